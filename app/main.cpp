@@ -1,0 +1,16 @@
+/** @file main.cpp Program start-up. */
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavroplan"));
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("Form_Main"));
+    window.setWindowTitle(QStringLiteral("Kavroplan"));
+    window.resize(1024, 720);
+    window.show();
+    return app.exec();
+}

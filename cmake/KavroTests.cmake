@@ -1,0 +1,38 @@
+# One GoogleTest executable per folder (tests/<folder>/*.cpp), labelled with the folder name,
+# and one more per folder for OpenGL tests (tests/<folder>/gl/*.cpp) labelled "<folder>;gl".
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(KAVRO_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-output)
+set(KAVRO_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${KAVRO_TEST_RUNTIME_DIR})
+file(CHMOD ${KAVRO_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+add_library(kavro_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/test_main.cpp ${CMAKE_SOURCE_DIR}/tests/test_support.cpp)
+target_link_libraries(kavro_test_main PUBLIC kavro_ui GTest::gtest GTest::gmock)
+target_compile_definitions(kavro_test_main PUBLIC
+  KAVRO_TEST_OUTPUT_DIR="${KAVRO_TEST_OUTPUT_DIR}"
+  KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+function(kavro_test_target name folder sources labels platform)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE kavro_test_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 30
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES
+      LABELS "${labels}"
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${KAVRO_TEST_RUNTIME_DIR};ALSOFT_DRIVERS=null;LP_NUM_THREADS=2;KAVRO_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${folder}")
+endfunction()
+
+foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(test_sources)
+    kavro_test_target(${folder}_tests ${folder} "${test_sources}" "${folder}" offscreen)
+  endif()
+  file(GLOB gl_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/gl/*.cpp)
+  if(gl_sources)
+    kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder};gl" xcb)
+  endif()
+endforeach()

@@ -1,0 +1,1 @@
+// Keeps kavro_core non-empty while folders fill.

@@ -1,0 +1,1 @@
+// Keeps kavro_ui non-empty while folders fill.

@@ -1,0 +1,8 @@
+#include "foundation/settings_rec.h"
+
+TSettingsRec Settings;
+
+void ResetSettings()
+{
+    Settings = TSettingsRec();
+}

@@ -1,0 +1,24 @@
+/** @file test_main.cpp Shared main() of the test executables: a QApplication for the tests, none while listing. */
+#include <cstring>
+#include <QApplication>
+#include <QSurfaceFormat>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // gtest_discover_tests runs the binary with --gtest_list_tests at build time, possibly without a
+    // display: no Qt application then.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return RUN_ALL_TESTS();
+
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

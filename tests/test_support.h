@@ -1,0 +1,13 @@
+#pragma once
+/** @file test_support.h Paths the tests write pictures to and read fixtures from. */
+#include <QString>
+
+namespace KavroTest {
+
+/** Returns the folder build/test-output/<folder>, created when missing. */
+QString OutputDir(const QString &folder);
+
+/** Returns the full path of a file below tests/fixtures/. */
+QString FixturePath(const QString &relative);
+
+} // namespace KavroTest
