@@ -8,7 +8,9 @@ set(KAVRO_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${KAVRO_TEST_RUNTIME_DIR})
 file(CHMOD ${KAVRO_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-add_library(kavro_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/test_main.cpp ${CMAKE_SOURCE_DIR}/tests/test_support.cpp)
+# Shared test support: every tests/*.cpp (main, paths, scripted fakes) goes into one library.
+file(GLOB KAVRO_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+add_library(kavro_test_main STATIC ${KAVRO_TEST_SUPPORT_SOURCES})
 target_link_libraries(kavro_test_main PUBLIC kavro_ui GTest::gtest GTest::gmock)
 target_compile_definitions(kavro_test_main PUBLIC
   KAVRO_TEST_OUTPUT_DIR="${KAVRO_TEST_OUTPUT_DIR}"
