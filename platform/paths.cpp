@@ -26,7 +26,7 @@ QString ResolvedDataFolder()
     const QString overridden = qEnvironmentVariable("KAVRO_DATA_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(QDir().absoluteFilePath(overridden));
-    // The base directory specification asks to ignore a relative XDG_DATA_HOME.
+    // A relative XDG_DATA_HOME is invalid under the XDG rules and is ignored.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QLatin1String("/.local/share");
