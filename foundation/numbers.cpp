@@ -378,6 +378,8 @@ long double RoundToDigits(int n, long double x)
     if (n < 0)
         s = 1.0L / s;
     const long double y = x * s;
+    if (!std::isfinite(y))
+        return x; // infinities and NaN (and products beyond range) stay as they are
     const long double whole = std::trunc(y);
     return (whole + std::trunc(2.0L * (y - whole))) / s;
 }

@@ -59,6 +59,9 @@ TEST(Numbers, RoundToDigitsRoundsHalvesAwayFromZeroOnTheStoredValue)
         SCOPED_TRACE(testing::Message() << c.n << " " << c.x);
         EXPECT_EQ(double(RoundToDigits(c.n, c.x)), c.expected);
     }
+    EXPECT_EQ(double(RoundToDigits(2, Inf)), Inf);
+    EXPECT_TRUE(std::isnan(RoundToDigits(2, NaN)));
+    EXPECT_EQ(double(RoundToDigits(1, 1e300)), 1e300); // beyond any 64-bit integer: still exact
 }
 
 TEST(Numbers, FloatToStrGWritesTheGeneralFormat)
