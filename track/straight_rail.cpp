@@ -297,16 +297,15 @@ TStraightEndRail::TStraightEndRail(const QString &name, const QString &partNumbe
     Joints.at(1).Neighbour = this;
 }
 
-// The copy is closed at its own end, never linked to the buffer stop it was copied from.
+// The copy is closed at its own end, never linked to the buffer stop it was copied from. The closed
+// end is the one closed on this piece: joint 0 once the buffer stop has been turned end for end, so
+// joint 1 of the copy is not closed again (it would close both ends of a turned copy).
 std::unique_ptr<TRail> TStraightEndRail::CreateCopy() const
 {
     TJunctionPoint start = Joints.at(0);
     start.Direction += 180;
     auto copy = std::make_unique<TStraightEndRail>(Name, PartNumber, Metrics, start, Length, false);
     CopyInto(copy.get());
-    TJunctionPoint end = copy->Joints.at(1);
-    end.Neighbour = copy.get();
-    copy->SetJoint(1, end);
     return copy;
 }
 
