@@ -2,16 +2,15 @@
 
 #include <cmath>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include "foundation/binary_record.h"
 #include "foundation/check.h"
 #include "foundation/plan_preferences.h"
+#include "platform/paths.h"
 
 TSettingsRec Settings;
 float UnitFactor = 25.4f;
@@ -21,17 +20,11 @@ QString HiddenScalesFileName;
 
 namespace SettingsRecImpl {
 
-// The data folder until the platform layer provides it: $KAVRO_DATA_DIR when set (tests), else the
-// user's data folder + "Kavrolph2", created when missing; the program folder when it cannot be made.
-QString DataFolder()
+// The data folder, or the program folder when the data folder can be neither found nor made.
+QString SettingsFolder()
 {
-    QString folder = qEnvironmentVariable("KAVRO_DATA_DIR");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                 QStringLiteral("/Kavrolph2");
-    if (!QDir().mkpath(folder))
-        folder = QCoreApplication::applicationDirPath();
-    return folder;
+    const QString folder = DataFolder();
+    return folder.isEmpty() ? ProgramFolder() : folder;
 }
 
 // The one field list of the stored record, in stored order; TIo is TRecordWriter or TRecordReader.
@@ -193,7 +186,7 @@ void ApplyUnitFactor()
 
 void BuildSettingsFileNames(const QString &folder)
 {
-    const QDir dir(folder.isEmpty() ? SettingsRecImpl::DataFolder() : folder);
+    const QDir dir(folder.isEmpty() ? SettingsRecImpl::SettingsFolder() : folder);
     SettingsFileName = dir.filePath(QStringLiteral("settings.dat"));
     PreferencesFileName = dir.filePath(QStringLiteral("defprefs.dat"));
     HiddenScalesFileName = dir.filePath(QStringLiteral("hdnscls.dat"));
@@ -333,6 +326,9 @@ bool SaveSettings(bool withHiddenScales)
 
 void InitSettings(const QString &folder)
 {
+    // The record as the program starts: the defaults leave the flexible-radius source alone, and it
+    // is 0 at start.
+    Settings = TSettingsRec();
     SetSettingsDefaults();
     SetPreferenceDefaults();
     BuildSettingsFileNames(folder);
