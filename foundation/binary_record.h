@@ -21,7 +21,18 @@ inline QByteArray Encode(const QString &text)
     if (!encoder.isValid())
         return text.toLatin1();
     QByteArray bytes = encoder.encode(text);
-    return encoder.hasError() ? text.toLatin1() : bytes;
+    if (!encoder.hasError())
+        return bytes;
+    // Some character has no byte in the code page: encode one character at a time.
+    bytes.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QStringEncoder single("windows-1252");
+        const QByteArray one = single.encode(QStringView(text).mid(i, length));
+        bytes += single.hasError() || one.isEmpty() ? QByteArray("?") : one;
+        i += length - 1;
+    }
+    return bytes;
 }
 
 inline QString Decode(const QByteArray &bytes)

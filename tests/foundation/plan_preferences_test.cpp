@@ -69,14 +69,7 @@ protected:
     QTemporaryDir Dir;
 };
 
-} // namespace PlanPreferencesTest
 
-using PlanPreferencesTest::Bytes32;
-using PlanPreferencesTest::BytesFloat;
-using PlanPreferencesTest::ChangedPreferences;
-using PlanPreferencesTest::FileBytes;
-using PlanPreferencesTest::PlanPreferencesFileTest;
-using PlanPreferencesTest::WriteFileBytes;
 
 TEST(TDefPrefsRec, FieldsLieAtTheirStoredOffsets)
 {
@@ -268,3 +261,5 @@ TEST_F(PlanPreferencesFileTest, HiddenScalesFileRoundTrip)
     LoadHiddenScales();
     EXPECT_EQ(HiddenScales, saved);
 }
+
+} // namespace PlanPreferencesTest

@@ -49,9 +49,7 @@ protected:
     TCPUIDFunction Previous = nullptr;
 };
 
-} // namespace ProcessorIdTest
 
-using ProcessorIdTest::FakeProcessor;
 
 TEST_F(FakeProcessor, BrandStringKeepsThePadding)
 {
@@ -64,7 +62,7 @@ TEST_F(FakeProcessor, BrandStringKeepsThePadding)
 
 TEST_F(FakeProcessor, MissingBrandLeavesAreLeftOut)
 {
-    ProcessorIdTest::FakeMaxExtended = 0x80000003u;
+    FakeMaxExtended = 0x80000003u;
     EXPECT_TRUE(CPUIDLeafText(0x80000004u).isEmpty());
     const QString brand = GetProcessorBrandString();
     EXPECT_EQ(brand.size(), 32);
@@ -82,10 +80,10 @@ TEST_F(FakeProcessor, LeavesBeyondTheHighestAreRefused)
     EXPECT_EQ(out.EAX, 1u);
     EXPECT_EQ(out.EDX, 4u);
 
-    ProcessorIdTest::FakeCalls = 0;
+    FakeCalls = 0;
     EXPECT_TRUE(GetCPUIDLeaf(0x80000002u, 3, out));
-    EXPECT_EQ(out.EAX, ProcessorIdTest::Chars("  Fa"));
-    EXPECT_EQ(ProcessorIdTest::FakeCalls, 4); // the range query and three runs
+    EXPECT_EQ(out.EAX, Chars("  Fa"));
+    EXPECT_EQ(FakeCalls, 4); // the range query and three runs
     EXPECT_EQ(GetMaxBasicLeaf(), 1);
     // EAX, EBX, ECX, EDX in this order, each lowest byte first
     EXPECT_EQ(CPUIDLeafText(0), QString(QChar(1)) + QString(3, QChar(u'\0')) + QStringLiteral("GenuntelineI"));
@@ -93,7 +91,7 @@ TEST_F(FakeProcessor, LeavesBeyondTheHighestAreRefused)
 
 TEST_F(FakeProcessor, NoBrandLeavesFallBackToTheSystemDescription)
 {
-    ProcessorIdTest::FakeMaxExtended = 0x80000000u;
+    FakeMaxExtended = 0x80000000u;
     EXPECT_TRUE(CPUIDLeafText(0x80000002u).isEmpty());
     // /proc/cpuinfo names the processor on every Linux machine we build on.
     EXPECT_FALSE(GetProcessorBrandString().trimmed().isEmpty());
@@ -117,3 +115,5 @@ TEST(ProcessorId, ModelNameFromCpuInfo)
               QStringLiteral("Some CPU @ 2GHz"));
     EXPECT_TRUE(CpuInfoModelName(QStringLiteral("processor\t: 0\nBogoMIPS\t: 50\n")).isEmpty());
 }
+
+} // namespace ProcessorIdTest

@@ -171,14 +171,7 @@ protected:
     QTemporaryDir Dir;
 };
 
-} // namespace SettingsRecTest
 
-using SettingsRecTest::ChangedSettings;
-using SettingsRecTest::LE32;
-using SettingsRecTest::LEFloat;
-using SettingsRecTest::ReadAll;
-using SettingsRecTest::SettingsFileTest;
-using SettingsRecTest::WriteAll;
 
 // Each field changed alone must change exactly its own bytes at its stored offset.
 TEST(TSettingsRec, FieldsLieAtTheirStoredOffsets)
@@ -282,6 +275,11 @@ TEST_F(SettingsFileTest, FontNameKeepsTheEightBitCodePage)
     ResetSettings();
     ASSERT_TRUE(LoadSettings());
     EXPECT_EQ(Settings.DrawFont, QStringLiteral("Caf\u00e9 Sans"));
+
+    // A character the code page lacks becomes "?", the others keep their bytes.
+    Settings.DrawFont = QStringLiteral("\u20ac \u0416");
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(ReadAll(SettingsFileName).mid(9, 4), QByteArray("\x03\x80 ?"));
 }
 
 TEST_F(SettingsFileTest, MissingFileGivesTheDefaults)
@@ -457,3 +455,5 @@ TEST_F(SettingsFileTest, DataFolderComesFromTheEnvironment)
     ASSERT_TRUE(SaveSettings());
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("settings.dat"))));
 }
+
+} // namespace SettingsRecTest
