@@ -23,7 +23,7 @@ QString WithSlash(const QString &folder)
 // The data folder's path without creating it and without a trailing slash.
 QString ResolvedDataFolder()
 {
-    const QString overridden = qEnvironmentVariable("KAVRO_DATA_DIR");
+    const QString overridden = qEnvironmentVariable("KAVROPLAN_DATA_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(QDir().absoluteFilePath(overridden));
     // A relative XDG_DATA_HOME is invalid under the XDG rules and is ignored.

@@ -10,7 +10,7 @@ class QLockFile;
 /** Every folder below is returned as an absolute path ending with "/", so that callers append file names. */
 
 /** Returns the data folder, where every settings file lives, creating it (with missing parents) when absent.
- *  It is $KAVRO_DATA_DIR when that is set and not empty (tests), else $XDG_DATA_HOME/Kavrolph2 when
+ *  It is $KAVROPLAN_DATA_DIR when that is set and not empty (tests), else $XDG_DATA_HOME/Kavrolph2 when
  *  XDG_DATA_HOME is an absolute path, else ~/.local/share/Kavrolph2.
  *  @return the folder, or an empty text when it neither exists nor can be created (the caller decides on
  *  a fallback). */

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(DataRoot.isValid());
-        Env.Set("KAVRO_DATA_DIR", DataRoot.path().toUtf8());
+        Env.Set("KAVROPLAN_DATA_DIR", DataRoot.path().toUtf8());
     }
 
     void WriteConf(const QByteArray &bytes)

@@ -47,10 +47,10 @@ TEST(DataFolder, FollowsTheEnvironmentAndIsCreated)
         PlatformTest::TScopedEnv env;
         env.Set("HOME", (r + QLatin1String("/home")).toUtf8());
         if (c.kavroDataDir)
-            env.Set("KAVRO_DATA_DIR", *c.kavroDataDir ? (r + QLatin1Char('/') + QLatin1String(c.kavroDataDir)).toUtf8()
+            env.Set("KAVROPLAN_DATA_DIR", *c.kavroDataDir ? (r + QLatin1Char('/') + QLatin1String(c.kavroDataDir)).toUtf8()
                                                       : QByteArray());
         else
-            env.Unset("KAVRO_DATA_DIR");
+            env.Unset("KAVROPLAN_DATA_DIR");
         if (!c.xdgDataHome)
             env.Unset("XDG_DATA_HOME");
         else if (*c.xdgDataHome)
@@ -76,7 +76,7 @@ TEST(DataFolder, EmptyWhenItCannotBeCreated)
     const QString blocker = root.filePath(QStringLiteral("plain-file"));
     ASSERT_TRUE(PathsTest::WriteFile(blocker, "x"));
     PlatformTest::TScopedEnv env;
-    env.Set("KAVRO_DATA_DIR", (blocker + QLatin1String("/data")).toUtf8());
+    env.Set("KAVROPLAN_DATA_DIR", (blocker + QLatin1String("/data")).toUtf8());
     EXPECT_EQ(DataFolder(), QString());
 }
 
