@@ -447,7 +447,7 @@ TEST_F(SettingsFileTest, DataFolderComesFromTheEnvironment)
 {
     PlatformTest::TScopedEnv env;
     const QString folder = Dir.filePath(QStringLiteral("data"));
-    env.Set("KAVRO_DATA_DIR", folder.toUtf8());
+    env.Set("KAVROPLAN_DATA_DIR", folder.toUtf8());
     BuildSettingsFileNames();
     EXPECT_EQ(SettingsFileName, QDir(folder).filePath(QStringLiteral("settings.dat")));
     EXPECT_EQ(HiddenScalesFileName, QDir(folder).filePath(QStringLiteral("hdnscls.dat")));
