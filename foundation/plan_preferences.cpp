@@ -1,3 +1,4 @@
+/** @file plan_preferences.cpp Plan preferences: defaults, "defprefs.dat", the "PREF|" lines, the hidden-scales file. */
 #include "foundation/plan_preferences.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+/** @file processor_id.cpp CPUID leaves, the brand string, and the /proc/cpuinfo fallback. */
 #include "foundation/processor_id.h"
 
 #include <QFile>

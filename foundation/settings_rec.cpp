@@ -1,3 +1,4 @@
+/** @file settings_rec.cpp The settings record: defaults, the stored 292-byte image, repair of out-of-range fields, "settings.dat". */
 #include "foundation/settings_rec.h"
 
 #include <cmath>

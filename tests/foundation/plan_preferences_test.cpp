@@ -1,3 +1,4 @@
+/** @file plan_preferences_test.cpp Tests of foundation/plan_preferences. */
 #include "foundation/plan_preferences.h"
 
 #include <functional>

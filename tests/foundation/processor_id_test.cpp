@@ -1,3 +1,4 @@
+/** @file processor_id_test.cpp Tests of foundation/processor_id. */
 #include "foundation/processor_id.h"
 
 #include <cstring>

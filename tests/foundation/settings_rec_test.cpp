@@ -1,3 +1,4 @@
+/** @file settings_rec_test.cpp Tests of foundation/settings_rec. */
 #include "foundation/settings_rec.h"
 
 #include <cmath>
