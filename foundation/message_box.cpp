@@ -2,13 +2,12 @@
  *  link rule. */
 #include "foundation/message_box.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include "foundation/translation.h"
+#include "platform/paths.h"
 
 namespace MessageBoxImpl {
 
@@ -18,17 +17,6 @@ std::function<QDate()> Today;
 
 // Reminder files hold a few short lines; anything bigger is not ours.
 constexpr qint64 MaxReminderFileSize = 1024 * 1024;
-
-// The data folder: $KAVRO_DATA_DIR when set (tests), else the user's data folder + "Kavrolph2".
-QString DataFolder()
-{
-    QString folder = qEnvironmentVariable("KAVRO_DATA_DIR");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                 QStringLiteral("/Kavrolph2");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath() + QLatin1Char('/');
-}
 
 } // namespace MessageBoxImpl
 
@@ -111,13 +99,17 @@ void AddReminder(const QString &key, const QDate &date)
 
 QString ReminderFileName()
 {
-    return MessageBoxImpl::DataFolder() + QStringLiteral("dnd_msgs.dat");
+    const QString folder = DataFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("dnd_msgs.dat");
 }
 
 void LoadReminderList()
 {
     MessageBoxImpl::Reminders.clear();
-    QFile file(ReminderFileName());
+    const QString name = ReminderFileName();
+    if (name.isEmpty())
+        return;
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MessageBoxImpl::MaxReminderFileSize)
         return;
     const QString text = QString::fromUtf8(file.readAll());
@@ -131,7 +123,10 @@ void LoadReminderList()
 
 bool SaveReminderList()
 {
-    QSaveFile file(ReminderFileName());
+    const QString name = ReminderFileName();
+    if (name.isEmpty())
+        return false;
+    QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray data;

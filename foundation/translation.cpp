@@ -6,6 +6,8 @@
 
 #include <QFontDatabase>
 
+#include "foundation/text_routines.h"
+
 int32_t CurrentLanguage = 2;
 
 const std::array<const char *, 29> LanguageCodes = {
@@ -37,21 +39,6 @@ QString TrimControls(const QString &text)
     while (last >= first && text.at(last).unicode() <= 0x20)
         --last;
     return text.mid(first, last - first + 1);
-}
-
-// Cuts the part before the first delimiter off `text` (the delimiter goes with it); the whole rest
-// when there is none.
-QString CutToken(QString &text, QChar delimiter)
-{
-    const qsizetype p = text.indexOf(delimiter);
-    if (p < 0) {
-        QString token = text;
-        text.clear();
-        return token;
-    }
-    QString token = text.left(p);
-    text.remove(0, p + 1);
-    return token;
 }
 
 // The interface font of the hidden data-module form, which every language but Japanese uses.
@@ -284,15 +271,15 @@ QString AppendToLanguageTexts(const QString &text, const QString &separator, con
     if (!text.contains(QLatin1Char('@')))
         return text + separator + suffix;
     QString rest = text;
-    const QString defaultPart = TranslationImpl::TrimControls(TranslationImpl::CutToken(rest, QLatin1Char('@')));
+    const QString defaultPart = TranslationImpl::TrimControls(ExtractToken(rest, QLatin1Char('@')));
     QString result = defaultPart + separator + suffix;
     // The suffix's default text, for languages the suffix has no segment of.
     const qsizetype suffixAt = suffix.indexOf(QLatin1Char('@'));
     const QString suffixDefault =
         TranslationImpl::TrimControls(suffixAt < 0 ? suffix : suffix.left(suffixAt));
     while (!rest.isEmpty()) {
-        const QString code = TranslationImpl::CutToken(rest, QLatin1Char('='));
-        const QString segment = TranslationImpl::TrimControls(TranslationImpl::CutToken(rest, QLatin1Char('@')));
+        const QString code = ExtractToken(rest, QLatin1Char('='));
+        const QString segment = TranslationImpl::TrimControls(ExtractToken(rest, QLatin1Char('@')));
         const QString tag = QLatin1Char('@') + code + QLatin1Char('=');
         const qsizetype p = result.indexOf(tag, 0, Qt::CaseSensitive);
         if (p >= 0)

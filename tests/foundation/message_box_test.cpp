@@ -14,8 +14,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(DataDir.isValid());
-        SavedDataDir = qgetenv("KAVRO_DATA_DIR");
-        qputenv("KAVRO_DATA_DIR", DataDir.path().toUtf8());
+        SavedDataDir = qgetenv("KAVROPLAN_DATA_DIR");
+        qputenv("KAVROPLAN_DATA_DIR", DataDir.path().toUtf8());
         ResetTranslation();
         ResetMessageBoxState();
         SetReminderDateSource([] { return QDate(2024, 1, 31); });
@@ -24,9 +24,9 @@ protected:
     {
         ResetMessageBoxState();
         if (SavedDataDir.isNull())
-            qunsetenv("KAVRO_DATA_DIR");
+            qunsetenv("KAVROPLAN_DATA_DIR");
         else
-            qputenv("KAVRO_DATA_DIR", SavedDataDir);
+            qputenv("KAVROPLAN_DATA_DIR", SavedDataDir);
     }
 
     QByteArray ReadReminderFile() const
