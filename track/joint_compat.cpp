@@ -121,10 +121,9 @@ void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRa
         request.CheckBoxText = Translate(QStringLiteral("$DoNotShowAgain"));
         request.LinkOrigin = TTextOrigin::Program;
         if (ShowMessageExWithCheckBox(request) == mrOk && request.Checked) {
-            // The message box module keeps the date source of reminders private; the system date
-            // is what it uses outside tests.
+            // The list is written when the program closes. The message box module keeps the date
+            // source of reminders private; the system date is what it uses outside tests.
             AddReminder(w.Key, QDate::currentDate());
-            SaveReminderList();
         }
     }
 }
