@@ -131,9 +131,9 @@ QString TCanvasCall::ToString() const
             .arg(QLatin1String(PenStyleName(Pen.Style))).arg(int(Pen.Mode));
     };
     const auto brushText = [this] {
-        return QStringLiteral(" brush(%1 %2%3)").arg(ColorText(Brush.Color))
-            .arg(QLatin1String(BrushStyleName(Brush.Style)))
-            .arg(Brush.Bitmap ? QStringLiteral(" bitmap") : QString());
+        return QStringLiteral(" brush(%1 %2%3)").arg(ColorText(Brush.Color()))
+            .arg(QLatin1String(BrushStyleName(Brush.Style())))
+            .arg(Brush.Bitmap() ? QStringLiteral(" bitmap") : QString());
     };
     switch (Primitive) {
     case TCanvasPrimitive::Line:
@@ -168,7 +168,7 @@ QString TCanvasCall::ToString() const
         line += QLatin1Char(' ') + (Primitive == TCanvasPrimitive::Text ? PointsText(Points) : RectText(Rect))
             + QStringLiteral(" \"%1\" font(%2 h%3 %4 style%5 angle%6)%7")
                   .arg(Text, Family).arg(Font.Height).arg(ColorText(Font.Color)).arg(int(Font.Style))
-                  .arg(Font.Orientation).arg(OpaqueText ? QStringLiteral(" opaque ") + ColorText(Brush.Color) : QString());
+                  .arg(Font.Orientation).arg(OpaqueText ? QStringLiteral(" opaque ") + ColorText(Brush.Color()) : QString());
         if (Primitive == TCanvasPrimitive::TextBox)
             line += QStringLiteral(" flags $%1").arg(TextFlags, 0, 16);
         break;
@@ -268,8 +268,7 @@ TCanvasCall TCanvas::MakeCall(TCanvasPrimitive primitive, bool shapeOutline) con
     TCanvasCall call;
     call.Primitive = primitive;
     call.Pen = ResolvePen(Pen, shapeOutline);
-    call.Brush = Brush;
-    call.Brush.Color = ColorToRGB(Brush.Color);
+    call.Brush = TBrush(ColorToRGB(Brush.Color()), Brush.Style(), Brush.Bitmap());
     return call;
 }
 
@@ -390,7 +389,7 @@ void TCanvas::TextCall(int32_t x, int32_t y, const QString &text, const TFont &f
     call.Text = SubstituteSymbolText(font.Name, text);
     call.Advances = advances;
     // A solid brush makes the text opaque: its cell is filled with the brush colour.
-    call.OpaqueText = Brush.Style == bsSolid;
+    call.OpaqueText = Brush.Style() == bsSolid;
     Execute(call);
 }
 
@@ -432,7 +431,7 @@ int32_t TCanvas::DrawText(TRect &rect, const QString &text, uint32_t flags)
     call.Family = SubstituteFontFamily(Font.Name);
     call.Text = drawnText;
     call.TextFlags = flags;
-    call.OpaqueText = Brush.Style == bsSolid;
+    call.OpaqueText = Brush.Style() == bsSolid;
     Execute(call);
     return size.cy;
 }

@@ -56,12 +56,35 @@ struct TPen {
     bool operator==(const TPen &) const = default;
 };
 
-/** The brush of a canvas. */
-struct TBrush {
-    TColor Color = clWhite;
-    TBrushStyle Style = bsSolid;
-    const QImage *Bitmap = nullptr; ///< pattern bitmap, not owned; when set it fills instead of the style
+/** The brush of a canvas. Setting a colour makes a clear brush solid, as the window library does,
+ *  so drawing code that sets a colour gets a filled figure. */
+class TBrush {
+public:
+    TBrush() = default;
+    /** Creates a brush with exactly these values (no clear-to-solid rule). */
+    TBrush(TColor color, TBrushStyle style, const QImage *bitmap)
+        : ColorValue(color), StyleValue(style), BitmapValue(bitmap) {}
+
+    TColor Color() const { return ColorValue; }
+    /** Sets the colour; a clear brush becomes solid. */
+    void SetColor(TColor color)
+    {
+        ColorValue = color;
+        if (StyleValue == bsClear)
+            StyleValue = bsSolid;
+    }
+    TBrushStyle Style() const { return StyleValue; }
+    void SetStyle(TBrushStyle style) { StyleValue = style; }
+    /** Returns the pattern bitmap (not owned); when set it fills instead of the style. */
+    const QImage *Bitmap() const { return BitmapValue; }
+    /** Sets or removes (nullptr) the pattern bitmap; the image must outlive its use. */
+    void SetBitmap(const QImage *bitmap) { BitmapValue = bitmap; }
     bool operator==(const TBrush &) const = default;
+
+private:
+    TColor ColorValue = clWhite;
+    TBrushStyle StyleValue = bsSolid;
+    const QImage *BitmapValue = nullptr;
 };
 
 /** The font of a canvas; heights are device pixels, so a printer canvas sets its own PixelsPerInch. */

@@ -82,9 +82,9 @@ QPen MakeQPen(const TPen &pen, const QColor &color, bool dashed)
 
 QBrush MakeQBrush(const TBrush &brush, const QColor &color)
 {
-    if (brush.Bitmap && !brush.Bitmap->isNull())
-        return QBrush(*brush.Bitmap); // tiled from the device origin
-    switch (brush.Style) {
+    if (brush.Bitmap() && !brush.Bitmap()->isNull())
+        return QBrush(*brush.Bitmap()); // tiled from the device origin
+    switch (brush.Style()) {
     case bsSolid: return QBrush(color);
     case bsClear: return QBrush(Qt::NoBrush);
     case bsHorizontal: return QBrush(color, Qt::HorPattern);
@@ -182,7 +182,7 @@ void TPainterCanvas::Execute(const TCanvasCall &call)
         const TRect &r = call.Rect;
         if (r.Right <= r.Left || r.Bottom <= r.Top)
             return;
-        const QBrush brush = MakeQBrush(call.Brush, ToQColor(call.Brush.Color));
+        const QBrush brush = MakeQBrush(call.Brush, ToQColor(call.Brush.Color()));
         if (brush.style() == Qt::NoBrush)
             return;
         Painter->setTransform(BaseTransform);
@@ -211,7 +211,7 @@ void TPainterCanvas::DrawFigure(const TCanvasCall &call)
     if (mode == pmNop)
         return;
     QColor penColor = ToQColor(call.Pen.Color);
-    QColor brushColor = ToQColor(call.Brush.Color);
+    QColor brushColor = ToQColor(call.Brush.Color());
     if (mode == pmBlack || mode == pmWhite) {
         penColor = brushColor = mode == pmBlack ? QColor(Qt::black) : QColor(Qt::white);
         mode = pmCopy;
@@ -221,7 +221,7 @@ void TPainterCanvas::DrawFigure(const TCanvasCall &call)
     const bool dashed = IsDashedStyle(call.Pen.Style);
     const QPen pen = MakeQPen(call.Pen, penColor, dashed);
     // An opaque background (solid brush) fills the gaps of a dashed pen with the brush colour.
-    const bool fillGaps = dashed && call.Brush.Style == bsSolid && mode == pmCopy;
+    const bool fillGaps = dashed && call.Brush.Style() == bsSolid && mode == pmCopy;
     QBrush brush = MakeQBrush(call.Brush, brushColor);
     // Wide and antialiased strokes are centred on the pixel centres; fills keep the
     // top-left rule that leaves out the right and bottom edges.
@@ -348,7 +348,7 @@ void TPainterCanvas::DrawText(const TCanvasCall &call)
             width += advance;
     }
     if (call.OpaqueText)
-        Painter->fillRect(QRect(0, 0, width, metrics.ascent() + metrics.descent()), ToQColor(call.Brush.Color));
+        Painter->fillRect(QRect(0, 0, width, metrics.ascent() + metrics.descent()), ToQColor(call.Brush.Color()));
     Painter->setFont(font);
     Painter->setPen(ToQColor(call.Font.Color));
     if (call.Advances.empty()) {
@@ -385,7 +385,7 @@ void TPainterCanvas::DrawTextBox(const TCanvasCall &call)
     if (!(call.TextFlags & dtNoClip))
         Painter->setClipRect(rect, Qt::IntersectClip);
     if (call.OpaqueText)
-        Painter->fillRect(metrics.boundingRect(rect, flags, text), ToQColor(call.Brush.Color));
+        Painter->fillRect(metrics.boundingRect(rect, flags, text), ToQColor(call.Brush.Color()));
     Painter->setFont(font);
     Painter->setPen(ToQColor(call.Font.Color));
     Painter->drawText(rect, flags, text);

@@ -68,13 +68,13 @@ TEST(TCanvas, ColoursResolveToRgb)
         SCOPED_TRACE(testing::Message() << std::hex << c.Color);
         TRecordingCanvas canvas;
         canvas.Pen.Color = c.Color;
-        canvas.Brush.Color = c.Color;
+        canvas.Brush.SetColor(c.Color);
         canvas.Font.Color = c.Color;
         canvas.Polygon({{0, 0}, {5, 0}, {5, 5}});
         canvas.TextOut(0, 0, QStringLiteral("a"));
         ASSERT_EQ(canvas.Calls().size(), 2u) << canvas.Dump().toStdString();
         EXPECT_EQ(canvas.Calls()[0].Pen.Color, c.Want);
-        EXPECT_EQ(canvas.Calls()[0].Brush.Color, c.Want);
+        EXPECT_EQ(canvas.Calls()[0].Brush.Color(), c.Want);
         EXPECT_EQ(canvas.Calls()[1].Font.Color, c.Want);
     }
 }
@@ -192,12 +192,12 @@ TEST(TCanvas, TextCallsCarryTheInstalledFamilyAndBackground)
 {
     TRecordingCanvas canvas;
     canvas.Font.Name = QStringLiteral("Arial");
-    canvas.Brush.Style = bsSolid;
+    canvas.Brush.SetStyle(bsSolid);
     canvas.TextOut(5, 6, QStringLiteral("A"));
-    canvas.Brush.Style = bsClear;
+    canvas.Brush.SetStyle(bsClear);
     canvas.Font.Name = QStringLiteral("Wingdings");
     canvas.TextOut(5, 6, QStringLiteral("\""));
-    canvas.Brush.Style = bsDiagCross;
+    canvas.Brush.SetStyle(bsDiagCross);
     canvas.Font.Name = QStringLiteral("Some Font Nobody Has");
     canvas.TextOut(5, 6, QStringLiteral("B"));
     ASSERT_EQ(canvas.Calls().size(), 3u);
@@ -350,7 +350,7 @@ TEST(TPainterCanvas, RectangleLeavesOutRightAndBottomEdges)
     QImage image = WhiteImage(30, 30);
     {
         TPainterCanvas canvas(&image);
-        canvas.Brush.Color = clRed;
+        canvas.Brush.SetColor(clRed);
         canvas.Rectangle(2, 2, 8, 8);
         canvas.Pen.Style = psClear; // without a pen the figure is one pixel smaller
         canvas.Rectangle(12, 2, 18, 8);
@@ -401,7 +401,7 @@ TEST(TPainterCanvas, RotatedTextOutReallyTurns)
         TPainterCanvas canvas(image);
         canvas.Font.Name = QStringLiteral("Arial");
         canvas.Font.Height = -20;
-        canvas.Brush.Style = bsClear;
+        canvas.Brush.SetStyle(bsClear);
         if (image == &turned)
             canvas.Font.Orientation = 900; // a quarter turn counter-clockwise: the text runs upwards
         canvas.TextOut(60, 150, text);
@@ -441,11 +441,11 @@ TEST(TPainterCanvas, PenModesAndDashes)
     {
         TPainterCanvas canvas(&image);
         canvas.Pen.Style = psDot;
-        canvas.Brush.Style = bsClear;
+        canvas.Brush.SetStyle(bsClear);
         canvas.MoveTo(0, 10);
         canvas.LineTo(50, 10);
-        canvas.Brush.Style = bsSolid; // an opaque background fills the gaps
-        canvas.Brush.Color = clRed;
+        canvas.Brush.SetStyle(bsSolid); // an opaque background fills the gaps
+        canvas.Brush.SetColor(clRed);
         canvas.MoveTo(0, 20);
         canvas.LineTo(50, 20);
         canvas.Pen.Width = 3; // wide pens draw solid
@@ -475,7 +475,7 @@ TEST(TPainterCanvas, PatternBrushTilesFromTheDeviceOrigin)
     QImage image = WhiteImage(10, 10);
     {
         TPainterCanvas canvas(&image);
-        canvas.Brush.Bitmap = &pattern;
+        canvas.Brush.SetBitmap(&pattern);
         canvas.Pen.Style = psClear;
         canvas.Polygon({{1, 1}, {9, 1}, {9, 9}, {1, 9}});
         canvas.SetPixel(0, 0, clLime);
@@ -488,6 +488,22 @@ TEST(TPainterCanvas, PatternBrushTilesFromTheDeviceOrigin)
     EXPECT_EQ(image.pixel(2, 2), Red);
     EXPECT_EQ(image.pixel(3, 1), Red);
     EXPECT_EQ(image.pixel(9, 9), White);
+}
+
+} // namespace CanvasTest
+
+namespace CanvasTest {
+
+TEST(TBrush, SettingAColourMakesAClearBrushSolid)
+{
+    TBrush brush;
+    brush.SetStyle(bsClear);
+    brush.SetColor(clRed);
+    EXPECT_EQ(brush.Style(), bsSolid);
+    brush.SetStyle(bsCross);
+    brush.SetColor(clBlue);
+    EXPECT_EQ(brush.Style(), bsCross) << "only a clear brush changes";
+    EXPECT_EQ(TBrush(clRed, bsClear, nullptr).Style(), bsClear);
 }
 
 } // namespace CanvasTest
