@@ -3,67 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <numbers>
 
 #include "foundation/check.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
 #include "mainwindow/view_state.h"
 
 namespace CanvasRoutinesImpl {
 
-constexpr double DegToRad = 0.017453292519943295;
-
-// Nearest integer, halves to the even neighbour; NaN and values outside 32 bits give INT32_MIN.
-int32_t RoundEven(long double x)
-{
-    if (std::isnan(x))
-        return std::numeric_limits<int32_t>::min();
-    const long double r = std::nearbyint(x);
-    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
-
-// A plan coordinate on the screen: (offset + v) × zoom, stored as a single, then rounded.
-int32_t ScreenX(double x)
-{
-    return RoundEven(float((ViewOffsetX + x) * ViewZoom));
-}
-
-int32_t ScreenY(double y)
-{
-    return RoundEven(float((ViewOffsetY + y) * ViewZoom));
-}
-
-TPoint ScreenPoint(const TCoord &p)
-{
-    return {ScreenX(p.X), ScreenY(p.Y)};
-}
-
-TCoord PolarPoint(double cx, double cy, double r, double radians)
-{
-    return {cx + r * std::cos(radians), cy + r * std::sin(radians)};
-}
-
-double NormalizeAngle(double a)
-{
-    if (a >= 0 && a < 360)
-        return a;
-    double t = a / 360;
-    t = t - std::trunc(t);
-    t = t * 360;
-    if (t < 0)
-        t = t + 360;
-    return t;
-}
-
-// (x0, y0) moved by `side` along heading + 90° and by `back` along heading + 180°.
-TCoord OffsetPoint(double x0, double y0, double side, double back, double heading)
-{
-    const double h1 = NormalizeAngle(heading + 90) * DegToRad;
-    const double h2 = NormalizeAngle(heading + 180) * DegToRad;
-    return {x0 + side * std::cos(h1) + back * std::cos(h2), y0 + side * std::sin(h1) + back * std::sin(h2)};
-}
+constexpr double DegToRad = double(DegToRadFactor);
 
 // The dart of a joint arrow: tip, wing at −120°, notch behind the joint, wing at +120°.
 std::vector<TCoord> DartCoords(double x, double y, double direction, double length)
@@ -90,9 +39,9 @@ void DrawJointArrow(TCanvas &canvas, const TJunctionPoint &joint, TColor color, 
         canvas.Brush.SetColor(color);
     TPoints points;
     for (const TCoord &p : DartCoords(joint.X, joint.Y, joint.Direction, length))
-        points.push_back(ScreenPoint(p));
+        points.push_back(PlanToScreen(p));
     canvas.Polygon(points);
-    // Style first, then colour: a brush that was clear comes back solid, as the callers expect.
+    // Style first, then colour: a brush that was clear comes back solid (setting a colour does that).
     canvas.Brush.SetStyle(savedStyle);
     canvas.Brush.SetColor(savedColor);
 }
@@ -103,7 +52,7 @@ void DrawJointArrowUnscaled(TCanvas &canvas, const TJunctionPoint &joint, TColor
     canvas.Brush.SetColor(color);
     TPoints points;
     for (const TCoord &p : DartCoords(joint.X, joint.Y, joint.Direction, length))
-        points.push_back({RoundEven(p.X), RoundEven(p.Y)});
+        points.push_back({DRound(p.X), DRound(p.Y)});
     canvas.Polygon(points);
 }
 
@@ -113,15 +62,15 @@ void DrawTrackEndMarks(TCanvas &canvas, const TJunctionPoint &joint, TColor colo
     const TColor savedColor = canvas.Pen.Color;
     const int32_t savedWidth = canvas.Pen.Width;
     canvas.Pen.Color = color;
-    canvas.Pen.Width = std::max(2, RoundEven(float(penWidth * ViewZoom)));
+    canvas.Pen.Width = std::max(2, DRound(float(penWidth * ViewZoom)));
 
     const TCoord p1 = PolarPoint(joint.X, joint.Y, size / 2, (joint.Direction + 90) * DegToRad);
     const TCoord p2 = PolarPoint(joint.X, joint.Y, size / 2, (joint.Direction + 270) * DegToRad);
     const TCoord u = PolarPoint(0, 0, size / 5, joint.Direction * DegToRad);
-    canvas.MoveTo(ScreenX(p1.X + u.X), ScreenY(p1.Y + u.Y));
-    canvas.LineTo(ScreenX(p2.X - u.X), ScreenY(p2.Y - u.Y));
-    canvas.MoveTo(ScreenX(p1.X - u.X), ScreenY(p1.Y - u.Y));
-    canvas.LineTo(ScreenX(p2.X + u.X), ScreenY(p2.Y + u.Y));
+    canvas.MoveTo(PlanToScreenX(p1.X + u.X), PlanToScreenY(p1.Y + u.Y));
+    canvas.LineTo(PlanToScreenX(p2.X - u.X), PlanToScreenY(p2.Y - u.Y));
+    canvas.MoveTo(PlanToScreenX(p1.X - u.X), PlanToScreenY(p1.Y - u.Y));
+    canvas.LineTo(PlanToScreenX(p2.X + u.X), PlanToScreenY(p2.Y + u.Y));
 
     canvas.Pen.Color = savedColor;
     canvas.Pen.Width = savedWidth;
@@ -129,15 +78,8 @@ void DrawTrackEndMarks(TCanvas &canvas, const TJunctionPoint &joint, TColor colo
 
 void DrawTransformedPolygon(TCanvas &canvas, const TJunctionPoint &joint, const TCoords &steps)
 {
-    using namespace CanvasRoutinesImpl;
     // Each step is taken from the point placed before it.
-    TCoord placed{joint.X, joint.Y};
-    TPoints points;
-    points.reserve(steps.size());
-    for (const TCoord &step : steps) {
-        placed = OffsetPoint(placed.X, placed.Y, step.X, step.Y, joint.Direction);
-        points.push_back(ScreenPoint(placed));
-    }
+    const TPoints points = CoordsToScreenPoints(steps, joint.X, joint.Y, joint.Direction);
     canvas.Polygon(points);
 }
 
@@ -154,12 +96,11 @@ void DrawRectOutline(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_
 
 void DrawDottedMidline(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    using namespace CanvasRoutinesImpl;
     const TColor savedColor = canvas.Pen.Color;
     const TPenStyle savedStyle = canvas.Pen.Style;
     canvas.Pen.Color = clBlack;
     canvas.Pen.Style = psDot;
-    const int32_t y = RoundEven(float(y1 + (y2 - y1) / 2.0));
+    const int32_t y = DRound(float(y1 + (y2 - y1) / 2.0));
     canvas.MoveTo(x1, y);
     canvas.LineTo(x2, y);
     canvas.Pen.Color = savedColor;
@@ -168,9 +109,8 @@ void DrawDottedMidline(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int3
 
 void DrawCircleOutline(TCanvas &canvas, int32_t cx, int32_t cy, double r, double step)
 {
-    using namespace CanvasRoutinesImpl;
     KAVRO_CHECK(step > 0, "circle outline step must be positive");
-    const auto point = [&](double a) { return TPoint{RoundEven(cx + r * std::cos(a)), RoundEven(cy + r * std::sin(a))}; };
+    const auto point = [&](double a) { return TPoint{DRound(cx + r * std::cos(a)), DRound(cy + r * std::sin(a))}; };
     float a = 0;
     const TPoint first = point(a);
     canvas.MoveTo(first.X, first.Y);
@@ -184,18 +124,17 @@ void DrawCircleOutline(TCanvas &canvas, int32_t cx, int32_t cy, double r, double
         const TPoint p = point(a);
         canvas.LineTo(p.X, p.Y);
     }
-    canvas.LineTo(RoundEven(cx + r), cy);
+    canvas.LineTo(DRound(cx + r), cy);
 }
 
 void DrawDragCircle(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    using namespace CanvasRoutinesImpl;
     const float r = float(std::min(std::abs(int64_t(x2) - x1), std::abs(int64_t(y2) - y1))) / 2;
     const float cx = x2 > x1 ? x1 + r : x1 - r;
     const float cy = y2 > y1 ? y1 + r : y1 - r;
     const TBrushStyle savedStyle = canvas.Brush.Style();
     canvas.Brush.SetStyle(bsClear);
-    canvas.Ellipse(RoundEven(float(cx - r)), RoundEven(float(cy - r)), RoundEven(float(cx + r)), RoundEven(float(cy + r)));
+    canvas.Ellipse(DRound(float(cx - r)), DRound(float(cy - r)), DRound(float(cx + r)), DRound(float(cy + r)));
     canvas.Brush.SetStyle(savedStyle);
 }
 
@@ -259,10 +198,9 @@ void FitFontToWidth(TCanvas &canvas, int32_t width, const QString &text)
 void DrawCenteredCaption(TCanvas &canvas, int32_t width, int32_t height, const QString &caption, TPoint &size,
                          const TCaptionResources &resources)
 {
-    using namespace CanvasRoutinesImpl;
     constexpr int32_t JapaneseLanguage = 25;
     canvas.Font.Name = resources.InterfaceLanguage == JapaneseLanguage ? resources.InterfaceFontName : QStringLiteral("Arial");
-    canvas.Font.Height = -RoundEven(float((height + 70) / 7.5));
+    canvas.Font.Height = -DRound(float((height + 70) / 7.5));
 
     TRect rect{12, 0, width, height};
     if (size == TPoint{1, 1}) {
@@ -275,5 +213,5 @@ void DrawCenteredCaption(TCanvas &canvas, int32_t width, int32_t height, const Q
     else
         canvas.DrawText(rect, caption, dtWordBreak | dtCenter);
     if (resources.LayerIcon)
-        canvas.Draw(0, height >= 18 ? RoundEven((size.Y - 16) / 2.0L) : -1, *resources.LayerIcon);
+        canvas.Draw(0, height >= 18 ? DRound((size.Y - 16) / 2.0L) : -1, *resources.LayerIcon);
 }
