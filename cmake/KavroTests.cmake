@@ -25,7 +25,7 @@ function(kavro_test_target name folder sources labels platform)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES
       LABELS "${labels}"
-      ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${KAVRO_TEST_RUNTIME_DIR};ALSOFT_DRIVERS=null;LP_NUM_THREADS=2;KAVRO_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${folder}")
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${KAVRO_TEST_RUNTIME_DIR};ALSOFT_DRIVERS=null;LP_NUM_THREADS=2;KAVROPLAN_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${folder}")
 endfunction()
 
 foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})

@@ -6,12 +6,14 @@
 
 int main(int argc, char **argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // gtest_discover_tests runs the binary with --gtest_list_tests at build time, possibly without a
-    // display: no Qt application then.
+    // gtest_discover_tests runs the binary with --gtest_list_tests, possibly without a display: no Qt
+    // application then. Look before InitGoogleTest, which removes the gtest flags from argv.
+    bool listing = false;
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return RUN_ALL_TESTS();
+        listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS();
 
     QSurfaceFormat format;
     format.setVersion(3, 3);

@@ -1,5 +1,7 @@
 #pragma once
 /** @file test_support.h Paths the tests write pictures to and read fixtures from. */
+#include <ostream>
+
 #include <QString>
 
 namespace KavroTest {
@@ -11,3 +13,9 @@ QString OutputDir(const QString &folder);
 QString FixturePath(const QString &relative);
 
 } // namespace KavroTest
+
+/** Prints a QString readably in test failure messages (found by argument-dependent lookup). */
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,587 @@
+#include "foundation/numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace NumbersImpl {
+
+// ---- checked conversion -------------------------------------------------------------------------
+
+// A whole long double converted to int32 when it fits; NaN and out-of-range give INT32_MIN, the
+// integer the masked hardware conversion produces and stored data relies on.
+int32_t WholeToInt32(long double whole)
+{
+    if (std::isnan(whole) || whole < -2147483648.0L || whole > 2147483647.0L)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(whole);
+}
+
+int64_t WholeToInt64(long double whole)
+{
+    // 2^63 is exact in long double; the valid range is [-2^63, 2^63).
+    constexpr long double limit = 9223372036854775808.0L;
+    if (std::isnan(whole) || whole < -limit || whole >= limit)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(whole);
+}
+
+// ---- decimal digits of a double ------------------------------------------------------------------
+
+// A number as significant decimal digits: value = 0.Digits × 10^Exponent. Empty Digits is zero.
+struct TDecimalDigits {
+    bool Negative = false;
+    std::string Digits;
+    int Exponent = 0;
+};
+
+void StripTrailingZeros(TDecimalDigits &d)
+{
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
+}
+
+// The value's 18 leading significant digits, correctly rounded from its exact binary value (as the
+// program's float-to-text conversion takes them before rounding to the requested precision).
+TDecimalDigits DecimalDigits18(double x)
+{
+    TDecimalDigits d;
+    d.Negative = std::signbit(x);
+    if (x == 0)
+        return d;
+    char buf[64];
+    // to_chars is locale-free, unlike printf (the application sets the user's locale on start-up).
+    const auto res = std::to_chars(buf, buf + sizeof(buf), std::fabs(x), std::chars_format::scientific, 17);
+    const std::string text(buf, res.ptr);
+    const size_t e = text.find('e');
+    for (size_t i = 0; i < e; ++i)
+        if (text[i] != '.')
+            d.Digits += text[i];
+    d.Exponent = std::stoi(text.substr(e + 1)) + 1;
+    StripTrailingZeros(d);
+    return d;
+}
+
+// Keeps `count` significant digits, rounding a following digit of 5 or more up (away from zero on
+// the decimal digits). A count below 0 gives zero; 0 keeps nothing but may round up to one unit.
+void RoundDigitsAt(TDecimalDigits &d, int count)
+{
+    if (count >= int(d.Digits.size()))
+        return;
+    if (count < 0) {
+        d.Digits.clear();
+        return;
+    }
+    const bool up = d.Digits[size_t(count)] >= '5';
+    d.Digits.resize(size_t(count));
+    if (up) {
+        int i = count - 1;
+        while (i >= 0 && d.Digits[size_t(i)] == '9')
+            d.Digits[size_t(i--)] = '0';
+        if (i >= 0) {
+            ++d.Digits[size_t(i)];
+        } else {
+            d.Digits.insert(d.Digits.begin(), '1');
+            ++d.Exponent;
+        }
+    }
+    StripTrailingZeros(d);
+}
+
+QString SpecialText(double x)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NAN");
+    return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+QString ExponentText(int exponent, bool alwaysSign, int minDigits)
+{
+    QString digits = QString::number(std::abs(exponent));
+    while (digits.size() < minDigits)
+        digits.prepend(QLatin1Char('0'));
+    if (exponent < 0)
+        return QLatin1Char('-') + digits;
+    return alwaysSign ? QLatin1Char('+') + digits : digits;
+}
+
+// General format: `precision` significant digits, no trailing zeros; scientific when the value has
+// more than `precision` digits before the point or lies below 0.00001.
+QString FormatGeneral(double x, int precision, int expDigits)
+{
+    if (!std::isfinite(x))
+        return SpecialText(x);
+    TDecimalDigits d = DecimalDigits18(x);
+    RoundDigitsAt(d, precision);
+    if (d.Digits.empty())
+        return QStringLiteral("0");
+    QString out;
+    if (d.Negative)
+        out += QLatin1Char('-');
+    const QString digits = QString::fromLatin1(d.Digits);
+    if (d.Exponent > precision || d.Exponent < -4) {
+        out += digits.at(0);
+        if (digits.size() > 1)
+            out += QLatin1Char('.') + digits.mid(1);
+        out += QLatin1Char('E') + ExponentText(d.Exponent - 1, false, expDigits);
+    } else if (d.Exponent <= 0) {
+        out += QStringLiteral("0.") + QString(-d.Exponent, QLatin1Char('0')) + digits;
+    } else if (digits.size() <= d.Exponent) {
+        out += digits + QString(d.Exponent - digits.size(), QLatin1Char('0'));
+    } else {
+        out += digits.left(d.Exponent) + QLatin1Char('.') + digits.mid(d.Exponent);
+    }
+    return out;
+}
+
+// Scientific format with exactly `precision` significant digits and a signed exponent of at least
+// three digits ("1.50000000000000E+003").
+QString FormatExponent(double x, int precision)
+{
+    if (!std::isfinite(x))
+        return SpecialText(x);
+    TDecimalDigits d = DecimalDigits18(x);
+    RoundDigitsAt(d, precision);
+    const bool zero = d.Digits.empty();
+    std::string digits = d.Digits;
+    digits.resize(size_t(precision), '0');
+    QString out;
+    if (d.Negative && !zero)
+        out += QLatin1Char('-');
+    out += QLatin1Char(digits[0]);
+    if (precision > 1)
+        out += QLatin1Char('.') + QString::fromLatin1(digits.substr(1));
+    out += QLatin1Char('E') + ExponentText(zero ? 0 : d.Exponent - 1, true, 3);
+    return out;
+}
+
+// Fixed format with exactly `decimals` digits after the point, rounded half away from zero on the
+// decimal digits; `thousands` groups the whole part with ",". Values with more than 18 whole digits
+// fall back to the general format.
+QString FormatFixed(double x, int decimals, bool thousands)
+{
+    if (!std::isfinite(x))
+        return SpecialText(x);
+    TDecimalDigits d = DecimalDigits18(x);
+    if (d.Exponent > 18)
+        return FormatGeneral(x, 18, 0);
+    RoundDigitsAt(d, d.Exponent + decimals);
+    const bool zero = d.Digits.empty();
+    const int exponent = zero ? 0 : d.Exponent;
+    // Digit at position i (0 = first digit after the leading "0.").
+    auto digitAt = [&](int i) {
+        return i >= 0 && i < int(d.Digits.size()) ? QLatin1Char(d.Digits[size_t(i)]) : QLatin1Char('0');
+    };
+    QString whole;
+    if (exponent <= 0) {
+        whole = QStringLiteral("0");
+    } else {
+        for (int i = 0; i < exponent; ++i) {
+            if (thousands && i > 0 && (exponent - i) % 3 == 0)
+                whole += QLatin1Char(',');
+            whole += digitAt(i);
+        }
+    }
+    QString out;
+    if (d.Negative && !zero)
+        out += QLatin1Char('-');
+    out += whole;
+    if (decimals > 0) {
+        out += QLatin1Char('.');
+        for (int i = 0; i < decimals; ++i)
+            out += digitAt(exponent + i);
+    }
+    return out;
+}
+
+// ---- Format -------------------------------------------------------------------------------------
+
+// Widths and precisions above this are refused: patterns come from language files.
+constexpr int MaxFormatWidth = 1000;
+
+// Reads a non-negative decimal number at pos; false when there is none or it is too large.
+bool ReadFormatNumber(const QString &pattern, qsizetype &pos, int &value)
+{
+    const qsizetype start = pos;
+    int64_t v = 0;
+    while (pos < pattern.size() && pattern.at(pos).isDigit() && pattern.at(pos).unicode() < 128) {
+        v = v * 10 + (pattern.at(pos).unicode() - '0');
+        if (v > MaxFormatWidth)
+            return false;
+        ++pos;
+    }
+    value = int(v);
+    return pos > start;
+}
+
+QString HexText(int64_t v, bool upper)
+{
+    // Values of the 32-bit range print as 32-bit two's complement, as the program's integers do.
+    const uint64_t bits = (v >= INT32_MIN && v <= INT32_MAX) ? uint64_t(uint32_t(int32_t(v))) : uint64_t(v);
+    QString s = QString::number(bits, 16);
+    return upper ? s.toUpper() : s;
+}
+
+std::optional<QString> FormatOne(QChar type, const TFormatArg &arg, bool hasPrecision, int precision)
+{
+    const char16_t t = type.unicode();
+    const char16_t lower = (t >= 'A' && t <= 'Z') ? char16_t(t + 32) : t;
+    switch (lower) {
+    case 'd':
+    case 'u':
+    case 'x':
+    case 'p': {
+        const auto *v = std::get_if<int64_t>(&arg);
+        if (!v)
+            return std::nullopt;
+        QString digits;
+        bool negative = false;
+        if (lower == 'd') {
+            negative = *v < 0;
+            digits = QString::number(negative ? uint64_t(0) - uint64_t(*v) : uint64_t(*v));
+        } else if (lower == 'u') {
+            const uint64_t bits = (*v < 0 && *v >= INT32_MIN) ? uint64_t(uint32_t(int32_t(*v))) : uint64_t(*v);
+            digits = QString::number(bits);
+        } else if (lower == 'x') {
+            digits = HexText(*v, t == 'X');
+        } else {
+            digits = HexText(*v, true);
+            hasPrecision = true;
+            precision = 8;
+        }
+        if (hasPrecision)
+            while (digits.size() < precision)
+                digits.prepend(QLatin1Char('0'));
+        return negative ? QLatin1Char('-') + digits : digits;
+    }
+    case 's': {
+        const auto *v = std::get_if<QString>(&arg);
+        if (!v)
+            return std::nullopt;
+        return hasPrecision ? v->left(precision) : *v;
+    }
+    case 'f':
+    case 'n':
+    case 'm':
+    case 'e':
+    case 'g': {
+        const auto *v = std::get_if<double>(&arg);
+        if (!v)
+            return std::nullopt;
+        if (lower == 'e' || lower == 'g') {
+            const int digits = hasPrecision ? std::clamp(precision, 1, 18) : 15;
+            return lower == 'e' ? FormatExponent(*v, digits) : FormatGeneral(*v, digits, 0);
+        }
+        const int decimals = hasPrecision ? std::min(precision, 18) : 2;
+        return FormatFixed(*v, decimals, lower != 'f');
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// ---- number parsing -----------------------------------------------------------------------------
+
+// Parses sign, digits, one `separator`, digits, optional exponent; the whole text must match.
+std::optional<double> ParseReal(const QString &text, char16_t separator)
+{
+    std::string ascii;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto at = [&](qsizetype k) { return k < n ? text.at(k).unicode() : char16_t(0); };
+    auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
+    if (at(i) == '+' || at(i) == '-') {
+        if (at(i) == '-')
+            ascii += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    while (isDigit(at(i))) {
+        ascii += char(at(i++));
+        ++mantissaDigits;
+    }
+    if (at(i) == separator) {
+        ascii += '.';
+        ++i;
+        while (isDigit(at(i))) {
+            ascii += char(at(i++));
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (at(i) == 'e' || at(i) == 'E') {
+        ascii += 'e';
+        ++i;
+        if (at(i) == '+' || at(i) == '-')
+            ascii += char(at(i++));
+        int exponentDigits = 0;
+        while (isDigit(at(i))) {
+            ascii += char(at(i++));
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    double value = 0;
+    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace NumbersImpl
+
+// ---- rounding and conversion --------------------------------------------------------------------
+
+int32_t DRound(long double x)
+{
+    return NumbersImpl::WholeToInt32(std::nearbyint(x));
+}
+
+int64_t DRound64(long double x)
+{
+    return NumbersImpl::WholeToInt64(std::nearbyint(x));
+}
+
+int32_t DTrunc(long double x)
+{
+    return NumbersImpl::WholeToInt32(std::trunc(x));
+}
+
+int64_t DTrunc64(long double x)
+{
+    return NumbersImpl::WholeToInt64(std::trunc(x));
+}
+
+int32_t CheckedInt(long double x)
+{
+    return NumbersImpl::WholeToInt32(std::trunc(x));
+}
+
+// s = 10^|n| by repeated squaring in long double, y = x·s, then the whole part plus one unit when the
+// fraction is a half or more (away from zero): (trunc(y) + trunc(2·frac(y))) / s. The halves are
+// decided on the stored base-2 value of y, so 1.005 (stored below itself) to 2 places gives 1.00.
+long double RoundToDigits(int n, long double x)
+{
+    long double s = 1.0L;
+    long double base = 10.0L;
+    for (unsigned k = n < 0 ? 0u - unsigned(n) : unsigned(n); k != 0; k >>= 1) {
+        if (k & 1u)
+            s *= base;
+        base *= base;
+    }
+    if (n < 0)
+        s = 1.0L / s;
+    const long double y = x * s;
+    if (!std::isfinite(y))
+        return x; // infinities and NaN (and products beyond range) stay as they are
+    const long double whole = std::trunc(y);
+    return (whole + std::trunc(2.0L * (y - whole))) / s;
+}
+
+// ---- number texts -------------------------------------------------------------------------------
+
+QString FloatToStrG(double x)
+{
+    return NumbersImpl::FormatGeneral(x, 15, 0);
+}
+
+QString FloatToStrF(double x, int decimals)
+{
+    return NumbersImpl::FormatFixed(x, std::clamp(decimals, 0, 18), false);
+}
+
+// Placeholder: "%" [index ":"] ["-"] [width] ["." precision] type, where index, width and precision
+// may be "*" (taken from the arguments as integers). After an index the next placeholders go on
+// from the argument after it.
+std::optional<QString> TryFormatDelphi(const QString &pattern, const TFormatArgs &args)
+{
+    QString out;
+    size_t nextArg = 0;
+    qsizetype pos = 0;
+    const qsizetype n = pattern.size();
+
+    // Reads a number or "*"; false when malformed or when "*" has no integer argument.
+    auto readNumberOrStar = [&](int &value, bool &present) {
+        present = false;
+        if (pos < n && pattern.at(pos) == QLatin1Char('*')) {
+            if (nextArg >= args.size())
+                return false;
+            const auto *v = std::get_if<int64_t>(&args[nextArg++]);
+            if (!v || *v > NumbersImpl::MaxFormatWidth || *v < -NumbersImpl::MaxFormatWidth)
+                return false;
+            value = int(*v);
+            present = true;
+            ++pos;
+            return true;
+        }
+        const qsizetype start = pos;
+        if (!NumbersImpl::ReadFormatNumber(pattern, pos, value))
+            return pos == start; // no digits is fine, too many is not
+        present = true;
+        return true;
+    };
+
+    while (pos < n) {
+        const QChar c = pattern.at(pos++);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (pos >= n)
+            return std::nullopt;
+        if (pattern.at(pos) == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++pos;
+            continue;
+        }
+        int first = 0;
+        bool hasFirst = false;
+        if (!readNumberOrStar(first, hasFirst))
+            return std::nullopt;
+        if (hasFirst && pos < n && pattern.at(pos) == QLatin1Char(':')) {
+            if (first < 0)
+                return std::nullopt;
+            nextArg = size_t(first);
+            hasFirst = false;
+            ++pos;
+        }
+        bool leftAlign = false;
+        int width = 0;
+        bool hasWidth = false;
+        if (hasFirst) {
+            width = first;
+            hasWidth = true;
+        } else {
+            if (pos < n && pattern.at(pos) == QLatin1Char('-')) {
+                leftAlign = true;
+                ++pos;
+            }
+            if (!readNumberOrStar(width, hasWidth))
+                return std::nullopt;
+        }
+        if (hasWidth && width < 0) {
+            leftAlign = true;
+            width = -width;
+        }
+        int precision = 0;
+        bool hasPrecision = false;
+        if (pos < n && pattern.at(pos) == QLatin1Char('.')) {
+            ++pos;
+            if (!readNumberOrStar(precision, hasPrecision))
+                return std::nullopt;
+            if (precision < 0)
+                return std::nullopt;
+            hasPrecision = true;
+        }
+        if (pos >= n || nextArg >= args.size())
+            return std::nullopt;
+        const auto text = NumbersImpl::FormatOne(pattern.at(pos++), args[nextArg++], hasPrecision, precision);
+        if (!text)
+            return std::nullopt;
+        const qsizetype pad = hasWidth ? qsizetype(width) - text->size() : 0;
+        if (pad > 0 && !leftAlign)
+            out += QString(pad, QLatin1Char(' '));
+        out += *text;
+        if (pad > 0 && leftAlign)
+            out += QString(pad, QLatin1Char(' '));
+    }
+    return out;
+}
+
+QString FormatDelphi(const QString &pattern, const TFormatArgs &args, const QString &fallback)
+{
+    if (auto text = TryFormatDelphi(pattern, args))
+        return *text;
+    if (!fallback.isEmpty())
+        if (auto text = TryFormatDelphi(fallback, args))
+            return *text;
+    return pattern;
+}
+
+std::optional<double> TryStrToFloat(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (auto value = NumbersImpl::ParseReal(trimmed, u'.'))
+        return value;
+    return NumbersImpl::ParseReal(trimmed, u',');
+}
+
+double StrToFloatDot(const QString &text)
+{
+    if (auto value = TryStrToFloat(text))
+        return *value;
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
+// Leading blanks are skipped; then an optional sign and decimal digits, or "$", "0x" or "0X" and
+// hexadecimal digits. Hexadecimal values up to $FFFFFFFF are taken as 32-bit patterns ($FFFFFFFF is
+// -1), as the program's integer reader does; nothing may follow the digits.
+std::optional<int32_t> TryStrToInt(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text.at(i) == QLatin1Char('$')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text.at(i) == QLatin1Char('0') &&
+               (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * uint64_t(base) + uint64_t(digit);
+        if (value > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    if (base == 16) {
+        const int32_t bits = int32_t(uint32_t(value));
+        return negative ? int32_t(0u - uint32_t(bits)) : bits;
+    }
+    if (negative) {
+        if (value > 2147483648ull)
+            return std::nullopt;
+        return int32_t(-int64_t(value));
+    }
+    if (value > 2147483647ull)
+        return std::nullopt;
+    return int32_t(value);
+}
+
+int32_t StrToIntDelphi(const QString &text)
+{
+    if (auto value = TryStrToInt(text))
+        return *value;
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+int32_t StrToIntDef(const QString &text, int32_t fallback)
+{
+    return TryStrToInt(text).value_or(fallback);
+}

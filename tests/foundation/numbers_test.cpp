@@ -1,0 +1,219 @@
+#include "foundation/numbers.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+} // namespace
+
+TEST(Numbers, DRoundTakesHalvesToTheEvenNeighbour)
+{
+    struct Case { long double x; int32_t expected; };
+    const Case cases[] = {
+        {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2},
+        {2.4999L, 2}, {2.5001L, 3}, {-7.6L, -8}, {2147483647.0L, INT32_MAX}, {-2147483648.0L, INT32_MIN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(double(c.x));
+        EXPECT_EQ(DRound(c.x), c.expected);
+        EXPECT_EQ(DRound64(c.x), c.expected);
+    }
+}
+
+TEST(Numbers, CheckedConversionsGiveTheMinimumForNaNAndOutOfRange)
+{
+    const long double bad[] = {NaN, Inf, -Inf, 2147483648.0L, -2147483649.0L, 1e30L};
+    for (long double x : bad) {
+        SCOPED_TRACE(double(x));
+        EXPECT_EQ(DRound(x), INT32_MIN);
+        EXPECT_EQ(DTrunc(x), INT32_MIN);
+        EXPECT_EQ(CheckedInt(x), INT32_MIN);
+    }
+    EXPECT_EQ(DRound(2147483647.4L), INT32_MAX);
+    EXPECT_EQ(DRound(2147483647.5L), INT32_MIN); // rounds to 2^31, outside the range
+    EXPECT_EQ(DTrunc(2147483647.9L), INT32_MAX);
+    EXPECT_EQ(DTrunc(-2147483648.9L), INT32_MIN);
+    EXPECT_EQ(DTrunc(-3.99L), -3);
+    EXPECT_EQ(CheckedInt(3.99L), 3);
+    EXPECT_EQ(DRound64(NaN), INT64_MIN);
+    EXPECT_EQ(DRound64(9.3e18L), INT64_MIN);
+    EXPECT_EQ(DTrunc64(-9223372036854775808.0L), INT64_MIN);
+    EXPECT_EQ(DTrunc64(5e12L + 0.75L), int64_t(5000000000000));
+}
+
+TEST(Numbers, RoundToDigitsRoundsHalvesAwayFromZeroOnTheStoredValue)
+{
+    struct Case { int n; double x; double expected; };
+    const Case cases[] = {
+        {0, 2.5, 3}, {0, -2.5, -3}, {0, 2.49, 2}, {1, 0.25, 0.3}, {1, -0.25, -0.3},
+        {2, 1.005, 1.00},  // 1.005 is stored slightly below itself
+        {2, 2.675, 2.67},  // likewise
+        {1, 12.375, 12.4}, {2, 12.375, 12.38},
+        {-1, 25, 30}, {-2, 1249.9, 1200}, {-2, -150, -200}, {3, 0.0005, 0.001}, {0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.x);
+        EXPECT_EQ(double(RoundToDigits(c.n, c.x)), c.expected);
+    }
+    EXPECT_EQ(double(RoundToDigits(2, Inf)), Inf);
+    EXPECT_TRUE(std::isnan(RoundToDigits(2, NaN)));
+    EXPECT_EQ(double(RoundToDigits(1, 1e300)), 1e300); // beyond any 64-bit integer: still exact
+}
+
+TEST(Numbers, FloatToStrGWritesTheGeneralFormat)
+{
+    struct Case { double x; const char *expected; };
+    const Case cases[] = {
+        {0, "0"}, {1, "1"}, {-2.5, "-2.5"}, {0.1, "0.1"}, {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"}, {123456.789, "123456.789"}, {0.1 + 0.2, "0.3"},
+        {1e15, "1E15"}, {999999999999999.0, "999999999999999"}, {999999999999999.9, "1E15"},
+        {1.23456789012345678e20, "1.23456789012346E20"}, {0.00001, "0.00001"}, {0.000012, "0.000012"}, {-0.0000099, "-9.9E-6"},
+        {0.0001, "0.0001"}, {1.5e-6, "1.5E-6"}, {1e-6, "1E-6"}, {-2.5e-10, "-2.5E-10"},
+        {12.345, "12.345"}, {100, "100"}, {1e14, "100000000000000"}, {-0.0, "0"},
+        {NaN, "NAN"}, {Inf, "INF"}, {-Inf, "-INF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FloatToStrG(c.x).toStdString(), c.expected);
+    }
+}
+
+TEST(Numbers, FloatToStrFHasExactDecimalsAndRoundsTheDecimalValueHalfUp)
+{
+    struct Case { double x; int decimals; const char *expected; };
+    const Case cases[] = {
+        {1, 2, "1.00"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.125, 2, "0.13"}, {1.005, 2, "1.00"}, {2.675, 2, "2.67"},
+        {0.004, 2, "0.00"}, {-0.004, 2, "0.00"}, {0.996, 2, "1.00"}, {999.999, 1, "1000.0"},
+        {1234567.891, 3, "1234567.891"}, {0.05, 1, "0.1"}, {-12.3456, 3, "-12.346"}, {1e-20, 2, "0.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FloatToStrF(c.x, c.decimals).toStdString(), c.expected);
+    }
+}
+
+TEST(Numbers, FormatDelphiFormatsEachPlaceholderKind)
+{
+    struct Case { const char *pattern; TFormatArgs args; const char *expected; };
+    const Case cases[] = {
+        {"%d pieces", {int64_t(42)}, "42 pieces"},
+        {"%5d|%-5d|", {int64_t(42), int64_t(-7)}, "   42|-7   |"},
+        {"%.5d %.3d", {int64_t(42), int64_t(-7)}, "00042 -007"},
+        {"%u", {int64_t(-1)}, "4294967295"},
+        {"%x %X %.4X", {int64_t(255), int64_t(255), int64_t(10)}, "ff FF 000A"},
+        {"%X", {int64_t(-1)}, "FFFFFFFF"},
+        {"%s-%s", {QString("a"), QString("bc")}, "a-bc"},
+        {"[%.2s][%6s][%-4s]", {QString("abcdef"), QString("ab"), QString("x")}, "[ab][    ab][x   ]"},
+        {"%f %.1f %.0f", {1.0, 2.25, 2.5}, "1.00 2.3 3"},
+        {"%8.3f|", {-3.14159}, "  -3.142|"},
+        {"%g %g %g", {0.1, 1e20, 2.0 / 3}, "0.1 1E20 0.666666666666667"},
+        {"%.3g", {1234.5}, "1.23E3"},
+        {"%e", {1234.5}, "1.23450000000000E+003"},
+        {"%.3e %e", {-0.000123456, 0.0}, "-1.23E-004 0.00000000000000E+000"},
+        {"%n %.0n", {1234567.891, -1234.5}, "1,234,567.89 -1,235"},
+        {"%n", {999.999}, "1,000.00"},
+        {"%p", {int64_t(0xBEEF)}, "0000BEEF"},
+        {"100%%", {}, "100%"},
+        {"%1:s %0:s %s", {QString("a"), QString("b")}, "b a b"},
+        {"%*d|%-*d|%.*f", {int64_t(4), int64_t(1), int64_t(3), int64_t(2), int64_t(1), 2.25}, "   1|2  |2.3"},
+        {"%D %S %F", {int64_t(3), QString("s"), 1.5}, "3 s 1.50"},
+        {"", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto text = TryFormatDelphi(QString::fromLatin1(c.pattern), c.args);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(text->toStdString(), c.expected);
+    }
+}
+
+TEST(Numbers, FormatDelphiRefusesPatternsThatDoNotMatchTheArguments)
+{
+    struct Case { const char *pattern; TFormatArgs args; };
+    const Case cases[] = {
+        {"%d", {}},                              // too few
+        {"%s %s", {QString("a")}},               // too few
+        {"%d", {1.5}},                           // wrong kind
+        {"%f", {int64_t(1)}},
+        {"%s", {int64_t(1)}},
+        {"%x", {QString("a")}},
+        {"%2:s", {QString("a"), QString("b")}},  // index past the arguments
+        {"%*d", {int64_t(5)}},                   // width taken, no value left
+        {"%*d", {QString("a"), int64_t(5)}},     // width of the wrong kind
+        {"50%", {}},                             // lone % at the end
+        {"%q", {int64_t(1)}},                    // unknown type
+        {"%5", {int64_t(1)}},
+        {"%.", {1.0}},
+        {"%999999999d", {int64_t(1)}},           // absurd width from a language file
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_FALSE(TryFormatDelphi(QString::fromLatin1(c.pattern), c.args).has_value());
+    }
+}
+
+TEST(Numbers, FormatDelphiFallsBackToTheBuiltInText)
+{
+    const TFormatArgs args{QString("plan.olph")};
+    EXPECT_EQ(FormatDelphi("Datei %s", args, "File %s"), "Datei plan.olph");
+    EXPECT_EQ(FormatDelphi("Datei %d", args, "File %s"), "File plan.olph");
+    EXPECT_EQ(FormatDelphi("Datei %d", args, "File %d"), "Datei %d");
+    EXPECT_EQ(FormatDelphi("Datei %d", args), "Datei %d");
+}
+
+TEST(Numbers, TryStrToFloatReadsDotAndRetriesWithComma)
+{
+    struct Case { const char *text; double expected; };
+    const Case cases[] = {
+        {"1.5", 1.5}, {"-2", -2}, {"+3.25", 3.25}, {"  7.5  ", 7.5}, {"1,5", 1.5}, {"-0,25", -0.25},
+        {"1e3", 1000}, {"1.5E-2", 0.015}, {"2E+2", 200}, {".5", 0.5}, {"5.", 5}, {"0012.5", 12.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto value = TryStrToFloat(QString::fromLatin1(c.text));
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(*value, c.expected);
+    }
+    const char *bad[] = {"", "   ", "1,2.3", "1.2.3", "abc", "0x10", "$10", "1e", "1e+", ".", "-", "1 2",
+                         "1.5x", "inf", "nan", "1e400", "--1"};
+    for (const char *text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(TryStrToFloat(QString::fromLatin1(text)).has_value());
+    }
+    EXPECT_THROW(StrToFloatDot("abc"), EConvertError);
+    try {
+        StrToFloatDot("x1");
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message, "'x1' is not a valid floating point value");
+    }
+    EXPECT_EQ(StrToFloatDot("2.5"), 2.5);
+}
+
+TEST(Numbers, TryStrToIntReadsDecimalAndHexadecimal)
+{
+    struct Case { const char *text; int32_t expected; };
+    const Case cases[] = {
+        {"0", 0}, {"42", 42}, {"-42", -42}, {"+7", 7}, {"  12", 12}, {"$FF", 255}, {"$ff", 255},
+        {"0x1A", 26}, {"-$10", -16}, {"$FFFFFFFF", -1}, {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto value = TryStrToInt(QString::fromLatin1(c.text));
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(*value, c.expected);
+    }
+    const char *bad[] = {"", " ", "12 ", "1.5", "abc", "$", "0x", "$1G", "2147483648", "-2147483649",
+                         "$100000000", "1e3", "--1"};
+    for (const char *text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(TryStrToInt(QString::fromLatin1(text)).has_value());
+    }
+    EXPECT_THROW(StrToIntDelphi("x"), EConvertError);
+    EXPECT_EQ(StrToIntDelphi("-5"), -5);
+    EXPECT_EQ(StrToIntDef("x", 9), 9);
+    EXPECT_EQ(StrToIntDef("8", 9), 8);
+}
