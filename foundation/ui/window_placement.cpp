@@ -45,23 +45,25 @@ void ResetMainWindowPlacement(QWidget &window)
     const QRect geometry = screen->geometry();
     const TWindowBox box = DefaultMainWindowBox(geometry.width(), geometry.height());
     window.setWindowState(Qt::WindowNoState);
+    // The box is the outer frame: move() places the frame, resize() sizes the inside.
+    const QSize frameExtra = window.frameGeometry().size() - window.size();
+    window.resize(box.Width - frameExtra.width(), box.Height - frameExtra.height());
     if (WindowPositioningAllowed())
-        window.setGeometry(geometry.left() + box.Left, geometry.top() + box.Top, box.Width, box.Height);
-    else
-        window.resize(box.Width, box.Height);
+        window.move(geometry.left() + box.Left, geometry.top() + box.Top);
 }
 
 void FitWindowToWorkArea(QWidget &window, const TWindowBox &bounds, bool force)
 {
     if (!force && (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QRect frame = window.geometry();
-    const TWindowBox box = FitBoxToWorkArea(TWindowBox{frame.left(), frame.top(), frame.width(), frame.height()},
-                                            bounds, window.minimumWidth(), window.minimumHeight());
+    const QRect frame = window.frameGeometry();
+    const QSize frameExtra = frame.size() - window.size();
+    const TWindowBox box = FitBoxToWorkArea(TWindowBox{frame.left(), frame.top(), frame.width(), frame.height()}, bounds,
+                                            window.minimumWidth() + frameExtra.width(),
+                                            window.minimumHeight() + frameExtra.height());
+    window.resize(box.Width - frameExtra.width(), box.Height - frameExtra.height());
     if (WindowPositioningAllowed())
-        window.setGeometry(box.Left, box.Top, box.Width, box.Height);
-    else
-        window.resize(box.Width, box.Height);
+        window.move(box.Left, box.Top);
 }
 
 void PrepareFormOnce(QWidget &form)

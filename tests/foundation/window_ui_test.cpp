@@ -38,27 +38,31 @@ TEST(WindowUi, ResetMainWindowPlacementTakesTwoThirdsCentred)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const TWindowBox box = DefaultMainWindowBox(screen.width(), screen.height());
     EXPECT_EQ(window.windowState(), Qt::WindowNoState);
-    EXPECT_EQ(window.width(), box.Width);
-    EXPECT_EQ(window.height(), box.Height);
+    // The box is the outer frame.
+    const QRect frame = window.frameGeometry();
+    EXPECT_EQ(frame.width(), box.Width);
+    EXPECT_EQ(frame.height(), box.Height);
     if (WindowPositioningAllowed()) {
-        EXPECT_EQ(window.x(), screen.left() + box.Left);
-        EXPECT_EQ(window.y(), screen.top() + box.Top);
+        EXPECT_EQ(frame.left(), screen.left() + box.Left);
+        EXPECT_EQ(frame.top(), screen.top() + box.Top);
     }
 }
 
 TEST(WindowUi, FitWindowToWorkAreaOnlyInTheNormalStateUnlessForced)
 {
     QWidget window;
-    window.setGeometry(100, 100, 3000, 400);
+    window.move(100, 100);
+    window.resize(3000, 400);
     FitWindowToWorkArea(window, TWindowBox{0, 0, 1920, 1080}, false);
-    EXPECT_EQ(window.width(), 1820);
+    EXPECT_EQ(window.frameGeometry().right() + 1, 1920);
+    EXPECT_EQ(window.frameGeometry().left(), 100);
 
-    window.setGeometry(100, 100, 3000, 400);
+    window.resize(3000, 400);
     window.setWindowState(Qt::WindowMinimized);
     FitWindowToWorkArea(window, TWindowBox{0, 0, 1920, 1080}, false);
-    EXPECT_EQ(window.geometry().width(), 3000);
+    EXPECT_EQ(window.width(), 3000);
     FitWindowToWorkArea(window, TWindowBox{0, 0, 1920, 1080}, true);
-    EXPECT_EQ(window.geometry().width(), 1820);
+    EXPECT_EQ(window.frameGeometry().right() + 1, 1920);
 }
 
 TEST(WindowUi, PrepareFormOnceShowsEachFormOnce)
@@ -71,7 +75,9 @@ TEST(WindowUi, PrepareFormOnceShowsEachFormOnce)
         int &Count;
     };
     TCountingForm form(shows);
-    form.setObjectName(QStringLiteral("Form_PrepareOnceTest"));
+    // The prepared names last for the whole run: a fresh name for every repetition of the test.
+    static int runs = 0;
+    form.setObjectName(QStringLiteral("Form_PrepareOnceTest%1").arg(++runs));
     PrepareFormOnce(form);
     EXPECT_EQ(shows, 1);
     EXPECT_FALSE(form.isVisible());
