@@ -15,6 +15,10 @@ int main(int argc, char **argv)
     if (listing)
         return RUN_ALL_TESTS();
 
+    // Run directly (not through ctest), a test binary still needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
