@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "foundation/numbers.h"
-#include "foundation/paths_standin.h"
+#include "platform/paths.h"
 
 namespace SystemRoutinesImpl {
 
@@ -218,13 +218,13 @@ QString GetOpenGLRendererName()
 QString GetDataFolder()
 {
     // A data folder that cannot be made sends the settings to the program folder.
-    const QString folder = PathsStandIn::DataFolder();
+    const QString folder = DataFolder();
     return folder.isEmpty() ? GetProgramFolder() : folder;
 }
 
 QString GetProgramFolder()
 {
-    return PathsStandIn::ProgramFolder();
+    return ProgramFolder();
 }
 
 bool IsFileReadOnly(const QString &fileName)

@@ -8,7 +8,7 @@
 #include <QFontDatabase>
 
 #include "foundation/numbers.h"
-#include "foundation/paths_standin.h"
+#include "platform/paths.h"
 #include "foundation/system_routines.h"
 #include "mainwindow/view_state.h"
 
@@ -105,12 +105,12 @@ QString GetTempFolder()
 
 QString GetProgramTempFolder()
 {
-    return PathsStandIn::PrivateTempFolder();
+    return PrivateTempFolder();
 }
 
 void DeleteTempFolder()
 {
-    PathsStandIn::DeletePrivateTempFolder();
+    DeletePrivateTempFolder();
 }
 
 TWindowBox DefaultMainWindowBox(int screenWidth, int screenHeight)

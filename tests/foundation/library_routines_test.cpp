@@ -105,6 +105,7 @@ TEST(LibraryRoutines, ExpandPlaceholders)
 TEST(LibraryRoutines, SelectedTrackLengthText)
 {
     ResetSettings();
+    Settings.UnitsMm = true;
     const QString head = QStringLiteral("Дължина на избрания участък:\n\n");
     // Nothing selected, or only pieces marked $0001.
     EXPECT_EQ(SelectedTrackLengthText({{false, 0, 100, 87}, {true, 1, 50, 87}}), QString());

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "tests/platform/scoped_env.h"
+
 namespace SystemRoutinesTest {
 
 // Records what would be opened instead of opening it.
@@ -28,6 +30,18 @@ protected:
     TShellService *Before = nullptr;
 };
 
+// A data folder of the test's own, so that nothing lands in the user's real one.
+class DataFolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid());
+        Env.Set("KAVROPLAN_DATA_DIR", (Root.path() + QStringLiteral("/data")).toUtf8());
+    }
+    QTemporaryDir Root;
+    PlatformTest::TScopedEnv Env;
+};
+
 bool WriteFile(const QString &path, const QByteArray &bytes = "x")
 {
     QFile file(path);
@@ -36,6 +50,7 @@ bool WriteFile(const QString &path, const QByteArray &bytes = "x")
 
 } // namespace SystemRoutinesTest
 
+using SystemRoutinesTest::DataFolderFixture;
 using SystemRoutinesTest::ShellFixture;
 using SystemRoutinesTest::WriteFile;
 
@@ -142,15 +157,17 @@ TEST(SystemRoutines, TaskbarEdgeAndSize)
     EXPECT_EQ(GetTaskbarEdge(), 0);
 }
 
-TEST(SystemRoutines, DataFolderIsCreatedAndEndsWithSlash)
+TEST_F(DataFolderFixture, DataFolderIsCreatedElseTheProgramFolder)
 {
     const QString folder = GetDataFolder();
-    EXPECT_TRUE(folder.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(folder, Root.path() + QStringLiteral("/data/"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    const QString wanted = qEnvironmentVariable("KAVRO_DATA_DIR");
-    if (!wanted.isEmpty()) {
-        EXPECT_EQ(folder, QDir::cleanPath(wanted) + QLatin1Char('/'));
-    }
+
+    // A file where the folder should be: the settings go to the program folder.
+    ASSERT_TRUE(WriteFile(Root.path() + QStringLiteral("/blocker")));
+    Env.Set("KAVROPLAN_DATA_DIR", (Root.path() + QStringLiteral("/blocker/data")).toUtf8());
+    EXPECT_EQ(GetDataFolder(), GetProgramFolder());
+    EXPECT_TRUE(GetProgramFolder().endsWith(QLatin1Char('/')));
 }
 
 TEST(SystemRoutines, IsFileReadOnly)
@@ -321,7 +338,7 @@ TEST_F(ShellFixture, MenuLinksOnlyFromProgramTextsAndOnlyWebLinksFromOutside)
     EXPECT_FALSE(FollowMessageLink(QStringLiteral("https://example.org/"), TLinkOrigin::External, click));
 }
 
-TEST(SystemRoutines, LeftPanelWidthFile)
+TEST_F(DataFolderFixture, LeftPanelWidthFile)
 {
     const QString fileName = LeftPanelWidthFileName();
     QFile::remove(fileName);
@@ -340,7 +357,6 @@ TEST(SystemRoutines, LeftPanelWidthFile)
     ASSERT_TRUE(WriteFile(fileName, "wide\r\n"));
     EXPECT_EQ(RestoredLeftPanelWidth(200, 120), 200);
     EXPECT_EQ(RestoredLeftPanelWidth(100, 120), 120);
-    QFile::remove(fileName);
 }
 
 TEST(SystemRoutines, EnvironmentConstants)

@@ -5,12 +5,14 @@
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "foundation/system_routines.h"
 #include "foundation/ui/library_menus.h"
 #include "foundation/ui/system_windows.h"
 #include "foundation/ui/window_placement.h"
+#include "tests/platform/scoped_env.h"
 
 namespace WindowUiTest {
 
@@ -181,7 +183,10 @@ TEST(WindowUi, TurntableMenuInsertsTheChosenPart)
 
 TEST(WindowUi, LeftPanelWidthAndFormsFont)
 {
-    QFile::remove(LeftPanelWidthFileName());
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    PlatformTest::TScopedEnv env;
+    env.Set("KAVROPLAN_DATA_DIR", data.path().toUtf8());
     QWidget panel;
     panel.resize(300, 100);
     SaveLeftPanelWidth(panel, 200);
