@@ -7,17 +7,22 @@
 
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
-#include "foundation/translate_standin.h"
+#include "foundation/translation.h"
 
 double LibrarySleeperWidth = 0;
 
 namespace LibraryRoutinesImpl {
 
-// Formats a pattern built from translated texts; when a translation breaks the placeholders, the same
-// pattern built from the built-in texts is used.
-QString FormatTranslated(const QString &pattern, const TFormatArgs &args, const QString &fallback)
+// Formats a pattern into which translated texts were put (%1, %2 → the keys' texts); when a translation
+// breaks the placeholders, the same pattern built from the built-in texts is used.
+QString FormatWithTexts(const QString &pattern, const QStringList &keys, const TFormatArgs &args)
 {
-    return FormatDelphi(pattern, args, fallback);
+    QString translated = pattern, builtIn = pattern;
+    for (const QString &key : keys) {
+        translated = translated.arg(Translate(key));
+        builtIn = builtIn.arg(BuiltInMessageText(key));
+    }
+    return FormatDelphi(translated, args, builtIn);
 }
 
 bool IsNearlyWholeSingle(float v)
@@ -134,14 +139,11 @@ QString SelectedTrackLengthText(const std::vector<TTrackLengthEntry> &pieces)
                                    : QStringLiteral("%f in (%1 1:%.0f)\n%f yd (%2)");
         const TFormatArgs args = mm ? TFormatArgs{total, scale, total * scale / 1000}
                                     : TFormatArgs{total / 25.4, scale, total / 25.4 * scale / 36};
-        text += LibraryRoutinesImpl::FormatTranslated(
-            pattern.arg(Translate(QStringLiteral("$Scale")), Translate(QStringLiteral("$RealScale"))), args,
-            pattern.arg(QStringLiteral("мащаб"), QStringLiteral("реален мащаб")));
+        text += LibraryRoutinesImpl::FormatWithTexts(pattern, {QStringLiteral("$Scale"), QStringLiteral("$RealScale")}, args);
     } else {
         const QString pattern = mm ? QStringLiteral(" %f mm (%1)") : QStringLiteral(" %f in (%1)");
-        text += LibraryRoutinesImpl::FormatTranslated(
-            pattern.arg(Translate(QStringLiteral("$CannotComputeScale"))), {mm ? total : total / 25.4},
-            pattern.arg(QStringLiteral("в повече от един мащаб")));
+        text += LibraryRoutinesImpl::FormatWithTexts(pattern, {QStringLiteral("$CannotComputeScale")},
+                                                     {mm ? total : total / 25.4});
     }
     return text;
 }
@@ -169,14 +171,13 @@ std::vector<TTurntableMenuEntry> TurntableMenuEntries(const TIntArray &offeredCo
     for (size_t i = 1; i < counts.size() && counts[i] < counts[i - 1]; ++i)
         std::swap(counts[i], counts[i - 1]);
 
-    const QString positions = Translate(QStringLiteral("$Positions"));
     for (const int32_t n : counts) {
         // A count below 1 comes from a broken library line; it cannot make a turntable.
         if (n < 1)
             continue;
         TTurntableMenuEntry entry;
-        entry.Caption = FormatDelphi(QStringLiteral("%d ") + positions + QStringLiteral(" / %g°"),
-                                     {int64_t(n), 360.0 / n}, QStringLiteral("%d позиции / %g°"));
+        entry.Caption = LibraryRoutinesImpl::FormatWithTexts(QStringLiteral("%d %1 / %g°"), {QStringLiteral("$Positions")},
+                                                             {int64_t(n), 360.0 / n});
         entry.PartIndex = partIndex;
         entry.PositionCount = n;
         entry.Default = n == first;
@@ -203,8 +204,7 @@ std::optional<int> AskTurntablePositions(int mode, int partIndex, TTurntableProm
         return std::nullopt;
 
     const auto invalidValue = [&](const QString &value) {
-        prompter.ShowError(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {value},
-                                        QStringLiteral("Невалидна стойност: %s")));
+        prompter.ShowError(TranslateFormat(QStringLiteral("$eInvalidValue"), {value}));
     };
     const auto withNote = [](const QString &key, const QString &note) {
         return Translate(key) + QStringLiteral("\n\n(") + note + QLatin1Char(')');

@@ -6,7 +6,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +17,9 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include "foundation/library_routines.h"
 #include "foundation/numbers.h"
+#include "foundation/processor_id.h"
 #include "platform/paths.h"
 
 namespace SystemRoutinesImpl {
@@ -201,6 +206,36 @@ QString BuildSystemInformationText(const TSystemReportData &data)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+TSystemReportData GatherSystemReportData()
+{
+    TSystemReportData data;
+    data.VersionText = GetVersionText();
+    data.OSVersionText = GetOSVersionText();
+    data.UnderWine = UnderWine != 0;
+    data.ProcessorBrand = GetProcessorBrandString();
+    data.RendererName = GetOpenGLRendererName();
+    data.InstalledMemory = GetInstalledMemory();
+    data.AddressSpaceSize = GetAddressSpaceSize();
+    data.MemoryInUse = GetMemoryInUse();
+    for (const QScreen *screen : QGuiApplication::screens())
+        data.Monitors.push_back({screen->size().width(), screen->size().height()});
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        data.MainWindowDpi = DRound(primary->logicalDotsPerInchY());
+    return data;
+}
+
+void ShowSystemInformation()
+{
+    const QString text = BuildSystemInformationText(GatherSystemReportData());
+    bool copy = true;
+    const int result = MessageDlgWithCheckBox(QStringLiteral("OLPH - System Information"), text, QString(), QString(),
+                                              QStringLiteral("Copy all data to Clipboard"), TMsgDlgType::mtInformation,
+                                              mbOKOnly, copy, -1);
+    if (result == mrOk && copy)
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+}
+
 void SetOpenGLRendererNameSource(std::function<QString()> source)
 {
     SystemRoutinesImpl::RendererNameSource() = std::move(source);
@@ -310,47 +345,6 @@ int OpenFileInBrowser(const QString &fileName)
     return SystemRoutinesImpl::OpenUrlThroughShell(url) ? ShellOpenSuccess : ShellOpenFailed;
 }
 
-TLinkAction ResolveMessageLink(const QString &link, TLinkOrigin origin)
-{
-    TLinkAction action;
-    if (link.isEmpty())
-        return action;
-    if (link.startsWith(QLatin1String("^MC^"))) {
-        // A menu link runs a command of the program: only texts built into the program may carry one.
-        if (origin == TLinkOrigin::Program && link.size() > 4) {
-            action.Kind = TLinkAction::ClickMenuItem;
-            action.Target = link.mid(4);
-        }
-        return action;
-    }
-    if (origin == TLinkOrigin::External) {
-        const QUrl url(link.trimmed(), QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-            return action;
-        action.Target = link.trimmed();
-    } else {
-        action.Target = link;
-    }
-    action.Kind = TLinkAction::OpenTarget;
-    return action;
-}
-
-bool FollowMessageLink(const QString &link, TLinkOrigin origin,
-                       const std::function<bool(const QString &)> &clickMenuItem)
-{
-    const TLinkAction action = ResolveMessageLink(link, origin);
-    switch (action.Kind) {
-    case TLinkAction::ClickMenuItem:
-        return clickMenuItem && clickMenuItem(action.Target);
-    case TLinkAction::OpenTarget:
-        return ShellOpen(action.Target) > 32;
-    case TLinkAction::None:
-        break;
-    }
-    return false;
-}
-
 QString DownloadErrorText(uint32_t errorCode)
 {
     switch (errorCode) {
@@ -424,6 +418,29 @@ bool IsDwmCompositionEnabled()
 bool ThemesEnabled()
 {
     return true;
+}
+
+int MessageDlgWithCheckBox(const QString &caption, const QString &message, const QString &extraText,
+                           const QString &linkText, const QString &checkBoxText, TMsgDlgType type,
+                           TMsgDlgButtons buttons, bool &checked, int iconIndex, TTextOrigin linkOrigin)
+{
+    MessageLinkText = linkText;
+    TMessageRequest request;
+    request.Message = message;
+    request.Type = type;
+    request.Buttons = buttons;
+    request.Caption = caption;
+    request.IconIndex = iconIndex;
+    request.ExtraText = extraText;
+    request.Link = linkText;
+    request.CheckBoxText = checkBoxText;
+    request.Checked = checked;
+    request.LinkOrigin = linkOrigin;
+    const int result = ShowMessageExWithCheckBox(request);
+    // Only a real check box reports a state; "<-cb>" makes a plain label.
+    if (!checkBoxText.isEmpty() && !checkBoxText.startsWith(QLatin1String("<-cb>")))
+        checked = request.Checked;
+    return result;
 }
 
 bool WriteLog(const QString &, bool)

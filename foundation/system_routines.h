@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/message_box.h"
 #include "foundation/types.h"
 
 class QUrl;
@@ -70,6 +71,10 @@ struct TSystemReportData {
 
 /** Returns the lines of the system report joined by CR LF, without a final line end. */
 QString BuildSystemInformationText(const TSystemReportData &data);
+/** Gathers the report's facts from the running system, its screens and the 3D viewer. */
+TSystemReportData GatherSystemReportData();
+/** Shows the system report in a message box whose check box (ticked) copies it to the clipboard. */
+void ShowSystemInformation();
 
 /** The source of the renderer name of the 3D viewer; the viewer installs it (empty: "(unknown)"). */
 void SetOpenGLRendererNameSource(std::function<QString()> source);
@@ -123,24 +128,6 @@ QString FileUrlText(const QString &fileName);
 /** Opens a local file as a file URL in the default program; ShellOpenFileNotFound when it is missing. */
 int OpenFileInBrowser(const QString &fileName);
 
-/** Where a text holding a link comes from. */
-enum class TLinkOrigin : uint8_t {
-    Program,  ///< built into the program: "^MC^" menu links are honoured
-    External, ///< from a file or the network: only http(s) addresses open
-};
-/** What following a message link does. */
-struct TLinkAction {
-    enum TKind : uint8_t { None, ClickMenuItem, OpenTarget } Kind = None;
-    QString Target; ///< the menu item's component name, or what to open
-};
-/** Decides what a link does: "^MC^name" clicks the main-window menu item "name" only for program texts;
- *  program texts open any other link, external texts only http and https addresses. */
-TLinkAction ResolveMessageLink(const QString &link, TLinkOrigin origin);
-/** Follows a message link: clicks the menu item through clickMenuItem or opens the target with ShellOpen.
- *  @return false when the link was refused or opening failed (the caller shows "$eCannotShowSite"). */
-bool FollowMessageLink(const QString &link, TLinkOrigin origin,
-                       const std::function<bool(const QString &)> &clickMenuItem);
-
 /** Returns the text of a download error code; empty for 0, "Error " + the code as a signed number for
  *  a code it does not know. Shows nothing, so it may run on a worker thread. */
 QString DownloadErrorText(uint32_t errorCode);
@@ -161,6 +148,19 @@ int GetTaskbarEdge();
 bool IsDwmCompositionEnabled();
 /** Returns true: styled controls are always on. */
 bool ThemesEnabled();
+
+// ---- dialogs and logs -------------------------------------------------------------------------
+
+/** Shows the standard message box with an extra label or link (extra text wins as the label; the link
+ *  is followed on click under the link rule of linkOrigin) and a check box (a text beginning "<-cb>" gives
+ *  a plain label instead and leaves checked alone). Sets MessageLinkText.
+ *  @param caption replaces the type's caption when not empty
+ *  @param checked the check box's state, in and out
+ *  @return the modal result */
+int MessageDlgWithCheckBox(const QString &caption, const QString &message, const QString &extraText,
+                           const QString &linkText, const QString &checkBoxText, TMsgDlgType type,
+                           TMsgDlgButtons buttons, bool &checked, int iconIndex,
+                           TTextOrigin linkOrigin = TTextOrigin::Outside);
 
 /** Keeps no log: returns false and does nothing. */
 bool WriteLog(const QString &text, bool save);

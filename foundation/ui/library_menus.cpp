@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QFont>
+#include <QInputDialog>
 #include <QMenu>
 
-#include "foundation/translate_standin.h"
+#include "foundation/message_box.h"
+#include "foundation/translation.h"
 
 void BuildTurntableMenu(QMenu &menu, const TIntArray &offeredCounts, int partIndex,
                         TTurntableInserter &inserter, TTurntablePrompter &prompter)
@@ -52,4 +54,18 @@ void MoveObjectLibsItemLast(QMenu &menu)
     menu.removeAction(found);
     menu.addSeparator();
     menu.addAction(found);
+}
+
+std::optional<QString> TDialogTurntablePrompter::InputQuery(const QString &caption, const QString &prompt)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+void TDialogTurntablePrompter::ShowError(const QString &message)
+{
+    ShowMessageEx(message, TMsgDlgType::mtError, mbOKOnly);
 }

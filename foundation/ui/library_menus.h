@@ -12,6 +12,13 @@ class QMenu;
 void BuildTurntableMenu(QMenu &menu, const TIntArray &offeredCounts, int partIndex,
                         TTurntableInserter &inserter, TTurntablePrompter &prompter);
 
+/** Asks through an input dialog and shows errors in the standard message box. */
+class TDialogTurntablePrompter : public TTurntablePrompter {
+public:
+    std::optional<QString> InputQuery(const QString &caption, const QString &prompt) override;
+    void ShowError(const QString &message) override;
+};
+
 /** Renames the first item whose text begins with "* (" ("*" → Translate("$ObjectLibs")) and moves it
  *  below a new separator at the end of the menu; a menu without one is left unchanged. */
 void MoveObjectLibsItemLast(QMenu &menu);

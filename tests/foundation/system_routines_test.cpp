@@ -1,11 +1,14 @@
 #include "foundation/system_routines.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "foundation/ui/message_form.h"
 #include "tests/platform/scoped_env.h"
 
 namespace SystemRoutinesTest {
@@ -40,6 +43,19 @@ protected:
     }
     QTemporaryDir Root;
     PlatformTest::TScopedEnv Env;
+};
+
+// Answers every box with OK and leaves the check box as told.
+class TScriptedBox : public IMessageBoxHandler {
+public:
+    int Show(TMessageRequest &request) override
+    {
+        Seen.push_back(request);
+        request.Checked = TickTo;
+        return mrOk;
+    }
+    std::vector<TMessageRequest> Seen;
+    bool TickTo = false;
 };
 
 bool WriteFile(const QString &path, const QByteArray &bytes = "x")
@@ -295,47 +311,69 @@ TEST_F(ShellFixture, ShellOpenAndOpenFileInBrowser)
     EXPECT_EQ(ShellOpen(QStringLiteral("https://example.org/")), ShellOpenFailed);
 }
 
-TEST_F(ShellFixture, MenuLinksOnlyFromProgramTextsAndOnlyWebLinksFromOutside)
+TEST_F(ShellFixture, MessageLinksOpenThroughTheShellUnderTheLinkRule)
 {
-    struct Case {
-        const char *Link;
-        TLinkOrigin Origin;
-        TLinkAction::TKind Kind;
-        const char *Target;
-    } cases[] = {
-        {"^MC^CheckForUpdates1", TLinkOrigin::Program, TLinkAction::ClickMenuItem, "CheckForUpdates1"},
-        {"^MC^CheckForUpdates1", TLinkOrigin::External, TLinkAction::None, ""},
-        {"^MC^", TLinkOrigin::Program, TLinkAction::None, ""},
-        {"https://example.org/download", TLinkOrigin::External, TLinkAction::OpenTarget, "https://example.org/download"},
-        {"HTTP://example.org/", TLinkOrigin::External, TLinkAction::OpenTarget, "HTTP://example.org/"},
-        {"file:///etc/passwd", TLinkOrigin::External, TLinkAction::None, ""},
-        {"/usr/bin/xterm", TLinkOrigin::External, TLinkAction::None, ""},
-        {"javascript:alert(1)", TLinkOrigin::External, TLinkAction::None, ""},
-        {"https://", TLinkOrigin::External, TLinkAction::None, ""},
-        {"", TLinkOrigin::Program, TLinkAction::None, ""},
-        {"/usr/share/doc/kavroplan/index.html", TLinkOrigin::Program, TLinkAction::OpenTarget, "/usr/share/doc/kavroplan/index.html"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Link);
-        const TLinkAction action = ResolveMessageLink(QString::fromLatin1(c.Link), c.Origin);
-        EXPECT_EQ(action.Kind, c.Kind);
-        EXPECT_EQ(action.Target, QString::fromLatin1(c.Target));
-    }
-
-    QStringList clicked;
-    const auto click = [&clicked](const QString &name) {
-        clicked << name;
-        return true;
-    };
-    EXPECT_TRUE(FollowMessageLink(QStringLiteral("^MC^About1"), TLinkOrigin::Program, click));
-    EXPECT_FALSE(FollowMessageLink(QStringLiteral("^MC^About1"), TLinkOrigin::External, click));
-    EXPECT_EQ(clicked, QStringList{QStringLiteral("About1")});
-    EXPECT_FALSE(FollowMessageLink(QStringLiteral("file:///etc/passwd"), TLinkOrigin::External, click));
+    FollowMessageLink(QStringLiteral("file:///etc/passwd"), TTextOrigin::Outside);
+    FollowMessageLink(QStringLiteral("^MC^Exit1"), TTextOrigin::Outside);
     EXPECT_TRUE(Shell.Opened.empty());
-    EXPECT_TRUE(FollowMessageLink(QStringLiteral("https://example.org/"), TLinkOrigin::External, click));
-    EXPECT_EQ(Shell.Opened.size(), 1u);
-    Shell.Answer = false;
-    EXPECT_FALSE(FollowMessageLink(QStringLiteral("https://example.org/"), TLinkOrigin::External, click));
+    FollowMessageLink(QStringLiteral("https://example.org/news"), TTextOrigin::Outside);
+    ASSERT_EQ(Shell.Opened.size(), 1u);
+    EXPECT_EQ(Shell.Opened[0], QUrl(QStringLiteral("https://example.org/news")));
+}
+
+TEST(SystemRoutines, MessageDlgWithCheckBox)
+{
+    SystemRoutinesTest::TScriptedBox box;
+    IMessageBoxHandler *before = SetMessageBoxHandler(&box);
+
+    box.TickTo = false;
+    bool checked = true;
+    EXPECT_EQ(MessageDlgWithCheckBox(QStringLiteral("Cap"), QStringLiteral("Msg"), QStringLiteral("More"),
+                                     QStringLiteral("https://example.org/"), QStringLiteral("Remember"),
+                                     TMsgDlgType::mtWarning, mbOKCancel, checked, 3, TTextOrigin::Program),
+              mrOk);
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(MessageLinkText, QStringLiteral("https://example.org/"));
+    ASSERT_EQ(box.Seen.size(), 1u);
+    const TMessageRequest &seen = box.Seen[0];
+    EXPECT_EQ(seen.Caption, QStringLiteral("Cap"));
+    EXPECT_EQ(seen.Message, QStringLiteral("Msg"));
+    EXPECT_EQ(seen.ExtraText, QStringLiteral("More"));
+    EXPECT_EQ(seen.CheckBoxText, QStringLiteral("Remember"));
+    EXPECT_TRUE(seen.Checked);
+    EXPECT_EQ(seen.Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(seen.Buttons, mbOKCancel);
+    EXPECT_EQ(seen.IconIndex, 3);
+    EXPECT_EQ(seen.LinkOrigin, TTextOrigin::Program);
+
+    // "<-cb>" makes a plain label: the flag stays as it was.
+    checked = true;
+    MessageDlgWithCheckBox(QString(), QStringLiteral("Msg"), QString(), QString(), QStringLiteral("<-cb>Note"),
+                           TMsgDlgType::mtInformation, mbOKOnly, checked, -1);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(box.Seen.back().LinkOrigin, TTextOrigin::Outside);
+    EXPECT_EQ(MessageLinkText, QString());
+    SetMessageBoxHandler(before);
+}
+
+TEST(SystemRoutines, ShowSystemInformationCopiesWhenTicked)
+{
+    SystemRoutinesTest::TScriptedBox box;
+    IMessageBoxHandler *before = SetMessageBoxHandler(&box);
+    QGuiApplication::clipboard()->clear();
+    box.TickTo = false;
+    ShowSystemInformation();
+    ASSERT_EQ(box.Seen.size(), 1u);
+    EXPECT_EQ(box.Seen[0].Caption, QStringLiteral("OLPH - System Information"));
+    EXPECT_EQ(box.Seen[0].CheckBoxText, QStringLiteral("Copy all data to Clipboard"));
+    EXPECT_TRUE(box.Seen[0].Checked);
+    EXPECT_TRUE(box.Seen[0].Message.startsWith(QStringLiteral("OLPH v. 2.0.2\r\n\r\nOS version: ")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+
+    box.TickTo = true;
+    ShowSystemInformation();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), box.Seen[1].Message);
+    SetMessageBoxHandler(before);
 }
 
 TEST_F(DataFolderFixture, LeftPanelWidthFile)
