@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "foundation/numbers.h"
+#include "foundation/system_routines.h"
 #include "foundation/translation.h"
 
 namespace MessageFormImpl {
@@ -369,7 +370,7 @@ void FollowMessageLink(const QString &link, TTextOrigin origin)
                 }
         return;
     case TMessageLinkAction::OpenUrl:
-        if (!QDesktopServices::openUrl(QUrl(action.Target)))
+        if (ShellOpen(action.Target) <= 32)
             ShowMessageEx(Translate(QStringLiteral("$eCannotShowSite")), TMsgDlgType::mtError, mbOKOnly);
         return;
     }
