@@ -2,6 +2,7 @@
 #include <cstring>
 #include <QApplication>
 #include <QSurfaceFormat>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -18,6 +19,12 @@ int main(int argc, char **argv)
     // Run directly (not through ctest), a test binary still needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Never let a test touch the user's real data folder: ctest sets one per folder, a direct run gets
+    // a throw-away one.
+    QTemporaryDir scratchData;
+    if (qEnvironmentVariableIsEmpty("KAVROPLAN_DATA_DIR"))
+        qputenv("KAVROPLAN_DATA_DIR", scratchData.path().toUtf8());
 
     QSurfaceFormat format;
     format.setVersion(3, 3);

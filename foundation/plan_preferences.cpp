@@ -1,0 +1,238 @@
+/** @file plan_preferences.cpp Plan preferences: defaults, "defprefs.dat", the "PREF|" lines, the hidden-scales file. */
+#include "foundation/plan_preferences.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "foundation/binary_record.h"
+#include "foundation/check.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+
+TDefPrefsRec PlanPreferences;
+QStringList HiddenScales;
+
+namespace PlanPreferencesImpl {
+
+// The one field list of the stored record, in stored order; TIo is TRecordWriter or TRecordReader.
+template <class TIo, class TRec>
+void VisitFields(TIo &io, TRec &r)
+{
+    io.U16(r.Version);
+    io.Bool(r.BridgesAlwaysOnTop);
+    io.Bool(r.TunnelsAlwaysAtBottom);
+    io.I32(r.BaseboardColor3D);
+    io.I32(r.BackgroundColor3D);
+    io.Bool(r.Terrain3D);
+    io.U8(r.RenderingQuality);
+    io.F32(r.JoinDistanceTolerance);
+    io.F32(r.JoinAngleTolerance);
+}
+
+void KeepTolerance(float &value, float low, float high, float fallback)
+{
+    if (!std::isfinite(value) || value < low || value > high)
+        value = fallback;
+}
+
+// Longest "hdnscls.dat" read: far above any real list of scales.
+constexpr qint64 MaxHiddenScalesFileSize = 1 << 20;
+
+// The plan-file keys, in the order the lines are written.
+const char *const KeyBridges = "BrgTop";
+const char *const KeyTunnels = "TnlBot";
+const char *const KeyBaseboard = "BBrdCol3D";
+const char *const KeyBackground = "BGndCol3D";
+const char *const KeyTerrain = "Trn3D";
+const char *const KeyQuality = "RQ3D";
+const char *const KeyDistance = "JLim";
+const char *const KeyAngle = "ALim";
+
+QString ToleranceText(float value)
+{
+    return FloatToStrG(double(RoundToDigits(4, value)));
+}
+
+} // namespace PlanPreferencesImpl
+
+void ResetPlanPreferences()
+{
+    PlanPreferences = TDefPrefsRec();
+    HiddenScales.clear();
+}
+
+void SetPreferenceDefaults()
+{
+    PlanPreferences = TDefPrefsRec();
+}
+
+void SetToleranceDefaults()
+{
+    PlanPreferences.JoinDistanceTolerance = 2.0f;
+    PlanPreferences.JoinAngleTolerance = 2.0f;
+}
+
+QByteArray PreferencesToBytes(const TDefPrefsRec &rec)
+{
+    TRecordWriter writer;
+    PlanPreferencesImpl::VisitFields(writer, rec);
+    KAVRO_CHECK(writer.Bytes.size() == DefPrefsRecSize, "plan preferences record layout");
+    return writer.Bytes;
+}
+
+TDefPrefsRec PreferencesFromBytes(const QByteArray &image)
+{
+    KAVRO_CHECK(image.size() == DefPrefsRecSize, "plan preferences record image size");
+    const TDefPrefsRec d;
+    TDefPrefsRec rec;
+    TRecordReader reader(image);
+    PlanPreferencesImpl::VisitFields(reader, rec);
+
+    if (rec.BaseboardColor3D < 0 || rec.BaseboardColor3D > 0xFFFFFF)
+        rec.BaseboardColor3D = d.BaseboardColor3D;
+    if (rec.BackgroundColor3D < 0 || rec.BackgroundColor3D > 0xFFFFFF)
+        rec.BackgroundColor3D = d.BackgroundColor3D;
+    if (rec.RenderingQuality > 4)
+        rec.RenderingQuality = d.RenderingQuality;
+    PlanPreferencesImpl::KeepTolerance(rec.JoinDistanceTolerance, 0.5f, 10.0f, d.JoinDistanceTolerance);
+    PlanPreferencesImpl::KeepTolerance(rec.JoinAngleTolerance, 1.0f, 7.5f, d.JoinAngleTolerance);
+    return rec;
+}
+
+bool LoadPreferences()
+{
+    if (PreferencesFileName.isEmpty())
+        BuildSettingsFileNames();
+
+    QFile file(PreferencesFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stored = file.read(DefPrefsRecSize);
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // The bytes of a shorter file replace the start of the record; the version is not tested.
+    QByteArray image = PreferencesToBytes(PlanPreferences);
+    image.replace(0, stored.size(), stored);
+    PlanPreferences = PreferencesFromBytes(image);
+    return true;
+}
+
+bool SavePreferences()
+{
+    if (PreferencesFileName.isEmpty())
+        BuildSettingsFileNames();
+
+    PlanPreferences.Version = SettingsVersion;
+    const QByteArray image = PreferencesToBytes(PlanPreferences);
+    QSaveFile file(PreferencesFileName);
+    return file.open(QIODevice::WriteOnly) && file.write(image) == image.size() && file.commit();
+}
+
+void ResetPlanPreferencesForNewPlan()
+{
+    if (PreferencesFileName.isEmpty())
+        BuildSettingsFileNames();
+
+    SetPreferenceDefaults();
+    if (QFileInfo::exists(PreferencesFileName) && !LoadPreferences())
+        SetPreferenceDefaults();
+}
+
+QString WritePlanPreferenceLines(const TDefPrefsRec &prefs)
+{
+    using namespace PlanPreferencesImpl;
+    const auto line = [](const char *key, const QString &value) {
+        return QStringLiteral("PREF|") + QLatin1String(key) + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    };
+    return line(KeyBridges, QString::number(prefs.BridgesAlwaysOnTop ? 1 : 0)) +
+           line(KeyTunnels, QString::number(prefs.TunnelsAlwaysAtBottom ? 1 : 0)) +
+           line(KeyBaseboard, QString::number(prefs.BaseboardColor3D)) +
+           line(KeyBackground, QString::number(prefs.BackgroundColor3D)) +
+           line(KeyTerrain, QString::number(prefs.Terrain3D ? 1 : 0)) +
+           line(KeyQuality, QString::number(prefs.RenderingQuality)) +
+           line(KeyDistance, ToleranceText(prefs.JoinDistanceTolerance)) +
+           line(KeyAngle, ToleranceText(prefs.JoinAngleTolerance));
+}
+
+int ApplyPlanPreferenceText(const QString &key, const QString &value)
+{
+    using namespace PlanPreferencesImpl;
+    const bool isFloat = key == QLatin1String(KeyDistance) || key == QLatin1String(KeyAngle);
+    const bool isInt = key == QLatin1String(KeyBridges) || key == QLatin1String(KeyTunnels) ||
+                       key == QLatin1String(KeyBaseboard) || key == QLatin1String(KeyBackground) ||
+                       key == QLatin1String(KeyTerrain) || key == QLatin1String(KeyQuality);
+    if (!isFloat && !isInt)
+        return 0;
+
+    if (isFloat) {
+        const std::optional<double> number = TryStrToFloat(value);
+        // A tolerance that is not a finite single would make every joint comparison false or true.
+        if (!number || !std::isfinite(*number) || std::fabs(*number) > std::numeric_limits<float>::max())
+            return 2;
+        (key == QLatin1String(KeyDistance) ? PlanPreferences.JoinDistanceTolerance
+                                           : PlanPreferences.JoinAngleTolerance) = float(*number);
+        return 1;
+    }
+
+    const std::optional<int32_t> number = TryStrToInt(value);
+    if (!number)
+        return 2;
+    if (key == QLatin1String(KeyBridges))
+        PlanPreferences.BridgesAlwaysOnTop = *number != 0;
+    else if (key == QLatin1String(KeyTunnels))
+        PlanPreferences.TunnelsAlwaysAtBottom = *number != 0;
+    else if (key == QLatin1String(KeyBaseboard))
+        PlanPreferences.BaseboardColor3D = *number;
+    else if (key == QLatin1String(KeyBackground))
+        PlanPreferences.BackgroundColor3D = *number;
+    else if (key == QLatin1String(KeyTerrain))
+        PlanPreferences.Terrain3D = *number != 0;
+    else {
+        if (*number < 0 || *number > 255)
+            return 2;
+        PlanPreferences.RenderingQuality = uint8_t(*number);
+    }
+    return 1;
+}
+
+void LoadHiddenScales()
+{
+    if (HiddenScalesFileName.isEmpty())
+        BuildSettingsFileNames();
+
+    QFile file(HiddenScalesFileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > PlanPreferencesImpl::MaxHiddenScalesFileSize)
+        return;
+    const QByteArray data = file.read(PlanPreferencesImpl::MaxHiddenScalesFileSize);
+    if (file.error() != QFileDevice::NoError)
+        return;
+
+    QStringList scales;
+    for (QString line : QString::fromUtf8(data).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // An empty line is no scale text: every scale text holds " - 1:".
+        if (!line.isEmpty())
+            scales.append(line);
+    }
+    HiddenScales = scales;
+}
+
+bool SaveHiddenScales()
+{
+    if (HiddenScalesFileName.isEmpty())
+        BuildSettingsFileNames();
+
+    if (HiddenScales.isEmpty())
+        return !QFileInfo::exists(HiddenScalesFileName) || QFile::remove(HiddenScalesFileName);
+
+    QByteArray data;
+    for (const QString &scale : HiddenScales)
+        data += scale.toUtf8() + "\r\n";
+    QSaveFile file(HiddenScalesFileName);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
