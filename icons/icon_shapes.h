@@ -60,6 +60,7 @@ struct TIconShape {
     bool GradientFill = false; ///< the fill is a linear gradient from GradientFrom to GradientTo
     bool Absolute = false;     ///< clear: polyline/polygon points after the first are offsets, a rectangle's P1 its size
     TPointsArray Points;       ///< read by kind
+    bool operator==(const TIconShape &) const = default;
 };
 
 /** One icon: its shapes, drawn first to last. */
