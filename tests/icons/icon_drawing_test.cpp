@@ -399,3 +399,16 @@ TEST(TPainterIconGraphics, ArcAnglesAreTrueAnglesOnAnEllipse)
     EXPECT_TRUE(Inked(image, 146, 94));
     EXPECT_FALSE(Inked(image, 125, 98)) << "stops at the true 45-degree ray";
 }
+
+TEST(StartGdiPlus, StartsWhileTheGuiRunsAndShutsDownItsOwnToken)
+{
+    const uintptr_t token = StartGdiPlus();
+    EXPECT_NE(token, 0u);
+    GdiPlusRunning = true;
+    GdiPlusToken = token;
+    ShutdownGdiPlus(token + 1);
+    EXPECT_TRUE(GdiPlusRunning) << "another token leaves the drawing running";
+    ShutdownGdiPlus(token);
+    EXPECT_FALSE(GdiPlusRunning);
+    EXPECT_EQ(GdiPlusToken, 0u);
+}
