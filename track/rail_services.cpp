@@ -1,0 +1,17 @@
+#include "track/rail_services.h"
+
+#include "foundation/plan_preferences.h"
+
+TBallastBrushes BallastBrushes;
+QStringList UsedTextureNames;
+
+TJoinLimits CurrentJoinLimits()
+{
+    return TJoinLimits{PlanPreferences.JoinDistanceTolerance, PlanPreferences.JoinAngleTolerance};
+}
+
+void ResetRailServices()
+{
+    BallastBrushes = TBallastBrushes();
+    UsedTextureNames.clear();
+}
