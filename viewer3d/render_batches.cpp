@@ -229,6 +229,9 @@ private:
                     TRenderControl &control = FSet.Controls[batch.Ranges[r].Control];
                     control.OwnBatch = batchIndex;
                     control.OwnRange = int(r);
+                    const TSceneObjectMaterial *material = control.Object->Material();
+                    if (material && material->LibMaterialName.isEmpty())
+                        control.OwnMaterial = material;
                 }
             }
             FSet.Batches.push_back(std::move(batch));
@@ -298,16 +301,14 @@ void CollectRenderDraws(const TRenderBatchSet &set, TRenderDrawList &list)
     const std::size_t controlCount = set.Controls.size();
     list.Visible.assign(controlCount, 0);
     // Controls whose own geometry is drawn with its current colours: index + 1 into LiveMaterials.
-    std::vector<int> live(controlCount, 0);
+    std::vector<int> &live = list.Live;
+    live.assign(controlCount, 0);
     for (std::size_t i = 0; i < controlCount; ++i) {
         const TRenderControl &control = set.Controls[i];
         const bool visible = control.Object->Visible && (control.Parent < 0 || list.Visible[control.Parent]);
         list.Visible[i] = visible;
-        if (!visible || control.OwnBatch < 0)
-            continue;
-        // A library material is not changed through the object; only its own colours are compared.
-        const TSceneObjectMaterial *material = control.Object->Material();
-        if (!material || !material->LibMaterialName.isEmpty())
+        const TSceneObjectMaterial *material = control.OwnMaterial;
+        if (!visible || !material)
             continue;
         const TRenderMaterial &built = set.Materials[set.Batches[control.OwnBatch].Material];
         if (!RenderBatchesImpl::SameFace(material->Front, built.Front) ||

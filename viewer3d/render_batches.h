@@ -77,6 +77,9 @@ struct TRenderControl {
     int Parent = -1;      ///< nearest control above it; −1 for the root
     int OwnBatch = -1;    ///< batch of its own geometry, −1 without
     int OwnRange = -1;    ///< range of its own geometry in that batch
+    /** Its own colours, read every frame; null without own geometry or with a library material
+     *  (which is not changed through the object). Points into Object. */
+    const TSceneObjectMaterial *OwnMaterial = nullptr;
 };
 
 /** The batches of one tree. Vertices of a batch are contiguous; batches of a unit follow each
@@ -114,6 +117,7 @@ struct TRenderDrawList {
     std::vector<int32_t> Counts;
     std::vector<TRenderMaterial> LiveMaterials; ///< current colours of controls drawn on their own
     std::vector<uint8_t> Visible;               ///< per control, from the last CollectRenderDraws
+    std::vector<int> Live;                      ///< per control: index + 1 into LiveMaterials, or 0
 
     /** Returns the material of a draw. */
     const TRenderMaterial &MaterialOf(const TRenderBatchSet &set, const TRenderDraw &draw) const;

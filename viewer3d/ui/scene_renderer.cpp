@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
@@ -138,6 +139,81 @@ void main()
 }
 )";
 
+// The program's uniforms, looked up once after linking.
+enum TUniform {
+    UModel,
+    UView,
+    UProjection,
+    UNormalMatrix,
+    UVertexColors,
+    UTwoSided,
+    USceneAmbient,
+    ULightCount,
+    ULightPosition,
+    ULightAmbient,
+    ULightDiffuse,
+    ULightSpecular,
+    ULightAttenuation,
+    ULightSpotDirection,
+    ULightSpotCosCutOff,
+    ULightSpotExponent,
+    UTexGen,
+    UTexPlaneS,
+    UTexPlaneT,
+    UTexScale,
+    UTexOffset,
+    UTextured,
+    UTexture,
+    UTextureMode,
+    UFrontDiffuse,
+    UFrontAmbient,
+    UFrontSpecular,
+    UFrontEmission,
+    UFrontShininess,
+    UBackDiffuse,
+    UBackAmbient,
+    UBackSpecular,
+    UBackEmission,
+    UBackShininess,
+    UniformCount
+};
+const char *const UniformNames[UniformCount] = {
+    "uModel",
+    "uView",
+    "uProjection",
+    "uNormalMatrix",
+    "uVertexColors",
+    "uTwoSided",
+    "uSceneAmbient",
+    "uLightCount",
+    "uLightPosition",
+    "uLightAmbient",
+    "uLightDiffuse",
+    "uLightSpecular",
+    "uLightAttenuation",
+    "uLightSpotDirection",
+    "uLightSpotCosCutOff",
+    "uLightSpotExponent",
+    "uTexGen",
+    "uTexPlaneS",
+    "uTexPlaneT",
+    "uTexScale",
+    "uTexOffset",
+    "uTextured",
+    "uTexture",
+    "uTextureMode",
+    "uFront.Diffuse",
+    "uFront.Ambient",
+    "uFront.Specular",
+    "uFront.Emission",
+    "uFront.Shininess",
+    "uBack.Diffuse",
+    "uBack.Ambient",
+    "uBack.Specular",
+    "uBack.Emission",
+    "uBack.Shininess",
+};
+
 // Applies a texture's brightness, gamma and alpha source to its pixels, as they are uploaded.
 QImage PreparedTextureImage(const TSceneTexture &texture)
 {
@@ -164,14 +240,13 @@ QImage PreparedTextureImage(const TSceneTexture &texture)
     return image.mirrored();
 }
 
-void SetFace(QOpenGLShaderProgram &program, const char *name, const TSceneFaceProperties &face)
+void SetFace(QOpenGLShaderProgram &program, const int *locations, int first, const TSceneFaceProperties &face)
 {
-    const QByteArray prefix(name);
-    program.setUniformValue((prefix + ".Diffuse").constData(), face.Diffuse);
-    program.setUniformValue((prefix + ".Ambient").constData(), face.Ambient);
-    program.setUniformValue((prefix + ".Specular").constData(), face.Specular);
-    program.setUniformValue((prefix + ".Emission").constData(), face.Emission);
-    program.setUniformValue((prefix + ".Shininess").constData(), float(face.Shininess));
+    program.setUniformValue(locations[first], face.Diffuse);
+    program.setUniformValue(locations[first + 1], face.Ambient);
+    program.setUniformValue(locations[first + 2], face.Specular);
+    program.setUniformValue(locations[first + 3], face.Emission);
+    program.setUniformValue(locations[first + 4], float(face.Shininess));
 }
 
 } // namespace SceneRendererImpl
@@ -243,6 +318,9 @@ bool TSceneRenderer::BuildProgram()
         FLastError = QStringLiteral("the scene shaders do not build: ") + program->log();
         return false;
     }
+    static_assert(SceneRendererImpl::UniformCount <= int(sizeof FUniforms / sizeof FUniforms[0]));
+    for (int i = 0; i < SceneRendererImpl::UniformCount; ++i)
+        FUniforms[i] = program->uniformLocation(SceneRendererImpl::UniformNames[i]);
     FProgram = std::move(program);
     FGl->glGenVertexArrays(1, &FVao);
     FGl->glGenBuffers(1, &FVbo);
@@ -376,17 +454,17 @@ void TSceneRenderer::SetLights(const TRenderView &view)
         spotCos[i] = light.SpotCutOff >= 180 ? -2.0f : float(std::cos(light.SpotCutOff * M_PI / 180));
         spotExponent[i] = light.SpotExponent;
     }
-    FProgram->setUniformValue("uLightCount", count);
+    FProgram->setUniformValue(FUniforms[SceneRendererImpl::ULightCount], count);
     if (count == 0)
         return;
-    FProgram->setUniformValueArray("uLightPosition", position, count);
-    FProgram->setUniformValueArray("uLightAmbient", ambient, count);
-    FProgram->setUniformValueArray("uLightDiffuse", diffuse, count);
-    FProgram->setUniformValueArray("uLightSpecular", specular, count);
-    FProgram->setUniformValueArray("uLightAttenuation", attenuation, count);
-    FProgram->setUniformValueArray("uLightSpotDirection", spotDirection, count);
-    FProgram->setUniformValueArray("uLightSpotCosCutOff", spotCos, count, 1);
-    FProgram->setUniformValueArray("uLightSpotExponent", spotExponent, count, 1);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightPosition], position, count);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightAmbient], ambient, count);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightDiffuse], diffuse, count);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightSpecular], specular, count);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightAttenuation], attenuation, count);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightSpotDirection], spotDirection, count);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightSpotCosCutOff], spotCos, count, 1);
+    FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightSpotExponent], spotExponent, count, 1);
 }
 
 void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
@@ -411,11 +489,11 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     FGl->glDisable(GL_CULL_FACE);
     FGl->glDisable(GL_BLEND);
     FProgram->bind();
-    FProgram->setUniformValue("uView", view.ViewMatrix);
-    FProgram->setUniformValue("uProjection", view.ProjectionMatrix);
-    FProgram->setUniformValue("uSceneAmbient", view.SceneAmbient);
-    FProgram->setUniformValue("uTwoSided", view.TwoSidedLighting);
-    FProgram->setUniformValue("uTexture", 0);
+    FProgram->setUniformValue(FUniforms[SceneRendererImpl::UView], view.ViewMatrix);
+    FProgram->setUniformValue(FUniforms[SceneRendererImpl::UProjection], view.ProjectionMatrix);
+    FProgram->setUniformValue(FUniforms[SceneRendererImpl::USceneAmbient], view.SceneAmbient);
+    FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTwoSided], view.TwoSidedLighting);
+    FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTexture], 0);
     SetLights(view);
 
     FUnitMatrices.resize(FBatches.Units.size());
@@ -464,8 +542,8 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
         if (batch.Unit != currentUnit) {
             currentUnit = batch.Unit;
             const QMatrix4x4 &model = FUnitMatrices[batch.Unit];
-            FProgram->setUniformValue("uModel", model);
-            FProgram->setUniformValue("uNormalMatrix", (view * model).normalMatrix());
+            FProgram->setUniformValue(FUniforms[SceneRendererImpl::UModel], model);
+            FProgram->setUniformValue(FUniforms[SceneRendererImpl::UNormalMatrix], (view * model).normalMatrix());
             // A mirroring unit placement turns the corners' order round.
             FGl->glFrontFace(model.determinant() < 0 ? GL_CW : GL_CCW);
         }
@@ -473,9 +551,9 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
         if (&material != currentMaterial || batch.VertexColors != currentColors) {
             currentMaterial = &material;
             currentColors = batch.VertexColors;
-            SceneRendererImpl::SetFace(*FProgram, "uFront", material.Front);
-            SceneRendererImpl::SetFace(*FProgram, "uBack", material.Back);
-            FProgram->setUniformValue("uVertexColors", batch.VertexColors);
+            SceneRendererImpl::SetFace(*FProgram, FUniforms, SceneRendererImpl::UFrontDiffuse, material.Front);
+            SceneRendererImpl::SetFace(*FProgram, FUniforms, SceneRendererImpl::UBackDiffuse, material.Back);
+            FProgram->setUniformValue(FUniforms[SceneRendererImpl::UVertexColors], batch.VertexColors);
             FGl->glPolygonMode(GL_FRONT_AND_BACK, material.PolygonMode == pmLines    ? GL_LINE
                                                   : material.PolygonMode == pmPoints ? GL_POINT
                                                                                      : GL_FILL);
@@ -484,19 +562,19 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
             else
                 FGl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             const TSceneTexture *texture = material.Texture;
-            FProgram->setUniformValue("uTextured", texture != nullptr);
+            FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTextured], texture != nullptr);
             if (texture) {
                 FGl->glActiveTexture(GL_TEXTURE0);
                 FGl->glBindTexture(GL_TEXTURE_2D, TextureFor(*texture));
                 const int texGen = texture->MappingMode == tmmObjectLinear ? 1
                                    : texture->MappingMode == tmmEyeLinear  ? 2
                                                                            : 0;
-                FProgram->setUniformValue("uTexGen", texGen);
-                FProgram->setUniformValue("uTexPlaneS", texture->MappingSCoordinates);
-                FProgram->setUniformValue("uTexPlaneT", texture->MappingTCoordinates);
-                FProgram->setUniformValue("uTexScale", texture->TextureScale.toVector2D());
-                FProgram->setUniformValue("uTexOffset", texture->TextureOffset.toVector2D());
-                FProgram->setUniformValue("uTextureMode", int(texture->TextureMode));
+                FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTexGen], texGen);
+                FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTexPlaneS], texture->MappingSCoordinates);
+                FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTexPlaneT], texture->MappingTCoordinates);
+                FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTexScale], texture->TextureScale.toVector2D());
+                FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTexOffset], texture->TextureOffset.toVector2D());
+                FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTextureMode], int(texture->TextureMode));
             }
         }
         FGl->glMultiDrawArrays(GL_TRIANGLES, FDraws.Firsts.data() + draw.RangeStart,
@@ -505,4 +583,19 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
         for (int r = 0; r < draw.RangeCount; ++r)
             FStats.Triangles += std::size_t(FDraws.Counts[draw.RangeStart + r] / 3);
     }
+}
+
+QString GetOpenGLRendererName()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context)
+        return QStringLiteral("(unknown)");
+    QOpenGLFunctions *gl = context->functions();
+    const auto text = [gl](GLenum name) {
+        const GLubyte *value = gl->glGetString(name);
+        return value ? QString::fromLatin1(reinterpret_cast<const char *>(value)) : QString();
+    };
+    if (text(GL_VENDOR).isEmpty())
+        return QStringLiteral("(unknown)");
+    return text(GL_RENDERER) + QStringLiteral(" (") + text(GL_VERSION) + QStringLiteral(")");
 }

@@ -76,6 +76,7 @@ private:
     QOpenGLContext *FContext = nullptr;
     QOpenGLFunctions_3_3_Core *FGl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> FProgram;
+    int FUniforms[40] = {}; ///< uniform locations of FProgram, by SceneRendererImpl::TUniform
     std::unique_ptr<QOffscreenSurface> FCleanupSurface;
     QMetaObject::Connection FContextConnection;
     unsigned FVao = 0;
@@ -91,3 +92,7 @@ private:
     TRenderStats FStats;
     QString FLastError;
 };
+
+/** Returns the current context's renderer and version as "renderer (version)", or "(unknown)"
+ *  without a context or a vendor string. The caller makes the viewer's context current. */
+QString GetOpenGLRendererName();

@@ -227,7 +227,8 @@ TEST_F(TSceneRendererTest, DrawsTheSceneAndAgreesWithPicking)
     EXPECT_TRUE(image.save(path));
     std::cout << "picture: " << path.toStdString() << "; " << FRenderer.Batches().TriangleCount()
               << " triangles in " << FRenderer.Stats().Batches << " batches, "
-              << FRenderer.Stats().DrawCalls << " draw calls\n";
+              << FRenderer.Stats().DrawCalls << " draw calls; " << GetOpenGLRendererName().toStdString() << "\n";
+    EXPECT_TRUE(GetOpenGLRendererName().endsWith(QLatin1Char(')')));
 
     std::set<int> colours;
     const QColor background = QColor::fromRgbF(0.55f, 0.7f, 0.9f);
@@ -319,4 +320,41 @@ TEST_F(TSceneRendererTest, NewContextDrawsTheSamePicture)
         }
     EXPECT_LE(different, first.width() * first.height() / 1000);
     EXPECT_EQ(FRenderer.Stats().Rebuilds, 2);
+}
+
+// Object-linear coordinates travel with the object, eye-linear ones stay in the scene frame: moving
+// the block and the camera together by one check keeps the object-linear picture and turns the
+// eye-linear checker round.
+TEST_F(TSceneRendererTest, LinearTextureCoordinatesFollowTheirFrame)
+{
+    const struct {
+        TTextureMappingMode Mode;
+        bool Changes;
+    } cases[] = {{tmmObjectLinear, false}, {tmmEyeLinear, true}};
+    TSceneTexture &texture = FScene.Library.Find(QStringLiteral("Checker"))->Texture;
+    const QPoint at = RendererTest::Project(FView, FScene.Textured->Position + QVector3D(0, 0, 0.6f));
+    const QVector3D start = FScene.Textured->Position;
+    const QVector3D shift(0.125f, 0, 0); // one check: 8 of the image's 64 pixels at scale 1
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Mode));
+        texture.MappingMode = c.Mode;
+        FScene.Textured->Position = start;
+        FView = RendererTest::MakeView(FCamera);
+        const QImage before = Render();
+        FScene.Textured->Position = start + shift;
+        FCamera.Position += shift;
+        FCamera.Target += shift;
+        FView.ViewMatrix = FCamera.ViewMatrix();
+        const QImage after = Render();
+        double difference = 0;
+        for (int y = at.y() - 10; y <= at.y() + 10; ++y)
+            for (int x = at.x() - 10; x <= at.x() + 10; ++x)
+                difference += std::abs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y)));
+        difference /= 21 * 21;
+        if (c.Changes)
+            EXPECT_GT(difference, 30);
+        else
+            EXPECT_LT(difference, 8);
+    }
+    EXPECT_EQ(FRenderer.Stats().Rebuilds, 1);
 }
