@@ -16,7 +16,8 @@
  *  drawn on its own with its current colours.
  *
  *  Anything else that changes (objects added or removed, geometry, placement below a unit root,
- *  materials of objects that are not controls, library materials) needs a rebuild. */
+ *  materials of objects that are not controls, library materials, an object switching between its
+ *  own colours and a library material) needs a rebuild. */
 #include <cstddef>
 #include <cstdint>
 #include <vector>
