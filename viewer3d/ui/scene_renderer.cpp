@@ -585,7 +585,7 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
     }
 }
 
-QString GetOpenGLRendererName()
+QString CurrentContextRendererName()
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (!context)

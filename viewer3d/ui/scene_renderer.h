@@ -94,5 +94,6 @@ private:
 };
 
 /** Returns the current context's renderer and version as "renderer (version)", or "(unknown)"
- *  without a context or a vendor string. The caller makes the viewer's context current. */
-QString GetOpenGLRendererName();
+ *  without a context or a vendor string. The caller makes the viewer's context current; the viewer
+ *  hands it to SetOpenGLRendererNameSource for the system report. */
+QString CurrentContextRendererName();

@@ -227,8 +227,8 @@ TEST_F(TSceneRendererTest, DrawsTheSceneAndAgreesWithPicking)
     EXPECT_TRUE(image.save(path));
     std::cout << "picture: " << path.toStdString() << "; " << FRenderer.Batches().TriangleCount()
               << " triangles in " << FRenderer.Stats().Batches << " batches, "
-              << FRenderer.Stats().DrawCalls << " draw calls; " << GetOpenGLRendererName().toStdString() << "\n";
-    EXPECT_TRUE(GetOpenGLRendererName().endsWith(QLatin1Char(')')));
+              << FRenderer.Stats().DrawCalls << " draw calls; " << CurrentContextRendererName().toStdString() << "\n";
+    EXPECT_TRUE(CurrentContextRendererName().endsWith(QLatin1Char(')')));
 
     std::set<int> colours;
     const QColor background = QColor::fromRgbF(0.55f, 0.7f, 0.9f);
