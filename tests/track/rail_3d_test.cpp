@@ -150,8 +150,9 @@ TEST_F(Rail3D, SettingsHideSeparatorsAndSleepers)
     auto s = Straight(100);
     TSceneObject *holder = s->Build3D(&Root, 1, -1);
     for (const auto &c : holder->Children()) {
-        if (c->Hint == QLatin1String("Sep3D") || c->Hint == QLatin1String("Tie3D"))
+        if (c->Hint == QLatin1String("Sep3D") || c->Hint == QLatin1String("Tie3D")) {
             EXPECT_FALSE(c->Visible);
+        }
     }
 }
 
@@ -182,8 +183,9 @@ TEST_F(Rail3D, BridgeGetsCustomProfileAndDefaultDeck)
     EXPECT_FLOAT_EQ(beds[1]->RollAngle(), 180);
     // Sleepers of a bridge are grey.
     for (const auto &c : holder->Children()) {
-        if (c->Hint == QLatin1String("Tie3D"))
+        if (c->Hint == QLatin1String("Tie3D")) {
             EXPECT_EQ(c->Material()->Front.Diffuse, TRail3DColours::BridgeSleeper);
+        }
     }
 }
 
@@ -236,8 +238,9 @@ TEST_F(Rail3D, SleeperCountsAndPositions)
     holder = one->Build3D(&Root, 0, -1);
     ASSERT_EQ(CountHint(*holder, QStringLiteral("Tie3D")), 1);
     for (const auto &c : holder->Children()) {
-        if (c->Hint == QLatin1String("Tie3D"))
+        if (c->Hint == QLatin1String("Tie3D")) {
             EXPECT_FLOAT_EQ(c->Position.z(), 0);
+        }
     }
     // A layout of three sleepers 4 mm from joint 0, 10 mm apart.
     auto laid = Straight(100);
