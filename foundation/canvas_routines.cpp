@@ -1,4 +1,5 @@
 #include "foundation/canvas_routines.h"
+#include "foundation/window_routines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,4 +215,40 @@ void DrawCenteredCaption(TCanvas &canvas, int32_t width, int32_t height, const Q
         canvas.DrawText(rect, caption, dtWordBreak | dtCenter);
     if (resources.LayerIcon)
         canvas.Draw(0, height >= 18 ? DRound((size.Y - 16) / 2.0L) : -1, *resources.LayerIcon);
+}
+
+void DrawEllipseArc(TCanvas *canvas, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
+                    TPoints &points)
+{
+    TPoints outer, inner;
+    if (!EllipseArcPoints(joint, coords, arcFlag, points, &outer, &inner) || !canvas)
+        return;
+    bool full = true;
+    if (coords.size() >= 3 && arcFlag == 1) {
+        const long double sweep = std::fabs(coords[2].Y - coords[2].X) * DegToRadFactor;
+        full = RoundToDigits(3, sweep) == RoundToDigits(3, 6.283L);
+    }
+    if (!full) {
+        canvas->Polygon(points);
+        return;
+    }
+    // A full circle or ring: fill with the pen in the brush colour so no seam runs across the ring,
+    // then outline the outer and inner rings with the real pen.
+    const TPen pen = canvas->Pen;
+    canvas->Pen.Color = canvas->Brush.Color();
+    canvas->Polygon(points);
+    canvas->Pen = pen;
+    canvas->Polyline(outer);
+    if (!inner.empty())
+        canvas->Polyline(inner);
+}
+
+QString WingdingsIndent(TCanvas &canvas)
+{
+    const int32_t blank = canvas.TextWidth(QStringLiteral(" "));
+    const QString keptName = canvas.Font.Name;
+    canvas.Font.Name = QStringLiteral("Wingdings");
+    const int32_t bullet = canvas.TextWidth(QStringLiteral("\""));
+    canvas.Font.Name = keptName;
+    return QString(blank > 0 ? bullet / blank + 1 : 1, QLatin1Char(' '));
 }
