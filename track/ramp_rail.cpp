@@ -61,6 +61,14 @@ std::unique_ptr<TRail> TRampRail::CreateCopy() const
     return copy;
 }
 
+// The heights of a ramp are never inputs apart from joint 0: a placement that laid the sections level
+// (without KeepHeights) must not lose the profile.
+void TRampRail::PlaceAt(const TJunctionPoint &joint)
+{
+    TFlexRail::PlaceAt(joint);
+    DistributeHeights();
+}
+
 // The flexible piece redistributes before it records the new start joint; the rises must be walked
 // with the new one.
 void TRampRail::ChangeStartJoint(int32_t index)

@@ -28,6 +28,8 @@ public:
     void AddCurvedRampSection(uint8_t direction, double radius, double angle, double rise);
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
+    /** Places as flexible track does; the section heights then follow the rises from joint 0 again. */
+    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     /** Turns the ramp as flexible track does, then walks its rises from the new joint 0. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
     /** Rotates as flexible track, then redistributes the heights. */
