@@ -10,7 +10,7 @@
 #include "platform/canvas.h"
 #include "track/rail_draw_common.h"
 #include "track/straight_rail.h"
-#include "track/tunnel_portal.h"
+#include "track/joint_compat.h"
 
 namespace FlexRailDrawImpl {
 
