@@ -54,8 +54,10 @@ QString PieceLabelText(const TRail &piece, TCanvas &canvas)
     case 2: {
         const TJunctionPoint &j0 = piece.Joints.at(0);
         const TJunctionPoint &j1 = piece.Joints.at(1);
-        // The grade in per mille, in single precision as the status bar shows it.
-        const float g = std::fabs(float((j1.Z - j0.Z) / piece.GetLength() * 1000));
+        // The grade in per mille, in single precision as the status bar shows it; a piece without
+        // length has no grade (and must not print a NaN).
+        const double length = piece.GetLength();
+        const float g = length > 0 ? std::fabs(float((j1.Z - j0.Z) / length * 1000)) : 0.0f;
         if (Settings.GradientsInPercent)
             return g == 0 ? QStringLiteral("0%") : FormatDelphi(QStringLiteral("%.1f%%"), {double(g / 10)});
         return FormatDelphi(QStringLiteral("%d%s"), {int64_t(DRound(g)), PerMilleSign});

@@ -531,4 +531,20 @@ TEST_F(StraightDraw, BufferStopDrawsAsAStraight)
     EXPECT_GT(calls.size(), 40u);
 }
 
+// A piece without length has no grade: its grade label reads 0, never a NaN or a wrapped integer.
+TEST_F(StraightDraw, GradeLabelOfAZeroLengthPieceIsZero)
+{
+    auto piece = Straight(0);
+    TJunctionPoint j1 = piece->Joints.at(1);
+    j1.Z = 10;
+    piece->SetJoint(1, j1);
+    Settings.LabelContent = 2;
+    for (bool percent : {true, false}) {
+        SCOPED_TRACE(percent ? "percent" : "per mille");
+        Settings.GradientsInPercent = percent;
+        const QString text = PieceLabelText(*piece, Canvas);
+        EXPECT_EQ(text, percent ? QStringLiteral("0%") : QStringLiteral("0") + PerMilleSign);
+    }
+}
+
 } // namespace StraightRailDrawTest
