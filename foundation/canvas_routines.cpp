@@ -220,8 +220,27 @@ void DrawCenteredCaption(TCanvas &canvas, int32_t width, int32_t height, const Q
 void DrawEllipseArc(TCanvas *canvas, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
                     TPoints &points)
 {
-    if (EllipseArcPoints(joint, coords, arcFlag, points) && canvas)
+    TPoints outer, inner;
+    if (!EllipseArcPoints(joint, coords, arcFlag, points, &outer, &inner) || !canvas)
+        return;
+    bool full = true;
+    if (coords.size() >= 3 && arcFlag == 1) {
+        const long double sweep = std::fabs(coords[2].Y - coords[2].X) * DegToRadFactor;
+        full = RoundToDigits(3, sweep) == RoundToDigits(3, 6.283L);
+    }
+    if (!full) {
         canvas->Polygon(points);
+        return;
+    }
+    // A full circle or ring: fill with the pen in the brush colour so no seam runs across the ring,
+    // then outline the outer and inner rings with the real pen.
+    const TPen pen = canvas->Pen;
+    canvas->Pen.Color = canvas->Brush.Color();
+    canvas->Polygon(points);
+    canvas->Pen = pen;
+    canvas->Polyline(outer);
+    if (!inner.empty())
+        canvas->Polyline(inner);
 }
 
 QString WingdingsIndent(TCanvas &canvas)

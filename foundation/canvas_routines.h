@@ -41,7 +41,8 @@ void DrawCircleOutline(TCanvas &canvas, int32_t cx, int32_t cy, double r, double
 void DrawDragCircle(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 /** Builds the screen outline of a circle, ring or ring sector at a joint (EllipseArcPoints) and, when a
- *  canvas is given, fills it there as one polygon with the current pen and brush. */
+ *  canvas is given, draws it: a sector as one polygon with the current pen and brush; a full circle or
+ *  ring filled without a seam (pen in the brush colour), then outlined by its outer and inner rings. */
 void DrawEllipseArc(TCanvas *canvas, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
                     TPoints &points);
 

@@ -141,6 +141,11 @@ void SetReminderDateSource(std::function<QDate()> today)
     MessageBoxImpl::Today = std::move(today);
 }
 
+QDate ReminderToday()
+{
+    return MessageBoxImpl::Today ? MessageBoxImpl::Today() : QDate::currentDate();
+}
+
 int ShowMessageOnce(const QString &key, const QString &message, TMsgDlgType type, const QString &caption)
 {
     if (HasReminder(key))
@@ -154,7 +159,7 @@ int ShowMessageOnce(const QString &key, const QString &message, TMsgDlgType type
     request.Checked = false;
     const int result = ShowMessageExWithCheckBox(request);
     if (result == mrOk && request.Checked) {
-        AddReminder(key, MessageBoxImpl::Today ? MessageBoxImpl::Today() : QDate::currentDate());
+        AddReminder(key, ReminderToday());
         // A failed write only loses the choice for the next run; the message stays silenced now.
         SaveReminderList();
     }

@@ -122,6 +122,8 @@ QString ReminderFileName();
 
 /** Installs the clock that gives today's date for new reminders (tests); empty: the system date. */
 void SetReminderDateSource(std::function<QDate()> today);
+/** Returns today's date for a new reminder, from the installed source. */
+QDate ReminderToday();
 
 /** Shows a message with an OK button and the check box "$DoNotShowAgain" unless the reminder list has
  *  `key`; when the box closes with OK and the check box ticked, the reminder (today's date) is added

@@ -127,7 +127,7 @@ void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRa
         if (ShowMessageExWithCheckBox(request) == mrOk && request.Checked) {
             // The list is written when the program closes. The message box module keeps the date
             // source of reminders private; the system date is what it uses outside tests.
-            AddReminder(w.Key, QDate::currentDate());
+            AddReminder(w.Key, ReminderToday());
         }
     }
 }

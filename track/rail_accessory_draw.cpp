@@ -11,35 +11,6 @@
 #include "platform/canvas.h"
 #include "track/rail_services.h"
 
-namespace RailAccessoryDrawImpl {
-
-// Draws a circle, ring or sector record. A sector is one filled polygon. A full circle or ring is
-// filled with the pen in the brush colour, so no seam runs across a ring, and then outlined by its
-// outer and inner rings.
-void DrawRoundRecord(TCanvas &canvas, const TJunctionPoint &at, const TCoords &steps, uint8_t shape)
-{
-    TPoints points, outer, inner;
-    if (!EllipseArcPoints(at, steps, shape, points, &outer, &inner))
-        return;
-    bool full = true;
-    if (steps.size() >= 3 && shape == 1) {
-        const long double sweep = std::fabs(steps[2].Y - steps[2].X) * DegToRadFactor;
-        full = RoundToDigits(3, sweep) == RoundToDigits(3, 6.283L);
-    }
-    if (!full) {
-        canvas.Polygon(points);
-        return;
-    }
-    const TPen pen = canvas.Pen;
-    canvas.Pen.Color = canvas.Brush.Color();
-    canvas.Polygon(points);
-    canvas.Pen = pen;
-    canvas.Polyline(outer);
-    if (!inner.empty())
-        canvas.Polyline(inner);
-}
-
-} // namespace RailAccessoryDrawImpl
 
 void TRail::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width)
 {
@@ -121,10 +92,12 @@ void TRail::DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopP
             steps[0].Y += offset.Y;
             TJunctionPoint at = pivot;
             at.Direction = NormalizeAngle(turned ? pivot.Direction : pivot.Direction + r.Rotation);
-            if (r.Shape == asPolygon)
+            if (r.Shape == asPolygon) {
                 DrawTransformedPolygon(canvas, at, steps);
-            else
-                RailAccessoryDrawImpl::DrawRoundRecord(canvas, at, steps, r.Shape);
+            } else {
+                TPoints roundPoints;
+                DrawEllipseArc(&canvas, at, steps, r.Shape, roundPoints);
+            }
             canvas.Brush.SetBitmap(nullptr);
         }
     }

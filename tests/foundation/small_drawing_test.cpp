@@ -26,7 +26,7 @@ protected:
     void TearDown() override { ResetViewState(); }
 };
 
-TEST_F(SmallDrawing, EllipseArcFillsOnePolygonOfTheOutline)
+TEST_F(SmallDrawing, EllipseArcDrawsSectorsAsPolygonsAndFullCirclesSeamless)
 {
     struct Case {
         const char *name;
@@ -57,6 +57,12 @@ TEST_F(SmallDrawing, EllipseArcFillsOnePolygonOfTheOutline)
         }
         ASSERT_EQ(polygons.size(), 1u);
         EXPECT_EQ(polygons[0].Points, points);
+        // A full circle or ring is filled seamlessly (pen in the brush colour) and then outlined.
+        const size_t outlines = canvas.CallsOf(TCanvasPrimitive::Polyline).size();
+        EXPECT_EQ(outlines, c.centreFirst ? 0u : 1u);
+        if (!c.centreFirst) {
+            EXPECT_EQ(polygons[0].Pen.Color, polygons[0].Brush.Color());
+        }
         EXPECT_EQ(points.front() == (TPoint{100, 100}), c.centreFirst);
         // Every outline point of a plain circle or disc lies on the 20 mm radius round (100, 100).
         if (!c.centreFirst) {

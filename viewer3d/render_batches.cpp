@@ -1,0 +1,350 @@
+/** @file render_batches.cpp Merging the scene tree into per-unit, per-material vertex batches and
+ *  choosing each frame's vertex ranges. */
+#include "viewer3d/render_batches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include <QMatrix3x3>
+
+namespace RenderBatchesImpl {
+
+bool SameFace(const TSceneFaceProperties &a, const TSceneFaceProperties &b)
+{
+    return a.Diffuse == b.Diffuse && a.Ambient == b.Ambient && a.Specular == b.Specular &&
+           a.Emission == b.Emission && a.Shininess == b.Shininess;
+}
+
+// FNV-1a over the bytes of the values that make a material distinct.
+struct THasher {
+    std::size_t Value = 1469598103934665603ull;
+    void Add(const void *data, std::size_t size)
+    {
+        const auto *bytes = static_cast<const unsigned char *>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            Value = (Value ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(const QVector4D &v)
+    {
+        const float f[4] = {v.x(), v.y(), v.z(), v.w()};
+        Add(f, sizeof f);
+    }
+    void Add(const TSceneFaceProperties &face)
+    {
+        Add(face.Diffuse);
+        Add(face.Ambient);
+        Add(face.Specular);
+        Add(face.Emission);
+        Add(&face.Shininess, sizeof face.Shininess);
+    }
+};
+
+std::size_t MaterialHash(const TRenderMaterial &material)
+{
+    THasher hasher;
+    hasher.Add(material.Front);
+    hasher.Add(material.Back);
+    const uint8_t modes[2] = {material.BlendingMode, material.PolygonMode};
+    hasher.Add(modes, sizeof modes);
+    hasher.Add(&material.Texture, sizeof material.Texture);
+    return hasher.Value;
+}
+
+uint8_t ColorByte(float value)
+{
+    if (!(value > 0))
+        return 0;
+    if (value >= 1)
+        return 255;
+    return uint8_t(value * 255 + 0.5f);
+}
+
+// The triangles of one unit in one material, collected in tree order as chunks that each belong
+// to one control; they are put in control order when the unit is finished.
+struct TPendingBatch {
+    int Material = 0;
+    bool VertexColors = false;
+    std::vector<TRenderVertex> Vertices;
+    struct TChunk {
+        int Control;
+        bool Own;
+        uint32_t First;
+        uint32_t Count;
+    };
+    std::vector<TChunk> Chunks;
+};
+
+class TBatchBuilder {
+public:
+    explicit TBatchBuilder(TRenderBatchSet &set) : FSet(set) {}
+
+    void Build(TSceneObject &root)
+    {
+        FSet.Root = &root;
+        const int rootControl = AddControl(root, -1);
+        // The root's own geometry is a unit of its own; then every child of the root is one.
+        AddGeometry(root, QMatrix4x4(), rootControl);
+        FinishUnit(&root);
+        for (const auto &child : root.Children()) {
+            const int control = AddControl(*child, rootControl);
+            Walk(*child, QMatrix4x4(), control);
+            FinishUnit(child.get());
+        }
+    }
+
+private:
+    int AddControl(TSceneObject &object, int parent)
+    {
+        TRenderControl control;
+        control.Object = &object;
+        control.Parent = parent;
+        FSet.Controls.push_back(control);
+        return int(FSet.Controls.size()) - 1;
+    }
+
+    void Walk(TSceneObject &object, const QMatrix4x4 &matrix, int control)
+    {
+        AddGeometry(object, matrix, control);
+        for (const auto &child : object.Children()) {
+            int childControl = control;
+            if (IsRenderControl(*child, false))
+                childControl = AddControl(*child, control);
+            Walk(*child, matrix * child->LocalMatrix(), childControl);
+        }
+    }
+
+    int MaterialIndex(const TRenderMaterial &material)
+    {
+        std::vector<int> &candidates = FMaterialIndex[MaterialHash(material)];
+        for (int index : candidates)
+            if (FSet.Materials[index] == material)
+                return index;
+        FSet.Materials.push_back(material);
+        candidates.push_back(int(FSet.Materials.size()) - 1);
+        return candidates.back();
+    }
+
+    // Adds the object's own triangles, in the unit's frame (matrix: object frame → unit frame).
+    void AddGeometry(TSceneObject &object, const QMatrix4x4 &matrix, int control)
+    {
+        const TSceneObjectMaterial *objectMaterial = object.Material();
+        if (!objectMaterial)
+            return;
+        FMesh.Clear();
+        object.BuildMesh(FMesh);
+        if (FMesh.TriangleCount() == 0)
+            return;
+        const int material = MaterialIndex(ResolveRenderMaterial(*objectMaterial));
+        const bool colors = !FMesh.Colors.empty();
+        const auto key = std::make_pair(material, colors);
+        auto found = FPendingIndex.find(key);
+        if (found == FPendingIndex.end()) {
+            found = FPendingIndex.emplace(key, int(FPending.size())).first;
+            FPending.emplace_back();
+            FPending.back().Material = material;
+            FPending.back().VertexColors = colors;
+        }
+        TPendingBatch &pending = FPending[found->second];
+        const bool own = FSet.Controls[control].Object == &object;
+        pending.Chunks.push_back({control, own, uint32_t(pending.Vertices.size()),
+                                  uint32_t(FMesh.TriangleCount() * 3)});
+        AppendVertices(pending.Vertices, matrix);
+    }
+
+    void AppendVertices(std::vector<TRenderVertex> &out, const QMatrix4x4 &matrix) const
+    {
+        const QMatrix3x3 normalMatrix = matrix.normalMatrix();
+        const float *m = normalMatrix.constData(); // column-major
+        // A mirroring placement turns counter-clockwise corners clockwise: swap two corners back.
+        const bool mirrored = matrix.determinant() < 0;
+        const std::size_t count = FMesh.TriangleCount() * 3;
+        out.reserve(out.size() + count);
+        for (std::size_t tri = 0; tri < count; tri += 3) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t i = tri + (mirrored && k > 0 ? 3 - k : k);
+                TRenderVertex v;
+                const QVector3D &local = FMesh.Positions[i];
+                const QVector3D p = matrix.map(local);
+                const QVector3D &n = i < FMesh.Normals.size() ? FMesh.Normals[i] : QVector3D(0, 1, 0);
+                const QVector3D tn = QVector3D(m[0] * n.x() + m[3] * n.y() + m[6] * n.z(),
+                                               m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
+                                               m[2] * n.x() + m[5] * n.y() + m[8] * n.z())
+                                         .normalized();
+                const QVector2D t = i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : QVector2D();
+                const QVector4D c = i < FMesh.Colors.size() ? FMesh.Colors[i] : QVector4D(1, 1, 1, 1);
+                v.Position[0] = p.x(), v.Position[1] = p.y(), v.Position[2] = p.z();
+                v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
+                v.TexCoord[0] = t.x(), v.TexCoord[1] = t.y();
+                v.ObjectPosition[0] = local.x(), v.ObjectPosition[1] = local.y(),
+                v.ObjectPosition[2] = local.z();
+                v.Color[0] = ColorByte(c.x()), v.Color[1] = ColorByte(c.y());
+                v.Color[2] = ColorByte(c.z()), v.Color[3] = ColorByte(c.w());
+                out.push_back(v);
+            }
+        }
+    }
+
+    // Moves the unit's pending batches into the set, each one's chunks sorted by control (a
+    // control's own geometry before that of the objects below it) and joined where they meet.
+    void FinishUnit(TSceneObject *unitRoot)
+    {
+        if (FPending.empty())
+            return;
+        FSet.Units.push_back(unitRoot);
+        const int unit = int(FSet.Units.size()) - 1;
+        for (TPendingBatch &pending : FPending) {
+            std::stable_sort(pending.Chunks.begin(), pending.Chunks.end(),
+                             [](const TPendingBatch::TChunk &a, const TPendingBatch::TChunk &b) {
+                                 return a.Control != b.Control ? a.Control < b.Control : a.Own > b.Own;
+                             });
+            TRenderBatch batch;
+            batch.Unit = unit;
+            batch.Material = pending.Material;
+            batch.VertexColors = pending.VertexColors;
+            batch.First = uint32_t(FSet.Vertices.size());
+            TSceneBounds bounds;
+            for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
+                const uint32_t first = uint32_t(FSet.Vertices.size());
+                for (uint32_t i = 0; i < chunk.Count; ++i) {
+                    const TRenderVertex &v = pending.Vertices[chunk.First + i];
+                    bounds.Include(QVector3D(v.Position[0], v.Position[1], v.Position[2]));
+                    FSet.Vertices.push_back(v);
+                }
+                if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
+                    batch.Ranges.back().Own == chunk.Own) {
+                    batch.Ranges.back().Count += chunk.Count;
+                } else {
+                    batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
+                }
+            }
+            batch.Count = uint32_t(FSet.Vertices.size()) - batch.First;
+            batch.Center = bounds.Center();
+            const int batchIndex = int(FSet.Batches.size());
+            for (std::size_t r = 0; r < batch.Ranges.size(); ++r) {
+                if (batch.Ranges[r].Own) {
+                    TRenderControl &control = FSet.Controls[batch.Ranges[r].Control];
+                    control.OwnBatch = batchIndex;
+                    control.OwnRange = int(r);
+                    const TSceneObjectMaterial *material = control.Object->Material();
+                    if (material && material->LibMaterialName.isEmpty())
+                        control.OwnMaterial = material;
+                }
+            }
+            FSet.Batches.push_back(std::move(batch));
+        }
+        FPending.clear();
+        FPendingIndex.clear();
+    }
+
+    TRenderBatchSet &FSet;
+    TMeshData FMesh;
+    std::unordered_map<std::size_t, std::vector<int>> FMaterialIndex;
+    std::vector<TPendingBatch> FPending;
+    std::map<std::pair<int, bool>, int> FPendingIndex;
+};
+
+} // namespace RenderBatchesImpl
+
+bool TRenderMaterial::operator==(const TRenderMaterial &other) const
+{
+    return RenderBatchesImpl::SameFace(Front, other.Front) &&
+           RenderBatchesImpl::SameFace(Back, other.Back) && BlendingMode == other.BlendingMode &&
+           PolygonMode == other.PolygonMode && Texture == other.Texture;
+}
+
+TRenderMaterial ResolveRenderMaterial(const TSceneObjectMaterial &material)
+{
+    TRenderMaterial result;
+    if (const TSceneMaterial *library = material.LibMaterial()) {
+        result.Front = library->Front;
+        result.Back = library->Front;
+        result.BlendingMode = library->BlendingMode;
+        result.PolygonMode = library->PolygonMode;
+        if (!library->Texture.Disabled && !library->Texture.Image().isNull())
+            result.Texture = &library->Texture;
+        return result;
+    }
+    result.Front = material.Front;
+    result.Back = material.BackProperties();
+    result.BlendingMode = material.BlendingMode;
+    result.PolygonMode = material.PolygonMode;
+    return result;
+}
+
+bool IsRenderControl(const TSceneObject &object, bool isRootOrUnit)
+{
+    return isRootOrUnit || !object.Hint.isEmpty() || object.TagFloat != 0 || !object.Visible;
+}
+
+TRenderBatchSet BuildRenderBatches(TSceneObject &root)
+{
+    TRenderBatchSet set;
+    RenderBatchesImpl::TBatchBuilder(set).Build(root);
+    return set;
+}
+
+const TRenderMaterial &TRenderDrawList::MaterialOf(const TRenderBatchSet &set, const TRenderDraw &draw) const
+{
+    return draw.Material >= 0 ? set.Materials.at(draw.Material) : LiveMaterials.at(-1 - draw.Material);
+}
+
+void CollectRenderDraws(const TRenderBatchSet &set, TRenderDrawList &list)
+{
+    list.Draws.clear();
+    list.Firsts.clear();
+    list.Counts.clear();
+    list.LiveMaterials.clear();
+    const std::size_t controlCount = set.Controls.size();
+    list.Visible.assign(controlCount, 0);
+    // Controls whose own geometry is drawn with its current colours: index + 1 into LiveMaterials.
+    std::vector<int> &live = list.Live;
+    live.assign(controlCount, 0);
+    for (std::size_t i = 0; i < controlCount; ++i) {
+        const TRenderControl &control = set.Controls[i];
+        const bool visible = control.Object->Visible && (control.Parent < 0 || list.Visible[control.Parent]);
+        list.Visible[i] = visible;
+        const TSceneObjectMaterial *material = control.OwnMaterial;
+        if (!visible || !material)
+            continue;
+        const TRenderMaterial &built = set.Materials[set.Batches[control.OwnBatch].Material];
+        if (!RenderBatchesImpl::SameFace(material->Front, built.Front) ||
+            !RenderBatchesImpl::SameFace(material->BackProperties(), built.Back) ||
+            material->BlendingMode != built.BlendingMode || material->PolygonMode != built.PolygonMode) {
+            list.LiveMaterials.push_back(ResolveRenderMaterial(*material));
+            live[i] = int(list.LiveMaterials.size());
+        }
+    }
+
+    for (std::size_t b = 0; b < set.Batches.size(); ++b) {
+        const TRenderBatch &batch = set.Batches[b];
+        const int start = int(list.Firsts.size());
+        for (const TRenderRange &range : batch.Ranges) {
+            if (!list.Visible[range.Control] || (range.Own && live[range.Control]))
+                continue;
+            if (int(list.Firsts.size()) > start &&
+                uint32_t(list.Firsts.back() + list.Counts.back()) == range.First) {
+                list.Counts.back() += int32_t(range.Count);
+            } else {
+                list.Firsts.push_back(int32_t(range.First));
+                list.Counts.push_back(int32_t(range.Count));
+            }
+        }
+        const int count = int(list.Firsts.size()) - start;
+        if (count > 0)
+            list.Draws.push_back({int(b), batch.Material, start, count});
+    }
+
+    for (std::size_t i = 0; i < controlCount; ++i) {
+        if (!live[i])
+            continue;
+        const TRenderControl &control = set.Controls[i];
+        const TRenderRange &range = set.Batches[control.OwnBatch].Ranges[control.OwnRange];
+        list.Draws.push_back({control.OwnBatch, -live[i], int(list.Firsts.size()), 1});
+        list.Firsts.push_back(int32_t(range.First));
+        list.Counts.push_back(int32_t(range.Count));
+    }
+}

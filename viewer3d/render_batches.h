@@ -1,0 +1,130 @@
+#pragma once
+/** @file render_batches.h The 3D view's scene tree turned into merged vertex batches, ready for the
+ *  renderer to upload, and the per-frame list of what to draw. No OpenGL here.
+ *
+ *  Merging: every direct child of the drawn root is a unit (the group of one piece, figure,
+ *  vehicle or the terrain); the root's own geometry is a unit of its own. The triangles of a unit
+ *  are merged per material into one batch, in the unit's frame, so a moving unit (a vehicle) needs
+ *  no rebuild and a plan of thousands of pieces draws with a few draw calls per piece.
+ *
+ *  Switching: objects whose visibility can change on their own (a hint text such as "Tie3D",
+ *  "Sep3D", "R3D", "Tnl3D"; a detail distance; hidden when built; the root and unit roots) are
+ *  controls. Each batch keeps the vertex range of every control's geometry (its own, and that of
+ *  the objects below it up to the next control), so a hidden control's ranges are left out while
+ *  the rest of the batch still draws as one call. The face colours of a control are read again
+ *  every frame (highlights change them), so a control whose colours differ from its batch's is
+ *  drawn on its own with its current colours.
+ *
+ *  Anything else that changes (objects added or removed, geometry, placement below a unit root,
+ *  materials of objects that are not controls, library materials, an object switching between its
+ *  own colours and a library material) needs a rebuild. */
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <QVector3D>
+
+#include "platform/scene3d/scene_object.h"
+
+/** One vertex as the renderer uploads it (48 bytes). */
+struct TRenderVertex {
+    float Position[3];       ///< the unit's frame
+    float Normal[3];         ///< the unit's frame, length 1
+    float TexCoord[2];       ///< the mesh's own texture coordinates
+    float ObjectPosition[3]; ///< the object's own frame, for object-linear texture coordinates
+    uint8_t Color[4];        ///< per-vertex colour (0..255), white when the mesh has none
+};
+
+/** A material as drawn: the colours of both faces, blending, polygon mode and texture. */
+struct TRenderMaterial {
+    TSceneFaceProperties Front;
+    TSceneFaceProperties Back;
+    TBlendingMode BlendingMode = bmOpaque;
+    TPolygonMode PolygonMode = pmFill;
+    const TSceneTexture *Texture = nullptr; ///< an enabled texture with an image; not owned
+
+    bool operator==(const TRenderMaterial &other) const;
+    bool operator!=(const TRenderMaterial &other) const { return !(*this == other); }
+    /** Returns whether the material is drawn in the blended pass after the opaque one. */
+    bool Blended() const { return BlendingMode != bmOpaque; }
+};
+
+/** Returns the material an object is drawn with: the library material it names when the library
+ *  has it (its colours for both faces, its blending, polygon mode and texture), else its own. */
+TRenderMaterial ResolveRenderMaterial(const TSceneObjectMaterial &material);
+
+/** A vertex range of one control inside a batch. */
+struct TRenderRange {
+    int Control = 0;     ///< index into TRenderBatchSet::Controls
+    bool Own = false;    ///< the control object's own geometry (else objects below it)
+    uint32_t First = 0;  ///< first vertex, index into TRenderBatchSet::Vertices
+    uint32_t Count = 0;  ///< vertices
+};
+
+/** The triangles of one unit in one material. */
+struct TRenderBatch {
+    int Unit = 0;
+    int Material = 0;          ///< index into TRenderBatchSet::Materials
+    bool VertexColors = false; ///< vertex colours replace the diffuse and ambient colours
+    uint32_t First = 0;        ///< the batch's vertices are First .. First + Count − 1
+    uint32_t Count = 0;
+    QVector3D Center;          ///< centre of its vertices' box, unit frame (sorts blended batches)
+    std::vector<TRenderRange> Ranges; ///< in vertex order, covering the batch
+};
+
+/** An object whose visibility is read every frame. */
+struct TRenderControl {
+    TSceneObject *Object = nullptr;
+    int Parent = -1;      ///< nearest control above it; −1 for the root
+    int OwnBatch = -1;    ///< batch of its own geometry, −1 without
+    int OwnRange = -1;    ///< range of its own geometry in that batch
+    /** Its own colours, read every frame; null without own geometry or with a library material
+     *  (which is not changed through the object). Points into Object. */
+    const TSceneObjectMaterial *OwnMaterial = nullptr;
+};
+
+/** The batches of one tree. Vertices of a batch are contiguous; batches of a unit follow each
+ *  other; controls are in tree order (a parent before its children). */
+struct TRenderBatchSet {
+    TSceneObject *Root = nullptr;
+    std::vector<TSceneObject *> Units;
+    std::vector<TRenderMaterial> Materials;
+    std::vector<TRenderBatch> Batches;
+    std::vector<TRenderControl> Controls;
+    std::vector<TRenderVertex> Vertices;
+
+    std::size_t TriangleCount() const { return Vertices.size() / 3; }
+};
+
+/** Builds the batches of root and everything below it (hidden objects included, so that they can
+ *  be shown without a rebuild). */
+TRenderBatchSet BuildRenderBatches(TSceneObject &root);
+
+/** Returns whether an object is a control: it can be shown or hidden on its own. */
+bool IsRenderControl(const TSceneObject &object, bool isRootOrUnit);
+
+/** One draw: the listed vertex ranges of a batch with one material. */
+struct TRenderDraw {
+    int Batch = 0;
+    int Material = 0;      ///< ≥ 0: TRenderBatchSet::Materials; < 0: LiveMaterials[−1 − Material]
+    int RangeStart = 0;    ///< into TRenderDrawList::Firsts and Counts
+    int RangeCount = 0;
+};
+
+/** What one frame draws, in batch order: first and count per vertex range for a multi-draw. */
+struct TRenderDrawList {
+    std::vector<TRenderDraw> Draws;
+    std::vector<int32_t> Firsts;
+    std::vector<int32_t> Counts;
+    std::vector<TRenderMaterial> LiveMaterials; ///< current colours of controls drawn on their own
+    std::vector<uint8_t> Visible;               ///< per control, from the last CollectRenderDraws
+    std::vector<int> Live;                      ///< per control: index + 1 into LiveMaterials, or 0
+
+    /** Returns the material of a draw. */
+    const TRenderMaterial &MaterialOf(const TRenderBatchSet &set, const TRenderDraw &draw) const;
+};
+
+/** Fills the list from the tree's current visibility and control colours: adjacent visible ranges
+ *  of a batch join into one, ranges of hidden controls are left out, a control whose own colours
+ *  have changed gets a draw of its own. */
+void CollectRenderDraws(const TRenderBatchSet &set, TRenderDrawList &list);
