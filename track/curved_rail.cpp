@@ -79,12 +79,6 @@ std::unique_ptr<TRail> TCurvedRail::CreateCopy() const
     return copy;
 }
 
-// The 3D model is built by its own builder; until it exists the piece adds nothing to the scene.
-TSceneObject *TCurvedRail::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
-{
-    return nullptr;
-}
-
 // The centre lies Radius mm from the start point across the placement direction (to the right for
 // hand 0); joint 1 is the point of the circle TurnSign × Angle further round. Links survive by joint
 // index; heights only with KeepHeights, otherwise both joints take the start record's height and bytes.

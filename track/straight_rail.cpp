@@ -54,12 +54,6 @@ std::unique_ptr<TRail> TStraightRail::CreateCopy() const
     return copy;
 }
 
-// The 3D model is built by its own builder; until it exists the piece adds nothing to the scene.
-TSceneObject *TStraightRail::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
-{
-    return nullptr;
-}
-
 // Rebuilds both joints from the start record. Links survive by joint index; heights only with
 // KeepHeights, otherwise both joints take the start record's height and bytes.
 void TStraightRail::PlaceAt(const TJunctionPoint &joint)
