@@ -1,12 +1,9 @@
 # One GoogleTest executable per folder (tests/<folder>/*.cpp), labelled with the folder name,
-# and one more per folder for OpenGL tests (tests/<folder>/gl/*.cpp) labelled "<folder>;gl".
+# and one more per folder for OpenGL tests (tests/<folder>/gl/*.cpp) labelled "<folder>_gl".
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 set(KAVRO_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-output)
-set(KAVRO_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
-file(MAKE_DIRECTORY ${KAVRO_TEST_RUNTIME_DIR})
-file(CHMOD ${KAVRO_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 # Shared test support: every tests/*.cpp (main, paths, scripted fakes) goes into one library.
 file(GLOB KAVRO_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
@@ -16,16 +13,19 @@ target_compile_definitions(kavro_test_main PUBLIC
   KAVRO_TEST_OUTPUT_DIR="${KAVRO_TEST_OUTPUT_DIR}"
   KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-function(kavro_test_target name folder sources labels platform)
+function(kavro_test_target name folder sources label platform)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kavro_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # gtest_discover_tests passes list properties apart, so each test gets one label and one variable;
+  # the test main sets the rest of the environment (private runtime and data folders, null sound).
+  # Labels are matched as regular expressions: "viewer3d_gl" answers both -L viewer3d and -L gl.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 30
     DISCOVERY_MODE PRE_TEST
     PROPERTIES
-      LABELS "${labels}"
-      ENVIRONMENT "QT_QPA_PLATFORM=${platform};XDG_RUNTIME_DIR=${KAVRO_TEST_RUNTIME_DIR};ALSOFT_DRIVERS=null;LP_NUM_THREADS=2;KAVROPLAN_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${folder}")
+      LABELS "${label}"
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
 endfunction()
 
 foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})
@@ -35,6 +35,6 @@ foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})
   endif()
   file(GLOB gl_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/gl/*.cpp)
   if(gl_sources)
-    kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder};gl" xcb)
+    kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder}_gl" xcb)
   endif()
 endforeach()

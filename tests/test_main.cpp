@@ -20,11 +20,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // Never let a test touch the user's real data folder: ctest sets one per folder, a direct run gets
-    // a throw-away one.
+    // Each test process gets its own data folder (never the user's real one, never shared with tests
+    // running beside it) and a private runtime folder; sound goes to the null device, the software
+    // renderer keeps to two threads.
     QTemporaryDir scratchData;
+    QTemporaryDir scratchRuntime;
     if (qEnvironmentVariableIsEmpty("KAVROPLAN_DATA_DIR"))
         qputenv("KAVROPLAN_DATA_DIR", scratchData.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", scratchRuntime.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("ALSOFT_DRIVERS"))
+        qputenv("ALSOFT_DRIVERS", "null");
+    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "2");
 
     QSurfaceFormat format;
     format.setVersion(3, 3);

@@ -35,8 +35,12 @@ public:
     void FlipDirection();
     /** Returns the track direction (degrees) at the point of the arc nearest to (x, y). */
     double TangentAngleAt(double x, double y) const;
+    /** Draws the sleepers as filled quadrilaterals across the arc with the outline and fill colours;
+     *  pen and brush colours are restored. */
+    void DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fillColor);
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
+    void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
     TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     void ChangeStartJoint(int32_t index) override;                                    // 20

@@ -25,6 +25,7 @@ public:
     std::vector<float> SleeperLayout; ///< empty, or (sleeper count, offset of the first from joint 0, spacing)
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
+    void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
     TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     void ChangeStartJoint(int32_t index) override;                                    // 20
@@ -45,6 +46,9 @@ public:
     /** Returns the signed distance along the piece from joint 0 to the foot of the perpendicular from
      *  (x, y): positive toward joint 1, negative behind joint 0. mm. */
     double DistanceTo(double x, double y) const;
+    /** Draws the sleepers as filled rectangles with the outline and fill colours; pen and brush
+     *  colours are restored. */
+    void DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fillColor);
 
 protected:
     /** Returns the class name that begins the definition line. */

@@ -1,0 +1,298 @@
+/** @file curved_rail_draw.cpp The plan-view drawing of the curved piece: bridge deck or roadbed band,
+ *  colour fill, accessories, sleepers, rails or centre line, outlines, tunnel portals, separators,
+ *  route highlight, label and start tick, each under its drawing flag. Arcs are drawn as chords
+ *  0.02 radians apart, ending exactly at the piece's end. */
+#include "track/curved_rail.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "foundation/geometry.h"
+#include "foundation/library_routines.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/window_routines.h"
+#include "mainwindow/view_state.h"
+#include "platform/canvas.h"
+#include "track/plan_draw_context.h"
+#include "track/rail_draw_common.h"
+#include "track/rail_services.h"
+#include "track/tunnel_portal.h"
+
+namespace CurvedRailDrawImpl {
+
+// Angle between two chord points of a drawn arc, radians.
+constexpr float ArcStep = 0.02f;
+// No arc spans a full turn, so this many steps always pass its end; the bound only stops a piece with
+// broken (NaN) geometry from looping for ever.
+constexpr int MaxArcSteps = int(6.283185307179586 / 0.02) + 2;
+
+TCoord OnCircle(const TCurvedRail &piece, double radius, double angle)
+{
+    return TCoord{piece.CenterX + radius * std::cos(angle), piece.CenterY + radius * std::sin(angle)};
+}
+
+// The chord points of an arc at the radius: from joint 0's radial in steps of 0.02 radians while the
+// running angle has not passed the end radial, at least one. The running angle and joint 0's
+// direction are single precision; the exact end point is each caller's.
+TCoords ArcPoints(const TCurvedRail &piece, double radius)
+{
+    const float direction = float(piece.Joints.at(0).Direction);
+    const double end = double((piece.TurnSign * (long double)piece.Angle + direction) * DegToRadFactor)
+                       - piece.PhaseOffset;
+    const float step = float(piece.TurnSign) * ArcStep;
+    float theta = float(direction * DegToRadFactor - piece.PhaseOffset);
+    TCoords points;
+    for (int k = 0; k < MaxArcSteps; ++k) {
+        points.push_back(OnCircle(piece, radius, theta));
+        theta += step;
+        if (piece.TurnSign < 0 ? end >= theta : theta >= end)
+            break;
+    }
+    return points;
+}
+
+// The filled band of half width h along the arc: the inner chord points and the inner end corner,
+// then the outer end corner and the outer chord points back to joint 0.
+TPoints ArcBand(const TCurvedRail &piece, double h)
+{
+    const TJunctionPoint &j1 = piece.Joints.at(1);
+    TCoords inner = ArcPoints(piece, piece.Radius - h);
+    TCoords outer = ArcPoints(piece, piece.Radius + h);
+    inner.push_back(TRail::PointBeside(j1, piece.TurnSign * h));
+    outer.push_back(TRail::PointBeside(j1, -piece.TurnSign * h));
+    TPoints polygon;
+    for (const TCoord &c : ConcatCoords({inner, ReverseCoords(outer)}))
+        polygon.push_back(PlanToScreen(c));
+    return polygon;
+}
+
+// Draws the arc at the radius as connected lines, ending with a line to `end`.
+void ArcLine(TCanvas &canvas, const TCurvedRail &piece, double radius, const TCoord &end)
+{
+    const TCoords points = ArcPoints(piece, radius);
+    const TPoint first = PlanToScreen(points.front());
+    canvas.MoveTo(first.X, first.Y);
+    for (size_t k = 1; k < points.size(); ++k) {
+        const TPoint p = PlanToScreen(points[k]);
+        canvas.LineTo(p.X, p.Y);
+    }
+    const TPoint last = PlanToScreen(end);
+    canvas.LineTo(last.X, last.Y);
+}
+
+void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
+{
+    const TPenStyle savedStyle = canvas.Pen.Style;
+    canvas.Pen.Style = psClear;
+    canvas.Polygon(polygon);
+    canvas.Pen.Style = savedStyle;
+}
+
+TCoord At(const TJunctionPoint &joint)
+{
+    return TCoord{joint.X, joint.Y};
+}
+
+// Draws the portal mark at the neighbour's joint where a tunnel joint meets a joint outside the tunnel.
+void DrawPortalAt(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
+{
+    if (joint.Structure != 1 || !joint.Neighbour)
+        return;
+    TJunctionPoint other;
+    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
+    if (index < 0 || index >= joint.Neighbour->JointCount() || other.Structure == 1)
+        return;
+    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
+                     1.5 * piece.Metrics.Gauge);
+}
+
+// The piece label (name, part number or grade) centred on the middle of the arc and turned along the
+// chord there.
+void DrawCurvedLabel(TCurvedRail &piece, TCanvas &canvas, int32_t drawFlags)
+{
+    const TJunctionPoint &j0 = piece.Joints.at(0);
+    const double halfTurn = piece.TurnSign * piece.Angle / 2;
+    const double phi = double((halfTurn + j0.Direction) * DegToRadFactor) - piece.PhaseOffset;
+    const TCoord middle = OnCircle(piece, piece.Radius, phi);
+    if (!PointNearRect(DRound(middle.X), DRound(middle.Y), VisiblePlanRect, DRound(piece.Metrics.Gauge)))
+        return;
+    if ((drawFlags & TDrawFlag::NoLabel) || std::abs(canvas.Font.Height) <= 4)
+        return;
+    const QString text = PieceLabelText(piece, canvas);
+    if (text.isEmpty())
+        return;
+    if (!(canvas.TextWidth(text) < piece.GetLength() * ViewZoom) && !Settings.LabelsOverlappingAllowed)
+        return;
+
+    canvas.Brush.SetStyle(bsClear);
+    // The heading at the middle decides whether the text turns half round so that it never reads upside
+    // down; it is reduced first, so that arcs past a full turn of heading decide like any other.
+    const double d = j0.Direction + halfTurn;
+    const double reduced = NormalizeAngle(d);
+    const double add = (reduced > 270 || reduced < 90) ? 180 : 0;
+    const TSize extent = canvas.TextExtent(text);
+    const TPoint anchor = PlanToScreen(middle);
+    TCoord corner = PolarPoint(anchor.X, anchor.Y, extent.cx / 2.0, double((d + add) * DegToRadFactor));
+    corner = PolarPoint(corner.X, corner.Y, extent.cy / 1.7, double((d + 90 + add) * DegToRadFactor));
+    const int32_t angle = DRound(-(j0.Direction + 180 + halfTurn + add));
+    DrawPieceLabel(canvas, TPoint{DRound(corner.X), DRound(corner.Y)}, angle, text, LabelHasScissors(piece));
+    canvas.Brush.SetStyle(bsSolid);
+}
+
+} // namespace CurvedRailDrawImpl
+
+void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
+{
+    using namespace CurvedRailDrawImpl;
+    const TRailMetrics &m = Metrics;
+    if (IsUndrawnMetrics(m))
+        return;
+    const TJunctionPoint j0 = Joints.at(0);
+    const TJunctionPoint j1 = Joints.at(1);
+    const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
+    const bool onBridge = j0.Structure == 2 && j1.Structure == 2;
+
+    // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
+    if (!(PropFlags & TRailProp::NoRoadbed)) {
+        if (onBridge && !(drawFlags & TDrawFlag::NoBed)) {
+            const TBrush savedBrush = canvas.Brush;
+            canvas.Brush.SetColor(clSilver);
+            FillWithoutOutline(canvas, ArcBand(*this, 1.5 * m.Gauge));
+            canvas.Brush = savedBrush;
+        } else if ((drawFlags & TDrawFlag::Roadbed) && !(drawFlags & TDrawFlag::NoBed)
+                   && !(PropFlags & TRailProp::NoRoadbed2D)) {
+            const TBrush savedBrush = canvas.Brush;
+            canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
+            FillWithoutOutline(canvas, ArcBand(*this, m.SleeperWidth / 1.25));
+            canvas.Brush = savedBrush;
+        }
+    }
+    if (drawFlags & TDrawFlag::Roadbed)
+        DrawAccessories(canvas, drawFlags, true);
+
+    // A piece inside a tunnel is drawn grey when the painter gave the ordinary black pen.
+    const bool greyPen = inTunnel && canvas.Pen.Color == clBlack;
+    if (greyPen)
+        canvas.Pen.Color = clGray;
+
+    if ((drawFlags & TDrawFlag::ColorFill) && Color != clNone) {
+        const TBrush savedBrush = canvas.Brush;
+        canvas.Brush.SetBitmap(nullptr);
+        canvas.Brush.SetColor(inTunnel ? ShiftColor(Color, 96) : Color);
+        FillWithoutOutline(canvas, ArcBand(*this, (drawFlags & TDrawFlag::NoOutline) ? m.Gauge / 2 : m.SleeperWidth / 2.0));
+        canvas.Brush = savedBrush;
+    }
+
+    if (!(drawFlags & TDrawFlag::NoAccessories))
+        TRail::Draw(canvas, drawFlags);
+
+    if ((drawFlags & TDrawFlag::Sleepers) && m.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
+        DrawSleepers(canvas, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
+
+    // The centre rail, the centre line and the route highlight follow the drawn track, which may lie
+    // TrackOffset beside the piece's axis.
+    const TCoord trackEnd = m.TrackOffset == 0 ? At(j1) : PointBeside(j1, TurnSign * m.TrackOffset);
+    const int32_t savedWidth = canvas.Pen.Width;
+    if (drawFlags & TDrawFlag::NoRails) {
+        if (drawFlags & TDrawFlag::CenterLine) {
+            canvas.Pen.Width = RailPenWidth(m);
+            const TPoint start = PlanToScreen(At(j0));
+            canvas.MoveTo(start.X, start.Y);
+            for (const TCoord &c : ArcPoints(*this, Radius - m.TrackOffset)) {
+                const TPoint p = PlanToScreen(c);
+                canvas.LineTo(p.X, p.Y);
+            }
+            const TPoint end = PlanToScreen(At(j1));
+            canvas.LineTo(end.X, end.Y);
+            canvas.Pen.Width = savedWidth;
+        }
+    } else {
+        canvas.Pen.Width = RailPenWidth(m);
+        const double half = m.Gauge / 2;
+        ArcLine(canvas, *this, Radius + half, PointBeside(j1, -TurnSign * half));
+        ArcLine(canvas, *this, Radius - half, PointBeside(j1, TurnSign * half));
+        if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail == 1)
+            ArcLine(canvas, *this, Radius - m.TrackOffset, trackEnd);
+        canvas.Pen.Width = savedWidth;
+    }
+
+    if (!(drawFlags & TDrawFlag::NoOutline)) {
+        const double half = m.SleeperWidth / 2.0;
+        if (!(drawFlags & TDrawFlag::NoOuterOutline))
+            ArcLine(canvas, *this, Radius + half, PointBeside(j1, -TurnSign * half));
+        ArcLine(canvas, *this, Radius - half, PointBeside(j1, TurnSign * half));
+        if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
+            const double o = m.SecondTrackOffset;
+            const double w = m.SecondTrackWidth / 2.0;
+            ArcLine(canvas, *this, Radius - o + w, PointBeside(j1, TurnSign * (o - w)));
+            ArcLine(canvas, *this, Radius - o - w, PointBeside(j1, TurnSign * (o + w)));
+        }
+    }
+
+    DrawPortalAt(canvas, *this, j0);
+    DrawPortalAt(canvas, *this, j1);
+
+    if (!(drawFlags & TDrawFlag::NoJoints)) {
+        DrawJointMarker(canvas, j0, 0);
+        DrawJointMarker(canvas, j1, 0);
+    }
+    if (!(drawFlags & TDrawFlag::NoAccessories))
+        DrawAccessoriesOnTop(canvas, drawFlags);
+
+    if (drawFlags & TDrawFlag::RouteMark) {
+        const TColor savedColor = canvas.Pen.Color;
+        canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
+        canvas.Pen.Width = RouteMarkPenWidth(m);
+        ArcLine(canvas, *this, Radius - m.TrackOffset, trackEnd);
+        canvas.Pen.Color = savedColor;
+        canvas.Pen.Width = savedWidth;
+    }
+
+    DrawCurvedLabel(*this, canvas, drawFlags);
+
+    if (!(drawFlags & TDrawFlag::NoStartTick)) {
+        const double into = double((j0.Direction - 180) * DegToRadFactor);
+        const TPoint a = PlanToScreen(PolarPoint(j0.X, j0.Y, LibrarySleeperWidth / 4, into));
+        const TPoint b = PlanToScreen(PolarPoint(j0.X, j0.Y, LibrarySleeperWidth / 2, into));
+        canvas.MoveTo(a.X, a.Y);
+        canvas.LineTo(b.X, b.Y);
+    }
+
+    if (greyPen)
+        canvas.Pen.Color = clBlack;
+}
+
+void TCurvedRail::DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fillColor)
+{
+    const TRailMetrics &m = Metrics;
+    if (!(m.SleeperHeight > 0) || !(m.SleeperDepth > 0))
+        return;
+    // One sleeper every 2.6 sleeper depths, the first half a pitch from joint 0.
+    const int32_t count = DRound(Radius * (long double)Angle * DegToRadFactor / (m.SleeperDepth * 2.6));
+    if (count <= 0)
+        return;
+    const double direction = double(Joints.at(0).Direction * DegToRadFactor);
+    const float delta = float(Angle / count * DegToRadFactor * TurnSign);
+    double theta = direction + delta / 2.0 - PhaseOffset;
+    const double halfWidth = m.SleeperWidth / 2.0;
+    const double halfDepth = m.SleeperDepth / 2.0;
+    constexpr double Pi = 3.14159265358979323846;
+
+    const TColor savedPen = canvas.Pen.Color;
+    const TColor savedBrush = canvas.Brush.Color();
+    canvas.Pen.Color = outlineColor;
+    canvas.Brush.SetColor(fillColor);
+    for (int32_t i = 1; i <= count; ++i) {
+        const TCoord o = CurvedRailDrawImpl::OnCircle(*this, Radius + halfWidth, theta);
+        const TCoord in = CurvedRailDrawImpl::OnCircle(*this, Radius - halfWidth, theta);
+        const double alpha = direction + (i - 0.5) * delta;
+        canvas.Polygon({PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha)),
+                        PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha + Pi)),
+                        PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha + Pi)),
+                        PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha))});
+        theta += delta;
+    }
+    canvas.Pen.Color = savedPen;
+    canvas.Brush.SetColor(savedBrush);
+}

@@ -1,0 +1,57 @@
+#pragma once
+/** @file rail_draw_common.h What the straight and curved 2D drawings share: the test for pieces
+ *  that draw nothing, the pen widths of rails and route marks, the sleeper outline colour, the label
+ *  text, and drawing a turned label with its halo and scissors mark. */
+#include <cstdint>
+
+#include <QString>
+
+#include "foundation/types.h"
+
+class TCanvas;
+class TRail;
+struct TRailMetrics;
+
+/** Drawing-flag bits the piece drawings test. */
+namespace TDrawFlag {
+constexpr int32_t NoRails = 0x00001;       ///< rails not drawn (with CenterLine a centre line instead)
+constexpr int32_t NoBed = 0x00002;         ///< no bridge deck and no roadbed band
+constexpr int32_t NoJoints = 0x00004;      ///< joint separators not drawn
+constexpr int32_t NoLabel = 0x00008;       ///< label not drawn
+constexpr int32_t Sleepers = 0x00010;      ///< sleepers drawn
+constexpr int32_t Roadbed = 0x00020;       ///< roadbed band and the ballast pass of the accessories
+constexpr int32_t NoOutline = 0x00040;     ///< outlines not drawn; a colour fill covers only the gauge
+constexpr int32_t NoStartTick = 0x00080;   ///< the start tick at joint 0 not drawn
+constexpr int32_t NoAccessories = 0x00100; ///< accessories not drawn
+constexpr int32_t NoOuterOutline = 0x00200;///< outer outline not drawn (curves)
+constexpr int32_t CenterRail = 0x00400;    ///< centre rail drawn when the metrics have one
+constexpr int32_t ColorFill = 0x00800;     ///< colour fill drawn when the piece has a colour
+constexpr int32_t RouteMark = 0x10000;     ///< the part lies on its switchwork's active route
+constexpr int32_t CenterLine = 0x40000;    ///< centre line drawn while the rails are hidden
+} // namespace TDrawFlag
+
+/** Returns whether the metrics mark a piece that draws nothing at all (gauge 0, scale 1, producer "^"). */
+bool IsUndrawnMetrics(const TRailMetrics &metrics);
+
+/** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */
+int32_t RailPenWidth(const TRailMetrics &metrics);
+/** Returns the pen width of the route mark: Gauge / 2 × zoom rounded, at least 2 pixels. */
+int32_t RouteMarkPenWidth(const TRailMetrics &metrics);
+
+/** Returns the sleeper outline colour for the current pen colour and the piece colour: grey or a darker
+ *  piece colour under a black pen, silver or a lighter piece colour under the grey tunnel pen, the pen
+ *  colour itself under any other (selection, layer) pen. */
+TColor SleeperOutlineColor(TColor penColor, TColor pieceColor);
+
+/** Returns the label text by Settings.LabelContent: 0 the name in the current language, 1 the part
+ *  number, 2 the grade between the joints (percent or per mille), anything else empty. Name and part
+ *  number of a cut piece get the room for the scissors mark in front (or "8><" under Wine). */
+QString PieceLabelText(const TRail &piece, TCanvas &canvas);
+
+/** Returns whether a label of the piece is drawn with the scissors mark in front. */
+bool LabelHasScissors(const TRail &piece);
+
+/** Draws a turned label with its top-left corner at `at` (pixels), `angle` degrees counter-clockwise:
+ *  above 7 pixels of font height first a halo in the brush colour 2 pixels around it, then the text in
+ *  the pen colour; the scissors mark, when asked for, goes in front. The font colour is restored. */
+void DrawPieceLabel(TCanvas &canvas, TPoint at, int32_t angle, const QString &text, bool scissors);

@@ -1,0 +1,195 @@
+#include "track/ramp_rail.h"
+
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "track/curved_rail.h"
+#include "track/rail_file_lines.h"
+
+namespace RampRailImpl {
+
+// A number field of a section; a missing value reads as 0.
+double RampField(const QStringList &values, int32_t index)
+{
+    if (index >= values.size() || values[index].trimmed().isEmpty())
+        return 0;
+    return StrToFloatDot(values[index].trimmed());
+}
+
+} // namespace RampRailImpl
+
+TRampRail::TRampRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics,
+                     const TJunctionPoint &startJoint, bool connect)
+    : TFlexRail(name, partNumber, metrics, startJoint, 999999, 1.0, connect)
+{
+}
+
+// A rise is recorded only for a section actually added, so the rises always match the sections.
+void TRampRail::AddStraightRampSection(double length, double rise)
+{
+    const int32_t before = SectionCount();
+    TFlexRail::AddStraightSection(length);
+    if (SectionCount() > before)
+        RampRises.push_back(rise);
+    DistributeHeights();
+}
+
+void TRampRail::AddCurvedRampSection(uint8_t direction, double radius, double angle, double rise)
+{
+    const int32_t before = SectionCount();
+    TFlexRail::AddCurvedSection(direction, false, radius, angle);
+    if (SectionCount() > before)
+        RampRises.push_back(rise);
+    DistributeHeights();
+}
+
+std::unique_ptr<TRail> TRampRail::CreateCopy() const
+{
+    TJunctionPoint start = Joints.at(0);
+    start.Direction = NormalizeAngle(start.Direction + 180);
+    auto copy = std::make_unique<TRampRail>(Name, PartNumber, Metrics, start, false);
+    for (int32_t i = 0; i < SectionCount(); ++i) {
+        const double rise = size_t(i) < RampRises.size() ? RampRises[size_t(i)] : 0.0;
+        if (const auto *curve = dynamic_cast<const TCurvedRail *>(Sections[size_t(i)].get()))
+            copy->AddCurvedRampSection(curve->Hand, curve->Radius, curve->Angle, rise);
+        else
+            copy->AddStraightRampSection(Sections[size_t(i)]->GetLength(), rise);
+    }
+    copy->SetFinished(Finished);
+    CopyInto(copy.get());
+    // The copy's start joint arrives after its joints: walk the rises the right way once more.
+    copy->DistributeHeights();
+    return copy;
+}
+
+// The heights of a ramp are never inputs apart from joint 0: a placement that laid the sections level
+// (without KeepHeights) must not lose the profile.
+void TRampRail::PlaceAt(const TJunctionPoint &joint)
+{
+    TFlexRail::PlaceAt(joint);
+    DistributeHeights();
+}
+
+// The flexible piece redistributes before it records the new start joint; the rises must be walked
+// with the new one.
+void TRampRail::ChangeStartJoint(int32_t index)
+{
+    TFlexRail::ChangeStartJoint(index);
+    DistributeHeights();
+}
+
+void TRampRail::RotateAround(const TCoord &centre, float angle)
+{
+    TFlexRail::RotateAround(centre, angle);
+    DistributeHeights();
+}
+
+// Sections are written in their current order from joint 0, each with the rise it climbs in that
+// direction, so that a turned ramp reads back with the same heights.
+void TRampRail::WriteDefinition(QString &out) const
+{
+    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') +
+           CleanPlanText(PartNumber) + QLatin1Char('|') + FloatToStrG(PieceLength) + QLatin1Char('|') +
+           FloatToStrG(MinRadiusLimit) + QLatin1Char('|') + QString::number(Sections.size());
+    for (int32_t i = 0; i < SectionCount(); ++i) {
+        const QString rise = FloatToStrG(EffectiveRise(i));
+        if (const auto *curve = dynamic_cast<const TCurvedRail *>(Sections[size_t(i)].get()))
+            out += QStringLiteral("|CR=") + FloatToStrG(curve->Radius) + QLatin1Char(';') +
+                   FloatToStrG(curve->Angle) + QLatin1Char(';') + QString::number(curve->Hand) +
+                   QLatin1Char(';') + rise;
+        else
+            out += QStringLiteral("|SR=") + FloatToStrG(Sections[size_t(i)]->GetLength()) + QLatin1Char(';') + rise;
+    }
+    out += QStringLiteral("\r\n");
+}
+
+double TRampRail::HeightAt(double distance)
+{
+    TJunctionPoint record;
+    GetDataAt(0, record, distance);
+    return record.Z;
+}
+
+// Joint 0 is the reference. Placed from joint 1 the sections run in reverse order, so the rises are
+// walked backwards and subtracted: the ramp keeps its shape seen from the other end.
+void TRampRail::DistributeHeights()
+{
+    if (Joints.size() < 2)
+        return;
+    double z = Joints[0].Z;
+    for (int32_t i = 0; i < SectionCount(); ++i) {
+        TRail &section = *Sections[size_t(i)];
+        TJunctionPoint a = section.Joints.at(0);
+        a.Z = z;
+        section.SetJoint(0, a);
+        z += EffectiveRise(i);
+        TJunctionPoint b = section.Joints.at(1);
+        b.Z = z;
+        section.SetJoint(1, b);
+    }
+    Joints[1].Z = z;
+}
+
+void TRampRail::AddStraightSection(double length)
+{
+    AddStraightRampSection(length, 0);
+}
+
+void TRampRail::AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle)
+{
+    const int32_t before = SectionCount();
+    TFlexRail::AddCurvedSection(direction, clamp, radius, angle);
+    if (SectionCount() > before)
+        RampRises.push_back(0);
+    DistributeHeights();
+}
+
+void TRampRail::RemoveLastSection()
+{
+    if (Sections.empty())
+        return;
+    TFlexRail::RemoveLastSection();
+    if (!RampRises.empty())
+        RampRises.pop_back();
+    DistributeHeights();
+}
+
+// Rises are read in single precision, as stored plans carry them.
+bool TRampRail::ReadSectionField(const QString &field)
+{
+    using RampRailImpl::RampField;
+    const qsizetype eq = field.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    const QString key = field.left(eq).trimmed();
+    const QStringList values = field.mid(eq + 1).split(QLatin1Char(';'));
+    if (key == QLatin1String("SR")) {
+        const double length = RampField(values, 0);
+        const float rise = float(RampField(values, 1));
+        AddStraightRampSection(length, double(rise));
+        return true;
+    }
+    if (key == QLatin1String("CR")) {
+        const double radius = RampField(values, 0);
+        const double angle = RampField(values, 1);
+        const uint8_t hand = values.size() > 2 && values[2].trimmed() == QLatin1String("1") ? 1 : 0;
+        const float rise = float(RampField(values, 3));
+        AddCurvedRampSection(hand, radius, angle, double(rise));
+        return true;
+    }
+    // Sections of a flexible line carry no rise: they climb 0.
+    return TFlexRail::ReadSectionField(field);
+}
+
+QString TRampRail::DefinitionClassName() const
+{
+    return QStringLiteral("TRampRail");
+}
+
+double TRampRail::EffectiveRise(int32_t section) const
+{
+    const int32_t n = int32_t(RampRises.size());
+    const int32_t k = StartJoint == 0 ? section : n - 1 - section;
+    if (k < 0 || k >= n)
+        return 0;
+    return StartJoint == 0 ? RampRises[size_t(k)] : -RampRises[size_t(k)];
+}

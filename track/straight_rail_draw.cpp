@@ -1,0 +1,305 @@
+/** @file straight_rail_draw.cpp The plan-view drawing of the straight piece and the buffer stop:
+ *  bed, colour fill, accessories, sleepers, rails, outline, tunnel portals, separators, route mark,
+ *  label and start tick, each under its drawing flag. */
+#include "track/straight_rail.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "foundation/geometry.h"
+#include "foundation/library_routines.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "foundation/window_routines.h"
+#include "mainwindow/view_state.h"
+#include "platform/canvas.h"
+#include "track/plan_draw_context.h"
+#include "track/rail_draw_common.h"
+#include "track/rail_services.h"
+#include "track/tunnel_portal.h"
+
+namespace StraightRailDrawImpl {
+
+// The point `distance` mm from `from` along the heading (degrees).
+TCoord Along(const TCoord &from, double heading, double distance)
+{
+    return PolarPoint(from.X, from.Y, distance, double((long double)heading * DegToRadFactor));
+}
+
+TCoord At(const TJunctionPoint &joint)
+{
+    return TCoord{joint.X, joint.Y};
+}
+
+// The band of half width h along the piece on the screen: the two corners on one side, then the
+// two on the other (joint 0's side offset and joint 1's opposite one lie on the same side).
+TPoints Band(const TJunctionPoint &j0, const TJunctionPoint &j1, double h)
+{
+    return {PlanToScreen(TRail::PointBeside(j0, h)), PlanToScreen(TRail::PointBeside(j1, -h)),
+            PlanToScreen(TRail::PointBeside(j1, h)), PlanToScreen(TRail::PointBeside(j0, -h))};
+}
+
+// A line between two plan points with the current pen.
+void PlanLine(TCanvas &canvas, const TCoord &from, const TCoord &to)
+{
+    const TPoint a = PlanToScreen(from);
+    const TPoint b = PlanToScreen(to);
+    canvas.MoveTo(a.X, a.Y);
+    canvas.LineTo(b.X, b.Y);
+}
+
+// Fills a polygon with the brush as it is set and no outline; the pen style is put back.
+void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
+{
+    const TPenStyle savedStyle = canvas.Pen.Style;
+    canvas.Pen.Style = psClear;
+    canvas.Polygon(polygon);
+    canvas.Pen.Style = savedStyle;
+}
+
+// Draws the portal mark at the neighbour's joint where a tunnel joint meets a joint outside the tunnel.
+void DrawPortalAt(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
+{
+    if (joint.Structure != 1 || !joint.Neighbour)
+        return;
+    TJunctionPoint other;
+    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
+    if (index < 0 || index >= joint.Neighbour->JointCount() || other.Structure == 1)
+        return;
+    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
+                     1.5 * piece.Metrics.Gauge);
+}
+
+// Room a vehicle label has on its body: (y − x / 2) / scale × zoom pixels from the first outline point
+// of the first "<RCM>" record of the first group; none without such a record.
+bool VehicleRoom(const TRail &piece, double &room)
+{
+    if (piece.Accessories.empty())
+        return false;
+    for (const TRailAccessory &r : piece.Accessories.front()) {
+        if (r.Name != QLatin1String("<RCM>"))
+            continue;
+        if (r.Points.empty())
+            return false;
+        const TCoord &p = r.Points.front();
+        room = (p.Y - p.X / 2) / piece.Metrics.Scale * ViewZoom;
+        return true;
+    }
+    return false;
+}
+
+// The piece label (name, part number or grade; a vehicle's name on its body), centred on the middle of
+// the piece and turned along it.
+void DrawStraightLabel(TStraightRail &piece, TCanvas &canvas, int32_t drawFlags)
+{
+    const TJunctionPoint &j0 = piece.Joints.at(0);
+    const TRailMetrics &m = piece.Metrics;
+    const bool vehicle = piece.PropFlags & TRailProp::VehiclePart;
+    // Sections of a flexible piece that must stay unlabelled carry the name "\0".
+    if (piece.Name == QString(QChar(0)))
+        return;
+    const TCoord middle = Along(At(j0), j0.Direction - 180, piece.Length / 2);
+    if (!PointNearRect(DRound(middle.X), DRound(middle.Y), VisiblePlanRect, DRound(m.Gauge)))
+        return;
+    if ((drawFlags & TDrawFlag::NoLabel) && !vehicle)
+        return;
+    if (std::abs(canvas.Font.Height) <= 4)
+        return;
+
+    QString text;
+    if (vehicle) {
+        if (Settings.VehicleLabels2D)
+            text = SelectLanguageText(piece.Name);
+        // A vehicle's name must fit on its body.
+        double room = 0;
+        if (VehicleRoom(piece, room) && !(room > canvas.TextWidth(text)))
+            text.clear();
+    } else {
+        text = PieceLabelText(piece, canvas);
+    }
+    if (text.isEmpty())
+        return;
+    if (!(canvas.TextWidth(text) < piece.GetLength() * ViewZoom || Settings.LabelsOverlappingAllowed || vehicle
+          || (piece.PropFlags & TRailProp::Easement)))
+        return;
+
+    canvas.Brush.SetStyle(bsClear);
+    const int32_t savedHeight = canvas.Font.Height;
+    if (vehicle)
+        canvas.Font.Height = -DRound((m.Gauge + 1) * ViewZoom);
+    // Centred on the middle of the piece and always running with increasing X, never upside down.
+    const double d = j0.Direction;
+    const double flip = d > 270 ? 180 : (d >= 90 ? 0 : 180);
+    const TSize extent = canvas.TextExtent(text);
+    const double sx = ((long double)ViewOffsetX + middle.X) * ViewZoom;
+    const double sy = ((long double)ViewOffsetY + middle.Y) * ViewZoom;
+    const TCoord corner = Along(Along({sx, sy}, d + flip, extent.cx / 2.0), d + 90 + flip, extent.cy / 2.0);
+    const int32_t angle = DRound(-(d + 180 + flip));
+    DrawPieceLabel(canvas, TPoint{DRound(corner.X), DRound(corner.Y)}, angle, text,
+                   LabelHasScissors(piece) && !vehicle);
+    canvas.Font.Height = savedHeight;
+    canvas.Brush.SetStyle(bsSolid);
+}
+
+} // namespace StraightRailDrawImpl
+
+void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
+{
+    using namespace StraightRailDrawImpl;
+    const TRailMetrics &m = Metrics;
+    if (IsUndrawnMetrics(m))
+        return;
+    const TJunctionPoint j0 = Joints.at(0);
+    const TJunctionPoint j1 = Joints.at(1);
+    const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
+    const bool onBridge = j0.Structure == 2 && j1.Structure == 2;
+
+    // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
+    if (!(PropFlags & TRailProp::NoRoadbed)) {
+        if (onBridge && !(drawFlags & TDrawFlag::NoBed)) {
+            const TBrush savedBrush = canvas.Brush;
+            canvas.Brush.SetColor(clSilver);
+            FillWithoutOutline(canvas, Band(j0, j1, 1.5 * m.Gauge));
+            canvas.Brush = savedBrush;
+        } else if ((drawFlags & TDrawFlag::Roadbed) && !(drawFlags & TDrawFlag::NoBed)
+                   && !(PropFlags & TRailProp::NoRoadbed2D)) {
+            const TBrush savedBrush = canvas.Brush;
+            canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
+            FillWithoutOutline(canvas, Band(j0, j1, m.SleeperWidth / 1.25));
+            canvas.Brush = savedBrush;
+        }
+    }
+    if (drawFlags & TDrawFlag::Roadbed)
+        DrawAccessories(canvas, drawFlags, true);
+
+    // A piece inside a tunnel is drawn grey when the painter gave the ordinary black pen.
+    const bool greyPen = inTunnel && canvas.Pen.Color == clBlack;
+    if (greyPen)
+        canvas.Pen.Color = clGray;
+
+    if ((drawFlags & TDrawFlag::ColorFill) && Color != clNone) {
+        const TBrush savedBrush = canvas.Brush;
+        canvas.Brush.SetBitmap(nullptr);
+        canvas.Brush.SetColor(inTunnel ? ShiftColor(Color, 96) : Color);
+        FillWithoutOutline(canvas, Band(j0, j1, (drawFlags & TDrawFlag::NoOutline) ? m.Gauge / 2 : m.SleeperWidth / 2.0));
+        canvas.Brush = savedBrush;
+    }
+
+    const bool accessoriesShown = !(drawFlags & TDrawFlag::NoAccessories) || (PropFlags & TRailProp::TaO);
+    if (accessoriesShown)
+        DrawAccessories(canvas, drawFlags, false);
+
+    if ((drawFlags & TDrawFlag::Sleepers) && m.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
+        DrawSleepers(canvas, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
+
+    const int32_t savedWidth = canvas.Pen.Width;
+    if (drawFlags & TDrawFlag::NoRails) {
+        if (drawFlags & TDrawFlag::CenterLine) {
+            canvas.Pen.Width = RailPenWidth(m);
+            PlanLine(canvas, {j0.X, j0.Y}, {j1.X, j1.Y});
+            canvas.Pen.Width = savedWidth;
+        }
+    } else {
+        canvas.Pen.Width = RailPenWidth(m);
+        const double half = m.Gauge / 2;
+        PlanLine(canvas, PointBeside(j0, half), PointBeside(j1, -half));
+        PlanLine(canvas, PointBeside(j0, -half), PointBeside(j1, half));
+        if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail) {
+            if (m.TrackOffset == 0) {
+                PlanLine(canvas, {j0.X, j0.Y}, {j1.X, j1.Y});
+            } else {
+                // The offset is measured on the defined start's side, so a turned piece mirrors it.
+                const double p = StartJoint != 0 ? -1 : 1;
+                PlanLine(canvas, PointBeside(j0, -m.TrackOffset * p), PointBeside(j1, m.TrackOffset * p));
+            }
+        }
+        canvas.Pen.Width = savedWidth;
+    }
+
+    if (!(drawFlags & TDrawFlag::NoOutline)) {
+        const double half = m.SleeperWidth / 2.0;
+        PlanLine(canvas, PointBeside(j0, half), PointBeside(j1, -half));
+        PlanLine(canvas, PointBeside(j0, -half), PointBeside(j1, half));
+        if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
+            const double p = StartJoint != 0 ? -1 : 1;
+            const double o = m.SecondTrackOffset;
+            const double w = m.SecondTrackWidth / 2.0;
+            PlanLine(canvas, PointBeside(j0, -o * p + w), PointBeside(j1, p * o - w));
+            PlanLine(canvas, PointBeside(j0, -o * p - w), PointBeside(j1, p * o + w));
+        }
+    }
+
+    DrawPortalAt(canvas, *this, j0);
+    DrawPortalAt(canvas, *this, j1);
+
+    if (!(drawFlags & TDrawFlag::NoJoints)) {
+        DrawJointMarker(canvas, j0, 0);
+        DrawJointMarker(canvas, j1, 0);
+    }
+    if (accessoriesShown)
+        DrawAccessoriesOnTop(canvas, drawFlags);
+
+    if (drawFlags & TDrawFlag::RouteMark) {
+        const TColor savedColor = canvas.Pen.Color;
+        canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
+        canvas.Pen.Width = RouteMarkPenWidth(m);
+        PlanLine(canvas, {j0.X, j0.Y}, {j1.X, j1.Y});
+        canvas.Pen.Color = savedColor;
+        canvas.Pen.Width = savedWidth;
+    }
+
+    DrawStraightLabel(*this, canvas, drawFlags);
+
+    if (!(drawFlags & TDrawFlag::NoStartTick)) {
+        const double travel = j0.Direction - 180;
+        PlanLine(canvas, Along(At(j0), travel, LibrarySleeperWidth / 20), Along(At(j0), travel, LibrarySleeperWidth / 4));
+    }
+
+    if (greyPen)
+        canvas.Pen.Color = clBlack;
+}
+
+void TStraightRail::DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fillColor)
+{
+    using StraightRailDrawImpl::Along;
+    using StraightRailDrawImpl::At;
+    const TRailMetrics &m = Metrics;
+    if (!(m.SleeperHeight > 0) || !(m.SleeperDepth > 0))
+        return;
+    int32_t count = 0;
+    double first = 0;
+    double spacing = 0;
+    if (SleeperLayout.size() == 3) {
+        count = DRound(SleeperLayout[0]);
+        first = SleeperLayout[1];
+        spacing = SleeperLayout[2];
+    } else {
+        count = DRound(Length / (2.6 * m.SleeperDepth));
+        first = 1.3 * m.SleeperDepth;
+        if (count < 2) {
+            first = Length / 2;
+            spacing = 0;
+        } else {
+            spacing = (Length - 2 * first) / (count - 1);
+        }
+    }
+
+    const TColor savedPen = canvas.Pen.Color;
+    const TColor savedBrush = canvas.Brush.Color();
+    canvas.Pen.Color = outlineColor;
+    canvas.Brush.SetColor(fillColor);
+    const TJunctionPoint &start = Joints.at(size_t(StartJoint == 0 ? 0 : 1));
+    const double travel = start.Direction + 180;
+    const double halfWidth = m.SleeperWidth / 2.0;
+    const double halfDepth = m.SleeperDepth / 2.0;
+    for (int32_t k = 0; k < count; ++k) {
+        const TCoord c = Along(At(start), travel, first + k * spacing);
+        const TCoord a = Along(c, travel - 90, halfWidth);
+        const TCoord b = Along(c, travel + 90, halfWidth);
+        canvas.Polygon({PlanToScreen(Along(a, travel, -halfDepth)), PlanToScreen(Along(a, travel, halfDepth)),
+                        PlanToScreen(Along(b, travel, halfDepth)), PlanToScreen(Along(b, travel, -halfDepth))});
+    }
+    canvas.Pen.Color = savedPen;
+    canvas.Brush.SetColor(savedBrush);
+}
