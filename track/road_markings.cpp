@@ -235,3 +235,19 @@ void DrawRoadTunnelMarks(TCanvas &canvas, const TRail &piece, double roadWidth)
                              roadWidth, piece.Metrics.SleeperHeight);
     }
 }
+
+double RoadMarkingThickness(const TRailAccessory &record, double scale)
+{
+    if (record.Height != 0)
+        return record.Height;
+    // A scale of 0 (or a damaged one) would make an endless film.
+    return 120 / (scale > 0 ? scale : 120) * 0.15;
+}
+
+TColor RoadMarkingColor3D(const TRailAccessory &record, TColor roadColor, bool pathKeyword)
+{
+    if (pathKeyword && record.Colour3D.toUpper() == QLatin1String("CLPATH"))
+        return roadColor;
+    const TColor c = MarkingColor(record.FillColourText);
+    return c == clNone ? DefaultRoadColor : c;
+}

@@ -85,3 +85,12 @@ void DrawSolidMarking(TCanvas &canvas, const TCurvedRail &piece, const TRoadMark
  *  and its neighbour's joint linked back to the piece is not, the road mark at that neighbour's joint
  *  ($404040, red when the piece is selected; size SleeperHeight). @param roadWidth mm */
 void DrawRoadTunnelMarks(TCanvas &canvas, const TRail &piece, double roadWidth);
+
+// ---- 3D ---------------------------------------------------------------------------------------
+
+/** Returns the 3D thickness of a marking, mm: its Height, or when that is 0 a film of 120 / Scale ×
+ *  0.15 (a road without a usable scale counts as 1:120). */
+double RoadMarkingThickness(const TRailAccessory &record, double scale);
+/** Returns the 3D colour of a marking: the road colour when `pathKeyword` is set and Colour3D is
+ *  "CLPATH" (any case), else its fill colour; a colour that resolves to clNone is DefaultRoadColor. */
+TColor RoadMarkingColor3D(const TRailAccessory &record, TColor roadColor, bool pathKeyword);
