@@ -1,6 +1,7 @@
 #include "foundation/library_routines.h"
 
 #include "platform/scene3d/scene_object.h"
+#include "track/rail.h"
 #include "platform/scene3d/scene_types.h"
 
 #include <cmath>
@@ -279,4 +280,38 @@ void SetSceneObjectColor(TSceneObject *object, TColor color, uint8_t transparenc
     material->PolygonMode = pmFill;
     if (transparency != 0)
         material->BlendingMode = bmTransparency;
+}
+
+namespace LibraryRoutinesImpl {
+std::function<std::optional<TLibraryTrackSystem>()> CurrentLibrary;
+}
+
+void SetCurrentLibrarySource(std::function<std::optional<TLibraryTrackSystem>()> source)
+{
+    LibraryRoutinesImpl::CurrentLibrary = std::move(source);
+}
+
+void GetCurrentLibraryInfo(TRailMetrics &metrics)
+{
+    if (!LibraryRoutinesImpl::CurrentLibrary)
+        return;
+    const std::optional<TLibraryTrackSystem> library = LibraryRoutinesImpl::CurrentLibrary();
+    if (!library)
+        return;
+    metrics.Gauge = library->Gauge;
+    metrics.Scale = library->Scale;
+    metrics.ScaleName = library->ScaleName;
+    metrics.RailWidth = float(library->RailWidth);
+    metrics.RailHeight = float(library->RailHeight);
+    metrics.SleeperWidth = float(library->SleeperWidth);
+    metrics.SleeperHeight = float(library->SleeperHeight);
+    metrics.SleeperDepth = float(library->SleeperDepth);
+    metrics.SleeperOption = 0;
+    metrics.HasCenterRail = library->CenterRail ? 1 : 0;
+    metrics.TrackOffset = 0;
+    metrics.SecondTrackOffset = 0;
+    metrics.SecondTrackWidth = 0;
+    metrics.Producer = library->Brand.isEmpty() ? library->Producer
+                                                : library->Producer + QLatin1Char(' ') + library->Brand;
+    metrics.IsPath = library->IsPath ? 1 : 0;
 }

@@ -3,6 +3,7 @@
  *  insertion: scale names, the hidden-parts file name, the version text, print placeholders, the selected
  *  track length, the picture block, the turntable position menu and the custom position count. */
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "foundation/types.h"
 
 class TSceneObject;
+struct TRailMetrics;
 
 // ---- libraries --------------------------------------------------------------------------------
 
@@ -115,3 +117,28 @@ std::optional<int> AskTurntablePositions(int mode, int partIndex, TTurntableProm
  *  and transparent blending when the transparency is not 0. Objects without a material are left alone.
  *  @param transparency percent, 0–100 */
 void SetSceneObjectColor(TSceneObject *object, TColor color, uint8_t transparency);
+
+/** What the current entry of the library table says of its track system (doubles as the library
+ *  file holds them). */
+struct TLibraryTrackSystem {
+    double Gauge = 0;
+    double Scale = 0;
+    QString ScaleName;
+    double RailWidth = 0;
+    double RailHeight = 0;
+    double SleeperWidth = 0;
+    double SleeperHeight = 0;
+    double SleeperDepth = 0;
+    bool CenterRail = false;
+    QString Producer;
+    QString Brand;   ///< empty when the library names none
+    bool IsPath = false;
+};
+
+/** Installs the library table's answer to "which track system is current"; an empty function or an
+ *  empty answer means no library exists. */
+void SetCurrentLibrarySource(std::function<std::optional<TLibraryTrackSystem>()> source);
+
+/** Copies the current library's track system into metrics (sizes in single precision, offsets and
+ *  sleeper option 0, the brand after the producer); leaves metrics unchanged when no library exists. */
+void GetCurrentLibraryInfo(TRailMetrics &metrics);
