@@ -50,7 +50,8 @@ case "$mode" in
     chmod 700 "$runtime"
     export XDG_RUNTIME_DIR="$runtime"
     cd "$build"
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "${@:2}"
+    # A random first display number keeps runs that start together from racing for the same one.
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "${@:2}"
     ;;
   build) ;;
   *)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/scene3d/scene_object.h"
 #include "track/rail.h"
 
 class TStraightRail;
@@ -20,8 +21,10 @@ using TRails = std::vector<std::unique_ptr<TRail>>;
  * Flexible track. Joint 0 is the start point; joint 1 is the end of the last section once finished, the
  * end of the unbent rest (`Remainder`) while unfinished. The sections are straight and curved pieces
  * owned by the flexible piece and rebuilt from joint 0 by every placement: they keep only their shape.
+ * The objects its sections build in 3D carry the flexible piece as their TagObject, so that 3D picking
+ * reports the whole piece.
  */
-class TFlexRail : public TRail {
+class TFlexRail : public TRail, public TSceneTagObject {
 public:
     /** Makes an unfinished piece without sections whose rest runs `pieceLength` mm from the start joint
      *  (its Direction is the direction in which the piece leaves the point). With `connect`, joint 0 is

@@ -6,8 +6,6 @@
 
 #include "foundation/types.h"
 
-class TCanvas;
-
 /** The part of the plan being painted, plan mm (right and bottom outside). The painter sets it before
  *  the pieces are drawn, for the screen as for printing and export. A rectangle whose left lies right
  *  of its right (the start value) lets every label through. */
@@ -17,12 +15,8 @@ extern TRect VisiblePlanRect;
 extern QString PerMilleSign;
 
 /** The mark drawn in front of a cut piece's label: the scissors U+2702 in the label font (the font
- *  substitution falls back to DejaVu Sans, which has it). */
+ *  substitution falls back to DejaVu Sans, which has it). WingdingsIndent leaves room for it. */
 inline const QString ScissorsMark = QString(QChar(0x2702));
-
-/** Returns the blanks that leave room for the scissors mark in front of a label: one more than the
- *  number of whole blank widths the mark takes in the canvas font. */
-QString WingdingsIndent(TCanvas &canvas);
 
 /** Puts the globals above back to their start values (tests). */
 void ResetPlanDrawContext();

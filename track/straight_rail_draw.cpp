@@ -16,8 +16,8 @@
 #include "platform/canvas.h"
 #include "track/plan_draw_context.h"
 #include "track/rail_draw_common.h"
+#include "track/joint_compat.h"
 #include "track/rail_services.h"
-#include "track/tunnel_portal.h"
 
 namespace StraightRailDrawImpl {
 

@@ -296,16 +296,27 @@ TEST_F(CurvedDraw, LabelFollowsTheMiddleOfTheArc)
     EXPECT_TRUE(Canvas.CallsOf(TCanvasPrimitive::Text).empty());
 }
 
-// A curve of more than half a turn whose middle heading passes 360: the label still reads upright.
+// A curve of more than half a turn whose middle heading passes a full turn still gets an upright label:
+// joint 0 points to 350 and the middle's heading is 350 + 120 = 470 (110), or for hand 1 10 − 120 = −110
+// (250); both read along their chord with increasing X.
 TEST_F(CurvedDraw, LabelOfAWideArcReadsUpright)
 {
-    auto piece = Curve(200, 200, 0, 130); // joint 0 points to 310; the middle's heading is 410 = 50
-    piece->Draw(Canvas, 0x0C84);
-    const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
-    ASSERT_EQ(texts.size(), 5u);
-    // Heading 50 reads along 230 turned half round: the text runs with increasing X.
-    const int32_t angle = texts.back().Font.Orientation / 10;
-    EXPECT_GT(std::cos(-angle * Pi / 180), 0);
+    struct Case {
+        uint8_t Hand;
+        double Heading;
+        int32_t Angle;
+    };
+    const Case cases[] = {{0, 170, -650}, {1, 190, -70}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.Hand));
+        Canvas.ClearCalls();
+        AngleFontCache.Clear();
+        Curve(200, 240, c.Hand, c.Heading)->Draw(Canvas, 0x0C84);
+        const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts.back().Font.Orientation, c.Angle * 10);
+        EXPECT_GT(std::cos(c.Angle * Pi / 180), 0);
+    }
 }
 
 TEST_F(CurvedDraw, GradeAndCutLabels)

@@ -16,6 +16,7 @@
 #include "platform/scene3d/scene_solids.h"
 #include "platform/scene3d/scene_tree.h"
 #include "tests/test_support.h"
+#include "tests/track/sample_scene_3d.h"
 #include "viewer3d/ui/scene_renderer.h"
 
 namespace RendererTest {
@@ -223,7 +224,7 @@ using RendererTest::ViewSize;
 TEST_F(TSceneRendererTest, DrawsTheSceneAndAgreesWithPicking)
 {
     const QImage image = Render();
-    const QString path = KavroTest::OutputDir(QStringLiteral("viewer3d")) + QStringLiteral("/scene.png");
+    const QString path = KavroTest::OutputDir(QStringLiteral("viewer3d")) + QStringLiteral("/primitives.png");
     EXPECT_TRUE(image.save(path));
     std::cout << "picture: " << path.toStdString() << "; " << FRenderer.Batches().TriangleCount()
               << " triangles in " << FRenderer.Stats().Batches << " batches, "
@@ -357,4 +358,51 @@ TEST_F(TSceneRendererTest, LinearTextureCoordinatesFollowTheirFrame)
             EXPECT_LT(difference, 8);
     }
     EXPECT_EQ(FRenderer.Stats().Rebuilds, 1);
+}
+
+// A small plan built by the piece builders: a straight with a textured accessory, a curve on a grade,
+// a buffer stop, a bridge on supports and a tunnel with portals. The picture is saved for a look; the
+// centre ray, aimed at the bridge deck, is picked on the CPU and lands on the bridge where the
+// picture shows track, not sky.
+TEST_F(TSceneRendererTest, DrawsTheSamplePlanAndPicksTheBridge)
+{
+    Scene3DTest::ResetScene3DGlobals();
+    TSceneDummyCube root;
+    const Scene3DTest::TSampleScene3D plan = Scene3DTest::BuildSampleScene3D(root);
+    FRenderer.SetScene(&root);
+    FCamera.Position = QVector3D(2.2f, 3.6f, -3.0f); // from beyond the first row, over it
+    FCamera.Target = QVector3D(1.0f, 0.5f, 2.0f); // the middle of the bridge deck, 50 mm up
+    FView.ViewMatrix = FCamera.ViewMatrix();
+    FView.ProjectionMatrix = FCamera.ProjectionMatrix(float(ViewSize.width()) / ViewSize.height());
+
+    const QImage image = Render();
+    const QString path = KavroTest::OutputDir(QStringLiteral("viewer3d")) + QStringLiteral("/scene.png");
+    EXPECT_TRUE(image.save(path));
+    std::cout << "sample plan: " << path.toStdString() << "; " << FRenderer.Batches().TriangleCount()
+              << " triangles in " << FRenderer.Stats().Batches << " batches, " << FRenderer.Stats().DrawCalls
+              << " draw calls\n";
+
+    std::set<int> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            colours.insert((c.red() >> 4) << 8 | (c.green() >> 4) << 4 | (c.blue() >> 4));
+        }
+    EXPECT_GE(colours.size(), 10u);
+
+    const QPointF centre(ViewSize.width() / 2.0, ViewSize.height() / 2.0);
+    const TPickRay ray = PickRayAt(FView.ViewMatrix, FView.ProjectionMatrix, ViewSize, centre);
+    const TScenePick pick = PickObject(root, ray.Origin, ray.Direction);
+    ASSERT_NE(pick.Object, nullptr);
+    EXPECT_NEAR(pick.Point.z(), 2.0f, 0.25f);   // across the bridge: plan Y 200 mm ± the track width
+    EXPECT_NEAR(pick.Point.y(), 0.5f, 0.1f);    // on the deck, 50 mm up
+    EXPECT_GE(pick.Point.x(), 0.0f);
+    EXPECT_LE(pick.Point.x(), 2.0f);
+    const QColor pixel = image.pixelColor(int(centre.x()), int(centre.y()));
+    const QColor sky = QColor::fromRgbF(0.55f, 0.7f, 0.9f);
+    EXPECT_GT(std::abs(pixel.red() - sky.red()) + std::abs(pixel.green() - sky.green()) +
+                  std::abs(pixel.blue() - sky.blue()),
+              30);
+    FRenderer.SetScene(&FScene.Root);
+    Scene3DTest::ResetScene3DGlobals();
 }

@@ -1,0 +1,234 @@
+// Pictures of straight and curved pieces drawn on a QImage as the plan view draws them (roadbed pass,
+// then main pass), compared with reviewed golden pictures within a tolerance. Every picture is also
+// written to build/test-output/track/ for a person to look at. KAVRO_UPDATE_GOLDENS=1 writes the
+// pictures drawn as the new goldens into tests/fixtures/track/golden/ (review them before committing).
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include "foundation/settings_rec.h"
+#include "mainwindow/view_state.h"
+#include "platform/painter_canvas.h"
+#include "tests/test_support.h"
+#include "tests/track/draw_test_support.h"
+#include "track/curved_rail.h"
+#include "track/rail_draw_common.h"
+#include "track/straight_rail.h"
+
+namespace RailDrawPicturesTest {
+
+using TPieces = std::vector<std::unique_ptr<TRail>>;
+
+// The settings' drawing flags with sleepers and roadbed switched on, and the painter's two passes.
+constexpr int32_t SettingsFlags = 0x10 | 0x20 | 0x80 | 0x400 | 0x800;
+constexpr int32_t RoadbedPass = (SettingsFlags | 0x3ED) & ~(0x10 | 0x400 | 0x800 | 0x40000);
+constexpr int32_t MainPass = SettingsFlags & ~0x20;
+
+// Goldens leave out what other drawings add on top (separators, accessories), so they hold this
+// drawing alone.
+constexpr int32_t GoldenExtra = TDrawFlag::NoJoints | TDrawFlag::NoAccessories;
+
+// A pixel differs when a channel differs by more than this; a picture passes with at most this
+// share of differing pixels: text rendering may move a few edge pixels, while a changed label
+// already changes about twice this share of a small picture.
+constexpr int ChannelTolerance = 48;
+constexpr double PixelShareTolerance = 0.001;
+
+TJunctionPoint At(double x, double y, double heading)
+{
+    return TrackTest::J(x, y, heading);
+}
+
+/** Draws the pieces as the plan painter does: white background, the roadbed pass of every piece,
+ *  then the main pass, each with the black pen, white brush and label font set. */
+QImage DrawPieces(const TPieces &pieces, int width, int height, int32_t extraFlags)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TPainterCanvas canvas(&image);
+    for (int32_t flags : {RoadbedPass, MainPass})
+        for (const auto &piece : pieces) {
+            DrawTest::TDrawFixture::PreparePainterCanvas(canvas);
+            canvas.Font.Height = -14;
+            piece->Draw(canvas, flags | extraFlags);
+        }
+    return image;
+}
+
+/** Compares with the tolerance above; on a difference writes the picture drawn and a red map of the
+ *  differing pixels beside the other outputs. */
+void ExpectLikeGolden(const QImage &actual, const QString &name)
+{
+    const QString goldenPath = KavroTest::FixturePath(QStringLiteral("track/golden/") + name + QStringLiteral(".png"));
+    if (qEnvironmentVariableIntValue("KAVRO_UPDATE_GOLDENS") == 1) {
+        QDir().mkpath(QFileInfo(goldenPath).path());
+        ASSERT_TRUE(actual.save(goldenPath)) << goldenPath.toStdString();
+        return;
+    }
+    QImage golden(goldenPath);
+    ASSERT_FALSE(golden.isNull()) << "missing golden " << goldenPath.toStdString();
+    golden = golden.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(golden.size(), actual.size());
+    QImage diff(actual.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    qint64 differing = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb g = golden.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(g)) > ChannelTolerance || std::abs(qGreen(a) - qGreen(g)) > ChannelTolerance
+                || std::abs(qBlue(a) - qBlue(g)) > ChannelTolerance) {
+                ++differing;
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    const double share = double(differing) / (double(actual.width()) * actual.height());
+    if (share > PixelShareTolerance) {
+        const QString out = KavroTest::OutputDir(QStringLiteral("track")) + QLatin1Char('/') + name;
+        actual.save(out + QStringLiteral(".actual.png"));
+        diff.save(out + QStringLiteral(".diff.png"));
+        ADD_FAILURE() << name.toStdString() << ": " << differing << " pixels differ (" << share * 100
+                      << " %); see " << out.toStdString() << ".actual.png and .diff.png";
+    }
+}
+
+class RailDrawPictures : public DrawTest::TDrawFixture {
+protected:
+    void SetUp() override
+    {
+        DrawTest::TDrawFixture::SetUp();
+        ViewZoom = 3;
+    }
+
+    /** Draws the scene for people (all flags) and compares the golden variant. */
+    void Check(const QString &name, const TPieces &pieces, int width, int height)
+    {
+        const QImage full = DrawPieces(pieces, width, height, 0);
+        ASSERT_TRUE(full.save(KavroTest::OutputDir(QStringLiteral("track")) + QLatin1Char('/') + name + QStringLiteral(".png")));
+        ExpectLikeGolden(DrawPieces(pieces, width, height, GoldenExtra), name);
+    }
+
+    static std::unique_ptr<TStraightRail> Straight(const QString &name, const TJunctionPoint &at, double length)
+    {
+        return std::make_unique<TStraightRail>(name, QStringLiteral("61110"), DrawTest::H0(), at, length, false);
+    }
+    static std::unique_ptr<TCurvedRail> Curve(const QString &name, const TJunctionPoint &at, double radius, double angle,
+                                              uint8_t hand)
+    {
+        return std::make_unique<TCurvedRail>(name, QStringLiteral("61130"), DrawTest::H0(), at, radius, angle, hand, false);
+    }
+    static void Link(TRail &a, int32_t ja, TRail &b, int32_t jb)
+    {
+        a.Joints.at(size_t(ja)).Neighbour = &b;
+        b.Joints.at(size_t(jb)).Neighbour = &a;
+    }
+};
+
+TEST_F(RailDrawPictures, Straight)
+{
+    TPieces pieces;
+    pieces.push_back(Straight(QStringLiteral("G1"), At(15, 30, 0), 230));
+    Check(QStringLiteral("straight"), pieces, 760, 180);
+}
+
+TEST_F(RailDrawPictures, BufferStop)
+{
+    TPieces pieces;
+    auto stop = std::make_unique<TStraightEndRail>(QStringLiteral("Prellbock"), QStringLiteral("61190"), DrawTest::H0(),
+                                                   At(15, 30, 0), 80, false);
+    // The buffer beam across the closed end, as the library's accessory group draws it.
+    TRailAccessory beam;
+    InitRailAccessory(beam);
+    beam.Name = QStringLiteral("Buffer");
+    beam.Enabled = 1;
+    beam.Colour2D = clBlack;
+    beam.FillColour = clRed;
+    beam.Points = {{0, -74}, {-14, 0}, {28, 0}, {0, -6}, {-28, 0}};
+    stop->Accessories = {{beam}};
+    pieces.push_back(std::move(stop));
+    Check(QStringLiteral("buffer_stop"), pieces, 330, 180);
+}
+
+TEST_F(RailDrawPictures, Curve)
+{
+    TPieces pieces;
+    pieces.push_back(Curve(QStringLiteral("R2"), At(15, 30, 0), 358, 30, 0));
+    Check(QStringLiteral("curve"), pieces, 640, 340);
+}
+
+// A bridge piece between two open pieces: the silver deck three gauges wide, no ballast on it.
+TEST_F(RailDrawPictures, Bridge)
+{
+    TPieces pieces;
+    auto left = Straight(QStringLiteral("G1"), At(10, 40, 0), 80);
+    auto bridge = Straight(QStringLiteral("B"), At(90, 40, 0), 120);
+    bridge->SetBridgeTunnel(2);
+    auto right = Straight(QStringLiteral("G1"), At(210, 40, 0), 80);
+    pieces.push_back(std::move(left));
+    pieces.push_back(std::move(bridge));
+    pieces.push_back(std::move(right));
+    Check(QStringLiteral("bridge"), pieces, 900, 240);
+}
+
+// A tunnel curve between two open straights: grey inside, checkered ballast, portal marks at both mouths.
+TEST_F(RailDrawPictures, Tunnel)
+{
+    TPieces pieces;
+    auto in = Straight(QStringLiteral("G1"), At(10, 30, 0), 60);
+    auto tunnel = Curve(QStringLiteral("R2"), At(70, 30, 0), 358, 30, 0);
+    tunnel->SetBridgeTunnel(1);
+    TJunctionPoint mouth = tunnel->Joints[1];
+    mouth.Structure = 0;
+    auto out = Straight(QStringLiteral("G1"), mouth, 60);
+    Link(*in, 1, *tunnel, 0);
+    Link(*tunnel, 1, *out, 0);
+    pieces.push_back(std::move(in));
+    pieces.push_back(std::move(tunnel));
+    pieces.push_back(std::move(out));
+    Check(QStringLiteral("tunnel"), pieces, 900, 400);
+}
+
+// A straight and a curve in a track colour: the band under the sleepers, sleeper outlines in a darker shade.
+TEST_F(RailDrawPictures, ColouredPieces)
+{
+    TPieces pieces;
+    auto straight = Straight(QStringLiteral("G1"), At(15, 50, 0), 150);
+    straight->Color = RGBColor(0x40, 0x90, 0xE0);
+    auto curve = Curve(QStringLiteral("R2"), At(165, 50, 0), 358, 15, 1);
+    curve->Color = RGBColor(0xE0, 0x70, 0x30);
+    pieces.push_back(std::move(straight));
+    pieces.push_back(std::move(curve));
+    Check(QStringLiteral("coloured"), pieces, 840, 220);
+}
+
+// A piece cut from a longer one: the scissors in front of its name.
+TEST_F(RailDrawPictures, CutPiece)
+{
+    TPieces pieces;
+    auto piece = Straight(QStringLiteral("G1"), At(15, 30, 0), 170);
+    piece->PropFlags = TRailProp::Cut;
+    pieces.push_back(std::move(piece));
+    Check(QStringLiteral("cut_piece"), pieces, 580, 180);
+}
+
+// Grade labels of a straight rising 5 mm over 200 mm: 2.5 % and 25 per mille.
+TEST_F(RailDrawPictures, GradeLabel)
+{
+    Settings.LabelContent = 2;
+    TPieces pieces;
+    auto straight = Straight(QStringLiteral("G1"), At(15, 30, 0), 200);
+    straight->Joints[1].Z = 5;
+    pieces.push_back(std::move(straight));
+    Check(QStringLiteral("grade_label"), pieces, 680, 180);
+    Settings.GradientsInPercent = false;
+    Check(QStringLiteral("grade_label_per_mille"), pieces, 680, 180);
+}
+
+} // namespace RailDrawPicturesTest
