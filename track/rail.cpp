@@ -1,0 +1,491 @@
+#include "track/rail.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "foundation/check.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "mainwindow/view_state.h"
+#include "track/rail_services.h"
+
+namespace RailImpl {
+
+// A bad index into a piece's joints or groups is the runtime's range error.
+[[noreturn]] void RangeError()
+{
+    throw EKavroError(QStringLiteral("Range check error"));
+}
+
+// The direction test of joint matching: equal directions pass only when allowed (a record matched
+// against its own joint); otherwise the two must be opposite within the angle tolerance.
+bool DirectionsMatch(double p, double j, float angleLimit, bool equalPasses)
+{
+    const double a = NormalizeAngle(p);
+    const double b = NormalizeAngle(j);
+    if (equalPasses && a == b)
+        return true;
+    const double d = std::fabs(a - b);
+    return 180.0 - angleLimit < d && d < 180.0 + angleLimit;
+}
+
+// Position and height test: signed differences, so that ends on opposite sides of an axis never
+// match. Differences are taken in single precision, as the tolerances are.
+bool PositionsMatch(const TJunctionPoint &p, const TJunctionPoint &j, float tolerance)
+{
+    const float dx = float(p.X - j.X);
+    const float dy = float(p.Y - j.Y);
+    const float dz = float(p.Z - j.Z);
+    return std::fabs(dx) < tolerance && std::fabs(dy) < tolerance && std::fabs(dz) < 0.25f;
+}
+
+int64_t StringBytes(const QString &text)
+{
+    return int64_t(text.size()) * int64_t(sizeof(QChar));
+}
+
+} // namespace RailImpl
+
+// ---- ordered virtual operations -------------------------------------------------------------
+
+void TRail::SetName(const QString &name) { Name = name; }
+void TRail::SetPartNumber(const QString &number) { PartNumber = number; }
+void TRail::SetMetrics(const TRailMetrics &metrics) { Metrics = metrics; }
+
+void TRail::SetJoint(int32_t index, const TJunctionPoint &joint)
+{
+    if (index < 0 || index >= JointCount())
+        RailImpl::RangeError();
+    Joints[size_t(index)] = joint;
+}
+
+void TRail::SetHeights(const THeights &heights)
+{
+    const size_t n = std::min(heights.size(), Joints.size());
+    for (size_t i = 0; i < n; ++i) {
+        Joints[i].Z = heights[i].Z;
+        Joints[i].Support = heights[i].Support;
+    }
+}
+
+void TRail::SetSelected(bool value)
+{
+    Selected = value;
+    for (TRailAccessories &group : Accessories) {
+        if (group.empty())
+            continue;
+        group[0].Selected = value ? 1 : 0;
+        if (!value)
+            group[0].Picked = 0;
+    }
+}
+
+void TRail::SetColor(TColor color) { Color = color; }
+void TRail::SetPropFlags(uint16_t flags) { PropFlags = flags; }
+void TRail::SetProfileGauge(double value) { ProfileGauge = value; }
+void TRail::SetLayer(int32_t layer) { Layer = layer; }
+void TRail::SetStartJoint(int32_t index) { StartJoint = index; }
+void TRail::SetRoute(int32_t route) { ActiveRoute = route; }
+
+// An estimate for the statistics: the base object plus what it owns. The class's own extra fields
+// are not known here; the base size stands for them.
+int32_t TRail::GetMemorySize() const
+{
+    using RailImpl::StringBytes;
+    int64_t size = int64_t(sizeof(TRail));
+    size += StringBytes(Name) + StringBytes(PartNumber) + StringBytes(Metrics.ScaleName) +
+            StringBytes(Metrics.Producer) + StringBytes(LibraryRef) + StringBytes(MirrorName) +
+            StringBytes(MirrorPartNumber) + StringBytes(MirrorLibrary);
+    size += int64_t(Joints.size()) * int64_t(sizeof(TJunctionPoint));
+    size += int64_t(Supports.size()) * int64_t(sizeof(TSupport));
+    size += int64_t(Accessories3D.size()) * int64_t(sizeof(TSceneObject *));
+    size += int64_t(AccessoryPivotOffsets.size()) * int64_t(sizeof(TCoord));
+    size += int64_t(AccessoryPivots.size()) * int64_t(sizeof(TJunctionPoint));
+    for (const TRailAccessories &group : Accessories) {
+        for (const TRailAccessory &r : group) {
+            size += int64_t(sizeof(TRailAccessory));
+            size += StringBytes(r.Name) + StringBytes(r.Kind) + StringBytes(r.ColourText2D) +
+                    StringBytes(r.FillColourText) + StringBytes(r.Colour3D) + StringBytes(r.EmissionText) +
+                    StringBytes(r.Hint) + StringBytes(r.Texture.Name) + StringBytes(r.ScaleList);
+            size += int64_t(r.Points.size()) * int64_t(sizeof(TCoord));
+            size += int64_t(r.Motion.size()) * int64_t(sizeof(double));
+        }
+        if (size > std::numeric_limits<int32_t>::max())
+            throw EKavroError(QStringLiteral("Arithmetic overflow"));
+    }
+    if (size > std::numeric_limits<int32_t>::max())
+        throw EKavroError(QStringLiteral("Arithmetic overflow"));
+    return int32_t(size);
+}
+
+void TRail::Draw(TCanvas &canvas, int32_t drawFlags)
+{
+    DrawAccessories(canvas, drawFlags, false);
+}
+
+void TRail::MoveBy(float dx, float dy)
+{
+    for (TJunctionPoint &j : Joints) {
+        j.X += dx;
+        j.Y += dy;
+    }
+}
+
+bool TRail::CanMirror() const
+{
+    return !MirrorName.isEmpty() && !MirrorPartNumber.isEmpty();
+}
+
+// Mirrors joint 0 and re-places the piece from it. The outward direction d of joint 0 is the placement
+// direction P + 180; 360 − d (or 180 − d) is already the mirrored placement direction, so PlaceAt gets
+// it without a further turn. A piece placed from another joint is first brought back to joint 0:
+// mirroring from a moved start would mirror the wrong end.
+void TRail::Mirror(bool vertical, double axis)
+{
+    if (Joints.empty())
+        return;
+    if (StartJoint != 0)
+        ResetStartJoint();
+    if (StartJoint != 0)
+        return;
+    const THeights heights = GetHeights();
+    TJunctionPoint j = Joints[0];
+    if (vertical) {
+        j.X = 2 * axis - j.X;
+        j.Direction = 360 - j.Direction;
+    } else {
+        j.Y = 2 * axis - j.Y;
+        j.Direction = 180 - j.Direction;
+    }
+    PlaceAt(j);
+    SetHeights(heights);
+}
+
+void TRail::SetBridgeTunnel(uint8_t kind)
+{
+    for (TJunctionPoint &j : Joints)
+        j.Structure = kind;
+}
+
+TCoord TRail::GetCenter() const
+{
+    if (Joints.empty())
+        return TCoord{};
+    double minX = Joints[0].X, maxX = Joints[0].X, minY = Joints[0].Y, maxY = Joints[0].Y;
+    for (const TJunctionPoint &j : Joints) {
+        minX = std::min(minX, j.X);
+        maxX = std::max(maxX, j.X);
+        minY = std::min(minY, j.Y);
+        maxY = std::max(maxY, j.Y);
+    }
+    return TCoord{minX + (maxX - minX) / 2, minY + (maxY - minY) / 2};
+}
+
+void TRail::Rotate(float angle)
+{
+    RotateAround(GetCenter(), angle);
+}
+
+void TRail::RotateAround(const TCoord &centre, float angle)
+{
+    if (angle == 0 || Joints.empty())
+        return;
+    TJunctionPoint &j = Joints[0];
+    const TCoord p{j.X, j.Y};
+    const double r = CoordDistance(centre, p);
+    const double e = DirectionAngle(centre, p);
+    if (r != 0) {
+        const TCoord q = PolarPoint(centre.X, centre.Y, r, double((e + double(angle)) * DegToRadFactor));
+        j.X = q.X;
+        j.Y = q.Y;
+    }
+    j.Direction = NormalizeAngle(j.Direction + double(angle));
+}
+
+void TRail::WriteDefinition(QString &out) const {}
+
+// The margin is the sleeper width in pixels; the rectangle and the joints are compared as given.
+bool TRail::HasJointInRect(const TRect &rect) const
+{
+    const int32_t m = DRound((long double)1.25 * Metrics.SleeperWidth * ViewZoom);
+    for (const TJunctionPoint &j : Joints) {
+        if (rect.Left <= j.X + m && rect.Right >= j.X - m && rect.Top <= j.Y + m && rect.Bottom >= j.Y - m)
+            return true;
+    }
+    return false;
+}
+
+void TRail::SetAllHeights(double z)
+{
+    for (TJunctionPoint &j : Joints) {
+        j.Z = z;
+        if (z > 0 && j.Support == spNone)
+            j.Support = spSolid;
+        else if (z == 0)
+            j.Support = spNone;
+    }
+}
+
+int32_t TRail::GetDirAtJP(int32_t joint) { return 0; }
+void TRail::SetStraightRemainder(const TJunctionPoint &joint, TJunctionPoint &endJoint, double length) {}
+void TRail::DistributeHeights() {}
+void TRail::AddStraightSection(double length) {}
+void TRail::AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) {}
+void TRail::RefreshSectionLabels() {}
+
+// ---- joints ---------------------------------------------------------------------------------
+
+void TRail::AddJoint(const TJunctionPoint &joint)
+{
+    Joints.push_back(joint);
+}
+
+void TRail::GetJoint(int32_t index, TJunctionPoint &joint) const
+{
+    if (index < 0 || index >= JointCount())
+        RailImpl::RangeError();
+    joint = Joints[size_t(index)];
+}
+
+void TRail::ReverseJointDirection(int32_t index)
+{
+    if (index < 0 || index >= JointCount())
+        RailImpl::RangeError();
+    double &d = Joints[size_t(index)].Direction;
+    d = d > 180 ? d - 180 : d + 180;
+}
+
+TCoord TRail::PointBeside(const TJunctionPoint &joint, double distance)
+{
+    const long double a = ((long double)joint.Direction + 90) * DegToRadFactor;
+    return TCoord{double(joint.X + distance * std::cos(a)), double(joint.Y + distance * std::sin(a))};
+}
+
+int32_t TRail::IndexOfNeighbour(const TRail *piece) const
+{
+    for (int32_t i = 0; i < JointCount(); ++i)
+        if (Joints[size_t(i)].Neighbour == piece)
+            return i;
+    return -1;
+}
+
+int32_t TRail::GetJointLinkedTo(const TRail *piece, TJunctionPoint &record) const
+{
+    record.Owner = nullptr;
+    record.Neighbour = nullptr;
+    if (!piece)
+        return 0;
+    for (int32_t i = 0; i < JointCount(); ++i) {
+        if (Joints[size_t(i)].Neighbour == piece) {
+            record = Joints[size_t(i)];
+            return i;
+        }
+    }
+    return JointCount();
+}
+
+int32_t TRail::FindMatchingJoint(const TJunctionPoint &record, bool anyJoint) const
+{
+    return FindMatchingJoint(record, anyJoint, CurrentJoinLimits());
+}
+
+// Two passes: a near-exact pass (0.1 mm) so that a coincident joint wins over a merely close one that
+// comes first, then one at the plan's distance tolerance.
+int32_t TRail::FindMatchingJoint(const TJunctionPoint &record, bool anyJoint, const TJoinLimits &limits) const
+{
+    const float passTolerance[2] = {std::min(0.1f, limits.Distance), limits.Distance};
+    for (float tolerance : passTolerance) {
+        for (int32_t i = 0; i < JointCount(); ++i) {
+            const TJunctionPoint &j = Joints[size_t(i)];
+            if (!RailImpl::PositionsMatch(record, j, tolerance))
+                continue;
+            if (!RailImpl::DirectionsMatch(record.Direction, j.Direction, limits.Angle, true))
+                continue;
+            if (j.Neighbour == nullptr || anyJoint)
+                return i;
+        }
+    }
+    return -1;
+}
+
+int32_t TRail::JointIndexAt(const TJunctionPoint &record) const
+{
+    return FindMatchingJoint(record, true);
+}
+
+int32_t TRail::FindMatchingJointPlan(const TJunctionPoint &record) const
+{
+    return FindMatchingJointPlan(record, CurrentJoinLimits());
+}
+
+int32_t TRail::FindMatchingJointPlan(const TJunctionPoint &record, const TJoinLimits &limits) const
+{
+    for (int32_t i = 0; i < JointCount(); ++i) {
+        const TJunctionPoint &j = Joints[size_t(i)];
+        if (j.Neighbour != nullptr)
+            continue;
+        if (RailImpl::PositionsMatch(record, j, limits.Distance) &&
+            RailImpl::DirectionsMatch(record.Direction, j.Direction, limits.Angle, false))
+            return i;
+    }
+    return -1;
+}
+
+void TRail::FindJointFor(const TJunctionPoint &record, TJunctionPoint &found) const
+{
+    found.Owner = nullptr;
+    found.Neighbour = nullptr;
+    if (!record.Owner)
+        return;
+    const int32_t k = FindMatchingJoint(record, true);
+    if (k >= 0)
+        found = Joints[size_t(k)];
+}
+
+bool TRail::ConnectJoint(int32_t index, TRail *other)
+{
+    if (!other)
+        return false;
+    if (index < 0 || index >= JointCount())
+        RailImpl::RangeError();
+    const int32_t k = other->FindMatchingJoint(Joints[size_t(index)], false);
+    if (k < 0)
+        return false;
+    Joints[size_t(index)].Neighbour = other;
+    TJunctionPoint theirs;
+    other->GetJoint(k, theirs);
+    theirs.Neighbour = this;
+    other->SetJoint(k, theirs); // through SetJoint, so composite pieces update their parts
+    return true;
+}
+
+// ---- links and heights ----------------------------------------------------------------------
+
+TLinks TRail::GetLinks() const
+{
+    TLinks links;
+    links.reserve(Joints.size());
+    for (const TJunctionPoint &j : Joints)
+        links.push_back(TLink{j.Neighbour, j.GapCode});
+    return links;
+}
+
+void TRail::SetLinks(const TLinks &links)
+{
+    const size_t n = std::min(links.size(), Joints.size());
+    for (size_t i = 0; i < n; ++i) {
+        Joints[i].Neighbour = links[i].Neighbour;
+        Joints[i].GapCode = links[i].GapCode;
+    }
+}
+
+void TRail::SwapJointLinks(int32_t a, int32_t b)
+{
+    if (a < 0 || a >= JointCount() || b < 0 || b >= JointCount())
+        RailImpl::RangeError();
+    TJunctionPoint &ja = Joints[size_t(a)];
+    TJunctionPoint &jb = Joints[size_t(b)];
+    std::swap(ja.Neighbour, jb.Neighbour);
+    if (KeepHeights) {
+        std::swap(ja.Z, jb.Z);
+        std::swap(ja.Support, jb.Support);
+    }
+}
+
+void TRail::RotateLinksForward()
+{
+    const size_t n = Joints.size();
+    if (n < 2)
+        return;
+    const TJunctionPoint first = Joints[0];
+    for (size_t i = 0; i + 1 < n; ++i) {
+        Joints[i].Neighbour = Joints[i + 1].Neighbour;
+        Joints[i].GapCode = Joints[i + 1].GapCode;
+        if (KeepHeights) {
+            Joints[i].Z = Joints[i + 1].Z;
+            Joints[i].Support = Joints[i + 1].Support;
+        }
+    }
+    Joints[n - 1].Neighbour = first.Neighbour;
+    Joints[n - 1].GapCode = first.GapCode;
+    if (KeepHeights) {
+        Joints[n - 1].Z = first.Z;
+        Joints[n - 1].Support = first.Support;
+    }
+}
+
+void TRail::RotateLinksBackward()
+{
+    const size_t n = Joints.size();
+    if (n < 2)
+        return;
+    const TJunctionPoint last = Joints[n - 1];
+    for (size_t i = n - 1; i > 0; --i) {
+        Joints[i].Neighbour = Joints[i - 1].Neighbour;
+        Joints[i].GapCode = Joints[i - 1].GapCode;
+        if (KeepHeights) {
+            Joints[i].Z = Joints[i - 1].Z;
+            Joints[i].Support = Joints[i - 1].Support;
+        }
+    }
+    Joints[0].Neighbour = last.Neighbour;
+    Joints[0].GapCode = last.GapCode;
+    if (KeepHeights) {
+        Joints[0].Z = last.Z;
+        Joints[0].Support = last.Support;
+    }
+}
+
+THeights TRail::GetHeights() const
+{
+    THeights heights;
+    heights.reserve(Joints.size());
+    for (const TJunctionPoint &j : Joints)
+        heights.push_back(THeight{j.Z, j.Support});
+    return heights;
+}
+
+void TRail::SetMirrorName(const QString &name) { MirrorName = name; }
+void TRail::SetMirrorPartNumber(const QString &number) { MirrorPartNumber = number; }
+void TRail::SetMirrorLibrary(const QString &library) { MirrorLibrary = library; }
+
+// ---- copy -----------------------------------------------------------------------------------
+
+// Name, part number, metrics, KeepHeights, PlainPiece, NotForTrains and ProfileGauge come from the
+// target's own constructor; everything else that is not geometry is copied here.
+void TRail::CopyInto(TRail *target) const
+{
+    if (!target)
+        throw EKavroError(QStringLiteral("CreateCopy error: No rail"));
+    KAVRO_CHECK(target->Accessories.empty(), "copy target already has accessory groups");
+    for (int32_t i = 0; i < JointCount(); ++i) {
+        TJunctionPoint j = Joints[size_t(i)];
+        j.Owner = target;
+        j.Neighbour = Joints[size_t(i)].Neighbour == this ? target : nullptr;
+        target->SetJoint(i, j);
+    }
+    for (const TRailAccessories &group : Accessories) {
+        if (group.empty())
+            continue;
+        target->AddAccessoryGroup(group[0], false);
+        if (group.size() > 1)
+            target->InsertAccessoryRows(group, 1, target->AccessoryGroupCount() - 1);
+    }
+    target->SetAccessories3D(Accessories3D);
+    target->SetStartJoint(StartJoint);
+    target->SetSelected(Selected);
+    target->Marked = Marked;
+    target->SetColor(Color);
+    target->SetLayer(Layer);
+    target->SetPropFlags(PropFlags);
+    target->LibraryRef = LibraryRef;
+    target->SetRoute(ActiveRoute);
+    target->SetMirrorName(MirrorName);
+    target->SetMirrorPartNumber(MirrorPartNumber);
+    target->SetMirrorLibrary(MirrorLibrary);
+}
+
+// ---- compatibility queries ------------------------------------------------------------------
+
+bool TRail::IsPlainTrack() const { return false; }
