@@ -2,10 +2,15 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "foundation/ui/message_form.h"
+#include "foundation/ui/window_texts.h"
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavroplan"));
+    InstallQtMessageBox();
+    InstallWindowTextAppliers();
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("Form_Main"));

@@ -1,0 +1,192 @@
+/** @file message_box.cpp Dispatch of message boxes to the installed handler, the reminder list and the
+ *  link rule. */
+#include "foundation/message_box.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "foundation/translation.h"
+#include "platform/paths.h"
+
+namespace MessageBoxImpl {
+
+IMessageBoxHandler *Handler = nullptr;
+QStringList Reminders;
+std::function<QDate()> Today;
+
+// Reminder files hold a few short lines; anything bigger is not ours.
+constexpr qint64 MaxReminderFileSize = 1024 * 1024;
+
+} // namespace MessageBoxImpl
+
+int ModalResultOf(TMsgDlgBtn kind)
+{
+    static const int results[MsgDlgBtnCount] = {mrYes, mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                                mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+    return results[static_cast<int>(kind)];
+}
+
+QString ButtonNameOf(TMsgDlgBtn kind)
+{
+    static const char *const names[MsgDlgBtnCount] = {"Yes",   "No",  "OK",      "Cancel",   "Abort", "Retry",
+                                                      "Ignore", "All", "NoToAll", "YesToAll", "Help"};
+    return QString::fromLatin1(names[static_cast<int>(kind)]);
+}
+
+IMessageBoxHandler *SetMessageBoxHandler(IMessageBoxHandler *handler)
+{
+    std::swap(handler, MessageBoxImpl::Handler);
+    return handler;
+}
+
+IMessageBoxHandler *MessageBoxHandler()
+{
+    return MessageBoxImpl::Handler;
+}
+
+int ShowMessageExWithCheckBox(TMessageRequest &request)
+{
+    if (!MessageBoxImpl::Handler) {
+        // Nothing can show the box (a program run without windows): it counts as closed unseen.
+        qWarning("Message box without a handler: %s", qPrintable(request.Message));
+        return mrCancel;
+    }
+    return MessageBoxImpl::Handler->Show(request);
+}
+
+int ShowMessageEx(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext,
+                  int reserved, const QString &caption, int iconIndex)
+{
+    TMessageRequest request;
+    request.Message = message;
+    request.Type = type;
+    request.Buttons = buttons;
+    request.Caption = caption;
+    request.IconIndex = iconIndex;
+    return ShowMessageExWithCheckBox(request);
+}
+
+int MessageDlgBeep(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int help)
+{
+    if (MessageBoxImpl::Handler)
+        MessageBoxImpl::Handler->Beep(type);
+    // The window system's own dialog (negative help) is this same box here.
+    return ShowMessageEx(message, type, buttons, help, 0, QString(), -1);
+}
+
+// ---- reminders --------------------------------------------------------------------------------------
+
+QStringList &ReminderList()
+{
+    return MessageBoxImpl::Reminders;
+}
+
+bool HasReminder(const QString &key)
+{
+    for (const QString &entry : MessageBoxImpl::Reminders) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if ((eq < 0 ? entry : entry.left(eq)) == key)
+            return true;
+    }
+    return false;
+}
+
+void AddReminder(const QString &key, const QDate &date)
+{
+    MessageBoxImpl::Reminders.append(key + QLatin1Char('=') + date.toString(QStringLiteral("yyyyMMdd")));
+}
+
+QString ReminderFileName()
+{
+    const QString folder = DataFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("dnd_msgs.dat");
+}
+
+void LoadReminderList()
+{
+    MessageBoxImpl::Reminders.clear();
+    const QString name = ReminderFileName();
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MessageBoxImpl::MaxReminderFileSize)
+        return;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            MessageBoxImpl::Reminders.append(line);
+    }
+}
+
+bool SaveReminderList()
+{
+    const QString name = ReminderFileName();
+    if (name.isEmpty())
+        return false;
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data;
+    for (const QString &entry : MessageBoxImpl::Reminders)
+        data += entry.toUtf8() + "\r\n";
+    file.write(data);
+    return file.commit();
+}
+
+void SetReminderDateSource(std::function<QDate()> today)
+{
+    MessageBoxImpl::Today = std::move(today);
+}
+
+int ShowMessageOnce(const QString &key, const QString &message, TMsgDlgType type, const QString &caption)
+{
+    if (HasReminder(key))
+        return mrOk;
+    TMessageRequest request;
+    request.Message = message;
+    request.Type = type;
+    request.Buttons = mbOKOnly;
+    request.Caption = caption;
+    request.CheckBoxText = Translate(QStringLiteral("$DoNotShowAgain"));
+    request.Checked = false;
+    const int result = ShowMessageExWithCheckBox(request);
+    if (result == mrOk && request.Checked) {
+        AddReminder(key, MessageBoxImpl::Today ? MessageBoxImpl::Today() : QDate::currentDate());
+        // A failed write only loses the choice for the next run; the message stays silenced now.
+        SaveReminderList();
+    }
+    return result;
+}
+
+// ---- links ------------------------------------------------------------------------------------------
+
+TMessageLinkAction ResolveMessageLink(const QString &link, TTextOrigin origin)
+{
+    TMessageLinkAction action;
+    if (link.startsWith(QStringLiteral("^MC^"))) {
+        // A menu link runs a command: only the program's own texts may carry one.
+        if (origin == TTextOrigin::Program && link.size() > 4) {
+            action.Action = TMessageLinkAction::ClickMenuItem;
+            action.Target = link.mid(4);
+        }
+        return action;
+    }
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && !url.host().isEmpty() &&
+                     (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
+    if (web || (origin == TTextOrigin::Program && url.isValid() && !link.trimmed().isEmpty())) {
+        action.Action = TMessageLinkAction::OpenUrl;
+        action.Target = link.trimmed();
+    }
+    return action;
+}
+
+void ResetMessageBoxState()
+{
+    MessageBoxImpl::Reminders.clear();
+    MessageBoxImpl::Today = nullptr;
+}

@@ -1,0 +1,97 @@
+#pragma once
+/** @file message_form.h The standard message box on Qt: its layout in dialog units, the dialog class,
+ *  the variant with an extra label, link and check box, and the handler kavro_ui installs. */
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+
+#include "foundation/message_box.h"
+
+class QFontMetrics;
+
+/** What the layout of a message box is computed from. */
+struct TMessageLayoutInput {
+    int CharWidth = 0;                  ///< average character width of the dialog font (pixels)
+    int CharHeight = 0;                 ///< character height of the dialog font (pixels)
+    std::array<int, MsgDlgBtnCount> CaptionWidths{}; ///< one-line width of each kind's caption
+    QSize TextSize;                     ///< the message measured word-wrapped in half the screen width
+    TMsgDlgType Type = TMsgDlgType::mtInformation;
+    TMsgDlgButtons Buttons = mbOKOnly;
+    QSize ScreenSize;                   ///< screen size in pixels
+    int ScreenPpi = 96;                 ///< screen pixels per inch
+    bool RightToLeft = false;           ///< right-to-left reading: the text is mirrored to the right edge
+};
+
+/** One button of the laid-out box. */
+struct TMessageButtonPlace {
+    TMsgDlgBtn Kind;
+    QRect Rect; ///< client coordinates
+};
+
+/** The layout numbers of a message box (pixels, client coordinates). */
+struct TMessageLayout {
+    int HMargin = 0, VMargin = 0;   ///< 8 horizontal / 8 vertical dialog units
+    int HSpacing = 0, VSpacing = 0; ///< 16 horizontal / 12 vertical dialog units
+    int ButtonWidth = 0;            ///< at least 60 dialog units, else the widest caption + 8
+    int ButtonHeight = 0;           ///< 14 vertical dialog units
+    int ButtonSpacing = 0;          ///< 4 horizontal dialog units
+    int IconTextWidth = 0, IconTextHeight = 0;
+    int ButtonGroupWidth = 0;
+    int ClientWidth = 0, ClientHeight = 0;
+    int Left = 0, Top = 0;          ///< centred on the screen
+    bool HasIcon = false;
+    QRect IconRect;                 ///< the "Image" control
+    QRect MessageRect;              ///< the "Message" label
+    std::vector<TMessageButtonPlace> ButtonPlaces; ///< in enumeration order
+    std::optional<TMsgDlgBtn> DefaultButton;       ///< OK, else Yes, else Retry, when in the set
+    std::optional<TMsgDlgBtn> CancelButton;        ///< Cancel, else No, else OK, when in the set
+};
+
+/** Returns the average character size of a font: the width of "A"–"Z" and "a"–"z" divided by 52
+ *  (integer division) and the character height. */
+QSize GetAveCharSize(const QFontMetrics &metrics);
+
+/** Computes the layout of a message box from the font metrics, the message size and the screen. */
+TMessageLayout ComputeMessageLayout(const TMessageLayoutInput &input);
+
+/** The message box dialog: built by CreateMessageFormEx; Esc presses the cancel button when the set
+ *  has one, the close box answers 2. */
+class TMessageFormEx : public QDialog {
+    Q_OBJECT
+public:
+    /** Creates an empty dialog with the system's message font. */
+    explicit TMessageFormEx(QWidget *parent = nullptr);
+
+    TMessageLayout Layout; ///< the numbers the dialog was laid out with
+
+    /** Answers 2 (the close box). */
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+/** Builds the laid-out message box without showing it; the caller owns it. */
+std::unique_ptr<TMessageFormEx> CreateMessageFormEx(const QString &message, TMsgDlgType type,
+                                                    TMsgDlgButtons buttons, int iconIndex);
+
+/** Adds the extra label or link and the check box of a request under the message, growing the dialog
+ *  and keeping the buttons at the bottom. */
+void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request);
+
+/** Follows a message link by the link rule: clicks the menu item of the main window ("Form_Main"),
+ *  or opens the address, showing "$eCannotShowSite" when that fails. */
+void FollowMessageLink(const QString &link, TTextOrigin origin);
+
+/** Installs the provider of the program's own icons by index (none: the system icons are used). */
+void SetMessageIconProvider(std::function<QPixmap(int index)> provider);
+
+/** Installs the Qt message box as the program's message-box handler. */
+void InstallQtMessageBox();

@@ -1,0 +1,455 @@
+/** @file window_texts.cpp Window texts by component path on Qt widgets and actions. */
+#include "foundation/ui/window_texts.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "foundation/translation.h"
+
+namespace WindowTextsImpl {
+
+const char *const OwnerProperty = "kavroOwner";
+const char *const RadioGroupProperty = "kavroRadioGroup";
+
+// A window owns its components; a menu is a popup window to Qt but belongs to the window it is in.
+bool IsWindowOwner(const QObject *object)
+{
+    const auto *widget = qobject_cast<const QWidget *>(object);
+    return widget && widget->isWindow() && !qobject_cast<const QMenu *>(widget);
+}
+
+bool IsOwner(const QObject *object)
+{
+    return IsWindowOwner(object) || object->property(OwnerProperty).toBool();
+}
+
+// Qt's own helper objects carry names beginning "qt_"; they are no components of ours.
+bool IsComponentName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QStringLiteral("qt_"));
+}
+
+void CollectOwned(QObject *parent, QList<QObject *> &out)
+{
+    for (QObject *child : parent->children()) {
+        if (IsWindowOwner(child))
+            continue; // windows belong to the application
+        if (IsComponentName(child->objectName()))
+            out.append(child);
+        if (!child->property(OwnerProperty).toBool())
+            CollectOwned(child, out);
+    }
+}
+
+// The tab page a widget is, with its tab widget, or none.
+QTabWidget *TabWidgetOf(QWidget *page)
+{
+    auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+    if (!stack)
+        return nullptr;
+    auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget());
+    return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
+}
+
+bool IsRadioGroup(QObject *object)
+{
+    return qobject_cast<QGroupBox *>(object) && object->property(RadioGroupProperty).toBool();
+}
+
+QList<QRadioButton *> RadioItems(QObject *group)
+{
+    return group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+}
+
+// The text properties a component has, in alphabetical order (the order texts are collected in).
+QStringList TextPropertiesOf(QObject *object)
+{
+    QStringList names;
+    if (qobject_cast<QAction *>(object))
+        return {QStringLiteral("Caption"), QStringLiteral("Hint")};
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return names;
+    if (qobject_cast<QMenu *>(widget) || qobject_cast<QAbstractButton *>(widget) ||
+        qobject_cast<QLabel *>(widget) || qobject_cast<QGroupBox *>(widget) || widget->isWindow() ||
+        TabWidgetOf(widget))
+        names.append(QStringLiteral("Caption"));
+    names.append(QStringLiteral("Hint"));
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        names.append(QStringLiteral("Items"));
+        if (combo->isEditable())
+            names.append(QStringLiteral("Text"));
+    } else if (qobject_cast<QListWidget *>(widget) || IsRadioGroup(widget)) {
+        names.append(QStringLiteral("Items"));
+    } else if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
+        names.append(QStringLiteral("Lines"));
+    } else if (qobject_cast<QLineEdit *>(widget)) {
+        names.append(QStringLiteral("Text"));
+    }
+    return names;
+}
+
+bool IsListProperty(const QString &name)
+{
+    return name == QLatin1String("Items") || name == QLatin1String("Lines");
+}
+
+// The caption without "&" and a trailing "...", as Qt derives a default tool tip from it.
+QString StrippedActionText(QString text)
+{
+    text.remove(QStringLiteral("..."));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('&'))
+            text.remove(i, 1);
+    return text.trimmed();
+}
+
+// Reads a single-text property; nullopt when the component has none of that name.
+std::optional<QString> ReadTextProperty(QObject *object, const QString &name)
+{
+    if (!object || IsListProperty(name) || !TextPropertiesOf(object).contains(name))
+        return std::nullopt;
+    if (auto *action = qobject_cast<QAction *>(object)) {
+        if (name == QLatin1String("Caption"))
+            return action->text();
+        // Qt shows the caption as tool tip when none is set: that is no hint of the action's own.
+        return action->toolTip() == StrippedActionText(action->text()) ? QString() : action->toolTip();
+    }
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (name == QLatin1String("Hint"))
+        return widget->toolTip();
+    if (name == QLatin1String("Text")) {
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            return edit->text();
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            return combo->currentText();
+        return std::nullopt;
+    }
+    // Caption
+    if (auto *menu = qobject_cast<QMenu *>(widget))
+        return menu->title();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *group = qobject_cast<QGroupBox *>(widget))
+        return group->title();
+    if (QTabWidget *tabs = TabWidgetOf(widget))
+        return tabs->tabText(tabs->indexOf(widget));
+    return widget->windowTitle();
+}
+
+// A control tied to an action shows the action's texts and has none of its own.
+bool HasAction(QObject *object)
+{
+    auto *tool = qobject_cast<QToolButton *>(object);
+    return tool && tool->defaultAction();
+}
+
+// Resolves names among owned components, remembering each owner's names for the many lines of one apply.
+class TComponentResolver {
+public:
+    QObject *Find(QObject *owner, const QString &name)
+    {
+        auto it = Cache.find(owner);
+        if (it == Cache.end()) {
+            QHash<QString, QObject *> names;
+            for (QObject *component : OwnedComponents(owner)) {
+                const QString folded = component->objectName().toCaseFolded();
+                if (!names.contains(folded)) // the first component of a name wins
+                    names.insert(folded, component);
+            }
+            it = Cache.insert(owner, names);
+        }
+        return it->value(name.toCaseFolded(), nullptr);
+    }
+
+    QObject *Resolve(QString path, QObject *start)
+    {
+        QObject *owner = start ? start : qApp;
+        for (;;) {
+            const qsizetype dot = path.indexOf(QLatin1Char('.'));
+            if (dot < 0)
+                return Find(owner, path);
+            QObject *found = Find(owner, path.left(dot));
+            // A first part that is not found lets the rest resolve from the application again.
+            owner = found ? found : qApp;
+            path = path.mid(dot + 1);
+        }
+    }
+
+private:
+    QHash<QObject *, QHash<QString, QObject *>> Cache;
+};
+
+bool NeverTranslated(QObject *object)
+{
+    return object->objectName().contains(QStringLiteral("_dntr_"));
+}
+
+} // namespace WindowTextsImpl
+
+QList<QObject *> OwnedComponents(QObject *owner)
+{
+    QList<QObject *> owned;
+    if (!owner || owner == qApp) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (WindowTextsImpl::IsWindowOwner(window) && WindowTextsImpl::IsComponentName(window->objectName()))
+                owned.append(window);
+        // Qt keeps no creation order of its windows: the name order keeps every listing the same.
+        std::stable_sort(owned.begin(), owned.end(), [](QObject *a, QObject *b) {
+            return a->objectName().compare(b->objectName(), Qt::CaseInsensitive) < 0;
+        });
+        return owned;
+    }
+    // Only windows and frames own components; a panel or a menu holds controls of its window.
+    if (WindowTextsImpl::IsOwner(owner))
+        WindowTextsImpl::CollectOwned(owner, owned);
+    return owned;
+}
+
+QObject *FindComponentByPath(const QString &path, QObject *start)
+{
+    WindowTextsImpl::TComponentResolver resolver;
+    return resolver.Resolve(path, start);
+}
+
+bool HasTextProperty(QObject *object, const QString &name)
+{
+    return WindowTextsImpl::ReadTextProperty(object, name).has_value();
+}
+
+void SetTextProperty(QObject *object, const QString &name, const QString &value)
+{
+    if (!HasTextProperty(object, name))
+        return;
+    if (auto *action = qobject_cast<QAction *>(object)) {
+        if (name == QLatin1String("Caption"))
+            action->setText(value);
+        else
+            action->setToolTip(value);
+        return;
+    }
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (name == QLatin1String("Hint")) {
+        widget->setToolTip(value);
+        return;
+    }
+    if (name == QLatin1String("Text")) {
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->setText(value);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            combo->setEditText(value);
+        return;
+    }
+    if (auto *menu = qobject_cast<QMenu *>(widget))
+        menu->setTitle(value);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(value);
+    else if (auto *label = qobject_cast<QLabel *>(widget)) {
+        // Texts from language files never render as markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setText(value);
+    } else if (auto *group = qobject_cast<QGroupBox *>(widget))
+        group->setTitle(value);
+    else if (QTabWidget *tabs = WindowTextsImpl::TabWidgetOf(widget))
+        tabs->setTabText(tabs->indexOf(widget), value);
+    else
+        widget->setWindowTitle(value);
+}
+
+std::optional<QStringList> TextListProperty(QObject *object, const QString &name)
+{
+    if (!object || !WindowTextsImpl::IsListProperty(name) ||
+        !WindowTextsImpl::TextPropertiesOf(object).contains(name))
+        return std::nullopt;
+    QStringList lines;
+    if (auto *combo = qobject_cast<QComboBox *>(object)) {
+        for (int i = 0; i < combo->count(); ++i)
+            lines.append(combo->itemText(i));
+    } else if (auto *list = qobject_cast<QListWidget *>(object)) {
+        for (int i = 0; i < list->count(); ++i)
+            lines.append(list->item(i)->text());
+    } else if (WindowTextsImpl::IsRadioGroup(object)) {
+        for (QRadioButton *button : WindowTextsImpl::RadioItems(object))
+            lines.append(button->text());
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(object)) {
+        lines = plain->toPlainText().split(QLatin1Char('\n'));
+    } else if (auto *rich = qobject_cast<QTextEdit *>(object)) {
+        lines = rich->toPlainText().split(QLatin1Char('\n'));
+    }
+    return lines;
+}
+
+void SetTextListLine(QObject *object, const QString &name, int index, const QString &value)
+{
+    const std::optional<QStringList> lines = TextListProperty(object, name);
+    if (!lines || index < 0 || index >= lines->size())
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(object)) {
+        combo->setItemText(index, value);
+    } else if (auto *list = qobject_cast<QListWidget *>(object)) {
+        list->item(index)->setText(value);
+    } else if (WindowTextsImpl::IsRadioGroup(object)) {
+        WindowTextsImpl::RadioItems(object).at(index)->setText(value);
+    } else {
+        QStringList changed = *lines;
+        changed[index] = value;
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(object))
+            plain->setPlainText(changed.join(QLatin1Char('\n')));
+        else if (auto *rich = qobject_cast<QTextEdit *>(object))
+            rich->setPlainText(changed.join(QLatin1Char('\n')));
+    }
+}
+
+void CollectComponentTexts(QObject *component, QStringList &lines, const QString &prefix,
+                           const QStringList &excluded)
+{
+    if (!component)
+        return;
+    const bool isApplication = component == qApp;
+    const QString name = isApplication ? QString() : component->objectName();
+    if (name.isEmpty() && !isApplication)
+        return;
+    if (!isApplication && !WindowTextsImpl::HasAction(component)) {
+        for (const QString &property : WindowTextsImpl::TextPropertiesOf(component)) {
+            if (excluded.contains(property))
+                continue;
+            if (WindowTextsImpl::IsListProperty(property)) {
+                const QStringList list = TextListProperty(component, property).value_or(QStringList());
+                for (qsizetype n = 0; n < list.size(); ++n)
+                    lines.append(prefix + name + QLatin1Char('.') + property + QLatin1Char('.') +
+                                 QString::number(n) + QLatin1Char('=') + list.at(n));
+                continue;
+            }
+            const QString value = WindowTextsImpl::ReadTextProperty(component, property).value_or(QString());
+            // Unset texts, texts that only repeat the name and menu separators are nothing to translate.
+            if (!value.isEmpty() && value != name && value != QLatin1String("-"))
+                lines.append(prefix + name + QLatin1Char('.') + property + QLatin1Char('=') + value);
+        }
+    }
+    const QString childPrefix = isApplication ? QString() : name + QLatin1Char('.');
+    for (QObject *owned : OwnedComponents(component))
+        CollectComponentTexts(owned, lines, childPrefix, excluded);
+}
+
+bool ApplyTextLines(const QStringList &lines)
+{
+    WindowTextsImpl::TComponentResolver resolver;
+    for (const QString &line : lines) {
+        const TTextLineParts parts = SplitTextLine(line);
+        // An empty value never overwrites a text: the control keeps what it shows.
+        if (!parts.Valid || parts.Path.isEmpty() || parts.Property.isEmpty() || parts.Value.isEmpty())
+            continue;
+        if (QObject *component = resolver.Resolve(parts.Path, nullptr)) {
+            if (!WindowTextsImpl::NeverTranslated(component))
+                SetTextProperty(component, parts.Property, parts.Value);
+            continue;
+        }
+        if (!parts.Property.at(0).isDigit())
+            continue;
+        bool ok = false;
+        const int index = parts.Property.toInt(&ok);
+        if (!ok || index < 0)
+            continue;
+        const qsizetype dot = parts.Path.lastIndexOf(QLatin1Char('.'));
+        const QString componentPath = dot < 0 ? QString() : parts.Path.left(dot);
+        const QString listName = parts.Path.mid(dot + 1);
+        QObject *component = componentPath.isEmpty() ? nullptr : resolver.Resolve(componentPath, nullptr);
+        if (!component || listName.isEmpty())
+            continue;
+        if (WindowTextsImpl::NeverTranslated(component))
+            continue;
+        // A list line for a component without that list is an error of the language data.
+        if (!TextListProperty(component, listName))
+            return false;
+        SetTextListLine(component, listName, index, parts.Value);
+    }
+    return true;
+}
+
+QStringList BuildUITextList()
+{
+    QStringList lines;
+    CollectComponentTexts(qApp, lines,
+                          QString(), {QStringLiteral("Filter"), QStringLiteral("DefaultExt"), QStringLiteral("Category")});
+
+    // The built-in message table goes out as message-key lines among the window texts: in place of a
+    // memo that holds it, else before the translator window's texts, else at the end.
+    const QString memoPrefix = QStringLiteral("Form_Translator.MessagesMemo.Lines");
+    bool replaced = false;
+    for (QString &line : lines)
+        if (line.startsWith(memoPrefix)) {
+            line = line.mid(line.indexOf(QLatin1Char('=')) + 1);
+            replaced = true;
+        }
+    if (!replaced) {
+        qsizetype at = lines.size();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(QStringLiteral("Form_Translator."))) {
+                at = i;
+                break;
+            }
+        const QStringList messages = TranslationTables().MessageLines();
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            lines.insert(at + i, messages.at(i));
+    }
+
+    static const char *const droppedPrefixes[] = {
+        "Form_Library", "Form_Texmap", "F_TrainCtrl2", "Form_Layers", "Form_Settings.CB_DrawFont",
+        "Form_Settings.CB_RenderingQuality.Text", "Form_Settings.CB_FlexMinRadius.Text",
+        "Form_Settings.CB_FavOrder.Text", "Form_Settings.CB_PartsListContents.Text",
+        "Form_Settings.RTS_CB_VehicleGrouping.Text", "Form_TransWizard.RB_Other.Caption",
+        "Form_TransWizard.CB_TransLanguage", "Form_Properties.ColDlg", "Form_Main.Caption",
+        "Form_Main.CB_FontName.Items", "Form_Main.CB_FontName.Text", "Form_Main.CB_FontSize.Items",
+        "Form_Main.P_Ruler_Corner", "Form_Main.Panel_Left_Top.Hint", "Form_Main.L_LibName.Caption",
+        "Form_Main.Recent", "Form_Main.ColorDlg", "Form_PolyGen", "DMS", "Form_TPC", "Form_Main.PartsList1"};
+    QStringList kept;
+    kept.reserve(lines.size());
+    for (const QString &line : std::as_const(lines)) {
+        if (line.contains(QStringLiteral(".VerInfo")) || line.contains(QStringLiteral(".FileName")) ||
+            line.contains(QStringLiteral("_dntr_")))
+            continue;
+        const bool dropped = std::any_of(std::begin(droppedPrefixes), std::end(droppedPrefixes),
+                                         [&](const char *p) { return line.startsWith(QLatin1String(p)); });
+        if (dropped)
+            continue;
+        // The train-control frame sits in the main window and owns its controls itself.
+        kept.append(line.startsWith(QStringLiteral("F_TrainCtrl1")) ? QStringLiteral("Form_Main.") + line : line);
+    }
+    return kept;
+}
+
+void ApplyInterfaceFontToWindows(const QString &fontName)
+{
+    for (QObject *window : OwnedComponents(qApp)) {
+        if (window->objectName() == QLatin1String("DMS"))
+            continue;
+        auto *widget = static_cast<QWidget *>(window);
+        QFont font = widget->font();
+        font.setFamily(fontName);
+        widget->setFont(font);
+    }
+}
+
+void InstallWindowTextAppliers()
+{
+    SetTextLinesApplier(ApplyTextLines);
+    SetInterfaceFontApplier(ApplyInterfaceFontToWindows);
+}

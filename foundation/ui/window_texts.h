@@ -1,0 +1,55 @@
+#pragma once
+/** @file window_texts.h Window texts by component path: resolving "Form_X.Control" paths among the
+ *  live windows, setting and collecting the text properties (Caption, Hint, Items, Lines, Text, Title)
+ *  through their Qt counterparts, applying language lines and listing every translatable text.
+ *
+ *  Ownership follows the window model of the program: the application owns the windows (named top-level
+ *  widgets); a window owns every named object below it down to the next owner; a widget with the
+ *  dynamic property "kavroOwner" set (a frame placed in a window) owns its own controls. */
+#include <optional>
+
+#include <QList>
+#include <QStringList>
+
+class QObject;
+
+/** Returns the components a component owns, in child order; for no component (the application) the
+ *  named top-level windows sorted by name. Menus are no owners: their items belong to the window. */
+QList<QObject *> OwnedComponents(QObject *owner);
+
+/** Resolves a dotted owner path ("Form_Main.B_OK") from `start` (none: the application); names compare
+ *  without regard to case; a first part that is not found lets the rest resolve from the application.
+ *  @return the component, or none */
+QObject *FindComponentByPath(const QString &path, QObject *start = nullptr);
+
+/** Returns true when the component has the text property `name` (Caption, Hint, Text, Title). */
+bool HasTextProperty(QObject *object, const QString &name);
+/** Sets a text property by its component name; does nothing for a missing object or property. Labels
+ *  show the value as plain text. */
+void SetTextProperty(QObject *object, const QString &name, const QString &value);
+/** Returns the text list (Items, Lines) of a component, or nullopt when it has none of that name. */
+std::optional<QStringList> TextListProperty(QObject *object, const QString &name);
+/** Replaces line `index` of a text list; out-of-range indexes change nothing. */
+void SetTextListLine(QObject *object, const QString &name, int index, const QString &value);
+
+/** Appends the window-text lines ("prefix" + name + "." + property + "=" + value) of a component and
+ *  of everything it owns; `excluded` names properties to leave out. Controls tied to an action give
+ *  no texts of their own. */
+void CollectComponentTexts(QObject *component, QStringList &lines, const QString &prefix,
+                           const QStringList &excluded);
+
+/** Applies window-text lines to the live windows. Lines that do not split, paths that do not resolve,
+ *  missing properties and bad list indexes are skipped; controls named with "_dntr_" are never changed.
+ *  @return false when a list line names a component without that text list (the rest is not applied) */
+bool ApplyTextLines(const QStringList &lines);
+
+/** Returns every translatable text of the application as lines "key=text", with the built-in message
+ *  table inserted before the translator window's texts (or at the end), leaving out the controls and
+ *  windows that are never translated. */
+QStringList BuildUITextList();
+
+/** Gives every window but the data-module form ("DMS") the font family. */
+void ApplyInterfaceFontToWindows(const QString &fontName);
+
+/** Installs ApplyTextLines and ApplyInterfaceFontToWindows as the translation engine's appliers. */
+void InstallWindowTextAppliers();
