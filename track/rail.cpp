@@ -489,3 +489,5 @@ void TRail::CopyInto(TRail *target) const
 // ---- compatibility queries ------------------------------------------------------------------
 
 bool TRail::IsPlainTrack() const { return false; }
+
+const TRailMetrics &TRail::JointMetrics(const TJunctionPoint &joint) const { return Metrics; }

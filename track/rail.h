@@ -310,6 +310,9 @@ public:
     double HalfWidth() const;
     /** Returns true for straight, curved and flexible pieces, and compound pieces with several joints. */
     virtual bool IsPlainTrack() const;
+    /** Returns the metrics that hold at a joint record of this piece: the piece's own; a compound piece
+     *  answers with those of the part at its free joint matching the record (its own when none). */
+    virtual const TRailMetrics &JointMetrics(const TJunctionPoint &joint) const;
 
 protected:
     /** Pivot of a group's records and the offset applied to their point 0 (turned groups). */

@@ -279,9 +279,3 @@ void TRail::DrawAccessoriesOnTop(TCanvas &canvas, int32_t drawFlags) {}
 void TRail::DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopPass, bool ballastPass) {}
 void TRail::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width) {}
 
-double TRail::HalfWidth() const
-{
-    if (Metrics.IsPath)
-        return Metrics.RailWidth / 2.0;
-    return Metrics.Gauge / 2;
-}

@@ -1,0 +1,40 @@
+#pragma once
+/** @file joint_compat.h Whether two joints may be connected, and the one-time warnings about
+ *  combinations of real track products that do not fit together. */
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "track/junction_point.h"
+
+class TRail;
+
+/** Returns whether two joints may be linked: an ownerless joint fits any owned one (two ownerless
+ *  joints do not); otherwise equal gauges when either gauge is not 0, else equal sleeper widths. */
+bool JointsCompatible(const TJunctionPoint &a, const TJunctionPoint &b);
+
+/** One incompatible-pair warning: its key, translated text, product line and web link. */
+struct TPairWarning {
+    QString Key;  ///< entry of the pair-check and reminder lists
+    QString Text; ///< the translated warning
+    QString Line; ///< the products concerned
+    QString Link; ///< picture or page on the maker's web site
+};
+
+/** The entry of the plan's pair-check list that turns every check off (set while undoing). */
+inline const QString PairCheckOff = QStringLiteral("DoNotCheck");
+
+/** Returns the warnings that the pair of linked pieces calls for, in test order (same part that
+ *  cannot follow itself, Märklin curved turnouts, the two Kato turnout sets). */
+std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &b);
+
+/** Warns about a linked pair of pieces: each key at most once while the plan's pair-check list lives
+ *  (the key is added to it), and not at all when the reminder list ("dnd_msgs.dat") has it. A list
+ *  holding only "DoNotCheck" turns the checks off. Safe to call for every link of a relink: a box shows
+ *  only for a key not seen before. Ticking "do not show again" adds the key to the reminder list. */
+void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRail &b);
+
+/** Returns the address of the folder on the maker's web site that the warning links point into
+ *  (ends with "pics/"); configurable as "PairWarningSite" in kavroplan.conf. */
+QString PairWarningFolder();
