@@ -305,7 +305,8 @@ private:
     void RebuildFrom(const TUndoRec &record, bool searchPlanFolder);
     TSharedList<TRail> SnapshotRails();
     TSharedList<TFigure> SnapshotFigures();
-    bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates);
+    bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates, int32_t &otherIndex,
+                        int32_t &otherJoint);
     int32_t FreeEndIndexOf(const TRail *piece, int32_t joint) const;
     void ClearJointHeightTarget();
     bool RailVisible(const TRail &piece) const;
@@ -323,6 +324,11 @@ extern double LibrarySleeperWidth;
 extern double DefaultTrackWidth;
 /** Puts LibrarySleeperWidth and DefaultTrackWidth back to their start values (tests). */
 void ResetRailwayGlobals();
+
+/** Returns the radius of an end's marker triangle, mm: the sleeper width (sleeper depth of road pieces)
+ *  / 1.75; the start point's from LibrarySleeperWidth. A compound piece's part holding the end supplies
+ *  the metrics; with hitTest the part, else the compound piece, says whether it is a road piece. */
+double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest);
 
 /** Returns whether the piece is a compound piece, whose parts may hold joints at one place. */
 bool IsCompoundPiece(const TRail &piece);
