@@ -73,6 +73,25 @@ void TRailway::TouchFigure(int32_t index)
     }
 }
 
+void TRailway::PiecesChanged()
+{
+    RailsReshaped = true;
+    PieceSetValid = false;
+}
+
+TRail *TRailway::LinkedPiece(TRail *neighbour) const
+{
+    if (!PieceSetValid) {
+        PieceSet.clear();
+        for (const TRailSlot &s : Slots)
+            PieceSet.insert(s.Rail.get());
+        PieceSetValid = true;
+    }
+    if (neighbour && !PieceSet.count(neighbour))
+        RailwayImpl::RangeCheckError();
+    return neighbour;
+}
+
 void TRailway::MarkRailChanged(const TRail *piece)
 {
     const int32_t i = IndexOfRail(piece);
@@ -86,7 +105,8 @@ void TRailway::Clear()
 {
     Slots.clear();
     FigureSlots.clear();
-    RailsReshaped = FiguresReshaped = true;
+    PiecesChanged();
+    FiguresReshaped = true;
     ChangedRails.clear();
     ChangedFigures.clear();
     Baseboard.Clear();
@@ -102,7 +122,7 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece, bool pushUndo)
 {
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
     Slots.push_back(TRailSlot{std::move(piece), nullptr});
-    RailsReshaped = true;
+    PiecesChanged();
     TJunctionPoints ends;
     GetFreeEnds(TFreeEndFilter::All, ends);
     CurrentFreePoint = int32_t(ends.size()) - 1;
@@ -116,6 +136,8 @@ bool TRailway::RemoveRail(int32_t index, bool pushUndo)
     if (index < 0 || index >= RailCount())
         return false;
     TRail *piece = Slots[size_t(index)].Rail.get();
+    for (const TJunctionPoint &j : piece->Joints)
+        LinkedPiece(j.Neighbour == piece ? nullptr : j.Neighbour);
     for (const TJunctionPoint &j : piece->Joints) {
         TRail *n = j.Neighbour;
         if (!n || n == piece)
@@ -129,7 +151,7 @@ bool TRailway::RemoveRail(int32_t index, bool pushUndo)
         n->SetJoint(k, theirs);
     }
     Slots.erase(Slots.begin() + index);
-    RailsReshaped = true;
+    PiecesChanged();
     AfterRailsRemoved(true);
     ClearJointHeightTarget();
     ReconnectAll(true);
@@ -169,6 +191,7 @@ std::unique_ptr<TRail> TRailway::SetRail(int32_t index, std::unique_ptr<TRail> p
     if (index < 0 || index >= RailCount() || !piece)
         RailwayImpl::RangeCheckError();
     std::unique_ptr<TRail> old = std::move(Slots[size_t(index)].Rail);
+    PieceSetValid = false;
     Slots[size_t(index)].Rail = std::move(piece);
     TouchRail(index);
     return old;
@@ -182,9 +205,10 @@ int32_t TRailway::MoveRailToEnd(int32_t index)
     if (index >= last)
         return last;
     TRailSlot slot = std::move(Slots[size_t(index)]);
+    PiecesChanged();
     Slots.erase(Slots.begin() + index);
     Slots.push_back(std::move(slot));
-    RailsReshaped = true;
+    PiecesChanged();
     return last;
 }
 
@@ -255,7 +279,7 @@ void TRailway::SetSupports(TSupport kind)
             piece->GetJoint(k, j);
             j.Support = supportFor(j);
             piece->SetJoint(k, j);
-            TRail *n = j.Neighbour;
+            TRail *n = j.Neighbour == piece ? piece : LinkedPiece(j.Neighbour);
             if (!n || n == piece || n->Selected)
                 continue;
             // Both sides of a link carry the same support.

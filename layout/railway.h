@@ -5,6 +5,7 @@
  *  railway_hits.cpp (hit tests and selection), railway_undo.cpp (undo), railway_figures.cpp. */
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <QString>
@@ -299,6 +300,13 @@ private:
     int32_t UndoTopIndex = -1;
     int32_t UndoLastIndex = -1;
 
+    mutable std::unordered_set<const TRail *> PieceSet; // pieces of the plan, for link checks
+    mutable bool PieceSetValid = false;
+
+    /** Returns the linked piece after checking that it belongs to the plan.
+     *  @throws EKavroError "Range check error" for a link to a piece that is not in the plan */
+    TRail *LinkedPiece(TRail *neighbour) const;
+    void PiecesChanged();
     void TouchRail(int32_t index);
     void TouchFigure(int32_t index);
     void FreeUndoRecord(int32_t index);

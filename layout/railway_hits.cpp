@@ -379,7 +379,7 @@ void TRailway::MarkConnected(TRail *piece, bool anyColour)
             continue;
         p->Marked = 1;
         for (const TJunctionPoint &j : p->Joints) {
-            TRail *n = j.Neighbour;
+            TRail *n = j.Neighbour == p ? nullptr : LinkedPiece(j.Neighbour);
             if (n && !n->Marked && (anyColour || n->Color == p->Color))
                 pending.push_back(n);
         }
@@ -481,6 +481,12 @@ void TRailway::DeleteSelection(bool pushUndo)
             PushUndo();
         return;
     }
+    for (const TRailSlot &s : Slots) {
+        if (!s.Rail->Selected)
+            continue;
+        for (const TJunctionPoint &j : s.Rail->Joints)
+            LinkedPiece(j.Neighbour == s.Rail.get() ? nullptr : j.Neighbour);
+    }
     DeleteSelectedFigures(false);
     bool anyRemoved = false;
     for (TRailSlot &s : Slots) {
@@ -504,7 +510,7 @@ void TRailway::DeleteSelection(bool pushUndo)
     if (anyRemoved) {
         Slots.erase(std::remove_if(Slots.begin(), Slots.end(), [](const TRailSlot &s) { return !s.Rail; }),
                     Slots.end());
-        RailsReshaped = true;
+        PiecesChanged();
     }
     AfterRailsRemoved(anyRemoved);
     ClearJointHeightTarget();

@@ -252,7 +252,7 @@ void TRailway::GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const
         if (!piece.Selected)
             continue;
         for (const TJunctionPoint &j : piece.Joints) {
-            if (j.Neighbour ? (j.Neighbour != &piece && !j.Neighbour->Selected) : includeFree)
+            if (j.Neighbour ? (j.Neighbour != &piece && !LinkedPiece(j.Neighbour)->Selected) : includeFree)
                 ends.push_back(j);
         }
     }
@@ -438,7 +438,7 @@ void TRailway::UnlinkRail(TRail *piece)
     for (int32_t k = 0; k < piece->JointCount(); ++k) {
         TJunctionPoint j;
         piece->GetJoint(k, j);
-        TRail *n = j.Neighbour;
+        TRail *n = j.Neighbour == piece ? piece : LinkedPiece(j.Neighbour);
         if (!n || n == piece)
             continue;
         RailwayLinksImpl::ClearLinkTo(n, piece);
@@ -462,7 +462,8 @@ int32_t TRailway::UnlinkJoints(const TJunctionPoints &records, int32_t highIndex
         const TJunctionPoint &r = records[size_t(i)];
         if (!r.Neighbour)
             continue;
-        RailwayLinksImpl::ClearLinkTo(r.Neighbour, r.Owner);
+        LinkedPiece(r.Owner);
+        RailwayLinksImpl::ClearLinkTo(LinkedPiece(r.Neighbour), r.Owner);
         if (r.Owner)
             RailwayLinksImpl::ClearLinkTo(r.Owner, r.Neighbour);
     }
@@ -473,7 +474,7 @@ int32_t TRailway::UnlinkJoints(const TJunctionPoints &records, int32_t highIndex
 
 void TRailway::ReanchorConnectedRails(const TJunctionPoint &joint)
 {
-    TRail *piece = joint.Owner;
+    TRail *piece = LinkedPiece(joint.Owner);
     if (!piece || piece->Marked)
         return;
     piece->Marked = 1;
@@ -482,7 +483,7 @@ void TRailway::ReanchorConnectedRails(const TJunctionPoint &joint)
     if (k >= 0)
         piece->ChangeStartJoint(k);
     for (int32_t i = 0; i < piece->JointCount(); ++i) {
-        TRail *n = piece->Joints[size_t(i)].Neighbour;
+        TRail *n = LinkedPiece(piece->Joints[size_t(i)].Neighbour);
         if (!n || n->Marked)
             continue;
         TJunctionPoint next;
@@ -496,14 +497,14 @@ void TRailway::ReanchorConnectedRails(const TJunctionPoint &joint)
 
 void TRailway::PlaceConnectedRails(const TJunctionPoint &a, const TJunctionPoint &b)
 {
-    TRail *piece = b.Owner;
+    TRail *piece = LinkedPiece(b.Owner);
     if (!piece || piece->Marked)
         return;
     piece->Marked = 1;
     MarkRailChanged(piece);
     piece->PlaceAt(a);
     for (int32_t i = 0; i < piece->JointCount(); ++i) {
-        TRail *n = piece->Joints[size_t(i)].Neighbour;
+        TRail *n = LinkedPiece(piece->Joints[size_t(i)].Neighbour);
         if (!n || n->Marked)
             continue;
         TJunctionPoint next;

@@ -265,7 +265,8 @@ void TRailway::ClearUndo()
         s.Base.reset();
     ChangedRails.clear();
     ChangedFigures.clear();
-    RailsReshaped = FiguresReshaped = true;
+    PiecesChanged();
+    FiguresReshaped = true;
 }
 
 void TRailway::SetUndoDepth(int32_t depth)
