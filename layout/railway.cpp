@@ -123,9 +123,13 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece, bool pushUndo)
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
     Slots.push_back(TRailSlot{std::move(piece), nullptr});
     PiecesChanged();
-    TJunctionPoints ends;
-    GetFreeEnds(TFreeEndFilter::All, ends);
-    CurrentFreePoint = int32_t(ends.size()) - 1;
+    // The last entry of the free-end list, counted without building the list.
+    int32_t count = StartPointShown ? 1 : 0;
+    for (const TRailSlot &s : Slots) {
+        for (const TJunctionPoint &j : s.Rail->Joints)
+            count += j.Neighbour == nullptr;
+    }
+    CurrentFreePoint = count - 1;
     if (pushUndo)
         PushUndo();
     return RailCount() - 1;

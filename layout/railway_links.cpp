@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "foundation/geometry.h"
 #include "track/joint_compat.h"
@@ -12,40 +11,55 @@
 
 namespace RailwayLinksImpl {
 
-// Free joints of the plan in square cells of at least the distance tolerance, so that every joint
-// within the tolerance of a point lies in the point's cell or one of its eight neighbours. Entries
-// name the piece by its index, which orders the candidates as the free-end list orders them.
+// Free joints of the plan in square cells of at least twice the distance tolerance, so that every
+// joint within the tolerance of a point lies in one of the (at most) 2 × 2 cells that the square of
+// that tolerance around the point overlaps. Entries name the piece by its index, which orders the
+// candidates as the free-end list orders them. The cells live in one open-addressing table and the
+// entries in one array of chained lists: no allocation per cell, few cache misses on large plans.
 class TFreeJointGrid {
 public:
-    explicit TFreeJointGrid(float tolerance)
+    TFreeJointGrid(float tolerance, size_t jointCount)
     {
         // Joints match only when both coordinate differences are below the tolerance; a tolerance that
         // is not positive (or not a number) matches nothing, and any cell size then serves.
-        CellSize = (std::isfinite(tolerance) && tolerance > 1.0f) ? double(tolerance) : 1.0;
+        Tolerance = (std::isfinite(tolerance) && tolerance > 0.5f) ? double(tolerance) : 0.5;
+        CellSize = 2 * Tolerance;
+        size_t capacity = 16;
+        while (capacity < 2 * jointCount)
+            capacity *= 2;
+        Keys.assign(capacity, 0);
+        Heads.assign(capacity, Empty);
+        Entries.reserve(jointCount);
     }
 
     void Add(int32_t rail, const TJunctionPoint &j)
     {
-        int64_t cx, cy;
-        if (!CellOf(j, cx, cy))
+        uint64_t key;
+        if (!KeyOf(j, key))
             return;
-        Cells[Key(cx, cy)].push_back(rail);
+        if (2 * (Used + 1) > Keys.size())
+            Grow();
+        const size_t slot = FindSlot(key);
+        if (Heads[slot] == Empty) {
+            Keys[slot] = key;
+            Heads[slot] = -1;
+            ++Used;
+        }
+        Entries.push_back(TEntry{rail, Heads[slot]});
+        Heads[slot] = int32_t(Entries.size() - 1);
     }
 
-    // One entry per free joint; removing one entry of the piece is enough, the cell keeps the rest.
+    // One entry per free joint; which entry of the piece in that cell goes does not matter.
     void Remove(int32_t rail, const TJunctionPoint &j)
     {
-        int64_t cx, cy;
-        if (!CellOf(j, cx, cy))
+        uint64_t key;
+        if (!KeyOf(j, key))
             return;
-        auto it = Cells.find(Key(cx, cy));
-        if (it == Cells.end())
-            return;
-        auto &list = it->second;
-        auto found = std::find(list.begin(), list.end(), rail);
-        if (found != list.end()) {
-            *found = list.back();
-            list.pop_back();
+        for (int32_t e = Heads[FindSlot(key)]; e >= 0; e = Entries[size_t(e)].Next) {
+            if (Entries[size_t(e)].Rail == rail) {
+                Entries[size_t(e)].Rail = -1;
+                return;
+            }
         }
     }
 
@@ -53,14 +67,16 @@ public:
     void PiecesNear(const TJunctionPoint &j, std::vector<int32_t> &pieces) const
     {
         pieces.clear();
-        int64_t cx, cy;
-        if (!CellOf(j, cx, cy))
+        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
             return;
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = Cells.find(Key(cx + dx, cy + dy));
-                if (it != Cells.end())
-                    pieces.insert(pieces.end(), it->second.begin(), it->second.end());
+        const int64_t x0 = CellIndex(j.X - Tolerance), x1 = CellIndex(j.X + Tolerance);
+        const int64_t y0 = CellIndex(j.Y - Tolerance), y1 = CellIndex(j.Y + Tolerance);
+        for (int64_t cx = x0; cx <= x1; ++cx) {
+            for (int64_t cy = y0; cy <= y1; ++cy) {
+                for (int32_t e = Heads[FindSlot(Key(cx, cy))]; e >= 0; e = Entries[size_t(e)].Next) {
+                    if (Entries[size_t(e)].Rail >= 0)
+                        pieces.push_back(Entries[size_t(e)].Rail);
+                }
             }
         }
         std::sort(pieces.begin(), pieces.end());
@@ -68,25 +84,75 @@ public:
     }
 
 private:
+    static constexpr int32_t Empty = -2; ///< a slot without a cell
+    struct TEntry {
+        int32_t Rail; ///< −1 once removed
+        int32_t Next; ///< next entry of the cell; below 0 ends the list
+    };
+    double Tolerance = 0.5;
     double CellSize = 1;
-    std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
+    std::vector<uint64_t> Keys;
+    std::vector<int32_t> Heads;
+    std::vector<TEntry> Entries;
+    size_t Used = 0; ///< slots holding a cell
 
     // Coordinates that are not finite never match (their differences are not below any tolerance);
     // far-out ones share clamped edge cells, which only adds candidates.
-    bool CellOf(const TJunctionPoint &j, int64_t &cx, int64_t &cy) const
+    int64_t CellIndex(double v) const
     {
-        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
-            return false;
         constexpr double Limit = 1e9;
-        cx = int64_t(std::floor(std::clamp(j.X / CellSize, -Limit, Limit)));
-        cy = int64_t(std::floor(std::clamp(j.Y / CellSize, -Limit, Limit)));
-        return true;
+        return int64_t(std::floor(std::clamp(v / CellSize, -Limit, Limit)));
     }
     static uint64_t Key(int64_t cx, int64_t cy)
     {
         return (uint64_t(uint32_t(int32_t(cx))) << 32) | uint64_t(uint32_t(int32_t(cy)));
     }
+    bool KeyOf(const TJunctionPoint &j, uint64_t &key) const
+    {
+        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
+            return false;
+        key = Key(CellIndex(j.X), CellIndex(j.Y));
+        return true;
+    }
+
+    // Linear probing; the table is at most half full, so an empty slot always ends the search.
+    size_t FindSlot(uint64_t key) const
+    {
+        const size_t mask = Keys.size() - 1;
+        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (Heads[slot] != Empty && Keys[slot] != key)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    // Doubles the table and moves the cells over; their entry lists stay as they are.
+    void Grow()
+    {
+        std::vector<uint64_t> oldKeys = std::move(Keys);
+        std::vector<int32_t> oldHeads = std::move(Heads);
+        Keys.assign(oldKeys.size() * 2, 0);
+        Heads.assign(oldKeys.size() * 2, Empty);
+        for (size_t s = 0; s < oldKeys.size(); ++s) {
+            if (oldHeads[s] == Empty)
+                continue;
+            const size_t slot = FindSlot(oldKeys[s]);
+            Keys[slot] = oldKeys[s];
+            Heads[slot] = oldHeads[s];
+        }
+    }
 };
+
+// Asks for a piece a few places ahead, and its joints, to be loaded while this one is handled: on
+// large plans the pieces no longer fit in the caches, and the walks go through them in list order.
+template <class TSlots>
+void PrefetchPiece(const TSlots &pieceSlots, size_t index)
+{
+    constexpr size_t Ahead = 4;
+    if (index + 2 * Ahead < pieceSlots.size())
+        __builtin_prefetch(pieceSlots[index + 2 * Ahead].Rail.get());
+    if (index + Ahead < pieceSlots.size())
+        __builtin_prefetch(pieceSlots[index + Ahead].Rail->Joints.data());
+}
 
 // Marker radius of an end: the piece's (or the holding part's) sleeper width, or its sleeper depth for
 // road pieces, divided by 1.75. The snap-pair search asks the compound piece whether it is a road
@@ -348,8 +414,9 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
     const TJoinLimits limits = CurrentJoinLimits();
-    RailwayLinksImpl::TFreeJointGrid grid(limits.Distance);
+    RailwayLinksImpl::TFreeJointGrid grid(limits.Distance, 2 * Slots.size());
     for (int32_t i = 0; i < RailCount(); ++i) {
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
         TRail &piece = *Slots[size_t(i)].Rail;
         piece.Marked = 0;
         for (const TJunctionPoint &j : piece.Joints) {
@@ -360,6 +427,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     std::vector<int32_t> candidates;
     const bool warn = !Observer().OpenInProgress();
     for (int32_t i = 0; i < RailCount(); ++i) {
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
         TRail *piece = Slots[size_t(i)].Rail.get();
         for (int32_t k = 0; k < piece->JointCount(); ++k) {
             TJunctionPoint j;
