@@ -23,29 +23,20 @@ bool InPolygonBoxFirst(const TPoints &polygon, int32_t x, int32_t y)
     return PointInPolygon(polygon, TPoint{x, y});
 }
 
-// Screen rectangle of the joints of a piece grown by `margin` pixels: a cheap test that rules out
-// pieces far from the point before their outline is built.
-TRect JointScreenBox(const TRail &piece, int32_t margin)
+// Whether a plan point lies within `margin` mm of the box of a piece's joints: a cheap test, in plan
+// millimetres so that no joint is mapped to the screen, that rules out pieces far from the point.
+bool NearJoints(const TRail &piece, double x, double y, double margin)
 {
-    TRect box{0, 0, -1, -1};
-    bool first = true;
+    if (piece.Joints.empty())
+        return false;
+    double minX = piece.Joints[0].X, maxX = minX, minY = piece.Joints[0].Y, maxY = minY;
     for (const TJunctionPoint &j : piece.Joints) {
-        const TPoint p = PlanToScreen(j.X, j.Y);
-        if (first) {
-            box = TRect{p.X, p.Y, p.X, p.Y};
-            first = false;
-            continue;
-        }
-        box.Left = std::min(box.Left, p.X);
-        box.Top = std::min(box.Top, p.Y);
-        box.Right = std::max(box.Right, p.X);
-        box.Bottom = std::max(box.Bottom, p.Y);
+        minX = std::min(minX, j.X);
+        maxX = std::max(maxX, j.X);
+        minY = std::min(minY, j.Y);
+        maxY = std::max(maxY, j.Y);
     }
-    box.Left -= margin;
-    box.Top -= margin;
-    box.Right += margin;
-    box.Bottom += margin;
-    return box;
+    return x >= minX - margin && x <= maxX + margin && y >= minY - margin && y <= maxY + margin;
 }
 
 // Whether the point lies in an accessory record of the group that is drawn on top and hit-tested
@@ -100,11 +91,18 @@ int32_t TRailway::FreeEndAt(int32_t x, int32_t y) const
 {
     TJunctionPoints ends;
     GetFreeEnds(TFreeEndFilter::All, ends);
+    const double planX = x / ViewZoom - ViewOffsetX;
+    const double planY = y / ViewZoom - ViewOffsetY;
     for (size_t i = 0; i < ends.size(); ++i) {
         const TJunctionPoint &e = ends[i];
         if (e.Owner && !RailVisible(*e.Owner))
             continue;
-        if (RailwayHitsImpl::InPolygonBoxFirst(TrianglePoints(e, RailwayMarkerRadius(e, true)), x, y))
+        // The triangle lies within its radius of the end, plus two pixels of rounding.
+        const double r = RailwayMarkerRadius(e, true);
+        const double reach = std::fabs(r) + 2 / ViewZoom;
+        if (std::fabs(planX - e.X) > reach || std::fabs(planY - e.Y) > reach)
+            continue;
+        if (RailwayHitsImpl::InPolygonBoxFirst(TrianglePoints(e, r), x, y))
             return int32_t(i);
     }
     return -1;
@@ -120,13 +118,15 @@ int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
     // Pieces whose joints lie far from the point cannot be hit by their outline: the band reaches at
     // most the half width beyond the joints' box, except along curves, for which the margin allows
     // the arc's bulge. Accessories may lie anywhere and are always tested.
+    // The screen point in plan mm; the margin below allows two pixels for the rounding of the outline.
+    const double planX = x / ViewZoom - ViewOffsetX;
+    const double planY = y / ViewZoom - ViewOffsetY;
     const auto outlineHit = [&](TRail &piece) {
         if (piece.JointCount() != 2 || IsCompoundPiece(piece))
             return PieceOutlineHit(piece, x, y);
         // Every point of a piece with two ends lies within half its length of one of them.
-        const double reach = piece.HalfWidth() + piece.GetLength() / 2;
-        const double margin = std::min(reach * ViewZoom + 2, 1e9);
-        if (!InBox(JointScreenBox(piece, int32_t(margin)), x, y))
+        const double reach = piece.HalfWidth() + piece.GetLength() / 2 + 2 / ViewZoom;
+        if (!NearJoints(piece, planX, planY, reach))
             return false;
         return PieceOutlineHit(piece, x, y);
     };
@@ -172,18 +172,17 @@ int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
 
 int32_t TRailway::FigureAt(int32_t x, int32_t y) const
 {
+    const double planX = x / ViewZoom - ViewOffsetX;
+    const double planY = y / ViewZoom - ViewOffsetY;
     for (int32_t i = FigureCount() - 1; i >= 0; --i) {
         const TFigure &f = *FigureSlots[size_t(i)].Figure;
         if (!FigureVisible(f))
             continue;
-        // Bounds first, in screen pixels, with a pixel of slack for the rounding of the outline.
+        // Bounds first, in plan mm, with two pixels of slack for the rounding of the outline.
         double x1, y1, x2, y2;
         f.GetBounds(x1, y1, x2, y2);
-        const TPoint a = PlanToScreen(x1, y1);
-        const TPoint b = PlanToScreen(x2, y2);
-        const TRect box{std::min(a.X, b.X) - 1, std::min(a.Y, b.Y) - 1, std::max(a.X, b.X) + 1,
-                        std::max(a.Y, b.Y) + 1};
-        if (!RailwayHitsImpl::InBox(box, x, y))
+        const double slack = 2 / ViewZoom;
+        if (planX < x1 - slack || planX > x2 + slack || planY < y1 - slack || planY > y2 + slack)
             continue;
         TRegions regions;
         f.GetScreenRegion(true, regions);
