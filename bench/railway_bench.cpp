@@ -1,0 +1,174 @@
+// Plan document on generated plans of 1,000, 5,000 and 20,000 pieces: relinking, one undo push after a
+// one-piece move (time and added heap), and hit tests.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/plan_preferences.h"
+#include "layout/railway.h"
+#include "mainwindow/view_state.h"
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
+
+namespace RailwayBench {
+
+TRailMetrics BenchMetrics()
+{
+    TRailMetrics m;
+    m.Gauge = 16.5;
+    m.Scale = 87;
+    m.SleeperWidth = 30;
+    m.SleeperDepth = 2.5;
+    m.ScaleName = QStringLiteral("H0");
+    m.Producer = QStringLiteral("Bench");
+    return m;
+}
+
+// Rows of track 200 mm apart, each a run of straights and S-bends of two curves, every piece placed on
+// the free end of the one before, so that all pieces of a row link end to end.
+std::unique_ptr<TRailway> MakePlan(int pieces)
+{
+    auto plan = std::make_unique<TRailway>();
+    const TRailMetrics metrics = BenchMetrics();
+    const int perRow = 100;
+    for (int row = 0; row * perRow < pieces; ++row) {
+        TJunctionPoint at;
+        at.X = 0;
+        at.Y = row * 200.0;
+        at.Direction = 0;
+        for (int i = 0; i < perRow && row * perRow + i < pieces; ++i) {
+            std::unique_ptr<TRail> piece;
+            switch (i % 4) {
+            case 1:
+                piece = std::make_unique<TCurvedRail>("R1", "2", metrics, at, 360, 15, 0, false);
+                break;
+            case 2:
+                piece = std::make_unique<TCurvedRail>("R1", "3", metrics, at, 360, 15, 1, false);
+                break;
+            default:
+                piece = std::make_unique<TStraightRail>("G1", "1", metrics, at, 100, false);
+            }
+            at = piece->Joints.back();
+            at.Owner = nullptr;
+            at.Neighbour = nullptr;
+            plan->AddRail(std::move(piece), false);
+        }
+    }
+    plan->ReconnectAll(false);
+    return plan;
+}
+
+int64_t HeapInUse()
+{
+    return int64_t(mallinfo2().uordblks);
+}
+
+int64_t JointCount(const TRailway &plan)
+{
+    int64_t joints = 0;
+    for (int32_t i = 0; i < plan.RailCount(); ++i)
+        joints += plan.ReadRail(i).JointCount();
+    return joints;
+}
+
+// While a plan file is opened, relinking warns about no incompatible pairs.
+class TOpeningObserver : public TRailwayObserver {
+public:
+    bool OpenInProgress() const override { return true; }
+};
+
+void ReconnectAll(benchmark::State &state, bool pairChecks)
+{
+    ResetPlanPreferences();
+    auto plan = MakePlan(int(state.range(0)));
+    TOpeningObserver opening;
+    if (!pairChecks)
+        plan->SetObserver(&opening);
+    for (auto _ : state) {
+        state.PauseTiming();
+        plan->UnlinkRails(false);
+        state.ResumeTiming();
+        plan->ReconnectAll(false);
+    }
+    const double joints = double(JointCount(*plan));
+    state.counters["joints"] = joints;
+    state.counters["s_per_joint"] =
+        benchmark::Counter(joints, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReconnectAll(benchmark::State &state) { ReconnectAll(state, true); }
+void BM_ReconnectAllWhileOpening(benchmark::State &state) { ReconnectAll(state, false); }
+
+void BM_PushUndoAfterOneMove(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    auto plan = MakePlan(int(state.range(0)));
+    plan->PushUndo();
+
+    // The heap a full copy of the plan takes, as a snapshot without sharing would.
+    int64_t fullCopy = 0;
+    {
+        const int64_t before = HeapInUse();
+        std::vector<std::unique_ptr<TRail>> copies;
+        copies.reserve(size_t(plan->RailCount()));
+        for (int32_t i = 0; i < plan->RailCount(); ++i)
+            copies.push_back(plan->ReadRail(i).CreateCopy());
+        fullCopy = HeapInUse() - before;
+    }
+    // The heap one push adds after one piece was moved.
+    const int32_t middle = plan->RailCount() / 2;
+    plan->GetRail(middle)->MoveBy(1, 0);
+    const int64_t before = HeapInUse();
+    plan->PushUndo();
+    const int64_t added = HeapInUse() - before;
+
+    float step = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        step = -step;
+        plan->GetRail(middle)->MoveBy(step, 0);
+        state.ResumeTiming();
+        plan->PushUndo();
+    }
+    state.counters["push_added_bytes"] = double(added);
+    state.counters["full_copy_bytes"] = double(fullCopy);
+    state.counters["push_pct_of_copy"] = 100.0 * double(added) / double(fullCopy);
+}
+
+void BM_RailAt(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    ResetViewState();
+    auto plan = MakePlan(int(state.range(0)));
+    // A point on the middle piece of the middle row: most pieces lie far from it.
+    const TRail &target = plan->ReadRail(plan->RailCount() / 2);
+    const TPoint p{int32_t((target.Joints[0].X + target.Joints[1].X) / 2),
+                   int32_t((target.Joints[0].Y + target.Joints[1].Y) / 2)};
+    int32_t hit = -1;
+    for (auto _ : state) {
+        int32_t group;
+        hit = plan->RailAt(p.X, p.Y, group);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = hit;
+}
+
+void BM_FreeEndAt(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    ResetViewState();
+    auto plan = MakePlan(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plan->FreeEndAt(-5, 0));
+}
+
+BENCHMARK(BM_ReconnectAll)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReconnectAllWhileOpening)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushUndoAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RailAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FreeEndAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+} // namespace RailwayBench
