@@ -1,0 +1,74 @@
+#pragma once
+/** @file figure.h TFigure: the scenery figure as the plan document sees it: selection, layer, group
+ *  marks, bounds, outline regions, points, turning and copying. The figure kinds implement it. */
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/types.h"
+
+/**
+ * Base of every scenery figure. The plan document owns its figures; an undo snapshot holds copies.
+ * Only the operations the plan document calls are declared here, in the order of the class's virtual
+ * table; the figure kinds add drawing, 3D building and saving.
+ */
+class TFigure {
+public:
+    TFigure() = default;
+    TFigure(const TFigure &) = delete;
+    TFigure &operator=(const TFigure &) = delete;
+    virtual ~TFigure() = default;
+
+    int32_t Layer = 0;          ///< layer index
+    bool Selected = false;      ///< part of the selection
+    int32_t ActivePoint = -1;   ///< point edited in the single selected figure; −1 none
+    bool ShowPoints = false;    ///< point handles drawn
+    uint8_t GroupMark = 0;      ///< scratch mark of grouping and ungrouping
+    bool Grounded = false;      ///< the terrain is attached to the figure's bottom
+    bool GroundInside = false;  ///< the terrain is shaped from the inner side of the outline
+
+    /** Returns the height of the figure's base above the baseboard, mm. */
+    virtual double GetElevation() const = 0;
+    /** Returns the figure's own height, mm. */
+    virtual double GetHeight() const = 0;
+    /** Selects or deselects; deselecting also ends point editing and hides the handles. */
+    virtual void SetSelected(bool value);
+    /** Shows or hides the point handles. */
+    virtual void SetShowPoints(bool value);
+    /** Returns outline point `index` in plan mm. @pre 0 ≤ index < PointCount */
+    virtual TCoord GetPoint(int32_t index) const = 0;
+    /** Stores GroundInside. */
+    virtual void SetGroundInside(bool value);
+    /** Stores Grounded. */
+    virtual void SetGrounded(bool value);
+    /** Stores Layer. */
+    virtual void SetLayer(int32_t layer);
+    /** Returns a deep copy of the same kind. */
+    virtual std::unique_ptr<TFigure> CreateCopy() const = 0;
+    /** Turns the figure about a centre by `angle` degrees. */
+    virtual void RotateAround(const TCoord &centre, double angle) = 0;
+    /** Gives the bounding box in plan mm. */
+    virtual void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const = 0;
+    /** Gives the outline polygons in screen pixels (toScreen) or in whole plan mm. */
+    virtual void GetScreenRegion(bool toScreen, TRegions &regions) const = 0;
+    /** Returns the number of outline points. */
+    virtual int32_t PointCount() const = 0;
+
+    // ---- groups ----
+    /** Returns whether the figure is a group of figures. */
+    virtual bool IsGroup() const { return false; }
+    /** Returns the number of direct children of a group; 0 for other figures. */
+    virtual int32_t ChildCount() const { return 0; }
+    /** Returns child `index` of a group. @pre IsGroup() and 0 ≤ index < ChildCount */
+    virtual const TFigure &GetChild(int32_t index) const;
+    /** Returns the number of non-group figures in the figure's tree (1 for a plain figure). */
+    virtual int32_t LeafCount() const { return 1; }
+};
+
+using TFigures = std::vector<std::unique_ptr<TFigure>>;
+
+/** Makes a group holding copies of the figures (the caller keeps the originals). Set by the figure
+ *  kinds at start-up (tests set their own); while unset, grouping does nothing. */
+using TFigureGroupMaker = std::function<std::unique_ptr<TFigure>(const std::vector<const TFigure *> &)>;
+extern TFigureGroupMaker MakeFigureGroup;

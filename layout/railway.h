@@ -1,0 +1,330 @@
+#pragma once
+/** @file railway.h TRailway, the plan document: baseboard, track pieces, scenery figures, the active
+ *  free end, the selection and the undo history of the one plan the program shows. Its operations are
+ *  split by topic: railway.cpp (pieces and queries), railway_links.cpp (links and free ends),
+ *  railway_hits.cpp (hit tests and selection), railway_undo.cpp (undo), railway_figures.cpp. */
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "figures/baseboard.h"
+#include "figures/figure.h"
+#include "foundation/types.h"
+#include "layout/railway_observer.h"
+#include "layout/shared_list.h"
+#include "track/junction_point.h"
+#include "track/rail.h"
+
+/** Free-end filter bits of GetFreeEnds. */
+namespace TFreeEndFilter {
+constexpr int32_t Selected = 1;   ///< ends of selected pieces
+constexpr int32_t Unselected = 2; ///< ends of unselected pieces
+constexpr int32_t All = 3;
+} // namespace TFreeEndFilter
+
+/** SelectAll bits. */
+namespace TSelectWhat {
+constexpr int32_t Baseboard = 1;
+constexpr int32_t Pieces = 2;
+constexpr int32_t Figures = 4;
+} // namespace TSelectWhat
+
+/** Drawing-flag bit read by the plan document: accessories hidden. */
+constexpr int32_t DrawFlagNoAccessories = 0x100;
+/** Number of undo steps a new document holds. */
+constexpr int32_t MaxUndoDepth = 100;
+
+/** One undo snapshot: the whole plan as it was. Pieces and figures are immutable copies shared with
+ *  the neighbouring snapshots wherever they did not change. */
+struct TUndoRec {
+    bool Filled = false;             ///< the record holds a snapshot
+    TPoints BaseboardPoints;         ///< whole plan mm
+    uint8_t BaseboardSelected = 0;
+    TBackgroundRec Background;
+    TSharedList<TRail> Rails;        ///< copies of the pieces, in plan order
+    TSharedList<TFigure> Figures;    ///< copies of the figures, in drawing order
+    TLayers Layers;
+    int32_t FreePoint = -1;          ///< CurrentFreePoint
+    int32_t ActiveLayer = 0;
+    int32_t TrackLayer = 0;          ///< TrackLayerIndex
+};
+
+/**
+ * The plan document. It owns its pieces and figures; links between pieces are symmetric. Every change
+ * of the plan ends with one PushUndo (or ReplaceLastUndo within one gesture).
+ *
+ * Undo snapshots share unchanged pieces: a piece taken with GetRail (or named to MarkRailChanged) is
+ * copied again at the next PushUndo, every other piece keeps the copy the previous snapshot made. Code
+ * that changes a piece must therefore reach it through GetRail after the last PushUndo, or report it
+ * with MarkRailChanged; links alone never need this (snapshots hold no links). Figures likewise with
+ * GetFigure and MarkFigureChanged.
+ */
+class TRailway {
+public:
+    TRailway();
+    ~TRailway();
+    TRailway(const TRailway &) = delete;
+    TRailway &operator=(const TRailway &) = delete;
+
+    // ---- fields ----
+    TBaseboard Baseboard;           ///< the baseboard outline; emptied by Clear, never replaced
+    QString PlanText;               ///< plan text of the last copy or paste
+    int32_t CurrentFreePoint = -1;  ///< index into the free-end list (both filter bits); −1 none
+    int32_t DrawFlags = 0;          ///< plan drawing flags; the document reads DrawFlagNoAccessories
+    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking
+
+    // ---- document state beside the fields ----
+    TJunctionPoint StartPoint;      ///< start point on empty ground; Z = −1 when none was set since Clear
+    uint8_t StartPointShown = 0;    ///< the start point is shown and is entry 0 of the free-end list
+    int32_t TrackLayerIndex = 0;    ///< figures below this index lie under the tracks
+
+    /** Connects the windows and the editor (not owned; none = the neutral defaults). */
+    void SetObserver(TRailwayObserver *observer);
+    TRailwayObserver &Observer() const { return *ObserverRef; }
+
+    // ---- pieces and queries ----
+    /** Frees every piece and figure, empties the baseboard, hides the start point; the undo history,
+     *  layers and background picture stay. */
+    void Clear();
+    /** Appends a piece and makes its last free end active. @return its index */
+    int32_t AddRail(std::unique_ptr<TRail> piece, bool pushUndo);
+    /** Breaks the piece's links on the neighbours' side, frees it and relinks the plan.
+     *  @return false, with nothing changed, for an index outside the list */
+    bool RemoveRail(int32_t index, bool pushUndo);
+    /** Returns the piece at an index, to read or change (the next undo snapshot copies it).
+     *  @throws EKavroError "Range check error" for an index outside the list */
+    TRail *GetRail(int32_t index);
+    /** Returns the piece at an index, to read. @throws EKavroError for an index outside the list */
+    const TRail &ReadRail(int32_t index) const;
+    /** Puts another piece into a slot and hands the replaced one back to the caller.
+     *  @throws EKavroError for an index outside the list or no piece */
+    std::unique_ptr<TRail> SetRail(int32_t index, std::unique_ptr<TRail> piece);
+    /** Returns the number of pieces. */
+    int32_t RailCount() const { return int32_t(Slots.size()); }
+    /** Moves a piece to the end of the list. @return its new index (the index itself when it is the
+     *  last; the index unchanged when negative) */
+    int32_t MoveRailToEnd(int32_t index);
+    /** Returns the index of the record's owner in the list; −1 for none or a piece not in the list. */
+    int32_t IndexOfJointOwner(const TJunctionPoint &joint) const;
+    /** Returns the index of the piece; −1 when it is not in the list. */
+    int32_t IndexOfRail(const TRail *piece) const;
+    /** Tells the document that a piece reached by a pointer of its own has changed. */
+    void MarkRailChanged(const TRail *piece);
+    /** Sets KeepHeights of every piece. */
+    void SetHeightsFollowJoints(bool keep);
+    /** Lets every flexible piece recompute its section labels. */
+    void RefreshFlexRails();
+    /** Sets the support of the height target's joint, or of every joint of the selected pieces. */
+    void SetSupports(TSupport kind);
+    /** Returns the largest sleeper width of all pieces, at least DefaultTrackWidth, mm. */
+    double MaxRailWidth() const;
+    /** Returns the smallest gauge of all pieces; 0 without pieces, mm. */
+    double MinGauge() const;
+    /** Gives the bounding box of the counted pieces and figures in plan mm; all 0 when none counts. */
+    void GetExtents(float &minX, float &maxX, float &minY, float &maxY, bool includeHidden,
+                    bool selectedOnly) const;
+
+    // ---- joint links and free ends ----
+    /** Gives the free-end list: the shown start point, then each free joint of the pieces that pass
+     *  the filter (TFreeEndFilter bits), in piece and joint order. */
+    void GetFreeEnds(int32_t filter, TJunctionPoints &ends) const;
+    /** Copies the active free end (Owner and Neighbour none when there is none); a stale index is
+     *  set back to 0. */
+    void GetCurrentFreePoint(TJunctionPoint &joint);
+    /** Stores the active free-end index (−1 clears). */
+    void SetCurrentFreePointIndex(int32_t index);
+    /** Makes the next free end active, wrapping to the first. */
+    void NextFreePoint();
+    /** Makes the previous free end active, wrapping to the last. */
+    void PrevFreePoint();
+    /** Sets and shows the start point and makes it active. @param direction degrees */
+    void SetFreePoint(double x, double y, double direction);
+    /** Makes the free end of the single selected piece, or the free height target, active.
+     *  @return false when there is no such end */
+    bool PickFreeEnd();
+    /** Gives the ends of the selection: joints linked to unselected pieces, and free joints too when
+     *  includeFree is set. */
+    void GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const;
+    /** Gives the snap pairs of the dragged selection: other end, then the selection's end, per pair. */
+    void FindSnapPairs(TJunctionPoints &pairs) const;
+    /** Links an unlinked joint record of a piece to the first matching free end of another piece; the
+     *  caller stores the record into its piece. @return false when nothing was linked */
+    bool LinkJointToFreeEnd(TJunctionPoint &joint);
+    /** Links every matching pair of free ends in the plan; with fixFreePoint the active free end is
+     *  chosen again. Runs in time linear in the number of joints. */
+    void ReconnectAll(bool fixFreePoint);
+    /** Makes the first free joint (from joint 1 on) of the last piece the active free end. */
+    void PickLastRailFreeEnd();
+    /** Warns once per key about a linked pair of pieces that do not fit together. */
+    void CheckIncompatiblePair(const TRail &piece, const TRail &neighbour);
+    /** Breaks every link of a piece on both sides, except a closed end. */
+    void UnlinkRail(TRail *piece);
+    /** Breaks the links of every piece, or of every selected piece. */
+    void UnlinkRails(bool selectedOnly);
+    /** Breaks the link named by each record up to highIndex. @return the number of records handled */
+    int32_t UnlinkJoints(const TJunctionPoints &records, int32_t highIndex);
+    /** Places the chain of linked pieces that starts at b's owner onto record a, piece by piece.
+     *  @pre the Marked bytes were cleared */
+    void PlaceConnectedRails(const TJunctionPoint &a, const TJunctionPoint &b);
+    /** Makes, along the chain of linked pieces from the record's owner, the joint facing the start
+     *  every piece's joint 0. @pre the Marked bytes were cleared */
+    void ReanchorConnectedRails(const TJunctionPoint &joint);
+
+    // ---- hit tests and selection ----
+    /** Returns the index in the free-end list of the first end whose marker contains the screen
+     *  point; −1 none. */
+    int32_t FreeEndAt(int32_t x, int32_t y) const;
+    /** Returns the piece under the screen point (later pieces first, pieces on turntables before
+     *  the turntable); group = the accessory group hit, else −1. @return −1 for none */
+    int32_t RailAt(int32_t x, int32_t y, int32_t &group);
+    /** Returns the topmost figure under the screen point; −1 none. */
+    int32_t FigureAt(int32_t x, int32_t y) const;
+    /** Returns the point of a figure within `tolerance` pixels of the screen point; −1 none.
+     *  @throws EKavroError for a figure index outside the list */
+    int32_t FigureHandleAt(int32_t figure, int32_t x, int32_t y, int32_t tolerance) const;
+    /** Shows the handles of the one selected figure when nothing else is selected. @return its index, −1 */
+    int32_t ShowPointsOfSelectedFigure();
+    /** Selects the pieces and figures strictly inside a screen rectangle. */
+    void SelectInRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add);
+    /** Clears every selection and the height target. */
+    void DeselectAll();
+    /** Selects what the TSelectWhat bits name, on visible layers. */
+    void SelectAll(int32_t what);
+    /** Inverts the selection of pieces and figures on visible layers; hidden ones are deselected. */
+    void InvertSelection();
+    /** Marks (Marked byte) the pieces linked to the active free end's piece or to the selection. */
+    void SelectConnected(bool anyColour);
+    /** Marks a piece and, recursively, its linked neighbours of the same colour (any with anyColour). */
+    void MarkConnected(TRail *piece, bool anyColour);
+    /** Selects every visible piece with the piece's Name and PartNumber. */
+    void SelectSameParts(const TRail *piece);
+    /** Selects everything on the layer, when it is the active layer. */
+    void SelectLayer(int32_t layer);
+    /** Selects or deselects one piece (the next snapshot copies it only when something changed). */
+    void SetRailSelected(int32_t index, bool selected);
+    /** Selects or deselects one figure likewise. */
+    void SetFigureSelected(int32_t index, bool selected);
+    int32_t SelectedRailCount() const;
+    int32_t SelectedFigureCount() const;
+    int32_t SelectedGroupCount() const;
+    /** Returns the selected piece when exactly one is selected, else none. */
+    TRail *SingleSelectedRail();
+    /** Returns the selected figure when exactly one is selected, else none. */
+    TFigure *SingleSelectedFigure();
+    /** Deletes the selected accessories of the first piece that has any, or else the selected
+     *  baseboard, figures and pieces; relinks. */
+    void DeleteSelection(bool pushUndo);
+    /** Turns the selected pieces and figures about a centre. @param angle degrees */
+    void RotateSelection(const TCoord &centre, double angle);
+
+    // ---- undo history ----
+    /** Stores the plan as the newest snapshot; drops the redo tail and, in a full ring, the oldest. */
+    void PushUndo();
+    /** Steps back one snapshot, rebuilds the plan and relinks. @return false when there is none */
+    bool Undo();
+    /** Steps forward one snapshot likewise. @return false when there is none */
+    bool Redo();
+    /** Rebuilds the plan from the previous snapshot. @return false (plan untouched) when none */
+    bool RestorePrevious();
+    /** Rebuilds the plan from the next snapshot. @return false (plan untouched) when none */
+    bool RestoreNext();
+    /** Replaces the newest snapshot by the current plan. */
+    void ReplaceLastUndo();
+    /** Throws the newest snapshot away without touching the plan. */
+    void DiscardLastUndo();
+    /** Frees every snapshot. */
+    void ClearUndo();
+    /** Frees the oldest snapshot and moves the others down one place. */
+    void DropOldestUndo();
+    /** Resizes the ring to depth + 1 records (depth 1 to 100); records cut off are freed. */
+    void SetUndoDepth(int32_t depth);
+    int32_t UndoTop() const { return UndoTopIndex; }
+    int32_t UndoLast() const { return UndoLastIndex; }
+    int32_t RedoCount() const { return UndoLastIndex - UndoTopIndex; }
+    /** Returns the number of records of the ring (depth + 1). */
+    int32_t UndoRecordCount() const { return int32_t(UndoRecs.size()); }
+    /** Returns a record of the ring, to inspect. @pre 0 ≤ index < UndoRecordCount */
+    const TUndoRec &UndoRecord(int32_t index) const;
+
+    // ---- figure list and the track layer ----
+    /** Adds a figure: appended (over the tracks), or with append clear and pieces present inserted at
+     *  TrackLayerIndex. @return its index */
+    int32_t AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool append);
+    /** Inserts a figure at an index (appends past the end); TrackLayerIndex follows. */
+    void InsertFigure(std::unique_ptr<TFigure> figure, int32_t index, bool pushUndo);
+    int32_t FigureCount() const { return int32_t(FigureSlots.size()); }
+    /** Returns the number of figures with each group counted as its leaves. */
+    int32_t FigureCountDeep() const;
+    /** Returns a figure to read or change (the next snapshot copies it).
+     *  @throws EKavroError for an index outside the list */
+    TFigure *GetFigure(int32_t index);
+    /** Returns a figure to read. @throws EKavroError for an index outside the list */
+    const TFigure &ReadFigure(int32_t index) const;
+    /** Tells the document that a figure reached by a pointer of its own has changed. */
+    void MarkFigureChanged(const TFigure *figure);
+    /** Frees the selected figures, or only the selected groups; TrackLayerIndex follows. */
+    void DeleteSelectedFigures(bool groupsOnly);
+    /** Makes one group of two or more selected figures and selects it. */
+    void GroupSelectedFigures(bool pushUndo);
+    /** Replaces the selected groups by their members, which become the selection. */
+    void UngroupSelectedFigures(bool pushUndo);
+
+private:
+    struct TRailSlot {
+        std::unique_ptr<TRail> Rail;
+        std::shared_ptr<const TRail> Base; ///< the snapshot copy equal to Rail; none when changed
+    };
+    struct TFigureSlot {
+        std::unique_ptr<TFigure> Figure;
+        std::shared_ptr<const TFigure> Base;
+    };
+
+    TRailwayObserver *ObserverRef = nullptr;
+    std::vector<TRailSlot> Slots;
+    std::vector<TFigureSlot> FigureSlots;
+
+    // Copy-on-write state of the undo history: the shared lists the Base pointers come from, the
+    // slots changed since, and whether pieces were added, removed or moved since.
+    TSharedList<TRail> RailsBase;
+    TSharedList<TFigure> FiguresBase;
+    std::vector<int32_t> ChangedRails;
+    std::vector<int32_t> ChangedFigures;
+    bool RailsReshaped = true;
+    bool FiguresReshaped = true;
+
+    std::vector<TUndoRec> UndoRecs;
+    int32_t UndoTopIndex = -1;
+    int32_t UndoLastIndex = -1;
+
+    void TouchRail(int32_t index);
+    void TouchFigure(int32_t index);
+    void FreeUndoRecord(int32_t index);
+    void RebuildFrom(const TUndoRec &record, bool searchPlanFolder);
+    TSharedList<TRail> SnapshotRails();
+    TSharedList<TFigure> SnapshotFigures();
+    bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates);
+    int32_t FreeEndIndexOf(const TRail *piece, int32_t joint) const;
+    void ClearJointHeightTarget();
+    bool RailVisible(const TRail &piece) const;
+    bool FigureVisible(const TFigure &figure) const;
+    void MarkConnectedAt(int32_t index, bool anyColour);
+    void AfterRailsRemoved(bool anyRemoved);
+};
+
+/** The one plan document of the program (created and freed by the main window). */
+extern TRailway *Railway;
+
+/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read; the start point's marker size, mm. */
+extern double LibrarySleeperWidth;
+/** The current library's sleeper width; the least MaxRailWidth returns, mm. */
+extern double DefaultTrackWidth;
+/** Puts LibrarySleeperWidth and DefaultTrackWidth back to their start values (tests). */
+void ResetRailwayGlobals();
+
+/** Returns whether the piece is a compound piece, whose parts may hold joints at one place. */
+bool IsCompoundPiece(const TRail &piece);
+/** Returns whether the piece is a turntable, which hit tests try after every other piece. */
+bool IsTurntablePiece(const TRail &piece);
