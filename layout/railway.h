@@ -5,6 +5,7 @@
  *  railway_hits.cpp (hit tests and selection), railway_undo.cpp (undo), railway_figures.cpp. */
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <QString>
@@ -299,13 +300,21 @@ private:
     int32_t UndoTopIndex = -1;
     int32_t UndoLastIndex = -1;
 
+    mutable std::unordered_set<const TRail *> PieceSet; // pieces of the plan, for link checks
+    mutable bool PieceSetValid = false;
+
+    /** Returns the linked piece after checking that it belongs to the plan.
+     *  @throws EKavroError "Range check error" for a link to a piece that is not in the plan */
+    TRail *LinkedPiece(TRail *neighbour) const;
+    void PiecesChanged();
     void TouchRail(int32_t index);
     void TouchFigure(int32_t index);
     void FreeUndoRecord(int32_t index);
     void RebuildFrom(const TUndoRec &record, bool searchPlanFolder);
     TSharedList<TRail> SnapshotRails();
     TSharedList<TFigure> SnapshotFigures();
-    bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates);
+    bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates, int32_t &otherIndex,
+                        int32_t &otherJoint);
     int32_t FreeEndIndexOf(const TRail *piece, int32_t joint) const;
     void ClearJointHeightTarget();
     bool RailVisible(const TRail &piece) const;
@@ -323,6 +332,11 @@ extern double LibrarySleeperWidth;
 extern double DefaultTrackWidth;
 /** Puts LibrarySleeperWidth and DefaultTrackWidth back to their start values (tests). */
 void ResetRailwayGlobals();
+
+/** Returns the radius of an end's marker triangle, mm: the sleeper width (sleeper depth of road pieces)
+ *  / 1.75; the start point's from LibrarySleeperWidth. A compound piece's part holding the end supplies
+ *  the metrics; with hitTest the part, else the compound piece, says whether it is a road piece. */
+double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest);
 
 /** Returns whether the piece is a compound piece, whose parts may hold joints at one place. */
 bool IsCompoundPiece(const TRail &piece);

@@ -1,0 +1,379 @@
+#include "layout/railway.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/check.h"
+
+TRailway *Railway = nullptr;
+double LibrarySleeperWidth = 0;
+double DefaultTrackWidth = 0;
+
+void ResetRailwayGlobals()
+{
+    LibrarySleeperWidth = 0;
+    DefaultTrackWidth = 0;
+}
+
+namespace RailwayImpl {
+
+// The document works without windows: every question then gets the neutral answer.
+TRailwayObserver &NeutralObserver()
+{
+    static TRailwayObserver observer;
+    return observer;
+}
+
+[[noreturn]] void RangeCheckError()
+{
+    throw EKavroError(QStringLiteral("Range check error"));
+}
+
+} // namespace RailwayImpl
+
+// No compound pieces or turntables exist in the program yet; their classes answer here once they do.
+bool IsCompoundPiece(const TRail &) { return false; }
+bool IsTurntablePiece(const TRail &) { return false; }
+
+TRailway::TRailway() : ObserverRef(&RailwayImpl::NeutralObserver()), UndoRecs(size_t(MaxUndoDepth) + 1)
+{
+    StartPoint.Z = -1.0;
+}
+
+TRailway::~TRailway()
+{
+    PlanText.clear();
+    ClearUndo();
+    Slots.clear();
+    FigureSlots.clear();
+}
+
+void TRailway::SetObserver(TRailwayObserver *observer)
+{
+    ObserverRef = observer ? observer : &RailwayImpl::NeutralObserver();
+}
+
+// ---- change tracking --------------------------------------------------------------------------
+
+void TRailway::TouchRail(int32_t index)
+{
+    TRailSlot &slot = Slots[size_t(index)];
+    if (slot.Base) {
+        slot.Base.reset();
+        ChangedRails.push_back(index);
+    }
+}
+
+void TRailway::TouchFigure(int32_t index)
+{
+    TFigureSlot &slot = FigureSlots[size_t(index)];
+    if (slot.Base) {
+        slot.Base.reset();
+        ChangedFigures.push_back(index);
+    }
+}
+
+void TRailway::PiecesChanged()
+{
+    RailsReshaped = true;
+    PieceSetValid = false;
+}
+
+TRail *TRailway::LinkedPiece(TRail *neighbour) const
+{
+    if (!PieceSetValid) {
+        PieceSet.clear();
+        for (const TRailSlot &s : Slots)
+            PieceSet.insert(s.Rail.get());
+        PieceSetValid = true;
+    }
+    if (neighbour && !PieceSet.count(neighbour))
+        RailwayImpl::RangeCheckError();
+    return neighbour;
+}
+
+void TRailway::MarkRailChanged(const TRail *piece)
+{
+    const int32_t i = IndexOfRail(piece);
+    if (i >= 0)
+        TouchRail(i);
+}
+
+// ---- pieces -----------------------------------------------------------------------------------
+
+void TRailway::Clear()
+{
+    Slots.clear();
+    FigureSlots.clear();
+    PiecesChanged();
+    FiguresReshaped = true;
+    ChangedRails.clear();
+    ChangedFigures.clear();
+    Baseboard.Clear();
+    StartPointShown = 0;
+    StartPoint.Z = -1.0;
+    CurrentFreePoint = -1;
+    Observer().ClearAngleFontCache();
+    TrackLayerIndex = 0;
+    Observer().HideCtrlPointsPanel();
+}
+
+int32_t TRailway::AddRail(std::unique_ptr<TRail> piece, bool pushUndo)
+{
+    KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
+    Slots.push_back(TRailSlot{std::move(piece), nullptr});
+    PiecesChanged();
+    TJunctionPoints ends;
+    GetFreeEnds(TFreeEndFilter::All, ends);
+    CurrentFreePoint = int32_t(ends.size()) - 1;
+    if (pushUndo)
+        PushUndo();
+    return RailCount() - 1;
+}
+
+bool TRailway::RemoveRail(int32_t index, bool pushUndo)
+{
+    if (index < 0 || index >= RailCount())
+        return false;
+    TRail *piece = Slots[size_t(index)].Rail.get();
+    for (const TJunctionPoint &j : piece->Joints)
+        LinkedPiece(j.Neighbour == piece ? nullptr : j.Neighbour);
+    for (const TJunctionPoint &j : piece->Joints) {
+        TRail *n = j.Neighbour;
+        if (!n || n == piece)
+            continue;
+        const int32_t k = n->IndexOfNeighbour(piece);
+        if (k < 0)
+            continue;
+        TJunctionPoint theirs;
+        n->GetJoint(k, theirs);
+        theirs.Neighbour = nullptr;
+        n->SetJoint(k, theirs);
+    }
+    Slots.erase(Slots.begin() + index);
+    PiecesChanged();
+    AfterRailsRemoved(true);
+    ClearJointHeightTarget();
+    ReconnectAll(true);
+    if (pushUndo)
+        PushUndo();
+    return true;
+}
+
+// With no piece left, a start point set earlier is shown again and every figure counts as lying
+// under the (empty) track layer.
+void TRailway::AfterRailsRemoved(bool anyRemoved)
+{
+    if (!Slots.empty())
+        return;
+    if (anyRemoved && StartPoint.Z > -1)
+        StartPointShown = 1;
+    TrackLayerIndex = FigureCount();
+}
+
+TRail *TRailway::GetRail(int32_t index)
+{
+    if (index < 0 || index >= RailCount())
+        RailwayImpl::RangeCheckError();
+    TouchRail(index);
+    return Slots[size_t(index)].Rail.get();
+}
+
+const TRail &TRailway::ReadRail(int32_t index) const
+{
+    if (index < 0 || index >= RailCount())
+        RailwayImpl::RangeCheckError();
+    return *Slots[size_t(index)].Rail;
+}
+
+std::unique_ptr<TRail> TRailway::SetRail(int32_t index, std::unique_ptr<TRail> piece)
+{
+    if (index < 0 || index >= RailCount() || !piece)
+        RailwayImpl::RangeCheckError();
+    std::unique_ptr<TRail> old = std::move(Slots[size_t(index)].Rail);
+    PieceSetValid = false;
+    Slots[size_t(index)].Rail = std::move(piece);
+    TouchRail(index);
+    return old;
+}
+
+int32_t TRailway::MoveRailToEnd(int32_t index)
+{
+    if (index < 0)
+        return index;
+    const int32_t last = RailCount() - 1;
+    if (index >= last)
+        return last;
+    TRailSlot slot = std::move(Slots[size_t(index)]);
+    PiecesChanged();
+    Slots.erase(Slots.begin() + index);
+    Slots.push_back(std::move(slot));
+    PiecesChanged();
+    return last;
+}
+
+int32_t TRailway::IndexOfJointOwner(const TJunctionPoint &joint) const
+{
+    return joint.Owner ? IndexOfRail(joint.Owner) : -1;
+}
+
+int32_t TRailway::IndexOfRail(const TRail *piece) const
+{
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        if (Slots[size_t(i)].Rail.get() == piece)
+            return i;
+    }
+    return -1;
+}
+
+void TRailway::SetHeightsFollowJoints(bool keep)
+{
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        if (Slots[size_t(i)].Rail->KeepHeights != uint8_t(keep)) {
+            TouchRail(i);
+            Slots[size_t(i)].Rail->KeepHeights = keep ? 1 : 0;
+        }
+    }
+}
+
+void TRailway::RefreshFlexRails()
+{
+    // Only flexible pieces do anything here, but which ones changed is not known: all are copied
+    // again at the next snapshot.
+    for (int32_t i = 0; i < RailCount(); ++i)
+        GetRail(i)->RefreshSectionLabels();
+}
+
+void TRailway::ClearJointHeightTarget()
+{
+    Observer().ClearHeightTarget();
+}
+
+void TRailway::SetSupports(TSupport kind)
+{
+    const TJunctionPoint target = Observer().HeightTarget();
+    if (target.Owner) {
+        const auto setIn = [&](TRail *piece, bool anyJoint) {
+            const int32_t k = piece->FindMatchingJoint(target, anyJoint);
+            if (k < 0)
+                return;
+            MarkRailChanged(piece);
+            TJunctionPoint j;
+            piece->GetJoint(k, j);
+            j.Support = kind;
+            piece->SetJoint(k, j);
+        };
+        setIn(target.Owner, target.Neighbour != nullptr);
+        if (target.Neighbour)
+            setIn(target.Neighbour, true);
+        return;
+    }
+    const auto supportFor = [kind](const TJunctionPoint &j) { return uint8_t(j.Z > 0 ? kind : spNone); };
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        TRail *piece = Slots[size_t(i)].Rail.get();
+        if (!piece->Selected)
+            continue;
+        TouchRail(i);
+        for (int32_t k = 0; k < piece->JointCount(); ++k) {
+            TJunctionPoint j;
+            piece->GetJoint(k, j);
+            j.Support = supportFor(j);
+            piece->SetJoint(k, j);
+            TRail *n = j.Neighbour == piece ? piece : LinkedPiece(j.Neighbour);
+            if (!n || n == piece || n->Selected)
+                continue;
+            // Both sides of a link carry the same support.
+            MarkRailChanged(n);
+            for (int32_t m = 0; m < n->JointCount(); ++m) {
+                TJunctionPoint theirs;
+                n->GetJoint(m, theirs);
+                if (theirs.Neighbour != piece)
+                    continue;
+                theirs.Support = supportFor(theirs);
+                n->SetJoint(m, theirs);
+            }
+        }
+    }
+}
+
+double TRailway::MaxRailWidth() const
+{
+    double width = DefaultTrackWidth;
+    for (const TRailSlot &s : Slots)
+        width = std::max(width, double(s.Rail->Metrics.SleeperWidth));
+    return width;
+}
+
+double TRailway::MinGauge() const
+{
+    if (Slots.empty())
+        return 0;
+    double gauge = std::numeric_limits<double>::max();
+    for (const TRailSlot &s : Slots)
+        gauge = std::min(gauge, s.Rail->Metrics.Gauge);
+    return gauge;
+}
+
+bool TRailway::RailVisible(const TRail &piece) const
+{
+    return Observer().IsLayerVisible(piece.Layer);
+}
+
+bool TRailway::FigureVisible(const TFigure &figure) const
+{
+    return Observer().IsLayerVisible(figure.Layer);
+}
+
+void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bool includeHidden,
+                          bool selectedOnly) const
+{
+    minX = maxX = minY = maxY = 0;
+    bool first = true;
+    const auto widen = [&](double x, double y) {
+        if (first) {
+            minX = maxX = float(x);
+            minY = maxY = float(y);
+            first = false;
+            return;
+        }
+        minX = std::min(minX, float(x));
+        maxX = std::max(maxX, float(x));
+        minY = std::min(minY, float(y));
+        maxY = std::max(maxY, float(y));
+    };
+    const auto counts = [&](bool selected, int32_t layer) {
+        if (selectedOnly)
+            return selected;
+        return includeHidden || Observer().IsLayerVisible(layer);
+    };
+    const double halfWidth = MaxRailWidth() / 2;
+    for (const TRailSlot &s : Slots) {
+        TRail &piece = *s.Rail;
+        if (!counts(piece.Selected, piece.Layer))
+            continue;
+        TPoints outline;
+        piece.GetOutline(false, -1, outline, halfWidth);
+        if (outline.size() == 1) {
+            // A compound piece answers with its part count; its parts give the outlines.
+            const int32_t parts = outline[0].X;
+            for (int32_t p = 0; p < parts; ++p) {
+                TPoints partOutline;
+                piece.GetOutline(false, p, partOutline, halfWidth);
+                for (const TPoint &q : partOutline)
+                    widen(q.X, q.Y);
+            }
+            continue;
+        }
+        for (const TPoint &q : outline)
+            widen(q.X, q.Y);
+    }
+    for (const TFigureSlot &s : FigureSlots) {
+        const TFigure &f = *s.Figure;
+        if (!counts(f.Selected, f.Layer))
+            continue;
+        double x1, y1, x2, y2;
+        f.GetBounds(x1, y1, x2, y2);
+        widen(x1, y1);
+        widen(x2, y2);
+    }
+}

@@ -1,0 +1,173 @@
+// The figure list of the plan document and the track layer that splits it: figures before
+// TrackLayerIndex are drawn under the tracks, the others over them.
+#include "layout/railway.h"
+
+#include <algorithm>
+
+namespace RailwayFiguresImpl {
+
+[[noreturn]] void RangeCheckError()
+{
+    throw EKavroError(QStringLiteral("Range check error"));
+}
+
+} // namespace RailwayFiguresImpl
+
+void TRailway::MarkFigureChanged(const TFigure *figure)
+{
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        if (FigureSlots[size_t(i)].Figure.get() == figure) {
+            TouchFigure(i);
+            return;
+        }
+    }
+}
+
+int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool append)
+{
+    KAVRO_CHECK(figure != nullptr, "AddFigure without a figure");
+    int32_t index;
+    if (!append && !Slots.empty()) {
+        index = TrackLayerIndex;
+        InsertFigure(std::move(figure), index, false);
+    } else {
+        FigureSlots.push_back(TFigureSlot{std::move(figure), nullptr});
+        FiguresReshaped = true;
+        index = FigureCount() - 1;
+        if (Slots.empty())
+            ++TrackLayerIndex;
+    }
+    if (pushUndo)
+        PushUndo();
+    return index;
+}
+
+void TRailway::InsertFigure(std::unique_ptr<TFigure> figure, int32_t index, bool pushUndo)
+{
+    KAVRO_CHECK(figure != nullptr, "InsertFigure without a figure");
+    if (index > FigureCount()) {
+        AddFigure(std::move(figure), pushUndo, true);
+        return;
+    }
+    // A negative index is a caller's error, reported as for the other index-taking operations.
+    if (index < 0)
+        RailwayFiguresImpl::RangeCheckError();
+    FigureSlots.insert(FigureSlots.begin() + index, TFigureSlot{std::move(figure), nullptr});
+    FiguresReshaped = true;
+    if (TrackLayerIndex >= index)
+        ++TrackLayerIndex;
+    if (pushUndo)
+        PushUndo();
+}
+
+int32_t TRailway::FigureCountDeep() const
+{
+    int32_t count = 0;
+    for (const TFigureSlot &s : FigureSlots)
+        count += s.Figure->IsGroup() ? s.Figure->LeafCount() : 1;
+    return count;
+}
+
+TFigure *TRailway::GetFigure(int32_t index)
+{
+    if (index < 0 || index >= FigureCount())
+        RailwayFiguresImpl::RangeCheckError();
+    TouchFigure(index);
+    return FigureSlots[size_t(index)].Figure.get();
+}
+
+const TFigure &TRailway::ReadFigure(int32_t index) const
+{
+    if (index < 0 || index >= FigureCount())
+        RailwayFiguresImpl::RangeCheckError();
+    return *FigureSlots[size_t(index)].Figure;
+}
+
+void TRailway::DeleteSelectedFigures(bool groupsOnly)
+{
+    bool any = false;
+    for (int32_t i = FigureCount() - 1; i >= 0; --i) {
+        TFigureSlot &s = FigureSlots[size_t(i)];
+        if (!s.Figure->Selected || (groupsOnly && !s.Figure->IsGroup()))
+            continue;
+        s.Figure.reset();
+        any = true;
+        if (i < TrackLayerIndex)
+            --TrackLayerIndex;
+    }
+    if (!any)
+        return;
+    FigureSlots.erase(std::remove_if(FigureSlots.begin(), FigureSlots.end(),
+                                     [](const TFigureSlot &s) { return !s.Figure; }),
+                      FigureSlots.end());
+    FiguresReshaped = true;
+}
+
+void TRailway::GroupSelectedFigures(bool pushUndo)
+{
+    std::vector<const TFigure *> members;
+    bool grounded = false;
+    bool groundInside = false;
+    bool overTracks = false;
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        const TFigure *f = FigureSlots[size_t(i)].Figure.get();
+        if (!f->Selected)
+            continue;
+        members.push_back(f);
+        grounded = grounded || f->Grounded;
+        groundInside = groundInside || f->GroundInside;
+        overTracks = overTracks || i >= TrackLayerIndex;
+    }
+    if (members.size() < 2 || !MakeFigureGroup)
+        return;
+    std::unique_ptr<TFigure> group = MakeFigureGroup(members);
+    if (!group)
+        return;
+    group->SetGrounded(grounded);
+    if (grounded)
+        group->SetGroundInside(groundInside);
+    group->SetLayer(Observer().ActiveLayer());
+    // The new group is not selected yet, so deleting the selection removes exactly its members.
+    group->SetSelected(false);
+    TFigure *made = group.get();
+    AddFigure(std::move(group), false, overTracks);
+    DeleteSelectedFigures(false);
+    made->SetSelected(true);
+    MarkFigureChanged(made);
+    if (pushUndo)
+        PushUndo();
+}
+
+void TRailway::UngroupSelectedFigures(bool pushUndo)
+{
+    const int32_t n = FigureCount();
+    bool found = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const TFigure *g = FigureSlots[size_t(i)].Figure.get();
+        if (!g->Selected || !g->IsGroup())
+            continue;
+        found = true;
+        const bool overTracks = i >= TrackLayerIndex;
+        for (int32_t c = 0; c < g->ChildCount(); ++c) {
+            std::unique_ptr<TFigure> copy = g->GetChild(c).CreateCopy();
+            copy->GroupMark = 1;
+            copy->SetSelected(false);
+            // Adding under the tracks moves the later figures (and g) up; g stays valid, as the
+            // list holds pointers.
+            AddFigure(std::move(copy), false, overTracks);
+        }
+    }
+    if (!found)
+        return;
+    DeleteSelectedFigures(true);
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        TFigure *f = FigureSlots[size_t(i)].Figure.get();
+        if (f->GroupMark) {
+            TouchFigure(i);
+            f->GroupMark = 0;
+            f->SetSelected(true);
+        }
+    }
+    if (pushUndo)
+        PushUndo();
+}

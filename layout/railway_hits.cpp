@@ -1,0 +1,539 @@
+// Hit tests and selection of the plan document: free ends, pieces, accessories and figures under a
+// screen point, the rubber band, the selection commands, deleting and turning the selection.
+#include "layout/railway.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "mainwindow/view_state.h"
+
+namespace RailwayHitsImpl {
+
+bool InBox(const TRect &box, int32_t x, int32_t y)
+{
+    return x >= box.Left && x <= box.Right && y >= box.Top && y <= box.Bottom;
+}
+
+bool InPolygonBoxFirst(const TPoints &polygon, int32_t x, int32_t y)
+{
+    if (polygon.empty() || !InBox(PointsBounds(polygon), x, y))
+        return false;
+    return PointInPolygon(polygon, TPoint{x, y});
+}
+
+// Screen rectangle of the joints of a piece grown by `margin` pixels: a cheap test that rules out
+// pieces far from the point before their outline is built.
+TRect JointScreenBox(const TRail &piece, int32_t margin)
+{
+    TRect box{0, 0, -1, -1};
+    bool first = true;
+    for (const TJunctionPoint &j : piece.Joints) {
+        const TPoint p = PlanToScreen(j.X, j.Y);
+        if (first) {
+            box = TRect{p.X, p.Y, p.X, p.Y};
+            first = false;
+            continue;
+        }
+        box.Left = std::min(box.Left, p.X);
+        box.Top = std::min(box.Top, p.Y);
+        box.Right = std::max(box.Right, p.X);
+        box.Bottom = std::max(box.Bottom, p.Y);
+    }
+    box.Left -= margin;
+    box.Top -= margin;
+    box.Right += margin;
+    box.Bottom += margin;
+    return box;
+}
+
+// Whether the point lies in an accessory record of the group that is drawn on top and hit-tested
+// (shown in 2D and on top, not a profile). The polygons come in the order of the group's shown
+// records.
+bool AccessoryGroupHit(const TRail &piece, int32_t group, int32_t x, int32_t y)
+{
+    const TRailAccessories &records = piece.GetAccessoryGroup(group);
+    if (records.empty() || records[0].Points.empty())
+        return false;
+    TCoordsArr polygons;
+    piece.GetAccessoryOutline(group, true, polygons);
+    size_t p = 0;
+    for (const TRailAccessory &r : records) {
+        if (!r.Show2D || !r.Enabled || r.Points.empty())
+            continue;
+        const TCoords &outline = polygons[p++];
+        if (!r.OnTop || r.Shape == asProfile2D || r.Shape == asProfile3D)
+            continue;
+        TPoints screen;
+        screen.reserve(outline.size());
+        for (const TCoord &c : outline)
+            screen.push_back(TPoint{CheckedInt(c.X), CheckedInt(c.Y)});
+        if (InPolygonBoxFirst(screen, x, y))
+            return true;
+    }
+    return false;
+}
+
+bool PieceOutlineHit(TRail &piece, int32_t x, int32_t y)
+{
+    TPoints outline;
+    piece.GetOutline(true, -1, outline, piece.HalfWidth());
+    if (outline.size() == 1) {
+        const int32_t parts = outline[0].X;
+        for (int32_t part = 0; part < parts; ++part) {
+            TPoints partOutline;
+            piece.GetOutline(true, part, partOutline, piece.HalfWidth());
+            if (InPolygonBoxFirst(partOutline, x, y))
+                return true;
+        }
+        return false;
+    }
+    return InPolygonBoxFirst(outline, x, y);
+}
+
+} // namespace RailwayHitsImpl
+
+// ---- hit tests ----------------------------------------------------------------------------------
+
+int32_t TRailway::FreeEndAt(int32_t x, int32_t y) const
+{
+    TJunctionPoints ends;
+    GetFreeEnds(TFreeEndFilter::All, ends);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const TJunctionPoint &e = ends[i];
+        if (e.Owner && !RailVisible(*e.Owner))
+            continue;
+        if (RailwayHitsImpl::InPolygonBoxFirst(TrianglePoints(e, RailwayMarkerRadius(e, true)), x, y))
+            return int32_t(i);
+    }
+    return -1;
+}
+
+int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
+{
+    using namespace RailwayHitsImpl;
+    group = -1;
+    if (Slots.empty())
+        return -1;
+    const bool accessoriesShown = !(DrawFlags & DrawFlagNoAccessories);
+    // Pieces whose joints lie far from the point cannot be hit by their outline: the band reaches at
+    // most the half width beyond the joints' box, except along curves, for which the margin allows
+    // the arc's bulge. Accessories may lie anywhere and are always tested.
+    const auto outlineHit = [&](TRail &piece) {
+        if (piece.JointCount() != 2 || IsCompoundPiece(piece))
+            return PieceOutlineHit(piece, x, y);
+        // Every point of a piece with two ends lies within half its length of one of them.
+        const double reach = piece.HalfWidth() + piece.GetLength() / 2;
+        const double margin = std::min(reach * ViewZoom + 2, 1e9);
+        if (!InBox(JointScreenBox(piece, int32_t(margin)), x, y))
+            return false;
+        return PieceOutlineHit(piece, x, y);
+    };
+    bool turntableSeen = false;
+    for (int32_t i = RailCount() - 1; i >= 0; --i) {
+        TRail &piece = *Slots[size_t(i)].Rail;
+        if (!RailVisible(piece))
+            continue;
+        if (IsTurntablePiece(piece)) {
+            turntableSeen = true;
+            continue;
+        }
+        if (accessoriesShown || (piece.PropFlags & TRailProp::TaO)) {
+            for (int32_t g = 0; g < piece.AccessoryGroupCount(); ++g) {
+                if (AccessoryGroupHit(piece, g, x, y)) {
+                    group = g;
+                    return i;
+                }
+            }
+        }
+        if (outlineHit(piece))
+            return i;
+    }
+    if (!turntableSeen)
+        return -1;
+    for (int32_t i = RailCount() - 1; i >= 0; --i) {
+        TRail &piece = *Slots[size_t(i)].Rail;
+        if (!RailVisible(piece) || !IsTurntablePiece(piece))
+            continue;
+        if (accessoriesShown) {
+            for (int32_t g = 0; g < piece.AccessoryGroupCount(); ++g) {
+                if (AccessoryGroupHit(piece, g, x, y)) {
+                    group = g;
+                    return i;
+                }
+            }
+        }
+        if (PieceOutlineHit(piece, x, y))
+            return i;
+    }
+    return -1;
+}
+
+int32_t TRailway::FigureAt(int32_t x, int32_t y) const
+{
+    for (int32_t i = FigureCount() - 1; i >= 0; --i) {
+        const TFigure &f = *FigureSlots[size_t(i)].Figure;
+        if (!FigureVisible(f))
+            continue;
+        // Bounds first, in screen pixels, with a pixel of slack for the rounding of the outline.
+        double x1, y1, x2, y2;
+        f.GetBounds(x1, y1, x2, y2);
+        const TPoint a = PlanToScreen(x1, y1);
+        const TPoint b = PlanToScreen(x2, y2);
+        const TRect box{std::min(a.X, b.X) - 1, std::min(a.Y, b.Y) - 1, std::max(a.X, b.X) + 1,
+                        std::max(a.Y, b.Y) + 1};
+        if (!RailwayHitsImpl::InBox(box, x, y))
+            continue;
+        TRegions regions;
+        f.GetScreenRegion(true, regions);
+        for (const TPoints &polygon : regions) {
+            if (RailwayHitsImpl::InPolygonBoxFirst(polygon, x, y))
+                return i;
+        }
+    }
+    return -1;
+}
+
+int32_t TRailway::FigureHandleAt(int32_t figure, int32_t x, int32_t y, int32_t tolerance) const
+{
+    const TFigure &f = ReadFigure(figure);
+    if (!FigureVisible(f))
+        return -1;
+    for (int32_t k = 0; k < f.PointCount(); ++k) {
+        const TPoint p = PlanToScreen(f.GetPoint(k));
+        if (std::abs(int64_t(x) - p.X) <= tolerance && std::abs(int64_t(y) - p.Y) <= tolerance)
+            return k;
+    }
+    return -1;
+}
+
+int32_t TRailway::ShowPointsOfSelectedFigure()
+{
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        if (FigureSlots[size_t(i)].Figure->ShowPoints) {
+            TouchFigure(i);
+            FigureSlots[size_t(i)].Figure->SetShowPoints(false);
+        }
+    }
+    int32_t found = -1;
+    for (int32_t i = FigureCount() - 1; i >= 0; --i) {
+        const TFigure &f = *FigureSlots[size_t(i)].Figure;
+        if (f.Selected && FigureVisible(f)) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0 || SelectedFigureCount() != 1 || SelectedRailCount() != 0 ||
+        Observer().HeightTarget().Owner || Baseboard.Selected)
+        return -1;
+    GetFigure(found)->SetShowPoints(true);
+    return found;
+}
+
+// ---- selection ----------------------------------------------------------------------------------
+
+void TRailway::SetRailSelected(int32_t index, bool selected)
+{
+    const TRail &piece = ReadRail(index);
+    bool changes = piece.Selected != selected;
+    for (const TRailAccessories &g : piece.Accessories) {
+        if (!g.empty() && (g[0].Selected != uint8_t(selected) || (!selected && g[0].Picked)))
+            changes = true;
+    }
+    if (changes)
+        GetRail(index)->SetSelected(selected);
+}
+
+void TRailway::SetFigureSelected(int32_t index, bool selected)
+{
+    const TFigure &f = ReadFigure(index);
+    if (f.Selected != selected || (!selected && (f.ShowPoints || f.ActivePoint != -1)))
+        GetFigure(index)->SetSelected(selected);
+}
+
+void TRailway::SelectInRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add)
+{
+    if (!add)
+        DeselectAll();
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    const double left = DRound(x1 / ViewZoom) - double(ViewOffsetX);
+    const double top = DRound(y1 / ViewZoom) - double(ViewOffsetY);
+    const double right = DRound(x2 / ViewZoom) - double(ViewOffsetX);
+    const double bottom = DRound(y2 / ViewZoom) - double(ViewOffsetY);
+    const auto inside = [&](double x, double y) { return x > left && y > top && x < right && y < bottom; };
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        const TRail &piece = *Slots[size_t(i)].Rail;
+        if (!RailVisible(piece))
+            continue;
+        if (std::all_of(piece.Joints.begin(), piece.Joints.end(),
+                        [&](const TJunctionPoint &j) { return inside(j.X, j.Y); }))
+            SetRailSelected(i, true);
+    }
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        const TFigure &f = *FigureSlots[size_t(i)].Figure;
+        if (!FigureVisible(f))
+            continue;
+        // Bounds first: a figure whose box is not inside cannot have every point inside.
+        double bx1, by1, bx2, by2;
+        f.GetBounds(bx1, by1, bx2, by2);
+        if (bx2 < left || by2 < top || bx1 > right || by1 > bottom)
+            continue;
+        TRegions regions;
+        f.GetScreenRegion(false, regions);
+        bool all = true;
+        for (const TPoints &polygon : regions) {
+            for (const TPoint &p : polygon)
+                all = all && inside(p.X, p.Y);
+        }
+        if (all)
+            SetFigureSelected(i, true);
+    }
+    ShowPointsOfSelectedFigure();
+}
+
+void TRailway::DeselectAll()
+{
+    ClearJointHeightTarget();
+    Baseboard.Selected = 0;
+    Baseboard.SelectPoint(-1);
+    for (int32_t i = 0; i < RailCount(); ++i)
+        SetRailSelected(i, false);
+    for (int32_t i = 0; i < FigureCount(); ++i)
+        SetFigureSelected(i, false);
+    Observer().HideCtrlPointsPanel();
+}
+
+void TRailway::SelectAll(int32_t what)
+{
+    if ((what & TSelectWhat::Baseboard) && Baseboard.PointCount() > 0)
+        Baseboard.Selected = 1;
+    if (what & TSelectWhat::Pieces) {
+        for (int32_t i = 0; i < RailCount(); ++i) {
+            if (RailVisible(*Slots[size_t(i)].Rail))
+                SetRailSelected(i, true);
+        }
+    }
+    if (what & TSelectWhat::Figures) {
+        for (int32_t i = 0; i < FigureCount(); ++i) {
+            if (FigureVisible(*FigureSlots[size_t(i)].Figure))
+                SetFigureSelected(i, true);
+        }
+    }
+}
+
+void TRailway::InvertSelection()
+{
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        const TRail &piece = *Slots[size_t(i)].Rail;
+        SetRailSelected(i, RailVisible(piece) && !piece.Selected);
+    }
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        const TFigure &f = *FigureSlots[size_t(i)].Figure;
+        SetFigureSelected(i, FigureVisible(f) && !f.Selected);
+    }
+}
+
+void TRailway::SelectConnected(bool anyColour)
+{
+    for (TRailSlot &s : Slots)
+        s.Rail->Marked = 0;
+    if (Slots.empty())
+        return;
+    if (CurrentFreePoint >= 0) {
+        TJunctionPoint active;
+        GetCurrentFreePoint(active);
+        if (active.Owner) {
+            const int32_t start = IndexOfJointOwner(active);
+            if (start >= 0)
+                MarkConnectedAt(start, anyColour);
+            return;
+        }
+        // The start point is the active free end: no piece to start from.
+        if (StartPointShown && CurrentFreePoint == 0)
+            return;
+    }
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        if (Slots[size_t(i)].Rail->Selected)
+            MarkConnectedAt(i, anyColour);
+    }
+}
+
+void TRailway::MarkConnectedAt(int32_t index, bool anyColour)
+{
+    MarkConnected(Slots[size_t(index)].Rail.get(), anyColour);
+}
+
+// An explicit stack instead of recursion: a track section of a large plan can be thousands of pieces
+// long. The order in which pieces are marked does not matter; the set does.
+void TRailway::MarkConnected(TRail *piece, bool anyColour)
+{
+    std::vector<TRail *> pending{piece};
+    while (!pending.empty()) {
+        TRail *p = pending.back();
+        pending.pop_back();
+        if (!p || p->Marked || !RailVisible(*p))
+            continue;
+        p->Marked = 1;
+        for (const TJunctionPoint &j : p->Joints) {
+            TRail *n = j.Neighbour == p ? nullptr : LinkedPiece(j.Neighbour);
+            if (n && !n->Marked && (anyColour || n->Color == p->Color))
+                pending.push_back(n);
+        }
+    }
+}
+
+void TRailway::SelectSameParts(const TRail *piece)
+{
+    if (!piece)
+        return;
+    const QString name = piece->Name;
+    const QString number = piece->PartNumber;
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        const TRail &p = *Slots[size_t(i)].Rail;
+        if (RailVisible(p) && p.Name == name && p.PartNumber == number)
+            SetRailSelected(i, true);
+    }
+}
+
+void TRailway::SelectLayer(int32_t layer)
+{
+    if (layer != Observer().ActiveLayer())
+        return;
+    DeselectAll();
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        if (Slots[size_t(i)].Rail->Layer == layer)
+            SetRailSelected(i, true);
+    }
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        if (FigureSlots[size_t(i)].Figure->Layer == layer)
+            SetFigureSelected(i, true);
+    }
+}
+
+int32_t TRailway::SelectedRailCount() const
+{
+    return int32_t(std::count_if(Slots.begin(), Slots.end(), [](const TRailSlot &s) { return s.Rail->Selected; }));
+}
+
+int32_t TRailway::SelectedFigureCount() const
+{
+    return int32_t(std::count_if(FigureSlots.begin(), FigureSlots.end(),
+                                 [](const TFigureSlot &s) { return s.Figure->Selected; }));
+}
+
+int32_t TRailway::SelectedGroupCount() const
+{
+    return int32_t(std::count_if(FigureSlots.begin(), FigureSlots.end(), [](const TFigureSlot &s) {
+        return s.Figure->Selected && s.Figure->IsGroup();
+    }));
+}
+
+TRail *TRailway::SingleSelectedRail()
+{
+    int32_t found = -1;
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        if (!Slots[size_t(i)].Rail->Selected)
+            continue;
+        if (found >= 0)
+            return nullptr;
+        found = i;
+    }
+    return found >= 0 ? Slots[size_t(found)].Rail.get() : nullptr;
+}
+
+TFigure *TRailway::SingleSelectedFigure()
+{
+    int32_t found = -1;
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        if (!FigureSlots[size_t(i)].Figure->Selected)
+            continue;
+        if (found >= 0)
+            return nullptr;
+        found = i;
+    }
+    return found >= 0 ? FigureSlots[size_t(found)].Figure.get() : nullptr;
+}
+
+// ---- deleting and turning the selection ---------------------------------------------------------
+
+void TRailway::DeleteSelection(bool pushUndo)
+{
+    if (Baseboard.Selected)
+        Baseboard.Clear();
+    // Selected single accessories first: they go alone, from the first piece that has any.
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        const TRail &piece = *Slots[size_t(i)].Rail;
+        if (!piece.Selected)
+            continue;
+        const bool anyPicked = std::any_of(piece.Accessories.begin(), piece.Accessories.end(),
+                                           [](const TRailAccessories &g) { return !g.empty() && g[0].Picked; });
+        if (!anyPicked)
+            continue;
+        TRail *p = GetRail(i);
+        p->Accessories.erase(std::remove_if(p->Accessories.begin(), p->Accessories.end(),
+                                            [](const TRailAccessories &g) { return !g.empty() && g[0].Picked; }),
+                             p->Accessories.end());
+        if (pushUndo)
+            PushUndo();
+        return;
+    }
+    for (const TRailSlot &s : Slots) {
+        if (!s.Rail->Selected)
+            continue;
+        for (const TJunctionPoint &j : s.Rail->Joints)
+            LinkedPiece(j.Neighbour == s.Rail.get() ? nullptr : j.Neighbour);
+    }
+    DeleteSelectedFigures(false);
+    bool anyRemoved = false;
+    for (TRailSlot &s : Slots) {
+        TRail *piece = s.Rail.get();
+        if (!piece->Selected)
+            continue;
+        for (const TJunctionPoint &j : piece->Joints) {
+            if (j.Neighbour && j.Neighbour != piece) {
+                const int32_t k = j.Neighbour->IndexOfNeighbour(piece);
+                if (k >= 0) {
+                    TJunctionPoint theirs;
+                    j.Neighbour->GetJoint(k, theirs);
+                    theirs.Neighbour = nullptr;
+                    j.Neighbour->SetJoint(k, theirs);
+                }
+            }
+        }
+        s.Rail.reset();
+        anyRemoved = true;
+    }
+    if (anyRemoved) {
+        Slots.erase(std::remove_if(Slots.begin(), Slots.end(), [](const TRailSlot &s) { return !s.Rail; }),
+                    Slots.end());
+        PiecesChanged();
+    }
+    AfterRailsRemoved(anyRemoved);
+    ClearJointHeightTarget();
+    ReconnectAll(true);
+    if (pushUndo)
+        PushUndo();
+}
+
+void TRailway::RotateSelection(const TCoord &centre, double angle)
+{
+    bool any = false;
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        if (!Slots[size_t(i)].Rail->Selected)
+            continue;
+        TRail *piece = GetRail(i);
+        UnlinkRail(piece);
+        piece->RotateAround(centre, float(angle));
+        any = true;
+    }
+    if (any)
+        ReconnectAll(true);
+    for (int32_t i = 0; i < FigureCount(); ++i) {
+        if (FigureSlots[size_t(i)].Figure->Selected)
+            GetFigure(i)->RotateAround(centre, angle);
+    }
+}

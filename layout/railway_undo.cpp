@@ -1,0 +1,281 @@
+// Undo history of the plan document. Each snapshot restores the whole plan, but snapshots share the
+// copies of pieces and figures that did not change: a piece is copied again only when it was taken for
+// change (GetRail, MarkRailChanged) since the last snapshot, and the lists themselves share every
+// chunk that holds the same copies. Memory and copying per step therefore grow with what changed.
+#include "layout/railway.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "foundation/check.h"
+
+namespace RailwayUndoImpl {
+
+// Builds the shared list of the live objects: unchanged ones keep their copy, changed ones get a new
+// copy. Without additions, removals or moves only the chunks of changed objects are copied.
+template <class T, class TSlot, class TGetLive>
+TSharedList<T> Snapshot(std::vector<TSlot> &liveSlots, TSharedList<T> &base, std::vector<int32_t> &changed,
+                        bool &reshaped, TGetLive live)
+{
+    if (!reshaped && base.Size() == liveSlots.size()) {
+        std::vector<std::pair<size_t, std::shared_ptr<const T>>> updates;
+        for (int32_t i : changed) {
+            TSlot &slot = liveSlots[size_t(i)];
+            if (slot.Base)
+                continue; // listed twice
+            slot.Base = std::shared_ptr<const T>(live(slot).CreateCopy());
+            updates.emplace_back(size_t(i), slot.Base);
+        }
+        base = base.Patched(updates);
+    } else {
+        std::vector<std::shared_ptr<const T>> items;
+        items.reserve(liveSlots.size());
+        for (TSlot &slot : liveSlots) {
+            if (!slot.Base)
+                slot.Base = std::shared_ptr<const T>(live(slot).CreateCopy());
+            items.push_back(slot.Base);
+        }
+        base = TSharedList<T>::Built(items, base);
+    }
+    changed.clear();
+    reshaped = false;
+    return base;
+}
+
+// Takes the live objects that equal the snapshot's copies and makes fresh copies of the rest, so that
+// the plan afterwards is what fresh copies of every snapshot object would give.
+template <class T, class TSlot, class TGetLive, class TTakeCopy>
+std::vector<TSlot> Rebuild(std::vector<TSlot> &old, const TSharedList<T> &target, TGetLive live,
+                           TTakeCopy takeCopy)
+{
+    std::vector<TSlot> result(target.Size());
+    std::unordered_map<const T *, size_t> byBase;
+    bool mapped = false;
+    std::vector<bool> taken(old.size(), false);
+    for (size_t j = 0; j < target.Size(); ++j) {
+        const std::shared_ptr<const T> &copy = target.At(j);
+        size_t from = old.size();
+        if (j < old.size() && old[j].Base == copy) {
+            from = j;
+        } else {
+            if (!mapped) {
+                for (size_t i = 0; i < old.size(); ++i) {
+                    if (old[i].Base)
+                        byBase.emplace(old[i].Base.get(), i);
+                }
+                mapped = true;
+            }
+            auto it = byBase.find(copy.get());
+            if (it != byBase.end())
+                from = it->second;
+        }
+        if (from < old.size() && !taken[from]) {
+            taken[from] = true;
+            result[j] = std::move(old[from]);
+        } else {
+            takeCopy(result[j], *copy);
+            result[j].Base = copy;
+        }
+        (void)live;
+    }
+    old.clear();
+    return result;
+}
+
+} // namespace RailwayUndoImpl
+
+TSharedList<TRail> TRailway::SnapshotRails()
+{
+    return RailwayUndoImpl::Snapshot<TRail>(Slots, RailsBase, ChangedRails, RailsReshaped,
+                                            [](TRailSlot &s) -> const TRail & { return *s.Rail; });
+}
+
+TSharedList<TFigure> TRailway::SnapshotFigures()
+{
+    return RailwayUndoImpl::Snapshot<TFigure>(FigureSlots, FiguresBase, ChangedFigures, FiguresReshaped,
+                                              [](TFigureSlot &s) -> const TFigure & { return *s.Figure; });
+}
+
+void TRailway::FreeUndoRecord(int32_t index)
+{
+    UndoRecs[size_t(index)] = TUndoRec{};
+}
+
+const TUndoRec &TRailway::UndoRecord(int32_t index) const
+{
+    KAVRO_CHECK(index >= 0 && index < UndoRecordCount(), "undo record index out of range");
+    return UndoRecs[size_t(index)];
+}
+
+void TRailway::PushUndo()
+{
+    if (UndoTopIndex >= 0)
+        Observer().PlanChanged();
+    ++UndoTopIndex;
+    const int32_t last = UndoRecordCount() - 1;
+    if (UndoTopIndex > last) {
+        DropOldestUndo();
+        UndoTopIndex = last;
+    }
+    for (int32_t i = UndoTopIndex; i <= last; ++i)
+        FreeUndoRecord(i);
+    TUndoRec &r = UndoRecs[size_t(UndoTopIndex)];
+    r.Filled = true;
+    r.Rails = SnapshotRails();
+    r.Figures = SnapshotFigures();
+    r.Layers = Observer().GetLayers();
+    r.ActiveLayer = Observer().ActiveLayer();
+    r.FreePoint = CurrentFreePoint;
+    r.BaseboardPoints = Baseboard.GetPoints();
+    r.BaseboardSelected = Baseboard.Selected;
+    r.TrackLayer = TrackLayerIndex;
+    r.Background = Observer().GetBackground();
+    UndoLastIndex = UndoTopIndex;
+    Observer().MarkUsedLayers();
+    Observer().ShowFreePointInStatus();
+}
+
+void TRailway::DropOldestUndo()
+{
+    if (UndoRecs.empty())
+        return;
+    std::rotate(UndoRecs.begin(), UndoRecs.begin() + 1, UndoRecs.end());
+    FreeUndoRecord(UndoRecordCount() - 1);
+}
+
+// Rebuilds the plan from a snapshot. Pieces kept from the plan lose their links, as fresh copies
+// would; the caller relinks.
+void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
+{
+    std::vector<TRailSlot> oldRails = std::move(Slots);
+    std::vector<TFigureSlot> oldFigures = std::move(FigureSlots);
+    Slots.clear();
+    FigureSlots.clear();
+    Clear();
+    Slots = RailwayUndoImpl::Rebuild<TRail>(
+        oldRails, r.Rails, [](TRailSlot &s) -> TRail & { return *s.Rail; },
+        [](TRailSlot &slot, const TRail &copy) { slot.Rail = copy.CreateCopy(); });
+    oldRails.clear(); // frees the pieces not taken over, before links to them are cleared below
+    for (TRailSlot &s : Slots) {
+        TRail *piece = s.Rail.get();
+        for (int32_t k = 0; k < piece->JointCount(); ++k) {
+            const TRail *n = piece->Joints[size_t(k)].Neighbour;
+            if (!n || n == piece)
+                continue;
+            TJunctionPoint j;
+            piece->GetJoint(k, j);
+            j.Neighbour = nullptr;
+            piece->SetJoint(k, j);
+        }
+    }
+    FigureSlots = RailwayUndoImpl::Rebuild<TFigure>(
+        oldFigures, r.Figures, [](TFigureSlot &s) -> TFigure & { return *s.Figure; },
+        [](TFigureSlot &slot, const TFigure &copy) { slot.Figure = copy.CreateCopy(); });
+    RailsBase = r.Rails;
+    FiguresBase = r.Figures;
+    ChangedRails.clear();
+    ChangedFigures.clear();
+    RailsReshaped = FiguresReshaped = false;
+
+    Observer().RestoreLayers(r.Layers, r.ActiveLayer);
+    CurrentFreePoint = r.FreePoint;
+    Baseboard.SetPoints(r.BaseboardPoints);
+    Baseboard.Selected = r.BaseboardSelected;
+    TrackLayerIndex = r.TrackLayer;
+    Observer().RestoreBackground(r.Background, searchPlanFolder);
+}
+
+bool TRailway::RestorePrevious()
+{
+    if (UndoTopIndex <= 0)
+        return false;
+    --UndoTopIndex;
+    RebuildFrom(UndoRecs[size_t(UndoTopIndex)], true);
+    return true;
+}
+
+bool TRailway::RestoreNext()
+{
+    if (UndoTopIndex >= UndoLastIndex)
+        return false;
+    ++UndoTopIndex;
+    RebuildFrom(UndoRecs[size_t(UndoTopIndex)], false);
+    return true;
+}
+
+namespace RailwayUndoImpl {
+
+void AfterStep(TRailway &plan)
+{
+    plan.ReconnectAll(false);
+    plan.Observer().ClearHeightTarget();
+    plan.Observer().UndoStepRestored();
+    plan.Observer().MarkUsedLayers();
+    plan.Observer().ShowFreePointInStatus();
+    plan.Observer().PlanChanged();
+}
+
+} // namespace RailwayUndoImpl
+
+bool TRailway::Undo()
+{
+    if (!RestorePrevious())
+        return false;
+    RailwayUndoImpl::AfterStep(*this);
+    return true;
+}
+
+bool TRailway::Redo()
+{
+    if (!RestoreNext())
+        return false;
+    RailwayUndoImpl::AfterStep(*this);
+    return true;
+}
+
+void TRailway::ReplaceLastUndo()
+{
+    // With no snapshot stored there is nothing to replace: the plan is simply stored.
+    if (UndoTopIndex >= 0) {
+        FreeUndoRecord(UndoTopIndex);
+        --UndoTopIndex;
+    }
+    PushUndo();
+}
+
+void TRailway::DiscardLastUndo()
+{
+    if (UndoTopIndex < 0)
+        return;
+    FreeUndoRecord(UndoTopIndex);
+    UndoTopIndex = UndoLastIndex = UndoTopIndex - 1;
+}
+
+void TRailway::ClearUndo()
+{
+    for (int32_t i = 0; i < UndoRecordCount(); ++i)
+        FreeUndoRecord(i);
+    UndoTopIndex = UndoLastIndex = -1;
+    // Without snapshots the copies the live plan refers to would be kept only for sharing; let them go.
+    RailsBase = TSharedList<TRail>();
+    FiguresBase = TSharedList<TFigure>();
+    for (TRailSlot &s : Slots)
+        s.Base.reset();
+    for (TFigureSlot &s : FigureSlots)
+        s.Base.reset();
+    ChangedRails.clear();
+    ChangedFigures.clear();
+    PiecesChanged();
+    FiguresReshaped = true;
+}
+
+void TRailway::SetUndoDepth(int32_t depth)
+{
+    depth = std::clamp(depth, 1, MaxUndoDepth);
+    const int32_t count = depth + 1;
+    for (int32_t i = count; i < UndoRecordCount(); ++i)
+        FreeUndoRecord(i);
+    UndoRecs.resize(size_t(count));
+    UndoLastIndex = std::min(UndoLastIndex, count - 1);
+    UndoTopIndex = std::min(UndoTopIndex, UndoLastIndex);
+}

@@ -1,0 +1,154 @@
+// Tests of hit tests and selection.
+#include "railway_fixture.h"
+
+namespace RailwayHitsTest {
+
+using namespace RailwayTest;
+
+// Screen = plan at zoom 1 and offset 0. A straight from (100, 100) to (200, 100).
+TEST_F(TRailwayTest, RubberBandSelectsOnlyWhatLiesStrictlyInside)
+{
+    Plan->AddRail(Straight(100, 100, 0), false);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(120, 120, 140, 140), false, true);
+    struct Case {
+        const char *name;
+        int32_t x1, y1, x2, y2;
+        int pieces, figures;
+    } cases[] = {
+        {"around everything, corners given backwards", 250, 150, 50, 50, 1, 1},
+        {"cuts the piece", 150, 50, 250, 150, 0, 0},
+        {"joint on the left edge", 100, 50, 250, 115, 0, 0},
+        {"joint just inside the left edge", 99, 50, 250, 115, 1, 0},
+        {"figure only", 110, 110, 150, 150, 0, 1},
+        {"figure corner on the edge", 120, 110, 150, 150, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->SelectInRectangle(c.x1, c.y1, c.x2, c.y2, false);
+        EXPECT_EQ(Plan->SelectedRailCount(), c.pieces);
+        EXPECT_EQ(Plan->SelectedFigureCount(), c.figures);
+    }
+    Watch.HiddenLayers = {0};
+    Plan->SelectInRectangle(0, 0, 300, 300, false);
+    EXPECT_EQ(Plan->SelectedRailCount() + Plan->SelectedFigureCount(), 0);
+    Watch.Active = 0;
+    Plan->SelectLayer(0); // the active layer is selected even while hidden
+    EXPECT_EQ(Plan->SelectedRailCount() + Plan->SelectedFigureCount(), 2);
+}
+
+TEST_F(TRailwayTest, RubberBandFollowsZoomAndOffset)
+{
+    ViewZoom = 2;
+    ViewOffsetX = -50;
+    Plan->AddRail(Straight(100, 100, 0), false); // screen X 100 .. 300
+    Plan->SelectInRectangle(90, 150, 310, 250, false);
+    EXPECT_EQ(Plan->SelectedRailCount(), 1);
+    Plan->SelectInRectangle(110, 150, 310, 250, false);
+    EXPECT_EQ(Plan->SelectedRailCount(), 0);
+}
+
+TEST_F(TRailwayTest, RailAtPrefersTheLaterPieceAndSkipsHiddenLayers)
+{
+    Plan->AddRail(Straight(0, 100, 0, 200), false);
+    Plan->AddRail(Straight(100, 0, 90, 200), false); // crosses the first at (100, 100)
+    int32_t group;
+    EXPECT_EQ(Plan->RailAt(100, 100, group), 1);
+    EXPECT_EQ(group, -1);
+    EXPECT_EQ(Plan->RailAt(20, 101, group), 0);
+    EXPECT_EQ(Plan->RailAt(20, 140, group), -1);
+    Plan->GetRail(1)->SetLayer(2);
+    Watch.HiddenLayers = {2};
+    EXPECT_EQ(Plan->RailAt(100, 100, group), 0);
+}
+
+TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
+{
+    Plan->AddRail(Straight(100, 100, 0), false);
+    // Joint 1 at (200, 100) pointing +X: its triangle reaches 30 / 1.75 ≈ 17 px ahead.
+    EXPECT_EQ(Plan->FreeEndAt(210, 100), 1);
+    EXPECT_EQ(Plan->FreeEndAt(90, 100), 0);
+    EXPECT_EQ(Plan->FreeEndAt(150, 100), -1);
+    Plan->GetRail(0)->SetLayer(1);
+    Watch.HiddenLayers = {1};
+    EXPECT_EQ(Plan->FreeEndAt(210, 100), -1);
+}
+
+TEST_F(TRailwayTest, FigureHitsTakeTheTopmostAndHandlesNeedASingleSelection)
+{
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 50, 50), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(25, 25, 75, 75), false, true);
+    EXPECT_EQ(Plan->FigureAt(30, 30), 1);
+    EXPECT_EQ(Plan->FigureAt(10, 10), 0);
+    EXPECT_EQ(Plan->FigureAt(90, 90), -1);
+    EXPECT_EQ(Plan->FigureHandleAt(1, 77, 73, 4), 2);
+    EXPECT_EQ(Plan->FigureHandleAt(1, 80, 80, 4), -1);
+    EXPECT_THROW(Plan->FigureHandleAt(2, 0, 0, 4), EKavroError);
+
+    Plan->AddRail(Straight(200, 200, 0), false);
+    Plan->SetFigureSelected(0, true);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(), 0);
+    EXPECT_TRUE(Plan->ReadFigure(0).ShowPoints);
+    Plan->SetRailSelected(0, true);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(), -1);
+    EXPECT_FALSE(Plan->ReadFigure(0).ShowPoints);
+}
+
+TEST_F(TRailwayTest, SelectConnectedFollowsLinksOfOneColour)
+{
+    AddChain(4);
+    Plan->GetRail(2)->SetColor(clRed);
+    Plan->SetRailSelected(0, true);
+    Plan->SetCurrentFreePointIndex(-1);
+    Plan->SelectConnected(false);
+    const auto marked = [&] {
+        std::vector<int> m;
+        for (int32_t i = 0; i < Plan->RailCount(); ++i)
+            m.push_back(Plan->ReadRail(i).Marked);
+        return m;
+    };
+    EXPECT_EQ(marked(), (std::vector<int>{1, 1, 0, 0}));
+    Plan->SelectConnected(true);
+    EXPECT_EQ(marked(), (std::vector<int>{1, 1, 1, 1}));
+
+    Plan->SetFreePoint(500, 500, 0); // the start point is the active free end
+    Plan->SelectConnected(true);
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(TRailwayTest, DeletingEveryPieceShowsTheStartPointAgain)
+{
+    Plan->SetFreePoint(0, 0, 0);
+    AddChain(3);
+    Plan->StartPointShown = 0;
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true);
+    Plan->SelectAll(TSelectWhat::Pieces);
+    Plan->DeleteSelection(true);
+    EXPECT_EQ(Plan->RailCount(), 0);
+    EXPECT_EQ(Plan->FigureCount(), 1);
+    EXPECT_TRUE(Plan->StartPointShown);
+    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_EQ(Plan->UndoTop(), 0);
+}
+
+TEST_F(TRailwayTest, DeletingAPieceInTheMiddleFreesItsNeighbours)
+{
+    AddChain(3);
+    Plan->SetRailSelected(1, true);
+    Plan->DeleteSelection(false);
+    ASSERT_EQ(Plan->RailCount(), 2);
+    EXPECT_EQ(LinkOf(0, 1), -1);
+    EXPECT_EQ(LinkOf(1, 0), -1);
+}
+
+TEST_F(TRailwayTest, InvertSelectionDeselectsHiddenPieces)
+{
+    AddChain(2);
+    Plan->GetRail(1)->SetLayer(4);
+    Plan->SetRailSelected(1, true);
+    Watch.HiddenLayers = {4};
+    Plan->InvertSelection();
+    EXPECT_TRUE(Plan->ReadRail(0).Selected);
+    EXPECT_FALSE(Plan->ReadRail(1).Selected);
+}
+
+} // namespace RailwayHitsTest

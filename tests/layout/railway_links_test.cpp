@@ -1,0 +1,230 @@
+// Tests of joint links, free ends, the active free end and snap pairs.
+#include "railway_fixture.h"
+
+#include <random>
+
+#include "foundation/check.h"
+
+namespace RailwayLinksTest {
+
+using namespace RailwayTest;
+
+TEST_F(TRailwayTest, FreeEndsOfOneStraightWrapBothWays)
+{
+    Plan->AddRail(Straight(0, 0, 0), false);
+    TJunctionPoints ends;
+    Plan->GetFreeEnds(TFreeEndFilter::All, ends);
+    ASSERT_EQ(ends.size(), 2u);
+    Plan->SetCurrentFreePointIndex(1);
+    Plan->NextFreePoint();
+    EXPECT_EQ(Plan->CurrentFreePoint, 0);
+    Plan->PrevFreePoint();
+    EXPECT_EQ(Plan->CurrentFreePoint, 1);
+    Plan->GetRail(0)->SetSelected(true);
+    Plan->GetFreeEnds(TFreeEndFilter::Unselected, ends);
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(TRailwayTest, CurrentFreePointClampsAStaleIndexAndReturnsTheStartPoint)
+{
+    Plan->SetFreePoint(5, 6, 45);
+    TJunctionPoint j;
+    Plan->GetCurrentFreePoint(j);
+    EXPECT_EQ(j.Owner, nullptr);
+    EXPECT_EQ(j.X, 5);
+    EXPECT_EQ(j.Direction, 45);
+
+    Plan->AddRail(Straight(5, 6, 45), false);
+    Plan->SetCurrentFreePointIndex(9);
+    Plan->GetCurrentFreePoint(j);
+    EXPECT_EQ(Plan->CurrentFreePoint, 0);
+    EXPECT_EQ(j.Owner, nullptr); // the start point is entry 0
+
+    Plan->SetCurrentFreePointIndex(-1);
+    j.Owner = Plan->GetRail(0);
+    Plan->GetCurrentFreePoint(j);
+    EXPECT_EQ(j.Owner, nullptr);
+}
+
+// Two straights whose facing ends are `gap` mm apart along X, the second turned by `turn` degrees
+// from opposite, with gauges g1 and g2.
+TEST_F(TRailwayTest, ReconnectAllLinksEndsWithinTheTolerances)
+{
+    struct Case {
+        const char *name;
+        double x2;   // start of the second piece; the first ends at 100
+        double turn; // degrees away from opposite
+        double g2;
+        bool links;
+    } cases[] = {
+        {"coincident", 100, 0, 16.5, true},
+        {"1.9 mm apart", 101.9, 0, 16.5, true},
+        {"2 mm apart", 102, 0, 16.5, false},
+        {"1.9 degrees off", 100, 1.9, 16.5, true},
+        {"exactly 180 - ALim", 100, 2, 16.5, false},
+        {"different gauges", 100, 0, 9, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(c.x2, 0, c.turn, 100, c.g2), false);
+        Plan->ReconnectAll(false);
+        EXPECT_EQ(LinkOf(0, 1) == 1, c.links);
+        EXPECT_EQ(LinkOf(1, 0) == 0, c.links); // symmetric
+    }
+}
+
+// Ends at X = −1 and X = +1 are 2 mm apart: their magnitudes agree, their positions do not.
+TEST_F(TRailwayTest, EndsOnOppositeSidesOfAnAxisDoNotLink)
+{
+    PlanPreferences.JoinDistanceTolerance = 2.5f;
+    Plan->AddRail(Straight(-101, 0, 0, 100), false); // ends at X = −1
+    Plan->AddRail(Straight(1, 0, 0, 100), false);    // starts at X = +1
+    Plan->ReconnectAll(false);
+    EXPECT_EQ(LinkOf(0, 1), 1); // 2 mm < 2.5 mm: linked
+    Plan->Clear();
+    PlanPreferences.JoinDistanceTolerance = 1.5f;
+    Plan->AddRail(Straight(-101, 0, 0, 100), false);
+    Plan->AddRail(Straight(1, 0, 0, 100), false);
+    Plan->ReconnectAll(false);
+    EXPECT_EQ(LinkOf(0, 1), -1);
+}
+
+TEST_F(TRailwayTest, ReconnectAllPicksTheLastPiecesFreeEnd)
+{
+    AddChain(3);
+    Plan->ReconnectAll(true);
+    TJunctionPoint j;
+    Plan->GetCurrentFreePoint(j);
+    EXPECT_EQ(j.Owner, &Plan->ReadRail(2));
+    EXPECT_EQ(j.X, 300);
+    Plan->SetRailSelected(0, true);
+    Plan->ReconnectAll(true);
+    EXPECT_EQ(Plan->CurrentFreePoint, -1);
+}
+
+TEST_F(TRailwayTest, ClosedEndSurvivesUnlinking)
+{
+    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(std::make_unique<TStraightEndRail>("B", "2", H0Metrics(), At(100, 0, 0), 50, false), false);
+    Plan->ReconnectAll(false);
+    ASSERT_EQ(LinkOf(1, 0), 0);
+    ASSERT_EQ(LinkOf(1, 1), -2);
+    Plan->UnlinkRail(Plan->GetRail(1));
+    EXPECT_EQ(LinkOf(1, 0), -1);
+    EXPECT_EQ(LinkOf(0, 1), -1);
+    EXPECT_EQ(LinkOf(1, 1), -2);
+    Plan->ReconnectAll(false);
+    Plan->UnlinkRails(false);
+    EXPECT_EQ(LinkOf(1, 1), -2);
+}
+
+TEST_F(TRailwayTest, UnlinkJointsBreaksTheNamedLinks)
+{
+    AddChain(3);
+    TJunctionPoints ends;
+    Plan->SetRailSelected(1, true);
+    Plan->GetSelectionEnds(false, ends);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(Plan->UnlinkJoints(ends, 7), 2);
+    for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t k = 0; k < 2; ++k)
+            EXPECT_EQ(LinkOf(i, k), -1);
+    }
+}
+
+TEST_F(TRailwayTest, ALinkToAPieceNotInThePlanIsARangeError)
+{
+    AddChain(2);
+    auto stray = Straight(500, 500, 0);
+    TRail *a = Plan->GetRail(0);
+    a->Joints[0].Neighbour = stray.get();
+    EXPECT_THROW(Plan->UnlinkRail(a), EKavroError);
+    EXPECT_THROW(Plan->RemoveRail(0, false), EKavroError);
+    EXPECT_EQ(Plan->RailCount(), 2); // nothing changed before the check
+    a->Joints[0].Neighbour = nullptr;
+}
+
+TEST_F(TRailwayTest, PickFreeEnd)
+{
+    AddChain(2);
+    Plan->SetRailSelected(0, true);
+    Plan->SetRailSelected(1, true);
+    EXPECT_FALSE(Plan->PickFreeEnd());
+    EXPECT_EQ(Plan->SelectedRailCount(), 2);
+
+    Plan->SetRailSelected(0, false);
+    EXPECT_TRUE(Plan->PickFreeEnd()); // piece 1 has one free end, joint 1
+    EXPECT_EQ(Plan->SelectedRailCount(), 0);
+    TJunctionPoint j;
+    Plan->GetCurrentFreePoint(j);
+    EXPECT_EQ(j.Owner, &Plan->ReadRail(1));
+    EXPECT_EQ(j.X, 200);
+}
+
+TEST_F(TRailwayTest, SnapPairJoinsADraggedEndWithTheStartPoint)
+{
+    LibrarySleeperWidth = 30;
+    Plan->SetFreePoint(0, 0, 0);
+    // Dragged piece: its joint 0 points to −X; its marker lies 30 / 1.75 mm ahead of the joint, so
+    // a joint at X = 20 puts the marker at X ≈ 2.9, inside the start point's triangle.
+    Plan->AddRail(Straight(20, 0, 0), false);
+    Plan->SetRailSelected(0, true);
+    TJunctionPoints pairs;
+    Plan->FindSnapPairs(pairs);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].Owner, nullptr);
+    EXPECT_EQ(pairs[1].Owner, &Plan->ReadRail(0));
+
+    Plan->GetRail(0)->MoveBy(100, 0);
+    Plan->FindSnapPairs(pairs);
+    EXPECT_TRUE(pairs.empty());
+}
+
+// The grid must find exactly the links, in the same order, that offering every joint to the whole
+// free-end list finds. Dense random plans put many ends within the tolerance of several others and
+// on cell borders.
+TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
+{
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> cell(0, 30);
+    std::uniform_real_distribution<double> jitter(-1.6, 1.6);
+    std::uniform_int_distribution<int> quarter(0, 3);
+    std::uniform_int_distribution<int> coin(0, 4);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        TRailway reference;
+        Plan->Clear();
+        for (int i = 0; i < 400; ++i) {
+            const double x = cell(random) * 2.0 + jitter(random);
+            const double y = cell(random) * 2.0 + jitter(random);
+            const double dir = quarter(random) * 90.0 + jitter(random);
+            const double length = coin(random) == 0 ? 2.0 : 4.0 * (1 + quarter(random));
+            const double gauge = coin(random) == 0 ? 9 : 16.5;
+            Plan->AddRail(Straight(x, y, dir, length, gauge), false);
+            reference.AddRail(Straight(x, y, dir, length, gauge), false);
+        }
+        Plan->ReconnectAll(false);
+        for (int32_t i = 0; i < reference.RailCount(); ++i) {
+            TRail *piece = reference.GetRail(i);
+            for (int32_t k = 0; k < piece->JointCount(); ++k) {
+                TJunctionPoint j = piece->Joints[size_t(k)];
+                if (reference.LinkJointToFreeEnd(j))
+                    piece->SetJoint(k, j);
+            }
+        }
+        int links = 0;
+        for (int32_t i = 0; i < reference.RailCount(); ++i) {
+            for (int32_t k = 0; k < 2; ++k) {
+                const TRail *n = reference.ReadRail(i).Joints[size_t(k)].Neighbour;
+                const int32_t expected = n ? reference.IndexOfRail(n) : -1;
+                ASSERT_EQ(LinkOf(i, k), expected) << "piece " << i << " joint " << k;
+                links += expected >= 0;
+            }
+        }
+        EXPECT_GT(links, 100);
+    }
+}
+
+} // namespace RailwayLinksTest
