@@ -1,4 +1,5 @@
 #include "foundation/canvas_routines.h"
+#include "foundation/window_routines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,4 +215,21 @@ void DrawCenteredCaption(TCanvas &canvas, int32_t width, int32_t height, const Q
         canvas.DrawText(rect, caption, dtWordBreak | dtCenter);
     if (resources.LayerIcon)
         canvas.Draw(0, height >= 18 ? DRound((size.Y - 16) / 2.0L) : -1, *resources.LayerIcon);
+}
+
+void DrawEllipseArc(TCanvas *canvas, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
+                    TPoints &points)
+{
+    if (EllipseArcPoints(joint, coords, arcFlag, points) && canvas)
+        canvas->Polygon(points);
+}
+
+QString WingdingsIndent(TCanvas &canvas)
+{
+    const int32_t blank = canvas.TextWidth(QStringLiteral(" "));
+    const QString keptName = canvas.Font.Name;
+    canvas.Font.Name = QStringLiteral("Wingdings");
+    const int32_t bullet = canvas.TextWidth(QStringLiteral("\""));
+    canvas.Font.Name = keptName;
+    return QString(blank > 0 ? bullet / blank + 1 : 1, QLatin1Char(' '));
 }

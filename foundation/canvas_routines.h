@@ -40,6 +40,15 @@ void DrawCircleOutline(TCanvas &canvas, int32_t cx, int32_t cy, double r, double
 /** Draws the unfilled circle of a drag from (x1, y1) to (x2, y2); the brush style is restored. */
 void DrawDragCircle(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+/** Builds the screen outline of a circle, ring or ring sector at a joint (EllipseArcPoints) and, when a
+ *  canvas is given, fills it there as one polygon with the current pen and brush. */
+void DrawEllipseArc(TCanvas *canvas, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
+                    TPoints &points);
+
+/** Returns a text of blanks at least as wide as one symbol-font bullet in the canvas font, used to
+ *  indent list lines that start with such a bullet. */
+QString WingdingsIndent(TCanvas &canvas);
+
 // ---- text and fonts ---------------------------------------------------------------------------
 
 /** A cache of rotated fonts keyed by angle and height only: the first font asked for with given

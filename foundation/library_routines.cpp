@@ -1,5 +1,8 @@
 #include "foundation/library_routines.h"
 
+#include "platform/scene3d/scene_object.h"
+#include "platform/scene3d/scene_types.h"
+
 #include <cmath>
 
 #include <QFileInfo>
@@ -257,4 +260,23 @@ std::optional<int> AskTurntablePositions(int mode, int partIndex, TTurntableProm
     }
     inserter.InsertTurntable(partIndex, *q);
     return *q;
+}
+
+void SetSceneObjectColor(TSceneObject *object, TColor color, uint8_t transparency)
+{
+    TSceneObjectMaterial *material = object ? object->Material() : nullptr;
+    if (!material)
+        return;
+    if (color == clNone || transparency == 100) {
+        material->Front.Diffuse = QVector4D(1, 1, 1, 1);
+        material->Front.Ambient = QVector4D(1, 1, 1, 1);
+        material->PolygonMode = pmLines;
+        return;
+    }
+    const float alpha = transparency != 0 ? 1.0f - float(transparency) / 100.0f : 1.0f;
+    material->Front.Diffuse = WinColorToVector(color, alpha);
+    material->Front.Ambient = WinColorToVector(color, alpha);
+    material->PolygonMode = pmFill;
+    if (transparency != 0)
+        material->BlendingMode = bmTransparency;
 }

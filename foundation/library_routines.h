@@ -12,6 +12,8 @@
 
 #include "foundation/types.h"
 
+class TSceneObject;
+
 // ---- libraries --------------------------------------------------------------------------------
 
 /** The sleeper width (mm) of the library being read; set from its "LIBSLEEPERWIDTH" header line.
@@ -107,3 +109,9 @@ constexpr int TurntableModeAngle = 2;
  *  @return the inserted count, or nullopt when cancelled or refused (the message was shown). */
 std::optional<int> AskTurntablePositions(int mode, int partIndex, TTurntablePrompter &prompter,
                                          TTurntableInserter &inserter);
+
+/** Colours the front face of a scene object's own material: clNone or a transparency of 100 % give a
+ *  white wire frame; otherwise diffuse and ambient take the colour, filled, with alpha 1 − transparency/100
+ *  and transparent blending when the transparency is not 0. Objects without a material are left alone.
+ *  @param transparency percent, 0–100 */
+void SetSceneObjectColor(TSceneObject *object, TColor color, uint8_t transparency);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontDatabase>
 
+#include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "platform/paths.h"
 #include "foundation/system_routines.h"
@@ -15,12 +16,6 @@
 namespace WindowRoutinesImpl {
 
 const TBridgeTunnelButtons *Buttons = nullptr;
-
-// The plan → screen mapping of the plan view, each coordinate in single precision, halves to even.
-TPoint PlanToScreen(double x, double y)
-{
-    return TPoint{DRound(float((ViewOffsetX + x) * ViewZoom)), DRound(float((ViewOffsetY + y) * ViewZoom))};
-}
 
 // One arc walk from start to end (radians) at the given radius, the end point always included.
 void WalkArc(TPoints &points, double cx, double cy, float radius, double start, double end, double step)
@@ -157,10 +152,9 @@ bool EllipseArcPoints(const TJunctionPoint &joint, const TCoords &coords, int ar
     if (coords.size() < 2)
         return false;
     // Centre: coords[0] along the joint direction + 90° (side) and + 180° (back).
-    const double h1 = (joint.Direction + 90) * M_PI / 180;
-    const double h2 = (joint.Direction + 180) * M_PI / 180;
-    const double cx = joint.X + coords[0].X * std::cos(h1) + coords[0].Y * std::cos(h2);
-    const double cy = joint.Y + coords[0].X * std::sin(h1) + coords[0].Y * std::sin(h2);
+    const TCoord centre = OffsetPoint(joint.X, joint.Y, coords[0].X, coords[0].Y, joint.Direction);
+    const double cx = centre.X;
+    const double cy = centre.Y;
     const float outerRadius = float(std::fabs(coords[1].X));
     float innerRadius = float(std::fabs(coords[1].Y));
 
@@ -189,7 +183,7 @@ bool EllipseArcPoints(const TJunctionPoint &joint, const TCoords &coords, int ar
 
     TPoints outerPoints;
     if (sector)
-        outerPoints.push_back(WindowRoutinesImpl::PlanToScreen(cx, cy));
+        outerPoints.push_back(PlanToScreen(cx, cy));
     WindowRoutinesImpl::WalkArc(outerPoints, cx, cy, outerRadius, start, end, step);
     TPoints innerPoints;
     if (innerRadius != 0)

@@ -2,9 +2,13 @@
 
 #include <QDate>
 
+#include "foundation/geometry.h"
 #include "foundation/message_box.h"
+#include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "foundation/settings_rec.h"
+#include "mainwindow/view_state.h"
+#include "platform/canvas.h"
 #include "platform/config.h"
 #include "track/rail.h"
 
@@ -135,4 +139,51 @@ double TRail::HalfWidth() const
     if (Settings.ShowBorders || Settings.ShowSleepers)
         return Metrics.SleeperWidth / 2.0;
     return Metrics.Gauge / 2;
+}
+
+void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, int32_t bandWidth,
+                      TColor secondColor, double radius)
+{
+    const TColor penColor = canvas.Pen.Color;
+    const int32_t penWidth = canvas.Pen.Width;
+    const TColor brushColor = canvas.Brush.Color();
+    canvas.Pen.Color = color;
+    canvas.Pen.Width = 1;
+    canvas.Brush.SetColor(color);
+    const double innerR = radius - bandWidth / 2.0;
+    const double outerR = radius + bandWidth / 2.0;
+    TPoint prevInner, prevOuter;
+    for (int step = 0; step < 12; ++step) {
+        const long double a = ((long double)joint.Direction - 110 + 20 * step) * DegToRadFactor;
+        const TPoint inner = PlanToScreen(PolarPoint(joint.X, joint.Y, innerR, double(a)));
+        const TPoint outer = PlanToScreen(PolarPoint(joint.X, joint.Y, outerR, double(a)));
+        // The colour switches at every angle, so the segments alternate, starting with `color`.
+        canvas.Brush.SetColor(canvas.Brush.Color() == secondColor ? color : secondColor);
+        if (step > 0)
+            canvas.Polygon({prevInner, prevOuter, outer, inner});
+        prevInner = inner;
+        prevOuter = outer;
+    }
+    canvas.Pen.Width = penWidth;
+    canvas.Pen.Color = penColor;
+    canvas.Brush.SetColor(brushColor);
+}
+
+void DrawPathTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double roadWidth, double size)
+{
+    const TColor penColor = canvas.Pen.Color;
+    const int32_t penWidth = canvas.Pen.Width;
+    canvas.Pen.Color = color;
+    canvas.Pen.Width = DRound((long double)size / 10 * ViewZoom);
+    const long double d = (long double)joint.Direction * DegToRadFactor;
+    const long double quarter = 90 * DegToRadFactor;
+    const long double wing = 135 * DegToRadFactor;
+    const TCoord e1 = PolarPoint(joint.X, joint.Y, roadWidth / 2, double(d + quarter));
+    const TCoord e2 = PolarPoint(joint.X, joint.Y, roadWidth / 2, double(d - quarter));
+    canvas.Polyline({PlanToScreen(PolarPoint(e1.X, e1.Y, size / 3, double(d + wing))),
+                     PlanToScreen(PolarPoint(e1.X, e1.Y, size / 3, double(d))),
+                     PlanToScreen(PolarPoint(e2.X, e2.Y, size / 3, double(d))),
+                     PlanToScreen(PolarPoint(e2.X, e2.Y, size / 3, double(d - wing)))});
+    canvas.Pen.Width = penWidth;
+    canvas.Pen.Color = penColor;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/types.h"
 #include "track/junction_point.h"
 
 class TRail;
@@ -38,3 +39,14 @@ void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRa
 /** Returns the address of the folder on the maker's web site that the warning links point into
  *  (ends with "pics/"); configurable as "PairWarningSite" in kavroplan.conf. */
 QString PairWarningFolder();
+
+class TCanvas;
+
+/** Draws the portal mark where a track enters a tunnel: eleven segments of a ring of radius R (mm)
+ *  and band width w round the joint, from Direction − 110° to + 110°, alternating between `color`
+ *  and `secondColor`, first and last in `color`. Pen and brush colours and pen width are restored. */
+void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, int32_t bandWidth,
+                      TColor secondColor, double radius);
+/** Draws the road version: a bar across the road (width `roadWidth` mm) `size` / 3 beyond the joint
+ *  with two wings; pen width size / 10 × zoom. Pen colour and width are restored. */
+void DrawPathTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double roadWidth, double size);

@@ -5,6 +5,7 @@
 
 #include "foundation/check.h"
 #include "foundation/geometry.h"
+#include "foundation/window_routines.h"
 #include "track/rail.h"
 
 namespace RailAccessoryImpl {
@@ -238,13 +239,17 @@ void TRail::GetAccessoryOutline(int32_t group, bool toScreen, TCoordsArr &outlin
         steps[0].Y += offset.Y;
         TJunctionPoint at = pivot;
         at.Direction = NormalizeAngle(turned ? pivot.Direction : pivot.Direction + r.Rotation);
-        TCoords polygon = r.Shape == asPolygon ? TransformCoords(steps, at.X, at.Y, at.Direction)
-                                               : ArcCoords(at, r.Shape, steps);
-        if (toScreen) {
-            for (TCoord &c : polygon) {
-                const TPoint s = PlanToScreen(c);
-                c = TCoord{double(s.X), double(s.Y)};
-            }
+        TCoords polygon;
+        if (!toScreen) {
+            polygon = r.Shape == asPolygon ? TransformCoords(steps, at.X, at.Y, at.Direction) : ArcCoords(at, r.Shape, steps);
+        } else {
+            TPoints points;
+            if (r.Shape == asPolygon)
+                points = CoordsToScreenPoints(steps, at.X, at.Y, at.Direction);
+            else
+                EllipseArcPoints(at, steps, r.Shape, points);
+            for (const TPoint &p : points)
+                polygon.push_back(TCoord{double(p.X), double(p.Y)});
         }
         outline.push_back(std::move(polygon));
     }
@@ -271,11 +276,3 @@ void TRail::GetAccessoryCorners(int32_t group, bool toScreen, double &minX, doub
         }
     }
 }
-
-// ---- drawing --------------------------------------------------------------------------------
-
-void TRail::DrawAccessories(TCanvas &canvas, int32_t drawFlags, bool ballastPass) {}
-void TRail::DrawAccessoriesOnTop(TCanvas &canvas, int32_t drawFlags) {}
-void TRail::DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopPass, bool ballastPass) {}
-void TRail::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width) {}
-

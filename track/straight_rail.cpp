@@ -5,6 +5,7 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "track/library_piece_source.h"
+#include "track/rail_file_lines.h"
 
 namespace StraightRailImpl {
 
@@ -174,13 +175,15 @@ double TStraightRail::RouteLength(int32_t route)
     return GetLength();
 }
 
+// Texts are cleaned once more here, so that no name or part number can break the line.
 void TStraightRail::WriteDefinition(QString &out) const
 {
     if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + LibraryRef + QStringLiteral("}\r\n");
+        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + QStringLiteral("}\r\n");
         return;
     }
-    out += DefinitionClassName() + QLatin1Char('|') + Name + QLatin1Char('|') + PartNumber + QLatin1Char('|') +
+    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') + CleanPlanText(PartNumber) +
+           QLatin1Char('|') +
            FloatToStrG(Length) + QStringLiteral("\r\n");
 }
 

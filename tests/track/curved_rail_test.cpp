@@ -9,6 +9,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
+#include "foundation/plan_preferences.h"
 #include "mainwindow/view_state.h"
 #include "tests/track/fake_library_reader.h"
 #include "track/library_piece_source.h"
@@ -75,6 +76,7 @@ protected:
     void SetUp() override
     {
         ResetViewState();
+        ResetPlanPreferences();
         ResetRailServices();
         ResetLibraryPieceSource();
     }
@@ -111,6 +113,7 @@ TEST(TCurvedRail, RadiusThreeSixtyThirtyDegreesEndsWhereTheGeometrySays)
 
 TEST(TCurvedRail, TwelveCurvesCloseTheCircle)
 {
+    ResetPlanPreferences();
     for (uint8_t hand : {0, 1}) {
         SCOPED_TRACE(int(hand));
         std::vector<std::unique_ptr<TCurvedRail>> pieces;
@@ -136,6 +139,7 @@ TEST(TCurvedRail, TwelveCurvesCloseTheCircle)
 
 TEST(TCurvedRail, OvalOfTwoHalfCirclesAndTwoStraightsCloses)
 {
+    ResetPlanPreferences();
     std::vector<std::unique_ptr<TRail>> pieces;
     pieces.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), H0(), Start(0, 0, 0), 345.6, false));
     for (int half = 0; half < 2; ++half) {
@@ -396,6 +400,7 @@ TEST_F(CurvedRailFixture, MirrorWithCounterpartTakesItsAccessoriesAndSwapsNames)
 
 TEST(TCurvedRail, CopyKeepsGeometryHandAndStartJoint)
 {
+    ResetPlanPreferences();
     const auto curve = Curve(360, 30, 0, Start(0, 0, 0, 3));
     const auto other = std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), H0(), Next(*curve), 10, true);
     curve->ChangeStartJoint(1);
@@ -529,6 +534,7 @@ TEST(TCurvedRail, DefinitionLinesMatchGoldenText)
         {437.5, 15.25, 1, QString(), QStringLiteral("TCurvedRail|R1|24130|437.5|15.25|1\r\n")},
         {360, 390, 1, QString(), QStringLiteral("TCurvedRail|R1|24130|360|30|1\r\n")},
         {360, 30, 0, QStringLiteral("fleisch.lib;22214"), QStringLiteral("{fleisch.lib;22214}\r\n")},
+        {360, 30, 0, QStringLiteral("x|y\n"), QStringLiteral("{x/y }\r\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

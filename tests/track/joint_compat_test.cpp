@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/recording_canvas.h"
 #include "tests/scripted_message_box.h"
 #include "tests/track/test_rail.h"
 
@@ -162,6 +163,41 @@ TEST_F(TJointCompat, HalfWidthFollowsPathAndDisplaySettings)
     EXPECT_EQ(rail.HalfWidth(), 15);
     rail.Metrics.IsPath = 1;
     EXPECT_EQ(rail.HalfWidth(), 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TJointCompat, TunnelPortalAlternatesElevenSegments)
+{
+    TRecordingCanvas canvas;
+    canvas.Pen.Color = clGreen;
+    canvas.Pen.Width = 2;
+    canvas.Brush.SetColor(clYellow);
+    ViewZoom = 2;
+    DrawTunnelPortal(canvas, TrackTest::J(100, 100, 0), clBlack, 4, clSilver, 24.75);
+    const std::vector<TCanvasCall> segments = canvas.CallsOf(TCanvasPrimitive::Polygon);
+    ASSERT_EQ(segments.size(), 11u);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(segments[i].Brush.Color(), i % 2 == 0 ? clBlack : clSilver);
+        EXPECT_EQ(segments[i].Pen.Color, clBlack);
+    }
+    // The ring runs round the far side of the joint: its middle lies along the joint's direction.
+    EXPECT_GT(segments[5].Points[0].X, PlanToScreen(100, 100).X);
+    EXPECT_EQ(canvas.Pen.Color, clGreen);
+    EXPECT_EQ(canvas.Pen.Width, 2);
+    EXPECT_EQ(canvas.Brush.Color(), clYellow);
+
+    canvas.ClearCalls();
+    DrawPathTunnelPortal(canvas, TrackTest::J(100, 100, 0), clRed, 40, 30);
+    const std::vector<TCanvasCall> bars = canvas.CallsOf(TCanvasPrimitive::Polyline);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].Pen.Width, 6);
+    EXPECT_EQ(bars[0].Points[1], PlanToScreen(110, 120));
+    EXPECT_EQ(bars[0].Points[2], PlanToScreen(110, 80));
+    EXPECT_EQ(canvas.Pen.Color, clGreen);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/geometry.h"
+#include "foundation/plan_preferences.h"
 #include "mainwindow/view_state.h"
 #include "tests/track/fake_library_reader.h"
 #include "track/library_piece_source.h"
@@ -49,6 +50,7 @@ protected:
     void SetUp() override
     {
         ResetViewState();
+        ResetPlanPreferences();
         ResetRailServices();
         ResetLibraryPieceSource();
         Piece = Straight(200, Start(10, 20, 0, 4));
@@ -120,6 +122,7 @@ TEST(TStraightRail, PlacesBothJointsFromTheStartRecord)
 
 TEST(TStraightRail, ConnectingConstructorLinksBothPieces)
 {
+    ResetPlanPreferences();
     const auto first = Straight(100);
     TJunctionPoint end = first->Joints[1];
     end.Direction = first->Joints[1].Direction; // leaves the free end outward
@@ -358,6 +361,7 @@ TEST(TStraightRail, MirrorWithCounterpartTakesItsAccessoriesAndSwapsNames)
 
 TEST(TStraightRail, CopiesAreIndependentAndClosedEndsLinkToTheCopy)
 {
+    ResetPlanPreferences();
     const auto other = Straight(10, Start(-10, 0, 0, 5));
     const auto stop = std::make_unique<TStraightEndRail>(QStringLiteral("Buffer"), QStringLiteral("B1"), H0(),
                                                          Start(0, 0, 0, 5), 40, false);
@@ -466,6 +470,9 @@ TEST(TStraightRail, DefinitionLinesMatchGoldenText)
     cases.push_back({std::make_unique<TStraightEndRail>(QStringLiteral("X"), QStringLiteral("1"), H0(),
                                                         Start(0, 0, 0), 5, false),
                      QStringLiteral("roco.lib;61110"), QStringLiteral("{roco.lib;61110}\r\n")});
+    cases.push_back({std::make_unique<TStraightRail>(QStringLiteral("A|B\r\nC"), QStringLiteral("[1]\""), H0(),
+                                                     Start(0, 0, 0), 64.5, false),
+                     QString(), QStringLiteral("TStraightRail|A/B  C|[1)'|64.5\r\n")});
     for (Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         c.piece->LibraryRef = c.libraryRef;
