@@ -183,6 +183,7 @@ TPlanReadResult TPlanTextReader::Run()
         Result.Ok = false;
         Result.Error = e.Message;
     }
+    Result.HeightsRead = Target.HeightsRead;
     return Result;
 }
 

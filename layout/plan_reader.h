@@ -61,6 +61,7 @@ struct TPlanReadResult {
     bool EndedEarly = false;      ///< a message ended the read (empty file, header, newer version, …)
     QString Error;                ///< the error's message
     int32_t DataVersion = 0;      ///< version of the text (a·1000 + b·100 + c), 0 when none was read
+    bool HeightsRead = false;     ///< an RH line was read: the view is to show track heights
 };
 
 /** Reads plan text lines. Messages that end a read are shown here (error boxes); errors are returned.

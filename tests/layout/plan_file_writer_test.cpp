@@ -30,6 +30,7 @@ TEST_F(TPlanFileTest, PlanTextRoundTripsThroughFilesUnchanged)
 
     const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(first.HeightsRead);
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
     // What the reader made of the fixture.
