@@ -44,8 +44,9 @@ TEST_F(TPlanFileTest, VersionLinesAreAcceptedOrRefused)
         EXPECT_EQ(r.Ok, c.ok);
         EXPECT_EQ(r.ConversionError, c.conversion);
         EXPECT_EQ(r.EndedEarly, c.endedEarly);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(r.DataVersion, c.version);
+        }
         // A refused version ends the read before the piece; an accepted one reads it.
         EXPECT_EQ(target.Pieces.size(), c.ok && !c.endedEarly ? 1u : 0u);
         EXPECT_EQ(Box.Shown.size(), c.ok && !c.endedEarly ? 0u : 1u);
