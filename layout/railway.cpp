@@ -6,7 +6,7 @@
 #include "foundation/check.h"
 
 TRailway *Railway = nullptr;
-double LibrarySleeperWidth = 0;
+// LibrarySleeperWidth is defined with ParseLibSleeperWidth in foundation/library_routines.cpp.
 double DefaultTrackWidth = 0;
 
 void ResetRailwayGlobals()

@@ -1,0 +1,43 @@
+#include "layout/kept_figure_record.h"
+
+#include "foundation/check.h"
+
+TKeptFigureRecord::TKeptFigureRecord(QStringList lines) : RecordLines(std::move(lines)) {}
+
+QString TKeptFigureRecord::RecordText() const
+{
+    QString text;
+    for (const QString &line : RecordLines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+TCoord TKeptFigureRecord::GetPoint(int32_t) const
+{
+    throw EKavroError(QStringLiteral("Range check error"));
+}
+
+std::unique_ptr<TFigure> TKeptFigureRecord::CreateCopy() const
+{
+    auto copy = std::make_unique<TKeptFigureRecord>(RecordLines);
+    copy->Layer = Layer;
+    copy->Selected = Selected;
+    copy->Grounded = Grounded;
+    copy->GroundInside = GroundInside;
+    return copy;
+}
+
+void TKeptFigureRecord::GetBounds(double &minX, double &minY, double &maxX, double &maxY) const
+{
+    minX = minY = maxX = maxY = 0;
+}
+
+bool IsFigureKey(const QString &key)
+{
+    static const char *keys[] = {"TFigRect", "TFigHCylinder", "TFigRamp", "TFigVCylinder", "TFigRoof",
+                                 "TFigPolygon", "TFigText2D", "TFigGroup", "TFigAcc"};
+    for (const char *k : keys)
+        if (key == QLatin1String(k))
+            return true;
+    return false;
+}

@@ -1,0 +1,499 @@
+#include "layout/piece_records.h"
+
+#include <cmath>
+
+#include <QStringList>
+
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "foundation/text_routines.h"
+#include "track/rail_file_lines.h"
+
+namespace PieceRecordsImpl {
+
+const QChar Bar = QLatin1Char('|');
+
+QString Num(long double x)
+{
+    const double d = double(x);
+    return FloatToStrG(std::isfinite(d) ? d : 0.0);
+}
+
+QString R(int digits, double x)
+{
+    return Num(RoundToDigits(digits, x));
+}
+
+[[noreturn]] void RangeError()
+{
+    throw EKavroError(QStringLiteral("Range check error"));
+}
+
+// An empty field takes the given value; any other text must convert.
+double NumberOr(const QString &field, double fallback, TDecimalSeparator separator)
+{
+    return field.isEmpty() ? fallback : ReadPlanNumber(field, separator);
+}
+
+uint8_t Flag(const QString &field)
+{
+    return field == QLatin1String("1") ? 1 : 0;
+}
+
+// The upper-case form of a text with the same length, so that positions found in it hold in the text.
+QString UpperSameLength(const QString &text)
+{
+    QString upper = text;
+    for (QChar &c : upper)
+        c = c.toUpper();
+    return upper;
+}
+
+// The values of a motion tag, split at ";"; a value that must be present and is missing or empty
+// makes the read fail, a missing optional one takes `fallback`.
+struct TMotionValues {
+    QStringList Items;
+    TDecimalSeparator Separator;
+    double Required(int index) const
+    {
+        if (index >= Items.size())
+            throw EConvertError(QStringLiteral("'' is not a valid floating point value"));
+        return ReadPlanNumber(Items.at(index), Separator);
+    }
+    double Optional(int index, double fallback) const
+    {
+        return index < Items.size() ? NumberOr(Items.at(index).trimmed(), fallback, Separator) : fallback;
+    }
+    // 3 for a word beginning with "P", 2 with "R", 1 with "T", 0 otherwise or when missing.
+    double Mode(int index) const
+    {
+        if (index >= Items.size())
+            return 0;
+        const QString word = Items.at(index).trimmed().toUpper();
+        if (word.startsWith(QLatin1Char('P')))
+            return 3;
+        if (word.startsWith(QLatin1Char('R')))
+            return 2;
+        if (word.startsWith(QLatin1Char('T')))
+            return 1;
+        return 0;
+    }
+};
+
+void ParseMotionTags(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
+{
+    auto values = [&](const char *key) {
+        return TMotionValues{ExtractTagValue(QLatin1String(key), text).split(QLatin1Char(';')), separator};
+    };
+    auto present = [&](const char *key) { return !ExtractTagValue(QLatin1String(key), text).isEmpty(); };
+    if (present("[RCR=")) {
+        const TMotionValues v = values("[RCR=");
+        r.MotionKind = 0;
+        r.Motion = {v.Required(0), 0};
+    }
+    if (present("[RCRT=")) {
+        const TMotionValues v = values("[RCRT=");
+        r.MotionKind = 1;
+        r.Motion = {v.Required(0), v.Optional(1, 0), v.Optional(2, 0), 0};
+    }
+    if (present("[RCTXY=")) {
+        const TMotionValues v = values("[RCTXY=");
+        r.MotionKind = 2;
+        r.Motion = {v.Required(0), v.Required(1), v.Required(2), v.Optional(3, 0),
+                    0,             v.Optional(4, 0), v.Optional(5, 0), v.Mode(6)};
+    }
+    if (present("[RCTLT=")) {
+        const TMotionValues v = values("[RCTLT=");
+        if (v.Items.size() < 7 || v.Items.at(6).trimmed().isEmpty())
+            throw EConvertError(QStringLiteral("'' is not a valid floating point value"));
+        r.MotionKind = 3;
+        r.Motion = {v.Required(0), v.Required(1), v.Required(2), v.Required(3), 0,
+                    v.Required(4), v.Required(5), v.Mode(6),     v.Optional(7, 1), v.Optional(8, 0),
+                    v.Optional(9, 0)};
+    }
+}
+
+void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
+{
+    TRailAccessoryTexture &t = r.Texture;
+    t = TRailAccessoryTexture();
+    const QString value = ExtractTagValue(QStringLiteral("[TEX="), text);
+    if (value.isEmpty())
+        return;
+    const QStringList items = value.split(QLatin1Char(';'));
+    t.Name = items.at(0);
+    int i = 1;
+    auto more = [&] { return i < items.size(); };
+    auto number = [&] { return ReadPlanNumber(items.at(i++), separator); };
+    for (double &v : t.TextureOffset)
+        if (more())
+            v = number();
+    for (double &v : t.TextureScale)
+        if (more())
+            v = number();
+    if (more())
+        t.ImageBrightness = float(number());
+    if (more())
+        t.ImageGamma = float(number());
+    if (more())
+        t.EmissionColor = ParseColorName(items.at(i++).trimmed());
+    if (more())
+        t.MappingMode = ReadPlanInteger(items.at(i++));
+    if (t.MappingMode != 0)
+        for (double &v : t.Planes)
+            if (more())
+                v = number();
+}
+
+} // namespace PieceRecordsImpl
+
+double ReadPlanNumber(const QString &text, TDecimalSeparator separator)
+{
+    const QString trimmed = text.trimmed();
+    std::optional<double> value;
+    // With "." a "," is no separator (the plan file is read again with "," then); with "," either is.
+    if (separator == TDecimalSeparator::Comma || !trimmed.contains(QLatin1Char(',')))
+        value = TryStrToFloat(trimmed);
+    if (!value || !std::isfinite(*value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text.left(64)));
+    return *value;
+}
+
+int32_t ReadPlanInteger(const QString &text)
+{
+    if (auto value = TryStrToInt(text.trimmed()))
+        return *value;
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text.left(64)));
+}
+
+// ---- writers ----
+
+QString WriteMetricsLine(const TRail &piece)
+{
+    using namespace PieceRecordsImpl;
+    const TRailMetrics &m = piece.Metrics;
+    QString centre = QString::number(m.HasCenterRail);
+    if (m.TrackOffset != 0)
+        centre += QLatin1Char(';') + Num(m.TrackOffset);
+    if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
+        if (m.TrackOffset == 0)
+            centre += QStringLiteral(";0");
+        centre += QLatin1Char(';') + Num(m.SecondTrackOffset) + QLatin1Char(';') + Num(m.SecondTrackWidth);
+    }
+    const QStringList fields = {QStringLiteral("RM"),     R(3, m.Gauge),         R(3, m.Scale),
+                                R(3, m.RailWidth),       R(3, m.RailHeight),    R(3, m.SleeperWidth),
+                                R(3, m.SleeperHeight),   R(3, m.SleeperDepth),  R(3, m.SleeperOption),
+                                CleanPlanText(m.Producer), CleanPlanText(m.ScaleName), centre,
+                                QString::number(m.IsPath ? 1 : 0)};
+    return fields.join(Bar);
+}
+
+QString WriteStartPointLine(const TRail &piece)
+{
+    using namespace PieceRecordsImpl;
+    if (piece.JointCount() == 0)
+        return QStringLiteral("SP|0|0|0|0");
+    const TJunctionPoint &j = piece.Joints.front();
+    return QStringLiteral("SP|") + R(4, j.X) + Bar + R(4, j.Y) + Bar + R(4, NormalizeAngle(j.Direction - 180)) +
+           Bar + QString::number(j.Structure);
+}
+
+QString WriteHeightsLine(const TRail &piece)
+{
+    using namespace PieceRecordsImpl;
+    bool any = false;
+    for (const TJunctionPoint &j : piece.Joints)
+        any = any || j.Z != 0;
+    if (!any)
+        return QString();
+    QString line = QStringLiteral("RH");
+    for (const TJunctionPoint &j : piece.Joints)
+        line += Bar + R(2, j.Z);
+    for (const TJunctionPoint &j : piece.Joints)
+        line += Bar + QString::number(j.Support);
+    return line;
+}
+
+QString WriteGapCodesLine(const TRail &piece)
+{
+    bool any = false;
+    for (const TJunctionPoint &j : piece.Joints)
+        any = any || j.GapCode != 0;
+    if (!any)
+        return QString();
+    QString line = QStringLiteral("RG");
+    for (const TJunctionPoint &j : piece.Joints)
+        line += PieceRecordsImpl::Bar + QString::number(int8_t(j.GapCode));
+    return line;
+}
+
+// The extendable track and road pieces (TStretchRail, TStretchPath) answer true here; no other class
+// of the program is extendable.
+bool IsExtendablePiece(const TRail &)
+{
+    return false;
+}
+
+QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainMode)
+{
+    QString text;
+    piece.WriteDefinition(text);
+    // A piece without a definition line would hand its attribute lines to the piece before it.
+    if (text.isEmpty())
+        return text;
+    const QString indent = QStringLiteral("  ");
+    const QString end = QStringLiteral("\r\n");
+    text += indent + WriteMetricsLine(piece) + end;
+    text += indent + WriteStartPointLine(piece) + end;
+    for (const QString &line : {WriteHeightsLine(piece), WriteGapCodesLine(piece)})
+        if (!line.isEmpty())
+            text += indent + line + end;
+    text += WritePieceAttributeLines(piece, wholePlan, trainMode, IsExtendablePiece(piece));
+    text += end;
+    return text;
+}
+
+// ---- readers ----
+
+uint16_t ParsePropFlags(const QString &text)
+{
+    const QString upper = text.toUpper();
+    const std::pair<uint16_t, const char *> tags[] = {
+        {TRailProp::TaO, "[TAO]"},        {TRailProp::BCR, "[BCR]"},        {TRailProp::NoRoadbed, "[-RB]"},
+        {TRailProp::NoSleepers, "[-TS]"}, {TRailProp::NoRoadbed2D, "[-RB2D]"}, {TRailProp::Cut, "[CO]"},
+        {TRailProp::Obsolete, "[OLD]"},   {TRailProp::Easement, "[FE]"},     {TRailProp::Deg90DC, "[90DC]"}};
+    uint16_t flags = 0;
+    for (const auto &[bit, tag] : tags)
+        if (upper.contains(QLatin1String(tag)))
+            flags |= bit;
+    return flags;
+}
+
+QString ExtractTagValue(const QString &key, const QString &text)
+{
+    const QString upper = PieceRecordsImpl::UpperSameLength(text);
+    const qsizetype at = upper.indexOf(key);
+    if (at < 0)
+        return QString();
+    qsizetype start = at + key.size();
+    QString terminator = QStringLiteral("]");
+    if (start < text.size() && (text.at(start) == QLatin1Char('"') || text.at(start) == QLatin1Char('\''))) {
+        terminator = QString(text.at(start)) + QLatin1Char(']');
+        ++start;
+    }
+    const qsizetype end = text.indexOf(terminator, start);
+    if (end < 0)
+        return QString();
+    return text.mid(start, end - start);
+}
+
+void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
+{
+    using namespace PieceRecordsImpl;
+    r.Hint = ExtractTagValue(QStringLiteral("[HINT="), text).trimmed();
+    r.DetailDistance = float(NumberOr(ExtractTagValue(QStringLiteral("[VD="), text), 0, separator));
+    const QString upper = UpperSameLength(text);
+    r.LightKind = upper.contains(QLatin1String("[LTF]"))   ? 1
+                  : upper.contains(QLatin1String("[LTB]")) ? 2
+                  : upper.contains(QLatin1String("[LTA]")) ? 3
+                                                           : 0;
+    const QString normals = ExtractTagValue(QStringLiteral("[NRM="), text);
+    r.NormalsMode = normals.isEmpty() ? char(0) : normals.at(0).toLatin1();
+    r.CircleStep = float(NumberOr(ExtractTagValue(QStringLiteral("[CPS="), text), 0, separator));
+    ParseMotionTags(text, r, separator);
+    r.ScaleList = ExtractTagValue(QStringLiteral("[RSC="), text).trimmed();
+    const QString group = ExtractTagValue(QStringLiteral("[GRP="), text);
+    const int32_t groupNumber = group.isEmpty() ? 0 : ReadPlanInteger(group);
+    if (groupNumber < 0 || groupNumber > 65535)
+        RangeError();
+    r.OptionGroup = uint16_t(groupNumber);
+    ParseTextureTag(text, r, separator);
+    auto has = [&](const char *tag) { return uint8_t(upper.contains(QLatin1String(tag)) ? 1 : 0); };
+    r.Movable = has("[MOV]");
+    r.FixedX = has("[FX]");
+    r.FixedY = has("[FY]");
+    r.Free = has("[FREE]");
+    r.Stb = has("[STB]");
+    r.Exclusive = has("[MEI]");
+    r.Flip = has("[FLP]");
+    r.NoOutlineFlag = has("[BWO]");
+}
+
+void ReadMetricsFields(QString rest, TRailMetrics &m, TDecimalSeparator separator)
+{
+    auto next = [&] { return ExtractToken(rest, QLatin1Char('|')); };
+    auto number = [&] { return ReadPlanNumber(next(), separator); };
+    const QString gauge = next();
+    m.Gauge = gauge == QLatin1String("44.45") ? 45.0 : ReadPlanNumber(gauge, separator);
+    m.Scale = number();
+    m.RailWidth = float(number());
+    m.RailHeight = float(number());
+    m.SleeperWidth = float(number());
+    m.SleeperHeight = float(number());
+    m.SleeperDepth = float(number());
+    m.SleeperOption = float(number());
+    m.Producer = next();
+    m.ScaleName = next();
+    QString centre = next();
+    m.IsPath = PieceRecordsImpl::Flag(next());
+    m.TrackOffset = 0;
+    m.SecondTrackOffset = 0;
+    m.SecondTrackWidth = 0;
+    if (centre.indexOf(QLatin1Char(';')) < 1) {
+        m.HasCenterRail = PieceRecordsImpl::Flag(centre);
+        return;
+    }
+    m.HasCenterRail = PieceRecordsImpl::Flag(ExtractToken(centre, QLatin1Char(';')));
+    m.TrackOffset = float(ReadPlanNumber(ExtractToken(centre, QLatin1Char(';')), separator));
+    m.SecondTrackOffset = float(PieceRecordsImpl::NumberOr(ExtractToken(centre, QLatin1Char(';')), 0, separator));
+    m.SecondTrackWidth = float(PieceRecordsImpl::NumberOr(centre, 0, separator));
+}
+
+void ReadStartPointFields(QString rest, TJunctionPoint &record, TDecimalSeparator separator)
+{
+    auto next = [&] { return ExtractToken(rest, QLatin1Char('|')); };
+    record.X = ReadPlanNumber(next(), separator);
+    record.Y = ReadPlanNumber(next(), separator);
+    record.Direction = ReadPlanNumber(next(), separator);
+    record.Z = 0;
+    const QString structure = next();
+    // The mark is 0 none, 1 tunnel, 2 bridge; other values of a damaged file would select nothing.
+    record.Structure = structure.isEmpty() ? 0 : uint8_t(std::clamp(ReadPlanInteger(structure), 0, 2));
+}
+
+void ApplyHeightsFields(QString rest, TRail &piece, TDecimalSeparator separator)
+{
+    TJunctionPoint joint;
+    for (int32_t i = 0; i < piece.JointCount(); ++i) {
+        piece.GetJoint(i, joint);
+        joint.Z = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), separator);
+        piece.SetJoint(i, joint);
+    }
+    const bool supportsGiven = !rest.isEmpty();
+    for (int32_t i = 0; i < piece.JointCount(); ++i) {
+        piece.GetJoint(i, joint);
+        if (supportsGiven)
+            joint.Support = uint8_t(std::clamp(ReadPlanInteger(ExtractToken(rest, QLatin1Char('|'))), 0, int(spFloat)));
+        else
+            joint.Support = joint.Z != 0 ? spSolid : spNone;
+        piece.SetJoint(i, joint);
+    }
+}
+
+void ApplyGapCodesFields(QString rest, TRail &piece)
+{
+    TJunctionPoint joint;
+    for (int32_t i = 0; i < piece.JointCount(); ++i) {
+        const int32_t code = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
+        if (code < -128 || code > 127)
+            PieceRecordsImpl::RangeError();
+        piece.GetJoint(i, joint);
+        joint.GapCode = uint8_t(int8_t(code));
+        piece.SetJoint(i, joint);
+    }
+}
+
+TColor ReadColorField(QString rest)
+{
+    return ReadPlanInteger(QLatin1Char('$') + ExtractToken(rest, QLatin1Char('|')).trimmed());
+}
+
+void ApplyMirrorFields(QString rest, TRail &piece)
+{
+    piece.SetMirrorName(ExtractToken(rest, QLatin1Char('|')).trimmed());
+    piece.SetMirrorPartNumber(ExtractToken(rest, QLatin1Char('|')));
+    piece.SetMirrorLibrary(ExtractToken(rest, QLatin1Char('|')));
+}
+
+bool IsAccessoryKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("TRailAccessory")) || key.startsWith(QLatin1String("TSubAccessory"));
+}
+
+void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, TRailAccessory &r,
+                         TDecimalSeparator separator)
+{
+    using PieceRecordsImpl::Flag;
+    using PieceRecordsImpl::NumberOr;
+    r.Selected = 0;
+    r.Picked = 0;
+    r.TurnOnCross = 1;
+    r.Exclusive = 0;
+    r.OptionGroup = 0;
+    r.DetailDistance = 0;
+    r.LightKind = 0;
+    r.Motion.clear();
+
+    QString f[33];
+    for (int i = 1; i <= 32; ++i)
+        f[i] = ExtractToken(rest, QLatin1Char('|'));
+    auto number = [&](int i, double fallback) { return NumberOr(f[i], fallback, separator); };
+
+    r.Name = f[1].trimmed();
+    r.Kind = f[2];
+    r.Fixed = Flag(f[3]);
+    r.ColourText2D = f[4];
+    r.Colour2D = -1;
+    r.FillColourText = f[5];
+    r.FillColour = -1;
+    r.Rotation = number(6, 0);
+    r.OtherSide = Flag(f[7]);
+    r.OnTop = Flag(f[8]);
+    r.Points = StrToCoords(f[9]);
+    // A fixed group is always switched on.
+    r.Enabled = f[10].isEmpty() ? r.Fixed : (r.Fixed == 1 ? 1 : Flag(f[10]));
+    r.Show2D = r.Points.empty() ? 0 : (f[11].isEmpty() ? 1 : Flag(f[11]));
+    r.Show3D = Flag(f[12]);
+    r.Elevation = number(13, 0);
+    r.Height = number(14, 0);
+    r.TiltA = number(15, 0);
+    r.TiltB = number(16, 0);
+    r.Yaw = number(17, 0);
+    r.Colour3D = f[18];
+    r.EmissionText = f[19];
+    r.SpareFlag = Flag(f[20]);
+    r.FollowPitch = Flag(f[21]);
+    r.FollowRoll = Flag(f[22]);
+    r.FollowTurn = Flag(f[23]);
+    r.Upright = Flag(f[24]);
+    ParseAccessoryTags(f[25], r, separator);
+    r.Scale = number(26, 0);
+    r.PreviewX = float(number(27, 0));
+    r.PreviewY = float(number(28, 0));
+    r.PreviewZoom = float(number(29, 1));
+    r.VehicleValue = float(number(30, 0));
+    r.TexScale2 = float(number(31, r.Scale));
+    r.PreviewTurn = float(number(32, r.Yaw));
+
+    const bool sub = key.startsWith(QLatin1String("TSubAccessory"));
+    const QString word = key.mid(sub ? 13 : 14);
+    static const std::pair<const char *, std::pair<uint8_t, uint8_t>> shapes[] = {
+        {"Cut", {asPolygon, 1}},        {"Circle", {asCircle, 0}},     {"CircleCut", {asCircle, 1}},
+        {"Cone", {asCone, 0}},          {"Sphere", {asSphere, 0}},     {"Pro2D", {asProfile2D, 0}},
+        {"Pro3D", {asProfile3D, 0}},    {"SpinObj", {asRevolution, 0}}};
+    r.Shape = asPolygon;
+    r.Continue = 0;
+    for (const auto &[suffix, shape] : shapes)
+        if (word == QLatin1String(suffix)) {
+            r.Shape = shape.first;
+            r.Continue = shape.second;
+        }
+    if (dataVersion < 930 && sub)
+        r.Yaw = 0;
+}
+
+void AttachAccessory(TRail &piece, const QString &key, const TRailAccessory &record)
+{
+    if (!key.startsWith(QLatin1String("TSubAccessory"))) {
+        piece.AddAccessoryGroup(record, false);
+        return;
+    }
+    if (piece.AccessoryGroupCount() == 0)
+        return;
+    TRailAccessory sub = record;
+    if (!IsSystemAccessoryText(sub.Name))
+        sub.Name.clear();
+    if (!IsSystemAccessoryText(sub.Kind))
+        sub.Kind.clear();
+    piece.AppendAccessory(sub, false);
+}

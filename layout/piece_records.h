@@ -1,0 +1,91 @@
+#pragma once
+/** @file piece_records.h Piece records in plan text: the metrics, start-point, height and gap lines a
+ *  piece gets from the plan writer, the whole record of one piece, and the readers that apply each
+ *  attribute line (and accessory line) to the piece the plan reader made last. */
+#include <cstdint>
+
+#include <QString>
+
+#include "track/junction_point.h"
+#include "track/rail.h"
+
+/** Which decimal separator the numbers of one read carry. */
+enum class TDecimalSeparator : uint8_t {
+    Dot,  ///< "." only: library files, clipboard text, the first read of a plan file
+    Comma ///< "," (a "." is still taken): the second read of a plan file that failed with "."
+};
+
+/** Returns the number a plan-text field holds. Surrounding blanks are allowed; an empty field, a text
+ *  that is not a number and a value that is not finite do not convert.
+ *  @throws EConvertError when the field does not convert */
+double ReadPlanNumber(const QString &text, TDecimalSeparator separator);
+/** Returns the integer a plan-text field holds (decimal, or "$" and hexadecimal digits).
+ *  @throws EConvertError when the field does not convert */
+int32_t ReadPlanInteger(const QString &text);
+
+// ---- writers (each returns the line without indent and line end; empty = left out) ----
+
+/** Returns the RM line: gauge, scale and the six sizes rounded to 3 decimals, producer, scale name,
+ *  the centre-rail field and the path flag. */
+QString WriteMetricsLine(const TRail &piece);
+/** Returns the SP line: joint 0's X and Y, the placement direction (outward direction − 180°, reduced
+ *  into [0, 360)), all rounded to 4 decimals, and joint 0's Structure byte. */
+QString WriteStartPointLine(const TRail &piece);
+/** Returns the RH line: every joint's height rounded to 2 decimals, then every joint's support kind;
+ *  empty when every height is 0. */
+QString WriteHeightsLine(const TRail &piece);
+/** Returns the RG line: every joint's gap code as a signed byte; empty when every gap code is 0. */
+QString WriteGapCodesLine(const TRail &piece);
+/** Returns whether the piece is an extendable track or road piece, which writes its accessory lines
+ *  even when it comes from a library. */
+bool IsExtendablePiece(const TRail &piece);
+/** Returns the whole record of one piece as the plan writers emit it: the definition line, the
+ *  attribute lines indented by two blanks, each ended by CR LF, and an empty line.
+ *  @param wholePlan false for a copied selection, which carries no layer lines
+ *  @param trainMode the simulation mode is on: the active route is written */
+QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainMode);
+
+// ---- readers (each takes the rest of the line after the key and its "|") ----
+
+/** Returns the property flags named by the RP tags found anywhere in the text, in any letter case. */
+uint16_t ParsePropFlags(const QString &text);
+/** Returns the value of the tag that begins with `key` (upper case, such as "[HINT="): the text after
+ *  the key up to "]" — or, when it starts with a double quote or an apostrophe, up to the same quote
+ *  followed by "]" — without the opening quote; empty when the tag is missing or unterminated. The key
+ *  matches in any letter case; the value keeps its case. */
+QString ExtractTagValue(const QString &key, const QString &text);
+/** Fills the tag-carried fields of an accessory record from the tag field of its line.
+ *  @throws EConvertError for a tag number that does not convert or a motion tag missing a value
+ *  @throws EKavroError ("Range check error") for a "[GRP=" value outside 0–65535 */
+void ParseAccessoryTags(const QString &text, TRailAccessory &record, TDecimalSeparator separator);
+/** Reads the fields of an RM line into a metrics record; a gauge written "44.45" is read as 45.
+ *  @throws EConvertError for a number that does not convert */
+void ReadMetricsFields(QString rest, TRailMetrics &metrics, TDecimalSeparator separator);
+/** Reads an SP line into the reader's junction record: X, Y, the placement direction, Z 0 and the
+ *  Structure byte (0 when missing or empty; clamped to 0–2).
+ *  @throws EConvertError for a number that does not convert */
+void ReadStartPointFields(QString rest, TJunctionPoint &record, TDecimalSeparator separator);
+/** Applies an RH line: one height per joint, then, when fields remain, one support kind per joint
+ *  (clamped to 0–4), else support 1 exactly for the joints above or below 0.
+ *  @throws EConvertError when a joint's field is missing or does not convert */
+void ApplyHeightsFields(QString rest, TRail &piece, TDecimalSeparator separator);
+/** Applies an RG line: one gap code per joint, −128 to 127.
+ *  @throws EConvertError for a missing or bad field; EKavroError ("Range check error") out of range */
+void ApplyGapCodesFields(QString rest, TRail &piece);
+/** Returns the colour of an RC line (hexadecimal digits). @throws EConvertError when it does not convert */
+TColor ReadColorField(QString rest);
+/** Applies an IR line: mirror counterpart name (trimmed), part number and library. */
+void ApplyMirrorFields(QString rest, TRail &piece);
+
+/** Returns whether a line key is an accessory line ("TRailAccessory…" or "TSubAccessory…"). */
+bool IsAccessoryKey(const QString &key);
+/** Reads one accessory line into the reader's work record: the selection and per-line fields are
+ *  reset, the 32 fields are read (missing fields read as empty), the shape and cut flag come from the
+ *  keyword, and a sub-accessory line of a file older than data version 930 gets Yaw 0.
+ *  @throws EConvertError, EKavroError as ParseAccessoryTags and for a number field that does not convert */
+void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, TRailAccessory &work,
+                         TDecimalSeparator separator);
+/** Attaches a read accessory record to a piece: a "TRailAccessory" line starts a new group; a
+ *  "TSubAccessory" line is appended to the last group with its name and kind cleared unless they are
+ *  system texts, and is dropped when the piece has no group. */
+void AttachAccessory(TRail &piece, const QString &key, const TRailAccessory &record);

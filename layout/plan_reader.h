@@ -1,0 +1,91 @@
+#pragma once
+/** @file plan_reader.h The one reader of plan text: plan files into the plan document, track library
+ *  files into prototype pieces, clipboard text into added, selected objects of the open plan. */
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "figures/figure.h"
+#include "foundation/types.h"
+#include "layout/piece_records.h"
+#include "layout/railway_observer.h"
+#include "track/rail.h"
+
+class TRailway;
+
+/** What a read makes of the text. */
+enum class TPlanReadMode : uint8_t {
+    Plan = 0,    ///< a plan file into the plan document
+    Library = 1, ///< a track library file into prototype pieces
+    Paste = 2    ///< clipboard text into added, selected objects
+};
+
+/** The settings of one read. */
+struct TPlanReadOptions {
+    TPlanReadMode Mode = TPlanReadMode::Plan;
+    TDecimalSeparator Separator = TDecimalSeparator::Dot;
+    bool KeepLayers = false;           ///< paste: figures keep the layers of their L# lines
+    int32_t ActiveLayer = 0;           ///< paste: the layer pasted objects go to
+    TLayers StartLayers;               ///< the layer list layer lines extend (empty: one layer)
+    TRailMetrics LibraryMetrics;       ///< library: the current library's metrics
+    bool LibraryMaskedCenterRail = false; ///< library: its centre rail is masked ("[BCR]" on every piece)
+    QString FileName;                  ///< named in messages; empty for clipboard text
+};
+
+/** One figure a read made, with its place relative to the track layer. */
+struct TReadFigure {
+    std::unique_ptr<TFigure> Figure;
+    bool AboveTracks = false; ///< the "# -TL-" line came before it
+};
+
+/** What a read produced. Objects made before an early end or an error stay here. */
+struct TPlanReadTarget {
+    std::vector<std::unique_ptr<TRail>> Pieces;   ///< in text order
+    std::vector<TReadFigure> Figures;             ///< in text order
+    std::optional<TBackgroundRec> Background;     ///< a "BI" line was read
+    std::optional<TPoints> Baseboard;             ///< a "BB" line was read (whole plan mm)
+    TLayers Layers;                               ///< the layer list after the layer lines
+    int32_t ActiveLayer = 0;                      ///< the layer a state 2 named
+    bool LayersRead = false;                      ///< a layer line was read
+    bool HeightsRead = false;                     ///< an RH line was read: track heights are to be shown
+};
+
+/** How a read ended. */
+struct TPlanReadResult {
+    bool Ok = true;               ///< false: an error left the read (Error holds its message)
+    bool ConversionError = false; ///< the error was a number that did not convert
+    bool EndedEarly = false;      ///< a message ended the read (empty file, header, newer version, …)
+    QString Error;                ///< the error's message
+    int32_t DataVersion = 0;      ///< version of the text (a·1000 + b·100 + c), 0 when none was read
+    bool HeightsRead = false;     ///< an RH line was read: the view is to show track heights
+};
+
+/** Reads plan text lines. Messages that end a read are shown here (error boxes); errors are returned.
+ *  In library and paste mode a number that does not convert also shows its message. */
+TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options, TPlanReadTarget &target);
+/** Reads a plan or library file (a library only with the extension ".lib"); a file that cannot be
+ *  read reads as empty. */
+TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &options, TPlanReadTarget &target);
+/** Returns the lines of plan-file bytes (UTF-8, else Windows-1252 byte by byte). */
+QStringList PlanTextLines(const QByteArray &bytes);
+
+/**
+ * Clears the plan and its history and reads a plan file into it: with "." first, and, when a number
+ * does not convert, once more with ","; after a second failure the plan is cleared again and "Wrong
+ * file format." is shown. Other errors are shown with their message; the plan keeps what was read.
+ * Then the plan is relinked and its first snapshot replaced.
+ * @return the result of the last read
+ */
+TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName);
+/** Reads the plan's PlanText in paste mode: pieces and figures are added selected on the active
+ *  layer (figures keep their own layers with keepLayers); nothing is offset. */
+TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers);
+
+/** Lines nested by library references and includes may go this deep. */
+constexpr int32_t MaxReferenceDepth = 16;
+/** Figure groups may nest this deep. */
+constexpr int32_t MaxFigureGroupDepth = 16;

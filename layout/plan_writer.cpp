@@ -1,0 +1,293 @@
+#include "layout/plan_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include "foundation/geometry.h"
+#include "foundation/library_routines.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/plan_preferences.h"
+#include "layout/kept_figure_record.h"
+#include "layout/named_pictures.h"
+#include "layout/piece_records.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_file_state.h"
+#include "layout/railway.h"
+#include "track/rail_file_lines.h"
+#include "track/rail_services.h"
+
+namespace PlanWriterImpl {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString Num(double x)
+{
+    return FloatToStrG(std::isfinite(x) ? x : 0.0);
+}
+
+// The embedded pictures of the textures the piece records named, each once, in name order.
+QString PictureBlocks()
+{
+    QStringList names;
+    for (const QString &texture : UsedTextureNames) {
+        const QString name = texture.section(QLatin1Char('.'), 0, 0);
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    names.sort();
+    QString text;
+    for (const QString &name : names) {
+        const TNamedPicture *picture = FindNamedPicture(name);
+        const TPictureControl control{name, picture ? picture->Data : QByteArray()};
+        text += ImageToText(picture ? &control : nullptr) + CrLf;
+    }
+    return text;
+}
+
+QString TrainBlocks(const QStringList &lines)
+{
+    QString text;
+    bool open = false;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("TTrain")) && open)
+            text += CrLf;
+        text += line + CrLf;
+        open = true;
+    }
+    if (open)
+        text += CrLf;
+    return text;
+}
+
+[[nodiscard]] TPlanSaveResult Failed(const QString &text)
+{
+    return TPlanSaveResult{-1, text};
+}
+
+bool SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes the bytes beside the target, checks what reached the disk and renames it over the target.
+TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes)
+{
+    const QFileInfo target(fileName);
+    if (target.exists() && (target.isDir() || !target.isWritable()))
+        return Failed(QStringLiteral("Cannot create file \"%1\". Access denied.").arg(fileName));
+    QTemporaryFile temp(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(true);
+    if (!temp.open())
+        return Failed(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, temp.errorString()));
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        return Failed(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, temp.errorString()));
+    const QFileDevice::Permissions permissions =
+        target.exists() ? target.permissions()
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    temp.setPermissions(permissions);
+    temp.close();
+    const QString written = temp.fileName();
+    if (QFileInfo(written).size() != bytes.size() || FileHasZeroByte(written) != 0)
+        return Failed(QStringLiteral("Data consistency error - the saved file is corrupted."));
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return Failed(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    temp.setAutoRemove(false);
+    SyncFolder(target.absolutePath());
+    return TPlanSaveResult{bytes.size(), QString()};
+}
+
+} // namespace PlanWriterImpl
+
+double TrackCheckValue(const std::vector<const TRail *> &pieces)
+{
+    double sum = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TRail &piece = *pieces[i];
+        if (piece.JointCount() == 0)
+            continue;
+        TJunctionPoint j;
+        piece.GetJoint(0, j);
+        const long double k = (long double)(i + 1);
+        const long double term = ((RoundToDigits(4, j.X) / 3 + RoundToDigits(4, j.Y) / 7 +
+                                   RoundToDigits(4, j.Direction) + RoundToDigits(2, j.Z)) / 25 +
+                                  (long double)piece.GetLength() / 5) * (k / 10);
+        sum += double(term);
+    }
+    return sum;
+}
+
+double TrackCheckValue(const TRailway &plan)
+{
+    std::vector<const TRail *> pieces;
+    pieces.reserve(size_t(plan.RailCount()));
+    for (int32_t i = 0; i < plan.RailCount(); ++i)
+        pieces.push_back(&plan.ReadRail(i));
+    return TrackCheckValue(pieces);
+}
+
+QString FigureRecordText(const TFigure &figure)
+{
+    if (const auto *kept = dynamic_cast<const TKeptFigureRecord *>(&figure))
+        return kept->RecordText();
+    return QString();
+}
+
+QString BuildPlanPayload(const TPlanWriteInput &in)
+{
+    using namespace PlanWriterImpl;
+    QString body;
+    auto line = [&](const QString &text) { body += text + CrLf; };
+
+    if (in.WholePlan && !in.Background.FileName.isEmpty()) {
+        line(QStringLiteral("BI|") + Num(in.Background.Width) + QLatin1Char('|') + Num(in.Background.Height) +
+             QLatin1Char('|') + CleanPlanText(in.Background.FileName));
+        line(QString());
+    }
+    if (!in.Baseboard.empty()) {
+        QString points;
+        for (const TPoint &p : in.Baseboard)
+            points += QStringLiteral("[%1;%2]").arg(p.X).arg(p.Y);
+        line(QStringLiteral("BB|") + points);
+        line(QString());
+    }
+    if (in.WholePlan) {
+        const TLayers layers = in.Layers.empty() ? TLayers{TLayerRec{}} : in.Layers;
+        for (size_t i = 0; i < layers.size(); ++i) {
+            const int32_t state = int32_t(i) == in.ActiveLayer ? 2 : (layers[i].Visible ? 1 : 0);
+            QString text = QStringLiteral("LID|%1|%2").arg(i).arg(state);
+            if (layers[i].Named)
+                text += QLatin1Char('|') + CleanPlanText(layers[i].Caption);
+            line(text);
+        }
+        line(QString());
+        body += WritePlanPreferenceLines(PlanPreferences);
+        line(QString());
+    }
+
+    UsedTextureNames.clear();
+    for (const TRail *piece : in.Pieces)
+        body += WritePieceRecord(*piece, in.WholePlan, in.TrainMode);
+    line(QStringLiteral("TLES=1"));
+    line(QString());
+
+    bool marked = false;
+    auto marker = [&] {
+        line(QStringLiteral("# -TL-"));
+        line(QString());
+        marked = true;
+    };
+    for (const TWriteFigure &f : in.Figures) {
+        const QString record = FigureRecordText(*f.Figure);
+        if (record.isEmpty())
+            continue;
+        if (!marked && (in.MarkerMode == TMarkerMode::BeforeAll ||
+                        (in.MarkerMode == TMarkerMode::AtTrackLayer && f.AboveTracks)))
+            marker();
+        body += record;
+        if (f.Figure->Layer > 0)
+            line(QStringLiteral("  L#|") + QString::number(f.Figure->Layer));
+        line(QString());
+    }
+    if (!marked && in.MarkerMode == TMarkerMode::AfterAll && !in.Figures.empty())
+        marker();
+
+    line(QStringLiteral("# CS=") + Num(TrackCheckValue(in.Pieces)));
+    line(QString());
+    body += PictureBlocks();
+    if (in.WholePlan && in.TrainMode)
+        body += TrainBlocks(in.TrainLines);
+    line(PlanEndLine);
+
+    const QString stamp = PlanStamp.isEmpty()
+                              ? QStringLiteral("#@") + QDateTime::currentDateTime().toString(QStringLiteral("zzz"))
+                              : PlanStamp;
+    return stamp + CrLf + QStringLiteral("V=") + GetVersionText() + CrLf + CrLf + body;
+}
+
+void PlaceFromStartJoint(TRail &piece)
+{
+    if (IsCompoundPiece(piece) || IsTurntablePiece(piece) || piece.JointCount() == 0)
+        return;
+    const uint8_t keep = piece.KeepHeights;
+    piece.KeepHeights = 1;
+    piece.ChangeStartJoint(piece.StartJoint);
+    TJunctionPoint start;
+    piece.GetJoint(0, start);
+    start.Direction = NormalizeAngle(start.Direction + 180);
+    piece.PlaceAt(start);
+    piece.KeepHeights = keep;
+}
+
+TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode)
+{
+    TPlanWriteInput in;
+    in.WholePlan = whole;
+    in.TrainMode = TrainMode == 1;
+    in.MarkerMode = markerMode;
+    if (whole) {
+        in.Background = plan.Observer().GetBackground();
+        in.Layers = plan.Observer().GetLayers();
+        in.ActiveLayer = plan.Observer().ActiveLayer();
+    }
+    if (whole || plan.Baseboard.Selected)
+        in.Baseboard = plan.Baseboard.GetPoints();
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        if (!whole && !plan.ReadRail(i).Selected)
+            continue;
+        TRail *piece = plan.GetRail(i);
+        PlaceFromStartJoint(*piece);
+        in.Pieces.push_back(piece);
+    }
+    for (int32_t i = 0; i < plan.FigureCount(); ++i) {
+        const TFigure &figure = plan.ReadFigure(i);
+        if (whole || figure.Selected)
+            in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex});
+    }
+    if (whole && in.TrainMode)
+        for (const QString &trainLine : TrainsList)
+            if (!trainLine.startsWith(QLatin1String("# CS=")))
+                in.TrainLines.append(trainLine);
+    return in;
+}
+
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName)
+{
+    const QString payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+    const QByteArray bytes = EnvelopePlanPayload(payload, FileEnvelopeDigits);
+    if (bytes.isEmpty())
+        return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
+    return PlanWriterImpl::WriteAtomically(fileName, bytes);
+}
+
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode)
+{
+    if (!whole) {
+        plan.PlanText.clear();
+        PlanStamp = MakeSaveStamp();
+    }
+    const QString payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
+    const QByteArray bytes = EnvelopePlanPayload(payload, ClipboardEnvelopeDigits);
+    if (!whole) {
+        plan.PlanText = QString::fromUtf8(bytes);
+        TPlanClipboard *clipboard = PlanClipboard();
+        if (clipboard && !clipboard->PutPlanText(bytes))
+            ShowMessageEx(QStringLiteral("Copy to clipboard failed."), TMsgDlgType::mtError, mbOKOnly);
+    }
+    return bytes.size();
+}

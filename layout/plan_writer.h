@@ -1,0 +1,78 @@
+#pragma once
+/** @file plan_writer.h The plan writers: the plan text of a whole plan or of the selection, the plan
+ *  file saved atomically, the clipboard copy, and the track check value that ties saved trains to the
+ *  track they were saved on. */
+#include <cstdint>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "figures/figure.h"
+#include "foundation/types.h"
+#include "layout/railway_observer.h"
+#include "track/rail.h"
+
+class TRailway;
+
+/** Where the "# -TL-" line goes among the figures of a plan text. */
+enum class TMarkerMode : int32_t {
+    AtTrackLayer = 0, ///< before the first figure above the track layer (as in the file)
+    BeforeAll = 1,    ///< before the first figure
+    AfterAll = 2      ///< after the last figure
+};
+
+/** One figure of a plan text and whether it lies above the track layer. */
+struct TWriteFigure {
+    const TFigure *Figure = nullptr;
+    bool AboveTracks = false;
+};
+
+/** Everything one plan text carries, gathered from the plan document. */
+struct TPlanWriteInput {
+    bool WholePlan = true;                ///< false: a copied selection (no background, layers, preferences)
+    bool TrainMode = false;               ///< simulation mode: active routes and trains are written
+    TBackgroundRec Background;            ///< written when whole and a file name is set
+    TPoints Baseboard;                    ///< written when it has points
+    TLayers Layers;                       ///< written when whole (none: one visible layer)
+    int32_t ActiveLayer = 0;
+    std::vector<const TRail *> Pieces;    ///< in plan order, placed from joint 0
+    std::vector<TWriteFigure> Figures;    ///< in drawing order
+    TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
+    QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
+};
+
+/** Returns the check value of the pieces in plan order (0 without pieces). */
+double TrackCheckValue(const std::vector<const TRail *> &pieces);
+/** Returns the check value of the plan's pieces. */
+double TrackCheckValue(const TRailway &plan);
+/** Returns the payload of a plan text: the stamp line, the version line, an empty line and the body
+ *  blocks in their order, lines ended by CR LF. The used-texture list is rebuilt on the way. */
+QString BuildPlanPayload(const TPlanWriteInput &input);
+/** Returns the lines of the figure's record as the plan writers emit it (CR LF ended); empty for a
+ *  figure kind that writes no record. */
+QString FigureRecordText(const TFigure &figure);
+
+/** Re-places a piece from its joint 0 (with its heights), so that its SP line reproduces it; compound
+ *  pieces and turntables stay as they are. */
+void PlaceFromStartJoint(TRail &piece);
+/** Gathers the plan text input of the plan (the selection only when whole is false), re-placing every
+ *  written piece from its joint 0 first. */
+TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode);
+
+/** How a save ended. */
+struct TPlanSaveResult {
+    int64_t Size = -1; ///< bytes written; −1 when the file was not written
+    QString Error;     ///< why not
+};
+/**
+ * Saves the plan as a plan file. The text is made and enciphered once, written to a temporary file in
+ * the target's folder, flushed and synced, checked (its size equals the text's, no zero byte), and
+ * then renamed over the target. Any failure leaves an existing file untouched. A read-only target is
+ * not replaced.
+ */
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName);
+/** Makes the clipboard text of the whole plan (whole) or of the selection and returns its size in
+ *  bytes. A copy (whole false) first takes a new PlanStamp, becomes the plan's PlanText and is placed
+ *  on the installed clipboard ("Copy to clipboard failed." when it cannot be). */
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode);

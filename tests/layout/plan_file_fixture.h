@@ -1,0 +1,148 @@
+#pragma once
+// Shared set-up of the plan-file tests: a plan document with a layer-keeping observer, reset globals,
+// a scripted message box, a temporary folder and small builders of pieces and plans.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "foundation/plan_preferences.h"
+#include "layout/kept_figure_record.h"
+#include "layout/library_collections.h"
+#include "layout/named_pictures.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_file_state.h"
+#include "layout/plan_reader.h"
+#include "layout/plan_writer.h"
+#include "layout/railway.h"
+#include "tests/scripted_message_box.h"
+#include "tests/test_support.h"
+#include "track/curved_rail.h"
+#include "track/rail_services.h"
+#include "track/straight_rail.h"
+
+namespace PlanFileTest {
+
+/** Keeps the layers and the background picture the plan file hands to the windows. */
+class TLayerObserver : public TRailwayObserver {
+public:
+    TLayers Layers{TLayerRec{}};
+    int32_t Active = 0;
+    TBackgroundRec Background;
+
+    int32_t ActiveLayer() const override { return Active; }
+    TLayers GetLayers() const override { return Layers; }
+    TBackgroundRec GetBackground() const override { return Background; }
+    void RestoreLayers(const TLayers &layers, int32_t active) override
+    {
+        Layers = layers;
+        Active = active;
+    }
+    void RestoreBackground(const TBackgroundRec &background, bool) override { Background = background; }
+};
+
+inline TRailMetrics TestMetrics()
+{
+    TRailMetrics m;
+    m.Gauge = 16.5;
+    m.Scale = 87;
+    m.ScaleName = QStringLiteral("H0");
+    m.RailWidth = 0.8f;
+    m.RailHeight = 2.1f;
+    m.SleeperWidth = 28;
+    m.SleeperHeight = 1.5f;
+    m.SleeperDepth = 2.5f;
+    m.Producer = QStringLiteral("Test Brand");
+    return m;
+}
+
+inline TJunctionPoint Placement(double x, double y, double direction)
+{
+    TJunctionPoint j;
+    j.X = x;
+    j.Y = y;
+    j.Direction = direction;
+    return j;
+}
+
+inline std::unique_ptr<TRail> Straight(double x, double y, double direction, double length)
+{
+    return std::make_unique<TStraightRail>(QStringLiteral("G1"), QStringLiteral("24188"), TestMetrics(),
+                                           Placement(x, y, direction), length, false);
+}
+
+/** A small JPEG picture's bytes. */
+inline QByteArray JpegBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+class TPlanFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetPlanPreferences();
+        ResetRailServices();
+        ResetPlanFileState();
+        ResetRailwayGlobals();
+        ClearNamedPictures();
+        FreeLibraryFileCache();
+        PlanStamp = QStringLiteral("#@123test");
+        Plan = std::make_unique<TRailway>();
+        Plan->SetObserver(&Observer);
+        ASSERT_TRUE(Dir.isValid());
+    }
+    void TearDown() override
+    {
+        Plan.reset();
+        ResetPlanFileState();
+        ClearNamedPictures();
+        FreeLibraryFileCache();
+        ResetPlanPreferences();
+    }
+
+    QString PathOf(const QString &name) const { return Dir.filePath(name); }
+
+    static QByteArray ReadBytes(const QString &path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    static void WriteBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    /** The plain lines of an enciphered file (header and version lines first). */
+    static QStringList PlainLines(const QString &path)
+    {
+        QStringList lines = PlanTextLines(ReadBytes(path));
+        DecipherPlanBody(lines, true);
+        return lines;
+    }
+    /** Saves the plan and checks that the save succeeded. */
+    void Save(const QString &path)
+    {
+        const TPlanSaveResult result = SavePlanToFile(*Plan, path);
+        ASSERT_GT(result.Size, 0) << result.Error.toStdString();
+    }
+
+    KavroTest::TScriptedMessageBox Box;
+    TLayerObserver Observer;
+    std::unique_ptr<TRailway> Plan;
+    QTemporaryDir Dir;
+};
+
+} // namespace PlanFileTest

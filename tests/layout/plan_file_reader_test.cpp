@@ -1,0 +1,241 @@
+// Tests of the plan reader: version lines, the second read with ",", damaged files, library
+// references, free accessory definitions, layers, paste mode and the text encoding.
+#include "tests/layout/plan_file_fixture.h"
+
+#include "foundation/translation.h"
+#include "platform/paths.h"
+
+namespace PlanFileReaderTest {
+
+using namespace PlanFileTest;
+
+const QString StraightLines = QStringLiteral("TStraightRail|G1|1|100\n"
+                                             "  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\n"
+                                             "  SP|0|0|0|0\n");
+
+QStringList PlanLines(const QString &body)
+{
+    return SplitPlanLines(PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + body);
+}
+
+TEST_F(TPlanFileTest, VersionLinesAreAcceptedOrRefused)
+{
+    struct Case {
+        const char *name;
+        QString line;
+        bool ok;
+        bool conversion;
+        bool endedEarly;
+        int32_t version;
+    } cases[] = {
+        {"this version", QStringLiteral("V=2.0.2"), true, false, false, 2002},
+        {"with trailing text", QStringLiteral("V=1.9.5 beta"), true, false, false, 1905},
+        {"newer", QStringLiteral("V=2.0.3"), true, false, true, 2003},
+        {"envelope line not shortened", QStringLiteral("V=2025 MRV=2.0.2"), false, true, false, 0},
+        {"missing part", QStringLiteral("V=2.0"), false, true, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Box.Shown.clear();
+        TPlanReadOptions options;
+        options.Mode = TPlanReadMode::Library;
+        TPlanReadTarget target;
+        const TPlanReadResult r = ReadPlanLines(SplitPlanLines(c.line + QLatin1Char('\n') + StraightLines), options, target);
+        EXPECT_EQ(r.Ok, c.ok);
+        EXPECT_EQ(r.ConversionError, c.conversion);
+        EXPECT_EQ(r.EndedEarly, c.endedEarly);
+        if (c.ok) {
+            EXPECT_EQ(r.DataVersion, c.version);
+        }
+        // A refused version ends the read before the piece; an accepted one reads it.
+        EXPECT_EQ(target.Pieces.size(), c.ok && !c.endedEarly ? 1u : 0u);
+        EXPECT_EQ(Box.Shown.size(), c.ok && !c.endedEarly ? 0u : 1u);
+    }
+}
+
+TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
+{
+    const QString path = PathOf(QStringLiteral("comma.olph"));
+    QString text = PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\nTStraightRail|G1|1|100,5\n"
+                                                   "  RM|16,5|87|0,8|2,1|28|1,5|2,5|0|P|H0|0|0\n"
+                                                   "  SP|10,25|0|0|0\n\n# DRELM EOF\n");
+    WriteBytes(path, text.toUtf8());
+    const TPlanReadResult r = LoadPlanFromFile(*Plan, path);
+    EXPECT_TRUE(r.Ok);
+    ASSERT_EQ(Plan->RailCount(), 1);
+    EXPECT_DOUBLE_EQ(Plan->ReadRail(0).GetLength(), 100.5);
+    EXPECT_DOUBLE_EQ(Plan->ReadRail(0).Metrics.Gauge, 16.5);
+    EXPECT_DOUBLE_EQ(Plan->ReadRail(0).Joints[0].X, 10.25);
+    EXPECT_TRUE(Box.Shown.empty());
+
+    // Clipboard text is read with "." only: the paste stops with a message and keeps what it read.
+    Plan->PlanText = text;
+    const TPlanReadResult pasted = PastePlanText(*Plan, false);
+    EXPECT_FALSE(pasted.Ok);
+    EXPECT_TRUE(pasted.ConversionError);
+    EXPECT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Plan->RailCount(), 1);
+}
+
+TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
+{
+    // A saved plan of three pieces to damage.
+    for (int i = 0; i < 3; ++i)
+        Plan->AddRail(Straight(i * 100.0, 0, 0, 100), false);
+    const QString good = PathOf(QStringLiteral("good.olph"));
+    Save(good);
+    const QByteArray bytes = ReadBytes(good);
+    const QByteArray head = bytes.left(bytes.indexOf(PlanBodyMarker.toLatin1()) + PlanBodyMarker.size() + 2);
+    const QByteArray body = bytes.mid(head.size());
+    const QString broken = Translate(QStringLiteral("$wBrokenFile"));
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *config;        // kavroplan.conf while reading
+        int pieces;                // pieces the plan holds after the read
+        QString message;           // the message shown (empty: none)
+    } cases[] = {
+        {"intact", bytes, "", 3, QString()},
+        {"truncated body", head + body.left(body.size() * 2 / 3), "", 2, broken},
+        {"bad Base64 in the body", head + body.left(body.size() / 2) + "*!*" + body.mid(body.size() / 2), "", 1, broken},
+        {"wrong key", bytes, "DefaultKeyText=another key\n", 0, broken},
+        {"empty file", QByteArray(), "", 0, Translate(QStringLiteral("$eEmptyFile"))},
+        {"wrong header", "# something else\n", "", 0, QStringLiteral("Wrong file header.")},
+        {"garbage lines", (PlanFileHeader + QStringLiteral("\n\x01\x02|||\n{{}}\nRM|x\nTStraightRail\nV=\n"
+                                                          "# DRELM EOF\n")).toUtf8(), "", 0,
+         QStringLiteral("The library collection \"{}\" was not found.")},
+        {"number that never converts", (PlanFileHeader + QStringLiteral("\n") + StraightLines +
+                                        QStringLiteral("  RH|abc|1\n")).toUtf8(), "", 0,
+         QStringLiteral("Wrong file format.")},
+        {"too few heights", (PlanFileHeader + QStringLiteral("\n") + StraightLines + QStringLiteral("  RH|1\n")).toUtf8(),
+         "", 0, QStringLiteral("Wrong file format.")},
+        {"absurd group count", (PlanFileHeader + QStringLiteral("\n") + StraightLines +
+                                QStringLiteral("TFigGroup||||2000000000|0|0\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n")).toUtf8(),
+         "", 1, QStringLiteral("Wrong figure group count (2000000000)")},
+        {"absurd accessory figure count", (PlanFileHeader + QStringLiteral("\nTFigGroup||||1|0|0\nTFigAcc|99999|0|0\n&AccDefsEnd\n")).toUtf8(),
+         "", 0, QStringLiteral("Wrong accessory figure count (99999)")},
+        {"layer index skipped", (PlanFileHeader + QStringLiteral("\nLID|0|1\nLID|2|1\n")).toUtf8(), "", 0,
+         QStringLiteral("List index out of bounds (2)")},
+        {"gap code out of range", (PlanFileHeader + QStringLiteral("\n") + StraightLines + QStringLiteral("  RG|0|300\n")).toUtf8(),
+         "", 1, QStringLiteral("Range check error")},
+        {"unterminated accessory figure", (PlanFileHeader + QStringLiteral("\nTFigAcc|1|0|0\n  TRailAccessory|A|B|1\n") +
+                                           StraightLines).toUtf8(), "", 1, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Box.Shown.clear();
+        QFile config(QDir(DataFolder()).filePath(QStringLiteral("kavroplan.conf")));
+        if (*c.config) {
+            ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            config.write(c.config);
+            config.close();
+        }
+        const QString path = PathOf(QStringLiteral("damaged.olph"));
+        WriteBytes(path, c.bytes);
+        LoadPlanFromFile(*Plan, path);
+        config.remove();
+        EXPECT_EQ(Plan->RailCount(), c.pieces);
+        EXPECT_EQ(Box.LastMessage(), c.message);
+        EXPECT_LE(Box.Shown.size(), 1u);
+    }
+}
+
+TEST_F(TPlanFileTest, LibraryReferencesExpandOnceAndNeverInACycle)
+{
+    auto entry = [](const QString &key, const QString &lines) {
+        return key + QLatin1Char('=') + QString::fromLatin1(lines.toUtf8().toBase64());
+    };
+    const QString piece = QStringLiteral("TStraightRail|Ref|7|50\rRM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0");
+    PutLibraryCollection(QStringLiteral("col"),
+                         {entry(QStringLiteral("part"), piece),
+                          entry(QStringLiteral("nested"), QStringLiteral("{col/part}")),
+                          entry(QStringLiteral("self"), QStringLiteral("{col/self}")),
+                          entry(QStringLiteral("empty"), QString())});
+    struct Case {
+        const char *name;
+        QString line;
+        TPlanReadMode mode;
+        int pieces; // pieces read, the one after the reference included
+        bool ok;
+        bool message;
+    } cases[] = {
+        {"part", QStringLiteral("{col/part^IL=1}"), TPlanReadMode::Paste, 2, true, false},
+        {"nested", QStringLiteral("{col/nested}"), TPlanReadMode::Paste, 2, true, false},
+        {"cycle", QStringLiteral("{col/self}"), TPlanReadMode::Paste, 0, true, true},
+        {"missing key in a paste", QStringLiteral("{col/none}"), TPlanReadMode::Paste, 0, true, true},
+        {"missing key in a library", QStringLiteral("{col/none}"), TPlanReadMode::Library, 1, true, false},
+        {"empty value in a library", QStringLiteral("{col/empty}"), TPlanReadMode::Library, 1, true, false},
+        {"missing collection in a paste", QStringLiteral("{nocol/part}"), TPlanReadMode::Paste, 0, true, true},
+        {"missing collection in a library", QStringLiteral("{nocol/part}"), TPlanReadMode::Library, 0, false, false},
+        {"collection named as a path", QStringLiteral("{../col/part}"), TPlanReadMode::Paste, 0, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Box.Shown.clear();
+        TPlanReadOptions options;
+        options.Mode = c.mode;
+        TPlanReadTarget target;
+        // The straight piece after the reference shows whether the read went on.
+        const QStringList lines = SplitPlanLines(c.line + QStringLiteral("\nTStraightRail|After|8|20\n"));
+        const TPlanReadResult r = ReadPlanLines(lines, options, target);
+        EXPECT_EQ(r.Ok, c.ok);
+        EXPECT_EQ(int(target.Pieces.size()), c.pieces);
+        EXPECT_EQ(Box.Shown.size(), c.message ? 1u : 0u);
+        if (!target.Pieces.empty() && target.Pieces[0]->Name == QLatin1String("Ref")) {
+            EXPECT_EQ(target.Pieces[0]->LibraryRef, QStringLiteral("col/part"));
+            EXPECT_TRUE(target.Pieces[0]->Selected);
+        }
+    }
+}
+
+TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)
+{
+    const QString accessory = QStringLiteral("TRailAccessory|Tree|<TREE>|1|||0|0|0|[0;0]|1|1|1|0|0|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0\n");
+    TPlanReadOptions options;
+    options.Mode = TPlanReadMode::Library;
+    TPlanReadTarget target;
+    ReadPlanLines(SplitPlanLines(QStringLiteral("!ObjDefs:\n") + accessory + StraightLines + QStringLiteral("!ObjDefs:\n") +
+                                 accessory),
+                  options, target);
+    ASSERT_EQ(target.Pieces.size(), 2u);
+    EXPECT_EQ(target.Pieces[0]->Name, QStringLiteral("^FARail"));
+    EXPECT_EQ(target.Pieces[0]->AccessoryGroupCount(), 2);
+    EXPECT_EQ(target.Pieces[1]->AccessoryGroupCount(), 0);
+}
+
+TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
+{
+    Observer.Layers = TLayers(4);
+    Observer.Active = 3;
+    const QString text = PlanFileHeader + QStringLiteral("\n\n") + StraightLines +
+                         QStringLiteral("\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n  L#|2\n\n# -TL-\n\n"
+                                        "TFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n# DRELM EOF\n");
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep layers" : "active layer");
+        Plan->Clear();
+        Plan->PlanText = text;
+        ASSERT_TRUE(PastePlanText(*Plan, keep).Ok);
+        ASSERT_EQ(Plan->RailCount(), 1);
+        EXPECT_EQ(Plan->ReadRail(0).Layer, 3);
+        EXPECT_TRUE(Plan->ReadRail(0).Selected);
+        ASSERT_EQ(Plan->FigureCount(), 2);
+        EXPECT_EQ(Plan->ReadFigure(0).Layer, keep ? 2 : 3);
+        EXPECT_TRUE(Plan->ReadFigure(1).Selected);
+        EXPECT_EQ(Plan->TrackLayerIndex, 1) << "the figure before the marker lies under the tracks";
+    }
+}
+
+TEST_F(TPlanFileTest, TextIsUtf8WithWindows1252ForOtherBytes)
+{
+    QByteArray bytes = (PlanFileHeader + QStringLiteral("\n\nTStraightRail|Gleis ")).toUtf8();
+    bytes += "\xE4 \xC3\xA4 \x80|1|100\n";
+    TPlanReadOptions options;
+    options.Mode = TPlanReadMode::Library;
+    TPlanReadTarget target;
+    ReadPlanLines(PlanTextLines(bytes), options, target);
+    ASSERT_EQ(target.Pieces.size(), 1u);
+    EXPECT_EQ(target.Pieces[0]->Name, QString::fromUtf8("Gleis \xC3\xA4 \xC3\xA4 \xE2\x82\xAC"));
+}
+
+} // namespace PlanFileReaderTest

@@ -1,0 +1,148 @@
+// Tests of the readers of piece attribute and accessory lines.
+#include "tests/layout/plan_file_fixture.h"
+
+#include "foundation/numbers.h"
+#include "layout/piece_records.h"
+
+namespace PlanFileRecordsTest {
+
+using namespace PlanFileTest;
+
+TEST(TPieceRecords, MetricsLineCentreRailFieldAndGauge)
+{
+    struct Case {
+        const char *name;
+        QString line;
+        double gauge;
+        uint8_t centre;
+        float offset, auxOffset, auxWidth;
+    } cases[] = {
+        {"plain", QStringLiteral("16.5|87|1|2|28|1|2|0|P|H0|0|0"), 16.5, 0, 0, 0, 0},
+        {"centre rail on the axis", QStringLiteral("16.5|87|1|2|28|1|2|0|P|H0|1|0"), 16.5, 1, 0, 0, 0},
+        {"moved centre rail", QStringLiteral("16.5|87|1|2|28|1|2|0|P|H0|1;2.5|0"), 16.5, 1, 2.5f, 0, 0},
+        {"further rail line", QStringLiteral("16.5|87|1|2|28|1|2|0|P|H0|1;0;3;0.8|0"), 16.5, 1, 0, 3, 0.8f},
+        {"old gauge text", QStringLiteral("44.45|87|1|2|28|1|2|0|P|H0|0|0"), 45, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRailMetrics m;
+        m.TrackOffset = 9; // a previous piece's values never survive
+        ReadMetricsFields(c.line, m, TDecimalSeparator::Dot);
+        EXPECT_DOUBLE_EQ(m.Gauge, c.gauge);
+        EXPECT_EQ(m.HasCenterRail, c.centre);
+        EXPECT_FLOAT_EQ(m.TrackOffset, c.offset);
+        EXPECT_FLOAT_EQ(m.SecondTrackOffset, c.auxOffset);
+        EXPECT_FLOAT_EQ(m.SecondTrackWidth, c.auxWidth);
+    }
+    TRailMetrics m;
+    EXPECT_THROW(ReadMetricsFields(QStringLiteral("16,5|87"), m, TDecimalSeparator::Dot), EConvertError);
+    EXPECT_THROW(ReadMetricsFields(QStringLiteral("16.5|87|1|2|28|1|2|0|P|H0|1;x|0"), m, TDecimalSeparator::Dot),
+                 EConvertError);
+}
+
+TEST(TPieceRecords, PropertyTagsMatchInAnyCase)
+{
+    EXPECT_EQ(ParsePropFlags(QStringLiteral("[tao][90dc]")), TRailProp::TaO | TRailProp::Deg90DC);
+    EXPECT_EQ(ParsePropFlags(QStringLiteral("[-RB2D]")), TRailProp::NoRoadbed2D);
+    EXPECT_EQ(ParsePropFlags(QStringLiteral("[CO][FE][OLD][BCR][-RB][-TS]")),
+              TRailProp::Cut | TRailProp::Easement | TRailProp::Obsolete | TRailProp::BCR | TRailProp::NoRoadbed |
+                  TRailProp::NoSleepers);
+}
+
+TEST(TPieceRecords, TagValuesEndAtTheirTerminator)
+{
+    struct Case {
+        const char *name;
+        QString key, text, value;
+    } cases[] = {
+        {"quoted", QStringLiteral("[HINT="), QStringLiteral("[hint=\"a ] b\"][MOV]"), QStringLiteral("a ] b")},
+        {"apostrophes", QStringLiteral("[HINT="), QStringLiteral("[HINT='x'y']"), QStringLiteral("x'y")},
+        {"plain", QStringLiteral("[VD="), QStringLiteral("[MOV][vd=12.5]"), QStringLiteral("12.5")},
+        {"unterminated", QStringLiteral("[HINT="), QStringLiteral("[HINT=\"open"), QString()},
+        {"missing", QStringLiteral("[GRP="), QStringLiteral("[MOV]"), QString()},
+        {"case of a letter that grows in upper case", QStringLiteral("[RSC="),
+         QString::fromUtf8("[HINT=\"stra\xC3\x9F" "e\"][RSC=ab]"), QStringLiteral("ab")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExtractTagValue(c.key, c.text), c.value);
+    }
+}
+
+TEST(TPieceRecords, AccessoryLineDefaultsAndTags)
+{
+    TRailAccessory r;
+    // Fields 26 to 32 missing: SingleC-like zoom 1, texture factor = scale (0), preview turn = yaw.
+    ReadAccessoryFields(QStringLiteral("TRailAccessoryCut"),
+                        QStringLiteral("  lamp |k|0|||15|0|0||1|||1|2|3|4|7.5|||0|0|0|0|0|[HINT=\"[MOV]\"][GRP=4][RCTXY=1;2;3;;5;6;Rot]"),
+                        2002, r, TDecimalSeparator::Dot);
+    EXPECT_EQ(r.Name, QStringLiteral("lamp"));
+    EXPECT_EQ(r.Shape, asPolygon);
+    EXPECT_EQ(r.Continue, 1);
+    EXPECT_EQ(r.Enabled, 1) << "field 10 holds 1 and the record is not fixed";
+    EXPECT_EQ(r.Show2D, 0) << "no points";
+    EXPECT_FLOAT_EQ(r.PreviewZoom, 1);
+    EXPECT_FLOAT_EQ(r.TexScale2, 0);
+    EXPECT_FLOAT_EQ(r.PreviewTurn, 7.5f);
+    EXPECT_EQ(r.Movable, 1) << "flag tags are found anywhere in the tag field, hints included";
+    EXPECT_EQ(r.OptionGroup, 4);
+    EXPECT_EQ(r.MotionKind, 2);
+    EXPECT_EQ(r.Motion, (TSpecData{1, 2, 3, 0, 0, 5, 6, 2}));
+    EXPECT_EQ(r.TurnOnCross, 1);
+    EXPECT_EQ(r.Colour2D, -1);
+
+    EXPECT_THROW(ReadAccessoryFields(QStringLiteral("TRailAccessory"), QStringLiteral("||||||||||||||||||||||||[GRP=70000]"),
+                                     2002, r, TDecimalSeparator::Dot),
+                 EKavroError);
+    EXPECT_THROW(ReadAccessoryFields(QStringLiteral("TRailAccessory"), QStringLiteral("||||||||||||||||||||||||[RCTXY=1;2]"),
+                                     2002, r, TDecimalSeparator::Dot),
+                 EConvertError);
+    // Older files had no turn on sub-records.
+    ReadAccessoryFields(QStringLiteral("TSubAccessorySphere"), QStringLiteral("a|b|1||||||||||||||9"), 929, r,
+                        TDecimalSeparator::Dot);
+    EXPECT_EQ(r.Shape, asSphere);
+    EXPECT_DOUBLE_EQ(r.Yaw, 0);
+}
+
+TEST(TPieceRecords, SubAccessoriesKeepOnlySystemNames)
+{
+    auto piece = Straight(0, 0, 0, 10);
+    TRailAccessory r;
+    r.Name = QStringLiteral("lamp");
+    r.Kind = QStringLiteral("<RB3D>");
+    AttachAccessory(*piece, QStringLiteral("TSubAccessory"), r);
+    EXPECT_EQ(piece->AccessoryGroupCount(), 0) << "dropped without a group";
+    AttachAccessory(*piece, QStringLiteral("TRailAccessory"), r);
+    AttachAccessory(*piece, QStringLiteral("TSubAccessoryCone"), r);
+    ASSERT_EQ(piece->Accessories[0].size(), 2u);
+    EXPECT_EQ(piece->Accessories[0][1].Name, QString());
+    EXPECT_EQ(piece->Accessories[0][1].Kind, QStringLiteral("<RB3D>"));
+}
+
+TEST(TPieceRecords, HeightsGapsAndStartPoint)
+{
+    auto piece = Straight(0, 0, 0, 10);
+    ApplyHeightsFields(QStringLiteral("5|0"), *piece, TDecimalSeparator::Dot);
+    EXPECT_EQ(piece->Joints[0].Support, spSolid);
+    EXPECT_EQ(piece->Joints[1].Support, spNone);
+    ApplyHeightsFields(QStringLiteral("5|1|9|4"), *piece, TDecimalSeparator::Dot);
+    EXPECT_EQ(piece->Joints[0].Support, spFloat) << "clamped to the last support kind";
+    EXPECT_EQ(piece->Joints[1].Support, spFloat);
+    EXPECT_THROW(ApplyHeightsFields(QStringLiteral("5"), *piece, TDecimalSeparator::Dot), EConvertError);
+    EXPECT_THROW(ApplyGapCodesFields(QStringLiteral("-129|0"), *piece), EKavroError);
+    ApplyGapCodesFields(QStringLiteral("-128|127"), *piece);
+    EXPECT_EQ(WriteGapCodesLine(*piece), QStringLiteral("RG|-128|127"));
+
+    TJunctionPoint record;
+    record.Z = 4;
+    ReadStartPointFields(QStringLiteral("1.5|2|90|7"), record, TDecimalSeparator::Dot);
+    EXPECT_EQ(record.Structure, 2) << "clamped to a bridge";
+    EXPECT_DOUBLE_EQ(record.Z, 0);
+    ReadStartPointFields(QStringLiteral("1.5|2|90"), record, TDecimalSeparator::Dot);
+    EXPECT_EQ(record.Structure, 0);
+    EXPECT_EQ(ReadColorField(QStringLiteral("0000FF")), 255);
+    EXPECT_THROW(ReadPlanNumber(QStringLiteral("nan"), TDecimalSeparator::Dot), EConvertError);
+    EXPECT_DOUBLE_EQ(ReadPlanNumber(QStringLiteral(" 2,5 "), TDecimalSeparator::Comma), 2.5);
+}
+
+} // namespace PlanFileRecordsTest

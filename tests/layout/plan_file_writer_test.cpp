@@ -1,0 +1,236 @@
+// Tests of the plan writers: the round trip through a file, the empty plan, the track-layer marker,
+// the check value, the envelopes of file and clipboard text, and the atomic save.
+#include "tests/layout/plan_file_fixture.h"
+
+#include "platform/paths.h"
+
+namespace PlanFileWriterTest {
+
+using namespace PlanFileTest;
+
+// The lines from the first body line ("BI|") up to the check value line.
+QStringList BodyUpToCheckValue(const QStringList &lines)
+{
+    qsizetype from = -1, to = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (from < 0 && lines[i].startsWith(QLatin1String("BI|")))
+            from = i;
+        if (lines[i].startsWith(QLatin1String("# CS=")))
+            to = i;
+    }
+    EXPECT_GE(from, 0);
+    EXPECT_GT(to, from);
+    return lines.mid(from, to - from);
+}
+
+TEST_F(TPlanFileTest, PlanTextRoundTripsThroughFilesUnchanged)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"));
+    ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
+
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(first.HeightsRead);
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    // What the reader made of the fixture.
+    ASSERT_EQ(Plan->RailCount(), 3);
+    const TRail &signal = Plan->ReadRail(0);
+    EXPECT_DOUBLE_EQ(signal.Joints[0].Z, 10.25);
+    EXPECT_EQ(signal.Joints[1].Support, spPile);
+    EXPECT_EQ(int8_t(signal.Joints[0].GapCode), -3);
+    EXPECT_EQ(signal.Joints[0].Structure, 2);
+    EXPECT_EQ(signal.Color, 0x0000FF);
+    EXPECT_EQ(signal.Layer, 1);
+    EXPECT_EQ(signal.PropFlags, TRailProp::TaO | TRailProp::NoSleepers | TRailProp::Deg90DC);
+    EXPECT_FLOAT_EQ(signal.Metrics.SecondTrackWidth, 0.8f);
+    ASSERT_EQ(signal.AccessoryGroupCount(), 1);
+    ASSERT_EQ(signal.Accessories[0].size(), 2u);
+    EXPECT_EQ(signal.Accessories[0][0].Hint, QStringLiteral("Home signal"));
+    EXPECT_EQ(signal.Accessories[0][1].Name, QStringLiteral("<RB3D>"));
+    EXPECT_EQ(signal.MirrorLibrary, QStringLiteral("lib_a.lib"));
+    EXPECT_EQ(Plan->ReadRail(2).Joints[1].Support, spArch);
+    EXPECT_EQ(Plan->FigureCount(), 4);
+    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_EQ(Plan->ReadFigure(1).Layer, 2);
+    ASSERT_EQ(Observer.Layers.size(), 3u);
+    EXPECT_EQ(Observer.Active, 1);
+    EXPECT_EQ(Observer.Layers[2].Caption, QStringLiteral("Scenery"));
+    EXPECT_FALSE(Observer.Layers[2].Visible);
+    EXPECT_EQ(Observer.Background.FileName, QStringLiteral("plan background.jpg"));
+    EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
+    EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
+
+    // Written again, the body is the fixture's own text; written after reading it back, the file
+    // is the same to the byte (the embedded picture comes back from the file).
+    const QString a = PathOf(QStringLiteral("a.olph"));
+    Save(a);
+    EXPECT_EQ(BodyUpToCheckValue(PlainLines(a)), BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))));
+    ClearNamedPictures();
+    Plan = std::make_unique<TRailway>();
+    Plan->SetObserver(&Observer);
+    ASSERT_TRUE(LoadPlanFromFile(*Plan, a).Ok);
+    ASSERT_NE(FindNamedPicture(QStringLiteral("brick")), nullptr);
+    const QString b = PathOf(QStringLiteral("b.olph"));
+    Save(b);
+    EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+    EXPECT_TRUE(PlainLines(b).contains(QStringLiteral("TImage|brick.jpg")));
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+}
+
+TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
+{
+    const QString path = PathOf(QStringLiteral("empty.olph"));
+    Save(path);
+    QStringList expected = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2"), QString(), PlanStamp,
+                            QStringLiteral("V=2.0.2"), QString(), QStringLiteral("LID|0|2"), QString()};
+    expected += SplitPlanLines(WritePlanPreferenceLines(PlanPreferences));
+    expected << QString() << QStringLiteral("TLES=1") << QString() << QStringLiteral("# CS=0") << QString()
+             << PlanEndLine;
+    EXPECT_EQ(PlainLines(path), expected);
+    EXPECT_EQ(FileHasZeroByte(path), 0);
+    EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer)));
+}
+
+TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
+{
+    TKeptFigureRecord under({QStringLiteral("TFigRect||||1;1;0|1;1;1|0|0|0|0|0|0")});
+    TKeptFigureRecord over({QStringLiteral("TFigRect||||2;2;0|1;1;1|0|0|0|0|0|0")});
+    struct Case {
+        const char *name;
+        TMarkerMode mode;
+        std::vector<TWriteFigure> figures;
+        QStringList expected; // figure and marker lines in order
+    } cases[] = {
+        {"at the track layer", TMarkerMode::AtTrackLayer, {{&under, false}, {&over, true}},
+         {under.Lines()[0], QStringLiteral("# -TL-"), over.Lines()[0]}},
+        {"all under the tracks: no marker", TMarkerMode::AtTrackLayer, {{&under, false}, {&over, false}},
+         {under.Lines()[0], over.Lines()[0]}},
+        {"none under the tracks", TMarkerMode::AtTrackLayer, {{&under, true}, {&over, true}},
+         {QStringLiteral("# -TL-"), under.Lines()[0], over.Lines()[0]}},
+        {"before all", TMarkerMode::BeforeAll, {{&under, false}, {&over, true}},
+         {QStringLiteral("# -TL-"), under.Lines()[0], over.Lines()[0]}},
+        {"after all", TMarkerMode::AfterAll, {{&under, false}, {&over, true}},
+         {under.Lines()[0], over.Lines()[0], QStringLiteral("# -TL-")}},
+        {"after all without figures", TMarkerMode::AfterAll, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlanWriteInput input;
+        input.MarkerMode = c.mode;
+        input.Figures = c.figures;
+        QStringList found;
+        for (const QString &line : SplitPlanLines(BuildPlanPayload(input)))
+            if (line.startsWith(QLatin1String("TFig")) || line == QLatin1String("# -TL-"))
+                found << line;
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
+TEST_F(TPlanFileTest, CheckValueFollowsPositionLengthAndOrder)
+{
+    // Term of piece k: ((X/3 + Y/7 + Direction + Z) / 25 + Length / 5) · k / 10, joint 0's values.
+    auto a = Straight(30, 70, 0, 100);   // joint 0 at (30, 70) facing 180°: (10 + 10 + 180) / 25 + 20 = 28
+    auto b = Straight(3, 7, 0, 50);      // (1 + 1 + 180) / 25 + 10 = 17.28
+    EXPECT_DOUBLE_EQ(TrackCheckValue(std::vector<const TRail *>{}), 0.0);
+    EXPECT_NEAR(TrackCheckValue({a.get(), b.get()}), 2.8 + 17.28 * 0.2, 1e-12);
+    EXPECT_NEAR(TrackCheckValue({b.get(), a.get()}), 1.728 + 28 * 0.2, 1e-12);
+    TJunctionPoint raised;
+    a->GetJoint(0, raised);
+    raised.Z = 25;
+    a->SetJoint(0, raised);
+    EXPECT_NEAR(TrackCheckValue({a.get()}), 2.8 + 0.1, 1e-12);
+}
+
+class TRecordingClipboard : public TPlanClipboard {
+public:
+    QByteArray Text;
+    bool Accept = true;
+    bool PutPlanText(const QByteArray &text) override
+    {
+        Text = text;
+        return Accept;
+    }
+};
+
+TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
+{
+    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    Plan->AddRail(Straight(100, 0, 0, 50), false);
+    Plan->GetRail(1)->SetLayer(0);
+    Plan->SetRailSelected(1, true);
+    TRecordingClipboard clipboard;
+    SetPlanClipboard(&clipboard);
+    const QString path = PathOf(QStringLiteral("plan.olph"));
+    Save(path);
+    const int64_t copied = SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString envelopeVersion;
+    } cases[] = {{"file", ReadBytes(path), QStringLiteral("V=2025 MRV=2.0.2")},
+                 {"clipboard", clipboard.Text, QStringLiteral("V=2010 MRV=2.0.2")}};
+    EXPECT_EQ(copied, clipboard.Text.size());
+    EXPECT_EQ(Plan->PlanText.toUtf8(), clipboard.Text);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines = PlanTextLines(c.bytes);
+        ASSERT_GE(lines.size(), 6);
+        EXPECT_EQ(lines[2], c.envelopeVersion);
+        EXPECT_EQ(lines[4], PlanBodyMarker);
+        EXPECT_TRUE(DecipherPlanBody(lines, true));
+        EXPECT_EQ(lines.mid(0, 4), (QStringList{PlanFileHeader, QString(), QStringLiteral("V=2.0.2"), QString()}));
+        EXPECT_TRUE(lines.contains(PlanEndLine));
+    }
+    // The copy holds the selected piece only, with no layer or preference lines, and its own stamp.
+    QStringList copy = PlanTextLines(clipboard.Text);
+    DecipherPlanBody(copy, true);
+    EXPECT_EQ(copy.filter(QStringLiteral("TStraightRail|")).size(), 1);
+    EXPECT_TRUE(copy.filter(QStringLiteral("LID|")).isEmpty());
+    EXPECT_TRUE(copy.filter(QStringLiteral("PREF|")).isEmpty());
+    EXPECT_EQ(copy[4], PlanStamp);
+    EXPECT_NE(PlanStamp, QStringLiteral("#@123test"));
+
+    clipboard.Accept = false;
+    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+    EXPECT_EQ(Box.LastMessage(), QStringLiteral("Copy to clipboard failed."));
+
+    QStringList plain = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2")};
+    EXPECT_FALSE(DecipherPlanBody(plain, true)) << "no marker: not an enciphered text";
+    QStringList other = {QStringLiteral("LIBNAME=x"), PlanBodyMarker};
+    EXPECT_FALSE(DecipherPlanBody(other, true)) << "header check";
+}
+
+TEST_F(TPlanFileTest, FailedSaveLeavesThePreviousFileUntouched)
+{
+    const QString path = PathOf(QStringLiteral("kept.olph"));
+    Save(path);
+    const QByteArray before = ReadBytes(path);
+    Plan->AddRail(Straight(0, 0, 0, 100), false);
+
+    // A vector text shorter than 16 characters makes the cipher fail: never an empty file.
+    QFile config(QDir(DataFolder()).filePath(QStringLiteral("kavroplan.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("PlanBodyVectorText=short\n");
+    config.close();
+    const TPlanSaveResult failed = SavePlanToFile(*Plan, path);
+    config.remove();
+    EXPECT_EQ(failed.Size, -1);
+    EXPECT_FALSE(failed.Error.isEmpty());
+    EXPECT_EQ(ReadBytes(path), before);
+
+    const TPlanSaveResult noFolder = SavePlanToFile(*Plan, PathOf(QStringLiteral("missing/x.olph")));
+    EXPECT_EQ(noFolder.Size, -1);
+    const TPlanSaveResult folder = SavePlanToFile(*Plan, Dir.path());
+    EXPECT_EQ(folder.Size, -1);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.olph")})
+        << "no temporary file stays behind";
+
+    Save(path);
+    EXPECT_NE(ReadBytes(path), before);
+    EXPECT_EQ(FileHasZeroByte(PathOf(QStringLiteral("none"))), -1);
+    EXPECT_THROW(FileSizeIs(PathOf(QStringLiteral("none")), 0), EKavroError);
+}
+
+} // namespace PlanFileWriterTest
