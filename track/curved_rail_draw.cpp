@@ -94,19 +94,6 @@ TCoord At(const TJunctionPoint &joint)
     return TCoord{joint.X, joint.Y};
 }
 
-// Draws the portal mark at the neighbour's joint where a tunnel joint meets a joint outside the tunnel.
-void DrawPortalAt(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
-{
-    if (joint.Structure != 1 || !joint.Neighbour)
-        return;
-    TJunctionPoint other;
-    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
-    if (index < 0 || index >= joint.Neighbour->JointCount() || other.Structure == 1)
-        return;
-    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
-                     1.5 * piece.Metrics.Gauge);
-}
-
 // The piece label (name, part number or grade) centred on the middle of the arc and turned along the
 // chord there.
 void DrawCurvedLabel(TCurvedRail &piece, TCanvas &canvas, int32_t drawFlags)
@@ -230,8 +217,8 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
         }
     }
 
-    DrawPortalAt(canvas, *this, j0);
-    DrawPortalAt(canvas, *this, j1);
+    DrawNeighbourTunnelPortal(canvas, *this, j0);
+    DrawNeighbourTunnelPortal(canvas, *this, j1);
 
     if (!(drawFlags & TDrawFlag::NoJoints)) {
         DrawJointMarker(canvas, j0, 0);

@@ -58,19 +58,6 @@ void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
     canvas.Pen.Style = savedStyle;
 }
 
-// Draws the portal mark at the neighbour's joint where a tunnel joint meets a joint outside the tunnel.
-void DrawPortalAt(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
-{
-    if (joint.Structure != 1 || !joint.Neighbour)
-        return;
-    TJunctionPoint other;
-    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
-    if (index < 0 || index >= joint.Neighbour->JointCount() || other.Structure == 1)
-        return;
-    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
-                     1.5 * piece.Metrics.Gauge);
-}
-
 // Room a vehicle label has on its body: (y − x / 2) / scale × zoom pixels from the first outline point
 // of the first "<RCM>" record of the first group; none without such a record.
 bool VehicleRoom(const TRail &piece, double &room)
@@ -230,8 +217,8 @@ void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
         }
     }
 
-    DrawPortalAt(canvas, *this, j0);
-    DrawPortalAt(canvas, *this, j1);
+    DrawNeighbourTunnelPortal(canvas, *this, j0);
+    DrawNeighbourTunnelPortal(canvas, *this, j1);
 
     if (!(drawFlags & TDrawFlag::NoJoints)) {
         DrawJointMarker(canvas, j0, 0);
