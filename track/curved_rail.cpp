@@ -86,41 +86,29 @@ void TCurvedRail::PlaceAt(const TJunctionPoint &joint)
 {
     using CurvedRailImpl::OnCircle;
     const TJunctionPoint s = joint;
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
-    }
-    Joints.clear();
+    RebuildJoints([&] {
+        Joints.clear();
 
-    const long double p = s.Direction;
-    const TCoord centre = OnCircle(s.X, s.Y, Radius, p * DegToRadFactor - PhaseOffset);
-    CenterX = centre.X;
-    CenterY = centre.Y;
+        const long double p = s.Direction;
+        const TCoord centre = OnCircle(s.X, s.Y, Radius, p * DegToRadFactor - PhaseOffset);
+        CenterX = centre.X;
+        CenterY = centre.Y;
 
-    TJunctionPoint j0 = s;
-    j0.Owner = this;
-    j0.Neighbour = nullptr;
-    AddJoint(j0);
+        TJunctionPoint j0 = s;
+        j0.Owner = this;
+        j0.Neighbour = nullptr;
+        AddJoint(j0);
 
-    const long double endHeading = TurnSign * (long double)Angle + p;
-    TJunctionPoint j1 = s;
-    const TCoord end = OnCircle(CenterX, CenterY, Radius, endHeading * DegToRadFactor + PhaseOffset);
-    j1.X = end.X;
-    j1.Y = end.Y;
-    j1.Direction = NormalizeAngle(double(endHeading));
-    j1.Owner = this;
-    j1.Neighbour = nullptr;
-    AddJoint(j1);
-
-    ReverseJointDirection(0);
-    if (hadJoints) {
-        SetLinks(links);
-        if (KeepHeights)
-            SetHeights(heights);
-    }
+        const long double endHeading = TurnSign * (long double)Angle + p;
+        TJunctionPoint j1 = s;
+        const TCoord end = OnCircle(CenterX, CenterY, Radius, endHeading * DegToRadFactor + PhaseOffset);
+        j1.X = end.X;
+        j1.Y = end.Y;
+        j1.Direction = NormalizeAngle(double(endHeading));
+        j1.Owner = this;
+        j1.Neighbour = nullptr;
+        AddJoint(j1);
+    });
 }
 
 // The same arc travelled backwards turns the other way: the hand flips together with the re-placing,

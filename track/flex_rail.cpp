@@ -154,38 +154,27 @@ std::unique_ptr<TRail> TFlexRail::CreateCopy() const
 // Every change of position rebuilds the whole chain from joint 0: the sections keep only their shape.
 void TFlexRail::PlaceAt(const TJunctionPoint &joint)
 {
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
-    }
-    Joints.resize(2);
-    TJunctionPoint j0 = joint;
-    j0.Owner = this;
-    Joints[0] = j0;
-    TJunctionPoint b = joint;
-    for (const std::unique_ptr<TRail> &section : Sections) {
-        section->PlaceAt(b);
-        b = section->Joints.at(1);
-    }
-    if (Finished) {
-        b.Owner = this;
-        Joints[1] = b;
-    } else {
-        TJunctionPoint end;
-        SetStraightRemainder(b, end, PieceLength - GetLength());
-        Joints[1] = end;
-    }
-    ReverseJointDirection(0);
-    if (hadJoints) {
-        SetLinks(links);
-        if (KeepHeights) {
-            SetHeights(heights);
-            DistributeHeights();
+    const bool heightsKept = RebuildJoints([&] {
+        Joints.resize(2);
+        TJunctionPoint j0 = joint;
+        j0.Owner = this;
+        Joints[0] = j0;
+        TJunctionPoint b = joint;
+        for (const std::unique_ptr<TRail> &section : Sections) {
+            section->PlaceAt(b);
+            b = section->Joints.at(1);
         }
-    }
+        if (Finished) {
+            b.Owner = this;
+            Joints[1] = b;
+        } else {
+            TJunctionPoint end;
+            SetStraightRemainder(b, end, PieceLength - GetLength());
+            Joints[1] = end;
+        }
+    });
+    if (heightsKept)
+        DistributeHeights();
 }
 
 // Every section is turned and the order reversed, so that the chain runs from the old end. The joints

@@ -437,6 +437,26 @@ void TRail::RotateLinksBackward()
     }
 }
 
+bool TRail::RebuildJoints(const std::function<void()> &buildJoints)
+{
+    const bool hadJoints = !Joints.empty();
+    TLinks links;
+    THeights heights;
+    if (hadJoints) {
+        links = GetLinks();
+        heights = GetHeights();
+    }
+    buildJoints();
+    ReverseJointDirection(0);
+    if (!hadJoints)
+        return false;
+    SetLinks(links);
+    if (!KeepHeights)
+        return false;
+    SetHeights(heights);
+    return true;
+}
+
 THeights TRail::GetHeights() const
 {
     THeights heights;

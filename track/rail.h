@@ -3,6 +3,7 @@
  *  records and property flags. The plan document, view, editor, 3D builder, plan writer and simulation
  *  handle any piece through the fields and the ordered virtual operations declared here. */
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -315,6 +316,11 @@ public:
     virtual const TRailMetrics &JointMetrics(const TJunctionPoint &joint) const;
 
 protected:
+    /** The frame of every PlaceAt: `buildJoints` replaces the joints from the start record (joint 0
+     *  still pointing the way the piece leaves it), then joint 0 is turned outward. Where the piece
+     *  had joints before, their links come back by joint index, and with KeepHeights also heights
+     *  and supports. @return whether heights and supports were carried over */
+    bool RebuildJoints(const std::function<void()> &buildJoints);
     /** Pivot of a group's records and the offset applied to their point 0 (turned groups). */
     void GroupPivot(int32_t group, TJunctionPoint &pivot, TCoord &offset) const;
     /** Draws the records of every enabled group that pass the filter (OnTop, ballast). */

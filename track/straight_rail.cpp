@@ -59,34 +59,22 @@ std::unique_ptr<TRail> TStraightRail::CreateCopy() const
 void TStraightRail::PlaceAt(const TJunctionPoint &joint)
 {
     const TJunctionPoint r = joint;
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
-    }
-    Joints.clear();
+    RebuildJoints([&] {
+        Joints.clear();
 
-    TJunctionPoint j0 = r;
-    j0.Owner = this;
-    j0.Neighbour = nullptr;
-    AddJoint(j0);
+        TJunctionPoint j0 = r;
+        j0.Owner = this;
+        j0.Neighbour = nullptr;
+        AddJoint(j0);
 
-    TJunctionPoint j1 = r;
-    const TCoord end = StraightRailImpl::Advance(r.X, r.Y, r.Direction, Length);
-    j1.X = end.X;
-    j1.Y = end.Y;
-    j1.Owner = this;
-    j1.Neighbour = nullptr;
-    AddJoint(j1);
-
-    ReverseJointDirection(0);
-    if (hadJoints) {
-        SetLinks(links);
-        if (KeepHeights)
-            SetHeights(heights);
-    }
+        TJunctionPoint j1 = r;
+        const TCoord end = StraightRailImpl::Advance(r.X, r.Y, r.Direction, Length);
+        j1.X = end.X;
+        j1.Y = end.Y;
+        j1.Owner = this;
+        j1.Neighbour = nullptr;
+        AddJoint(j1);
+    });
 }
 
 // Turns the piece end for end: the old joint 1 becomes joint 0 and the links (with KeepHeights also
