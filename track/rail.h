@@ -323,6 +323,8 @@ protected:
     bool RebuildJoints(const std::function<void()> &buildJoints);
     /** Pivot of a group's records and the offset applied to their point 0 (turned groups). */
     void GroupPivot(int32_t group, TJunctionPoint &pivot, TCoord &offset) const;
+    /** Rebuilds the accessory pivot cache: one entry per group, set only for turned groups. */
+    void RebuildAccessoryPivots();
     /** Draws the records of every enabled group that pass the filter (OnTop, ballast). */
     void DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopPass, bool ballastPass);
 };
