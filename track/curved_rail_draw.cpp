@@ -17,7 +17,6 @@
 #include "track/plan_draw_context.h"
 #include "track/rail_draw_common.h"
 #include "track/joint_compat.h"
-#include "track/rail_services.h"
 
 namespace CurvedRailDrawImpl {
 
@@ -81,14 +80,6 @@ void ArcLine(TCanvas &canvas, const TCurvedRail &piece, double radius, const TCo
     canvas.LineTo(last.X, last.Y);
 }
 
-void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
-{
-    const TPenStyle savedStyle = canvas.Pen.Style;
-    canvas.Pen.Style = psClear;
-    canvas.Polygon(polygon);
-    canvas.Pen.Style = savedStyle;
-}
-
 TCoord At(const TJunctionPoint &joint)
 {
     return TCoord{joint.X, joint.Y};
@@ -138,23 +129,10 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
     const TJunctionPoint j0 = Joints.at(0);
     const TJunctionPoint j1 = Joints.at(1);
     const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
-    const bool onBridge = j0.Structure == 2 && j1.Structure == 2;
 
     // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
-    if (!(PropFlags & TRailProp::NoRoadbed)) {
-        if (onBridge && !(drawFlags & TDrawFlag::NoBed)) {
-            const TBrush savedBrush = canvas.Brush;
-            canvas.Brush.SetColor(clSilver);
-            FillWithoutOutline(canvas, ArcBand(*this, 1.5 * m.Gauge));
-            canvas.Brush = savedBrush;
-        } else if ((drawFlags & TDrawFlag::Roadbed) && !(drawFlags & TDrawFlag::NoBed)
-                   && !(PropFlags & TRailProp::NoRoadbed2D)) {
-            const TBrush savedBrush = canvas.Brush;
-            canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
-            FillWithoutOutline(canvas, ArcBand(*this, m.SleeperWidth / 1.25));
-            canvas.Brush = savedBrush;
-        }
-    }
+    const TPieceBand band = [&](double h) { return ArcBand(*this, h); };
+    DrawTrackBed(canvas, *this, drawFlags, band);
     if (drawFlags & TDrawFlag::Roadbed)
         DrawAccessories(canvas, drawFlags, true);
 
@@ -163,13 +141,7 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
     if (greyPen)
         canvas.Pen.Color = clGray;
 
-    if ((drawFlags & TDrawFlag::ColorFill) && Color != clNone) {
-        const TBrush savedBrush = canvas.Brush;
-        canvas.Brush.SetBitmap(nullptr);
-        canvas.Brush.SetColor(inTunnel ? ShiftColor(Color, 96) : Color);
-        FillWithoutOutline(canvas, ArcBand(*this, (drawFlags & TDrawFlag::NoOutline) ? m.Gauge / 2 : m.SleeperWidth / 2.0));
-        canvas.Brush = savedBrush;
-    }
+    DrawColorFill(canvas, *this, drawFlags, band);
 
     if (!(drawFlags & TDrawFlag::NoAccessories))
         TRail::Draw(canvas, drawFlags);
