@@ -334,26 +334,11 @@ double TCurvedRail::HeightAt(double distance)
 // continue on (Neighbour), with Z = −1; on the piece it holds position, travel direction and height.
 void TCurvedRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
 {
+    const double length = GetLength();
+    if (DataOffPiece(record, distance, length))
+        return;
     const TJunctionPoint &j0 = Joints.at(0);
     const TJunctionPoint &j1 = Joints.at(1);
-    const double length = GetLength();
-    record.Owner = this;
-    record.Neighbour = nullptr;
-    record.X = 0;
-    record.Y = 0;
-    record.Z = -1.0;
-    record.Direction = NormalizeAngle(j0.Direction + 180);
-    if (distance < 0) {
-        record.Neighbour = j0.Neighbour;
-        record.X = std::fabs(distance);
-        return;
-    }
-    if (distance > length) {
-        record.Neighbour = j1.Neighbour;
-        record.X = distance - length;
-        record.Y = 1.0;
-        return;
-    }
     // Arc angle in degrees covered by the distance; a piece of radius 0 covers none.
     const long double a = Radius != 0 ? distance / (long double)Radius / DegToRadFactor : 0.0L;
     const long double heading = TurnSign * a + j0.Direction + 180;

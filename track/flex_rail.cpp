@@ -358,26 +358,10 @@ double TFlexRail::HeightAt(double distance)
 // distance answers and becomes the record's Owner. A piece without sections answers on it with joint 0.
 void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
 {
-    const TJunctionPoint &j0 = Joints.at(0);
-    const double length = GetLength();
-    record.Owner = this;
-    record.Neighbour = nullptr;
-    record.X = 0;
-    record.Y = 0;
-    record.Z = -1;
-    record.Direction = NormalizeAngle(j0.Direction + 180);
-    if (distance < 0) {
-        record.Neighbour = j0.Neighbour;
-        record.X = std::fabs(distance);
+    if (DataOffPiece(record, distance, GetLength()))
         return;
-    }
-    if (distance > length) {
-        record.Neighbour = Joints.at(1).Neighbour;
-        record.X = distance - length;
-        record.Y = 1;
-        return;
-    }
     if (Sections.empty()) {
+        const TJunctionPoint &j0 = Joints.at(0);
         record.X = j0.X;
         record.Y = j0.Y;
         record.Z = j0.Z;

@@ -203,6 +203,29 @@ void TRail::RotateAround(const TCoord &centre, float angle)
     j.Direction = NormalizeAngle(j.Direction + double(angle));
 }
 
+bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
+{
+    const TJunctionPoint &j0 = Joints.at(0);
+    record.Owner = this;
+    record.Neighbour = nullptr;
+    record.X = 0;
+    record.Y = 0;
+    record.Z = -1;
+    record.Direction = NormalizeAngle(j0.Direction + 180);
+    if (distance < 0) {
+        record.Neighbour = j0.Neighbour;
+        record.X = std::fabs(distance);
+        return true;
+    }
+    if (distance > length) {
+        record.Neighbour = Joints.at(1).Neighbour;
+        record.X = distance - length;
+        record.Y = 1;
+        return true;
+    }
+    return false;
+}
+
 void TRail::WriteDefinition(QString &out) const {}
 
 // The margin is the sleeper width in pixels; the rectangle and the joints are compared as given.

@@ -323,6 +323,11 @@ protected:
     bool RebuildJoints(const std::function<void()> &buildJoints);
     /** Pivot of a group's records and the offset applied to their point 0 (turned groups). */
     void GroupPivot(int32_t group, TJunctionPoint &pivot, TCoord &offset) const;
+    /** The start of GetDataAt on a piece with joints 0 and 1 at its ends: the record is cleared to this
+     *  piece (Z = −1, Direction the travel direction from joint 0); before joint 0 or past `length` mm
+     *  it then names the exit joint (Y), the distance still to travel (X) and the piece to continue on
+     *  (Neighbour). @return true when the distance lies off the piece */
+    bool DataOffPiece(TJunctionPoint &record, double distance, double length);
     /** Rebuilds the accessory pivot cache: one entry per group, set only for turned groups. */
     void RebuildAccessoryPivots();
     /** Draws the records of every enabled group that pass the filter (OnTop, ballast). */

@@ -211,28 +211,15 @@ double TStraightRail::HeightAt(double distance)
 // continue on (Neighbour), with Z = −1; on the piece it holds position, travel direction and height.
 void TStraightRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
 {
+    const double length = GetLength();
+    if (DataOffPiece(record, distance, length))
+        return;
     const TJunctionPoint &j0 = Joints.at(0);
     const TJunctionPoint &j1 = Joints.at(1);
-    const double length = GetLength();
-    record.Owner = this;
-    record.Neighbour = nullptr;
-    record.X = 0;
-    record.Y = 0;
-    record.Z = -1;
-    record.Direction = NormalizeAngle(j0.Direction + 180);
-    if (distance < 0) {
-        record.Neighbour = j0.Neighbour;
-        record.X = std::fabs(distance);
-    } else if (distance > length) {
-        record.Neighbour = j1.Neighbour;
-        record.X = distance - length;
-        record.Y = 1;
-    } else {
-        const TCoord p = StraightRailImpl::Advance(j0.X, j0.Y, record.Direction, distance);
-        record.X = p.X;
-        record.Y = p.Y;
-        record.Z = length > 0 ? j0.Z + (j1.Z - j0.Z) * distance / length : j0.Z;
-    }
+    const TCoord p = StraightRailImpl::Advance(j0.X, j0.Y, record.Direction, distance);
+    record.X = p.X;
+    record.Y = p.Y;
+    record.Z = length > 0 ? j0.Z + (j1.Z - j0.Z) * distance / length : j0.Z;
 }
 
 int32_t TStraightRail::GetRouteAt(int32_t joint)
