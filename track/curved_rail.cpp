@@ -4,7 +4,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "track/library_piece_source.h"
 #include "track/rail_file_lines.h"
 
 namespace CurvedRailImpl {
@@ -155,20 +154,7 @@ void TCurvedRail::Mirror(bool vertical, double axis)
     FlipDirection();
     TRail::Mirror(vertical, axis);
     if (!MirrorLibrary.isEmpty()) {
-        // The part becomes its counterpart: its accessory groups, name and part number. The names are
-        // exchanged also when the library is not installed, so that mirroring twice restores them.
-        Accessories.clear();
-        if (const std::unique_ptr<TRail> counterpart = FetchLibraryPiece(MirrorLibrary, MirrorName, MirrorPartNumber)) {
-            for (const TRailAccessories &group : counterpart->Accessories) {
-                if (group.empty())
-                    continue;
-                AddAccessoryGroup(group[0], false);
-                if (group.size() > 1)
-                    InsertAccessoryRows(group, 1, AccessoryGroupCount() - 1);
-            }
-        }
-        std::swap(Name, MirrorName);
-        std::swap(PartNumber, MirrorPartNumber);
+        BecomeMirrorCounterpart();
     } else if (!Accessories.empty() && !Accessories[0].empty() &&
                Accessories[0][0].Name != QLatin1String("<DNFL>")) {
         // Accessories sit beside the start joint on a fixed side. Covering the mirrored arc from its

@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "mainwindow/view_state.h"
+#include "track/library_piece_source.h"
 #include "track/rail_services.h"
 
 namespace RailImpl {
@@ -160,6 +161,22 @@ void TRail::Mirror(bool vertical, double axis)
     }
     PlaceAt(j);
     SetHeights(heights);
+}
+
+void TRail::BecomeMirrorCounterpart()
+{
+    Accessories.clear();
+    if (const std::unique_ptr<TRail> counterpart = FetchLibraryPiece(MirrorLibrary, MirrorName, MirrorPartNumber)) {
+        for (const TRailAccessories &group : counterpart->Accessories) {
+            if (group.empty())
+                continue;
+            AddAccessoryGroup(group[0], false);
+            if (group.size() > 1)
+                InsertAccessoryRows(group, 1, AccessoryGroupCount() - 1);
+        }
+    }
+    std::swap(Name, MirrorName);
+    std::swap(PartNumber, MirrorPartNumber);
 }
 
 void TRail::SetBridgeTunnel(uint8_t kind)

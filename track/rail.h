@@ -328,6 +328,11 @@ protected:
      *  it then names the exit joint (Y), the distance still to travel (X) and the piece to continue on
      *  (Neighbour). @return true when the distance lies off the piece */
     bool DataOffPiece(TJunctionPoint &record, double distance, double length);
+    /** Makes a mirrored library part its counterpart: its accessory groups are replaced by the
+     *  counterpart's (none when MirrorLibrary is not installed) and name and part number are exchanged
+     *  with MirrorName and MirrorPartNumber, also without the library, so that mirroring twice gives
+     *  them back. */
+    void BecomeMirrorCounterpart();
     /** Rebuilds the accessory pivot cache: one entry per group, set only for turned groups. */
     void RebuildAccessoryPivots();
     /** Draws the records of every enabled group that pass the filter (OnTop, ballast). */

@@ -4,7 +4,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "track/library_piece_source.h"
 #include "track/rail_file_lines.h"
 
 namespace StraightRailImpl {
@@ -100,28 +99,12 @@ bool TStraightRail::CanMirror() const
     return true;
 }
 
-// A part with a counterpart in a library becomes that counterpart: it takes the counterpart's accessory
-// groups and exchanges name and part number with it. The exchange happens also when the library is not
-// installed, so that mirroring twice gives the names back.
+// A part with a counterpart in a library becomes that counterpart.
 void TStraightRail::Mirror(bool vertical, double axis)
 {
-    if (MirrorLibrary.isEmpty()) {
-        TRail::Mirror(vertical, axis);
-        return;
-    }
-    Accessories.clear();
     TRail::Mirror(vertical, axis);
-    if (const std::unique_ptr<TRail> counterpart = FetchLibraryPiece(MirrorLibrary, MirrorName, MirrorPartNumber)) {
-        for (const TRailAccessories &group : counterpart->Accessories) {
-            if (group.empty())
-                continue;
-            AddAccessoryGroup(group[0], false);
-            if (group.size() > 1)
-                InsertAccessoryRows(group, 1, AccessoryGroupCount() - 1);
-        }
-    }
-    std::swap(Name, MirrorName);
-    std::swap(PartNumber, MirrorPartNumber);
+    if (!MirrorLibrary.isEmpty())
+        BecomeMirrorCounterpart();
 }
 
 // The band of half width h: the first two corners lie on one side of the piece, the last two on the
