@@ -269,13 +269,3 @@ QString TCurvedPath::DefinitionClassName() const
 {
     return QStringLiteral("TCurvedPath");
 }
-
-void TCurvedPath::RebuildAccessoryPivots()
-{
-    AccessoryPivots.assign(Accessories.size(), TJunctionPoint());
-    AccessoryPivotOffsets.assign(Accessories.size(), TCoord());
-    for (int32_t g = 0; g < AccessoryGroupCount(); ++g) {
-        if (Accessories[size_t(g)].front().Yaw != 0)
-            GroupPivot(g, AccessoryPivots[size_t(g)], AccessoryPivotOffsets[size_t(g)]);
-    }
-}

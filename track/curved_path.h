@@ -34,8 +34,4 @@ public:
 
 protected:
     QString DefinitionClassName() const override;
-
-private:
-    /** Rebuilds the accessory pivot cache as the accessory drawing does. */
-    void RebuildAccessoryPivots();
 };

@@ -4,7 +4,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "track/library_piece_source.h"
 #include "track/rail_file_lines.h"
 
 namespace CurvedRailImpl {
@@ -86,41 +85,29 @@ void TCurvedRail::PlaceAt(const TJunctionPoint &joint)
 {
     using CurvedRailImpl::OnCircle;
     const TJunctionPoint s = joint;
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
-    }
-    Joints.clear();
+    RebuildJoints([&] {
+        Joints.clear();
 
-    const long double p = s.Direction;
-    const TCoord centre = OnCircle(s.X, s.Y, Radius, p * DegToRadFactor - PhaseOffset);
-    CenterX = centre.X;
-    CenterY = centre.Y;
+        const long double p = s.Direction;
+        const TCoord centre = OnCircle(s.X, s.Y, Radius, p * DegToRadFactor - PhaseOffset);
+        CenterX = centre.X;
+        CenterY = centre.Y;
 
-    TJunctionPoint j0 = s;
-    j0.Owner = this;
-    j0.Neighbour = nullptr;
-    AddJoint(j0);
+        TJunctionPoint j0 = s;
+        j0.Owner = this;
+        j0.Neighbour = nullptr;
+        AddJoint(j0);
 
-    const long double endHeading = TurnSign * (long double)Angle + p;
-    TJunctionPoint j1 = s;
-    const TCoord end = OnCircle(CenterX, CenterY, Radius, endHeading * DegToRadFactor + PhaseOffset);
-    j1.X = end.X;
-    j1.Y = end.Y;
-    j1.Direction = NormalizeAngle(double(endHeading));
-    j1.Owner = this;
-    j1.Neighbour = nullptr;
-    AddJoint(j1);
-
-    ReverseJointDirection(0);
-    if (hadJoints) {
-        SetLinks(links);
-        if (KeepHeights)
-            SetHeights(heights);
-    }
+        const long double endHeading = TurnSign * (long double)Angle + p;
+        TJunctionPoint j1 = s;
+        const TCoord end = OnCircle(CenterX, CenterY, Radius, endHeading * DegToRadFactor + PhaseOffset);
+        j1.X = end.X;
+        j1.Y = end.Y;
+        j1.Direction = NormalizeAngle(double(endHeading));
+        j1.Owner = this;
+        j1.Neighbour = nullptr;
+        AddJoint(j1);
+    });
 }
 
 // The same arc travelled backwards turns the other way: the hand flips together with the re-placing,
@@ -167,20 +154,7 @@ void TCurvedRail::Mirror(bool vertical, double axis)
     FlipDirection();
     TRail::Mirror(vertical, axis);
     if (!MirrorLibrary.isEmpty()) {
-        // The part becomes its counterpart: its accessory groups, name and part number. The names are
-        // exchanged also when the library is not installed, so that mirroring twice restores them.
-        Accessories.clear();
-        if (const std::unique_ptr<TRail> counterpart = FetchLibraryPiece(MirrorLibrary, MirrorName, MirrorPartNumber)) {
-            for (const TRailAccessories &group : counterpart->Accessories) {
-                if (group.empty())
-                    continue;
-                AddAccessoryGroup(group[0], false);
-                if (group.size() > 1)
-                    InsertAccessoryRows(group, 1, AccessoryGroupCount() - 1);
-            }
-        }
-        std::swap(Name, MirrorName);
-        std::swap(PartNumber, MirrorPartNumber);
+        BecomeMirrorCounterpart();
     } else if (!Accessories.empty() && !Accessories[0].empty() &&
                Accessories[0][0].Name != QLatin1String("<DNFL>")) {
         // Accessories sit beside the start joint on a fixed side. Covering the mirrored arc from its
@@ -346,26 +320,11 @@ double TCurvedRail::HeightAt(double distance)
 // continue on (Neighbour), with Z = −1; on the piece it holds position, travel direction and height.
 void TCurvedRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
 {
+    const double length = GetLength();
+    if (DataOffPiece(record, distance, length))
+        return;
     const TJunctionPoint &j0 = Joints.at(0);
     const TJunctionPoint &j1 = Joints.at(1);
-    const double length = GetLength();
-    record.Owner = this;
-    record.Neighbour = nullptr;
-    record.X = 0;
-    record.Y = 0;
-    record.Z = -1.0;
-    record.Direction = NormalizeAngle(j0.Direction + 180);
-    if (distance < 0) {
-        record.Neighbour = j0.Neighbour;
-        record.X = std::fabs(distance);
-        return;
-    }
-    if (distance > length) {
-        record.Neighbour = j1.Neighbour;
-        record.X = distance - length;
-        record.Y = 1.0;
-        return;
-    }
     // Arc angle in degrees covered by the distance; a piece of radius 0 covers none.
     const long double a = Radius != 0 ? distance / (long double)Radius / DegToRadFactor : 0.0L;
     const long double heading = TurnSign * a + j0.Direction + 180;

@@ -17,7 +17,6 @@
 #include "track/plan_draw_context.h"
 #include "track/rail_draw_common.h"
 #include "track/joint_compat.h"
-#include "track/rail_services.h"
 
 namespace CurvedRailDrawImpl {
 
@@ -81,30 +80,9 @@ void ArcLine(TCanvas &canvas, const TCurvedRail &piece, double radius, const TCo
     canvas.LineTo(last.X, last.Y);
 }
 
-void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
-{
-    const TPenStyle savedStyle = canvas.Pen.Style;
-    canvas.Pen.Style = psClear;
-    canvas.Polygon(polygon);
-    canvas.Pen.Style = savedStyle;
-}
-
 TCoord At(const TJunctionPoint &joint)
 {
     return TCoord{joint.X, joint.Y};
-}
-
-// Draws the portal mark at the neighbour's joint where a tunnel joint meets a joint outside the tunnel.
-void DrawPortalAt(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
-{
-    if (joint.Structure != 1 || !joint.Neighbour)
-        return;
-    TJunctionPoint other;
-    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
-    if (index < 0 || index >= joint.Neighbour->JointCount() || other.Structure == 1)
-        return;
-    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
-                     1.5 * piece.Metrics.Gauge);
 }
 
 // The piece label (name, part number or grade) centred on the middle of the arc and turned along the
@@ -151,23 +129,10 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
     const TJunctionPoint j0 = Joints.at(0);
     const TJunctionPoint j1 = Joints.at(1);
     const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
-    const bool onBridge = j0.Structure == 2 && j1.Structure == 2;
 
     // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
-    if (!(PropFlags & TRailProp::NoRoadbed)) {
-        if (onBridge && !(drawFlags & TDrawFlag::NoBed)) {
-            const TBrush savedBrush = canvas.Brush;
-            canvas.Brush.SetColor(clSilver);
-            FillWithoutOutline(canvas, ArcBand(*this, 1.5 * m.Gauge));
-            canvas.Brush = savedBrush;
-        } else if ((drawFlags & TDrawFlag::Roadbed) && !(drawFlags & TDrawFlag::NoBed)
-                   && !(PropFlags & TRailProp::NoRoadbed2D)) {
-            const TBrush savedBrush = canvas.Brush;
-            canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
-            FillWithoutOutline(canvas, ArcBand(*this, m.SleeperWidth / 1.25));
-            canvas.Brush = savedBrush;
-        }
-    }
+    const TPieceBand band = [&](double h) { return ArcBand(*this, h); };
+    DrawTrackBed(canvas, *this, drawFlags, band);
     if (drawFlags & TDrawFlag::Roadbed)
         DrawAccessories(canvas, drawFlags, true);
 
@@ -176,13 +141,7 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
     if (greyPen)
         canvas.Pen.Color = clGray;
 
-    if ((drawFlags & TDrawFlag::ColorFill) && Color != clNone) {
-        const TBrush savedBrush = canvas.Brush;
-        canvas.Brush.SetBitmap(nullptr);
-        canvas.Brush.SetColor(inTunnel ? ShiftColor(Color, 96) : Color);
-        FillWithoutOutline(canvas, ArcBand(*this, (drawFlags & TDrawFlag::NoOutline) ? m.Gauge / 2 : m.SleeperWidth / 2.0));
-        canvas.Brush = savedBrush;
-    }
+    DrawColorFill(canvas, *this, drawFlags, band);
 
     if (!(drawFlags & TDrawFlag::NoAccessories))
         TRail::Draw(canvas, drawFlags);
@@ -230,8 +189,8 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
         }
     }
 
-    DrawPortalAt(canvas, *this, j0);
-    DrawPortalAt(canvas, *this, j1);
+    DrawNeighbourTunnelPortal(canvas, *this, j0);
+    DrawNeighbourTunnelPortal(canvas, *this, j1);
 
     if (!(drawFlags & TDrawFlag::NoJoints)) {
         DrawJointMarker(canvas, j0, 0);

@@ -154,38 +154,27 @@ std::unique_ptr<TRail> TFlexRail::CreateCopy() const
 // Every change of position rebuilds the whole chain from joint 0: the sections keep only their shape.
 void TFlexRail::PlaceAt(const TJunctionPoint &joint)
 {
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
-    }
-    Joints.resize(2);
-    TJunctionPoint j0 = joint;
-    j0.Owner = this;
-    Joints[0] = j0;
-    TJunctionPoint b = joint;
-    for (const std::unique_ptr<TRail> &section : Sections) {
-        section->PlaceAt(b);
-        b = section->Joints.at(1);
-    }
-    if (Finished) {
-        b.Owner = this;
-        Joints[1] = b;
-    } else {
-        TJunctionPoint end;
-        SetStraightRemainder(b, end, PieceLength - GetLength());
-        Joints[1] = end;
-    }
-    ReverseJointDirection(0);
-    if (hadJoints) {
-        SetLinks(links);
-        if (KeepHeights) {
-            SetHeights(heights);
-            DistributeHeights();
+    const bool heightsKept = RebuildJoints([&] {
+        Joints.resize(2);
+        TJunctionPoint j0 = joint;
+        j0.Owner = this;
+        Joints[0] = j0;
+        TJunctionPoint b = joint;
+        for (const std::unique_ptr<TRail> &section : Sections) {
+            section->PlaceAt(b);
+            b = section->Joints.at(1);
         }
-    }
+        if (Finished) {
+            b.Owner = this;
+            Joints[1] = b;
+        } else {
+            TJunctionPoint end;
+            SetStraightRemainder(b, end, PieceLength - GetLength());
+            Joints[1] = end;
+        }
+    });
+    if (heightsKept)
+        DistributeHeights();
 }
 
 // Every section is turned and the order reversed, so that the chain runs from the old end. The joints
@@ -369,26 +358,10 @@ double TFlexRail::HeightAt(double distance)
 // distance answers and becomes the record's Owner. A piece without sections answers on it with joint 0.
 void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
 {
-    const TJunctionPoint &j0 = Joints.at(0);
-    const double length = GetLength();
-    record.Owner = this;
-    record.Neighbour = nullptr;
-    record.X = 0;
-    record.Y = 0;
-    record.Z = -1;
-    record.Direction = NormalizeAngle(j0.Direction + 180);
-    if (distance < 0) {
-        record.Neighbour = j0.Neighbour;
-        record.X = std::fabs(distance);
+    if (DataOffPiece(record, distance, GetLength()))
         return;
-    }
-    if (distance > length) {
-        record.Neighbour = Joints.at(1).Neighbour;
-        record.X = distance - length;
-        record.Y = 1;
-        return;
-    }
     if (Sections.empty()) {
+        const TJunctionPoint &j0 = Joints.at(0);
         record.X = j0.X;
         record.Y = j0.Y;
         record.Z = j0.Z;

@@ -21,19 +21,6 @@ constexpr int32_t EasementSleepers = 0x5DF;
 // An easement's rails: no sleepers, outline, start tick, accessories or bed; rails and labels as asked.
 constexpr int32_t EasementRails = 0x5CF;
 
-// The portal mark at the neighbour's joint where a tunnel joint of the piece meets a joint outside it.
-void DrawFlexPortalAt(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
-{
-    if (joint.Structure != 1 || !joint.Neighbour)
-        return;
-    TJunctionPoint other;
-    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
-    if (index < 0 || index >= joint.Neighbour->JointCount() || other.Structure == 1)
-        return;
-    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
-                     1.5 * piece.Metrics.Gauge);
-}
-
 } // namespace FlexRailDrawImpl
 
 void TFlexRail::Draw(TCanvas &canvas, int32_t drawFlags)
@@ -87,8 +74,8 @@ void TFlexRail::Draw(TCanvas &canvas, int32_t drawFlags)
     }
 
     if (Finished) {
-        DrawFlexPortalAt(canvas, *this, Joints.at(0));
-        DrawFlexPortalAt(canvas, *this, Joints.at(1));
+        DrawNeighbourTunnelPortal(canvas, *this, Joints.at(0));
+        DrawNeighbourTunnelPortal(canvas, *this, Joints.at(1));
         return;
     }
     if (Remainder) {

@@ -169,6 +169,23 @@ void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color
     canvas.Brush.SetColor(brushColor);
 }
 
+bool TunnelPortalJoint(const TRail &piece, const TJunctionPoint &joint, TJunctionPoint &other)
+{
+    if (joint.Structure != 1 || !joint.Neighbour)
+        return false;
+    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
+    return index >= 0 && index < joint.Neighbour->JointCount() && other.Structure != 1;
+}
+
+void DrawNeighbourTunnelPortal(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
+{
+    TJunctionPoint other;
+    if (!TunnelPortalJoint(piece, joint, other))
+        return;
+    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
+                     1.5 * piece.Metrics.Gauge);
+}
+
 void DrawPathTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double roadWidth, double size)
 {
     const TColor penColor = canvas.Pen.Color;

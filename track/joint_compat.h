@@ -47,6 +47,13 @@ class TCanvas;
  *  and `secondColor`, first and last in `color`. Pen and brush colours and pen width are restored. */
 void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, int32_t bandWidth,
                       TColor secondColor, double radius);
+/** Gives the neighbour's joint where a tunnel joint of the piece meets a joint outside the tunnel:
+ *  false when the joint is not in a tunnel, has no neighbour, the neighbour does not link back, or the
+ *  neighbour's joint lies in the tunnel too. The 2D portal marks of tracks and roads stand there. */
+bool TunnelPortalJoint(const TRail &piece, const TJunctionPoint &joint, TJunctionPoint &other);
+/** Draws the track portal mark at the neighbour's joint that TunnelPortalJoint gives, if any: red for a
+ *  selected piece, else black, alternating with silver; band Gauge / 4, radius 1.5 × Gauge. */
+void DrawNeighbourTunnelPortal(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint);
 /** Draws the road version: a bar across the road (width `roadWidth` mm) `size` / 3 beyond the joint
  *  with two wings; pen width size / 10 × zoom. Pen colour and width are restored. */
 void DrawPathTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double roadWidth, double size);

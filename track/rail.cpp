@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "mainwindow/view_state.h"
+#include "track/library_piece_source.h"
 #include "track/rail_services.h"
 
 namespace RailImpl {
@@ -162,6 +163,22 @@ void TRail::Mirror(bool vertical, double axis)
     SetHeights(heights);
 }
 
+void TRail::BecomeMirrorCounterpart()
+{
+    Accessories.clear();
+    if (const std::unique_ptr<TRail> counterpart = FetchLibraryPiece(MirrorLibrary, MirrorName, MirrorPartNumber)) {
+        for (const TRailAccessories &group : counterpart->Accessories) {
+            if (group.empty())
+                continue;
+            AddAccessoryGroup(group[0], false);
+            if (group.size() > 1)
+                InsertAccessoryRows(group, 1, AccessoryGroupCount() - 1);
+        }
+    }
+    std::swap(Name, MirrorName);
+    std::swap(PartNumber, MirrorPartNumber);
+}
+
 void TRail::SetBridgeTunnel(uint8_t kind)
 {
     for (TJunctionPoint &j : Joints)
@@ -201,6 +218,29 @@ void TRail::RotateAround(const TCoord &centre, float angle)
         j.Y = q.Y;
     }
     j.Direction = NormalizeAngle(j.Direction + double(angle));
+}
+
+bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
+{
+    const TJunctionPoint &j0 = Joints.at(0);
+    record.Owner = this;
+    record.Neighbour = nullptr;
+    record.X = 0;
+    record.Y = 0;
+    record.Z = -1;
+    record.Direction = NormalizeAngle(j0.Direction + 180);
+    if (distance < 0) {
+        record.Neighbour = j0.Neighbour;
+        record.X = std::fabs(distance);
+        return true;
+    }
+    if (distance > length) {
+        record.Neighbour = Joints.at(1).Neighbour;
+        record.X = distance - length;
+        record.Y = 1;
+        return true;
+    }
+    return false;
 }
 
 void TRail::WriteDefinition(QString &out) const {}
@@ -435,6 +475,26 @@ void TRail::RotateLinksBackward()
         Joints[0].Z = last.Z;
         Joints[0].Support = last.Support;
     }
+}
+
+bool TRail::RebuildJoints(const std::function<void()> &buildJoints)
+{
+    const bool hadJoints = !Joints.empty();
+    TLinks links;
+    THeights heights;
+    if (hadJoints) {
+        links = GetLinks();
+        heights = GetHeights();
+    }
+    buildJoints();
+    ReverseJointDirection(0);
+    if (!hadJoints)
+        return false;
+    SetLinks(links);
+    if (!KeepHeights)
+        return false;
+    SetHeights(heights);
+    return true;
 }
 
 THeights TRail::GetHeights() const

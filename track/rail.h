@@ -3,6 +3,7 @@
  *  records and property flags. The plan document, view, editor, 3D builder, plan writer and simulation
  *  handle any piece through the fields and the ordered virtual operations declared here. */
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -315,8 +316,25 @@ public:
     virtual const TRailMetrics &JointMetrics(const TJunctionPoint &joint) const;
 
 protected:
+    /** The frame of every PlaceAt: `buildJoints` replaces the joints from the start record (joint 0
+     *  still pointing the way the piece leaves it), then joint 0 is turned outward. Where the piece
+     *  had joints before, their links come back by joint index, and with KeepHeights also heights
+     *  and supports. @return whether heights and supports were carried over */
+    bool RebuildJoints(const std::function<void()> &buildJoints);
     /** Pivot of a group's records and the offset applied to their point 0 (turned groups). */
     void GroupPivot(int32_t group, TJunctionPoint &pivot, TCoord &offset) const;
+    /** The start of GetDataAt on a piece with joints 0 and 1 at its ends: the record is cleared to this
+     *  piece (Z = −1, Direction the travel direction from joint 0); before joint 0 or past `length` mm
+     *  it then names the exit joint (Y), the distance still to travel (X) and the piece to continue on
+     *  (Neighbour). @return true when the distance lies off the piece */
+    bool DataOffPiece(TJunctionPoint &record, double distance, double length);
+    /** Makes a mirrored library part its counterpart: its accessory groups are replaced by the
+     *  counterpart's (none when MirrorLibrary is not installed) and name and part number are exchanged
+     *  with MirrorName and MirrorPartNumber, also without the library, so that mirroring twice gives
+     *  them back. */
+    void BecomeMirrorCounterpart();
+    /** Rebuilds the accessory pivot cache: one entry per group, set only for turned groups. */
+    void RebuildAccessoryPivots();
     /** Draws the records of every enabled group that pass the filter (OnTop, ballast). */
     void DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopPass, bool ballastPass);
 };

@@ -23,8 +23,7 @@ void TRail::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float 
     canvas.SetPixel(b.X, b.Y, canvas.Pen.Color);
 }
 
-// Rebuilds the pivot cache (one entry per group; set only for turned groups), then draws.
-void TRail::DrawAccessories(TCanvas &canvas, int32_t drawFlags, bool ballastPass)
+void TRail::RebuildAccessoryPivots()
 {
     AccessoryPivots.assign(Accessories.size(), TJunctionPoint());
     AccessoryPivotOffsets.assign(Accessories.size(), TCoord());
@@ -32,6 +31,12 @@ void TRail::DrawAccessories(TCanvas &canvas, int32_t drawFlags, bool ballastPass
         if (Accessories[size_t(g)].front().Yaw != 0)
             GroupPivot(g, AccessoryPivots[size_t(g)], AccessoryPivotOffsets[size_t(g)]);
     }
+}
+
+// Rebuilds the pivot cache, then draws.
+void TRail::DrawAccessories(TCanvas &canvas, int32_t drawFlags, bool ballastPass)
+{
+    RebuildAccessoryPivots();
     DrawAccessoryRecords(canvas, drawFlags, false, ballastPass);
 }
 

@@ -13,10 +13,54 @@
 #include "platform/canvas.h"
 #include "track/plan_draw_context.h"
 #include "track/rail.h"
+#include "track/rail_services.h"
 
 bool IsUndrawnMetrics(const TRailMetrics &metrics)
 {
     return metrics.Gauge == 0 && metrics.Scale == 1 && metrics.Producer == QLatin1String("^");
+}
+
+void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
+{
+    const TPenStyle savedStyle = canvas.Pen.Style;
+    canvas.Pen.Style = psClear;
+    canvas.Polygon(polygon);
+    canvas.Pen.Style = savedStyle;
+}
+
+void DrawTrackBed(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band)
+{
+    if (piece.PropFlags & TRailProp::NoRoadbed)
+        return;
+    const TJunctionPoint &j0 = piece.Joints.at(0);
+    const TJunctionPoint &j1 = piece.Joints.at(1);
+    const TRailMetrics &m = piece.Metrics;
+    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
+        const TBrush savedBrush = canvas.Brush;
+        canvas.Brush.SetColor(clSilver);
+        FillWithoutOutline(canvas, band(1.5 * m.Gauge));
+        canvas.Brush = savedBrush;
+    } else if ((drawFlags & TDrawFlag::Roadbed) && !(drawFlags & TDrawFlag::NoBed)
+               && !(piece.PropFlags & TRailProp::NoRoadbed2D)) {
+        const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
+        const TBrush savedBrush = canvas.Brush;
+        canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
+        FillWithoutOutline(canvas, band(m.SleeperWidth / 1.25));
+        canvas.Brush = savedBrush;
+    }
+}
+
+void DrawColorFill(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band)
+{
+    if (!(drawFlags & TDrawFlag::ColorFill) || piece.Color == clNone)
+        return;
+    const bool inTunnel = piece.Joints.at(0).Structure == 1 && piece.Joints.at(1).Structure == 1;
+    const TBrush savedBrush = canvas.Brush;
+    canvas.Brush.SetBitmap(nullptr);
+    canvas.Brush.SetColor(inTunnel ? ShiftColor(piece.Color, 96) : piece.Color);
+    FillWithoutOutline(canvas, band((drawFlags & TDrawFlag::NoOutline) ? piece.Metrics.Gauge / 2
+                                                                       : piece.Metrics.SleeperWidth / 2.0));
+    canvas.Brush = savedBrush;
 }
 
 int32_t RailPenWidth(const TRailMetrics &metrics)

@@ -1,8 +1,9 @@
 #pragma once
 /** @file rail_draw_common.h What the straight and curved 2D drawings share: the test for pieces
- *  that draw nothing, the pen widths of rails and route marks, the sleeper outline colour, the label
- *  text, and drawing a turned label with its halo and scissors mark. */
+ *  that draw nothing, the bed and colour fill bands, the pen widths of rails and route marks, the
+ *  sleeper outline colour, the label text, and drawing a turned label with its halo and scissors mark. */
 #include <cstdint>
+#include <functional>
 
 #include <QString>
 
@@ -32,6 +33,21 @@ constexpr int32_t CenterLine = 0x40000;    ///< centre line drawn while the rail
 
 /** Returns whether the metrics mark a piece that draws nothing at all (gauge 0, scale 1, producer "^"). */
 bool IsUndrawnMetrics(const TRailMetrics &metrics);
+
+/** Fills a polygon (screen points) with the brush as it is set and no outline; the pen style is put back. */
+void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon);
+
+/** The band of a half width (mm) along a piece, as the screen polygon that the piece's shape gives. */
+using TPieceBand = std::function<TPoints(double halfWidth)>;
+
+/** Draws the bed of a track piece unless it has none ("[-RB]"): on a bridge at both joints the silver
+ *  deck 1.5 gauges to each side (not with NoBed), otherwise with Roadbed (not NoBed, not "[-RB2D]")
+ *  the ballast band SleeperWidth / 1.25 to each side, checkered in a tunnel. The brush is put back. */
+void DrawTrackBed(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band);
+
+/** Draws the colour fill of a piece that has a colour (ColorFill flag): SleeperWidth / 2 to each side,
+ *  only Gauge / 2 with NoOutline, lighter in a tunnel at both joints. The brush is put back. */
+void DrawColorFill(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band);
 
 /** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */
 int32_t RailPenWidth(const TRailMetrics &metrics);

@@ -222,13 +222,8 @@ void DrawSolidMarking(TCanvas &canvas, const TCurvedRail &piece, const TRoadMark
 void DrawRoadTunnelMarks(TCanvas &canvas, const TRail &piece, double roadWidth)
 {
     for (int32_t i = 0; i < 2 && i < piece.JointCount(); ++i) {
-        const TJunctionPoint &j = piece.Joints[size_t(i)];
-        if (j.Structure != 1 || !j.Neighbour)
-            continue;
         TJunctionPoint other;
-        if (j.Neighbour->GetJointLinkedTo(&piece, other) >= j.Neighbour->JointCount())
-            continue;
-        if (other.Structure == 1)
+        if (!TunnelPortalJoint(piece, piece.Joints[size_t(i)], other))
             continue;
         DrawPathTunnelPortal(canvas, other,
                              piece.Selected ? RoadMarkingsImpl::SelectedPortalColor : RoadMarkingsImpl::PortalColor,

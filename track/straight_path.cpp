@@ -212,13 +212,3 @@ QString TStraightPath::DefinitionClassName() const
 {
     return QStringLiteral("TStraightPath");
 }
-
-void TStraightPath::RebuildAccessoryPivots()
-{
-    AccessoryPivots.assign(Accessories.size(), TJunctionPoint());
-    AccessoryPivotOffsets.assign(Accessories.size(), TCoord());
-    for (int32_t g = 0; g < AccessoryGroupCount(); ++g) {
-        if (Accessories[size_t(g)].front().Yaw != 0)
-            GroupPivot(g, AccessoryPivots[size_t(g)], AccessoryPivotOffsets[size_t(g)]);
-    }
-}

@@ -35,8 +35,4 @@ public:
 
 protected:
     QString DefinitionClassName() const override;
-
-private:
-    /** Rebuilds the accessory pivot cache as the accessory drawing does. */
-    void RebuildAccessoryPivots();
 };

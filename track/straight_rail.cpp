@@ -4,7 +4,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "track/library_piece_source.h"
 #include "track/rail_file_lines.h"
 
 namespace StraightRailImpl {
@@ -59,34 +58,22 @@ std::unique_ptr<TRail> TStraightRail::CreateCopy() const
 void TStraightRail::PlaceAt(const TJunctionPoint &joint)
 {
     const TJunctionPoint r = joint;
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
-    }
-    Joints.clear();
+    RebuildJoints([&] {
+        Joints.clear();
 
-    TJunctionPoint j0 = r;
-    j0.Owner = this;
-    j0.Neighbour = nullptr;
-    AddJoint(j0);
+        TJunctionPoint j0 = r;
+        j0.Owner = this;
+        j0.Neighbour = nullptr;
+        AddJoint(j0);
 
-    TJunctionPoint j1 = r;
-    const TCoord end = StraightRailImpl::Advance(r.X, r.Y, r.Direction, Length);
-    j1.X = end.X;
-    j1.Y = end.Y;
-    j1.Owner = this;
-    j1.Neighbour = nullptr;
-    AddJoint(j1);
-
-    ReverseJointDirection(0);
-    if (hadJoints) {
-        SetLinks(links);
-        if (KeepHeights)
-            SetHeights(heights);
-    }
+        TJunctionPoint j1 = r;
+        const TCoord end = StraightRailImpl::Advance(r.X, r.Y, r.Direction, Length);
+        j1.X = end.X;
+        j1.Y = end.Y;
+        j1.Owner = this;
+        j1.Neighbour = nullptr;
+        AddJoint(j1);
+    });
 }
 
 // Turns the piece end for end: the old joint 1 becomes joint 0 and the links (with KeepHeights also
@@ -112,28 +99,12 @@ bool TStraightRail::CanMirror() const
     return true;
 }
 
-// A part with a counterpart in a library becomes that counterpart: it takes the counterpart's accessory
-// groups and exchanges name and part number with it. The exchange happens also when the library is not
-// installed, so that mirroring twice gives the names back.
+// A part with a counterpart in a library becomes that counterpart.
 void TStraightRail::Mirror(bool vertical, double axis)
 {
-    if (MirrorLibrary.isEmpty()) {
-        TRail::Mirror(vertical, axis);
-        return;
-    }
-    Accessories.clear();
     TRail::Mirror(vertical, axis);
-    if (const std::unique_ptr<TRail> counterpart = FetchLibraryPiece(MirrorLibrary, MirrorName, MirrorPartNumber)) {
-        for (const TRailAccessories &group : counterpart->Accessories) {
-            if (group.empty())
-                continue;
-            AddAccessoryGroup(group[0], false);
-            if (group.size() > 1)
-                InsertAccessoryRows(group, 1, AccessoryGroupCount() - 1);
-        }
-    }
-    std::swap(Name, MirrorName);
-    std::swap(PartNumber, MirrorPartNumber);
+    if (!MirrorLibrary.isEmpty())
+        BecomeMirrorCounterpart();
 }
 
 // The band of half width h: the first two corners lie on one side of the piece, the last two on the
@@ -223,28 +194,15 @@ double TStraightRail::HeightAt(double distance)
 // continue on (Neighbour), with Z = −1; on the piece it holds position, travel direction and height.
 void TStraightRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
 {
+    const double length = GetLength();
+    if (DataOffPiece(record, distance, length))
+        return;
     const TJunctionPoint &j0 = Joints.at(0);
     const TJunctionPoint &j1 = Joints.at(1);
-    const double length = GetLength();
-    record.Owner = this;
-    record.Neighbour = nullptr;
-    record.X = 0;
-    record.Y = 0;
-    record.Z = -1;
-    record.Direction = NormalizeAngle(j0.Direction + 180);
-    if (distance < 0) {
-        record.Neighbour = j0.Neighbour;
-        record.X = std::fabs(distance);
-    } else if (distance > length) {
-        record.Neighbour = j1.Neighbour;
-        record.X = distance - length;
-        record.Y = 1;
-    } else {
-        const TCoord p = StraightRailImpl::Advance(j0.X, j0.Y, record.Direction, distance);
-        record.X = p.X;
-        record.Y = p.Y;
-        record.Z = length > 0 ? j0.Z + (j1.Z - j0.Z) * distance / length : j0.Z;
-    }
+    const TCoord p = StraightRailImpl::Advance(j0.X, j0.Y, record.Direction, distance);
+    record.X = p.X;
+    record.Y = p.Y;
+    record.Z = length > 0 ? j0.Z + (j1.Z - j0.Z) * distance / length : j0.Z;
 }
 
 int32_t TStraightRail::GetRouteAt(int32_t joint)

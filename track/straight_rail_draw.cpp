@@ -17,7 +17,6 @@
 #include "track/plan_draw_context.h"
 #include "track/rail_draw_common.h"
 #include "track/joint_compat.h"
-#include "track/rail_services.h"
 
 namespace StraightRailDrawImpl {
 
@@ -47,28 +46,6 @@ void PlanLine(TCanvas &canvas, const TCoord &from, const TCoord &to)
     const TPoint b = PlanToScreen(to);
     canvas.MoveTo(a.X, a.Y);
     canvas.LineTo(b.X, b.Y);
-}
-
-// Fills a polygon with the brush as it is set and no outline; the pen style is put back.
-void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
-{
-    const TPenStyle savedStyle = canvas.Pen.Style;
-    canvas.Pen.Style = psClear;
-    canvas.Polygon(polygon);
-    canvas.Pen.Style = savedStyle;
-}
-
-// Draws the portal mark at the neighbour's joint where a tunnel joint meets a joint outside the tunnel.
-void DrawPortalAt(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
-{
-    if (joint.Structure != 1 || !joint.Neighbour)
-        return;
-    TJunctionPoint other;
-    const int32_t index = joint.Neighbour->GetJointLinkedTo(&piece, other);
-    if (index < 0 || index >= joint.Neighbour->JointCount() || other.Structure == 1)
-        return;
-    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
-                     1.5 * piece.Metrics.Gauge);
 }
 
 // Room a vehicle label has on its body: (y − x / 2) / scale × zoom pixels from the first outline point
@@ -153,23 +130,10 @@ void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
     const TJunctionPoint j0 = Joints.at(0);
     const TJunctionPoint j1 = Joints.at(1);
     const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
-    const bool onBridge = j0.Structure == 2 && j1.Structure == 2;
 
     // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
-    if (!(PropFlags & TRailProp::NoRoadbed)) {
-        if (onBridge && !(drawFlags & TDrawFlag::NoBed)) {
-            const TBrush savedBrush = canvas.Brush;
-            canvas.Brush.SetColor(clSilver);
-            FillWithoutOutline(canvas, Band(j0, j1, 1.5 * m.Gauge));
-            canvas.Brush = savedBrush;
-        } else if ((drawFlags & TDrawFlag::Roadbed) && !(drawFlags & TDrawFlag::NoBed)
-                   && !(PropFlags & TRailProp::NoRoadbed2D)) {
-            const TBrush savedBrush = canvas.Brush;
-            canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
-            FillWithoutOutline(canvas, Band(j0, j1, m.SleeperWidth / 1.25));
-            canvas.Brush = savedBrush;
-        }
-    }
+    const TPieceBand band = [&](double h) { return Band(j0, j1, h); };
+    DrawTrackBed(canvas, *this, drawFlags, band);
     if (drawFlags & TDrawFlag::Roadbed)
         DrawAccessories(canvas, drawFlags, true);
 
@@ -178,13 +142,7 @@ void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
     if (greyPen)
         canvas.Pen.Color = clGray;
 
-    if ((drawFlags & TDrawFlag::ColorFill) && Color != clNone) {
-        const TBrush savedBrush = canvas.Brush;
-        canvas.Brush.SetBitmap(nullptr);
-        canvas.Brush.SetColor(inTunnel ? ShiftColor(Color, 96) : Color);
-        FillWithoutOutline(canvas, Band(j0, j1, (drawFlags & TDrawFlag::NoOutline) ? m.Gauge / 2 : m.SleeperWidth / 2.0));
-        canvas.Brush = savedBrush;
-    }
+    DrawColorFill(canvas, *this, drawFlags, band);
 
     const bool accessoriesShown = !(drawFlags & TDrawFlag::NoAccessories) || (PropFlags & TRailProp::TaO);
     if (accessoriesShown)
@@ -230,8 +188,8 @@ void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
         }
     }
 
-    DrawPortalAt(canvas, *this, j0);
-    DrawPortalAt(canvas, *this, j1);
+    DrawNeighbourTunnelPortal(canvas, *this, j0);
+    DrawNeighbourTunnelPortal(canvas, *this, j1);
 
     if (!(drawFlags & TDrawFlag::NoJoints)) {
         DrawJointMarker(canvas, j0, 0);

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ResetScene3DGlobals();
-        Piece = std::make_unique<TStraightRail>(QStringLiteral("S"), QStringLiteral("1"), H0(), At(0, 0, 0), 100.0, false);
+        Piece = std::make_unique<TStraightRail>(QStringLiteral("S"), QStringLiteral("1"), H0(), J(0, 0, 0), 100.0, false);
     }
     void TearDown() override { ResetScene3DGlobals(); }
 

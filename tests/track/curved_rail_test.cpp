@@ -11,6 +11,7 @@
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "mainwindow/view_state.h"
+#include "tests/track/joint_record.h"
 #include "tests/track/fake_library_reader.h"
 #include "track/library_piece_source.h"
 #include "track/rail_services.h"
@@ -29,17 +30,9 @@ TRailMetrics H0()
     return m;
 }
 
-TJunctionPoint Start(double x, double y, double direction, double z = 0)
-{
-    TJunctionPoint j;
-    j.X = x;
-    j.Y = y;
-    j.Direction = direction;
-    j.Z = z;
-    return j;
-}
+using TrackTest::J;
 
-std::unique_ptr<TCurvedRail> Curve(double radius, double angle, uint8_t hand, const TJunctionPoint &start = Start(0, 0, 0))
+std::unique_ptr<TCurvedRail> Curve(double radius, double angle, uint8_t hand, const TJunctionPoint &start = J(0, 0, 0))
 {
     return std::make_unique<TCurvedRail>(QStringLiteral("R1"), QStringLiteral("24130"), H0(), start, radius, angle,
                                          hand, false);
@@ -117,7 +110,7 @@ TEST(TCurvedRail, TwelveCurvesCloseTheCircle)
     for (uint8_t hand : {0, 1}) {
         SCOPED_TRACE(int(hand));
         std::vector<std::unique_ptr<TCurvedRail>> pieces;
-        pieces.push_back(Curve(360, 30, hand, Start(100, -50, 17)));
+        pieces.push_back(Curve(360, 30, hand, J(100, -50, 17)));
         for (int i = 1; i < 12; ++i)
             pieces.push_back(std::make_unique<TCurvedRail>(QStringLiteral("R1"), QString(), H0(), Next(*pieces.back()),
                                                            360, 30, hand, true));
@@ -141,7 +134,7 @@ TEST(TCurvedRail, OvalOfTwoHalfCirclesAndTwoStraightsCloses)
 {
     ResetPlanPreferences();
     std::vector<std::unique_ptr<TRail>> pieces;
-    pieces.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), H0(), Start(0, 0, 0), 345.6, false));
+    pieces.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), H0(), J(0, 0, 0), 345.6, false));
     for (int half = 0; half < 2; ++half) {
         for (int i = 0; i < 6; ++i)
             pieces.push_back(std::make_unique<TCurvedRail>(QStringLiteral("R2"), QString(), H0(), Next(*pieces.back()),
@@ -160,9 +153,9 @@ TEST(TCurvedRail, OvalOfTwoHalfCirclesAndTwoStraightsCloses)
 
 TEST_F(CurvedRailFixture, GetDataAtFollowsThePastTheEndProtocol)
 {
-    const auto curve = Curve(360, 30, 0, Start(0, 0, 0, 2));
+    const auto curve = Curve(360, 30, 0, J(0, 0, 0, 2));
     curve->Joints[1].Z = 8;
-    const auto before = Curve(360, 30, 1, Start(0, 0, 180, 2));
+    const auto before = Curve(360, 30, 1, J(0, 0, 180, 2));
     const auto after = std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), H0(), Next(*curve), 10, true);
     ASSERT_EQ(curve->Joints[1].Neighbour, after.get());
     ASSERT_TRUE(curve->ConnectJoint(0, before.get()));
@@ -182,7 +175,7 @@ TEST_F(CurvedRailFixture, GetDataAtFollowsThePastTheEndProtocol)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.distance);
-        TJunctionPoint r = Start(99, 99, 99, 99);
+        TJunctionPoint r = J(99, 99, 99, 99);
         curve->GetDataAt(-1, r, c.distance);
         EXPECT_NEAR(r.X, c.x, 1e-6);
         EXPECT_NEAR(r.Y, c.y, 1e-6);
@@ -201,7 +194,7 @@ TEST_F(CurvedRailFixture, GetDataAtFollowsThePastTheEndProtocol)
 
 TEST(TCurvedRail, HeightAtInterpolatesBetweenTheJoints)
 {
-    const auto curve = Curve(300, 90, 1, Start(0, 0, 0, 10));
+    const auto curve = Curve(300, 90, 1, J(0, 0, 0, 10));
     curve->Joints[1].Z = 30;
     const double l = curve->GetLength();
     struct Case {
@@ -215,8 +208,8 @@ TEST(TCurvedRail, HeightAtInterpolatesBetweenTheJoints)
 
 TEST(TCurvedRail, ZeroAngleOrRadiusGivesNoNaN)
 {
-    for (const auto &curve : {Curve(360, 0, 0, Start(5, 6, 45, 3)), Curve(0, 30, 1, Start(5, 6, 45, 3)),
-                              Curve(360, 360, 0, Start(5, 6, 45, 3))}) {
+    for (const auto &curve : {Curve(360, 0, 0, J(5, 6, 45, 3)), Curve(0, 30, 1, J(5, 6, 45, 3)),
+                              Curve(360, 360, 0, J(5, 6, 45, 3))}) {
         SCOPED_TRACE(curve->Radius);
         EXPECT_EQ(curve->GetLength(), 0);
         TJunctionPoint r;
@@ -238,7 +231,7 @@ TEST(TCurvedRail, ZeroAngleOrRadiusGivesNoNaN)
 
 TEST_F(CurvedRailFixture, ChangeStartJointKeepsTheArcAndTwiceRestores)
 {
-    const auto curve = Curve(360, 30, 0, Start(0, 0, 0, 1));
+    const auto curve = Curve(360, 30, 0, J(0, 0, 0, 1));
     curve->KeepHeights = 1;
     curve->Joints[1].Z = 6;
     const auto other = std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), H0(), Next(*curve), 10, true);
@@ -280,7 +273,7 @@ TEST_F(CurvedRailFixture, ChangeStartJointKeepsTheArcAndTwiceRestores)
 
 TEST(TCurvedRail, RotateAndMoveCarryTheArc)
 {
-    const auto curve = Curve(360, 30, 0, Start(0, 0, 0, 4));
+    const auto curve = Curve(360, 30, 0, J(0, 0, 0, 4));
     curve->Joints[1].Z = 9;
     curve->RotateAround(TCoord{0, 0}, 90);
     EXPECT_NEAR(curve->CenterX, -360, 1e-6);
@@ -302,7 +295,7 @@ TEST_F(CurvedRailFixture, MirrorReflectsTheArcAlsoWhenPlacedFromJointOne)
 {
     for (bool fromJointOne : {false, true}) {
         SCOPED_TRACE(fromJointOne);
-        const auto curve = Curve(360, 30, 0, Start(0, 0, 0, 2));
+        const auto curve = Curve(360, 30, 0, J(0, 0, 0, 2));
         curve->Joints[1].Z = 7;
         curve->KeepHeights = 1; // turning end for end carries the heights along
         if (fromJointOne)
@@ -336,7 +329,7 @@ TEST_F(CurvedRailFixture, MirrorWithAccessoriesKeepsTheHandAndPlacesFromTheOther
     } cases[] = {{QStringLiteral("Mast"), 0}, {QStringLiteral("<DNFL>"), 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.firstName.toStdString());
-        const auto curve = Curve(360, 30, 0, Start(0, 0, 0, 2));
+        const auto curve = Curve(360, 30, 0, J(0, 0, 0, 2));
         curve->Joints[0].Support = spPile;
         curve->Joints[1].Z = 7;
         TRailAccessory mast;
@@ -401,7 +394,7 @@ TEST_F(CurvedRailFixture, MirrorWithCounterpartTakesItsAccessoriesAndSwapsNames)
 TEST(TCurvedRail, CopyKeepsGeometryHandAndStartJoint)
 {
     ResetPlanPreferences();
-    const auto curve = Curve(360, 30, 0, Start(0, 0, 0, 3));
+    const auto curve = Curve(360, 30, 0, J(0, 0, 0, 3));
     const auto other = std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), H0(), Next(*curve), 10, true);
     curve->ChangeStartJoint(1);
     const std::unique_ptr<TRail> copy = curve->CreateCopy();
@@ -435,7 +428,7 @@ TEST_F(CurvedRailFixture, GetOutlineSamplesTheBandAndEndsAtTheExactCorners)
 
     for (uint8_t hand : {0, 1}) {
         SCOPED_TRACE(int(hand));
-        const auto curve = Curve(360, 30, hand, Start(20, 30, 0));
+        const auto curve = Curve(360, 30, hand, J(20, 30, 0));
         curve->GetOutline(false, -1, points, 15);
         // 30° = 0.5236 rad: samples at 0, 0.04 … 0.52 (14), plus the end corner, on each side.
         ASSERT_EQ(points.size(), 30u);

@@ -16,7 +16,7 @@
 
 namespace FlexRail3DTest {
 
-using Scene3DTest::At;
+using TrackTest::J;
 using Scene3DTest::H0;
 
 /** A section whose build fails after it has seen the groups it was lent. */
@@ -45,7 +45,7 @@ protected:
 
     std::unique_ptr<TFlexRail> Flex(bool finished)
     {
-        auto flex = std::make_unique<TFlexRail>(QStringLiteral("F"), QStringLiteral("1"), H0(), At(0, 0, 0), 900, 360, false);
+        auto flex = std::make_unique<TFlexRail>(QStringLiteral("F"), QStringLiteral("1"), H0(), J(0, 0, 0), 900, 360, false);
         flex->AddStraightSection(100);
         flex->AddCurvedSection(0, false, 360, 30);
         flex->AddStraightSection(50);
@@ -166,7 +166,7 @@ TEST_F(Flex3D, PortalsWhereTheTunnelEnds)
 
 TEST_F(Flex3D, EasementSleepersRunEvenlyOverItsSections)
 {
-    TFlexRail easement(QString(), QString(), H0(), At(0, 0, 0), 900, 360, false);
+    TFlexRail easement(QString(), QString(), H0(), J(0, 0, 0), 900, 360, false);
     for (int i = 0; i < 5; ++i)
         easement.AddStraightSection(21);
     easement.SetFinished(true);
@@ -186,7 +186,7 @@ TEST_F(Flex3D, EasementSleepersRunEvenlyOverItsSections)
 
 TEST_F(Flex3D, RampSectionsClimbByTheirRises)
 {
-    TRampRail ramp(QStringLiteral("R"), QStringLiteral("1"), H0(), At(0, 0, 0), false);
+    TRampRail ramp(QStringLiteral("R"), QStringLiteral("1"), H0(), J(0, 0, 0), false);
     for (double rise : {2, 4, 6, 8, 10, 8, 6, 4, 2})
         ramp.AddStraightRampSection(25, rise);
     ramp.SetFinished(true);

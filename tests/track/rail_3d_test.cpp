@@ -39,11 +39,11 @@ protected:
     void SetUp() override { ResetScene3DGlobals(); }
     void TearDown() override { ResetScene3DGlobals(); }
 
-    std::unique_ptr<TStraightRail> Straight(double length, const TJunctionPoint &start = At(0, 0, 0))
+    std::unique_ptr<TStraightRail> Straight(double length, const TJunctionPoint &start = J(0, 0, 0))
     {
         return std::make_unique<TStraightRail>(QStringLiteral("S"), QStringLiteral("1"), H0(), start, length, false);
     }
-    std::unique_ptr<TCurvedRail> Curve(double angle, uint8_t hand, const TJunctionPoint &start = At(0, 0, 0),
+    std::unique_ptr<TCurvedRail> Curve(double angle, uint8_t hand, const TJunctionPoint &start = J(0, 0, 0),
                                        double radius = 360)
     {
         return std::make_unique<TCurvedRail>(QStringLiteral("C"), QStringLiteral("2"), H0(), start, radius, angle, hand, false);
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Rail3D, LevelStraightHasItsPartsUnderOneHolder)
 {
-    auto s = Straight(100, At(10, 20, 30));
+    auto s = Straight(100, J(10, 20, 30));
     TSceneObject *holder = s->Build3D(&Root, 1, -1);
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(Root.ChildCount(), 1); // level at height 0: no supports, no portals
@@ -341,7 +341,7 @@ TEST_F(Rail3D, StraightAndFollowingCurveMeetAtTheJoint)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "hand " << int(c.Hand) << " rise " << c.Rise);
         TSceneDummyCube root;
-        auto s = Straight(100, At(0, 0, 0, 5));
+        auto s = Straight(100, J(0, 0, 0, 5));
         s->Joints[1].Z = 5 + c.Rise;
         TJunctionPoint next = s->Joints[1];
         auto curve = Curve(40, c.Hand, next);
@@ -380,7 +380,7 @@ TEST_F(Rail3D, StraightAndFollowingCurveMeetAtTheJoint)
 
 TEST_F(Rail3D, CurveSleepersLieOnTheArcAtTheirHeights)
 {
-    auto c = Curve(30, 1, At(0, 0, 0, 0));
+    auto c = Curve(30, 1, J(0, 0, 0, 0));
     c->Joints[1].Z = 12;
     TSceneObject *solid = c->Build3D(&Root, 0, -1);
     const int n = int(std::nearbyint(360 * M_PI / 6 / 13));

@@ -16,7 +16,7 @@
 
 namespace Road3DTest {
 
-using RoadTest::At;
+using TrackTest::J;
 using RoadTest::Marking;
 
 // Film thickness of a marking without a Height of its own on a 1:87 road, mm.
@@ -66,7 +66,7 @@ TEST_F(TRoad3DTest, StraightRoadIsABandWithItsMarkingsOnTop)
     for (const int startJoint : {0, 1}) {
         SCOPED_TRACE(startJoint);
         Root.DeleteChildren();
-        TStraightPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), At(100, 100, 0), 200, false);
+        TStraightPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(100, 100, 0), 200, false);
         TRailAccessory solid = Marking(0, 0, 10, 4);
         solid.Colour3D = QStringLiteral("clpath");
         solid.Elevation = 0.5;
@@ -125,7 +125,7 @@ TEST_F(TRoad3DTest, StraightRoadIsABandWithItsMarkingsOnTop)
 
 TEST_F(TRoad3DTest, StraightRoadDeckSlopeAndLevelSupports)
 {
-    TStraightPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), At(100, 100, 0), 200, false);
+    TStraightPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(100, 100, 0), 200, false);
     road.SetBridgeTunnel(2);
     road.Joints[1].Z = 20;
     road.Joints[1].Support = spSolid;
@@ -158,7 +158,7 @@ TEST_F(TRoad3DTest, CurvedRoadIsASweptBandWithMarkingsAndDashesAlongTheArc)
     for (const uint8_t hand : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(hand));
         Root.DeleteChildren();
-        TCurvedPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), At(400, 400, 30), 300, 30, hand,
+        TCurvedPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(400, 400, 30), 300, 30, hand,
                          false);
         TRailAccessory solid = Marking(0, 0, 10, 4);
         solid.Colour3D = QStringLiteral("CLPATH");
@@ -224,7 +224,7 @@ TEST_F(TRoad3DTest, CurvedRoadIsASweptBandWithMarkingsAndDashesAlongTheArc)
 // so that band and markings follow one helix.
 TEST_F(TRoad3DTest, CurvedRoadOnAGradeClimbsAsAHelix)
 {
-    TCurvedPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), At(400, 400, 0), 300, 30, 1, false);
+    TCurvedPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(400, 400, 0), 300, 30, 1, false);
     road.Joints[1].Z = 10;
     road.AddAccessoryGroup(Marking(0, 0, 0, 4), false);
     auto *outer = dynamic_cast<TSceneRevolutionSolid *>(road.Build3D(&Root, 0, -1));
@@ -247,13 +247,13 @@ TEST_F(TRoad3DTest, CurvedRoadOnAGradeClimbsAsAHelix)
 
 TEST_F(TRoad3DTest, CurvedRoadBuildsNoDashesBelowHalfAPeriodAndNothingWithoutASweep)
 {
-    TCurvedPath shortRoad(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), At(0, 0, 0), 20, 10, 0, false);
+    TCurvedPath shortRoad(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(0, 0, 0), 20, 10, 0, false);
     shortRoad.AddAccessoryGroup(Marking(10, 10, 0, 2), false);
     TSceneObject *outer = shortRoad.Build3D(&Root, 0, -1);
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->ChildCount(), 2); // band and empty cube
 
-    TCurvedPath flat(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), At(0, 0, 0), 300, 0, 0, false);
+    TCurvedPath flat(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(0, 0, 0), 300, 0, 0, false);
     Root.DeleteChildren();
     EXPECT_EQ(flat.Build3D(&Root, 1, -1), nullptr);
     EXPECT_EQ(Root.ChildCount(), 0);

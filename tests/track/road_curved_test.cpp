@@ -15,7 +15,7 @@
 
 namespace RoadCurvedTest {
 
-using RoadTest::At;
+using TrackTest::J;
 using RoadTest::LinesIn;
 using RoadTest::Marking;
 using RoadTest::PolygonsIn;
@@ -25,7 +25,7 @@ constexpr TColor White = 0xFFFFFF;
 class TCurvedPathTest : public TrackTest::TRailFixture {
 protected:
     static std::unique_ptr<TCurvedPath> Road(double radius, double angle, uint8_t hand,
-                                             const TJunctionPoint &start = At(400, 400, 0))
+                                             const TJunctionPoint &start = J(400, 400, 0))
     {
         return std::make_unique<TCurvedPath>(QStringLiteral("Road"), QStringLiteral("12"), RoadTest::RoadMetrics(),
                                              start, radius, angle, hand, false);
@@ -156,7 +156,7 @@ TEST_F(TCurvedPathTest, DashesShareTheSweepAndBeginAQuarterPeriodAfterJointZero)
 TEST_F(TCurvedPathTest, ALongDashOnATightCurveEndsInAChord)
 {
     ViewZoom = 10;
-    auto road = Road(20, 180, 0, At(40, 40, 0));
+    auto road = Road(20, 180, 0, J(40, 40, 0));
     road->AddAccessoryGroup(Marking(40, 5, 0, 2), false); // 2 radians of dash, one period
     TRecordingCanvas canvas;
     road->Draw(canvas, 0x4 | 0x2000);

@@ -15,7 +15,7 @@
 
 namespace RoadFlexTest {
 
-using RoadTest::At;
+using TrackTest::J;
 using RoadTest::LinesIn;
 using RoadTest::Marking;
 using RoadTest::PolygonsIn;
@@ -33,7 +33,7 @@ protected:
     static std::unique_ptr<TFlexPath> BentRoad(bool finished = true, double minRadius = 100)
     {
         auto road = std::make_unique<TFlexPath>(QStringLiteral("Flex"), QStringLiteral("7"), RoadTest::RoadMetrics(),
-                                                At(100, 300, 0), 1000, minRadius, false);
+                                                J(100, 300, 0), 1000, minRadius, false);
         road->AddAccessoryGroup(Marking(0, 0, 10, 2), false);
         road->AddStraightSection(100);
         road->AddCurvedSection(0, false, 300, 30);
@@ -71,7 +71,7 @@ TEST_F(TFlexPathTest, CurvesNeverGoBelowTheMinimumRadiusClampOrNot)
 {
     for (const bool clamp : {false, true}) {
         SCOPED_TRACE(clamp);
-        TFlexPath road(QStringLiteral("Flex"), QString(), RoadTest::RoadMetrics(), At(0, 0, 0), 1000, 400, false);
+        TFlexPath road(QStringLiteral("Flex"), QString(), RoadTest::RoadMetrics(), J(0, 0, 0), 1000, 400, false);
         road.AddCurvedSection(1, clamp, 300, 30);
         road.AddCurvedSection(1, clamp, 500, 180); // longer than the length left: the angle shrinks
         auto *first = dynamic_cast<TCurvedPath *>(road.GetSection(0));
@@ -240,7 +240,7 @@ protected:
     static std::unique_ptr<TStretchPath> Stretch()
     {
         return std::make_unique<TStretchPath>(QStringLiteral("Road"), QStringLiteral("12"), RoadTest::RoadMetrics(),
-                                              At(0, 0, 0), 50, 200, false);
+                                              J(0, 0, 0), 50, 200, false);
     }
 };
 

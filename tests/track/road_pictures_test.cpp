@@ -20,7 +20,7 @@
 
 namespace RoadPicturesTest {
 
-using RoadTest::At;
+using TrackTest::J;
 using RoadTest::Marking;
 
 // Edge lines 2 mm inside the road's edges and a dashed centre line.
@@ -59,28 +59,28 @@ const QColor White{0xFF, 0xFF, 0xFF};
 
 TEST_F(TRoadPictures, StraightCurvedAndFlexibleRoadsWithMarkings)
 {
-    TStraightPath straight(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), At(20, 40, 0), 200, false);
+    TStraightPath straight(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), J(20, 40, 0), 200, false);
     AddMarkings(straight);
     TCurvedPath curve(QStringLiteral("C"), QString(), RoadTest::RoadMetrics(), straight.Joints[1], 150, 60, 0, false);
-    curve.PlaceAt(At(220, 40, 0));
+    curve.PlaceAt(J(220, 40, 0));
     AddMarkings(curve);
     QImage image = Picture(QStringLiteral("road_straight_curved.png"), {&straight, &curve});
     EXPECT_EQ(At2(image, 100, 40 + 10), Road);
     EXPECT_EQ(At2(image, 100, 40 + 17), White);
 
-    TStraightPath alone(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), At(20, 100, 0), 250, false);
+    TStraightPath alone(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), J(20, 100, 0), 250, false);
     AddMarkings(alone);
     image = Picture(QStringLiteral("road_straight.png"), {&alone});
     EXPECT_EQ(At2(image, 100, 100 - 17), White);
 
-    TCurvedPath arc(QStringLiteral("C"), QString(), RoadTest::RoadMetrics(), At(40, 180, 300), 150, 120, 0, false);
+    TCurvedPath arc(QStringLiteral("C"), QString(), RoadTest::RoadMetrics(), J(40, 180, 300), 150, 120, 0, false);
     AddMarkings(arc);
     image = Picture(QStringLiteral("road_curved.png"), {&arc});
     // Halfway round, 10 mm inside the centre line: band, between centre and edge markings.
     const TCoord mid = PolarPoint(arc.CenterX, arc.CenterY, 140, (300 - 90 + 60) * M_PI / 180);
     EXPECT_EQ(At2(image, mid.X, mid.Y), Road);
 
-    TFlexPath flex(QStringLiteral("F"), QString(), RoadTest::RoadMetrics(), At(20, 150, 0), 600, 80, false);
+    TFlexPath flex(QStringLiteral("F"), QString(), RoadTest::RoadMetrics(), J(20, 150, 0), 600, 80, false);
     AddMarkings(flex);
     flex.AddStraightSection(60);
     flex.AddCurvedSection(1, false, 100, 60);
@@ -95,9 +95,9 @@ TEST_F(TRoadPictures, StraightCurvedAndFlexibleRoadsWithMarkings)
 
 TEST_F(TRoadPictures, BridgeAndTunnel)
 {
-    TStraightPath before(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), At(20, 100, 0), 80, false);
-    TStraightPath bridge(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), At(100, 100, 0), 120, false);
-    TCurvedPath curve(QStringLiteral("C"), QString(), RoadTest::RoadMetrics(), At(220, 100, 0), 150, 45, 1, false);
+    TStraightPath before(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), J(20, 100, 0), 80, false);
+    TStraightPath bridge(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), J(100, 100, 0), 120, false);
+    TCurvedPath curve(QStringLiteral("C"), QString(), RoadTest::RoadMetrics(), J(220, 100, 0), 150, 45, 1, false);
     for (TRail *p : std::vector<TRail *>{&before, &bridge, &curve})
         AddMarkings(*p);
     bridge.SetBridgeTunnel(2);
@@ -105,9 +105,9 @@ TEST_F(TRoadPictures, BridgeAndTunnel)
     QImage image = Picture(QStringLiteral("road_bridge.png"), {&before, &bridge, &curve});
     EXPECT_EQ(At2(image, 150, 100 + 23), QColor(0xC0, 0xC0, 0xC0)); // the deck beside the road
 
-    TStraightPath outside(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), At(20, 100, 0), 100, false);
-    TStraightPath tunnel(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), At(120, 100, 0), 150, false);
-    TStraightPath after(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), At(270, 100, 0), 100, false);
+    TStraightPath outside(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), J(20, 100, 0), 100, false);
+    TStraightPath tunnel(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), J(120, 100, 0), 150, false);
+    TStraightPath after(QStringLiteral("S"), QString(), RoadTest::RoadMetrics(), J(270, 100, 0), 100, false);
     for (TRail *p : std::vector<TRail *>{&outside, &tunnel, &after})
         AddMarkings(*p);
     ASSERT_TRUE(tunnel.ConnectJoint(0, &outside));

@@ -14,7 +14,7 @@
 
 namespace RoadStraightTest {
 
-using RoadTest::At;
+using TrackTest::J;
 using RoadTest::LinesIn;
 using RoadTest::Marking;
 using RoadTest::Middle;
@@ -24,7 +24,7 @@ constexpr TColor White = 0xFFFFFF;
 
 class TStraightPathTest : public TrackTest::TRailFixture {
 protected:
-    static std::unique_ptr<TStraightPath> Road(double length, const TJunctionPoint &start = At(100, 100, 0))
+    static std::unique_ptr<TStraightPath> Road(double length, const TJunctionPoint &start = J(100, 100, 0))
     {
         return std::make_unique<TStraightPath>(QStringLiteral("Road"), QStringLiteral("12"), RoadTest::RoadMetrics(),
                                                start, length, false);
@@ -309,8 +309,8 @@ TEST_F(TStraightPathTest, BridgeDeckNeedsBothJointsAndTheTunnelBandIsLighter)
 TEST_F(TStraightPathTest, TunnelMarksStandWhereANeighbourLeavesTheTunnel)
 {
     auto road = Road(100);
-    auto before = Road(50, At(100, 100, 180));
-    auto after = Road(50, At(200, 100, 0));
+    auto before = Road(50, J(100, 100, 180));
+    auto after = Road(50, J(200, 100, 0));
     ASSERT_TRUE(road->ConnectJoint(0, before.get()));
     ASSERT_TRUE(road->ConnectJoint(1, after.get()));
     road->SetBridgeTunnel(1);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/recording_canvas.h"
+#include "tests/track/joint_record.h"
 #include "track/rail.h"
 #include "track/rail_accessory.h"
 
@@ -27,16 +28,7 @@ inline TRailMetrics RoadMetrics()
     return m;
 }
 
-/** Returns a joint record at (x, y) with the given direction (the way the piece leaves the point). */
-inline TJunctionPoint At(double x, double y, double direction, double z = 0)
-{
-    TJunctionPoint j;
-    j.X = x;
-    j.Y = y;
-    j.Z = z;
-    j.Direction = direction;
-    return j;
-}
+using TrackTest::J;
 
 /** Returns an enabled marking record: dash and gap, lateral offset and width, fill colour text. */
 inline TRailAccessory Marking(double dash, double gap, double offset, double width,

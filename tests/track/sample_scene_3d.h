@@ -14,6 +14,7 @@
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "simulation/train_running_mode.h"
+#include "tests/track/joint_record.h"
 #include "track/accessory_materials.h"
 #include "track/curved_rail.h"
 #include "track/rail_3d.h"
@@ -38,16 +39,7 @@ inline TRailMetrics H0()
     return m;
 }
 
-/** A start record at (x, y) leaving in `direction` (degrees) at height z. */
-inline TJunctionPoint At(double x, double y, double direction, double z = 0)
-{
-    TJunctionPoint j;
-    j.X = x;
-    j.Y = y;
-    j.Direction = direction;
-    j.Z = z;
-    return j;
-}
+using TrackTest::J;
 
 /** Puts every global the 3D builders read back to its start state. */
 inline void ResetScene3DGlobals()
@@ -112,7 +104,7 @@ inline TSampleScene3D BuildSampleScene3D(TSceneObject &root)
     PlanPreferences.Terrain3D = true;
 
     // A level straight with a textured accessory group (a 20 × 10 mm box beside the track).
-    auto straight = std::make_unique<TStraightRail>(QStringLiteral("G231"), QStringLiteral("1"), m, At(0, 0, 0), 230.0, false);
+    auto straight = std::make_unique<TStraightRail>(QStringLiteral("G231"), QStringLiteral("1"), m, J(0, 0, 0), 230.0, false);
     TRailAccessory box;
     InitRailAccessory(box);
     box.Name = QStringLiteral("Box");
@@ -139,15 +131,15 @@ inline TSampleScene3D BuildSampleScene3D(TSceneObject &root)
     LinkEnds(*straight, 0, *stop, 0);
 
     // A bridge 50 mm up, an arch under one end and a pile under the other.
-    auto bridge = std::make_unique<TStraightRail>(QStringLiteral("Bridge"), QStringLiteral("4"), m, At(0, 200, 0, 50), 200.0, false);
+    auto bridge = std::make_unique<TStraightRail>(QStringLiteral("Bridge"), QStringLiteral("4"), m, J(0, 200, 0, 50), 200.0, false);
     bridge->SetBridgeTunnel(2);
     bridge->Joints[0].Support = spArch;
     bridge->Joints[1].Support = spPile;
 
     // A tunnel piece between two open pieces: a portal at each end.
-    auto before = std::make_unique<TStraightRail>(QStringLiteral("A"), QStringLiteral("5"), m, At(0, 400, 0), 100.0, false);
-    auto tunnel = std::make_unique<TStraightRail>(QStringLiteral("T"), QStringLiteral("6"), m, At(100, 400, 0), 300.0, false);
-    auto after = std::make_unique<TStraightRail>(QStringLiteral("B"), QStringLiteral("7"), m, At(400, 400, 0), 100.0, false);
+    auto before = std::make_unique<TStraightRail>(QStringLiteral("A"), QStringLiteral("5"), m, J(0, 400, 0), 100.0, false);
+    auto tunnel = std::make_unique<TStraightRail>(QStringLiteral("T"), QStringLiteral("6"), m, J(100, 400, 0), 300.0, false);
+    auto after = std::make_unique<TStraightRail>(QStringLiteral("B"), QStringLiteral("7"), m, J(400, 400, 0), 100.0, false);
     tunnel->SetBridgeTunnel(1);
     LinkEnds(*before, 1, *tunnel, 0);
     LinkEnds(*tunnel, 1, *after, 0);

@@ -10,6 +10,7 @@
 #include "foundation/geometry.h"
 #include "foundation/plan_preferences.h"
 #include "mainwindow/view_state.h"
+#include "tests/track/joint_record.h"
 #include "tests/track/fake_library_reader.h"
 #include "track/library_piece_source.h"
 #include "track/rail_services.h"
@@ -28,17 +29,9 @@ TRailMetrics H0()
     return m;
 }
 
-TJunctionPoint Start(double x, double y, double direction, double z = 0)
-{
-    TJunctionPoint j;
-    j.X = x;
-    j.Y = y;
-    j.Direction = direction;
-    j.Z = z;
-    return j;
-}
+using TrackTest::J;
 
-std::unique_ptr<TStraightRail> Straight(double length, const TJunctionPoint &start = Start(0, 0, 0))
+std::unique_ptr<TStraightRail> Straight(double length, const TJunctionPoint &start = J(0, 0, 0))
 {
     return std::make_unique<TStraightRail>(QStringLiteral("Straight"), QStringLiteral("G231"), H0(), start, length,
                                            false);
@@ -53,10 +46,10 @@ protected:
         ResetPlanPreferences();
         ResetRailServices();
         ResetLibraryPieceSource();
-        Piece = Straight(200, Start(10, 20, 0, 4));
+        Piece = Straight(200, J(10, 20, 0, 4));
         Piece->Joints[1].Z = 14;
-        Before = Straight(50, Start(10, 20, 180, 4));
-        After = Straight(50, Start(210, 20, 0, 14));
+        Before = Straight(50, J(10, 20, 180, 4));
+        After = Straight(50, J(210, 20, 0, 14));
         ASSERT_TRUE(Piece->ConnectJoint(0, Before.get()));
         ASSERT_TRUE(Piece->ConnectJoint(1, After.get()));
     }
@@ -92,7 +85,7 @@ TEST(TStraightRail, PlacesBothJointsFromTheStartRecord)
     } cases[] = {{0, 100, 0}, {90, 0, 100}, {225, -70.710678118654755, -70.710678118654755}, {330, 86.602540378443865, -50}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.direction);
-        TJunctionPoint s = Start(0, 0, c.direction, 7.5);
+        TJunctionPoint s = J(0, 0, c.direction, 7.5);
         s.Structure = 2;
         s.Support = spArch;
         s.GapCode = 3;
@@ -147,7 +140,7 @@ TEST_F(StraightWithNeighbours, GetDataAtFollowsThePastTheEndProtocol)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.distance);
-        TJunctionPoint r = Start(99, 99, 99, 99);
+        TJunctionPoint r = J(99, 99, 99, 99);
         r.Neighbour = Piece.get();
         Piece->GetDataAt(3, r, c.distance);
         EXPECT_NEAR(r.X, c.x, Eps);
@@ -185,7 +178,7 @@ TEST_F(StraightWithNeighbours, HeightAtInterpolatesBetweenTheJoints)
 TEST(TStraightRail, BufferStopIsClosedAtItsFarEnd)
 {
     const auto stop = std::make_unique<TStraightEndRail>(QStringLiteral("Buffer"), QStringLiteral("B1"), H0(),
-                                                         Start(0, 0, 90), 40, false);
+                                                         J(0, 0, 90), 40, false);
     EXPECT_EQ(stop->Joints[0].Neighbour, nullptr);
     EXPECT_EQ(stop->Joints[1].Neighbour, stop.get());
     TJunctionPoint r;
@@ -198,7 +191,7 @@ TEST(TStraightRail, BufferStopIsClosedAtItsFarEnd)
 
 TEST(TStraightRail, ZeroLengthGivesNoNaN)
 {
-    const auto piece = Straight(0, Start(5, 6, 45, 3));
+    const auto piece = Straight(0, J(5, 6, 45, 3));
     piece->Joints[1].Z = 8;
     TJunctionPoint r;
     piece->GetDataAt(0, r, 0);
@@ -285,7 +278,7 @@ TEST(TStraightRail, MirrorReflectsThePieceAlsoWhenPlacedFromJointOne)
         for (bool fromJointOne : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.vertical << " from joint 1: " << fromJointOne);
             // 100 mm from (0, 0) toward (60, 80).
-            const auto piece = Straight(100, Start(0, 0, 53.13010235415598, 2));
+            const auto piece = Straight(100, J(0, 0, 53.13010235415598, 2));
             piece->Joints[1].Z = 9;
             piece->KeepHeights = 1; // turning end for end carries the heights along
             if (fromJointOne)
@@ -310,7 +303,7 @@ TEST(TStraightRail, MirrorWithCounterpartTakesItsAccessoriesAndSwapsNames)
     reader.Libraries[QStringLiteral("/nonexistent/roco.lib")] = [] {
         std::vector<std::unique_ptr<TRail>> pieces;
         auto left = std::make_unique<TStraightRail>(QStringLiteral("Left"), QStringLiteral("L1"), H0(),
-                                                    Start(0, 0, 0), 100, false);
+                                                    J(0, 0, 0), 100, false);
         TRailAccessory signal;
         InitRailAccessory(signal);
         signal.Name = QStringLiteral("Signal left");
@@ -362,9 +355,9 @@ TEST(TStraightRail, MirrorWithCounterpartTakesItsAccessoriesAndSwapsNames)
 TEST(TStraightRail, CopiesAreIndependentAndClosedEndsLinkToTheCopy)
 {
     ResetPlanPreferences();
-    const auto other = Straight(10, Start(-10, 0, 0, 5));
+    const auto other = Straight(10, J(-10, 0, 0, 5));
     const auto stop = std::make_unique<TStraightEndRail>(QStringLiteral("Buffer"), QStringLiteral("B1"), H0(),
-                                                         Start(0, 0, 0, 5), 40, false);
+                                                         J(0, 0, 0, 5), 40, false);
     ASSERT_TRUE(stop->ConnectJoint(0, other.get()));
     stop->SetColor(clRed);
     stop->SetLayer(3);
@@ -406,7 +399,7 @@ TEST(TStraightRail, CopiesAreIndependentAndClosedEndsLinkToTheCopy)
 TEST(TStraightRail, GetOutlineGivesTheBandCorners)
 {
     ResetViewState();
-    const auto piece = Straight(100, Start(10, 20, 0));
+    const auto piece = Straight(100, J(10, 20, 0));
     TPoints points;
     piece->GetOutline(false, -1, points, 5);
     EXPECT_EQ(points, (TPoints{{10, 25}, {110, 25}, {110, 15}, {10, 15}}));
@@ -421,7 +414,7 @@ TEST(TStraightRail, GetOutlineGivesTheBandCorners)
 
 TEST(TStraightRail, GetShapeAtGivesPointCircleOrRectangle)
 {
-    const auto piece = Straight(100, Start(10, 20, 90));
+    const auto piece = Straight(100, J(10, 20, 90));
     TPoints points;
     piece->GetShapeAt(points, 30, 0, 0);
     EXPECT_EQ(points, (TPoints{{10, 50}}));
@@ -441,7 +434,7 @@ TEST(TStraightRail, GetShapeAtGivesPointCircleOrRectangle)
 
 TEST(TStraightRail, DistanceToIsSignedAlongThePiece)
 {
-    const auto piece = Straight(100, Start(10, 20, 0));
+    const auto piece = Straight(100, J(10, 20, 0));
     struct Case {
         double x, y, d;
     } cases[] = {{60, 50, 50}, {60, -10, 50}, {-20, 20, -30}, {-20, 60, -30}, {10, 20, 0}, {140, 20, 130}, {10, 90, 0}};
@@ -460,18 +453,18 @@ TEST(TStraightRail, DefinitionLinesMatchGoldenText)
     };
     std::vector<Case> cases;
     cases.push_back({std::make_unique<TStraightRail>(QStringLiteral("Gerade"), QStringLiteral("G231"), H0(),
-                                                     Start(0, 0, 0), 230.77, false),
+                                                     J(0, 0, 0), 230.77, false),
                      QString(), QStringLiteral("TStraightRail|Gerade|G231|230.77\r\n")});
     cases.push_back({std::make_unique<TStraightEndRail>(QStringLiteral("Prellbock"), QStringLiteral("P 1"), H0(),
-                                                        Start(0, 0, 0), 1.0 / 3, false),
+                                                        J(0, 0, 0), 1.0 / 3, false),
                      QString(), QStringLiteral("TStraightEndRail|Prellbock|P 1|0.333333333333333\r\n")});
-    cases.push_back({std::make_unique<TStraightRail>(QString(), QString(), H0(), Start(0, 0, 0), 0, false), QString(),
+    cases.push_back({std::make_unique<TStraightRail>(QString(), QString(), H0(), J(0, 0, 0), 0, false), QString(),
                      QStringLiteral("TStraightRail|||0\r\n")});
     cases.push_back({std::make_unique<TStraightEndRail>(QStringLiteral("X"), QStringLiteral("1"), H0(),
-                                                        Start(0, 0, 0), 5, false),
+                                                        J(0, 0, 0), 5, false),
                      QStringLiteral("roco.lib;61110"), QStringLiteral("{roco.lib;61110}\r\n")});
     cases.push_back({std::make_unique<TStraightRail>(QStringLiteral("A|B\r\nC"), QStringLiteral("[1]\""), H0(),
-                                                     Start(0, 0, 0), 64.5, false),
+                                                     J(0, 0, 0), 64.5, false),
                      QString(), QStringLiteral("TStraightRail|A/B  C|[1)'|64.5\r\n")});
     for (Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

@@ -34,7 +34,7 @@ TEST_F(Supports3D, EachSupportKindBuildsItsBoxes)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.Kind));
         TSceneDummyCube root;
-        auto s = Straight(At(0, 0, 0, 40));
+        auto s = Straight(J(0, 0, 0, 40));
         TJunctionPoint j = s->Joints[1]; // at (100, 0), facing +X
         j.Support = c.Kind;
         BuildSupport3D(&root, j, 52.5f, 5);
@@ -75,7 +75,7 @@ TEST_F(Supports3D, RaisedPieceGetsSupportsOnlyWhenAsked)
     for (uint8_t flag : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(flag));
         TSceneDummyCube root;
-        auto s = Straight(At(0, 0, 0, 30));
+        auto s = Straight(J(0, 0, 0, 30));
         s->Joints[0].Support = spSolid;
         s->Joints[1].Z = 0; // ramp down to the ground: a wall of height 0 at joint 1
         s->Joints[1].Support = spSolid;
@@ -101,9 +101,9 @@ TEST_F(Supports3D, PortalsStandWhereATunnelMeetsOpenTrack)
         SCOPED_TRACE(c.Name);
         PlanPreferences.Terrain3D = c.Terrain;
         TSceneDummyCube root;
-        auto before = Straight(At(-100, 0, 0));
-        auto tunnel = Straight(At(0, 0, 0));
-        auto after = Straight(At(100, 0, 0));
+        auto before = Straight(J(-100, 0, 0));
+        auto tunnel = Straight(J(0, 0, 0));
+        auto after = Straight(J(100, 0, 0));
         tunnel->SetBridgeTunnel(1);
         before->SetBridgeTunnel(c.Before);
         LinkEnds(*before, 1, *tunnel, 0);
@@ -122,7 +122,7 @@ TEST_F(Supports3D, PortalsStandWhereATunnelMeetsOpenTrack)
 
 TEST_F(Supports3D, TrackPortalContourAndPlacement)
 {
-    auto s = Straight(At(0, 0, 90, 20));
+    auto s = Straight(J(0, 0, 90, 20));
     TJunctionPoint j = s->Joints[1]; // at (0, 100), facing +Y
     for (bool running : {false, true}) {
         SCOPED_TRACE(running);
@@ -168,7 +168,7 @@ TEST_F(Supports3D, PathPortalHasChamferedWallAndFiller)
     road.RailWidth = 60;
     road.RailHeight = 1;
     road.SleeperHeight = 48;
-    auto s = std::make_unique<TStraightRail>(QStringLiteral("Road"), QStringLiteral("1"), road, At(0, 0, 0), 100.0, false);
+    auto s = std::make_unique<TStraightRail>(QStringLiteral("Road"), QStringLiteral("1"), road, J(0, 0, 0), 100.0, false);
     TSceneDummyCube root;
     TSceneExtrusionSolid *portal = BuildPathTunnelPortal3D(&root, s->Joints[1]);
     ASSERT_EQ(portal->Contours[0].size(), 12u);

@@ -12,6 +12,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "mainwindow/view_state.h"
+#include "tests/track/joint_record.h"
 #include "track/rail.h"
 #include "track/rail_services.h"
 
@@ -87,17 +88,6 @@ public:
 
     double Length;
 };
-
-/** Returns a joint record at (x, y) with the outward direction and height given. */
-inline TJunctionPoint J(double x, double y, double direction, double z = 0)
-{
-    TJunctionPoint j;
-    j.X = x;
-    j.Y = y;
-    j.Z = z;
-    j.Direction = direction;
-    return j;
-}
 
 /** Resets every global a piece reads or writes. */
 class TRailFixture : public ::testing::Test {

@@ -18,7 +18,7 @@ std::unique_ptr<TStraightRail> Piece(double gauge, double scale, bool path = fal
     m.Gauge = gauge;
     m.Scale = scale;
     m.IsPath = path ? 1 : 0;
-    auto p = std::make_unique<TStraightRail>(QStringLiteral("S"), QStringLiteral("1"), m, At(0, 0, 0), 100.0, false);
+    auto p = std::make_unique<TStraightRail>(QStringLiteral("S"), QStringLiteral("1"), m, J(0, 0, 0), 100.0, false);
     p->ProfileGauge = -5; // to see which pieces are left alone
     return p;
 }
