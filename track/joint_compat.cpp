@@ -63,7 +63,14 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
 {
     using namespace JointCompatImpl;
     std::vector<TPairWarning> warnings;
-    const QString folder = PairWarningFolder();
+    // The link folder is read from the settings only when a warning is really made: relinking a large
+    // plan asks this for every new link.
+    QString folderText;
+    const auto folder = [&folderText]() -> const QString & {
+        if (folderText.isEmpty())
+            folderText = PairWarningFolder();
+        return folderText;
+    };
 
     if (a.Name == b.Name && a.PartNumber == b.PartNumber && a.Metrics.Producer == b.Metrics.Producer) {
         for (const TSelfIncompatible &part : SelfIncompatibleParts) {
@@ -76,7 +83,7 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
             w.Text = Translate(QStringLiteral("$wSameIncompatibleTracks"));
             w.Line = m.Producer + QStringLiteral(" [") + m.ScaleName + QStringLiteral("] ") + a.Name +
                      QStringLiteral(" (#") + a.PartNumber + ')';
-            w.Link = folder + w.Key + QStringLiteral(".jpg");
+            w.Link = folder() + w.Key + QStringLiteral(".jpg");
             warnings.push_back(w);
             break;
         }
@@ -85,7 +92,7 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
         warnings.push_back({QStringLiteral("Marklin_24771_24772"),
                             Translate(QStringLiteral("$LibMsg_Marklin_24771_24772_Text")),
                             QStringLiteral("Marklin #24771 / #24772 + #24315"),
-                            folder + QStringLiteral("Marklin_24771_24772.html")});
+                            folder() + QStringLiteral("Marklin_24771_24772.html")});
     }
     if (EitherHas(a, b, "Kato", [](const TRail &p) {
             return OneOf(p.PartNumber, {"2-850", "2-851", "2-852", "2-853", "2-190", "2-191", "2-211"});
@@ -93,7 +100,7 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
         warnings.push_back({QStringLiteral("Kato_HO_P550"),
                             TranslateFormat(QStringLiteral("$LibMsg_Turnouts_Sets_Text"), {QStringLiteral("Kato HO P550")}),
                             QStringLiteral("Kato HO P550 #2-850 / #2-851 / #2-852 / #2-853"),
-                            folder + QStringLiteral("DRELM_KATO_HO_P550_sets.jpg")});
+                            folder() + QStringLiteral("DRELM_KATO_HO_P550_sets.jpg")});
     }
     if (EitherHas(a, b, "Kato", [](const TRail &p) {
             return OneOf(p.PartNumber, {"2-860", "2-861"}) || OneOf(p.Name, {"S94Q", "S97P"});
@@ -101,7 +108,7 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
         warnings.push_back({QStringLiteral("Kato_HO_P867"),
                             TranslateFormat(QStringLiteral("$LibMsg_Turnouts_Sets_Text"), {QStringLiteral("Kato HO P867")}),
                             QStringLiteral("Kato HO P867 #2-860 / #2-861"),
-                            folder + QStringLiteral("DRELM_KATO_HO_P867_sets.jpg")});
+                            folder() + QStringLiteral("DRELM_KATO_HO_P867_sets.jpg")});
     }
     return warnings;
 }
