@@ -92,6 +92,11 @@ public:
     void Clear();
     /** Appends a piece and makes its last free end active. @return its index */
     int32_t AddRail(std::unique_ptr<TRail> piece, bool pushUndo);
+    /** Appends many pieces at once, as many AddRail calls without undo would, but counts the free
+     *  ends once at the end, so that loading a large plan takes linear time. An empty list changes
+     *  nothing. @return the index of the first appended piece (RailCount() for an empty list)
+     *  @pre no entry is empty */
+    int32_t AppendRails(std::vector<std::unique_ptr<TRail>> pieces);
     /** Breaks the piece's links on the neighbours' side, frees it and relinks the plan.
      *  @return false, with nothing changed, for an index outside the list */
     bool RemoveRail(int32_t index, bool pushUndo);
@@ -321,6 +326,7 @@ private:
     bool FigureVisible(const TFigure &figure) const;
     void MarkConnectedAt(int32_t index, bool anyColour);
     void AfterRailsRemoved(bool anyRemoved);
+    void PickLastFreeEndEntry();
 };
 
 /** The one plan document of the program (created and freed by the main window). */
