@@ -25,8 +25,9 @@ public:
     /** Inserts a figure at an index (appends past the end) and moves the track-layer index up when the
      *  figure lands at or below it. */
     virtual void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index, bool pushUndo) = 0;
-    /** Deletes one figure and moves the track-layer index down when the figure lay below it. */
-    virtual void DeleteFigure(int index) = 0;
+    /** Frees the selected figures (only the selected groups with groupsOnly), lowering the track-layer
+     *  index by each one that lay below it; selected pieces stay. */
+    virtual void DeleteSelectedFigures(bool groupsOnly) = 0;
     /** Clears the selection of pieces, figures and baseboard points. */
     virtual void DeselectAll() = 0;
     /** Returns the track-layer index: the number of figures drawn under the track. */
