@@ -19,6 +19,8 @@
 #include "track/junction_point.h"
 #include "track/rail.h"
 
+class TFlexRail;
+
 /** Free-end filter bits of GetFreeEnds. */
 namespace TFreeEndFilter {
 constexpr int32_t Selected = 1;   ///< ends of selected pieces
@@ -183,6 +185,10 @@ public:
     /** Returns the index in the free-end list of the first end whose marker contains the screen
      *  point; −1 none. */
     int32_t FreeEndAt(int32_t x, int32_t y) const;
+    /** Returns FreeEndAt at the moving end of an unfinished flexible piece being drawn: joint 0 while
+     *  it has no section, else joint 1, or with `finish` the end the finished piece would have.
+     *  @return −1 for no piece or a finished one */
+    int32_t FreeEndAtFlexEnd(const TFlexRail *piece, bool finish) const;
     /** Returns the piece under the screen point (later pieces first, pieces on turntables before
      *  the turntable); group = the accessory group hit, else −1. @return −1 for none */
     int32_t RailAt(int32_t x, int32_t y, int32_t &group);

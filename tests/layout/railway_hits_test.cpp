@@ -1,5 +1,6 @@
 // Tests of hit tests and selection.
 #include "railway_fixture.h"
+#include "track/flex_rail.h"
 
 namespace RailwayHitsTest {
 
@@ -71,6 +72,38 @@ TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
     Plan->GetRail(0)->SetLayer(1);
     Watch.HiddenLayers = {1};
     EXPECT_EQ(Plan->FreeEndAt(210, 100), -1);
+}
+
+TEST_F(TRailwayTest, FreeEndAtFlexEndTakesTheMovingEnd)
+{
+    // Free ends of the plan, in list order: −100 (0), 0 (1), 100 (2), 200 (3), 500 (4), 600 (5) on the X axis.
+    Plan->AddRail(Straight(-100, 0, 0), false);
+    Plan->AddRail(Straight(100, 0, 0), false);
+    Plan->AddRail(Straight(500, 0, 0), false);
+    struct View {
+        int32_t offsetX;
+        double zoom;
+    } views[] = {{0, 1}, {40, 2.5}};
+    for (const View &v : views) {
+        SCOPED_TRACE(v.zoom);
+        ViewOffsetX = v.offsetX;
+        ViewZoom = v.zoom;
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(nullptr, false), -1);
+        // The flexible piece being drawn starts at the origin towards +X; its rest reaches 500.
+        TFlexRail piece("F1", "9", H0Metrics(), At(0, 0, 0), 500, 300, false);
+        // No section yet: the start joint is the moving end, with or without finishing.
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), 1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), 1);
+        piece.AddStraightSection(100);
+        // Unfinished: the end of the rest; finishing: the end of the last section.
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), 4);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), 2);
+        EXPECT_FALSE(piece.Finished);
+        EXPECT_DOUBLE_EQ(piece.Joints[1].X, 500);
+        piece.SetFinished(true);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), -1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), -1);
+    }
 }
 
 TEST_F(TRailwayTest, FigureHitsTakeTheTopmostAndHandlesNeedASingleSelection)
