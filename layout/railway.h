@@ -222,9 +222,11 @@ public:
     int32_t SelectedRailCount() const;
     int32_t SelectedFigureCount() const;
     int32_t SelectedGroupCount() const;
-    /** Returns the selected piece when exactly one is selected, else none. */
+    /** Returns the selected piece when exactly one is selected, else none; taken for change, as with
+     *  GetRail. */
     TRail *SingleSelectedRail();
-    /** Returns the selected figure when exactly one is selected, else none. */
+    /** Returns the selected figure when exactly one is selected, else none; taken for change, as with
+     *  GetFigure. */
     TFigure *SingleSelectedFigure();
     /** Deletes the selected accessories of the first piece that has any, or else the selected
      *  baseboard, figures and pieces; relinks. */

@@ -460,7 +460,7 @@ TRail *TRailway::SingleSelectedRail()
             return nullptr;
         found = i;
     }
-    return found >= 0 ? Slots[size_t(found)].Rail.get() : nullptr;
+    return found >= 0 ? GetRail(found) : nullptr;
 }
 
 TFigure *TRailway::SingleSelectedFigure()
@@ -473,7 +473,7 @@ TFigure *TRailway::SingleSelectedFigure()
             return nullptr;
         found = i;
     }
-    return found >= 0 ? FigureSlots[size_t(found)].Figure.get() : nullptr;
+    return found >= 0 ? GetFigure(found) : nullptr;
 }
 
 // ---- deleting and turning the selection ---------------------------------------------------------
