@@ -1,4 +1,5 @@
 // Tests of hit tests and selection.
+#include "foundation/settings_rec.h"
 #include "railway_fixture.h"
 #include "track/flex_rail.h"
 
@@ -60,6 +61,41 @@ TEST_F(TRailwayTest, RailAtPrefersTheLaterPieceAndSkipsHiddenLayers)
     Plan->GetRail(1)->SetLayer(2);
     Watch.HiddenLayers = {2};
     EXPECT_EQ(Plan->RailAt(100, 100, group), 0);
+}
+
+// A track piece is hit across its sleeper width while sleepers or outlines are drawn, else across its
+// gauge; a road piece across its road width.
+TEST_F(TRailwayTest, RailAtTakesTheDrawnWidth)
+{
+    struct Case {
+        const char *name;
+        bool sleepers;
+        bool borders;
+        bool road;
+        int32_t y;   ///< screen Y of the click; the piece runs along Y = 100
+        bool hit;
+    } cases[] = {
+        {"rails only, inside the gauge", false, false, false, 105, true},
+        {"rails only, on the sleepers", false, false, false, 112, false},
+        {"sleepers shown", true, false, false, 112, true},
+        {"outlines shown", false, true, false, 112, true},
+        {"sleepers shown, beyond them", true, false, false, 118, false},
+        {"road, within its width", false, false, true, 125, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        Settings.ShowSleepers = c.sleepers;
+        Settings.ShowBorders = c.borders;
+        Plan->Clear();
+        TRailMetrics m = H0Metrics(); // gauge 16.5, sleepers 30 mm wide
+        m.IsPath = c.road ? 1 : 0;
+        m.RailWidth = c.road ? 60 : 1;
+        Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", m, At(0, 100, 0), 200, false), false);
+        int32_t group;
+        EXPECT_EQ(Plan->RailAt(100, c.y, group), c.hit ? 0 : -1);
+    }
+    ResetSettings();
 }
 
 TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
