@@ -10,7 +10,8 @@ class TFigureInterface;
  *  project loader reads it to show a notice. */
 extern bool FiguresReordered;
 
-/** The plan document's figure list as the order routines use it; the plan document implements it.
+/** The plan document's figure list as the order routines use it; TRailwayFigureList (layout/) gives
+ *  the plan document's.
  *  Figures are kept in drawing order; those below the track-layer index are drawn under the track. */
 class TFigureListHost {
 public:
