@@ -1,5 +1,5 @@
-// Plan document on generated plans of 1,000, 5,000 and 20,000 pieces: relinking, one undo push after a
-// one-piece move (time and added heap), and hit tests.
+// Plan document on generated plans of 1,000, 5,000 and 20,000 pieces: appending the pieces of a loaded
+// plan, relinking, one undo push after a one-piece move (time and added heap), and hit tests.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -29,9 +29,10 @@ TRailMetrics BenchMetrics()
 
 // Rows of track 200 mm apart, each a run of straights and S-bends of two curves, every piece placed on
 // the free end of the one before, so that all pieces of a row link end to end.
-std::unique_ptr<TRailway> MakePlan(int pieces)
+std::vector<std::unique_ptr<TRail>> MakePieces(int pieces)
 {
-    auto plan = std::make_unique<TRailway>();
+    std::vector<std::unique_ptr<TRail>> result;
+    result.reserve(size_t(pieces));
     const TRailMetrics metrics = BenchMetrics();
     const int perRow = 100;
     for (int row = 0; row * perRow < pieces; ++row) {
@@ -54,9 +55,16 @@ std::unique_ptr<TRailway> MakePlan(int pieces)
             at = piece->Joints.back();
             at.Owner = nullptr;
             at.Neighbour = nullptr;
-            plan->AddRail(std::move(piece), false);
+            result.push_back(std::move(piece));
         }
     }
+    return result;
+}
+
+std::unique_ptr<TRailway> MakePlan(int pieces)
+{
+    auto plan = std::make_unique<TRailway>();
+    plan->AppendRails(MakePieces(pieces));
     plan->ReconnectAll(false);
     return plan;
 }
@@ -79,6 +87,31 @@ class TOpeningObserver : public TRailwayObserver {
 public:
     bool OpenInProgress() const override { return true; }
 };
+
+// The pieces of a loaded plan handed to the document, one AddRail each (bulk = 0) or in one AppendRails
+// (bulk = 1); making the pieces is not timed.
+void BM_AppendLoadedPieces(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool bulk = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TRailway plan;
+        std::vector<std::unique_ptr<TRail>> pieces = MakePieces(count);
+        state.ResumeTiming();
+        if (bulk) {
+            plan.AppendRails(std::move(pieces));
+        } else {
+            for (auto &piece : pieces)
+                plan.AddRail(std::move(piece), false);
+        }
+        benchmark::DoNotOptimize(plan.CurrentFreePoint);
+        state.PauseTiming();
+        plan.Clear();
+        pieces.clear();
+        state.ResumeTiming();
+    }
+}
 
 void ReconnectAll(benchmark::State &state, bool pairChecks)
 {
@@ -165,6 +198,10 @@ void BM_FreeEndAt(benchmark::State &state)
         benchmark::DoNotOptimize(plan->FreeEndAt(-5, 0));
 }
 
+BENCHMARK(BM_AppendLoadedPieces)
+    ->ArgsProduct({{1000, 5000, 20000}, {0, 1}})
+    ->ArgNames({"pieces", "bulk"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconnectAll)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconnectAllWhileOpening)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PushUndoAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);

@@ -6,14 +6,16 @@
 #include <memory>
 #include <vector>
 
+#include "figures/figure_interface.h"
 #include "foundation/types.h"
 
 /**
  * Base of every scenery figure. The plan document owns its figures; an undo snapshot holds copies.
  * Only the operations the plan document calls are declared here, in the order of the class's virtual
- * table; the figure kinds add drawing, 3D building and saving.
+ * table; the figure kinds add drawing, 3D building and saving. The selection flag, elevation, height
+ * and class come from TFigureInterface, through which the figure-order routines see the figure.
  */
-class TFigure {
+class TFigure : public TFigureInterface {
 public:
     TFigure() = default;
     TFigure(const TFigure &) = delete;
@@ -21,7 +23,6 @@ public:
     virtual ~TFigure() = default;
 
     int32_t Layer = 0;          ///< layer index
-    bool Selected = false;      ///< part of the selection
     int32_t ActivePoint = -1;   ///< point edited in the single selected figure; −1 none
     bool ShowPoints = false;    ///< point handles drawn
     uint8_t GroupMark = 0;      ///< scratch mark of grouping and ungrouping
@@ -29,11 +30,11 @@ public:
     bool GroundInside = false;  ///< the terrain is shaped from the inner side of the outline
 
     /** Returns the height of the figure's base above the baseboard, mm. */
-    virtual double GetElevation() const = 0;
-    /** Returns the figure's own height, mm. */
-    virtual double GetHeight() const = 0;
+    double GetElevation() const override = 0;
+    /** Returns the figure's own height, mm; an accessory figure answers 999. */
+    double GetHeight() const override = 0;
     /** Selects or deselects; deselecting also ends point editing and hides the handles. */
-    virtual void SetSelected(bool value);
+    void SetSelected(bool value) override;
     /** Shows or hides the point handles. */
     virtual void SetShowPoints(bool value);
     /** Returns outline point `index` in plan mm. @pre 0 ≤ index < PointCount */
@@ -44,7 +45,8 @@ public:
     virtual void SetGrounded(bool value);
     /** Stores Layer. */
     virtual void SetLayer(int32_t layer);
-    /** Returns a deep copy of the same kind. */
+    /** Returns a deep copy of the same kind; the caller owns it. (It hides TFigureInterface's
+     *  CreateCopy, which hands out the same copy.) */
     virtual std::unique_ptr<TFigure> CreateCopy() const = 0;
     /** Turns the figure about a centre by `angle` degrees. */
     virtual void RotateAround(const TCoord &centre, double angle) = 0;
@@ -64,6 +66,13 @@ public:
     virtual const TFigure &GetChild(int32_t index) const;
     /** Returns the number of non-group figures in the figure's tree (1 for a plain figure). */
     virtual int32_t LeafCount() const { return 1; }
+
+    /** Returns Other; text labels and accessory figures answer their own class. */
+    TFigureClass FigureClass() const override { return TFigureClass::Other; }
+
+protected:
+    /** Hands TFigureInterface::CreateCopy the copy CreateCopy makes. */
+    std::unique_ptr<TFigureInterface> NewCopy() const final { return CreateCopy(); }
 };
 
 using TFigures = std::vector<std::unique_ptr<TFigure>>;

@@ -24,8 +24,13 @@ public:
     virtual double GetHeight() const = 0;
     /** Selects or deselects the figure (with whatever it holds). */
     virtual void SetSelected(bool selected) = 0;
-    /** Returns a deep copy of the figure; the caller owns it. */
-    virtual std::unique_ptr<TFigureInterface> CreateCopy() const = 0;
+    /** Returns a deep copy of the figure; the caller owns it. TFigure gives the same operation with its
+     *  own return type, so that the figure kinds implement one CreateCopy only. */
+    std::unique_ptr<TFigureInterface> CreateCopy() const { return NewCopy(); }
     /** Returns the class of the figure, for the classes the order routines tell apart. */
     virtual TFigureClass FigureClass() const = 0;
+
+protected:
+    /** Makes the copy CreateCopy hands out: a new figure of the same kind. */
+    virtual std::unique_ptr<TFigureInterface> NewCopy() const = 0;
 };

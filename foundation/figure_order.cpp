@@ -10,8 +10,8 @@ bool FiguresReordered = false;
 
 namespace FigureOrderImpl {
 
-// Copies the figures at the given ascending indexes, then deletes the originals from the top down so
-// that the lower indexes stay valid.
+// Copies the figures at the given ascending indexes, which are exactly the selected figures, then
+// deletes the selection.
 std::vector<std::unique_ptr<TFigureInterface>> TakeFigures(TFigureListHost &plan, const std::vector<int> &indexes)
 {
     std::vector<std::unique_ptr<TFigureInterface>> copies;
@@ -21,8 +21,7 @@ std::vector<std::unique_ptr<TFigureInterface>> TakeFigures(TFigureListHost &plan
         KAVRO_CHECK(copy != nullptr, "a figure returned no copy");
         copies.push_back(std::move(copy));
     }
-    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
-        plan.DeleteFigure(*it);
+    plan.DeleteSelectedFigures(false);
     return copies;
 }
 

@@ -10,7 +10,8 @@ class TFigureInterface;
  *  project loader reads it to show a notice. */
 extern bool FiguresReordered;
 
-/** The plan document's figure list as the order routines use it; the plan document implements it.
+/** The plan document's figure list as the order routines use it; TRailwayFigureList (layout/) gives
+ *  the plan document's.
  *  Figures are kept in drawing order; those below the track-layer index are drawn under the track. */
 class TFigureListHost {
 public:
@@ -25,8 +26,9 @@ public:
     /** Inserts a figure at an index (appends past the end) and moves the track-layer index up when the
      *  figure lands at or below it. */
     virtual void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index, bool pushUndo) = 0;
-    /** Deletes one figure and moves the track-layer index down when the figure lay below it. */
-    virtual void DeleteFigure(int index) = 0;
+    /** Frees the selected figures (only the selected groups with groupsOnly), lowering the track-layer
+     *  index by each one that lay below it; selected pieces stay. */
+    virtual void DeleteSelectedFigures(bool groupsOnly) = 0;
     /** Clears the selection of pieces, figures and baseboard points. */
     virtual void DeselectAll() = 0;
     /** Returns the track-layer index: the number of figures drawn under the track. */

@@ -27,6 +27,23 @@ std::unique_ptr<TFigure> TKeptFigureRecord::CreateCopy() const
     return copy;
 }
 
+double TKeptFigureRecord::GetHeight() const
+{
+    return FigureClass() == TFigureClass::Accessory ? 999 : 0;
+}
+
+TFigureClass TKeptFigureRecord::FigureClass() const
+{
+    if (RecordLines.isEmpty())
+        return TFigureClass::Other;
+    const QString key = RecordLines.front().trimmed().section(QLatin1Char('|'), 0, 0);
+    if (key == QLatin1String("TFigText2D"))
+        return TFigureClass::Text2D;
+    if (key == QLatin1String("TFigAcc"))
+        return TFigureClass::Accessory;
+    return TFigureClass::Other;
+}
+
 void TKeptFigureRecord::GetBounds(double &minX, double &minY, double &maxX, double &maxY) const
 {
     minX = minY = maxX = maxY = 0;

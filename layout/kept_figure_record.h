@@ -24,13 +24,16 @@ public:
     QString RecordText() const;
 
     double GetElevation() const override { return 0; }
-    double GetHeight() const override { return 0; }
+    /** Returns 999 for an accessory figure's record, as accessory figures answer; else 0. */
+    double GetHeight() const override;
     TCoord GetPoint(int32_t index) const override;
     std::unique_ptr<TFigure> CreateCopy() const override;
     void RotateAround(const TCoord &, double) override {}
     void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override;
     void GetScreenRegion(bool, TRegions &regions) const override { regions.clear(); }
     int32_t PointCount() const override { return 0; }
+    /** Returns the class the record's key names ("TFigText2D", "TFigAcc"; Other for the rest). */
+    TFigureClass FigureClass() const override;
 
 private:
     QStringList RecordLines;

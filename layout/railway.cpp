@@ -123,16 +123,38 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece, bool pushUndo)
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
     Slots.push_back(TRailSlot{std::move(piece), nullptr});
     PiecesChanged();
-    // The last entry of the free-end list, counted without building the list.
+    PickLastFreeEndEntry();
+    if (pushUndo)
+        PushUndo();
+    return RailCount() - 1;
+}
+
+int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
+{
+    const int32_t first = RailCount();
+    if (pieces.empty())
+        return first;
+    for (const std::unique_ptr<TRail> &piece : pieces)
+        KAVRO_CHECK(piece != nullptr, "AppendRails without a piece");
+    Slots.reserve(Slots.size() + pieces.size());
+    for (std::unique_ptr<TRail> &piece : pieces)
+        Slots.push_back(TRailSlot{std::move(piece), nullptr});
+    PiecesChanged();
+    // Each AddRail would have moved the active free end to the last entry; only the last one counts.
+    PickLastFreeEndEntry();
+    return first;
+}
+
+// Makes the last entry of the free-end list active (−1 for an empty list), counted without building
+// the list.
+void TRailway::PickLastFreeEndEntry()
+{
     int32_t count = StartPointShown ? 1 : 0;
     for (const TRailSlot &s : Slots) {
         for (const TJunctionPoint &j : s.Rail->Joints)
             count += j.Neighbour == nullptr;
     }
     CurrentFreePoint = count - 1;
-    if (pushUndo)
-        PushUndo();
-    return RailCount() - 1;
 }
 
 bool TRailway::RemoveRail(int32_t index, bool pushUndo)

@@ -19,6 +19,8 @@
 #include "track/junction_point.h"
 #include "track/rail.h"
 
+class TFlexRail;
+
 /** Free-end filter bits of GetFreeEnds. */
 namespace TFreeEndFilter {
 constexpr int32_t Selected = 1;   ///< ends of selected pieces
@@ -92,6 +94,11 @@ public:
     void Clear();
     /** Appends a piece and makes its last free end active. @return its index */
     int32_t AddRail(std::unique_ptr<TRail> piece, bool pushUndo);
+    /** Appends many pieces at once, as many AddRail calls without undo would, but counts the free
+     *  ends once at the end, so that loading a large plan takes linear time. An empty list changes
+     *  nothing. @return the index of the first appended piece (RailCount() for an empty list)
+     *  @pre no entry is empty */
+    int32_t AppendRails(std::vector<std::unique_ptr<TRail>> pieces);
     /** Breaks the piece's links on the neighbours' side, frees it and relinks the plan.
      *  @return false, with nothing changed, for an index outside the list */
     bool RemoveRail(int32_t index, bool pushUndo);
@@ -178,6 +185,10 @@ public:
     /** Returns the index in the free-end list of the first end whose marker contains the screen
      *  point; −1 none. */
     int32_t FreeEndAt(int32_t x, int32_t y) const;
+    /** Returns FreeEndAt at the moving end of an unfinished flexible piece being drawn: joint 0 while
+     *  it has no section, else joint 1, or with `finish` the end the finished piece would have.
+     *  @return −1 for no piece or a finished one */
+    int32_t FreeEndAtFlexEnd(const TFlexRail *piece, bool finish) const;
     /** Returns the piece under the screen point (later pieces first, pieces on turntables before
      *  the turntable); group = the accessory group hit, else −1. @return −1 for none */
     int32_t RailAt(int32_t x, int32_t y, int32_t &group);
@@ -211,9 +222,11 @@ public:
     int32_t SelectedRailCount() const;
     int32_t SelectedFigureCount() const;
     int32_t SelectedGroupCount() const;
-    /** Returns the selected piece when exactly one is selected, else none. */
+    /** Returns the selected piece when exactly one is selected, else none; taken for change, as with
+     *  GetRail. */
     TRail *SingleSelectedRail();
-    /** Returns the selected figure when exactly one is selected, else none. */
+    /** Returns the selected figure when exactly one is selected, else none; taken for change, as with
+     *  GetFigure. */
     TFigure *SingleSelectedFigure();
     /** Deletes the selected accessories of the first piece that has any, or else the selected
      *  baseboard, figures and pieces; relinks. */
@@ -321,6 +334,7 @@ private:
     bool FigureVisible(const TFigure &figure) const;
     void MarkConnectedAt(int32_t index, bool anyColour);
     void AfterRailsRemoved(bool anyRemoved);
+    void PickLastFreeEndEntry();
 };
 
 /** The one plan document of the program (created and freed by the main window). */

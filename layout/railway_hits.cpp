@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "mainwindow/view_state.h"
+#include "track/flex_rail.h"
 
 namespace RailwayHitsImpl {
 
@@ -106,6 +107,24 @@ int32_t TRailway::FreeEndAt(int32_t x, int32_t y) const
             return int32_t(i);
     }
     return -1;
+}
+
+// The end the piece would have once finished is read without finishing it: switching the piece to
+// finished and back rebuilds its unbent rest from the nominal length, which would lose a rest the
+// editor had shaped otherwise.
+int32_t TRailway::FreeEndAtFlexEnd(const TFlexRail *piece, bool finish) const
+{
+    if (!piece || piece->Finished)
+        return -1;
+    TJunctionPoint end;
+    if (piece->SectionCount() < 1)
+        piece->GetEndJoint(false, end); // joint 0 turned to the direction the piece is drawn in
+    else if (finish)
+        piece->GetEndJoint(false, end); // what joint 1 becomes when the piece is finished
+    else
+        end = piece->Joints.at(1);
+    const TPoint p = PlanToScreen(end.X, end.Y);
+    return FreeEndAt(p.X, p.Y);
 }
 
 int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
@@ -441,7 +460,7 @@ TRail *TRailway::SingleSelectedRail()
             return nullptr;
         found = i;
     }
-    return found >= 0 ? Slots[size_t(found)].Rail.get() : nullptr;
+    return found >= 0 ? GetRail(found) : nullptr;
 }
 
 TFigure *TRailway::SingleSelectedFigure()
@@ -454,7 +473,7 @@ TFigure *TRailway::SingleSelectedFigure()
             return nullptr;
         found = i;
     }
-    return found >= 0 ? FigureSlots[size_t(found)].Figure.get() : nullptr;
+    return found >= 0 ? GetFigure(found) : nullptr;
 }
 
 // ---- deleting and turning the selection ---------------------------------------------------------

@@ -17,7 +17,7 @@ public:
     double GetElevation() const override { return Elevation; }
     double GetHeight() const override { return Class == TFigureClass::Accessory ? 999 : Height; }
     void SetSelected(bool selected) override { Selected = selected; }
-    std::unique_ptr<TFigureInterface> CreateCopy() const override
+    std::unique_ptr<TFigureInterface> NewCopy() const override
     {
         auto copy = std::make_unique<TFakeFigure>(Name + "'", Class, Elevation, Height);
         copy->Selected = Selected;
@@ -51,11 +51,16 @@ public:
             ++Layer;
         Figures.insert(Figures.begin() + index, std::move(figure));
     }
-    void DeleteFigure(int index) override
+    void DeleteSelectedFigures(bool groupsOnly) override
     {
-        if (index < Layer)
-            --Layer;
-        Figures.erase(Figures.begin() + index);
+        EXPECT_FALSE(groupsOnly);
+        for (int i = FigureCount() - 1; i >= 0; --i) {
+            if (!Figures[size_t(i)]->Selected)
+                continue;
+            if (i < Layer)
+                --Layer;
+            Figures.erase(Figures.begin() + i);
+        }
     }
     void DeselectAll() override
     {

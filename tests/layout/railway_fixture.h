@@ -46,17 +46,23 @@ public:
     void UndoStepRestored() override { ++UndoStepCount; }
 };
 
-/** A box figure given by its corners (plan mm); counts its live instances. */
+/** A box figure given by its corners (plan mm); counts its live instances. Its class, elevation and
+ *  height can be set to stand for a label, an accessory figure or a tall figure. */
 class TBoxFigure : public TFigure {
 public:
     static inline int Alive = 0;
     TCoords Corners;
+    TFigureClass Class = TFigureClass::Other;
+    double Elevation = 0; ///< mm
+    double Height = 0;    ///< mm
+    char Tag = '?';       ///< names the figure in tests; kept by copies
     TBoxFigure(double x1, double y1, double x2, double y2)
         : Corners{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}} { ++Alive; }
     ~TBoxFigure() override { --Alive; }
 
-    double GetElevation() const override { return 0; }
-    double GetHeight() const override { return 0; }
+    double GetElevation() const override { return Elevation; }
+    double GetHeight() const override { return Height; }
+    TFigureClass FigureClass() const override { return Class; }
     TCoord GetPoint(int32_t index) const override { return Corners.at(size_t(index)); }
     std::unique_ptr<TFigure> CreateCopy() const override
     {
@@ -67,6 +73,10 @@ public:
         copy->Grounded = Grounded;
         copy->GroundInside = GroundInside;
         copy->GroupMark = GroupMark;
+        copy->Class = Class;
+        copy->Elevation = Elevation;
+        copy->Height = Height;
+        copy->Tag = Tag;
         return copy;
     }
     void RotateAround(const TCoord &, double) override {}

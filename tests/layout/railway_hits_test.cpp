@@ -1,5 +1,7 @@
 // Tests of hit tests and selection.
+#include "foundation/settings_rec.h"
 #include "railway_fixture.h"
+#include "track/flex_rail.h"
 
 namespace RailwayHitsTest {
 
@@ -61,6 +63,41 @@ TEST_F(TRailwayTest, RailAtPrefersTheLaterPieceAndSkipsHiddenLayers)
     EXPECT_EQ(Plan->RailAt(100, 100, group), 0);
 }
 
+// A track piece is hit across its sleeper width while sleepers or outlines are drawn, else across its
+// gauge; a road piece across its road width.
+TEST_F(TRailwayTest, RailAtTakesTheDrawnWidth)
+{
+    struct Case {
+        const char *name;
+        bool sleepers;
+        bool borders;
+        bool road;
+        int32_t y;   ///< screen Y of the click; the piece runs along Y = 100
+        bool hit;
+    } cases[] = {
+        {"rails only, inside the gauge", false, false, false, 105, true},
+        {"rails only, on the sleepers", false, false, false, 112, false},
+        {"sleepers shown", true, false, false, 112, true},
+        {"outlines shown", false, true, false, 112, true},
+        {"sleepers shown, beyond them", true, false, false, 118, false},
+        {"road, within its width", false, false, true, 125, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        Settings.ShowSleepers = c.sleepers;
+        Settings.ShowBorders = c.borders;
+        Plan->Clear();
+        TRailMetrics m = H0Metrics(); // gauge 16.5, sleepers 30 mm wide
+        m.IsPath = c.road ? 1 : 0;
+        m.RailWidth = c.road ? 60 : 1;
+        Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", m, At(0, 100, 0), 200, false), false);
+        int32_t group;
+        EXPECT_EQ(Plan->RailAt(100, c.y, group), c.hit ? 0 : -1);
+    }
+    ResetSettings();
+}
+
 TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
 {
     Plan->AddRail(Straight(100, 100, 0), false);
@@ -71,6 +108,38 @@ TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
     Plan->GetRail(0)->SetLayer(1);
     Watch.HiddenLayers = {1};
     EXPECT_EQ(Plan->FreeEndAt(210, 100), -1);
+}
+
+TEST_F(TRailwayTest, FreeEndAtFlexEndTakesTheMovingEnd)
+{
+    // Free ends of the plan, in list order: −100 (0), 0 (1), 100 (2), 200 (3), 500 (4), 600 (5) on the X axis.
+    Plan->AddRail(Straight(-100, 0, 0), false);
+    Plan->AddRail(Straight(100, 0, 0), false);
+    Plan->AddRail(Straight(500, 0, 0), false);
+    struct View {
+        int32_t offsetX;
+        double zoom;
+    } views[] = {{0, 1}, {40, 2.5}};
+    for (const View &v : views) {
+        SCOPED_TRACE(v.zoom);
+        ViewOffsetX = v.offsetX;
+        ViewZoom = v.zoom;
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(nullptr, false), -1);
+        // The flexible piece being drawn starts at the origin towards +X; its rest reaches 500.
+        TFlexRail piece("F1", "9", H0Metrics(), At(0, 0, 0), 500, 300, false);
+        // No section yet: the start joint is the moving end, with or without finishing.
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), 1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), 1);
+        piece.AddStraightSection(100);
+        // Unfinished: the end of the rest; finishing: the end of the last section.
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), 4);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), 2);
+        EXPECT_FALSE(piece.Finished);
+        EXPECT_DOUBLE_EQ(piece.Joints[1].X, 500);
+        piece.SetFinished(true);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), -1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), -1);
+    }
 }
 
 TEST_F(TRailwayTest, FigureHitsTakeTheTopmostAndHandlesNeedASingleSelection)

@@ -72,6 +72,88 @@ TEST_F(TRailwayTest, AddingAPieceAfterTheShownStartPointKeepsItFirst)
     EXPECT_EQ(Plan->CurrentFreePoint, 2); // the new piece's last free joint
 }
 
+// The plan's pieces, links and free ends as text, to compare two plans built different ways.
+std::string PlanState(const TRailway &plan)
+{
+    std::string text;
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &p = plan.ReadRail(i);
+        text += p.Name.toStdString() + ":";
+        for (const TJunctionPoint &j : p.Joints) {
+            const int32_t link = !j.Neighbour ? -1 : j.Neighbour == &p ? -2 : plan.IndexOfRail(j.Neighbour);
+            text += " (" + std::to_string(j.X) + "," + std::to_string(j.Y) + "," + std::to_string(j.Direction) +
+                    "->" + std::to_string(link) + ")";
+        }
+        text += "\n";
+    }
+    TJunctionPoints ends;
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    text += "ends " + std::to_string(ends.size()) + " active " + std::to_string(plan.CurrentFreePoint);
+    return text;
+}
+
+TEST_F(TRailwayTest, AppendRailsGivesTheStateOfOneByOneAdding)
+{
+    // Pieces as a plan file holds them: unlinked, end to end, one with a closed end.
+    const auto makePieces = [] {
+        std::vector<std::unique_ptr<TRail>> pieces;
+        for (int i = 0; i < 4; ++i)
+            pieces.push_back(Straight(1000 + i * 100.0, 0, 0));
+        pieces.push_back(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), At(1400, 0, 0), 360, 30, 0, false));
+        TJunctionPoint closed;
+        pieces[2]->GetJoint(1, closed);
+        closed.Neighbour = pieces[2].get();
+        pieces[2]->SetJoint(1, closed);
+        return pieces;
+    };
+    struct Case {
+        const char *name;
+        int existing;        ///< linked pieces in the plan before
+        bool startPointShown;
+        int appended;        ///< how many of the made pieces are appended
+    } cases[] = {
+        {"empty plan", 0, false, 5},
+        {"after a chain, start point shown", 2, true, 5},
+        {"one piece", 1, false, 1},
+        {"nothing appended", 2, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRailway oneByOne;
+        TRailway bulk;
+        oneByOne.SetObserver(&Watch);
+        bulk.SetObserver(&Watch);
+        for (TRailway *plan : {&oneByOne, &bulk}) {
+            if (c.startPointShown)
+                plan->SetFreePoint(-50, 0, 180);
+            for (int i = 0; i < c.existing; ++i)
+                plan->AddRail(Straight(i * 100.0, 0, 0), false);
+            plan->ReconnectAll(false);
+            plan->SetCurrentFreePointIndex(0);
+        }
+        std::vector<std::unique_ptr<TRail>> pieces = makePieces();
+        pieces.resize(size_t(c.appended));
+        for (auto &piece : pieces)
+            oneByOne.AddRail(std::move(piece), false);
+        pieces = makePieces();
+        pieces.resize(size_t(c.appended));
+
+        EXPECT_EQ(bulk.AppendRails(std::move(pieces)), c.existing);
+
+        EXPECT_EQ(PlanState(bulk), PlanState(oneByOne));
+        // The snapshot copies every appended piece, and undo brings back the same plan.
+        for (TRailway *plan : {&oneByOne, &bulk}) {
+            plan->PushUndo();
+            plan->ReconnectAll(true);
+            plan->GetRail(plan->RailCount() - 1)->RotateAround(TCoord{0, 0}, 90);
+            plan->PushUndo();
+            ASSERT_TRUE(plan->Undo());
+        }
+        EXPECT_EQ(PlanState(bulk), PlanState(oneByOne));
+        EXPECT_EQ(bulk.UndoRecord(0).Rails.Size(), size_t(c.existing + c.appended));
+    }
+}
+
 TEST_F(TRailwayTest, GaugeAndWidthOfAnEmptyPlan)
 {
     DefaultTrackWidth = 27;

@@ -1,5 +1,11 @@
 // Tests of the undo history and of the sharing of unchanged pieces between snapshots.
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "layout/railway_figure_list.h"
 #include "railway_fixture.h"
+#include "track/rail_accessory.h"
 
 namespace RailwayUndoTest {
 
@@ -159,6 +165,166 @@ TEST_F(TRailwayTest, SelectionIsPartOfTheSnapshot)
     EXPECT_EQ(Plan->SelectedRailCount(), 0);
     ASSERT_TRUE(Plan->Redo());
     EXPECT_EQ(Plan->SelectedRailCount(), 3);
+}
+
+// What an undo snapshot holds of the plan, as text: pieces with their geometry, selection, layer,
+// supports and accessory groups; figures; the baseboard; the active free end; the track layer. Links
+// are left out: snapshots hold none, and every step relinks. So are the pieces' KeepHeights and the
+// figures' point handles, which copies do not carry.
+std::string SnapshotState(const TRailway &plan)
+{
+    std::ostringstream text;
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &p = plan.ReadRail(i);
+        text << p.Name.toStdString() << " sel" << p.Selected << " layer" << p.Layer;
+        for (const TJunctionPoint &j : p.Joints)
+            text << " (" << j.X << "," << j.Y << "," << j.Z << "," << j.Direction << " s" << int(j.Support) << ")";
+        for (const TRailAccessories &g : p.Accessories)
+            text << " acc" << g.size() << "/" << int(g[0].Selected) << int(g[0].Picked);
+        text << "\n";
+    }
+    for (int32_t i = 0; i < plan.FigureCount(); ++i) {
+        const TFigure &f = plan.ReadFigure(i);
+        text << "fig" << (f.IsGroup() ? 'G' : static_cast<const TBoxFigure &>(f).Tag) << " sel" << f.Selected
+             << " layer" << f.Layer << " leaves" << f.LeafCount() << "\n";
+    }
+    text << "bb" << plan.Baseboard.PointCount() << "/" << int(plan.Baseboard.Selected) << " free"
+         << plan.CurrentFreePoint << " tl" << plan.TrackLayerIndex;
+    return text.str();
+}
+
+// Every public operation that changes the plan is one undo step: undo brings back exactly the plan
+// before it, redo the plan after it. A piece or figure changed without being reported would keep the
+// previous snapshot's copy and survive the undo.
+TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
+{
+    using TStep = std::function<void(TRailway &)>;
+    const TStep none = [](TRailway &) {};
+    const auto figure = [](char tag, bool selected) {
+        auto f = std::make_unique<TBoxFigure>(10, 10, 20, 20);
+        f->Tag = tag;
+        f->Selected = selected;
+        return f;
+    };
+    const auto selectPiece = [](int32_t i) { return [i](TRailway &p) { p.SetRailSelected(i, true); }; };
+    struct Case {
+        const char *name;
+        TStep prepare; ///< runs before the snapshot the undo returns to
+        TStep change;
+    } cases[] = {
+        {"AddRail", none, [](TRailway &p) { p.AddRail(Straight(300, 0, 0), false); }},
+        {"AppendRails", none,
+         [](TRailway &p) {
+             std::vector<std::unique_ptr<TRail>> pieces;
+             pieces.push_back(Straight(300, 0, 0));
+             pieces.push_back(Straight(400, 0, 0));
+             p.AppendRails(std::move(pieces));
+         }},
+        {"RemoveRail", none, [](TRailway &p) { p.RemoveRail(1, false); }},
+        {"SetRail", none, [](TRailway &p) { p.SetRail(1, Straight(100, 50, 0)); }},
+        {"MoveRailToEnd", none, [](TRailway &p) { p.MoveRailToEnd(0); }},
+        {"SetSupports of the selection",
+         [](TRailway &p) {
+             p.GetRail(1)->SetAllHeights(10);
+             p.SetRailSelected(1, true);
+         },
+         [](TRailway &p) { p.SetSupports(spPile); }},
+        {"SetSupports of the height target", none,
+         [this](TRailway &p) {
+             Watch.Target = p.ReadRail(0).Joints[1];
+             p.SetSupports(spArch);
+         }},
+        {"PickFreeEnd", selectPiece(2), [](TRailway &p) { p.PickFreeEnd(); }},
+        {"NextFreePoint", none, [](TRailway &p) { p.NextFreePoint(); }},
+        {"PlaceConnectedRails", none,
+         [](TRailway &p) {
+             for (int32_t i = 0; i < p.RailCount(); ++i)
+                 p.GetRail(i)->Marked = 0;
+             p.PlaceConnectedRails(At(0, 50, 0), p.ReadRail(0).Joints[0]);
+         }},
+        {"ReanchorConnectedRails", none,
+         [](TRailway &p) {
+             for (int32_t i = 0; i < p.RailCount(); ++i)
+                 p.GetRail(i)->Marked = 0;
+             p.ReanchorConnectedRails(p.ReadRail(2).Joints[1]);
+         }},
+        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(-10, -50, 150, 50, false); }},
+        {"DeselectAll",
+         [](TRailway &p) {
+             p.SelectAll(TSelectWhat::Pieces | TSelectWhat::Figures | TSelectWhat::Baseboard);
+         },
+         [](TRailway &p) { p.DeselectAll(); }},
+        {"SelectAll", none, [](TRailway &p) { p.SelectAll(TSelectWhat::Pieces | TSelectWhat::Figures); }},
+        {"InvertSelection", selectPiece(0), [](TRailway &p) { p.InvertSelection(); }},
+        {"SelectSameParts", none, [](TRailway &p) { p.SelectSameParts(&p.ReadRail(0)); }},
+        {"SelectLayer", none, [](TRailway &p) { p.SelectLayer(0); }},
+        {"SetRailSelected", none, [](TRailway &p) { p.SetRailSelected(2, true); }},
+        {"SetFigureSelected", none, [](TRailway &p) { p.SetFigureSelected(1, true); }},
+        {"DeleteSelection of pieces and figures",
+         [](TRailway &p) {
+             p.SetRailSelected(1, true);
+             p.SetFigureSelected(0, true);
+         },
+         [](TRailway &p) { p.DeleteSelection(false); }},
+        {"DeleteSelection of an accessory",
+         [](TRailway &p) {
+             TRailAccessory record;
+             InitRailAccessory(record);
+             record.Points = {{0, 0}, {5, 5}};
+             TRail *piece = p.GetRail(1);
+             piece->Accessories = {{record}, {record}};
+             piece->SetSelected(true);
+             piece->Accessories[0][0].Picked = 1;
+         },
+         [](TRailway &p) { p.DeleteSelection(false); }},
+        {"RotateSelection", selectPiece(1), [](TRailway &p) { p.RotateSelection(TCoord{150, 0}, 30); }},
+        {"AddFigure", none, [&](TRailway &p) { p.AddFigure(figure('c', false), false, false); }},
+        {"InsertFigure", none, [&](TRailway &p) { p.InsertFigure(figure('c', false), 0, false); }},
+        {"DeleteSelectedFigures", [](TRailway &p) { p.SetFigureSelected(1, true); },
+         [](TRailway &p) { p.DeleteSelectedFigures(false); }},
+        {"GroupSelectedFigures", [](TRailway &p) { p.SelectAll(TSelectWhat::Figures); },
+         [](TRailway &p) { p.GroupSelectedFigures(false); }},
+        {"UngroupSelectedFigures",
+         [](TRailway &p) {
+             p.SelectAll(TSelectWhat::Figures);
+             p.GroupSelectedFigures(false);
+         },
+         [](TRailway &p) { p.UngroupSelectedFigures(false); }},
+        {"a piece changed through SingleSelectedRail", selectPiece(1),
+         [](TRailway &p) { p.SingleSelectedRail()->MoveBy(0, 25); }},
+        {"a figure changed through SingleSelectedFigure", [](TRailway &p) { p.SetFigureSelected(1, true); },
+         [](TRailway &p) { p.SingleSelectedFigure()->SetLayer(3); }},
+        {"figures reordered", [](TRailway &p) { p.SetFigureSelected(1, true); },
+         [](TRailway &p) {
+             TRailwayFigureList list(p);
+             RestoreFigureOrder(list, false); // pushes its own step
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        Plan->ClearUndo();
+        Watch.Target = TJunctionPoint();
+        AddChain(3);
+        Plan->AddFigure(figure('a', false), false, true);
+        Plan->AddFigure(figure('b', false), false, true);
+        Plan->Baseboard.SetPoints(TPoints{{-50, -50}, {400, -50}, {400, 50}});
+        c.prepare(*Plan);
+        Plan->PushUndo();
+        const std::string before = SnapshotState(*Plan);
+        const int32_t top = Plan->UndoTop();
+
+        c.change(*Plan);
+        if (Plan->UndoTop() == top)
+            Plan->PushUndo();
+        const std::string after = SnapshotState(*Plan);
+        ASSERT_NE(after, before) << "the operation changed nothing";
+
+        ASSERT_TRUE(Plan->Undo());
+        EXPECT_EQ(SnapshotState(*Plan), before);
+        ASSERT_TRUE(Plan->Redo());
+        EXPECT_EQ(SnapshotState(*Plan), after);
+    }
 }
 
 } // namespace RailwayUndoTest

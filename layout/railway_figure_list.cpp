@@ -1,0 +1,64 @@
+#include "layout/railway_figure_list.h"
+
+#include "foundation/check.h"
+#include "layout/railway.h"
+
+namespace RailwayFigureListImpl {
+
+// The routines only hand back copies of the plan's own figures, so anything else is a programming
+// error.
+std::unique_ptr<TFigure> AsFigure(std::unique_ptr<TFigureInterface> figure)
+{
+    KAVRO_CHECK(figure != nullptr, "no figure handed to the plan");
+    auto *planFigure = dynamic_cast<TFigure *>(figure.get());
+    KAVRO_CHECK(planFigure != nullptr, "a figure handed to the plan is not a plan figure");
+    figure.release();
+    return std::unique_ptr<TFigure>(planFigure);
+}
+
+} // namespace RailwayFigureListImpl
+
+int TRailwayFigureList::FigureCount() const
+{
+    return Plan.FigureCount();
+}
+
+TFigureInterface &TRailwayFigureList::GetFigure(int index)
+{
+    return *Plan.GetFigure(index);
+}
+
+int TRailwayFigureList::AddFigure(std::unique_ptr<TFigureInterface> figure, bool pushUndo, bool append)
+{
+    return Plan.AddFigure(RailwayFigureListImpl::AsFigure(std::move(figure)), pushUndo, append);
+}
+
+void TRailwayFigureList::InsertFigure(std::unique_ptr<TFigureInterface> figure, int index, bool pushUndo)
+{
+    Plan.InsertFigure(RailwayFigureListImpl::AsFigure(std::move(figure)), index, pushUndo);
+}
+
+void TRailwayFigureList::DeleteSelectedFigures(bool groupsOnly)
+{
+    Plan.DeleteSelectedFigures(groupsOnly);
+}
+
+void TRailwayFigureList::DeselectAll()
+{
+    Plan.DeselectAll();
+}
+
+int TRailwayFigureList::TrackLayerIndex() const
+{
+    return Plan.TrackLayerIndex;
+}
+
+void TRailwayFigureList::SetTrackLayerIndex(int index)
+{
+    Plan.TrackLayerIndex = index;
+}
+
+void TRailwayFigureList::PushUndo()
+{
+    Plan.PushUndo();
+}
