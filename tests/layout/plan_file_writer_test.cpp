@@ -193,7 +193,7 @@ TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
         input.MarkerMode = c.mode;
         input.Figures = c.figures;
         QStringList found;
-        for (const QString &line : SplitPlanLines(BuildPlanPayload(input)))
+        for (const QString &line : SplitPlanLines(QString::fromUtf8(BuildPlanPayload(input))))
             if (line.startsWith(QLatin1String("TFig")) || line == QLatin1String("# -TL-"))
                 found << line;
         EXPECT_EQ(found, c.expected);
