@@ -40,6 +40,8 @@ std::unique_ptr<TRailway> MakePlan(int pieces)
     signal.Name = QStringLiteral("Signal");
     signal.Kind = QStringLiteral("<SIG>");
     signal.Points = {{5, -10}, {6, -12}};
+    std::vector<std::unique_ptr<TRail>> list;
+    list.reserve(size_t(pieces));
     for (int row = 0; row * perRow < pieces; ++row) {
         TJunctionPoint at;
         at.Y = row * 200.0;
@@ -55,9 +57,10 @@ std::unique_ptr<TRailway> MakePlan(int pieces)
             }
             piece->GetJoint(1, at);
             at.Direction += 180;
-            plan->AddRail(std::move(piece), false);
+            list.push_back(std::move(piece));
         }
     }
+    plan->AppendRails(std::move(list));
     plan->ReconnectAll(false);
     return plan;
 }

@@ -1,5 +1,6 @@
 // Fuzz target of the plan reader: the input is deciphered plan text, read in plan, library or paste
-// mode (chosen by the last byte), the way a damaged or hostile file or clipboard text reaches it.
+// mode (chosen by the last byte), the way a damaged or hostile file or clipboard text reaches it. What a
+// plan read made is then handed to a plan document and relinked, as opening a file does.
 // Seed corpus: tests/fixtures/layout (the round-trip fixtures).
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
+#include "layout/railway.h"
 #include "track/rail_services.h"
 
 namespace PlanReaderFuzz {
@@ -55,5 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lines.prepend(PlanFileHeader);
     TPlanReadTarget target;
     ReadPlanLines(lines, options, target);
+    if (options.Mode == TPlanReadMode::Plan) {
+        TRailway plan;
+        plan.AppendRails(std::move(target.Pieces));
+        plan.SetHeightsFollowJoints(true);
+        plan.ReconnectAll(true);
+        plan.SetHeightsFollowJoints(false);
+    }
     return 0;
 }

@@ -7,7 +7,9 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/text_routines.h"
+#include "track/flex_path.h"
 #include "track/rail_file_lines.h"
+#include "track/stretch_rail.h"
 
 namespace PieceRecordsImpl {
 
@@ -227,11 +229,9 @@ QString WriteGapCodesLine(const TRail &piece)
     return line;
 }
 
-// The extendable track and road pieces (TStretchRail, TStretchPath) answer true here; no other class
-// of the program is extendable.
-bool IsExtendablePiece(const TRail &)
+bool IsExtendablePiece(const TRail &piece)
 {
-    return false;
+    return dynamic_cast<const TStretchRail *>(&piece) != nullptr || dynamic_cast<const TStretchPath *>(&piece) != nullptr;
 }
 
 QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainMode)

@@ -99,15 +99,18 @@ QString EnvelopeVersionLine(const QString &digits)
     return QStringLiteral("V=") + digits + QStringLiteral(" MRV=") + GetVersionText();
 }
 
-QByteArray EnvelopePlanPayload(const QString &payload, const QString &envelopeDigits)
+QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelopeDigits)
 {
-    const QByteArray plain = payload.toUtf8();
-    const QByteArray cipher = EncryptText(plain, PlanBodyIvText(), QString());
-    if (cipher.size() != plain.size() || (cipher.isEmpty() && !plain.isEmpty()))
+    const QByteArray cipher = EncryptText(payload, PlanBodyIvText(), QString());
+    if (cipher.size() != payload.size() || (cipher.isEmpty() && !payload.isEmpty()))
         return QByteArray();
     const QString head = PlanFileHeader + QStringLiteral("\r\n\r\n") + EnvelopeVersionLine(envelopeDigits) +
                          QStringLiteral("\r\n\r\n") + PlanBodyMarker + QStringLiteral("\r\n");
-    return head.toUtf8() + Base64OfBuffer(cipher).toLatin1();
+    // Base64 straight into the bytes of the file, without a text copy of a large body.
+    QByteArray bytes = head.toUtf8();
+    bytes.reserve(bytes.size() + (cipher.size() + 2) / 3 * 4);
+    bytes += cipher.toBase64();
+    return bytes;
 }
 
 bool DecipherPlanBody(QStringList &lines, bool checkHeader)

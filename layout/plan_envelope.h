@@ -25,10 +25,10 @@ inline const QString ClipboardEnvelopeDigits = QStringLiteral("2010");
 QString PlanBodyIvText();
 /** Returns the envelope version line: "V=" + digits + " MRV=" + the program version. */
 QString EnvelopeVersionLine(const QString &digits);
-/** Returns the whole envelope around a payload: header, empty line, version line, empty line, marker
+/** Returns the whole envelope around a payload (UTF-8 text): header, empty line, version line, empty line, marker
  *  line, then the enciphered payload as one Base64 line without line end; empty when the payload did
  *  not encipher (so that nothing is ever written in place of a plan). Lines end with CR LF. */
-QByteArray EnvelopePlanPayload(const QString &payload, const QString &envelopeDigits);
+QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelopeDigits);
 /**
  * Replaces an enciphered plan or library text in the line list by its plain lines: the header and an
  * empty line (when a header was kept), the version line shortened to "V=" + version and an empty line

@@ -13,11 +13,12 @@
 #include "layout/kept_figure_record.h"
 #include "layout/library_collections.h"
 #include "layout/named_pictures.h"
+#include "layout/piece_definitions.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/railway.h"
 #include "platform/crypto.h"
-#include "track/curved_rail.h"
+#include "track/flex_path.h"
 #include "track/straight_rail.h"
 
 namespace PlanReaderImpl {
@@ -151,7 +152,6 @@ private:
     void LayerOfLine(QString rest);
     void ReadFigure(const QString &raw, const QString &key);
     QStringList FigureRecord(const QString &raw, const QString &key, int32_t depth);
-    std::unique_ptr<TRail> CreatePiece(const QString &key, QString rest);
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
 };
@@ -261,6 +261,9 @@ void TPlanTextReader::Line(const QString &raw)
         // Part attributes belong to the last part of a compound piece; no compound piece is read.
         if (!PartAttributes)
             AttachAccessory(*Current, key, Work);
+        // A flexible road's sections draw copies of the road's accessories.
+        if (auto *road = dynamic_cast<TFlexPath *>(Current))
+            road->RefreshSegments();
         return;
     } else if (key == QLatin1String("TTrain") || key == QLatin1String("TRailcar")) {
         TrainsList.append(line);
@@ -297,7 +300,7 @@ void TPlanTextReader::Line(const QString &raw)
         Current = ObjDefsHolder;
         return;
     }
-    if (auto piece = CreatePiece(key, rest))
+    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary()))
         FinishPiece(std::move(piece));
 }
 
@@ -519,28 +522,6 @@ QStringList TPlanTextReader::FigureRecord(const QString &raw, const QString &key
     return lines;
 }
 
-std::unique_ptr<TRail> TPlanTextReader::CreatePiece(const QString &key, QString rest)
-{
-    const bool straight = key == QLatin1String("TStraightRail");
-    const bool end = key == QLatin1String("TStraightEndRail");
-    const bool curved = key == QLatin1String("TCurvedRail");
-    if (!straight && !end && !curved)
-        return nullptr;
-    auto next = [&] { return ExtractToken(rest, QLatin1Char('|')); };
-    const QString name = next().trimmed();
-    const QString number = next();
-    if (curved) {
-        const double radius = ReadPlanNumber(next(), Sep);
-        const double angle = ReadPlanNumber(next(), Sep);
-        const uint8_t hand = next() == QLatin1String("1") ? 1 : 0;
-        return std::make_unique<TCurvedRail>(name, number, Metrics, Junction, radius, angle, hand, false);
-    }
-    const double length = ReadPlanNumber(next(), Sep);
-    if (end)
-        return std::make_unique<TStraightEndRail>(name, number, Metrics, Junction, length, false);
-    return std::make_unique<TStraightRail>(name, number, Metrics, Junction, length, false);
-}
-
 void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 {
     if (IsLibrary() && Options.LibraryMaskedCenterRail)
@@ -627,8 +608,8 @@ void ClearPlanForRead(TRailway &plan)
 // baseboard, the layers and the background picture.
 void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 {
-    for (auto &piece : target.Pieces)
-        plan.AddRail(std::move(piece), false);
+    // One append for all pieces: the free ends are counted once, not once per piece.
+    plan.AppendRails(std::move(target.Pieces));
     target.Pieces.clear();
     for (TReadFigure &figure : target.Figures)
         plan.AddFigure(std::move(figure.Figure), false, figure.AboveTracks);

@@ -70,6 +70,16 @@ QString TrainBlocks(const QStringList &lines)
     return text;
 }
 
+// Text appended as UTF-8 bytes.
+struct TUtf8Text {
+    QByteArray Bytes;
+    TUtf8Text &operator+=(const QString &text)
+    {
+        Bytes += text.toUtf8();
+        return *this;
+    }
+};
+
 [[nodiscard]] TPlanSaveResult Failed(const QString &text)
 {
     return TPlanSaveResult{-1, text};
@@ -148,11 +158,20 @@ QString FigureRecordText(const TFigure &figure)
     return QString();
 }
 
-QString BuildPlanPayload(const TPlanWriteInput &in)
+QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 {
     using namespace PlanWriterImpl;
-    QString body;
-    auto line = [&](const QString &text) { body += text + CrLf; };
+    // The head first and the blocks appended in place: a large plan's text is never copied whole.
+    const QString stamp = PlanStamp.isEmpty()
+                              ? QStringLiteral("#@") + QDateTime::currentDateTime().toString(QStringLiteral("zzz"))
+                              : PlanStamp;
+    // Built as UTF-8 bytes, the form the cipher takes, so that no second copy of a large text is made.
+    TUtf8Text body;
+    body += stamp + CrLf + QStringLiteral("V=") + GetVersionText() + CrLf + CrLf;
+    auto line = [&](const QString &text) {
+        body += text;
+        body += CrLf;
+    };
 
     if (in.WholePlan && !in.Background.FileName.isEmpty()) {
         line(QStringLiteral("BI|") + Num(in.Background.Width) + QLatin1Char('|') + Num(in.Background.Height) +
@@ -213,11 +232,7 @@ QString BuildPlanPayload(const TPlanWriteInput &in)
     if (in.WholePlan && in.TrainMode)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);
-
-    const QString stamp = PlanStamp.isEmpty()
-                              ? QStringLiteral("#@") + QDateTime::currentDateTime().toString(QStringLiteral("zzz"))
-                              : PlanStamp;
-    return stamp + CrLf + QStringLiteral("V=") + GetVersionText() + CrLf + CrLf + body;
+    return std::move(body.Bytes);
 }
 
 void PlaceFromStartJoint(TRail &piece)
@@ -268,7 +283,7 @@ TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode mar
 
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName)
 {
-    const QString payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
     const QByteArray bytes = EnvelopePlanPayload(payload, FileEnvelopeDigits);
     if (bytes.isEmpty())
         return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
@@ -281,7 +296,7 @@ int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode)
         plan.PlanText.clear();
         PlanStamp = MakeSaveStamp();
     }
-    const QString payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
+    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
     const QByteArray bytes = EnvelopePlanPayload(payload, ClipboardEnvelopeDigits);
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);

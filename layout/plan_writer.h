@@ -46,9 +46,9 @@ struct TPlanWriteInput {
 double TrackCheckValue(const std::vector<const TRail *> &pieces);
 /** Returns the check value of the plan's pieces. */
 double TrackCheckValue(const TRailway &plan);
-/** Returns the payload of a plan text: the stamp line, the version line, an empty line and the body
- *  blocks in their order, lines ended by CR LF. The used-texture list is rebuilt on the way. */
-QString BuildPlanPayload(const TPlanWriteInput &input);
+/** Returns the payload of a plan text in UTF-8: the stamp line, the version line, an empty line and the
+ *  body blocks in their order, lines ended by CR LF. The used-texture list is rebuilt on the way. */
+QByteArray BuildPlanPayload(const TPlanWriteInput &input);
 /** Returns the lines of the figure's record as the plan writers emit it (CR LF ended); empty for a
  *  figure kind that writes no record. */
 QString FigureRecordText(const TFigure &figure);

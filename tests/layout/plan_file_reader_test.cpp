@@ -4,6 +4,7 @@
 
 #include "foundation/translation.h"
 #include "platform/paths.h"
+#include "track/flex_rail.h"
 
 namespace PlanFileReaderTest {
 
@@ -187,6 +188,62 @@ TEST_F(TPlanFileTest, LibraryReferencesExpandOnceAndNeverInACycle)
             EXPECT_TRUE(target.Pieces[0]->Selected);
         }
     }
+}
+
+TEST_F(TPlanFileTest, FlexibleAndExtendableDefinitionLines)
+{
+    struct Case {
+        const char *name;
+        QString line;
+        TPlanReadMode mode;
+        const char *className; // class of the piece made; nullptr: no piece
+        int sections;
+        bool finished;
+        bool ok;
+    } cases[] = {
+        {"flexible track", QStringLiteral("TFlexRail|F|1|500|300|2|S=100|C=360;15;1"), TPlanReadMode::Plan, "TFlexRail", 2, true, true},
+        {"no sections in a plan", QStringLiteral("TFlexRail|F|1|500|300|0"), TPlanReadMode::Plan, nullptr, 0, false, true},
+        {"no count in a paste", QStringLiteral("TFlexPath|F|1|500|300"), TPlanReadMode::Paste, nullptr, 0, false, true},
+        {"no sections in a library", QStringLiteral("TFlexRail|F|1|500|300|0"), TPlanReadMode::Library, "TFlexRail", 0, false, true},
+        {"ramp keys on flexible track", QStringLiteral("TFlexRail|F|1|500|300|2|SR=100;4|S=50"), TPlanReadMode::Plan, "TFlexRail", 1, true, true},
+        {"unknown key still counts", QStringLiteral("TFlexRail|F|1|500|300|1|X=1|S=50"), TPlanReadMode::Plan, "TFlexRail", 0, true, true},
+        {"count past the fields", QStringLiteral("TFlexRail|F|1|500|300|9|S=50"), TPlanReadMode::Plan, "TFlexRail", 1, true, true},
+        {"ramp", QStringLiteral("TRampRail|R|1|999999|1|2|SR=100;4|CR=300;20;0;2.5"), TPlanReadMode::Plan, "TRampRail", 2, true, true},
+        {"flexible road", QStringLiteral("TFlexPath|P|1|500|150|1|C=200;30;0"), TPlanReadMode::Plan, "TFlexPath", 1, true, true},
+        {"extendable track", QStringLiteral("TStretchRail|E|1|100|200|150"), TPlanReadMode::Plan, "TStretchRail", 1, true, true},
+        {"extendable track without length", QStringLiteral("TStretchRail|E|1|100|200"), TPlanReadMode::Plan, "TStretchRail", 0, false, true},
+        {"extendable road of length 0", QStringLiteral("TStretchPath|E|1|100|200|0"), TPlanReadMode::Plan, "TStretchPath", 0, false, true},
+        {"extendable road", QStringLiteral("TStretchPath|E|1|100|200|120"), TPlanReadMode::Plan, "TStretchPath", 1, true, true},
+        {"bad section number", QStringLiteral("TFlexRail|F|1|500|300|1|S=abc"), TPlanReadMode::Library, nullptr, 0, false, false},
+        {"comma in a read with dots", QStringLiteral("TStretchRail|E|1|100|200|150,5"), TPlanReadMode::Library, nullptr, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Box.Shown.clear();
+        TPlanReadOptions options;
+        options.Mode = c.mode;
+        TPlanReadTarget target;
+        const TPlanReadResult r = ReadPlanLines(PlanLines(c.line), options, target);
+        EXPECT_EQ(r.Ok, c.ok);
+        ASSERT_EQ(target.Pieces.size(), c.className ? 1u : 0u);
+        if (!c.className)
+            continue;
+        const auto *flex = dynamic_cast<const TFlexRail *>(target.Pieces[0].get());
+        ASSERT_NE(flex, nullptr);
+        QString definition;
+        flex->WriteDefinition(definition);
+        EXPECT_TRUE(definition.startsWith(QLatin1String(c.className) + QLatin1Char('|'))) << definition.toStdString();
+        EXPECT_EQ(flex->SectionCount(), c.sections);
+        EXPECT_EQ(flex->Finished, c.finished);
+    }
+
+    // The attribute lines of a dropped flexible piece reach no piece, not the piece before it.
+    TPlanReadTarget target;
+    ReadPlanLines(PlanLines(StraightLines + QStringLiteral("TFlexRail|F|1|500|300|0\n  RC|0000FF\n  L#|3\n")),
+                  TPlanReadOptions(), target);
+    ASSERT_EQ(target.Pieces.size(), 1u);
+    EXPECT_EQ(target.Pieces[0]->Color, clNone);
+    EXPECT_EQ(target.Pieces[0]->Layer, 0);
 }
 
 TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)

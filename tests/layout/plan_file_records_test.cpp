@@ -3,6 +3,8 @@
 
 #include "foundation/numbers.h"
 #include "layout/piece_records.h"
+#include "track/flex_path.h"
+#include "track/stretch_rail.h"
 
 namespace PlanFileRecordsTest {
 
@@ -143,6 +145,41 @@ TEST(TPieceRecords, HeightsGapsAndStartPoint)
     EXPECT_EQ(ReadColorField(QStringLiteral("0000FF")), 255);
     EXPECT_THROW(ReadPlanNumber(QStringLiteral("nan"), TDecimalSeparator::Dot), EConvertError);
     EXPECT_DOUBLE_EQ(ReadPlanNumber(QStringLiteral(" 2,5 "), TDecimalSeparator::Comma), 2.5);
+}
+
+} // namespace PlanFileRecordsTest
+
+namespace PlanFileRecordsTest {
+
+// Library pieces store only their reference; extendable pieces keep their accessories all the same.
+TEST(TPieceRecords, LibraryPiecesWriteAccessoryLinesOnlyWhenExtendable)
+{
+    TRailAccessory lamp;
+    InitRailAccessory(lamp);
+    lamp.Name = QStringLiteral("Lamp");
+    struct Case {
+        const char *name;
+        std::unique_ptr<TRail> piece;
+        bool accessories;
+    } cases[] = {
+        {"straight", Straight(0, 0, 0, 100), false},
+        {"extendable track",
+         std::make_unique<TStretchRail>(QStringLiteral("E"), QStringLiteral("1"), TestMetrics(), Placement(0, 0, 0), 100, 200, false),
+         true},
+        {"extendable road",
+         std::make_unique<TStretchPath>(QStringLiteral("E"), QStringLiteral("1"), TestMetrics(), Placement(0, 0, 0), 100, 200, false),
+         true},
+        {"flexible road",
+         std::make_unique<TFlexPath>(QStringLiteral("F"), QStringLiteral("1"), TestMetrics(), Placement(0, 0, 0), 500, 100, false),
+         false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.piece->AddAccessoryGroup(lamp, false);
+        c.piece->LibraryRef = QStringLiteral("col/key");
+        const QString record = WritePieceRecord(*c.piece, true, false);
+        EXPECT_EQ(record.contains(QLatin1String("TRailAccessory|Lamp|")), c.accessories) << record.toStdString();
+    }
 }
 
 } // namespace PlanFileRecordsTest

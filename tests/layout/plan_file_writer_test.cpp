@@ -2,20 +2,28 @@
 // the check value, the envelopes of file and clipboard text, and the atomic save.
 #include "tests/layout/plan_file_fixture.h"
 
+#include <numbers>
+
 #include "platform/paths.h"
+#include "track/curved_path.h"
+#include "track/flex_path.h"
+#include "track/ramp_rail.h"
+#include "track/straight_path.h"
+#include "track/stretch_rail.h"
 
 namespace PlanFileWriterTest {
 
 using namespace PlanFileTest;
 
-// The lines from the first body line ("BI|") up to the check value line.
+// The body lines (after the header, the version lines and the save stamp) up to the check value line.
 QStringList BodyUpToCheckValue(const QStringList &lines)
 {
     qsizetype from = -1, to = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (from < 0 && lines[i].startsWith(QLatin1String("BI|")))
+        const QString &line = lines[i];
+        if (from < 0 && !line.isEmpty() && !line.startsWith(QLatin1Char('#')) && !line.startsWith(QLatin1String("V=")))
             from = i;
-        if (lines[i].startsWith(QLatin1String("# CS=")))
+        if (line.startsWith(QLatin1String("# CS=")))
             to = i;
     }
     EXPECT_GE(from, 0);
@@ -23,7 +31,30 @@ QStringList BodyUpToCheckValue(const QStringList &lines)
     return lines.mid(from, to - from);
 }
 
-TEST_F(TPlanFileTest, PlanTextRoundTripsThroughFilesUnchanged)
+class TPlanRoundTripTest : public TPlanFileTest {
+protected:
+    // Saves the plan read from the fixture: the body must be the fixture's own text; read back into a
+    // fresh plan and saved again, the file must be the same to the byte.
+    void ExpectSavedAsFixture(const QString &fixture)
+    {
+        const QString a = PathOf(QStringLiteral("a.olph"));
+        Save(a);
+        // Compared as one text, so that a failure shows the differing lines.
+        EXPECT_EQ(BodyUpToCheckValue(PlainLines(a)).join(QLatin1Char('\n')).toStdString(),
+                  BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))).join(QLatin1Char('\n')).toStdString());
+        ClearNamedPictures();
+        Plan = std::make_unique<TRailway>();
+        Plan->SetObserver(&Observer);
+        const TPlanReadResult again = LoadPlanFromFile(*Plan, a);
+        ASSERT_TRUE(again.Ok) << again.Error.toStdString();
+        const QString b = PathOf(QStringLiteral("b.olph"));
+        Save(b);
+        EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    }
+};
+
+TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"));
     ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
@@ -61,21 +92,63 @@ TEST_F(TPlanFileTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
     EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
 
-    // Written again, the body is the fixture's own text; written after reading it back, the file
-    // is the same to the byte (the embedded picture comes back from the file).
-    const QString a = PathOf(QStringLiteral("a.olph"));
-    Save(a);
-    EXPECT_EQ(BodyUpToCheckValue(PlainLines(a)), BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))));
-    ClearNamedPictures();
-    Plan = std::make_unique<TRailway>();
-    Plan->SetObserver(&Observer);
-    ASSERT_TRUE(LoadPlanFromFile(*Plan, a).Ok);
+    // The embedded picture comes back from the file.
+    ExpectSavedAsFixture(fixture);
     ASSERT_NE(FindNamedPicture(QStringLiteral("brick")), nullptr);
-    const QString b = PathOf(QStringLiteral("b.olph"));
-    Save(b);
-    EXPECT_EQ(ReadBytes(a), ReadBytes(b));
-    EXPECT_TRUE(PlainLines(b).contains(QStringLiteral("TImage|brick.jpg")));
+    EXPECT_TRUE(PlainLines(PathOf(QStringLiteral("b.olph"))).contains(QStringLiteral("TImage|brick.jpg")));
+}
+
+TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_roads_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->RailCount(), 8);
+    const auto *flex = dynamic_cast<const TFlexRail *>(&Plan->ReadRail(0));
+    ASSERT_NE(flex, nullptr);
+    EXPECT_TRUE(flex->Finished);
+    EXPECT_EQ(flex->SectionCount(), 3);
+    EXPECT_NEAR(flex->GetLength(), 100 + 360 * std::numbers::pi / 6 + 50.5, 1e-9);
+    EXPECT_EQ(flex->Joints[0].Structure, 1);
+    EXPECT_DOUBLE_EQ(flex->Joints[1].Z, 12.5);
+    EXPECT_EQ(flex->Layer, 2);
+    const auto *easement = dynamic_cast<const TFlexRail *>(&Plan->ReadRail(1));
+    ASSERT_NE(easement, nullptr);
+    EXPECT_EQ(easement->SectionCount(), 5);
+    EXPECT_EQ(easement->PropFlags, TRailProp::Easement);
+    const auto *ramp = dynamic_cast<const TRampRail *>(&Plan->ReadRail(2));
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->RampRises, (std::vector<double>{8, 6.5}));
+    EXPECT_DOUBLE_EQ(ramp->Joints[1].Z, 34.5);
+    const auto *extendable = dynamic_cast<const TStretchRail *>(&Plan->ReadRail(3));
+    ASSERT_NE(extendable, nullptr);
+    EXPECT_TRUE(extendable->Finished);
+    EXPECT_DOUBLE_EQ(extendable->GetLength(), 155.5);
+    EXPECT_EQ(int8_t(extendable->Joints[0].GapCode), 2);
+    EXPECT_NE(dynamic_cast<const TStraightPath *>(&Plan->ReadRail(4)), nullptr);
+    EXPECT_EQ(Plan->ReadRail(4).AccessoryGroupCount(), 2);
+    EXPECT_NE(dynamic_cast<const TCurvedPath *>(&Plan->ReadRail(5)), nullptr);
+    EXPECT_EQ(Plan->ReadRail(5).Joints[1].Support, spArch);
+    // The flexible and extendable roads' sections carry copies of the roads' markings.
+    const auto *road = dynamic_cast<const TFlexPath *>(&Plan->ReadRail(6));
+    ASSERT_NE(road, nullptr);
+    ASSERT_EQ(road->SectionCount(), 3);
+    EXPECT_EQ(road->Joints[0].Structure, 2);
+    for (int32_t i = 0; i < road->SectionCount(); ++i)
+        EXPECT_EQ(road->GetSection(i)->AccessoryGroupCount(), 2) << "section " << i;
+    const auto *extendableRoad = dynamic_cast<const TStretchPath *>(&Plan->ReadRail(7));
+    ASSERT_NE(extendableRoad, nullptr);
+    EXPECT_TRUE(extendableRoad->Finished);
+    EXPECT_DOUBLE_EQ(extendableRoad->GetLength(), 120);
+    ASSERT_EQ(extendableRoad->SectionCount(), 1);
+    EXPECT_EQ(extendableRoad->GetSection(0)->AccessoryGroupCount(), 1);
+    ASSERT_EQ(Observer.Layers.size(), 3u);
+    EXPECT_EQ(Observer.Active, 2);
+    EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 0.75f);
+
+    ExpectSavedAsFixture(fixture);
 }
 
 TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
@@ -120,7 +193,7 @@ TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
         input.MarkerMode = c.mode;
         input.Figures = c.figures;
         QStringList found;
-        for (const QString &line : SplitPlanLines(BuildPlanPayload(input)))
+        for (const QString &line : SplitPlanLines(QString::fromUtf8(BuildPlanPayload(input))))
             if (line.startsWith(QLatin1String("TFig")) || line == QLatin1String("# -TL-"))
                 found << line;
         EXPECT_EQ(found, c.expected);

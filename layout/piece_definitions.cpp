@@ -1,0 +1,139 @@
+#include "layout/piece_definitions.h"
+
+#include <QStringList>
+
+#include "foundation/text_routines.h"
+#include "track/curved_path.h"
+#include "track/curved_rail.h"
+#include "track/flex_path.h"
+#include "track/flex_rail.h"
+#include "track/ramp_rail.h"
+#include "track/straight_path.h"
+#include "track/straight_rail.h"
+#include "track/stretch_rail.h"
+
+namespace PieceDefinitionsImpl {
+
+// The fields of a definition line after the key, cut one by one; a missing field reads as empty.
+class TFieldCutter {
+public:
+    TFieldCutter(QString rest, TDecimalSeparator separator) : Rest(std::move(rest)), Sep(separator) {}
+
+    QString Text() { return ExtractToken(Rest, QLatin1Char('|')); }
+    double Number() { return ReadPlanNumber(Text(), Sep); }
+    // An optional number: missing or empty gives the fallback.
+    double NumberOr(double fallback)
+    {
+        const QString field = Text();
+        return field.trimmed().isEmpty() ? fallback : ReadPlanNumber(field, Sep);
+    }
+    int32_t IntegerOr(int32_t fallback)
+    {
+        const QString field = Text();
+        return field.trimmed().isEmpty() ? fallback : ReadPlanInteger(field);
+    }
+    uint8_t Flag() { return Text() == QLatin1String("1") ? 1 : 0; }
+    // The fields not yet cut; none when the line ended.
+    QStringList Remaining() const { return Rest.isEmpty() ? QStringList() : Rest.split(QLatin1Char('|')); }
+
+private:
+    QString Rest;
+    TDecimalSeparator Sep;
+};
+
+// Flexible track, flexible road and ramps: length, minimum radius, the section count, then the
+// sections, each read by the class's own parser (so "SR="/"CR=" give sections only on a ramp, and any
+// other key reads nothing but still counts).
+std::unique_ptr<TRail> MakeFlexible(const QString &key, const QString &name, const QString &number,
+                                    TFieldCutter &fields, const TRailMetrics &metrics,
+                                    const TJunctionPoint &placement, bool libraryMode)
+{
+    const double length = fields.Number();
+    const double minRadius = fields.Number();
+    const int32_t count = fields.IntegerOr(0);
+    // A flexible piece without sections has nothing to place; only a library keeps it as a prototype.
+    if (count < 1 && !libraryMode)
+        return nullptr;
+    std::unique_ptr<TFlexRail> piece;
+    if (key == QLatin1String("TRampRail"))
+        // The ramp's length and radius are its constructor's own; the line's values are not used.
+        piece = std::make_unique<TRampRail>(name, number, metrics, placement, false);
+    else if (key == QLatin1String("TFlexPath"))
+        piece = std::make_unique<TFlexPath>(name, number, metrics, placement, length, minRadius, false);
+    else
+        piece = std::make_unique<TFlexRail>(name, number, metrics, placement, length, minRadius, false);
+    if (count >= 1) {
+        piece->ReadSections(fields.Remaining(), 0, count);
+        piece->SetFinished(true);
+    }
+    return piece;
+}
+
+} // namespace PieceDefinitionsImpl
+
+bool IsPieceDefinitionKey(const QString &key)
+{
+    static const QStringList keys = {
+        QStringLiteral("TStraightRail"), QStringLiteral("TStraightEndRail"), QStringLiteral("TStraightPath"),
+        QStringLiteral("TCurvedRail"),   QStringLiteral("TCurvedPath"),      QStringLiteral("TFlexRail"),
+        QStringLiteral("TFlexPath"),     QStringLiteral("TRampRail"),        QStringLiteral("TStretchRail"),
+        QStringLiteral("TStretchPath")};
+    return keys.contains(key);
+}
+
+std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString rest, const TRailMetrics &metrics,
+                                                 const TJunctionPoint &placement, TDecimalSeparator separator,
+                                                 bool libraryMode)
+{
+    using namespace PieceDefinitionsImpl;
+    if (!IsPieceDefinitionKey(key))
+        return nullptr;
+    TFieldCutter fields(std::move(rest), separator);
+    const QString name = fields.Text().trimmed();
+    const QString number = fields.Text();
+
+    if (key == QLatin1String("TCurvedRail") || key == QLatin1String("TCurvedPath")) {
+        const double radius = fields.Number();
+        const double angle = fields.Number();
+        const uint8_t hand = fields.Flag();
+        if (key == QLatin1String("TCurvedPath"))
+            return std::make_unique<TCurvedPath>(name, number, metrics, placement, radius, angle, hand, false);
+        return std::make_unique<TCurvedRail>(name, number, metrics, placement, radius, angle, hand, false);
+    }
+    if (key == QLatin1String("TFlexRail") || key == QLatin1String("TFlexPath") || key == QLatin1String("TRampRail"))
+        return MakeFlexible(key, name, number, fields, metrics, placement, libraryMode);
+    if (key == QLatin1String("TStretchRail") || key == QLatin1String("TStretchPath")) {
+        const double minLength = fields.Number();
+        const double maxLength = fields.Number();
+        const QString length = fields.Text();
+        if (key == QLatin1String("TStretchPath")) {
+            auto road = std::make_unique<TStretchPath>(name, number, metrics, placement, minLength, maxLength, false);
+            ReadStretchPathLength(*road, length, separator);
+            return road;
+        }
+        auto track = std::make_unique<TStretchRail>(name, number, metrics, placement, minLength, maxLength, false);
+        // ReadLength takes "." and ","; with "." a "," is no separator, as in every other field.
+        if (!length.trimmed().isEmpty())
+            ReadPlanNumber(length, separator);
+        track->ReadLength(length);
+        return track;
+    }
+
+    const double length = fields.Number();
+    if (key == QLatin1String("TStraightEndRail"))
+        return std::make_unique<TStraightEndRail>(name, number, metrics, placement, length, false);
+    if (key == QLatin1String("TStraightPath"))
+        return std::make_unique<TStraightPath>(name, number, metrics, placement, length, false);
+    return std::make_unique<TStraightRail>(name, number, metrics, placement, length, false);
+}
+
+bool ReadStretchPathLength(TStretchPath &road, const QString &field, TDecimalSeparator separator)
+{
+    const double length = field.trimmed().isEmpty() ? 0.0 : ReadPlanNumber(field, separator);
+    if (!(length > 0))
+        return false;
+    road.AddStraightSection(length);
+    road.SetFinished(true);
+    road.RefreshSegments();
+    return true;
+}

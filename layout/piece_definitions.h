@@ -1,0 +1,34 @@
+#pragma once
+/** @file piece_definitions.h The definition lines of the plain track and road pieces in plan text:
+ *  which class a line key names and how the piece is made from the line's fields. */
+#include <memory>
+
+#include <QString>
+
+#include "layout/piece_records.h"
+#include "track/junction_point.h"
+#include "track/rail.h"
+
+class TStretchPath;
+
+/** Returns whether a line key names a piece class the reader makes pieces of. */
+bool IsPieceDefinitionKey(const QString &key);
+
+/**
+ * Makes the piece of one definition line, placed at the reader's junction record with its metrics
+ * record (the SP line that follows re-places it). Flexible track, flexible road and ramps take their
+ * counted sections from the line and are finished when the count is at least 1; a count of 0 makes no
+ * piece unless `libraryMode` is set, which keeps the piece without sections and unfinished. Extendable
+ * track and road are given their one section when the length field is above 0.
+ * @param rest the line after the key and its "|"
+ * @return the piece; none for a key that names no piece class and for a dropped flexible piece
+ * @throws EConvertError for a number that does not convert
+ */
+std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString rest, const TRailMetrics &metrics,
+                                                 const TJunctionPoint &placement, TDecimalSeparator separator,
+                                                 bool libraryMode);
+
+/** Reads the length field of an extendable road's definition line (missing or empty: 0); a length
+ *  above 0 becomes its one section, the road is finished and its sections get the road's accessories.
+ *  @return whether a section was added @throws EConvertError for a number that does not convert */
+bool ReadStretchPathLength(TStretchPath &road, const QString &field, TDecimalSeparator separator);
