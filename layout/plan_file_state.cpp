@@ -6,7 +6,6 @@
 uint8_t TrainMode = 0;
 QString PlanStamp;
 QStringList TrainsList;
-bool FileFormatUpgraded = false;
 
 namespace PlanFileStateImpl {
 TPlanClipboard *Clipboard = nullptr;
@@ -43,6 +42,5 @@ void ResetPlanFileState()
     TrainMode = 0;
     PlanStamp.clear();
     TrainsList.clear();
-    FileFormatUpgraded = false;
     PlanFileStateImpl::Clipboard = nullptr;
 }

@@ -15,8 +15,6 @@ extern QString PlanStamp;
 /** The "# CS=" line and the train and car lines of the last plan read, whole, in file order; emptied by
  *  every read outside the simulation mode and by the trains loader. */
 extern QStringList TrainsList;
-/** Set by a read that re-ordered the figures of a plan of the older format. */
-extern bool FileFormatUpgraded;
 
 /** Returns a new save stamp: "#@" followed by digits made from the clock and a counter, different at
  *  every call. */

@@ -1,5 +1,8 @@
 #include "layout/plan_reader.h"
 
+#include "foundation/figure_order.h"
+#include "layout/railway_figure_list.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -542,9 +545,9 @@ void TPlanTextReader::EndOfRead()
 {
     if (IsPlan() && Result.DataVersion >= BrokenFileVersion && !EndSeen)
         ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
-    // Plans of the older format (no "TLES=1") have their figures re-ordered by the figure readers;
-    // figures kept as text stay in their order.
-    FileFormatUpgraded = false;
+    // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
+    FiguresReordered = false;
+    Result.OlderFormat = IsPlan() && !TlesSeen;
 }
 
 } // namespace PlanReaderImpl
@@ -649,6 +652,10 @@ TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName)
         ShowError(result.Error);
     }
     AdoptRead(plan, target, false);
+    if (result.OlderFormat) {
+        TRailwayFigureList figures(plan);
+        RaiseTextAndAccessories(figures);
+    }
     plan.ReplaceLastUndo();
     plan.SetHeightsFollowJoints(true);
     plan.ReconnectAll(true);

@@ -1,5 +1,6 @@
 // Tests of the plan reader: version lines, the second read with ",", damaged files, library
 // references, free accessory definitions, layers, paste mode and the text encoding.
+#include "foundation/figure_order.h"
 #include "tests/layout/plan_file_fixture.h"
 
 #include "foundation/translation.h"
@@ -293,6 +294,29 @@ TEST_F(TPlanFileTest, TextIsUtf8WithWindows1252ForOtherBytes)
     ReadPlanLines(PlanTextLines(bytes), options, target);
     ASSERT_EQ(target.Pieces.size(), 1u);
     EXPECT_EQ(target.Pieces[0]->Name, QString::fromUtf8("Gleis \xC3\xA4 \xC3\xA4 \xE2\x82\xAC"));
+}
+
+// A plan of the older format (no "TLES=1") has its text labels raised above the other figures when
+// it is opened; a plan of today's format keeps its figure order.
+TEST_F(TPlanFileTest, OlderPlansRaiseTheirLabelsOnOpening)
+{
+    for (bool current : {false, true}) {
+        SCOPED_TRACE(current ? "with TLES=1" : "older format");
+        const QString path = PathOf(QStringLiteral("figures.olph"));
+        WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\n") + StraightLines +
+                          (current ? QStringLiteral("\nTLES=1\n") : QString()) +
+                          QStringLiteral("\nTFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n"
+                                         "TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n\n# DRELM EOF\n"))
+                             .toUtf8());
+        const TPlanReadResult r = LoadPlanFromFile(*Plan, path);
+        EXPECT_TRUE(r.Ok);
+        EXPECT_EQ(r.OlderFormat, !current);
+        ASSERT_EQ(Plan->FigureCount(), 2);
+        const TFigureClass first = current ? TFigureClass::Text2D : TFigureClass::Other;
+        EXPECT_EQ(Plan->ReadFigure(0).FigureClass(), first);
+        EXPECT_EQ(FiguresReordered, !current);
+        EXPECT_EQ(Plan->RailCount(), 1);
+    }
 }
 
 } // namespace PlanFileReaderTest
