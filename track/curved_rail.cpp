@@ -244,12 +244,7 @@ void TCurvedRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, 
 
 void TCurvedRail::RotateAround(const TCoord &centre, float angle)
 {
-    const THeights heights = GetHeights();
-    TRail::RotateAround(centre, angle);
-    TJunctionPoint r = Joints.at(0);
-    r.Direction = NormalizeAngle(r.Direction + 180);
-    PlaceAt(r);
-    SetHeights(heights);
+    RotateAndReplace(centre, angle);
 }
 
 double TCurvedRail::GetLength() const

@@ -276,12 +276,7 @@ void TFlexRail::SetBridgeTunnel(uint8_t kind)
 
 void TFlexRail::RotateAround(const TCoord &centre, float angle)
 {
-    const THeights heights = GetHeights();
-    TRail::RotateAround(centre, angle);
-    TJunctionPoint r = Joints.at(0);
-    r.Direction = NormalizeAngle(r.Direction + 180);
-    PlaceAt(r);
-    SetHeights(heights);
+    RotateAndReplace(centre, angle);
     // The re-placing laid the sections flat at joint 0's height; spread the joint heights again.
     DistributeHeights();
 }
@@ -346,12 +341,7 @@ void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, doub
 
 double TFlexRail::HeightAt(double distance)
 {
-    const double length = GetLength();
-    if (distance <= 0)
-        return Joints.at(0).Z;
-    if (distance >= length)
-        return Joints.at(1).Z;
-    return Joints[0].Z + (Joints[1].Z - Joints[0].Z) * distance / length;
+    return LinearHeightAt(distance);
 }
 
 // Off the piece the record names the exit joint, as a straight piece does; on it the section holding the

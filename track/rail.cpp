@@ -220,6 +220,26 @@ void TRail::RotateAround(const TCoord &centre, float angle)
     j.Direction = NormalizeAngle(j.Direction + double(angle));
 }
 
+void TRail::RotateAndReplace(const TCoord &centre, float angle)
+{
+    const THeights heights = GetHeights();
+    TRail::RotateAround(centre, angle);
+    TJunctionPoint r = Joints.at(0);
+    r.Direction = NormalizeAngle(r.Direction + 180);
+    PlaceAt(r);
+    SetHeights(heights);
+}
+
+double TRail::LinearHeightAt(double distance)
+{
+    const double length = GetLength();
+    if (distance <= 0)
+        return Joints.at(0).Z;
+    if (distance >= length)
+        return Joints.at(1).Z;
+    return Joints[0].Z + (Joints[1].Z - Joints[0].Z) * distance / length;
+}
+
 bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
 {
     const TJunctionPoint &j0 = Joints.at(0);

@@ -328,6 +328,12 @@ protected:
      *  it then names the exit joint (Y), the distance still to travel (X) and the piece to continue on
      *  (Neighbour). @return true when the distance lies off the piece */
     bool DataOffPiece(TJunctionPoint &record, double distance, double length);
+    /** The RotateAround of a piece placed from joint 0: turns joint 0 about the centre (the base
+     *  operation), re-places the piece from it and gives the joints their heights back. */
+    void RotateAndReplace(const TCoord &centre, float angle);
+    /** Height at a distance (mm) along a piece whose height runs linearly from joint 0 to joint 1;
+     *  off the piece the nearer joint's height, and a piece of length 0 answers without dividing. */
+    double LinearHeightAt(double distance);
     /** Makes a mirrored library part its counterpart: its accessory groups are replaced by the
      *  counterpart's (none when MirrorLibrary is not installed) and name and part number are exchanged
      *  with MirrorName and MirrorPartNumber, also without the library, so that mirroring twice gives

@@ -122,12 +122,7 @@ void TStraightRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points
 
 void TStraightRail::RotateAround(const TCoord &centre, float angle)
 {
-    const THeights heights = GetHeights();
-    TRail::RotateAround(centre, angle);
-    TJunctionPoint r = Joints.at(0);
-    r.Direction = NormalizeAngle(r.Direction + 180);
-    PlaceAt(r);
-    SetHeights(heights);
+    RotateAndReplace(centre, angle);
 }
 
 double TStraightRail::GetLength() const
@@ -178,16 +173,9 @@ void TStraightRail::GetShapeAt(TPoints &points, double distance, double length, 
     }
 }
 
-// Linear between the joint heights; a piece of length 0 gives joint 0's height on the piece, so no
-// division by its length.
 double TStraightRail::HeightAt(double distance)
 {
-    const double length = GetLength();
-    if (distance <= 0)
-        return Joints.at(0).Z;
-    if (distance >= length)
-        return Joints.at(1).Z;
-    return Joints[0].Z + (Joints[1].Z - Joints[0].Z) * distance / length;
+    return LinearHeightAt(distance);
 }
 
 // Off the piece the record names the exit joint (Y), the distance still to travel (X) and the piece to
