@@ -1,6 +1,11 @@
 #include "tests/test_support.h"
 
+#include <cstring>
+
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <gtest/gtest.h>
 
 namespace KavroTest {
 
@@ -14,6 +19,33 @@ QString OutputDir(const QString &folder)
 QString FixturePath(const QString &relative)
 {
     return QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/") + relative;
+}
+
+QByteArray LittleEndian32(int32_t value)
+{
+    const int32_t le = qToLittleEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&le), 4);
+}
+
+QByteArray LittleEndianFloat(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    const uint32_t le = qToLittleEndian(bits);
+    return QByteArray(reinterpret_cast<const char *>(&le), 4);
+}
+
+QByteArray ReadFileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteFileBytes(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 } // namespace KavroTest

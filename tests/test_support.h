@@ -1,6 +1,9 @@
 #pragma once
 /** @file test_support.h Paths the tests write pictures to and read fixtures from. */
+#include <cstdint>
 #include <ostream>
+
+#include <QByteArray>
 
 #include <QString>
 
@@ -11,6 +14,15 @@ QString OutputDir(const QString &folder);
 
 /** Returns the full path of a file below tests/fixtures/. */
 QString FixturePath(const QString &relative);
+
+/** Returns the four little-endian bytes of a 32-bit integer, as binary records store it. */
+QByteArray LittleEndian32(int32_t value);
+/** Returns the four little-endian bytes of a single-precision number. */
+QByteArray LittleEndianFloat(float value);
+/** Returns a file's bytes, or "<unreadable>" when it cannot be read. */
+QByteArray ReadFileBytes(const QString &name);
+/** Writes bytes to a file, failing the test when that does not work. */
+void WriteFileBytes(const QString &name, const QByteArray &bytes);
 
 } // namespace KavroTest
 

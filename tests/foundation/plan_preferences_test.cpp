@@ -10,31 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
+#include "tests/test_support.h"
 
 namespace PlanPreferencesTest {
-
-QByteArray Bytes32(int32_t v)
-{
-    return QByteArray(reinterpret_cast<const char *>(&v), 4);
-}
-
-QByteArray BytesFloat(float v)
-{
-    return QByteArray(reinterpret_cast<const char *>(&v), 4);
-}
-
-QByteArray FileBytes(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteFileBytes(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 TDefPrefsRec ChangedPreferences()
 {
@@ -74,13 +52,13 @@ protected:
 
 TEST(TDefPrefsRec, FieldsLieAtTheirStoredOffsets)
 {
-    const QByteArray expected = QByteArray("\x22\x4e", 2) + QByteArray("\x01\x01", 2) + Bytes32(0x112233) +
-                                Bytes32(0x445566) + QByteArray("\x00\x03", 2) + BytesFloat(0.7f) +
-                                BytesFloat(7.5f);
+    const QByteArray expected = QByteArray("\x22\x4e", 2) + QByteArray("\x01\x01", 2) + KavroTest::LittleEndian32(0x112233) +
+                                KavroTest::LittleEndian32(0x445566) + QByteArray("\x00\x03", 2) + KavroTest::LittleEndianFloat(0.7f) +
+                                KavroTest::LittleEndianFloat(7.5f);
     EXPECT_EQ(PreferencesToBytes(ChangedPreferences()).toHex(), expected.toHex());
 
-    const QByteArray defaults = QByteArray("\x22\x4e\x00\x00", 4) + Bytes32(0x238E23) + Bytes32(0xFFE0C4) +
-                                QByteArray("\x01\x00", 2) + BytesFloat(2.0f) + BytesFloat(2.0f);
+    const QByteArray defaults = QByteArray("\x22\x4e\x00\x00", 4) + KavroTest::LittleEndian32(0x238E23) + KavroTest::LittleEndian32(0xFFE0C4) +
+                                QByteArray("\x01\x00", 2) + KavroTest::LittleEndianFloat(2.0f) + KavroTest::LittleEndianFloat(2.0f);
     EXPECT_EQ(PreferencesToBytes(TDefPrefsRec()).toHex(), defaults.toHex());
 }
 
@@ -89,7 +67,7 @@ TEST_F(PlanPreferencesFileTest, SavedFileReadsBackByteExact)
     PlanPreferences = ChangedPreferences();
     PlanPreferences.Version = 7;
     ASSERT_TRUE(SavePreferences());
-    const QByteArray file = FileBytes(PreferencesFileName);
+    const QByteArray file = KavroTest::ReadFileBytes(PreferencesFileName);
     ASSERT_EQ(file.size(), 22);
     EXPECT_EQ(file, PreferencesToBytes(ChangedPreferences()));
 
@@ -97,21 +75,21 @@ TEST_F(PlanPreferencesFileTest, SavedFileReadsBackByteExact)
     ASSERT_TRUE(LoadPreferences());
     EXPECT_TRUE(PlanPreferences == ChangedPreferences());
     ASSERT_TRUE(SavePreferences());
-    EXPECT_EQ(FileBytes(PreferencesFileName), file);
+    EXPECT_EQ(KavroTest::ReadFileBytes(PreferencesFileName), file);
 }
 
 TEST_F(PlanPreferencesFileTest, AnyVersionIsRead)
 {
     TDefPrefsRec stored = ChangedPreferences();
     stored.Version = 7;
-    WriteFileBytes(PreferencesFileName, PreferencesToBytes(stored));
+    KavroTest::WriteFileBytes(PreferencesFileName, PreferencesToBytes(stored));
     ASSERT_TRUE(LoadPreferences());
     EXPECT_TRUE(PlanPreferences == stored);
 }
 
 TEST_F(PlanPreferencesFileTest, ShortFileReplacesOnlyTheBytesItHolds)
 {
-    WriteFileBytes(PreferencesFileName, PreferencesToBytes(ChangedPreferences()).left(10));
+    KavroTest::WriteFileBytes(PreferencesFileName, PreferencesToBytes(ChangedPreferences()).left(10));
     ASSERT_TRUE(LoadPreferences());
     const TDefPrefsRec d;
     EXPECT_TRUE(PlanPreferences.BridgesAlwaysOnTop);
@@ -134,13 +112,13 @@ TEST_F(PlanPreferencesFileTest, OutOfRangeFieldsTakeTheirDefaults)
     };
     const Case cases[] = {
         {"Boolean byte 3", 2, "\x03", [](const TDefPrefsRec &p) { return !p.BridgesAlwaysOnTop; }},
-        {"colour -5", 4, Bytes32(-5), [](const TDefPrefsRec &p) { return p.BaseboardColor3D == 0x238E23; }},
+        {"colour -5", 4, KavroTest::LittleEndian32(-5), [](const TDefPrefsRec &p) { return p.BaseboardColor3D == 0x238E23; }},
         {"quality 9", 13, "\x09", [](const TDefPrefsRec &p) { return p.RenderingQuality == 0; }},
         {"quality 4 kept", 13, "\x04", [](const TDefPrefsRec &p) { return p.RenderingQuality == 4; }},
-        {"distance 20", 14, BytesFloat(20.0f), [](const TDefPrefsRec &p) { return p.JoinDistanceTolerance == 2.0f; }},
-        {"distance 0.5 kept", 14, BytesFloat(0.5f), [](const TDefPrefsRec &p) { return p.JoinDistanceTolerance == 0.5f; }},
-        {"angle 0.9", 18, BytesFloat(0.9f), [](const TDefPrefsRec &p) { return p.JoinAngleTolerance == 2.0f; }},
-        {"angle NaN", 18, BytesFloat(std::numeric_limits<float>::quiet_NaN()),
+        {"distance 20", 14, KavroTest::LittleEndianFloat(20.0f), [](const TDefPrefsRec &p) { return p.JoinDistanceTolerance == 2.0f; }},
+        {"distance 0.5 kept", 14, KavroTest::LittleEndianFloat(0.5f), [](const TDefPrefsRec &p) { return p.JoinDistanceTolerance == 0.5f; }},
+        {"angle 0.9", 18, KavroTest::LittleEndianFloat(0.9f), [](const TDefPrefsRec &p) { return p.JoinAngleTolerance == 2.0f; }},
+        {"angle NaN", 18, KavroTest::LittleEndianFloat(std::numeric_limits<float>::quiet_NaN()),
          [](const TDefPrefsRec &p) { return p.JoinAngleTolerance == 2.0f; }},
     };
     for (const Case &c : cases) {
@@ -149,7 +127,7 @@ TEST_F(PlanPreferencesFileTest, OutOfRangeFieldsTakeTheirDefaults)
         QByteArray image = PreferencesToBytes(TDefPrefsRec());
         image.replace(3, 1, "\x01"); // tunnels flag: shows the file was taken
         image.replace(c.offset, c.bytes.size(), c.bytes);
-        WriteFileBytes(PreferencesFileName, image);
+        KavroTest::WriteFileBytes(PreferencesFileName, image);
         ASSERT_TRUE(LoadPreferences());
         EXPECT_TRUE(PlanPreferences.TunnelsAlwaysAtBottom);
         EXPECT_TRUE(c.expect(PlanPreferences));
@@ -240,14 +218,14 @@ TEST_F(PlanPreferencesFileTest, HiddenScalesFileRoundTrip)
 {
     HiddenScales = {QStringLiteral("H0 - 1:87"), QStringLiteral("Spur 0 - 1:45"), QStringLiteral("Z - 1:220")};
     ASSERT_TRUE(SaveHiddenScales());
-    EXPECT_EQ(FileBytes(HiddenScalesFileName), QByteArray("H0 - 1:87\r\nSpur 0 - 1:45\r\nZ - 1:220\r\n"));
+    EXPECT_EQ(KavroTest::ReadFileBytes(HiddenScalesFileName), QByteArray("H0 - 1:87\r\nSpur 0 - 1:45\r\nZ - 1:220\r\n"));
     const QStringList saved = HiddenScales;
     HiddenScales.clear();
     LoadHiddenScales();
     EXPECT_EQ(HiddenScales, saved);
 
     // Lines ended by LF alone are read too.
-    WriteFileBytes(HiddenScalesFileName, "TT - 1:120\nN - 1:160\n");
+    KavroTest::WriteFileBytes(HiddenScalesFileName, "TT - 1:120\nN - 1:160\n");
     LoadHiddenScales();
     EXPECT_EQ(HiddenScales, QStringList({QStringLiteral("TT - 1:120"), QStringLiteral("N - 1:160")}));
 

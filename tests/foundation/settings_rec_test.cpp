@@ -13,31 +13,9 @@
 
 #include "foundation/plan_preferences.h"
 #include "tests/platform/scoped_env.h"
+#include "tests/test_support.h"
 
 namespace SettingsRecTest {
-
-QByteArray LE32(int32_t v)
-{
-    return QByteArray(reinterpret_cast<const char *>(&v), 4);
-}
-
-QByteArray LEFloat(float v)
-{
-    return QByteArray(reinterpret_cast<const char *>(&v), 4);
-}
-
-QByteArray ReadAll(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // A record in which every field differs from its default and is in range.
 TSettingsRec ChangedSettings()
@@ -166,7 +144,7 @@ protected:
         QByteArray image = SettingsToBytes(TSettingsRec());
         for (const auto &[offset, bytes] : pokes)
             image.replace(offset, bytes.size(), bytes);
-        WriteAll(SettingsFileName, image);
+        KavroTest::WriteFileBytes(SettingsFileName, image);
     }
 
     QTemporaryDir Dir;
@@ -192,33 +170,33 @@ TEST(TSettingsRec, FieldsLieAtTheirStoredOffsets)
         {"ShowRulers", 138, [](TSettingsRec &r) { r.ShowRulers = false; }, QByteArray("\x00", 1)},
         {"LibSort", 149, [](TSettingsRec &r) { r.LibSort = 2; }, QByteArray("\x02", 1)},
         {"FlexMinRadiusMode", 152, [](TSettingsRec &r) { r.FlexMinRadiusMode = 1; }, QByteArray("\x01", 1)},
-        {"FlexMinRadius", 153, [](TSettingsRec &r) { r.FlexMinRadius = 25.5f; }, LEFloat(25.5f)},
-        {"FlexMinAngle", 157, [](TSettingsRec &r) { r.FlexMinAngle = 0.5f; }, LEFloat(0.5f)},
-        {"FavSlots", 164, [](TSettingsRec &r) { r.FavSlots = 10; }, LE32(10)},
-        {"FavOrder", 168, [](TSettingsRec &r) { r.FavOrder = 1; }, LE32(1)},
+        {"FlexMinRadius", 153, [](TSettingsRec &r) { r.FlexMinRadius = 25.5f; }, KavroTest::LittleEndianFloat(25.5f)},
+        {"FlexMinAngle", 157, [](TSettingsRec &r) { r.FlexMinAngle = 0.5f; }, KavroTest::LittleEndianFloat(0.5f)},
+        {"FavSlots", 164, [](TSettingsRec &r) { r.FavSlots = 10; }, KavroTest::LittleEndian32(10)},
+        {"FavOrder", 168, [](TSettingsRec &r) { r.FavOrder = 1; }, KavroTest::LittleEndian32(1)},
         {"LabelContent", 173, [](TSettingsRec &r) { r.LabelContent = 2; }, QByteArray("\x02", 1)},
-        {"Inertia", 184, [](TSettingsRec &r) { r.Inertia = 1; }, LE32(1)},
-        {"SoundVolume", 197, [](TSettingsRec &r) { r.SoundVolume = 100; }, LE32(100)},
-        {"AutoSaveTime", 203, [](TSettingsRec &r) { r.AutoSaveTime = 180; }, LE32(180)},
-        {"TurnoutRoutes2DColor", 214, [](TSettingsRec &r) { r.TurnoutRoutes2DColor = 0x123456; }, LE32(0x123456)},
-        {"CoupledCouplers2DColor", 222, [](TSettingsRec &r) { r.CoupledCouplers2DColor = 0x1; }, LE32(1)},
-        {"FreeCouplers3DColor", 234, [](TSettingsRec &r) { r.FreeCouplers3DColor = 0x2; }, LE32(2)},
+        {"Inertia", 184, [](TSettingsRec &r) { r.Inertia = 1; }, KavroTest::LittleEndian32(1)},
+        {"SoundVolume", 197, [](TSettingsRec &r) { r.SoundVolume = 100; }, KavroTest::LittleEndian32(100)},
+        {"AutoSaveTime", 203, [](TSettingsRec &r) { r.AutoSaveTime = 180; }, KavroTest::LittleEndian32(180)},
+        {"TurnoutRoutes2DColor", 214, [](TSettingsRec &r) { r.TurnoutRoutes2DColor = 0x123456; }, KavroTest::LittleEndian32(0x123456)},
+        {"CoupledCouplers2DColor", 222, [](TSettingsRec &r) { r.CoupledCouplers2DColor = 0x1; }, KavroTest::LittleEndian32(1)},
+        {"FreeCouplers3DColor", 234, [](TSettingsRec &r) { r.FreeCouplers3DColor = 0x2; }, KavroTest::LittleEndian32(2)},
         {"DerailOnAbruptSlopes", 240, [](TSettingsRec &r) { r.DerailOnAbruptSlopes = true; }, QByteArray("\x01", 1)},
-        {"VehicleGrouping", 241, [](TSettingsRec &r) { r.VehicleGrouping = 1; }, LE32(1)},
-        {"UndoSteps", 247, [](TSettingsRec &r) { r.UndoSteps = 99; }, LE32(99)},
-        {"Reserved1", 251, [](TSettingsRec &r) { r.Reserved1 = 7; }, LE32(7)},
-        {"FontPercent", 255, [](TSettingsRec &r) { r.FontPercent = 300; }, LE32(300)},
-        {"GridStep", 259, [](TSettingsRec &r) { r.GridStep = 12; }, LE32(12)},
+        {"VehicleGrouping", 241, [](TSettingsRec &r) { r.VehicleGrouping = 1; }, KavroTest::LittleEndian32(1)},
+        {"UndoSteps", 247, [](TSettingsRec &r) { r.UndoSteps = 99; }, KavroTest::LittleEndian32(99)},
+        {"Reserved1", 251, [](TSettingsRec &r) { r.Reserved1 = 7; }, KavroTest::LittleEndian32(7)},
+        {"FontPercent", 255, [](TSettingsRec &r) { r.FontPercent = 300; }, KavroTest::LittleEndian32(300)},
+        {"GridStep", 259, [](TSettingsRec &r) { r.GridStep = 12; }, KavroTest::LittleEndian32(12)},
         {"GlobalValueTakesPrecedence", 263, [](TSettingsRec &r) { r.GlobalValueTakesPrecedence = true; },
          QByteArray("\x01", 1)},
-        {"GridColor3D", 265, [](TSettingsRec &r) { r.GridColor3D = 0xABCDEF; }, LE32(0xABCDEF)},
+        {"GridColor3D", 265, [](TSettingsRec &r) { r.GridColor3D = 0xABCDEF; }, KavroTest::LittleEndian32(0xABCDEF)},
         {"CameraPosition", 269, [](TSettingsRec &r) { r.CameraPosition = 4; }, QByteArray("\x04", 1)},
         {"LightPosition", 270, [](TSettingsRec &r) { r.LightPosition = 0; }, QByteArray("\x00", 1)},
         {"Reserved2", 271, [](TSettingsRec &r) { r.Reserved2 = 5; }, QByteArray("\x05", 1)},
-        {"PartsListContents", 274, [](TSettingsRec &r) { r.PartsListContents = 3; }, LE32(3)},
-        {"GridColor2D", 280, [](TSettingsRec &r) { r.GridColor2D = 0x0; }, LE32(0)},
+        {"PartsListContents", 274, [](TSettingsRec &r) { r.PartsListContents = 3; }, KavroTest::LittleEndian32(3)},
+        {"GridColor2D", 280, [](TSettingsRec &r) { r.GridColor2D = 0x0; }, KavroTest::LittleEndian32(0)},
         {"ShowRoadbed", 285, [](TSettingsRec &r) { r.ShowRoadbed = true; }, QByteArray("\x01", 1)},
-        {"HighlightTPColor", 286, [](TSettingsRec &r) { r.HighlightTPColor = 0x77; }, LE32(0x77)},
+        {"HighlightTPColor", 286, [](TSettingsRec &r) { r.HighlightTPColor = 0x77; }, KavroTest::LittleEndian32(0x77)},
         {"Clear3DMemoryInBkg", 291, [](TSettingsRec &r) { r.Clear3DMemoryInBkg = false; }, QByteArray("\x00", 1)},
     };
     const QByteArray base = SettingsToBytes(TSettingsRec());
@@ -241,11 +219,11 @@ TEST(TSettingsRec, DefaultImageHoldsTheStoredDefaults)
     EXPECT_EQ(image.left(2).toHex(), QByteArray("224e"));
     EXPECT_EQ(image.mid(9, 6), QByteArray("\x05" "Arial"));
     EXPECT_EQ(image.mid(15, 123), QByteArray(123, '\0'));
-    EXPECT_EQ(image.mid(203, 4), LE32(15));
-    EXPECT_EQ(image.mid(247, 4), LE32(50));
-    EXPECT_EQ(image.mid(259, 4), LE32(6));
-    EXPECT_EQ(image.mid(214, 4), LE32(0x00FF00));
-    EXPECT_EQ(image.mid(265, 4), LE32(0xFF0000));
+    EXPECT_EQ(image.mid(203, 4), KavroTest::LittleEndian32(15));
+    EXPECT_EQ(image.mid(247, 4), KavroTest::LittleEndian32(50));
+    EXPECT_EQ(image.mid(259, 4), KavroTest::LittleEndian32(6));
+    EXPECT_EQ(image.mid(214, 4), KavroTest::LittleEndian32(0x00FF00));
+    EXPECT_EQ(image.mid(265, 4), KavroTest::LittleEndian32(0xFF0000));
     EXPECT_EQ(image.mid(269, 2), QByteArray("\x08\x08"));
 }
 
@@ -255,7 +233,7 @@ TEST_F(SettingsFileTest, SavedFileReadsBackByteExact)
     Settings = changed;
     Settings.Version = 3000;
     ASSERT_TRUE(SaveSettings());
-    const QByteArray file = ReadAll(SettingsFileName);
+    const QByteArray file = KavroTest::ReadFileBytes(SettingsFileName);
     ASSERT_EQ(file.size(), 292);
     EXPECT_EQ(file.left(2).toHex(), QByteArray("224e")); // 20002, whatever the record held
     EXPECT_EQ(file, SettingsToBytes(changed));
@@ -265,14 +243,14 @@ TEST_F(SettingsFileTest, SavedFileReadsBackByteExact)
     EXPECT_TRUE(Settings == changed);
 
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(ReadAll(SettingsFileName), file);
+    EXPECT_EQ(KavroTest::ReadFileBytes(SettingsFileName), file);
 }
 
 TEST_F(SettingsFileTest, FontNameKeepsTheEightBitCodePage)
 {
     Settings.DrawFont = QStringLiteral("Caf\u00e9 Sans");
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(ReadAll(SettingsFileName).mid(9, 11), QByteArray("\x09" "Caf\xe9 Sans\0", 11));
+    EXPECT_EQ(KavroTest::ReadFileBytes(SettingsFileName).mid(9, 11), QByteArray("\x09" "Caf\xe9 Sans\0", 11));
     ResetSettings();
     ASSERT_TRUE(LoadSettings());
     EXPECT_EQ(Settings.DrawFont, QStringLiteral("Caf\u00e9 Sans"));
@@ -280,7 +258,7 @@ TEST_F(SettingsFileTest, FontNameKeepsTheEightBitCodePage)
     // A character the code page lacks becomes "?", the others keep their bytes.
     Settings.DrawFont = QStringLiteral("\u20ac \u0416");
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(ReadAll(SettingsFileName).mid(9, 4), QByteArray("\x03\x80 ?"));
+    EXPECT_EQ(KavroTest::ReadFileBytes(SettingsFileName).mid(9, 4), QByteArray("\x03\x80 ?"));
 }
 
 TEST_F(SettingsFileTest, MissingFileGivesTheDefaults)
@@ -301,7 +279,7 @@ TEST_F(SettingsFileTest, OldVersionIsIgnored)
 {
     TSettingsRec stored = ChangedSettings();
     stored.Version = 1999;
-    WriteAll(SettingsFileName, SettingsToBytes(stored));
+    KavroTest::WriteFileBytes(SettingsFileName, SettingsToBytes(stored));
     EXPECT_TRUE(LoadSettings());
     EXPECT_TRUE(Settings == TSettingsRec());
 }
@@ -310,7 +288,7 @@ TEST_F(SettingsFileTest, ShortFileReplacesOnlyTheBytesItHolds)
 {
     TSettingsRec stored = ChangedSettings();
     stored.Version = 2000;
-    WriteAll(SettingsFileName, SettingsToBytes(stored).left(200));
+    KavroTest::WriteFileBytes(SettingsFileName, SettingsToBytes(stored).left(200));
     ASSERT_TRUE(LoadSettings());
 
     const TSettingsRec d;
@@ -325,7 +303,7 @@ TEST_F(SettingsFileTest, ShortFileReplacesOnlyTheBytesItHolds)
     EXPECT_EQ(Settings.Clear3DMemoryInBkg, d.Clear3DMemoryInBkg);
 
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(ReadAll(SettingsFileName).left(2).toHex(), QByteArray("224e"));
+    EXPECT_EQ(KavroTest::ReadFileBytes(SettingsFileName).left(2).toHex(), QByteArray("224e"));
 }
 
 TEST_F(SettingsFileTest, FileWithoutBothVersionBytesChangesNothing)
@@ -333,7 +311,7 @@ TEST_F(SettingsFileTest, FileWithoutBothVersionBytesChangesNothing)
     for (const QByteArray &bytes : {QByteArray(), QByteArray("\x00", 1)}) {
         SCOPED_TRACE(bytes.size());
         Settings = ChangedSettings();
-        WriteAll(SettingsFileName, bytes);
+        KavroTest::WriteFileBytes(SettingsFileName, bytes);
         EXPECT_TRUE(LoadSettings());
         EXPECT_TRUE(Settings == ChangedSettings());
     }
@@ -358,30 +336,30 @@ TEST_F(SettingsFileTest, OutOfRangeFieldsTakeTheirDefaults)
         std::function<bool(const TSettingsRec &)> expect;
     };
     const Case cases[] = {
-        {"undo depth 0", {{247, LE32(0)}}, [](const TSettingsRec &r) { return r.UndoSteps == 50; }},
-        {"undo depth 250", {{247, LE32(250)}}, [](const TSettingsRec &r) { return r.UndoSteps == 100; }},
-        {"undo depth 100 kept", {{247, LE32(100)}}, [](const TSettingsRec &r) { return r.UndoSteps == 100; }},
-        {"autosave 3 min", {{203, LE32(3)}}, [](const TSettingsRec &r) { return r.AutoSaveTime == 15; }},
-        {"autosave 181 min", {{203, LE32(181)}}, [](const TSettingsRec &r) { return r.AutoSaveTime == 15; }},
-        {"autosave 180 kept", {{203, LE32(180)}}, [](const TSettingsRec &r) { return r.AutoSaveTime == 180; }},
-        {"font percent 110", {{255, LE32(110)}}, [](const TSettingsRec &r) { return r.FontPercent == 100; }},
-        {"font percent 75 kept", {{255, LE32(75)}}, [](const TSettingsRec &r) { return r.FontPercent == 75; }},
-        {"grid step 0 in", {{259, LE32(0)}}, [](const TSettingsRec &r) { return r.GridStep == 6; }},
-        {"grid step 10 mm", {{2, "\x01"}, {259, LE32(10)}},
+        {"undo depth 0", {{247, KavroTest::LittleEndian32(0)}}, [](const TSettingsRec &r) { return r.UndoSteps == 50; }},
+        {"undo depth 250", {{247, KavroTest::LittleEndian32(250)}}, [](const TSettingsRec &r) { return r.UndoSteps == 100; }},
+        {"undo depth 100 kept", {{247, KavroTest::LittleEndian32(100)}}, [](const TSettingsRec &r) { return r.UndoSteps == 100; }},
+        {"autosave 3 min", {{203, KavroTest::LittleEndian32(3)}}, [](const TSettingsRec &r) { return r.AutoSaveTime == 15; }},
+        {"autosave 181 min", {{203, KavroTest::LittleEndian32(181)}}, [](const TSettingsRec &r) { return r.AutoSaveTime == 15; }},
+        {"autosave 180 kept", {{203, KavroTest::LittleEndian32(180)}}, [](const TSettingsRec &r) { return r.AutoSaveTime == 180; }},
+        {"font percent 110", {{255, KavroTest::LittleEndian32(110)}}, [](const TSettingsRec &r) { return r.FontPercent == 100; }},
+        {"font percent 75 kept", {{255, KavroTest::LittleEndian32(75)}}, [](const TSettingsRec &r) { return r.FontPercent == 75; }},
+        {"grid step 0 in", {{259, KavroTest::LittleEndian32(0)}}, [](const TSettingsRec &r) { return r.GridStep == 6; }},
+        {"grid step 10 mm", {{2, "\x01"}, {259, KavroTest::LittleEndian32(10)}},
          [](const TSettingsRec &r) { return r.UnitsMm && r.GridStep == 100; }},
-        {"grid step 25 mm kept", {{2, "\x01"}, {259, LE32(25)}}, [](const TSettingsRec &r) { return r.GridStep == 25; }},
+        {"grid step 25 mm kept", {{2, "\x01"}, {259, KavroTest::LittleEndian32(25)}}, [](const TSettingsRec &r) { return r.GridStep == 25; }},
         {"label content 3", {{173, QByteArray("\x03\x00", 2)}}, [](const TSettingsRec &r) { return r.LabelContent == 0; }},
-        {"flex angle 0.2", {{157, LEFloat(0.2f)}}, [](const TSettingsRec &r) { return r.FlexMinAngle == 2.0f; }},
-        {"flex angle NaN", {{157, LEFloat(nan)}}, [](const TSettingsRec &r) { return r.FlexMinAngle == 2.0f; }},
-        {"flex radius 20", {{152, "\x01"}, {153, LEFloat(20.0f)}},
+        {"flex angle 0.2", {{157, KavroTest::LittleEndianFloat(0.2f)}}, [](const TSettingsRec &r) { return r.FlexMinAngle == 2.0f; }},
+        {"flex angle NaN", {{157, KavroTest::LittleEndianFloat(nan)}}, [](const TSettingsRec &r) { return r.FlexMinAngle == 2.0f; }},
+        {"flex radius 20", {{152, "\x01"}, {153, KavroTest::LittleEndianFloat(20.0f)}},
          [](const TSettingsRec &r) { return r.FlexMinRadius == 0.0f && r.FlexMinRadiusMode == 0; }},
-        {"flex radius -inf", {{153, LEFloat(-std::numeric_limits<float>::infinity())}},
+        {"flex radius -inf", {{153, KavroTest::LittleEndianFloat(-std::numeric_limits<float>::infinity())}},
          [](const TSettingsRec &r) { return r.FlexMinRadius == 0.0f; }},
-        {"flex radius 24.995 overriding", {{153, LEFloat(24.995f)}, {263, "\x01"}},
+        {"flex radius 24.995 overriding", {{153, KavroTest::LittleEndianFloat(24.995f)}, {263, "\x01"}},
          [](const TSettingsRec &r) { return r.FlexMinRadius == 25.0f && r.GlobalValueTakesPrecedence; }},
         {"overriding without radius", {{263, "\x01"}},
          [](const TSettingsRec &r) { return !r.GlobalValueTakesPrecedence; }},
-        {"radius mode 2", {{152, "\x02"}, {153, LEFloat(300.0f)}},
+        {"radius mode 2", {{152, "\x02"}, {153, KavroTest::LittleEndianFloat(300.0f)}},
          [](const TSettingsRec &r) { return r.FlexMinRadiusMode == 0 && r.FlexMinRadius == 300.0f; }},
         {"Boolean byte 2", {{3, "\x02"}, {4, "\x01"}},
          [](const TSettingsRec &r) { return r.ShowRails && r.ShowSleepers; }},
@@ -392,16 +370,16 @@ TEST_F(SettingsFileTest, OutOfRangeFieldsTakeTheirDefaults)
         {"font name with a control byte", {{9, QByteArray("\x03" "A\x01" "B", 4)}},
          [](const TSettingsRec &r) { return r.DrawFont == QStringLiteral("Arial"); }},
         {"library sort 3", {{149, "\x03"}}, [](const TSettingsRec &r) { return r.LibSort == 1; }},
-        {"favourite slots 11", {{164, LE32(11)}}, [](const TSettingsRec &r) { return r.FavSlots == 5; }},
-        {"favourite order -1", {{168, LE32(-1)}}, [](const TSettingsRec &r) { return r.FavOrder == 0; }},
-        {"inertia 2", {{184, LE32(2)}}, [](const TSettingsRec &r) { return r.Inertia == 0; }},
-        {"volume 101", {{197, LE32(101)}}, [](const TSettingsRec &r) { return r.SoundVolume == 80; }},
-        {"grouping -1", {{241, LE32(-1)}}, [](const TSettingsRec &r) { return r.VehicleGrouping == 4; }},
-        {"parts list contents 4", {{274, LE32(4)}}, [](const TSettingsRec &r) { return r.PartsListContents == 0; }},
+        {"favourite slots 11", {{164, KavroTest::LittleEndian32(11)}}, [](const TSettingsRec &r) { return r.FavSlots == 5; }},
+        {"favourite order -1", {{168, KavroTest::LittleEndian32(-1)}}, [](const TSettingsRec &r) { return r.FavOrder == 0; }},
+        {"inertia 2", {{184, KavroTest::LittleEndian32(2)}}, [](const TSettingsRec &r) { return r.Inertia == 0; }},
+        {"volume 101", {{197, KavroTest::LittleEndian32(101)}}, [](const TSettingsRec &r) { return r.SoundVolume == 80; }},
+        {"grouping -1", {{241, KavroTest::LittleEndian32(-1)}}, [](const TSettingsRec &r) { return r.VehicleGrouping == 4; }},
+        {"parts list contents 4", {{274, KavroTest::LittleEndian32(4)}}, [](const TSettingsRec &r) { return r.PartsListContents == 0; }},
         {"camera 5", {{269, "\x05"}}, [](const TSettingsRec &r) { return r.CameraPosition == 8; }},
         {"light 9", {{270, "\x09"}}, [](const TSettingsRec &r) { return r.LightPosition == 8; }},
-        {"colour -1", {{226, LE32(-1)}}, [](const TSettingsRec &r) { return r.CoupledCouplers3DColor == clGray; }},
-        {"colour above $FFFFFF", {{280, LE32(0x1000000)}}, [](const TSettingsRec &r) { return r.GridColor2D == 0xDCDCDC; }},
+        {"colour -1", {{226, KavroTest::LittleEndian32(-1)}}, [](const TSettingsRec &r) { return r.CoupledCouplers3DColor == clGray; }},
+        {"colour above $FFFFFF", {{280, KavroTest::LittleEndian32(0x1000000)}}, [](const TSettingsRec &r) { return r.GridColor2D == 0xDCDCDC; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -437,7 +415,7 @@ TEST_F(SettingsFileTest, HiddenScalesTravelWithTheSettings)
     ASSERT_TRUE(SaveSettings(false)); // rolling-stock mode: the list file is left alone
     EXPECT_FALSE(QFile::exists(HiddenScalesFileName));
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(ReadAll(HiddenScalesFileName), QByteArray("H0 - 1:87\r\nN - 1:160\r\n"));
+    EXPECT_EQ(KavroTest::ReadFileBytes(HiddenScalesFileName), QByteArray("H0 - 1:87\r\nN - 1:160\r\n"));
 
     HiddenScales.clear();
     ASSERT_TRUE(LoadSettings());
