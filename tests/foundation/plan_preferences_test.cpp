@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
+#include "tests/foundation/settings_folder_fixture.h"
 #include "tests/test_support.h"
 
 namespace PlanPreferencesTest {
@@ -28,27 +29,7 @@ TDefPrefsRec ChangedPreferences()
     return p;
 }
 
-class PlanPreferencesFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        ResetSettings();
-        ResetPlanPreferences();
-        BuildSettingsFileNames(Dir.path());
-    }
-    void TearDown() override
-    {
-        ResetSettings();
-        ResetPlanPreferences();
-        SettingsFileName.clear();
-        PreferencesFileName.clear();
-        HiddenScalesFileName.clear();
-    }
-    QTemporaryDir Dir;
-};
-
-
+class PlanPreferencesFileTest : public KavroTest::TSettingsFolderTest {};
 
 TEST(TDefPrefsRec, FieldsLieAtTheirStoredOffsets)
 {

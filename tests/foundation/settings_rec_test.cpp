@@ -13,6 +13,7 @@
 
 #include "foundation/plan_preferences.h"
 #include "tests/platform/scoped_env.h"
+#include "tests/foundation/settings_folder_fixture.h"
 #include "tests/test_support.h"
 
 namespace SettingsRecTest {
@@ -119,25 +120,8 @@ TSettingsRec ChangedSettings()
     return r;
 }
 
-// Every test works in its own data folder and starts from the defaults.
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public KavroTest::TSettingsFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        ResetSettings();
-        ResetPlanPreferences();
-        BuildSettingsFileNames(Dir.path());
-    }
-    void TearDown() override
-    {
-        ResetSettings();
-        ResetPlanPreferences();
-        SettingsFileName.clear();
-        PreferencesFileName.clear();
-        HiddenScalesFileName.clear();
-    }
-
     // Writes a stored image of the defaults with the given bytes replaced, as "settings.dat".
     void WritePoked(const std::vector<std::pair<int, QByteArray>> &pokes)
     {
@@ -146,8 +130,6 @@ protected:
             image.replace(offset, bytes.size(), bytes);
         KavroTest::WriteFileBytes(SettingsFileName, image);
     }
-
-    QTemporaryDir Dir;
 };
 
 
