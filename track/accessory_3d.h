@@ -2,7 +2,7 @@
 /** @file accessory_3d.h The 3D objects of a piece's accessory groups: one dummy cube per group
  *  placed from the piece's start joint, holding one object per record (prism, disc or ring, cone or
  *  cylinder, sphere, solid of revolution). */
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class TRail;
 class TSceneObject;

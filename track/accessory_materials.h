@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class TRail;
 struct TRailAccessory;

@@ -1,6 +1,6 @@
 #include "track/flex_path.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"

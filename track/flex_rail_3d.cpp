@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "track/supports_3d.h"
 
 namespace FlexRail3DImpl {

@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 #include "track/rail_accessory.h"
 
 class TCanvas;

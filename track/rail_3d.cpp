@@ -2,7 +2,7 @@
  *  and material, sleeper colour. */
 #include "track/rail_3d.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/text_routines.h"
 #include "platform/scene3d/scene_object.h"
 #include "track/build_context_3d.h"

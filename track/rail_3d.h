@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVector4D>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "track/rail.h"
 
 class TSceneObject;

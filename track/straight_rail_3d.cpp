@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"

@@ -3,7 +3,7 @@
 
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/plan_preferences.h"
 #include "platform/scene3d/scene_shapes.h"

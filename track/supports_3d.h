@@ -5,7 +5,7 @@
  *  layout root of the scene) in absolute scene coordinates. */
 #include <cstdint>
 
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
 class TRail;
 class TSceneObject;
