@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "foundation/canvas_routines.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
+#include "platform/painter_canvas.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
 #include "track/flex_rail.h"
@@ -157,4 +159,163 @@ void ClearUsedPartMarks(TLibraryModel &model)
 TColor UsedMarkColor(TColor background)
 {
     return background - 1;
+}
+
+namespace PartPaletteImpl {
+
+QRgb PixelColor(TColor color)
+{
+    return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QImage ClearedPicture(int32_t width, int32_t height, TColor background)
+{
+    QImage picture(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    picture.fill(PixelColor(background));
+    return picture;
+}
+
+// The bottom-left pixel is the button's transparent colour: the background, or one below it for a used
+// part, so that the highlight shows.
+void SetMarkPixel(QImage &picture, TColor background, bool used)
+{
+    picture.setPixel(0, picture.height() - 1, PixelColor(used ? UsedMarkColor(background) : background));
+}
+
+// Sizes an accessory group by its preview size factor (a record that is no box: its first two points).
+void ApplySizeFactor(TRailAccessories &group)
+{
+    if (group.empty() || group.front().PreviewZoom == 1.0f)
+        return;
+    const double factor = group.front().PreviewZoom;
+    for (TRailAccessory &record : group) {
+        const size_t count = record.Shape == asPolygon ? record.Points.size() : std::min<size_t>(2, record.Points.size());
+        for (size_t i = 0; i < count; ++i) {
+            record.Points[i].X *= factor;
+            record.Points[i].Y *= factor;
+        }
+    }
+}
+
+TPaletteButton UnhideButton(const TLibraryModel &model, int32_t width, int32_t height, TColor background,
+                            const TPaletteStyle &style)
+{
+    TPaletteButton button;
+    button.Kind = TPaletteButton::TKind::Unhide;
+    button.Tag = -1;
+    button.Hint = Translate(QStringLiteral("$UnhideAllButtons")) + QStringLiteral(" (") +
+                  QString::number(model.HiddenItems.size()) + QLatin1Char(')');
+    QImage picture = ClearedPicture(width, height, background);
+    TPoint size{-1, 1};
+    {
+        TPainterCanvas canvas(&picture);
+        TCaptionResources resources;
+        resources.InterfaceLanguage = CurrentLanguage;
+        resources.InterfaceFontName = style.InterfaceFontName;
+        resources.LayerIcon = style.LayerIcon;
+        DrawCenteredCaption(canvas, width, height, button.Hint, size, resources);
+    }
+    if (size.Y > 1 && size.Y < picture.height())
+        picture = picture.copy(0, 0, picture.width(), size.Y);
+    button.Picture = picture;
+    button.Bounds = TRect{0, 0, picture.width() + 3, picture.height() + 2};
+    return button;
+}
+
+} // namespace PartPaletteImpl
+
+std::vector<TPaletteButton> BuildPartPalette(TLibraryModel &model, int32_t panelWidth, const TPaletteStyle &style)
+{
+    using namespace PartPaletteImpl;
+    std::vector<TPaletteButton> buttons;
+    model.HiddenItems.clear();
+    const TLibrary *library = model.Current();
+    if (!library)
+        return buttons;
+    const int32_t width = std::max(1, panelWidth - 4);
+    const int32_t height = std::max(1, PalettePictureHeight(*library, width));
+    const TColor background = PaletteBackground(*library);
+    const bool highlight = Settings.HighlightTPButtons;
+    const bool path = library->IsPath != 0;
+
+    if (library->LibType == QChar(TLibraryType::Accessories)) {
+        if (model.LibraryParts.empty())
+            return buttons;
+        const TRail &holder = *model.LibraryParts.front();
+        for (int32_t g = 0; g < holder.AccessoryGroupCount(); ++g) {
+            TRailAccessories group = holder.GetAccessoryGroup(g);
+            if (group.empty())
+                continue;
+            ApplySizeFactor(group);
+            TPaletteButton button;
+            button.Kind = TPaletteButton::TKind::Accessory;
+            button.Tag = g;
+            button.Picture = ClearedPicture(width, height, background);
+            DrawAccessoryPreview(group, button.Picture, true, 0, -90, width / 130.0 + 0.5, style.Preview);
+            button.UsedKey = group.front().Name;
+            button.Used = highlight && model.UsedParts.contains(button.UsedKey);
+            SetMarkPixel(button.Picture, background, button.Used);
+            button.Bounds = TRect{0, (height + 2) * g, width + 4, (height + 2) * g + height + 2};
+            button.Hint = SelectLanguageText(group.front().Hint);
+            buttons.push_back(std::move(button));
+        }
+        return buttons;
+    }
+
+    if (library->LibType == QChar(TLibraryType::Vehicles)) {
+        for (size_t i = 0; i < model.LibraryParts.size(); ++i) {
+            const TRail &part = *model.LibraryParts[i];
+            if (part.AccessoryGroupCount() == 0 || part.GetAccessoryGroup(0).empty())
+                continue;
+            TRailAccessories group = part.GetAccessoryGroup(0);
+            ApplySizeFactor(group);
+            TPaletteButton button;
+            button.Kind = TPaletteButton::TKind::Vehicle;
+            button.Tag = int32_t(i);
+            button.Picture = ClearedPicture(width, height, background);
+            DrawAccessoryPreview(group, button.Picture, false, part.GetLength() / 2, 180, width / 180.0 + 0.5,
+                                 style.Preview);
+            SetMarkPixel(button.Picture, background, false);
+            const int32_t buttonHeight = RoundPixels(height * 1.75);
+            button.Bounds = TRect{0, buttonHeight * int32_t(i), width + 4, buttonHeight * int32_t(i + 1)};
+            button.Caption = SelectLanguageText(group.front().Name);
+            button.Hint = group.front().Hint;
+            buttons.push_back(std::move(button));
+        }
+        return buttons;
+    }
+
+    int32_t top = 0;
+    if (library->LibType.isNull() && LoadHiddenItems(model)) {
+        buttons.push_back(UnhideButton(model, width, height, background, style));
+        top = buttons.back().Bounds.Bottom + 2;
+    }
+    int32_t made = 0;
+    for (size_t i = 0; i < model.LibraryParts.size(); ++i) {
+        TRail &part = *model.LibraryParts[i];
+        if (model.HiddenItems.contains(TLibraryModel::HiddenKey(part)))
+            continue;
+        TPaletteButton button;
+        button.Kind = TPaletteButton::TKind::Part;
+        button.Tag = int32_t(i);
+        button.Picture = ClearedPicture(width, height, background);
+        {
+            TPainterCanvas canvas(&button.Picture);
+            const TColor ink = (part.PropFlags & TRailProp::Obsolete) ? clMaroon : clBlack;
+            canvas.Pen.Color = ink;
+            canvas.Font.Color = ink;
+            DrawPreview(part, canvas, width, height, PalettePreviewDrawFlags(part), true,
+                        PalettePreviewZoom(part, width, path), style.Preview);
+        }
+        button.UsedKey = TLibraryModel::UsedKey(part);
+        button.Used = highlight && model.UsedParts.contains(button.UsedKey);
+        SetMarkPixel(button.Picture, background, button.Used);
+        const int32_t y = (height + 2) * made + top;
+        button.Bounds = TRect{0, y, width + 4, y + height + 2};
+        button.HidePopup = !path;
+        button.Hint = PartHintText(part, path);
+        buttons.push_back(std::move(button));
+        ++made;
+    }
+    return buttons;
 }

@@ -9,20 +9,29 @@
 #include <QImage>
 #include <QString>
 
+#include "layout/library_previews.h"
 #include "platform/types.h"
+#include "track/rail_draw_common.h"
 
 class TLibraryModel;
 class TRail;
 struct TLibrary;
 
+/** The screen facts the palette's pictures follow. */
+struct TPaletteStyle {
+    TPreviewStyle Preview;            ///< lettering of the pictures
+    QString InterfaceFontName;        ///< the main window's font (the Japanese interface letters with it)
+    const QImage *LayerIcon = nullptr;///< the layers icon of the unhide button; not owned, none: no icon
+};
+
 /** Background of pictures on plain buttons where highlighting is off (the button face). */
 inline constexpr TColor PaletteButtonFace = 0xF0F0F0;
 /** Background of accessory and vehicle pictures where highlighting is off. */
 inline constexpr TColor PalettePlainBackground = 0xFEFEFE;
-/** The drawing flags of a part picture: no labels, no outlines, and $80. */
-inline constexpr int32_t PalettePreviewFlags = 200;
-/** The same for a part whose centre rail lies off the axis (adds $400). */
-inline constexpr int32_t PalettePreviewFlagsOffsetRail = 1224;
+/** The drawing flags of a part picture: no labels, no outlines, no start tick (200). */
+inline constexpr int32_t PalettePreviewFlags = TDrawFlag::NoLabel | TDrawFlag::NoOutline | TDrawFlag::NoStartTick;
+/** The same for a part whose centre rail lies off the axis, with the centre rail (1224). */
+inline constexpr int32_t PalettePreviewFlagsOffsetRail = PalettePreviewFlags | TDrawFlag::CenterRail;
 
 /** Returns the text of a length in the display unit: mm / UnitFactor as "%g" in millimetres for track
  *  libraries, else "%.2f", then a blank and the unit name ("mm" or "in"). */
@@ -70,4 +79,5 @@ struct TPaletteButton {
 /** Builds the palette of the current library for a panel `panelWidth` pixels wide (the picture width is
  *  panelWidth − 4): the unhide button (track libraries with a hidden-parts file), then one button per
  *  accessory group, vehicle or visible part. Reloads HiddenItems. None without a current library. */
-std::vector<TPaletteButton> BuildPartPalette(TLibraryModel &model, int32_t panelWidth);
+std::vector<TPaletteButton> BuildPartPalette(TLibraryModel &model, int32_t panelWidth,
+                                             const TPaletteStyle &style = {});
