@@ -198,9 +198,12 @@ void RescaleLibraryPieces(TLibraryModel &model)
         for (int32_t g = 0; g < part->AccessoryGroupCount(); ++g) {
             TRailAccessories &group = part->GetAccessoryGroup(g);
             for (TRailAccessory &record : group) {
-                // A 2D profile's first point holds its kind, not a position: it keeps it.
-                const size_t from = record.Shape == asProfile2D ? 1 : 0;
-                const size_t to = record.Shape == asPolygon ? record.Points.size() : std::min<size_t>(2, record.Points.size());
+                // A 2D profile's first point holds its kind, not a length: it keeps it, and every later
+                // point is a length. Other shapes that are no box keep their values after the second point.
+                const bool profile = record.Shape == asProfile2D;
+                const size_t from = profile ? 1 : 0;
+                const size_t to = record.Shape == asPolygon || profile ? record.Points.size()
+                                                                      : std::min<size_t>(2, record.Points.size());
                 for (size_t i = from; i < to; ++i)
                     LibraryItemsImpl::ScalePoint(record.Points[i], factor);
                 record.Elevation *= factor;
@@ -241,7 +244,9 @@ TLibraryItemResult PlaceDraggedLibraryItem(TRailway &plan, const TLibraryModel &
             return result;
         const TRail &part = *model.LibraryParts[size_t(tag)];
         std::unique_ptr<TRail> piece = part.CreateCopy();
-        if (auto *flex = dynamic_cast<TFlexRail *>(piece.get())) {
+        // A flexible part is dropped as one straight of its length; one with sections of its own (a
+        // ramp) keeps them.
+        if (auto *flex = dynamic_cast<TFlexRail *>(piece.get()); flex && flex->SectionCount() == 0) {
             flex->AddStraightSection(flex->PieceLength);
             flex->SetFinished(true);
         }

@@ -110,7 +110,11 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
         else
             y += std::abs(RoundInt(direction * 0.125) / zoom);
     }
+    // A flexible part without sections is shown as one straight of its length; one that has its
+    // sections (a ramp) already has its shape.
     auto *flex = dynamic_cast<TFlexRail *>(&piece);
+    if (flex && flex->SectionCount() > 0)
+        flex = nullptr;
     if (flex)
         flex->AddStraightSection(flex->PieceLength);
 

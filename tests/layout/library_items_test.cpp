@@ -229,7 +229,8 @@ TEST_F(TLibraryItemsTest, RoadLibraryForAllScalesShrinksToTheWorkingScale)
         "LIBRAILWIDTH=70\r\nLIBSLEEPERWIDTH=80\r\n"
         "TStraightPath|Road|RS|200\r\n"
         "  TRailAccessoryPro2D|<CL>|Mark|1|CLWHITE|CLWHITE|0|0|0|[1;0][5;5][0;1]||1|1|0|0|0|0|0||||0|0|0|0||87\r\n"
-        "TCurvedPath|Bend|RC|300|45|0\r\n");
+        "TCurvedPath|Bend|RC|300|45|0\r\n"
+        "  TRailAccessoryCircle|Lamp|Post|1|CLBLACK|CLBLACK|0|0|0|[10;-20][2;1][45;90]||1|1|0|30|0|0|0||||0|0|0|0||87\r\n");
     const QString lib = Folder(QStringLiteral("prog/Lib"));
     WriteLibrary(lib, QStringLiteral("n.lib"), TrackHeader(QStringLiteral("N"), QStringLiteral("N"), 160));
     WriteLibrary(lib, QStringLiteral("roads.lib"), roads);
@@ -248,8 +249,13 @@ TEST_F(TLibraryItemsTest, RoadLibraryForAllScalesShrinksToTheWorkingScale)
         const TRailAccessory &mark = road.GetAccessoryGroup(0).front();
         EXPECT_DOUBLE_EQ(mark.Points[0].X, 1) << "a 2D profile keeps its first point";
         EXPECT_DOUBLE_EQ(mark.Points[1].X, 5 * 87 / 160.0);
-        EXPECT_DOUBLE_EQ(mark.Points[2].X, 0) << "only two points of a shape that is no box";
+        EXPECT_DOUBLE_EQ(mark.Points[2].Y, 87 / 160.0) << "a profile's further points are lengths too";
         const auto &bend = dynamic_cast<const TCurvedPath &>(*Model.LibraryParts[1]);
         EXPECT_NEAR(bend.Radius, 300 * 87 / 160.0, 1e-9);
+        const TRailAccessory &lamp = bend.GetAccessoryGroup(0).front();
+        EXPECT_DOUBLE_EQ(lamp.Points[0].X, 10 * 87 / 160.0);
+        EXPECT_DOUBLE_EQ(lamp.Points[1].X, 2 * 87 / 160.0);
+        EXPECT_DOUBLE_EQ(lamp.Points[2].X, 45) << "a circle's third point is a sector, no length";
+        EXPECT_DOUBLE_EQ(lamp.Height, 30 * 87 / 160.0);
     }
 }

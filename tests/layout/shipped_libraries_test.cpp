@@ -5,9 +5,13 @@
 #include <cmath>
 
 #include <QDir>
+#include <QPainter>
 
 #include "foundation/geometry.h"
+#include "layout/library_previews.h"
 #include "layout/plan_reader.h"
+#include "platform/painter_canvas.h"
+#include "track/rail_draw_common.h"
 #include "platform/recording_canvas.h"
 #include "platform/scene3d/scene_object.h"
 #include "tests/layout/library_fixture.h"
@@ -204,4 +208,78 @@ TEST_F(TShippedLibrariesTest, MirrorPartsAreEachOthersMirrorImage)
     }
     if (pairs == 0)
         GTEST_SKIP() << "no shipped library holds a part with a mirror image yet: the turnout classes are not read";
+}
+
+namespace ShippedLibrariesTest {
+
+// The extent of a part lying as a library part lies (mm): its joints' box, at least its track width.
+double PartExtent(TRail &part)
+{
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (const TJunctionPoint &joint : part.Joints) {
+        minX = std::min(minX, joint.X - part.Joints.front().X);
+        maxX = std::max(maxX, joint.X - part.Joints.front().X);
+        minY = std::min(minY, joint.Y - part.Joints.front().Y);
+        maxY = std::max(maxY, joint.Y - part.Joints.front().Y);
+    }
+    double extent = std::max({maxX - minX, maxY - minY, double(part.Metrics.SleeperWidth)});
+    if (const auto *flex = dynamic_cast<const TFlexRail *>(&part); flex && flex->SectionCount() == 0)
+        extent = std::max(extent, flex->PieceLength);
+    return extent;
+}
+
+// Draws every part of a library into one picture, each in a cell of its own with its name, at the
+// zoom that fits it (never above 2 pixels per mm): a sheet to look over the library by eye.
+QImage ContactSheet(std::vector<std::unique_ptr<TRail>> &parts)
+{
+    constexpr int CellWidth = 320;
+    constexpr int CellHeight = 170;
+    constexpr int Columns = 5;
+    const int rows = int(parts.size() + Columns - 1) / Columns;
+    QImage sheet(CellWidth * Columns, CellHeight * std::max(1, rows), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        QImage cell(CellWidth, CellHeight, QImage::Format_RGB32);
+        cell.fill(QColor(0xF4, 0xF4, 0xEC));
+        TRail &part = *parts[i];
+        const double zoom = std::min(2.0, 0.8 * CellWidth / PartExtent(part));
+        {
+            TPainterCanvas canvas(&cell);
+            canvas.SetAntialiasing(true);
+            DrawPreview(part, canvas, CellWidth, CellHeight, TDrawFlag::Sleepers | TDrawFlag::NoStartTick, true, zoom);
+            canvas.Pen.Color = clSilver;
+            canvas.Brush.SetStyle(bsClear);
+            canvas.Rectangle(0, 0, CellWidth, CellHeight);
+        }
+        QPainter painter(&sheet);
+        painter.drawImage(int(i % Columns) * CellWidth, int(i / Columns) * CellHeight, cell);
+    }
+    return sheet;
+}
+
+} // namespace ShippedLibrariesTest
+
+TEST_F(TShippedLibrariesTest, ContactSheetsOfTheTrackLibraries)
+{
+    const struct {
+        const char *File;
+        const char *Sheet;
+    } libraries[] = {{"kavro_h0.lib", "parts-h0.png"}, {"kavro_n.lib", "parts-n.png"},
+                     {"kavro_roads.lib", "parts-roads.png"}};
+    for (const auto &l : libraries) {
+        SCOPED_TRACE(l.File);
+        Select(QString::fromLatin1(l.File));
+        const QImage sheet = ContactSheet(Model.LibraryParts);
+        const QString path = KavroTest::OutputDir(QStringLiteral("layout")) + QLatin1Char('/') + QString::fromLatin1(l.Sheet);
+        ASSERT_TRUE(sheet.save(path));
+        // Every cell shows something besides its frame and background.
+        for (size_t i = 0; i < Model.LibraryParts.size(); ++i) {
+            const QImage cell = sheet.copy(int(i % 5) * 320 + 2, int(i / 5) * 170 + 2, 316, 166);
+            int inked = 0;
+            for (int y = 0; y < cell.height(); y += 2)
+                for (int x = 0; x < cell.width(); x += 2)
+                    inked += QColor(cell.pixel(x, y)) != QColor(0xF4, 0xF4, 0xEC) ? 1 : 0;
+            EXPECT_GT(inked, 20) << Model.LibraryParts[i]->Name.toStdString();
+        }
+    }
 }
