@@ -11,6 +11,7 @@
 #include "layout/railway.h"
 #include "mainwindow/view_state.h"
 #include "track/curved_rail.h"
+#include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
 namespace RailwayBench {
@@ -82,12 +83,6 @@ int64_t JointCount(const TRailway &plan)
     return joints;
 }
 
-// While a plan file is opened, relinking warns about no incompatible pairs.
-class TOpeningObserver : public TRailwayObserver {
-public:
-    bool OpenInProgress() const override { return true; }
-};
-
 // The pieces of a loaded plan handed to the document, one AddRail each (bulk = 0) or in one AppendRails
 // (bulk = 1); making the pieces is not timed.
 void BM_AppendLoadedPieces(benchmark::State &state)
@@ -117,12 +112,12 @@ void ReconnectAll(benchmark::State &state, bool pairChecks)
 {
     ResetPlanPreferences();
     auto plan = MakePlan(int(state.range(0)));
-    TOpeningObserver opening;
-    if (!pairChecks)
-        plan->SetObserver(&opening);
     for (auto _ : state) {
         state.PauseTiming();
         plan->UnlinkRails(false);
+        // Opening a plan file turns the pair warnings off for its relink; the relink empties the list.
+        if (!pairChecks)
+            plan->PairCheckList = QStringList{PairCheckOff};
         state.ResumeTiming();
         plan->ReconnectAll(false);
     }

@@ -12,7 +12,7 @@
 #include "figures/figure.h"
 #include "foundation/types.h"
 #include "layout/piece_records.h"
-#include "layout/railway_observer.h"
+#include "layout/plan_layers.h"
 #include "track/rail.h"
 
 class TRailway;

@@ -188,7 +188,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     if (in.WholePlan) {
         const TLayers layers = in.Layers.empty() ? TLayers{TLayerRec{}} : in.Layers;
         for (size_t i = 0; i < layers.size(); ++i) {
-            const int32_t state = int32_t(i) == in.ActiveLayer ? 2 : (layers[i].Visible ? 1 : 0);
+            const int32_t state = int32_t(i) == in.ActiveLayer ? 2 : layers[i].State;
             QString text = QStringLiteral("LID|%1|%2").arg(i).arg(state);
             if (layers[i].Named)
                 text += QLatin1Char('|') + CleanPlanText(layers[i].Caption);
@@ -256,9 +256,9 @@ TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode mar
     in.TrainMode = TrainMode == 1;
     in.MarkerMode = markerMode;
     if (whole) {
-        in.Background = plan.Observer().GetBackground();
-        in.Layers = plan.Observer().GetLayers();
-        in.ActiveLayer = plan.Observer().ActiveLayer();
+        in.Background = plan.Background();
+        in.Layers = plan.Layers();
+        in.ActiveLayer = plan.ActiveLayer();
     }
     if (whole || plan.Baseboard.Selected)
         in.Baseboard = plan.Baseboard.GetPoints();

@@ -264,8 +264,7 @@ TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)
 
 TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
 {
-    Observer.Layers = TLayers(4);
-    Observer.Active = 3;
+    Plan->SetLayers(TLayers(4), 3);
     const QString text = PlanFileHeader + QStringLiteral("\n\n") + StraightLines +
                          QStringLiteral("\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n  L#|2\n\n# -TL-\n\n"
                                         "TFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n# DRELM EOF\n");

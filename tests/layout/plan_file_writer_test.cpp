@@ -44,7 +44,6 @@ protected:
                   BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))).join(QLatin1Char('\n')).toStdString());
         ClearNamedPictures();
         Plan = std::make_unique<TRailway>();
-        Plan->SetObserver(&Observer);
         const TPlanReadResult again = LoadPlanFromFile(*Plan, a);
         ASSERT_TRUE(again.Ok) << again.Error.toStdString();
         const QString b = PathOf(QStringLiteral("b.olph"));
@@ -84,11 +83,11 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_EQ(Plan->FigureCount(), 4);
     EXPECT_EQ(Plan->TrackLayerIndex, 1);
     EXPECT_EQ(Plan->ReadFigure(1).Layer, 2);
-    ASSERT_EQ(Observer.Layers.size(), 3u);
-    EXPECT_EQ(Observer.Active, 1);
-    EXPECT_EQ(Observer.Layers[2].Caption, QStringLiteral("Scenery"));
-    EXPECT_FALSE(Observer.Layers[2].Visible);
-    EXPECT_EQ(Observer.Background.FileName, QStringLiteral("plan background.jpg"));
+    ASSERT_EQ(Plan->LayerCount(), 3);
+    EXPECT_EQ(Plan->ActiveLayer(), 1);
+    EXPECT_EQ(Plan->Layers()[2].Caption, QStringLiteral("Scenery"));
+    EXPECT_FALSE(Plan->Layers()[2].Visible);
+    EXPECT_EQ(Plan->Background().FileName, QStringLiteral("plan background.jpg"));
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
     EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
 
@@ -144,8 +143,8 @@ TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
     EXPECT_DOUBLE_EQ(extendableRoad->GetLength(), 120);
     ASSERT_EQ(extendableRoad->SectionCount(), 1);
     EXPECT_EQ(extendableRoad->GetSection(0)->AccessoryGroupCount(), 1);
-    ASSERT_EQ(Observer.Layers.size(), 3u);
-    EXPECT_EQ(Observer.Active, 2);
+    ASSERT_EQ(Plan->LayerCount(), 3);
+    EXPECT_EQ(Plan->ActiveLayer(), 2);
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 0.75f);
 
     ExpectSavedAsFixture(fixture);
@@ -163,6 +162,56 @@ TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
     EXPECT_EQ(PlainLines(path), expected);
     EXPECT_EQ(FileHasZeroByte(path), 0);
     EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer)));
+}
+
+// Layers and the background picture belong to the plan: a plan that no window listens to saves them and
+// reads them back, an unset layer included.
+TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
+{
+    Plan->ResetLayers(0);
+    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Bridges"), false));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, true, false));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, false, false)); // named and hidden
+    ASSERT_TRUE(Plan->SetLayerVisible(2, true, false));  // shown
+    ASSERT_TRUE(Plan->RenameLayer(4, QStringLiteral("Scenery | trees"), false));
+    ASSERT_TRUE(Plan->SetActiveLayer(3, false));
+    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{Dir.filePath(QStringLiteral("background.jpg")), 400.5, 300}, false));
+    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    Plan->GetRail(0)->SetLayer(1);
+    const QString path = PathOf(QStringLiteral("layers.olph"));
+    Save(path);
+    EXPECT_TRUE(PlainLines(path).contains(QStringLiteral("LID|4|-1|Scenery / trees"))) << "unset, cleaned";
+
+    const TLayers saved = Plan->Layers();
+    const int32_t active = Plan->ActiveLayer();
+    const TBackgroundRec background = Plan->Background();
+    Plan = std::make_unique<TRailway>();
+    const TPlanReadResult result = LoadPlanFromFile(*Plan, path);
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    ASSERT_EQ(Plan->LayerCount(), 5);
+    for (int32_t i = 0; i < Plan->LayerCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TLayerRec &read = Plan->Layers()[size_t(i)];
+        EXPECT_EQ(read.Named, saved[size_t(i)].Named);
+        EXPECT_EQ(read.Visible, saved[size_t(i)].Visible);
+        EXPECT_EQ(read.State, saved[size_t(i)].State);
+        EXPECT_EQ(Plan->IsLayerVisible(i), i != 1);
+    }
+    EXPECT_EQ(Plan->LayerCaption(1), QStringLiteral("Bridges"));
+    EXPECT_EQ(Plan->LayerCaption(4), QStringLiteral("Scenery / trees"));
+    EXPECT_EQ(Plan->ActiveLayer(), active);
+    EXPECT_EQ(Plan->Background(), background);
+    EXPECT_EQ(Plan->ReadRail(0).Layer, 1);
+
+    // Opening a plan without layer lines or background replaces both.
+    TRailway other;
+    other.ResetLayers(0);
+    other.SetBackground(background, false);
+    const QString bare = PathOf(QStringLiteral("bare.olph"));
+    WriteBytes(bare, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n")).toUtf8());
+    ASSERT_TRUE(LoadPlanFromFile(other, bare).Ok);
+    EXPECT_EQ(other.LayerCount(), 1);
+    EXPECT_EQ(other.Background().FileName, QString());
 }
 
 TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
