@@ -42,8 +42,8 @@ bool IsExtendablePiece(const TRail &piece);
 /** Returns the whole record of one piece as the plan writers emit it: the definition line, the
  *  attribute lines indented by two blanks, each ended by CR LF, and an empty line.
  *  @param wholePlan false for a copied selection, which carries no layer lines
- *  @param trainMode the simulation mode is on: the active route is written */
-QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainMode);
+ *  @param trainRunningMode train-running mode is on: the active route is written */
+QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMode);
 
 // ---- readers (each takes the rest of the line after the key and its "|") ----
 

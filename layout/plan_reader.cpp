@@ -162,7 +162,7 @@ private:
 
 TPlanReadResult TPlanTextReader::Run()
 {
-    if (!TrainMode)
+    if (!Options.TrainRunningMode)
         TrainsList.clear();
     Target.Layers = Options.StartLayers;
     if (Target.Layers.empty())
@@ -431,7 +431,7 @@ bool TPlanTextReader::AttributeLine(const QString &key, const QString &rest)
     } else if (key == QLatin1String("RP")) {
         Current->SetPropFlags(ParsePropFlags(rest.section(QLatin1Char('|'), 0, 0)));
     } else if (key == QLatin1String("AR")) {
-        if (TrainMode)
+        if (Options.TrainRunningMode)
             Current->SetRoute(ReadPlanInteger(QString(rest).section(QLatin1Char('|'), 0, 0)));
     } else if (key == QLatin1String("SP")) {
         ReadStartPointFields(rest, Junction, Sep);
@@ -639,11 +639,12 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 
 } // namespace PlanReaderImpl
 
-TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName)
+TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
     using namespace PlanReaderImpl;
     TPlanReadOptions options;
     options.FileName = fileName;
+    options.TrainRunningMode = trainRunningMode;
     ClearPlanForRead(plan);
     TPlanReadTarget target;
     TPlanReadResult result = ReadPlanFile(fileName, options, target);
@@ -675,10 +676,11 @@ TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName)
     return result;
 }
 
-TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers)
+TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode)
 {
     TPlanReadOptions options;
     options.Mode = TPlanReadMode::Paste;
+    options.TrainRunningMode = trainRunningMode;
     options.KeepLayers = keepLayers;
     options.ActiveLayer = plan.ActiveLayer();
     options.StartLayers = plan.Layers();

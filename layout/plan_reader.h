@@ -28,6 +28,8 @@ enum class TPlanReadMode : uint8_t {
 struct TPlanReadOptions {
     TPlanReadMode Mode = TPlanReadMode::Plan;
     TDecimalSeparator Separator = TDecimalSeparator::Dot;
+    bool TrainRunningMode = false;     ///< train-running mode is on: active routes are read and the
+                                       ///< trains list is kept
     bool KeepLayers = false;           ///< paste: figures keep the layers of their L# lines
     int32_t ActiveLayer = 0;           ///< paste: the layer pasted objects go to
     TLayers StartLayers;               ///< the layer list layer lines extend (empty: one layer)
@@ -81,10 +83,10 @@ QStringList PlanTextLines(const QByteArray &bytes);
  * Then the plan is relinked and its first snapshot replaced.
  * @return the result of the last read
  */
-TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName);
+TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode);
 /** Reads the plan's PlanText in paste mode: pieces and figures are added selected on the active
  *  layer (figures keep their own layers with keepLayers); nothing is offset. */
-TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers);
+TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode);
 
 /** Lines nested by library references and includes may go this deep. */
 constexpr int32_t MaxReferenceDepth = 16;

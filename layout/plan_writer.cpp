@@ -55,6 +55,8 @@ QString PictureBlocks()
     return text;
 }
 
+// The kept train and car lines (read trimmed), each train followed by an empty line; car lines are
+// indented by two blanks under their train.
 QString TrainBlocks(const QStringList &lines)
 {
     QString text;
@@ -62,6 +64,8 @@ QString TrainBlocks(const QStringList &lines)
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("TTrain")) && open)
             text += CrLf;
+        if (line.startsWith(QLatin1String("TRailcar")))
+            text += QStringLiteral("  ");
         text += line + CrLf;
         open = true;
     }
@@ -201,7 +205,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 
     UsedTextureNames.clear();
     for (const TRail *piece : in.Pieces)
-        body += WritePieceRecord(*piece, in.WholePlan, in.TrainMode);
+        body += WritePieceRecord(*piece, in.WholePlan, in.TrainRunningMode);
     line(QStringLiteral("TLES=1"));
     line(QString());
 
@@ -229,7 +233,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     line(QStringLiteral("# CS=") + Num(TrackCheckValue(in.Pieces)));
     line(QString());
     body += PictureBlocks();
-    if (in.WholePlan && in.TrainMode)
+    if (in.WholePlan && in.TrainRunningMode)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);
     return std::move(body.Bytes);
@@ -249,11 +253,11 @@ void PlaceFromStartJoint(TRail &piece)
     piece.KeepHeights = keep;
 }
 
-TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode)
+TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
 {
     TPlanWriteInput in;
     in.WholePlan = whole;
-    in.TrainMode = TrainMode == 1;
+    in.TrainRunningMode = trainRunningMode;
     in.MarkerMode = markerMode;
     if (whole) {
         in.Background = plan.Background();
@@ -274,29 +278,30 @@ TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode mar
         if (whole || figure.Selected)
             in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex});
     }
-    if (whole && in.TrainMode)
+    if (whole && in.TrainRunningMode)
         for (const QString &trainLine : TrainsList)
             if (!trainLine.startsWith(QLatin1String("# CS=")))
                 in.TrainLines.append(trainLine);
     return in;
 }
 
-TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName)
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
-    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+    const QByteArray payload =
+        BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
     const QByteArray bytes = EnvelopePlanPayload(payload, FileEnvelopeDigits);
     if (bytes.isEmpty())
         return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
     return PlanWriterImpl::WriteAtomically(fileName, bytes);
 }
 
-int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode)
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
 {
     if (!whole) {
         plan.PlanText.clear();
         PlanStamp = MakeSaveStamp();
     }
-    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
+    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode, trainRunningMode));
     const QByteArray bytes = EnvelopePlanPayload(payload, ClipboardEnvelopeDigits);
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);

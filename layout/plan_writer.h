@@ -31,7 +31,7 @@ struct TWriteFigure {
 /** Everything one plan text carries, gathered from the plan document. */
 struct TPlanWriteInput {
     bool WholePlan = true;                ///< false: a copied selection (no background, layers, preferences)
-    bool TrainMode = false;               ///< simulation mode: active routes and trains are written
+    bool TrainRunningMode = false;        ///< active routes and trains are written
     TBackgroundRec Background;            ///< written when whole and a file name is set
     TPoints Baseboard;                    ///< written when it has points
     TLayers Layers;                       ///< written when whole (none: one visible layer)
@@ -58,7 +58,7 @@ QString FigureRecordText(const TFigure &figure);
 void PlaceFromStartJoint(TRail &piece);
 /** Gathers the plan text input of the plan (the selection only when whole is false), re-placing every
  *  written piece from its joint 0 first. */
-TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode);
+TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode);
 
 /** How a save ended. */
 struct TPlanSaveResult {
@@ -71,8 +71,8 @@ struct TPlanSaveResult {
  * then renamed over the target. Any failure leaves an existing file untouched. A read-only target is
  * not replaced.
  */
-TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName);
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode);
 /** Makes the clipboard text of the whole plan (whole) or of the selection and returns its size in
  *  bytes. A copy (whole false) first takes a new PlanStamp, becomes the plan's PlanText and is placed
  *  on the installed clipboard ("Copy to clipboard failed." when it cannot be). */
-int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode);
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode);

@@ -116,7 +116,7 @@ protected:
     /** Saves the plan and checks that the save succeeded. */
     void Save(const QString &path)
     {
-        const TPlanSaveResult result = SavePlanToFile(*Plan, path);
+        const TPlanSaveResult result = SavePlanToFile(*Plan, path, false);
         ASSERT_GT(result.Size, 0) << result.Error.toStdString();
     }
 

@@ -44,7 +44,7 @@ protected:
                   BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))).join(QLatin1Char('\n')).toStdString());
         ClearNamedPictures();
         Plan = std::make_unique<TRailway>();
-        const TPlanReadResult again = LoadPlanFromFile(*Plan, a);
+        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, false);
         ASSERT_TRUE(again.Ok) << again.Error.toStdString();
         const QString b = PathOf(QStringLiteral("b.olph"));
         Save(b);
@@ -58,7 +58,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"));
     ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
 
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(first.HeightsRead);
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
@@ -100,7 +100,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
 TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_roads_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -161,7 +161,7 @@ TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
              << PlanEndLine;
     EXPECT_EQ(PlainLines(path), expected);
     EXPECT_EQ(FileHasZeroByte(path), 0);
-    EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer)));
+    EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer, false)));
 }
 
 // Layers and the background picture belong to the plan: a plan that no window listens to saves them and
@@ -186,7 +186,7 @@ TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
     const int32_t active = Plan->ActiveLayer();
     const TBackgroundRec background = Plan->Background();
     Plan = std::make_unique<TRailway>();
-    const TPlanReadResult result = LoadPlanFromFile(*Plan, path);
+    const TPlanReadResult result = LoadPlanFromFile(*Plan, path, false);
     ASSERT_TRUE(result.Ok) << result.Error.toStdString();
     ASSERT_EQ(Plan->LayerCount(), 5);
     for (int32_t i = 0; i < Plan->LayerCount(); ++i) {
@@ -209,9 +209,36 @@ TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
     other.SetBackground(background, false);
     const QString bare = PathOf(QStringLiteral("bare.olph"));
     WriteBytes(bare, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n")).toUtf8());
-    ASSERT_TRUE(LoadPlanFromFile(other, bare).Ok);
+    ASSERT_TRUE(LoadPlanFromFile(other, bare, false).Ok);
     EXPECT_EQ(other.LayerCount(), 1);
     EXPECT_EQ(other.Background().FileName, QString());
+}
+
+// Whether train-running mode is on is given to each read and write: only then are active routes read
+// and written, trains written, and the trains list kept from before the read.
+TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
+{
+    const QString train = QStringLiteral("TTrain||||1|0|0|0|0");
+    const QString car = QStringLiteral("  TRailcar|Loco|1|87|0|0|0");
+    const QString source = PathOf(QStringLiteral("trains.olph"));
+    WriteBytes(source, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n  AR|2\n\n# CS=0\n") +
+                        train + QLatin1Char('\n') + car + QStringLiteral("\n# DRELM EOF\n"))
+                           .toUtf8());
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "train-running mode" : "editing");
+        TrainsList = QStringList{QStringLiteral("# kept")};
+        ASSERT_TRUE(LoadPlanFromFile(*Plan, source, running).Ok);
+        EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 2 : 0);
+        EXPECT_EQ(TrainsList.contains(QStringLiteral("# kept")), running);
+        EXPECT_TRUE(TrainsList.contains(train));
+
+        const QString path = PathOf(QStringLiteral("saved.olph"));
+        ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
+        const QStringList lines = PlainLines(path);
+        EXPECT_EQ(lines.contains(QStringLiteral("  AR|2")), running);
+        EXPECT_EQ(lines.contains(train), running);
+        EXPECT_EQ(lines.contains(car), running);
+    }
 }
 
 TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
@@ -285,7 +312,7 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     SetPlanClipboard(&clipboard);
     const QString path = PathOf(QStringLiteral("plan.olph"));
     Save(path);
-    const int64_t copied = SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+    const int64_t copied = SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
 
     struct Case {
         const char *name;
@@ -315,7 +342,7 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     EXPECT_NE(PlanStamp, QStringLiteral("#@123test"));
 
     clipboard.Accept = false;
-    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
     EXPECT_EQ(Box.LastMessage(), QStringLiteral("Copy to clipboard failed."));
 
     QStringList plain = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2")};
@@ -336,15 +363,15 @@ TEST_F(TPlanFileTest, FailedSaveLeavesThePreviousFileUntouched)
     ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
     config.write("PlanBodyVectorText=short\n");
     config.close();
-    const TPlanSaveResult failed = SavePlanToFile(*Plan, path);
+    const TPlanSaveResult failed = SavePlanToFile(*Plan, path, false);
     config.remove();
     EXPECT_EQ(failed.Size, -1);
     EXPECT_FALSE(failed.Error.isEmpty());
     EXPECT_EQ(ReadBytes(path), before);
 
-    const TPlanSaveResult noFolder = SavePlanToFile(*Plan, PathOf(QStringLiteral("missing/x.olph")));
+    const TPlanSaveResult noFolder = SavePlanToFile(*Plan, PathOf(QStringLiteral("missing/x.olph")), false);
     EXPECT_EQ(noFolder.Size, -1);
-    const TPlanSaveResult folder = SavePlanToFile(*Plan, Dir.path());
+    const TPlanSaveResult folder = SavePlanToFile(*Plan, Dir.path(), false);
     EXPECT_EQ(folder.Size, -1);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.olph")})
         << "no temporary file stays behind";
