@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,19 +15,18 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "foundation/check.h"
 #include "foundation/geometry.h"
 #include "foundation/library_routines.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
-#include "layout/kept_figure_record.h"
 #include "layout/named_pictures.h"
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/railway.h"
 #include "track/rail_file_lines.h"
-#include "track/rail_services.h"
 
 namespace PlanWriterImpl {
 
@@ -36,11 +37,11 @@ QString Num(double x)
     return FloatToStrG(std::isfinite(x) ? x : 0.0);
 }
 
-// The embedded pictures of the textures the piece records named, each once, in name order.
-QString PictureBlocks()
+// The embedded pictures of the textures the piece and figure records named, each once, in name order.
+QString PictureBlocks(const TPlanWriteState &state)
 {
     QStringList names;
-    for (const QString &texture : UsedTextureNames) {
+    for (const QString &texture : state.UsedTextureNames) {
         const QString name = texture.section(QLatin1Char('.'), 0, 0);
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
@@ -155,13 +156,6 @@ double TrackCheckValue(const TRailway &plan)
     return TrackCheckValue(pieces);
 }
 
-QString FigureRecordText(const TFigure &figure)
-{
-    if (const auto *kept = dynamic_cast<const TKeptFigureRecord *>(&figure))
-        return kept->RecordText();
-    return QString();
-}
-
 QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 {
     using namespace PlanWriterImpl;
@@ -203,9 +197,9 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         line(QString());
     }
 
-    UsedTextureNames.clear();
+    TPlanWriteState state;
     for (const TRail *piece : in.Pieces)
-        body += WritePieceRecord(*piece, in.WholePlan, in.TrainRunningMode);
+        body += WritePieceRecord(*piece, in.WholePlan, in.TrainRunningMode, state);
     line(QStringLiteral("TLES=1"));
     line(QString());
 
@@ -216,9 +210,12 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         marked = true;
     };
     for (const TWriteFigure &f : in.Figures) {
-        const QString record = FigureRecordText(*f.Figure);
-        if (record.isEmpty())
-            continue;
+        const QString record = f.Figure->SaveToStream(0, state);
+        // A figure that wrote nothing would vanish from the saved plan without a word.
+        if (record.isEmpty()) {
+            const std::string what = std::string("a figure of kind ") + typeid(*f.Figure).name() + " wrote no lines";
+            KAVRO_CHECK(false, what.c_str());
+        }
         if (!marked && (in.MarkerMode == TMarkerMode::BeforeAll ||
                         (in.MarkerMode == TMarkerMode::AtTrackLayer && f.AboveTracks)))
             marker();
@@ -232,7 +229,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 
     line(QStringLiteral("# CS=") + Num(TrackCheckValue(in.Pieces)));
     line(QString());
-    body += PictureBlocks();
+    body += PictureBlocks(state);
     if (in.WholePlan && in.TrainRunningMode)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);

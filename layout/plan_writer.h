@@ -47,11 +47,10 @@ double TrackCheckValue(const std::vector<const TRail *> &pieces);
 /** Returns the check value of the plan's pieces. */
 double TrackCheckValue(const TRailway &plan);
 /** Returns the payload of a plan text in UTF-8: the stamp line, the version line, an empty line and the
- *  body blocks in their order, lines ended by CR LF. The used-texture list is rebuilt on the way. */
+ *  body blocks in their order, lines ended by CR LF. Every figure writes its own lines; the pictures of
+ *  the textures the piece and figure lines name are embedded after them.
+ *  @throws EInternalError when a figure writes no line, before anything is written anywhere */
 QByteArray BuildPlanPayload(const TPlanWriteInput &input);
-/** Returns the lines of the figure's record as the plan writers emit it (CR LF ended); empty for a
- *  figure kind that writes no record. */
-QString FigureRecordText(const TFigure &figure);
 
 /** Re-places a piece from its joint 0 (with its heights), so that its SP line reproduces it; compound
  *  pieces and turntables stay as they are. */

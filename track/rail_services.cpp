@@ -3,7 +3,6 @@
 #include "foundation/plan_preferences.h"
 
 TBallastBrushes BallastBrushes;
-QStringList UsedTextureNames;
 
 TJoinLimits CurrentJoinLimits()
 {
@@ -13,5 +12,4 @@ TJoinLimits CurrentJoinLimits()
 void ResetRailServices()
 {
     BallastBrushes = TBallastBrushes();
-    UsedTextureNames.clear();
 }

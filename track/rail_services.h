@@ -1,7 +1,7 @@
 #pragma once
 /** @file rail_services.h What a piece needs of the plan document and the main window, as small
- *  interfaces and globals: the joint tolerances of the open plan, the ballast brush bitmaps, and the
- *  list of texture names a plan save collects. Their owners set them; tests reset them. */
+ *  interfaces and globals: the joint tolerances of the open plan and the ballast brush bitmaps. Their
+ *  owners set them; tests reset them. */
 #include <QStringList>
 
 #include "track/rail.h"
@@ -18,10 +18,6 @@ struct TBallastBrushes {
 };
 /** The ballast brushes used by the accessory drawing; the main window fills them. */
 extern TBallastBrushes BallastBrushes;
-
-/** Texture names (the part before the first ">") written by TRail::WriteAccessories since the plan
- *  writer last cleared the list; each name once. */
-extern QStringList UsedTextureNames;
 
 /** Puts the services back to their start state (tests). */
 void ResetRailServices();

@@ -22,6 +22,7 @@
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
 #include "track/curved_rail.h"
+#include "track/rail_file_lines.h"
 #include "track/rail_services.h"
 #include "track/straight_rail.h"
 

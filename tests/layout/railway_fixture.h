@@ -88,6 +88,14 @@ public:
         regions = {polygon};
     }
     int32_t PointCount() const override { return int32_t(Corners.size()); }
+    QString SaveToStream(int32_t indent, TPlanWriteState &) const override
+    {
+        return QString(indent, QLatin1Char(' ')) + QStringLiteral("TFigRect||||%1;%2;0|%3;%4;0|0|0|0|0|0|0\r\n")
+                                                        .arg(Corners[0].X)
+                                                        .arg(Corners[0].Y)
+                                                        .arg(Corners[2].X - Corners[0].X)
+                                                        .arg(Corners[2].Y - Corners[0].Y);
+    }
 };
 
 /** A group holding copies of its members. */
@@ -121,6 +129,14 @@ public:
         }
     }
     int32_t PointCount() const override { return 0; }
+    QString SaveToStream(int32_t indent, TPlanWriteState &state) const override
+    {
+        QString text = QString(indent, QLatin1Char(' ')) +
+                       QStringLiteral("TFigGroup||||%1|0|0|0\r\n").arg(Children.size());
+        for (const auto &c : Children)
+            text += c->SaveToStream(indent + 2, state);
+        return text;
+    }
     bool IsGroup() const override { return true; }
     int32_t ChildCount() const override { return int32_t(Children.size()); }
     const TFigure &GetChild(int32_t index) const override { return *Children.at(size_t(index)); }
