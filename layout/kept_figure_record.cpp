@@ -1,7 +1,7 @@
 #include "layout/kept_figure_record.h"
 
-#include "foundation/check.h"
 #include "layout/piece_records.h"
+#include "platform/check.h"
 #include "track/rail_file_lines.h"
 
 namespace KeptFigureRecordImpl {

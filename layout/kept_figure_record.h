@@ -28,7 +28,7 @@ public:
     std::unique_ptr<TFigure> CreateCopy() const override;
     void RotateAround(const TCoord &, double) override {}
     void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override;
-    void GetScreenRegion(bool, TRegions &regions) const override { regions.clear(); }
+    void GetScreenRegion(const TPlanView *, TRegions &regions) const override { regions.clear(); }
     int32_t PointCount() const override { return 0; }
     /** Returns the record lines as they were read, each after `indent` more blanks and ended by CR LF;
      *  the textures named by accessory lines go into the write's state, so that their pictures are

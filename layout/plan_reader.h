@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "figures/figure.h"
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "layout/piece_records.h"
 #include "layout/plan_layers.h"
 #include "track/rail.h"

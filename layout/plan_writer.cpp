@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include "foundation/check.h"
 #include "foundation/geometry.h"
 #include "foundation/library_routines.h"
 #include "foundation/message_box.h"
@@ -26,6 +25,7 @@
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/railway.h"
+#include "platform/check.h"
 #include "track/rail_file_lines.h"
 
 namespace PlanWriterImpl {

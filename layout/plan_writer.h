@@ -9,8 +9,8 @@
 #include <QString>
 
 #include "figures/figure.h"
-#include "foundation/types.h"
 #include "layout/plan_layers.h"
+#include "platform/types.h"
 #include "track/rail.h"
 
 class TRailway;

@@ -255,7 +255,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
                  p.GetRail(i)->Marked = 0;
              p.ReanchorConnectedRails(p.ReadRail(2).Joints[1]);
          }},
-        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(-10, -50, 150, 50, false, TJunctionPoint()); }},
+        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(TPlanView(), -10, -50, 150, 50, false, TJunctionPoint()); }},
         {"DeselectAll",
          [](TRailway &p) {
              p.SelectAll(TSelectWhat::Pieces | TSelectWhat::Figures | TSelectWhat::Baseboard);
