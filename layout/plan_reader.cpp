@@ -242,7 +242,7 @@ void TPlanTextReader::Line(const QString &raw)
         ImageLines.clear();
         return;
     } else if (key.size() >= 4 && upperKey.startsWith(QLatin1String("LIB"))) {
-        ParseLibSleeperWidth(line);
+        ParseLibSleeperWidth(line, LibrarySleeperWidth);
         return;
     } else if (key.size() >= 4 && key.startsWith(QLatin1String("V="))) {
         VersionLine(line);

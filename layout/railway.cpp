@@ -6,7 +6,7 @@
 #include "platform/check.h"
 
 TRailway *Railway = nullptr;
-// LibrarySleeperWidth is defined with ParseLibSleeperWidth in foundation/library_routines.cpp.
+double LibrarySleeperWidth = 0;
 double DefaultTrackWidth = 0;
 
 void ResetRailwayGlobals()

@@ -419,7 +419,8 @@ private:
 /** The one plan document of the program (created and freed by the main window). */
 extern TRailway *Railway;
 
-/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read; the start point's marker size, mm. */
+/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read, as a rule the current library's;
+ *  the start point's marker size, mm. The plan painter hands it to the piece drawings in the view. */
 extern double LibrarySleeperWidth;
 /** The current library's sleeper width; the least MaxRailWidth returns, mm. */
 extern double DefaultTrackWidth;
