@@ -77,10 +77,12 @@ TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &op
 QStringList PlanTextLines(const QByteArray &bytes);
 
 /**
- * Clears the plan and its history and reads a plan file into it: with "." first, and, when a number
- * does not convert, once more with ","; after a second failure the plan is cleared again and "Wrong
- * file format." is shown. Other errors are shown with their message; the plan keeps what was read.
- * Then the plan is relinked and its first snapshot replaced.
+ * Clears the plan and its history, sets its layers to one and removes its background picture, and
+ * reads a plan file into it: with "." first, and, when a number does not convert, once more with ",";
+ * after a second failure the plan is cleared again and "Wrong file format." is shown. Other errors are
+ * shown with their message; the plan keeps what was read. Then the plan is relinked without pair
+ * warnings and its first snapshot replaced.
+ * @param trainRunningMode train-running mode is on: active routes are read, the trains list is kept
  * @return the result of the last read
  */
 TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode);

@@ -80,7 +80,8 @@ public:
     QString PlanText;               ///< plan text of the last copy or paste
     int32_t CurrentFreePoint = -1;  ///< index into the free-end list (both filter bits); −1 none
     int32_t DrawFlags = 0;          ///< plan drawing flags; the document reads DrawFlagNoAccessories
-    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking
+    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking; the
+                                    ///< one entry PairCheckOff silences the relink (opening, undo)
 
     // ---- document state beside the fields ----
     TJunctionPoint StartPoint;      ///< start point on empty ground; Z = −1 when none was set since Clear
@@ -346,8 +347,8 @@ public:
     /** Shows only the active layer when every used layer is checked, else checks every used layer.
      *  @return whether any visibility changed (an undo step is pushed only then) */
     bool ToggleUsedLayers(bool pushUndo);
-    /** Puts every selected piece and figure on a layer; an unset layer becomes hidden, as its unchecked
-     *  box shows. @return false, with nothing changed, for a layer outside the list */
+    /** Puts every selected piece and figure on a layer; an unset layer takes the state its check mark
+     *  shows (hidden when unchecked). @return false, with nothing changed, for a layer outside the list */
     bool MoveSelectionToLayer(int32_t layer, bool pushUndo);
     /** Gives every layer the user did not name its automatic caption again (the language changed). */
     void RefreshLayerCaptions();

@@ -299,9 +299,11 @@ bool TRailway::MoveSelectionToLayer(int32_t layer, bool pushUndo)
         if (figure.Selected && figure.Layer != layer)
             GetFigure(i)->SetLayer(layer);
     }
+    // An unset layer takes the state its check mark shows: objects moved onto an unchecked layer are
+    // hidden, onto a checked one (a layer just added) shown.
     TLayerRec &rec = LayerList[size_t(layer)];
     if (rec.State == TLayerState::Unset) {
-        rec.State = TLayerState::Hidden;
+        rec.State = rec.Visible ? TLayerState::Shown : TLayerState::Hidden;
         Observer().LayersChanged();
     }
     if (pushUndo)

@@ -232,6 +232,12 @@ TEST_F(TLayersTest, MovingTheSelectionToAnUnsetLayerHidesIt)
     EXPECT_EQ(Plan->UndoTop(), 1);
     EXPECT_FALSE(Plan->MoveSelectionToLayer(5, true));
     EXPECT_EQ(Plan->UndoTop(), 1);
+
+    // A layer just added is unset but checked: what moves onto it stays in sight.
+    const int32_t added = Plan->AddLayer(false);
+    EXPECT_TRUE(Plan->MoveSelectionToLayer(added, true));
+    EXPECT_TRUE(Plan->IsLayerVisible(added));
+    EXPECT_EQ(Plan->Layers()[size_t(added)].State, TLayerState::Shown);
 }
 
 TEST_F(TLayersTest, LayerChangesTellTheWindows)
