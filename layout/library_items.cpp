@@ -83,7 +83,7 @@ int32_t AddAccessoryFigure(TRailway &plan, const TRailAccessories &group, double
     std::unique_ptr<TFigure> figure = MakeAccessoryFigure(group, x, y, mode);
     if (!figure)
         return -1;
-    figure->SetLayer(plan.Observer().ActiveLayer());
+    figure->SetLayer(plan.ActiveLayer());
     const int32_t index = plan.AddFigure(std::move(figure), false, true);
     plan.SetFigureSelected(index, true);
     plan.GetFigure(index)->ActivePoint = -1;
@@ -251,7 +251,7 @@ TLibraryItemResult PlaceDraggedLibraryItem(TRailway &plan, const TLibraryModel &
             flex->SetFinished(true);
         }
         piece->SetColor(color);
-        piece->SetLayer(plan.Observer().ActiveLayer());
+        piece->SetLayer(plan.ActiveLayer());
         piece->SetPropFlags(part.PropFlags);
         TJunctionPoint start;
         start.X = at.X;

@@ -55,10 +55,16 @@ public:
     }
     bool ReadLibrary(const QString &path, std::vector<std::unique_ptr<TRail>> &pieces) override
     {
+        // Reading another library's parts must not change the current library's sleeper width.
+        const double sleeperWidth = LibrarySleeperWidth;
+        bool read = false;
         for (const TLibrary &library : Model.Libraries)
-            if (library.Path == path)
-                return ReadLibraryParts(library, pieces);
-        return false;
+            if (library.Path == path) {
+                read = ReadLibraryParts(library, pieces);
+                break;
+            }
+        LibrarySleeperWidth = sleeperWidth;
+        return read;
     }
 
 private:
@@ -157,6 +163,7 @@ void TLibraryModel::SelectLibrary(int32_t index, bool notices)
         Listener().PaletteCleared();
         return;
     }
+    LibrarySleeperWidth = library.SleeperWidth;
     if (library.IsPath)
         RescaleLibraryPieces(*this);
     Listener().PaletteChanged();

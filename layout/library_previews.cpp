@@ -9,6 +9,7 @@
 #include "foundation/plan_view.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/railway.h"
 #include "platform/painter_canvas.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
@@ -89,6 +90,7 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
         return;
     TPlanView view;
     view.Zoom = zoom;
+    view.LibrarySleeperWidth = LibrarySleeperWidth;
     SetPreviewFont(canvas, style, PreviewFontSize(width, style.PixelsPerInch) + 1);
     const TFont font = canvas.Font;
 

@@ -36,9 +36,11 @@ QString LibraryPartText(const TRail &part, const TRailMetrics &libraryMetrics)
 {
     using namespace LibraryWriterImpl;
     const QString indent = QStringLiteral("  ");
+    // Library parts name textures of the program's own; no picture goes into a library file.
+    TPlanWriteState state;
     QString text;
     if (part.Name == QLatin1String("^FARail")) {
-        text = QStringLiteral("!ObjDefs:") + CrLf + WriteAccessories(part, 2, -1);
+        text = QStringLiteral("!ObjDefs:") + CrLf + WriteAccessories(part, 2, -1, state);
     } else {
         part.WriteDefinition(text);
         if (text.isEmpty())
@@ -48,7 +50,7 @@ QString LibraryPartText(const TRail &part, const TRailMetrics &libraryMetrics)
                 text += indent + line + CrLf;
         if (!(part.Metrics == libraryMetrics))
             text += indent + WriteMetricsLine(part) + CrLf;
-        text += WritePieceAttributeLines(part, false, false, IsExtendablePiece(part));
+        text += WritePieceAttributeLines(part, false, false, IsExtendablePiece(part), state);
     }
     return text + CrLf;
 }

@@ -42,6 +42,7 @@ public:
     }
     void GetScreenRegion(const TPlanView *, TRegions &regions) const override { regions.clear(); }
     int32_t PointCount() const override { return 1; }
+    QString SaveToStream(int32_t, TPlanWriteState &) const override { return QStringLiteral("TFigAcc|0|0|0\r\n&AccDefsEnd\r\n"); }
     TFigureClass FigureClass() const override { return TFigureClass::Accessory; }
 };
 
