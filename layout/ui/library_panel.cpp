@@ -52,6 +52,12 @@ QIcon StarIcon()
     return QIcon(star);
 }
 
+// A caption from a library file shows its "&" as it is, not as a shortcut mark.
+QString MenuText(const QString &caption)
+{
+    return QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // Fills a menu from the model's menu tree.
 void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(const TLibraryMenuItem &)> &clicked)
 {
@@ -61,7 +67,7 @@ void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(c
             menu.addSeparator();
             break;
         case TLibraryMenuItem::TKind::Submenu: {
-            QMenu *sub = menu.addMenu(item.Caption);
+            QMenu *sub = menu.addMenu(MenuText(item.Caption));
             sub->menuAction()->setVisible(item.Visible);
             QFont font = sub->menuAction()->font();
             font.setBold(item.Default);
@@ -70,7 +76,7 @@ void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(c
             break;
         }
         default: {
-            QAction *action = menu.addAction(item.Caption);
+            QAction *action = menu.addAction(MenuText(item.Caption));
             action->setVisible(item.Visible);
             action->setCheckable(true);
             action->setChecked(item.Checked);
@@ -277,7 +283,7 @@ void TLibraryPanel::FavouritesChanged()
         auto *button = new QToolButton(FavBar);
         button->setAutoRaise(true);
         button->setIcon(StarIcon());
-        button->setText(entry.Caption);
+        button->setText(MenuText(entry.Caption));
         button->setToolTip(entry.Hint);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
