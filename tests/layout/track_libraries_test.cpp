@@ -1,6 +1,7 @@
 // The library table: header keys, includes, the folder scan and the merge of the user's folder by date.
 #include "layout/track_libraries.h"
 
+#include "layout/plan_envelope.h"
 #include "tests/layout/library_fixture.h"
 
 using namespace LibraryTest;
@@ -186,4 +187,17 @@ TEST_F(TTrackLibrariesTest, AnEmptyLibraryFolderFallsBackToTheProgramFolder)
         DiscoverLibraryTable(Folder(QStringLiteral("prog/Lib")), QStringLiteral("lib"), user, program, notes);
     ASSERT_EQ(libraries.size(), 1u);
     EXPECT_EQ(libraries[0].Name, QStringLiteral("Here"));
+}
+
+TEST_F(TTrackLibrariesTest, AnEncipheredLibraryIsReadThroughItsEnvelope)
+{
+    const QByteArray body = QByteArray("#@1\r\nV=2.0.2\r\n\r\nLIBNAME=Sealed\r\nLIBSCALENAME=N\r\nLIBSCALE=160\r\n"
+                                       "TStraightRail|S|1|100\r\n");
+    const QByteArray file = EnvelopePlanPayload(body, FileEnvelopeDigits);
+    ASSERT_FALSE(file.isEmpty());
+    const QString path = WriteLibrary(Folder(QStringLiteral("lib")), QStringLiteral("sealed.lib"), QString::fromUtf8(file));
+    const TLibrary library = Header(path);
+    EXPECT_EQ(library.Name, QStringLiteral("Sealed"));
+    EXPECT_DOUBLE_EQ(library.Scale, 160);
+    EXPECT_TRUE(Box.Shown.empty());
 }
