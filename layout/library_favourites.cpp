@@ -107,8 +107,10 @@ void LoadFavoriteLibraries(TLibraryModel &model, const QString &fileName)
                 model.FavoriteLibs.push_back(FiguresPseudoLibrary);
             continue;
         }
+        // A library whose header could not be read is left out here as in the menu.
         for (size_t index = 0; index < model.Libraries.size(); ++index)
-            if (LibraryFileName(model.Libraries[index]) == line) {
+            if (LibraryFileName(model.Libraries[index]) == line &&
+                model.Libraries[index].LibType != QChar(TLibraryType::Broken)) {
                 if (FixedOrder() || int32_t(index) != model.CurrentLibrary)
                     model.FavoriteLibs.push_back(int32_t(index));
                 break;

@@ -141,12 +141,13 @@ void TLibraryModel::SelectLibrary(int32_t index, bool notices)
     CurrentLibrary = index;
     FiguresTabActive = false;
     if (StartupRunning) {
-        // A library whose header was never read is not chosen at start.
-        const TLibrary *chosen = LibraryAt(index);
-        if (!chosen || chosen->ScaleName == QLatin1String("?")) {
-            const TLibrary *first = LibraryAt(0);
-            CurrentLibrary = first && first->ScaleName != QLatin1String("?") ? 0 : -1;
-        }
+        // A library whose header was never read, or could not be read (it is left out), is not chosen
+        // at start.
+        const auto usable = [](const TLibrary *library) {
+            return library && library->ScaleName != QLatin1String("?") && library->LibType != QChar(TLibraryType::Broken);
+        };
+        if (!usable(LibraryAt(index)))
+            CurrentLibrary = usable(LibraryAt(0)) ? 0 : -1;
     }
     if (!LibraryAt(CurrentLibrary))
         CurrentLibrary = -1;

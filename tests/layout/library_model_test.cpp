@@ -98,6 +98,10 @@ TEST_F(TLibraryModelTest, AtStartALibraryWithoutHeaderIsNotChosen)
     Model.StartupRunning = true;
     Model.SelectLibrary(1, false);
     EXPECT_EQ(Model.CurrentLibrary, 0);
+    Model.Libraries[1].ScaleName = QStringLiteral("N");
+    Model.Libraries[1].LibType = QLatin1Char('!');
+    Model.SelectLibrary(1, false);
+    EXPECT_EQ(Model.CurrentLibrary, 0) << "an unreadable header is left out like a missing one";
     Model.Libraries[0].ScaleName = QStringLiteral("?");
     Model.SelectLibrary(1, false);
     EXPECT_EQ(Model.CurrentLibrary, -1);
