@@ -59,6 +59,8 @@ public:
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
     int32_t GetRouteAt(int32_t joint) const override;                                       // 40
     bool IsPlainTrack() const override;
+    /** Compares radius, angle and the arc's centre and turn besides what every piece compares. */
+    bool SameAs(const TRail &other) const override;
 
 protected:
     /** Returns the class name that begins the definition line. */

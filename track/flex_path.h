@@ -72,6 +72,8 @@ public:
     void AddStraightSection(double length) override;                                  // 44
     /** Does nothing: an extendable road never bends. */
     void AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) override; // 45
+    /** Compares the shortest length besides what flexible track compares. */
+    bool SameAs(const TRail &other) const override;
 
 protected:
     QString DefinitionClassName() const override;

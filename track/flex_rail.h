@@ -85,6 +85,9 @@ public:
      *  their names when dimensions are not shown. */
     void RefreshSectionLabels() override;                                             // 46
     bool IsPlainTrack() const override;
+    /** Compares the sections (kind, length, placed joints), the length of the rest, the piece's lengths
+     *  and state besides what every piece compares. */
+    bool SameAs(const TRail &other) const override;
 
     /** Returns the number of sections. */
     int32_t SectionCount() const { return int32_t(Sections.size()); }
@@ -135,4 +138,6 @@ protected:
     static QString CurveLabel(double radius, double angle);
     /** Adds the sections of `source` again, in order, through this piece's adders (copies). */
     void AddSectionsOf(const TFlexRail &source);
+    /** Returns whether two sections have the same kind, length and placed joints. */
+    static bool SameSection(const TRail &a, const TRail &b);
 };

@@ -46,6 +46,8 @@ public:
     /** A curved section of rise 0. */
     void AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) override; // 45
     void RemoveLastSection() override;
+    /** Compares the rises besides what flexible track compares. */
+    bool SameAs(const TRail &other) const override;
 
 protected:
     /** Accepts "SR=length;rise" and "CR=radius;angle;hand;rise", and "S="/"C=" with rise 0. */

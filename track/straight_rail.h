@@ -42,6 +42,8 @@ public:
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
     int32_t GetRouteAt(int32_t joint) const override;                                       // 40
     bool IsPlainTrack() const override;
+    /** Compares the length and the sleeper layout besides what every piece compares. */
+    bool SameAs(const TRail &other) const override;
 
     /** Returns the signed distance along the piece from joint 0 to the foot of the perpendicular from
      *  (x, y): positive toward joint 1, negative behind joint 0. mm. */
