@@ -44,6 +44,11 @@ public:
     int32_t PointCount() const override { return 1; }
     QString SaveToStream(int32_t, TPlanWriteState &) const override { return QStringLiteral("TFigAcc|0|0|0\r\n&AccDefsEnd\r\n"); }
     TFigureClass FigureClass() const override { return TFigureClass::Accessory; }
+    bool SameAs(const TFigure &other) const override
+    {
+        const auto *same = dynamic_cast<const TTestAccessoryFigure *>(&other);
+        return same && SameFigure(other) && same->Group == Group && same->X == X && same->Y == Y;
+    }
 };
 
 // An accessory library: boxes that stack as platforms ("<PL>") or as road layers ("<RSroad>"), made for 1:87.
