@@ -390,9 +390,9 @@ TEST_F(TRailwayTest, ReadingMarksNothing)
     const TStep none = [](TRailway &) {};
     const Case cases[] = {
         {"saving the plan", none,
-         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, true, TMarkerMode::AtTrackLayer)); }},
+         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, true, TMarkerMode::AtTrackLayer, false)); }},
         {"the text of the selection", [](TRailway &p) { p.SetRailSelected(1, true); },
-         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, false, TMarkerMode::AtTrackLayer)); }},
+         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, false, TMarkerMode::AtTrackLayer, false)); }},
         {"drawing every piece", none,
          [&](TRailway &p) {
              TRecordingCanvas canvas;
@@ -430,7 +430,7 @@ TEST_F(TRailwayTest, ReadingMarksNothing)
          }},
         {"sections relabelled without flexible pieces", none, [](TRailway &p) { p.RefreshFlexRails(); }},
         // Picking the free end deselects the piece: that, and nothing else, is a change.
-        {"PickFreeEnd", [](TRailway &p) { p.SetRailSelected(2, true); }, [](TRailway &p) { p.PickFreeEnd(); },
+        {"PickFreeEnd", [](TRailway &p) { p.SetRailSelected(2, true); }, [](TRailway &p) { p.PickFreeEnd(TJunctionPoint()); },
          {2}},
         {"a change by pointer", none, [](TRailway &p) { p.MarkRailChanged(&p.ReadRail(1)); }, {1}},
         {"a figure changed by pointer", none, [](TRailway &p) { p.MarkFigureChanged(&p.ReadFigure(1)); }, {}, {1}},
