@@ -9,6 +9,7 @@
 #include "layout/railway_figure_list.h"
 #include "platform/recording_canvas.h"
 #include "railway_fixture.h"
+#include "track/flex_rail.h"
 #include "track/rail_accessory.h"
 
 namespace RailwayUndoTest {
@@ -429,6 +430,14 @@ TEST_F(TRailwayTest, ReadingMarksNothing)
              p.IndexOfRail(&p.ReadRail(2));
          }},
         {"sections relabelled without flexible pieces", none, [](TRailway &p) { p.RefreshFlexRails(); }},
+        {"sections relabelled",
+         [](TRailway &p) {
+             auto flex = std::make_unique<TFlexRail>("F", "9", H0Metrics(), At(0, 300, 0), 500, 300, false);
+             flex->AddStraightSection(100);
+             flex->SetFinished(true);
+             p.AddRail(std::move(flex), false);
+         },
+         [](TRailway &p) { p.RefreshFlexRails(); }, {3}},
         // Picking the free end deselects the piece: that, and nothing else, is a change.
         {"PickFreeEnd", [](TRailway &p) { p.SetRailSelected(2, true); }, [](TRailway &p) { p.PickFreeEnd(TJunctionPoint()); },
          {2}},
