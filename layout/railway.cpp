@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/check.h"
+#include "track/flex_rail.h"
 
 TRailway *Railway = nullptr;
 double LibrarySleeperWidth = 0;
@@ -294,12 +295,13 @@ void TRailway::SetHeightsFollowJoints(bool keep)
 
 void TRailway::RefreshFlexRails()
 {
-    // Only flexible pieces do anything here: a piece counts as changed when it no longer equals its
-    // snapshot copy afterwards.
+    // Only pieces with sections do anything here. Their section labels are no part of the comparison
+    // (they follow the settings), so flexible pieces are copied again at the next snapshot, with the
+    // new labels; any other piece only when it no longer equals its snapshot copy.
     for (int32_t i = 0; i < RailCount(); ++i) {
         TRailSlot &slot = Slots[size_t(i)];
         slot.Rail->RefreshSectionLabels();
-        if (slot.Base && !slot.Rail->SameAs(*slot.Base))
+        if (dynamic_cast<const TFlexRail *>(slot.Rail.get()) || (slot.Base && !slot.Rail->SameAs(*slot.Base)))
             TouchRail(i);
     }
 }

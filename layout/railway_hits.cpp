@@ -1,5 +1,6 @@
 // Hit tests and selection of the plan document: free ends, pieces, accessories and figures under a
-// screen point, the rubber band, the selection commands, deleting and turning the selection.
+// point of the view the caller shows the plan through, the rubber band, the selection commands,
+// deleting and turning the selection.
 #include "layout/railway.h"
 
 #include <algorithm>

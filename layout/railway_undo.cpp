@@ -120,18 +120,20 @@ void TRailway::CheckUnmarkedUnchanged() const
 {
     for (size_t i = 0; i < Slots.size(); ++i) {
         const TRailSlot &s = Slots[i];
-        if (s.Base && !s.Rail->SameAs(*s.Base)) {
+        const bool unchanged = !s.Base || s.Rail->SameAs(*s.Base);
+        if (!unchanged) {
             const std::string text = "piece " + std::to_string(i) + " (" + s.Rail->Name.toStdString() +
                                      ") changed since the last undo snapshot without being marked";
-            KAVRO_CHECK(false, text.c_str());
+            KAVRO_CHECK(unchanged, text.c_str());
         }
     }
     for (size_t i = 0; i < FigureSlots.size(); ++i) {
         const TFigureSlot &s = FigureSlots[i];
-        if (s.Base && !s.Figure->SameAs(*s.Base)) {
+        const bool unchanged = !s.Base || s.Figure->SameAs(*s.Base);
+        if (!unchanged) {
             const std::string text =
                 "figure " + std::to_string(i) + " changed since the last undo snapshot without being marked";
-            KAVRO_CHECK(false, text.c_str());
+            KAVRO_CHECK(unchanged, text.c_str());
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "layout/railway_figure_list.h"
 #include "platform/recording_canvas.h"
 #include "railway_fixture.h"
+#include "track/flex_rail.h"
 #include "track/rail_accessory.h"
 
 namespace RailwayUndoTest {
@@ -390,9 +391,9 @@ TEST_F(TRailwayTest, ReadingMarksNothing)
     const TStep none = [](TRailway &) {};
     const Case cases[] = {
         {"saving the plan", none,
-         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, true, TMarkerMode::AtTrackLayer)); }},
+         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, true, TMarkerMode::AtTrackLayer, false)); }},
         {"the text of the selection", [](TRailway &p) { p.SetRailSelected(1, true); },
-         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, false, TMarkerMode::AtTrackLayer)); }},
+         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, false, TMarkerMode::AtTrackLayer, false)); }},
         {"drawing every piece", none,
          [&](TRailway &p) {
              TRecordingCanvas canvas;
@@ -429,8 +430,16 @@ TEST_F(TRailwayTest, ReadingMarksNothing)
              p.IndexOfRail(&p.ReadRail(2));
          }},
         {"sections relabelled without flexible pieces", none, [](TRailway &p) { p.RefreshFlexRails(); }},
+        {"sections relabelled",
+         [](TRailway &p) {
+             auto flex = std::make_unique<TFlexRail>("F", "9", H0Metrics(), At(0, 300, 0), 500, 300, false);
+             flex->AddStraightSection(100);
+             flex->SetFinished(true);
+             p.AddRail(std::move(flex), false);
+         },
+         [](TRailway &p) { p.RefreshFlexRails(); }, {3}},
         // Picking the free end deselects the piece: that, and nothing else, is a change.
-        {"PickFreeEnd", [](TRailway &p) { p.SetRailSelected(2, true); }, [](TRailway &p) { p.PickFreeEnd(); },
+        {"PickFreeEnd", [](TRailway &p) { p.SetRailSelected(2, true); }, [](TRailway &p) { p.PickFreeEnd(TJunctionPoint()); },
          {2}},
         {"a change by pointer", none, [](TRailway &p) { p.MarkRailChanged(&p.ReadRail(1)); }, {1}},
         {"a figure changed by pointer", none, [](TRailway &p) { p.MarkFigureChanged(&p.ReadFigure(1)); }, {}, {1}},
