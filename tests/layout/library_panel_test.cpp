@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 #include "layout/library_favourites.h"
@@ -99,10 +100,14 @@ TEST_F(TLibraryPanelTest, MenuAndFavouritesSwitchLibraries)
     EXPECT_EQ(Panel->FavouriteButtons()[0]->text(), QStringLiteral("H0 sectional track"));
     Panel->FavouriteButtons()[0]->click();
     EXPECT_EQ(LibraryFileName(*Model.Current()), QStringLiteral("kavro_n.lib")) << "the switch waits for the click to end";
+    // The switch waits on its timer; the loop ends when the timer has run (the bound only keeps a
+    // broken timer from hanging the test).
+    QTimer *timer = Panel->findChild<QTimer *>(QStringLiteral("LibFavTimer"));
+    ASSERT_TRUE(timer->isActive());
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 50)
-        QApplication::processEvents();
+    while (timer->isActive() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(LibraryFileName(*Model.Current()), QStringLiteral("kavro_h0.lib"));
     ASSERT_EQ(Panel->FavouriteButtons().size(), 1u);
     EXPECT_EQ(Panel->FavouriteButtons()[0]->text(), QStringLiteral("N sectional track"));
