@@ -279,11 +279,12 @@ std::vector<TPart3D> TCrossArrowRail::Parts3D() const
     return parts;
 }
 
-TSceneObject *TCrossArrowRail::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TCrossArrowRail::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports,
+                                       int32_t ownerTag)
 {
     const CrossArrowRailImpl::TStraightsWithoutSleepers straights(*FirstStraight, *SecondStraight,
                                                                   DoubleSlipOfEqualLengths());
-    return TCrossRail::Build3D(parent, supports, ownerTag);
+    return TCrossRail::Build3D(context, parent, supports, ownerTag);
 }
 
 // ---- protected and private ------------------------------------------------------------------

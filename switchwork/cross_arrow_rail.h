@@ -61,7 +61,8 @@ public:
     std::vector<TPart3D> Parts3D() const override;
     /** With both slips on equal straights the slip curves carry the sleepers: the straights are built
      *  without. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports,
+                          int32_t ownerTag) override;                                 // 15
 
 protected:
     /** The slip curves turn the other way with the crossing and stay on their sides. */

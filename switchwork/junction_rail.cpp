@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/once_reports.h"
 #include "track/accessory_3d.h"
@@ -254,7 +254,8 @@ void TJunctionRail<TBase>::Draw(TCanvas &canvas, int32_t drawFlags)
 }
 
 template <class TBase>
-TSceneObject *TJunctionRail<TBase>::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TJunctionRail<TBase>::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports,
+                                            int32_t ownerTag)
 {
     KAVRO_CHECK(parent, "junction built without a parent object");
     auto *group = parent->template AddNewChild<TSceneDummyCube>();
@@ -262,14 +263,14 @@ TSceneObject *TJunctionRail<TBase>::Build3D(TSceneObject *parent, uint8_t suppor
     const TAccessories groups = AccessoriesForParts();
     for (const TPart3D &p : Parts3D()) {
         const JunctionRailImpl::TLentGroups lent(*p.Piece, groups);
-        if (TSceneObject *object = p.Piece->Build3D(group, 0, p.RouteTag))
+        if (TSceneObject *object = p.Piece->Build3D(context, group, 0, p.RouteTag))
             object->TagObject = this;
     }
     if (supports)
         for (const TJunctionPoint &joint : this->Joints)
             BuildSupport3D(group, joint, this->Metrics.SleeperWidth * 1.75f, 5);
     const double base = this->ProfileGauge / 4 + 1 + this->Joints.at(0).Z;
-    BuildAccessories3D(*this, group, float(base * 0.01));
+    BuildAccessories3D(context, *this, group, float(base * 0.01));
     return group;
 }
 

@@ -14,6 +14,7 @@
 #include "track/side_rail.h"
 
 class TCanvas;
+struct TBuild3DContext;
 
 /** One section of a route, in the order of travel. */
 struct TRouteSection {
@@ -113,7 +114,8 @@ public:
     /** Builds a group holding the sub-rails (each with its route mark and the junction as TagObject),
      *  the supports at the joints when asked and the accessories; returns the group. The owner tag is
      *  not used: the sub-rails carry their own route numbers. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports,
+                          int32_t ownerTag) override;                                 // 15
     void MoveBy(float dx, float dy) override;                                         // 22
     void SetBridgeTunnel(uint8_t kind) override;                                      // 28
     /** Turns joint 0 about the centre and places the piece again from it. */

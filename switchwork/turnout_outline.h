@@ -3,8 +3,8 @@
  *  ways out of its points, as the plan view fills and hit-tests it. */
 #include <cstdint>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 struct TRailMetrics;
 
