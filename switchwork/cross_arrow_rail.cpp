@@ -161,8 +161,12 @@ double TCrossArrowRail::RouteLength(int32_t route)
         route = ActiveRoute;
     if (route == 0 || route == 1)
         return TCrossRail::RouteLength(route);
-    if (HasRoute(route))
-        return SlipOffset() + (route == 2 ? SlipCurve1 : SlipCurve2)->GetLength();
+    // As long as the walk: a straight part of 0.01 mm or less is not walked, so it is not counted.
+    if (HasRoute(route)) {
+        const double offset = SlipOffset();
+        return (offset > CrossArrowRailImpl::MinSlipStraight ? offset : 0) +
+               (route == 2 ? SlipCurve1 : SlipCurve2)->GetLength();
+    }
     ReportWrongRoute("TCrossArrowRail", "RouteLength", route);
     return 0;
 }
