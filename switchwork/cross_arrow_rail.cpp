@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/geometry.h"
+#include "foundation/plan_view.h"
 #include "foundation/numbers.h"
 #include "track/curved_rail.h"
 #include "track/rail_draw_common.h"
@@ -15,9 +16,9 @@ namespace CrossArrowRailImpl {
 // A slip route's straight part shorter than this is left out of the walk, mm.
 constexpr double MinSlipStraight = 0.01;
 
-TPoint CornerPoint(const TCoord &c, bool toScreen)
+TPoint CornerPoint(const TCoord &c, const TPlanView *view)
 {
-    return toScreen ? PlanToScreen(c) : TPoint{DRound(c.X), DRound(c.Y)};
+    return view ? view->PlanToScreen(c) : TPoint{DRound(c.X), DRound(c.Y)};
 }
 
 // Takes [-TS] from the straights of a double slip for one 3D build and gives their own flags back on
@@ -147,7 +148,7 @@ void TCrossArrowRail::ChangeStartJoint(int32_t index)
         SlipCurve2 = MakeSlipCurve(1);
 }
 
-void TCrossArrowRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TCrossArrowRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     using CrossArrowRailImpl::CornerPoint;
     const double h = halfWidth * (Hand != 0 ? -1 : 1);
@@ -155,7 +156,7 @@ void TCrossArrowRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &poin
               CornerPoint(PointBeside(Joints.at(1), -h), toScreen), CornerPoint(PointBeside(Joints.at(3), h), toScreen)};
 }
 
-double TCrossArrowRail::RouteLength(int32_t route)
+double TCrossArrowRail::RouteLength(int32_t route) const
 {
     if (route < 0)
         route = ActiveRoute;
@@ -177,7 +178,7 @@ void TCrossArrowRail::WriteDefinition(QString &out) const
                             QLatin1Char('|') + QString::number(HasSlip1) + QLatin1Char('|') + QString::number(HasSlip2));
 }
 
-void TCrossArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TCrossArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     ClearRouteRecord(*this, record);
     if (route < 0)
@@ -192,7 +193,7 @@ void TCrossArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double di
         WalkRoute(*this, SlipRoute(route), record, distance);
 }
 
-int32_t TCrossArrowRail::GetRouteAt(int32_t joint)
+int32_t TCrossArrowRail::GetRouteAt(int32_t joint) const
 {
     const int32_t a = ActiveRoute;
     switch (joint) {
@@ -211,7 +212,7 @@ int32_t TCrossArrowRail::GetRouteAt(int32_t joint)
 }
 
 // Route 3 starts at joint 1 and ends at joint 2, the other way round from the straights there.
-int32_t TCrossArrowRail::GetDirAtJP(int32_t joint)
+int32_t TCrossArrowRail::GetDirAtJP(int32_t joint) const
 {
     const int32_t d = TCrossRail::GetDirAtJP(joint);
     return ActiveRoute == 3 && (joint == 1 || joint == 2) ? 1 - d : d;

@@ -46,15 +46,15 @@ public:
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     /** The crossing's change; the slip curves are built again on their new sides. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
-    void GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth) override; // 27
+    void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns the length of a route; a negative route is the active one. mm */
-    double RouteLength(int32_t route) override;                                       // 33
+    double RouteLength(int32_t route) const override;                                       // 33
     void WriteDefinition(QString &out) const override;                                // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) override;  // 39
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
     /** Returns the active route where it passes the joint, else the crossing's straight route. */
-    int32_t GetRouteAt(int32_t joint) override;                                       // 40
+    int32_t GetRouteAt(int32_t joint) const override;                                       // 40
     /** Returns whether a train entering at the joint runs backwards along GetRouteAt's route. */
-    int32_t GetDirAtJP(int32_t joint) override;                                       // 41
+    int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/geometry.h"
+#include "foundation/plan_view.h"
 #include "foundation/numbers.h"
 #include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"
@@ -18,9 +19,9 @@ TCoord Ahead(const TJunctionPoint &from, double heading, double distance)
     return TCoord{double(from.X + distance * std::cos(a)), double(from.Y + distance * std::sin(a))};
 }
 
-TPoint OutlinePoint(const TCoord &c, bool toScreen)
+TPoint OutlinePoint(const TCoord &c, const TPlanView *view)
 {
-    return toScreen ? PlanToScreen(c) : TPoint{DRound(c.X), DRound(c.Y)};
+    return view ? view->PlanToScreen(c) : TPoint{DRound(c.X), DRound(c.Y)};
 }
 
 } // namespace CrossRailImpl
@@ -174,7 +175,7 @@ void TCrossRail::Mirror(bool vertical, double axis)
 
 // The six corners: the two ends of each straight on the side away from the acute angle, and the
 // crossing point beside both sides of the first straight.
-void TCrossRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TCrossRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     using CrossRailImpl::OutlinePoint;
     const double s = Hand != 0 ? -1 : 1;
@@ -190,7 +191,7 @@ double TCrossRail::GetLength() const
     return GetFirstLength() + GetSecondLength();
 }
 
-double TCrossRail::RouteLength(int32_t route)
+double TCrossRail::RouteLength(int32_t route) const
 {
     if (route < 0)
         route = 0;
@@ -207,7 +208,7 @@ void TCrossRail::WriteDefinition(QString &out) const
     WriteCrossingDefinition(out, QStringLiteral("TCrossRail"), QString());
 }
 
-void TCrossRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TCrossRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     ClearRouteRecord(*this, record);
     if (route < 0)
@@ -219,7 +220,7 @@ void TCrossRail::GetDataAt(int32_t route, TJunctionPoint &record, double distanc
     StraightData(route, record, distance);
 }
 
-int32_t TCrossRail::GetRouteAt(int32_t joint)
+int32_t TCrossRail::GetRouteAt(int32_t joint) const
 {
     if (joint == 0 || joint == 1)
         return 0;
@@ -229,7 +230,7 @@ int32_t TCrossRail::GetRouteAt(int32_t joint)
     return 0;
 }
 
-int32_t TCrossRail::GetDirAtJP(int32_t joint)
+int32_t TCrossRail::GetDirAtJP(int32_t joint) const
 {
     return joint == 1 || joint == 3 ? 1 : 0;
 }
@@ -258,9 +259,9 @@ void TCrossRail::MirrorGeometry(bool vertical, double axis)
     PlaceAt(Reversed(FirstStraight->Joints.at(0)));
 }
 
-void TCrossRail::StraightData(int32_t route, TJunctionPoint &record, double distance)
+void TCrossRail::StraightData(int32_t route, TJunctionPoint &record, double distance) const
 {
-    TStraightRail &straight = route == 0 ? *FirstStraight : *SecondStraight;
+    const TStraightRail &straight = route == 0 ? *FirstStraight : *SecondStraight;
     const double length = straight.Length;
     const int32_t start = 2 * route;
     if (distance >= 0 && distance <= length) {
@@ -275,7 +276,7 @@ void TCrossRail::StraightData(int32_t route, TJunctionPoint &record, double dist
         record.X = std::fabs(distance);
         record.Y = start;
     }
-    record.Owner = this;
+    record.Owner = const_cast<TCrossRail *>(this);
 }
 
 // No route to mark; the straights draw the separators at their own ends.

@@ -52,17 +52,17 @@ public:
     /** True with a counterpart part, or for equal straights without accessories (its own mirror image). */
     bool CanMirror() const override;                                                  // 23
     void Mirror(bool vertical, double axis) override;                                 // 24
-    void GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth) override; // 27
+    void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns L1 + L2, mm. */
     double GetLength() const override;                                                // 32
     /** Returns L1 for route 0 (also for a negative route) and L2 for route 1, mm. */
-    double RouteLength(int32_t route) override;                                       // 33
+    double RouteLength(int32_t route) const override;                                       // 33
     void WriteDefinition(QString &out) const override;                                // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) override;  // 39
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
     /** Returns 0 at joints 0 and 1, 1 at joints 2 and 3. */
-    int32_t GetRouteAt(int32_t joint) override;                                       // 40
+    int32_t GetRouteAt(int32_t joint) const override;                                       // 40
     /** Returns 1 at joints 1 and 3 (route ends), else 0. */
-    int32_t GetDirAtJP(int32_t joint) override;                                       // 41
+    int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
@@ -72,7 +72,7 @@ protected:
     /** Mirrors the straights and turns IL over, placing the piece again (the slip curves with it). */
     virtual void MirrorGeometry(bool vertical, double axis);
     /** Answers GetDataAt for the straight routes 0 and 1 (other routes are the caller's). */
-    void StraightData(int32_t route, TJunctionPoint &record, double distance);
+    void StraightData(int32_t route, TJunctionPoint &record, double distance) const;
     /** The crossing's own drawing steps for the flags. */
     TJunctionDrawPlan CrossingDrawPlan(int32_t drawFlags) const;
     /** Writes the definition line under the class name with the fields after IL. */

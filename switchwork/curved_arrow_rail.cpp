@@ -222,7 +222,7 @@ void TCurvedArrowRail::Mirror(bool vertical, double axis)
     FinishMirror(*this, plan, *Curve2, true);
 }
 
-void TCurvedArrowRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TCurvedArrowRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     TOutlineBranch route1;
     route1.Curved = true;
@@ -240,7 +240,7 @@ void TCurvedArrowRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &poi
                    halfWidth, points);
 }
 
-double TCurvedArrowRail::RouteLength(int32_t route)
+double TCurvedArrowRail::RouteLength(int32_t route) const
 {
     if (route < 0)
         route = ActiveRoute;
@@ -267,7 +267,7 @@ void TCurvedArrowRail::WriteDefinition(QString &out) const
            FloatToStrG(GetExtLength2()) + QStringLiteral("\r\n");
 }
 
-void TCurvedArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TCurvedArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     ClearRouteRecord(*this, record);
     if (route < 0)
@@ -279,7 +279,7 @@ void TCurvedArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double d
     WalkRoute(*this, Route(route), record, distance);
 }
 
-int32_t TCurvedArrowRail::GetRouteAt(int32_t joint)
+int32_t TCurvedArrowRail::GetRouteAt(int32_t joint) const
 {
     if (joint == PointsJoint())
         return ActiveRoute;
@@ -291,7 +291,7 @@ int32_t TCurvedArrowRail::GetRouteAt(int32_t joint)
     return 0;
 }
 
-int32_t TCurvedArrowRail::GetDirAtJP(int32_t joint)
+int32_t TCurvedArrowRail::GetDirAtJP(int32_t joint) const
 {
     if (joint == PointsJoint())
         return 0;

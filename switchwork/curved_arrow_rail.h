@@ -75,15 +75,15 @@ public:
     void ResetStartJoint() override;                                                  // 21
     /** Mirrors the turnout in points-first order; both curves turn the other way. */
     void Mirror(bool vertical, double axis) override;                                 // 24
-    void GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth) override; // 27
+    void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns the length of route 0 (Curve2) or 1 (Curve1); −1 the active route. mm */
-    double RouteLength(int32_t route) override;                                       // 33
+    double RouteLength(int32_t route) const override;                                       // 33
     void WriteDefinition(QString &out) const override;                                // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) override;  // 39
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
     /** Returns the active route at the points end, 1 at E1, 0 at E2. */
-    int32_t GetRouteAt(int32_t joint) override;                                       // 40
+    int32_t GetRouteAt(int32_t joint) const override;                                       // 40
     /** Returns 0 at the points end (routes start there), 1 at the other ends. */
-    int32_t GetDirAtJP(int32_t joint) override;                                       // 41
+    int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;

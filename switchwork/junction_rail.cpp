@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "foundation/plan_view.h"
 #include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/once_reports.h"
@@ -228,26 +229,26 @@ int32_t TJunctionRail<TBase>::GetMemorySize() const
 }
 
 template <class TBase>
-void TJunctionRail<TBase>::Draw(TCanvas &canvas, int32_t drawFlags)
+void TJunctionRail<TBase>::Draw(const TDrawContext &dc) const
 {
-    for (const TJunctionDrawStep &step : DrawPlan(drawFlags)) {
+    for (const TJunctionDrawStep &step : DrawPlan(dc.Flags)) {
+        const TDrawContext pass = dc.WithFlags(step.Flags);
         switch (step.Kind) {
         case TJunctionDrawStep::Part:
-            // The plan names parts of this piece; drawing them is no change to the junction.
-            const_cast<TRail *>(step.Piece)->Draw(canvas, step.Flags);
+            step.Piece->Draw(pass);
             break;
         case TJunctionDrawStep::Accessories:
-            this->TRail::Draw(canvas, step.Flags);
+            this->TRail::Draw(pass);
             break;
         case TJunctionDrawStep::BallastAccessories:
-            this->DrawAccessories(canvas, step.Flags, true);
+            this->DrawAccessories(pass, true);
             break;
         case TJunctionDrawStep::JointMarkers:
             for (const TJunctionPoint &joint : this->Joints)
-                this->DrawJointMarker(canvas, joint, 0);
+                this->DrawJointMarker(pass, joint, 0);
             break;
         case TJunctionDrawStep::AccessoriesOnTop:
-            this->DrawAccessoriesOnTop(canvas, step.Flags);
+            this->DrawAccessoriesOnTop(pass);
             break;
         }
     }
@@ -315,13 +316,13 @@ void TJunctionRail<TBase>::SetAllHeights(double z)
 }
 
 template <class TBase>
-void TJunctionRail<TBase>::GetShapeAt(TPoints &points, double distance, double length, double width)
+void TJunctionRail<TBase>::GetShapeAt(TPoints &points, double distance, double length, double width) const
 {
     points.clear();
 }
 
 template <class TBase>
-double TJunctionRail<TBase>::HeightAt(double distance)
+double TJunctionRail<TBase>::HeightAt(double distance) const
 {
     return this->Joints.empty() ? 0 : this->Joints[0].Z;
 }

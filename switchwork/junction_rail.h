@@ -13,8 +13,8 @@
 #include "track/rail.h"
 #include "track/side_rail.h"
 
-class TCanvas;
 struct TBuild3DContext;
+struct TDrawContext;
 
 /** One section of a route, in the order of travel. */
 struct TRouteSection {
@@ -109,8 +109,8 @@ public:
     void SetPropFlags(uint16_t flags) override;                                       // 7
     void SetProfileGauge(double value) override;                                      // 8
     int32_t GetMemorySize() const override;                                           // 12
-    /** Draws the steps of DrawPlan. */
-    void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
+    /** Draws the steps of DrawPlan for the context's flags, each with its own flags. */
+    void Draw(const TDrawContext &dc) const override;                                 // 14
     /** Builds a group holding the sub-rails (each with its route mark and the junction as TagObject),
      *  the supports at the joints when asked and the accessories; returns the group. The owner tag is
      *  not used: the sub-rails carry their own route numbers. */
@@ -124,9 +124,9 @@ public:
     double GetLength() const override;                                                // 32
     void SetAllHeights(double z) override;                                            // 36
     /** A junction has no footprint of its own for the terrain: the points stay empty. */
-    void GetShapeAt(TPoints &points, double distance, double length, double width) override; // 37
+    void GetShapeAt(TPoints &points, double distance, double length, double width) const override; // 37
     /** A junction is level: the height of joint 0 everywhere. */
-    double HeightAt(double distance) override;                                        // 38
+    double HeightAt(double distance) const override;                                        // 38
 
     /** Returns the present sub-rails in the order the operations reach them. */
     virtual std::vector<TRail *> SubRails() const = 0;

@@ -217,7 +217,7 @@ void TStraightArrowRail::Mirror(bool vertical, double axis)
     FinishMirror(*this, plan, *MainStraight, true);
 }
 
-void TStraightArrowRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TStraightArrowRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     TOutlineBranch straight;
     straight.Length = GetStraightLength();
@@ -231,7 +231,7 @@ void TStraightArrowRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &p
                    toScreen, halfWidth, points);
 }
 
-double TStraightArrowRail::RouteLength(int32_t route)
+double TStraightArrowRail::RouteLength(int32_t route) const
 {
     if (route < 0)
         route = ActiveRoute;
@@ -258,7 +258,7 @@ void TStraightArrowRail::WriteDefinition(QString &out) const
            QStringLiteral("\r\n");
 }
 
-void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     ClearRouteRecord(*this, record);
     if (route < 0)
@@ -270,7 +270,7 @@ void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double
     WalkRoute(*this, Route(route), record, distance);
 }
 
-int32_t TStraightArrowRail::GetRouteAt(int32_t joint)
+int32_t TStraightArrowRail::GetRouteAt(int32_t joint) const
 {
     if (joint == PointsJoint())
         return ActiveRoute;
@@ -282,7 +282,7 @@ int32_t TStraightArrowRail::GetRouteAt(int32_t joint)
     return 0;
 }
 
-int32_t TStraightArrowRail::GetDirAtJP(int32_t joint)
+int32_t TStraightArrowRail::GetDirAtJP(int32_t joint) const
 {
     if (joint == PointsJoint())
         return 0;

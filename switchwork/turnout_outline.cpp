@@ -19,7 +19,7 @@ struct TSides {
 
 // A straight's outline runs right side forward, then left side back; a curve's inner side forward, then
 // its outer side back, and its inner side is on the right for hand 0.
-TSides SidesOf(TRail &piece, bool rightFirst, bool toScreen, double halfWidth)
+TSides SidesOf(const TRail &piece, bool rightFirst, const TPlanView *toScreen, double halfWidth)
 {
     TPoints outline;
     piece.GetOutline(toScreen, -1, outline, halfWidth);
@@ -46,7 +46,7 @@ double RightTurn(const TOutlineBranch &b)
 }
 
 // Lays the branch from the points and gives its two sides, extension included.
-TSides BranchSides(const TRailMetrics &m, const TJunctionPoint &points, const TOutlineBranch &b, bool toScreen,
+TSides BranchSides(const TRailMetrics &m, const TJunctionPoint &points, const TOutlineBranch &b, const TPlanView *toScreen,
                    double halfWidth)
 {
     TSides sides;
@@ -72,7 +72,7 @@ TSides BranchSides(const TRailMetrics &m, const TJunctionPoint &points, const TO
 } // namespace TurnoutOutlineImpl
 
 void TurnoutOutline(const TRailMetrics &metrics, const TJunctionPoint &start, double leadLength,
-                    const TOutlineBranch &a, const TOutlineBranch &b, bool toScreen, double halfWidth,
+                    const TOutlineBranch &a, const TOutlineBranch &b, const TPlanView *toScreen, double halfWidth,
                     TPoints &points)
 {
     using namespace TurnoutOutlineImpl;

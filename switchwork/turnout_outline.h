@@ -6,6 +6,7 @@
 #include "platform/types.h"
 #include "foundation/junction_point.h"
 
+struct TPlanView;
 struct TRailMetrics;
 
 /** One way out of a turnout's points: a straight or a curve, then a straight (ExtLength 0: none). */
@@ -22,9 +23,9 @@ struct TOutlineBranch {
  * Gives the outline of a turnout laid from `start` (the placement record at the lead's outer end, or
  * at the points without a lead): along the outer side of the branch that turns most to the right,
  * across the far ends of both branches, back along the outer side of the other branch, and round the
- * lead's outer end. Points are screen pixels with `toScreen`, else plan mm rounded.
+ * lead's outer end. Points are pixels of the view `toScreen` points to, or with none plan mm rounded.
  * @param halfWidth mm
  */
 void TurnoutOutline(const TRailMetrics &metrics, const TJunctionPoint &start, double leadLength,
-                    const TOutlineBranch &a, const TOutlineBranch &b, bool toScreen, double halfWidth,
+                    const TOutlineBranch &a, const TOutlineBranch &b, const TPlanView *toScreen, double halfWidth,
                     TPoints &points);
