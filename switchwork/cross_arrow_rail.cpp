@@ -132,7 +132,8 @@ void TCrossArrowRail::PlaceAt(const TJunctionPoint &joint)
 }
 
 // Joints 1 and 2 bring the other side of the first straight to joint 0, so the slips change sides;
-// joint 3 turns the piece end for end and each slip keeps its route. The curves are laid anew.
+// joint 3 turns the piece end for end and each slip keeps its route; joints 2 and 3 exchange the
+// straights' routes. The curves are laid anew.
 void TCrossArrowRail::ChangeStartJoint(int32_t index)
 {
     if (index < 1 || index > 3)
@@ -140,6 +141,14 @@ void TCrossArrowRail::ChangeStartJoint(int32_t index)
     TCrossRail::ChangeStartJoint(index);
     if (index == 1 || index == 2)
         std::swap(HasSlip1, HasSlip2);
+    // The points stay set as they were: the routes are numbered by the joints, so the active route
+    // takes the number its track has now.
+    const bool straightsExchanged = index == 2 || index == 3;
+    const bool slipsExchanged = index == 1 || index == 2;
+    if (straightsExchanged && ActiveRoute < 2)
+        ActiveRoute ^= 1;
+    else if (slipsExchanged && ActiveRoute >= 2)
+        ActiveRoute = ActiveRoute == 2 ? 3 : 2;
     SlipCurve1.reset();
     SlipCurve2.reset();
     if (HasSlip1)

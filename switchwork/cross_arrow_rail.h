@@ -44,7 +44,8 @@ public:
     void SetRoute(int32_t route) override;                                            // 11
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
-    /** The crossing's change; the slip curves are built again on their new sides. */
+    /** The crossing's change; the slip curves are built again on their new sides and the active route
+     *  keeps the track it was set to. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns the length of a route; a negative route is the active one. mm */

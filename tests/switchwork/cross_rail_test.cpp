@@ -411,6 +411,15 @@ bool SameCurve(const std::pair<TCoord, TCoord> &a, const std::pair<TCoord, TCoor
            (Distance(a.first, b.second) < 1e-6 && Distance(a.second, b.first) < 1e-6);
 }
 
+// Where the active route starts and ends.
+std::pair<TCoord, TCoord> ActiveRouteEnds(const TCrossArrowRail &x)
+{
+    TJunctionPoint a, b;
+    x.GetDataAt(-1, a, 0);
+    x.GetDataAt(-1, b, x.RouteLength(-1));
+    return {At(a), At(b)};
+}
+
 TEST_F(CrossRailTest, StartJointChangesMoveTheSlipsWithTheirCurvesInPlace)
 {
     const TCross crosses[] = {{200, 200, 30, 0}, {240, 200, 30, 1}, {200, 240, 25, 0}};
@@ -422,6 +431,16 @@ TEST_F(CrossRailTest, StartJointChangesMoveTheSlipsWithTheirCurvesInPlace)
                 LinkEveryJoint(*x);
                 const auto before = LinksByPlace(*x);
                 const auto curves = SlipEnds(*x);
+                // The points stay set to the same track: the active route's ends are the same ends.
+                for (int32_t route = 0; route < 4; ++route) {
+                    if (!x->HasRoute(route))
+                        continue;
+                    auto y = Slip(J(0, 0, 40), c, slip1, slip2);
+                    y->SetRoute(route);
+                    const auto activeEnds = ActiveRouteEnds(*y);
+                    y->ChangeStartJoint(joint);
+                    EXPECT_TRUE(SameCurve(ActiveRouteEnds(*y), activeEnds)) << "route " << route << " became " << y->ActiveRoute;
+                }
                 x->ChangeStartJoint(joint);
                 ExpectSameEndsAndNeighbours(*x, before);
                 const auto after = SlipEnds(*x);
