@@ -5,6 +5,10 @@
 #include <numbers>
 
 #include "platform/paths.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
 #include "track/ramp_rail.h"
@@ -147,6 +151,46 @@ TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
     ASSERT_EQ(Observer.Layers.size(), 3u);
     EXPECT_EQ(Observer.Active, 2);
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 0.75f);
+
+    ExpectSavedAsFixture(fixture);
+}
+
+// Every junction class in both hands, with active routes (written while trains run), heights, gap
+// codes, layers, colours and accessories; turnouts and crossings are read in their normal form.
+TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
+{
+    TrainMode = 1;
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_switchwork_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->RailCount(), 10);
+    const auto &right = dynamic_cast<const TStraightArrowRail &>(Plan->ReadRail(0));
+    EXPECT_EQ(right.ActiveRoute, 1);
+    EXPECT_EQ(right.GetLeadLength(), 30);
+    EXPECT_EQ(right.Joints[2].Z, 10);
+    ASSERT_EQ(right.AccessoryGroupCount(), 1);
+    EXPECT_EQ(right.Accessories[0][0].Flip, 1);
+    EXPECT_EQ(right.MirrorName, QStringLiteral("W15 L"));
+    const auto &left = dynamic_cast<const TStraightArrowRail &>(Plan->ReadRail(1));
+    EXPECT_EQ(left.GetCurveDirection(), 1);
+    EXPECT_EQ(left.Layer, 1);
+    const auto &curved = dynamic_cast<const TCurvedArrowRail &>(Plan->ReadRail(2));
+    EXPECT_EQ(curved.ActiveRoute, 1);
+    EXPECT_EQ(curved.Color, 0x00A0FF);
+    EXPECT_EQ(curved.GetExtLength2(), 15);
+    EXPECT_EQ(dynamic_cast<const TCurvedArrowRail &>(Plan->ReadRail(5)).Dir2, 1);
+    const auto &crossing = dynamic_cast<const TCrossRail &>(Plan->ReadRail(7));
+    EXPECT_EQ(crossing.Hand, 1);
+    EXPECT_EQ(crossing.Joints[3].Structure, 2);
+    EXPECT_EQ(crossing.ActiveRoute, -1);
+    const auto &single = dynamic_cast<const TCrossArrowRail &>(Plan->ReadRail(8));
+    EXPECT_EQ(single.ActiveRoute, 3);
+    EXPECT_EQ(single.SlipCurve1, nullptr);
+    const auto &twice = dynamic_cast<const TCrossArrowRail &>(Plan->ReadRail(9));
+    EXPECT_EQ(twice.ActiveRoute, 2);
+    EXPECT_EQ(twice.Joints[1].GapCode, 3);
 
     ExpectSavedAsFixture(fixture);
 }
