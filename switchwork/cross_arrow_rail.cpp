@@ -157,12 +157,18 @@ void TCrossArrowRail::ChangeStartJoint(int32_t index)
         SlipCurve2 = MakeSlipCurve(1);
 }
 
+// Both corners of every end, in the order 0, 2, 1, 3 round the piece: the obtuse angles, where the
+// slip curves lie, are closed straight across from end to end.
 void TCrossArrowRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     using CrossArrowRailImpl::CornerPoint;
     const double h = halfWidth * (Hand != 0 ? -1 : 1);
-    points = {CornerPoint(PointBeside(Joints.at(0), -h), toScreen), CornerPoint(PointBeside(Joints.at(2), h), toScreen),
-              CornerPoint(PointBeside(Joints.at(1), -h), toScreen), CornerPoint(PointBeside(Joints.at(3), h), toScreen)};
+    points.clear();
+    for (int32_t joint : {0, 2, 1, 3}) {
+        const TJunctionPoint &j = Joints.at(size_t(joint));
+        points.push_back(CornerPoint(PointBeside(j, -h), toScreen));
+        points.push_back(CornerPoint(PointBeside(j, h), toScreen));
+    }
 }
 
 double TCrossArrowRail::RouteLength(int32_t route) const

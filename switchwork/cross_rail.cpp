@@ -173,17 +173,23 @@ void TCrossRail::Mirror(bool vertical, double axis)
     FinishMirror(*this, plan, *FirstStraight, !MirrorName.isEmpty() && !MirrorPartNumber.isEmpty());
 }
 
-// The six corners: the two ends of each straight on the side away from the acute angle, and the
-// crossing point beside both sides of the first straight.
+// Round the four arms: both corners of each end, straight across each acute angle from end to end,
+// and into each obtuse angle as far as the crossing point beside the first straight. Both corners of
+// an end are taken so that the longer straight of a crossing with unequal straights lies inside too.
 void TCrossRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     using CrossRailImpl::OutlinePoint;
     const double s = Hand != 0 ? -1 : 1;
     const double h = halfWidth * s;
     const TJunctionPoint m = CrossingPoint();
-    points = {OutlinePoint(PointBeside(Joints.at(0), -h), toScreen), OutlinePoint(PointBeside(Joints.at(2), h), toScreen),
-              OutlinePoint(PointBeside(m, -h), toScreen),             OutlinePoint(PointBeside(Joints.at(1), -h), toScreen),
-              OutlinePoint(PointBeside(Joints.at(3), h), toScreen),   OutlinePoint(PointBeside(m, h), toScreen)};
+    const TCoord corners[] = {PointBeside(Joints.at(0), -h), PointBeside(Joints.at(0), h),
+                              PointBeside(Joints.at(2), -h), PointBeside(Joints.at(2), h),
+                              PointBeside(m, -h),            PointBeside(Joints.at(1), -h),
+                              PointBeside(Joints.at(1), h),  PointBeside(Joints.at(3), -h),
+                              PointBeside(Joints.at(3), h),  PointBeside(m, h)};
+    points.clear();
+    for (const TCoord &c : corners)
+        points.push_back(OutlinePoint(c, toScreen));
 }
 
 double TCrossRail::GetLength() const
