@@ -243,14 +243,20 @@ std::vector<TRail *> TCrossArrowRail::SubRails() const
     return parts;
 }
 
-// The crossing's accessories first, then colour fills, the slip curves' bed, fill and sleepers, the
-// straights' rails with their route marks, the slip curves' rails, and the label over everything. A
-// double slip on equal straights leaves the sleepers to its slip curves.
+// The straights' bed, the crossing's accessories, then colour fills, the slip curves' bed, fill and
+// sleepers, the straights' rails with their route marks, the slip curves' rails, and the label over
+// everything. A double slip on equal straights leaves the sleepers to its slip curves. The straights
+// draw their bed first and alone: no later pass of theirs draws one, and the slip curves' beds cover
+// only the arms beside a slip.
 TJunctionDrawPlan TCrossArrowRail::DrawPlan(int32_t f) const
 {
     using namespace TDrawFlag;
     TJunctionDrawPlan plan;
     auto append = [&plan](const TJunctionDrawPlan &steps) { plan.insert(plan.end(), steps.begin(), steps.end()); };
+    const int32_t bed = PassFlags(f, NoRails | NoJoints | NoLabel | NoOutline | NoStartTick | NoAccessories,
+                                  ColorFill | Sleepers);
+    plan.push_back({TJunctionDrawStep::Part, SecondStraight.get(), bed});
+    plan.push_back({TJunctionDrawStep::Part, FirstStraight.get(), bed});
     if (!(f & NoAccessories))
         append(CrossingDrawPlan(NoRails | NoBed | NoJoints | NoLabel | NoOutline | NoStartTick));
     if (f & ColorFill)

@@ -186,7 +186,10 @@ TEST_F(JunctionDrawPlan, SlipCrossingDrawsTheCrossingAroundItsSlipCurves)
         std::vector<const char *> slips{"Slip1"};
         if (c.Slip2)
             slips.push_back("Slip2");
-        TSteps expected = CrossingSteps(0xCF);
+        // The straights' bed comes first (it is not among the Part's steps: see the class).
+        TSteps expected{"Second " + Hex((f | 0x1CD) & ~0x810), "First " + Hex((f | 0x1CD) & ~0x810)};
+        const TSteps accessories = CrossingSteps(0xCF);
+        expected.insert(expected.end(), accessories.begin(), accessories.end());
         if (f & 0x800) {
             const TSteps fill = CrossingSteps((f | 0x18F) & ~0x10);
             expected.insert(expected.end(), fill.begin(), fill.end());
