@@ -10,7 +10,6 @@
 #include "layout/library_collections.h"
 #include "layout/piece_definitions.h"
 #include "layout/piece_records.h"
-#include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 #include "switchwork/cross_arrow_rail.h"
@@ -18,6 +17,7 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
+#include "track/rail_file_lines.h"
 
 namespace JunctionDefinitionTest {
 
@@ -28,12 +28,10 @@ protected:
     void SetUp() override
     {
         TJunctionFixture::SetUp();
-        ResetPlanFileState();
         FreeLibraryFileCache();
     }
     void TearDown() override
     {
-        ResetPlanFileState();
         FreeLibraryFileCache();
         TJunctionFixture::TearDown();
     }
@@ -44,6 +42,7 @@ protected:
         TPlanReadOptions options;
         options.Mode = TPlanReadMode::Library;
         options.LibraryMetrics = H0();
+        options.TrainRunningMode = true; // active routes are read only while trains run
         TPlanReadTarget target;
         const TPlanReadResult result = ReadPlanLines(text.split(QStringLiteral("\r\n")), options, target);
         EXPECT_TRUE(result.Ok) << result.Error.toStdString();
@@ -55,7 +54,6 @@ using TMaker = std::function<std::unique_ptr<TRail>()>;
 
 TEST_F(JunctionDefinition, EveryClassInBothHandsRoundTripsThroughThePlanReader)
 {
-    TrainMode = 1; // active routes are written and read only while trains run
     struct Case {
         const char *Name;
         TMaker Make;
@@ -100,13 +98,14 @@ TEST_F(JunctionDefinition, EveryClassInBothHandsRoundTripsThroughThePlanReader)
             piece->SetAllHeights(14.5);
             const TJunctionPoints before = piece->Joints;
             PlaceFromStartJoint(*piece);
-            const QString text = WritePieceRecord(*piece, true, true);
+            TPlanWriteState state;
+            const QString text = WritePieceRecord(*piece, true, true, state);
             EXPECT_EQ(text.count(QStringLiteral("AR|")), c.Route > 0 ? 1 : 0);
             auto read = Read(text);
             ASSERT_EQ(read.size(), 1u);
             TRail &back = *read[0];
             EXPECT_EQ(typeid(back), typeid(*piece));
-            EXPECT_EQ(WritePieceRecord(back, true, true), text);
+            EXPECT_EQ(WritePieceRecord(back, true, true, state), text);
             EXPECT_EQ(back.StartJoint, 0);
             EXPECT_EQ(back.ActiveRoute, piece->ActiveRoute);
             EXPECT_EQ(back.ActiveRoute, c.Route < 0 ? -1 : c.Route) << "the points are written as they were set";
