@@ -186,7 +186,7 @@ TEST_F(JunctionDrawPlan, SlipCrossingDrawsTheCrossingAroundItsSlipCurves)
         std::vector<const char *> slips{"Slip1"};
         if (c.Slip2)
             slips.push_back("Slip2");
-        // The straights' bed comes first (it is not among the Part's steps: see the class).
+        // The straights' bed comes first, on its own.
         TSteps expected{"Second " + Hex((f | 0x1CD) & ~0x810), "First " + Hex((f | 0x1CD) & ~0x810)};
         const TSteps accessories = CrossingSteps(0xCF);
         expected.insert(expected.end(), accessories.begin(), accessories.end());
