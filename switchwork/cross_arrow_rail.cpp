@@ -233,6 +233,14 @@ int32_t TCrossArrowRail::GetDirAtJP(int32_t joint) const
     return ActiveRoute == 3 && (joint == 1 || joint == 2) ? 1 - d : d;
 }
 
+bool TCrossArrowRail::SameAs(const TRail &other) const
+{
+    if (!TCrossRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TCrossArrowRail &>(other);
+    return HasSlip1 == o.HasSlip1 && HasSlip2 == o.HasSlip2;
+}
+
 std::vector<TRail *> TCrossArrowRail::SubRails() const
 {
     std::vector<TRail *> parts{FirstStraight.get(), SecondStraight.get()};

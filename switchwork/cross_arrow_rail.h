@@ -57,6 +57,7 @@ public:
     /** Returns whether a train entering at the joint runs backwards along GetRouteAt's route. */
     int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
+    bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;

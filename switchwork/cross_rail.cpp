@@ -241,6 +241,12 @@ int32_t TCrossRail::GetDirAtJP(int32_t joint) const
     return joint == 1 || joint == 3 ? 1 : 0;
 }
 
+bool TCrossRail::SameAs(const TRail &other) const
+{
+    return TJunctionRail<TSideRail>::SameAs(other) &&
+           SameDirection(CrossAngle, static_cast<const TCrossRail &>(other).CrossAngle);
+}
+
 std::vector<TRail *> TCrossRail::SubRails() const
 {
     return {FirstStraight.get(), SecondStraight.get()};

@@ -64,6 +64,7 @@ public:
     /** Returns 1 at joints 1 and 3 (route ends), else 0. */
     int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
+    bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;

@@ -300,6 +300,14 @@ int32_t TCurvedArrowRail::GetDirAtJP(int32_t joint) const
 
 // ---- parts ----------------------------------------------------------------------------------
 
+bool TCurvedArrowRail::SameAs(const TRail &other) const
+{
+    if (!TJunctionRail<TRail>::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TCurvedArrowRail &>(other);
+    return Anchor == o.Anchor && Dir1 == o.Dir1 && Dir2 == o.Dir2;
+}
+
 std::vector<TRail *> TCurvedArrowRail::SubRails() const
 {
     std::vector<TRail *> parts{Curve1.get(), Curve2.get()};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/plan_view.h"
@@ -9,6 +10,8 @@
 #include "foundation/geometry.h"
 #include "foundation/once_reports.h"
 #include "track/accessory_3d.h"
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
 #include "track/flex_rail.h"
 #include "track/library_piece_source.h"
 #include "track/supports_3d.h"
@@ -325,6 +328,46 @@ template <class TBase>
 double TJunctionRail<TBase>::HeightAt(double distance) const
 {
     return this->Joints.empty() ? 0 : this->Joints[0].Z;
+}
+
+template <class TBase>
+bool TJunctionRail<TBase>::SameAs(const TRail &other) const
+{
+    if (!TBase::SameAs(other))
+        return false;
+    const std::vector<TRail *> mine = SubRails();
+    const std::vector<TRail *> theirs = static_cast<const TJunctionRail &>(other).SubRails();
+    if (mine.size() != theirs.size())
+        return false;
+    for (size_t i = 0; i < mine.size(); ++i)
+        if (!SamePart(*mine[i], *theirs[i]))
+            return false;
+    return true;
+}
+
+// A sub-rail reversed by a start-joint change lies where one laid from its other end lies, with the
+// other start joint; placing again gives its joints the junction's bytes. Neither is the junction's
+// state, so only the class, the shape, the place and what is passed on to it count.
+template <class TBase>
+bool TJunctionRail<TBase>::SamePart(const TRail &a, const TRail &b)
+{
+    if (typeid(a) != typeid(b) || a.Name != b.Name || a.PartNumber != b.PartNumber || a.Color != b.Color ||
+        a.PropFlags != b.PropFlags || !(a.Metrics == b.Metrics) || a.Joints.size() != b.Joints.size())
+        return false;
+    for (size_t i = 0; i < a.Joints.size(); ++i) {
+        const TJunctionPoint &p = a.Joints[i];
+        const TJunctionPoint &q = b.Joints[i];
+        if (!TRail::SameMeasure(p.X, q.X) || !TRail::SameMeasure(p.Y, q.Y) || !TRail::SameMeasure(p.Z, q.Z) ||
+            !TRail::SameDirection(p.Direction, q.Direction))
+            return false;
+    }
+    if (const auto *s = dynamic_cast<const TStraightRail *>(&a))
+        return TRail::SameMeasure(s->Length, static_cast<const TStraightRail &>(b).Length);
+    if (const auto *c = dynamic_cast<const TCurvedRail *>(&a)) {
+        const auto &d = static_cast<const TCurvedRail &>(b);
+        return TRail::SameMeasure(c->Radius, d.Radius) && TRail::SameDirection(c->Angle, d.Angle) && c->Hand == d.Hand;
+    }
+    return true;
 }
 
 template <class TBase>

@@ -126,7 +126,10 @@ public:
     /** A junction has no footprint of its own for the terrain: the points stay empty. */
     void GetShapeAt(TPoints &points, double distance, double length, double width) const override; // 37
     /** A junction is level: the height of joint 0 everywhere. */
-    double HeightAt(double distance) const override;                                        // 38
+    double HeightAt(double distance) const override;                                  // 38
+    /** Compares as TRail does, and the sub-rails by what they are and where they lie; a sub-rail's
+     *  start joint and joint bytes follow from the junction and are not compared. */
+    bool SameAs(const TRail &other) const override;
 
     /** Returns the present sub-rails in the order the operations reach them. */
     virtual std::vector<TRail *> SubRails() const = 0;
@@ -136,6 +139,8 @@ public:
     virtual std::vector<TPart3D> Parts3D() const = 0;
 
 protected:
+    /** Returns whether two sub-rails are the same plain piece in the same place. */
+    static bool SamePart(const TRail &a, const TRail &b);
     /** Returns the accessory groups the sub-rails build with (roadbed profiles, sleeper colours);
      *  none by default. */
     virtual TAccessories AccessoriesForParts() const { return {}; }

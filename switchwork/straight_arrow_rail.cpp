@@ -291,6 +291,11 @@ int32_t TStraightArrowRail::GetDirAtJP(int32_t joint) const
 
 // ---- parts ----------------------------------------------------------------------------------
 
+bool TStraightArrowRail::SameAs(const TRail &other) const
+{
+    return TJunctionRail<TRail>::SameAs(other) && Anchor == static_cast<const TStraightArrowRail &>(other).Anchor;
+}
+
 std::vector<TRail *> TStraightArrowRail::SubRails() const
 {
     std::vector<TRail *> parts{MainStraight.get(), Curve.get()};

@@ -83,6 +83,7 @@ public:
     /** Returns 0 at the points end (routes start there), 1 at the other ends. */
     int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
+    bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;
