@@ -11,6 +11,9 @@
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "platform/painter_canvas.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/straight_rail.h"
@@ -111,6 +114,20 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
             y = curve->Radius / 2.75;
         else
             y += std::abs(RoundInt(direction * 0.125) / zoom);
+    }
+    // Junctions are moved up or down so that their diverging tracks stay in the picture.
+    if (const auto *turnout = dynamic_cast<const TStraightArrowRail *>(&piece))
+        y = turnout->GetCurveDirection() == 1 ? RoundInt(y * 1.2) : RoundInt(y / 1.8);
+    if (const auto *curved = dynamic_cast<const TCurvedArrowRail *>(&piece); curved && curved->Dir1 == curved->Dir2)
+        y = curved->Dir1 == 1 ? RoundInt(y * 1.4) : RoundInt(y / 2);
+    if (const auto *crossing = dynamic_cast<const TCrossRail *>(&piece)) {
+        if (crossing->Hand != 0) {
+            y = RoundInt(y / 1.7);
+            direction += crossing->CrossAngle / 2;
+        } else {
+            y = RoundInt(y * 1.3);
+            direction -= crossing->CrossAngle / 2;
+        }
     }
     // A flexible part without sections is shown as one straight of its length; one that has its
     // sections (a ramp) already has its shape.

@@ -5,6 +5,8 @@
 
 #include "foundation/message_box.h"
 #include "layout/library_model.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -86,8 +88,12 @@ QString FlipSection(const TLibraryParts &parts)
             continue;
         }
         // A part that is its own counterpart passes; the turnouts that turn one way only cannot be.
-        if (part->MirrorName == part->Name && part->MirrorPartNumber == part->PartNumber)
+        if (part->MirrorName == part->Name && part->MirrorPartNumber == part->PartNumber) {
+            const auto *curved = dynamic_cast<const TCurvedArrowRail *>(part.get());
+            if (Is<TStraightArrowRail>(*part) || (curved && curved->Dir1 == curved->Dir2))
+                listed += ListedLine(*part, QStringLiteral(") - Flip self target"));
             continue;
+        }
         bool found = false;
         for (const std::unique_ptr<TRail> &other : parts)
             if (typeid(*other) == typeid(*part) && other->Name == part->MirrorName &&

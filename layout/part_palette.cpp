@@ -9,6 +9,10 @@
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
 #include "platform/painter_canvas.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
 #include "track/flex_rail.h"
@@ -49,6 +53,32 @@ QString ClassHint(const TRail &part, bool path)
         hint = QStringLiteral("L: ") + length(straight->Length);
     if (const auto *curve = dynamic_cast<const TCurvedRail *>(&part))
         hint = QStringLiteral("R: ") + length(curve->Radius) + QStringLiteral(" / ") + PaletteAngleText(curve->Angle);
+    const auto side = [](bool left) { return left ? QStringLiteral(" (left)") : QStringLiteral(" (right)"); };
+    const auto arc = [&](const char *label, double radius, double angle) {
+        return QString::fromLatin1(label) + length(radius) + QStringLiteral(" / ") + PaletteAngleText(angle);
+    };
+    if (const auto *turnout = dynamic_cast<const TStraightArrowRail *>(&part))
+        hint = QStringLiteral("L: ") + length(turnout->GetStraightLength() + turnout->GetLeadLength()) +
+               QStringLiteral(" / ") + PaletteAngleText(turnout->GetCurveAngle()) + side(turnout->GetCurveDirection() == 1);
+    if (const auto *curved = dynamic_cast<const TCurvedArrowRail *>(&part)) {
+        if (curved->Dir1 == curved->Dir2)
+            hint = arc("Rin: ", curved->GetRadius1(), curved->GetAngle1()) + QLatin1Char('\n') +
+                   arc("Rout: ", curved->GetRadius2(), curved->GetAngle2()) + side(curved->Dir1 == 1);
+        else
+            hint = arc("R1: ", curved->GetRadius1(), curved->GetAngle1()) + QLatin1Char('\n') +
+                   arc("R2: ", curved->GetRadius2(), curved->GetAngle2());
+    }
+    if (const auto *crossing = dynamic_cast<const TCrossRail *>(&part)) {
+        if (crossing->GetFirstLength() != crossing->GetSecondLength())
+            hint = QStringLiteral("Lm: ") + length(crossing->GetFirstLength()) + QStringLiteral(" / ") +
+                   QStringLiteral("Lc: ") + length(crossing->GetSecondLength()) + QStringLiteral(" / ") +
+                   PaletteAngleText(crossing->CrossAngle);
+        else
+            hint = QStringLiteral("L: ") + length(crossing->GetFirstLength()) + QStringLiteral(" / ") +
+                   PaletteAngleText(crossing->CrossAngle);
+    }
+    if (dynamic_cast<const TCrossArrowRail *>(&part))
+        hint += QStringLiteral(" (switch)");
     if (const auto *flex = dynamic_cast<const TFlexRail *>(&part))
         hint = QStringLiteral("Lmax: ") + length(flex->PieceLength) + QStringLiteral(" / ") + QStringLiteral("Rmin: ") +
                length(flex->MinRadiusLimit);

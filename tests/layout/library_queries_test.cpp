@@ -2,6 +2,7 @@
 #include "layout/library_queries.h"
 
 #include "tests/layout/library_fixture.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
 #include "track/ramp_rail.h"
@@ -132,4 +133,20 @@ TEST_F(TLibraryQueriesTest, ReadinessReport)
     parts.push_back(std::move(right));
     text = LibraryRunningReadinessText(QStringLiteral("Test track"), parts, allOk);
     EXPECT_TRUE(text.contains(QStringLiteral("Flip: OK\n")));
+}
+
+TEST_F(TLibraryQueriesTest, AOneWayTurnoutCannotBeItsOwnMirrorImage)
+{
+    const TJunctionPoint at;
+    TLibraryParts parts;
+    auto turnout = std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QStringLiteral("5"), QueryMetrics(), at, 2,
+                                                        188.3, 437.5, 15, 0, 0, 1, false);
+    turnout->SetMirrorName(QStringLiteral("W"));
+    turnout->SetMirrorPartNumber(QStringLiteral("5"));
+    parts.push_back(std::move(turnout));
+    bool allOk = true;
+    const QString text = LibraryRunningReadinessText(QString(), parts, allOk);
+    EXPECT_FALSE(allOk);
+    EXPECT_TRUE(text.contains(QStringLiteral("Flip: NOT ready\n  TStraightArrowRail: W (#5) - Flip self target\n")))
+        << text.toStdString();
 }

@@ -3,6 +3,10 @@
 
 #include "layout/library_favourites.h"
 #include "tests/layout/library_fixture.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/straight_path.h"
@@ -166,4 +170,48 @@ TEST_F(TPartPaletteTest, HiddenPartsAndUsedMarks)
 
     ClearUsedPartMarks(Model);
     EXPECT_TRUE(Model.UsedParts.isEmpty());
+}
+
+TEST_F(TPartPaletteTest, JunctionHintTexts)
+{
+    const TJunctionPoint at;
+    struct Case {
+        const char *What;
+        std::function<std::unique_ptr<TRail>()> Make;
+        QString Hint;
+    };
+    const Case cases[] = {
+        {"left turnout", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TStraightArrowRail>("W", "", PaletteMetrics(), at, 2, 188.3, 437.5, 15, 10, 0, 1, false);
+         },
+         QStringLiteral("L: 198.3 mm / 15° (left)")},
+        {"right turnout", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TStraightArrowRail>("W", "", PaletteMetrics(), at, 2, 188.3, 437.5, 15, 0, 0, 0, false);
+         },
+         QStringLiteral("L: 188.3 mm / 15° (right)")},
+        {"curved turnout", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TCurvedArrowRail>("B", "", PaletteMetrics(), at, 2, 0, 360, 421.88, 30, 30, 0, 0, 1, 1, false);
+         },
+         QStringLiteral("Rin: 360 mm / 30°\nRout: 421.88 mm / 30° (left)")},
+        {"symmetric turnout: no side", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TCurvedArrowRail>("Y", "", PaletteMetrics(), at, 2, 0, 500, 500, 12, 12, 0, 0, 0, 1, false);
+         },
+         QStringLiteral("R1: 500 mm / 12°\nR2: 500 mm / 12°")},
+        {"crossing", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TCrossRail>("K", "", PaletteMetrics(), at, 188.3, 188.3, 15, 0, false);
+         },
+         QStringLiteral("L: 188.3 mm / 15°")},
+        {"crossing of two lengths", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TCrossRail>("K", "", PaletteMetrics(), at, 230, 188.3, 15, 0, false);
+         },
+         QStringLiteral("Lm: 230 mm / Lc: 188.3 mm / 15°")},
+        {"slip", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TCrossArrowRail>("D", "", PaletteMetrics(), at, 188.3, 188.3, 15, 0, 1, 1, false);
+         },
+         QStringLiteral("L: 188.3 mm / 15° (switch)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(PartHintText(*c.Make(), false), c.Hint);
+    }
 }
