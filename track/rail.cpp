@@ -545,12 +545,10 @@ void TRail::CopyInto(TRail *target) const
         j.Neighbour = Joints[size_t(i)].Neighbour == this ? target : nullptr;
         target->SetJoint(i, j);
     }
+    // Whole groups: the copy shares their records until one side changes them.
     for (const TRailAccessories &group : Accessories) {
-        if (group.empty())
-            continue;
-        target->AddAccessoryGroup(group[0], false);
-        if (group.size() > 1)
-            target->InsertAccessoryRows(group, 1, target->AccessoryGroupCount() - 1);
+        if (!group.empty())
+            target->Accessories.push_back(group);
     }
     target->SetAccessories3D(Accessories3D);
     target->SetStartJoint(StartJoint);
