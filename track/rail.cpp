@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "foundation/check.h"
 #include "foundation/geometry.h"
@@ -70,13 +71,18 @@ void TRail::SetHeights(const THeights &heights)
     }
 }
 
+// Groups already in the wanted state are only read, so that copies sharing them keep sharing.
 void TRail::SetSelected(bool value)
 {
     Selected = value;
+    const uint8_t selected = value ? 1 : 0;
     for (TRailAccessories &group : Accessories) {
         if (group.empty())
             continue;
-        group[0].Selected = value ? 1 : 0;
+        const TRailAccessory &first = std::as_const(group)[0];
+        if (first.Selected == selected && (value || first.Picked == 0))
+            continue;
+        group[0].Selected = selected;
         if (!value)
             group[0].Picked = 0;
     }
