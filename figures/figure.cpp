@@ -1,6 +1,6 @@
 #include "figures/figure.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 TFigureGroupMaker MakeFigureGroup;
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "figures/figure_interface.h"
-#include "foundation/types.h"
+#include "foundation/figure_interface.h"
+#include "platform/types.h"
 
 /**
  * Base of every scenery figure. The plan document owns its figures; an undo snapshot holds copies.

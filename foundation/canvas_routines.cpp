@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "mainwindow/view_state.h"

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "platform/canvas.h"
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
 // ---- plan coordinates (mapped through the plan view's offsets and zoom) -----------------------
 

@@ -11,10 +11,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class TSceneObject;
-struct TRailMetrics;
 
 // ---- libraries --------------------------------------------------------------------------------
 
@@ -139,6 +138,5 @@ struct TLibraryTrackSystem {
  *  empty answer means no library exists. */
 void SetCurrentLibrarySource(std::function<std::optional<TLibraryTrackSystem>()> source);
 
-/** Copies the current library's track system into metrics (sizes in single precision, offsets and
- *  sleeper option 0, the brand after the producer); leaves metrics unchanged when no library exists. */
-void GetCurrentLibraryInfo(TRailMetrics &metrics);
+/** Returns the current library's track system; none when no library exists. */
+std::optional<TLibraryTrackSystem> CurrentLibraryTrackSystem();

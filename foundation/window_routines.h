@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 /** Returns false: the program never runs under a compatibility layer here. */
 bool IsRunningUnderWine();

@@ -1,6 +1,6 @@
 #include "layout/kept_figure_record.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 TKeptFigureRecord::TKeptFigureRecord(QStringList lines) : RecordLines(std::move(lines)) {}
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "layout/piece_records.h"
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 #include "track/rail.h"
 
 class TStretchPath;

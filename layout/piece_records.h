@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 #include "track/rail.h"
 
 /** Which decimal separator the numbers of one read carry. */

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/library_routines.h"
 #include "platform/config.h"
 #include "platform/crypto.h"

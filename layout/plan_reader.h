@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "figures/figure.h"
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "layout/piece_records.h"
 #include "layout/railway_observer.h"
 #include "track/rail.h"

@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "figures/figure.h"
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "layout/railway_observer.h"
 #include "track/rail.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 TRailway *Railway = nullptr;
 // LibrarySleeperWidth is defined with ParseLibSleeperWidth in foundation/library_routines.cpp.

@@ -13,10 +13,10 @@
 
 #include "figures/baseboard.h"
 #include "figures/figure.h"
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "layout/railway_observer.h"
 #include "layout/shared_list.h"
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 #include "track/rail.h"
 
 class TFlexRail;

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
 /** One layer of the layers window as an undo snapshot keeps it. */
 struct TLayerRec {

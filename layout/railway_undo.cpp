@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 namespace RailwayUndoImpl {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
 class TRail;
 class TRailcar;

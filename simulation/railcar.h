@@ -8,12 +8,13 @@
 
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "track/straight_rail.h"
 
 class TCanvas;
 class TSceneObject;
 class TTrain;
+struct TBuild3DContext;
 
 /** One bogie slot of a vehicle: the bogie piece (owned) and three bytes nothing sets (kept by copies). */
 struct TBogieRec {
@@ -158,7 +159,7 @@ public:
     /** Draws the parts in the plan (red when selected, else black) showing only their accessories. */
     void Draw(TCanvas &canvas);
     /** Builds the parts' 3D objects under the parent and orients them. */
-    void Build3D(TSceneObject *parent);
+    void Build3D(const TBuild3DContext &context, TSceneObject *parent);
     /** Moves and turns the parts' 3D objects after a placement and applies the animated accessories. */
     void Update3D();
     /** Advances the animated accessories of the body by a travelled distance (plan mm, signed). */

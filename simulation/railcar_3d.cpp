@@ -125,13 +125,13 @@ void TRailcar::Draw(TCanvas &canvas)
     canvas.Pen.Color = kept;
 }
 
-void TRailcar::Build3D(TSceneObject *parent)
+void TRailcar::Build3D(const TBuild3DContext &context, TSceneObject *parent)
 {
     for (int32_t slot = 0; slot < psCount; ++slot) {
         ObjectGroups3D[size_t(slot)].clear();
         if (TStraightRail *part = PartAt(slot)) {
             ClearAccessories3D(*part);
-            BuildAccessories3D(*part, parent, 0, &ObjectGroups3D[size_t(slot)]);
+            BuildAccessories3D(context, *part, parent, 0, &ObjectGroups3D[size_t(slot)]);
         }
     }
     Update3D();

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "simulation/railcar.h"
 
@@ -189,10 +189,10 @@ void TTrain::Draw(TCanvas &canvas)
         car->Draw(canvas);
 }
 
-void TTrain::Build3D(TSceneObject *parent)
+void TTrain::Build3D(const TBuild3DContext &context, TSceneObject *parent)
 {
     for (const std::unique_ptr<TRailcar> &car : Cars)
-        car->Build3D(parent);
+        car->Build3D(context, parent);
 }
 
 void TTrain::Update3D()

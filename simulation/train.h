@@ -7,12 +7,13 @@
 
 #include <QString>
 
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
 class TCanvas;
 class TRail;
 class TRailcar;
 class TSceneObject;
+struct TBuild3DContext;
 
 /** The cars of a train in coupling order (owned). */
 using TCars = std::vector<std::unique_ptr<TRailcar>>;
@@ -83,7 +84,7 @@ public:
     /** Draws every car. */
     void Draw(TCanvas &canvas);
     /** Builds every car's 3D objects under the parent. */
-    void Build3D(TSceneObject *parent);
+    void Build3D(const TBuild3DContext &context, TSceneObject *parent);
     /** Updates the 3D objects of every car. */
     void Update3D();
     /** Returns a deep copy with the same identity; speed and crash state start afresh. */

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "platform/scene3d/scene_shapes.h"
@@ -256,7 +256,8 @@ void PlaceOutlineSolid(TSceneExtrusionSolid &solid, const TRailAccessory &record
 
 } // namespace Accessory3DImpl
 
-void BuildAccessories3D(TRail &piece, TSceneObject *parent, float baseHeight, TIntArray *groupOfCube)
+void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, float baseHeight,
+                        TIntArray *groupOfCube)
 {
     using namespace Accessory3DImpl;
     KAVRO_CHECK(parent, "accessories built without a parent object");
@@ -435,7 +436,7 @@ void BuildAccessories3D(TRail &piece, TSceneObject *parent, float baseHeight, TI
             }
 
             if (textured && added == object)
-                ApplyAccessoryTexture(object->Mat(), record, piece, g);
+                ApplyAccessoryTexture(context, object->Mat(), record, piece, g);
             if (record.DetailDistance != 0)
                 object->TagFloat = record.DetailDistance;
             static const char *const LightHints[] = {"", "[LTF]", "[LTB]", "[LTA]"};

@@ -6,7 +6,7 @@
 
 #include <QPointF>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/window_routines.h"
@@ -136,7 +136,7 @@ void TCurvedPath::Draw(TCanvas &canvas, int32_t drawFlags)
 // Every long part is a solid of revolution about the arc's centre, a child of the outer solid that
 // carries the sweep; on a grade each climbs as a helix from joint 0's height to joint 1's. A sweep of
 // (nearly) 0 has no band to build: the piece builds nothing, as the curved track does.
-TSceneObject *TCurvedPath::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TCurvedPath::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     using namespace CurvedPathImpl;
     KAVRO_CHECK(parent, "curved road built without a parent object");
@@ -244,9 +244,9 @@ TSceneObject *TCurvedPath::Build3D(TSceneObject *parent, uint8_t supports, int32
         }
     }
 
-    BuildEndStructures3D(*this, parent, supports, float(w / 1.2), true);
+    BuildEndStructures3D(context, *this, parent, supports, float(w / 1.2), true);
     outer->AddNewChild<TSceneCube>()->Parts = 0;
-    BuildAccessories3D(*this, parent, outer->Position.y() + 0.01f);
+    BuildAccessories3D(context, *this, parent, outer->Position.y() + 0.01f);
     return outer;
 }
 

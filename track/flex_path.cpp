@@ -1,6 +1,6 @@
 #include "track/flex_path.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -89,12 +89,12 @@ void TFlexPath::Draw(TCanvas &canvas, int32_t drawFlags)
 
 // The sections carry their own copies of the accessories, so nothing of the road is lent to them.
 // Supports stand at both ends whatever their height (a joint without a support kind gets none).
-TSceneObject *TFlexPath::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TFlexPath::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     KAVRO_CHECK(parent, "flexible road built without a parent object");
     if (Finished) {
         for (const std::unique_ptr<TRail> &section : Sections)
-            section->Build3D(parent, 0, -1);
+            section->Build3D(context, parent, 0, -1);
     }
     if (supports != 0) {
         for (const TJunctionPoint &joint : Joints)

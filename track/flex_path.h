@@ -30,7 +30,7 @@ public:
     void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
     /** Builds a finished road's sections, then supports at both ends (with the supports flag) and
      *  tunnel portals into the parent; returns none. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     /** Turns a finished road end for end; its markings' offsets are negated so that they keep their
      *  side of the road. */
     void ChangeStartJoint(int32_t index) override;                                    // 20

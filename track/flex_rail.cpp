@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"

@@ -50,7 +50,7 @@ public:
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
     /** Builds the sections under the parent, then supports and tunnel portals; returns none. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     /** Turns a finished piece end for end (index 1 only); otherwise does nothing. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
@@ -106,7 +106,7 @@ public:
     void LayOutSleepers();
     /** Builds the sections as Build3D does, keeping each section's object (none for an unfinished piece)
      *  with the flexible piece as the piece 3D picking reports. */
-    void Build3DSections(TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects, int32_t ownerTag);
+    void Build3DSections(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects, int32_t ownerTag);
 
     /** Adds the sections of a definition line: `count` fields from `first` on, each "key=values". The
      *  class accepts its own keys only ("S=" length, "C=" radius;angle;hand for flexible track) and skips

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 class TRail;
 

@@ -4,7 +4,7 @@
  *  and the scissors mark of cut pieces. The plan view sets them; tests reset them. */
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 /** The part of the plan being painted, plan mm (right and bottom outside). The painter sets it before
  *  the pieces are drawn, for the screen as for printing and export. A rectangle whose left lies right

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "mainwindow/view_state.h"

@@ -9,12 +9,13 @@
 
 #include <QString>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 #include "track/rail_accessory.h"
 
 class TCanvas;
 class TSceneObject;
+struct TBuild3DContext;
 
 /** The track system of a piece, copied from its library or read from the plan file's RM line. */
 struct TRailMetrics {
@@ -152,7 +153,7 @@ public:
     virtual void Draw(TCanvas &canvas, int32_t drawFlags);                             // 14
     /** Builds the 3D objects of the piece under the parent and returns their holder (or none).
      *  @param supports 1 to build supports; @param ownerTag a route number or −1 */
-    virtual TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) = 0; // 15
+    virtual TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) = 0; // 15
     /** Draws a short line across the joint, `width` mm long (0 = the sleeper width). */
     virtual void DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width); // 16
     /** Draws the accessory groups in 2D; the ballast pass draws only clBallast-filled records. */

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "foundation/cow_vector.h"
-#include "foundation/types.h"
+#include "platform/types.h"
 
 /** Motion values of an accessory (rotation or translation parameters read from library tags). */
 using TSpecData = std::vector<double>;

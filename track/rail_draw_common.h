@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class TCanvas;
 class TRail;

@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 class TCanvas;
 class TRail;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/window_routines.h"
@@ -100,7 +100,7 @@ void TStraightPath::Draw(TCanvas &canvas, int32_t drawFlags)
 
 // A box for the band, a wider grey box under it for a bridge deck, and one box per marking or dash on
 // the band's top (the group's local Y 0). The group runs along local Z from joint 0 (−L/2) to joint 1.
-TSceneObject *TStraightPath::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TStraightPath::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     KAVRO_CHECK(parent, "straight road built without a parent object");
     const double l = Length;
@@ -171,7 +171,7 @@ TSceneObject *TStraightPath::Build3D(TSceneObject *parent, uint8_t supports, int
                                 float(j0.Y + std::sin(j1.Direction * rad) * l / 2) * 0.01f);
     group->SetTurnAngle(float(90 - j1.Direction));
 
-    BuildEndStructures3D(*this, parent, supports, float(w / 1.2), true);
+    BuildEndStructures3D(context, *this, parent, supports, float(w / 1.2), true);
     group->AddNewChild<TSceneCube>()->Parts = 0;
 
     // The grade: the group sits at mid height, stretches to the sloped length and tilts about its
@@ -189,7 +189,7 @@ TSceneObject *TStraightPath::Build3D(TSceneObject *parent, uint8_t supports, int
         }
     }
 
-    BuildAccessories3D(*this, parent, group->Position.y());
+    BuildAccessories3D(context, *this, parent, group->Position.y());
     return group;
 }
 

@@ -22,7 +22,7 @@ public:
     void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
     /** Builds the road's group (band, deck, markings) under the parent and returns it; supports and
      *  portals go beside it into the parent. The owner tag is not used. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     /** Draws the base marker; a width of 0 means the road width. */
     void DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width) override; // 16
 

@@ -26,7 +26,7 @@ public:
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     void ChangeStartJoint(int32_t index) override;                                    // 20
     void ResetStartJoint() override;                                                  // 21

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "mainwindow/view_state.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"

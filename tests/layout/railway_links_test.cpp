@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 namespace RailwayLinksTest {
 

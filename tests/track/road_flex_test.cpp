@@ -12,6 +12,7 @@
 #include "track/curved_path.h"
 #include "track/road_markings.h"
 #include "track/straight_path.h"
+#include "tests/track/build_context_test.h"
 
 namespace RoadFlexTest {
 
@@ -225,7 +226,7 @@ TEST_F(TFlexPathTest, Build3DBuildsTheSectionsOfAFinishedRoadAndSupportsAtBothEn
         auto road = BentRoad(c.finished);
         road->Joints[0].Support = c.support0;
         TSceneDummyCube root;
-        EXPECT_EQ(road->Build3D(&root, c.supports, -1), nullptr);
+        EXPECT_EQ(road->Build3D(Ctx3D(), &root, c.supports, -1), nullptr);
         if (c.support)
             EXPECT_GT(root.ChildCount(), c.sections);
         else

@@ -21,6 +21,7 @@
 #include "track/straight_rail.h"
 #include "track/track_profiles.h"
 #include "viewer3d/viewer_materials.h"
+#include "tests/track/build_context_test.h"
 
 namespace Scene3DTest {
 
@@ -157,7 +158,7 @@ inline TSampleScene3D BuildSampleScene3D(TSceneObject &root)
         pieces.push_back(p.get());
     PrepareTrackProfiles(pieces);
     for (TRail *p : pieces)
-        p->Build3D(&root, 1, -1);
+        p->Build3D(Ctx3D(), &root, 1, -1);
     return scene;
 }
 

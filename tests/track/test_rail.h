@@ -15,6 +15,7 @@
 #include "tests/track/joint_record.h"
 #include "track/rail.h"
 #include "track/rail_services.h"
+#include "tests/track/build_context_test.h"
 
 namespace TrackTest {
 
@@ -43,7 +44,7 @@ public:
         CopyInto(copy.get());
         return copy;
     }
-    TSceneObject *Build3D(TSceneObject *, uint8_t, int32_t) override { return nullptr; }
+    TSceneObject *Build3D(const TBuild3DContext &, TSceneObject *, uint8_t, int32_t) override { return nullptr; }
 
     // Joint 0 at the start point facing back; joint 1 `Length` further along the direction.
     void PlaceAt(const TJunctionPoint &joint) override

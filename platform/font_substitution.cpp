@@ -1,4 +1,4 @@
-#include "foundation/font_substitution.h"
+#include "platform/font_substitution.h"
 
 #include <QStringList>
 

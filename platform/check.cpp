@@ -1,4 +1,4 @@
-#include "foundation/check.h"
+#include "platform/check.h"
 
 namespace KavroCheckImpl {
 
