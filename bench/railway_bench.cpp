@@ -9,7 +9,6 @@
 
 #include "foundation/plan_preferences.h"
 #include "layout/railway.h"
-#include "mainwindow/view_state.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
@@ -174,7 +173,7 @@ void BM_PushUndoAfterOneMove(benchmark::State &state)
 void BM_RailAt(benchmark::State &state)
 {
     ResetPlanPreferences();
-    ResetViewState();
+    const TPlanView view;
     auto plan = MakePlan(int(state.range(0)));
     // A point on the middle piece of the middle row: most pieces lie far from it.
     const TRail &target = plan->ReadRail(plan->RailCount() / 2);
@@ -183,7 +182,7 @@ void BM_RailAt(benchmark::State &state)
     int32_t hit = -1;
     for (auto _ : state) {
         int32_t group;
-        hit = plan->RailAt(p.X, p.Y, group);
+        hit = plan->RailAt(view, p.X, p.Y, group);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit"] = hit;
@@ -192,10 +191,10 @@ void BM_RailAt(benchmark::State &state)
 void BM_FreeEndAt(benchmark::State &state)
 {
     ResetPlanPreferences();
-    ResetViewState();
+    const TPlanView view;
     auto plan = MakePlan(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(plan->FreeEndAt(-5, 0));
+        benchmark::DoNotOptimize(plan->FreeEndAt(view, -5, 0));
 }
 
 BENCHMARK(BM_AppendLoadedPieces)

@@ -38,3 +38,8 @@ foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})
     kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder}_gl" xcb)
   endif()
 endforeach()
+
+# Folders depend one way: a model file never includes a folder above its own.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME IncludeOrder COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_includes.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(IncludeOrder PROPERTIES LABELS "foundation")

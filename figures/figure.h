@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/figure_interface.h"
+#include "foundation/plan_view.h"
 #include "platform/types.h"
 
 /**
@@ -52,8 +53,9 @@ public:
     virtual void RotateAround(const TCoord &centre, double angle) = 0;
     /** Gives the bounding box in plan mm. */
     virtual void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const = 0;
-    /** Gives the outline polygons in screen pixels (toScreen) or in whole plan mm. */
-    virtual void GetScreenRegion(bool toScreen, TRegions &regions) const = 0;
+    /** Gives the outline polygons in the pixels of the view `toScreen` points to, or with none in whole
+     *  plan mm. */
+    virtual void GetScreenRegion(const TPlanView *toScreen, TRegions &regions) const = 0;
     /** Returns the number of outline points. */
     virtual int32_t PointCount() const = 0;
 

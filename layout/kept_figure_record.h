@@ -30,7 +30,7 @@ public:
     std::unique_ptr<TFigure> CreateCopy() const override;
     void RotateAround(const TCoord &, double) override {}
     void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override;
-    void GetScreenRegion(bool, TRegions &regions) const override { regions.clear(); }
+    void GetScreenRegion(const TPlanView *, TRegions &regions) const override { regions.clear(); }
     int32_t PointCount() const override { return 0; }
     /** Returns the class the record's key names ("TFigText2D", "TFigAcc"; Other for the rest). */
     TFigureClass FigureClass() const override;

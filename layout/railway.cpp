@@ -374,17 +374,17 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
     };
     const double halfWidth = MaxRailWidth() / 2;
     for (const TRailSlot &s : Slots) {
-        TRail &piece = *s.Rail;
+        const TRail &piece = *s.Rail;
         if (!counts(piece.Selected, piece.Layer))
             continue;
         TPoints outline;
-        piece.GetOutline(false, -1, outline, halfWidth);
+        piece.GetOutline(nullptr, -1, outline, halfWidth);
         if (outline.size() == 1) {
             // A compound piece answers with its part count; its parts give the outlines.
             const int32_t parts = outline[0].X;
             for (int32_t p = 0; p < parts; ++p) {
                 TPoints partOutline;
-                piece.GetOutline(false, p, partOutline, halfWidth);
+                piece.GetOutline(nullptr, p, partOutline, halfWidth);
                 for (const TPoint &q : partOutline)
                     widen(q.X, q.Y);
             }

@@ -13,6 +13,7 @@
 
 #include "figures/baseboard.h"
 #include "figures/figure.h"
+#include "foundation/plan_view.h"
 #include "platform/types.h"
 #include "layout/railway_observer.h"
 #include "layout/shared_list.h"
@@ -156,8 +157,9 @@ public:
     /** Gives the ends of the selection: joints linked to unselected pieces, and free joints too when
      *  includeFree is set. */
     void GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const;
-    /** Gives the snap pairs of the dragged selection: other end, then the selection's end, per pair. */
-    void FindSnapPairs(TJunctionPoints &pairs) const;
+    /** Gives the snap pairs of the dragged selection: other end, then the selection's end, per pair;
+     *  an end snaps where its marker point falls in the other end's marker as the view shows them. */
+    void FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) const;
     /** Links an unlinked joint record of a piece to the first matching free end of another piece; the
      *  caller stores the record into its piece. @return false when nothing was linked */
     bool LinkJointToFreeEnd(TJunctionPoint &joint);
@@ -182,25 +184,26 @@ public:
     void ReanchorConnectedRails(const TJunctionPoint &joint);
 
     // ---- hit tests and selection ----
-    /** Returns the index in the free-end list of the first end whose marker contains the screen
+    // The hit tests take a point in the pixels of the view the caller shows the plan through.
+    /** Returns the index in the free-end list of the first end whose marker contains the picture
      *  point; −1 none. */
-    int32_t FreeEndAt(int32_t x, int32_t y) const;
+    int32_t FreeEndAt(const TPlanView &view, int32_t x, int32_t y) const;
     /** Returns FreeEndAt at the moving end of an unfinished flexible piece being drawn: joint 0 while
      *  it has no section, else joint 1, or with `finish` the end the finished piece would have.
      *  @return −1 for no piece or a finished one */
-    int32_t FreeEndAtFlexEnd(const TFlexRail *piece, bool finish) const;
-    /** Returns the piece under the screen point (later pieces first, pieces on turntables before
+    int32_t FreeEndAtFlexEnd(const TPlanView &view, const TFlexRail *piece, bool finish) const;
+    /** Returns the piece under the picture point (later pieces first, pieces on turntables before
      *  the turntable); group = the accessory group hit, else −1. @return −1 for none */
-    int32_t RailAt(int32_t x, int32_t y, int32_t &group);
-    /** Returns the topmost figure under the screen point; −1 none. */
-    int32_t FigureAt(int32_t x, int32_t y) const;
-    /** Returns the point of a figure within `tolerance` pixels of the screen point; −1 none.
+    int32_t RailAt(const TPlanView &view, int32_t x, int32_t y, int32_t &group) const;
+    /** Returns the topmost figure under the picture point; −1 none. */
+    int32_t FigureAt(const TPlanView &view, int32_t x, int32_t y) const;
+    /** Returns the point of a figure within `tolerance` pixels of the picture point; −1 none.
      *  @throws EKavroError for a figure index outside the list */
-    int32_t FigureHandleAt(int32_t figure, int32_t x, int32_t y, int32_t tolerance) const;
+    int32_t FigureHandleAt(const TPlanView &view, int32_t figure, int32_t x, int32_t y, int32_t tolerance) const;
     /** Shows the handles of the one selected figure when nothing else is selected. @return its index, −1 */
     int32_t ShowPointsOfSelectedFigure();
-    /** Selects the pieces and figures strictly inside a screen rectangle. */
-    void SelectInRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add);
+    /** Selects the pieces and figures strictly inside a rectangle of the view's pixels. */
+    void SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add);
     /** Clears every selection and the height target. */
     void DeselectAll();
     /** Selects what the TSelectWhat bits name, on visible layers. */

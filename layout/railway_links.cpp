@@ -324,7 +324,7 @@ void TRailway::GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const
     }
 }
 
-void TRailway::FindSnapPairs(TJunctionPoints &pairs) const
+void TRailway::FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) const
 {
     pairs.clear();
     TJunctionPoints selectionEnds;
@@ -334,12 +334,12 @@ void TRailway::FindSnapPairs(TJunctionPoints &pairs) const
     for (const TJunctionPoint &s : selectionEnds) {
         const double r = RailwayLinksImpl::MarkerRadius(s, false);
         const double a = s.Direction * M_PI / 180.0;
-        markers.push_back(PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
+        markers.push_back(view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
     }
     TJunctionPoints others;
     GetFreeEnds(TFreeEndFilter::Unselected, others);
     for (const TJunctionPoint &f : others) {
-        const TPoints triangle = TrianglePoints(f, RailwayLinksImpl::MarkerRadius(f, false));
+        const TPoints triangle = TrianglePoints(view, f, RailwayLinksImpl::MarkerRadius(f, false));
         const TRect box = PointsBounds(triangle);
         for (size_t k = 0; k < selectionEnds.size(); ++k) {
             const TPoint &m = markers[k];

@@ -70,8 +70,11 @@ std::unique_ptr<TRail> TCurvedPath::CreateCopy() const
 
 // The steps of the straight road's drawing, along the arc. The band's two point lists are kept for
 // the edges; without a band there are no edges.
-void TCurvedPath::Draw(TCanvas &canvas, int32_t drawFlags)
+void TCurvedPath::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedBrush = canvas.Brush.Color();
     const TJunctionPoint &j0 = Joints.at(0);
@@ -87,31 +90,31 @@ void TCurvedPath::Draw(TCanvas &canvas, int32_t drawFlags)
     if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & 0x2)) {
         const double deck = w / 2 + Metrics.Gauge / 3;
         canvas.Brush.SetColor(0xC0C0C0);
-        ArcStripPoints(*this, -deck, deck, inner, outer);
+        ArcStripPoints(view, *this, -deck, deck, inner, outer);
         canvas.Polygon(StripPolygon(inner, outer));
         canvas.Brush.SetColor(road);
         inner.clear();
         outer.clear();
     }
     if (!(drawFlags & 0x100))
-        DrawAccessories(canvas, drawFlags, false);
+        DrawAccessories(dc, false);
     if (!(drawFlags & 0x2000)) {
         if (j0.Structure == 1 && j1.Structure == 1)
             canvas.Brush.SetColor(ShiftColor(road, 96));
-        ArcStripPoints(*this, -w / 2, w / 2, inner, outer);
+        ArcStripPoints(view, *this, -w / 2, w / 2, inner, outer);
         canvas.Polygon(StripPolygon(inner, outer));
     }
     if ((drawFlags & 0x4) && (drawFlags & 0x4000)) {
         canvas.Pen.Color = canvas.Brush.Color();
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     if (!(drawFlags & 0x4000)) {
         ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
             if (ReadRoadMarking(record).Dashed())
-                DrawDashedMarking(canvas, record);
+                DrawDashedMarking(dc, record);
             else
-                DrawSolidMarking(canvas, record);
+                DrawSolidMarking(dc, record);
         });
     }
     if ((drawFlags & 0x1000) && !inner.empty()) {
@@ -120,14 +123,14 @@ void TCurvedPath::Draw(TCanvas &canvas, int32_t drawFlags)
     }
     if (!(drawFlags & 0x100)) {
         RebuildAccessoryPivots();
-        DrawAccessoriesOnTop(canvas, drawFlags);
+        DrawAccessoriesOnTop(dc);
     }
-    DrawRoadTunnelMarks(canvas, *this, w);
+    DrawRoadTunnelMarks(dc, *this, w);
     if (!(drawFlags & 0x4)) {
         if (!Selected)
             canvas.Pen.Color = clBlack;
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
@@ -250,19 +253,19 @@ TSceneObject *TCurvedPath::Build3D(const TBuild3DContext &context, TSceneObject 
     return outer;
 }
 
-void TCurvedPath::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width)
+void TCurvedPath::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
-    TRail::DrawJointMarker(canvas, joint, width == 0 ? Metrics.RailWidth : width);
+    TRail::DrawJointMarker(dc, joint, width == 0 ? Metrics.RailWidth : width);
 }
 
-void TCurvedPath::DrawDashedMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TCurvedPath::DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawDashedMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawDashedMarking(dc, *this, ReadRoadMarking(record));
 }
 
-void TCurvedPath::DrawSolidMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TCurvedPath::DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawSolidMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawSolidMarking(dc, *this, ReadRoadMarking(record));
 }
 
 QString TCurvedPath::DefinitionClassName() const

@@ -64,25 +64,28 @@ std::unique_ptr<TRail> TFlexPath::CreateCopy() const
 
 // A finished road draws its sections without joint markers between them (flags $4 and $8) and its
 // own markers at both ends; a selected road shows the edges of every section.
-void TFlexPath::Draw(TCanvas &canvas, int32_t drawFlags)
+void TFlexPath::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    int32_t drawFlags = dc.Flags;
     if (Selected)
         drawFlags |= 0x1000;
     for (const std::unique_ptr<TRail> &section : Sections)
-        section->Draw(canvas, Finished ? drawFlags | 0xC : drawFlags);
+        section->Draw(dc.WithFlags(Finished ? drawFlags | 0xC : drawFlags));
     const TColor pen = canvas.Pen.Color;
     if (Finished) {
         if (!(drawFlags & 0x4)) {
             if (!Selected)
                 canvas.Pen.Color = clBlack;
-            TRail::DrawJointMarker(canvas, Joints.at(0), Metrics.RailWidth);
-            TRail::DrawJointMarker(canvas, Joints.at(1), Metrics.RailWidth);
+            TRail::DrawJointMarker(dc, Joints.at(0), Metrics.RailWidth);
+            TRail::DrawJointMarker(dc, Joints.at(1), Metrics.RailWidth);
             canvas.Pen.Color = pen;
         }
-        DrawRoadTunnelMarks(canvas, *this, Metrics.RailWidth);
+        DrawRoadTunnelMarks(dc, *this, Metrics.RailWidth);
     } else if (Remainder) {
         canvas.Pen.Color = RemainderColor;
-        Remainder->Draw(canvas, drawFlags);
+        Remainder->Draw(dc.WithFlags(drawFlags));
         canvas.Pen.Color = pen;
     }
 }

@@ -251,7 +251,7 @@ void TFlexRail::Mirror(bool vertical, double axis)
 
 // One side of the whole piece and back along the other: the first halves of the section outlines in
 // order, then their second halves in reverse order.
-void TFlexRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TFlexRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     std::vector<TPoints> firstHalves;
     std::vector<TPoints> secondHalves;
@@ -289,7 +289,7 @@ double TFlexRail::GetLength() const
     return length;
 }
 
-double TFlexRail::RouteLength(int32_t route)
+double TFlexRail::RouteLength(int32_t route) const
 {
     return GetLength();
 }
@@ -323,7 +323,7 @@ void TFlexRail::SetAllHeights(double z)
 
 // The section holding the distance answers, with the distance measured from its start; beyond the end
 // the last section does. Without sections the footprint is empty.
-void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, double width)
+void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, double width) const
 {
     points.clear();
     double start = 0;
@@ -339,14 +339,14 @@ void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, doub
         Sections.back()->GetShapeAt(points, distance - (start - Sections.back()->GetLength()), length, width);
 }
 
-double TFlexRail::HeightAt(double distance)
+double TFlexRail::HeightAt(double distance) const
 {
     return LinearHeightAt(distance);
 }
 
 // Off the piece the record names the exit joint, as a straight piece does; on it the section holding the
 // distance answers and becomes the record's Owner. A piece without sections answers on it with joint 0.
-void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     if (DataOffPiece(record, distance, GetLength()))
         return;
@@ -369,7 +369,7 @@ void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance
     Sections.back()->GetDataAt(0, record, distance - (start - Sections.back()->GetLength()));
 }
 
-int32_t TFlexRail::GetRouteAt(int32_t joint)
+int32_t TFlexRail::GetRouteAt(int32_t joint) const
 {
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "mainwindow/view_state.h"
 #include "track/library_piece_source.h"
 #include "track/rail_services.h"
 
@@ -126,9 +125,9 @@ int32_t TRail::GetMemorySize() const
     return int32_t(size);
 }
 
-void TRail::Draw(TCanvas &canvas, int32_t drawFlags)
+void TRail::Draw(const TDrawContext &dc) const
 {
-    DrawAccessories(canvas, drawFlags, false);
+    DrawAccessories(dc, false);
 }
 
 void TRail::MoveBy(float dx, float dy)
@@ -236,7 +235,7 @@ void TRail::RotateAndReplace(const TCoord &centre, float angle)
     SetHeights(heights);
 }
 
-double TRail::LinearHeightAt(double distance)
+double TRail::LinearHeightAt(double distance) const
 {
     const double length = GetLength();
     if (distance <= 0)
@@ -246,10 +245,12 @@ double TRail::LinearHeightAt(double distance)
     return Joints[0].Z + (Joints[1].Z - Joints[0].Z) * distance / length;
 }
 
-bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
+bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length) const
 {
     const TJunctionPoint &j0 = Joints.at(0);
-    record.Owner = this;
+    // The record names the piece, as every joint record does; a caller that changes the piece through
+    // it goes through the plan document like any other.
+    record.Owner = const_cast<TRail *>(this);
     record.Neighbour = nullptr;
     record.X = 0;
     record.Y = 0;
@@ -272,9 +273,9 @@ bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
 void TRail::WriteDefinition(QString &out) const {}
 
 // The margin is the sleeper width in pixels; the rectangle and the joints are compared as given.
-bool TRail::HasJointInRect(const TRect &rect) const
+bool TRail::HasJointInRect(const TPlanView &view, const TRect &rect) const
 {
-    const int32_t m = DRound((long double)1.25 * Metrics.SleeperWidth * ViewZoom);
+    const int32_t m = DRound((long double)1.25 * Metrics.SleeperWidth * view.Zoom);
     for (const TJunctionPoint &j : Joints) {
         if (rect.Left <= j.X + m && rect.Right >= j.X - m && rect.Top <= j.Y + m && rect.Bottom >= j.Y - m)
             return true;
@@ -293,7 +294,7 @@ void TRail::SetAllHeights(double z)
     }
 }
 
-int32_t TRail::GetDirAtJP(int32_t joint) { return 0; }
+int32_t TRail::GetDirAtJP(int32_t joint) const { return 0; }
 void TRail::SetStraightRemainder(const TJunctionPoint &joint, TJunctionPoint &endJoint, double length) {}
 void TRail::DistributeHeights() {}
 void TRail::AddStraightSection(double length) {}

@@ -9,6 +9,8 @@
 
 #include "platform/types.h"
 
+#include "foundation/plan_view.h"
+
 class TCanvas;
 class TRail;
 struct TRailMetrics;
@@ -42,17 +44,18 @@ using TPieceBand = std::function<TPoints(double halfWidth)>;
 
 /** Draws the bed of a track piece unless it has none ("[-RB]"): on a bridge at both joints the silver
  *  deck 1.5 gauges to each side (not with NoBed), otherwise with Roadbed (not NoBed, not "[-RB2D]")
- *  the ballast band SleeperWidth / 1.25 to each side, checkered in a tunnel. The brush is put back. */
-void DrawTrackBed(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band);
+ *  the ballast band SleeperWidth / 1.25 to each side in the view's brush, checkered in a tunnel. The
+ *  brush is put back. */
+void DrawTrackBed(const TDrawContext &dc, const TRail &piece, const TPieceBand &band);
 
 /** Draws the colour fill of a piece that has a colour (ColorFill flag): SleeperWidth / 2 to each side,
  *  only Gauge / 2 with NoOutline, lighter in a tunnel at both joints. The brush is put back. */
-void DrawColorFill(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band);
+void DrawColorFill(const TDrawContext &dc, const TRail &piece, const TPieceBand &band);
 
 /** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */
-int32_t RailPenWidth(const TRailMetrics &metrics);
+int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics);
 /** Returns the pen width of the route mark: Gauge / 2 × zoom rounded, at least 2 pixels. */
-int32_t RouteMarkPenWidth(const TRailMetrics &metrics);
+int32_t RouteMarkPenWidth(const TPlanView &view, const TRailMetrics &metrics);
 
 /** Returns the sleeper outline colour for the current pen colour and the piece colour: grey or a darker
  *  piece colour under a black pen, silver or a lighter piece colour under the grey tunnel pen, the pen

@@ -2,7 +2,6 @@
 
 #include "foundation/plan_preferences.h"
 
-TBallastBrushes BallastBrushes;
 QStringList UsedTextureNames;
 
 TJoinLimits CurrentJoinLimits()
@@ -12,6 +11,5 @@ TJoinLimits CurrentJoinLimits()
 
 void ResetRailServices()
 {
-    BallastBrushes = TBallastBrushes();
     UsedTextureNames.clear();
 }

@@ -102,7 +102,7 @@ void TRampRail::WriteDefinition(QString &out) const
     out += QStringLiteral("\r\n");
 }
 
-double TRampRail::HeightAt(double distance)
+double TRampRail::HeightAt(double distance) const
 {
     TJunctionPoint record;
     GetDataAt(0, record, distance);

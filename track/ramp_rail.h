@@ -37,7 +37,7 @@ public:
     /** Writes "TRampRail|name|part|length|radius|count|SR=l;rise|CR=r;a;hand;rise…". */
     void WriteDefinition(QString &out) const override;                                // 34
     /** Returns the height inside the section holding the distance; −1 off the piece. */
-    double HeightAt(double distance) override;                                        // 38
+    double HeightAt(double distance) const override;                                        // 38
     /** Sets the section joint heights from joint 0 and the rises (walked backwards when the ramp is
      *  placed from joint 1), and joint 1 to the result. Finished or not. */
     void DistributeHeights() override;                                                // 43

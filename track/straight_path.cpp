@@ -16,10 +16,10 @@
 namespace StraightPathImpl {
 
 // The rectangle of half width w between the joints, as screen points.
-TPoints Band(const TJunctionPoint &j0, const TJunctionPoint &j1, double w)
+TPoints Band(const TPlanView &view, const TJunctionPoint &j0, const TJunctionPoint &j1, double w)
 {
-    return {PlanToScreen(TRail::PointBeside(j0, w)), PlanToScreen(TRail::PointBeside(j1, -w)),
-            PlanToScreen(TRail::PointBeside(j1, w)), PlanToScreen(TRail::PointBeside(j0, -w))};
+    return {view.PlanToScreen(TRail::PointBeside(j0, w)), view.PlanToScreen(TRail::PointBeside(j1, -w)),
+            view.PlanToScreen(TRail::PointBeside(j1, w)), view.PlanToScreen(TRail::PointBeside(j0, -w))};
 }
 
 } // namespace StraightPathImpl
@@ -33,8 +33,11 @@ std::unique_ptr<TRail> TStraightPath::CreateCopy() const
     return copy;
 }
 
-void TStraightPath::Draw(TCanvas &canvas, int32_t drawFlags)
+void TStraightPath::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     using StraightPathImpl::Band;
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedBrush = canvas.Brush.Color();
@@ -49,35 +52,35 @@ void TStraightPath::Draw(TCanvas &canvas, int32_t drawFlags)
 
     if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & 0x2)) {
         canvas.Brush.SetColor(0xC0C0C0);
-        canvas.Polygon(Band(j0, j1, w / 2 + Metrics.Gauge / 3));
+        canvas.Polygon(Band(view, j0, j1, w / 2 + Metrics.Gauge / 3));
         canvas.Brush.SetColor(road);
     }
     if (!(drawFlags & 0x100))
-        DrawAccessories(canvas, drawFlags, false);
+        DrawAccessories(dc, false);
     if (!(drawFlags & 0x2000)) {
         if (j0.Structure == 1 && j1.Structure == 1)
             canvas.Brush.SetColor(ShiftColor(canvas.Brush.Color(), 96));
-        canvas.Polygon(Band(j0, j1, w / 2));
+        canvas.Polygon(Band(view, j0, j1, w / 2));
     }
     // Compound roads draw their parts' bands this way: the lines between the parts vanish into the band.
     if ((drawFlags & 0x4) && (drawFlags & 0x4000)) {
         canvas.Pen.Color = canvas.Brush.Color();
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     if (!(drawFlags & 0x4000)) {
         ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
             if (ReadRoadMarking(record).Dashed())
-                DrawDashedMarking(canvas, record);
+                DrawDashedMarking(dc, record);
             else
-                DrawSolidMarking(canvas, record);
+                DrawSolidMarking(dc, record);
         });
     }
     if (drawFlags & 0x1000) {
-        const TPoint a0 = PlanToScreen(PointBeside(j0, w / 2));
-        const TPoint a1 = PlanToScreen(PointBeside(j1, -w / 2));
-        const TPoint b0 = PlanToScreen(PointBeside(j0, -w / 2));
-        const TPoint b1 = PlanToScreen(PointBeside(j1, w / 2));
+        const TPoint a0 = view.PlanToScreen(PointBeside(j0, w / 2));
+        const TPoint a1 = view.PlanToScreen(PointBeside(j1, -w / 2));
+        const TPoint b0 = view.PlanToScreen(PointBeside(j0, -w / 2));
+        const TPoint b1 = view.PlanToScreen(PointBeside(j1, w / 2));
         canvas.MoveTo(a0.X, a0.Y);
         canvas.LineTo(a1.X, a1.Y);
         canvas.MoveTo(b0.X, b0.Y);
@@ -85,14 +88,14 @@ void TStraightPath::Draw(TCanvas &canvas, int32_t drawFlags)
     }
     if (!(drawFlags & 0x100)) {
         RebuildAccessoryPivots();
-        DrawAccessoriesOnTop(canvas, drawFlags);
+        DrawAccessoriesOnTop(dc);
     }
-    DrawRoadTunnelMarks(canvas, *this, w);
+    DrawRoadTunnelMarks(dc, *this, w);
     if (!(drawFlags & 0x4)) {
         if (!Selected)
             canvas.Pen.Color = clBlack;
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
@@ -193,19 +196,19 @@ TSceneObject *TStraightPath::Build3D(const TBuild3DContext &context, TSceneObjec
     return group;
 }
 
-void TStraightPath::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width)
+void TStraightPath::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
-    TRail::DrawJointMarker(canvas, joint, width == 0 ? Metrics.RailWidth : width);
+    TRail::DrawJointMarker(dc, joint, width == 0 ? Metrics.RailWidth : width);
 }
 
-void TStraightPath::DrawDashedMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TStraightPath::DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawDashedMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawDashedMarking(dc, *this, ReadRoadMarking(record));
 }
 
-void TStraightPath::DrawSolidMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TStraightPath::DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawSolidMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawSolidMarking(dc, *this, ReadRoadMarking(record));
 }
 
 QString TStraightPath::DefinitionClassName() const

@@ -10,7 +10,6 @@
 #include "foundation/geometry.h"
 #include "foundation/plan_preferences.h"
 #include "layout/railway.h"
-#include "mainwindow/view_state.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
@@ -87,11 +86,11 @@ public:
         maxX = Corners[2].X;
         maxY = Corners[2].Y;
     }
-    void GetScreenRegion(bool toScreen, TRegions &regions) const override
+    void GetScreenRegion(const TPlanView *toScreen, TRegions &regions) const override
     {
         TPoints polygon;
         for (const TCoord &c : Corners)
-            polygon.push_back(toScreen ? PlanToScreen(c) : TPoint{int32_t(c.X), int32_t(c.Y)});
+            polygon.push_back(toScreen ? toScreen->PlanToScreen(c) : TPoint{int32_t(c.X), int32_t(c.Y)});
         regions = {polygon};
     }
     int32_t PointCount() const override { return int32_t(Corners.size()); }
@@ -118,7 +117,7 @@ public:
     {
         Children.front()->GetBounds(minX, minY, maxX, maxY);
     }
-    void GetScreenRegion(bool toScreen, TRegions &regions) const override
+    void GetScreenRegion(const TPlanView *toScreen, TRegions &regions) const override
     {
         regions.clear();
         for (const auto &c : Children) {
@@ -172,11 +171,11 @@ class TRailwayTest : public ::testing::Test {
 protected:
     TRecordingObserver Watch;
     std::unique_ptr<TRailway> Plan;
+    TPlanView View; ///< the view the hit tests are asked through: offset 0, zoom 1
 
     void SetUp() override
     {
         ResetPlanPreferences();
-        ResetViewState();
         ResetRailwayGlobals();
         Plan = std::make_unique<TRailway>();
         Plan->SetObserver(&Watch);

@@ -172,13 +172,13 @@ TEST_F(TRailwayTest, SnapPairJoinsADraggedEndWithTheStartPoint)
     Plan->AddRail(Straight(20, 0, 0), false);
     Plan->SetRailSelected(0, true);
     TJunctionPoints pairs;
-    Plan->FindSnapPairs(pairs);
+    Plan->FindSnapPairs(View, pairs);
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[0].Owner, nullptr);
     EXPECT_EQ(pairs[1].Owner, &Plan->ReadRail(0));
 
     Plan->GetRail(0)->MoveBy(100, 0);
-    Plan->FindSnapPairs(pairs);
+    Plan->FindSnapPairs(View, pairs);
     EXPECT_TRUE(pairs.empty());
 }
 

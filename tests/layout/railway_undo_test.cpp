@@ -248,7 +248,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
                  p.GetRail(i)->Marked = 0;
              p.ReanchorConnectedRails(p.ReadRail(2).Joints[1]);
          }},
-        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(-10, -50, 150, 50, false); }},
+        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(TPlanView(), -10, -50, 150, 50, false); }},
         {"DeselectAll",
          [](TRailway &p) {
              p.SelectAll(TSelectWhat::Pieces | TSelectWhat::Figures | TSelectWhat::Baseboard);

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
-#include "mainwindow/view_state.h"
 #include "platform/painter_canvas.h"
 #include "tests/test_support.h"
 #include "tests/track/draw_test_support.h"
@@ -48,7 +47,7 @@ TJunctionPoint At(double x, double y, double heading)
 
 /** Draws the pieces as the plan painter does: white background, the roadbed pass of every piece,
  *  then the main pass, each with the black pen, white brush and label font set. */
-QImage DrawPieces(const TPieces &pieces, int width, int height, int32_t extraFlags)
+QImage DrawPieces(const TPlanView &view, const TPieces &pieces, int width, int height, int32_t extraFlags)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -57,7 +56,7 @@ QImage DrawPieces(const TPieces &pieces, int width, int height, int32_t extraFla
         for (const auto &piece : pieces) {
             DrawTest::TDrawFixture::PreparePainterCanvas(canvas);
             canvas.Font.Height = -14;
-            piece->Draw(canvas, flags | extraFlags);
+            piece->Draw(TDrawContext{canvas, view, flags | extraFlags});
         }
     return image;
 }
@@ -104,15 +103,15 @@ protected:
     void SetUp() override
     {
         DrawTest::TDrawFixture::SetUp();
-        ViewZoom = 3;
+        View.Zoom = 3;
     }
 
     /** Draws the scene for people (all flags) and compares the golden variant. */
     void Check(const QString &name, const TPieces &pieces, int width, int height)
     {
-        const QImage full = DrawPieces(pieces, width, height, 0);
+        const QImage full = DrawPieces(View, pieces, width, height, 0);
         ASSERT_TRUE(full.save(KavroTest::OutputDir(QStringLiteral("track")) + QLatin1Char('/') + name + QStringLiteral(".png")));
-        ExpectLikeGolden(DrawPieces(pieces, width, height, GoldenExtra), name);
+        ExpectLikeGolden(DrawPieces(View, pieces, width, height, GoldenExtra), name);
     }
 
     static std::unique_ptr<TStraightRail> Straight(const QString &name, const TJunctionPoint &at, double length)
