@@ -11,8 +11,8 @@
 #include "platform/types.h"
 #include "track/straight_rail.h"
 
-class TCanvas;
 class TSceneObject;
+struct TDrawContext;
 class TTrain;
 struct TBuild3DContext;
 
@@ -156,8 +156,9 @@ public:
     void PlaceCouplers(int32_t which);
 
     // ---- drawing and 3D ----
-    /** Draws the parts in the plan (red when selected, else black) showing only their accessories. */
-    void Draw(TCanvas &canvas);
+    /** Draws the parts through the context's view (red when selected, else black) showing only their
+     *  accessories; the context's own flags are not used. */
+    void Draw(const TDrawContext &dc) const;
     /** Builds the parts' 3D objects under the parent and orients them. */
     void Build3D(const TBuild3DContext &context, TSceneObject *parent);
     /** Moves and turns the parts' 3D objects after a placement and applies the animated accessories. */

@@ -7,6 +7,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
+#include "foundation/plan_view.h"
 #include "platform/canvas.h"
 #include "platform/scene3d/scene_object.h"
 #include "track/accessory_3d.h"
@@ -115,13 +116,15 @@ void ApplyMotion(TSceneObject &o, const TRailAccessory &r, double d0)
 
 } // namespace Railcar3DImpl
 
-void TRailcar::Draw(TCanvas &canvas)
+void TRailcar::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
     const TColor kept = canvas.Pen.Color;
     canvas.Pen.Color = IsSelected() ? clRed : clBlack;
+    const TDrawContext parts = dc.WithFlags(Railcar3DImpl::VehiclePartDrawFlags);
     for (int32_t slot = 0; slot < psCount; ++slot)
-        if (TStraightRail *part = PartAt(slot))
-            part->Draw(canvas, Railcar3DImpl::VehiclePartDrawFlags);
+        if (const TStraightRail *part = PartAt(slot))
+            part->Draw(parts);
     canvas.Pen.Color = kept;
 }
 

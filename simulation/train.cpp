@@ -183,10 +183,10 @@ void TTrain::GetCouplerPoints(TJunctionPoints &points) const
     outer(*Cars.back(), false);
 }
 
-void TTrain::Draw(TCanvas &canvas)
+void TTrain::Draw(const TDrawContext &dc) const
 {
     for (const std::unique_ptr<TRailcar> &car : Cars)
-        car->Draw(canvas);
+        car->Draw(dc);
 }
 
 void TTrain::Build3D(const TBuild3DContext &context, TSceneObject *parent)

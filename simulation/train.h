@@ -9,11 +9,11 @@
 
 #include "foundation/junction_point.h"
 
-class TCanvas;
 class TRail;
 class TRailcar;
 class TSceneObject;
 struct TBuild3DContext;
+struct TDrawContext;
 
 /** The cars of a train in coupling order (owned). */
 using TCars = std::vector<std::unique_ptr<TRailcar>>;
@@ -81,8 +81,8 @@ public:
      *  then the last car's with Z = 1; each with Owner = its coupler piece and Neighbour = its car's body
      *  (vehicle parts, not pieces of the plan). A train without cars gives none. */
     void GetCouplerPoints(TJunctionPoints &points) const;
-    /** Draws every car. */
-    void Draw(TCanvas &canvas);
+    /** Draws every car through the context's view. */
+    void Draw(const TDrawContext &dc) const;
     /** Builds every car's 3D objects under the parent. */
     void Build3D(const TBuild3DContext &context, TSceneObject *parent);
     /** Updates the 3D objects of every car. */

@@ -14,7 +14,6 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
-#include "mainwindow/view_state.h"
 #include "simulation/railcar.h"
 #include "simulation/route_walk.h"
 #include "simulation/simulation_power.h"
@@ -89,16 +88,16 @@ public:
     }
     void ChangeStartJoint(int32_t) override {}
     void ResetStartJoint() override {}
-    void GetOutline(bool, int32_t, TPoints &points, double) override { points.clear(); }
+    void GetOutline(const TPlanView *, int32_t, TPoints &points, double) const override { points.clear(); }
     double GetLength() const override { return Length; }
-    double RouteLength(int32_t) override { return Length; }
-    void GetShapeAt(TPoints &points, double, double, double) override { points.clear(); }
-    double HeightAt(double) override { return Joints[0].Z; }
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) override
+    double RouteLength(int32_t) const override { return Length; }
+    void GetShapeAt(TPoints &points, double, double, double) const override { points.clear(); }
+    double HeightAt(double) const override { return Joints[0].Z; }
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override
     {
         const int32_t r = route < 0 ? ActiveRoute : route;
         const TJunctionPoint &end = Joints.at(size_t(r == 1 ? 2 : 1));
-        record.Owner = this;
+        record.Owner = const_cast<TRail *>(static_cast<const TRail *>(this));
         record.Neighbour = nullptr;
         record.Direction = end.Direction;
         if (distance < 0 || distance > Length) {
@@ -113,8 +112,8 @@ public:
         record.Y = Joints[0].Y + distance * std::sin(end.Direction * DegToRad);
         record.Z = Joints[0].Z;
     }
-    int32_t GetRouteAt(int32_t joint) override { return joint == 0 ? ActiveRoute : (joint == 2 ? 1 : 0); }
-    int32_t GetDirAtJP(int32_t joint) override { return joint == 0 ? 0 : 1; }
+    int32_t GetRouteAt(int32_t joint) const override { return joint == 0 ? ActiveRoute : (joint == 2 ? 1 : 0); }
+    int32_t GetDirAtJP(int32_t joint) const override { return joint == 0 ? 0 : 1; }
     // Two routes: one past the last wraps to the first.
     void SetRoute(int32_t route) override { ActiveRoute = route >= 0 && route <= 1 ? route : 0; }
 
@@ -154,17 +153,17 @@ public:
     }
     void ChangeStartJoint(int32_t) override {}
     void ResetStartJoint() override {}
-    void GetOutline(bool, int32_t, TPoints &points, double) override { points.clear(); }
+    void GetOutline(const TPlanView *, int32_t, TPoints &points, double) const override { points.clear(); }
     double GetLength() const override { return Diameter; }
-    double RouteLength(int32_t) override { return Diameter; }
-    void GetShapeAt(TPoints &points, double, double, double) override { points.clear(); }
-    double HeightAt(double) override { return 0; }
-    void GetDataAt(int32_t, TJunctionPoint &record, double distance) override
+    double RouteLength(int32_t) const override { return Diameter; }
+    void GetShapeAt(TPoints &points, double, double, double) const override { points.clear(); }
+    double HeightAt(double) const override { return 0; }
+    void GetDataAt(int32_t, TJunctionPoint &record, double distance) const override
     {
         const int32_t first = ActiveRoute == 1 ? 2 : 0;
         const TJunctionPoint &a = Joints[size_t(first)];
         const TJunctionPoint &b = Joints[size_t(first + 1)];
-        record.Owner = this;
+        record.Owner = const_cast<TRail *>(static_cast<const TRail *>(this));
         record.Neighbour = nullptr;
         record.Direction = b.Direction;
         if (distance < 0 || distance > Diameter) {
@@ -178,8 +177,8 @@ public:
         record.Y = a.Y + distance * std::sin(b.Direction * DegToRad);
         record.Z = 0;
     }
-    int32_t GetRouteAt(int32_t) override { return ActiveRoute; }
-    int32_t GetDirAtJP(int32_t joint) override
+    int32_t GetRouteAt(int32_t) const override { return ActiveRoute; }
+    int32_t GetDirAtJP(int32_t joint) const override
     {
         const int32_t first = ActiveRoute == 1 ? 2 : 0;
         return joint == first ? 0 : (joint == first + 1 ? 1 : -1);
@@ -336,7 +335,6 @@ protected:
     {
         ResetSettings();
         ResetPlanPreferences();
-        ResetViewState();
         ResetRailServices();
         ResetMessageBoxState();
         ResetTranslation();
