@@ -1,6 +1,7 @@
 #include "track/rail.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -504,23 +505,43 @@ void TRail::RotateLinksBackward()
     }
 }
 
+// Pieces re-placed every frame (vehicle parts) have two joints: their links and heights are kept on
+// the stack, not in vectors on the heap.
 bool TRail::RebuildJoints(const std::function<void()> &buildJoints)
 {
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
+    const size_t n = Joints.size();
+    constexpr size_t Few = 4;
+    std::array<TLink, Few> fewLinks;
+    std::array<THeight, Few> fewHeights;
+    TLinks manyLinks;
+    THeights manyHeights;
+    if (n > Few) {
+        manyLinks = GetLinks();
+        if (KeepHeights)
+            manyHeights = GetHeights();
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            fewLinks[i] = TLink{Joints[i].Neighbour, Joints[i].GapCode};
+            fewHeights[i] = THeight{Joints[i].Z, Joints[i].Support};
+        }
     }
     buildJoints();
     ReverseJointDirection(0);
-    if (!hadJoints)
+    if (n == 0)
         return false;
-    SetLinks(links);
+    const size_t m = std::min(n, Joints.size());
+    for (size_t i = 0; i < m; ++i) {
+        const TLink &link = n > Few ? manyLinks[i] : fewLinks[i];
+        Joints[i].Neighbour = link.Neighbour;
+        Joints[i].GapCode = link.GapCode;
+    }
     if (!KeepHeights)
         return false;
-    SetHeights(heights);
+    for (size_t i = 0; i < m; ++i) {
+        const THeight &height = n > Few ? manyHeights[i] : fewHeights[i];
+        Joints[i].Z = height.Z;
+        Joints[i].Support = height.Support;
+    }
     return true;
 }
 

@@ -250,8 +250,9 @@ TEST_F(TRailcarComputeTest, PartsFollowTheGrade)
             TStraightRail *p = backward ? Track.Straight(J(x0 + 150, 0, 180), 150) : Track.Straight(J(x0, 0, 0), 150);
             for (TJunctionPoint &j : p->Joints)
                 j.Z = grade * j.X;
-            if (k > 0)
+            if (k > 0) {
                 ASSERT_TRUE(p->ConnectJoint(backward ? 1 : 0, pieces.back()));
+            }
             pieces.push_back(p);
         }
         std::unique_ptr<TRailcar> car = MakeCar({.Length = 100, .Bogies = true, .CentreBogie = true});

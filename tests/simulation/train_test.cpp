@@ -93,8 +93,9 @@ TEST_F(TTrainTest, CarsAreLaidCouplerToCouplerFromTheLeadCar)
             const TRailcar &car = *train->GetCar(i);
             const double facing = car.Body->Joints[1].X - car.Body->Joints[0].X;
             EXPECT_EQ(facing > 0, car.Orientation == ol) << "car " << i << " faces the right way";
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(car.GetCentre().X > train->GetCar(i - 1)->GetCentre().X, ol == 1) << "car " << i << " in order";
+            }
         }
     }
 }
@@ -302,8 +303,9 @@ TEST_F(TTrainTest, TruncatingLetsTheLastCarsGo)
         const TCars left = train.Truncate(c.LastKept, c.Free);
         EXPECT_EQ(train.CarCount(), c.ExpectedCount);
         ASSERT_EQ(int32_t(left.size()), c.ExpectedHandedBack);
-        if (!left.empty())
+        if (!left.empty()) {
             EXPECT_EQ(left.front()->Name, QStringLiteral("C1"));
+        }
         EXPECT_EQ(train.LeadCar, 2) << "left to the caller";
     }
 }
