@@ -215,6 +215,20 @@ TEST_F(TTurnoutMoveTest, TrailingThroughAJunctionSetAgainstTheCar)
     EXPECT_TRUE(Boxes.Shown.empty());
 }
 
+// A walk that throws a junction and then fails further on (here at the free end beyond A) keeps the
+// car where it stood, and the junction stays thrown.
+TEST_F(TTurnoutMoveTest, JunctionThrownByAFailedWalkStaysThrown)
+{
+    Junction->SetRoute(0);
+    std::unique_ptr<TRailcar> car = MakeCar({.Length = 40});
+    ASSERT_TRUE(car->PlaceOnRail(C, 0, 60, false));
+    Track.ClearMarks();
+    EXPECT_FALSE(car->Move(false, 300));
+    EXPECT_EQ(car->Rail, C);
+    EXPECT_DOUBLE_EQ(car->Distance, 60);
+    EXPECT_EQ(Junction->ActiveRoute, 1);
+}
+
 // Entering at the common end the car follows the junction's route without throwing it.
 TEST_F(TTurnoutMoveTest, FacingJunctionIsPassedOnItsRoute)
 {

@@ -326,6 +326,30 @@ TEST_F(TTrainTest, SpeedsLocomotivesAndWheelsets)
     EXPECT_EQ(train.SelectedCarCount(), 3);
 }
 
+// A copy taken for undo shares the accessory records with the running train; moving the train gives it
+// its own records only for what moving changes: the turning wheels and the couplers' looks, which each
+// placement shows free before the train shows them coupled.
+TEST_F(TTrainTest, CopiesShareTheRecordsThatMovingLeavesAlone)
+{
+    TStraightRail *s = Track.Straight(J(0, 0, 0), 2000);
+    std::unique_ptr<TTrain> train = MakeTrain({1, -1, 1}, {100}, 0);
+    ASSERT_TRUE(train->GetCar(0)->PlaceOnRail(s, 0, 900, false));
+    ASSERT_TRUE(train->Compute());
+    std::unique_ptr<TTrain> copy = train->CreateCopy();
+    Track.ClearMarks();
+    ASSERT_TRUE(train->Move(10));
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TRailcar &running = *train->GetCar(i);
+        const TRailcar &kept = *copy->GetCar(i);
+        EXPECT_TRUE(running.Body->GetAccessoryGroup(0).SharesWith(kept.Body->GetAccessoryGroup(0)));
+        EXPECT_FALSE(running.Body->GetAccessoryGroup(1).SharesWith(kept.Body->GetAccessoryGroup(1)));
+        EXPECT_EQ(kept.Body->GetAccessoryGroup(1)[0].Motion[1], 0) << "the copy's wheels stay";
+        EXPECT_EQ(running.FrontCoupler->GetAccessoryGroup(0), kept.FrontCoupler->GetAccessoryGroup(0));
+        EXPECT_EQ(running.RearCoupler->GetAccessoryGroup(1), kept.RearCoupler->GetAccessoryGroup(1));
+    }
+}
+
 TEST_F(TTrainTest, CopyKeepsTheIdentityAndStartsAtRest)
 {
     TStraightRail *s = Track.Straight(J(0, 0, 0), 2000);
