@@ -73,7 +73,7 @@ void BM_SavePlan(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("bench.olph"));
     PlanStamp = QStringLiteral("#@bench");
     for (auto _ : state)
-        benchmark::DoNotOptimize(SavePlanToFile(*plan, path).Size);
+        benchmark::DoNotOptimize(SavePlanToFile(*plan, path, false).Size);
     state.counters["pieces"] = pieces;
     state.counters["file_bytes"] = double(QFileInfo(path).size());
 }
@@ -83,10 +83,10 @@ void BM_LoadPlan(benchmark::State &state)
     const int pieces = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.olph"));
-    SavePlanToFile(*MakePlan(pieces), path);
+    SavePlanToFile(*MakePlan(pieces), path, false);
     TRailway plan;
     for (auto _ : state) {
-        LoadPlanFromFile(plan, path);
+        LoadPlanFromFile(plan, path, false);
         if (plan.RailCount() != pieces)
             state.SkipWithError("the plan did not load whole");
     }
@@ -100,7 +100,7 @@ void BM_ReadPlanFile(benchmark::State &state)
     const int pieces = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.olph"));
-    SavePlanToFile(*MakePlan(pieces), path);
+    SavePlanToFile(*MakePlan(pieces), path, false);
     for (auto _ : state) {
         TPlanReadTarget target;
         ReadPlanFile(path, TPlanReadOptions(), target);

@@ -10,6 +10,7 @@
 #include "foundation/plan_preferences.h"
 #include "layout/railway.h"
 #include "track/curved_rail.h"
+#include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
 namespace RailwayBench {
@@ -81,12 +82,6 @@ int64_t JointCount(const TRailway &plan)
     return joints;
 }
 
-// While a plan file is opened, relinking warns about no incompatible pairs.
-class TOpeningObserver : public TRailwayObserver {
-public:
-    bool OpenInProgress() const override { return true; }
-};
-
 // The pieces of a loaded plan handed to the document, one AddRail each (bulk = 0) or in one AppendRails
 // (bulk = 1); making the pieces is not timed.
 void BM_AppendLoadedPieces(benchmark::State &state)
@@ -116,12 +111,12 @@ void ReconnectAll(benchmark::State &state, bool pairChecks)
 {
     ResetPlanPreferences();
     auto plan = MakePlan(int(state.range(0)));
-    TOpeningObserver opening;
-    if (!pairChecks)
-        plan->SetObserver(&opening);
     for (auto _ : state) {
         state.PauseTiming();
         plan->UnlinkRails(false);
+        // Opening a plan file turns the pair warnings off for its relink; the relink empties the list.
+        if (!pairChecks)
+            plan->PairCheckList = QStringList{PairCheckOff};
         state.ResumeTiming();
         plan->ReconnectAll(false);
     }

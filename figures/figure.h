@@ -1,19 +1,24 @@
 #pragma once
 /** @file figure.h TFigure: the scenery figure as the plan document sees it: selection, layer, group
- *  marks, bounds, outline regions, points, turning and copying. The figure kinds implement it. */
+ *  marks, bounds, outline regions, points, turning, copying and its lines in plan text. The figure
+ *  kinds implement it. */
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <QString>
+
 #include "foundation/figure_interface.h"
 #include "foundation/plan_view.h"
 #include "platform/types.h"
 
+struct TPlanWriteState;
+
 /**
  * Base of every scenery figure. The plan document owns its figures; an undo snapshot holds copies.
- * Only the operations the plan document calls are declared here, in the order of the class's virtual
- * table; the figure kinds add drawing, 3D building and saving. The selection flag, elevation, height
+ * Only the operations the plan document and its writers call are declared here, in the order of the
+ * class's virtual table; the figure kinds add drawing and 3D building. The selection flag, elevation, height
  * and class come from TFigureInterface, through which the figure-order routines see the figure.
  */
 class TFigure : public TFigureInterface {
@@ -58,6 +63,10 @@ public:
     virtual void GetScreenRegion(const TPlanView *toScreen, TRegions &regions) const = 0;
     /** Returns the number of outline points. */
     virtual int32_t PointCount() const = 0;
+    /** Returns the figure's record lines in plan text: at least one line, each beginning with `indent`
+     *  blanks and ended by CR LF (a group's members follow its line two blanks deeper). The textures its
+     *  accessory lines name go into the write's state. The plan writers write the layer line after it. */
+    virtual QString SaveToStream(int32_t indent, TPlanWriteState &state) const = 0;
 
     // ---- groups ----
     /** Returns whether the figure is a group of figures. */

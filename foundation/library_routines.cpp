@@ -12,8 +12,6 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 
-double LibrarySleeperWidth = 0;
-
 namespace LibraryRoutinesImpl {
 
 // Formats a pattern into which translated texts were put (%1, %2 → the keys' texts); when a translation
@@ -72,13 +70,13 @@ QString HiddenListFileName(const QString &libraryFileName)
     return name + QStringLiteral(".hid");
 }
 
-bool ParseLibSleeperWidth(const QString &line)
+bool ParseLibSleeperWidth(const QString &line, double &width)
 {
     const int eq = line.indexOf(QLatin1Char('='));
     const QString key = eq < 0 ? line : line.left(eq);
     if (key.toUpper() != QLatin1String("LIBSLEEPERWIDTH"))
         return false;
-    LibrarySleeperWidth = StrToFloatDot(eq < 0 ? QString() : line.mid(eq + 1));
+    width = StrToFloatDot(eq < 0 ? QString() : line.mid(eq + 1));
     return true;
 }
 

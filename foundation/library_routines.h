@@ -17,10 +17,6 @@ class TSceneObject;
 
 // ---- libraries --------------------------------------------------------------------------------
 
-/** The sleeper width (mm) of the library being read; set from its "LIBSLEEPERWIDTH" header line.
- *  Defined here until the library reader owns it. */
-extern double LibrarySleeperWidth;
-
 /** Returns the name of a model scale for a scale ratio ("HO" for 87), else "1/" and the ratio ("%g"). */
 QString ScaleNameOfRatio(float ratio);
 /** Returns the line form of a library's scale in the hidden-scales list: name + " - 1:" + ratio. */
@@ -28,10 +24,11 @@ QString LibraryScaleText(const QString &scaleName, double scaleRatio);
 /** Returns the hidden-parts file name of a library file: the name without folder, with ".lib" replaced
  *  by ".hid", or ".hid" appended when the extension is not exactly ".lib". */
 QString HiddenListFileName(const QString &libraryFileName);
-/** Reads a library header line "LIBSLEEPERWIDTH=<mm>" (key in any case) into LibrarySleeperWidth.
- *  @return false, changing nothing, for any other key.
+/** Reads a library header line "LIBSLEEPERWIDTH=<mm>" (key in any case) into width, mm; the plan
+ *  reader passes the program's LibrarySleeperWidth (layout/).
+ *  @return false, leaving width unchanged, for any other key.
  *  @throws EConvertError when the key matches but the value is not a number. */
-bool ParseLibSleeperWidth(const QString &line);
+bool ParseLibSleeperWidth(const QString &line, double &width);
 
 // ---- version and print texts ------------------------------------------------------------------
 

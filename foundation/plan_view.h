@@ -32,6 +32,7 @@ struct TPlanView {
      *  lets every label through. */
     TRect VisiblePlan{0, 0, -1, 0};
     TBallastBrushes Brushes;        ///< roadbed brushes; none draws the ballast grey
+    double LibrarySleeperWidth = 0; ///< the current library's sleeper width, mm: sizes a piece's start tick
 
     /** Returns the picture column of plan X: round(single((OffsetX + x) × Zoom)), halves to even. */
     int32_t PlanToScreenX(double x) const;

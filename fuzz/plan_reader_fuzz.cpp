@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.Mode = TPlanReadMode(choice % 3);
     options.Separator = (choice & 4) ? TDecimalSeparator::Comma : TDecimalSeparator::Dot;
     options.KeepLayers = (choice & 8) != 0;
-    TrainMode = (choice & 16) ? 1 : 0;
+    options.TrainRunningMode = (choice & 16) != 0;
     QStringList lines = PlanTextLines(text);
     // Plan mode reads only texts that begin with the header; give every input the chance.
     if (options.Mode == TPlanReadMode::Plan && (lines.isEmpty() || lines.first().trimmed() != PlanFileHeader))

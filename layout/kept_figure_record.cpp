@@ -1,14 +1,43 @@
 #include "layout/kept_figure_record.h"
 
+#include "layout/piece_records.h"
 #include "platform/check.h"
+#include "track/rail_file_lines.h"
+
+namespace KeptFigureRecordImpl {
+
+// The texture name of an accessory line's "[TEX=name; ...]" tag; empty when the line has none. Names
+// are written with ";" replaced, so the name ends at the first ";" or "]".
+QString TextureNameOf(const QString &line)
+{
+    const QString tag = QStringLiteral("[TEX=");
+    const qsizetype start = line.indexOf(tag);
+    if (start < 0)
+        return QString();
+    const qsizetype from = start + tag.size();
+    qsizetype end = from;
+    while (end < line.size() && line.at(end) != QLatin1Char(';') && line.at(end) != QLatin1Char(']'))
+        ++end;
+    return line.mid(from, end - from);
+}
+
+} // namespace KeptFigureRecordImpl
 
 TKeptFigureRecord::TKeptFigureRecord(QStringList lines) : RecordLines(std::move(lines)) {}
 
-QString TKeptFigureRecord::RecordText() const
+QString TKeptFigureRecord::SaveToStream(int32_t indent, TPlanWriteState &state) const
 {
+    const QString pad(qMax(indent, 0), QLatin1Char(' '));
     QString text;
-    for (const QString &line : RecordLines)
-        text += line + QStringLiteral("\r\n");
+    for (const QString &line : RecordLines) {
+        text += pad + line + QStringLiteral("\r\n");
+        const QString key = line.trimmed().section(QLatin1Char('|'), 0, 0);
+        if (IsAccessoryKey(key)) {
+            const QString texture = KeptFigureRecordImpl::TextureNameOf(line);
+            if (!texture.isEmpty())
+                state.AddTexture(texture);
+        }
+    }
     return text;
 }
 

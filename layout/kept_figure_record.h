@@ -20,8 +20,6 @@ public:
 
     /** Returns the record lines as read. */
     const QStringList &Lines() const { return RecordLines; }
-    /** Returns the record lines as they were read, each ended by CR LF. */
-    QString RecordText() const;
 
     double GetElevation() const override { return 0; }
     /** Returns 999 for an accessory figure's record, as accessory figures answer; else 0. */
@@ -32,6 +30,10 @@ public:
     void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override;
     void GetScreenRegion(const TPlanView *, TRegions &regions) const override { regions.clear(); }
     int32_t PointCount() const override { return 0; }
+    /** Returns the record lines as they were read, each after `indent` more blanks and ended by CR LF;
+     *  the textures named by accessory lines go into the write's state, so that their pictures are
+     *  embedded with the plan. */
+    QString SaveToStream(int32_t indent, TPlanWriteState &state) const override;
     /** Returns the class the record's key names ("TFigText2D", "TFigAcc"; Other for the rest). */
     TFigureClass FigureClass() const override;
 

@@ -22,6 +22,7 @@
 #include "layout/railway.h"
 #include "platform/crypto.h"
 #include "track/flex_path.h"
+#include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
 namespace PlanReaderImpl {
@@ -161,7 +162,7 @@ private:
 
 TPlanReadResult TPlanTextReader::Run()
 {
-    if (!TrainMode)
+    if (!Options.TrainRunningMode)
         TrainsList.clear();
     Target.Layers = Options.StartLayers;
     if (Target.Layers.empty())
@@ -241,7 +242,7 @@ void TPlanTextReader::Line(const QString &raw)
         ImageLines.clear();
         return;
     } else if (key.size() >= 4 && upperKey.startsWith(QLatin1String("LIB"))) {
-        ParseLibSleeperWidth(line);
+        ParseLibSleeperWidth(line, LibrarySleeperWidth);
         return;
     } else if (key.size() >= 4 && key.startsWith(QLatin1String("V="))) {
         VersionLine(line);
@@ -393,13 +394,17 @@ void TPlanTextReader::LayerLine(QString rest)
         return;
     if (index > int32_t(Target.Layers.size()))
         throw EKavroError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    // A layer the line adds starts unchecked and unset, as the layers window adds it.
     if (index == int32_t(Target.Layers.size()))
-        Target.Layers.push_back(TLayerRec{});
+        Target.Layers.push_back(TLayerRec{QString(), false, false, TLayerState::Unset});
     TLayerRec &layer = Target.Layers[size_t(index)];
+    // State 2 marks the active layer, which is checked and shown; 0 and 1 set the check mark. The
+    // state itself is kept as read, so that an unset layer (−1) is written back unset.
     if (state == 2)
         Target.ActiveLayer = index;
     if (state == 0 || state == 1 || state == 2)
         layer.Visible = state != 0;
+    layer.State = state == 2 ? TLayerState::Shown : state;
     if (captioned) {
         layer.Caption = caption;
         layer.Named = true;
@@ -426,7 +431,7 @@ bool TPlanTextReader::AttributeLine(const QString &key, const QString &rest)
     } else if (key == QLatin1String("RP")) {
         Current->SetPropFlags(ParsePropFlags(rest.section(QLatin1Char('|'), 0, 0)));
     } else if (key == QLatin1String("AR")) {
-        if (TrainMode)
+        if (Options.TrainRunningMode)
             Current->SetRoute(ReadPlanInteger(QString(rest).section(QLatin1Char('|'), 0, 0)));
     } else if (key == QLatin1String("SP")) {
         ReadStartPointFields(rest, Junction, Sep);
@@ -599,9 +604,13 @@ TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &op
 
 namespace PlanReaderImpl {
 
+// A plan read from a file starts from one layer and no background picture; its lines extend them.
 void ClearPlanForRead(TRailway &plan)
 {
     plan.Clear();
+    plan.ResetLayers(1);
+    if (!plan.Background().FileName.isEmpty())
+        plan.SetBackground(TBackgroundRec{}, false);
     plan.ClearUndo();
     plan.PushUndo();
     ResetPlanPreferencesForNewPlan();
@@ -623,18 +632,19 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
             plan.Baseboard.Selected = 1;
     }
     if (target.LayersRead)
-        plan.Observer().RestoreLayers(target.Layers, target.ActiveLayer);
+        plan.SetLayers(target.Layers, target.ActiveLayer);
     if (target.Background)
-        plan.Observer().RestoreBackground(*target.Background, true);
+        plan.SetBackground(*target.Background, false, true);
 }
 
 } // namespace PlanReaderImpl
 
-TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName)
+TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
     using namespace PlanReaderImpl;
     TPlanReadOptions options;
     options.FileName = fileName;
+    options.TrainRunningMode = trainRunningMode;
     ClearPlanForRead(plan);
     TPlanReadTarget target;
     TPlanReadResult result = ReadPlanFile(fileName, options, target);
@@ -658,19 +668,22 @@ TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName)
     }
     plan.ReplaceLastUndo();
     plan.SetHeightsFollowJoints(true);
+    // Pieces that were saved linked may not fit together; an opened plan warns about no pair.
+    plan.PairCheckList = QStringList{PairCheckOff};
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);
     plan.SetCurrentFreePointIndex(-1);
     return result;
 }
 
-TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers)
+TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode)
 {
     TPlanReadOptions options;
     options.Mode = TPlanReadMode::Paste;
+    options.TrainRunningMode = trainRunningMode;
     options.KeepLayers = keepLayers;
-    options.ActiveLayer = plan.Observer().ActiveLayer();
-    options.StartLayers = plan.Observer().GetLayers();
+    options.ActiveLayer = plan.ActiveLayer();
+    options.StartLayers = plan.Layers();
     TPlanReadTarget target;
     TPlanReadResult result = ReadPlanLines(PlanTextLines(plan.PlanText.toUtf8()), options, target);
     PlanReaderImpl::AdoptRead(plan, target, true);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,14 +20,13 @@
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
-#include "layout/kept_figure_record.h"
 #include "layout/named_pictures.h"
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/railway.h"
+#include "platform/check.h"
 #include "track/rail_file_lines.h"
-#include "track/rail_services.h"
 
 namespace PlanWriterImpl {
 
@@ -36,11 +37,11 @@ QString Num(double x)
     return FloatToStrG(std::isfinite(x) ? x : 0.0);
 }
 
-// The embedded pictures of the textures the piece records named, each once, in name order.
-QString PictureBlocks()
+// The embedded pictures of the textures the piece and figure records named, each once, in name order.
+QString PictureBlocks(const TPlanWriteState &state)
 {
     QStringList names;
-    for (const QString &texture : UsedTextureNames) {
+    for (const QString &texture : state.UsedTextureNames) {
         const QString name = texture.section(QLatin1Char('.'), 0, 0);
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
@@ -55,6 +56,8 @@ QString PictureBlocks()
     return text;
 }
 
+// The kept train and car lines (read trimmed), each train followed by an empty line; car lines are
+// indented by two blanks under their train.
 QString TrainBlocks(const QStringList &lines)
 {
     QString text;
@@ -62,6 +65,8 @@ QString TrainBlocks(const QStringList &lines)
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("TTrain")) && open)
             text += CrLf;
+        if (line.startsWith(QLatin1String("TRailcar")))
+            text += QStringLiteral("  ");
         text += line + CrLf;
         open = true;
     }
@@ -151,13 +156,6 @@ double TrackCheckValue(const TRailway &plan)
     return TrackCheckValue(pieces);
 }
 
-QString FigureRecordText(const TFigure &figure)
-{
-    if (const auto *kept = dynamic_cast<const TKeptFigureRecord *>(&figure))
-        return kept->RecordText();
-    return QString();
-}
-
 QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 {
     using namespace PlanWriterImpl;
@@ -188,7 +186,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     if (in.WholePlan) {
         const TLayers layers = in.Layers.empty() ? TLayers{TLayerRec{}} : in.Layers;
         for (size_t i = 0; i < layers.size(); ++i) {
-            const int32_t state = int32_t(i) == in.ActiveLayer ? 2 : (layers[i].Visible ? 1 : 0);
+            const int32_t state = int32_t(i) == in.ActiveLayer ? 2 : layers[i].State;
             QString text = QStringLiteral("LID|%1|%2").arg(i).arg(state);
             if (layers[i].Named)
                 text += QLatin1Char('|') + CleanPlanText(layers[i].Caption);
@@ -199,9 +197,9 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         line(QString());
     }
 
-    UsedTextureNames.clear();
+    TPlanWriteState state;
     for (const TRail *piece : in.Pieces)
-        body += WritePieceRecord(*piece, in.WholePlan, in.TrainMode);
+        body += WritePieceRecord(*piece, in.WholePlan, in.TrainRunningMode, state);
     line(QStringLiteral("TLES=1"));
     line(QString());
 
@@ -212,9 +210,12 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         marked = true;
     };
     for (const TWriteFigure &f : in.Figures) {
-        const QString record = FigureRecordText(*f.Figure);
-        if (record.isEmpty())
-            continue;
+        const QString record = f.Figure->SaveToStream(0, state);
+        // A figure that wrote nothing would vanish from the saved plan without a word.
+        if (record.isEmpty()) {
+            const std::string what = std::string("a figure of kind ") + typeid(*f.Figure).name() + " wrote no lines";
+            KAVRO_CHECK(false, what.c_str());
+        }
         if (!marked && (in.MarkerMode == TMarkerMode::BeforeAll ||
                         (in.MarkerMode == TMarkerMode::AtTrackLayer && f.AboveTracks)))
             marker();
@@ -228,8 +229,8 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 
     line(QStringLiteral("# CS=") + Num(TrackCheckValue(in.Pieces)));
     line(QString());
-    body += PictureBlocks();
-    if (in.WholePlan && in.TrainMode)
+    body += PictureBlocks(state);
+    if (in.WholePlan && in.TrainRunningMode)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);
     return std::move(body.Bytes);
@@ -249,16 +250,16 @@ void PlaceFromStartJoint(TRail &piece)
     piece.KeepHeights = keep;
 }
 
-TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode)
+TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
 {
     TPlanWriteInput in;
     in.WholePlan = whole;
-    in.TrainMode = TrainMode == 1;
+    in.TrainRunningMode = trainRunningMode;
     in.MarkerMode = markerMode;
     if (whole) {
-        in.Background = plan.Observer().GetBackground();
-        in.Layers = plan.Observer().GetLayers();
-        in.ActiveLayer = plan.Observer().ActiveLayer();
+        in.Background = plan.Background();
+        in.Layers = plan.Layers();
+        in.ActiveLayer = plan.ActiveLayer();
     }
     if (whole || plan.Baseboard.Selected)
         in.Baseboard = plan.Baseboard.GetPoints();
@@ -274,29 +275,30 @@ TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode mar
         if (whole || figure.Selected)
             in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex});
     }
-    if (whole && in.TrainMode)
+    if (whole && in.TrainRunningMode)
         for (const QString &trainLine : TrainsList)
             if (!trainLine.startsWith(QLatin1String("# CS=")))
                 in.TrainLines.append(trainLine);
     return in;
 }
 
-TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName)
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
-    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+    const QByteArray payload =
+        BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
     const QByteArray bytes = EnvelopePlanPayload(payload, FileEnvelopeDigits);
     if (bytes.isEmpty())
         return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
     return PlanWriterImpl::WriteAtomically(fileName, bytes);
 }
 
-int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode)
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
 {
     if (!whole) {
         plan.PlanText.clear();
         PlanStamp = MakeSaveStamp();
     }
-    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
+    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode, trainRunningMode));
     const QByteArray bytes = EnvelopePlanPayload(payload, ClipboardEnvelopeDigits);
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);

@@ -6,7 +6,7 @@
 #include "platform/check.h"
 
 TRailway *Railway = nullptr;
-// LibrarySleeperWidth is defined with ParseLibSleeperWidth in foundation/library_routines.cpp.
+double LibrarySleeperWidth = 0;
 double DefaultTrackWidth = 0;
 
 void ResetRailwayGlobals()
@@ -17,7 +17,7 @@ void ResetRailwayGlobals()
 
 namespace RailwayImpl {
 
-// The document works without windows: every question then gets the neutral answer.
+// The document works without windows: nobody then hears its notices.
 TRailwayObserver &NeutralObserver()
 {
     static TRailwayObserver observer;
@@ -275,9 +275,9 @@ void TRailway::ClearJointHeightTarget()
     Observer().ClearHeightTarget();
 }
 
-void TRailway::SetSupports(TSupport kind)
+void TRailway::SetSupports(TSupport kind, const TJunctionPoint &heightTarget)
 {
-    const TJunctionPoint target = Observer().HeightTarget();
+    const TJunctionPoint target = heightTarget;
     if (target.Owner) {
         const auto setIn = [&](TRail *piece, bool anyJoint) {
             const int32_t k = piece->FindMatchingJoint(target, anyJoint);
@@ -342,12 +342,12 @@ double TRailway::MinGauge() const
 
 bool TRailway::RailVisible(const TRail &piece) const
 {
-    return Observer().IsLayerVisible(piece.Layer);
+    return IsLayerVisible(piece.Layer);
 }
 
 bool TRailway::FigureVisible(const TFigure &figure) const
 {
-    return Observer().IsLayerVisible(figure.Layer);
+    return IsLayerVisible(figure.Layer);
 }
 
 void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bool includeHidden,
@@ -370,7 +370,7 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
     const auto counts = [&](bool selected, int32_t layer) {
         if (selectedOnly)
             return selected;
-        return includeHidden || Observer().IsLayerVisible(layer);
+        return includeHidden || IsLayerVisible(layer);
     };
     const double halfWidth = MaxRailWidth() / 2;
     for (const TRailSlot &s : Slots) {

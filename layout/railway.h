@@ -1,8 +1,9 @@
 #pragma once
-/** @file railway.h TRailway, the plan document: baseboard, track pieces, scenery figures, the active
- *  free end, the selection and the undo history of the one plan the program shows. Its operations are
- *  split by topic: railway.cpp (pieces and queries), railway_links.cpp (links and free ends),
- *  railway_hits.cpp (hit tests and selection), railway_undo.cpp (undo), railway_figures.cpp. */
+/** @file railway.h TRailway, the plan document: baseboard, track pieces, scenery figures, layers, the
+ *  background picture, the active free end, the selection and the undo history of the one plan the
+ *  program shows. Its operations are split by topic: railway.cpp (pieces and queries), railway_links.cpp
+ *  (links and free ends), railway_hits.cpp (hit tests and selection), railway_undo.cpp (undo),
+ *  railway_figures.cpp, railway_layers.cpp (layers and background picture). */
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "figures/baseboard.h"
 #include "figures/figure.h"
 #include "foundation/plan_view.h"
+#include "layout/plan_layers.h"
 #include "platform/types.h"
 #include "layout/railway_observer.h"
 #include "layout/shared_list.h"
@@ -78,14 +80,16 @@ public:
     QString PlanText;               ///< plan text of the last copy or paste
     int32_t CurrentFreePoint = -1;  ///< index into the free-end list (both filter bits); −1 none
     int32_t DrawFlags = 0;          ///< plan drawing flags; the document reads DrawFlagNoAccessories
-    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking
+    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking; the
+                                    ///< one entry PairCheckOff silences the relink (opening, undo)
 
     // ---- document state beside the fields ----
     TJunctionPoint StartPoint;      ///< start point on empty ground; Z = −1 when none was set since Clear
     uint8_t StartPointShown = 0;    ///< the start point is shown and is entry 0 of the free-end list
     int32_t TrackLayerIndex = 0;    ///< figures below this index lie under the tracks
 
-    /** Connects the windows and the editor (not owned; none = the neutral defaults). */
+    /** Connects the windows and the editor, which listen to the document's notices (not owned; none:
+     *  nobody listens). */
     void SetObserver(TRailwayObserver *observer);
     TRailwayObserver &Observer() const { return *ObserverRef; }
 
@@ -126,8 +130,9 @@ public:
     void SetHeightsFollowJoints(bool keep);
     /** Lets every flexible piece recompute its section labels. */
     void RefreshFlexRails();
-    /** Sets the support of the height target's joint, or of every joint of the selected pieces. */
-    void SetSupports(TSupport kind);
+    /** Sets the support of the joint of the editor's height target (when its Owner is set), or else of
+     *  every joint of the selected pieces. */
+    void SetSupports(TSupport kind, const TJunctionPoint &heightTarget);
     /** Returns the largest sleeper width of all pieces, at least DefaultTrackWidth, mm. */
     double MaxRailWidth() const;
     /** Returns the smallest gauge of all pieces; 0 without pieces, mm. */
@@ -149,11 +154,12 @@ public:
     void NextFreePoint();
     /** Makes the previous free end active, wrapping to the last. */
     void PrevFreePoint();
-    /** Sets and shows the start point and makes it active. @param direction degrees */
-    void SetFreePoint(double x, double y, double direction);
-    /** Makes the free end of the single selected piece, or the free height target, active.
-     *  @return false when there is no such end */
-    bool PickFreeEnd();
+    /** Sets and shows the start point and makes it active. @param direction degrees
+     *  @param structure the main window's bridge or tunnel mode: 0 plain, 1 tunnel, 2 bridge */
+    void SetFreePoint(double x, double y, double direction, uint8_t structure);
+    /** Makes the free end of the single selected piece, or the editor's height target when it is a free
+     *  joint, active. @return false when there is no such end */
+    bool PickFreeEnd(const TJunctionPoint &heightTarget);
     /** Gives the ends of the selection: joints linked to unselected pieces, and free joints too when
      *  includeFree is set. */
     void GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const;
@@ -200,10 +206,13 @@ public:
     /** Returns the point of a figure within `tolerance` pixels of the picture point; −1 none.
      *  @throws EKavroError for a figure index outside the list */
     int32_t FigureHandleAt(const TPlanView &view, int32_t figure, int32_t x, int32_t y, int32_t tolerance) const;
-    /** Shows the handles of the one selected figure when nothing else is selected. @return its index, −1 */
-    int32_t ShowPointsOfSelectedFigure();
-    /** Selects the pieces and figures strictly inside a rectangle of the view's pixels. */
-    void SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add);
+    /** Shows the handles of the one selected figure when nothing else is selected and the editor's
+     *  height target is not set. @return its index, −1 */
+    int32_t ShowPointsOfSelectedFigure(const TJunctionPoint &heightTarget);
+    /** Selects the pieces and figures strictly inside a rectangle of the view's pixels; with add the
+     *  selection and the editor's height target stay, which the shown handles depend on. */
+    void SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add,
+                           const TJunctionPoint &heightTarget);
     /** Clears every selection and the height target. */
     void DeselectAll();
     /** Selects what the TSelectWhat bits name, on visible layers. */
@@ -289,6 +298,69 @@ public:
     /** Replaces the selected groups by their members, which become the selection. */
     void UngroupSelectedFigures(bool pushUndo);
 
+    // ---- layers ----
+    // The layer list belongs to the plan: it is saved and kept in undo snapshots. The layers window
+    // shows it and calls the operations below; each checks its input, changes the list, pushes one
+    // undo step when asked (the windows ask outside train-running mode) and sends LayersChanged.
+    /** Returns the layers, in order; never empty. */
+    const TLayers &Layers() const { return LayerList; }
+    /** Returns the number of layers. */
+    int32_t LayerCount() const { return int32_t(LayerList.size()); }
+    /** Returns the active layer: the layer new pieces, figures and groups take. */
+    int32_t ActiveLayer() const { return ActiveLayerIndex; }
+    /** Returns the caption the layer shows: its own, else the automatic caption of its index. */
+    QString LayerCaption(int32_t layer) const;
+    /** Returns whether the plan shows what lies on the layer: any state but hidden. A layer outside the
+     *  list (a piece read with a layer no layer line named) counts as shown. */
+    bool IsLayerVisible(int32_t layer) const;
+    /** Returns whether a piece or a top-level figure lies on the layer. */
+    bool IsLayerUsed(int32_t layer) const;
+    /** Replaces the layer list and the active layer as they were read or stored, without an undo step;
+     *  an empty list becomes one shown layer, an active layer outside the list becomes 0. */
+    void SetLayers(const TLayers &layers, int32_t activeLayer);
+    /** Makes the list `count` layers (DefaultLayerCount when count ≤ 0) with automatic captions: layer 0
+     *  checked, shown and active, the others unchecked and unset. No undo step (a new plan, or the
+     *  list a plan file's layer lines extend). */
+    void ResetLayers(int32_t count);
+    /** Appends a layer, unset, captioned with the first automatic caption "$Layer n" (n from the layer
+     *  count on) that no layer shows yet, letter case ignored, and makes it active. @return its index */
+    int32_t AddLayer(bool pushUndo);
+    /** Names a layer as typed. @return false, with nothing changed, for a layer outside the list or a
+     *  caption that is blank or equal to the shown one */
+    bool RenameLayer(int32_t layer, const QString &caption, bool pushUndo);
+    /** Deletes a layer with the pieces and figures on it (the selection then is empty); the later
+     *  layers and what lies on them move down one index, every caption is kept as the user's own, and
+     *  the layer at the deleted index (or the new last one) becomes active and checked.
+     *  @return false, with nothing changed, for a layer outside the list or the only layer */
+    bool DeleteLayer(int32_t layer, bool pushUndo);
+    /** Exchanges two layers: captions, check marks and states, and what lies on them; both captions are
+     *  kept as the user's own and `other` becomes the active, checked layer.
+     *  @return false, with nothing changed, for a layer outside the list or two equal layers */
+    bool SwapLayers(int32_t layer, int32_t other, bool pushUndo);
+    /** Sets a layer's check mark and applies it: checked makes the layer shown, unchecked hides a shown
+     *  layer (an unset one stays unset). The active layer cannot be unchecked. An undo step is pushed
+     *  only when the visibility changed. @return whether the visibility changed */
+    bool SetLayerVisible(int32_t layer, bool visible, bool pushUndo);
+    /** Makes a layer active; it is checked and shown. @return false, with nothing changed, for a layer
+     *  outside the list or the active layer itself */
+    bool SetActiveLayer(int32_t layer, bool pushUndo);
+    /** Shows only the active layer when every used layer is checked, else checks every used layer.
+     *  @return whether any visibility changed (an undo step is pushed only then) */
+    bool ToggleUsedLayers(bool pushUndo);
+    /** Puts every selected piece and figure on a layer; an unset layer takes the state its check mark
+     *  shows (hidden when unchecked). @return false, with nothing changed, for a layer outside the list */
+    bool MoveSelectionToLayer(int32_t layer, bool pushUndo);
+    /** Gives every layer the user did not name its automatic caption again (the language changed). */
+    void RefreshLayerCaptions();
+
+    // ---- background picture ----
+    /** Returns the background picture's file and size. */
+    const TBackgroundRec &Background() const { return BackgroundRec; }
+    /** Sets the background picture (an empty name: none) and sends BackgroundChanged, which passes
+     *  searchPlanFolder on (a plan being read, an undo step). @return false, with nothing changed, for
+     *  a size that is not finite */
+    bool SetBackground(const TBackgroundRec &background, bool pushUndo, bool searchPlanFolder = false);
+
 private:
     struct TRailSlot {
         std::unique_ptr<TRail> Rail;
@@ -301,6 +373,9 @@ private:
 
     TRailwayObserver *ObserverRef = nullptr;
     std::vector<TRailSlot> Slots;
+    TLayers LayerList{TLayerRec{}}; // one shown layer until the windows reset the list
+    int32_t ActiveLayerIndex = 0;
+    TBackgroundRec BackgroundRec;
     std::vector<TFigureSlot> FigureSlots;
 
     // Copy-on-write state of the undo history: the shared lists the Base pointers come from, the
@@ -327,6 +402,8 @@ private:
     void TouchFigure(int32_t index);
     void FreeUndoRecord(int32_t index);
     void RebuildFrom(const TUndoRec &record, bool searchPlanFolder);
+    void SelectObjectsOfLayer(int32_t layer);
+    void SetLayerOfObjects(int32_t from, int32_t to);
     TSharedList<TRail> SnapshotRails();
     TSharedList<TFigure> SnapshotFigures();
     bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates, int32_t &otherIndex,
@@ -343,7 +420,8 @@ private:
 /** The one plan document of the program (created and freed by the main window). */
 extern TRailway *Railway;
 
-/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read; the start point's marker size, mm. */
+/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read, as a rule the current library's;
+ *  the start point's marker size, mm. The plan painter hands it to the piece drawings in the view. */
 extern double LibrarySleeperWidth;
 /** The current library's sleeper width; the least MaxRailWidth returns, mm. */
 extern double DefaultTrackWidth;

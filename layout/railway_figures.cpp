@@ -126,7 +126,7 @@ void TRailway::GroupSelectedFigures(bool pushUndo)
     group->SetGrounded(grounded);
     if (grounded)
         group->SetGroundInside(groundInside);
-    group->SetLayer(Observer().ActiveLayer());
+    group->SetLayer(ActiveLayer());
     // The new group is not selected yet, so deleting the selection removes exactly its members.
     group->SetSelected(false);
     TFigure *made = group.get();

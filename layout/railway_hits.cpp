@@ -225,7 +225,7 @@ int32_t TRailway::FigureHandleAt(const TPlanView &view, int32_t figure, int32_t 
     return -1;
 }
 
-int32_t TRailway::ShowPointsOfSelectedFigure()
+int32_t TRailway::ShowPointsOfSelectedFigure(const TJunctionPoint &heightTarget)
 {
     for (int32_t i = 0; i < FigureCount(); ++i) {
         if (FigureSlots[size_t(i)].Figure->ShowPoints) {
@@ -242,7 +242,7 @@ int32_t TRailway::ShowPointsOfSelectedFigure()
         }
     }
     if (found < 0 || SelectedFigureCount() != 1 || SelectedRailCount() != 0 ||
-        Observer().HeightTarget().Owner || Baseboard.Selected)
+        heightTarget.Owner || Baseboard.Selected)
         return -1;
     GetFigure(found)->SetShowPoints(true);
     return found;
@@ -269,10 +269,13 @@ void TRailway::SetFigureSelected(int32_t index, bool selected)
         GetFigure(index)->SetSelected(selected);
 }
 
-void TRailway::SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add)
+void TRailway::SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add,
+                                 const TJunctionPoint &heightTarget)
 {
+    // Without add the selection starts empty, and the height target is cleared with it.
     if (!add)
         DeselectAll();
+    const TJunctionPoint target = add ? heightTarget : TJunctionPoint{};
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)
@@ -309,7 +312,7 @@ void TRailway::SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, 
         if (all)
             SetFigureSelected(i, true);
     }
-    ShowPointsOfSelectedFigure();
+    ShowPointsOfSelectedFigure(target);
 }
 
 void TRailway::DeselectAll()
@@ -418,7 +421,7 @@ void TRailway::SelectSameParts(const TRail *piece)
 
 void TRailway::SelectLayer(int32_t layer)
 {
-    if (layer != Observer().ActiveLayer())
+    if (layer != ActiveLayer())
         return;
     DeselectAll();
     for (int32_t i = 0; i < RailCount(); ++i) {

@@ -251,22 +251,22 @@ void TRailway::PrevFreePoint()
         --CurrentFreePoint;
 }
 
-void TRailway::SetFreePoint(double x, double y, double direction)
+void TRailway::SetFreePoint(double x, double y, double direction, uint8_t structure)
 {
     StartPoint = TJunctionPoint{};
     StartPoint.X = x;
     StartPoint.Y = y;
     StartPoint.Z = 0;
     StartPoint.Direction = direction;
-    StartPoint.Structure = Observer().BridgeTunnelMode();
+    StartPoint.Structure = structure;
     StartPoint.Support = 0;
     StartPointShown = 1;
     CurrentFreePoint = 0;
 }
 
-bool TRailway::PickFreeEnd()
+bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
 {
-    const TJunctionPoint target = Observer().HeightTarget();
+    const TJunctionPoint target = heightTarget;
     TJunctionPoints ends;
     if (target.Owner && !target.Neighbour) {
         GetFreeEnds(TFreeEndFilter::All, ends);
@@ -425,7 +425,8 @@ void TRailway::ReconnectAll(bool fixFreePoint)
         }
     }
     std::vector<int32_t> candidates;
-    const bool warn = !Observer().OpenInProgress();
+    // Opening a plan and undo steps turn the pair warnings off for the whole relink.
+    const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
     for (int32_t i = 0; i < RailCount(); ++i) {
         RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
         TRail *piece = Slots[size_t(i)].Rail.get();

@@ -123,13 +123,13 @@ void TRailway::PushUndo()
     r.Filled = true;
     r.Rails = SnapshotRails();
     r.Figures = SnapshotFigures();
-    r.Layers = Observer().GetLayers();
-    r.ActiveLayer = Observer().ActiveLayer();
+    r.Layers = LayerList;
+    r.ActiveLayer = ActiveLayerIndex;
     r.FreePoint = CurrentFreePoint;
     r.BaseboardPoints = Baseboard.GetPoints();
     r.BaseboardSelected = Baseboard.Selected;
     r.TrackLayer = TrackLayerIndex;
-    r.Background = Observer().GetBackground();
+    r.Background = BackgroundRec;
     UndoLastIndex = UndoTopIndex;
     Observer().MarkUsedLayers();
     Observer().ShowFreePointInStatus();
@@ -177,12 +177,14 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
     ChangedFigures.clear();
     RailsReshaped = FiguresReshaped = false;
 
-    Observer().RestoreLayers(r.Layers, r.ActiveLayer);
     CurrentFreePoint = r.FreePoint;
     Baseboard.SetPoints(r.BaseboardPoints);
     Baseboard.Selected = r.BaseboardSelected;
     TrackLayerIndex = r.TrackLayer;
-    Observer().RestoreBackground(r.Background, searchPlanFolder);
+    SetLayers(r.Layers, r.ActiveLayer);
+    // The picture is loaded again only when the snapshot's differs from the plan's.
+    if (r.Background != BackgroundRec)
+        SetBackground(r.Background, false, searchPlanFolder);
 }
 
 bool TRailway::RestorePrevious()

@@ -218,8 +218,8 @@ void TCurvedRail::Draw(const TDrawContext &dc) const
 
     if (!(drawFlags & TDrawFlag::NoStartTick)) {
         const double into = double((j0.Direction - 180) * DegToRadFactor);
-        const TPoint a = view.PlanToScreen(PolarPoint(j0.X, j0.Y, LibrarySleeperWidth / 4, into));
-        const TPoint b = view.PlanToScreen(PolarPoint(j0.X, j0.Y, LibrarySleeperWidth / 2, into));
+        const TPoint a = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 4, into));
+        const TPoint b = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 2, into));
         canvas.MoveTo(a.X, a.Y);
         canvas.LineTo(b.X, b.Y);
     }

@@ -2,8 +2,6 @@
 
 #include "foundation/plan_preferences.h"
 
-QStringList UsedTextureNames;
-
 TJoinLimits CurrentJoinLimits()
 {
     return TJoinLimits{PlanPreferences.JoinDistanceTolerance, PlanPreferences.JoinAngleTolerance};
@@ -11,5 +9,5 @@ TJoinLimits CurrentJoinLimits()
 
 void ResetRailServices()
 {
-    UsedTextureNames.clear();
+    // The services keep no state of their own: the joint tolerances are the plan preferences'.
 }

@@ -215,7 +215,8 @@ void TStraightRail::Draw(const TDrawContext &dc) const
 
     if (!(drawFlags & TDrawFlag::NoStartTick)) {
         const double travel = j0.Direction - 180;
-        PlanLine(dc, Along(At(j0), travel, LibrarySleeperWidth / 20), Along(At(j0), travel, LibrarySleeperWidth / 4));
+        const double width = view.LibrarySleeperWidth;
+        PlanLine(dc, Along(At(j0), travel, width / 20), Along(At(j0), travel, width / 4));
     }
 
     if (greyPen)

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the plan-file tests: a plan document with a layer-keeping observer, reset globals,
-// a scripted message box, a temporary folder and small builders of pieces and plans.
+// Shared set-up of the plan-file tests: a plan document with no windows listening, reset globals, a
+// scripted message box, a temporary folder and small builders of pieces and plans.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -22,28 +22,11 @@
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
 #include "track/curved_rail.h"
+#include "track/rail_file_lines.h"
 #include "track/rail_services.h"
 #include "track/straight_rail.h"
 
 namespace PlanFileTest {
-
-/** Keeps the layers and the background picture the plan file hands to the windows. */
-class TLayerObserver : public TRailwayObserver {
-public:
-    TLayers Layers{TLayerRec{}};
-    int32_t Active = 0;
-    TBackgroundRec Background;
-
-    int32_t ActiveLayer() const override { return Active; }
-    TLayers GetLayers() const override { return Layers; }
-    TBackgroundRec GetBackground() const override { return Background; }
-    void RestoreLayers(const TLayers &layers, int32_t active) override
-    {
-        Layers = layers;
-        Active = active;
-    }
-    void RestoreBackground(const TBackgroundRec &background, bool) override { Background = background; }
-};
 
 inline TRailMetrics TestMetrics()
 {
@@ -99,7 +82,6 @@ protected:
         FreeLibraryFileCache();
         PlanStamp = QStringLiteral("#@123test");
         Plan = std::make_unique<TRailway>();
-        Plan->SetObserver(&Observer);
         ASSERT_TRUE(Dir.isValid());
     }
     void TearDown() override
@@ -135,12 +117,11 @@ protected:
     /** Saves the plan and checks that the save succeeded. */
     void Save(const QString &path)
     {
-        const TPlanSaveResult result = SavePlanToFile(*Plan, path);
+        const TPlanSaveResult result = SavePlanToFile(*Plan, path, false);
         ASSERT_GT(result.Size, 0) << result.Error.toStdString();
     }
 
     KavroTest::TScriptedMessageBox Box;
-    TLayerObserver Observer;
     std::unique_ptr<TRailway> Plan;
     QTemporaryDir Dir;
 };

@@ -62,7 +62,7 @@ TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
                                                    "  RM|16,5|87|0,8|2,1|28|1,5|2,5|0|P|H0|0|0\n"
                                                    "  SP|10,25|0|0|0\n\n# DRELM EOF\n");
     WriteBytes(path, text.toUtf8());
-    const TPlanReadResult r = LoadPlanFromFile(*Plan, path);
+    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
     EXPECT_TRUE(r.Ok);
     ASSERT_EQ(Plan->RailCount(), 1);
     EXPECT_DOUBLE_EQ(Plan->ReadRail(0).GetLength(), 100.5);
@@ -72,7 +72,7 @@ TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
 
     // Clipboard text is read with "." only: the paste stops with a message and keeps what it read.
     Plan->PlanText = text;
-    const TPlanReadResult pasted = PastePlanText(*Plan, false);
+    const TPlanReadResult pasted = PastePlanText(*Plan, false, false);
     EXPECT_FALSE(pasted.Ok);
     EXPECT_TRUE(pasted.ConversionError);
     EXPECT_EQ(Box.Shown.size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
         }
         const QString path = PathOf(QStringLiteral("damaged.olph"));
         WriteBytes(path, c.bytes);
-        LoadPlanFromFile(*Plan, path);
+        LoadPlanFromFile(*Plan, path, false);
         config.remove();
         EXPECT_EQ(Plan->RailCount(), c.pieces);
         EXPECT_EQ(Box.LastMessage(), c.message);
@@ -264,8 +264,7 @@ TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)
 
 TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
 {
-    Observer.Layers = TLayers(4);
-    Observer.Active = 3;
+    Plan->SetLayers(TLayers(4), 3);
     const QString text = PlanFileHeader + QStringLiteral("\n\n") + StraightLines +
                          QStringLiteral("\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n  L#|2\n\n# -TL-\n\n"
                                         "TFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n# DRELM EOF\n");
@@ -273,7 +272,7 @@ TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
         SCOPED_TRACE(keep ? "keep layers" : "active layer");
         Plan->Clear();
         Plan->PlanText = text;
-        ASSERT_TRUE(PastePlanText(*Plan, keep).Ok);
+        ASSERT_TRUE(PastePlanText(*Plan, keep, false).Ok);
         ASSERT_EQ(Plan->RailCount(), 1);
         EXPECT_EQ(Plan->ReadRail(0).Layer, 3);
         EXPECT_TRUE(Plan->ReadRail(0).Selected);
@@ -308,7 +307,7 @@ TEST_F(TPlanFileTest, OlderPlansRaiseTheirLabelsOnOpening)
                           QStringLiteral("\nTFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n"
                                          "TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n\n# DRELM EOF\n"))
                              .toUtf8());
-        const TPlanReadResult r = LoadPlanFromFile(*Plan, path);
+        const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
         EXPECT_TRUE(r.Ok);
         EXPECT_EQ(r.OlderFormat, !current);
         ASSERT_EQ(Plan->FigureCount(), 2);

@@ -44,8 +44,7 @@ protected:
                   BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))).join(QLatin1Char('\n')).toStdString());
         ClearNamedPictures();
         Plan = std::make_unique<TRailway>();
-        Plan->SetObserver(&Observer);
-        const TPlanReadResult again = LoadPlanFromFile(*Plan, a);
+        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, false);
         ASSERT_TRUE(again.Ok) << again.Error.toStdString();
         const QString b = PathOf(QStringLiteral("b.olph"));
         Save(b);
@@ -59,7 +58,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"));
     ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
 
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(first.HeightsRead);
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
@@ -84,11 +83,11 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_EQ(Plan->FigureCount(), 4);
     EXPECT_EQ(Plan->TrackLayerIndex, 1);
     EXPECT_EQ(Plan->ReadFigure(1).Layer, 2);
-    ASSERT_EQ(Observer.Layers.size(), 3u);
-    EXPECT_EQ(Observer.Active, 1);
-    EXPECT_EQ(Observer.Layers[2].Caption, QStringLiteral("Scenery"));
-    EXPECT_FALSE(Observer.Layers[2].Visible);
-    EXPECT_EQ(Observer.Background.FileName, QStringLiteral("plan background.jpg"));
+    ASSERT_EQ(Plan->LayerCount(), 3);
+    EXPECT_EQ(Plan->ActiveLayer(), 1);
+    EXPECT_EQ(Plan->Layers()[2].Caption, QStringLiteral("Scenery"));
+    EXPECT_FALSE(Plan->Layers()[2].Visible);
+    EXPECT_EQ(Plan->Background().FileName, QStringLiteral("plan background.jpg"));
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
     EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
 
@@ -101,7 +100,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
 TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_roads_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -144,8 +143,8 @@ TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
     EXPECT_DOUBLE_EQ(extendableRoad->GetLength(), 120);
     ASSERT_EQ(extendableRoad->SectionCount(), 1);
     EXPECT_EQ(extendableRoad->GetSection(0)->AccessoryGroupCount(), 1);
-    ASSERT_EQ(Observer.Layers.size(), 3u);
-    EXPECT_EQ(Observer.Active, 2);
+    ASSERT_EQ(Plan->LayerCount(), 3);
+    EXPECT_EQ(Plan->ActiveLayer(), 2);
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 0.75f);
 
     ExpectSavedAsFixture(fixture);
@@ -162,7 +161,84 @@ TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
              << PlanEndLine;
     EXPECT_EQ(PlainLines(path), expected);
     EXPECT_EQ(FileHasZeroByte(path), 0);
-    EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer)));
+    EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer, false)));
+}
+
+// Layers and the background picture belong to the plan: a plan that no window listens to saves them and
+// reads them back, an unset layer included.
+TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
+{
+    Plan->ResetLayers(0);
+    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Bridges"), false));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, true, false));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, false, false)); // named and hidden
+    ASSERT_TRUE(Plan->SetLayerVisible(2, true, false));  // shown
+    ASSERT_TRUE(Plan->RenameLayer(4, QStringLiteral("Scenery | trees"), false));
+    ASSERT_TRUE(Plan->SetActiveLayer(3, false));
+    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{Dir.filePath(QStringLiteral("background.jpg")), 400.5, 300}, false));
+    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    Plan->GetRail(0)->SetLayer(1);
+    const QString path = PathOf(QStringLiteral("layers.olph"));
+    Save(path);
+    EXPECT_TRUE(PlainLines(path).contains(QStringLiteral("LID|4|-1|Scenery / trees"))) << "unset, cleaned";
+
+    const TLayers saved = Plan->Layers();
+    const int32_t active = Plan->ActiveLayer();
+    const TBackgroundRec background = Plan->Background();
+    Plan = std::make_unique<TRailway>();
+    const TPlanReadResult result = LoadPlanFromFile(*Plan, path, false);
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    ASSERT_EQ(Plan->LayerCount(), 5);
+    for (int32_t i = 0; i < Plan->LayerCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TLayerRec &read = Plan->Layers()[size_t(i)];
+        EXPECT_EQ(read.Named, saved[size_t(i)].Named);
+        EXPECT_EQ(read.Visible, saved[size_t(i)].Visible);
+        EXPECT_EQ(read.State, saved[size_t(i)].State);
+        EXPECT_EQ(Plan->IsLayerVisible(i), i != 1);
+    }
+    EXPECT_EQ(Plan->LayerCaption(1), QStringLiteral("Bridges"));
+    EXPECT_EQ(Plan->LayerCaption(4), QStringLiteral("Scenery / trees"));
+    EXPECT_EQ(Plan->ActiveLayer(), active);
+    EXPECT_EQ(Plan->Background(), background);
+    EXPECT_EQ(Plan->ReadRail(0).Layer, 1);
+
+    // Opening a plan without layer lines or background replaces both.
+    TRailway other;
+    other.ResetLayers(0);
+    other.SetBackground(background, false);
+    const QString bare = PathOf(QStringLiteral("bare.olph"));
+    WriteBytes(bare, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n")).toUtf8());
+    ASSERT_TRUE(LoadPlanFromFile(other, bare, false).Ok);
+    EXPECT_EQ(other.LayerCount(), 1);
+    EXPECT_EQ(other.Background().FileName, QString());
+}
+
+// Whether train-running mode is on is given to each read and write: only then are active routes read
+// and written, trains written, and the trains list kept from before the read.
+TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
+{
+    const QString train = QStringLiteral("TTrain||||1|0|0|0|0");
+    const QString car = QStringLiteral("  TRailcar|Loco|1|87|0|0|0");
+    const QString source = PathOf(QStringLiteral("trains.olph"));
+    WriteBytes(source, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n  AR|2\n\n# CS=0\n") +
+                        train + QLatin1Char('\n') + car + QStringLiteral("\n# DRELM EOF\n"))
+                           .toUtf8());
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "train-running mode" : "editing");
+        TrainsList = QStringList{QStringLiteral("# kept")};
+        ASSERT_TRUE(LoadPlanFromFile(*Plan, source, running).Ok);
+        EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 2 : 0);
+        EXPECT_EQ(TrainsList.contains(QStringLiteral("# kept")), running);
+        EXPECT_TRUE(TrainsList.contains(train));
+
+        const QString path = PathOf(QStringLiteral("saved.olph"));
+        ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
+        const QStringList lines = PlainLines(path);
+        EXPECT_EQ(lines.contains(QStringLiteral("  AR|2")), running);
+        EXPECT_EQ(lines.contains(train), running);
+        EXPECT_EQ(lines.contains(car), running);
+    }
 }
 
 TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
@@ -236,7 +312,7 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     SetPlanClipboard(&clipboard);
     const QString path = PathOf(QStringLiteral("plan.olph"));
     Save(path);
-    const int64_t copied = SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+    const int64_t copied = SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
 
     struct Case {
         const char *name;
@@ -266,7 +342,7 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     EXPECT_NE(PlanStamp, QStringLiteral("#@123test"));
 
     clipboard.Accept = false;
-    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
     EXPECT_EQ(Box.LastMessage(), QStringLiteral("Copy to clipboard failed."));
 
     QStringList plain = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2")};
@@ -287,15 +363,15 @@ TEST_F(TPlanFileTest, FailedSaveLeavesThePreviousFileUntouched)
     ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
     config.write("PlanBodyVectorText=short\n");
     config.close();
-    const TPlanSaveResult failed = SavePlanToFile(*Plan, path);
+    const TPlanSaveResult failed = SavePlanToFile(*Plan, path, false);
     config.remove();
     EXPECT_EQ(failed.Size, -1);
     EXPECT_FALSE(failed.Error.isEmpty());
     EXPECT_EQ(ReadBytes(path), before);
 
-    const TPlanSaveResult noFolder = SavePlanToFile(*Plan, PathOf(QStringLiteral("missing/x.olph")));
+    const TPlanSaveResult noFolder = SavePlanToFile(*Plan, PathOf(QStringLiteral("missing/x.olph")), false);
     EXPECT_EQ(noFolder.Size, -1);
-    const TPlanSaveResult folder = SavePlanToFile(*Plan, Dir.path());
+    const TPlanSaveResult folder = SavePlanToFile(*Plan, Dir.path(), false);
     EXPECT_EQ(folder.Size, -1);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.olph")})
         << "no temporary file stays behind";

@@ -1,6 +1,8 @@
 #pragma once
 /** @file railway_fixture.h A plan document with a recording observer, real straight and curved pieces,
  *  and simple test figures (boxes and groups) for the plan document's tests. */
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -15,32 +17,23 @@
 
 namespace RailwayTest {
 
-/** Records what the document tells the windows; answers layer questions from its own fields. */
+/** Records what the document tells the windows; keeps the editor's height target as the editor does. */
 class TRecordingObserver : public TRailwayObserver {
 public:
-    std::vector<int32_t> HiddenLayers;
-    int32_t Active = 0;
-    TLayers Layers;
     TJunctionPoint Target;
     int PlanChangedCount = 0;
-    int RestoredLayersCount = 0;
+    int LayersChangedCount = 0;
+    int BackgroundChangedCount = 0;
+    bool LastSearchPlanFolder = false;
     int UndoStepCount = 0;
-    TLayers RestoredLayers;
 
-    bool IsLayerVisible(int32_t layer) const override
-    {
-        return std::find(HiddenLayers.begin(), HiddenLayers.end(), layer) == HiddenLayers.end();
-    }
-    int32_t ActiveLayer() const override { return Active; }
-    TLayers GetLayers() const override { return Layers; }
-    TJunctionPoint HeightTarget() const override { return Target; }
     void ClearHeightTarget() override { Target.Owner = nullptr; }
     void PlanChanged() override { ++PlanChangedCount; }
-    void RestoreLayers(const TLayers &layers, int32_t active) override
+    void LayersChanged() override { ++LayersChangedCount; }
+    void BackgroundChanged(bool searchPlanFolder) override
     {
-        ++RestoredLayersCount;
-        RestoredLayers = layers;
-        Active = active;
+        ++BackgroundChangedCount;
+        LastSearchPlanFolder = searchPlanFolder;
     }
     void UndoStepRestored() override { ++UndoStepCount; }
 };
@@ -94,6 +87,14 @@ public:
         regions = {polygon};
     }
     int32_t PointCount() const override { return int32_t(Corners.size()); }
+    QString SaveToStream(int32_t indent, TPlanWriteState &) const override
+    {
+        return QString(indent, QLatin1Char(' ')) + QStringLiteral("TFigRect||||%1;%2;0|%3;%4;0|0|0|0|0|0|0\r\n")
+                                                        .arg(Corners[0].X)
+                                                        .arg(Corners[0].Y)
+                                                        .arg(Corners[2].X - Corners[0].X)
+                                                        .arg(Corners[2].Y - Corners[0].Y);
+    }
 };
 
 /** A group holding copies of its members. */
@@ -127,6 +128,14 @@ public:
         }
     }
     int32_t PointCount() const override { return 0; }
+    QString SaveToStream(int32_t indent, TPlanWriteState &state) const override
+    {
+        QString text = QString(indent, QLatin1Char(' ')) +
+                       QStringLiteral("TFigGroup||||%1|0|0|0\r\n").arg(Children.size());
+        for (const auto &c : Children)
+            text += c->SaveToStream(indent + 2, state);
+        return text;
+    }
     bool IsGroup() const override { return true; }
     int32_t ChildCount() const override { return int32_t(Children.size()); }
     const TFigure &GetChild(int32_t index) const override { return *Children.at(size_t(index)); }
@@ -192,6 +201,18 @@ protected:
         MakeFigureGroup = nullptr;
     }
 
+    /** Gives the plan the default five layers (more when a hidden one lies beyond) with the named
+     *  layers hidden; the active layer stays. */
+    void HideLayers(std::initializer_list<int32_t> hidden)
+    {
+        int32_t count = DefaultLayerCount;
+        for (int32_t layer : hidden)
+            count = std::max(count, layer + 1);
+        TLayers layers(static_cast<size_t>(count));
+        for (int32_t layer : hidden)
+            layers[size_t(layer)] = TLayerRec{QString(), false, false, TLayerState::Hidden};
+        Plan->SetLayers(layers, Plan->ActiveLayer());
+    }
     /** Adds straight pieces end to end along +X from the origin and links them. */
     void AddChain(int count, double length = 100)
     {

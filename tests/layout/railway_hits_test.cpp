@@ -26,14 +26,14 @@ TEST_F(TRailwayTest, RubberBandSelectsOnlyWhatLiesStrictlyInside)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->SelectInRectangle(View, c.x1, c.y1, c.x2, c.y2, false);
+        Plan->SelectInRectangle(View, c.x1, c.y1, c.x2, c.y2, false, TJunctionPoint());
         EXPECT_EQ(Plan->SelectedRailCount(), c.pieces);
         EXPECT_EQ(Plan->SelectedFigureCount(), c.figures);
     }
-    Watch.HiddenLayers = {0};
-    Plan->SelectInRectangle(View, 0, 0, 300, 300, false);
+    HideLayers({0});
+    Plan->SelectInRectangle(View, 0, 0, 300, 300, false, TJunctionPoint());
     EXPECT_EQ(Plan->SelectedRailCount() + Plan->SelectedFigureCount(), 0);
-    Watch.Active = 0;
+    ASSERT_EQ(Plan->ActiveLayer(), 0);
     Plan->SelectLayer(0); // the active layer is selected even while hidden
     EXPECT_EQ(Plan->SelectedRailCount() + Plan->SelectedFigureCount(), 2);
 }
@@ -43,9 +43,9 @@ TEST_F(TRailwayTest, RubberBandFollowsZoomAndOffset)
     View.Zoom = 2;
     View.OffsetX = -50;
     Plan->AddRail(Straight(100, 100, 0), false); // screen X 100 .. 300
-    Plan->SelectInRectangle(View, 90, 150, 310, 250, false);
+    Plan->SelectInRectangle(View, 90, 150, 310, 250, false, TJunctionPoint());
     EXPECT_EQ(Plan->SelectedRailCount(), 1);
-    Plan->SelectInRectangle(View, 110, 150, 310, 250, false);
+    Plan->SelectInRectangle(View, 110, 150, 310, 250, false, TJunctionPoint());
     EXPECT_EQ(Plan->SelectedRailCount(), 0);
 }
 
@@ -59,7 +59,7 @@ TEST_F(TRailwayTest, RailAtPrefersTheLaterPieceAndSkipsHiddenLayers)
     EXPECT_EQ(Plan->RailAt(View, 20, 101, group), 0);
     EXPECT_EQ(Plan->RailAt(View, 20, 140, group), -1);
     Plan->GetRail(1)->SetLayer(2);
-    Watch.HiddenLayers = {2};
+    HideLayers({2});
     EXPECT_EQ(Plan->RailAt(View, 100, 100, group), 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
     EXPECT_EQ(Plan->FreeEndAt(View, 90, 100), 0);
     EXPECT_EQ(Plan->FreeEndAt(View, 150, 100), -1);
     Plan->GetRail(0)->SetLayer(1);
-    Watch.HiddenLayers = {1};
+    HideLayers({1});
     EXPECT_EQ(Plan->FreeEndAt(View, 210, 100), -1);
 }
 
@@ -155,10 +155,13 @@ TEST_F(TRailwayTest, FigureHitsTakeTheTopmostAndHandlesNeedASingleSelection)
 
     Plan->AddRail(Straight(200, 200, 0), false);
     Plan->SetFigureSelected(0, true);
-    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(), 0);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(TJunctionPoint()), 0);
     EXPECT_TRUE(Plan->ReadFigure(0).ShowPoints);
     Plan->SetRailSelected(0, true);
-    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(), -1);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(TJunctionPoint()), -1);
+    EXPECT_FALSE(Plan->ReadFigure(0).ShowPoints);
+    Plan->SetRailSelected(0, false);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(Plan->ReadRail(0).Joints[1]), -1) << "a height target is set";
     EXPECT_FALSE(Plan->ReadFigure(0).ShowPoints);
 }
 
@@ -179,14 +182,14 @@ TEST_F(TRailwayTest, SelectConnectedFollowsLinksOfOneColour)
     Plan->SelectConnected(true);
     EXPECT_EQ(marked(), (std::vector<int>{1, 1, 1, 1}));
 
-    Plan->SetFreePoint(500, 500, 0); // the start point is the active free end
+    Plan->SetFreePoint(500, 500, 0, 0); // the start point is the active free end
     Plan->SelectConnected(true);
     EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(TRailwayTest, DeletingEveryPieceShowsTheStartPointAgain)
 {
-    Plan->SetFreePoint(0, 0, 0);
+    Plan->SetFreePoint(0, 0, 0, 0);
     AddChain(3);
     Plan->StartPointShown = 0;
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true);
@@ -214,7 +217,7 @@ TEST_F(TRailwayTest, InvertSelectionDeselectsHiddenPieces)
     AddChain(2);
     Plan->GetRail(1)->SetLayer(4);
     Plan->SetRailSelected(1, true);
-    Watch.HiddenLayers = {4};
+    HideLayers({4});
     Plan->InvertSelection();
     EXPECT_TRUE(Plan->ReadRail(0).Selected);
     EXPECT_FALSE(Plan->ReadRail(1).Selected);

@@ -93,18 +93,20 @@ TEST_F(TRailwayTest, ReplaceAndDiscardTheLastSnapshot)
 
 TEST_F(TRailwayTest, UndoRestoresLayersFreePointAndTrackLayer)
 {
-    Watch.Layers = {{"Tracks", true, true}, {"", false, false}};
-    Watch.Active = 1;
+    const TLayers layers{{"Tracks", true, true}, {"", false, false, TLayerState::Unset}};
+    Plan->SetLayers(layers, 1);
     Plan->AddRail(Straight(0, 0, 0), false);
     Plan->PushUndo();
     Plan->TrackLayerIndex = 0;
-    Watch.Layers = {};
+    Plan->ResetLayers(0);
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, false);
     Plan->SetCurrentFreePointIndex(-1);
     Plan->PushUndo();
+    Watch.LayersChangedCount = 0;
     ASSERT_TRUE(Plan->Undo());
-    EXPECT_EQ(Watch.RestoredLayers, (TLayers{{"Tracks", true, true}, {"", false, false}}));
-    EXPECT_EQ(Watch.Active, 1);
+    EXPECT_EQ(Plan->Layers(), layers);
+    EXPECT_EQ(Plan->ActiveLayer(), 1);
+    EXPECT_GT(Watch.LayersChangedCount, 0) << "the layers window is told";
     EXPECT_EQ(Plan->CurrentFreePoint, 1);
     EXPECT_EQ(Plan->FigureCount(), 0);
     EXPECT_EQ(Watch.UndoStepCount, 1);
@@ -168,7 +170,8 @@ TEST_F(TRailwayTest, SelectionIsPartOfTheSnapshot)
 }
 
 // What an undo snapshot holds of the plan, as text: pieces with their geometry, selection, layer,
-// supports and accessory groups; figures; the baseboard; the active free end; the track layer. Links
+// supports and accessory groups; figures; the baseboard; the active free end; the track layer; the
+// layers and the background picture. Links
 // are left out: snapshots hold none, and every step relinks. So are the pieces' KeepHeights and the
 // figures' point handles, which copies do not carry.
 std::string SnapshotState(const TRailway &plan)
@@ -189,7 +192,14 @@ std::string SnapshotState(const TRailway &plan)
              << " layer" << f.Layer << " leaves" << f.LeafCount() << "\n";
     }
     text << "bb" << plan.Baseboard.PointCount() << "/" << int(plan.Baseboard.Selected) << " free"
-         << plan.CurrentFreePoint << " tl" << plan.TrackLayerIndex;
+         << plan.CurrentFreePoint << " tl" << plan.TrackLayerIndex << "\n";
+    for (int32_t i = 0; i < plan.LayerCount(); ++i) {
+        const TLayerRec &layer = plan.Layers()[size_t(i)];
+        text << "layer " << plan.LayerCaption(i).toStdString() << " named" << layer.Named << " checked"
+             << layer.Visible << " state" << layer.State << "\n";
+    }
+    text << "active" << plan.ActiveLayer() << " bi " << plan.Background().FileName.toStdString() << " "
+         << plan.Background().Width << "x" << plan.Background().Height;
     return text.str();
 }
 
@@ -228,13 +238,10 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              p.GetRail(1)->SetAllHeights(10);
              p.SetRailSelected(1, true);
          },
-         [](TRailway &p) { p.SetSupports(spPile); }},
+         [](TRailway &p) { p.SetSupports(spPile, TJunctionPoint()); }},
         {"SetSupports of the height target", none,
-         [this](TRailway &p) {
-             Watch.Target = p.ReadRail(0).Joints[1];
-             p.SetSupports(spArch);
-         }},
-        {"PickFreeEnd", selectPiece(2), [](TRailway &p) { p.PickFreeEnd(); }},
+         [](TRailway &p) { p.SetSupports(spArch, p.ReadRail(0).Joints[1]); }},
+        {"PickFreeEnd", selectPiece(2), [](TRailway &p) { p.PickFreeEnd(TJunctionPoint()); }},
         {"NextFreePoint", none, [](TRailway &p) { p.NextFreePoint(); }},
         {"PlaceConnectedRails", none,
          [](TRailway &p) {
@@ -248,7 +255,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
                  p.GetRail(i)->Marked = 0;
              p.ReanchorConnectedRails(p.ReadRail(2).Joints[1]);
          }},
-        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(TPlanView(), -10, -50, 150, 50, false); }},
+        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(TPlanView(), -10, -50, 150, 50, false, TJunctionPoint()); }},
         {"DeselectAll",
          [](TRailway &p) {
              p.SelectAll(TSelectWhat::Pieces | TSelectWhat::Figures | TSelectWhat::Baseboard);
@@ -299,11 +306,31 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              TRailwayFigureList list(p);
              RestoreFigureOrder(list, false); // pushes its own step
          }},
+        {"AddLayer", none, [](TRailway &p) { p.AddLayer(true); }},
+        {"RenameLayer", none, [](TRailway &p) { p.RenameLayer(2, QStringLiteral("Roads"), true); }},
+        {"DeleteLayer with its pieces and figures",
+         [](TRailway &p) {
+             p.GetRail(1)->SetLayer(1);
+             p.GetRail(2)->SetLayer(2);
+             p.GetFigure(0)->SetLayer(1);
+         },
+         [](TRailway &p) { p.DeleteLayer(1, true); }},
+        {"SwapLayers", [](TRailway &p) { p.GetRail(1)->SetLayer(1); },
+         [](TRailway &p) { p.SwapLayers(0, 1, true); }},
+        {"SetLayerVisible", none, [](TRailway &p) { p.SetLayerVisible(3, true, true); }},
+        {"SetActiveLayer", none, [](TRailway &p) { p.SetActiveLayer(2, true); }},
+        {"ToggleUsedLayers", [](TRailway &p) { p.SetLayerVisible(1, true, false); },
+         [](TRailway &p) { p.ToggleUsedLayers(true); }},
+        {"MoveSelectionToLayer", selectPiece(1), [](TRailway &p) { p.MoveSelectionToLayer(4, true); }},
+        {"SetBackground", none,
+         [](TRailway &p) { p.SetBackground(TBackgroundRec{QStringLiteral("a.jpg"), 12, 8}, true); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
         Plan->ClearUndo();
+        Plan->ResetLayers(0);
+        Plan->SetBackground(TBackgroundRec(), false);
         Watch.Target = TJunctionPoint();
         AddChain(3);
         Plan->AddFigure(figure('a', false), false, true);

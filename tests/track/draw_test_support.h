@@ -57,7 +57,7 @@ protected:
         TrackTest::TRailFixture::SetUp();
         View = TPlanView();
         AngleFontCache.Clear();
-        LibrarySleeperWidth = 28;
+        View.LibrarySleeperWidth = 28;
         View.Brushes.Noise = &Noise;
         View.Brushes.CheckerNoise = &CheckerNoise;
         PreparePainterCanvas(Canvas);
@@ -66,7 +66,6 @@ protected:
     {
         View = TPlanView();
         AngleFontCache.Clear();
-        LibrarySleeperWidth = 0;
         TrackTest::TRailFixture::TearDown();
     }
 

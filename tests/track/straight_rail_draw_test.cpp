@@ -1,5 +1,6 @@
 #include "track/straight_rail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -97,6 +98,25 @@ TEST_F(StraightDraw, DrawingFlagsChooseTheStrokes)
         const TDrawSummary s = Summary();
         EXPECT_EQ(static_cast<const DrawTest::TStrokeCounts &>(s), c.Expected) << s.TextsDrawn.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(piece->EventNames(), c.Events);
+    }
+}
+
+// The start tick runs into the piece from 1/20 to 1/4 of the library sleeper width the view carries.
+TEST_F(StraightDraw, StartTickTakesTheViewsLibrarySleeperWidth)
+{
+    struct Case {
+        double Width;
+        TPoints Tick; // at zoom 2 from joint 0 at (100, 100)
+    } cases[] = {{40, {{204, 200}, {220, 200}}}, {80, {{208, 200}, {240, 200}}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Width);
+        Canvas.ClearCalls();
+        View.LibrarySleeperWidth = c.Width;
+        Straight()->Draw(Dc(Canvas, 0x0000));
+        const auto &calls = Canvas.Calls();
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const TCanvasCall &call) {
+            return call.Primitive == TCanvasPrimitive::Line && call.Points == c.Tick;
+        })) << Canvas.Dump().toStdString();
     }
 }
 
