@@ -111,6 +111,20 @@ TEST_F(TRailcarMoveTest, BodyReachingPastTheEndFailsSilently)
     EXPECT_TRUE(Boxes.Shown.empty());
 }
 
+// Two pieces without length linked into a loop (a damaged plan): the walks end instead of circling.
+TEST_F(TRailcarMoveTest, WalksOnALoopWithoutLengthEnd)
+{
+    TStraightRail *a = Track.Straight(J(0, 0, 0), 0);
+    TStraightRail *b = Track.Straight(J(0, 0, 180), 0);
+    TTrack::Link(a, 1, b);
+    TTrack::Link(b, 1, a);
+    ASSERT_EQ(a->Joints[0].Neighbour, b);
+    std::unique_ptr<TRailcar> car = MakeCar({.Length = 40});
+    EXPECT_FALSE(car->PlaceOnRail(a, 0, 0, false));
+    EXPECT_FALSE(car->Move(false, 10));
+    EXPECT_EQ(car->Rail, a);
+}
+
 TEST_F(TRailcarMoveTest, PlaceOnRailHoldsRouteAndDistanceToThePiece)
 {
     struct Case {
