@@ -190,6 +190,8 @@ std::unique_ptr<TRailcar> TRailcar::CreateCopy() const
     copy->SetCoupler(CopyPart(FrontCoupler.get()), FrontCouplerGap, false);
     copy->SetCoupler(CopyPart(RearCoupler.get()), RearCouplerGap, true);
     copy->ObjectGroups3D = ObjectGroups3D;
+    copy->WheelGroups = WheelGroups;
+    copy->WheelGroupsOf = WheelGroupsOf;
 
     copy->Rail = Rail;
     copy->EndRail = EndRail;
@@ -207,6 +209,7 @@ std::unique_ptr<TRailcar> TRailcar::CreateCopy() const
 
 void TRailcar::ClearAccessoryTexts()
 {
+    WheelGroupsOf = -1;
     for (int32_t slot = 0; slot < psCount; ++slot)
         if (TStraightRail *part = PartAt(slot))
             part->CompactAccessories();

@@ -163,13 +163,20 @@ public:
     void Build3D(const TBuild3DContext &context, TSceneObject *parent);
     /** Moves and turns the parts' 3D objects after a placement and applies the animated accessories. */
     void Update3D();
-    /** Advances the animated accessories of the body by a travelled distance (plan mm, signed). */
+    /** Advances the animated accessories of the body by a travelled distance (plan mm, signed). The
+     *  animated groups are found on the first call after the vehicle is built (or its body gains or
+     *  loses groups); records given motion values later are not animated. */
     void RotateWheels(double dist);
 
 private:
     // For each part, the group each of its 3D objects was built from (empty: by index).
     enum TPartSlot { psBody, psFrontBogie, psRearBogie, psCentreBogie, psFrontCoupler, psRearCoupler, psCount };
     std::array<TIntArray, psCount> ObjectGroups3D;
+    // The body's animated groups (first record with motion values), found once and again whenever the
+    // number of body groups changes: a built vehicle's records keep their motion values, only the
+    // current angles in them change.
+    TIntArray WheelGroups;
+    int32_t WheelGroupsOf = -1; // the body's group count when WheelGroups was made; −1 not made
     TStraightRail *PartAt(int32_t slot) const;
     void OrientPart3D(int32_t slot, double lift);
 };

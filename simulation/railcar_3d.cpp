@@ -169,13 +169,21 @@ void TRailcar::OrientPart3D(int32_t slot, double lift)
 }
 
 // Each wheel, rod or crank of the body turns on by the distance over its divisor; a divisor of 0 would
-// give no angle, so such a record stays as it is.
+// give no angle, so such a record stays as it is. Only the animated groups are visited: a library
+// vehicle has many groups, few of them move.
 void TRailcar::RotateWheels(double dist)
 {
-    for (int32_t g = 0; g < Body->AccessoryGroupCount(); ++g) {
+    if (WheelGroupsOf != Body->AccessoryGroupCount()) {
+        WheelGroups.clear();
+        for (int32_t g = 0; g < Body->AccessoryGroupCount(); ++g) {
+            const TRailAccessories &group = std::as_const(*Body).GetAccessoryGroup(g);
+            if (!group.empty() && !group[0].Motion.empty())
+                WheelGroups.push_back(g);
+        }
+        WheelGroupsOf = Body->AccessoryGroupCount();
+    }
+    for (int32_t g : WheelGroups) {
         const TRailAccessories &group = std::as_const(*Body).GetAccessoryGroup(g);
-        if (group.empty())
-            continue;
         const TRailAccessory &r = group[0];
         size_t angle = 0;
         switch (r.MotionKind) {
