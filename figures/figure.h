@@ -81,7 +81,14 @@ public:
     /** Returns Other; text labels and accessory figures answer their own class. */
     TFigureClass FigureClass() const override { return TFigureClass::Other; }
 
+    /** Returns whether `other` is a figure of the same kind that an undo snapshot cannot tell from this
+     *  one: equal in everything a copy keeps (each kind compares its own fields and calls SameFigure).
+     *  Point editing (ShowPoints, ActivePoint) and GroupMark are not compared: copies do not keep them. */
+    virtual bool SameAs(const TFigure &other) const = 0;
+
 protected:
+    /** Returns whether `other` is of the same class and has the same layer, selection and ground flags. */
+    bool SameFigure(const TFigure &other) const;
     /** Hands TFigureInterface::CreateCopy the copy CreateCopy makes. */
     std::unique_ptr<TFigureInterface> NewCopy() const final { return CreateCopy(); }
 };

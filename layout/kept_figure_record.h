@@ -36,6 +36,11 @@ public:
     QString SaveToStream(int32_t indent, TPlanWriteState &state) const override;
     /** Returns the class the record's key names ("TFigText2D", "TFigAcc"; Other for the rest). */
     TFigureClass FigureClass() const override;
+    /** Compares the record lines besides what every figure compares. */
+    bool SameAs(const TFigure &other) const override
+    {
+        return SameFigure(other) && RecordLines == static_cast<const TKeptFigureRecord &>(other).RecordLines;
+    }
 
 private:
     QStringList RecordLines;

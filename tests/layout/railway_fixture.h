@@ -56,6 +56,14 @@ public:
     double GetHeight() const override { return Height; }
     TFigureClass FigureClass() const override { return Class; }
     TCoord GetPoint(int32_t index) const override { return Corners.at(size_t(index)); }
+    bool SameAs(const TFigure &other) const override
+    {
+        if (!SameFigure(other))
+            return false;
+        const auto &o = static_cast<const TBoxFigure &>(other);
+        return Corners == o.Corners && Class == o.Class && Elevation == o.Elevation && Height == o.Height &&
+               Tag == o.Tag;
+    }
     std::unique_ptr<TFigure> CreateCopy() const override
     {
         auto copy = std::make_unique<TBoxFigure>(0, 0, 0, 0);
@@ -112,6 +120,18 @@ public:
         copy->Layer = Layer;
         copy->Selected = Selected;
         return copy;
+    }
+    bool SameAs(const TFigure &other) const override
+    {
+        if (!SameFigure(other))
+            return false;
+        const auto &o = static_cast<const TGroupFigure &>(other);
+        if (Children.size() != o.Children.size())
+            return false;
+        for (size_t i = 0; i < Children.size(); ++i)
+            if (!Children[i]->SameAs(*o.Children[i]))
+                return false;
+        return true;
     }
     void RotateAround(const TCoord &, double) override {}
     void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override
