@@ -2,6 +2,7 @@
  *  ends, through turnouts set for or against it, over a turntable; placing and turning about. */
 #include <gtest/gtest.h>
 
+#include "switchwork/straight_arrow_rail.h"
 #include "tests/simulation/stock_fixture.h"
 
 namespace {
@@ -265,6 +266,55 @@ TEST_F(TTurnoutMoveTest, FacingJunctionIsPassedOnItsRoute)
         EXPECT_EQ(Junction->ActiveRoute, c.Route);
         // The rear point lies on the junction, on the route set.
         EXPECT_EQ(car->EndRail, Junction);
+    }
+}
+
+// The same rules on the program's simple turnout: through the points on the route set, and trailing
+// from the diverging end thrown or stopped.
+TEST_F(TRailcarMoveTest, SimpleTurnoutIsPassedAndThrownAsItsRoutesSay)
+{
+    struct Case {
+        const char *Name;
+        bool FromBranch;
+        bool AutoThrow;
+        int32_t Route;
+        bool ExpectMoved;
+        int32_t ExpectedRoute;
+    };
+    const Case cases[] = {
+        {"facing on the straight route", false, false, 0, true, 0},
+        {"facing on the diverging route", false, false, 1, true, 1},
+        {"trailing, thrown", true, true, 0, true, 1},
+        {"trailing, stopped", true, false, 0, false, 0},
+        {"trailing on the route set", true, false, 1, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Track.Pieces.clear();
+        Settings.AutoThrowSwitches = c.AutoThrow;
+        TStraightRail *a = Track.Straight(J(0, 0, 0), 200);
+        auto *turnout = Track.Add(std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), H0(),
+                                                                      TTrack::Leaving(a, 1), 2, 200, 600, 15, 0, 0, 0,
+                                                                      true));
+        ASSERT_EQ(a->Joints[1].Neighbour, turnout);
+        TStraightRail *b = Track.StraightAfter(turnout, 200, turnout->StraightEndJoint());
+        TStraightRail *d = Track.StraightAfter(turnout, 200, turnout->DivergingEndJoint());
+        turnout->SetRoute(c.Route);
+        std::unique_ptr<TRailcar> car = MakeCar({.Length = 60});
+        // From A the car faces the points (+X); on the branch it faces the turnout (its start end).
+        ASSERT_TRUE(c.FromBranch ? car->PlaceOnRail(d, 0, 30, false) : car->PlaceOnRail(a, 0, 150, true));
+        TRail *start = car->Rail;
+        Track.ClearMarks();
+        const double dist = c.FromBranch ? 330 : 350;
+        EXPECT_EQ(car->Move(false, dist), c.ExpectMoved);
+        EXPECT_EQ(turnout->ActiveRoute, c.ExpectedRoute);
+        if (!c.ExpectMoved) {
+            EXPECT_EQ(car->Rail, start);
+            continue;
+        }
+        // Through the turnout onto the straight end's piece, the branch's piece or back onto A.
+        TRail *expected = c.FromBranch ? static_cast<TRail *>(a) : (c.Route == 0 ? static_cast<TRail *>(b) : d);
+        EXPECT_EQ(car->Rail, expected);
     }
 }
 
