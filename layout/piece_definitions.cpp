@@ -6,6 +6,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
@@ -81,7 +82,7 @@ uint8_t TurnoutAnchor(int32_t value)
     return value >= 0 && value <= 2 ? uint8_t(value) : 2;
 }
 
-// Turnouts and crossings: the fields in the order of their definition lines. A crossing from a library
+// Turnouts, crossings and double crossovers: the fields in the order of their definition lines. A crossing from a library
 // reference whose extra text is "IL=1" is the mirrored form, whatever its own field says.
 std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, const QString &number,
                                     TFieldCutter &fields, const TRailMetrics &metrics, const TJunctionPoint &placement,
@@ -112,6 +113,17 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
         return std::make_unique<TCurvedArrowRail>(name, number, metrics, placement, anchor, lead, radius1, radius2,
                                                   angle1, angle2, ext1, ext2, dir1, dir2, false);
     }
+    if (key == QLatin1String("TDoubleCrossoverRail")) {
+        const double length = fields.Number();
+        const double spacing = fields.Number();
+        const double radius = fields.Number();
+        const double angle = fields.Number();
+        const double lead = fields.Number();
+        const double extension = fields.Number();
+        const uint8_t hand = fields.Flag();
+        return std::make_unique<TDoubleCrossoverRail>(name, number, metrics, placement, length, spacing, radius, angle,
+                                                      lead, extension, hand, false);
+    }
     const double first = fields.Number();
     const double second = fields.Number();
     const double angle = fields.Number();
@@ -129,7 +141,8 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
 bool IsJunctionKey(const QString &key)
 {
     return key == QLatin1String("TStraightArrowRail") || key == QLatin1String("TCurvedArrowRail") ||
-           key == QLatin1String("TCrossRail") || key == QLatin1String("TCrossArrowRail");
+           key == QLatin1String("TCrossRail") || key == QLatin1String("TCrossArrowRail") ||
+           key == QLatin1String("TDoubleCrossoverRail");
 }
 
 } // namespace PieceDefinitionsImpl

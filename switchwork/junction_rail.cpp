@@ -43,6 +43,16 @@ private:
     TAccessories Kept;
 };
 
+// Gives every object below `object` that the sub-rail `from` tagged to the junction instead: a sub-rail
+// that is a junction itself tags its own parts with itself, and it is never in the plan to be picked.
+void Retag(TSceneObject &object, const TSceneTagObject *from, TSceneTagObject *to)
+{
+    if (object.TagObject == from)
+        object.TagObject = to;
+    for (const auto &child : object.Children())
+        Retag(*child, from, to);
+}
+
 } // namespace JunctionRailImpl
 
 // ---- free helpers ---------------------------------------------------------------------------
@@ -253,6 +263,9 @@ void TJunctionRail<TBase>::Draw(const TDrawContext &dc) const
         case TJunctionDrawStep::AccessoriesOnTop:
             this->DrawAccessoriesOnTop(pass);
             break;
+        case TJunctionDrawStep::Label:
+            DrawOwnLabel(pass);
+            break;
         }
     }
 }
@@ -267,8 +280,11 @@ TSceneObject *TJunctionRail<TBase>::Build3D(const TBuild3DContext &context, TSce
     const TAccessories groups = AccessoriesForParts();
     for (const TPart3D &p : Parts3D()) {
         const JunctionRailImpl::TLentGroups lent(*p.Piece, groups);
-        if (TSceneObject *object = p.Piece->Build3D(context, group, 0, p.RouteTag))
+        if (TSceneObject *object = p.Piece->Build3D(context, group, 0, p.RouteTag)) {
             object->TagObject = this;
+            if (const auto *nested = dynamic_cast<const TSceneTagObject *>(p.Piece))
+                JunctionRailImpl::Retag(*object, nested, this);
+        }
     }
     if (supports)
         for (const TJunctionPoint &joint : this->Joints)
@@ -360,6 +376,16 @@ bool TJunctionRail<TBase>::SamePart(const TRail &a, const TRail &b)
         if (!TRail::SameMeasure(p.X, q.X) || !TRail::SameMeasure(p.Y, q.Y) || !TRail::SameMeasure(p.Z, q.Z) ||
             !TRail::SameDirection(p.Direction, q.Direction))
             return false;
+    }
+    if (const auto *junction = dynamic_cast<const TJunctionRail<TRail> *>(&a)) {
+        const std::vector<TRail *> mine = junction->SubRails();
+        const std::vector<TRail *> theirs = static_cast<const TJunctionRail<TRail> &>(b).SubRails();
+        if (mine.size() != theirs.size() || a.ActiveRoute != b.ActiveRoute)
+            return false;
+        for (size_t i = 0; i < mine.size(); ++i)
+            if (!SamePart(*mine[i], *theirs[i]))
+                return false;
+        return true;
     }
     if (const auto *s = dynamic_cast<const TStraightRail *>(&a))
         return TRail::SameMeasure(s->Length, static_cast<const TStraightRail &>(b).Length);

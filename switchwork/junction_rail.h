@@ -46,6 +46,7 @@ struct TJunctionDrawStep {
         BallastAccessories, ///< the first (ballast) stage of the accessory drawing
         JointMarkers,       ///< a separator at every junction joint, sleeper width
         AccessoriesOnTop,   ///< the records drawn over the track
+        Label,              ///< the junction's own label (classes without a label carrier)
     };
     TKind Kind = Part;
     const TRail *Piece = nullptr; ///< the sub-rail of a Part step
@@ -139,8 +140,11 @@ public:
     virtual std::vector<TPart3D> Parts3D() const = 0;
 
 protected:
-    /** Returns whether two sub-rails are the same plain piece in the same place. */
+    /** Returns whether two sub-rails are the same plain piece in the same place; a sub-rail that is a
+     *  junction itself compares its own sub-rails. */
     static bool SamePart(const TRail &a, const TRail &b);
+    /** Draws the junction's own label (a Label step); nothing by default. */
+    virtual void DrawOwnLabel(const TDrawContext &dc) const {}
     /** Returns the accessory groups the sub-rails build with (roadbed profiles, sleeper colours);
      *  none by default. */
     virtual TAccessories AccessoriesForParts() const { return {}; }

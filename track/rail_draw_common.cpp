@@ -86,7 +86,7 @@ TColor SleeperOutlineColor(TColor penColor, TColor pieceColor)
     return penColor;
 }
 
-QString PieceLabelText(const TRail &piece, TCanvas &canvas)
+QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength)
 {
     QString text;
     switch (Settings.LabelContent) {
@@ -101,7 +101,7 @@ QString PieceLabelText(const TRail &piece, TCanvas &canvas)
         const TJunctionPoint &j1 = piece.Joints.at(1);
         // The grade in per mille, in single precision as the status bar shows it; a piece without
         // length has no grade (and must not print a NaN).
-        const double length = piece.GetLength();
+        const double length = gradeLength < 0 ? piece.GetLength() : gradeLength;
         const float g = length > 0 ? std::fabs(float((j1.Z - j0.Z) / length * 1000)) : 0.0f;
         if (Settings.GradientsInPercent)
             return g == 0 ? QStringLiteral("0%") : FormatDelphi(QStringLiteral("%.1f%%"), {double(g / 10)});

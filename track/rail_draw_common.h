@@ -67,9 +67,10 @@ int32_t RouteMarkPenWidth(const TPlanView &view, const TRailMetrics &metrics);
 TColor SleeperOutlineColor(TColor penColor, TColor pieceColor);
 
 /** Returns the label text by Settings.LabelContent: 0 the name in the current language, 1 the part
- *  number, 2 the grade between the joints (percent or per mille), anything else empty. Name and part
- *  number of a cut piece get the room for the scissors mark in front (or "8><" under Wine). */
-QString PieceLabelText(const TRail &piece, TCanvas &canvas);
+ *  number, 2 the grade between joints 0 and 1 (percent or per mille) over `gradeLength` mm (a negative
+ *  value: the piece's length), anything else empty. Name and part number of a cut piece get the room for
+ *  the scissors mark in front (or "8><" under Wine). */
+QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength = -1);
 
 /** Returns whether a label of the piece is drawn with the scissors mark in front. */
 bool LabelHasScissors(const TRail &piece);

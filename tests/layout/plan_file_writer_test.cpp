@@ -8,6 +8,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
@@ -164,7 +165,7 @@ TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
-    ASSERT_EQ(Plan->RailCount(), 10);
+    ASSERT_EQ(Plan->RailCount(), 12);
     const auto &right = dynamic_cast<const TStraightArrowRail &>(Plan->ReadRail(0));
     EXPECT_EQ(right.ActiveRoute, 1);
     EXPECT_EQ(right.GetLeadLength(), 30);
@@ -190,6 +191,14 @@ TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
     const auto &twice = dynamic_cast<const TCrossArrowRail &>(Plan->ReadRail(9));
     EXPECT_EQ(twice.ActiveRoute, 2);
     EXPECT_EQ(twice.Joints[1].GapCode, 3);
+    const auto &crossover = dynamic_cast<const TDoubleCrossoverRail &>(Plan->ReadRail(10));
+    EXPECT_EQ(crossover.ActiveRoute, 1);
+    EXPECT_EQ(crossover.Hand, 0);
+    EXPECT_EQ(crossover.TrackSpacing, 61.5917);
+    const auto &leftCrossover = dynamic_cast<const TDoubleCrossoverRail &>(Plan->ReadRail(11));
+    EXPECT_EQ(leftCrossover.Hand, 1);
+    EXPECT_EQ(leftCrossover.Color, 0x00A0FF);
+    EXPECT_EQ(leftCrossover.Turnouts[3]->Color, 0x00A0FF) << "the turnouts draw in the piece's colour";
 
     ExpectSavedAsFixture(fixture, true);
 }

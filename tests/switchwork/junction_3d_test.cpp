@@ -11,6 +11,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "tests/track/sample_scene_3d.h"
@@ -112,6 +113,33 @@ TEST_F(Junction3D, EveryClassBuildsOneGroupOfSubRailsWithTheirRouteMarks)
             EXPECT_EQ(holder->TagObject, owner);
         EXPECT_EQ(RouteTags(*group), c.Tags);
     }
+}
+
+// The double crossover is built of whole turnouts; each builds its own sub-rails with its own route
+// marks (its routes 0 and 1 are the piece's), and every object of them is picked as the piece, never as
+// a turnout, which is not in the plan.
+TEST_F(Junction3D, DoubleCrossoverBuildsItsFourTurnoutsAllPickedAsThePiece)
+{
+    TDoubleCrossoverRail x(QStringLiteral("DKV"), QStringLiteral("1"), H0(), J(0, 0, 0), 460, 62, 600, 15, 30, 40, 0,
+                           false);
+    TSceneObject *group = x.Build3D(Ctx3D(), &Root, 0, 7);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->TagObject, static_cast<TSceneTagObject *>(&x));
+    ASSERT_EQ(group->ChildCount(), 4);
+    std::vector<int> tags;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<int> own = RouteTags(*group->Child(i));
+        tags.insert(tags.end(), own.begin(), own.end());
+    }
+    EXPECT_EQ(tags, std::vector<int>({0, 1, -1, 1, 0, 1, -1, 1, 0, 1, -1, 1, 0, 1, -1, 1}));
+    int tagged = 0;
+    Walk(*group, [&](const TSceneObject &o) {
+        if (!o.TagObject)
+            return;
+        ++tagged;
+        EXPECT_EQ(o.TagObject, static_cast<TSceneTagObject *>(&x));
+    });
+    EXPECT_GE(tagged, 1 + 4 * 5);
 }
 
 TEST_F(Junction3D, SupportsStandUnderEveryJointWhenAsked)

@@ -8,6 +8,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "track/curved_rail.h"
@@ -42,6 +43,14 @@ std::unique_ptr<TRail> MakeSlip()
     return x;
 }
 
+std::unique_ptr<TRail> MakeDoubleCrossover()
+{
+    auto x = std::make_unique<TDoubleCrossoverRail>(QStringLiteral("DKV"), QStringLiteral("5"), H0(), J(3, 4, 120), 460,
+                                                    62, 600, 15, 30, 40, 1, false);
+    x->SetRoute(1);
+    return x;
+}
+
 struct TKind {
     const char *Name;
     std::function<std::unique_ptr<TRail>()> Make;
@@ -49,7 +58,8 @@ struct TKind {
 const TKind Kinds[] = {{"simple turnout", MakeTurnout},
                        {"curved turnout", MakeCurved},
                        {"crossing", MakeCrossing},
-                       {"slip crossing", MakeSlip}};
+                       {"slip crossing", MakeSlip},
+                       {"double crossover", MakeDoubleCrossover}};
 
 struct TTreatment {
     const char *Name;
@@ -104,6 +114,7 @@ TEST_F(JunctionCompare, EveryKeptChangeIsSeen)
     auto turnout = [](TRail &p) -> TStraightArrowRail & { return dynamic_cast<TStraightArrowRail &>(p); };
     auto curved = [](TRail &p) -> TCurvedArrowRail & { return dynamic_cast<TCurvedArrowRail &>(p); };
     auto slip = [](TRail &p) -> TCrossArrowRail & { return dynamic_cast<TCrossArrowRail &>(p); };
+    auto crossover = [](TRail &p) -> TDoubleCrossoverRail & { return dynamic_cast<TDoubleCrossoverRail &>(p); };
     const Case cases[] = {
         {"active route", MakeTurnout, [](TRail &p) { p.SetRoute(0); }},
         {"anchor", MakeTurnout, [&](TRail &p) { turnout(p).Anchor = 0; }},
@@ -118,6 +129,10 @@ TEST_F(JunctionCompare, EveryKeptChangeIsSeen)
         {"IL", MakeCrossing, [](TRail &p) { dynamic_cast<TCrossRail &>(p).Hand ^= 1; }},
         {"a slip flag", MakeSlip, [&](TRail &p) { slip(p).HasSlip1 = 1; }},
         {"a slip curve's colour", MakeSlip, [&](TRail &p) { slip(p).SlipCurve2->Color = clRed; }},
+        {"track spacing", MakeDoubleCrossover, [&](TRail &p) { crossover(p).TrackSpacing += 1; }},
+        {"a turnout's curve", MakeDoubleCrossover, [&](TRail &p) { crossover(p).Turnouts[2]->Curve->FlipDirection(); }},
+        {"a turnout's lead", MakeDoubleCrossover, [&](TRail &p) { crossover(p).Turnouts[3]->LeadStraight->Length += 1; }},
+        {"a turnout's route", MakeDoubleCrossover, [&](TRail &p) { crossover(p).Turnouts[1]->SetRoute(0); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -15,6 +15,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "track/rail_file_lines.h"
@@ -88,9 +89,15 @@ TEST_F(JunctionDefinition, EveryClassInBothHandsRoundTripsThroughThePlanReader)
         {"double slip",
          [&] { return std::make_unique<TCrossArrowRail>(QStringLiteral("DKW"), QStringLiteral("6164"), H0(), at, 200, 200, 15, 0, true, true, false); },
          2},
+        {"double crossover, right",
+         [&] { return std::make_unique<TDoubleCrossoverRail>(QStringLiteral("DKV R"), QStringLiteral("6180"), H0(), at, 460, 62, 600, 15, 30, 40, 0, false); },
+         1},
+        {"double crossover, left",
+         [&] { return std::make_unique<TDoubleCrossoverRail>(QStringLiteral("DKV L"), QStringLiteral("6181"), H0(), at, 400.5, 60, 500, 12, 0, 0, 1, false); },
+         0},
     };
     for (const Case &c : cases) {
-        for (int32_t start : {0, 1, 2}) {
+        for (int32_t start : {0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << c.Name << ", start joint change " << start);
             std::unique_ptr<TRail> piece = c.Make();
             piece->SetRoute(c.Route);

@@ -10,6 +10,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 
@@ -74,6 +75,20 @@ TEST_F(JunctionOutline, EveryRouteRunsInsideTheOutline)
              return x;
          },
          4, true},
+        {"double crossover",
+         [&](uint8_t a) {
+             auto x = std::make_unique<TDoubleCrossoverRail>(QString(), QString(), H0(), at, 460, 62, 600, 15, 30, 40, 0, false);
+             x->ChangeStartJoint(a);
+             return x;
+         },
+         4},
+        {"double crossover, left, from the far end of track 2",
+         [&](uint8_t a) {
+             auto x = std::make_unique<TDoubleCrossoverRail>(QString(), QString(), H0(), at, 460, 62, 600, 15, 30, 40, 1, false);
+             x->ChangeStartJoint(a == 0 ? 3 : a);
+             return x;
+         },
+         4},
     };
     TPlanView view;
     view.Zoom = 2.5;

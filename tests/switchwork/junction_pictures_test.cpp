@@ -3,6 +3,7 @@
 // Every picture is written to build/test-output/switchwork/ for a person to look at, and a variant
 // without separators and accessories is compared with its reviewed golden picture in
 // tests/fixtures/switchwork/golden/ (KAVRO_UPDATE_GOLDENS=1 writes new goldens).
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/golden_pictures.h"
 #include "tests/switchwork/junction_test_support.h"
@@ -151,6 +153,25 @@ TEST_F(JunctionPictures, SlipCrossings)
                                                            J(x, y, 0), 220, 220, 30, c.IL, c.Slip1, c.Slip2, false);
               },
               c.Routes, 2, 260, 140, 1080, 560, 20, 70);
+    }
+}
+
+TEST_F(JunctionPictures, DoubleCrossovers)
+{
+    for (const auto &[hand, name, y] : {std::tuple{0, "double_crossover_right", 20.0}, std::tuple{1, "double_crossover_left", 100.0}}) {
+        SCOPED_TRACE(name);
+        const uint8_t h = uint8_t(hand);
+        Check(QLatin1String(name),
+              [h](double x, double y0) {
+                  // Spacing and length that let the crossover routes meet the far track exactly.
+                  const double a = 15 * M_PI / 180;
+                  const double spacing = 2 * (600 * (1 - std::cos(a)) + 40 * std::sin(a));
+                  const double length = 2 * (30 + 600 * std::sin(a) + 40 * std::cos(a));
+                  return std::make_unique<TDoubleCrossoverRail>(QStringLiteral("DKV"), QStringLiteral("6180"),
+                                                                DrawTest::H0(), J(x, y0, 0), length, spacing, 600, 15,
+                                                                30, 40, h, false);
+              },
+              {0, 1}, 2, 500, 0, 2060, 300, 20, y);
     }
 }
 
