@@ -12,6 +12,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -79,6 +80,9 @@ QString ClassHint(const TRail &part, bool path)
     }
     if (dynamic_cast<const TCrossArrowRail *>(&part))
         hint += QStringLiteral(" (switch)");
+    if (const auto *crossover = dynamic_cast<const TDoubleCrossoverRail *>(&part))
+        hint = QStringLiteral("L: ") + length(crossover->OverallLength) + QStringLiteral(" / ") + QStringLiteral("D: ") +
+               length(crossover->TrackSpacing);
     if (const auto *flex = dynamic_cast<const TFlexRail *>(&part))
         hint = QStringLiteral("Lmax: ") + length(flex->PieceLength) + QStringLiteral(" / ") + QStringLiteral("Rmin: ") +
                length(flex->MinRadiusLimit);

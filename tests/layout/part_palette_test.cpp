@@ -6,6 +6,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
@@ -205,6 +206,10 @@ TEST_F(TPartPaletteTest, JunctionHintTexts)
              return std::make_unique<TCrossRail>("K", "", PaletteMetrics(), at, 230, 188.3, 15, 0, false);
          },
          QStringLiteral("Lm: 230 mm / Lc: 188.3 mm / 15°")},
+        {"double crossover", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TDoubleCrossoverRail>("X", "", PaletteMetrics(), at, 350, 61.88, 437.5, 15, 0, 0, 0, false);
+         },
+         QStringLiteral("L: 350 mm / D: 61.88 mm")},
         {"slip", [&]() -> std::unique_ptr<TRail> {
              return std::make_unique<TCrossArrowRail>("D", "", PaletteMetrics(), at, 188.3, 188.3, 15, 0, 1, 1, false);
          },
