@@ -49,11 +49,13 @@ TCoord TKeptFigureRecord::GetPoint(int32_t) const
 std::unique_ptr<TFigure> TKeptFigureRecord::CreateCopy() const
 {
     auto copy = std::make_unique<TKeptFigureRecord>(RecordLines);
-    copy->Layer = Layer;
-    copy->Selected = Selected;
-    copy->Grounded = Grounded;
-    copy->GroundInside = GroundInside;
+    CopyCommonInto(*copy);
     return copy;
+}
+
+bool TKeptFigureRecord::SameAs(const TFigure &other) const
+{
+    return SameFigure(other) && RecordLines == static_cast<const TKeptFigureRecord &>(other).RecordLines;
 }
 
 double TKeptFigureRecord::GetHeight() const
@@ -70,6 +72,8 @@ TFigureClass TKeptFigureRecord::FigureClass() const
         return TFigureClass::Text2D;
     if (key == QLatin1String("TFigAcc"))
         return TFigureClass::Accessory;
+    if (key == QLatin1String("TFigRoof"))
+        return TFigureClass::Roof;
     return TFigureClass::Other;
 }
 

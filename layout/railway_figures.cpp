@@ -2,6 +2,8 @@
 // TrackLayerIndex are drawn under the tracks, the others over them.
 #include "layout/railway.h"
 
+#include "figures/fig_group.h"
+
 #include <algorithm>
 
 namespace RailwayFiguresImpl {
@@ -118,11 +120,9 @@ void TRailway::GroupSelectedFigures(bool pushUndo)
         groundInside = groundInside || f->GroundInside;
         overTracks = overTracks || i >= TrackLayerIndex;
     }
-    if (members.size() < 2 || !MakeFigureGroup)
+    if (members.size() < 2)
         return;
-    std::unique_ptr<TFigure> group = MakeFigureGroup(members);
-    if (!group)
-        return;
+    std::unique_ptr<TFigure> group = std::make_unique<TFigGroup>(members);
     group->SetGrounded(grounded);
     if (grounded)
         group->SetGroundInside(groundInside);
