@@ -30,7 +30,10 @@ TFigAcc::TFigAcc(const TRailAccessories &records, double x, double y, bool assum
     KAVRO_CHECK(!records.empty(), "an accessory figure made of no accessory");
     Holder->AddAccessoryGroup(records.front(), false);
     Holder->InsertAccessoryRows(records, 1, 0);
-    Holder->PlaceAccessoryGroup(0, assumePositiveSide, x, y);
+    // Placing a group where it already lies would only add rounding noise to its points.
+    const TCoord at = PlacementPoint();
+    if (assumePositiveSide || at.X != x || at.Y != y)
+        Holder->PlaceAccessoryGroup(0, assumePositiveSide, x, y);
     // Records read from accessory lines carry the side flag; a free accessory has no track side.
     Holder->GetAccessoryGroup(0).front().TurnOnCross = 0;
 }
@@ -40,16 +43,19 @@ const TRailAccessories &TFigAcc::Records() const
     return std::as_const(*Holder).GetAccessoryGroup(0);
 }
 
-// The first record's first point is a side and back offset from the holder's start joint, measured
-// along the joint's placement direction turned by the record's direction offset.
-TCoord TFigAcc::PlacementPoint() const
+TCoord AccessoryPlacementPoint(const TRail &piece, int32_t group)
 {
-    const TRailAccessory &first = Records().front();
-    const TJunctionPoint &joint = Holder->Joints.at(size_t(Holder->StartJoint));
+    const TRailAccessory &first = piece.GetAccessoryGroup(group).front();
+    const TJunctionPoint &joint = piece.Joints.at(size_t(piece.StartJoint));
     if (first.Points.empty())
         return TCoord{joint.X, joint.Y};
     const double heading = NormalizeAngle(first.Rotation + joint.Direction - 180);
     return OffsetPoint(joint.X, joint.Y, first.Points[0].X, first.Points[0].Y, heading);
+}
+
+TCoord TFigAcc::PlacementPoint() const
+{
+    return AccessoryPlacementPoint(*Holder, 0);
 }
 
 void TFigAcc::PlaceAt(double x, double y)

@@ -90,3 +90,9 @@ protected:
 private:
     void PlaceAt(double x, double y);
 };
+
+/** Returns the plan point where the first point of a piece's accessory group lies: the record's side
+ *  and back offsets from the piece's start joint, along its placement direction turned by the record's
+ *  direction offset (the joint itself when the record has no point).
+ *  @throws EKavroError for a group index outside the groups */
+TCoord AccessoryPlacementPoint(const TRail &piece, int32_t group);
