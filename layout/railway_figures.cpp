@@ -105,6 +105,16 @@ void TRailway::DeleteSelectedFigures(bool groupsOnly)
     FiguresReshaped = true;
 }
 
+void TRailway::RemoveFigure(int32_t index)
+{
+    if (index < 0 || index >= FigureCount())
+        RailwayFiguresImpl::RangeCheckError();
+    FigureSlots.erase(FigureSlots.begin() + index);
+    FiguresReshaped = true;
+    if (index < TrackLayerIndex)
+        --TrackLayerIndex;
+}
+
 void TRailway::GroupSelectedFigures(bool pushUndo)
 {
     std::vector<const TFigure *> members;
