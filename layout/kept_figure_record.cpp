@@ -53,10 +53,6 @@ std::unique_ptr<TFigure> TKeptFigureRecord::CreateCopy() const
     return copy;
 }
 
-bool TKeptFigureRecord::SameAs(const TFigure &other) const
-{
-    return SameFigure(other) && RecordLines == static_cast<const TKeptFigureRecord &>(other).RecordLines;
-}
 
 double TKeptFigureRecord::GetHeight() const
 {

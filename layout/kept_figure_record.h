@@ -54,7 +54,11 @@ public:
     /** Returns the class the record's key names ("TFigText2D", "TFigAcc", "TFigRoof"; Other for the
      *  rest). */
     TFigureClass FigureClass() const override;
-    bool SameAs(const TFigure &other) const override;
+    /** Compares the record lines besides what every figure compares. */
+    bool SameAs(const TFigure &other) const override
+    {
+        return SameFigure(other) && RecordLines == static_cast<const TKeptFigureRecord &>(other).RecordLines;
+    }
 
 private:
     QStringList RecordLines;

@@ -250,7 +250,7 @@ void PlaceFromStartJoint(TRail &piece)
     piece.KeepHeights = keep;
 }
 
-TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
+TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
 {
     TPlanWriteInput in;
     in.WholePlan = whole;
@@ -264,11 +264,13 @@ TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode mar
     if (whole || plan.Baseboard.Selected)
         in.Baseboard = plan.Baseboard.GetPoints();
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
-        if (!whole && !plan.ReadRail(i).Selected)
+        const TRail &piece = plan.ReadRail(i);
+        if (!whole && !piece.Selected)
             continue;
-        TRail *piece = plan.GetRail(i);
-        PlaceFromStartJoint(*piece);
-        in.Pieces.push_back(piece);
+        std::unique_ptr<TRail> copy = piece.CreateCopy();
+        PlaceFromStartJoint(*copy);
+        in.Pieces.push_back(copy.get());
+        in.PlacedCopies.push_back(std::move(copy));
     }
     for (int32_t i = 0; i < plan.FigureCount(); ++i) {
         const TFigure &figure = plan.ReadFigure(i);

@@ -3,10 +3,12 @@
  *  file saved atomically, the clipboard copy, and the track check value that ties saved trains to the
  *  track they were saved on. */
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "figures/figure.h"
 #include "layout/plan_layers.h"
@@ -37,6 +39,7 @@ struct TPlanWriteInput {
     TLayers Layers;                       ///< written when whole (none: one visible layer)
     int32_t ActiveLayer = 0;
     std::vector<const TRail *> Pieces;    ///< in plan order, placed from joint 0
+    std::vector<std::unique_ptr<TRail>> PlacedCopies; ///< copies re-placed from joint 0 that Pieces names
     std::vector<TWriteFigure> Figures;    ///< in drawing order
     TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
     QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
@@ -55,9 +58,11 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &input);
 /** Re-places a piece from its joint 0 (with its heights), so that its SP line reproduces it; compound
  *  pieces and turntables stay as they are. */
 void PlaceFromStartJoint(TRail &piece);
-/** Gathers the plan text input of the plan (the selection only when whole is false), re-placing every
- *  written piece from its joint 0 first. */
-TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode);
+/** Gathers the plan text input of the plan (the selection only when whole is false). Every written piece
+ *  is written as a copy re-placed from its joint 0; the plan itself is only read, so that saving marks
+ *  nothing for the undo history. */
+TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMode markerMode,
+                                     bool trainRunningMode);
 
 /** How a save ended. */
 struct TPlanSaveResult {

@@ -6,7 +6,7 @@
  *  railway_figures.cpp, railway_layers.cpp (layers and background picture). */
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -65,8 +65,11 @@ struct TUndoRec {
  * Undo snapshots share unchanged pieces: a piece taken with GetRail (or named to MarkRailChanged) is
  * copied again at the next PushUndo, every other piece keeps the copy the previous snapshot made. Code
  * that changes a piece must therefore reach it through GetRail after the last PushUndo, or report it
- * with MarkRailChanged; links alone never need this (snapshots hold no links). Figures likewise with
- * GetFigure and MarkFigureChanged.
+ * with MarkRailChanged (both in constant time); links alone never need this (snapshots hold no links).
+ * Reading goes through ReadRail and the const queries of the piece and marks nothing: drawing, hit
+ * tests, route walks and saving leave every piece unmarked. Figures likewise with GetFigure,
+ * MarkFigureChanged and ReadFigure. While CheckUndoSnapshots is set, PushUndo checks that every
+ * unmarked piece and figure still equals its snapshot copy.
  */
 class TRailway {
 public:
@@ -107,10 +110,11 @@ public:
     /** Breaks the piece's links on the neighbours' side, frees it and relinks the plan.
      *  @return false, with nothing changed, for an index outside the list */
     bool RemoveRail(int32_t index, bool pushUndo);
-    /** Returns the piece at an index, to read or change (the next undo snapshot copies it).
+    /** Returns the piece at an index, to change: marks it, so that the next undo snapshot copies it.
      *  @throws EKavroError "Range check error" for an index outside the list */
     TRail *GetRail(int32_t index);
-    /** Returns the piece at an index, to read. @throws EKavroError for an index outside the list */
+    /** Returns the piece at an index, to read; marks nothing. @throws EKavroError for an index outside
+     *  the list */
     const TRail &ReadRail(int32_t index) const;
     /** Puts another piece into a slot and hands the replaced one back to the caller.
      *  @throws EKavroError for an index outside the list or no piece */
@@ -122,9 +126,11 @@ public:
     int32_t MoveRailToEnd(int32_t index);
     /** Returns the index of the record's owner in the list; −1 for none or a piece not in the list. */
     int32_t IndexOfJointOwner(const TJunctionPoint &joint) const;
-    /** Returns the index of the piece; −1 when it is not in the list. */
+    /** Returns the index of the piece; −1 when it is not in the list. Constant time (after a change of
+     *  the list's order, the first call rebuilds the index). */
     int32_t IndexOfRail(const TRail *piece) const;
-    /** Tells the document that a piece reached by a pointer of its own has changed. */
+    /** Tells the document that a piece reached by a pointer of its own has changed; a piece that is not
+     *  in the list is ignored. */
     void MarkRailChanged(const TRail *piece);
     /** Sets KeepHeights of every piece. */
     void SetHeightsFollowJoints(bool keep);
@@ -234,9 +240,13 @@ public:
     int32_t SelectedRailCount() const;
     int32_t SelectedFigureCount() const;
     int32_t SelectedGroupCount() const;
+    /** Returns the index of the selected piece when exactly one is selected, else −1; marks nothing. */
+    int32_t SingleSelectedRailIndex() const;
     /** Returns the selected piece when exactly one is selected, else none; taken for change, as with
      *  GetRail. */
     TRail *SingleSelectedRail();
+    /** Returns the index of the selected figure when exactly one is selected, else −1; marks nothing. */
+    int32_t SingleSelectedFigureIndex() const;
     /** Returns the selected figure when exactly one is selected, else none; taken for change, as with
      *  GetFigure. */
     TFigure *SingleSelectedFigure();
@@ -247,7 +257,10 @@ public:
     void RotateSelection(const TCoord &centre, double angle);
 
     // ---- undo history ----
-    /** Stores the plan as the newest snapshot; drops the redo tail and, in a full ring, the oldest. */
+    /** Stores the plan as the newest snapshot; drops the redo tail and, in a full ring, the oldest.
+     *  @throws EInternalError (the check macro) while CheckUndoSnapshots is set, naming the first piece
+     *  or figure that changed since the last snapshot without being marked; the history is then left as
+     *  it was */
     void PushUndo();
     /** Steps back one snapshot, rebuilds the plan and relinks. @return false when there is none */
     bool Undo();
@@ -284,12 +297,15 @@ public:
     int32_t FigureCount() const { return int32_t(FigureSlots.size()); }
     /** Returns the number of figures with each group counted as its leaves. */
     int32_t FigureCountDeep() const;
-    /** Returns a figure to read or change (the next snapshot copies it).
+    /** Returns a figure to change: marks it, so that the next snapshot copies it.
      *  @throws EKavroError for an index outside the list */
     TFigure *GetFigure(int32_t index);
-    /** Returns a figure to read. @throws EKavroError for an index outside the list */
+    /** Returns a figure to read; marks nothing. @throws EKavroError for an index outside the list */
     const TFigure &ReadFigure(int32_t index) const;
-    /** Tells the document that a figure reached by a pointer of its own has changed. */
+    /** Returns the index of the figure; −1 when it is not in the list. Constant time, as IndexOfRail. */
+    int32_t IndexOfFigure(const TFigure *figure) const;
+    /** Tells the document that a figure reached by a pointer of its own has changed; a figure that is
+     *  not in the list is ignored. */
     void MarkFigureChanged(const TFigure *figure);
     /** Frees the selected figures, or only the selected groups; TrackLayerIndex follows. */
     void DeleteSelectedFigures(bool groupsOnly);
@@ -394,13 +410,21 @@ private:
     int32_t UndoTopIndex = -1;
     int32_t UndoLastIndex = -1;
 
-    mutable std::unordered_set<const TRail *> PieceSet; // pieces of the plan, for link checks
-    mutable bool PieceSetValid = false;
+    // Where each piece and figure stands in its list, for constant-time marking and link checks;
+    // rebuilt on first use after the order of a list changed.
+    mutable std::unordered_map<const TRail *, int32_t> PieceIndex;
+    mutable bool PieceIndexValid = false;
+    mutable std::unordered_map<const TFigure *, int32_t> FigureIndex;
+    mutable bool FigureIndexValid = false;
 
     /** Returns the linked piece after checking that it belongs to the plan.
      *  @throws EKavroError "Range check error" for a link to a piece that is not in the plan */
     TRail *LinkedPiece(TRail *neighbour) const;
     void PiecesChanged();
+    void FiguresChanged();
+    void ValidatePieceIndex() const;
+    void ValidateFigureIndex() const;
+    void CheckUnmarkedUnchanged() const;
     void TouchRail(int32_t index);
     void TouchFigure(int32_t index);
     void FreeUndoRecord(int32_t index);
@@ -422,6 +446,11 @@ private:
 
 /** The one plan document of the program (created and freed by the main window). */
 extern TRailway *Railway;
+
+/** Makes PushUndo check that no piece or figure changed without being marked. On in builds without
+ *  NDEBUG; the test programs switch it on; a release program leaves it off (the check compares every
+ *  piece on every push). */
+extern bool CheckUndoSnapshots;
 
 /** The sleeper width named by the last "LIBSLEEPERWIDTH" line read, as a rule the current library's;
  *  the start point's marker size, mm. The plan painter hands it to the piece drawings in the view. */

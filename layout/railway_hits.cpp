@@ -1,5 +1,6 @@
 // Hit tests and selection of the plan document: free ends, pieces, accessories and figures under a
-// screen point, the rubber band, the selection commands, deleting and turning the selection.
+// point of the view the caller shows the plan through, the rubber band, the selection commands,
+// deleting and turning the selection.
 #include "layout/railway.h"
 
 #include <algorithm>
@@ -452,29 +453,41 @@ int32_t TRailway::SelectedGroupCount() const
     }));
 }
 
-TRail *TRailway::SingleSelectedRail()
+int32_t TRailway::SingleSelectedRailIndex() const
 {
     int32_t found = -1;
     for (int32_t i = 0; i < RailCount(); ++i) {
         if (!Slots[size_t(i)].Rail->Selected)
             continue;
         if (found >= 0)
-            return nullptr;
+            return -1;
         found = i;
     }
+    return found;
+}
+
+TRail *TRailway::SingleSelectedRail()
+{
+    const int32_t found = SingleSelectedRailIndex();
     return found >= 0 ? GetRail(found) : nullptr;
 }
 
-TFigure *TRailway::SingleSelectedFigure()
+int32_t TRailway::SingleSelectedFigureIndex() const
 {
     int32_t found = -1;
     for (int32_t i = 0; i < FigureCount(); ++i) {
         if (!FigureSlots[size_t(i)].Figure->Selected)
             continue;
         if (found >= 0)
-            return nullptr;
+            return -1;
         found = i;
     }
+    return found;
+}
+
+TFigure *TRailway::SingleSelectedFigure()
+{
+    const int32_t found = SingleSelectedFigureIndex();
     return found >= 0 ? GetFigure(found) : nullptr;
 }
 

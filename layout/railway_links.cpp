@@ -281,9 +281,10 @@ bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
         }
         return false;
     }
-    if (SelectedRailCount() != 1)
+    const int32_t selected = SingleSelectedRailIndex();
+    if (selected < 0)
         return false;
-    const TRail *piece = SingleSelectedRail();
+    const TRail *piece = &ReadRail(selected);
     int32_t freeCount = 0;
     int32_t highest = -1;
     for (int32_t k = 0; k < piece->JointCount(); ++k) {

@@ -5,9 +5,16 @@
 #include "layout/railway.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include "platform/check.h"
+
+#ifdef NDEBUG
+bool CheckUndoSnapshots = false;
+#else
+bool CheckUndoSnapshots = true;
+#endif
 
 namespace RailwayUndoImpl {
 
@@ -107,8 +114,34 @@ const TUndoRec &TRailway::UndoRecord(int32_t index) const
     return UndoRecs[size_t(index)];
 }
 
+// A piece that kept its snapshot copy counts as unchanged and is shared with the next snapshot; one that
+// changed all the same would come back from an undo as it was before the change.
+void TRailway::CheckUnmarkedUnchanged() const
+{
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        const TRailSlot &s = Slots[i];
+        const bool unchanged = !s.Base || s.Rail->SameAs(*s.Base);
+        if (!unchanged) {
+            const std::string text = "piece " + std::to_string(i) + " (" + s.Rail->Name.toStdString() +
+                                     ") changed since the last undo snapshot without being marked";
+            KAVRO_CHECK(unchanged, text.c_str());
+        }
+    }
+    for (size_t i = 0; i < FigureSlots.size(); ++i) {
+        const TFigureSlot &s = FigureSlots[i];
+        const bool unchanged = !s.Base || s.Figure->SameAs(*s.Base);
+        if (!unchanged) {
+            const std::string text =
+                "figure " + std::to_string(i) + " changed since the last undo snapshot without being marked";
+            KAVRO_CHECK(unchanged, text.c_str());
+        }
+    }
+}
+
 void TRailway::PushUndo()
 {
+    if (CheckUndoSnapshots)
+        CheckUnmarkedUnchanged();
     if (UndoTopIndex >= 0)
         Observer().PlanChanged();
     ++UndoTopIndex;
@@ -176,6 +209,7 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
     ChangedRails.clear();
     ChangedFigures.clear();
     RailsReshaped = FiguresReshaped = false;
+    PieceIndexValid = FigureIndexValid = false;
 
     CurrentFreePoint = r.FreePoint;
     Baseboard.SetPoints(r.BaseboardPoints);
@@ -268,7 +302,7 @@ void TRailway::ClearUndo()
     ChangedRails.clear();
     ChangedFigures.clear();
     PiecesChanged();
-    FiguresReshaped = true;
+    FiguresChanged();
 }
 
 void TRailway::SetUndoDepth(int32_t depth)

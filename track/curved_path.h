@@ -18,7 +18,7 @@ public:
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     /** Draws the road; the flags mean what they mean for the straight road. */
-    void Draw(const TDrawContext &dc) const override;                           // 14
+    void Draw(const TDrawContext &dc) const override;                                 // 14
     /** Builds the road's outer solid (band, deck, markings as its children) under the parent and
      *  returns it; supports and portals go into the parent. The owner tag is not used. */
     TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15

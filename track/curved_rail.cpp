@@ -247,6 +247,15 @@ void TCurvedRail::RotateAround(const TCoord &centre, float angle)
     RotateAndReplace(centre, angle);
 }
 
+bool TCurvedRail::SameAs(const TRail &other) const
+{
+    if (!TSideRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TCurvedRail &>(other);
+    return SameMeasure(CenterX, o.CenterX) && SameMeasure(CenterY, o.CenterY) && SameMeasure(Radius, o.Radius) &&
+           SameMeasure(Angle, o.Angle) && TurnSign == o.TurnSign && PhaseOffset == o.PhaseOffset;
+}
+
 double TCurvedRail::GetLength() const
 {
     return double(Radius * (long double)Angle * DegToRadFactor);

@@ -260,3 +260,11 @@ QString TStretchPath::DefinitionClassName() const
 {
     return QStringLiteral("TStretchPath");
 }
+
+bool TStretchPath::SameAs(const TRail &other) const
+{
+    if (!TFlexRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TStretchPath &>(other);
+    return SameMeasure(MinLength, o.MinLength);
+}

@@ -27,7 +27,7 @@ public:
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     /** Draws the sections (with their edges while the road is selected), then the road's own joint
      *  markers and tunnel marks when finished, or the rest while unfinished. */
-    void Draw(const TDrawContext &dc) const override;                           // 14
+    void Draw(const TDrawContext &dc) const override;                                 // 14
     /** Builds a finished road's sections, then supports at both ends (with the supports flag) and
      *  tunnel portals into the parent; returns none. */
     TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
@@ -72,6 +72,8 @@ public:
     void AddStraightSection(double length) override;                                  // 44
     /** Does nothing: an extendable road never bends. */
     void AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) override; // 45
+    /** Compares the shortest length besides what flexible track compares. */
+    bool SameAs(const TRail &other) const override;
 
 protected:
     QString DefinitionClassName() const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "platform/check.h"
 #include "foundation/geometry.h"
@@ -279,6 +280,41 @@ void TFlexRail::RotateAround(const TCoord &centre, float angle)
     RotateAndReplace(centre, angle);
     // The re-placing laid the sections flat at joint 0's height; spread the joint heights again.
     DistributeHeights();
+}
+
+// A section is what the definition line keeps of it: its kind and its shape, and where the placement
+// put it. Its name, metrics and accessories follow from the piece (labels from the settings), so they
+// are left to the piece's own comparison.
+bool TFlexRail::SameSection(const TRail &a, const TRail &b)
+{
+    if (typeid(a) != typeid(b) || !SameMeasure(a.GetLength(), b.GetLength()) || a.Joints.size() != b.Joints.size())
+        return false;
+    for (size_t i = 0; i < a.Joints.size(); ++i) {
+        const TJunctionPoint &p = a.Joints[i];
+        const TJunctionPoint &q = b.Joints[i];
+        if (!SameMeasure(p.X, q.X) || !SameMeasure(p.Y, q.Y) || !SameMeasure(p.Z, q.Z) ||
+            !SameDirection(p.Direction, q.Direction) || p.Structure != q.Structure || p.Support != q.Support)
+            return false;
+    }
+    return true;
+}
+
+bool TFlexRail::SameAs(const TRail &other) const
+{
+    if (!TRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TFlexRail &>(other);
+    if (RemainderColor != o.RemainderColor || !SameMeasure(PieceLength, o.PieceLength) ||
+        MinRadiusLimit != o.MinRadiusLimit || Finished != o.Finished || Sections.size() != o.Sections.size())
+        return false;
+    for (size_t i = 0; i < Sections.size(); ++i)
+        if (!SameSection(*Sections[i], *o.Sections[i]))
+            return false;
+    // The rest only shows what is left while the piece is drawn; it is rebuilt from the last section
+    // by the next placement, so only whether it is there and its length count.
+    if (bool(Remainder) != bool(o.Remainder))
+        return false;
+    return !Remainder || SameMeasure(Remainder->GetLength(), o.Remainder->GetLength());
 }
 
 double TFlexRail::GetLength() const

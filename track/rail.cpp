@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "platform/check.h"
 #include "foundation/geometry.h"
@@ -572,3 +573,83 @@ void TRail::CopyInto(TRail *target) const
 bool TRail::IsPlainTrack() const { return false; }
 
 const TRailMetrics &TRail::JointMetrics(const TJunctionPoint &joint) const { return Metrics; }
+
+// ---- comparison -----------------------------------------------------------------------------
+
+namespace RailImpl {
+
+// The record as an undo snapshot keeps it apart from what SetSelected derives and what resolving
+// a colour caches.
+TRailAccessory ComparableRecord(const TRailAccessory &record, bool colour2DCached, bool fillCached)
+{
+    TRailAccessory r = record;
+    r.Selected = 0;
+    r.Picked = 0;
+    if (colour2DCached)
+        r.Colour2D = -1;
+    if (fillCached)
+        r.FillColour = -1;
+    return r;
+}
+
+bool SameRecord(const TRailAccessory &a, const TRailAccessory &b)
+{
+    const bool colour2DCached = a.Colour2D == -1 || b.Colour2D == -1;
+    const bool fillCached = a.FillColour == -1 || b.FillColour == -1;
+    return ComparableRecord(a, colour2DCached, fillCached) == ComparableRecord(b, colour2DCached, fillCached);
+}
+
+} // namespace RailImpl
+
+// Placing a copy recomputes the far joints and centres from joint 0, which may move them by a few
+// units in the last place; 1e-6 mm lies far below any edit and far above that rounding. A NaN (broken
+// geometry) equals a NaN.
+bool TRail::SameMeasure(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::fabs(a - b) <= 1e-6 + 1e-12 * std::max(std::fabs(a), std::fabs(b));
+}
+
+bool TRail::SameDirection(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d) <= 1e-6;
+}
+
+bool TRail::SameAs(const TRail &other) const
+{
+    if (typeid(*this) != typeid(other))
+        return false;
+    if (Name != other.Name || PartNumber != other.PartNumber || !(Metrics == other.Metrics) ||
+        StartJoint != other.StartJoint || Supports != other.Supports || Selected != other.Selected ||
+        Color != other.Color || Layer != other.Layer || PropFlags != other.PropFlags ||
+        LibraryRef != other.LibraryRef || NotForTrains != other.NotForTrains || MirrorName != other.MirrorName ||
+        MirrorPartNumber != other.MirrorPartNumber || MirrorLibrary != other.MirrorLibrary ||
+        ActiveRoute != other.ActiveRoute || PlainPiece != other.PlainPiece)
+        return false;
+    if (Joints.size() != other.Joints.size())
+        return false;
+    for (size_t i = 0; i < Joints.size(); ++i) {
+        const TJunctionPoint &a = Joints[i];
+        const TJunctionPoint &b = other.Joints[i];
+        if (!SameMeasure(a.X, b.X) || !SameMeasure(a.Y, b.Y) || !SameMeasure(a.Z, b.Z) ||
+            !SameDirection(a.Direction, b.Direction) || a.Structure != b.Structure || a.Support != b.Support ||
+            a.GapCode != b.GapCode)
+            return false;
+    }
+    if (Accessories.size() != other.Accessories.size())
+        return false;
+    for (size_t g = 0; g < Accessories.size(); ++g) {
+        const TRailAccessories &a = Accessories[g];
+        const TRailAccessories &b = other.Accessories[g];
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (!RailImpl::SameRecord(a[k], b[k]))
+                return false;
+    }
+    return true;
+}

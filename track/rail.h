@@ -321,7 +321,22 @@ public:
      *  answers with those of the part at its free joint matching the record (its own when none). */
     virtual const TRailMetrics &JointMetrics(const TJunctionPoint &joint) const;
 
+    // ---- comparison ----
+    /** Returns whether `other` is a piece of the same class that an undo snapshot cannot tell from this
+     *  one: equal definition, metrics, joints (without Owner and Neighbour), properties, selection and
+     *  accessory groups, and the fields each class adds. Positions, heights and directions computed by
+     *  placing agree within 1e−6 mm or degrees (a copy places itself anew). Not compared: links, Marked,
+     *  KeepHeights, ProfileGauge (set for each 3D build), the 3D objects and the drawing caches, the
+     *  selection bytes of the accessory records (SetSelected derives them), and a record colour that one
+     *  side has not resolved yet (−1). */
+    virtual bool SameAs(const TRail &other) const;
+
 protected:
+    /** Returns whether two lengths or coordinates (mm) agree within what placing a copy changes. */
+    static bool SameMeasure(double a, double b);
+    /** Returns whether two directions (degrees) agree within that, 0 and 360 being one direction. */
+    static bool SameDirection(double a, double b);
+
     /** The frame of every PlaceAt: `buildJoints` replaces the joints from the start record (joint 0
      *  still pointing the way the piece leaves it), then joint 0 is turned outward. Where the piece
      *  had joints before, their links come back by joint index, and with KeepHeights also heights

@@ -30,6 +30,7 @@ std::unique_ptr<TRail> TStraightPath::CreateCopy() const
     start.Direction += 180;
     auto copy = std::make_unique<TStraightPath>(Name, PartNumber, Metrics, start, Length, false);
     CopyInto(copy.get());
+    copy->SleeperLayout = SleeperLayout; // an easement's sleeper spacing, laid out by its flexible piece
     return copy;
 }
 

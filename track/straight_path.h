@@ -19,7 +19,7 @@ public:
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     /** Draws the road. Flags: $2 no bridge deck, $4 no joint markers, $100 no accessories, $1000 the
      *  two road edges, $2000 no band, $4000 no markings ($4 with $4000: joint lines in band colour). */
-    void Draw(const TDrawContext &dc) const override;                           // 14
+    void Draw(const TDrawContext &dc) const override;                                 // 14
     /** Builds the road's group (band, deck, markings) under the parent and returns it; supports and
      *  portals go beside it into the parent. The owner tag is not used. */
     TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15

@@ -50,6 +50,7 @@ std::unique_ptr<TRail> TStraightRail::CreateCopy() const
     start.Direction += 180;
     auto copy = std::make_unique<TStraightRail>(Name, PartNumber, Metrics, start, Length, false);
     CopyInto(copy.get());
+    copy->SleeperLayout = SleeperLayout; // an easement's sleeper spacing, laid out by its flexible piece
     return copy;
 }
 
@@ -123,6 +124,14 @@ void TStraightRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPo
 void TStraightRail::RotateAround(const TCoord &centre, float angle)
 {
     RotateAndReplace(centre, angle);
+}
+
+bool TStraightRail::SameAs(const TRail &other) const
+{
+    if (!TRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TStraightRail &>(other);
+    return SameMeasure(Length, o.Length) && SleeperLayout == o.SleeperLayout;
 }
 
 double TStraightRail::GetLength() const
@@ -249,6 +258,7 @@ std::unique_ptr<TRail> TStraightEndRail::CreateCopy() const
     start.Direction += 180;
     auto copy = std::make_unique<TStraightEndRail>(Name, PartNumber, Metrics, start, Length, false);
     CopyInto(copy.get());
+    copy->SleeperLayout = SleeperLayout; // an easement's sleeper spacing, laid out by its flexible piece
     return copy;
 }
 
