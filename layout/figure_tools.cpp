@@ -43,6 +43,21 @@ int32_t CreateCircleFigureFromDrag(TRailway &plan, const TCoord &press, const TC
     return FigureToolsImpl::AddOnActiveLayer(plan, CircleFigureFromBand(press, corner));
 }
 
+bool InsertPolygonPoint(TRailway &plan, int32_t edge, const TCoord &point)
+{
+    const int32_t index = plan.SingleSelectedFigureIndex();
+    if (index < 0)
+        return false;
+    const auto *polygon = dynamic_cast<const TFigPolygon *>(&plan.ReadFigure(index));
+    if (!polygon || edge < 0 || edge >= polygon->PointCount())
+        return false;
+    auto *changed = static_cast<TFigPolygon *>(plan.GetFigure(index));
+    changed->InsertPoint(edge, point);
+    changed->ActivePoint = edge + 1;
+    plan.PushUndo();
+    return true;
+}
+
 void TFigureCreation::SelectTool(TFigureTool tool)
 {
     if (InProgress)

@@ -20,6 +20,12 @@ int32_t CreateHCylinderFigureFromDrag(TRailway &plan, const TCoord &press, const
 /** The same with an upright cylinder in the largest square that starts at the press point. */
 int32_t CreateCircleFigureFromDrag(TRailway &plan, const TCoord &press, const TCoord &corner);
 
+/** Inserts a vertex into the single selected polygon after vertex `edge` (the edge under the pointer,
+ *  as TFigPolygon::EdgeAtScreen finds it) at the plan point, makes the new vertex the active point and
+ *  pushes one undo step. @return false, with nothing changed, when exactly one figure is not selected,
+ *  it is no polygon, or the edge is not one of its edges */
+bool InsertPolygonPoint(TRailway &plan, int32_t edge, const TCoord &point);
+
 /** What one event did with the figure tools, for the editor to show. */
 struct TFigureToolResult {
     bool Handled = false;     ///< the figure tools took the event

@@ -202,4 +202,44 @@ TEST_F(TFigureToolsTest, MovesReportACrossingAndChoosingAToolCancelsThePolygon)
     EXPECT_FALSE(tools.Cancel().Repaint);
 }
 
+TEST_F(TFigureToolsTest, InsertingAPolygonVertexIsOneStep)
+{
+    auto polygon = std::make_unique<TFigPolygon>();
+    polygon->SetPoints({{0, 0}, {100, 0}, {100, 100}});
+    Plan->AddFigure(std::move(polygon), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+    Plan->PushUndo();
+    const int32_t top = Plan->UndoTop();
+
+    struct Case {
+        const char *name;
+        int32_t selected; // the figure selected alone; −1 both
+        int32_t edge;
+        bool done;
+    } cases[] = {
+        {"two figures selected", -1, 0, false},
+        {"not a polygon", 1, 0, false},
+        {"no such edge", 0, 3, false},
+        {"no edge", 0, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->DeselectAll();
+        for (int32_t i = 0; i < 2; ++i)
+            if (c.selected < 0 || c.selected == i)
+                Plan->SetFigureSelected(i, true);
+        EXPECT_FALSE(InsertPolygonPoint(*Plan, c.edge, TCoord{50, 0}));
+        EXPECT_EQ(Plan->ReadFigure(0).PointCount(), 3);
+        EXPECT_EQ(Plan->UndoTop(), top);
+    }
+    Plan->DeselectAll();
+    Plan->SetFigureSelected(0, true);
+    ASSERT_TRUE(InsertPolygonPoint(*Plan, 2, TCoord{50, 60}));
+    EXPECT_EQ(Plan->ReadFigure(0).Points, (TCoords{{0, 0}, {100, 0}, {100, 100}, {50, 60}}));
+    EXPECT_EQ(Plan->ReadFigure(0).ActivePoint, 3);
+    EXPECT_EQ(Plan->UndoTop(), top + 1);
+    ASSERT_TRUE(Plan->Undo());
+    EXPECT_EQ(Plan->ReadFigure(0).PointCount(), 3);
+}
+
 } // namespace FigureToolsTest
