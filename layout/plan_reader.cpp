@@ -463,7 +463,17 @@ void TPlanTextReader::LayerOfLine(QString rest)
 
 void TPlanTextReader::ReadFigure(const QString &raw, const QString &key)
 {
-    QStringList lines = FigureRecord(raw, key, 0);
+    QStringList lines;
+    // A record whose counts do not fit the lines after it (or that nests too deeply) is refused alone:
+    // the lines it took are left out and the read goes on after them.
+    try {
+        lines = FigureRecord(raw, key, 0);
+    } catch (const EConvertError &) {
+        throw;
+    } catch (const EKavroError &) {
+        RefusedFigure(QString());
+        return;
+    }
     if (lines.isEmpty())
         return;
     TFigureRecordResult read = ReadFigureRecord(lines, TFigureRecordOptions{Sep, Result.DataVersion});

@@ -242,6 +242,39 @@ TEST_F(TPlanFileTest, ARefusedFigureLeavesTheRestOfThePlan)
     EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wBrokenFile")));
 }
 
+// Counts the plan reader finds wrong while it gathers a record's lines refuse that record alone.
+TEST_F(TPlanFileTest, RecordsWhoseCountsDoNotFitTheirLinesAreRefusedAlone)
+{
+    QString deep;
+    for (int i = 0; i <= MaxFigureGroupDepth; ++i)
+        deep += QString(2 * i, QLatin1Char(' ')) + QStringLiteral("TFigGroup||||1|0|0|0\n");
+    deep += QStringLiteral("TFigRect||||9;9;0|1;1;1|0|0|0|0|0|0\n");
+    struct Case {
+        const char *name;
+        QString record;
+        size_t figures; // read, the box after the record included
+    } cases[] = {
+        {"negative group count", QStringLiteral("TFigGroup||||-1|0|0|0\n"), 1},
+        {"group member that is no figure", QStringLiteral("TFigGroup||||1|0|0|0\n  RC|FF\n"), 1},
+        {"negative accessory count in a group",
+         QStringLiteral("TFigGroup||||1|0|0|0\n  TFigAcc|-2|0|0\n"), 1},
+        // The lines past the depth limit were not taken: the deepest box reads as a figure of its own.
+        {"groups nested too deeply", deep, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Box.Shown.clear();
+        TPlanReadTarget target;
+        const TPlanReadResult r = ReadPlanLines(
+            PlanLines(c.record + QStringLiteral("\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n")), TPlanReadOptions{}, target);
+        EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+        ASSERT_EQ(target.Figures.size(), c.figures);
+        EXPECT_EQ(target.Figures.back().Figure->GetCenter(), (TCoord{0, 0})) << "the box after it is read";
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wBrokenFile")));
+    }
+}
+
 // A group of two boxes and a text label takes 1 + 1 + 1 + 2 lines; the next record starts after them.
 // Nested groups read their members before the outer group goes on.
 TEST_F(TPlanFileTest, FigureRecordsUseTheirLinesAndNoMore)
