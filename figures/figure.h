@@ -159,6 +159,7 @@ protected:
     /** Returns whether `other` is of the same class and has the same layer, selection, colour,
      *  transparency and ground flags. */
     bool SameFigure(const TFigure &other) const;
+
     // Reserved slots of the virtual table: declared, implemented by no kind, never called.
     virtual void Reserved1() const;                                                    // 1
     virtual void Reserved3() const;                                                    // 3

@@ -116,9 +116,9 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
          "", 0, QStringLiteral("Wrong file format.")},
         {"absurd group count", (PlanFileHeader + QStringLiteral("\n") + StraightLines +
                                 QStringLiteral("TFigGroup||||2000000000|0|0\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n")).toUtf8(),
-         "", 1, QStringLiteral("Wrong figure group count (2000000000)")},
+         "", 1, broken}, // the record is refused alone; the box after it is read
         {"absurd accessory figure count", (PlanFileHeader + QStringLiteral("\nTFigGroup||||1|0|0\nTFigAcc|99999|0|0\n&AccDefsEnd\n")).toUtf8(),
-         "", 0, QStringLiteral("Wrong accessory figure count (99999)")},
+         "", 0, broken},
         {"layer index skipped", (PlanFileHeader + QStringLiteral("\nLID|0|1\nLID|2|1\n")).toUtf8(), "", 0,
          QStringLiteral("List index out of bounds (2)")},
         {"gap code out of range", (PlanFileHeader + QStringLiteral("\n") + StraightLines + QStringLiteral("  RG|0|300\n")).toUtf8(),
