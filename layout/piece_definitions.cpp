@@ -3,6 +3,10 @@
 #include <QStringList>
 
 #include "foundation/text_routines.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -27,6 +31,7 @@ public:
         const QString field = Text();
         return field.trimmed().isEmpty() ? fallback : ReadPlanNumber(field, Sep);
     }
+    int32_t Integer() { return ReadPlanInteger(Text()); }
     int32_t IntegerOr(int32_t fallback)
     {
         const QString field = Text();
@@ -69,6 +74,64 @@ std::unique_ptr<TRail> MakeFlexible(const QString &key, const QString &name, con
     return piece;
 }
 
+// The anchor of a turnout: which end lies on the placement record. A value the class does not know
+// counts as the points end, the normal form every writer produces.
+uint8_t TurnoutAnchor(int32_t value)
+{
+    return value >= 0 && value <= 2 ? uint8_t(value) : 2;
+}
+
+// Turnouts and crossings: the fields in the order of their definition lines. A crossing from a library
+// reference whose extra text is "IL=1" is the mirrored form, whatever its own field says.
+std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, const QString &number,
+                                    TFieldCutter &fields, const TRailMetrics &metrics, const TJunctionPoint &placement,
+                                    const QString &referenceExtra)
+{
+    if (key == QLatin1String("TStraightArrowRail")) {
+        const uint8_t anchor = TurnoutAnchor(fields.Integer());
+        const double straight = fields.Number();
+        const double radius = fields.Number();
+        const double angle = fields.Number();
+        const double lead = fields.Number();
+        const double extension = fields.Number();
+        const uint8_t direction = fields.Flag();
+        return std::make_unique<TStraightArrowRail>(name, number, metrics, placement, anchor, straight, radius, angle,
+                                                    lead, extension, direction, false);
+    }
+    if (key == QLatin1String("TCurvedArrowRail")) {
+        const uint8_t anchor = TurnoutAnchor(fields.Integer());
+        const double radius1 = fields.Number();
+        const double angle1 = fields.Number();
+        const uint8_t dir1 = fields.Flag();
+        const double radius2 = fields.Number();
+        const double angle2 = fields.Number();
+        const uint8_t dir2 = fields.Flag();
+        const double lead = fields.NumberOr(0);
+        const double ext1 = fields.NumberOr(0);
+        const double ext2 = fields.NumberOr(ext1);
+        return std::make_unique<TCurvedArrowRail>(name, number, metrics, placement, anchor, lead, radius1, radius2,
+                                                  angle1, angle2, ext1, ext2, dir1, dir2, false);
+    }
+    const double first = fields.Number();
+    const double second = fields.Number();
+    const double angle = fields.Number();
+    uint8_t il = fields.Flag();
+    if (referenceExtra == QLatin1String("IL=1"))
+        il = 1;
+    if (key == QLatin1String("TCrossRail"))
+        return std::make_unique<TCrossRail>(name, number, metrics, placement, first, second, angle, il, false);
+    const bool slip1 = fields.Flag();
+    const bool slip2 = fields.Flag();
+    return std::make_unique<TCrossArrowRail>(name, number, metrics, placement, first, second, angle, il, slip1, slip2,
+                                             false);
+}
+
+bool IsJunctionKey(const QString &key)
+{
+    return key == QLatin1String("TStraightArrowRail") || key == QLatin1String("TCurvedArrowRail") ||
+           key == QLatin1String("TCrossRail") || key == QLatin1String("TCrossArrowRail");
+}
+
 } // namespace PieceDefinitionsImpl
 
 bool IsPieceDefinitionKey(const QString &key)
@@ -78,12 +141,12 @@ bool IsPieceDefinitionKey(const QString &key)
         QStringLiteral("TCurvedRail"),   QStringLiteral("TCurvedPath"),      QStringLiteral("TFlexRail"),
         QStringLiteral("TFlexPath"),     QStringLiteral("TRampRail"),        QStringLiteral("TStretchRail"),
         QStringLiteral("TStretchPath")};
-    return keys.contains(key);
+    return keys.contains(key) || PieceDefinitionsImpl::IsJunctionKey(key);
 }
 
 std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
-                                                 bool libraryMode)
+                                                 bool libraryMode, const QString &referenceExtra)
 {
     using namespace PieceDefinitionsImpl;
     if (!IsPieceDefinitionKey(key))
@@ -92,6 +155,8 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString res
     const QString name = fields.Text().trimmed();
     const QString number = fields.Text();
 
+    if (IsJunctionKey(key))
+        return MakeJunction(key, name, number, fields, metrics, placement, referenceExtra);
     if (key == QLatin1String("TCurvedRail") || key == QLatin1String("TCurvedPath")) {
         const double radius = fields.Number();
         const double angle = fields.Number();

@@ -1,5 +1,5 @@
 #pragma once
-/** @file piece_definitions.h The definition lines of the plain track and road pieces in plan text:
+/** @file piece_definitions.h The definition lines of the track, road and junction pieces in plan text:
  *  which class a line key names and how the piece is made from the line's fields. */
 #include <memory>
 
@@ -20,13 +20,16 @@ bool IsPieceDefinitionKey(const QString &key);
  * counted sections from the line and are finished when the count is at least 1; a count of 0 makes no
  * piece unless `libraryMode` is set, which keeps the piece without sections and unfinished. Extendable
  * track and road are given their one section when the length field is above 0.
+ * Turnouts and crossings take their fields in the order their classes write them.
  * @param rest the line after the key and its "|"
+ * @param referenceExtra the text after "^" of the library reference whose lines are being read (empty
+ *        when none): "IL=1" makes a crossing the mirrored form
  * @return the piece; none for a key that names no piece class and for a dropped flexible piece
  * @throws EConvertError for a number that does not convert
  */
 std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
-                                                 bool libraryMode);
+                                                 bool libraryMode, const QString &referenceExtra = QString());
 
 /** Reads the length field of an extendable road's definition line (missing or empty: 0); a length
  *  above 0 becomes its one section, the road is finished and its sections get the road's accessories.

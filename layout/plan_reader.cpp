@@ -136,6 +136,7 @@ private:
     bool Stop = false;             // a message ended the read early
     bool Done = false;             // an end line ended the loop
     bool EndSeen = false;
+    bool RouteLimited = false;     // an AR line named a route its piece does not have
     bool TlesSeen = false;
     bool AfterMarker = false;
     bool BrokenFileWarned = false;
@@ -307,7 +308,8 @@ void TPlanTextReader::Line(const QString &raw)
         Current = ObjDefsHolder;
         return;
     }
-    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary()))
+    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(),
+                                               RefPending ? RefExtra : QString()))
         FinishPiece(std::move(piece));
 }
 
@@ -434,8 +436,13 @@ bool TPlanTextReader::AttributeLine(const QString &key, const QString &rest)
     } else if (key == QLatin1String("RP")) {
         Current->SetPropFlags(ParsePropFlags(rest.section(QLatin1Char('|'), 0, 0)));
     } else if (key == QLatin1String("AR")) {
-        if (Options.TrainRunningMode)
-            Current->SetRoute(ReadPlanInteger(QString(rest).section(QLatin1Char('|'), 0, 0)));
+        if (Options.TrainRunningMode) {
+            // A route the piece does not have is set as SetRoute limits it; the plan counts as damaged.
+            const int32_t route = ReadPlanInteger(QString(rest).section(QLatin1Char('|'), 0, 0));
+            Current->SetRoute(route);
+            if (Current->ActiveRoute != route)
+                RouteLimited = true;
+        }
     } else if (key == QLatin1String("SP")) {
         ReadStartPointFields(rest, Junction, Sep);
         Current->PlaceAt(Junction);
@@ -584,7 +591,7 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 
 void TPlanTextReader::EndOfRead()
 {
-    if (IsPlan() && Result.DataVersion >= BrokenFileVersion && !EndSeen && !BrokenFileWarned)
+    if (IsPlan() && ((Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited) && !BrokenFileWarned)
         ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
     FiguresReordered = false;

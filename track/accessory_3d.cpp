@@ -256,7 +256,8 @@ void PlaceOutlineSolid(TSceneExtrusionSolid &solid, const TRailAccessory &record
 
 } // namespace Accessory3DImpl
 
-void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, float baseHeight)
+void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, float baseHeight,
+                        TIntArray *groupOfCube)
 {
     using namespace Accessory3DImpl;
     KAVRO_CHECK(parent, "accessories built without a parent object");
@@ -299,6 +300,8 @@ void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObje
             if (isFirst) {
                 cube = BuildGroupCube(piece, parent, first, reversed, baseHeight);
                 groupReversed = reversed;
+                if (groupOfCube && (piece.PropFlags & TRailProp::VehiclePart))
+                    groupOfCube->push_back(g);
                 if (!first.Show3D)
                     continue;
             }

@@ -15,6 +15,7 @@
 #include "platform/scene3d/scene_solids.h"
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
+#include "track/rail_draw_common.h"
 #include "track/road_markings.h"
 #include "track/supports_3d.h"
 
@@ -87,7 +88,7 @@ void TCurvedPath::Draw(const TDrawContext &dc) const
     if (!Selected)
         canvas.Pen.Color = road;
 
-    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & 0x2)) {
+    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
         const double deck = w / 2 + Metrics.Gauge / 3;
         canvas.Brush.SetColor(0xC0C0C0);
         ArcStripPoints(view, *this, -deck, deck, inner, outer);
@@ -96,20 +97,20 @@ void TCurvedPath::Draw(const TDrawContext &dc) const
         inner.clear();
         outer.clear();
     }
-    if (!(drawFlags & 0x100))
+    if (!(drawFlags & TDrawFlag::NoAccessories))
         DrawAccessories(dc, false);
-    if (!(drawFlags & 0x2000)) {
+    if (!(drawFlags & TDrawFlag::NoRoadSurface)) {
         if (j0.Structure == 1 && j1.Structure == 1)
             canvas.Brush.SetColor(ShiftColor(road, 96));
         ArcStripPoints(view, *this, -w / 2, w / 2, inner, outer);
         canvas.Polygon(StripPolygon(inner, outer));
     }
-    if ((drawFlags & 0x4) && (drawFlags & 0x4000)) {
+    if ((drawFlags & TDrawFlag::NoJoints) && (drawFlags & TDrawFlag::NoRoadMarkings)) {
         canvas.Pen.Color = canvas.Brush.Color();
         DrawJointMarker(dc, j0, 0);
         DrawJointMarker(dc, j1, 0);
     }
-    if (!(drawFlags & 0x4000)) {
+    if (!(drawFlags & TDrawFlag::NoRoadMarkings)) {
         ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
             if (ReadRoadMarking(record).Dashed())
                 DrawDashedMarking(dc, record);
@@ -117,16 +118,16 @@ void TCurvedPath::Draw(const TDrawContext &dc) const
                 DrawSolidMarking(dc, record);
         });
     }
-    if ((drawFlags & 0x1000) && !inner.empty()) {
+    if ((drawFlags & TDrawFlag::RoadEdges) && !inner.empty()) {
         canvas.Polyline(inner);
         canvas.Polyline(outer);
     }
-    if (!(drawFlags & 0x100)) {
+    if (!(drawFlags & TDrawFlag::NoAccessories)) {
         RebuildAccessoryPivots();
         DrawAccessoriesOnTop(dc);
     }
     DrawRoadTunnelMarks(dc, *this, w);
-    if (!(drawFlags & 0x4)) {
+    if (!(drawFlags & TDrawFlag::NoJoints)) {
         if (!Selected)
             canvas.Pen.Color = clBlack;
         DrawJointMarker(dc, j0, 0);

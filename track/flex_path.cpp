@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "track/accessory_3d.h"
 #include "track/curved_path.h"
+#include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"
 #include "track/road_markings.h"
 #include "track/straight_path.h"
@@ -70,12 +71,12 @@ void TFlexPath::Draw(const TDrawContext &dc) const
     const TPlanView &view = dc.View;
     int32_t drawFlags = dc.Flags;
     if (Selected)
-        drawFlags |= 0x1000;
+        drawFlags |= TDrawFlag::RoadEdges;
     for (const std::unique_ptr<TRail> &section : Sections)
-        section->Draw(dc.WithFlags(Finished ? drawFlags | 0xC : drawFlags));
+        section->Draw(dc.WithFlags(Finished ? drawFlags | TDrawFlag::NoJoints | TDrawFlag::NoLabel : drawFlags));
     const TColor pen = canvas.Pen.Color;
     if (Finished) {
-        if (!(drawFlags & 0x4)) {
+        if (!(drawFlags & TDrawFlag::NoJoints)) {
             if (!Selected)
                 canvas.Pen.Color = clBlack;
             TRail::DrawJointMarker(dc, Joints.at(0), Metrics.RailWidth);

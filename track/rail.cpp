@@ -1,9 +1,11 @@
 #include "track/rail.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/check.h"
 #include "foundation/geometry.h"
@@ -70,13 +72,18 @@ void TRail::SetHeights(const THeights &heights)
     }
 }
 
+// Groups already in the wanted state are only read, so that copies sharing them keep sharing.
 void TRail::SetSelected(bool value)
 {
     Selected = value;
+    const uint8_t selected = value ? 1 : 0;
     for (TRailAccessories &group : Accessories) {
         if (group.empty())
             continue;
-        group[0].Selected = value ? 1 : 0;
+        const TRailAccessory &first = std::as_const(group)[0];
+        if (first.Selected == selected && (value || first.Picked == 0))
+            continue;
+        group[0].Selected = selected;
         if (!value)
             group[0].Picked = 0;
     }
@@ -499,23 +506,43 @@ void TRail::RotateLinksBackward()
     }
 }
 
+// Pieces re-placed every frame (vehicle parts) have two joints: their links and heights are kept on
+// the stack, not in vectors on the heap.
 bool TRail::RebuildJoints(const std::function<void()> &buildJoints)
 {
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
+    const size_t n = Joints.size();
+    constexpr size_t Few = 4;
+    std::array<TLink, Few> fewLinks;
+    std::array<THeight, Few> fewHeights;
+    TLinks manyLinks;
+    THeights manyHeights;
+    if (n > Few) {
+        manyLinks = GetLinks();
+        if (KeepHeights)
+            manyHeights = GetHeights();
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            fewLinks[i] = TLink{Joints[i].Neighbour, Joints[i].GapCode};
+            fewHeights[i] = THeight{Joints[i].Z, Joints[i].Support};
+        }
     }
     buildJoints();
     ReverseJointDirection(0);
-    if (!hadJoints)
+    if (n == 0)
         return false;
-    SetLinks(links);
+    const size_t m = std::min(n, Joints.size());
+    for (size_t i = 0; i < m; ++i) {
+        const TLink &link = n > Few ? manyLinks[i] : fewLinks[i];
+        Joints[i].Neighbour = link.Neighbour;
+        Joints[i].GapCode = link.GapCode;
+    }
     if (!KeepHeights)
         return false;
-    SetHeights(heights);
+    for (size_t i = 0; i < m; ++i) {
+        const THeight &height = n > Few ? manyHeights[i] : fewHeights[i];
+        Joints[i].Z = height.Z;
+        Joints[i].Support = height.Support;
+    }
     return true;
 }
 
@@ -547,12 +574,10 @@ void TRail::CopyInto(TRail *target) const
         j.Neighbour = Joints[size_t(i)].Neighbour == this ? target : nullptr;
         target->SetJoint(i, j);
     }
+    // Whole groups: the copy shares their records until one side changes them.
     for (const TRailAccessories &group : Accessories) {
-        if (group.empty())
-            continue;
-        target->AddAccessoryGroup(group[0], false);
-        if (group.size() > 1)
-            target->InsertAccessoryRows(group, 1, target->AccessoryGroupCount() - 1);
+        if (!group.empty())
+            target->Accessories.push_back(group);
     }
     target->SetAccessories3D(Accessories3D);
     target->SetStartJoint(StartJoint);
@@ -645,6 +670,8 @@ bool TRail::SameAs(const TRail &other) const
     for (size_t g = 0; g < Accessories.size(); ++g) {
         const TRailAccessories &a = Accessories[g];
         const TRailAccessories &b = other.Accessories[g];
+        if (a.SharesWith(b))
+            continue; // one storage: the same records
         if (a.size() != b.size())
             return false;
         for (size_t k = 0; k < a.size(); ++k)

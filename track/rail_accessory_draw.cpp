@@ -9,6 +9,7 @@
 #include "foundation/text_routines.h"
 #include "foundation/window_routines.h"
 #include "platform/canvas.h"
+#include "track/rail_draw_common.h"
 
 
 void TRail::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
@@ -81,7 +82,7 @@ void TRail::DrawAccessoryRecords(const TDrawContext &dc, bool onTopPass, bool ba
             canvas.Pen.Color = colour2D == clDefault ? keptPen.Color
                                : colour2D == -1      ? keptBrush.Color()
                                                      : colour2D;
-            const bool noOutline = colour2D == clNone || (r.NoOutlineFlag && (drawFlags & 0x4));
+            const bool noOutline = colour2D == clNone || (r.NoOutlineFlag && (drawFlags & TDrawFlag::NoJoints));
             canvas.Pen.Style = noOutline ? psClear : psSolid;
             canvas.Pen.Width = picked && colour2D == clDefault ? 3 : 1;
             canvas.Brush.SetColor(fillColour == clDefault ? keptBrush.Color()

@@ -29,7 +29,11 @@ constexpr int32_t NoAccessories = 0x00100; ///< accessories not drawn
 constexpr int32_t NoOuterOutline = 0x00200;///< outer outline not drawn (curves)
 constexpr int32_t CenterRail = 0x00400;    ///< centre rail drawn when the metrics have one
 constexpr int32_t ColorFill = 0x00800;     ///< colour fill drawn when the piece has a colour
+constexpr int32_t RoadEdges = 0x01000;     ///< a road piece draws its edge lines
+constexpr int32_t NoRoadSurface = 0x02000; ///< a road piece leaves out its surface
+constexpr int32_t NoRoadMarkings = 0x04000;///< a road piece leaves out its markings
 constexpr int32_t RouteMark = 0x10000;     ///< the part lies on its switchwork's active route
+constexpr int32_t ShowRoutes = 0x20000;    ///< switchwork marks the parts of its active route
 constexpr int32_t CenterLine = 0x40000;    ///< centre line drawn while the rails are hidden
 } // namespace TDrawFlag
 

@@ -10,6 +10,7 @@
 #include "platform/scene3d/scene_shapes.h"
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
+#include "track/rail_draw_common.h"
 #include "track/road_markings.h"
 #include "track/supports_3d.h"
 
@@ -51,25 +52,25 @@ void TStraightPath::Draw(const TDrawContext &dc) const
     if (!Selected)
         canvas.Pen.Color = road;
 
-    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & 0x2)) {
+    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
         canvas.Brush.SetColor(0xC0C0C0);
         canvas.Polygon(Band(view, j0, j1, w / 2 + Metrics.Gauge / 3));
         canvas.Brush.SetColor(road);
     }
-    if (!(drawFlags & 0x100))
+    if (!(drawFlags & TDrawFlag::NoAccessories))
         DrawAccessories(dc, false);
-    if (!(drawFlags & 0x2000)) {
+    if (!(drawFlags & TDrawFlag::NoRoadSurface)) {
         if (j0.Structure == 1 && j1.Structure == 1)
             canvas.Brush.SetColor(ShiftColor(canvas.Brush.Color(), 96));
         canvas.Polygon(Band(view, j0, j1, w / 2));
     }
     // Compound roads draw their parts' bands this way: the lines between the parts vanish into the band.
-    if ((drawFlags & 0x4) && (drawFlags & 0x4000)) {
+    if ((drawFlags & TDrawFlag::NoJoints) && (drawFlags & TDrawFlag::NoRoadMarkings)) {
         canvas.Pen.Color = canvas.Brush.Color();
         DrawJointMarker(dc, j0, 0);
         DrawJointMarker(dc, j1, 0);
     }
-    if (!(drawFlags & 0x4000)) {
+    if (!(drawFlags & TDrawFlag::NoRoadMarkings)) {
         ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
             if (ReadRoadMarking(record).Dashed())
                 DrawDashedMarking(dc, record);
@@ -77,7 +78,7 @@ void TStraightPath::Draw(const TDrawContext &dc) const
                 DrawSolidMarking(dc, record);
         });
     }
-    if (drawFlags & 0x1000) {
+    if (drawFlags & TDrawFlag::RoadEdges) {
         const TPoint a0 = view.PlanToScreen(PointBeside(j0, w / 2));
         const TPoint a1 = view.PlanToScreen(PointBeside(j1, -w / 2));
         const TPoint b0 = view.PlanToScreen(PointBeside(j0, -w / 2));
@@ -87,12 +88,12 @@ void TStraightPath::Draw(const TDrawContext &dc) const
         canvas.MoveTo(b0.X, b0.Y);
         canvas.LineTo(b1.X, b1.Y);
     }
-    if (!(drawFlags & 0x100)) {
+    if (!(drawFlags & TDrawFlag::NoAccessories)) {
         RebuildAccessoryPivots();
         DrawAccessoriesOnTop(dc);
     }
     DrawRoadTunnelMarks(dc, *this, w);
-    if (!(drawFlags & 0x4)) {
+    if (!(drawFlags & TDrawFlag::NoJoints)) {
         if (!Selected)
             canvas.Pen.Color = clBlack;
         DrawJointMarker(dc, j0, 0);

@@ -114,10 +114,10 @@ protected:
         DecipherPlanBody(lines, true);
         return lines;
     }
-    /** Saves the plan and checks that the save succeeded. */
-    void Save(const QString &path)
+    /** Saves the plan (as train-running mode writes it when asked) and checks that the save succeeded. */
+    void Save(const QString &path, bool trainRunningMode = false)
     {
-        const TPlanSaveResult result = SavePlanToFile(*Plan, path, false);
+        const TPlanSaveResult result = SavePlanToFile(*Plan, path, trainRunningMode);
         ASSERT_GT(result.Size, 0) << result.Error.toStdString();
     }
 

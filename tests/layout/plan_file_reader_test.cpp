@@ -7,6 +7,8 @@
 #include "figures/fig_group.h"
 #include "foundation/translation.h"
 #include "platform/paths.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/flex_rail.h"
 
 namespace PlanFileReaderTest {
@@ -247,6 +249,35 @@ TEST_F(TPlanFileTest, FlexibleAndExtendableDefinitionLines)
     ASSERT_EQ(target.Pieces.size(), 1u);
     EXPECT_EQ(target.Pieces[0]->Color, clNone);
     EXPECT_EQ(target.Pieces[0]->Layer, 0);
+}
+
+// An AR line naming a route its piece does not have: the route is limited as SetRoute limits it, and
+// the plan is said to be damaged once, however many such lines it holds.
+TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
+{
+    const QString body = QStringLiteral(
+        "TStraightArrowRail|W|1|2|200|600|15|0|0|0\n  SP|0|0|0|0\n  AR|5\n"
+        "TCrossArrowRail|EKW|1|200|200|15|0|0|1\n  SP|0|300|0|0\n  AR|2\n"
+        "TCrossArrowRail|DKW|1|200|200|15|0|1|1\n  SP|0|600|0|0\n  AR|3\n") + PlanEndLine + QStringLiteral("\n");
+    const QString path = PathOf(QStringLiteral("routes.olph"));
+    WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + body).toUtf8());
+    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, true);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    ASSERT_EQ(Plan->RailCount(), 3);
+    EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 0);
+    EXPECT_EQ(Plan->ReadRail(1).ActiveRoute, 3) << "route 2 without slip 1 is route 3";
+    EXPECT_EQ(Plan->ReadRail(2).ActiveRoute, 3);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wBrokenFile")));
+
+    // Routes that fit say nothing.
+    Box.Shown.clear();
+    const QString fine = PathOf(QStringLiteral("fine.olph"));
+    WriteBytes(fine, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\nTStraightArrowRail|W|1|2|200|600|15|0|0|0\n"
+                                                      "  SP|0|0|0|0\n  AR|1\n") + PlanEndLine + QStringLiteral("\n")).toUtf8());
+    ASSERT_TRUE(LoadPlanFromFile(*Plan, fine, true).Ok);
+    EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 1);
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 }
 
 TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)

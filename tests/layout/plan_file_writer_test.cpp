@@ -10,6 +10,10 @@
 #include "figures/fig_rect.h"
 #include "figures/fig_vcylinder.h"
 #include "platform/paths.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
 #include "track/ramp_rail.h"
@@ -39,20 +43,21 @@ QStringList BodyUpToCheckValue(const QStringList &lines)
 class TPlanRoundTripTest : public TPlanFileTest {
 protected:
     // Saves the plan read from the fixture: the body must be the fixture's own text; read back into a
-    // fresh plan and saved again, the file must be the same to the byte.
-    void ExpectSavedAsFixture(const QString &fixture)
+    // fresh plan and saved again, the file must be the same to the byte. Train-running mode reads and
+    // writes the active routes.
+    void ExpectSavedAsFixture(const QString &fixture, bool trainRunningMode = false)
     {
         const QString a = PathOf(QStringLiteral("a.olph"));
-        Save(a);
+        Save(a, trainRunningMode);
         // Compared as one text, so that a failure shows the differing lines.
         EXPECT_EQ(BodyUpToCheckValue(PlainLines(a)).join(QLatin1Char('\n')).toStdString(),
                   BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))).join(QLatin1Char('\n')).toStdString());
         ClearNamedPictures();
         Plan = std::make_unique<TRailway>();
-        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, false);
+        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, trainRunningMode);
         ASSERT_TRUE(again.Ok) << again.Error.toStdString();
         const QString b = PathOf(QStringLiteral("b.olph"));
-        Save(b);
+        Save(b, trainRunningMode);
         EXPECT_EQ(ReadBytes(a), ReadBytes(b));
         EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
     }
@@ -201,6 +206,45 @@ TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 0.75f);
 
     ExpectSavedAsFixture(fixture);
+}
+
+// Every junction class in both hands, with active routes (written while trains run), heights, gap
+// codes, layers, colours and accessories; turnouts and crossings are read in their normal form.
+TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_switchwork_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, true);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->RailCount(), 10);
+    const auto &right = dynamic_cast<const TStraightArrowRail &>(Plan->ReadRail(0));
+    EXPECT_EQ(right.ActiveRoute, 1);
+    EXPECT_EQ(right.GetLeadLength(), 30);
+    EXPECT_EQ(right.Joints[2].Z, 10);
+    ASSERT_EQ(right.AccessoryGroupCount(), 1);
+    EXPECT_EQ(right.Accessories[0][0].Flip, 1);
+    EXPECT_EQ(right.MirrorName, QStringLiteral("W15 L"));
+    const auto &left = dynamic_cast<const TStraightArrowRail &>(Plan->ReadRail(1));
+    EXPECT_EQ(left.GetCurveDirection(), 1);
+    EXPECT_EQ(left.Layer, 1);
+    const auto &curved = dynamic_cast<const TCurvedArrowRail &>(Plan->ReadRail(2));
+    EXPECT_EQ(curved.ActiveRoute, 1);
+    EXPECT_EQ(curved.Color, 0x00A0FF);
+    EXPECT_EQ(curved.GetExtLength2(), 15);
+    EXPECT_EQ(dynamic_cast<const TCurvedArrowRail &>(Plan->ReadRail(5)).Dir2, 1);
+    const auto &crossing = dynamic_cast<const TCrossRail &>(Plan->ReadRail(7));
+    EXPECT_EQ(crossing.Hand, 1);
+    EXPECT_EQ(crossing.Joints[3].Structure, 2);
+    EXPECT_EQ(crossing.ActiveRoute, -1);
+    const auto &single = dynamic_cast<const TCrossArrowRail &>(Plan->ReadRail(8));
+    EXPECT_EQ(single.ActiveRoute, 3);
+    EXPECT_EQ(single.SlipCurve1, nullptr);
+    const auto &twice = dynamic_cast<const TCrossArrowRail &>(Plan->ReadRail(9));
+    EXPECT_EQ(twice.ActiveRoute, 2);
+    EXPECT_EQ(twice.Joints[1].GapCode, 3);
+
+    ExpectSavedAsFixture(fixture, true);
 }
 
 TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
