@@ -9,6 +9,7 @@ enum class TFigureClass : uint8_t {
     Other,     ///< any other figure
     Text2D,    ///< a text label, TFigText2D
     Accessory, ///< an accessory figure, TFigAcc
+    Roof,      ///< a roof, TRoof: a group leaves it out of its terrain region
 };
 
 /** A scenery figure of the plan as the figure-order routines see it. */

@@ -33,6 +33,7 @@ struct TPlanView {
     TRect VisiblePlan{0, 0, -1, 0};
     TBallastBrushes Brushes;        ///< roadbed brushes; none draws the ballast grey
     double LibrarySleeperWidth = 0; ///< the current library's sleeper width, mm: sizes a piece's start tick
+    int32_t PixelsPerInch = 96;     ///< the main window's pixels per inch: sizes the figure handles
 
     /** Returns the picture column of plan X: round(single((OffsetX + x) × Zoom)), halves to even. */
     int32_t PlanToScreenX(double x) const;

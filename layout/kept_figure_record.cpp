@@ -49,12 +49,10 @@ TCoord TKeptFigureRecord::GetPoint(int32_t) const
 std::unique_ptr<TFigure> TKeptFigureRecord::CreateCopy() const
 {
     auto copy = std::make_unique<TKeptFigureRecord>(RecordLines);
-    copy->Layer = Layer;
-    copy->Selected = Selected;
-    copy->Grounded = Grounded;
-    copy->GroundInside = GroundInside;
+    CopyCommonInto(*copy);
     return copy;
 }
+
 
 double TKeptFigureRecord::GetHeight() const
 {
@@ -70,6 +68,8 @@ TFigureClass TKeptFigureRecord::FigureClass() const
         return TFigureClass::Text2D;
     if (key == QLatin1String("TFigAcc"))
         return TFigureClass::Accessory;
+    if (key == QLatin1String("TFigRoof"))
+        return TFigureClass::Roof;
     return TFigureClass::Other;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
+#include "layout/figure_records_reader.h"
 #include "layout/kept_figure_record.h"
 #include "layout/library_collections.h"
 #include "layout/named_pictures.h"
@@ -138,6 +139,7 @@ private:
     bool RouteLimited = false;     // an AR line named a route its piece does not have
     bool TlesSeen = false;
     bool AfterMarker = false;
+    bool BrokenFileWarned = false;
     bool InImage = false;
     QString ImageName;
     QStringList ImageLines;
@@ -156,6 +158,7 @@ private:
     bool AttributeLine(const QString &key, const QString &rest);
     void LayerOfLine(QString rest);
     void ReadFigure(const QString &raw, const QString &key);
+    void RefusedFigure(const QString &message);
     QStringList FigureRecord(const QString &raw, const QString &key, int32_t depth);
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
@@ -467,10 +470,25 @@ void TPlanTextReader::LayerOfLine(QString rest)
 
 void TPlanTextReader::ReadFigure(const QString &raw, const QString &key)
 {
-    QStringList lines = FigureRecord(raw, key, 0);
+    QStringList lines;
+    // A record whose counts do not fit the lines after it (or that nests too deeply) is refused alone:
+    // the lines it took are left out and the read goes on after them.
+    try {
+        lines = FigureRecord(raw, key, 0);
+    } catch (const EConvertError &) {
+        throw;
+    } catch (const EKavroError &) {
+        RefusedFigure(QString());
+        return;
+    }
     if (lines.isEmpty())
         return;
-    auto figure = std::make_unique<TKeptFigureRecord>(std::move(lines));
+    TFigureRecordResult read = ReadFigureRecord(lines, TFigureRecordOptions{Sep, Result.DataVersion});
+    if (!read.Figure) {
+        RefusedFigure(read.Message);
+        return;
+    }
+    std::unique_ptr<TFigure> figure = std::move(read.Figure);
     if (IsPaste()) {
         figure->SetSelected(true);
         if (!Options.KeepLayers)
@@ -494,6 +512,12 @@ QStringList TPlanTextReader::FigureRecord(const QString &raw, const QString &key
     } else if (key == QLatin1String("TFigAcc")) {
         CutKey(raw.trimmed(), rest);
         if (depth > 0) {
+            // A figure that stands for a library part holds its reference instead of its lines.
+            if (Source.Peek().trimmed().startsWith(QLatin1Char('{'))) {
+                for (int i = 0; i < 2 && !Source.AtEnd(); ++i)
+                    lines.append(Source.Take());
+                return lines;
+            }
             const int32_t count = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
             if (count < 0 || count + 1 > Source.Remaining())
                 throw EKavroError(QStringLiteral("Wrong accessory figure count (%1)").arg(count));
@@ -537,6 +561,18 @@ QStringList TPlanTextReader::FigureRecord(const QString &raw, const QString &key
     return lines;
 }
 
+// A figure record that was refused is left out; the rest of the plan reads on. The broken-file
+// warning is shown once per read.
+void TPlanTextReader::RefusedFigure(const QString &message)
+{
+    if (!message.isEmpty()) {
+        ShowMessageEx(message, TMsgDlgType::mtWarning, mbOKOnly);
+    } else if (!BrokenFileWarned) {
+        BrokenFileWarned = true;
+        ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
+    }
+}
+
 void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 {
     if (IsLibrary() && Options.LibraryMaskedCenterRail)
@@ -555,7 +591,7 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 
 void TPlanTextReader::EndOfRead()
 {
-    if (IsPlan() && ((Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited))
+    if (IsPlan() && ((Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited) && !BrokenFileWarned)
         ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
     FiguresReordered = false;

@@ -309,6 +309,9 @@ public:
     void MarkFigureChanged(const TFigure *figure);
     /** Frees the selected figures, or only the selected groups; TrackLayerIndex follows. */
     void DeleteSelectedFigures(bool groupsOnly);
+    /** Frees the figure at an index; TrackLayerIndex follows. No undo step.
+     *  @throws EKavroError "Range check error" for an index outside the list */
+    void RemoveFigure(int32_t index);
     /** Makes one group of two or more selected figures and selects it. */
     void GroupSelectedFigures(bool pushUndo);
     /** Replaces the selected groups by their members, which become the selection. */

@@ -2,6 +2,8 @@
 // TrackLayerIndex are drawn under the tracks, the others over them.
 #include "layout/railway.h"
 
+#include "figures/fig_group.h"
+
 #include <algorithm>
 
 namespace RailwayFiguresImpl {
@@ -111,6 +113,16 @@ void TRailway::DeleteSelectedFigures(bool groupsOnly)
     FiguresChanged();
 }
 
+void TRailway::RemoveFigure(int32_t index)
+{
+    if (index < 0 || index >= FigureCount())
+        RailwayFiguresImpl::RangeCheckError();
+    FigureSlots.erase(FigureSlots.begin() + index);
+    FiguresChanged();
+    if (index < TrackLayerIndex)
+        --TrackLayerIndex;
+}
+
 void TRailway::GroupSelectedFigures(bool pushUndo)
 {
     std::vector<const TFigure *> members;
@@ -126,11 +138,9 @@ void TRailway::GroupSelectedFigures(bool pushUndo)
         groundInside = groundInside || f->GroundInside;
         overTracks = overTracks || i >= TrackLayerIndex;
     }
-    if (members.size() < 2 || !MakeFigureGroup)
+    if (members.size() < 2)
         return;
-    std::unique_ptr<TFigure> group = MakeFigureGroup(members);
-    if (!group)
-        return;
+    std::unique_ptr<TFigure> group = std::make_unique<TFigGroup>(members);
     group->SetGrounded(grounded);
     if (grounded)
         group->SetGroundInside(groundInside);

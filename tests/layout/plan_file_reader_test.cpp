@@ -3,6 +3,8 @@
 #include "foundation/figure_order.h"
 #include "tests/layout/plan_file_fixture.h"
 
+#include "figures/fig_acc.h"
+#include "figures/fig_group.h"
 #include "foundation/translation.h"
 #include "platform/paths.h"
 #include "switchwork/cross_arrow_rail.h"
@@ -116,9 +118,9 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
          "", 0, QStringLiteral("Wrong file format.")},
         {"absurd group count", (PlanFileHeader + QStringLiteral("\n") + StraightLines +
                                 QStringLiteral("TFigGroup||||2000000000|0|0\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n")).toUtf8(),
-         "", 1, QStringLiteral("Wrong figure group count (2000000000)")},
+         "", 1, broken}, // the record is refused alone; the box after it is read
         {"absurd accessory figure count", (PlanFileHeader + QStringLiteral("\nTFigGroup||||1|0|0\nTFigAcc|99999|0|0\n&AccDefsEnd\n")).toUtf8(),
-         "", 0, QStringLiteral("Wrong accessory figure count (99999)")},
+         "", 0, broken},
         {"layer index skipped", (PlanFileHeader + QStringLiteral("\nLID|0|1\nLID|2|1\n")).toUtf8(), "", 0,
          QStringLiteral("List index out of bounds (2)")},
         {"gap code out of range", (PlanFileHeader + QStringLiteral("\n") + StraightLines + QStringLiteral("  RG|0|300\n")).toUtf8(),
@@ -346,6 +348,61 @@ TEST_F(TPlanFileTest, OlderPlansRaiseTheirLabelsOnOpening)
         EXPECT_EQ(Plan->ReadFigure(0).FigureClass(), first);
         EXPECT_EQ(FiguresReordered, !current);
         EXPECT_EQ(Plan->RailCount(), 1);
+    }
+}
+
+// An older plan of real figures opens with its labels, tall figures and accessory figures raised over
+// the tracks in their order; saved (now in today's format) and opened again, every figure writes the
+// same lines and keeps its place.
+TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
+{
+    const QString path = PathOf(QStringLiteral("older.olph"));
+    WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\n") + StraightLines +
+                      QStringLiteral("\nTFigRect||||0;0;0|10;10;1|0|255|0|0|0|0\n\n"
+                                     "TFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n"
+                                     "TFigVCylinder||||5;5|2|0|10|65280|0|0|0|0\n\n"
+                                     "TFigPolygon||||0|0|[0;0][5;0][5;5]|255|0|0|0|0\n\n"
+                                     "TFigAcc|1|0|0\n"
+                                     "  TRailAccessory|Tree|<TREE>|1|||0|0|0|[30;40][4;0][0;4][-4;0]|1|1|1|0|9|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0\n"
+                                     "&AccDefsEnd\n\n"
+                                     "TFigGroup||||2|0|0|0\n"
+                                     "  TFigRect||||20;0;0|10;10;1|0|255|0|0|0|0\n"
+                                     "  TFigRect||||40;0;1|10;10;1|0|255|0|0|0|0\n\n"
+                                     "# DRELM EOF\n"))
+                         .toUtf8());
+    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_TRUE(r.OlderFormat);
+    EXPECT_TRUE(FiguresReordered);
+    // Flat box and flat polygon under the tracks; the label, the tall cylinder, the accessory figure and
+    // the group reaching 2 mm over them, in their order.
+    const char *kinds[] = {"TFigRect", "TFigPolygon", "TFigText2D", "TFigVCylinder", "TFigAcc", "TFigGroup"};
+    auto lines = [&](int32_t i) {
+        TPlanWriteState state;
+        return Plan->ReadFigure(i).SaveToStream(0, state);
+    };
+    ASSERT_EQ(Plan->FigureCount(), 6);
+    QStringList opened;
+    for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lines(i).startsWith(QLatin1String(kinds[i])));
+        opened << lines(i);
+    }
+    EXPECT_EQ(Plan->TrackLayerIndex, 2);
+    EXPECT_NE(dynamic_cast<const TFigAcc *>(&Plan->ReadFigure(4)), nullptr);
+    EXPECT_NE(dynamic_cast<const TFigGroup *>(&Plan->ReadFigure(5)), nullptr);
+
+    const QString saved = PathOf(QStringLiteral("saved.olph"));
+    Save(saved);
+    Plan = std::make_unique<TRailway>();
+    const TPlanReadResult again = LoadPlanFromFile(*Plan, saved, false);
+    ASSERT_TRUE(again.Ok);
+    EXPECT_FALSE(again.OlderFormat);
+    ASSERT_EQ(Plan->FigureCount(), 6);
+    EXPECT_EQ(Plan->TrackLayerIndex, 2);
+    for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines(i), opened[i]);
     }
 }
 

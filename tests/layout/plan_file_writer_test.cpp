@@ -4,6 +4,11 @@
 
 #include <numbers>
 
+#include "figures/fig_acc.h"
+#include "figures/fig_group.h"
+#include "figures/fig_polygon.h"
+#include "figures/fig_rect.h"
+#include "figures/fig_vcylinder.h"
 #include "platform/paths.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
@@ -101,6 +106,54 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     ExpectSavedAsFixture(fixture);
     ASSERT_NE(FindNamedPicture(QStringLiteral("brick")), nullptr);
     EXPECT_TRUE(PlainLines(PathOf(QStringLiteral("b.olph"))).contains(QStringLiteral("TImage|brick.jpg")));
+}
+
+// Every figure class, a group nested in a group with accessory figures inside, accessory figures of
+// their own lines and standing for a library part, and the kinds kept line for line, on three layers
+// and both sides of the track layer.
+TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessoryFigures)
+{
+    const QString tree = QStringLiteral(
+        "TRailAccessory|Tree|<TREE>|1|||0|0|0|[70;80][4;0][0;4][-4;0]|1|1|1|0|9|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0");
+    PutLibraryCollection(QStringLiteral("objects"),
+                         {QStringLiteral("Tree=") + QString::fromLatin1(tree.toUtf8().toBase64())});
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_figures_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    const std::type_info *kinds[] = {&typeid(TFigRect),  &typeid(TFigHCylinder), &typeid(TFigRamp),
+                                     &typeid(TFigPolygon), &typeid(TKeptFigureRecord), &typeid(TFigVCylinder),
+                                     &typeid(TFigGroup), &typeid(TFigAcc), &typeid(TFigAcc),
+                                     &typeid(TKeptFigureRecord)};
+    ASSERT_EQ(Plan->FigureCount(), int32_t(std::size(kinds)));
+    for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(typeid(Plan->ReadFigure(i)), *kinds[i]);
+    }
+    EXPECT_EQ(Plan->TrackLayerIndex, 5);
+    EXPECT_EQ(Plan->ReadFigure(0).Layer, 2);
+    EXPECT_EQ(Plan->ReadFigure(1).Transparency, 25);
+    EXPECT_EQ(Plan->ReadFigure(2).Transparency, 100);
+    EXPECT_FLOAT_EQ(float(Plan->ReadFigure(3).GetElevation()), 12.3f);
+    const TFigure &group = Plan->ReadFigure(6);
+    EXPECT_EQ(group.LeafCount(), 4);
+    EXPECT_TRUE(group.Grounded);
+    EXPECT_EQ(group.GetChild(0).GetChild(1).Layer, 1) << "the group's layer reaches its members";
+    EXPECT_EQ(static_cast<const TFigAcc &>(group.GetChild(2)).Holder->LibraryRef, QStringLiteral("objects/Tree"));
+    const auto &house = static_cast<const TFigAcc &>(Plan->ReadFigure(7));
+    EXPECT_EQ(house.Records().size(), 2u);
+    EXPECT_EQ(house.GetElevation(), 3.5);
+    EXPECT_TRUE(house.Grounded);
+    EXPECT_EQ(house.Records().front().Yaw, 15);
+    const auto &tree2 = static_cast<const TFigAcc &>(Plan->ReadFigure(8));
+    EXPECT_EQ(tree2.Holder->LibraryRef, QStringLiteral("objects/Tree"));
+    double x1, y1, x2, y2;
+    tree2.GetBounds(x1, y1, x2, y2);
+    EXPECT_NEAR(x1, 70, 1e-9) << "placed where the part's lines put it";
+    EXPECT_NEAR(y2, 84, 1e-9);
+
+    ExpectSavedAsFixture(fixture);
 }
 
 TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)

@@ -54,24 +54,16 @@ public:
 
     double GetElevation() const override { return Elevation; }
     double GetHeight() const override { return Height; }
+    void SetElevation(float elevation) override { Elevation = elevation; }
+    void SetHeight(float height) override { Height = height; }
     TFigureClass FigureClass() const override { return Class; }
     TCoord GetPoint(int32_t index) const override { return Corners.at(size_t(index)); }
-    bool SameAs(const TFigure &other) const override
-    {
-        if (!SameFigure(other))
-            return false;
-        const auto &o = static_cast<const TBoxFigure &>(other);
-        return Corners == o.Corners && Class == o.Class && Elevation == o.Elevation && Height == o.Height &&
-               Tag == o.Tag;
-    }
+    TCoord GetCenter() const override { return {(Corners[0].X + Corners[2].X) / 2, (Corners[0].Y + Corners[2].Y) / 2}; }
     std::unique_ptr<TFigure> CreateCopy() const override
     {
         auto copy = std::make_unique<TBoxFigure>(0, 0, 0, 0);
         copy->Corners = Corners;
-        copy->Layer = Layer;
-        copy->Selected = Selected;
-        copy->Grounded = Grounded;
-        copy->GroundInside = GroundInside;
+        CopyCommonInto(*copy);
         copy->GroupMark = GroupMark;
         copy->Class = Class;
         copy->Elevation = Elevation;
@@ -79,7 +71,19 @@ public:
         copy->Tag = Tag;
         return copy;
     }
-    void RotateAround(const TCoord &, double) override {}
+    void Draw(const TDrawContext &) const override {}
+    void Build3D(const TBuild3DContext &, TSceneObject *) const override {}
+    void Move(float dx, float dy) override
+    {
+        for (TCoord &c : Corners) {
+            c.X += dx;
+            c.Y += dy;
+        }
+    }
+    void Rotate(float) override {}
+    void RotateAround(const TCoord &, float) override {}
+    bool CanMirror() const override { return true; }
+    void Mirror(bool, double) override {}
     void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override
     {
         minX = Corners[0].X;
@@ -94,6 +98,7 @@ public:
             polygon.push_back(toScreen ? toScreen->PlanToScreen(c) : TPoint{int32_t(c.X), int32_t(c.Y)});
         regions = {polygon};
     }
+    void GetTerrainRegion(TRegions &regions, float) const override { regions.clear(); }
     int32_t PointCount() const override { return int32_t(Corners.size()); }
     QString SaveToStream(int32_t indent, TPlanWriteState &) const override
     {
@@ -103,70 +108,21 @@ public:
                                                         .arg(Corners[2].X - Corners[0].X)
                                                         .arg(Corners[2].Y - Corners[0].Y);
     }
-};
-
-/** A group holding copies of its members. */
-class TGroupFigure : public TFigure {
-public:
-    std::vector<std::unique_ptr<TFigure>> Children;
-    double GetElevation() const override { return 0; }
-    double GetHeight() const override { return 0; }
-    TCoord GetPoint(int32_t) const override { return {}; }
-    std::unique_ptr<TFigure> CreateCopy() const override
-    {
-        auto copy = std::make_unique<TGroupFigure>();
-        for (const auto &c : Children)
-            copy->Children.push_back(c->CreateCopy());
-        copy->Layer = Layer;
-        copy->Selected = Selected;
-        return copy;
-    }
     bool SameAs(const TFigure &other) const override
     {
         if (!SameFigure(other))
             return false;
-        const auto &o = static_cast<const TGroupFigure &>(other);
-        if (Children.size() != o.Children.size())
-            return false;
-        for (size_t i = 0; i < Children.size(); ++i)
-            if (!Children[i]->SameAs(*o.Children[i]))
-                return false;
-        return true;
-    }
-    void RotateAround(const TCoord &, double) override {}
-    void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override
-    {
-        Children.front()->GetBounds(minX, minY, maxX, maxY);
-    }
-    void GetScreenRegion(const TPlanView *toScreen, TRegions &regions) const override
-    {
-        regions.clear();
-        for (const auto &c : Children) {
-            TRegions r;
-            c->GetScreenRegion(toScreen, r);
-            regions.insert(regions.end(), r.begin(), r.end());
-        }
-    }
-    int32_t PointCount() const override { return 0; }
-    QString SaveToStream(int32_t indent, TPlanWriteState &state) const override
-    {
-        QString text = QString(indent, QLatin1Char(' ')) +
-                       QStringLiteral("TFigGroup||||%1|0|0|0\r\n").arg(Children.size());
-        for (const auto &c : Children)
-            text += c->SaveToStream(indent + 2, state);
-        return text;
-    }
-    bool IsGroup() const override { return true; }
-    int32_t ChildCount() const override { return int32_t(Children.size()); }
-    const TFigure &GetChild(int32_t index) const override { return *Children.at(size_t(index)); }
-    int32_t LeafCount() const override
-    {
-        int32_t n = 0;
-        for (const auto &c : Children)
-            n += c->LeafCount();
-        return n;
+        const auto &o = static_cast<const TBoxFigure &>(other);
+        return Corners == o.Corners && Class == o.Class && Elevation == o.Elevation && Height == o.Height &&
+               Tag == o.Tag;
     }
 };
+
+/** Returns the box figure a group member is (the plan's groups copy their members). */
+inline const TBoxFigure &BoxOf(const TFigure &figure)
+{
+    return dynamic_cast<const TBoxFigure &>(figure);
+}
 
 inline TRailMetrics H0Metrics(double gauge = 16.5)
 {
@@ -208,17 +164,10 @@ protected:
         ResetRailwayGlobals();
         Plan = std::make_unique<TRailway>();
         Plan->SetObserver(&Watch);
-        MakeFigureGroup = [](const std::vector<const TFigure *> &members) -> std::unique_ptr<TFigure> {
-            auto group = std::make_unique<TGroupFigure>();
-            for (const TFigure *m : members)
-                group->Children.push_back(m->CreateCopy());
-            return group;
-        };
     }
     void TearDown() override
     {
         Plan.reset();
-        MakeFigureGroup = nullptr;
     }
 
     /** Gives the plan the default five layers (more when a hidden one lies beyond) with the named
