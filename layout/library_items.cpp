@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "figures/fig_acc.h"
 #include "foundation/geometry.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
@@ -12,8 +13,6 @@
 #include "track/curved_path.h"
 #include "track/flex_path.h"
 #include "track/straight_path.h"
-
-TAccessoryFigureMaker MakeAccessoryFigure;
 
 namespace LibraryItemsImpl {
 
@@ -76,13 +75,11 @@ void TurnAround(TRailAccessory &record)
     record.Yaw = NormalizeAngle(record.Yaw + 180);
 }
 
+// Places the group as a new accessory figure at the plan point (x, y) on the active layer, appended
+// over the tracks, selected; mode 1 (placement at the view centre) assumes the positive side.
 int32_t AddAccessoryFigure(TRailway &plan, const TRailAccessories &group, double x, double y, int32_t mode)
 {
-    if (!MakeAccessoryFigure)
-        return -1;
-    std::unique_ptr<TFigure> figure = MakeAccessoryFigure(group, x, y, mode);
-    if (!figure)
-        return -1;
+    auto figure = std::make_unique<TFigAcc>(group, x, y, mode == 1);
     figure->SetLayer(plan.ActiveLayer());
     const int32_t index = plan.AddFigure(std::move(figure), false, true);
     plan.SetFigureSelected(index, true);
@@ -233,7 +230,7 @@ TLibraryItemResult PlaceDraggedLibraryItem(TRailway &plan, const TLibraryModel &
         return result;
     if (library->LibType == QChar(TLibraryType::Accessories)) {
         std::optional<TRailAccessories> group = LibraryAccessoryGroup(model, tag);
-        if (!group || !MakeAccessoryFigure)
+        if (!group)
             return result;
         if (at.X < 0)
             TurnAround(group->front());
@@ -279,10 +276,11 @@ TLibraryItemResult AccessoryButtonClick(TRailway &plan, TLibraryModel &model, in
     const QString markKey = group->front().Name;
 
     TFigure *selected = plan.SingleSelectedFigure();
-    auto *holder = dynamic_cast<TAccessoryGroupHolder *>(selected);
+    auto *accessoryFigure = dynamic_cast<TFigAcc *>(selected);
     const QString newType = StackingType(*group);
-    if (holder && !newType.isEmpty() && !StackingType(holder->AccessoryGroup()).isEmpty()) {
-        TRailAccessories &existing = holder->AccessoryGroup();
+    if (accessoryFigure && accessoryFigure->Holder && accessoryFigure->Holder->AccessoryGroupCount() > 0 &&
+        !newType.isEmpty() && !StackingType(accessoryFigure->Records()).isEmpty()) {
+        TRailAccessories &existing = accessoryFigure->Holder->GetAccessoryGroup(0);
         if (StackingType(existing) != newType) {
             ShowMessageEx(QStringLiteral("Type mismatch."), TMsgDlgType::mtInformation, mbOKOnly);
             return result;

@@ -3,12 +3,9 @@
  *  dropped onto the plan, an accessory group placed as an accessory figure or stacked on the selected
  *  one, and road parts and library accessories rescaled to the scale in force. */
 #include <cstdint>
-#include <functional>
-#include <memory>
 
 #include <QString>
 
-#include "figures/figure.h"
 #include "platform/types.h"
 #include "track/rail.h"
 #include "track/rail_accessory.h"
@@ -18,22 +15,6 @@ class TRailway;
 
 /** The name of the stacking marker: the last record of a group that can be stacked. */
 inline const QString StackingMarkerName = QStringLiteral("<SSS>");
-
-/** What stacking reads and changes of an accessory figure: its accessory group. The accessory figure
- *  kind implements it. */
-class TAccessoryGroupHolder {
-public:
-    virtual ~TAccessoryGroupHolder() = default;
-    /** Returns the figure's accessory group (changes through it change the figure). */
-    virtual TRailAccessories &AccessoryGroup() = 0;
-};
-
-/** Makes an accessory figure from a group placed at the plan point (x, y) mm; mode 0 for a drop on the
- *  plan, 1 for placement at the view centre (it assumes the group stands on the positive side). The
- *  figure kinds set it at start; while it is unset no accessory figure can be placed. */
-using TAccessoryFigureMaker =
-    std::function<std::unique_ptr<TFigure>(const TRailAccessories &group, double x, double y, int32_t mode)>;
-extern TAccessoryFigureMaker MakeAccessoryFigure;
 
 /** Multiplies the points of every record by `factor` (for a record that is not a box only its first
  *  two points), and with `sizes` also Elevation, Height and VehicleValue. */

@@ -1,6 +1,7 @@
 // Library items on the plan: parts dropped, accessory groups placed and stacked, road parts rescaled.
 #include "layout/library_items.h"
 
+#include "figures/fig_acc.h"
 #include "foundation/translation.h"
 #include "layout/part_palette.h"
 #include "tests/layout/library_fixture.h"
@@ -11,45 +12,6 @@
 using namespace LibraryTest;
 
 namespace LibraryItemsTest {
-
-// The accessory figure as stacking sees it: a group placed at a point (the figure kinds are not here).
-class TTestAccessoryFigure : public TFigure, public TAccessoryGroupHolder {
-public:
-    TTestAccessoryFigure(const TRailAccessories &group, double x, double y, int32_t mode)
-        : Group(group), X(x), Y(y), Mode(mode)
-    {
-    }
-    TRailAccessories Group;
-    double X, Y;
-    int32_t Mode;
-
-    TRailAccessories &AccessoryGroup() override { return Group; }
-    double GetElevation() const override { return 0; }
-    double GetHeight() const override { return 999; }
-    TCoord GetPoint(int32_t) const override { return TCoord{X, Y}; }
-    std::unique_ptr<TFigure> CreateCopy() const override
-    {
-        auto copy = std::make_unique<TTestAccessoryFigure>(Group, X, Y, Mode);
-        copy->Layer = Layer;
-        copy->Selected = Selected;
-        return copy;
-    }
-    void RotateAround(const TCoord &, double) override {}
-    void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override
-    {
-        minX = maxX = X;
-        minY = maxY = Y;
-    }
-    void GetScreenRegion(const TPlanView *, TRegions &regions) const override { regions.clear(); }
-    int32_t PointCount() const override { return 1; }
-    QString SaveToStream(int32_t, TPlanWriteState &) const override { return QStringLiteral("TFigAcc|0|0|0\r\n&AccDefsEnd\r\n"); }
-    TFigureClass FigureClass() const override { return TFigureClass::Accessory; }
-    bool SameAs(const TFigure &other) const override
-    {
-        const auto *same = dynamic_cast<const TTestAccessoryFigure *>(&other);
-        return same && SameFigure(other) && same->Group == Group && same->X == X && same->Y == Y;
-    }
-};
 
 // An accessory library: boxes that stack as platforms ("<PL>") or as road layers ("<RSroad>"), made for 1:87.
 const QString AccessoryLibrary = QStringLiteral(
@@ -69,14 +31,10 @@ protected:
     void SetUp() override
     {
         TLibraryTest::SetUp();
-        MakeAccessoryFigure = [](const TRailAccessories &group, double x, double y, int32_t mode) {
-            return std::make_unique<TTestAccessoryFigure>(group, x, y, mode);
-        };
         Plan = std::make_unique<TRailway>();
     }
     void TearDown() override
     {
-        MakeAccessoryFigure = nullptr;
         Plan.reset();
         TLibraryTest::TearDown();
     }
@@ -88,10 +46,7 @@ protected:
         Model.SelectLibrary(0, false);
         ASSERT_FALSE(Model.LibraryParts.empty());
     }
-    TTestAccessoryFigure &FigureAt(int32_t index)
-    {
-        return dynamic_cast<TTestAccessoryFigure &>(*Plan->GetFigure(index));
-    }
+    const TFigAcc &FigureAt(int32_t index) const { return dynamic_cast<const TFigAcc &>(Plan->ReadFigure(index)); }
     std::unique_ptr<TRailway> Plan;
 };
 
@@ -137,13 +92,16 @@ TEST_F(TLibraryItemsTest, DroppedAccessoriesAreFreeAndTurnLeftOfTheOrigin)
         SCOPED_TRACE(x);
         const TLibraryItemResult result = PlaceDraggedLibraryItem(*Plan, Model, 0, TPoint{x, 10}, clNone);
         ASSERT_TRUE(result.Done);
-        const TTestAccessoryFigure &figure = FigureAt(result.FigureIndex);
-        EXPECT_EQ(figure.Mode, 0);
-        EXPECT_DOUBLE_EQ(figure.X, x);
-        const TRailAccessory &first = figure.Group.front();
+        const TFigAcc &figure = FigureAt(result.FigureIndex);
+        EXPECT_NEAR(figure.PlacementPoint().X, x, 1e-9);
+        EXPECT_NEAR(figure.PlacementPoint().Y, 10, 1e-9);
+        EXPECT_EQ(figure.Layer, Plan->ActiveLayer());
+        const TRailAccessory &first = figure.Records().front();
         EXPECT_EQ(first.Movable, 1);
         EXPECT_EQ(first.Free, 1);
-        EXPECT_DOUBLE_EQ(first.Yaw, x < 0 ? 180 : 0);
+        // Left of the origin the group crosses the holder's axis, and placing it turns it round; the
+        // turn the drop gives it first undoes that: the object keeps the library's heading on both sides.
+        EXPECT_DOUBLE_EQ(first.Yaw, 0);
         EXPECT_TRUE(figure.Selected);
     }
 }
@@ -154,15 +112,18 @@ TEST_F(TLibraryItemsTest, StackingAddsTheHeightsOfTheStack)
     const int32_t undo = Plan->UndoTop();
     TLibraryItemResult base = AccessoryButtonClick(*Plan, Model, 0, TCoord{100, 200});
     ASSERT_TRUE(base.Done);
-    EXPECT_EQ(FigureAt(base.FigureIndex).Mode, 1);
+    EXPECT_NEAR(FigureAt(base.FigureIndex).PlacementPoint().X, 100, 1e-9);
+    EXPECT_NEAR(FigureAt(base.FigureIndex).PlacementPoint().Y, 200, 1e-9);
     EXPECT_EQ(Plan->UndoTop(), undo + 1);
     EXPECT_EQ(Model.UsedParts, QStringList{QStringLiteral("Platform")});
 
-    // The base group stands at (0, 0) of its figure; two more platforms stack on it.
+    // Two more platforms stack on the selected one, each where the first stands.
     ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 1, TCoord{0, 0}).Done);
     ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 0, TCoord{0, 0}).Done);
     EXPECT_EQ(Plan->FigureCount(), 1);
-    const TRailAccessories &stack = FigureAt(0).Group;
+    const TRailAccessories &stack = FigureAt(0).Records();
+    EXPECT_EQ(stack[2].Points.front(), stack[0].Points.front());
+    EXPECT_EQ(stack[4].Points.front(), stack[0].Points.front());
     ASSERT_EQ(stack.size(), 6u);
     EXPECT_DOUBLE_EQ(stack[2].Elevation, 10) << "the tall platform stands on the first";
     EXPECT_DOUBLE_EQ(stack[3].Elevation, 25) << "markers keep their own height";
@@ -189,7 +150,7 @@ TEST_F(TLibraryItemsTest, StackingRefusesOtherTypesAndScales)
         EXPECT_FALSE(result.Done);
         ASSERT_EQ(Box.Shown.size(), 1u);
         EXPECT_EQ(Box.Shown[0].Message, QString::fromLatin1(c.Message));
-        EXPECT_EQ(FigureAt(0).Group.size(), 2u);
+        EXPECT_EQ(FigureAt(0).Records().size(), 2u);
         EXPECT_EQ(Plan->UndoTop(), undo);
         EXPECT_EQ(Plan->FigureCount(), 1);
     }
@@ -200,9 +161,10 @@ TEST_F(TLibraryItemsTest, RoadLayersStackAlongTheRoad)
     SelectLibrary(AccessoryLibrary);
     ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 2, TCoord{0, 0}).Done);
     ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 2, TCoord{0, 0}).Done);
-    const TRailAccessories &stack = FigureAt(0).Group;
+    const TRailAccessories &stack = FigureAt(0).Records();
     ASSERT_EQ(stack.size(), 4u);
-    EXPECT_DOUBLE_EQ(stack[2].Points.front().Y, -5);
+    EXPECT_DOUBLE_EQ(stack[2].Points.front().X, stack[0].Points.front().X);
+    EXPECT_DOUBLE_EQ(stack[2].Points.front().Y, stack[0].Points.front().Y - 5) << "one layer further along";
     EXPECT_DOUBLE_EQ(stack[2].Elevation, 0);
     EXPECT_EQ(stack[2].OnTop, 0);
     EXPECT_EQ(stack[0].Kind, QStringLiteral("Box"));
