@@ -129,20 +129,13 @@ void TCrossRail::ChangeStartJoint(int32_t index)
             CopyJointGeometry(i, FirstStraight->Joints.at(size_t(i)));
             CopyJointGeometry(i + 2, SecondStraight->Joints.at(size_t(i)));
         }
-        SwapJointLinks(0, 1);
-        SwapJointLinks(2, 3);
+        SwapLinksAcross(1);
     } else {
         const TJunctionPoint from = Reversed(Joints.at(size_t(index)));
         std::swap(FirstStraight->Length, SecondStraight->Length);
         Hand ^= 1;
         PlaceAt(from);
-        if (index == 2) {
-            SwapJointLinks(0, 2);
-            SwapJointLinks(1, 3);
-        } else {
-            SwapJointLinks(0, 3);
-            SwapJointLinks(1, 2);
-        }
+        SwapLinksAcross(index);
     }
     StartJoint ^= index;
 }
@@ -315,19 +308,14 @@ TJunctionDrawPlan TCrossRail::CrossingDrawPlan(int32_t f) const
     return plan;
 }
 
-// Texts are cleaned once more here, so that no name or part number can break the line. A library
-// reference carries the mirrored form as "^IL=1".
+// A library reference carries the mirrored form as "^IL=1".
 void TCrossRail::WriteCrossingDefinition(QString &out, const QString &className, const QString &extraFields) const
 {
-    if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + (Hand != 0 ? QStringLiteral("^IL=1") : QString()) +
-               QStringLiteral("}\r\n");
-        return;
-    }
     const QChar bar = QLatin1Char('|');
-    out += className + bar + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
-           FloatToStrG(GetFirstLength()) + bar + FloatToStrG(GetSecondLength()) + bar + FloatToStrG(CrossAngle) + bar +
-           QString::number(Hand) + extraFields + QStringLiteral("\r\n");
+    WriteJunctionDefinition(*this, out, className,
+                            FloatToStrG(GetFirstLength()) + bar + FloatToStrG(GetSecondLength()) + bar +
+                                FloatToStrG(CrossAngle) + bar + QString::number(Hand) + extraFields,
+                            Hand != 0 ? QStringLiteral("^IL=1") : QString());
 }
 
 void TCrossRail::PlaceStraights(const TJunctionPoint &record)

@@ -11,7 +11,6 @@ namespace CurvedArrowRailImpl {
 
 // How a start-joint change turns the turnout: the anchor it leaves and the joint chosen, the anchor it
 // gets, the sub-rails that now run the other way, and how the links follow the physical ends.
-enum class TLinkMove : uint8_t { Swap01, Swap02, Forward, Backward };
 struct TAnchorChange {
     uint8_t From;
     int32_t Joint;
@@ -28,25 +27,10 @@ constexpr TAnchorChange AnchorChanges[] = {
     {2, 2, 1, true, false, true, false, true, TLinkMove::Backward},
 };
 
-void ReversePart(TRail *part, bool wanted)
-{
-    if (part && wanted)
-        part->ChangeStartJoint(1);
-}
-
 // Joint indexes of the ends T, E1 and E2 for each anchor.
 constexpr int32_t PointsJointOf[3] = {1, 1, 0};
 constexpr int32_t End1Of[3] = {0, 2, 1};
 constexpr int32_t End2Of[3] = {2, 0, 2};
-
-// A reversed curve gets its hand turned over first, so that laying it again from joint 0 keeps the
-// way it turns.
-void ResetCurve(TCurvedRail &curve)
-{
-    if (curve.StartJoint != 0)
-        curve.FlipDirection();
-    curve.ResetStartJoint();
-}
 
 } // namespace CurvedArrowRailImpl
 
@@ -147,9 +131,7 @@ void TCurvedArrowRail::PlaceAt(const TJunctionPoint &joint)
 {
     const TJunctionPoint record = joint;
     PlaceParts(record);
-    const auto sources = JointSources();
-    for (int32_t i = 0; i < 3; ++i)
-        CopyJointGeometry(i, *sources[size_t(i)]);
+    CopyJointGeometries(JointSources());
     TakeRecordBytes(record);
 }
 
@@ -161,29 +143,14 @@ void TCurvedArrowRail::ChangeStartJoint(int32_t index)
     for (const TAnchorChange &c : AnchorChanges) {
         if (c.From != Anchor || c.Joint != index)
             continue;
-        ReversePart(LeadStraight.get(), c.Lead);
-        ReversePart(Curve1.get(), c.Curve1);
-        ReversePart(Curve2.get(), c.Curve2);
-        ReversePart(Ext1.get(), c.Ext1);
-        ReversePart(Ext2.get(), c.Ext2);
+        ReversePartIf(LeadStraight.get(), c.Lead);
+        ReversePartIf(Curve1.get(), c.Curve1);
+        ReversePartIf(Curve2.get(), c.Curve2);
+        ReversePartIf(Ext1.get(), c.Ext1);
+        ReversePartIf(Ext2.get(), c.Ext2);
         Anchor = c.To;
-        const auto sources = JointSources();
-        for (int32_t i = 0; i < 3; ++i)
-            CopyJointGeometry(i, *sources[size_t(i)]);
-        switch (c.Links) {
-        case TLinkMove::Swap01:
-            SwapJointLinks(0, 1);
-            break;
-        case TLinkMove::Swap02:
-            SwapJointLinks(0, 2);
-            break;
-        case TLinkMove::Forward:
-            RotateLinksForward();
-            break;
-        case TLinkMove::Backward:
-            RotateLinksBackward();
-            break;
-        }
+        CopyJointGeometries(JointSources());
+        MoveLinks(c.Links);
         StartJoint = Anchor == 2 ? 0 : 1;
         return;
     }
@@ -194,8 +161,8 @@ void TCurvedArrowRail::ResetStartJoint()
     ChangeStartJoint(StartJoint);
     if (LeadStraight)
         LeadStraight->ResetStartJoint();
-    CurvedArrowRailImpl::ResetCurve(*Curve1);
-    CurvedArrowRailImpl::ResetCurve(*Curve2);
+    ResetCurvePart(*Curve1);
+    ResetCurvePart(*Curve2);
     if (Ext1)
         Ext1->ResetStartJoint();
     if (Ext2)
@@ -252,19 +219,15 @@ double TCurvedArrowRail::RouteLength(int32_t route) const
     return 0;
 }
 
-// Texts are cleaned once more here, so that no name or part number can break the line.
 void TCurvedArrowRail::WriteDefinition(QString &out) const
 {
-    if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + QStringLiteral("}\r\n");
-        return;
-    }
     const QChar bar = QLatin1Char('|');
-    out += QStringLiteral("TCurvedArrowRail") + bar + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
-           QString::number(Anchor) + bar + FloatToStrG(GetRadius1()) + bar + FloatToStrG(GetAngle1()) + bar +
-           QString::number(Dir1) + bar + FloatToStrG(GetRadius2()) + bar + FloatToStrG(GetAngle2()) + bar +
-           QString::number(Dir2) + bar + FloatToStrG(GetLeadLength()) + bar + FloatToStrG(GetExtLength1()) + bar +
-           FloatToStrG(GetExtLength2()) + QStringLiteral("\r\n");
+    WriteJunctionDefinition(*this, out, QStringLiteral("TCurvedArrowRail"),
+                            QString::number(Anchor) + bar + FloatToStrG(GetRadius1()) + bar + FloatToStrG(GetAngle1()) +
+                                bar + QString::number(Dir1) + bar + FloatToStrG(GetRadius2()) + bar +
+                                FloatToStrG(GetAngle2()) + bar + QString::number(Dir2) + bar +
+                                FloatToStrG(GetLeadLength()) + bar + FloatToStrG(GetExtLength1()) + bar +
+                                FloatToStrG(GetExtLength2()));
 }
 
 void TCurvedArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

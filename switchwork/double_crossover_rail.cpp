@@ -136,16 +136,7 @@ void TDoubleCrossoverRail::ChangeStartJoint(int32_t index)
     if (index != 3)
         Hand ^= 1;
     PlaceAt(from);
-    if (index == 1) {
-        SwapJointLinks(0, 1);
-        SwapJointLinks(2, 3);
-    } else if (index == 2) {
-        SwapJointLinks(0, 2);
-        SwapJointLinks(1, 3);
-    } else {
-        SwapJointLinks(0, 3);
-        SwapJointLinks(1, 2);
-    }
+    SwapLinksAcross(index);
     StartJoint ^= index;
 }
 
@@ -194,18 +185,14 @@ double TDoubleCrossoverRail::RouteLength(int32_t route) const
     return 0;
 }
 
-// Texts are cleaned once more here, so that no name or part number can break the line.
 void TDoubleCrossoverRail::WriteDefinition(QString &out) const
 {
-    if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + QStringLiteral("}\r\n");
-        return;
-    }
     const QChar bar = QLatin1Char('|');
-    out += QStringLiteral("TDoubleCrossoverRail") + bar + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
-           FloatToStrG(OverallLength) + bar + FloatToStrG(TrackSpacing) + bar + FloatToStrG(TurnoutRadius) + bar +
-           FloatToStrG(TurnoutAngle) + bar + FloatToStrG(LeadLength) + bar + FloatToStrG(DivergingExtLength) + bar +
-           QString::number(Hand) + QStringLiteral("\r\n");
+    WriteJunctionDefinition(*this, out, QStringLiteral("TDoubleCrossoverRail"),
+                            FloatToStrG(OverallLength) + bar + FloatToStrG(TrackSpacing) + bar +
+                                FloatToStrG(TurnoutRadius) + bar + FloatToStrG(TurnoutAngle) + bar +
+                                FloatToStrG(LeadLength) + bar + FloatToStrG(DivergingExtLength) + bar +
+                                QString::number(Hand));
 }
 
 void TDoubleCrossoverRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

@@ -14,6 +14,7 @@
 #include "track/straight_rail.h"
 #include "track/flex_rail.h"
 #include "track/library_piece_source.h"
+#include "track/rail_file_lines.h"
 #include "track/supports_3d.h"
 
 namespace JunctionRailImpl {
@@ -92,6 +93,31 @@ double SectionsLength(const std::vector<TRouteSection> &sections)
     for (const TRouteSection &s : sections)
         length += s.Curved ? s.Radius * s.Angle * M_PI / 180 : s.Length;
     return length;
+}
+
+void ReversePartIf(TRail *part, bool wanted)
+{
+    if (part && wanted)
+        part->ChangeStartJoint(1);
+}
+
+void ResetCurvePart(TCurvedRail &curve)
+{
+    if (curve.StartJoint != 0)
+        curve.FlipDirection();
+    curve.ResetStartJoint();
+}
+
+void WriteJunctionDefinition(const TRail &junction, QString &out, const QString &className, const QString &fields,
+                             const QString &referenceSuffix)
+{
+    if (!junction.LibraryRef.isEmpty()) {
+        out += QLatin1Char('{') + CleanPlanText(junction.LibraryRef) + referenceSuffix + QStringLiteral("}\r\n");
+        return;
+    }
+    const QChar bar = QLatin1Char('|');
+    out += className + bar + CleanPlanText(junction.Name) + bar + CleanPlanText(junction.PartNumber) + bar + fields +
+           QStringLiteral("\r\n");
 }
 
 // The walk is a flexible piece laid from the start joint with the route's sections; it is as long as
@@ -423,6 +449,40 @@ void TJunctionRail<TBase>::CopyJointGeometry(int32_t index, const TJunctionPoint
     j.Y = source.Y;
     j.Z = source.Z;
     j.Direction = source.Direction;
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::CopyJointGeometries(std::span<const TJunctionPoint *const> sources)
+{
+    for (size_t i = 0; i < sources.size(); ++i)
+        CopyJointGeometry(int32_t(i), *sources[i]);
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::MoveLinks(TLinkMove move)
+{
+    switch (move) {
+    case TLinkMove::Swap01:
+        this->SwapJointLinks(0, 1);
+        break;
+    case TLinkMove::Swap02:
+        this->SwapJointLinks(0, 2);
+        break;
+    case TLinkMove::Forward:
+        this->RotateLinksForward();
+        break;
+    case TLinkMove::Backward:
+        this->RotateLinksBackward();
+        break;
+    }
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::SwapLinksAcross(int32_t index)
+{
+    const int32_t other = index == 1 ? 2 : 1;
+    this->SwapJointLinks(0, index);
+    this->SwapJointLinks(other, other ^ index);
 }
 
 template <class TBase>

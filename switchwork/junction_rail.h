@@ -5,6 +5,7 @@
  *  reports of a route or joint the class does not have. */
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include "track/rail.h"
 #include "track/side_rail.h"
 
+class TCurvedRail;
 struct TBuild3DContext;
 struct TDrawContext;
 
@@ -94,6 +96,24 @@ void WalkRoute(const TRail &junction, const TJunctionRoute &route, TJunctionPoin
 /** Returns the length of the route's sections, mm. */
 double SectionsLength(const std::vector<TRouteSection> &sections);
 
+/** How the links follow the physical ends when a three-joint turnout changes its start joint. */
+enum class TLinkMove : uint8_t { Swap01, Swap02, Forward, Backward };
+
+/** Turns a sub-rail round (lays it from its joint 1) when it is present and `wanted`. */
+void ReversePartIf(TRail *part, bool wanted);
+
+/** Lays a curved sub-rail from its joint 0 again; a reversed curve gets its hand turned over first, so
+ *  that it keeps the way it turns. */
+void ResetCurvePart(TCurvedRail &curve);
+
+/**
+ * Appends a junction's definition line: "{<library reference><referenceSuffix>}" when the piece comes
+ * from a library, else "<className>|<name>|<part number>|<fields>". Texts are cleaned once more here,
+ * so that no name or part number can break the line.
+ */
+void WriteJunctionDefinition(const TRail &junction, QString &out, const QString &className, const QString &fields,
+                             const QString &referenceSuffix = QString());
+
 /**
  * The common part of every junction class: the operations that go to the junction and then to each
  * sub-rail, the drawing by plan, the 3D build, and the answers junctions give where a plain piece
@@ -155,6 +175,13 @@ protected:
     void AppendJoint(const TJunctionPoint &source);
     /** Gives joint `index` the position, height and direction of a sub-rail joint. */
     void CopyJointGeometry(int32_t index, const TJunctionPoint &source);
+    /** Gives joints 0, 1, … in turn the geometry of the sub-rail joints, one source each. */
+    void CopyJointGeometries(std::span<const TJunctionPoint *const> sources);
+    /** Moves the links as a start-joint change of a three-joint turnout asks. */
+    void MoveLinks(TLinkMove move);
+    /** Exchanges the links of every joint j with those of joint j xor `index` (1..3): a four-joint
+     *  junction whose joint `index` becomes joint 0. */
+    void SwapLinksAcross(int32_t index);
     /** Sizes the per-joint supports to one spNone per joint and links joint 0 when asked (the end of
      *  every constructor). */
     void FinishConstruction(const TJunctionPoint &placement, bool connect);

@@ -11,7 +11,6 @@ namespace StraightArrowRailImpl {
 
 // How a start-joint change turns the turnout: the anchor it leaves and the joint chosen, the anchor it
 // gets, the sub-rails that now run the other way, and how the links follow the physical ends.
-enum class TLinkMove : uint8_t { Swap01, Swap02, Forward, Backward };
 struct TAnchorChange {
     uint8_t From;
     int32_t Joint;
@@ -27,12 +26,6 @@ constexpr TAnchorChange AnchorChanges[] = {
     {2, 1, 0, true, false, true, false, TLinkMove::Swap01},
     {2, 2, 1, false, true, true, true, TLinkMove::Backward},
 };
-
-void Reverse(TRail *part, bool wanted)
-{
-    if (part && wanted)
-        part->ChangeStartJoint(1);
-}
 
 // Joint indexes of the ends T, S and D for each anchor.
 constexpr int32_t PointsJointOf[3] = {1, 1, 0};
@@ -144,9 +137,7 @@ void TStraightArrowRail::PlaceAt(const TJunctionPoint &joint)
 {
     const TJunctionPoint record = joint;
     PlaceParts(record);
-    const auto sources = JointSources();
-    for (int32_t i = 0; i < 3; ++i)
-        CopyJointGeometry(i, *sources[size_t(i)]);
+    CopyJointGeometries(JointSources());
     TakeRecordBytes(record);
 }
 
@@ -158,42 +149,24 @@ void TStraightArrowRail::ChangeStartJoint(int32_t index)
     for (const TAnchorChange &c : AnchorChanges) {
         if (c.From != Anchor || c.Joint != index)
             continue;
-        Reverse(MainStraight.get(), c.Main);
-        Reverse(Curve.get(), c.Curve);
-        Reverse(LeadStraight.get(), c.Lead);
-        Reverse(DivergingExt.get(), c.Ext);
+        ReversePartIf(MainStraight.get(), c.Main);
+        ReversePartIf(Curve.get(), c.Curve);
+        ReversePartIf(LeadStraight.get(), c.Lead);
+        ReversePartIf(DivergingExt.get(), c.Ext);
         Anchor = c.To;
-        const auto sources = JointSources();
-        for (int32_t i = 0; i < 3; ++i)
-            CopyJointGeometry(i, *sources[size_t(i)]);
-        switch (c.Links) {
-        case TLinkMove::Swap01:
-            SwapJointLinks(0, 1);
-            break;
-        case TLinkMove::Swap02:
-            SwapJointLinks(0, 2);
-            break;
-        case TLinkMove::Forward:
-            RotateLinksForward();
-            break;
-        case TLinkMove::Backward:
-            RotateLinksBackward();
-            break;
-        }
+        CopyJointGeometries(JointSources());
+        MoveLinks(c.Links);
         StartJoint = Anchor == 2 ? 0 : 1;
         return;
     }
 }
 
-// Back to the points-first order with every sub-rail laid from its own joint 0. A reversed curve gets its
-// hand turned over first, so that laying it again from joint 0 keeps the way it turns.
+// Back to the points-first order with every sub-rail laid from its own joint 0.
 void TStraightArrowRail::ResetStartJoint()
 {
     ChangeStartJoint(StartJoint);
     MainStraight->ResetStartJoint();
-    if (Curve->StartJoint != 0)
-        Curve->FlipDirection();
-    Curve->ResetStartJoint();
+    ResetCurvePart(*Curve);
     if (LeadStraight)
         LeadStraight->ResetStartJoint();
     if (DivergingExt)
@@ -243,19 +216,14 @@ double TStraightArrowRail::RouteLength(int32_t route) const
     return 0;
 }
 
-// Texts are cleaned once more here, so that no name or part number can break the line.
 void TStraightArrowRail::WriteDefinition(QString &out) const
 {
-    if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + QStringLiteral("}\r\n");
-        return;
-    }
     const QChar bar = QLatin1Char('|');
-    out += QStringLiteral("TStraightArrowRail") + bar + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
-           QString::number(Anchor) + bar + FloatToStrG(GetStraightLength()) + bar + FloatToStrG(GetCurveRadius()) +
-           bar + FloatToStrG(GetCurveAngle()) + bar + FloatToStrG(GetLeadLength()) + bar +
-           FloatToStrG(GetDivergingExtLength()) + bar + QString::number(GetCurveDirection() & 0x7F) +
-           QStringLiteral("\r\n");
+    WriteJunctionDefinition(*this, out, QStringLiteral("TStraightArrowRail"),
+                            QString::number(Anchor) + bar + FloatToStrG(GetStraightLength()) + bar +
+                                FloatToStrG(GetCurveRadius()) + bar + FloatToStrG(GetCurveAngle()) + bar +
+                                FloatToStrG(GetLeadLength()) + bar + FloatToStrG(GetDivergingExtLength()) + bar +
+                                QString::number(GetCurveDirection() & 0x7F));
 }
 
 void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

@@ -30,17 +30,7 @@ namespace PlanFileTest {
 
 inline TRailMetrics TestMetrics()
 {
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.ScaleName = QStringLiteral("H0");
-    m.RailWidth = 0.8f;
-    m.RailHeight = 2.1f;
-    m.SleeperWidth = 28;
-    m.SleeperHeight = 1.5f;
-    m.SleeperDepth = 2.5f;
-    m.Producer = QStringLiteral("Test Brand");
-    return m;
+    return KavroTest::H0TrackMetrics(0.8f, 2.1f, 28, 1.5f, 2.5f, QStringLiteral("Test Brand"));
 }
 
 inline TJunctionPoint Placement(double x, double y, double direction)

@@ -20,6 +20,7 @@
 #include "simulation/stock_messages.h"
 #include "simulation/train.h"
 #include "tests/scripted_message_box.h"
+#include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
@@ -35,16 +36,7 @@ constexpr double DegToRad = std::numbers::pi / 180;
 /** H0 track: gauge 16.5 at scale 87, sleepers 30 mm wide, rails 2.5 mm high. */
 inline TRailMetrics H0()
 {
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.ScaleName = QStringLiteral("H0");
-    m.RailWidth = 1;
-    m.RailHeight = 2.5f;
-    m.SleeperWidth = 30;
-    m.SleeperHeight = 2;
-    m.SleeperDepth = 5;
-    return m;
+    return KavroTest::H0TrackMetrics(1, 2.5f, 30, 2, 5);
 }
 
 /**

@@ -10,6 +10,7 @@
 #include "foundation/geometry.h"
 #include "foundation/once_reports.h"
 #include "tests/scripted_message_box.h"
+#include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "tests/track/test_rail.h"
 #include "track/rail.h"
@@ -21,17 +22,7 @@ using TrackTest::J;
 /** H0 track: gauge 16.5, sleepers 28 × 2.6 mm, rail head 1 mm. */
 inline TRailMetrics H0()
 {
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.ScaleName = QStringLiteral("H0");
-    m.RailWidth = 1;
-    m.RailHeight = 2;
-    m.SleeperWidth = 28;
-    m.SleeperHeight = 2;
-    m.SleeperDepth = 2.6f;
-    m.Producer = QStringLiteral("Test");
-    return m;
+    return KavroTest::H0TrackMetrics(1, 2, 28, 2, 2.6f, QStringLiteral("Test"));
 }
 
 /** The unit vector of a plan heading (degrees). */

@@ -14,6 +14,7 @@
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "simulation/train_running_mode.h"
+#include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/accessory_materials.h"
 #include "track/curved_rail.h"
@@ -28,16 +29,7 @@ namespace Scene3DTest {
 /** H0 track: gauge 16.5, rails 1 × 2.5, sleepers 30 × 2 × 5 (mm). */
 inline TRailMetrics H0()
 {
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.ScaleName = QStringLiteral("H0");
-    m.RailWidth = 1;
-    m.RailHeight = 2.5f;
-    m.SleeperWidth = 30;
-    m.SleeperHeight = 2;
-    m.SleeperDepth = 5;
-    return m;
+    return KavroTest::H0TrackMetrics(1, 2.5f, 30, 2, 5);
 }
 
 using TrackTest::J;
