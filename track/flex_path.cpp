@@ -68,7 +68,6 @@ std::unique_ptr<TRail> TFlexPath::CreateCopy() const
 void TFlexPath::Draw(const TDrawContext &dc) const
 {
     TCanvas &canvas = dc.Canvas;
-    const TPlanView &view = dc.View;
     int32_t drawFlags = dc.Flags;
     if (Selected)
         drawFlags |= TDrawFlag::RoadEdges;

@@ -19,14 +19,10 @@
 #include "figures/fig_rect.h"
 #include "figures/fig_vcylinder.h"
 #include "platform/painter_canvas.h"
+#include "tests/golden_pictures.h"
 #include "tests/test_support.h"
 
 namespace FigurePicturesTest {
-
-// A pixel differs when a channel differs by more than this; a picture passes with at most this share of
-// differing pixels.
-constexpr int ChannelTolerance = 48;
-constexpr double PixelShareTolerance = 0.001;
 
 struct TShown {
     const TFigure *Figure;
@@ -53,40 +49,12 @@ QImage DrawFigures(const std::vector<TShown> &figures, int width, int height, do
     return image;
 }
 
+// Keeps the picture in build/test-output/figures and compares it with its golden.
 void ExpectLikeGolden(const QImage &actual, const QString &name)
 {
     const QString output = KavroTest::OutputDir(QStringLiteral("figures")) + QLatin1Char('/') + name;
     ASSERT_TRUE(actual.save(output + QStringLiteral(".png")));
-    const QString goldenPath = KavroTest::FixturePath(QStringLiteral("figures/golden/") + name + QStringLiteral(".png"));
-    if (qEnvironmentVariableIntValue("KAVRO_UPDATE_GOLDENS") == 1) {
-        QDir().mkpath(QFileInfo(goldenPath).path());
-        ASSERT_TRUE(actual.save(goldenPath)) << goldenPath.toStdString();
-        return;
-    }
-    QImage golden(goldenPath);
-    ASSERT_FALSE(golden.isNull()) << "missing golden " << goldenPath.toStdString();
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), actual.size());
-    QImage diff(actual.size(), QImage::Format_RGB32);
-    diff.fill(Qt::white);
-    qint64 differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb g = golden.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(g)) > ChannelTolerance || std::abs(qGreen(a) - qGreen(g)) > ChannelTolerance ||
-                std::abs(qBlue(a) - qBlue(g)) > ChannelTolerance) {
-                ++differing;
-                diff.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    const double share = double(differing) / (double(actual.width()) * actual.height());
-    if (share > PixelShareTolerance) {
-        actual.save(output + QStringLiteral(".actual.png"));
-        diff.save(output + QStringLiteral(".diff.png"));
-        ADD_FAILURE() << name.toStdString() << ": " << differing << " pixels differ (" << share * 100 << " %); see "
-                      << output.toStdString() << ".actual.png and .diff.png";
-    }
+    KavroTest::ExpectLikeGolden(actual, QStringLiteral("figures"), name);
 }
 
 constexpr TColor Brick = 0x2050B0;  // RGB(176, 80, 32)

@@ -13,6 +13,7 @@
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
 #include "tests/simulation/stock_scene.h"
+#include "tests/golden_pictures.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -23,11 +24,6 @@ using namespace StockTest;
 constexpr int32_t SettingsFlags = 0x10 | 0x20 | 0x80 | 0x400 | 0x800;
 constexpr int32_t RoadbedPass = (SettingsFlags | 0x3ED) & ~(0x10 | 0x400 | 0x800 | 0x40000);
 constexpr int32_t MainPass = SettingsFlags & ~0x20;
-
-// A pixel differs when a channel differs by more than this; the picture passes with at most this share
-// of differing pixels (edge pixels of antialiased lines may move).
-constexpr int ChannelTolerance = 48;
-constexpr double PixelShareTolerance = 0.001;
 
 void PrepareCanvas(TCanvas &canvas)
 {
@@ -54,40 +50,6 @@ QImage DrawScene(const TStockScene &scene, const TPlanView &view, int width, int
     return image;
 }
 
-void ExpectLikeGolden(const QImage &actual, const QString &name)
-{
-    const QString goldenPath = KavroTest::FixturePath(QStringLiteral("simulation/golden/") + name + QStringLiteral(".png"));
-    if (qEnvironmentVariableIntValue("KAVRO_UPDATE_GOLDENS") == 1) {
-        QDir().mkpath(QFileInfo(goldenPath).path());
-        ASSERT_TRUE(actual.save(goldenPath)) << goldenPath.toStdString();
-        return;
-    }
-    QImage golden(goldenPath);
-    ASSERT_FALSE(golden.isNull()) << "missing golden " << goldenPath.toStdString();
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), actual.size());
-    QImage diff(actual.size(), QImage::Format_RGB32);
-    diff.fill(Qt::white);
-    qint64 differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb g = golden.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(g)) > ChannelTolerance || std::abs(qGreen(a) - qGreen(g)) > ChannelTolerance ||
-                std::abs(qBlue(a) - qBlue(g)) > ChannelTolerance) {
-                ++differing;
-                diff.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    const double share = double(differing) / (double(actual.width()) * actual.height());
-    if (share > PixelShareTolerance) {
-        const QString out = KavroTest::OutputDir(QStringLiteral("simulation")) + QLatin1Char('/') + name;
-        actual.save(out + QStringLiteral(".actual.png"));
-        diff.save(out + QStringLiteral(".diff.png"));
-        ADD_FAILURE() << name.toStdString() << ": " << differing << " pixels differ (" << share * 100 << " %); see "
-                      << out.toStdString() << ".actual.png and .diff.png";
-    }
-}
 
 class TStockPicturesTest : public TStockTest {};
 
@@ -99,7 +61,7 @@ TEST_F(TStockPicturesTest, VehiclesAndATrainOnACurve)
     view.Zoom = 1.4;
     const QImage image = DrawScene(scene, view, 980, 660);
     ASSERT_TRUE(image.save(KavroTest::OutputDir(QStringLiteral("simulation")) + QStringLiteral("/stock_2d.png")));
-    ExpectLikeGolden(image, QStringLiteral("stock_2d"));
+    KavroTest::ExpectLikeGolden(image, QStringLiteral("simulation"), QStringLiteral("stock_2d"));
 }
 
 // The selected vehicles draw their outlines in red, the others in black; couplers keep their colours.
