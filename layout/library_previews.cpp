@@ -13,6 +13,7 @@
 #include "platform/painter_canvas.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
@@ -121,6 +122,8 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
         y = turnout->GetCurveDirection() == 1 ? RoundInt(y * 1.2) : RoundInt(y / 1.8);
     if (const auto *curved = dynamic_cast<const TCurvedArrowRail *>(&piece); curved && curved->Dir1 == curved->Dir2)
         y = curved->Dir1 == 1 ? RoundInt(y * 1.4) : RoundInt(y / 2);
+    if (const auto *inner = dynamic_cast<const TCurvedArrowRail2 *>(&piece))
+        y = inner->GetCurveDirection() == 1 ? RoundInt(y * 1.4) : RoundInt(y / 2);
     if (const auto *crossing = dynamic_cast<const TCrossRail *>(&piece)) {
         if (crossing->Hand != 0) {
             y = RoundInt(y / 1.7);

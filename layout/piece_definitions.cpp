@@ -6,6 +6,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
@@ -113,6 +114,18 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
         return std::make_unique<TCurvedArrowRail>(name, number, metrics, placement, anchor, lead, radius1, radius2,
                                                   angle1, angle2, ext1, ext2, dir1, dir2, false);
     }
+    if (key == QLatin1String("TCurvedArrowRail2")) {
+        const uint8_t anchor = TurnoutAnchor(fields.Integer());
+        const double turnoutRadius = fields.Number();
+        const double turnoutAngle = fields.Number();
+        const double radius2 = fields.Number();
+        const double angle2 = fields.Number();
+        const double straight = fields.Number();
+        const uint8_t direction = fields.Flag();
+        const double extension = fields.NumberOr(0);
+        return std::make_unique<TCurvedArrowRail2>(name, number, metrics, placement, anchor, turnoutRadius, radius2,
+                                                   turnoutAngle, angle2, straight, extension, direction, false);
+    }
     if (key == QLatin1String("TDoubleCrossoverRail")) {
         const double length = fields.Number();
         const double spacing = fields.Number();
@@ -141,6 +154,7 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
 bool IsJunctionKey(const QString &key)
 {
     return key == QLatin1String("TStraightArrowRail") || key == QLatin1String("TCurvedArrowRail") ||
+           key == QLatin1String("TCurvedArrowRail2") ||
            key == QLatin1String("TCrossRail") || key == QLatin1String("TCrossArrowRail") ||
            key == QLatin1String("TDoubleCrossoverRail");
 }

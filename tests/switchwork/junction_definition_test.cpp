@@ -15,6 +15,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
@@ -76,6 +77,15 @@ TEST_F(JunctionDefinition, EveryClassInBothHandsRoundTripsThroughThePlanReader)
          0},
         {"symmetric turnout",
          [&] { return std::make_unique<TCurvedArrowRail>(QStringLiteral("Y"), QStringLiteral("6173"), H0(), at, 1, 10, 600, 600, 15, 15, 5, 5, 1, 0, false); },
+         1},
+        {"curved turnout with inner turnout, right",
+         [&] { return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI R"), QStringLiteral("6175"), H0(), at, 2, 600, 900, 15, 10, 120, 0, 0, false); },
+         1},
+        {"curved turnout with inner turnout, left, from route 0's end",
+         [&] { return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI L"), QStringLiteral("6176"), H0(), at, 1, 500, 1000, 20, 12.5, 80, 30, 1, false); },
+         0},
+        {"curved turnout with inner turnout, from route 1's end",
+         [&] { return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("6177"), H0(), at, 0, 500, 1000, 20, 12.5, 80, 30, 0, false); },
          1},
         {"crossing",
          [&] { return std::make_unique<TCrossRail>(QStringLiteral("K30"), QStringLiteral("6160"), H0(), at, 200, 100, 30, 0, false); },
@@ -151,6 +161,14 @@ TEST_F(JunctionDefinition, OptionalFieldsAndUnknownAnchors)
              const auto &t = dynamic_cast<const TCurvedArrowRail &>(p);
              EXPECT_EQ(t.GetLeadLength(), 10);
              EXPECT_EQ(t.GetExtLength2(), 12.5) << "extension 2 defaults to extension 1";
+         }},
+        {"TCurvedArrowRail2|BWI|1|0|500|20|1000|12|80|1",
+         [](const TRail &p) {
+             const auto &t = dynamic_cast<const TCurvedArrowRail2 &>(p);
+             EXPECT_EQ(t.Anchor, 0);
+             EXPECT_EQ(t.GetDivergingExtLength(), 0) << "the extension may be left out";
+             EXPECT_EQ(t.GetCurveDirection(), 1);
+             EXPECT_EQ(t.GetStraightLength(), 80);
          }},
         {"TStraightArrowRail|W|1|7|200|600|15|0|0|1",
          [](const TRail &p) {

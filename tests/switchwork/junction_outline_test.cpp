@@ -10,6 +10,7 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
@@ -46,6 +47,12 @@ TEST_F(JunctionOutline, EveryRouteRunsInsideTheOutline)
          2},
         {"symmetric turnout",
          [&](uint8_t a) { return std::make_unique<TCurvedArrowRail>(QString(), QString(), H0(), at, a, 10, 600, 600, 15, 15, 5, 5, 1, 0, false); },
+         2},
+        {"curved turnout with inner turnout, right",
+         [&](uint8_t a) { return std::make_unique<TCurvedArrowRail2>(QString(), QString(), H0(), at, a, 600, 900, 15, 10, 120, 0, 0, false); },
+         2},
+        {"curved turnout with inner turnout, left, second curve sharper",
+         [&](uint8_t a) { return std::make_unique<TCurvedArrowRail2>(QString(), QString(), H0(), at, a, 900, 500, 12, 20, 80, 30, 1, false); },
          2},
         {"crossing",
          [&](uint8_t a) {
