@@ -15,6 +15,7 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
@@ -133,6 +134,8 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
             direction -= crossing->CrossAngle / 2;
         }
     }
+    if (dynamic_cast<const TThreewayArrowRail *>(&piece))
+        y = RoundInt(y * 1.2);
     if (const auto *crossover = dynamic_cast<const TDoubleCrossoverRail *>(&piece))
         y = crossover->Hand == 1 ? RoundInt(y * 1.75) : RoundInt(y * 0.25);
     // A flexible part without sections is shown as one straight of its length; one that has its

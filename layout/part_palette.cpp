@@ -14,6 +14,7 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -85,6 +86,11 @@ QString ClassHint(const TRail &part, bool path)
     }
     if (dynamic_cast<const TCrossArrowRail *>(&part))
         hint += QStringLiteral(" (switch)");
+    if (const auto *threeway = dynamic_cast<const TThreewayArrowRail *>(&part))
+        hint = QStringLiteral("L: ") +
+               length(threeway->GetLeadLength1() + threeway->GetStraightLength1() + threeway->GetLeadLength2() +
+                      threeway->GetStraightLength2()) +
+               QStringLiteral(" / ") + PaletteAngleText(threeway->GetAngle2());
     if (const auto *crossover = dynamic_cast<const TDoubleCrossoverRail *>(&part))
         hint = QStringLiteral("L: ") + length(crossover->OverallLength) + QStringLiteral(" / ") + QStringLiteral("D: ") +
                length(crossover->TrackSpacing);

@@ -9,6 +9,7 @@
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -126,6 +127,19 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
         return std::make_unique<TCurvedArrowRail2>(name, number, metrics, placement, anchor, turnoutRadius, radius2,
                                                    turnoutAngle, angle2, straight, extension, direction, false);
     }
+    if (key == QLatin1String("TThreewayArrowRail")) {
+        // The anchor is the points end's joint index; a value the class does not know counts as the
+        // normal form, points first.
+        const int32_t anchor = fields.Integer();
+        const uint8_t direction = fields.Flag();
+        double values[10];
+        for (double &v : values)
+            v = fields.Number();
+        return std::make_unique<TThreewayArrowRail>(name, number, metrics, placement,
+                                                    anchor >= 0 && anchor <= 3 ? uint8_t(anchor) : 0, values[0],
+                                                    values[1], values[2], values[3], values[4], values[5], values[6],
+                                                    values[7], values[8], values[9], direction, false);
+    }
     if (key == QLatin1String("TDoubleCrossoverRail")) {
         const double length = fields.Number();
         const double spacing = fields.Number();
@@ -154,7 +168,7 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
 bool IsJunctionKey(const QString &key)
 {
     return key == QLatin1String("TStraightArrowRail") || key == QLatin1String("TCurvedArrowRail") ||
-           key == QLatin1String("TCurvedArrowRail2") ||
+           key == QLatin1String("TCurvedArrowRail2") || key == QLatin1String("TThreewayArrowRail") ||
            key == QLatin1String("TCrossRail") || key == QLatin1String("TCrossArrowRail") ||
            key == QLatin1String("TDoubleCrossoverRail");
 }

@@ -294,6 +294,13 @@ std::vector<TPart3D> TCurvedArrowRail2::Parts3D() const
     return {{InnerTurnout.get(), -1}, {SecondCurve.get(), 0}};
 }
 
+// While trains run, each route is built whole with its own number, the inner straight with route 0
+// and the inner curve with route 1.
+std::vector<TJunctionRoute> TCurvedArrowRail2::RouteWalks3D() const
+{
+    return {Route(0), Route(1)};
+}
+
 // ---- private --------------------------------------------------------------------------------
 
 void TCurvedArrowRail2::PlaceParts(const TJunctionPoint &record)

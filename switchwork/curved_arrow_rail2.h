@@ -87,6 +87,7 @@ public:
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;
+    std::vector<TJunctionRoute> RouteWalks3D() const override;
 
 private:
     /** Lays the sub-rails from the record in the anchor's order. */

@@ -18,6 +18,7 @@
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "track/rail_file_lines.h"
 
@@ -87,6 +88,15 @@ TEST_F(JunctionDefinition, EveryClassInBothHandsRoundTripsThroughThePlanReader)
         {"curved turnout with inner turnout, from route 1's end",
          [&] { return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("6177"), H0(), at, 0, 500, 1000, 20, 12.5, 80, 30, 0, false); },
          1},
+        {"three-way turnout, first right",
+         [&] { return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("6157"), H0(), at, 0, 0, 120, 600, 15, 0, 0, 150, 500, 12, 0, 0, false); },
+         2},
+        {"three-way turnout, first left, from the second's diverging end",
+         [&] { return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW L"), QStringLiteral("6158"), H0(), at, 2, 20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 1, false); },
+         1},
+        {"three-way turnout, from the straight end",
+         [&] { return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("6159"), H0(), at, 3, 20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 0, false); },
+         0},
         {"crossing",
          [&] { return std::make_unique<TCrossRail>(QStringLiteral("K30"), QStringLiteral("6160"), H0(), at, 200, 100, 30, 0, false); },
          -1},
@@ -169,6 +179,20 @@ TEST_F(JunctionDefinition, OptionalFieldsAndUnknownAnchors)
              EXPECT_EQ(t.GetDivergingExtLength(), 0) << "the extension may be left out";
              EXPECT_EQ(t.GetCurveDirection(), 1);
              EXPECT_EQ(t.GetStraightLength(), 80);
+         }},
+        {"TThreewayArrowRail|DWW|1|7|1|0|120|600|15|0|0|150|500|12|0",
+         [](const TRail &p) {
+             const auto &t = dynamic_cast<const TThreewayArrowRail &>(p);
+             EXPECT_EQ(t.Anchor, 0) << "an anchor the class does not know counts as the points end";
+             EXPECT_EQ(t.StartJoint, 0);
+             EXPECT_EQ(t.GetCurveDirection(), 1);
+             EXPECT_EQ(t.GetStraightLength2(), 150);
+         }},
+        {"TThreewayArrowRail|DWW|1|3|0|0|120|600|15|0|0|150|500|12|0",
+         [](const TRail &p) {
+             const auto &t = dynamic_cast<const TThreewayArrowRail &>(p);
+             EXPECT_EQ(t.Anchor, 3);
+             EXPECT_EQ(t.StartJoint, 3) << "the points end is joint 3";
          }},
         {"TStraightArrowRail|W|1|7|200|600|15|0|0|1",
          [](const TRail &p) {
