@@ -7,6 +7,7 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/text_routines.h"
+#include "layout/plan_text.h"
 #include "track/flex_path.h"
 #include "track/rail_file_lines.h"
 #include "track/stretch_rail.h"
@@ -40,6 +41,16 @@ double NumberOr(const QString &field, double fallback, TDecimalSeparator separat
 uint8_t Flag(const QString &field)
 {
     return field == QLatin1String("1") ? 1 : 0;
+}
+
+double NumberOr(QByteArrayView field, double fallback, TDecimalSeparator separator)
+{
+    return field.isEmpty() ? fallback : ReadPlanNumber(field, separator);
+}
+
+uint8_t Flag(QByteArrayView field)
+{
+    return PlanTextIs(field, "1") ? 1 : 0;
 }
 
 // The upper-case form of a text with the same length, so that positions found in it hold in the text.
@@ -151,21 +162,48 @@ void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator s
 
 double ReadPlanNumber(const QString &text, TDecimalSeparator separator)
 {
-    const QString trimmed = text.trimmed();
-    std::optional<double> value;
-    // With "." a "," is no separator (the plan file is read again with "," then); with "," either is.
-    if (separator == TDecimalSeparator::Comma || !trimmed.contains(QLatin1Char(',')))
-        value = TryStrToFloat(trimmed);
-    if (!value || !std::isfinite(*value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text.left(64)));
-    return *value;
+    const QByteArray bytes = text.toUtf8();
+    return ReadPlanNumber(QByteArrayView(bytes), separator);
 }
 
 int32_t ReadPlanInteger(const QString &text)
 {
-    if (auto value = TryStrToInt(text.trimmed()))
+    const QByteArray bytes = text.toUtf8();
+    return ReadPlanInteger(QByteArrayView(bytes));
+}
+
+double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator)
+{
+    // Most fields are plain decimals; they read the same with either separator.
+    if (const std::optional<double> plain = PlainPlanDecimal(text))
+        return *plain;
+    const QByteArrayView trimmed = TrimmedPlanText(text);
+    std::optional<double> value;
+    // With "." a "," is no separator (the plan file is read again with "," then); with "," either is.
+    if (separator == TDecimalSeparator::Comma || !trimmed.contains(','))
+        value = TryPlanFloat(trimmed);
+    if (!value || !std::isfinite(*value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(PlanString(text).left(64)));
+    return *value;
+}
+
+int32_t ReadPlanInteger(QByteArrayView text)
+{
+    if (auto value = TryPlanInt(TrimmedPlanText(text)))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text.left(64)));
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(PlanString(text).left(64)));
+}
+
+void AssignPlanText(QString &target, QByteArrayView bytes)
+{
+    if (target.size() == bytes.size()) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < bytes.size(); ++i)
+            same = uint8_t(bytes[i]) < 0x80 && target.at(i).unicode() == char16_t(bytes[i]);
+        if (same)
+            return;
+    }
+    target = PlanString(bytes);
 }
 
 // ---- writers ----
@@ -321,10 +359,41 @@ void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparato
 
 void ReadMetricsFields(QString rest, TRailMetrics &m, TDecimalSeparator separator)
 {
-    auto next = [&] { return ExtractToken(rest, QLatin1Char('|')); };
+    const QByteArray bytes = rest.toUtf8();
+    ReadMetricsFields(QByteArrayView(bytes), m, separator);
+}
+
+void ReadStartPointFields(QString rest, TJunctionPoint &record, TDecimalSeparator separator)
+{
+    const QByteArray bytes = rest.toUtf8();
+    ReadStartPointFields(QByteArrayView(bytes), record, separator);
+}
+
+void ApplyHeightsFields(QString rest, TRail &piece, TDecimalSeparator separator)
+{
+    const QByteArray bytes = rest.toUtf8();
+    ApplyHeightsFields(QByteArrayView(bytes), piece, separator);
+}
+
+void ApplyGapCodesFields(QString rest, TRail &piece)
+{
+    const QByteArray bytes = rest.toUtf8();
+    ApplyGapCodesFields(QByteArrayView(bytes), piece);
+}
+
+TColor ReadColorField(QString rest)
+{
+    const QByteArray bytes = rest.toUtf8();
+    return ReadColorField(QByteArrayView(bytes));
+}
+
+void ReadMetricsFields(QByteArrayView rest, TRailMetrics &m, TDecimalSeparator separator)
+{
+    using namespace PieceRecordsImpl;
+    auto next = [&] { return CutPlanField(rest, '|'); };
     auto number = [&] { return ReadPlanNumber(next(), separator); };
-    const QString gauge = next();
-    m.Gauge = gauge == QLatin1String("44.45") ? 45.0 : ReadPlanNumber(gauge, separator);
+    const QByteArrayView gauge = next();
+    m.Gauge = PlanTextIs(gauge, "44.45") ? 45.0 : ReadPlanNumber(gauge, separator);
     m.Scale = number();
     m.RailWidth = float(number());
     m.RailHeight = float(number());
@@ -332,59 +401,59 @@ void ReadMetricsFields(QString rest, TRailMetrics &m, TDecimalSeparator separato
     m.SleeperHeight = float(number());
     m.SleeperDepth = float(number());
     m.SleeperOption = float(number());
-    m.Producer = next();
-    m.ScaleName = next();
-    QString centre = next();
-    m.IsPath = PieceRecordsImpl::Flag(next());
+    AssignPlanText(m.Producer, next());
+    AssignPlanText(m.ScaleName, next());
+    QByteArrayView centre = next();
+    m.IsPath = Flag(next());
     m.TrackOffset = 0;
     m.SecondTrackOffset = 0;
     m.SecondTrackWidth = 0;
-    if (centre.indexOf(QLatin1Char(';')) < 1) {
-        m.HasCenterRail = PieceRecordsImpl::Flag(centre);
+    if (centre.indexOf(';') < 1) {
+        m.HasCenterRail = Flag(centre);
         return;
     }
-    m.HasCenterRail = PieceRecordsImpl::Flag(ExtractToken(centre, QLatin1Char(';')));
-    m.TrackOffset = float(ReadPlanNumber(ExtractToken(centre, QLatin1Char(';')), separator));
-    m.SecondTrackOffset = float(PieceRecordsImpl::NumberOr(ExtractToken(centre, QLatin1Char(';')), 0, separator));
-    m.SecondTrackWidth = float(PieceRecordsImpl::NumberOr(centre, 0, separator));
+    m.HasCenterRail = Flag(CutPlanField(centre, ';'));
+    m.TrackOffset = float(ReadPlanNumber(CutPlanField(centre, ';'), separator));
+    m.SecondTrackOffset = float(NumberOr(CutPlanField(centre, ';'), 0, separator));
+    m.SecondTrackWidth = float(NumberOr(centre, 0, separator));
 }
 
-void ReadStartPointFields(QString rest, TJunctionPoint &record, TDecimalSeparator separator)
+void ReadStartPointFields(QByteArrayView rest, TJunctionPoint &record, TDecimalSeparator separator)
 {
-    auto next = [&] { return ExtractToken(rest, QLatin1Char('|')); };
+    auto next = [&] { return CutPlanField(rest, '|'); };
     record.X = ReadPlanNumber(next(), separator);
     record.Y = ReadPlanNumber(next(), separator);
     record.Direction = ReadPlanNumber(next(), separator);
     record.Z = 0;
-    const QString structure = next();
+    const QByteArrayView structure = next();
     // The mark is 0 none, 1 tunnel, 2 bridge; other values of a damaged file would select nothing.
     record.Structure = structure.isEmpty() ? 0 : uint8_t(std::clamp(ReadPlanInteger(structure), 0, 2));
 }
 
-void ApplyHeightsFields(QString rest, TRail &piece, TDecimalSeparator separator)
+void ApplyHeightsFields(QByteArrayView rest, TRail &piece, TDecimalSeparator separator)
 {
     TJunctionPoint joint;
     for (int32_t i = 0; i < piece.JointCount(); ++i) {
         piece.GetJoint(i, joint);
-        joint.Z = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), separator);
+        joint.Z = ReadPlanNumber(CutPlanField(rest, '|'), separator);
         piece.SetJoint(i, joint);
     }
     const bool supportsGiven = !rest.isEmpty();
     for (int32_t i = 0; i < piece.JointCount(); ++i) {
         piece.GetJoint(i, joint);
         if (supportsGiven)
-            joint.Support = uint8_t(std::clamp(ReadPlanInteger(ExtractToken(rest, QLatin1Char('|'))), 0, int(spFloat)));
+            joint.Support = uint8_t(std::clamp(ReadPlanInteger(CutPlanField(rest, '|')), 0, int(spFloat)));
         else
             joint.Support = joint.Z != 0 ? spSolid : spNone;
         piece.SetJoint(i, joint);
     }
 }
 
-void ApplyGapCodesFields(QString rest, TRail &piece)
+void ApplyGapCodesFields(QByteArrayView rest, TRail &piece)
 {
     TJunctionPoint joint;
     for (int32_t i = 0; i < piece.JointCount(); ++i) {
-        const int32_t code = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
+        const int32_t code = ReadPlanInteger(CutPlanField(rest, '|'));
         if (code < -128 || code > 127)
             PieceRecordsImpl::RangeError();
         piece.GetJoint(i, joint);
@@ -393,9 +462,10 @@ void ApplyGapCodesFields(QString rest, TRail &piece)
     }
 }
 
-TColor ReadColorField(QString rest)
+TColor ReadColorField(QByteArrayView rest)
 {
-    return ReadPlanInteger(QLatin1Char('$') + ExtractToken(rest, QLatin1Char('|')).trimmed());
+    const QByteArray hex = '$' + TrimmedPlanText(CutPlanField(rest, '|')).toByteArray();
+    return ReadPlanInteger(QByteArrayView(hex));
 }
 
 void ApplyMirrorFields(QString rest, TRail &piece)
@@ -410,7 +480,20 @@ bool IsAccessoryKey(const QString &key)
     return key.startsWith(QLatin1String("TRailAccessory")) || key.startsWith(QLatin1String("TSubAccessory"));
 }
 
+bool IsAccessoryKey(QByteArrayView key)
+{
+    return PlanTextStarts(key, "TRailAccessory") || PlanTextStarts(key, "TSubAccessory");
+}
+
 void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, TRailAccessory &r,
+                         TDecimalSeparator separator)
+{
+    const QByteArray keyBytes = key.toUtf8();
+    const QByteArray restBytes = rest.toUtf8();
+    ReadAccessoryFields(QByteArrayView(keyBytes), QByteArrayView(restBytes), dataVersion, r, separator);
+}
+
+void ReadAccessoryFields(QByteArrayView key, QByteArrayView rest, int32_t dataVersion, TRailAccessory &r,
                          TDecimalSeparator separator)
 {
     using PieceRecordsImpl::Flag;
@@ -424,22 +507,22 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
     r.LightKind = 0;
     r.Motion.clear();
 
-    QString f[33];
+    QByteArrayView f[33];
     for (int i = 1; i <= 32; ++i)
-        f[i] = ExtractToken(rest, QLatin1Char('|'));
+        f[i] = CutPlanField(rest, '|');
     auto number = [&](int i, double fallback) { return NumberOr(f[i], fallback, separator); };
 
-    r.Name = f[1].trimmed();
-    r.Kind = f[2];
+    AssignPlanText(r.Name, TrimmedPlanText(f[1]));
+    AssignPlanText(r.Kind, f[2]);
     r.Fixed = Flag(f[3]);
-    r.ColourText2D = f[4];
+    AssignPlanText(r.ColourText2D, f[4]);
     r.Colour2D = -1;
-    r.FillColourText = f[5];
+    AssignPlanText(r.FillColourText, f[5]);
     r.FillColour = -1;
     r.Rotation = number(6, 0);
     r.OtherSide = Flag(f[7]);
     r.OnTop = Flag(f[8]);
-    r.Points = StrToCoords(f[9]);
+    r.Points = f[9].isEmpty() ? TCoords() : StrToCoords(PlanString(f[9]));
     // A fixed group is always switched on.
     r.Enabled = f[10].isEmpty() ? r.Fixed : (r.Fixed == 1 ? 1 : Flag(f[10]));
     r.Show2D = r.Points.empty() ? 0 : (f[11].isEmpty() ? 1 : Flag(f[11]));
@@ -449,14 +532,14 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
     r.TiltA = number(15, 0);
     r.TiltB = number(16, 0);
     r.Yaw = number(17, 0);
-    r.Colour3D = f[18];
-    r.EmissionText = f[19];
+    AssignPlanText(r.Colour3D, f[18]);
+    AssignPlanText(r.EmissionText, f[19]);
     r.SpareFlag = Flag(f[20]);
     r.FollowPitch = Flag(f[21]);
     r.FollowRoll = Flag(f[22]);
     r.FollowTurn = Flag(f[23]);
     r.Upright = Flag(f[24]);
-    ParseAccessoryTags(f[25], r, separator);
+    ParseAccessoryTags(PlanString(f[25]), r, separator);
     r.Scale = number(26, 0);
     r.PreviewX = float(number(27, 0));
     r.PreviewY = float(number(28, 0));
@@ -465,8 +548,8 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
     r.TexScale2 = float(number(31, r.Scale));
     r.PreviewTurn = float(number(32, r.Yaw));
 
-    const bool sub = key.startsWith(QLatin1String("TSubAccessory"));
-    const QString word = key.mid(sub ? 13 : 14);
+    const bool sub = PlanTextStarts(key, "TSubAccessory");
+    const QByteArrayView word = key.sliced(sub ? 13 : 14);
     static const std::pair<const char *, std::pair<uint8_t, uint8_t>> shapes[] = {
         {"Cut", {asPolygon, 1}},        {"Circle", {asCircle, 0}},     {"CircleCut", {asCircle, 1}},
         {"Cone", {asCone, 0}},          {"Sphere", {asSphere, 0}},     {"Pro2D", {asProfile2D, 0}},
@@ -474,7 +557,7 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
     r.Shape = asPolygon;
     r.Continue = 0;
     for (const auto &[suffix, shape] : shapes)
-        if (word == QLatin1String(suffix)) {
+        if (word == suffix) {
             r.Shape = shape.first;
             r.Continue = shape.second;
         }
@@ -484,7 +567,13 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
 
 void AttachAccessory(TRail &piece, const QString &key, const TRailAccessory &record)
 {
-    if (!key.startsWith(QLatin1String("TSubAccessory"))) {
+    const QByteArray bytes = key.toUtf8();
+    AttachAccessory(piece, QByteArrayView(bytes), record);
+}
+
+void AttachAccessory(TRail &piece, QByteArrayView key, const TRailAccessory &record)
+{
+    if (!PlanTextStarts(key, "TSubAccessory")) {
         piece.AddAccessoryGroup(record, false);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,17 @@ QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelop
  *  been removed already)
  */
 bool DecipherPlanBody(QStringList &lines, bool checkHeader);
+
+/**
+ * DecipherPlanBody on UTF-8 plan text whose lines begin at `start`: on success the text becomes the
+ * header and version lines (as DecipherPlanBody keeps them) followed by the plain payload as UTF-8,
+ * and `start` 0. The body is Base64-decoded in one pass from the text's bytes into the buffer that
+ * becomes the new text and deciphered there.
+ * @return false when the text is no enciphered text; `start` then lies past the lines already taken
+ */
+bool DecipherPlanText(QByteArray &text, qsizetype &start, bool checkHeader);
+/** Returns whether a line of the UTF-8 text, trimmed, is the marker line. */
+bool HasPlanBodyMarker(QByteArrayView text);
 
 /** Returns the text of plan-file bytes: UTF-8, with every byte that is not part of a valid UTF-8
  *  sequence taken as Windows-1252. */

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -68,8 +69,12 @@ struct TPlanReadResult {
 /** Reads plan text lines. Messages that end a read are shown here (error boxes); errors are returned.
  *  In library and paste mode a number that does not convert also shows its message. */
 TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options, TPlanReadTarget &target);
+/** Reads plan text given as the bytes of a file or clipboard text (UTF-8, with the Windows-1252
+ *  fallback decided for the whole text), as ReadPlanLines reads its lines. An enciphered text is
+ *  deciphered in one buffer, and the lines are read from it without a line list being made. */
+TPlanReadResult ReadPlanBytes(QByteArray bytes, const TPlanReadOptions &options, TPlanReadTarget &target);
 /** Reads a plan or library file (a library only with the extension ".lib"); a file that cannot be
- *  read reads as empty. */
+ *  read, or larger than 256 MiB, reads as empty. */
 TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &options, TPlanReadTarget &target);
 /** Returns the lines of plan-file bytes (UTF-8, else Windows-1252 byte by byte). */
 QStringList PlanTextLines(const QByteArray &bytes);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 /** Key of "kavroplan.conf" whose value is the default key text, used when a cipher call gets an empty
@@ -30,6 +31,11 @@ QByteArray EncryptText(const QByteArray &text, const QString &ivText, const QStr
 /** Deciphers bytes made by EncryptText with the same vector and key rules; OFB is its own inverse.
  *  @return bytes of the same length as the data; empty on any failure. */
 QByteArray DecryptText(const QByteArray &data, const QString &ivText, const QString &keyText);
+
+/** Deciphers (or enciphers: OFB is its own inverse) `size` bytes where they are, with the key and
+ *  vector rules of DecryptText, so that a large plan body is never copied.
+ *  @return false on any failure, which leaves the bytes as they were */
+bool CipherBytesInPlace(char *data, qsizetype size, const QString &ivText, const QString &keyText);
 
 /** Applies Twofish in OFB mode with raw key bytes and vector: XORs the data with the key stream.
  *  @param key 16, 24 or 32 bytes
@@ -51,3 +57,23 @@ QString Base64OfBuffer(const QByteArray &data);
  *  @return the bytes, or nothing when the text holds any other character outside the alphabet, misplaced
  *  padding or a length that is no whole number of groups. */
 std::optional<QByteArray> DecodeBase64(const QString &text);
+/** DecodeBase64 of text given as bytes (a byte outside ASCII is outside the alphabet). */
+std::optional<QByteArray> DecodeBase64Bytes(QByteArrayView text);
+
+/** How much of a Base64 text DecodeBase64Prefix decoded. */
+struct TBase64Prefix {
+    qsizetype Size = 0; ///< bytes written
+    bool Whole = true;  ///< the whole text was valid Base64 (DecodeBase64 would accept it)
+};
+/** Returns the most bytes DecodeBase64Prefix writes for a text of that many characters. */
+constexpr qsizetype Base64DecodedBound(qsizetype textSize)
+{
+    return textSize / 4 * 3 + 3;
+}
+/**
+ * Decodes Base64 in one pass into `out`, which has room for Base64DecodedBound(text.size()) bytes.
+ * Line breaks, blanks and tabs are skipped. A text that is valid as a whole decodes whole; any other
+ * text decodes the whole groups of letters before its first character that is no Base64 letter
+ * (padding included), so that a damaged text gives what came before the damage.
+ */
+TBase64Prefix DecodeBase64Prefix(QByteArrayView text, char *out);

@@ -1,5 +1,6 @@
 // Loads a plan file the way the program opens one, to measure memory from outside:
 //   plan_load_probe --write N FILE   saves the benchmarks' linked plan of N pieces as FILE
+//   plan_load_probe --repeat N FILE  opens FILE N times (for a profiler)
 //   plan_load_probe FILE             opens FILE into a fresh plan and prints what the process holds
 // Run the second form under /usr/bin/time -v: its "Maximum resident set size" is the peak while
 // opening, the printed resident size the plan's footprint once it is open.
@@ -117,8 +118,17 @@ int main(int argc, char **argv)
         std::printf("pieces %d, file bytes %lld\n", pieces, static_cast<long long>(saved.Size));
         return saved.Size > 0 ? 0 : 1;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) {
+        // Loads the file again and again, for a profiler to watch.
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        for (int i = std::atoi(argv[2]); i > 0; --i) {
+            TRailway plan;
+            LoadPlanFromFile(plan, path);
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s --write N FILE | %s FILE\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s --write N FILE | %s --repeat N FILE | %s FILE\n", argv[0], argv[0], argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
