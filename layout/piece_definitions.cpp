@@ -151,7 +151,7 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayV
 
 bool ReadStretchPathLength(TStretchPath &road, const QString &field, TDecimalSeparator separator)
 {
-    const double length = field.trimmed().isEmpty() ? 0.0 : ReadPlanNumber(field, separator);
+    const double length = TrimmedPlanString(field).isEmpty() ? 0.0 : ReadPlanNumber(field, separator);
     if (!(length > 0))
         return false;
     road.AddStraightSection(length);

@@ -75,14 +75,14 @@ struct TMotionValues {
     }
     double Optional(int index, double fallback) const
     {
-        return index < Items.size() ? NumberOr(Items.at(index).trimmed(), fallback, Separator) : fallback;
+        return index < Items.size() ? NumberOr(TrimmedPlanString(Items.at(index)), fallback, Separator) : fallback;
     }
     // 3 for a word beginning with "P", 2 with "R", 1 with "T", 0 otherwise or when missing.
     double Mode(int index) const
     {
         if (index >= Items.size())
             return 0;
-        const QString word = Items.at(index).trimmed().toUpper();
+        const QString word = TrimmedPlanString(Items.at(index)).toUpper();
         if (word.startsWith(QLatin1Char('P')))
             return 3;
         if (word.startsWith(QLatin1Char('R')))
@@ -117,7 +117,7 @@ void ParseMotionTags(const QString &text, TRailAccessory &r, TDecimalSeparator s
     }
     if (present("[RCTLT=")) {
         const TMotionValues v = values("[RCTLT=");
-        if (v.Items.size() < 7 || v.Items.at(6).trimmed().isEmpty())
+        if (v.Items.size() < 7 || TrimmedPlanString(v.Items.at(6)).isEmpty())
             throw EConvertError(QStringLiteral("'' is not a valid floating point value"));
         r.MotionKind = 3;
         r.Motion = {v.Required(0), v.Required(1), v.Required(2), v.Required(3), 0,
@@ -149,7 +149,7 @@ void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator s
     if (more())
         t.ImageGamma = float(number());
     if (more())
-        t.EmissionColor = ParseColorName(items.at(i++).trimmed());
+        t.EmissionColor = ParseColorName(TrimmedPlanString(items.at(i++)));
     if (more())
         t.MappingMode = ReadPlanInteger(items.at(i++));
     if (t.MappingMode != 0)
@@ -328,7 +328,7 @@ QString ExtractTagValue(const QString &key, const QString &text)
 void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
 {
     using namespace PieceRecordsImpl;
-    r.Hint = ExtractTagValue(QStringLiteral("[HINT="), text).trimmed();
+    r.Hint = TrimmedPlanString(ExtractTagValue(QStringLiteral("[HINT="), text));
     r.DetailDistance = float(NumberOr(ExtractTagValue(QStringLiteral("[VD="), text), 0, separator));
     const QString upper = UpperSameLength(text);
     r.LightKind = upper.contains(QLatin1String("[LTF]"))   ? 1
@@ -339,7 +339,7 @@ void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparato
     r.NormalsMode = normals.isEmpty() ? char(0) : normals.at(0).toLatin1();
     r.CircleStep = float(NumberOr(ExtractTagValue(QStringLiteral("[CPS="), text), 0, separator));
     ParseMotionTags(text, r, separator);
-    r.ScaleList = ExtractTagValue(QStringLiteral("[RSC="), text).trimmed();
+    r.ScaleList = TrimmedPlanString(ExtractTagValue(QStringLiteral("[RSC="), text));
     const QString group = ExtractTagValue(QStringLiteral("[GRP="), text);
     const int32_t groupNumber = group.isEmpty() ? 0 : ReadPlanInteger(group);
     if (groupNumber < 0 || groupNumber > 65535)
@@ -470,7 +470,7 @@ TColor ReadColorField(QByteArrayView rest)
 
 void ApplyMirrorFields(QString rest, TRail &piece)
 {
-    piece.SetMirrorName(ExtractToken(rest, QLatin1Char('|')).trimmed());
+    piece.SetMirrorName(TrimmedPlanString(ExtractToken(rest, QLatin1Char('|'))));
     piece.SetMirrorPartNumber(ExtractToken(rest, QLatin1Char('|')));
     piece.SetMirrorLibrary(ExtractToken(rest, QLatin1Char('|')));
 }

@@ -82,24 +82,24 @@ bool DecipherPlanBody(QStringList &lines, bool checkHeader)
     if (checkHeader) {
         if (lines.isEmpty() || !lines.first().startsWith(HeaderStart))
             return false;
-        header = lines.takeFirst().trimmed();
+        header = TrimmedPlanString(lines.takeFirst());
         headerKept = true;
     }
-    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+    while (!lines.isEmpty() && TrimmedPlanString(lines.first()).isEmpty())
         lines.removeFirst();
     QString version;
     bool versionKept = false;
     if (headerKept && header == PlanFileHeader) {
         if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("V=")))
             return false;
-        version = lines.takeFirst().trimmed();
+        version = TrimmedPlanString(lines.takeFirst());
         if (version.indexOf(QLatin1String("MRV=")) > 0)
             version.remove(0, 9);
         versionKept = true;
-        while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        while (!lines.isEmpty() && TrimmedPlanString(lines.first()).isEmpty())
             lines.removeFirst();
     }
-    if (lines.isEmpty() || lines.first().trimmed() != PlanBodyMarker)
+    if (lines.isEmpty() || TrimmedPlanString(lines.first()) != PlanBodyMarker)
         return false;
     lines.removeFirst();
 

@@ -683,7 +683,8 @@ QByteArray ReadFileBytes(const QString &fileName, const TPlanReadOptions &option
     if (library && !fileName.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive))
         return QByteArray();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxPlanFileBytes)
+    // Unbuffered: the bytes go straight into the one array that holds them, not through a buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > MaxPlanFileBytes)
         return QByteArray();
     // A file that grew past the cap while it was read is refused as well.
     QByteArray bytes = file.readAll();
@@ -707,14 +708,14 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
             result.EndedEarly = true;
             return result;
         }
-        if (lines.first().trimmed() != PlanFileHeader) {
+        if (TrimmedPlanString(lines.first()) != PlanFileHeader) {
             ShowError(QStringLiteral("Wrong file header."));
             result.EndedEarly = true;
             return result;
         }
     }
     for (const QString &line : lines)
-        if (line.trimmed() == PlanBodyMarker) {
+        if (TrimmedPlanString(line) == PlanBodyMarker) {
             DecipherPlanBody(lines, true);
             break;
         }
@@ -772,12 +773,17 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 
 TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName)
 {
+    return LoadPlanFromBytes(plan, PlanReaderImpl::ReadFileBytes(fileName, TPlanReadOptions()), fileName);
+}
+
+TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName)
+{
     using namespace PlanReaderImpl;
     TPlanReadOptions options;
     options.FileName = fileName;
     ClearPlanForRead(plan);
-    // The file is read and deciphered once; a second read with "," reads the same text.
-    const TPreparedText prepared = PrepareText(ReadFileBytes(fileName, options), options);
+    // The text is deciphered once; a second read with "," reads the same text.
+    const TPreparedText prepared = PrepareText(std::move(bytes), options);
     TPlanReadTarget target;
     TPlanReadResult result = ReadPrepared(prepared, options, target);
     if (result.ConversionError) {

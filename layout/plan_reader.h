@@ -87,6 +87,9 @@ QStringList PlanTextLines(const QByteArray &bytes);
  * @return the result of the last read
  */
 TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName);
+/** Opens the bytes of a plan file as LoadPlanFromFile opens the file's; `fileName` names it in
+ *  messages. */
+TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName);
 /** Reads the plan's PlanText in paste mode: pieces and figures are added selected on the active
  *  layer (figures keep their own layers with keepLayers); nothing is offset. */
 TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers);

@@ -74,9 +74,10 @@ const uint8_t *Bytes(QByteArrayView text)
     return reinterpret_cast<const uint8_t *>(text.data());
 }
 
+// The blanks and control characters of ASCII: every byte up to the space, and DEL.
 bool IsAsciiBlank(uint8_t b)
 {
-    return b == ' ' || (b >= 9 && b <= 13);
+    return b <= ' ' || b == 0x7F;
 }
 
 // Length of the white-space character at the start of the text, 0 when it starts with none.
@@ -86,7 +87,7 @@ int SpaceAtStart(const uint8_t *p, qsizetype n)
         return IsAsciiBlank(p[0]) ? 1 : 0;
     char32_t code = 0;
     const int length = SequenceAt(p, n, 0, code);
-    return length > 0 && QChar::isSpace(code) ? length : 0;
+    return length > 0 && IsPlanBlank(code) ? length : 0;
 }
 
 // Length of the white-space character that ends the text, 0 when it ends with none.
@@ -99,7 +100,7 @@ int SpaceAtEnd(const uint8_t *p, qsizetype n)
         --start;
     char32_t code = 0;
     const int length = SequenceAt(p, n, start, code);
-    return length == n - start && QChar::isSpace(code) ? length : 0;
+    return length == n - start && IsPlanBlank(code) ? length : 0;
 }
 
 // ASCII upper case of a key byte; QString::toUpper agrees with it on ASCII.
@@ -192,6 +193,52 @@ QByteArrayView TrimmedPlanText(QByteArrayView text)
         end -= length;
     }
     return text.sliced(begin, end - begin);
+}
+
+bool IsPlanBlank(char32_t c)
+{
+    return c <= 0x20 || c == 0x7F || QChar::isSpace(c);
+}
+
+QString TrimmedPlanString(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsPlanBlank(text.at(begin).unicode()))
+        ++begin;
+    while (end > begin && IsPlanBlank(text.at(end - 1).unicode()))
+        --end;
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+void TrimPlanLineEnds(QByteArray &text)
+{
+    using namespace PlanTextImpl;
+    char *data = text.data();
+    const qsizetype n = text.size();
+    qsizetype out = 0;
+    qsizetype at = 0;
+    while (at < n) {
+        const void *lf = std::memchr(data + at, '\n', size_t(n - at));
+        const qsizetype next = lf ? static_cast<const char *>(lf) - data + 1 : n;
+        // The line's end (CR LF, LF or none) stays; the blanks before it go.
+        qsizetype contentEnd = lf ? next - 1 : n;
+        if (lf && contentEnd > at && data[contentEnd - 1] == '\r')
+            --contentEnd;
+        qsizetype end = contentEnd;
+        while (end > at) {
+            const int length = SpaceAtEnd(reinterpret_cast<const uint8_t *>(data + at), end - at);
+            if (length == 0)
+                break;
+            end -= length;
+        }
+        std::memmove(data + out, data + at, size_t(end - at));
+        out += end - at;
+        std::memmove(data + out, data + contentEnd, size_t(next - contentEnd));
+        out += next - contentEnd;
+        at = next;
+    }
+    text.truncate(out);
 }
 
 QByteArrayView CutPlanField(QByteArrayView &text, char delimiter)

@@ -21,9 +21,17 @@ bool IsPlanUtf8(QByteArrayView bytes);
  *  made once per text; QString::fromUtf8 of the result equals DecodePlanText of the bytes. */
 QByteArray PlanTextAsUtf8(QByteArray bytes);
 
-/** Returns the text without the white space QString::trimmed removes at either end (ASCII blanks and
- *  controls 9–13, and the Unicode space characters). @pre the text is valid UTF-8 */
+/** Returns whether the reader trims the character from the ends of lines and fields: the blanks and
+ *  control characters up to the space, DEL, and the characters QString::trimmed removes (the Unicode
+ *  spaces). The plan writers turn control characters into blanks, so they must trim alike. */
+bool IsPlanBlank(char32_t c);
+/** Returns the text without blanks (IsPlanBlank) at either end. @pre the text is valid UTF-8 */
 QByteArrayView TrimmedPlanText(QByteArrayView text);
+/** Returns the text without blanks (IsPlanBlank) at either end. */
+QString TrimmedPlanString(const QString &text);
+/** Removes the blanks (IsPlanBlank) before the end of every line of UTF-8 text, keeping the line ends:
+ *  the reader trims them, so a text written without them reads back to itself. */
+void TrimPlanLineEnds(QByteArray &text);
 /** Returns the text up to the first `delimiter` and leaves what follows it in `text`; without a
  *  delimiter returns the whole text and leaves `text` empty (ExtractToken on bytes). */
 QByteArrayView CutPlanField(QByteArrayView &text, char delimiter);

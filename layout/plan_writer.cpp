@@ -23,6 +23,7 @@
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
+#include "layout/plan_text.h"
 #include "layout/railway.h"
 #include "track/rail_file_lines.h"
 #include "track/rail_services.h"
@@ -232,6 +233,8 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     if (in.WholePlan && in.TrainMode)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);
+    // The reader trims every line; a text whose lines end in blanks would not read back to itself.
+    TrimPlanLineEnds(body.Bytes);
     return std::move(body.Bytes);
 }
 
