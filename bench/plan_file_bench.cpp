@@ -1,7 +1,7 @@
 // Plan file on generated linked plans of 1,000, 5,000 and 20,000 pieces: saving (text, cipher, atomic
 // write; wall and CPU time, and the two syncs on their own), the envelope step alone (read the bytes,
-// Base64, cipher), reading into a piece list, and loading into a fresh plan (decipher, read, relink),
-// each with the size of the file.
+// Base64, cipher: with Qt's and Botan's calls, and as the reader takes it), reading into a piece list,
+// and loading into a fresh plan (decipher, read, relink), each with the size of the file.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -121,6 +121,29 @@ void BM_PlanEnvelope(benchmark::State &state)
     state.counters["plain_bytes"] = double(plainBytes);
 }
 
+// The envelope step as the reader takes it: the file's bytes read unbuffered, the body decoded in one
+// pass into the buffer the lines are read from, deciphered there and checked for UTF-8.
+void BM_PlanEnvelopeAsRead(benchmark::State &state)
+{
+    const int pieces = int(state.range(0));
+    TSavedPlan saved(state, pieces);
+    if (!saved.Ok)
+        return;
+    int64_t plainBytes = 0;
+    for (auto _ : state) {
+        QFile file(saved.Path);
+        file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QByteArray text = file.readAll();
+        qsizetype start = 0;
+        if (!DecipherPlanText(text, start, true))
+            state.SkipWithError("the file did not decipher");
+        plainBytes = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.counters["file_bytes"] = saved.FileBytes();
+    state.counters["plain_bytes"] = double(plainBytes);
+}
+
 // The reader alone: decipher and read into a piece list, without handing the pieces to a plan.
 void BM_ReadPlanFile(benchmark::State &state)
 {
@@ -184,6 +207,7 @@ void BM_LoadPlanReplacing(benchmark::State &state)
 BENCHMARK(BM_SavePlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePlanSyncs)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanEnvelope)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanEnvelopeAsRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlanFile)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlanReplacing)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -60,17 +60,17 @@ QString EnvelopeVersionLine(const QString &digits)
     return QStringLiteral("V=") + digits + QStringLiteral(" MRV=") + GetVersionText();
 }
 
-QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelopeDigits)
+QByteArray EnvelopePlanPayload(QByteArray payload, const QString &envelopeDigits)
 {
-    const QByteArray cipher = EncryptText(payload, PlanBodyIvText(), QString());
-    if (cipher.size() != payload.size() || (cipher.isEmpty() && !payload.isEmpty()))
+    if (!CipherBytesInPlace(payload.data(), payload.size(), PlanBodyIvText(), QString()))
         return QByteArray();
-    const QString head = PlanFileHeader + QStringLiteral("\r\n\r\n") + EnvelopeVersionLine(envelopeDigits) +
-                         QStringLiteral("\r\n\r\n") + PlanBodyMarker + QStringLiteral("\r\n");
-    // Base64 straight into the bytes of the file, without a text copy of a large body.
-    QByteArray bytes = head.toUtf8();
-    bytes.reserve(bytes.size() + (cipher.size() + 2) / 3 * 4);
-    bytes += cipher.toBase64();
+    const QByteArray head = (PlanFileHeader + QStringLiteral("\r\n\r\n") + EnvelopeVersionLine(envelopeDigits) +
+                             QStringLiteral("\r\n\r\n") + PlanBodyMarker + QStringLiteral("\r\n"))
+                                .toUtf8();
+    // Base64 straight into the bytes of the file: the enciphered body is never copied.
+    QByteArray bytes(head.size() + Base64EncodedSize(payload.size()), Qt::Uninitialized);
+    std::memcpy(bytes.data(), head.constData(), size_t(head.size()));
+    EncodeBase64Into(payload, bytes.data() + head.size());
     return bytes;
 }
 

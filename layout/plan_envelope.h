@@ -28,8 +28,10 @@ QString PlanBodyIvText();
 QString EnvelopeVersionLine(const QString &digits);
 /** Returns the whole envelope around a payload (UTF-8 text): header, empty line, version line, empty line, marker
  *  line, then the enciphered payload as one Base64 line without line end; empty when the payload did
- *  not encipher (so that nothing is ever written in place of a plan). Lines end with CR LF. */
-QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelopeDigits);
+ *  not encipher (so that nothing is ever written in place of a plan). Lines end with CR LF. The
+ *  payload is enciphered where it lies (pass it moved to spare a copy of a large text) and encoded
+ *  straight into the returned bytes. */
+QByteArray EnvelopePlanPayload(QByteArray payload, const QString &envelopeDigits);
 /**
  * Replaces an enciphered plan or library text in the line list by its plain lines: the header and an
  * empty line (when a header was kept), the version line shortened to "V=" + version and an empty line

@@ -184,6 +184,9 @@ private:
     TJunctionPoint Junction;
     TRailAccessory Work;
     TPlanTextPool Texts;
+    QByteArray LastMetricsText;     // the last RM line read and the record it gave
+    TRailMetrics LastMetrics;
+    bool HaveLastMetrics = false;
     bool PartAttributes = false;    // the line came after "RCprop"
     bool Stop = false;             // a message ended the read early
     bool Done = false;             // an end line ended the loop
@@ -472,7 +475,16 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
             ReadMetricsFields(rest, unused, Sep);
             return true;
         }
-        ReadMetricsFields(rest, Metrics, Sep);
+        // Pieces of one library carry the same RM line: read once, it gives every piece the same record.
+        if (HaveLastMetrics && rest == LastMetricsText) {
+            Metrics = LastMetrics;
+        } else {
+            HaveLastMetrics = false;
+            ReadMetricsFields(rest, Metrics, Sep);
+            LastMetricsText = rest.toByteArray();
+            LastMetrics = Metrics;
+            HaveLastMetrics = true;
+        }
         Current->SetMetrics(Metrics);
         // A library's RM line affects only its own piece.
         if (IsLibrary())

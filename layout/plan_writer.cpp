@@ -286,8 +286,8 @@ TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode mar
 
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName)
 {
-    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
-    const QByteArray bytes = EnvelopePlanPayload(payload, FileEnvelopeDigits);
+    QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+    const QByteArray bytes = EnvelopePlanPayload(std::move(payload), FileEnvelopeDigits);
     if (bytes.isEmpty())
         return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
     return PlanWriterImpl::WriteAtomically(fileName, bytes);
@@ -299,8 +299,8 @@ int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode)
         plan.PlanText.clear();
         PlanStamp = MakeSaveStamp();
     }
-    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
-    const QByteArray bytes = EnvelopePlanPayload(payload, ClipboardEnvelopeDigits);
+    QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
+    const QByteArray bytes = EnvelopePlanPayload(std::move(payload), ClipboardEnvelopeDigits);
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);
         TPlanClipboard *clipboard = PlanClipboard();

@@ -130,6 +130,28 @@ QString Base64OfBuffer(const QByteArray &data)
     return QString::fromLatin1(data.toBase64());
 }
 
+void EncodeBase64Into(QByteArrayView data, char *out)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto *p = reinterpret_cast<const uint8_t *>(data.data());
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3, out += 4) {
+        const uint32_t bits = uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8 | p[i + 2];
+        out[0] = Letters[bits >> 18];
+        out[1] = Letters[(bits >> 12) & 63];
+        out[2] = Letters[(bits >> 6) & 63];
+        out[3] = Letters[bits & 63];
+    }
+    if (i < n) {
+        const uint32_t bits = uint32_t(p[i]) << 16 | (i + 1 < n ? uint32_t(p[i + 1]) << 8 : 0);
+        out[0] = Letters[bits >> 18];
+        out[1] = Letters[(bits >> 12) & 63];
+        out[2] = i + 1 < n ? Letters[(bits >> 6) & 63] : '=';
+        out[3] = '=';
+    }
+}
+
 std::optional<QByteArray> DecodeBase64(const QString &text)
 {
     // Only ASCII can be Base64; the Latin-1 form of the text is then its bytes.

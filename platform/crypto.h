@@ -52,6 +52,14 @@ QByteArray Sha256Digest(const QByteArray &data);
 /** Returns standard Base64 of the bytes: "+" and "/" alphabet, "=" padding, no line breaks;
  *  4 × ceil(size / 3) characters. */
 QString Base64OfBuffer(const QByteArray &data);
+/** Returns the number of characters standard Base64 makes of that many bytes. */
+constexpr qsizetype Base64EncodedSize(qsizetype dataSize)
+{
+    return (dataSize + 2) / 3 * 4;
+}
+/** Writes standard Base64 of the bytes (as Base64OfBuffer) into `out`, which has room for
+ *  Base64EncodedSize(data.size()) characters; a large body is encoded straight into the file's bytes. */
+void EncodeBase64Into(QByteArrayView data, char *out);
 
 /** Decodes standard Base64; line breaks, blanks and tabs between the characters are skipped.
  *  @return the bytes, or nothing when the text holds any other character outside the alphabet, misplaced

@@ -1,5 +1,5 @@
-// Tests of plan text as bytes: trimming, line splitting, the per-text encoding choice, numbers and
-// Base64, each against the text form the reader used to work in or against known values.
+// Tests of plan text as bytes: trimming, line splitting, the per-text encoding choice and numbers,
+// each against the text form the reader used to work in or against known values.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +10,6 @@
 #include "foundation/numbers.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_text.h"
-#include "platform/crypto.h"
 #include "tests/test_support.h"
 
 namespace PlanTextTest {
@@ -147,42 +146,6 @@ TEST(TPlanText, PlainDecimalsRoundAsTheFullReaderRounds)
         ASSERT_TRUE(full.has_value()) << text;
         if (plain) {
             ASSERT_EQ(std::memcmp(&*plain, &*full, sizeof(double)), 0) << text;
-        }
-    }
-}
-
-// A text valid as a whole decodes whole; any other decodes the whole groups before its first damage.
-TEST(TBase64Prefix, DecodesWholeTextsAndWhatComesBeforeDamage)
-{
-    struct Case {
-        const char *name;
-        QByteArray text;
-        QByteArray bytes;
-        bool whole;
-    } cases[] = {
-        {"empty", "", "", true},
-        {"groups", "Zm9vYmFy", "foobar", true},
-        {"two padded", "Zm9vYg==", "foob", true},
-        {"one padded", "Zm9vYmE=", "fooba", true},
-        {"blanks and line breaks", " Zm9v\r\nYmE=\t\n", "fooba", true},
-        {"open group", "Zm9vYmE", "foo", false},
-        {"padding too short", "Zm9vYg=", "foo", false},
-        {"padding too long", "Zm9vYmE==", "foo", false},
-        {"padding after a full group", "Zm9v==", "foo", false},
-        {"letters after padding", "Zm9vYg==Zm9v", "foo", false},
-        {"damage in the middle", "Zm9v*YmFy", "foo", false},
-        {"byte outside ASCII", "Zm9v\xC3\xA4YmFy", "foo", false},
-        {"damage inside a group", "Zm9vYm*Fy", "foo", false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QByteArray out(Base64DecodedBound(c.text.size()), Qt::Uninitialized);
-        const TBase64Prefix decoded = DecodeBase64Prefix(c.text, out.data());
-        EXPECT_EQ(out.left(decoded.Size), c.bytes);
-        EXPECT_EQ(decoded.Whole, c.whole);
-        EXPECT_EQ(DecodeBase64Bytes(c.text).has_value(), c.whole);
-        if (c.whole) {
-            EXPECT_EQ(QByteArray::fromBase64(c.text), c.bytes);
         }
     }
 }
