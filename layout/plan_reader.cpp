@@ -695,12 +695,23 @@ QByteArray ReadFileBytes(const QString &fileName, const TPlanReadOptions &option
     if (library && !fileName.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive))
         return QByteArray();
     QFile file(fileName);
-    // Unbuffered: the bytes go straight into the one array that holds them, not through a buffer.
+    // Unbuffered, into one array of the file's size: the bytes are never copied or grown.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > MaxPlanFileBytes)
         return QByteArray();
-    // A file that grew past the cap while it was read is refused as well.
-    QByteArray bytes = file.readAll();
-    return bytes.size() > MaxPlanFileBytes ? QByteArray() : bytes;
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    bytes.truncate(got);
+    // A file that grows while it is read is read as far as its size said; past the cap it is refused.
+    char more;
+    if (file.read(&more, 1) > 0 && file.size() > MaxPlanFileBytes)
+        return QByteArray();
+    return bytes;
 }
 
 } // namespace PlanReaderImpl
@@ -795,7 +806,7 @@ TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QStrin
     options.FileName = fileName;
     ClearPlanForRead(plan);
     // The text is deciphered once; a second read with "," reads the same text.
-    const TPreparedText prepared = PrepareText(std::move(bytes), options);
+    TPreparedText prepared = PrepareText(std::move(bytes), options);
     TPlanReadTarget target;
     TPlanReadResult result = ReadPrepared(prepared, options, target);
     if (result.ConversionError) {
@@ -811,6 +822,8 @@ TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QStrin
     } else if (!result.Ok) {
         ShowError(result.Error);
     }
+    // The text is no longer needed: free it before the plan's first snapshot copies every piece.
+    prepared = TPreparedText();
     AdoptRead(plan, target, false);
     if (result.OlderFormat) {
         TRailwayFigureList figures(plan);

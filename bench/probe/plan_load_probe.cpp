@@ -1,5 +1,6 @@
 // Loads a plan file the way the program opens one, to measure memory from outside:
 //   plan_load_probe --write N FILE   saves the benchmarks' linked plan of N pieces as FILE
+//   plan_load_probe --write-notes M FILE  writes a plan file of M MiB of note lines as FILE
 //   plan_load_probe --repeat N FILE  opens FILE N times (for a profiler)
 //   plan_load_probe FILE             opens FILE into a fresh plan and prints what the process holds
 // Run the second form under /usr/bin/time -v: its "Maximum resident set size" is the peak while
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include "bench/bench_plans.h"
+#include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
@@ -117,6 +119,21 @@ int main(int argc, char **argv)
         const TPlanSaveResult saved = SavePlanToFile(*plan, QString::fromLocal8Bit(argv[3]));
         std::printf("pieces %d, file bytes %lld\n", pieces, static_cast<long long>(saved.Size));
         return saved.Size > 0 ? 0 : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--write-notes") == 0) {
+        // An enciphered plan text of note lines, which the reader skips: what opening it holds is then
+        // all taken by reading the text.
+        QByteArray text = QByteArrayLiteral("#@probe\r\nV=2.0.2\r\n\r\n");
+        const QByteArray note = QByteArrayLiteral("# note: ") + QByteArray(90, 'x') + "\r\n";
+        for (qint64 size = 0; size < qint64(std::atoi(argv[2])) << 20; size += note.size())
+            text += note;
+        text += "# DRELM EOF\r\n";
+        const QByteArray bytes = EnvelopePlanPayload(text, FileEnvelopeDigits);
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return 1;
+        std::printf("file bytes %lld\n", static_cast<long long>(bytes.size()));
+        return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) {
         // Loads the file again and again, for a profiler to watch.
