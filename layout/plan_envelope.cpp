@@ -28,7 +28,7 @@ QByteArray DecodeBody(const QString &text, bool &cut)
     return decoded;
 }
 
-// The bytes of the text without the lines that the cursor has passed.
+// Moves past the lines that are empty once trimmed; returns the offset of the next line.
 qsizetype DropEmptyLines(TPlanLineCursor &lines)
 {
     while (!lines.AtEnd() && TrimmedPlanText(lines.Peek()).isEmpty())

@@ -142,19 +142,22 @@ private:
     }
 };
 
-// Asks for a piece some places ahead, and its joints, to be loaded while this one is handled: on
-// large plans the pieces no longer fit in the caches, and the walks go through them in list order. A
-// piece spans several cache lines; the ones the walks read (its start, its joint list, its marks) are
-// asked for, and the joints once the joint list has arrived.
+// Asks for the lines of a piece some places ahead to be loaded while this one is handled: on large
+// plans the pieces no longer fit in the caches, and the walks go through them in list order. A piece
+// spans several cache lines, and the memory system keeps only so many requests open: only the lines
+// the walk reads are asked for (its joint list, its joints, and with `whole` its start and marks),
+// the joints once the joint list has arrived.
 template <class TSlots>
-void PrefetchPiece(const TSlots &pieceSlots, size_t index)
+void PrefetchPiece(const TSlots &pieceSlots, size_t index, bool whole)
 {
-    constexpr size_t Ahead = 16;
+    constexpr size_t Ahead = 8;
     if (index + 2 * Ahead < pieceSlots.size()) {
         const TRail *piece = pieceSlots[index + 2 * Ahead].Rail.get();
-        __builtin_prefetch(piece);
         __builtin_prefetch(&piece->Joints);
-        __builtin_prefetch(&piece->Marked);
+        if (whole) {
+            __builtin_prefetch(piece);
+            __builtin_prefetch(&piece->Marked);
+        }
     }
     if (index + Ahead < pieceSlots.size()) {
         const TJunctionPoint *joints = pieceSlots[index + Ahead].Rail->Joints.data();
@@ -424,10 +427,11 @@ void TRailway::ReconnectAll(bool fixFreePoint)
 {
     const TJoinLimits limits = CurrentJoinLimits();
     RailwayLinksImpl::TFreeJointGrid grid(limits.Distance, 2 * Slots.size());
+    // The first walk reads only joints; the marks are cleared in the second, which touches every
+    // piece anyway (nothing reads them in between).
     for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
-        TRail &piece = *Slots[size_t(i)].Rail;
-        piece.Marked = 0;
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), false);
+        const TRail &piece = *Slots[size_t(i)].Rail;
         for (const TJunctionPoint &j : piece.Joints) {
             if (!j.Neighbour)
                 grid.Add(i, j);
@@ -436,8 +440,9 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     std::vector<int32_t> candidates;
     const bool warn = !Observer().OpenInProgress();
     for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), true);
         TRail *piece = Slots[size_t(i)].Rail.get();
+        piece->Marked = 0;
         for (int32_t k = 0; k < piece->JointCount(); ++k) {
             TJunctionPoint j;
             piece->GetJoint(k, j);
