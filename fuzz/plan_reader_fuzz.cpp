@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "layout/library_collections.h"
 #include "layout/named_pictures.h"
@@ -61,6 +62,15 @@ public:
     }
     void RestoreBackground(const TBackgroundRec &background, bool) override { Background = background; }
 };
+
+// Answers every message box unseen, as a closed box answers, without printing it: the messages a
+// damaged text makes are expected, and printing each would slow the runs.
+class TSilentMessageBox : public IMessageBoxHandler {
+public:
+    int Show(TMessageRequest &) override { return mrCancel; }
+};
+
+TSilentMessageBox *MessageBox = nullptr;
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
@@ -118,6 +128,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     DataDir = new QTemporaryDir();
     WorkDir = new QTemporaryDir();
     setenv("KAVROPLAN_DATA_DIR", DataDir->path().toLocal8Bit().constData(), 1);
+    MessageBox = new TSilentMessageBox();
+    SetMessageBoxHandler(MessageBox);
     if (const char *seeds = std::getenv("KAVRO_FUZZ_MAKE_SEEDS"))
         std::exit(WritePlanReaderSeeds(QString::fromLocal8Bit(seeds), QString::fromLocal8Bit(std::getenv("KAVRO_FUZZ_FIXTURES")))
                       ? 0

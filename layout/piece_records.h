@@ -86,14 +86,20 @@ TColor ReadColorField(QString rest);
 /** Applies an IR line: mirror counterpart name (trimmed), part number and library. */
 void ApplyMirrorFields(QString rest, TRail &piece);
 
+/** ReadMetricsFields of a UTF-8 line; texts equal to the record's own are kept (and shared). */
 void ReadMetricsFields(QByteArrayView rest, TRailMetrics &metrics, TDecimalSeparator separator);
+/** ReadStartPointFields of a UTF-8 line. */
 void ReadStartPointFields(QByteArrayView rest, TJunctionPoint &record, TDecimalSeparator separator);
+/** ApplyHeightsFields of a UTF-8 line. */
 void ApplyHeightsFields(QByteArrayView rest, TRail &piece, TDecimalSeparator separator);
+/** ApplyGapCodesFields of a UTF-8 line. */
 void ApplyGapCodesFields(QByteArrayView rest, TRail &piece);
+/** ReadColorField of a UTF-8 line. */
 TColor ReadColorField(QByteArrayView rest);
 
 /** Returns whether a line key is an accessory line ("TRailAccessory…" or "TSubAccessory…"). */
 bool IsAccessoryKey(const QString &key);
+/** IsAccessoryKey of a UTF-8 key. */
 bool IsAccessoryKey(QByteArrayView key);
 /** Reads one accessory line into the reader's work record: the selection and per-line fields are
  *  reset, the 32 fields are read (missing fields read as empty), the shape and cut flag come from the
@@ -101,10 +107,12 @@ bool IsAccessoryKey(QByteArrayView key);
  *  @throws EConvertError, EKavroError as ParseAccessoryTags and for a number field that does not convert */
 void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, TRailAccessory &work,
                          TDecimalSeparator separator);
+/** ReadAccessoryFields of a UTF-8 line; texts equal to the work record's own are kept (and shared). */
 void ReadAccessoryFields(QByteArrayView key, QByteArrayView rest, int32_t dataVersion, TRailAccessory &work,
                          TDecimalSeparator separator);
 /** Attaches a read accessory record to a piece: a "TRailAccessory" line starts a new group; a
  *  "TSubAccessory" line is appended to the last group with its name and kind cleared unless they are
  *  system texts, and is dropped when the piece has no group. */
 void AttachAccessory(TRail &piece, const QString &key, const TRailAccessory &record);
+/** AttachAccessory with a UTF-8 key. */
 void AttachAccessory(TRail &piece, QByteArrayView key, const TRailAccessory &record);

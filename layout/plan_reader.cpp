@@ -198,6 +198,7 @@ private:
     QString ImageName;
     QByteArray ImageText;
     bool RefPending = false;
+    int32_t RefDepth = 0;           // the depth of the pending reference's lines
     QString RefCollection, RefKey, RefExtra;
 
     bool IsPlan() const { return Options.Mode == TPlanReadMode::Plan; }
@@ -228,8 +229,12 @@ TPlanReadResult TPlanTextReader::Run()
     if (IsLibrary())
         Metrics = Options.LibraryMetrics;
     try {
-        while (!Stop && !Done && !Source.AtEnd())
+        while (!Stop && !Done && !Source.AtEnd()) {
+            // A pending reference names the piece its own lines make; once they are read it names none.
+            if (RefPending && Source.Depth() < RefDepth)
+                RefPending = false;
             Line(Source.Take());
+        }
         if (Stop)
             Result.EndedEarly = true;
         else
@@ -387,6 +392,9 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
     }
     const QStringList lines = CollectionValueLines(*collection, RefKey);
     if (lines.isEmpty()) {
+        // A skipped reference makes no piece, so it names none: a later piece that took its name
+        // would be written as this reference and be lost when the text is read again.
+        RefPending = false;
         if (IsLibrary())
             return;
         ShowError(QStringLiteral("The library part \"%1\" was not found.").arg(reference));
@@ -403,6 +411,7 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
         return;
     }
     Source.PushLines(lines, reference);
+    RefDepth = Source.Depth();
 }
 
 void TPlanTextReader::EndImage()
