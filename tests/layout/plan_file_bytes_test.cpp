@@ -141,4 +141,19 @@ TEST_F(TPlanFileTest, EnvelopeOnBytesOpensAsTheLineListEnvelope)
     }
 }
 
+// A file larger than the reader takes (256 MiB) opens as an empty file, without being read.
+TEST_F(TPlanFileTest, FilesOverTheSizeCapOpenAsEmpty)
+{
+    const QString path = PathOf(QStringLiteral("large.olph"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write((Head + StraightLines).toUtf8());
+    // The rest reads as zero bytes and takes no room on the disk.
+    ASSERT_TRUE(file.resize((qint64(256) << 20) + 1));
+    file.close();
+    LoadPlanFromFile(*Plan, path);
+    EXPECT_EQ(Plan->RailCount(), 0);
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eEmptyFile")));
+}
+
 } // namespace PlanFileBytesTest
