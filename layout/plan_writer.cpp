@@ -206,6 +206,11 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     line(QStringLiteral("TLES=1"));
     line(QString());
 
+    // The reader trims the lines written so far, so they must not end in blanks, or they would not
+    // read back to themselves (a field that ends in blanks can become the last of its line). The
+    // figure records that follow are kept as they were read, blanks and all.
+    TrimPlanLineEnds(body.Bytes);
+
     bool marked = false;
     auto marker = [&] {
         line(QStringLiteral("# -TL-"));
@@ -233,8 +238,6 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     if (in.WholePlan && in.TrainMode)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);
-    // The reader trims every line; a text whose lines end in blanks would not read back to itself.
-    TrimPlanLineEnds(body.Bytes);
     return std::move(body.Bytes);
 }
 

@@ -141,6 +141,31 @@ TEST_F(TPlanFileTest, EnvelopeOnBytesOpensAsTheLineListEnvelope)
     }
 }
 
+// The lines the reader trims are written without blanks at their ends, so that they read back to
+// themselves; figure records, kept as they were read, keep theirs.
+TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
+{
+    const QString path = PathOf(QStringLiteral("blanks.olph"));
+    WriteBytes(path, (Head + QStringLiteral("BI|400|300|back.jpg \x05|more\r\n\r\nLID|0|1\r\nLID|1|2|Top\x01|x\r\n\r\n") +
+                      StraightLines + QStringLiteral("TLES=1\r\n\r\nTFigText2D||||1;1;0|0|Arial|10|0\r\n  0=Label  \r\n\r\n"
+                                                     "# DRELM EOF\r\n"))
+                         .toUtf8());
+    LoadPlanFromFile(*Plan, path);
+    const QString a = PathOf(QStringLiteral("a.olph"));
+    Save(a);
+    const QStringList lines = PlainLines(a);
+    EXPECT_TRUE(lines.contains(QStringLiteral("BI|400|300|back.jpg"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("LID|1|2|Top")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  0=Label  ")));
+
+    Plan = std::make_unique<TRailway>();
+    Plan->SetObserver(&Observer);
+    LoadPlanFromFile(*Plan, a);
+    const QString b = PathOf(QStringLiteral("b.olph"));
+    Save(b);
+    EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+}
+
 // A file larger than the reader takes (256 MiB) opens as an empty file, without being read.
 TEST_F(TPlanFileTest, FilesOverTheSizeCapOpenAsEmpty)
 {
