@@ -2,8 +2,8 @@
 // pasting clipboard text do: the file layer (ReadPlanFile, LoadPlanFromFile with its second read with
 // ","), the envelope, the hand-over of pieces, figures, baseboard, layers and background to the plan,
 // the relinking and the replaced first undo step. A plan that was read is then written, read back and
-// written again: the texts must be the same (after at most one write that settles what only a
-// damaged text can make), or the target aborts.
+// written again: the texts must be the same (flexible pieces that only a damaged text can make may
+// take a few writes to settle), or the target aborts.
 //
 // The first byte of an input picks what is done with the rest (the seeds use 0):
 //   bits 0–1  0 open it as a plan file; 1 read it as a library file; 2 paste it into an empty plan;
@@ -101,22 +101,56 @@ QByteArray ReadBack(const QByteArray &text)
     return PlanText(again);
 }
 
-// Writes the plan, opens what was written and writes that again: the texts must agree. The first
-// write may settle what only a damaged text can make and the writer cannot say (a flexible piece
-// whose counted sections were all unknown, sections finer than the 3 decimals they are written with,
-// and the check value that sums them); the text it writes must then read back to itself.
+// The text without what may change while a damaged text settles: the records of flexible pieces
+// (their sections are written rounded, a section can round to nothing and a piece without sections is
+// written but not read), the check value that sums their lengths, and the embedded pictures (written
+// for the textures the pieces use).
+QByteArray Settled(const QByteArray &text)
+{
+    QByteArray out;
+    bool skipping = false;
+    bool picture = false;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("TFlexRail|") || line.startsWith("TFlexPath|") || line.startsWith("TRampRail|"))
+            skipping = true;
+        if (line.startsWith("TImage|"))
+            picture = true;
+        const bool dropped = skipping || picture || line.startsWith("# CS=");
+        if (skipping && line == "\r")
+            skipping = false;
+        if (picture && line.startsWith("</TImage>"))
+            picture = false;
+        if (!dropped)
+            out += line + '\n';
+    }
+    return out;
+}
+
+void Fail(const QByteArray &first, const QByteArray &second)
+{
+    std::fprintf(stderr, "the plan read back writes a different text\n--- first\n%s\n--- second\n%s\n",
+                 first.constData(), second.constData());
+    std::abort();
+}
+
+// Writes the plan, opens what was written and writes that again: the texts must agree. What only a
+// damaged text can make and the writer cannot say (flexible pieces whose sections round away or were
+// all of unknown kinds) may take a few writes to settle; everything else must read back at once, and
+// the text must then read back to itself.
 void CheckRoundTrip(TRailway &plan)
 {
     const QByteArray first = PlanText(plan);
     const QByteArray second = ReadBack(first);
     if (first == second)
         return;
+    if (Settled(first) != Settled(second))
+        Fail(first, second);
     const QByteArray third = ReadBack(second);
-    if (second != third) {
-        std::fprintf(stderr, "the plan read back writes a different text\n--- first\n%s\n--- second\n%s\n",
-                     second.constData(), third.constData());
-        std::abort();
-    }
+    if (second == third)
+        return;
+    const QByteArray fourth = ReadBack(third);
+    if (third != fourth)
+        Fail(third, fourth);
 }
 
 } // namespace PlanReaderFuzz
