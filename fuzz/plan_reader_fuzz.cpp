@@ -103,15 +103,17 @@ QByteArray ReadBack(const QByteArray &text)
 
 // The text without what may change while a damaged text settles: the records of flexible pieces
 // (their sections are written rounded, a section can round to nothing and a piece without sections is
-// written but not read), the check value that sums their lengths, and the embedded pictures (written
-// for the textures the pieces use).
+// written but not read), the check value that sums their lengths, the embedded pictures (written for
+// the textures the pieces use) and the track-layer marker (a plan left without pieces has every figure
+// under its track layer).
 QByteArray Settled(const QByteArray &text)
 {
     QByteArray out;
-    bool skipping = false;
+    bool skipping = false; // a flexible piece's record or the marker, up to the empty line after it
     bool picture = false;
     for (const QByteArray &line : text.split('\n')) {
-        if (line.startsWith("TFlexRail|") || line.startsWith("TFlexPath|") || line.startsWith("TRampRail|"))
+        if (line.startsWith("TFlexRail|") || line.startsWith("TFlexPath|") || line.startsWith("TRampRail|") ||
+            line.startsWith("# -TL-"))
             skipping = true;
         if (line.startsWith("TImage|"))
             picture = true;
@@ -136,21 +138,19 @@ void Fail(const QByteArray &first, const QByteArray &second)
 // Writes the plan, opens what was written and writes that again: the texts must agree. What only a
 // damaged text can make and the writer cannot say (flexible pieces whose sections round away or were
 // all of unknown kinds) may take a few writes to settle; everything else must read back at once, and
-// the text must then read back to itself.
+// within four writes the text must read back to itself.
 void CheckRoundTrip(TRailway &plan)
 {
-    const QByteArray first = PlanText(plan);
-    const QByteArray second = ReadBack(first);
-    if (first == second)
-        return;
-    if (Settled(first) != Settled(second))
-        Fail(first, second);
-    const QByteArray third = ReadBack(second);
-    if (second == third)
-        return;
-    const QByteArray fourth = ReadBack(third);
-    if (third != fourth)
-        Fail(third, fourth);
+    QByteArray text = PlanText(plan);
+    for (int write = 0; write < 4; ++write) {
+        const QByteArray again = ReadBack(text);
+        if (again == text)
+            return;
+        if (Settled(text) != Settled(again))
+            Fail(text, again);
+        text = again;
+    }
+    Fail(text, ReadBack(text));
 }
 
 } // namespace PlanReaderFuzz

@@ -1,6 +1,7 @@
 #include "layout/piece_records.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QStringList>
 
@@ -25,6 +26,15 @@ QString Num(long double x)
 QString R(int digits, double x)
 {
     return Num(RoundToDigits(digits, x));
+}
+
+// A single-precision field: a value beyond the single range does not convert (it would become an
+// infinity, which no plan text can hold).
+float PlanSingle(double value)
+{
+    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+        throw EConvertError(QStringLiteral("'%1' is not a valid single-precision value").arg(FloatToStrG(value)));
+    return float(value);
 }
 
 [[noreturn]] void RangeError()
@@ -145,9 +155,9 @@ void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator s
         if (more())
             v = number();
     if (more())
-        t.ImageBrightness = float(number());
+        t.ImageBrightness = PieceRecordsImpl::PlanSingle(number());
     if (more())
-        t.ImageGamma = float(number());
+        t.ImageGamma = PieceRecordsImpl::PlanSingle(number());
     if (more())
         t.EmissionColor = ParseColorName(TrimmedPlanString(items.at(i++)));
     if (more())
@@ -329,7 +339,7 @@ void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparato
 {
     using namespace PieceRecordsImpl;
     r.Hint = TrimmedPlanString(ExtractTagValue(QStringLiteral("[HINT="), text));
-    r.DetailDistance = float(NumberOr(ExtractTagValue(QStringLiteral("[VD="), text), 0, separator));
+    r.DetailDistance = PieceRecordsImpl::PlanSingle(NumberOr(ExtractTagValue(QStringLiteral("[VD="), text), 0, separator));
     const QString upper = UpperSameLength(text);
     r.LightKind = upper.contains(QLatin1String("[LTF]"))   ? 1
                   : upper.contains(QLatin1String("[LTB]")) ? 2
@@ -337,7 +347,7 @@ void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparato
                                                            : 0;
     const QString normals = ExtractTagValue(QStringLiteral("[NRM="), text);
     r.NormalsMode = normals.isEmpty() ? char(0) : normals.at(0).toLatin1();
-    r.CircleStep = float(NumberOr(ExtractTagValue(QStringLiteral("[CPS="), text), 0, separator));
+    r.CircleStep = PieceRecordsImpl::PlanSingle(NumberOr(ExtractTagValue(QStringLiteral("[CPS="), text), 0, separator));
     ParseMotionTags(text, r, separator);
     r.ScaleList = TrimmedPlanString(ExtractTagValue(QStringLiteral("[RSC="), text));
     const QString group = ExtractTagValue(QStringLiteral("[GRP="), text);
@@ -395,12 +405,12 @@ void ReadMetricsFields(QByteArrayView rest, TRailMetrics &m, TDecimalSeparator s
     const QByteArrayView gauge = next();
     m.Gauge = PlanTextIs(gauge, "44.45") ? 45.0 : ReadPlanNumber(gauge, separator);
     m.Scale = number();
-    m.RailWidth = float(number());
-    m.RailHeight = float(number());
-    m.SleeperWidth = float(number());
-    m.SleeperHeight = float(number());
-    m.SleeperDepth = float(number());
-    m.SleeperOption = float(number());
+    m.RailWidth = PieceRecordsImpl::PlanSingle(number());
+    m.RailHeight = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperWidth = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperHeight = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperDepth = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperOption = PieceRecordsImpl::PlanSingle(number());
     AssignPlanText(m.Producer, next());
     AssignPlanText(m.ScaleName, next());
     QByteArrayView centre = next();
@@ -413,9 +423,9 @@ void ReadMetricsFields(QByteArrayView rest, TRailMetrics &m, TDecimalSeparator s
         return;
     }
     m.HasCenterRail = Flag(CutPlanField(centre, ';'));
-    m.TrackOffset = float(ReadPlanNumber(CutPlanField(centre, ';'), separator));
-    m.SecondTrackOffset = float(NumberOr(CutPlanField(centre, ';'), 0, separator));
-    m.SecondTrackWidth = float(NumberOr(centre, 0, separator));
+    m.TrackOffset = PieceRecordsImpl::PlanSingle(ReadPlanNumber(CutPlanField(centre, ';'), separator));
+    m.SecondTrackOffset = PieceRecordsImpl::PlanSingle(NumberOr(CutPlanField(centre, ';'), 0, separator));
+    m.SecondTrackWidth = PieceRecordsImpl::PlanSingle(NumberOr(centre, 0, separator));
 }
 
 void ReadStartPointFields(QByteArrayView rest, TJunctionPoint &record, TDecimalSeparator separator)
@@ -541,12 +551,12 @@ void ReadAccessoryFields(QByteArrayView key, QByteArrayView rest, int32_t dataVe
     r.Upright = Flag(f[24]);
     ParseAccessoryTags(PlanString(f[25]), r, separator);
     r.Scale = number(26, 0);
-    r.PreviewX = float(number(27, 0));
-    r.PreviewY = float(number(28, 0));
-    r.PreviewZoom = float(number(29, 1));
-    r.VehicleValue = float(number(30, 0));
-    r.TexScale2 = float(number(31, r.Scale));
-    r.PreviewTurn = float(number(32, r.Yaw));
+    r.PreviewX = PieceRecordsImpl::PlanSingle(number(27, 0));
+    r.PreviewY = PieceRecordsImpl::PlanSingle(number(28, 0));
+    r.PreviewZoom = PieceRecordsImpl::PlanSingle(number(29, 1));
+    r.VehicleValue = PieceRecordsImpl::PlanSingle(number(30, 0));
+    r.TexScale2 = PieceRecordsImpl::PlanSingle(number(31, r.Scale));
+    r.PreviewTurn = PieceRecordsImpl::PlanSingle(number(32, r.Yaw));
 
     const bool sub = PlanTextStarts(key, "TSubAccessory");
     const QByteArrayView word = key.sliced(sub ? 13 : 14);

@@ -454,8 +454,10 @@ void TPlanTextReader::VersionLine(QByteArrayView line)
 void TPlanTextReader::LayerLine(QByteArrayView rest)
 {
     const int32_t index = ReadPlanInteger(CutPlanField(rest, '|'));
+    // A "|" after the state brings the layer's own name, an empty one too: the writer writes "|" and
+    // the caption for every named layer.
+    const bool captioned = rest.indexOf('|') >= 0;
     const int32_t state = ReadPlanInteger(CutPlanField(rest, '|'));
-    const bool captioned = !rest.isEmpty();
     const QString caption = PlanString(CutPlanField(rest, '|'));
     if (index < 0)
         return;

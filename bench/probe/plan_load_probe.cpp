@@ -2,6 +2,7 @@
 //   plan_load_probe --write N FILE   saves the benchmarks' linked plan of N pieces as FILE
 //   plan_load_probe --write-notes M FILE  writes a plan file of M MiB of note lines as FILE
 //   plan_load_probe --repeat N FILE  opens FILE N times (for a profiler)
+//   plan_load_probe --text FILE      prints the plain text the writers make of the plan FILE opens to
 //   plan_load_probe FILE             opens FILE into a fresh plan and prints what the process holds
 // Run the second form under /usr/bin/time -v: its "Maximum resident set size" is the peak while
 // opening, the printed resident size the plan's footprint once it is open.
@@ -133,6 +134,14 @@ int main(int argc, char **argv)
         if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             return 1;
         std::printf("file bytes %lld\n", static_cast<long long>(bytes.size()));
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--text") == 0) {
+        // The plain text the writers make of the plan the file opens to.
+        TRailway plan;
+        LoadPlanFromFile(plan, QString::fromLocal8Bit(argv[2]));
+        const QByteArray text = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) {

@@ -3,6 +3,7 @@
 #include "tests/layout/plan_file_fixture.h"
 
 #include "foundation/translation.h"
+#include "layout/piece_records.h"
 #include "platform/crypto.h"
 
 namespace PlanFileBytesTest {
@@ -146,7 +147,7 @@ TEST_F(TPlanFileTest, EnvelopeOnBytesOpensAsTheLineListEnvelope)
 TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
 {
     const QString path = PathOf(QStringLiteral("blanks.olph"));
-    WriteBytes(path, (Head + QStringLiteral("BI|400|300|back.jpg \x05|more\r\n\r\nLID|0|1\r\nLID|1|2|Top\x01|x\r\n\r\n") +
+    WriteBytes(path, (Head + QStringLiteral("BI|400|300|back.jpg \x05|more\r\n\r\nLID|0|1\r\nLID|1|2|Top\x01|x\r\nLID|2|1|\r\n\r\n") +
                       StraightLines + QStringLiteral("TLES=1\r\n\r\nTFigText2D||||1;1;0|0|Arial|10|0\r\n  0=Label  \r\n\r\n"
                                                      "# DRELM EOF\r\n"))
                          .toUtf8());
@@ -156,6 +157,7 @@ TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
     const QStringList lines = PlainLines(a);
     EXPECT_TRUE(lines.contains(QStringLiteral("BI|400|300|back.jpg"))) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("LID|1|2|Top")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("LID|2|1|"))) << "a named layer whose name is empty";
     EXPECT_TRUE(lines.contains(QStringLiteral("  0=Label  ")));
 
     Plan = std::make_unique<TRailway>();
@@ -164,6 +166,23 @@ TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
     const QString b = PathOf(QStringLiteral("b.olph"));
     Save(b);
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+}
+
+// A single-precision field cannot hold a value beyond the single range: it does not convert, so that
+// no infinity reaches a plan (the writers could not write it back).
+TEST(TPieceRecordsBytes, SingleFieldsRefuseValuesBeyondTheirRange)
+{
+    TRailMetrics m;
+    EXPECT_THROW(ReadMetricsFields(QStringLiteral("16.5|87|1e39|2.1|28|1.5|2.5|0|P|H0|0|0"), m, TDecimalSeparator::Dot),
+                 EConvertError);
+    EXPECT_THROW(ReadMetricsFields(QStringLiteral("16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|1;-1e300|0"), m, TDecimalSeparator::Dot),
+                 EConvertError);
+    ReadMetricsFields(QStringLiteral("16.5|87|3.4e38|2.1|28|1.5|2.5|0|P|H0|0|0"), m, TDecimalSeparator::Dot);
+    EXPECT_FLOAT_EQ(m.RailWidth, 3.4e38f);
+    TRailAccessory r;
+    EXPECT_THROW(ReadAccessoryFields(QStringLiteral("TRailAccessory"), QStringLiteral("|||||||||||||||||||||||||||||1e40"),
+                                     2002, r, TDecimalSeparator::Dot),
+                 EConvertError);
 }
 
 // A file larger than the reader takes (256 MiB) opens as an empty file, without being read.
