@@ -313,7 +313,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
         TBackgroundRec background;
         background.Width = ReadPlanNumber(CutPlanField(rest, '|'), Sep);
         background.Height = ReadPlanNumber(CutPlanField(rest, '|'), Sep);
-        background.FileName = PlanString(CutPlanField(rest, '|'));
+        // A name of blanks names no picture (the writers leave such a line out).
+        background.FileName = PlanString(TrimmedPlanText(CutPlanField(rest, '|')));
         Target.Background = background;
         return;
     } else if (PlanTextIs(key, "BB") && !IsLibrary()) {
