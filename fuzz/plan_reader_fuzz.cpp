@@ -104,7 +104,7 @@ QByteArray ReadBack(const QByteArray &text)
 // The text without what may change while a damaged text settles: the records of flexible pieces
 // (their sections are written rounded, a section can round to nothing and a piece without sections is
 // written but not read), the check value that sums their lengths, the embedded pictures (written for
-// the textures the pieces use) and the track-layer marker (a plan left without pieces has every figure
+// the textures the pieces use, or the line that says one is missing) and the track-layer marker (a plan left without pieces has every figure
 // under its track layer).
 QByteArray Settled(const QByteArray &text)
 {
@@ -117,7 +117,7 @@ QByteArray Settled(const QByteArray &text)
             skipping = true;
         if (line.startsWith("TImage|"))
             picture = true;
-        const bool dropped = skipping || picture || line.startsWith("# CS=");
+        const bool dropped = skipping || picture || line.startsWith("# CS=") || line.startsWith("# Error - Missing image");
         if (skipping && line == "\r")
             skipping = false;
         if (picture && line.startsWith("</TImage>"))
