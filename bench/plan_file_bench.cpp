@@ -39,7 +39,7 @@ struct TSavedPlan {
             state.SkipWithError("the generated plan is not linked");
             return;
         }
-        Ok = SavePlanToFile(*plan, Path).Size > 0;
+        Ok = SavePlanToFile(*plan, Path, false).Size > 0;
         if (!Ok)
             state.SkipWithError("the plan was not saved");
     }
@@ -60,7 +60,7 @@ void BM_SavePlan(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("bench.olph"));
     PlanStamp = QStringLiteral("#@bench");
     for (auto _ : state)
-        benchmark::DoNotOptimize(SavePlanToFile(*plan, path).Size);
+        benchmark::DoNotOptimize(SavePlanToFile(*plan, path, false).Size);
     state.counters["pieces"] = pieces;
     state.counters["file_bytes"] = double(QFileInfo(path).size());
 }
@@ -176,7 +176,7 @@ void BM_LoadPlan(benchmark::State &state)
         state.PauseTiming();
         auto plan = std::make_unique<TRailway>();
         state.ResumeTiming();
-        LoadPlanFromFile(*plan, saved.Path);
+        LoadPlanFromFile(*plan, saved.Path, false);
         state.PauseTiming();
         if (!BenchPlans::IsLinkedAsMade(*plan, pieces))
             state.SkipWithError("the plan did not load whole and linked");
@@ -196,9 +196,9 @@ void BM_LoadPlanReplacing(benchmark::State &state)
     if (!saved.Ok)
         return;
     TRailway plan;
-    LoadPlanFromFile(plan, saved.Path);
+    LoadPlanFromFile(plan, saved.Path, false);
     for (auto _ : state)
-        LoadPlanFromFile(plan, saved.Path);
+        LoadPlanFromFile(plan, saved.Path, false);
     if (!BenchPlans::IsLinkedAsMade(plan, pieces))
         state.SkipWithError("the plan did not load whole and linked");
     state.counters["pieces"] = pieces;

@@ -1,16 +1,21 @@
 // Plan document on generated plans of 1,000, 5,000 and 20,000 pieces: appending the pieces of a loaded
-// plan, relinking, one undo push after a one-piece move (time and added heap), and hit tests.
+// plan, relinking, one undo push after a one-piece move (time and added heap), the same push after the
+// plan was saved, and hit tests.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include "foundation/plan_preferences.h"
+#include "layout/plan_writer.h"
 #include "layout/railway.h"
-#include "mainwindow/view_state.h"
 #include "track/curved_rail.h"
+#include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
 namespace RailwayBench {
@@ -74,6 +79,23 @@ int64_t HeapInUse()
     return int64_t(mallinfo2().uordblks);
 }
 
+// The heap one push adds. Freed small blocks wait in the allocator's per-thread cache, which mallinfo
+// counts as in use, so a push right after a save (which frees thousands of copies) would seem to add
+// nothing: the cache is taken empty first and given back after the measurement.
+int64_t HeapAddedByPush(TRailway &plan)
+{
+    std::vector<void *> held;
+    for (size_t size = 8; size <= 1040; size += 8)
+        for (int k = 0; k < 8; ++k)
+            held.push_back(malloc(size));
+    const int64_t before = HeapInUse();
+    plan.PushUndo();
+    const int64_t added = HeapInUse() - before;
+    for (void *block : held)
+        free(block);
+    return added;
+}
+
 int64_t JointCount(const TRailway &plan)
 {
     int64_t joints = 0;
@@ -81,12 +103,6 @@ int64_t JointCount(const TRailway &plan)
         joints += plan.ReadRail(i).JointCount();
     return joints;
 }
-
-// While a plan file is opened, relinking warns about no incompatible pairs.
-class TOpeningObserver : public TRailwayObserver {
-public:
-    bool OpenInProgress() const override { return true; }
-};
 
 // The pieces of a loaded plan handed to the document, one AddRail each (bulk = 0) or in one AppendRails
 // (bulk = 1); making the pieces is not timed.
@@ -117,12 +133,12 @@ void ReconnectAll(benchmark::State &state, bool pairChecks)
 {
     ResetPlanPreferences();
     auto plan = MakePlan(int(state.range(0)));
-    TOpeningObserver opening;
-    if (!pairChecks)
-        plan->SetObserver(&opening);
     for (auto _ : state) {
         state.PauseTiming();
         plan->UnlinkRails(false);
+        // Opening a plan file turns the pair warnings off for its relink; the relink empties the list.
+        if (!pairChecks)
+            plan->PairCheckList = QStringList{PairCheckOff};
         state.ResumeTiming();
         plan->ReconnectAll(false);
     }
@@ -135,28 +151,28 @@ void ReconnectAll(benchmark::State &state, bool pairChecks)
 void BM_ReconnectAll(benchmark::State &state) { ReconnectAll(state, true); }
 void BM_ReconnectAllWhileOpening(benchmark::State &state) { ReconnectAll(state, false); }
 
+// The heap a full copy of the plan's pieces takes, as a snapshot without sharing would.
+int64_t FullCopyBytes(const TRailway &plan)
+{
+    const int64_t before = HeapInUse();
+    std::vector<std::unique_ptr<TRail>> copies;
+    copies.reserve(size_t(plan.RailCount()));
+    for (int32_t i = 0; i < plan.RailCount(); ++i)
+        copies.push_back(plan.ReadRail(i).CreateCopy());
+    return HeapInUse() - before;
+}
+
 void BM_PushUndoAfterOneMove(benchmark::State &state)
 {
     ResetPlanPreferences();
     auto plan = MakePlan(int(state.range(0)));
     plan->PushUndo();
 
-    // The heap a full copy of the plan takes, as a snapshot without sharing would.
-    int64_t fullCopy = 0;
-    {
-        const int64_t before = HeapInUse();
-        std::vector<std::unique_ptr<TRail>> copies;
-        copies.reserve(size_t(plan->RailCount()));
-        for (int32_t i = 0; i < plan->RailCount(); ++i)
-            copies.push_back(plan->ReadRail(i).CreateCopy());
-        fullCopy = HeapInUse() - before;
-    }
+    const int64_t fullCopy = FullCopyBytes(*plan);
     // The heap one push adds after one piece was moved.
     const int32_t middle = plan->RailCount() / 2;
     plan->GetRail(middle)->MoveBy(1, 0);
-    const int64_t before = HeapInUse();
-    plan->PushUndo();
-    const int64_t added = HeapInUse() - before;
+    const int64_t added = HeapAddedByPush(*plan);
 
     float step = 1;
     for (auto _ : state) {
@@ -171,10 +187,43 @@ void BM_PushUndoAfterOneMove(benchmark::State &state)
     state.counters["push_pct_of_copy"] = 100.0 * double(added) / double(fullCopy);
 }
 
+// Saving reads the plan and marks no piece, so the push that follows a save and a one-piece move copies
+// that one piece, as without the save. Timed: the push; the save and the move are not.
+void BM_PushUndoAfterSave(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    auto plan = MakePlan(int(state.range(0)));
+    plan->PushUndo();
+    const int64_t fullCopy = FullCopyBytes(*plan);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bench.olph"));
+    const int32_t middle = plan->RailCount() / 2;
+
+    const auto saveAndMove = [&](float dx) {
+        if (SavePlanToFile(*plan, file, false).Size <= 0)
+            state.SkipWithError("the plan was not saved");
+        plan->GetRail(middle)->MoveBy(dx, 0);
+    };
+    saveAndMove(1);
+    const int64_t added = HeapAddedByPush(*plan);
+
+    float step = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        step = -step;
+        saveAndMove(step);
+        state.ResumeTiming();
+        plan->PushUndo();
+    }
+    state.counters["push_added_bytes"] = double(added);
+    state.counters["full_copy_bytes"] = double(fullCopy);
+    state.counters["push_pct_of_copy"] = 100.0 * double(added) / double(fullCopy);
+}
+
 void BM_RailAt(benchmark::State &state)
 {
     ResetPlanPreferences();
-    ResetViewState();
+    const TPlanView view;
     auto plan = MakePlan(int(state.range(0)));
     // A point on the middle piece of the middle row: most pieces lie far from it.
     const TRail &target = plan->ReadRail(plan->RailCount() / 2);
@@ -183,7 +232,7 @@ void BM_RailAt(benchmark::State &state)
     int32_t hit = -1;
     for (auto _ : state) {
         int32_t group;
-        hit = plan->RailAt(p.X, p.Y, group);
+        hit = plan->RailAt(view, p.X, p.Y, group);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit"] = hit;
@@ -192,10 +241,10 @@ void BM_RailAt(benchmark::State &state)
 void BM_FreeEndAt(benchmark::State &state)
 {
     ResetPlanPreferences();
-    ResetViewState();
+    const TPlanView view;
     auto plan = MakePlan(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(plan->FreeEndAt(-5, 0));
+        benchmark::DoNotOptimize(plan->FreeEndAt(view, -5, 0));
 }
 
 BENCHMARK(BM_AppendLoadedPieces)
@@ -205,6 +254,8 @@ BENCHMARK(BM_AppendLoadedPieces)
 BENCHMARK(BM_ReconnectAll)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconnectAllWhileOpening)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PushUndoAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+// Each timed push needs an untimed save first: a fixed count of rounds keeps the run short.
+BENCHMARK(BM_PushUndoAfterSave)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RailAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeEndAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,8 @@ add_library(kavro_test_main STATIC ${KAVRO_TEST_SUPPORT_SOURCES})
 target_link_libraries(kavro_test_main PUBLIC kavro_ui GTest::gtest GTest::gmock)
 target_compile_definitions(kavro_test_main PUBLIC
   KAVRO_TEST_OUTPUT_DIR="${KAVRO_TEST_OUTPUT_DIR}"
-  KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  KAVRO_PROGRAM_DIR="${CMAKE_BINARY_DIR}/bin")
 
 function(kavro_test_target name folder sources label platform)
   add_executable(${name} ${sources})
@@ -38,3 +39,8 @@ foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})
     kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder}_gl" xcb)
   endif()
 endforeach()
+
+# Folders depend one way: a model file never includes a folder above its own.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME IncludeOrder COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_includes.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(IncludeOrder PROPERTIES LABELS "foundation")

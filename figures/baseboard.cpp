@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 void TBaseboard::Clear()
 {

@@ -3,7 +3,7 @@
  *  millimetres, with its selection state. */
 #include <cstdint>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 /** The baseboard outline; one per plan document, created with it and never replaced. */
 class TBaseboard {

@@ -9,7 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 /** Encodes and decodes texts in the 8-bit code page the stored records use (Windows-1252; Latin-1
  *  where the converter is missing). Characters the code page lacks become "?". */

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "mainwindow/view_state.h"
 
 namespace CanvasRoutinesImpl {
 
@@ -29,9 +28,10 @@ TAngleFontCache AngleFontCache;
 
 // ---- plan coordinates -------------------------------------------------------------------------
 
-void DrawJointArrow(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double length)
+void DrawJointArrow(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, double length)
 {
     using namespace CanvasRoutinesImpl;
+    TCanvas &canvas = dc.Canvas;
     const TBrushStyle savedStyle = canvas.Brush.Style();
     const TColor savedColor = canvas.Brush.Color();
     if (color == clNone)
@@ -40,7 +40,7 @@ void DrawJointArrow(TCanvas &canvas, const TJunctionPoint &joint, TColor color, 
         canvas.Brush.SetColor(color);
     TPoints points;
     for (const TCoord &p : DartCoords(joint.X, joint.Y, joint.Direction, length))
-        points.push_back(PlanToScreen(p));
+        points.push_back(dc.View.PlanToScreen(p));
     canvas.Polygon(points);
     // Style first, then colour: a brush that was clear comes back solid (setting a colour does that).
     canvas.Brush.SetStyle(savedStyle);
@@ -57,31 +57,34 @@ void DrawJointArrowUnscaled(TCanvas &canvas, const TJunctionPoint &joint, TColor
     canvas.Polygon(points);
 }
 
-void DrawTrackEndMarks(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double size, double penWidth)
+void DrawTrackEndMarks(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, double size,
+                       double penWidth)
 {
     using namespace CanvasRoutinesImpl;
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     const TColor savedColor = canvas.Pen.Color;
     const int32_t savedWidth = canvas.Pen.Width;
     canvas.Pen.Color = color;
-    canvas.Pen.Width = std::max(2, DRound(float(penWidth * ViewZoom)));
+    canvas.Pen.Width = std::max(2, DRound(float(penWidth * view.Zoom)));
 
     const TCoord p1 = PolarPoint(joint.X, joint.Y, size / 2, (joint.Direction + 90) * DegToRad);
     const TCoord p2 = PolarPoint(joint.X, joint.Y, size / 2, (joint.Direction + 270) * DegToRad);
     const TCoord u = PolarPoint(0, 0, size / 5, joint.Direction * DegToRad);
-    canvas.MoveTo(PlanToScreenX(p1.X + u.X), PlanToScreenY(p1.Y + u.Y));
-    canvas.LineTo(PlanToScreenX(p2.X - u.X), PlanToScreenY(p2.Y - u.Y));
-    canvas.MoveTo(PlanToScreenX(p1.X - u.X), PlanToScreenY(p1.Y - u.Y));
-    canvas.LineTo(PlanToScreenX(p2.X + u.X), PlanToScreenY(p2.Y + u.Y));
+    canvas.MoveTo(view.PlanToScreenX(p1.X + u.X), view.PlanToScreenY(p1.Y + u.Y));
+    canvas.LineTo(view.PlanToScreenX(p2.X - u.X), view.PlanToScreenY(p2.Y - u.Y));
+    canvas.MoveTo(view.PlanToScreenX(p1.X - u.X), view.PlanToScreenY(p1.Y - u.Y));
+    canvas.LineTo(view.PlanToScreenX(p2.X + u.X), view.PlanToScreenY(p2.Y + u.Y));
 
     canvas.Pen.Color = savedColor;
     canvas.Pen.Width = savedWidth;
 }
 
-void DrawTransformedPolygon(TCanvas &canvas, const TJunctionPoint &joint, const TCoords &steps)
+void DrawTransformedPolygon(const TDrawContext &dc, const TJunctionPoint &joint, const TCoords &steps)
 {
     // Each step is taken from the point placed before it.
-    const TPoints points = CoordsToScreenPoints(steps, joint.X, joint.Y, joint.Direction);
-    canvas.Polygon(points);
+    const TPoints points = CoordsToScreenPoints(dc.View, steps, joint.X, joint.Y, joint.Direction);
+    dc.Canvas.Polygon(points);
 }
 
 // ---- pixels -----------------------------------------------------------------------------------
@@ -217,11 +220,11 @@ void DrawCenteredCaption(TCanvas &canvas, int32_t width, int32_t height, const Q
         canvas.Draw(0, height >= 18 ? DRound((size.Y - 16) / 2.0L) : -1, *resources.LayerIcon);
 }
 
-void DrawEllipseArc(TCanvas *canvas, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
-                    TPoints &points)
+void DrawEllipseArc(TCanvas *canvas, const TPlanView &view, const TJunctionPoint &joint, const TCoords &coords,
+                    int arcFlag, TPoints &points)
 {
     TPoints outer, inner;
-    if (!EllipseArcPoints(joint, coords, arcFlag, points, &outer, &inner) || !canvas)
+    if (!EllipseArcPoints(view, joint, coords, arcFlag, points, &outer, &inner) || !canvas)
         return;
     bool full = true;
     if (coords.size() >= 3 && arcFlag == 1) {

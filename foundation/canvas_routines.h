@@ -8,24 +8,26 @@
 #include <QImage>
 #include <QString>
 
-#include "foundation/types.h"
+#include "foundation/plan_view.h"
+#include "platform/types.h"
 #include "platform/canvas.h"
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
-// ---- plan coordinates (mapped through the plan view's offsets and zoom) -----------------------
+// ---- plan coordinates (mapped through the context's view) -------------------------------------
 
 /** Draws a filled dart at the joint pointing along its Direction; `length` in plan mm. clNone
  *  draws only the outline (clear brush). The brush style and then its colour are restored. */
-void DrawJointArrow(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double length);
+void DrawJointArrow(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, double length);
 /** Draws the same dart with the joint's X, Y and `length` taken as canvas pixels; the brush colour
  *  is set to `color` and left so. */
 void DrawJointArrowUnscaled(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double length);
 /** Draws an X across the track end: `size` in plan mm, `penWidth` in plan mm (at least 2 pixels);
  *  pen colour and width are restored. */
-void DrawTrackEndMarks(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double size, double penWidth);
+void DrawTrackEndMarks(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, double size,
+                       double penWidth);
 /** Places the relative steps (plan mm) from the joint along its Direction, maps them to the screen
  *  and draws one polygon with the current pen and brush. */
-void DrawTransformedPolygon(TCanvas &canvas, const TJunctionPoint &joint, const TCoords &steps);
+void DrawTransformedPolygon(const TDrawContext &dc, const TJunctionPoint &joint, const TCoords &steps);
 
 // ---- pixels -----------------------------------------------------------------------------------
 
@@ -40,11 +42,11 @@ void DrawCircleOutline(TCanvas &canvas, int32_t cx, int32_t cy, double r, double
 /** Draws the unfilled circle of a drag from (x1, y1) to (x2, y2); the brush style is restored. */
 void DrawDragCircle(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-/** Builds the screen outline of a circle, ring or ring sector at a joint (EllipseArcPoints) and, when a
- *  canvas is given, draws it: a sector as one polygon with the current pen and brush; a full circle or
+/** Builds the outline of a circle, ring or ring sector at a joint in the view's pixels (EllipseArcPoints)
+ *  and, when a canvas is given, draws it: a sector as one polygon with the current pen and brush; a full circle or
  *  ring filled without a seam (pen in the brush colour), then outlined by its outer and inner rings. */
-void DrawEllipseArc(TCanvas *canvas, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
-                    TPoints &points);
+void DrawEllipseArc(TCanvas *canvas, const TPlanView &view, const TJunctionPoint &joint, const TCoords &coords,
+                    int arcFlag, TPoints &points);
 
 /** Returns a text of blanks at least as wide as one symbol-font bullet in the canvas font, used to
  *  indent list lines that start with such a bullet. */

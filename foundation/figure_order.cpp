@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "figures/figure_interface.h"
-#include "foundation/check.h"
+#include "foundation/figure_interface.h"
+#include "platform/check.h"
 
 bool FiguresReordered = false;
 

@@ -7,7 +7,6 @@
 
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
-#include "mainwindow/view_state.h"
 
 // Arithmetic runs in long double (the extended precision the routines are defined in); where a value is
 // stored as a double or a single on the way, a `volatile` store or an explicit cast does that rounding.
@@ -303,32 +302,6 @@ void SnapScreenPoint45(int32_t ax, int32_t ay, int32_t &x, int32_t &y)
     }
 }
 
-// ---- plan to screen -----------------------------------------------------------------------------
-
-// The product is taken to single precision before it is rounded (halves to even); every routine
-// that maps plan points to pixels goes through here so that lines meet on the same pixels.
-int32_t PlanToScreenX(double x)
-{
-    const float product = float(((long double)ViewOffsetX + x) * ViewZoom);
-    return DRound(product);
-}
-
-int32_t PlanToScreenY(double y)
-{
-    const float product = float(((long double)ViewOffsetY + y) * ViewZoom);
-    return DRound(product);
-}
-
-TPoint PlanToScreen(double x, double y)
-{
-    return TPoint{PlanToScreenX(x), PlanToScreenY(y)};
-}
-
-TPoint PlanToScreen(const TCoord &p)
-{
-    return PlanToScreen(p.X, p.Y);
-}
-
 // ---- coordinate lists ---------------------------------------------------------------------------
 
 TPoints ReversePoints(const TPoints &points)
@@ -388,21 +361,21 @@ TCoords TransformCoords(const TCoords &coords, double x0, double y0, double head
     return out;
 }
 
-TPoints CoordsToScreenPoints(const TCoords &coords, double x0, double y0, double heading)
+TPoints CoordsToScreenPoints(const TPlanView &view, const TCoords &coords, double x0, double y0, double heading)
 {
     TPoints out;
     out.reserve(coords.size());
     for (const TCoord &c : TransformCoords(coords, x0, y0, heading))
-        out.push_back(PlanToScreen(c));
+        out.push_back(view.PlanToScreen(c));
     return out;
 }
 
-TPoints TrianglePoints(const TJunctionPoint &joint, double size)
+TPoints TrianglePoints(const TPlanView &view, const TJunctionPoint &joint, double size)
 {
     TPoints out;
     for (const long double turn : {0.0L, -120.0L, 120.0L}) {
         const long double a = ((long double)joint.Direction + turn) * DegToRadFactor;
-        out.push_back(PlanToScreen(PolarPoint(joint.X, joint.Y, size, double(a))));
+        out.push_back(view.PlanToScreen(PolarPoint(joint.X, joint.Y, size, double(a))));
     }
     return out;
 }

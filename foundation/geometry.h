@@ -1,14 +1,15 @@
 #pragma once
 /** @file geometry.h Plan geometry: angles, points, distances and directions, lines and polygons, coordinate
- *  lists and their placement, 45-degree snapping, the plan-to-screen mapping and the text form of point lists.
+ *  lists and their placement, 45-degree snapping, placing lists on the picture through a view and the text form of point lists.
  *  Plan coordinates are millimetres; angles are degrees unless a routine says radians. The intermediate
  *  roundings (to double or to single) stated below are part of each routine's result: pieces join, snap and
  *  draw through them. */
 #include <cstdint>
 #include <vector>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "foundation/plan_view.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 class QString;
 
@@ -75,17 +76,6 @@ void SnapPoint45(double &x, double &y, double ax, double ay);
 /** The same rule on integer screen points. */
 void SnapScreenPoint45(int32_t ax, int32_t ay, int32_t &x, int32_t &y);
 
-// ---- plan to screen ---------------------------------------------------------------------------
-
-/** Returns the screen column of plan X: round(single((ViewOffsetX + x) × ViewZoom)), halves to even. */
-int32_t PlanToScreenX(double x);
-/** Returns the screen row of plan Y, likewise with ViewOffsetY. */
-int32_t PlanToScreenY(double y);
-/** Returns the screen pixel of the plan point (x, y). */
-TPoint PlanToScreen(double x, double y);
-/** Returns the screen pixel of a plan point. */
-TPoint PlanToScreen(const TCoord &p);
-
 // ---- coordinate lists -------------------------------------------------------------------------
 
 /** Returns the points in reverse order. */
@@ -104,11 +94,11 @@ void InsertPoint(TPoints &points, const TPoint &point, int32_t index);
 /** Places a list of relative steps from (x0, y0): each step is an OffsetPoint (X sideways, Y backwards
  *  along heading) from the point placed before it. */
 TCoords TransformCoords(const TCoords &coords, double x0, double y0, double heading);
-/** The same placement, each placed point mapped to the screen. */
-TPoints CoordsToScreenPoints(const TCoords &coords, double x0, double y0, double heading);
-/** Returns three screen points at `size` mm from the joint in the directions Direction, Direction − 120
+/** The same placement, each placed point mapped to the picture through the view. */
+TPoints CoordsToScreenPoints(const TPlanView &view, const TCoords &coords, double x0, double y0, double heading);
+/** Returns three picture points (through the view) at `size` mm from the joint in the directions Direction, Direction − 120
  *  and Direction + 120: a triangle pointing along the joint. */
-TPoints TrianglePoints(const TJunctionPoint &joint, double size);
+TPoints TrianglePoints(const TPlanView &view, const TJunctionPoint &joint, double size);
 /** Returns the points (cx + r·cos a, cy + r·sin a) for a = 0, step, 2·step, … below 2π, a accumulated in
  *  single precision; no closing point. A step that is not positive (or too small to advance a) gives
  *  the points made so far. */

@@ -1,7 +1,6 @@
 #include "foundation/library_routines.h"
 
 #include "platform/scene3d/scene_object.h"
-#include "track/rail.h"
 #include "platform/scene3d/scene_types.h"
 
 #include <cmath>
@@ -12,8 +11,6 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
-
-double LibrarySleeperWidth = 0;
 
 namespace LibraryRoutinesImpl {
 
@@ -73,13 +70,13 @@ QString HiddenListFileName(const QString &libraryFileName)
     return name + QStringLiteral(".hid");
 }
 
-bool ParseLibSleeperWidth(const QString &line)
+bool ParseLibSleeperWidth(const QString &line, double &width)
 {
     const int eq = line.indexOf(QLatin1Char('='));
     const QString key = eq < 0 ? line : line.left(eq);
     if (key.toUpper() != QLatin1String("LIBSLEEPERWIDTH"))
         return false;
-    LibrarySleeperWidth = StrToFloatDot(eq < 0 ? QString() : line.mid(eq + 1));
+    width = StrToFloatDot(eq < 0 ? QString() : line.mid(eq + 1));
     return true;
 }
 
@@ -291,27 +288,9 @@ void SetCurrentLibrarySource(std::function<std::optional<TLibraryTrackSystem>()>
     LibraryRoutinesImpl::CurrentLibrary = std::move(source);
 }
 
-void GetCurrentLibraryInfo(TRailMetrics &metrics)
+std::optional<TLibraryTrackSystem> CurrentLibraryTrackSystem()
 {
     if (!LibraryRoutinesImpl::CurrentLibrary)
-        return;
-    const std::optional<TLibraryTrackSystem> library = LibraryRoutinesImpl::CurrentLibrary();
-    if (!library)
-        return;
-    metrics.Gauge = library->Gauge;
-    metrics.Scale = library->Scale;
-    metrics.ScaleName = library->ScaleName;
-    metrics.RailWidth = float(library->RailWidth);
-    metrics.RailHeight = float(library->RailHeight);
-    metrics.SleeperWidth = float(library->SleeperWidth);
-    metrics.SleeperHeight = float(library->SleeperHeight);
-    metrics.SleeperDepth = float(library->SleeperDepth);
-    metrics.SleeperOption = 0;
-    metrics.HasCenterRail = library->CenterRail ? 1 : 0;
-    metrics.TrackOffset = 0;
-    metrics.SecondTrackOffset = 0;
-    metrics.SecondTrackWidth = 0;
-    metrics.Producer = library->Brand.isEmpty() ? library->Producer
-                                                : library->Producer + QLatin1Char(' ') + library->Brand;
-    metrics.IsPath = library->IsPath ? 1 : 0;
+        return std::nullopt;
+    return LibraryRoutinesImpl::CurrentLibrary();
 }

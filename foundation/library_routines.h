@@ -11,16 +11,11 @@
 #include <QDateTime>
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class TSceneObject;
-struct TRailMetrics;
 
 // ---- libraries --------------------------------------------------------------------------------
-
-/** The sleeper width (mm) of the library being read; set from its "LIBSLEEPERWIDTH" header line.
- *  Defined here until the library reader owns it. */
-extern double LibrarySleeperWidth;
 
 /** Returns the name of a model scale for a scale ratio ("HO" for 87), else "1/" and the ratio ("%g"). */
 QString ScaleNameOfRatio(float ratio);
@@ -29,10 +24,11 @@ QString LibraryScaleText(const QString &scaleName, double scaleRatio);
 /** Returns the hidden-parts file name of a library file: the name without folder, with ".lib" replaced
  *  by ".hid", or ".hid" appended when the extension is not exactly ".lib". */
 QString HiddenListFileName(const QString &libraryFileName);
-/** Reads a library header line "LIBSLEEPERWIDTH=<mm>" (key in any case) into LibrarySleeperWidth.
- *  @return false, changing nothing, for any other key.
+/** Reads a library header line "LIBSLEEPERWIDTH=<mm>" (key in any case) into width, mm; the plan
+ *  reader passes the program's LibrarySleeperWidth (layout/).
+ *  @return false, leaving width unchanged, for any other key.
  *  @throws EConvertError when the key matches but the value is not a number. */
-bool ParseLibSleeperWidth(const QString &line);
+bool ParseLibSleeperWidth(const QString &line, double &width);
 
 // ---- version and print texts ------------------------------------------------------------------
 
@@ -139,6 +135,5 @@ struct TLibraryTrackSystem {
  *  empty answer means no library exists. */
 void SetCurrentLibrarySource(std::function<std::optional<TLibraryTrackSystem>()> source);
 
-/** Copies the current library's track system into metrics (sizes in single precision, offsets and
- *  sleeper option 0, the brand after the producer); leaves metrics unchanged when no library exists. */
-void GetCurrentLibraryInfo(TRailMetrics &metrics);
+/** Returns the current library's track system; none when no library exists. */
+std::optional<TLibraryTrackSystem> CurrentLibraryTrackSystem();

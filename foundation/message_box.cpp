@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include "foundation/once_reports.h"
 #include "foundation/translation.h"
 #include "platform/paths.h"
 
@@ -194,4 +195,5 @@ void ResetMessageBoxState()
 {
     MessageBoxImpl::Reminders.clear();
     MessageBoxImpl::Today = nullptr;
+    ResetOnceReports();
 }

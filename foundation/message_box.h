@@ -144,5 +144,6 @@ struct TMessageLinkAction {
  *  texts of the program itself; texts from files or the network may open only http(s) addresses. */
 TMessageLinkAction ResolveMessageLink(const QString &link, TTextOrigin origin);
 
-/** Puts the message-box state back to its start (tests): empty reminder list, system date. */
+/** Puts the message-box state back to its start (tests): empty reminder list, system date, no once-only
+ *  reports. */
 void ResetMessageBoxState();

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 /** The conversion error of a text that is not a number (the runtime's conversion exception). */
 class EConvertError : public EKavroError {

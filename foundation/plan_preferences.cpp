@@ -9,7 +9,7 @@
 #include <QSaveFile>
 
 #include "foundation/binary_record.h"
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 /** Preferences that belong to one plan; stored as a packed 22-byte record. */
 struct TDefPrefsRec {

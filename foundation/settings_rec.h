@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 /** Program-wide options read throughout the program; stored as a packed 292-byte record. */
 struct TSettingsRec {

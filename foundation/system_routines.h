@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "foundation/message_box.h"
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class QUrl;
 

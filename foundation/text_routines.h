@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class QByteArray;
 

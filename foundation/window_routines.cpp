@@ -11,18 +11,18 @@
 #include "foundation/numbers.h"
 #include "platform/paths.h"
 #include "foundation/system_routines.h"
-#include "mainwindow/view_state.h"
 
 namespace WindowRoutinesImpl {
 
 const TBridgeTunnelButtons *Buttons = nullptr;
 
 // One arc walk from start to end (radians) at the given radius, the end point always included.
-void WalkArc(TPoints &points, double cx, double cy, float radius, double start, double end, double step)
+void WalkArc(const TPlanView &view, TPoints &points, double cx, double cy, float radius, double start, double end,
+             double step)
 {
     for (double a = start; a < end; a += step)
-        points.push_back(PlanToScreen(std::cos(a) * radius + cx, std::sin(a) * radius + cy));
-    points.push_back(PlanToScreen(std::cos(end) * radius + cx, std::sin(end) * radius + cy));
+        points.push_back(view.PlanToScreen(std::cos(a) * radius + cx, std::sin(a) * radius + cy));
+    points.push_back(view.PlanToScreen(std::cos(end) * radius + cx, std::sin(end) * radius + cy));
 }
 
 } // namespace WindowRoutinesImpl
@@ -32,11 +32,11 @@ bool IsRunningUnderWine()
     return false;
 }
 
-bool PointNearRect(int x, int y, const TRect &rect, double tolerance)
+bool PointNearRect(const TPlanView &view, int x, int y, const TRect &rect, double tolerance)
 {
     if (rect.Left > rect.Right)
         return true;
-    const int64_t h = DRound(tolerance * ViewZoom);
+    const int64_t h = DRound(tolerance * view.Zoom);
     return !(x < rect.Left - h || x > rect.Right + h || y < rect.Top - h || y > rect.Bottom + h);
 }
 
@@ -145,8 +145,8 @@ TWindowBox FitBoxToWorkArea(const TWindowBox &window, const TWindowBox &bounds, 
     return box;
 }
 
-bool EllipseArcPoints(const TJunctionPoint &joint, const TCoords &coords, int arcFlag, TPoints &points,
-                      TPoints *outer, TPoints *inner)
+bool EllipseArcPoints(const TPlanView &view, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
+                      TPoints &points, TPoints *outer, TPoints *inner)
 {
     points.clear();
     if (coords.size() < 2)
@@ -175,7 +175,7 @@ bool EllipseArcPoints(const TJunctionPoint &joint, const TCoords &coords, int ar
         sector = false;
 
     // About 1.5 points per screen pixel of diameter, between 0.1 and 0.2 radians apart.
-    double step = 6.2832 / (double(outerRadius) * 2 * ViewZoom * 1.5);
+    double step = 6.2832 / (double(outerRadius) * 2 * view.Zoom * 1.5);
     if (!(step <= 0.2))
         step = 0.2;
     if (step < 0.1)
@@ -183,11 +183,11 @@ bool EllipseArcPoints(const TJunctionPoint &joint, const TCoords &coords, int ar
 
     TPoints outerPoints;
     if (sector)
-        outerPoints.push_back(PlanToScreen(cx, cy));
-    WindowRoutinesImpl::WalkArc(outerPoints, cx, cy, outerRadius, start, end, step);
+        outerPoints.push_back(view.PlanToScreen(cx, cy));
+    WindowRoutinesImpl::WalkArc(view, outerPoints, cx, cy, outerRadius, start, end, step);
     TPoints innerPoints;
     if (innerRadius != 0)
-        WindowRoutinesImpl::WalkArc(innerPoints, cx, cy, innerRadius, start, end, step);
+        WindowRoutinesImpl::WalkArc(view, innerPoints, cx, cy, innerRadius, start, end, step);
 
     points = outerPoints;
     points.insert(points.end(), innerPoints.rbegin(), innerPoints.rend());

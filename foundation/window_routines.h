@@ -7,15 +7,16 @@
 #include <QString>
 #include <QStringList>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "foundation/plan_view.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 /** Returns false: the program never runs under a compatibility layer here. */
 bool IsRunningUnderWine();
 
-/** Returns true when the pixel (x, y) lies within the rectangle grown by tolerance × ViewZoom (rounded);
- *  always true for a rectangle whose left lies right of its right. */
-bool PointNearRect(int x, int y, const TRect &rect, double tolerance);
+/** Returns true when the point (x, y) lies within the rectangle grown by tolerance × the view's zoom
+ *  (rounded); always true for a rectangle whose left lies right of its right. */
+bool PointNearRect(const TPlanView &view, int x, int y, const TRect &rect, double tolerance);
 
 /** Returns the date of a "yyyymmdd" text as a day count (days since 30 Dec 1899), or −1 for any other
  *  length, a non-digit or a date that does not exist. */
@@ -64,9 +65,9 @@ TWindowBox DefaultMainWindowBox(int screenWidth, int screenHeight);
  *  sticking out. */
 TWindowBox FitBoxToWorkArea(const TWindowBox &window, const TWindowBox &bounds, int minWidth, int minHeight);
 
-/** Builds the outline of a circle, ring or ring sector at a joint, in screen pixels (view transform).
+/** Builds the outline of a circle, ring or ring sector at a joint, in picture pixels of the view.
  *  coords[0] moves the centre in the joint's frame, coords[1] holds outer (X) and inner (Y) radius,
  *  coords[2] the start and end angle (degrees from the joint direction) used when arcFlag is 1.
  *  @return false, with points empty, when coords has fewer than two entries. */
-bool EllipseArcPoints(const TJunctionPoint &joint, const TCoords &coords, int arcFlag, TPoints &points,
-                      TPoints *outer = nullptr, TPoints *inner = nullptr);
+bool EllipseArcPoints(const TPlanView &view, const TJunctionPoint &joint, const TCoords &coords, int arcFlag,
+                      TPoints &points, TPoints *outer = nullptr, TPoints *inner = nullptr);

@@ -44,25 +44,6 @@ QTemporaryDir *DataDir = nullptr;
 QTemporaryDir *WorkDir = nullptr;
 QCoreApplication *App = nullptr;
 
-// Keeps the layers and the background picture the plan hands to the windows, so that they are
-// written back as they were read.
-class TKeepingObserver : public TRailwayObserver {
-public:
-    TLayers Layers{TLayerRec{}};
-    int32_t Active = 0;
-    TBackgroundRec Background;
-
-    int32_t ActiveLayer() const override { return Active; }
-    TLayers GetLayers() const override { return Layers; }
-    TBackgroundRec GetBackground() const override { return Background; }
-    void RestoreLayers(const TLayers &layers, int32_t active) override
-    {
-        Layers = layers;
-        Active = active;
-    }
-    void RestoreBackground(const TBackgroundRec &background, bool) override { Background = background; }
-};
-
 // Answers every message box unseen, as a closed box answers, without printing it: the messages a
 // damaged text makes are expected, and printing each would slow the runs.
 class TSilentMessageBox : public IMessageBoxHandler {
@@ -83,22 +64,21 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 // The plain text the plan writers make of the whole plan.
-QByteArray PlanText(TRailway &plan)
+QByteArray PlanText(const TRailway &plan, bool trainRunningMode)
 {
-    return BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+    return BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
 }
 
 // Opens the text as a plan file (the envelope is left out: the inputs reach it) in a fresh plan and
 // returns that plan's text.
-QByteArray ReadBack(const QByteArray &text)
+QByteArray ReadBack(const QByteArray &text, bool trainRunningMode)
 {
     // The trains loader empties the trains list after a read; without it the lines would pile up.
     TrainsList.clear();
-    TKeepingObserver observer;
     TRailway again;
-    again.SetObserver(&observer);
-    LoadPlanFromBytes(again, PlanFileHeader.toUtf8() + "\r\n" + text, QStringLiteral("written.olph"));
-    return PlanText(again);
+    LoadPlanFromBytes(again, PlanFileHeader.toUtf8() + "\r\n" + text, QStringLiteral("written.olph"),
+                      trainRunningMode);
+    return PlanText(again, trainRunningMode);
 }
 
 // The text without what may change while a damaged text settles: the records of flexible pieces
@@ -139,18 +119,18 @@ void Fail(const QByteArray &first, const QByteArray &second)
 // damaged text can make and the writer cannot say (flexible pieces whose sections round away or were
 // all of unknown kinds) may take a few writes to settle; everything else must read back at once, and
 // within four writes the text must read back to itself.
-void CheckRoundTrip(TRailway &plan)
+void CheckRoundTrip(const TRailway &plan, bool trainRunningMode)
 {
-    QByteArray text = PlanText(plan);
+    QByteArray text = PlanText(plan, trainRunningMode);
     for (int write = 0; write < 4; ++write) {
-        const QByteArray again = ReadBack(text);
+        const QByteArray again = ReadBack(text, trainRunningMode);
         if (again == text)
             return;
         if (Settled(text) != Settled(again))
             Fail(text, again);
         text = again;
     }
-    Fail(text, ReadBack(text));
+    Fail(text, ReadBack(text, trainRunningMode));
 }
 
 } // namespace PlanReaderFuzz
@@ -197,16 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const uint8_t choice = data[0];
     const QByteArray text(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    TrainMode = (choice & 4) ? 1 : 0;
+    const bool trainRunningMode = (choice & 4) != 0;
     const bool keepLayers = (choice & 8) != 0;
-    TKeepingObserver observer;
     TRailway plan;
-    plan.SetObserver(&observer);
     switch (choice & 3) {
     case 0: {
         const QString path = WorkDir->filePath(QStringLiteral("input.olph"));
         WriteFile(path, text);
-        LoadPlanFromFile(plan, path);
+        LoadPlanFromFile(plan, path, trainRunningMode);
         break;
     }
     case 1: {
@@ -214,31 +192,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         WriteFile(path, text);
         TPlanReadOptions options;
         options.Mode = TPlanReadMode::Library;
+        options.TrainRunningMode = trainRunningMode;
         TPlanReadTarget target;
         ReadPlanFile(path, options, target);
         // The prototypes a library gives are placed as a plan's pieces are.
         plan.AppendRails(std::move(target.Pieces));
         plan.ReconnectAll(true);
         // A library keeps pieces a plan drops (flexible ones without sections): written, not compared.
-        PlanText(plan);
+        PlanText(plan, trainRunningMode);
         ResetState();
         return 0;
     }
     case 2:
         plan.PlanText = DecodePlanText(text);
-        PastePlanText(plan, keepLayers);
+        PastePlanText(plan, keepLayers, trainRunningMode);
         break;
     case 3: {
         const QString path = WorkDir->filePath(QStringLiteral("input.olph"));
         WriteFile(path, text);
-        LoadPlanFromFile(plan, path);
+        LoadPlanFromFile(plan, path, trainRunningMode);
         plan.PlanText = DecodePlanText(text);
-        PastePlanText(plan, keepLayers);
+        PastePlanText(plan, keepLayers, trainRunningMode);
         plan.PushUndo();
         break;
     }
     }
-    CheckRoundTrip(plan);
+    CheckRoundTrip(plan, trainRunningMode);
     ResetState();
     return 0;
 }

@@ -94,8 +94,8 @@ inline QByteArray Enciphered(const QByteArray &plain, const QString &folder)
     const QString path = QDir(folder).filePath(QStringLiteral("seed.tmp"));
     if (!WriteBytes(path, plain))
         return QByteArray();
-    LoadPlanFromFile(plan, path);
-    const TPlanSaveResult saved = SavePlanToFile(plan, path);
+    LoadPlanFromFile(plan, path, false);
+    const TPlanSaveResult saved = SavePlanToFile(plan, path, false);
     const QByteArray bytes = saved.Size > 0 ? ReadBytes(path) : QByteArray();
     QFile::remove(path);
     return bytes;
@@ -125,11 +125,11 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     {
         const QString path = out.filePath(QStringLiteral("seed.tmp"));
         WriteBytes(path, roundTrip);
-        LoadPlanFromFile(copyPlan, path);
+        LoadPlanFromFile(copyPlan, path, false);
         QFile::remove(path);
         for (int32_t i = 0; i < copyPlan.RailCount(); i += 2)
             copyPlan.GetRail(i)->SetSelected(true);
-        SerializePlanToText(copyPlan, false, TMarkerMode::AtTrackLayer);
+        SerializePlanToText(copyPlan, false, TMarkerMode::AtTrackLayer, false);
     }
 
     const QList<std::pair<QString, QByteArray>> seeds = {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "icons/icon_builder.h"
 
 // Every diagram is drawn in the unit square: the piece starts on the line Y = 0.75 and its far ends lie

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 namespace IconBuilderImpl {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "icons/icon_painter.h"
 
 namespace IconDrawingImpl {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "icons/icon_drawing.h"
 
 QImage RenderIconImage(const TIconShapeSet &icon, int width, int height, float scale, int32_t dx, int32_t dy,

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 TIconList ToolbarIcons;
 TIconList ToolbarIcons2;

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 /** A point of an icon: two single-precision floats, X then Y, in icon units (the unit square). */
 struct TIconPoint {

@@ -2,15 +2,44 @@
 
 #include <cstring>
 
-#include "foundation/check.h"
+#include "layout/piece_records.h"
+#include "platform/check.h"
+#include "track/rail_file_lines.h"
+
+namespace KeptFigureRecordImpl {
+
+// The texture name of an accessory line's "[TEX=name; ...]" tag; empty when the line has none. Names
+// are written with ";" replaced, so the name ends at the first ";" or "]".
+QString TextureNameOf(const QString &line)
+{
+    const QString tag = QStringLiteral("[TEX=");
+    const qsizetype start = line.indexOf(tag);
+    if (start < 0)
+        return QString();
+    const qsizetype from = start + tag.size();
+    qsizetype end = from;
+    while (end < line.size() && line.at(end) != QLatin1Char(';') && line.at(end) != QLatin1Char(']'))
+        ++end;
+    return line.mid(from, end - from);
+}
+
+} // namespace KeptFigureRecordImpl
 
 TKeptFigureRecord::TKeptFigureRecord(QStringList lines) : RecordLines(std::move(lines)) {}
 
-QString TKeptFigureRecord::RecordText() const
+QString TKeptFigureRecord::SaveToStream(int32_t indent, TPlanWriteState &state) const
 {
+    const QString pad(qMax(indent, 0), QLatin1Char(' '));
     QString text;
-    for (const QString &line : RecordLines)
-        text += line + QStringLiteral("\r\n");
+    for (const QString &line : RecordLines) {
+        text += pad + line + QStringLiteral("\r\n");
+        const QString key = line.trimmed().section(QLatin1Char('|'), 0, 0);
+        if (IsAccessoryKey(key)) {
+            const QString texture = KeptFigureRecordImpl::TextureNameOf(line);
+            if (!texture.isEmpty())
+                state.AddTexture(texture);
+        }
+    }
     return text;
 }
 
@@ -22,12 +51,10 @@ TCoord TKeptFigureRecord::GetPoint(int32_t) const
 std::unique_ptr<TFigure> TKeptFigureRecord::CreateCopy() const
 {
     auto copy = std::make_unique<TKeptFigureRecord>(RecordLines);
-    copy->Layer = Layer;
-    copy->Selected = Selected;
-    copy->Grounded = Grounded;
-    copy->GroundInside = GroundInside;
+    CopyCommonInto(*copy);
     return copy;
 }
+
 
 double TKeptFigureRecord::GetHeight() const
 {
@@ -43,6 +70,8 @@ TFigureClass TKeptFigureRecord::FigureClass() const
         return TFigureClass::Text2D;
     if (key == QLatin1String("TFigAcc"))
         return TFigureClass::Accessory;
+    if (key == QLatin1String("TFigRoof"))
+        return TFigureClass::Roof;
     return TFigureClass::Other;
 }
 

@@ -7,6 +7,11 @@
 
 #include "foundation/text_routines.h"
 #include "layout/plan_text.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -31,6 +36,7 @@ public:
         const QByteArrayView field = Text();
         return TrimmedPlanText(field).isEmpty() ? fallback : ReadPlanNumber(field, Sep);
     }
+    int32_t Integer() { return ReadPlanInteger(Text()); }
     int32_t IntegerOr(int32_t fallback)
     {
         const QByteArrayView field = Text();
@@ -76,6 +82,76 @@ std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, con
 const char *const DefinitionKeys[] = {"TStraightRail", "TStraightEndRail", "TStraightPath", "TCurvedRail",
                                       "TCurvedPath",   "TFlexRail",        "TFlexPath",     "TRampRail",
                                       "TStretchRail",  "TStretchPath"};
+const char *const JunctionKeys[] = {"TStraightArrowRail", "TCurvedArrowRail", "TCrossRail", "TCrossArrowRail",
+                                    "TDoubleCrossoverRail"};
+
+// The anchor of a turnout: which end lies on the placement record. A value the class does not know
+// counts as the points end, the normal form every writer produces.
+uint8_t TurnoutAnchor(int32_t value)
+{
+    return value >= 0 && value <= 2 ? uint8_t(value) : 2;
+}
+
+// Turnouts, crossings and double crossovers: the fields in the order of their definition lines. A crossing from a library
+// reference whose extra text is "IL=1" is the mirrored form, whatever its own field says.
+std::unique_ptr<TRail> MakeJunction(QByteArrayView key, const QString &name, const QString &number,
+                                    TFieldCutter &fields, const TRailMetrics &metrics, const TJunctionPoint &placement,
+                                    QByteArrayView referenceExtra)
+{
+    if (PlanTextIs(key, "TStraightArrowRail")) {
+        const uint8_t anchor = TurnoutAnchor(fields.Integer());
+        const double straight = fields.Number();
+        const double radius = fields.Number();
+        const double angle = fields.Number();
+        const double lead = fields.Number();
+        const double extension = fields.Number();
+        const uint8_t direction = fields.Flag();
+        return std::make_unique<TStraightArrowRail>(name, number, metrics, placement, anchor, straight, radius, angle,
+                                                    lead, extension, direction, false);
+    }
+    if (PlanTextIs(key, "TCurvedArrowRail")) {
+        const uint8_t anchor = TurnoutAnchor(fields.Integer());
+        const double radius1 = fields.Number();
+        const double angle1 = fields.Number();
+        const uint8_t dir1 = fields.Flag();
+        const double radius2 = fields.Number();
+        const double angle2 = fields.Number();
+        const uint8_t dir2 = fields.Flag();
+        const double lead = fields.NumberOr(0);
+        const double ext1 = fields.NumberOr(0);
+        const double ext2 = fields.NumberOr(ext1);
+        return std::make_unique<TCurvedArrowRail>(name, number, metrics, placement, anchor, lead, radius1, radius2,
+                                                  angle1, angle2, ext1, ext2, dir1, dir2, false);
+    }
+    if (PlanTextIs(key, "TDoubleCrossoverRail")) {
+        const double length = fields.Number();
+        const double spacing = fields.Number();
+        const double radius = fields.Number();
+        const double angle = fields.Number();
+        const double lead = fields.Number();
+        const double extension = fields.Number();
+        const uint8_t hand = fields.Flag();
+        return std::make_unique<TDoubleCrossoverRail>(name, number, metrics, placement, length, spacing, radius, angle,
+                                                      lead, extension, hand, false);
+    }
+    const double first = fields.Number();
+    const double second = fields.Number();
+    const double angle = fields.Number();
+    uint8_t il = fields.Flag();
+    if (referenceExtra == "IL=1")
+        il = 1;
+    if (PlanTextIs(key, "TCrossRail"))
+        return std::make_unique<TCrossRail>(name, number, metrics, placement, first, second, angle, il, false);
+    const bool slip1 = fields.Flag();
+    const bool slip2 = fields.Flag();
+    return std::make_unique<TCrossArrowRail>(name, number, metrics, placement, first, second, angle, il, slip1, slip2,
+                                             false);
+}
+
+bool IsJunctionKey(QByteArrayView key)
+{
+    return std::find(std::begin(JunctionKeys), std::end(JunctionKeys), key) != std::end(JunctionKeys);
+}
 
 } // namespace PieceDefinitionsImpl
 
@@ -89,22 +165,24 @@ bool IsPieceDefinitionKey(QByteArrayView key)
 {
     static const std::vector<QByteArrayView> keys(std::begin(PieceDefinitionsImpl::DefinitionKeys),
                                                   std::end(PieceDefinitionsImpl::DefinitionKeys));
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+    return std::find(keys.begin(), keys.end(), key) != keys.end() || PieceDefinitionsImpl::IsJunctionKey(key);
 }
 
 std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
-                                                 bool libraryMode)
+                                                 bool libraryMode, const QString &referenceExtra)
 {
     const QByteArray keyBytes = key.toUtf8();
     const QByteArray restBytes = rest.toUtf8();
+    const QByteArray extraBytes = referenceExtra.toUtf8();
     return CreatePieceFromDefinition(QByteArrayView(keyBytes), QByteArrayView(restBytes), metrics, placement,
-                                     separator, libraryMode);
+                                     separator, libraryMode, nullptr, QByteArrayView(extraBytes));
 }
 
 std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayView rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
-                                                 bool libraryMode, TPlanTextPool *texts)
+                                                 bool libraryMode, TPlanTextPool *texts,
+                                                 QByteArrayView referenceExtra)
 {
     using namespace PieceDefinitionsImpl;
     if (!IsPieceDefinitionKey(key))
@@ -114,6 +192,8 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayV
     const QString name = text(TrimmedPlanText(fields.Text()));
     const QString number = text(fields.Text());
 
+    if (IsJunctionKey(key))
+        return MakeJunction(key, name, number, fields, metrics, placement, referenceExtra);
     if (PlanTextIs(key, "TCurvedRail") || PlanTextIs(key, "TCurvedPath")) {
         const double radius = fields.Number();
         const double angle = fields.Number();

@@ -282,7 +282,7 @@ bool IsExtendablePiece(const TRail &piece)
     return dynamic_cast<const TStretchRail *>(&piece) != nullptr || dynamic_cast<const TStretchPath *>(&piece) != nullptr;
 }
 
-QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainMode)
+QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMode, TPlanWriteState &state)
 {
     QString text;
     piece.WriteDefinition(text);
@@ -296,7 +296,7 @@ QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainMode)
     for (const QString &line : {WriteHeightsLine(piece), WriteGapCodesLine(piece)})
         if (!line.isEmpty())
             text += indent + line + end;
-    text += WritePieceAttributeLines(piece, wholePlan, trainMode, IsExtendablePiece(piece));
+    text += WritePieceAttributeLines(piece, wholePlan, trainRunningMode, IsExtendablePiece(piece), state);
     text += end;
     return text;
 }

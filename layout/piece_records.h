@@ -7,8 +7,10 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 #include "track/rail.h"
+
+struct TPlanWriteState;
 
 /** Which decimal separator the numbers of one read carry. */
 enum class TDecimalSeparator : uint8_t {
@@ -50,8 +52,9 @@ bool IsExtendablePiece(const TRail &piece);
 /** Returns the whole record of one piece as the plan writers emit it: the definition line, the
  *  attribute lines indented by two blanks, each ended by CR LF, and an empty line.
  *  @param wholePlan false for a copied selection, which carries no layer lines
- *  @param trainMode the simulation mode is on: the active route is written */
-QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainMode);
+ *  @param trainRunningMode train-running mode is on: the active route is written
+ *  @param state the write's state, which collects the textures of the accessory lines */
+QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMode, TPlanWriteState &state);
 
 // ---- readers (each takes the rest of the line after the key and its "|"; the readers of UTF-8
 // bytes are the ones the plan reader uses, the text forms read the text's UTF-8 form) ----

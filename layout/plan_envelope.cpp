@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/library_routines.h"
 #include "layout/plan_text.h"
 #include "platform/config.h"

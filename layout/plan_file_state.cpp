@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 
-uint8_t TrainMode = 0;
 QString PlanStamp;
 QStringList TrainsList;
 
@@ -39,7 +38,6 @@ TPlanClipboard *PlanClipboard()
 
 void ResetPlanFileState()
 {
-    TrainMode = 0;
     PlanStamp.clear();
     TrainsList.clear();
     PlanFileStateImpl::Clipboard = nullptr;

@@ -1,19 +1,17 @@
 #pragma once
 /** @file plan_file_state.h Program-wide state the plan reader and writers share with the plan commands
- *  and the simulation: the simulation mode, the save stamp, the trains list, the format-upgrade mark,
- *  and the clipboard the copy command hands its text to. */
+ *  and the simulation: the save stamp, the trains list and the clipboard the copy command hands its
+ *  text to. Whether train-running mode is on is passed to every read and write. */
 #include <cstdint>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-/** 1 while an extension module runs the simulation mode: trains and active routes are written and read. */
-extern uint8_t TrainMode;
 /** The save stamp written at the head of every plan body; replaced at every save and copy. */
 extern QString PlanStamp;
 /** The "# CS=" line and the train and car lines of the last plan read, whole, in file order; emptied by
- *  every read outside the simulation mode and by the trains loader. */
+ *  every read outside train-running mode and by the trains loader. */
 extern QStringList TrainsList;
 
 /** Returns a new save stamp: "#@" followed by digits made from the clock and a counter, different at

@@ -13,6 +13,7 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
+#include "layout/figure_records_reader.h"
 #include "layout/kept_figure_record.h"
 #include "layout/library_collections.h"
 #include "layout/named_pictures.h"
@@ -23,6 +24,7 @@
 #include "layout/railway.h"
 #include "platform/crypto.h"
 #include "track/flex_path.h"
+#include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
 namespace PlanReaderImpl {
@@ -192,14 +194,17 @@ private:
     bool Done = false;             // an end line ended the loop
     bool Broken = false;           // the text ended inside a record
     bool EndSeen = false;
+    bool RouteLimited = false;     // an AR line named a route its piece does not have
     bool TlesSeen = false;
     bool AfterMarker = false;
+    bool BrokenFileWarned = false;
     bool InImage = false;
     QString ImageName;
     QByteArray ImageText;
     bool RefPending = false;
     int32_t RefDepth = 0;           // the depth of the pending reference's lines
-    QString RefCollection, RefKey, RefExtra;
+    QString RefCollection, RefKey;
+    QByteArray RefExtraBytes;       // the reference's text after "^"
 
     bool IsPlan() const { return Options.Mode == TPlanReadMode::Plan; }
     bool IsLibrary() const { return Options.Mode == TPlanReadMode::Library; }
@@ -214,6 +219,7 @@ private:
     void LayerOfLine(QByteArrayView rest);
     void ReadFigure(QByteArrayView raw, QByteArrayView key);
     bool FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, QStringList &lines);
+    void RefusedFigure(const QString &message);
     bool ShortFrame();
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
@@ -221,7 +227,7 @@ private:
 
 TPlanReadResult TPlanTextReader::Run()
 {
-    if (!TrainMode)
+    if (!Options.TrainRunningMode)
         TrainsList.clear();
     Target.Layers = Options.StartLayers;
     if (Target.Layers.empty())
@@ -304,7 +310,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
         ImageText.clear();
         return;
     } else if (PlanKeyStartsWithUpper(key, QLatin1StringView("LIB")) && PlanTextUtf16Size(key) >= 4) {
-        ParseLibSleeperWidth(PlanString(line));
+        ParseLibSleeperWidth(PlanString(line), LibrarySleeperWidth);
         return;
     } else if (PlanTextStarts(key, "V=") && PlanTextUtf16Size(key) >= 4) {
         VersionLine(line);
@@ -367,7 +373,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
         Current = ObjDefsHolder;
         return;
     }
-    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(), &Texts))
+    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(), &Texts,
+                                               RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView()))
         FinishPiece(std::move(piece));
 }
 
@@ -378,7 +385,7 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
         inner.chop(1);
     RefCollection = PlanString(CutPlanField(inner, '/'));
     RefKey = PlanString(CutPlanField(inner, '^'));
-    RefExtra = PlanString(inner);
+    RefExtraBytes = inner.toByteArray();
     RefPending = true;
     const QString reference = RefCollection + QLatin1Char('/') + RefKey;
 
@@ -464,13 +471,17 @@ void TPlanTextReader::LayerLine(QByteArrayView rest)
         return;
     if (index > int32_t(Target.Layers.size()))
         throw EKavroError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    // A layer the line adds starts unchecked and unset, as the layers window adds it.
     if (index == int32_t(Target.Layers.size()))
-        Target.Layers.push_back(TLayerRec{});
+        Target.Layers.push_back(TLayerRec{QString(), false, false, TLayerState::Unset});
     TLayerRec &layer = Target.Layers[size_t(index)];
+    // State 2 marks the active layer, which is checked and shown; 0 and 1 set the check mark. The
+    // state itself is kept as read, so that an unset layer (−1) is written back unset.
     if (state == 2)
         Target.ActiveLayer = index;
     if (state == 0 || state == 1 || state == 2)
         layer.Visible = state != 0;
+    layer.State = state == 2 ? TLayerState::Shown : state;
     if (captioned) {
         layer.Caption = caption;
         layer.Named = true;
@@ -506,8 +517,13 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
     } else if (PlanTextIs(key, "RP")) {
         Current->SetPropFlags(ParsePropFlags(PlanString(CutPlanField(rest, '|'))));
     } else if (PlanTextIs(key, "AR")) {
-        if (TrainMode)
-            Current->SetRoute(ReadPlanInteger(CutPlanField(rest, '|')));
+        if (Options.TrainRunningMode) {
+            // A route the piece does not have is set as SetRoute limits it; the plan counts as damaged.
+            const int32_t route = ReadPlanInteger(CutPlanField(rest, '|'));
+            Current->SetRoute(route);
+            if (Current->ActiveRoute != route)
+                RouteLimited = true;
+        }
     } else if (PlanTextIs(key, "SP")) {
         ReadStartPointFields(rest, Junction, Sep);
         Current->PlaceAt(Junction);
@@ -536,9 +552,26 @@ void TPlanTextReader::LayerOfLine(QByteArrayView rest)
 void TPlanTextReader::ReadFigure(QByteArrayView raw, QByteArrayView key)
 {
     QStringList lines;
-    if (!FigureRecord(raw, key, 0, lines) || lines.isEmpty())
+    // A record whose counts do not fit the lines after it (or that nests too deeply) is refused alone:
+    // the lines it took are left out and the read goes on after them. A record cut off by the end of
+    // its frame ends the read as a broken file.
+    try {
+        if (!FigureRecord(raw, key, 0, lines))
+            return;
+    } catch (const EConvertError &) {
+        throw;
+    } catch (const EKavroError &) {
+        RefusedFigure(QString());
         return;
-    auto figure = std::make_unique<TKeptFigureRecord>(std::move(lines));
+    }
+    if (lines.isEmpty())
+        return;
+    TFigureRecordResult read = ReadFigureRecord(lines, TFigureRecordOptions{Sep, Result.DataVersion});
+    if (!read.Figure) {
+        RefusedFigure(read.Message);
+        return;
+    }
+    std::unique_ptr<TFigure> figure = std::move(read.Figure);
     if (IsPaste()) {
         figure->SetSelected(true);
         if (!Options.KeepLayers)
@@ -576,6 +609,13 @@ bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32
     } else if (PlanTextIs(key, "TFigAcc")) {
         CutKey(TrimmedPlanText(raw), rest);
         if (depth > 0) {
+            // A figure that stands for a library part holds its reference instead of its lines.
+            if (TrimmedPlanText(Source.PeekInFrame()).startsWith('{')) {
+                QByteArrayView member;
+                for (int i = 0; i < 2 && Source.TakeInFrame(member); ++i)
+                    lines.append(PlanString(member));
+                return true;
+            }
             const int32_t count = ReadPlanInteger(CutPlanField(rest, '|'));
             const int64_t needed = int64_t(count) + 1;
             if (count >= 0 && Source.FrameAtEnd())
@@ -633,6 +673,18 @@ bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32
     return true;
 }
 
+// A figure record that was refused is left out; the rest of the plan reads on. The broken-file
+// warning is shown once per read.
+void TPlanTextReader::RefusedFigure(const QString &message)
+{
+    if (!message.isEmpty()) {
+        ShowMessageEx(message, TMsgDlgType::mtWarning, mbOKOnly);
+    } else if (!BrokenFileWarned) {
+        BrokenFileWarned = true;
+        ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
+    }
+}
+
 void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 {
     if (IsLibrary() && Options.LibraryMaskedCenterRail)
@@ -651,7 +703,8 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 
 void TPlanTextReader::EndOfRead()
 {
-    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen)))
+    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited) &&
+        !BrokenFileWarned)
         ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
     FiguresReordered = false;
@@ -775,9 +828,13 @@ TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &op
 
 namespace PlanReaderImpl {
 
+// A plan read from a file starts from one layer and no background picture; its lines extend them.
 void ClearPlanForRead(TRailway &plan)
 {
     plan.Clear();
+    plan.ResetLayers(1);
+    if (!plan.Background().FileName.isEmpty())
+        plan.SetBackground(TBackgroundRec{}, false);
     plan.ClearUndo();
     plan.PushUndo();
     ResetPlanPreferencesForNewPlan();
@@ -799,23 +856,25 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
             plan.Baseboard.Selected = 1;
     }
     if (target.LayersRead)
-        plan.Observer().RestoreLayers(target.Layers, target.ActiveLayer);
+        plan.SetLayers(target.Layers, target.ActiveLayer);
     if (target.Background)
-        plan.Observer().RestoreBackground(*target.Background, true);
+        plan.SetBackground(*target.Background, false, true);
 }
 
 } // namespace PlanReaderImpl
 
-TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName)
+TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
-    return LoadPlanFromBytes(plan, PlanReaderImpl::ReadFileBytes(fileName, TPlanReadOptions()), fileName);
+    return LoadPlanFromBytes(plan, PlanReaderImpl::ReadFileBytes(fileName, TPlanReadOptions()), fileName,
+                             trainRunningMode);
 }
 
-TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName)
+TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName, bool trainRunningMode)
 {
     using namespace PlanReaderImpl;
     TPlanReadOptions options;
     options.FileName = fileName;
+    options.TrainRunningMode = trainRunningMode;
     ClearPlanForRead(plan);
     // The text is deciphered once; a second read with "," reads the same text.
     TPreparedText prepared = PrepareText(std::move(bytes), options);
@@ -843,19 +902,22 @@ TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QStrin
     }
     plan.ReplaceLastUndo();
     plan.SetHeightsFollowJoints(true);
+    // Pieces that were saved linked may not fit together; an opened plan warns about no pair.
+    plan.PairCheckList = QStringList{PairCheckOff};
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);
     plan.SetCurrentFreePointIndex(-1);
     return result;
 }
 
-TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers)
+TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode)
 {
     TPlanReadOptions options;
     options.Mode = TPlanReadMode::Paste;
+    options.TrainRunningMode = trainRunningMode;
     options.KeepLayers = keepLayers;
-    options.ActiveLayer = plan.Observer().ActiveLayer();
-    options.StartLayers = plan.Observer().GetLayers();
+    options.ActiveLayer = plan.ActiveLayer();
+    options.StartLayers = plan.Layers();
     TPlanReadTarget target;
     TPlanReadResult result = ReadPlanBytes(plan.PlanText.toUtf8(), options, target);
     PlanReaderImpl::AdoptRead(plan, target, true);

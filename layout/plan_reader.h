@@ -11,9 +11,9 @@
 #include <QStringList>
 
 #include "figures/figure.h"
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "layout/piece_records.h"
-#include "layout/railway_observer.h"
+#include "layout/plan_layers.h"
 #include "track/rail.h"
 
 class TRailway;
@@ -29,6 +29,8 @@ enum class TPlanReadMode : uint8_t {
 struct TPlanReadOptions {
     TPlanReadMode Mode = TPlanReadMode::Plan;
     TDecimalSeparator Separator = TDecimalSeparator::Dot;
+    bool TrainRunningMode = false;     ///< train-running mode is on: active routes are read and the
+                                       ///< trains list is kept
     bool KeepLayers = false;           ///< paste: figures keep the layers of their L# lines
     int32_t ActiveLayer = 0;           ///< paste: the layer pasted objects go to
     TLayers StartLayers;               ///< the layer list layer lines extend (empty: one layer)
@@ -82,19 +84,22 @@ TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &op
 QStringList PlanTextLines(const QByteArray &bytes);
 
 /**
- * Clears the plan and its history and reads a plan file into it: with "." first, and, when a number
- * does not convert, once more with ","; after a second failure the plan is cleared again and "Wrong
- * file format." is shown. Other errors are shown with their message; the plan keeps what was read.
- * Then the plan is relinked and its first snapshot replaced.
+ * Clears the plan and its history, sets its layers to one and removes its background picture, and
+ * reads a plan file into it: with "." first, and, when a number does not convert, once more with ",";
+ * after a second failure the plan is cleared again and "Wrong file format." is shown. Other errors are
+ * shown with their message; the plan keeps what was read. Then the plan is relinked without pair
+ * warnings and its first snapshot replaced.
+ * @param trainRunningMode train-running mode is on: active routes are read, the trains list is kept
  * @return the result of the last read
  */
-TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName);
+TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode);
 /** Opens the bytes of a plan file as LoadPlanFromFile opens the file's; `fileName` names it in
  *  messages. */
-TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName);
+TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName,
+                                  bool trainRunningMode);
 /** Reads the plan's PlanText in paste mode: pieces and figures are added selected on the active
  *  layer (figures keep their own layers with keepLayers); nothing is offset. */
-TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers);
+TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode);
 
 /** Lines nested by library references and includes may go this deep. */
 constexpr int32_t MaxReferenceDepth = 16;

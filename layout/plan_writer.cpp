@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,15 +20,14 @@
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
-#include "layout/kept_figure_record.h"
 #include "layout/named_pictures.h"
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_text.h"
 #include "layout/railway.h"
+#include "platform/check.h"
 #include "track/rail_file_lines.h"
-#include "track/rail_services.h"
 
 namespace PlanWriterImpl {
 
@@ -37,11 +38,11 @@ QString Num(double x)
     return FloatToStrG(std::isfinite(x) ? x : 0.0);
 }
 
-// The embedded pictures of the textures the piece records named, each once, in name order.
-QString PictureBlocks()
+// The embedded pictures of the textures the piece and figure records named, each once, in name order.
+QString PictureBlocks(const TPlanWriteState &state)
 {
     QStringList names;
-    for (const QString &texture : UsedTextureNames) {
+    for (const QString &texture : state.UsedTextureNames) {
         const QString name = texture.section(QLatin1Char('.'), 0, 0);
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
@@ -56,6 +57,8 @@ QString PictureBlocks()
     return text;
 }
 
+// The kept train and car lines (read trimmed), each train followed by an empty line; car lines are
+// indented by two blanks under their train.
 QString TrainBlocks(const QStringList &lines)
 {
     QString text;
@@ -63,6 +66,8 @@ QString TrainBlocks(const QStringList &lines)
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("TTrain")) && open)
             text += CrLf;
+        if (line.startsWith(QLatin1String("TRailcar")))
+            text += QStringLiteral("  ");
         text += line + CrLf;
         open = true;
     }
@@ -152,13 +157,6 @@ double TrackCheckValue(const TRailway &plan)
     return TrackCheckValue(pieces);
 }
 
-QString FigureRecordText(const TFigure &figure)
-{
-    if (const auto *kept = dynamic_cast<const TKeptFigureRecord *>(&figure))
-        return kept->RecordText();
-    return QString();
-}
-
 QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 {
     using namespace PlanWriterImpl;
@@ -189,7 +187,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     if (in.WholePlan) {
         const TLayers layers = in.Layers.empty() ? TLayers{TLayerRec{}} : in.Layers;
         for (size_t i = 0; i < layers.size(); ++i) {
-            const int32_t state = int32_t(i) == in.ActiveLayer ? 2 : (layers[i].Visible ? 1 : 0);
+            const int32_t state = int32_t(i) == in.ActiveLayer ? 2 : layers[i].State;
             QString text = QStringLiteral("LID|%1|%2").arg(i).arg(state);
             if (layers[i].Named)
                 text += QLatin1Char('|') + CleanPlanText(layers[i].Caption);
@@ -200,9 +198,9 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         line(QString());
     }
 
-    UsedTextureNames.clear();
+    TPlanWriteState state;
     for (const TRail *piece : in.Pieces)
-        body += WritePieceRecord(*piece, in.WholePlan, in.TrainMode);
+        body += WritePieceRecord(*piece, in.WholePlan, in.TrainRunningMode, state);
     line(QStringLiteral("TLES=1"));
     line(QString());
 
@@ -218,9 +216,12 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         marked = true;
     };
     for (const TWriteFigure &f : in.Figures) {
-        const QString record = FigureRecordText(*f.Figure);
-        if (record.isEmpty())
-            continue;
+        const QString record = f.Figure->SaveToStream(0, state);
+        // A figure that wrote nothing would vanish from the saved plan without a word.
+        if (record.isEmpty()) {
+            const std::string what = std::string("a figure of kind ") + typeid(*f.Figure).name() + " wrote no lines";
+            KAVRO_CHECK(false, what.c_str());
+        }
         if (!marked && (in.MarkerMode == TMarkerMode::BeforeAll ||
                         (in.MarkerMode == TMarkerMode::AtTrackLayer && f.AboveTracks)))
             marker();
@@ -234,8 +235,8 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 
     line(QStringLiteral("# CS=") + Num(TrackCheckValue(in.Pieces)));
     line(QString());
-    body += PictureBlocks();
-    if (in.WholePlan && in.TrainMode)
+    body += PictureBlocks(state);
+    if (in.WholePlan && in.TrainRunningMode)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);
     return std::move(body.Bytes);
@@ -255,54 +256,57 @@ void PlaceFromStartJoint(TRail &piece)
     piece.KeepHeights = keep;
 }
 
-TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode)
+TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
 {
     TPlanWriteInput in;
     in.WholePlan = whole;
-    in.TrainMode = TrainMode == 1;
+    in.TrainRunningMode = trainRunningMode;
     in.MarkerMode = markerMode;
     if (whole) {
-        in.Background = plan.Observer().GetBackground();
-        in.Layers = plan.Observer().GetLayers();
-        in.ActiveLayer = plan.Observer().ActiveLayer();
+        in.Background = plan.Background();
+        in.Layers = plan.Layers();
+        in.ActiveLayer = plan.ActiveLayer();
     }
     if (whole || plan.Baseboard.Selected)
         in.Baseboard = plan.Baseboard.GetPoints();
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
-        if (!whole && !plan.ReadRail(i).Selected)
+        const TRail &piece = plan.ReadRail(i);
+        if (!whole && !piece.Selected)
             continue;
-        TRail *piece = plan.GetRail(i);
-        PlaceFromStartJoint(*piece);
-        in.Pieces.push_back(piece);
+        std::unique_ptr<TRail> copy = piece.CreateCopy();
+        PlaceFromStartJoint(*copy);
+        in.Pieces.push_back(copy.get());
+        in.PlacedCopies.push_back(std::move(copy));
     }
     for (int32_t i = 0; i < plan.FigureCount(); ++i) {
         const TFigure &figure = plan.ReadFigure(i);
         if (whole || figure.Selected)
             in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex});
     }
-    if (whole && in.TrainMode)
+    if (whole && in.TrainRunningMode)
         for (const QString &trainLine : TrainsList)
             if (!trainLine.startsWith(QLatin1String("# CS=")))
                 in.TrainLines.append(trainLine);
     return in;
 }
 
-TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName)
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
-    QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+    QByteArray payload =
+        BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), FileEnvelopeDigits);
     if (bytes.isEmpty())
         return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
     return PlanWriterImpl::WriteAtomically(fileName, bytes);
 }
 
-int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode)
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
 {
     if (!whole) {
         plan.PlanText.clear();
         PlanStamp = MakeSaveStamp();
     }
-    QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode));
+    QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode, trainRunningMode));
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), ClipboardEnvelopeDigits);
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);

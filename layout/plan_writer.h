@@ -3,14 +3,16 @@
  *  file saved atomically, the clipboard copy, and the track check value that ties saved trains to the
  *  track they were saved on. */
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "figures/figure.h"
-#include "foundation/types.h"
-#include "layout/railway_observer.h"
+#include "layout/plan_layers.h"
+#include "platform/types.h"
 #include "track/rail.h"
 
 class TRailway;
@@ -31,12 +33,13 @@ struct TWriteFigure {
 /** Everything one plan text carries, gathered from the plan document. */
 struct TPlanWriteInput {
     bool WholePlan = true;                ///< false: a copied selection (no background, layers, preferences)
-    bool TrainMode = false;               ///< simulation mode: active routes and trains are written
+    bool TrainRunningMode = false;        ///< active routes and trains are written
     TBackgroundRec Background;            ///< written when whole and a file name is set
     TPoints Baseboard;                    ///< written when it has points
     TLayers Layers;                       ///< written when whole (none: one visible layer)
     int32_t ActiveLayer = 0;
     std::vector<const TRail *> Pieces;    ///< in plan order, placed from joint 0
+    std::vector<std::unique_ptr<TRail>> PlacedCopies; ///< copies re-placed from joint 0 that Pieces names
     std::vector<TWriteFigure> Figures;    ///< in drawing order
     TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
     QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
@@ -47,18 +50,19 @@ double TrackCheckValue(const std::vector<const TRail *> &pieces);
 /** Returns the check value of the plan's pieces. */
 double TrackCheckValue(const TRailway &plan);
 /** Returns the payload of a plan text in UTF-8: the stamp line, the version line, an empty line and the
- *  body blocks in their order, lines ended by CR LF. The used-texture list is rebuilt on the way. */
+ *  body blocks in their order, lines ended by CR LF. Every figure writes its own lines; the pictures of
+ *  the textures the piece and figure lines name are embedded after them.
+ *  @throws EInternalError when a figure writes no line, before anything is written anywhere */
 QByteArray BuildPlanPayload(const TPlanWriteInput &input);
-/** Returns the lines of the figure's record as the plan writers emit it (CR LF ended); empty for a
- *  figure kind that writes no record. */
-QString FigureRecordText(const TFigure &figure);
 
 /** Re-places a piece from its joint 0 (with its heights), so that its SP line reproduces it; compound
  *  pieces and turntables stay as they are. */
 void PlaceFromStartJoint(TRail &piece);
-/** Gathers the plan text input of the plan (the selection only when whole is false), re-placing every
- *  written piece from its joint 0 first. */
-TPlanWriteInput GatherPlanWriteInput(TRailway &plan, bool whole, TMarkerMode markerMode);
+/** Gathers the plan text input of the plan (the selection only when whole is false). Every written piece
+ *  is written as a copy re-placed from its joint 0; the plan itself is only read, so that saving marks
+ *  nothing for the undo history. */
+TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMode markerMode,
+                                     bool trainRunningMode);
 
 /** How a save ended. */
 struct TPlanSaveResult {
@@ -71,8 +75,8 @@ struct TPlanSaveResult {
  * then renamed over the target. Any failure leaves an existing file untouched. A read-only target is
  * not replaced.
  */
-TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName);
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode);
 /** Makes the clipboard text of the whole plan (whole) or of the selection and returns its size in
  *  bytes. A copy (whole false) first takes a new PlanStamp, becomes the plan's PlanText and is placed
  *  on the installed clipboard ("Copy to clipboard failed." when it cannot be). */
-int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode);
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode);

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "foundation/check.h"
+#include "platform/check.h"
+#include "track/flex_rail.h"
 
 TRailway *Railway = nullptr;
-// LibrarySleeperWidth is defined with ParseLibSleeperWidth in foundation/library_routines.cpp.
+double LibrarySleeperWidth = 0;
 double DefaultTrackWidth = 0;
 
 void ResetRailwayGlobals()
@@ -17,7 +18,7 @@ void ResetRailwayGlobals()
 
 namespace RailwayImpl {
 
-// The document works without windows: every question then gets the neutral answer.
+// The document works without windows: nobody then hears its notices.
 TRailwayObserver &NeutralObserver()
 {
     static TRailwayObserver observer;
@@ -76,18 +77,40 @@ void TRailway::TouchFigure(int32_t index)
 void TRailway::PiecesChanged()
 {
     RailsReshaped = true;
-    PieceSetValid = false;
+    PieceIndexValid = false;
+}
+
+void TRailway::FiguresChanged()
+{
+    FiguresReshaped = true;
+    FigureIndexValid = false;
+}
+
+void TRailway::ValidatePieceIndex() const
+{
+    if (PieceIndexValid)
+        return;
+    PieceIndex.clear();
+    PieceIndex.reserve(Slots.size());
+    for (size_t i = 0; i < Slots.size(); ++i)
+        PieceIndex.emplace(Slots[i].Rail.get(), int32_t(i));
+    PieceIndexValid = true;
+}
+
+void TRailway::ValidateFigureIndex() const
+{
+    if (FigureIndexValid)
+        return;
+    FigureIndex.clear();
+    FigureIndex.reserve(FigureSlots.size());
+    for (size_t i = 0; i < FigureSlots.size(); ++i)
+        FigureIndex.emplace(FigureSlots[i].Figure.get(), int32_t(i));
+    FigureIndexValid = true;
 }
 
 TRail *TRailway::LinkedPiece(TRail *neighbour) const
 {
-    if (!PieceSetValid) {
-        PieceSet.clear();
-        for (const TRailSlot &s : Slots)
-            PieceSet.insert(s.Rail.get());
-        PieceSetValid = true;
-    }
-    if (neighbour && !PieceSet.count(neighbour))
+    if (neighbour && IndexOfRail(neighbour) < 0)
         RailwayImpl::RangeCheckError();
     return neighbour;
 }
@@ -106,7 +129,7 @@ void TRailway::Clear()
     Slots.clear();
     FigureSlots.clear();
     PiecesChanged();
-    FiguresReshaped = true;
+    FiguresChanged();
     ChangedRails.clear();
     ChangedFigures.clear();
     Baseboard.Clear();
@@ -121,8 +144,10 @@ void TRailway::Clear()
 int32_t TRailway::AddRail(std::unique_ptr<TRail> piece, bool pushUndo)
 {
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
+    if (PieceIndexValid)
+        PieceIndex.emplace(piece.get(), RailCount());
     Slots.push_back(TRailSlot{std::move(piece), nullptr});
-    PiecesChanged();
+    RailsReshaped = true;
     PickLastFreeEndEntry();
     if (pushUndo)
         PushUndo();
@@ -137,9 +162,12 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
     for (const std::unique_ptr<TRail> &piece : pieces)
         KAVRO_CHECK(piece != nullptr, "AppendRails without a piece");
     Slots.reserve(Slots.size() + pieces.size());
-    for (std::unique_ptr<TRail> &piece : pieces)
+    for (std::unique_ptr<TRail> &piece : pieces) {
+        if (PieceIndexValid)
+            PieceIndex.emplace(piece.get(), RailCount());
         Slots.push_back(TRailSlot{std::move(piece), nullptr});
-    PiecesChanged();
+    }
+    RailsReshaped = true;
     // Each AddRail would have moved the active free end to the last entry; only the last one counts.
     PickLastFreeEndEntry();
     return first;
@@ -217,7 +245,10 @@ std::unique_ptr<TRail> TRailway::SetRail(int32_t index, std::unique_ptr<TRail> p
     if (index < 0 || index >= RailCount() || !piece)
         RailwayImpl::RangeCheckError();
     std::unique_ptr<TRail> old = std::move(Slots[size_t(index)].Rail);
-    PieceSetValid = false;
+    if (PieceIndexValid) {
+        PieceIndex.erase(old.get());
+        PieceIndex.emplace(piece.get(), index);
+    }
     Slots[size_t(index)].Rail = std::move(piece);
     TouchRail(index);
     return old;
@@ -245,11 +276,11 @@ int32_t TRailway::IndexOfJointOwner(const TJunctionPoint &joint) const
 
 int32_t TRailway::IndexOfRail(const TRail *piece) const
 {
-    for (int32_t i = 0; i < RailCount(); ++i) {
-        if (Slots[size_t(i)].Rail.get() == piece)
-            return i;
-    }
-    return -1;
+    if (!piece)
+        return -1;
+    ValidatePieceIndex();
+    const auto it = PieceIndex.find(piece);
+    return it == PieceIndex.end() ? -1 : it->second;
 }
 
 void TRailway::SetHeightsFollowJoints(bool keep)
@@ -264,10 +295,15 @@ void TRailway::SetHeightsFollowJoints(bool keep)
 
 void TRailway::RefreshFlexRails()
 {
-    // Only flexible pieces do anything here, but which ones changed is not known: all are copied
-    // again at the next snapshot.
-    for (int32_t i = 0; i < RailCount(); ++i)
-        GetRail(i)->RefreshSectionLabels();
+    // Only pieces with sections do anything here. Their section labels are no part of the comparison
+    // (they follow the settings), so flexible pieces are copied again at the next snapshot, with the
+    // new labels; any other piece only when it no longer equals its snapshot copy.
+    for (int32_t i = 0; i < RailCount(); ++i) {
+        TRailSlot &slot = Slots[size_t(i)];
+        slot.Rail->RefreshSectionLabels();
+        if (dynamic_cast<const TFlexRail *>(slot.Rail.get()) || (slot.Base && !slot.Rail->SameAs(*slot.Base)))
+            TouchRail(i);
+    }
 }
 
 void TRailway::ClearJointHeightTarget()
@@ -275,9 +311,9 @@ void TRailway::ClearJointHeightTarget()
     Observer().ClearHeightTarget();
 }
 
-void TRailway::SetSupports(TSupport kind)
+void TRailway::SetSupports(TSupport kind, const TJunctionPoint &heightTarget)
 {
-    const TJunctionPoint target = Observer().HeightTarget();
+    const TJunctionPoint target = heightTarget;
     if (target.Owner) {
         const auto setIn = [&](TRail *piece, bool anyJoint) {
             const int32_t k = piece->FindMatchingJoint(target, anyJoint);
@@ -342,12 +378,12 @@ double TRailway::MinGauge() const
 
 bool TRailway::RailVisible(const TRail &piece) const
 {
-    return Observer().IsLayerVisible(piece.Layer);
+    return IsLayerVisible(piece.Layer);
 }
 
 bool TRailway::FigureVisible(const TFigure &figure) const
 {
-    return Observer().IsLayerVisible(figure.Layer);
+    return IsLayerVisible(figure.Layer);
 }
 
 void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bool includeHidden,
@@ -370,21 +406,21 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
     const auto counts = [&](bool selected, int32_t layer) {
         if (selectedOnly)
             return selected;
-        return includeHidden || Observer().IsLayerVisible(layer);
+        return includeHidden || IsLayerVisible(layer);
     };
     const double halfWidth = MaxRailWidth() / 2;
     for (const TRailSlot &s : Slots) {
-        TRail &piece = *s.Rail;
+        const TRail &piece = *s.Rail;
         if (!counts(piece.Selected, piece.Layer))
             continue;
         TPoints outline;
-        piece.GetOutline(false, -1, outline, halfWidth);
+        piece.GetOutline(nullptr, -1, outline, halfWidth);
         if (outline.size() == 1) {
             // A compound piece answers with its part count; its parts give the outlines.
             const int32_t parts = outline[0].X;
             for (int32_t p = 0; p < parts; ++p) {
                 TPoints partOutline;
-                piece.GetOutline(false, p, partOutline, halfWidth);
+                piece.GetOutline(nullptr, p, partOutline, halfWidth);
                 for (const TPoint &q : partOutline)
                     widen(q.X, q.Y);
             }

@@ -1,11 +1,12 @@
 #pragma once
-/** @file railway.h TRailway, the plan document: baseboard, track pieces, scenery figures, the active
- *  free end, the selection and the undo history of the one plan the program shows. Its operations are
- *  split by topic: railway.cpp (pieces and queries), railway_links.cpp (links and free ends),
- *  railway_hits.cpp (hit tests and selection), railway_undo.cpp (undo), railway_figures.cpp. */
+/** @file railway.h TRailway, the plan document: baseboard, track pieces, scenery figures, layers, the
+ *  background picture, the active free end, the selection and the undo history of the one plan the
+ *  program shows. Its operations are split by topic: railway.cpp (pieces and queries), railway_links.cpp
+ *  (links and free ends), railway_hits.cpp (hit tests and selection), railway_undo.cpp (undo),
+ *  railway_figures.cpp, railway_layers.cpp (layers and background picture). */
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -13,10 +14,12 @@
 
 #include "figures/baseboard.h"
 #include "figures/figure.h"
-#include "foundation/types.h"
+#include "foundation/plan_view.h"
+#include "layout/plan_layers.h"
+#include "platform/types.h"
 #include "layout/railway_observer.h"
 #include "layout/shared_list.h"
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 #include "track/rail.h"
 
 class TFlexRail;
@@ -62,8 +65,11 @@ struct TUndoRec {
  * Undo snapshots share unchanged pieces: a piece taken with GetRail (or named to MarkRailChanged) is
  * copied again at the next PushUndo, every other piece keeps the copy the previous snapshot made. Code
  * that changes a piece must therefore reach it through GetRail after the last PushUndo, or report it
- * with MarkRailChanged; links alone never need this (snapshots hold no links). Figures likewise with
- * GetFigure and MarkFigureChanged.
+ * with MarkRailChanged (both in constant time); links alone never need this (snapshots hold no links).
+ * Reading goes through ReadRail and the const queries of the piece and marks nothing: drawing, hit
+ * tests, route walks and saving leave every piece unmarked. Figures likewise with GetFigure,
+ * MarkFigureChanged and ReadFigure. While CheckUndoSnapshots is set, PushUndo checks that every
+ * unmarked piece and figure still equals its snapshot copy.
  */
 class TRailway {
 public:
@@ -77,14 +83,16 @@ public:
     QString PlanText;               ///< plan text of the last copy or paste
     int32_t CurrentFreePoint = -1;  ///< index into the free-end list (both filter bits); −1 none
     int32_t DrawFlags = 0;          ///< plan drawing flags; the document reads DrawFlagNoAccessories
-    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking
+    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking; the
+                                    ///< one entry PairCheckOff silences the relink (opening, undo)
 
     // ---- document state beside the fields ----
     TJunctionPoint StartPoint;      ///< start point on empty ground; Z = −1 when none was set since Clear
     uint8_t StartPointShown = 0;    ///< the start point is shown and is entry 0 of the free-end list
     int32_t TrackLayerIndex = 0;    ///< figures below this index lie under the tracks
 
-    /** Connects the windows and the editor (not owned; none = the neutral defaults). */
+    /** Connects the windows and the editor, which listen to the document's notices (not owned; none:
+     *  nobody listens). */
     void SetObserver(TRailwayObserver *observer);
     TRailwayObserver &Observer() const { return *ObserverRef; }
 
@@ -102,10 +110,11 @@ public:
     /** Breaks the piece's links on the neighbours' side, frees it and relinks the plan.
      *  @return false, with nothing changed, for an index outside the list */
     bool RemoveRail(int32_t index, bool pushUndo);
-    /** Returns the piece at an index, to read or change (the next undo snapshot copies it).
+    /** Returns the piece at an index, to change: marks it, so that the next undo snapshot copies it.
      *  @throws EKavroError "Range check error" for an index outside the list */
     TRail *GetRail(int32_t index);
-    /** Returns the piece at an index, to read. @throws EKavroError for an index outside the list */
+    /** Returns the piece at an index, to read; marks nothing. @throws EKavroError for an index outside
+     *  the list */
     const TRail &ReadRail(int32_t index) const;
     /** Puts another piece into a slot and hands the replaced one back to the caller.
      *  @throws EKavroError for an index outside the list or no piece */
@@ -117,16 +126,19 @@ public:
     int32_t MoveRailToEnd(int32_t index);
     /** Returns the index of the record's owner in the list; −1 for none or a piece not in the list. */
     int32_t IndexOfJointOwner(const TJunctionPoint &joint) const;
-    /** Returns the index of the piece; −1 when it is not in the list. */
+    /** Returns the index of the piece; −1 when it is not in the list. Constant time (after a change of
+     *  the list's order, the first call rebuilds the index). */
     int32_t IndexOfRail(const TRail *piece) const;
-    /** Tells the document that a piece reached by a pointer of its own has changed. */
+    /** Tells the document that a piece reached by a pointer of its own has changed; a piece that is not
+     *  in the list is ignored. */
     void MarkRailChanged(const TRail *piece);
     /** Sets KeepHeights of every piece. */
     void SetHeightsFollowJoints(bool keep);
     /** Lets every flexible piece recompute its section labels. */
     void RefreshFlexRails();
-    /** Sets the support of the height target's joint, or of every joint of the selected pieces. */
-    void SetSupports(TSupport kind);
+    /** Sets the support of the joint of the editor's height target (when its Owner is set), or else of
+     *  every joint of the selected pieces. */
+    void SetSupports(TSupport kind, const TJunctionPoint &heightTarget);
     /** Returns the largest sleeper width of all pieces, at least DefaultTrackWidth, mm. */
     double MaxRailWidth() const;
     /** Returns the smallest gauge of all pieces; 0 without pieces, mm. */
@@ -148,16 +160,18 @@ public:
     void NextFreePoint();
     /** Makes the previous free end active, wrapping to the last. */
     void PrevFreePoint();
-    /** Sets and shows the start point and makes it active. @param direction degrees */
-    void SetFreePoint(double x, double y, double direction);
-    /** Makes the free end of the single selected piece, or the free height target, active.
-     *  @return false when there is no such end */
-    bool PickFreeEnd();
+    /** Sets and shows the start point and makes it active. @param direction degrees
+     *  @param structure the main window's bridge or tunnel mode: 0 plain, 1 tunnel, 2 bridge */
+    void SetFreePoint(double x, double y, double direction, uint8_t structure);
+    /** Makes the free end of the single selected piece, or the editor's height target when it is a free
+     *  joint, active. @return false when there is no such end */
+    bool PickFreeEnd(const TJunctionPoint &heightTarget);
     /** Gives the ends of the selection: joints linked to unselected pieces, and free joints too when
      *  includeFree is set. */
     void GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const;
-    /** Gives the snap pairs of the dragged selection: other end, then the selection's end, per pair. */
-    void FindSnapPairs(TJunctionPoints &pairs) const;
+    /** Gives the snap pairs of the dragged selection: other end, then the selection's end, per pair;
+     *  an end snaps where its marker point falls in the other end's marker as the view shows them. */
+    void FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) const;
     /** Links an unlinked joint record of a piece to the first matching free end of another piece; the
      *  caller stores the record into its piece. @return false when nothing was linked */
     bool LinkJointToFreeEnd(TJunctionPoint &joint);
@@ -182,25 +196,29 @@ public:
     void ReanchorConnectedRails(const TJunctionPoint &joint);
 
     // ---- hit tests and selection ----
-    /** Returns the index in the free-end list of the first end whose marker contains the screen
+    // The hit tests take a point in the pixels of the view the caller shows the plan through.
+    /** Returns the index in the free-end list of the first end whose marker contains the picture
      *  point; −1 none. */
-    int32_t FreeEndAt(int32_t x, int32_t y) const;
+    int32_t FreeEndAt(const TPlanView &view, int32_t x, int32_t y) const;
     /** Returns FreeEndAt at the moving end of an unfinished flexible piece being drawn: joint 0 while
      *  it has no section, else joint 1, or with `finish` the end the finished piece would have.
      *  @return −1 for no piece or a finished one */
-    int32_t FreeEndAtFlexEnd(const TFlexRail *piece, bool finish) const;
-    /** Returns the piece under the screen point (later pieces first, pieces on turntables before
+    int32_t FreeEndAtFlexEnd(const TPlanView &view, const TFlexRail *piece, bool finish) const;
+    /** Returns the piece under the picture point (later pieces first, pieces on turntables before
      *  the turntable); group = the accessory group hit, else −1. @return −1 for none */
-    int32_t RailAt(int32_t x, int32_t y, int32_t &group);
-    /** Returns the topmost figure under the screen point; −1 none. */
-    int32_t FigureAt(int32_t x, int32_t y) const;
-    /** Returns the point of a figure within `tolerance` pixels of the screen point; −1 none.
+    int32_t RailAt(const TPlanView &view, int32_t x, int32_t y, int32_t &group) const;
+    /** Returns the topmost figure under the picture point; −1 none. */
+    int32_t FigureAt(const TPlanView &view, int32_t x, int32_t y) const;
+    /** Returns the point of a figure within `tolerance` pixels of the picture point; −1 none.
      *  @throws EKavroError for a figure index outside the list */
-    int32_t FigureHandleAt(int32_t figure, int32_t x, int32_t y, int32_t tolerance) const;
-    /** Shows the handles of the one selected figure when nothing else is selected. @return its index, −1 */
-    int32_t ShowPointsOfSelectedFigure();
-    /** Selects the pieces and figures strictly inside a screen rectangle. */
-    void SelectInRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add);
+    int32_t FigureHandleAt(const TPlanView &view, int32_t figure, int32_t x, int32_t y, int32_t tolerance) const;
+    /** Shows the handles of the one selected figure when nothing else is selected and the editor's
+     *  height target is not set. @return its index, −1 */
+    int32_t ShowPointsOfSelectedFigure(const TJunctionPoint &heightTarget);
+    /** Selects the pieces and figures strictly inside a rectangle of the view's pixels; with add the
+     *  selection and the editor's height target stay, which the shown handles depend on. */
+    void SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add,
+                           const TJunctionPoint &heightTarget);
     /** Clears every selection and the height target. */
     void DeselectAll();
     /** Selects what the TSelectWhat bits name, on visible layers. */
@@ -222,9 +240,13 @@ public:
     int32_t SelectedRailCount() const;
     int32_t SelectedFigureCount() const;
     int32_t SelectedGroupCount() const;
+    /** Returns the index of the selected piece when exactly one is selected, else −1; marks nothing. */
+    int32_t SingleSelectedRailIndex() const;
     /** Returns the selected piece when exactly one is selected, else none; taken for change, as with
      *  GetRail. */
     TRail *SingleSelectedRail();
+    /** Returns the index of the selected figure when exactly one is selected, else −1; marks nothing. */
+    int32_t SingleSelectedFigureIndex() const;
     /** Returns the selected figure when exactly one is selected, else none; taken for change, as with
      *  GetFigure. */
     TFigure *SingleSelectedFigure();
@@ -235,7 +257,10 @@ public:
     void RotateSelection(const TCoord &centre, double angle);
 
     // ---- undo history ----
-    /** Stores the plan as the newest snapshot; drops the redo tail and, in a full ring, the oldest. */
+    /** Stores the plan as the newest snapshot; drops the redo tail and, in a full ring, the oldest.
+     *  @throws EInternalError (the check macro) while CheckUndoSnapshots is set, naming the first piece
+     *  or figure that changed since the last snapshot without being marked; the history is then left as
+     *  it was */
     void PushUndo();
     /** Steps back one snapshot, rebuilds the plan and relinks. @return false when there is none */
     bool Undo();
@@ -272,19 +297,88 @@ public:
     int32_t FigureCount() const { return int32_t(FigureSlots.size()); }
     /** Returns the number of figures with each group counted as its leaves. */
     int32_t FigureCountDeep() const;
-    /** Returns a figure to read or change (the next snapshot copies it).
+    /** Returns a figure to change: marks it, so that the next snapshot copies it.
      *  @throws EKavroError for an index outside the list */
     TFigure *GetFigure(int32_t index);
-    /** Returns a figure to read. @throws EKavroError for an index outside the list */
+    /** Returns a figure to read; marks nothing. @throws EKavroError for an index outside the list */
     const TFigure &ReadFigure(int32_t index) const;
-    /** Tells the document that a figure reached by a pointer of its own has changed. */
+    /** Returns the index of the figure; −1 when it is not in the list. Constant time, as IndexOfRail. */
+    int32_t IndexOfFigure(const TFigure *figure) const;
+    /** Tells the document that a figure reached by a pointer of its own has changed; a figure that is
+     *  not in the list is ignored. */
     void MarkFigureChanged(const TFigure *figure);
     /** Frees the selected figures, or only the selected groups; TrackLayerIndex follows. */
     void DeleteSelectedFigures(bool groupsOnly);
+    /** Frees the figure at an index; TrackLayerIndex follows. No undo step.
+     *  @throws EKavroError "Range check error" for an index outside the list */
+    void RemoveFigure(int32_t index);
     /** Makes one group of two or more selected figures and selects it. */
     void GroupSelectedFigures(bool pushUndo);
     /** Replaces the selected groups by their members, which become the selection. */
     void UngroupSelectedFigures(bool pushUndo);
+
+    // ---- layers ----
+    // The layer list belongs to the plan: it is saved and kept in undo snapshots. The layers window
+    // shows it and calls the operations below; each checks its input, changes the list, pushes one
+    // undo step when asked (the windows ask outside train-running mode) and sends LayersChanged.
+    /** Returns the layers, in order; never empty. */
+    const TLayers &Layers() const { return LayerList; }
+    /** Returns the number of layers. */
+    int32_t LayerCount() const { return int32_t(LayerList.size()); }
+    /** Returns the active layer: the layer new pieces, figures and groups take. */
+    int32_t ActiveLayer() const { return ActiveLayerIndex; }
+    /** Returns the caption the layer shows: its own, else the automatic caption of its index. */
+    QString LayerCaption(int32_t layer) const;
+    /** Returns whether the plan shows what lies on the layer: any state but hidden. A layer outside the
+     *  list (a piece read with a layer no layer line named) counts as shown. */
+    bool IsLayerVisible(int32_t layer) const;
+    /** Returns whether a piece or a top-level figure lies on the layer. */
+    bool IsLayerUsed(int32_t layer) const;
+    /** Replaces the layer list and the active layer as they were read or stored, without an undo step;
+     *  an empty list becomes one shown layer, an active layer outside the list becomes 0. */
+    void SetLayers(const TLayers &layers, int32_t activeLayer);
+    /** Makes the list `count` layers (DefaultLayerCount when count ≤ 0) with automatic captions: layer 0
+     *  checked, shown and active, the others unchecked and unset. No undo step (a new plan, or the
+     *  list a plan file's layer lines extend). */
+    void ResetLayers(int32_t count);
+    /** Appends a layer, unset, captioned with the first automatic caption "$Layer n" (n from the layer
+     *  count on) that no layer shows yet, letter case ignored, and makes it active. @return its index */
+    int32_t AddLayer(bool pushUndo);
+    /** Names a layer as typed. @return false, with nothing changed, for a layer outside the list or a
+     *  caption that is blank or equal to the shown one */
+    bool RenameLayer(int32_t layer, const QString &caption, bool pushUndo);
+    /** Deletes a layer with the pieces and figures on it (the selection then is empty); the later
+     *  layers and what lies on them move down one index, every caption is kept as the user's own, and
+     *  the layer at the deleted index (or the new last one) becomes active and checked.
+     *  @return false, with nothing changed, for a layer outside the list or the only layer */
+    bool DeleteLayer(int32_t layer, bool pushUndo);
+    /** Exchanges two layers: captions, check marks and states, and what lies on them; both captions are
+     *  kept as the user's own and `other` becomes the active, checked layer.
+     *  @return false, with nothing changed, for a layer outside the list or two equal layers */
+    bool SwapLayers(int32_t layer, int32_t other, bool pushUndo);
+    /** Sets a layer's check mark and applies it: checked makes the layer shown, unchecked hides a shown
+     *  layer (an unset one stays unset). The active layer cannot be unchecked. An undo step is pushed
+     *  only when the visibility changed. @return whether the visibility changed */
+    bool SetLayerVisible(int32_t layer, bool visible, bool pushUndo);
+    /** Makes a layer active; it is checked and shown. @return false, with nothing changed, for a layer
+     *  outside the list or the active layer itself */
+    bool SetActiveLayer(int32_t layer, bool pushUndo);
+    /** Shows only the active layer when every used layer is checked, else checks every used layer.
+     *  @return whether any visibility changed (an undo step is pushed only then) */
+    bool ToggleUsedLayers(bool pushUndo);
+    /** Puts every selected piece and figure on a layer; an unset layer takes the state its check mark
+     *  shows (hidden when unchecked). @return false, with nothing changed, for a layer outside the list */
+    bool MoveSelectionToLayer(int32_t layer, bool pushUndo);
+    /** Gives every layer the user did not name its automatic caption again (the language changed). */
+    void RefreshLayerCaptions();
+
+    // ---- background picture ----
+    /** Returns the background picture's file and size. */
+    const TBackgroundRec &Background() const { return BackgroundRec; }
+    /** Sets the background picture (an empty name: none) and sends BackgroundChanged, which passes
+     *  searchPlanFolder on (a plan being read, an undo step). @return false, with nothing changed, for
+     *  a size that is not finite */
+    bool SetBackground(const TBackgroundRec &background, bool pushUndo, bool searchPlanFolder = false);
 
 private:
     struct TRailSlot {
@@ -298,6 +392,9 @@ private:
 
     TRailwayObserver *ObserverRef = nullptr;
     std::vector<TRailSlot> Slots;
+    TLayers LayerList{TLayerRec{}}; // one shown layer until the windows reset the list
+    int32_t ActiveLayerIndex = 0;
+    TBackgroundRec BackgroundRec;
     std::vector<TFigureSlot> FigureSlots;
 
     // Copy-on-write state of the undo history: the shared lists the Base pointers come from, the
@@ -313,17 +410,27 @@ private:
     int32_t UndoTopIndex = -1;
     int32_t UndoLastIndex = -1;
 
-    mutable std::unordered_set<const TRail *> PieceSet; // pieces of the plan, for link checks
-    mutable bool PieceSetValid = false;
+    // Where each piece and figure stands in its list, for constant-time marking and link checks;
+    // rebuilt on first use after the order of a list changed.
+    mutable std::unordered_map<const TRail *, int32_t> PieceIndex;
+    mutable bool PieceIndexValid = false;
+    mutable std::unordered_map<const TFigure *, int32_t> FigureIndex;
+    mutable bool FigureIndexValid = false;
 
     /** Returns the linked piece after checking that it belongs to the plan.
      *  @throws EKavroError "Range check error" for a link to a piece that is not in the plan */
     TRail *LinkedPiece(TRail *neighbour) const;
     void PiecesChanged();
+    void FiguresChanged();
+    void ValidatePieceIndex() const;
+    void ValidateFigureIndex() const;
+    void CheckUnmarkedUnchanged() const;
     void TouchRail(int32_t index);
     void TouchFigure(int32_t index);
     void FreeUndoRecord(int32_t index);
     void RebuildFrom(const TUndoRec &record, bool searchPlanFolder);
+    void SelectObjectsOfLayer(int32_t layer);
+    void SetLayerOfObjects(int32_t from, int32_t to);
     TSharedList<TRail> SnapshotRails();
     TSharedList<TFigure> SnapshotFigures();
     bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates, int32_t &otherIndex,
@@ -340,7 +447,13 @@ private:
 /** The one plan document of the program (created and freed by the main window). */
 extern TRailway *Railway;
 
-/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read; the start point's marker size, mm. */
+/** Makes PushUndo check that no piece or figure changed without being marked. On in builds without
+ *  NDEBUG; the test programs switch it on; a release program leaves it off (the check compares every
+ *  piece on every push). */
+extern bool CheckUndoSnapshots;
+
+/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read, as a rule the current library's;
+ *  the start point's marker size, mm. The plan painter hands it to the piece drawings in the view. */
 extern double LibrarySleeperWidth;
 /** The current library's sleeper width; the least MaxRailWidth returns, mm. */
 extern double DefaultTrackWidth;

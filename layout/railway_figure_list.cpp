@@ -1,6 +1,6 @@
 #include "layout/railway_figure_list.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "layout/railway.h"
 
 namespace RailwayFigureListImpl {

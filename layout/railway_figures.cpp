@@ -2,6 +2,8 @@
 // TrackLayerIndex are drawn under the tracks, the others over them.
 #include "layout/railway.h"
 
+#include "figures/fig_group.h"
+
 #include <algorithm>
 
 namespace RailwayFiguresImpl {
@@ -13,14 +15,20 @@ namespace RailwayFiguresImpl {
 
 } // namespace RailwayFiguresImpl
 
+int32_t TRailway::IndexOfFigure(const TFigure *figure) const
+{
+    if (!figure)
+        return -1;
+    ValidateFigureIndex();
+    const auto it = FigureIndex.find(figure);
+    return it == FigureIndex.end() ? -1 : it->second;
+}
+
 void TRailway::MarkFigureChanged(const TFigure *figure)
 {
-    for (int32_t i = 0; i < FigureCount(); ++i) {
-        if (FigureSlots[size_t(i)].Figure.get() == figure) {
-            TouchFigure(i);
-            return;
-        }
-    }
+    const int32_t i = IndexOfFigure(figure);
+    if (i >= 0)
+        TouchFigure(i);
 }
 
 int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool append)
@@ -31,6 +39,8 @@ int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool
         index = TrackLayerIndex;
         InsertFigure(std::move(figure), index, false);
     } else {
+        if (FigureIndexValid)
+            FigureIndex.emplace(figure.get(), FigureCount());
         FigureSlots.push_back(TFigureSlot{std::move(figure), nullptr});
         FiguresReshaped = true;
         index = FigureCount() - 1;
@@ -53,7 +63,7 @@ void TRailway::InsertFigure(std::unique_ptr<TFigure> figure, int32_t index, bool
     if (index < 0)
         RailwayFiguresImpl::RangeCheckError();
     FigureSlots.insert(FigureSlots.begin() + index, TFigureSlot{std::move(figure), nullptr});
-    FiguresReshaped = true;
+    FiguresChanged();
     if (TrackLayerIndex >= index)
         ++TrackLayerIndex;
     if (pushUndo)
@@ -100,7 +110,17 @@ void TRailway::DeleteSelectedFigures(bool groupsOnly)
     FigureSlots.erase(std::remove_if(FigureSlots.begin(), FigureSlots.end(),
                                      [](const TFigureSlot &s) { return !s.Figure; }),
                       FigureSlots.end());
-    FiguresReshaped = true;
+    FiguresChanged();
+}
+
+void TRailway::RemoveFigure(int32_t index)
+{
+    if (index < 0 || index >= FigureCount())
+        RailwayFiguresImpl::RangeCheckError();
+    FigureSlots.erase(FigureSlots.begin() + index);
+    FiguresChanged();
+    if (index < TrackLayerIndex)
+        --TrackLayerIndex;
 }
 
 void TRailway::GroupSelectedFigures(bool pushUndo)
@@ -118,15 +138,13 @@ void TRailway::GroupSelectedFigures(bool pushUndo)
         groundInside = groundInside || f->GroundInside;
         overTracks = overTracks || i >= TrackLayerIndex;
     }
-    if (members.size() < 2 || !MakeFigureGroup)
+    if (members.size() < 2)
         return;
-    std::unique_ptr<TFigure> group = MakeFigureGroup(members);
-    if (!group)
-        return;
+    std::unique_ptr<TFigure> group = std::make_unique<TFigGroup>(members);
     group->SetGrounded(grounded);
     if (grounded)
         group->SetGroundInside(groundInside);
-    group->SetLayer(Observer().ActiveLayer());
+    group->SetLayer(ActiveLayer());
     // The new group is not selected yet, so deleting the selection removes exactly its members.
     group->SetSelected(false);
     TFigure *made = group.get();

@@ -1,5 +1,6 @@
 // Hit tests and selection of the plan document: free ends, pieces, accessories and figures under a
-// screen point, the rubber band, the selection commands, deleting and turning the selection.
+// point of the view the caller shows the plan through, the rubber band, the selection commands,
+// deleting and turning the selection.
 #include "layout/railway.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "mainwindow/view_state.h"
 #include "track/flex_rail.h"
 
 namespace RailwayHitsImpl {
@@ -43,13 +43,13 @@ bool NearJoints(const TRail &piece, double x, double y, double margin)
 // Whether the point lies in an accessory record of the group that is drawn on top and hit-tested
 // (shown in 2D and on top, not a profile). The polygons come in the order of the group's shown
 // records.
-bool AccessoryGroupHit(const TRail &piece, int32_t group, int32_t x, int32_t y)
+bool AccessoryGroupHit(const TPlanView &view, const TRail &piece, int32_t group, int32_t x, int32_t y)
 {
     const TRailAccessories &records = piece.GetAccessoryGroup(group);
     if (records.empty() || records[0].Points.empty())
         return false;
     TCoordsArr polygons;
-    piece.GetAccessoryOutline(group, true, polygons);
+    piece.GetAccessoryOutline(group, &view, polygons);
     size_t p = 0;
     for (const TRailAccessory &r : records) {
         if (!r.Show2D || !r.Enabled || r.Points.empty())
@@ -67,15 +67,15 @@ bool AccessoryGroupHit(const TRail &piece, int32_t group, int32_t x, int32_t y)
     return false;
 }
 
-bool PieceOutlineHit(TRail &piece, int32_t x, int32_t y)
+bool PieceOutlineHit(const TPlanView &view, const TRail &piece, int32_t x, int32_t y)
 {
     TPoints outline;
-    piece.GetOutline(true, -1, outline, piece.HalfWidth());
+    piece.GetOutline(&view, -1, outline, piece.HalfWidth());
     if (outline.size() == 1) {
         const int32_t parts = outline[0].X;
         for (int32_t part = 0; part < parts; ++part) {
             TPoints partOutline;
-            piece.GetOutline(true, part, partOutline, piece.HalfWidth());
+            piece.GetOutline(&view, part, partOutline, piece.HalfWidth());
             if (InPolygonBoxFirst(partOutline, x, y))
                 return true;
         }
@@ -88,22 +88,22 @@ bool PieceOutlineHit(TRail &piece, int32_t x, int32_t y)
 
 // ---- hit tests ----------------------------------------------------------------------------------
 
-int32_t TRailway::FreeEndAt(int32_t x, int32_t y) const
+int32_t TRailway::FreeEndAt(const TPlanView &view, int32_t x, int32_t y) const
 {
     TJunctionPoints ends;
     GetFreeEnds(TFreeEndFilter::All, ends);
-    const double planX = x / ViewZoom - ViewOffsetX;
-    const double planY = y / ViewZoom - ViewOffsetY;
+    const double planX = view.ScreenToPlanX(x);
+    const double planY = view.ScreenToPlanY(y);
     for (size_t i = 0; i < ends.size(); ++i) {
         const TJunctionPoint &e = ends[i];
         if (e.Owner && !RailVisible(*e.Owner))
             continue;
         // The triangle lies within its radius of the end, plus two pixels of rounding.
         const double r = RailwayMarkerRadius(e, true);
-        const double reach = std::fabs(r) + 2 / ViewZoom;
+        const double reach = std::fabs(r) + 2 / view.Zoom;
         if (std::fabs(planX - e.X) > reach || std::fabs(planY - e.Y) > reach)
             continue;
-        if (RailwayHitsImpl::InPolygonBoxFirst(TrianglePoints(e, r), x, y))
+        if (RailwayHitsImpl::InPolygonBoxFirst(TrianglePoints(view, e, r), x, y))
             return int32_t(i);
     }
     return -1;
@@ -112,7 +112,7 @@ int32_t TRailway::FreeEndAt(int32_t x, int32_t y) const
 // The end the piece would have once finished is read without finishing it: switching the piece to
 // finished and back rebuilds its unbent rest from the nominal length, which would lose a rest the
 // editor had shaped otherwise.
-int32_t TRailway::FreeEndAtFlexEnd(const TFlexRail *piece, bool finish) const
+int32_t TRailway::FreeEndAtFlexEnd(const TPlanView &view, const TFlexRail *piece, bool finish) const
 {
     if (!piece || piece->Finished)
         return -1;
@@ -123,11 +123,11 @@ int32_t TRailway::FreeEndAtFlexEnd(const TFlexRail *piece, bool finish) const
         piece->GetEndJoint(false, end); // what joint 1 becomes when the piece is finished
     else
         end = piece->Joints.at(1);
-    const TPoint p = PlanToScreen(end.X, end.Y);
-    return FreeEndAt(p.X, p.Y);
+    const TPoint p = view.PlanToScreen(end.X, end.Y);
+    return FreeEndAt(view, p.X, p.Y);
 }
 
-int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
+int32_t TRailway::RailAt(const TPlanView &view, int32_t x, int32_t y, int32_t &group) const
 {
     using namespace RailwayHitsImpl;
     group = -1;
@@ -138,20 +138,20 @@ int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
     // most the half width beyond the joints' box, except along curves, for which the margin allows
     // the arc's bulge. Accessories may lie anywhere and are always tested.
     // The screen point in plan mm; the margin below allows two pixels for the rounding of the outline.
-    const double planX = x / ViewZoom - ViewOffsetX;
-    const double planY = y / ViewZoom - ViewOffsetY;
-    const auto outlineHit = [&](TRail &piece) {
+    const double planX = view.ScreenToPlanX(x);
+    const double planY = view.ScreenToPlanY(y);
+    const auto outlineHit = [&](const TRail &piece) {
         if (piece.JointCount() != 2 || IsCompoundPiece(piece))
-            return PieceOutlineHit(piece, x, y);
+            return PieceOutlineHit(view, piece, x, y);
         // Every point of a piece with two ends lies within half its length of one of them.
-        const double reach = piece.HalfWidth() + piece.GetLength() / 2 + 2 / ViewZoom;
+        const double reach = piece.HalfWidth() + piece.GetLength() / 2 + 2 / view.Zoom;
         if (!NearJoints(piece, planX, planY, reach))
             return false;
-        return PieceOutlineHit(piece, x, y);
+        return PieceOutlineHit(view, piece, x, y);
     };
     bool turntableSeen = false;
     for (int32_t i = RailCount() - 1; i >= 0; --i) {
-        TRail &piece = *Slots[size_t(i)].Rail;
+        const TRail &piece = *Slots[size_t(i)].Rail;
         if (!RailVisible(piece))
             continue;
         if (IsTurntablePiece(piece)) {
@@ -160,7 +160,7 @@ int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
         }
         if (accessoriesShown || (piece.PropFlags & TRailProp::TaO)) {
             for (int32_t g = 0; g < piece.AccessoryGroupCount(); ++g) {
-                if (AccessoryGroupHit(piece, g, x, y)) {
+                if (AccessoryGroupHit(view, piece, g, x, y)) {
                     group = g;
                     return i;
                 }
@@ -172,27 +172,27 @@ int32_t TRailway::RailAt(int32_t x, int32_t y, int32_t &group)
     if (!turntableSeen)
         return -1;
     for (int32_t i = RailCount() - 1; i >= 0; --i) {
-        TRail &piece = *Slots[size_t(i)].Rail;
+        const TRail &piece = *Slots[size_t(i)].Rail;
         if (!RailVisible(piece) || !IsTurntablePiece(piece))
             continue;
         if (accessoriesShown) {
             for (int32_t g = 0; g < piece.AccessoryGroupCount(); ++g) {
-                if (AccessoryGroupHit(piece, g, x, y)) {
+                if (AccessoryGroupHit(view, piece, g, x, y)) {
                     group = g;
                     return i;
                 }
             }
         }
-        if (PieceOutlineHit(piece, x, y))
+        if (PieceOutlineHit(view, piece, x, y))
             return i;
     }
     return -1;
 }
 
-int32_t TRailway::FigureAt(int32_t x, int32_t y) const
+int32_t TRailway::FigureAt(const TPlanView &view, int32_t x, int32_t y) const
 {
-    const double planX = x / ViewZoom - ViewOffsetX;
-    const double planY = y / ViewZoom - ViewOffsetY;
+    const double planX = view.ScreenToPlanX(x);
+    const double planY = view.ScreenToPlanY(y);
     for (int32_t i = FigureCount() - 1; i >= 0; --i) {
         const TFigure &f = *FigureSlots[size_t(i)].Figure;
         if (!FigureVisible(f))
@@ -200,11 +200,11 @@ int32_t TRailway::FigureAt(int32_t x, int32_t y) const
         // Bounds first, in plan mm, with two pixels of slack for the rounding of the outline.
         double x1, y1, x2, y2;
         f.GetBounds(x1, y1, x2, y2);
-        const double slack = 2 / ViewZoom;
+        const double slack = 2 / view.Zoom;
         if (planX < x1 - slack || planX > x2 + slack || planY < y1 - slack || planY > y2 + slack)
             continue;
         TRegions regions;
-        f.GetScreenRegion(true, regions);
+        f.GetScreenRegion(&view, regions);
         for (const TPoints &polygon : regions) {
             if (RailwayHitsImpl::InPolygonBoxFirst(polygon, x, y))
                 return i;
@@ -213,20 +213,20 @@ int32_t TRailway::FigureAt(int32_t x, int32_t y) const
     return -1;
 }
 
-int32_t TRailway::FigureHandleAt(int32_t figure, int32_t x, int32_t y, int32_t tolerance) const
+int32_t TRailway::FigureHandleAt(const TPlanView &view, int32_t figure, int32_t x, int32_t y, int32_t tolerance) const
 {
     const TFigure &f = ReadFigure(figure);
     if (!FigureVisible(f))
         return -1;
     for (int32_t k = 0; k < f.PointCount(); ++k) {
-        const TPoint p = PlanToScreen(f.GetPoint(k));
+        const TPoint p = view.PlanToScreen(f.GetPoint(k));
         if (std::abs(int64_t(x) - p.X) <= tolerance && std::abs(int64_t(y) - p.Y) <= tolerance)
             return k;
     }
     return -1;
 }
 
-int32_t TRailway::ShowPointsOfSelectedFigure()
+int32_t TRailway::ShowPointsOfSelectedFigure(const TJunctionPoint &heightTarget)
 {
     for (int32_t i = 0; i < FigureCount(); ++i) {
         if (FigureSlots[size_t(i)].Figure->ShowPoints) {
@@ -243,7 +243,7 @@ int32_t TRailway::ShowPointsOfSelectedFigure()
         }
     }
     if (found < 0 || SelectedFigureCount() != 1 || SelectedRailCount() != 0 ||
-        Observer().HeightTarget().Owner || Baseboard.Selected)
+        heightTarget.Owner || Baseboard.Selected)
         return -1;
     GetFigure(found)->SetShowPoints(true);
     return found;
@@ -270,18 +270,21 @@ void TRailway::SetFigureSelected(int32_t index, bool selected)
         GetFigure(index)->SetSelected(selected);
 }
 
-void TRailway::SelectInRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add)
+void TRailway::SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool add,
+                                 const TJunctionPoint &heightTarget)
 {
+    // Without add the selection starts empty, and the height target is cleared with it.
     if (!add)
         DeselectAll();
+    const TJunctionPoint target = add ? heightTarget : TJunctionPoint{};
     if (x1 > x2)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    const double left = DRound(x1 / ViewZoom) - double(ViewOffsetX);
-    const double top = DRound(y1 / ViewZoom) - double(ViewOffsetY);
-    const double right = DRound(x2 / ViewZoom) - double(ViewOffsetX);
-    const double bottom = DRound(y2 / ViewZoom) - double(ViewOffsetY);
+    const double left = DRound(x1 / view.Zoom) - double(view.OffsetX);
+    const double top = DRound(y1 / view.Zoom) - double(view.OffsetY);
+    const double right = DRound(x2 / view.Zoom) - double(view.OffsetX);
+    const double bottom = DRound(y2 / view.Zoom) - double(view.OffsetY);
     const auto inside = [&](double x, double y) { return x > left && y > top && x < right && y < bottom; };
     for (int32_t i = 0; i < RailCount(); ++i) {
         const TRail &piece = *Slots[size_t(i)].Rail;
@@ -301,7 +304,7 @@ void TRailway::SelectInRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
         if (bx2 < left || by2 < top || bx1 > right || by1 > bottom)
             continue;
         TRegions regions;
-        f.GetScreenRegion(false, regions);
+        f.GetScreenRegion(nullptr, regions);
         bool all = true;
         for (const TPoints &polygon : regions) {
             for (const TPoint &p : polygon)
@@ -310,7 +313,7 @@ void TRailway::SelectInRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
         if (all)
             SetFigureSelected(i, true);
     }
-    ShowPointsOfSelectedFigure();
+    ShowPointsOfSelectedFigure(target);
 }
 
 void TRailway::DeselectAll()
@@ -419,7 +422,7 @@ void TRailway::SelectSameParts(const TRail *piece)
 
 void TRailway::SelectLayer(int32_t layer)
 {
-    if (layer != Observer().ActiveLayer())
+    if (layer != ActiveLayer())
         return;
     DeselectAll();
     for (int32_t i = 0; i < RailCount(); ++i) {
@@ -450,29 +453,41 @@ int32_t TRailway::SelectedGroupCount() const
     }));
 }
 
-TRail *TRailway::SingleSelectedRail()
+int32_t TRailway::SingleSelectedRailIndex() const
 {
     int32_t found = -1;
     for (int32_t i = 0; i < RailCount(); ++i) {
         if (!Slots[size_t(i)].Rail->Selected)
             continue;
         if (found >= 0)
-            return nullptr;
+            return -1;
         found = i;
     }
+    return found;
+}
+
+TRail *TRailway::SingleSelectedRail()
+{
+    const int32_t found = SingleSelectedRailIndex();
     return found >= 0 ? GetRail(found) : nullptr;
 }
 
-TFigure *TRailway::SingleSelectedFigure()
+int32_t TRailway::SingleSelectedFigureIndex() const
 {
     int32_t found = -1;
     for (int32_t i = 0; i < FigureCount(); ++i) {
         if (!FigureSlots[size_t(i)].Figure->Selected)
             continue;
         if (found >= 0)
-            return nullptr;
+            return -1;
         found = i;
     }
+    return found;
+}
+
+TFigure *TRailway::SingleSelectedFigure()
+{
+    const int32_t found = SingleSelectedFigureIndex();
     return found >= 0 ? GetFigure(found) : nullptr;
 }
 

@@ -263,22 +263,22 @@ void TRailway::PrevFreePoint()
         --CurrentFreePoint;
 }
 
-void TRailway::SetFreePoint(double x, double y, double direction)
+void TRailway::SetFreePoint(double x, double y, double direction, uint8_t structure)
 {
     StartPoint = TJunctionPoint{};
     StartPoint.X = x;
     StartPoint.Y = y;
     StartPoint.Z = 0;
     StartPoint.Direction = direction;
-    StartPoint.Structure = Observer().BridgeTunnelMode();
+    StartPoint.Structure = structure;
     StartPoint.Support = 0;
     StartPointShown = 1;
     CurrentFreePoint = 0;
 }
 
-bool TRailway::PickFreeEnd()
+bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
 {
-    const TJunctionPoint target = Observer().HeightTarget();
+    const TJunctionPoint target = heightTarget;
     TJunctionPoints ends;
     if (target.Owner && !target.Neighbour) {
         GetFreeEnds(TFreeEndFilter::All, ends);
@@ -293,9 +293,10 @@ bool TRailway::PickFreeEnd()
         }
         return false;
     }
-    if (SelectedRailCount() != 1)
+    const int32_t selected = SingleSelectedRailIndex();
+    if (selected < 0)
         return false;
-    const TRail *piece = SingleSelectedRail();
+    const TRail *piece = &ReadRail(selected);
     int32_t freeCount = 0;
     int32_t highest = -1;
     for (int32_t k = 0; k < piece->JointCount(); ++k) {
@@ -336,7 +337,7 @@ void TRailway::GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const
     }
 }
 
-void TRailway::FindSnapPairs(TJunctionPoints &pairs) const
+void TRailway::FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) const
 {
     pairs.clear();
     TJunctionPoints selectionEnds;
@@ -346,12 +347,12 @@ void TRailway::FindSnapPairs(TJunctionPoints &pairs) const
     for (const TJunctionPoint &s : selectionEnds) {
         const double r = RailwayLinksImpl::MarkerRadius(s, false);
         const double a = s.Direction * M_PI / 180.0;
-        markers.push_back(PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
+        markers.push_back(view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
     }
     TJunctionPoints others;
     GetFreeEnds(TFreeEndFilter::Unselected, others);
     for (const TJunctionPoint &f : others) {
-        const TPoints triangle = TrianglePoints(f, RailwayLinksImpl::MarkerRadius(f, false));
+        const TPoints triangle = TrianglePoints(view, f, RailwayLinksImpl::MarkerRadius(f, false));
         const TRect box = PointsBounds(triangle);
         for (size_t k = 0; k < selectionEnds.size(); ++k) {
             const TPoint &m = markers[k];
@@ -438,7 +439,8 @@ void TRailway::ReconnectAll(bool fixFreePoint)
         }
     }
     std::vector<int32_t> candidates;
-    const bool warn = !Observer().OpenInProgress();
+    // Opening a plan and undo steps turn the pair warnings off for the whole relink.
+    const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
     for (int32_t i = 0; i < RailCount(); ++i) {
         RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), true);
         TRail *piece = Slots[size_t(i)].Rail.get();

@@ -5,9 +5,16 @@
 #include "layout/railway.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
-#include "foundation/check.h"
+#include "platform/check.h"
+
+#ifdef NDEBUG
+bool CheckUndoSnapshots = false;
+#else
+bool CheckUndoSnapshots = true;
+#endif
 
 namespace RailwayUndoImpl {
 
@@ -107,8 +114,34 @@ const TUndoRec &TRailway::UndoRecord(int32_t index) const
     return UndoRecs[size_t(index)];
 }
 
+// A piece that kept its snapshot copy counts as unchanged and is shared with the next snapshot; one that
+// changed all the same would come back from an undo as it was before the change.
+void TRailway::CheckUnmarkedUnchanged() const
+{
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        const TRailSlot &s = Slots[i];
+        const bool unchanged = !s.Base || s.Rail->SameAs(*s.Base);
+        if (!unchanged) {
+            const std::string text = "piece " + std::to_string(i) + " (" + s.Rail->Name.toStdString() +
+                                     ") changed since the last undo snapshot without being marked";
+            KAVRO_CHECK(unchanged, text.c_str());
+        }
+    }
+    for (size_t i = 0; i < FigureSlots.size(); ++i) {
+        const TFigureSlot &s = FigureSlots[i];
+        const bool unchanged = !s.Base || s.Figure->SameAs(*s.Base);
+        if (!unchanged) {
+            const std::string text =
+                "figure " + std::to_string(i) + " changed since the last undo snapshot without being marked";
+            KAVRO_CHECK(unchanged, text.c_str());
+        }
+    }
+}
+
 void TRailway::PushUndo()
 {
+    if (CheckUndoSnapshots)
+        CheckUnmarkedUnchanged();
     if (UndoTopIndex >= 0)
         Observer().PlanChanged();
     ++UndoTopIndex;
@@ -123,13 +156,13 @@ void TRailway::PushUndo()
     r.Filled = true;
     r.Rails = SnapshotRails();
     r.Figures = SnapshotFigures();
-    r.Layers = Observer().GetLayers();
-    r.ActiveLayer = Observer().ActiveLayer();
+    r.Layers = LayerList;
+    r.ActiveLayer = ActiveLayerIndex;
     r.FreePoint = CurrentFreePoint;
     r.BaseboardPoints = Baseboard.GetPoints();
     r.BaseboardSelected = Baseboard.Selected;
     r.TrackLayer = TrackLayerIndex;
-    r.Background = Observer().GetBackground();
+    r.Background = BackgroundRec;
     UndoLastIndex = UndoTopIndex;
     Observer().MarkUsedLayers();
     Observer().ShowFreePointInStatus();
@@ -176,13 +209,16 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
     ChangedRails.clear();
     ChangedFigures.clear();
     RailsReshaped = FiguresReshaped = false;
+    PieceIndexValid = FigureIndexValid = false;
 
-    Observer().RestoreLayers(r.Layers, r.ActiveLayer);
     CurrentFreePoint = r.FreePoint;
     Baseboard.SetPoints(r.BaseboardPoints);
     Baseboard.Selected = r.BaseboardSelected;
     TrackLayerIndex = r.TrackLayer;
-    Observer().RestoreBackground(r.Background, searchPlanFolder);
+    SetLayers(r.Layers, r.ActiveLayer);
+    // The picture is loaded again only when the snapshot's differs from the plan's.
+    if (r.Background != BackgroundRec)
+        SetBackground(r.Background, false, searchPlanFolder);
 }
 
 bool TRailway::RestorePrevious()
@@ -266,7 +302,7 @@ void TRailway::ClearUndo()
     ChangedRails.clear();
     ChangedFigures.clear();
     PiecesChanged();
-    FiguresReshaped = true;
+    FiguresChanged();
 }
 
 void TRailway::SetUndoDepth(int32_t depth)

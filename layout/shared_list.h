@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 /**
  * An immutable list of shared, immutable objects. Copying a list copies one pointer per chunk; a new

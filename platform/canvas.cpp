@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QStringList>
 
-#include "foundation/font_substitution.h"
+#include "platform/font_substitution.h"
 
 namespace CanvasImpl {
 

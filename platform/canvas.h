@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 /** Pen styles; the dashed ones apply only to pens one pixel wide (wider pens draw solid). */
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };

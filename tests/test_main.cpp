@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "layout/railway.h"
+
 int main(int argc, char **argv)
 {
     // gtest_discover_tests runs the binary with --gtest_list_tests, possibly without a display: no Qt
@@ -13,6 +15,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
     ::testing::InitGoogleTest(&argc, argv);
+    // Every push of a plan's undo history checks that nothing changed without being marked.
+    CheckUndoSnapshots = true;
     if (listing)
         return RUN_ALL_TESTS();
 

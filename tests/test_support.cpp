@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "track/rail.h"
+
 namespace KavroTest {
 
 QString OutputDir(const QString &folder)
@@ -46,6 +48,22 @@ void WriteFileBytes(const QString &name, const QByteArray &bytes)
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TRailMetrics H0TrackMetrics(float railWidth, float railHeight, float sleeperWidth, float sleeperHeight,
+                            float sleeperDepth, const QString &producer)
+{
+    TRailMetrics m;
+    m.Gauge = 16.5;
+    m.Scale = 87;
+    m.ScaleName = QStringLiteral("H0");
+    m.RailWidth = railWidth;
+    m.RailHeight = railHeight;
+    m.SleeperWidth = sleeperWidth;
+    m.SleeperHeight = sleeperHeight;
+    m.SleeperDepth = sleeperDepth;
+    m.Producer = producer;
+    return m;
 }
 
 } // namespace KavroTest

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+struct TRailMetrics;
+
 namespace KavroTest {
 
 /** Returns the folder build/test-output/<folder>, created when missing. */
@@ -23,6 +25,11 @@ QByteArray LittleEndianFloat(float value);
 QByteArray ReadFileBytes(const QString &name);
 /** Writes bytes to a file, failing the test when that does not work. */
 void WriteFileBytes(const QString &name, const QByteArray &bytes);
+
+/** Returns H0 track metrics (gauge 16.5 mm at scale 87, scale name "H0") with the given rail head and
+ *  sleeper sizes (mm) and producer; every other field keeps its default. */
+TRailMetrics H0TrackMetrics(float railWidth, float railHeight, float sleeperWidth, float sleeperHeight,
+                            float sleeperDepth, const QString &producer = {});
 
 } // namespace KavroTest
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "platform/scene3d/scene_shapes.h"
@@ -256,7 +256,8 @@ void PlaceOutlineSolid(TSceneExtrusionSolid &solid, const TRailAccessory &record
 
 } // namespace Accessory3DImpl
 
-void BuildAccessories3D(TRail &piece, TSceneObject *parent, float baseHeight)
+void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, float baseHeight,
+                        TIntArray *groupOfCube)
 {
     using namespace Accessory3DImpl;
     KAVRO_CHECK(parent, "accessories built without a parent object");
@@ -299,6 +300,8 @@ void BuildAccessories3D(TRail &piece, TSceneObject *parent, float baseHeight)
             if (isFirst) {
                 cube = BuildGroupCube(piece, parent, first, reversed, baseHeight);
                 groupReversed = reversed;
+                if (groupOfCube && (piece.PropFlags & TRailProp::VehiclePart))
+                    groupOfCube->push_back(g);
                 if (!first.Show3D)
                     continue;
             }
@@ -433,7 +436,7 @@ void BuildAccessories3D(TRail &piece, TSceneObject *parent, float baseHeight)
             }
 
             if (textured && added == object)
-                ApplyAccessoryTexture(object->Mat(), record, piece, g);
+                ApplyAccessoryTexture(context, object->Mat(), record, piece, g);
             if (record.DetailDistance != 0)
                 object->TagFloat = record.DetailDistance;
             static const char *const LightHints[] = {"", "[LTF]", "[LTB]", "[LTA]"};

@@ -2,16 +2,20 @@
 /** @file accessory_3d.h The 3D objects of a piece's accessory groups: one dummy cube per group
  *  placed from the piece's start joint, holding one object per record (prism, disc or ring, cone or
  *  cylinder, sphere, solid of revolution). */
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class TRail;
 class TSceneObject;
+struct TBuild3DContext;
 
 /** Builds every enabled accessory group of the piece under the parent. Colours and textures follow
  *  accessory_materials.h; a "<GLOB>"/"<SHINE>" record sets the shine of the objects built after it in
  *  the same call. On a vehicle-part piece each group cube is also appended to Accessories3D.
- *  @param baseHeight height of the group cubes, scene units (the piece body's height) */
-void BuildAccessories3D(TRail &piece, TSceneObject *parent, float baseHeight);
+ *  @param baseHeight height of the group cubes, scene units (the piece body's height)
+ *  @param groupOfCube when given, receives for each cube appended to Accessories3D the index of the
+ *         group it was built from (groups that build no cube are skipped, so the two can differ) */
+void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, float baseHeight,
+                        TIntArray *groupOfCube = nullptr);
 
 /** Closes an outline (point 0 followed by steps) with one more step when the steps do not sum to
  *  zero, and reverses the order of the steps when the outline runs the other way round.

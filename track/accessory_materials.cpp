@@ -12,7 +12,7 @@
 #include "platform/scene3d/scene_object.h"
 #include "track/rail.h"
 #include "track/rail_3d.h"
-#include "viewer3d/viewer_materials.h"
+#include "track/build_context_3d.h"
 
 namespace AccessoryMaterialsImpl {
 
@@ -84,7 +84,7 @@ void ApplyAccessoryMaterial(TSceneObjectMaterial &material, const TRailAccessory
     front.SetShininess(shininess);
 }
 
-void ApplyAccessoryTexture(TSceneObjectMaterial &material, const TRailAccessory &record, const TRail &piece,
+void ApplyAccessoryTexture(const TBuild3DContext &context, TSceneObjectMaterial &material, const TRailAccessory &record, const TRail &piece,
                            int32_t group)
 {
     const TRailAccessoryTexture &tex = record.Texture;
@@ -100,9 +100,12 @@ void ApplyAccessoryTexture(TSceneObjectMaterial &material, const TRailAccessory 
         base = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     }
     const QString materialName = base + QLatin1Char('_') + FloatToStrG(record.Scale);
+    TSceneMaterialLibrary *library = context.ObjectMaterials;
+    if (!library)
+        return; // a build without an object library shows the objects in their own colours
 
-    if (!ObjMatLib.Find(materialName)) {
-        TSceneMaterial *m = ObjMatLib.AddMaterial(materialName);
+    if (!library->Find(materialName)) {
+        TSceneMaterial *m = library->AddMaterial(materialName);
         if (!m)
             return; // an empty name: nothing to share
         const QImage image = QFileInfo(source).suffix().isEmpty() ? TexturePicture(source) : LoadTextureFile(source);
@@ -131,7 +134,7 @@ void ApplyAccessoryTexture(TSceneObjectMaterial &material, const TRailAccessory 
         // A missing picture leaves the texture off: the object keeps its own colours.
         t.Disabled = image.isNull();
     }
-    material.MaterialLibrary = &ObjMatLib;
+    material.MaterialLibrary = library;
     material.LibMaterialName = materialName;
 }
 

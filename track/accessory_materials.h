@@ -7,11 +7,12 @@
 #include <QImage>
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 class TRail;
 struct TRailAccessory;
 struct TSceneObjectMaterial;
+struct TBuild3DContext;
 
 /** Name of the texture folder inside the program folder and inside the data folder. */
 inline QString TextureFolderName() { return QStringLiteral("Textures"); }
@@ -25,7 +26,7 @@ void ApplyAccessoryMaterial(TSceneObjectMaterial &material, const TRailAccessory
 /** Links an object to the texture material its record names ("source" or "source>name"), creating
  *  the material in ObjMatLib under base name + "_" + the record's Scale when it is not there yet.
  *  Nothing happens for a record without texture text. @param group the record's group index */
-void ApplyAccessoryTexture(TSceneObjectMaterial &material, const TRailAccessory &record, const TRail &piece,
+void ApplyAccessoryTexture(const TBuild3DContext &context, TSceneObjectMaterial &material, const TRailAccessory &record, const TRail &piece,
                            int32_t group);
 
 /** Holds a picture that a plan or library brings with it, under its name (without extension);

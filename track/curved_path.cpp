@@ -6,7 +6,7 @@
 
 #include <QPointF>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/window_routines.h"
@@ -15,6 +15,7 @@
 #include "platform/scene3d/scene_solids.h"
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
+#include "track/rail_draw_common.h"
 #include "track/road_markings.h"
 #include "track/supports_3d.h"
 
@@ -70,8 +71,11 @@ std::unique_ptr<TRail> TCurvedPath::CreateCopy() const
 
 // The steps of the straight road's drawing, along the arc. The band's two point lists are kept for
 // the edges; without a band there are no edges.
-void TCurvedPath::Draw(TCanvas &canvas, int32_t drawFlags)
+void TCurvedPath::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedBrush = canvas.Brush.Color();
     const TJunctionPoint &j0 = Joints.at(0);
@@ -84,50 +88,50 @@ void TCurvedPath::Draw(TCanvas &canvas, int32_t drawFlags)
     if (!Selected)
         canvas.Pen.Color = road;
 
-    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & 0x2)) {
+    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
         const double deck = w / 2 + Metrics.Gauge / 3;
         canvas.Brush.SetColor(0xC0C0C0);
-        ArcStripPoints(*this, -deck, deck, inner, outer);
+        ArcStripPoints(view, *this, -deck, deck, inner, outer);
         canvas.Polygon(StripPolygon(inner, outer));
         canvas.Brush.SetColor(road);
         inner.clear();
         outer.clear();
     }
-    if (!(drawFlags & 0x100))
-        DrawAccessories(canvas, drawFlags, false);
-    if (!(drawFlags & 0x2000)) {
+    if (!(drawFlags & TDrawFlag::NoAccessories))
+        DrawAccessories(dc, false);
+    if (!(drawFlags & TDrawFlag::NoRoadSurface)) {
         if (j0.Structure == 1 && j1.Structure == 1)
             canvas.Brush.SetColor(ShiftColor(road, 96));
-        ArcStripPoints(*this, -w / 2, w / 2, inner, outer);
+        ArcStripPoints(view, *this, -w / 2, w / 2, inner, outer);
         canvas.Polygon(StripPolygon(inner, outer));
     }
-    if ((drawFlags & 0x4) && (drawFlags & 0x4000)) {
+    if ((drawFlags & TDrawFlag::NoJoints) && (drawFlags & TDrawFlag::NoRoadMarkings)) {
         canvas.Pen.Color = canvas.Brush.Color();
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
-    if (!(drawFlags & 0x4000)) {
+    if (!(drawFlags & TDrawFlag::NoRoadMarkings)) {
         ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
             if (ReadRoadMarking(record).Dashed())
-                DrawDashedMarking(canvas, record);
+                DrawDashedMarking(dc, record);
             else
-                DrawSolidMarking(canvas, record);
+                DrawSolidMarking(dc, record);
         });
     }
-    if ((drawFlags & 0x1000) && !inner.empty()) {
+    if ((drawFlags & TDrawFlag::RoadEdges) && !inner.empty()) {
         canvas.Polyline(inner);
         canvas.Polyline(outer);
     }
-    if (!(drawFlags & 0x100)) {
+    if (!(drawFlags & TDrawFlag::NoAccessories)) {
         RebuildAccessoryPivots();
-        DrawAccessoriesOnTop(canvas, drawFlags);
+        DrawAccessoriesOnTop(dc);
     }
-    DrawRoadTunnelMarks(canvas, *this, w);
-    if (!(drawFlags & 0x4)) {
+    DrawRoadTunnelMarks(dc, *this, w);
+    if (!(drawFlags & TDrawFlag::NoJoints)) {
         if (!Selected)
             canvas.Pen.Color = clBlack;
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
@@ -136,7 +140,7 @@ void TCurvedPath::Draw(TCanvas &canvas, int32_t drawFlags)
 // Every long part is a solid of revolution about the arc's centre, a child of the outer solid that
 // carries the sweep; on a grade each climbs as a helix from joint 0's height to joint 1's. A sweep of
 // (nearly) 0 has no band to build: the piece builds nothing, as the curved track does.
-TSceneObject *TCurvedPath::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TCurvedPath::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     using namespace CurvedPathImpl;
     KAVRO_CHECK(parent, "curved road built without a parent object");
@@ -244,25 +248,25 @@ TSceneObject *TCurvedPath::Build3D(TSceneObject *parent, uint8_t supports, int32
         }
     }
 
-    BuildEndStructures3D(*this, parent, supports, float(w / 1.2), true);
+    BuildEndStructures3D(context, *this, parent, supports, float(w / 1.2), true);
     outer->AddNewChild<TSceneCube>()->Parts = 0;
-    BuildAccessories3D(*this, parent, outer->Position.y() + 0.01f);
+    BuildAccessories3D(context, *this, parent, outer->Position.y() + 0.01f);
     return outer;
 }
 
-void TCurvedPath::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width)
+void TCurvedPath::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
-    TRail::DrawJointMarker(canvas, joint, width == 0 ? Metrics.RailWidth : width);
+    TRail::DrawJointMarker(dc, joint, width == 0 ? Metrics.RailWidth : width);
 }
 
-void TCurvedPath::DrawDashedMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TCurvedPath::DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawDashedMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawDashedMarking(dc, *this, ReadRoadMarking(record));
 }
 
-void TCurvedPath::DrawSolidMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TCurvedPath::DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawSolidMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawSolidMarking(dc, *this, ReadRoadMarking(record));
 }
 
 QString TCurvedPath::DefinitionClassName() const

@@ -18,19 +18,19 @@ public:
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     /** Draws the road; the flags mean what they mean for the straight road. */
-    void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
+    void Draw(const TDrawContext &dc) const override;                                 // 14
     /** Builds the road's outer solid (band, deck, markings as its children) under the parent and
      *  returns it; supports and portals go into the parent. The owner tag is not used. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     /** Draws the base marker; a width of 0 means the road width. */
-    void DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width) override; // 16
+    void DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const override; // 16
 
     /** Draws the dashes of one dashed marking record with the current pen and brush. @pre the record
      *  is a road marking */
-    void DrawDashedMarking(TCanvas &canvas, const TRailAccessory &record) const;
+    void DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const;
     /** Draws one continuous marking record with the current pen and brush. @pre the record is a road
      *  marking */
-    void DrawSolidMarking(TCanvas &canvas, const TRailAccessory &record) const;
+    void DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const;
 
 protected:
     QString DefinitionClassName() const override;

@@ -221,7 +221,7 @@ void TCurvedRail::PlaceAccessoryGroup(int32_t group, bool assumePositiveSide, do
 
 // The band of half width h along the arc, sampled every 0.04 rad, closed with the exact end corners:
 // the inner side from joint 0 to joint 1, then the outer side back.
-void TCurvedRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TCurvedRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     using CurvedRailImpl::OnCircle;
     const TJunctionPoint &j0 = Joints.at(0);
@@ -247,7 +247,7 @@ void TCurvedRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, 
     points.clear();
     points.reserve(all.size());
     for (const TCoord &c : all)
-        points.push_back(toScreen ? PlanToScreen(c) : CurvedRailImpl::RoundedPoint(c));
+        points.push_back(toScreen ? toScreen->PlanToScreen(c) : CurvedRailImpl::RoundedPoint(c));
 }
 
 void TCurvedRail::RotateAround(const TCoord &centre, float angle)
@@ -255,12 +255,21 @@ void TCurvedRail::RotateAround(const TCoord &centre, float angle)
     RotateAndReplace(centre, angle);
 }
 
+bool TCurvedRail::SameAs(const TRail &other) const
+{
+    if (!TSideRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TCurvedRail &>(other);
+    return SameMeasure(CenterX, o.CenterX) && SameMeasure(CenterY, o.CenterY) && SameMeasure(Radius, o.Radius) &&
+           SameMeasure(Angle, o.Angle) && TurnSign == o.TurnSign && PhaseOffset == o.PhaseOffset;
+}
+
 double TCurvedRail::GetLength() const
 {
     return double(Radius * (long double)Angle * DegToRadFactor);
 }
 
-double TCurvedRail::RouteLength(int32_t route)
+double TCurvedRail::RouteLength(int32_t route) const
 {
     return GetLength();
 }
@@ -282,7 +291,7 @@ void TCurvedRail::WriteDefinition(QString &out) const
 // quadrilateral from the inner to the outer edge over the arc that `length` covers, centred on the
 // point at `distance`; a single point; or a circle of diameter `width` (negative length). A piece of
 // length 0 has its footprint at joint 0.
-void TCurvedRail::GetShapeAt(TPoints &points, double distance, double length, double width)
+void TCurvedRail::GetShapeAt(TPoints &points, double distance, double length, double width) const
 {
     using CurvedRailImpl::OnCircle;
     using CurvedRailImpl::RoundedPoint;
@@ -309,7 +318,7 @@ void TCurvedRail::GetShapeAt(TPoints &points, double distance, double length, do
 }
 
 // Linear between the joint heights; a piece of length 0 gives joint 0's height on the piece.
-double TCurvedRail::HeightAt(double distance)
+double TCurvedRail::HeightAt(double distance) const
 {
     const double length = GetLength();
     if (distance <= 0)
@@ -321,7 +330,7 @@ double TCurvedRail::HeightAt(double distance)
 
 // Off the piece the record names the exit joint (Y), the distance still to travel (X) and the piece to
 // continue on (Neighbour), with Z = −1; on the piece it holds position, travel direction and height.
-void TCurvedRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TCurvedRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     const double length = GetLength();
     if (DataOffPiece(record, distance, length))
@@ -338,7 +347,7 @@ void TCurvedRail::GetDataAt(int32_t route, TJunctionPoint &record, double distan
     record.Z = distance > 0 && length > 0 ? j0.Z + (j1.Z - j0.Z) / (length / distance) : j0.Z;
 }
 
-int32_t TCurvedRail::GetRouteAt(int32_t joint)
+int32_t TCurvedRail::GetRouteAt(int32_t joint) const
 {
     return 0;
 }

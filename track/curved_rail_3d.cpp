@@ -7,12 +7,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
-#include "simulation/train_running_mode.h"
+#include "track/build_context_3d.h"
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
 #include "track/supports_3d.h"
@@ -70,7 +70,7 @@ void ApplyHelix(const TCurvedRail &piece, TSceneRevolutionSolid &solid)
     }
 }
 
-TSceneObject *TCurvedRail::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TCurvedRail::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     using namespace CurvedRail3DImpl;
     using namespace TRail3DColours;
@@ -133,13 +133,13 @@ TSceneObject *TCurvedRail::Build3D(TSceneObject *parent, uint8_t supports, int32
             }
             TSceneRevolutionSolid *bed = AddSweptChild(solid, nodes);
             bed->Normals = nsFlat;
-            ApplyRoadbedMaterial(bed->Mat(), *this, record);
+            ApplyRoadbedMaterial(context, bed->Mat(), *this, record);
             bed->Position.setY(float((-pg / 6 + sh / 2) * 0.01));
             ApplyHelix(*this, *bed);
         }
     }
 
-    if (TrainRunningMode && BothJointsAre(*this, 1)) {
+    if (context.TrainRunningMode && BothJointsAre(*this, 1)) {
         const float k = 1.15f;
         static constexpr double Tube[][2] = {
             {0, 3.78},        {-1 / 4.75, 3.75}, {-1 / 2.5, 3.65}, {-1 / 1.85, 3.5}, {-1 / 1.5, 3.25}, {-1 / 1.25, 2.5},
@@ -245,8 +245,8 @@ TSceneObject *TCurvedRail::Build3D(TSceneObject *parent, uint8_t supports, int32
     if (Metrics.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
         BuildSleepers3D(*this, solid, SleeperColour3D(*this));
 
-    BuildEndStructures3D(*this, parent, supports, float(sw * 1.75), false);
-    BuildAccessories3D(*this, parent, solid->Position.y() + 0.01f);
+    BuildEndStructures3D(context, *this, parent, supports, float(sw * 1.75), false);
+    BuildAccessories3D(context, *this, parent, solid->Position.y() + 0.01f);
     solid->AddNewChild<TSceneCube>()->Parts = 0;
     return solid;
 }

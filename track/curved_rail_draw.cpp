@@ -12,9 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/window_routines.h"
-#include "mainwindow/view_state.h"
 #include "platform/canvas.h"
-#include "track/plan_draw_context.h"
 #include "track/rail_draw_common.h"
 #include "track/joint_compat.h"
 
@@ -53,7 +51,7 @@ TCoords ArcPoints(const TCurvedRail &piece, double radius)
 
 // The filled band of half width h along the arc: the inner chord points and the inner end corner,
 // then the outer end corner and the outer chord points back to joint 0.
-TPoints ArcBand(const TCurvedRail &piece, double h)
+TPoints ArcBand(const TPlanView &view, const TCurvedRail &piece, double h)
 {
     const TJunctionPoint &j1 = piece.Joints.at(1);
     TCoords inner = ArcPoints(piece, piece.Radius - h);
@@ -62,21 +60,23 @@ TPoints ArcBand(const TCurvedRail &piece, double h)
     outer.push_back(TRail::PointBeside(j1, -piece.TurnSign * h));
     TPoints polygon;
     for (const TCoord &c : ConcatCoords({inner, ReverseCoords(outer)}))
-        polygon.push_back(PlanToScreen(c));
+        polygon.push_back(view.PlanToScreen(c));
     return polygon;
 }
 
 // Draws the arc at the radius as connected lines, ending with a line to `end`.
-void ArcLine(TCanvas &canvas, const TCurvedRail &piece, double radius, const TCoord &end)
+void ArcLine(const TDrawContext &dc, const TCurvedRail &piece, double radius, const TCoord &end)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     const TCoords points = ArcPoints(piece, radius);
-    const TPoint first = PlanToScreen(points.front());
+    const TPoint first = view.PlanToScreen(points.front());
     canvas.MoveTo(first.X, first.Y);
     for (size_t k = 1; k < points.size(); ++k) {
-        const TPoint p = PlanToScreen(points[k]);
+        const TPoint p = view.PlanToScreen(points[k]);
         canvas.LineTo(p.X, p.Y);
     }
-    const TPoint last = PlanToScreen(end);
+    const TPoint last = view.PlanToScreen(end);
     canvas.LineTo(last.X, last.Y);
 }
 
@@ -87,20 +87,23 @@ TCoord At(const TJunctionPoint &joint)
 
 // The piece label (name, part number or grade) centred on the middle of the arc and turned along the
 // chord there.
-void DrawCurvedLabel(TCurvedRail &piece, TCanvas &canvas, int32_t drawFlags)
+void DrawCurvedLabel(const TCurvedRail &piece, const TDrawContext &dc)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     const TJunctionPoint &j0 = piece.Joints.at(0);
     const double halfTurn = piece.TurnSign * piece.Angle / 2;
     const double phi = double((halfTurn + j0.Direction) * DegToRadFactor) - piece.PhaseOffset;
     const TCoord middle = OnCircle(piece, piece.Radius, phi);
-    if (!PointNearRect(DRound(middle.X), DRound(middle.Y), VisiblePlanRect, DRound(piece.Metrics.Gauge)))
+    if (!PointNearRect(view, DRound(middle.X), DRound(middle.Y), view.VisiblePlan, DRound(piece.Metrics.Gauge)))
         return;
     if ((drawFlags & TDrawFlag::NoLabel) || std::abs(canvas.Font.Height) <= 4)
         return;
     const QString text = PieceLabelText(piece, canvas);
     if (text.isEmpty())
         return;
-    if (!(canvas.TextWidth(text) < piece.GetLength() * ViewZoom) && !Settings.LabelsOverlappingAllowed)
+    if (!(canvas.TextWidth(text) < piece.GetLength() * view.Zoom) && !Settings.LabelsOverlappingAllowed)
         return;
 
     canvas.Brush.SetStyle(bsClear);
@@ -110,7 +113,7 @@ void DrawCurvedLabel(TCurvedRail &piece, TCanvas &canvas, int32_t drawFlags)
     const double reduced = NormalizeAngle(d);
     const double add = (reduced > 270 || reduced < 90) ? 180 : 0;
     const TSize extent = canvas.TextExtent(text);
-    const TPoint anchor = PlanToScreen(middle);
+    const TPoint anchor = view.PlanToScreen(middle);
     TCoord corner = PolarPoint(anchor.X, anchor.Y, extent.cx / 2.0, double((d + add) * DegToRadFactor));
     corner = PolarPoint(corner.X, corner.Y, extent.cy / 1.7, double((d + 90 + add) * DegToRadFactor));
     const int32_t angle = DRound(-(j0.Direction + 180 + halfTurn + add));
@@ -120,8 +123,11 @@ void DrawCurvedLabel(TCurvedRail &piece, TCanvas &canvas, int32_t drawFlags)
 
 } // namespace CurvedRailDrawImpl
 
-void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
+void TCurvedRail::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     using namespace CurvedRailDrawImpl;
     const TRailMetrics &m = Metrics;
     if (IsUndrawnMetrics(m))
@@ -131,23 +137,23 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
     const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
 
     // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
-    const TPieceBand band = [&](double h) { return ArcBand(*this, h); };
-    DrawTrackBed(canvas, *this, drawFlags, band);
+    const TPieceBand band = [&](double h) { return ArcBand(view, *this, h); };
+    DrawTrackBed(dc, *this, band);
     if (drawFlags & TDrawFlag::Roadbed)
-        DrawAccessories(canvas, drawFlags, true);
+        DrawAccessories(dc, true);
 
     // A piece inside a tunnel is drawn grey when the painter gave the ordinary black pen.
     const bool greyPen = inTunnel && canvas.Pen.Color == clBlack;
     if (greyPen)
         canvas.Pen.Color = clGray;
 
-    DrawColorFill(canvas, *this, drawFlags, band);
+    DrawColorFill(dc, *this, band);
 
     if (!(drawFlags & TDrawFlag::NoAccessories))
-        TRail::Draw(canvas, drawFlags);
+        TRail::Draw(dc);
 
     if ((drawFlags & TDrawFlag::Sleepers) && m.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
-        DrawSleepers(canvas, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
+        DrawSleepers(dc, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
 
     // The centre rail, the centre line and the route highlight follow the drawn track, which may lie
     // TrackOffset beside the piece's axis.
@@ -155,65 +161,65 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
     const int32_t savedWidth = canvas.Pen.Width;
     if (drawFlags & TDrawFlag::NoRails) {
         if (drawFlags & TDrawFlag::CenterLine) {
-            canvas.Pen.Width = RailPenWidth(m);
-            const TPoint start = PlanToScreen(At(j0));
+            canvas.Pen.Width = RailPenWidth(view, m);
+            const TPoint start = view.PlanToScreen(At(j0));
             canvas.MoveTo(start.X, start.Y);
             for (const TCoord &c : ArcPoints(*this, Radius - m.TrackOffset)) {
-                const TPoint p = PlanToScreen(c);
+                const TPoint p = view.PlanToScreen(c);
                 canvas.LineTo(p.X, p.Y);
             }
-            const TPoint end = PlanToScreen(At(j1));
+            const TPoint end = view.PlanToScreen(At(j1));
             canvas.LineTo(end.X, end.Y);
             canvas.Pen.Width = savedWidth;
         }
     } else {
-        canvas.Pen.Width = RailPenWidth(m);
+        canvas.Pen.Width = RailPenWidth(view, m);
         const double half = m.Gauge / 2;
-        ArcLine(canvas, *this, Radius + half, PointBeside(j1, -TurnSign * half));
-        ArcLine(canvas, *this, Radius - half, PointBeside(j1, TurnSign * half));
+        ArcLine(dc, *this, Radius + half, PointBeside(j1, -TurnSign * half));
+        ArcLine(dc, *this, Radius - half, PointBeside(j1, TurnSign * half));
         if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail == 1)
-            ArcLine(canvas, *this, Radius - m.TrackOffset, trackEnd);
+            ArcLine(dc, *this, Radius - m.TrackOffset, trackEnd);
         canvas.Pen.Width = savedWidth;
     }
 
     if (!(drawFlags & TDrawFlag::NoOutline)) {
         const double half = m.SleeperWidth / 2.0;
         if (!(drawFlags & TDrawFlag::NoOuterOutline))
-            ArcLine(canvas, *this, Radius + half, PointBeside(j1, -TurnSign * half));
-        ArcLine(canvas, *this, Radius - half, PointBeside(j1, TurnSign * half));
+            ArcLine(dc, *this, Radius + half, PointBeside(j1, -TurnSign * half));
+        ArcLine(dc, *this, Radius - half, PointBeside(j1, TurnSign * half));
         if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
             const double o = m.SecondTrackOffset;
             const double w = m.SecondTrackWidth / 2.0;
-            ArcLine(canvas, *this, Radius - o + w, PointBeside(j1, TurnSign * (o - w)));
-            ArcLine(canvas, *this, Radius - o - w, PointBeside(j1, TurnSign * (o + w)));
+            ArcLine(dc, *this, Radius - o + w, PointBeside(j1, TurnSign * (o - w)));
+            ArcLine(dc, *this, Radius - o - w, PointBeside(j1, TurnSign * (o + w)));
         }
     }
 
-    DrawNeighbourTunnelPortal(canvas, *this, j0);
-    DrawNeighbourTunnelPortal(canvas, *this, j1);
+    DrawNeighbourTunnelPortal(dc, *this, j0);
+    DrawNeighbourTunnelPortal(dc, *this, j1);
 
     if (!(drawFlags & TDrawFlag::NoJoints)) {
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     if (!(drawFlags & TDrawFlag::NoAccessories))
-        DrawAccessoriesOnTop(canvas, drawFlags);
+        DrawAccessoriesOnTop(dc);
 
     if (drawFlags & TDrawFlag::RouteMark) {
         const TColor savedColor = canvas.Pen.Color;
         canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
-        canvas.Pen.Width = RouteMarkPenWidth(m);
-        ArcLine(canvas, *this, Radius - m.TrackOffset, trackEnd);
+        canvas.Pen.Width = RouteMarkPenWidth(view, m);
+        ArcLine(dc, *this, Radius - m.TrackOffset, trackEnd);
         canvas.Pen.Color = savedColor;
         canvas.Pen.Width = savedWidth;
     }
 
-    DrawCurvedLabel(*this, canvas, drawFlags);
+    DrawCurvedLabel(*this, dc);
 
     if (!(drawFlags & TDrawFlag::NoStartTick)) {
         const double into = double((j0.Direction - 180) * DegToRadFactor);
-        const TPoint a = PlanToScreen(PolarPoint(j0.X, j0.Y, LibrarySleeperWidth / 4, into));
-        const TPoint b = PlanToScreen(PolarPoint(j0.X, j0.Y, LibrarySleeperWidth / 2, into));
+        const TPoint a = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 4, into));
+        const TPoint b = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 2, into));
         canvas.MoveTo(a.X, a.Y);
         canvas.LineTo(b.X, b.Y);
     }
@@ -222,8 +228,10 @@ void TCurvedRail::Draw(TCanvas &canvas, int32_t drawFlags)
         canvas.Pen.Color = clBlack;
 }
 
-void TCurvedRail::DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fillColor)
+void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TColor fillColor) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     const TRailMetrics &m = Metrics;
     if (!(m.SleeperHeight > 0) || !(m.SleeperDepth > 0))
         return;
@@ -246,10 +254,10 @@ void TCurvedRail::DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fill
         const TCoord o = CurvedRailDrawImpl::OnCircle(*this, Radius + halfWidth, theta);
         const TCoord in = CurvedRailDrawImpl::OnCircle(*this, Radius - halfWidth, theta);
         const double alpha = direction + (i - 0.5) * delta;
-        canvas.Polygon({PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha)),
-                        PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha + Pi)),
-                        PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha + Pi)),
-                        PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha))});
+        canvas.Polygon({view.PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha)),
+                        view.PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha + Pi)),
+                        view.PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha + Pi)),
+                        view.PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha))});
         theta += delta;
     }
     canvas.Pen.Color = savedPen;

@@ -1,12 +1,13 @@
 #include "track/flex_path.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "platform/canvas.h"
 #include "track/accessory_3d.h"
 #include "track/curved_path.h"
+#include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"
 #include "track/road_markings.h"
 #include "track/straight_path.h"
@@ -64,37 +65,39 @@ std::unique_ptr<TRail> TFlexPath::CreateCopy() const
 
 // A finished road draws its sections without joint markers between them (flags $4 and $8) and its
 // own markers at both ends; a selected road shows the edges of every section.
-void TFlexPath::Draw(TCanvas &canvas, int32_t drawFlags)
+void TFlexPath::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    int32_t drawFlags = dc.Flags;
     if (Selected)
-        drawFlags |= 0x1000;
+        drawFlags |= TDrawFlag::RoadEdges;
     for (const std::unique_ptr<TRail> &section : Sections)
-        section->Draw(canvas, Finished ? drawFlags | 0xC : drawFlags);
+        section->Draw(dc.WithFlags(Finished ? drawFlags | TDrawFlag::NoJoints | TDrawFlag::NoLabel : drawFlags));
     const TColor pen = canvas.Pen.Color;
     if (Finished) {
-        if (!(drawFlags & 0x4)) {
+        if (!(drawFlags & TDrawFlag::NoJoints)) {
             if (!Selected)
                 canvas.Pen.Color = clBlack;
-            TRail::DrawJointMarker(canvas, Joints.at(0), Metrics.RailWidth);
-            TRail::DrawJointMarker(canvas, Joints.at(1), Metrics.RailWidth);
+            TRail::DrawJointMarker(dc, Joints.at(0), Metrics.RailWidth);
+            TRail::DrawJointMarker(dc, Joints.at(1), Metrics.RailWidth);
             canvas.Pen.Color = pen;
         }
-        DrawRoadTunnelMarks(canvas, *this, Metrics.RailWidth);
+        DrawRoadTunnelMarks(dc, *this, Metrics.RailWidth);
     } else if (Remainder) {
         canvas.Pen.Color = RemainderColor;
-        Remainder->Draw(canvas, drawFlags);
+        Remainder->Draw(dc.WithFlags(drawFlags));
         canvas.Pen.Color = pen;
     }
 }
 
 // The sections carry their own copies of the accessories, so nothing of the road is lent to them.
 // Supports stand at both ends whatever their height (a joint without a support kind gets none).
-TSceneObject *TFlexPath::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TFlexPath::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     KAVRO_CHECK(parent, "flexible road built without a parent object");
     if (Finished) {
         for (const std::unique_ptr<TRail> &section : Sections)
-            section->Build3D(parent, 0, -1);
+            section->Build3D(context, parent, 0, -1);
     }
     if (supports != 0) {
         for (const TJunctionPoint &joint : Joints)
@@ -256,4 +259,12 @@ void TStretchPath::AddCurvedSection(uint8_t direction, bool clamp, double radius
 QString TStretchPath::DefinitionClassName() const
 {
     return QStringLiteral("TStretchPath");
+}
+
+bool TStretchPath::SameAs(const TRail &other) const
+{
+    if (!TFlexRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TStretchPath &>(other);
+    return SameMeasure(MinLength, o.MinLength);
 }

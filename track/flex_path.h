@@ -27,10 +27,10 @@ public:
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     /** Draws the sections (with their edges while the road is selected), then the road's own joint
      *  markers and tunnel marks when finished, or the rest while unfinished. */
-    void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
+    void Draw(const TDrawContext &dc) const override;                                 // 14
     /** Builds a finished road's sections, then supports at both ends (with the supports flag) and
      *  tunnel portals into the parent; returns none. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     /** Turns a finished road end for end; its markings' offsets are negated so that they keep their
      *  side of the road. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
@@ -72,6 +72,8 @@ public:
     void AddStraightSection(double length) override;                                  // 44
     /** Does nothing: an extendable road never bends. */
     void AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) override; // 45
+    /** Compares the shortest length besides what flexible track compares. */
+    bool SameAs(const TRail &other) const override;
 
 protected:
     QString DefinitionClassName() const override;

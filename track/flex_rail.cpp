@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
@@ -251,7 +252,7 @@ void TFlexRail::Mirror(bool vertical, double axis)
 
 // One side of the whole piece and back along the other: the first halves of the section outlines in
 // order, then their second halves in reverse order.
-void TFlexRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TFlexRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     std::vector<TPoints> firstHalves;
     std::vector<TPoints> secondHalves;
@@ -281,6 +282,41 @@ void TFlexRail::RotateAround(const TCoord &centre, float angle)
     DistributeHeights();
 }
 
+// A section is what the definition line keeps of it: its kind and its shape, and where the placement
+// put it. Its name, metrics and accessories follow from the piece (labels from the settings), so they
+// are left to the piece's own comparison.
+bool TFlexRail::SameSection(const TRail &a, const TRail &b)
+{
+    if (typeid(a) != typeid(b) || !SameMeasure(a.GetLength(), b.GetLength()) || a.Joints.size() != b.Joints.size())
+        return false;
+    for (size_t i = 0; i < a.Joints.size(); ++i) {
+        const TJunctionPoint &p = a.Joints[i];
+        const TJunctionPoint &q = b.Joints[i];
+        if (!SameMeasure(p.X, q.X) || !SameMeasure(p.Y, q.Y) || !SameMeasure(p.Z, q.Z) ||
+            !SameDirection(p.Direction, q.Direction) || p.Structure != q.Structure || p.Support != q.Support)
+            return false;
+    }
+    return true;
+}
+
+bool TFlexRail::SameAs(const TRail &other) const
+{
+    if (!TRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TFlexRail &>(other);
+    if (RemainderColor != o.RemainderColor || !SameMeasure(PieceLength, o.PieceLength) ||
+        MinRadiusLimit != o.MinRadiusLimit || Finished != o.Finished || Sections.size() != o.Sections.size())
+        return false;
+    for (size_t i = 0; i < Sections.size(); ++i)
+        if (!SameSection(*Sections[i], *o.Sections[i]))
+            return false;
+    // The rest only shows what is left while the piece is drawn; it is rebuilt from the last section
+    // by the next placement, so only whether it is there and its length count.
+    if (bool(Remainder) != bool(o.Remainder))
+        return false;
+    return !Remainder || SameMeasure(Remainder->GetLength(), o.Remainder->GetLength());
+}
+
 double TFlexRail::GetLength() const
 {
     double length = 0;
@@ -289,7 +325,7 @@ double TFlexRail::GetLength() const
     return length;
 }
 
-double TFlexRail::RouteLength(int32_t route)
+double TFlexRail::RouteLength(int32_t route) const
 {
     return GetLength();
 }
@@ -323,7 +359,7 @@ void TFlexRail::SetAllHeights(double z)
 
 // The section holding the distance answers, with the distance measured from its start; beyond the end
 // the last section does. Without sections the footprint is empty.
-void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, double width)
+void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, double width) const
 {
     points.clear();
     double start = 0;
@@ -339,14 +375,14 @@ void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, doub
         Sections.back()->GetShapeAt(points, distance - (start - Sections.back()->GetLength()), length, width);
 }
 
-double TFlexRail::HeightAt(double distance)
+double TFlexRail::HeightAt(double distance) const
 {
     return LinearHeightAt(distance);
 }
 
 // Off the piece the record names the exit joint, as a straight piece does; on it the section holding the
 // distance answers and becomes the record's Owner. A piece without sections answers on it with joint 0.
-void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     if (DataOffPiece(record, distance, GetLength()))
         return;
@@ -369,7 +405,7 @@ void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance
     Sections.back()->GetDataAt(0, record, distance - (start - Sections.back()->GetLength()));
 }
 
-int32_t TFlexRail::GetRouteAt(int32_t joint)
+int32_t TFlexRail::GetRouteAt(int32_t joint) const
 {
     return 0;
 }

@@ -48,9 +48,9 @@ public:
     void SetProfileGauge(double value) override;                                      // 8
     int32_t GetMemorySize() const override;                                           // 12
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
+    void Draw(const TDrawContext &dc) const override;                                 // 14
     /** Builds the sections under the parent, then supports and tunnel portals; returns none. */
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     /** Turns a finished piece end for end (index 1 only); otherwise does nothing. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
@@ -59,17 +59,17 @@ public:
     void MoveBy(float dx, float dy) override;                                         // 22
     bool CanMirror() const override;                                                  // 23
     void Mirror(bool vertical, double axis) override;                                 // 24
-    void GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth) override; // 27
+    void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     void SetBridgeTunnel(uint8_t kind) override;                                      // 28
     void RotateAround(const TCoord &centre, float angle) override;                    // 31
     double GetLength() const override;                                                // 32
-    double RouteLength(int32_t route) override;                                       // 33
+    double RouteLength(int32_t route) const override;                                 // 33
     void WriteDefinition(QString &out) const override;                                // 34
     void SetAllHeights(double z) override;                                            // 36
-    void GetShapeAt(TPoints &points, double distance, double length, double width) override; // 37
-    double HeightAt(double distance) override;                                        // 38
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) override;  // 39
-    int32_t GetRouteAt(int32_t joint) override;                                       // 40
+    void GetShapeAt(TPoints &points, double distance, double length, double width) const override; // 37
+    double HeightAt(double distance) const override;                                  // 38
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
+    int32_t GetRouteAt(int32_t joint) const override;                                 // 40
     /** Replaces the unbent rest by a straight of `length` mm from `joint`; `endJoint` receives its end
      *  with the flexible piece as Owner. */
     void SetStraightRemainder(const TJunctionPoint &joint, TJunctionPoint &endJoint, double length) override; // 42
@@ -85,6 +85,9 @@ public:
      *  their names when dimensions are not shown. */
     void RefreshSectionLabels() override;                                             // 46
     bool IsPlainTrack() const override;
+    /** Compares the sections (kind, length, placed joints), the length of the rest, the piece's lengths
+     *  and state besides what every piece compares. */
+    bool SameAs(const TRail &other) const override;
 
     /** Returns the number of sections. */
     int32_t SectionCount() const { return int32_t(Sections.size()); }
@@ -106,7 +109,7 @@ public:
     void LayOutSleepers();
     /** Builds the sections as Build3D does, keeping each section's object (none for an unfinished piece)
      *  with the flexible piece as the piece 3D picking reports. */
-    void Build3DSections(TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects, int32_t ownerTag);
+    void Build3DSections(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects, int32_t ownerTag);
 
     /** Adds the sections of a definition line: `count` fields from `first` on, each "key=values". The
      *  class accepts its own keys only ("S=" length, "C=" radius;angle;hand for flexible track) and skips
@@ -135,4 +138,6 @@ protected:
     static QString CurveLabel(double radius, double angle);
     /** Adds the sections of `source` again, in order, through this piece's adders (copies). */
     void AddSectionsOf(const TFlexRail &source);
+    /** Returns whether two sections have the same kind, length and placed joints. */
+    static bool SameSection(const TRail &a, const TRail &b);
 };

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "track/supports_3d.h"
 
 namespace FlexRail3DImpl {
@@ -42,19 +42,19 @@ bool SectionsShareAccessories(const TRail &piece)
 
 // Supports at every joint whatever its height (the support kind decides), then the portals where a tunnel
 // joint meets a piece outside the tunnel.
-void BuildFlexEnds3D(TRail &piece, TSceneObject *parent, uint8_t supports)
+void BuildFlexEnds3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, uint8_t supports)
 {
     if (supports)
         for (const TJunctionPoint &joint : piece.Joints)
             BuildSupport3D(parent, joint, piece.Metrics.SleeperWidth * 1.75f, 5);
     for (int32_t i = 0; i < 2 && i < piece.JointCount(); ++i)
         if (NeedsTunnelPortal(piece, i))
-            BuildTunnelPortal3D(parent, piece.Joints[size_t(i)]);
+            BuildTunnelPortal3D(context, parent, piece.Joints[size_t(i)]);
 }
 
 } // namespace FlexRail3DImpl
 
-TSceneObject *TFlexRail::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TFlexRail::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     using namespace FlexRail3DImpl;
     KAVRO_CHECK(parent, "flexible piece built without a parent object");
@@ -62,14 +62,14 @@ TSceneObject *TFlexRail::Build3D(TSceneObject *parent, uint8_t supports, int32_t
         const bool share = SectionsShareAccessories(*this);
         for (const std::unique_ptr<TRail> &section : Sections) {
             const TLentAccessories lent(*this, *section, share);
-            section->Build3D(parent, 0, -1);
+            section->Build3D(context, parent, 0, -1);
         }
     }
-    BuildFlexEnds3D(*this, parent, supports);
+    BuildFlexEnds3D(context, *this, parent, supports);
     return nullptr;
 }
 
-void TFlexRail::Build3DSections(TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects,
+void TFlexRail::Build3DSections(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects,
                                 int32_t ownerTag)
 {
     using namespace FlexRail3DImpl;
@@ -79,10 +79,10 @@ void TFlexRail::Build3DSections(TSceneObject *parent, uint8_t supports, std::vec
         const bool share = SectionsShareAccessories(*this);
         for (size_t i = 0; i < Sections.size(); ++i) {
             const TLentAccessories lent(*this, *Sections[i], share);
-            objects[i] = Sections[i]->Build3D(parent, 0, ownerTag);
+            objects[i] = Sections[i]->Build3D(context, parent, 0, ownerTag);
             if (objects[i])
                 objects[i]->TagObject = this;
         }
     }
-    BuildFlexEnds3D(*this, parent, supports);
+    BuildFlexEnds3D(context, *this, parent, supports);
 }

@@ -23,8 +23,11 @@ constexpr int32_t EasementRails = 0x5CF;
 
 } // namespace FlexRailDrawImpl
 
-void TFlexRail::Draw(TCanvas &canvas, int32_t drawFlags)
+void TFlexRail::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     using namespace FlexRailDrawImpl;
     const bool easement = PropFlags & TRailProp::Easement;
     const bool keepFont = drawFlags & KeepFontSize;
@@ -35,7 +38,7 @@ void TFlexRail::Draw(TCanvas &canvas, int32_t drawFlags)
     if (Finished)
         sectionFlags |= easement ? (TDrawFlag::NoJoints | TDrawFlag::NoLabel) : TDrawFlag::NoJoints;
     for (const std::unique_ptr<TRail> &section : Sections)
-        section->Draw(canvas, sectionFlags);
+        section->Draw(dc.WithFlags(sectionFlags));
     if (!keepFont)
         canvas.Font.Height = fontHeight;
 
@@ -44,19 +47,19 @@ void TFlexRail::Draw(TCanvas &canvas, int32_t drawFlags)
     if (Finished && easement) {
         if (drawFlags & TDrawFlag::Sleepers)
             for (const std::unique_ptr<TRail> &section : Sections)
-                section->Draw(canvas, EasementSleepers);
+                section->Draw(dc.WithFlags(EasementSleepers));
         int32_t rails = EasementRails;
         if (!(drawFlags & TDrawFlag::NoRails))
             rails &= ~TDrawFlag::NoRails;
         if (!(drawFlags & TDrawFlag::NoLabel))
             rails &= ~TDrawFlag::NoLabel;
         for (const std::unique_ptr<TRail> &section : Sections)
-            section->Draw(canvas, rails);
+            section->Draw(dc.WithFlags(rails));
     }
 
     if (Finished && !(drawFlags & TDrawFlag::NoJoints)) {
-        DrawJointMarker(canvas, Joints.at(0), 0);
-        DrawJointMarker(canvas, Joints.at(1), 0);
+        DrawJointMarker(dc, Joints.at(0), 0);
+        DrawJointMarker(dc, Joints.at(1), 0);
         const TColor penColor = canvas.Pen.Color;
         if (Joints[0].Structure == 1 && Joints[1].Structure == 1 && canvas.Pen.Color == clBlack)
             canvas.Pen.Color = clGray;
@@ -65,8 +68,8 @@ void TFlexRail::Draw(TCanvas &canvas, int32_t drawFlags)
             const double r = Metrics.Gauge / 6;
             for (size_t i = 1; i < Sections.size(); ++i) {
                 const TJunctionPoint &j = Sections[i]->Joints.at(0);
-                const TPoint a = PlanToScreen(j.X - r, j.Y - r);
-                const TPoint b = PlanToScreen(j.X + r, j.Y + r);
+                const TPoint a = view.PlanToScreen(j.X - r, j.Y - r);
+                const TPoint b = view.PlanToScreen(j.X + r, j.Y + r);
                 canvas.Ellipse(a.X, a.Y, b.X, b.Y);
             }
         }
@@ -74,14 +77,14 @@ void TFlexRail::Draw(TCanvas &canvas, int32_t drawFlags)
     }
 
     if (Finished) {
-        DrawNeighbourTunnelPortal(canvas, *this, Joints.at(0));
-        DrawNeighbourTunnelPortal(canvas, *this, Joints.at(1));
+        DrawNeighbourTunnelPortal(dc, *this, Joints.at(0));
+        DrawNeighbourTunnelPortal(dc, *this, Joints.at(1));
         return;
     }
     if (Remainder) {
         const TColor penColor = canvas.Pen.Color;
         canvas.Pen.Color = RemainderColor;
-        Remainder->Draw(canvas, drawFlags);
+        Remainder->Draw(dc);
         canvas.Pen.Color = penColor;
     }
 }

@@ -7,7 +7,6 @@
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "foundation/settings_rec.h"
-#include "mainwindow/view_state.h"
 #include "platform/canvas.h"
 #include "platform/config.h"
 #include "track/rail.h"
@@ -148,9 +147,11 @@ double TRail::HalfWidth() const
     return Metrics.Gauge / 2;
 }
 
-void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, int32_t bandWidth,
+void DrawTunnelPortal(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, int32_t bandWidth,
                       TColor secondColor, double radius)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     const TColor penColor = canvas.Pen.Color;
     const int32_t penWidth = canvas.Pen.Width;
     const TColor brushColor = canvas.Brush.Color();
@@ -162,8 +163,8 @@ void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color
     TPoint prevInner, prevOuter;
     for (int step = 0; step < 12; ++step) {
         const long double a = ((long double)joint.Direction - 110 + 20 * step) * DegToRadFactor;
-        const TPoint inner = PlanToScreen(PolarPoint(joint.X, joint.Y, innerR, double(a)));
-        const TPoint outer = PlanToScreen(PolarPoint(joint.X, joint.Y, outerR, double(a)));
+        const TPoint inner = view.PlanToScreen(PolarPoint(joint.X, joint.Y, innerR, double(a)));
+        const TPoint outer = view.PlanToScreen(PolarPoint(joint.X, joint.Y, outerR, double(a)));
         // The colour switches at every angle, so the segments alternate, starting with `color`.
         canvas.Brush.SetColor(canvas.Brush.Color() == secondColor ? color : secondColor);
         if (step > 0)
@@ -184,30 +185,33 @@ bool TunnelPortalJoint(const TRail &piece, const TJunctionPoint &joint, TJunctio
     return index >= 0 && index < joint.Neighbour->JointCount() && other.Structure != 1;
 }
 
-void DrawNeighbourTunnelPortal(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint)
+void DrawNeighbourTunnelPortal(const TDrawContext &dc, const TRail &piece, const TJunctionPoint &joint)
 {
     TJunctionPoint other;
     if (!TunnelPortalJoint(piece, joint, other))
         return;
-    DrawTunnelPortal(canvas, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
+    DrawTunnelPortal(dc, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
                      1.5 * piece.Metrics.Gauge);
 }
 
-void DrawPathTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double roadWidth, double size)
+void DrawPathTunnelPortal(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, double roadWidth,
+                          double size)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     const TColor penColor = canvas.Pen.Color;
     const int32_t penWidth = canvas.Pen.Width;
     canvas.Pen.Color = color;
-    canvas.Pen.Width = DRound((long double)size / 10 * ViewZoom);
+    canvas.Pen.Width = DRound((long double)size / 10 * view.Zoom);
     const long double d = (long double)joint.Direction * DegToRadFactor;
     const long double quarter = 90 * DegToRadFactor;
     const long double wing = 135 * DegToRadFactor;
     const TCoord e1 = PolarPoint(joint.X, joint.Y, roadWidth / 2, double(d + quarter));
     const TCoord e2 = PolarPoint(joint.X, joint.Y, roadWidth / 2, double(d - quarter));
-    canvas.Polyline({PlanToScreen(PolarPoint(e1.X, e1.Y, size / 3, double(d + wing))),
-                     PlanToScreen(PolarPoint(e1.X, e1.Y, size / 3, double(d))),
-                     PlanToScreen(PolarPoint(e2.X, e2.Y, size / 3, double(d))),
-                     PlanToScreen(PolarPoint(e2.X, e2.Y, size / 3, double(d - wing)))});
+    canvas.Polyline({view.PlanToScreen(PolarPoint(e1.X, e1.Y, size / 3, double(d + wing))),
+                     view.PlanToScreen(PolarPoint(e1.X, e1.Y, size / 3, double(d))),
+                     view.PlanToScreen(PolarPoint(e2.X, e2.Y, size / 3, double(d))),
+                     view.PlanToScreen(PolarPoint(e2.X, e2.Y, size / 3, double(d - wing)))});
     canvas.Pen.Width = penWidth;
     canvas.Pen.Color = penColor;
 }

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 class TRail;
 
@@ -40,12 +40,12 @@ void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRa
  *  (ends with "pics/"); configurable as "PairWarningSite" in kavroplan.conf. */
 QString PairWarningFolder();
 
-class TCanvas;
+struct TDrawContext;
 
 /** Draws the portal mark where a track enters a tunnel: eleven segments of a ring of radius R (mm)
  *  and band width w round the joint, from Direction − 110° to + 110°, alternating between `color`
  *  and `secondColor`, first and last in `color`. Pen and brush colours and pen width are restored. */
-void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, int32_t bandWidth,
+void DrawTunnelPortal(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, int32_t bandWidth,
                       TColor secondColor, double radius);
 /** Gives the neighbour's joint where a tunnel joint of the piece meets a joint outside the tunnel:
  *  false when the joint is not in a tunnel, has no neighbour, the neighbour does not link back, or the
@@ -53,7 +53,8 @@ void DrawTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color
 bool TunnelPortalJoint(const TRail &piece, const TJunctionPoint &joint, TJunctionPoint &other);
 /** Draws the track portal mark at the neighbour's joint that TunnelPortalJoint gives, if any: red for a
  *  selected piece, else black, alternating with silver; band Gauge / 4, radius 1.5 × Gauge. */
-void DrawNeighbourTunnelPortal(TCanvas &canvas, const TRail &piece, const TJunctionPoint &joint);
+void DrawNeighbourTunnelPortal(const TDrawContext &dc, const TRail &piece, const TJunctionPoint &joint);
 /** Draws the road version: a bar across the road (width `roadWidth` mm) `size` / 3 beyond the joint
  *  with two wings; pen width size / 10 × zoom. Pen colour and width are restored. */
-void DrawPathTunnelPortal(TCanvas &canvas, const TJunctionPoint &joint, TColor color, double roadWidth, double size);
+void DrawPathTunnelPortal(const TDrawContext &dc, const TJunctionPoint &joint, TColor color, double roadWidth,
+                          double size);

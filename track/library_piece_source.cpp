@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 
-#include "foundation/check.h"
+#include "foundation/library_routines.h"
+#include "platform/check.h"
 #include "track/rail.h"
 
 namespace LibraryPieceSourceImpl {
@@ -70,4 +71,27 @@ std::unique_ptr<TRail> FetchLibraryPiece(const QString &libraryFile, const QStri
 void ResetLibraryPieceSource()
 {
     SetLibraryFileReader(nullptr);
+}
+
+void GetCurrentLibraryInfo(TRailMetrics &metrics)
+{
+    const std::optional<TLibraryTrackSystem> library = CurrentLibraryTrackSystem();
+    if (!library)
+        return;
+    metrics.Gauge = library->Gauge;
+    metrics.Scale = library->Scale;
+    metrics.ScaleName = library->ScaleName;
+    metrics.RailWidth = float(library->RailWidth);
+    metrics.RailHeight = float(library->RailHeight);
+    metrics.SleeperWidth = float(library->SleeperWidth);
+    metrics.SleeperHeight = float(library->SleeperHeight);
+    metrics.SleeperDepth = float(library->SleeperDepth);
+    metrics.SleeperOption = 0;
+    metrics.HasCenterRail = library->CenterRail ? 1 : 0;
+    metrics.TrackOffset = 0;
+    metrics.SecondTrackOffset = 0;
+    metrics.SecondTrackWidth = 0;
+    metrics.Producer = library->Brand.isEmpty() ? library->Producer
+                                                : library->Producer + QLatin1Char(' ') + library->Brand;
+    metrics.IsPath = library->IsPath ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 /** @file library_piece_source.h Library parts a placed piece needs at run time (the mirror-image
- *  counterpart of a part): a small reader interface that the library table implements, and the cache
- *  that reads each library file once per modification date. */
+ *  counterpart of a part): a small reader interface that the library table implements, the cache
+ *  that reads each library file once per modification date, and the current library's track system. */
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,6 +10,7 @@
 #include <QString>
 
 class TRail;
+struct TRailMetrics;
 
 /** Finds and reads installed track library files; the library table implements it, tests fake it. */
 class TLibraryFileReader {
@@ -57,3 +58,7 @@ std::unique_ptr<TRail> FetchLibraryPiece(const QString &libraryFile, const QStri
 
 /** Removes the reader and empties the cache (tests). */
 void ResetLibraryPieceSource();
+
+/** Copies the current library's track system into metrics (sizes in single precision, offsets and
+ *  sleeper option 0, the brand after the producer); leaves metrics unchanged when no library exists. */
+void GetCurrentLibraryInfo(TRailMetrics &metrics);

@@ -1,13 +1,15 @@
 #include "track/rail.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
+#include <utility>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "mainwindow/view_state.h"
 #include "track/library_piece_source.h"
 #include "track/rail_services.h"
 
@@ -70,13 +72,18 @@ void TRail::SetHeights(const THeights &heights)
     }
 }
 
+// Groups already in the wanted state are only read, so that copies sharing them keep sharing.
 void TRail::SetSelected(bool value)
 {
     Selected = value;
+    const uint8_t selected = value ? 1 : 0;
     for (TRailAccessories &group : Accessories) {
         if (group.empty())
             continue;
-        group[0].Selected = value ? 1 : 0;
+        const TRailAccessory &first = std::as_const(group)[0];
+        if (first.Selected == selected && (value || first.Picked == 0))
+            continue;
+        group[0].Selected = selected;
         if (!value)
             group[0].Picked = 0;
     }
@@ -120,9 +127,9 @@ int32_t TRail::GetMemorySize() const
     return int32_t(size);
 }
 
-void TRail::Draw(TCanvas &canvas, int32_t drawFlags)
+void TRail::Draw(const TDrawContext &dc) const
 {
-    DrawAccessories(canvas, drawFlags, false);
+    DrawAccessories(dc, false);
 }
 
 void TRail::MoveBy(float dx, float dy)
@@ -230,7 +237,7 @@ void TRail::RotateAndReplace(const TCoord &centre, float angle)
     SetHeights(heights);
 }
 
-double TRail::LinearHeightAt(double distance)
+double TRail::LinearHeightAt(double distance) const
 {
     const double length = GetLength();
     if (distance <= 0)
@@ -240,10 +247,12 @@ double TRail::LinearHeightAt(double distance)
     return Joints[0].Z + (Joints[1].Z - Joints[0].Z) * distance / length;
 }
 
-bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
+bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length) const
 {
     const TJunctionPoint &j0 = Joints.at(0);
-    record.Owner = this;
+    // The record names the piece, as every joint record does; a caller that changes the piece through
+    // it goes through the plan document like any other.
+    record.Owner = const_cast<TRail *>(this);
     record.Neighbour = nullptr;
     record.X = 0;
     record.Y = 0;
@@ -266,9 +275,9 @@ bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
 void TRail::WriteDefinition(QString &out) const {}
 
 // The margin is the sleeper width in pixels; the rectangle and the joints are compared as given.
-bool TRail::HasJointInRect(const TRect &rect) const
+bool TRail::HasJointInRect(const TPlanView &view, const TRect &rect) const
 {
-    const int32_t m = DRound((long double)1.25 * Metrics.SleeperWidth * ViewZoom);
+    const int32_t m = DRound((long double)1.25 * Metrics.SleeperWidth * view.Zoom);
     for (const TJunctionPoint &j : Joints) {
         if (rect.Left <= j.X + m && rect.Right >= j.X - m && rect.Top <= j.Y + m && rect.Bottom >= j.Y - m)
             return true;
@@ -287,7 +296,7 @@ void TRail::SetAllHeights(double z)
     }
 }
 
-int32_t TRail::GetDirAtJP(int32_t joint) { return 0; }
+int32_t TRail::GetDirAtJP(int32_t joint) const { return 0; }
 void TRail::SetStraightRemainder(const TJunctionPoint &joint, TJunctionPoint &endJoint, double length) {}
 void TRail::DistributeHeights() {}
 void TRail::AddStraightSection(double length) {}
@@ -497,23 +506,43 @@ void TRail::RotateLinksBackward()
     }
 }
 
+// Pieces re-placed every frame (vehicle parts) have two joints: their links and heights are kept on
+// the stack, not in vectors on the heap.
 bool TRail::RebuildJoints(const std::function<void()> &buildJoints)
 {
-    const bool hadJoints = !Joints.empty();
-    TLinks links;
-    THeights heights;
-    if (hadJoints) {
-        links = GetLinks();
-        heights = GetHeights();
+    const size_t n = Joints.size();
+    constexpr size_t Few = 4;
+    std::array<TLink, Few> fewLinks;
+    std::array<THeight, Few> fewHeights;
+    TLinks manyLinks;
+    THeights manyHeights;
+    if (n > Few) {
+        manyLinks = GetLinks();
+        if (KeepHeights)
+            manyHeights = GetHeights();
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            fewLinks[i] = TLink{Joints[i].Neighbour, Joints[i].GapCode};
+            fewHeights[i] = THeight{Joints[i].Z, Joints[i].Support};
+        }
     }
     buildJoints();
     ReverseJointDirection(0);
-    if (!hadJoints)
+    if (n == 0)
         return false;
-    SetLinks(links);
+    const size_t m = std::min(n, Joints.size());
+    for (size_t i = 0; i < m; ++i) {
+        const TLink &link = n > Few ? manyLinks[i] : fewLinks[i];
+        Joints[i].Neighbour = link.Neighbour;
+        Joints[i].GapCode = link.GapCode;
+    }
     if (!KeepHeights)
         return false;
-    SetHeights(heights);
+    for (size_t i = 0; i < m; ++i) {
+        const THeight &height = n > Few ? manyHeights[i] : fewHeights[i];
+        Joints[i].Z = height.Z;
+        Joints[i].Support = height.Support;
+    }
     return true;
 }
 
@@ -545,12 +574,10 @@ void TRail::CopyInto(TRail *target) const
         j.Neighbour = Joints[size_t(i)].Neighbour == this ? target : nullptr;
         target->SetJoint(i, j);
     }
+    // Whole groups: the copy shares their records until one side changes them.
     for (const TRailAccessories &group : Accessories) {
-        if (group.empty())
-            continue;
-        target->AddAccessoryGroup(group[0], false);
-        if (group.size() > 1)
-            target->InsertAccessoryRows(group, 1, target->AccessoryGroupCount() - 1);
+        if (!group.empty())
+            target->Accessories.push_back(group);
     }
     target->SetAccessories3D(Accessories3D);
     target->SetStartJoint(StartJoint);
@@ -571,3 +598,85 @@ void TRail::CopyInto(TRail *target) const
 bool TRail::IsPlainTrack() const { return false; }
 
 const TRailMetrics &TRail::JointMetrics(const TJunctionPoint &joint) const { return Metrics; }
+
+// ---- comparison -----------------------------------------------------------------------------
+
+namespace RailImpl {
+
+// The record as an undo snapshot keeps it apart from what SetSelected derives and what resolving
+// a colour caches.
+TRailAccessory ComparableRecord(const TRailAccessory &record, bool colour2DCached, bool fillCached)
+{
+    TRailAccessory r = record;
+    r.Selected = 0;
+    r.Picked = 0;
+    if (colour2DCached)
+        r.Colour2D = -1;
+    if (fillCached)
+        r.FillColour = -1;
+    return r;
+}
+
+bool SameRecord(const TRailAccessory &a, const TRailAccessory &b)
+{
+    const bool colour2DCached = a.Colour2D == -1 || b.Colour2D == -1;
+    const bool fillCached = a.FillColour == -1 || b.FillColour == -1;
+    return ComparableRecord(a, colour2DCached, fillCached) == ComparableRecord(b, colour2DCached, fillCached);
+}
+
+} // namespace RailImpl
+
+// Placing a copy recomputes the far joints and centres from joint 0, which may move them by a few
+// units in the last place; 1e-6 mm lies far below any edit and far above that rounding. A NaN (broken
+// geometry) equals a NaN.
+bool TRail::SameMeasure(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::fabs(a - b) <= 1e-6 + 1e-12 * std::max(std::fabs(a), std::fabs(b));
+}
+
+bool TRail::SameDirection(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d) <= 1e-6;
+}
+
+bool TRail::SameAs(const TRail &other) const
+{
+    if (typeid(*this) != typeid(other))
+        return false;
+    if (Name != other.Name || PartNumber != other.PartNumber || !(Metrics == other.Metrics) ||
+        StartJoint != other.StartJoint || Supports != other.Supports || Selected != other.Selected ||
+        Color != other.Color || Layer != other.Layer || PropFlags != other.PropFlags ||
+        LibraryRef != other.LibraryRef || NotForTrains != other.NotForTrains || MirrorName != other.MirrorName ||
+        MirrorPartNumber != other.MirrorPartNumber || MirrorLibrary != other.MirrorLibrary ||
+        ActiveRoute != other.ActiveRoute || PlainPiece != other.PlainPiece)
+        return false;
+    if (Joints.size() != other.Joints.size())
+        return false;
+    for (size_t i = 0; i < Joints.size(); ++i) {
+        const TJunctionPoint &a = Joints[i];
+        const TJunctionPoint &b = other.Joints[i];
+        if (!SameMeasure(a.X, b.X) || !SameMeasure(a.Y, b.Y) || !SameMeasure(a.Z, b.Z) ||
+            !SameDirection(a.Direction, b.Direction) || a.Structure != b.Structure || a.Support != b.Support ||
+            a.GapCode != b.GapCode)
+            return false;
+    }
+    if (Accessories.size() != other.Accessories.size())
+        return false;
+    for (size_t g = 0; g < Accessories.size(); ++g) {
+        const TRailAccessories &a = Accessories[g];
+        const TRailAccessories &b = other.Accessories[g];
+        if (a.SharesWith(b))
+            continue; // one storage: the same records
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (!RailImpl::SameRecord(a[k], b[k]))
+                return false;
+    }
+    return true;
+}

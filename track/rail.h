@@ -9,12 +9,13 @@
 
 #include <QString>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "foundation/plan_view.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 #include "track/rail_accessory.h"
 
-class TCanvas;
 class TSceneObject;
+struct TBuild3DContext;
 
 /** The track system of a piece, copied from its library or read from the plan file's RM line. */
 struct TRailMetrics {
@@ -113,8 +114,8 @@ public:
     TArrayOfAccessories3D Accessories3D;///< one 3D group cube per accessory group (not owned)
     uint8_t KeepHeights = 0;            ///< re-placing and moving links carry heights and supports along
     uint8_t PlainPiece = 0;             ///< 1: height steps apply to every joint
-    TCoords AccessoryPivotOffsets;      ///< per group: negated first point of a turned group (drawing cache)
-    TJunctionPoints AccessoryPivots;    ///< per group: pivot and heading of the last drawing (cache)
+    mutable TCoords AccessoryPivotOffsets; ///< per group: negated first point of a turned group (drawing cache)
+    mutable TJunctionPoints AccessoryPivots; ///< per group: pivot and heading of the last drawing (cache)
     double ProfileGauge = 0;            ///< gauge that sizes the 3D roadbed profile and accessory bases
 
     // ---- the ordered virtual operations ----
@@ -148,17 +149,18 @@ public:
     virtual int32_t GetMemorySize() const;                                             // 12
     /** Returns a deep copy: a new piece of the same class and definition, then CopyInto. */
     virtual std::unique_ptr<TRail> CreateCopy() const = 0;                             // 13
-    /** Draws the piece in the plan view; the base draws only the accessories. */
-    virtual void Draw(TCanvas &canvas, int32_t drawFlags);                             // 14
+    /** Draws the piece through the context's view with its drawing flags; the base draws only the
+     *  accessories. */
+    virtual void Draw(const TDrawContext &dc) const;                                   // 14
     /** Builds the 3D objects of the piece under the parent and returns their holder (or none).
      *  @param supports 1 to build supports; @param ownerTag a route number or −1 */
-    virtual TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) = 0; // 15
+    virtual TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) = 0; // 15
     /** Draws a short line across the joint, `width` mm long (0 = the sleeper width). */
-    virtual void DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width); // 16
+    virtual void DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const; // 16
     /** Draws the accessory groups in 2D; the ballast pass draws only clBallast-filled records. */
-    virtual void DrawAccessories(TCanvas &canvas, int32_t drawFlags, bool ballastPass); // 17
+    virtual void DrawAccessories(const TDrawContext &dc, bool ballastPass) const;      // 17
     /** Draws the records marked OnTop, with the pivots of the last DrawAccessories. */
-    virtual void DrawAccessoriesOnTop(TCanvas &canvas, int32_t drawFlags);              // 18
+    virtual void DrawAccessoriesOnTop(const TDrawContext &dc) const;                   // 18
     /** Rebuilds all joints from a start point: position, height, bytes and the direction in which
      *  the piece leaves it; links survive, heights only with KeepHeights. */
     virtual void PlaceAt(const TJunctionPoint &joint) = 0;                             // 19
@@ -177,9 +179,11 @@ public:
     virtual void MirrorAccessoryGroup(int32_t group);                                  // 25
     /** Moves one group so that its first point lies under the plan point (x, y), mm. */
     virtual void PlaceAccessoryGroup(int32_t group, bool assumePositiveSide, double x, double y); // 26
-    /** Gives the outline polygon of a band of the given half width (mm) along the piece, in screen
-     *  pixels when toScreen. @param partIndex unused by every class; callers pass −1 */
-    virtual void GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth) = 0; // 27
+    /** Gives the outline polygon of a band of the given half width (mm) along the piece: in the pixels
+     *  of the view `toScreen` points to, or with none in whole plan mm.
+     *  @param partIndex unused by every class; callers pass −1 */
+    virtual void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points,
+                            double halfWidth) const = 0;                               // 27
     /** Sets Structure of every joint: 0 none, 1 tunnel, 2 bridge. */
     virtual void SetBridgeTunnel(uint8_t kind);                                        // 28
     /** Returns the middle of the bounding box of the joint positions. */
@@ -191,24 +195,24 @@ public:
     /** Returns the length of the piece, mm. */
     virtual double GetLength() const = 0;                                              // 32
     /** Returns the length along a route (−1 = the active route), mm. */
-    virtual double RouteLength(int32_t route) = 0;                                     // 33
+    virtual double RouteLength(int32_t route) const = 0;                               // 33
     /** Appends the definition line (with CR LF) to `out`; the base writes nothing. */
     virtual void WriteDefinition(QString &out) const;                                  // 34
-    /** Returns whether a joint lies in the screen rectangle grown by 1.25 × SleeperWidth × zoom. */
-    virtual bool HasJointInRect(const TRect &rect) const;                              // 35
+    /** Returns whether a joint lies in the rectangle grown by 1.25 × SleeperWidth × the view's zoom. */
+    virtual bool HasJointInRect(const TPlanView &view, const TRect &rect) const;       // 35
     /** Sets Z of every joint and adjusts Support (z > 0: spSolid where none; z = 0: none). */
     virtual void SetAllHeights(double z);                                              // 36
     /** Gives the footprint polygon at a distance along the piece (terrain builder). */
-    virtual void GetShapeAt(TPoints &points, double distance, double length, double width) = 0; // 37
+    virtual void GetShapeAt(TPoints &points, double distance, double length, double width) const = 0; // 37
     /** Returns the track height at a distance along the piece, mm. */
-    virtual double HeightAt(double distance) = 0;                                      // 38
+    virtual double HeightAt(double distance) const = 0;                                // 38
     /** Gives the point at a distance along a route from joint 0; past either end Z = −1, X the
      *  remaining distance, Y the exit joint and Neighbour the piece there. */
-    virtual void GetDataAt(int32_t route, TJunctionPoint &record, double distance) = 0; // 39
+    virtual void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const = 0; // 39
     /** Returns the route a train takes entering at the joint. */
-    virtual int32_t GetRouteAt(int32_t joint) = 0;                                     // 40
+    virtual int32_t GetRouteAt(int32_t joint) const = 0;                               // 40
     /** Returns which way a train runs along the route entering at the joint; the base returns 0. */
-    virtual int32_t GetDirAtJP(int32_t joint);                                         // 41
+    virtual int32_t GetDirAtJP(int32_t joint) const;                                   // 41
     /** Flexible pieces: the unbent rest from a joint; others do nothing. */
     virtual void SetStraightRemainder(const TJunctionPoint &joint, TJunctionPoint &endJoint, double length); // 42
     /** Flexible pieces: spreads the height difference along the sections; others do nothing. */
@@ -301,10 +305,12 @@ public:
     int32_t Accessory3DCount() const { return int32_t(Accessories3D.size()); }
     /** Takes the same 3D objects (shared references); an empty array clears them. */
     void SetAccessories3D(const TArrayOfAccessories3D &objects);
-    /** Gives one polygon (plan mm, or screen pixels) per record of the group that is Show2D and Enabled. */
-    void GetAccessoryOutline(int32_t group, bool toScreen, TCoordsArr &outline) const;
+    /** Gives one polygon per record of the group that is Show2D and Enabled: in the pixels of the view
+     *  `toScreen` points to, or with none in plan mm. */
+    void GetAccessoryOutline(int32_t group, const TPlanView *toScreen, TCoordsArr &outline) const;
     /** Gives the bounding values of GetAccessoryOutline; all 0 when it is empty. */
-    void GetAccessoryCorners(int32_t group, bool toScreen, double &minX, double &maxX, double &minY, double &maxY) const;
+    void GetAccessoryCorners(int32_t group, const TPlanView *toScreen, double &minX, double &maxX, double &minY,
+                             double &maxY) const;
 
     // ---- compatibility queries ----
     /** Returns the half width used by hit tests and vehicle dragging, mm. */
@@ -315,7 +321,22 @@ public:
      *  answers with those of the part at its free joint matching the record (its own when none). */
     virtual const TRailMetrics &JointMetrics(const TJunctionPoint &joint) const;
 
+    // ---- comparison ----
+    /** Returns whether `other` is a piece of the same class that an undo snapshot cannot tell from this
+     *  one: equal definition, metrics, joints (without Owner and Neighbour), properties, selection and
+     *  accessory groups, and the fields each class adds. Positions, heights and directions computed by
+     *  placing agree within 1e−6 mm or degrees (a copy places itself anew). Not compared: links, Marked,
+     *  KeepHeights, ProfileGauge (set for each 3D build), the 3D objects and the drawing caches, the
+     *  selection bytes of the accessory records (SetSelected derives them), and a record colour that one
+     *  side has not resolved yet (−1). */
+    virtual bool SameAs(const TRail &other) const;
+
 protected:
+    /** Returns whether two lengths or coordinates (mm) agree within what placing a copy changes. */
+    static bool SameMeasure(double a, double b);
+    /** Returns whether two directions (degrees) agree within that, 0 and 360 being one direction. */
+    static bool SameDirection(double a, double b);
+
     /** The frame of every PlaceAt: `buildJoints` replaces the joints from the start record (joint 0
      *  still pointing the way the piece leaves it), then joint 0 is turned outward. Where the piece
      *  had joints before, their links come back by joint index, and with KeepHeights also heights
@@ -327,20 +348,20 @@ protected:
      *  piece (Z = −1, Direction the travel direction from joint 0); before joint 0 or past `length` mm
      *  it then names the exit joint (Y), the distance still to travel (X) and the piece to continue on
      *  (Neighbour). @return true when the distance lies off the piece */
-    bool DataOffPiece(TJunctionPoint &record, double distance, double length);
+    bool DataOffPiece(TJunctionPoint &record, double distance, double length) const;
     /** The RotateAround of a piece placed from joint 0: turns joint 0 about the centre (the base
      *  operation), re-places the piece from it and gives the joints their heights back. */
     void RotateAndReplace(const TCoord &centre, float angle);
     /** Height at a distance (mm) along a piece whose height runs linearly from joint 0 to joint 1;
      *  off the piece the nearer joint's height, and a piece of length 0 answers without dividing. */
-    double LinearHeightAt(double distance);
+    double LinearHeightAt(double distance) const;
     /** Makes a mirrored library part its counterpart: its accessory groups are replaced by the
      *  counterpart's (none when MirrorLibrary is not installed) and name and part number are exchanged
      *  with MirrorName and MirrorPartNumber, also without the library, so that mirroring twice gives
      *  them back. */
     void BecomeMirrorCounterpart();
     /** Rebuilds the accessory pivot cache: one entry per group, set only for turned groups. */
-    void RebuildAccessoryPivots();
+    void RebuildAccessoryPivots() const;
     /** Draws the records of every enabled group that pass the filter (OnTop, ballast). */
-    void DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopPass, bool ballastPass);
+    void DrawAccessoryRecords(const TDrawContext &dc, bool onTopPass, bool ballastPass) const;
 };

@@ -2,10 +2,10 @@
  *  and material, sleeper colour. */
 #include "track/rail_3d.h"
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/text_routines.h"
 #include "platform/scene3d/scene_object.h"
-#include "viewer3d/viewer_materials.h"
+#include "track/build_context_3d.h"
 
 int32_t SleeperCount3D = 0;
 
@@ -42,7 +42,8 @@ std::vector<const TRailAccessory *> RoadbedProfiles(const TRail &piece)
     return out;
 }
 
-void ApplyRoadbedMaterial(TSceneObjectMaterial &material, const TRail &piece, const TRailAccessory *record)
+void ApplyRoadbedMaterial(const TBuild3DContext &context, TSceneObjectMaterial &material, const TRail &piece,
+                          const TRailAccessory *record)
 {
     using namespace TRail3DColours;
     if (BothJointsAre(piece, 2)) {
@@ -54,18 +55,21 @@ void ApplyRoadbedMaterial(TSceneObjectMaterial &material, const TRail &piece, co
         return;
     }
     if (!record) {
-        material.MaterialLibrary = &GLWorkMat;
-        material.LibMaterialName = FindScaledMaterial(QStringLiteral("Gravel_Light_Grey"), piece.Metrics.Scale);
+        if (context.ScaledMaterials) {
+            material.MaterialLibrary = context.ScaledMaterials;
+            material.LibMaterialName =
+                FindScaledMaterial(*context.ScaledMaterials, QStringLiteral("Gravel_Light_Grey"), piece.Metrics.Scale);
+        }
         return;
     }
     material.Front.Diffuse = WinColorToVector(ParseColorName3D(record->Colour3D));
     const QString &texture = record->Texture.Name;
-    if (texture.startsWith(QLatin1Char('$'))) {
-        material.MaterialLibrary = &GLMatLib;
+    if (texture.startsWith(QLatin1Char('$')) && context.FixedMaterials) {
+        material.MaterialLibrary = context.FixedMaterials;
         material.LibMaterialName = texture.mid(1);
-    } else if (texture.startsWith(QLatin1Char('%'))) {
-        material.MaterialLibrary = &GLWorkMat;
-        material.LibMaterialName = FindScaledMaterial(texture.mid(1), piece.Metrics.Scale);
+    } else if (texture.startsWith(QLatin1Char('%')) && context.ScaledMaterials) {
+        material.MaterialLibrary = context.ScaledMaterials;
+        material.LibMaterialName = FindScaledMaterial(*context.ScaledMaterials, texture.mid(1), piece.Metrics.Scale);
     }
 }
 

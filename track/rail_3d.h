@@ -8,10 +8,11 @@
 #include <QString>
 #include <QVector4D>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 #include "track/rail.h"
 
 class TSceneObject;
+struct TBuild3DContext;
 class TSceneRevolutionSolid;
 class TStraightRail;
 class TCurvedRail;
@@ -60,7 +61,8 @@ std::vector<const TRailAccessory *> RoadbedProfiles(const TRail &piece);
 /** Gives a roadbed solid its colours: bridges grey 70 or the record's colour; tunnels grey 30;
  *  otherwise the record's colour and texture material ("$name" from GLMatLib, "%name" scaled from
  *  GLWorkMat), or without a record the scaled "Gravel_Light_Grey" of GLWorkMat. */
-void ApplyRoadbedMaterial(TSceneObjectMaterial &material, const TRail &piece, const TRailAccessory *record);
+void ApplyRoadbedMaterial(const TBuild3DContext &context, TSceneObjectMaterial &material, const TRail &piece,
+                          const TRailAccessory *record);
 
 /** Returns the sleeper colour of the piece: the fill colour of the first record of its last
  *  "<CSLP>" group (resolved from its text and kept in the record when still −1), else −1. */

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/window_routines.h"
 #include "track/rail.h"
@@ -223,7 +223,7 @@ void TRail::GroupPivot(int32_t group, TJunctionPoint &pivot, TCoord &offset) con
     }
 }
 
-void TRail::GetAccessoryOutline(int32_t group, bool toScreen, TCoordsArr &outline) const
+void TRail::GetAccessoryOutline(int32_t group, const TPlanView *toScreen, TCoordsArr &outline) const
 {
     outline.clear();
     const TRailAccessories &records = GetAccessoryGroup(group);
@@ -245,9 +245,9 @@ void TRail::GetAccessoryOutline(int32_t group, bool toScreen, TCoordsArr &outlin
         } else {
             TPoints points;
             if (r.Shape == asPolygon)
-                points = CoordsToScreenPoints(steps, at.X, at.Y, at.Direction);
+                points = CoordsToScreenPoints(*toScreen, steps, at.X, at.Y, at.Direction);
             else
-                EllipseArcPoints(at, steps, r.Shape, points);
+                EllipseArcPoints(*toScreen, at, steps, r.Shape, points);
             for (const TPoint &p : points)
                 polygon.push_back(TCoord{double(p.X), double(p.Y)});
         }
@@ -255,7 +255,7 @@ void TRail::GetAccessoryOutline(int32_t group, bool toScreen, TCoordsArr &outlin
     }
 }
 
-void TRail::GetAccessoryCorners(int32_t group, bool toScreen, double &minX, double &maxX, double &minY,
+void TRail::GetAccessoryCorners(int32_t group, const TPlanView *toScreen, double &minX, double &maxX, double &minY,
                                 double &maxY) const
 {
     TCoordsArr outline;

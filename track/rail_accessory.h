@@ -7,7 +7,8 @@
 
 #include <QString>
 
-#include "foundation/types.h"
+#include "foundation/cow_vector.h"
+#include "platform/types.h"
 
 /** Motion values of an accessory (rotation or translation parameters read from library tags). */
 using TSpecData = std::vector<double>;
@@ -101,8 +102,9 @@ struct TRailAccessory {
     bool operator==(const TRailAccessory &) const = default;
 };
 
-/** One accessory group: record 0 and its sub-records; never empty on a piece. */
-using TRailAccessories = std::vector<TRailAccessory>;
+/** One accessory group: record 0 and its sub-records; never empty on a piece. Copies of a group share its
+ *  records until one of them changes (copies of pieces for undo, vehicles copied with their trains). */
+using TRailAccessories = TCowVector<TRailAccessory>;
 /** The accessory groups of a piece. */
 using TAccessories = std::vector<TRailAccessories>;
 

@@ -9,21 +9,22 @@
 #include "foundation/text_routines.h"
 #include "foundation/window_routines.h"
 #include "platform/canvas.h"
-#include "track/rail_services.h"
+#include "track/rail_draw_common.h"
 
 
-void TRail::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width)
+void TRail::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
+    TCanvas &canvas = dc.Canvas;
     const double w = width == 0 ? double(Metrics.SleeperWidth) : double(width);
-    const TPoint a = PlanToScreen(PointBeside(joint, w / 2));
-    const TPoint b = PlanToScreen(PointBeside(joint, -w / 2));
+    const TPoint a = dc.View.PlanToScreen(PointBeside(joint, w / 2));
+    const TPoint b = dc.View.PlanToScreen(PointBeside(joint, -w / 2));
     canvas.MoveTo(a.X, a.Y);
     canvas.LineTo(b.X, b.Y);
     // The line stops one pixel short of its end; the marker covers it.
     canvas.SetPixel(b.X, b.Y, canvas.Pen.Color);
 }
 
-void TRail::RebuildAccessoryPivots()
+void TRail::RebuildAccessoryPivots() const
 {
     AccessoryPivots.assign(Accessories.size(), TJunctionPoint());
     AccessoryPivotOffsets.assign(Accessories.size(), TCoord());
@@ -34,25 +35,29 @@ void TRail::RebuildAccessoryPivots()
 }
 
 // Rebuilds the pivot cache, then draws.
-void TRail::DrawAccessories(TCanvas &canvas, int32_t drawFlags, bool ballastPass)
+void TRail::DrawAccessories(const TDrawContext &dc, bool ballastPass) const
 {
     RebuildAccessoryPivots();
-    DrawAccessoryRecords(canvas, drawFlags, false, ballastPass);
+    DrawAccessoryRecords(dc, false, ballastPass);
 }
 
-void TRail::DrawAccessoriesOnTop(TCanvas &canvas, int32_t drawFlags)
+void TRail::DrawAccessoriesOnTop(const TDrawContext &dc) const
 {
-    DrawAccessoryRecords(canvas, drawFlags, true, false);
+    DrawAccessoryRecords(dc, true, false);
 }
 
-void TRail::DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopPass, bool ballastPass)
+// Colours still unresolved (−1) are resolved from their texts for this drawing only: drawing changes
+// nothing of the piece but its pivot cache.
+void TRail::DrawAccessoryRecords(const TDrawContext &dc, bool onTopPass, bool ballastPass) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const int32_t drawFlags = dc.Flags;
     const TPen keptPen = canvas.Pen;
     const TBrush keptBrush = canvas.Brush;
     const bool inTunnel = !Joints.empty() && Joints.front().Structure == 1 && Joints.back().Structure == 1;
     const bool cached = AccessoryPivots.size() == Accessories.size();
     for (int32_t g = 0; g < AccessoryGroupCount(); ++g) {
-        TRailAccessories &records = Accessories[size_t(g)];
+        const TRailAccessories &records = Accessories[size_t(g)];
         if (!records.front().Enabled)
             continue;
         const bool turned = records.front().Yaw != 0;
@@ -65,31 +70,29 @@ void TRail::DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopP
             GroupPivot(g, pivot, offset);
         }
         const bool picked = records.front().Picked != 0;
-        for (TRailAccessory &r : records) {
+        for (const TRailAccessory &r : records) {
             if (bool(r.OnTop) != onTopPass || !r.Show2D || r.Shape >= asProfile2D || r.Points.empty())
                 continue;
-            if (r.Colour2D == -1)
-                r.Colour2D = ParseColorName(r.ColourText2D);
-            if (r.FillColour == -1)
-                r.FillColour = ParseColorName(r.FillColourText);
-            const bool ballast = r.FillColour == clBallast;
+            const TColor colour2D = r.Colour2D == -1 ? ParseColorName(r.ColourText2D) : r.Colour2D;
+            const TColor fillColour = r.FillColour == -1 ? ParseColorName(r.FillColourText) : r.FillColour;
+            const bool ballast = fillColour == clBallast;
             if (!onTopPass && ballast != ballastPass)
                 continue;
 
-            canvas.Pen.Color = r.Colour2D == clDefault ? keptPen.Color
-                               : r.Colour2D == -1      ? keptBrush.Color()
-                                                       : r.Colour2D;
-            const bool noOutline = r.Colour2D == clNone || (r.NoOutlineFlag && (drawFlags & 0x4));
+            canvas.Pen.Color = colour2D == clDefault ? keptPen.Color
+                               : colour2D == -1      ? keptBrush.Color()
+                                                     : colour2D;
+            const bool noOutline = colour2D == clNone || (r.NoOutlineFlag && (drawFlags & TDrawFlag::NoJoints));
             canvas.Pen.Style = noOutline ? psClear : psSolid;
-            canvas.Pen.Width = picked && r.Colour2D == clDefault ? 3 : 1;
-            canvas.Brush.SetColor(r.FillColour == clDefault ? keptBrush.Color()
-                                  : r.FillColour == -1      ? keptPen.Color
-                                                            : r.FillColour);
-            canvas.Brush.SetStyle(r.FillColour == clNone ? bsClear : bsSolid);
+            canvas.Pen.Width = picked && colour2D == clDefault ? 3 : 1;
+            canvas.Brush.SetColor(fillColour == clDefault ? keptBrush.Color()
+                                  : fillColour == -1      ? keptPen.Color
+                                                          : fillColour);
+            canvas.Brush.SetStyle(fillColour == clNone ? bsClear : bsSolid);
             if (ballast && !onTopPass) {
-                // The noise bitmap fills; grey stands in until the main window has made it.
+                // The view's noise bitmap fills; grey stands in until the main window has made it.
                 canvas.Brush.SetColor(clGray);
-                canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
+                canvas.Brush.SetBitmap(inTunnel ? dc.View.Brushes.CheckerNoise : dc.View.Brushes.Noise);
             }
 
             TCoords steps = r.Points;
@@ -98,10 +101,10 @@ void TRail::DrawAccessoryRecords(TCanvas &canvas, int32_t drawFlags, bool onTopP
             TJunctionPoint at = pivot;
             at.Direction = NormalizeAngle(turned ? pivot.Direction : pivot.Direction + r.Rotation);
             if (r.Shape == asPolygon) {
-                DrawTransformedPolygon(canvas, at, steps);
+                DrawTransformedPolygon(dc, at, steps);
             } else {
                 TPoints roundPoints;
-                DrawEllipseArc(&canvas, at, steps, r.Shape, roundPoints);
+                DrawEllipseArc(&canvas, dc.View, at, steps, r.Shape, roundPoints);
             }
             canvas.Brush.SetBitmap(nullptr);
         }

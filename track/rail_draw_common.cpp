@@ -9,11 +9,8 @@
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "foundation/window_routines.h"
-#include "mainwindow/view_state.h"
 #include "platform/canvas.h"
-#include "track/plan_draw_context.h"
 #include "track/rail.h"
-#include "track/rail_services.h"
 
 bool IsUndrawnMetrics(const TRailMetrics &metrics)
 {
@@ -28,8 +25,10 @@ void FillWithoutOutline(TCanvas &canvas, const TPoints &polygon)
     canvas.Pen.Style = savedStyle;
 }
 
-void DrawTrackBed(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band)
+void DrawTrackBed(const TDrawContext &dc, const TRail &piece, const TPieceBand &band)
 {
+    TCanvas &canvas = dc.Canvas;
+    const int32_t drawFlags = dc.Flags;
     if (piece.PropFlags & TRailProp::NoRoadbed)
         return;
     const TJunctionPoint &j0 = piece.Joints.at(0);
@@ -44,14 +43,16 @@ void DrawTrackBed(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const 
                && !(piece.PropFlags & TRailProp::NoRoadbed2D)) {
         const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
         const TBrush savedBrush = canvas.Brush;
-        canvas.Brush.SetBitmap(inTunnel ? BallastBrushes.CheckerNoise : BallastBrushes.Noise);
+        canvas.Brush.SetBitmap(inTunnel ? dc.View.Brushes.CheckerNoise : dc.View.Brushes.Noise);
         FillWithoutOutline(canvas, band(m.SleeperWidth / 1.25));
         canvas.Brush = savedBrush;
     }
 }
 
-void DrawColorFill(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band)
+void DrawColorFill(const TDrawContext &dc, const TRail &piece, const TPieceBand &band)
 {
+    TCanvas &canvas = dc.Canvas;
+    const int32_t drawFlags = dc.Flags;
     if (!(drawFlags & TDrawFlag::ColorFill) || piece.Color == clNone)
         return;
     const bool inTunnel = piece.Joints.at(0).Structure == 1 && piece.Joints.at(1).Structure == 1;
@@ -63,14 +64,14 @@ void DrawColorFill(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const
     canvas.Brush = savedBrush;
 }
 
-int32_t RailPenWidth(const TRailMetrics &metrics)
+int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics)
 {
-    return std::max(1, DRound((long double)metrics.RailWidth * ViewZoom));
+    return std::max(1, DRound((long double)metrics.RailWidth * view.Zoom));
 }
 
-int32_t RouteMarkPenWidth(const TRailMetrics &metrics)
+int32_t RouteMarkPenWidth(const TPlanView &view, const TRailMetrics &metrics)
 {
-    return std::max(2, DRound((long double)metrics.Gauge / 2 * ViewZoom));
+    return std::max(2, DRound((long double)metrics.Gauge / 2 * view.Zoom));
 }
 
 TColor SleeperOutlineColor(TColor penColor, TColor pieceColor)
@@ -85,7 +86,7 @@ TColor SleeperOutlineColor(TColor penColor, TColor pieceColor)
     return penColor;
 }
 
-QString PieceLabelText(const TRail &piece, TCanvas &canvas)
+QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength)
 {
     QString text;
     switch (Settings.LabelContent) {
@@ -100,7 +101,7 @@ QString PieceLabelText(const TRail &piece, TCanvas &canvas)
         const TJunctionPoint &j1 = piece.Joints.at(1);
         // The grade in per mille, in single precision as the status bar shows it; a piece without
         // length has no grade (and must not print a NaN).
-        const double length = piece.GetLength();
+        const double length = gradeLength < 0 ? piece.GetLength() : gradeLength;
         const float g = length > 0 ? std::fabs(float((j1.Z - j0.Z) / length * 1000)) : 0.0f;
         if (Settings.GradientsInPercent)
             return g == 0 ? QStringLiteral("0%") : FormatDelphi(QStringLiteral("%.1f%%"), {double(g / 10)});

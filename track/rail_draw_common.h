@@ -7,7 +7,9 @@
 
 #include <QString>
 
-#include "foundation/types.h"
+#include "platform/types.h"
+
+#include "foundation/plan_view.h"
 
 class TCanvas;
 class TRail;
@@ -27,7 +29,11 @@ constexpr int32_t NoAccessories = 0x00100; ///< accessories not drawn
 constexpr int32_t NoOuterOutline = 0x00200;///< outer outline not drawn (curves)
 constexpr int32_t CenterRail = 0x00400;    ///< centre rail drawn when the metrics have one
 constexpr int32_t ColorFill = 0x00800;     ///< colour fill drawn when the piece has a colour
+constexpr int32_t RoadEdges = 0x01000;     ///< a road piece draws its edge lines
+constexpr int32_t NoRoadSurface = 0x02000; ///< a road piece leaves out its surface
+constexpr int32_t NoRoadMarkings = 0x04000;///< a road piece leaves out its markings
 constexpr int32_t RouteMark = 0x10000;     ///< the part lies on its switchwork's active route
+constexpr int32_t ShowRoutes = 0x20000;    ///< switchwork marks the parts of its active route
 constexpr int32_t CenterLine = 0x40000;    ///< centre line drawn while the rails are hidden
 } // namespace TDrawFlag
 
@@ -42,17 +48,18 @@ using TPieceBand = std::function<TPoints(double halfWidth)>;
 
 /** Draws the bed of a track piece unless it has none ("[-RB]"): on a bridge at both joints the silver
  *  deck 1.5 gauges to each side (not with NoBed), otherwise with Roadbed (not NoBed, not "[-RB2D]")
- *  the ballast band SleeperWidth / 1.25 to each side, checkered in a tunnel. The brush is put back. */
-void DrawTrackBed(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band);
+ *  the ballast band SleeperWidth / 1.25 to each side in the view's brush, checkered in a tunnel. The
+ *  brush is put back. */
+void DrawTrackBed(const TDrawContext &dc, const TRail &piece, const TPieceBand &band);
 
 /** Draws the colour fill of a piece that has a colour (ColorFill flag): SleeperWidth / 2 to each side,
  *  only Gauge / 2 with NoOutline, lighter in a tunnel at both joints. The brush is put back. */
-void DrawColorFill(TCanvas &canvas, const TRail &piece, int32_t drawFlags, const TPieceBand &band);
+void DrawColorFill(const TDrawContext &dc, const TRail &piece, const TPieceBand &band);
 
 /** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */
-int32_t RailPenWidth(const TRailMetrics &metrics);
+int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics);
 /** Returns the pen width of the route mark: Gauge / 2 × zoom rounded, at least 2 pixels. */
-int32_t RouteMarkPenWidth(const TRailMetrics &metrics);
+int32_t RouteMarkPenWidth(const TPlanView &view, const TRailMetrics &metrics);
 
 /** Returns the sleeper outline colour for the current pen colour and the piece colour: grey or a darker
  *  piece colour under a black pen, silver or a lighter piece colour under the grey tunnel pen, the pen
@@ -60,9 +67,10 @@ int32_t RouteMarkPenWidth(const TRailMetrics &metrics);
 TColor SleeperOutlineColor(TColor penColor, TColor pieceColor);
 
 /** Returns the label text by Settings.LabelContent: 0 the name in the current language, 1 the part
- *  number, 2 the grade between the joints (percent or per mille), anything else empty. Name and part
- *  number of a cut piece get the room for the scissors mark in front (or "8><" under Wine). */
-QString PieceLabelText(const TRail &piece, TCanvas &canvas);
+ *  number, 2 the grade between joints 0 and 1 (percent or per mille) over `gradeLength` mm (a negative
+ *  value: the piece's length), anything else empty. Name and part number of a cut piece get the room for
+ *  the scissors mark in front (or "8><" under Wine). */
+QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength = -1);
 
 /** Returns whether a label of the piece is drawn with the scissors mark in front. */
 bool LabelHasScissors(const TRail &piece);

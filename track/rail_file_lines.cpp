@@ -37,12 +37,10 @@ QString CleanTextureName(const QString &name)
     return text;
 }
 
-QString TextureTag(const TRailAccessoryTexture &t)
+QString TextureTag(const TRailAccessoryTexture &t, TPlanWriteState &state)
 {
     const QString name = CleanTextureName(t.Name);
-    const QString used = name.section(QLatin1Char('>'), 0, 0);
-    if (!UsedTextureNames.contains(used))
-        UsedTextureNames.append(used);
+    state.AddTexture(name);
     QString tag = QStringLiteral("[TEX=") + name + QStringLiteral("; ");
     tag += Num(t.TextureOffset[0]) + ';' + Num(t.TextureOffset[1]) + ';' + Num(t.TextureOffset[2]) + QStringLiteral("; ");
     tag += Num(t.TextureScale[0]) + ';' + Num(t.TextureScale[1]) + ';' + Num(t.TextureScale[2]) + QStringLiteral("; ");
@@ -55,7 +53,7 @@ QString TextureTag(const TRailAccessoryTexture &t)
     return tag + ']';
 }
 
-QString Tags(const TRailAccessory &r)
+QString Tags(const TRailAccessory &r, TPlanWriteState &state)
 {
     QString tags;
     if (!r.Hint.isEmpty())
@@ -82,7 +80,7 @@ QString Tags(const TRailAccessory &r)
     if (r.CircleStep > 0)
         tags += QStringLiteral("[CPS=") + Num(r.CircleStep) + ']';
     if (!r.Texture.Name.isEmpty())
-        tags += TextureTag(r.Texture);
+        tags += TextureTag(r.Texture, state);
     return tags;
 }
 
@@ -97,6 +95,13 @@ QString Keyword(const TRailAccessory &r, bool first)
 }
 
 } // namespace RailFileLinesImpl
+
+void TPlanWriteState::AddTexture(const QString &textureName)
+{
+    const QString used = textureName.section(QLatin1Char('>'), 0, 0);
+    if (!UsedTextureNames.contains(used))
+        UsedTextureNames.append(used);
+}
 
 bool IsCleanPlanText(const QString &text)
 {
@@ -169,7 +174,7 @@ QString AccessoryShapeWord(uint8_t shape)
     return shape < 7 ? QLatin1String(words[shape]) : QString();
 }
 
-QString FormatAccessoryFields(const TRailAccessory &r)
+QString FormatAccessoryFields(const TRailAccessory &r, TPlanWriteState &state)
 {
     using namespace RailFileLinesImpl;
     QStringList f;
@@ -181,14 +186,14 @@ QString FormatAccessoryFields(const TRailAccessory &r)
     f << points << Byte(r.Enabled) << Byte(r.Show2D) << Byte(r.Show3D) << Num(r.Elevation) << Num(r.Height)
       << Num(r.TiltA) << Num(r.TiltB) << Num(r.Yaw) << CleanPlanText(r.Colour3D) << CleanPlanText(r.EmissionText)
       << Byte(r.SpareFlag) << Byte(r.FollowPitch) << Byte(r.FollowRoll) << Byte(r.FollowTurn) << Byte(r.Upright);
-    QString text = Separator + f.join(Separator) + Separator + Tags(r);
+    QString text = Separator + f.join(Separator) + Separator + Tags(r, state);
     text += Separator + Num(r.Scale) + Separator + Rounded(2, r.PreviewX) + Separator + Rounded(2, r.PreviewY) +
             Separator + Rounded(2, r.PreviewZoom) + Separator + Num(r.VehicleValue) + Separator +
             Rounded(2, r.TexScale2) + Separator + Rounded(2, r.PreviewTurn);
     return text;
 }
 
-QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group)
+QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group, TPlanWriteState &state)
 {
     using namespace RailFileLinesImpl;
     QString text;
@@ -200,13 +205,14 @@ QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group)
         for (size_t i = 0; i < records.size(); ++i) {
             const bool head = i == 0;
             text += (head ? pad : pad + QStringLiteral("  ")) + Keyword(records[i], head) +
-                    FormatAccessoryFields(records[i]) + LineEnd;
+                    FormatAccessoryFields(records[i], state) + LineEnd;
         }
     }
     return text;
 }
 
-QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainRunningMode, bool extendable)
+QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainRunningMode, bool extendable,
+                                 TPlanWriteState &state)
 {
     using RailFileLinesImpl::LineEnd;
     const QString indent = QStringLiteral("  ");
@@ -219,7 +225,7 @@ QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainR
     if (!props.isEmpty())
         text += indent + props + LineEnd;
     if (piece.LibraryRef.isEmpty() || extendable)
-        text += WriteAccessories(piece, 2, -1);
+        text += WriteAccessories(piece, 2, -1, state);
     if (!piece.MirrorName.isEmpty() && piece.LibraryRef.isEmpty())
         text += indent + WriteMirrorLine(piece) + LineEnd;
     if (trainRunningMode && piece.ActiveRoute > 0)

@@ -1,12 +1,22 @@
 #pragma once
 /** @file rail_file_lines.h The plan-file lines a piece writes itself: colour, property, layer, mirror
- *  counterpart and active route lines, and the accessory lines; the text rules every field obeys. */
+ *  counterpart and active route lines, and the accessory lines; the text rules every field obeys; the
+ *  state one plan write collects on the way. */
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 
 class TRail;
 struct TRailAccessory;
+
+/** What one plan text collects while its lines are written: the textures its accessory lines name,
+ *  whose pictures the text embeds after the figures. Every write has its own. */
+struct TPlanWriteState {
+    QStringList UsedTextureNames; ///< the part of each texture name before the first ">", each once
+    /** Adds the part of a texture name before the first ">", unless it is listed already. */
+    void AddTexture(const QString &textureName);
+};
 
 /** Returns whether a name, part number, kind, hint or texture name can stand in a plan-file line:
  *  no "|", "]", '"', line break or other control character. */
@@ -31,13 +41,14 @@ QString WriteActiveRouteLine(const TRail &piece);
 /** Returns the shape word of an accessory keyword: "" for shape 0, "Circle", "Cone", "Sphere",
  *  "Pro2D", "Pro3D", "SpinObj" for shapes 1–6. */
 QString AccessoryShapeWord(uint8_t shape);
-/** Returns the 26 fields of an accessory line after its keyword (starting with the separator). */
-QString FormatAccessoryFields(const TRailAccessory &record);
+/** Returns the 26 fields of an accessory line after its keyword (starting with the separator); the
+ *  record's texture goes into the write's state. */
+QString FormatAccessoryFields(const TRailAccessory &record, TPlanWriteState &state);
 /** Returns the accessory lines (CR LF ended) of one group, or of every group when group is −1: record 0
  *  as "TRailAccessory…" after `indent` blanks, further records as "TSubAccessory…" two blanks deeper.
  *  A record with Continue set keeps it through the "…Cut" keyword (polygons and circles). Texture
- *  names are added to UsedTextureNames. @throws EKavroError for a group index outside the groups */
-QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group);
+ *  names go into the write's state. @throws EKavroError for a group index outside the groups */
+QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group, TPlanWriteState &state);
 
 /** Returns the attribute lines that follow a piece's start-point, height and gap lines in the plan
  *  file, each indented by two blanks and ended by CR LF: colour, layer (only when the whole plan is
@@ -45,4 +56,5 @@ QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group);
  *  mirror counterpart (own pieces) and, in train-running mode, the active route.
  *  @param extendable true for extendable track and road pieces, which write their accessories even
  *  when they come from a library */
-QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainRunningMode, bool extendable);
+QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainRunningMode, bool extendable,
+                                 TPlanWriteState &state);

@@ -2,9 +2,6 @@
 
 #include "foundation/plan_preferences.h"
 
-TBallastBrushes BallastBrushes;
-QStringList UsedTextureNames;
-
 TJoinLimits CurrentJoinLimits()
 {
     return TJoinLimits{PlanPreferences.JoinDistanceTolerance, PlanPreferences.JoinAngleTolerance};
@@ -12,6 +9,5 @@ TJoinLimits CurrentJoinLimits()
 
 void ResetRailServices()
 {
-    BallastBrushes = TBallastBrushes();
-    UsedTextureNames.clear();
+    // The services keep no state of their own: the joint tolerances are the plan preferences'.
 }

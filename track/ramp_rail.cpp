@@ -1,5 +1,7 @@
 #include "track/ramp_rail.h"
 
+#include <algorithm>
+
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "track/curved_rail.h"
@@ -102,7 +104,7 @@ void TRampRail::WriteDefinition(QString &out) const
     out += QStringLiteral("\r\n");
 }
 
-double TRampRail::HeightAt(double distance)
+double TRampRail::HeightAt(double distance) const
 {
     TJunctionPoint record;
     GetDataAt(0, record, distance);
@@ -192,4 +194,13 @@ double TRampRail::EffectiveRise(int32_t section) const
     if (k < 0 || k >= n)
         return 0;
     return StartJoint == 0 ? RampRises[size_t(k)] : -RampRises[size_t(k)];
+}
+
+bool TRampRail::SameAs(const TRail &other) const
+{
+    if (!TFlexRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TRampRail &>(other);
+    return RampRises.size() == o.RampRises.size() &&
+           std::equal(RampRises.begin(), RampRises.end(), o.RampRises.begin(), SameMeasure);
 }

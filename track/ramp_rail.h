@@ -37,7 +37,7 @@ public:
     /** Writes "TRampRail|name|part|length|radius|count|SR=l;rise|CR=r;a;hand;rise…". */
     void WriteDefinition(QString &out) const override;                                // 34
     /** Returns the height inside the section holding the distance; −1 off the piece. */
-    double HeightAt(double distance) override;                                        // 38
+    double HeightAt(double distance) const override;                                  // 38
     /** Sets the section joint heights from joint 0 and the rises (walked backwards when the ramp is
      *  placed from joint 1), and joint 1 to the result. Finished or not. */
     void DistributeHeights() override;                                                // 43
@@ -46,6 +46,8 @@ public:
     /** A curved section of rise 0. */
     void AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) override; // 45
     void RemoveLastSection() override;
+    /** Compares the rises besides what flexible track compares. */
+    bool SameAs(const TRail &other) const override;
 
 protected:
     /** Accepts "SR=length;rise" and "CR=radius;angle;hand;rise", and "S="/"C=" with rise 0. */

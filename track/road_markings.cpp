@@ -20,9 +20,9 @@ constexpr int32_t MaxStripSamples = 4096;
 constexpr int32_t MaxDashSamples = 100;
 
 // Screen point of the arc's circle of radius r at radial angle theta (radians).
-TPoint OnArc(const TCurvedRail &piece, double r, double theta)
+TPoint OnArc(const TPlanView &view, const TCurvedRail &piece, double r, double theta)
 {
-    return PlanToScreen(piece.CenterX + r * std::cos(theta), piece.CenterY + r * std::sin(theta));
+    return view.PlanToScreen(piece.CenterX + r * std::cos(theta), piece.CenterY + r * std::sin(theta));
 }
 
 // Whether an angle sampled from joint 0 has passed the end angle, in the sense the arc runs.
@@ -96,7 +96,7 @@ void ForEachRoadMarking2D(TCanvas &canvas, const TRail &piece, TColor selectionC
 
 // The angles run in single precision from joint 0's direction (itself first rounded to single), as
 // the curved track's own drawing samples its arc, so band and track outline meet.
-void ArcStripPoints(const TCurvedRail &piece, double first, double second, TPoints &firstList, TPoints &secondList)
+void ArcStripPoints(const TPlanView &view, const TCurvedRail &piece, double first, double second, TPoints &firstList, TPoints &secondList)
 {
     using RoadMarkingsImpl::OnArc;
     const TJunctionPoint &j0 = piece.Joints.at(0);
@@ -108,12 +108,12 @@ void ArcStripPoints(const TCurvedRail &piece, double first, double second, TPoin
     secondList.clear();
     int32_t samples = 0;
     do {
-        firstList.push_back(OnArc(piece, piece.Radius + first, theta));
-        secondList.push_back(OnArc(piece, piece.Radius + second, theta));
+        firstList.push_back(OnArc(view, piece, piece.Radius + first, theta));
+        secondList.push_back(OnArc(view, piece, piece.Radius + second, theta));
         theta = float(double(theta) + s * 0.02);
     } while (!RoadMarkingsImpl::Passed(piece, end, theta) && ++samples < RoadMarkingsImpl::MaxStripSamples);
-    firstList.push_back(PlanToScreen(TRail::PointBeside(j1, -first * s)));
-    secondList.push_back(PlanToScreen(TRail::PointBeside(j1, -second * s)));
+    firstList.push_back(view.PlanToScreen(TRail::PointBeside(j1, -first * s)));
+    secondList.push_back(view.PlanToScreen(TRail::PointBeside(j1, -second * s)));
 }
 
 TPoints StripPolygon(const TPoints &firstList, const TPoints &secondList)
@@ -125,8 +125,10 @@ TPoints StripPolygon(const TPoints &firstList, const TPoints &secondList)
 
 // Each dash is a rectangle D long and M wide centred on the marking's centre line; the centres run
 // from half a period after the start joint to half a period before the far one.
-void DrawDashedMarking(TCanvas &canvas, const TStraightRail &piece, const TRoadMarking &marking)
+void DrawDashedMarking(const TDrawContext &dc, const TStraightRail &piece, const TRoadMarking &marking)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     const double period = marking.Dash + marking.Gap;
     const int32_t n = RoadDashCount(piece.Length, period);
     if (n <= 0)
@@ -142,18 +144,20 @@ void DrawDashedMarking(TCanvas &canvas, const TStraightRail &piece, const TRoadM
         const TCoord c = PolarPoint(start.X, start.Y, a, (s + 180) * rad);
         const TCoord p = PolarPoint(c.X, c.Y, -marking.Offset + marking.Width / 2, (s + 90) * rad);
         const TCoord q = PolarPoint(c.X, c.Y, -marking.Offset - marking.Width / 2, (s + 90) * rad);
-        canvas.Polygon({PlanToScreen(PolarPoint(p.X, p.Y, halfDash, s * rad)),
-                        PlanToScreen(PolarPoint(p.X, p.Y, halfDash, (s + 180) * rad)),
-                        PlanToScreen(PolarPoint(q.X, q.Y, halfDash, (s + 180) * rad)),
-                        PlanToScreen(PolarPoint(q.X, q.Y, halfDash, s * rad))});
+        canvas.Polygon({view.PlanToScreen(PolarPoint(p.X, p.Y, halfDash, s * rad)),
+                        view.PlanToScreen(PolarPoint(p.X, p.Y, halfDash, (s + 180) * rad)),
+                        view.PlanToScreen(PolarPoint(q.X, q.Y, halfDash, (s + 180) * rad)),
+                        view.PlanToScreen(PolarPoint(q.X, q.Y, halfDash, s * rad))});
         a += e;
     }
 }
 
 // The corners beside the joints: B(joint, d) lies towards the joint's direction + 90, so the signs
 // differ between the joints and with the start joint, which decides the side a positive offset means.
-void DrawSolidMarking(TCanvas &canvas, const TStraightRail &piece, const TRoadMarking &marking)
+void DrawSolidMarking(const TDrawContext &dc, const TStraightRail &piece, const TRoadMarking &marking)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     const TJunctionPoint &j0 = piece.Joints.at(0);
     const TJunctionPoint &j1 = piece.Joints.at(1);
     const double o = marking.Offset;
@@ -170,14 +174,16 @@ void DrawSolidMarking(TCanvas &canvas, const TStraightRail &piece, const TRoadMa
         corners[2] = TRail::PointBeside(j1, m + o);
         corners[3] = TRail::PointBeside(j0, -o - m);
     }
-    canvas.Polygon({PlanToScreen(corners[0]), PlanToScreen(corners[1]), PlanToScreen(corners[2]),
-                    PlanToScreen(corners[3])});
+    canvas.Polygon({view.PlanToScreen(corners[0]), view.PlanToScreen(corners[1]), view.PlanToScreen(corners[2]),
+                    view.PlanToScreen(corners[3])});
 }
 
 // The period is a share of the sweep (t), so the dashes fill the arc evenly whatever its length; each
 // dash covers |D| of the marking's own circle, from a quarter of a period into its period.
-void DrawDashedMarking(TCanvas &canvas, const TCurvedRail &piece, const TRoadMarking &marking)
+void DrawDashedMarking(const TDrawContext &dc, const TCurvedRail &piece, const TRoadMarking &marking)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     using RoadMarkingsImpl::OnArc;
     const double r = piece.Radius + marking.Offset;
     const double rad = double(DegToRadFactor);
@@ -198,34 +204,34 @@ void DrawDashedMarking(TCanvas &canvas, const TCurvedRail &piece, const TRoadMar
         float theta = a;
         int32_t samples = 0;
         do {
-            first.push_back(OnArc(piece, outer, theta));
-            second.push_back(OnArc(piece, inner, theta));
+            first.push_back(OnArc(view, piece, outer, theta));
+            second.push_back(OnArc(view, piece, inner, theta));
             theta = float(double(theta) + s * 0.01);
             ++samples;
         } while (!RoadMarkingsImpl::Passed(piece, end, theta) && samples <= RoadMarkingsImpl::MaxDashSamples);
-        first.push_back(OnArc(piece, outer, end));
-        second.push_back(OnArc(piece, inner, end));
+        first.push_back(OnArc(view, piece, outer, end));
+        second.push_back(OnArc(view, piece, inner, end));
         canvas.Polygon(StripPolygon(first, second));
         a = float(double(a) + double(t));
     }
 }
 
-void DrawSolidMarking(TCanvas &canvas, const TCurvedRail &piece, const TRoadMarking &marking)
+void DrawSolidMarking(const TDrawContext &dc, const TCurvedRail &piece, const TRoadMarking &marking)
 {
     TPoints first, second;
-    ArcStripPoints(piece, marking.Offset + marking.Width / 2, marking.Offset - marking.Width / 2, first, second);
-    canvas.Polygon(StripPolygon(first, second));
+    ArcStripPoints(dc.View, piece, marking.Offset + marking.Width / 2, marking.Offset - marking.Width / 2, first, second);
+    dc.Canvas.Polygon(StripPolygon(first, second));
 }
 
 // The mark is drawn at the neighbour's joint where the road leaves a tunnel for a piece that is not in
 // it. A neighbour that does not link back has no joint to mark.
-void DrawRoadTunnelMarks(TCanvas &canvas, const TRail &piece, double roadWidth)
+void DrawRoadTunnelMarks(const TDrawContext &dc, const TRail &piece, double roadWidth)
 {
     for (int32_t i = 0; i < 2 && i < piece.JointCount(); ++i) {
         TJunctionPoint other;
         if (!TunnelPortalJoint(piece, piece.Joints[size_t(i)], other))
             continue;
-        DrawPathTunnelPortal(canvas, other,
+        DrawPathTunnelPortal(dc, other,
                              piece.Selected ? RoadMarkingsImpl::SelectedPortalColor : RoadMarkingsImpl::PortalColor,
                              roadWidth, piece.Metrics.SleeperHeight);
     }

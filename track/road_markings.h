@@ -7,10 +7,12 @@
 
 #include <QString>
 
-#include "foundation/types.h"
-#include "track/junction_point.h"
+#include "platform/types.h"
+#include "foundation/junction_point.h"
 
 class TCanvas;
+struct TDrawContext;
+struct TPlanView;
 class TRail;
 class TStraightRail;
 class TCurvedRail;
@@ -64,27 +66,27 @@ void ForEachRoadMarking2D(TCanvas &canvas, const TRail &piece, TColor selectionC
  *  `first` and `second` (mm from the centre line, positive away from the centre): one point per
  *  0.02 radians from joint 0 until joint 1 is passed, then each list closes beside joint 1 itself,
  *  so that the strip ends exactly there. */
-void ArcStripPoints(const TCurvedRail &piece, double first, double second, TPoints &firstList, TPoints &secondList);
+void ArcStripPoints(const TPlanView &view, const TCurvedRail &piece, double first, double second, TPoints &firstList, TPoints &secondList);
 
 /** Returns the closed polygon of two strip lists: the first, then the second backwards. */
 TPoints StripPolygon(const TPoints &firstList, const TPoints &secondList);
 
 /** Draws the dashes of a dashed marking along a straight piece: the first centred half a period
  *  from the start joint, the last half a period from the far joint, the others spread evenly. */
-void DrawDashedMarking(TCanvas &canvas, const TStraightRail &piece, const TRoadMarking &marking);
+void DrawDashedMarking(const TDrawContext &dc, const TStraightRail &piece, const TRoadMarking &marking);
 /** Draws one continuous marking over the whole length of a straight piece. */
-void DrawSolidMarking(TCanvas &canvas, const TStraightRail &piece, const TRoadMarking &marking);
+void DrawSolidMarking(const TDrawContext &dc, const TStraightRail &piece, const TRoadMarking &marking);
 /** Draws the dashes of a dashed marking along the arc of a curved piece (on the circle of radius
  *  R + O): the first begins a quarter of a period after joint 0; a dash longer than 1.01 radians is
  *  sampled over its first 101 steps and closed by a chord to its end. */
-void DrawDashedMarking(TCanvas &canvas, const TCurvedRail &piece, const TRoadMarking &marking);
+void DrawDashedMarking(const TDrawContext &dc, const TCurvedRail &piece, const TRoadMarking &marking);
 /** Draws one continuous marking along the whole arc of a curved piece. */
-void DrawSolidMarking(TCanvas &canvas, const TCurvedRail &piece, const TRoadMarking &marking);
+void DrawSolidMarking(const TDrawContext &dc, const TCurvedRail &piece, const TRoadMarking &marking);
 
 /** Draws the road's tunnel-portal marks: at joint 0 and then joint 1, where the joint is in a tunnel
  *  and its neighbour's joint linked back to the piece is not, the road mark at that neighbour's joint
  *  ($404040, red when the piece is selected; size SleeperHeight). @param roadWidth mm */
-void DrawRoadTunnelMarks(TCanvas &canvas, const TRail &piece, double roadWidth);
+void DrawRoadTunnelMarks(const TDrawContext &dc, const TRail &piece, double roadWidth);
 
 // ---- 3D ---------------------------------------------------------------------------------------
 

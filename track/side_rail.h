@@ -11,4 +11,10 @@ public:
     /** Hand of the piece: 0 turns clockwise in the plan view (right of a traveller leaving joint 0),
      *  1 counter-clockwise; switchwork classes give the byte their own meaning. */
     uint8_t Hand = 0;
+
+    /** Compares the hand besides what every piece compares. */
+    bool SameAs(const TRail &other) const override
+    {
+        return TRail::SameAs(other) && Hand == static_cast<const TSideRail &>(other).Hand;
+    }
 };

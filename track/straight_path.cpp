@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/window_routines.h"
@@ -10,16 +10,17 @@
 #include "platform/scene3d/scene_shapes.h"
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
+#include "track/rail_draw_common.h"
 #include "track/road_markings.h"
 #include "track/supports_3d.h"
 
 namespace StraightPathImpl {
 
 // The rectangle of half width w between the joints, as screen points.
-TPoints Band(const TJunctionPoint &j0, const TJunctionPoint &j1, double w)
+TPoints Band(const TPlanView &view, const TJunctionPoint &j0, const TJunctionPoint &j1, double w)
 {
-    return {PlanToScreen(TRail::PointBeside(j0, w)), PlanToScreen(TRail::PointBeside(j1, -w)),
-            PlanToScreen(TRail::PointBeside(j1, w)), PlanToScreen(TRail::PointBeside(j0, -w))};
+    return {view.PlanToScreen(TRail::PointBeside(j0, w)), view.PlanToScreen(TRail::PointBeside(j1, -w)),
+            view.PlanToScreen(TRail::PointBeside(j1, w)), view.PlanToScreen(TRail::PointBeside(j0, -w))};
 }
 
 } // namespace StraightPathImpl
@@ -30,11 +31,15 @@ std::unique_ptr<TRail> TStraightPath::CreateCopy() const
     start.Direction += 180;
     auto copy = std::make_unique<TStraightPath>(Name, PartNumber, Metrics, start, Length, false);
     CopyInto(copy.get());
+    copy->SleeperLayout = SleeperLayout; // an easement's sleeper spacing, laid out by its flexible piece
     return copy;
 }
 
-void TStraightPath::Draw(TCanvas &canvas, int32_t drawFlags)
+void TStraightPath::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     using StraightPathImpl::Band;
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedBrush = canvas.Brush.Color();
@@ -47,52 +52,52 @@ void TStraightPath::Draw(TCanvas &canvas, int32_t drawFlags)
     if (!Selected)
         canvas.Pen.Color = road;
 
-    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & 0x2)) {
+    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
         canvas.Brush.SetColor(0xC0C0C0);
-        canvas.Polygon(Band(j0, j1, w / 2 + Metrics.Gauge / 3));
+        canvas.Polygon(Band(view, j0, j1, w / 2 + Metrics.Gauge / 3));
         canvas.Brush.SetColor(road);
     }
-    if (!(drawFlags & 0x100))
-        DrawAccessories(canvas, drawFlags, false);
-    if (!(drawFlags & 0x2000)) {
+    if (!(drawFlags & TDrawFlag::NoAccessories))
+        DrawAccessories(dc, false);
+    if (!(drawFlags & TDrawFlag::NoRoadSurface)) {
         if (j0.Structure == 1 && j1.Structure == 1)
             canvas.Brush.SetColor(ShiftColor(canvas.Brush.Color(), 96));
-        canvas.Polygon(Band(j0, j1, w / 2));
+        canvas.Polygon(Band(view, j0, j1, w / 2));
     }
     // Compound roads draw their parts' bands this way: the lines between the parts vanish into the band.
-    if ((drawFlags & 0x4) && (drawFlags & 0x4000)) {
+    if ((drawFlags & TDrawFlag::NoJoints) && (drawFlags & TDrawFlag::NoRoadMarkings)) {
         canvas.Pen.Color = canvas.Brush.Color();
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
-    if (!(drawFlags & 0x4000)) {
+    if (!(drawFlags & TDrawFlag::NoRoadMarkings)) {
         ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
             if (ReadRoadMarking(record).Dashed())
-                DrawDashedMarking(canvas, record);
+                DrawDashedMarking(dc, record);
             else
-                DrawSolidMarking(canvas, record);
+                DrawSolidMarking(dc, record);
         });
     }
-    if (drawFlags & 0x1000) {
-        const TPoint a0 = PlanToScreen(PointBeside(j0, w / 2));
-        const TPoint a1 = PlanToScreen(PointBeside(j1, -w / 2));
-        const TPoint b0 = PlanToScreen(PointBeside(j0, -w / 2));
-        const TPoint b1 = PlanToScreen(PointBeside(j1, w / 2));
+    if (drawFlags & TDrawFlag::RoadEdges) {
+        const TPoint a0 = view.PlanToScreen(PointBeside(j0, w / 2));
+        const TPoint a1 = view.PlanToScreen(PointBeside(j1, -w / 2));
+        const TPoint b0 = view.PlanToScreen(PointBeside(j0, -w / 2));
+        const TPoint b1 = view.PlanToScreen(PointBeside(j1, w / 2));
         canvas.MoveTo(a0.X, a0.Y);
         canvas.LineTo(a1.X, a1.Y);
         canvas.MoveTo(b0.X, b0.Y);
         canvas.LineTo(b1.X, b1.Y);
     }
-    if (!(drawFlags & 0x100)) {
+    if (!(drawFlags & TDrawFlag::NoAccessories)) {
         RebuildAccessoryPivots();
-        DrawAccessoriesOnTop(canvas, drawFlags);
+        DrawAccessoriesOnTop(dc);
     }
-    DrawRoadTunnelMarks(canvas, *this, w);
-    if (!(drawFlags & 0x4)) {
+    DrawRoadTunnelMarks(dc, *this, w);
+    if (!(drawFlags & TDrawFlag::NoJoints)) {
         if (!Selected)
             canvas.Pen.Color = clBlack;
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
@@ -100,7 +105,7 @@ void TStraightPath::Draw(TCanvas &canvas, int32_t drawFlags)
 
 // A box for the band, a wider grey box under it for a bridge deck, and one box per marking or dash on
 // the band's top (the group's local Y 0). The group runs along local Z from joint 0 (−L/2) to joint 1.
-TSceneObject *TStraightPath::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TStraightPath::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     KAVRO_CHECK(parent, "straight road built without a parent object");
     const double l = Length;
@@ -171,7 +176,7 @@ TSceneObject *TStraightPath::Build3D(TSceneObject *parent, uint8_t supports, int
                                 float(j0.Y + std::sin(j1.Direction * rad) * l / 2) * 0.01f);
     group->SetTurnAngle(float(90 - j1.Direction));
 
-    BuildEndStructures3D(*this, parent, supports, float(w / 1.2), true);
+    BuildEndStructures3D(context, *this, parent, supports, float(w / 1.2), true);
     group->AddNewChild<TSceneCube>()->Parts = 0;
 
     // The grade: the group sits at mid height, stretches to the sloped length and tilts about its
@@ -189,23 +194,23 @@ TSceneObject *TStraightPath::Build3D(TSceneObject *parent, uint8_t supports, int
         }
     }
 
-    BuildAccessories3D(*this, parent, group->Position.y());
+    BuildAccessories3D(context, *this, parent, group->Position.y());
     return group;
 }
 
-void TStraightPath::DrawJointMarker(TCanvas &canvas, const TJunctionPoint &joint, float width)
+void TStraightPath::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
-    TRail::DrawJointMarker(canvas, joint, width == 0 ? Metrics.RailWidth : width);
+    TRail::DrawJointMarker(dc, joint, width == 0 ? Metrics.RailWidth : width);
 }
 
-void TStraightPath::DrawDashedMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TStraightPath::DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawDashedMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawDashedMarking(dc, *this, ReadRoadMarking(record));
 }
 
-void TStraightPath::DrawSolidMarking(TCanvas &canvas, const TRailAccessory &record) const
+void TStraightPath::DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const
 {
-    ::DrawSolidMarking(canvas, *this, ReadRoadMarking(record));
+    ::DrawSolidMarking(dc, *this, ReadRoadMarking(record));
 }
 
 QString TStraightPath::DefinitionClassName() const

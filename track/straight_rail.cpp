@@ -59,6 +59,7 @@ std::unique_ptr<TRail> TStraightRail::CreateCopy() const
     start.Direction += 180;
     auto copy = std::make_unique<TStraightRail>(Name, PartNumber, Metrics, start, Length, false);
     CopyInto(copy.get());
+    copy->SleeperLayout = SleeperLayout; // an easement's sleeper spacing, laid out by its flexible piece
     return copy;
 }
 
@@ -118,7 +119,7 @@ void TStraightRail::Mirror(bool vertical, double axis)
 
 // The band of half width h: the first two corners lie on one side of the piece, the last two on the
 // other (the joints point in opposite directions).
-void TStraightRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth)
+void TStraightRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
 {
     const TJunctionPoint &j0 = Joints.at(0);
     const TJunctionPoint &j1 = Joints.at(1);
@@ -126,7 +127,7 @@ void TStraightRail::GetOutline(bool toScreen, int32_t partIndex, TPoints &points
                                PointBeside(j1, -halfWidth), PointBeside(j0, halfWidth)};
     points.clear();
     for (const TCoord &c : corners)
-        points.push_back(toScreen ? PlanToScreen(c) : StraightRailImpl::RoundedPoint(c));
+        points.push_back(toScreen ? toScreen->PlanToScreen(c) : StraightRailImpl::RoundedPoint(c));
 }
 
 void TStraightRail::RotateAround(const TCoord &centre, float angle)
@@ -134,12 +135,20 @@ void TStraightRail::RotateAround(const TCoord &centre, float angle)
     RotateAndReplace(centre, angle);
 }
 
+bool TStraightRail::SameAs(const TRail &other) const
+{
+    if (!TRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TStraightRail &>(other);
+    return SameMeasure(Length, o.Length) && SleeperLayout == o.SleeperLayout;
+}
+
 double TStraightRail::GetLength() const
 {
     return Length;
 }
 
-double TStraightRail::RouteLength(int32_t route)
+double TStraightRail::RouteLength(int32_t route) const
 {
     return GetLength();
 }
@@ -158,7 +167,7 @@ void TStraightRail::WriteDefinition(QString &out) const
 
 // Footprint for the terrain builder in whole plan millimetres: a point, a circle of diameter `width`
 // (negative length) or a rectangle `width` across and `length` along, centred |distance| from joint 0.
-void TStraightRail::GetShapeAt(TPoints &points, double distance, double length, double width)
+void TStraightRail::GetShapeAt(TPoints &points, double distance, double length, double width) const
 {
     using StraightRailImpl::Advance;
     using StraightRailImpl::RoundedPoint;
@@ -182,14 +191,14 @@ void TStraightRail::GetShapeAt(TPoints &points, double distance, double length, 
     }
 }
 
-double TStraightRail::HeightAt(double distance)
+double TStraightRail::HeightAt(double distance) const
 {
     return LinearHeightAt(distance);
 }
 
 // Off the piece the record names the exit joint (Y), the distance still to travel (X) and the piece to
 // continue on (Neighbour), with Z = −1; on the piece it holds position, travel direction and height.
-void TStraightRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance)
+void TStraightRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
     const double length = GetLength();
     if (DataOffPiece(record, distance, length))
@@ -202,7 +211,7 @@ void TStraightRail::GetDataAt(int32_t route, TJunctionPoint &record, double dist
     record.Z = length > 0 ? j0.Z + (j1.Z - j0.Z) * distance / length : j0.Z;
 }
 
-int32_t TStraightRail::GetRouteAt(int32_t joint)
+int32_t TStraightRail::GetRouteAt(int32_t joint) const
 {
     return 0;
 }
@@ -258,6 +267,7 @@ std::unique_ptr<TRail> TStraightEndRail::CreateCopy() const
     start.Direction += 180;
     auto copy = std::make_unique<TStraightEndRail>(Name, PartNumber, Metrics, start, Length, false);
     CopyInto(copy.get());
+    copy->SleeperLayout = SleeperLayout; // an easement's sleeper spacing, laid out by its flexible piece
     return copy;
 }
 

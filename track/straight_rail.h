@@ -25,30 +25,32 @@ public:
     std::vector<float> SleeperLayout; ///< empty, or (sleeper count, offset of the first from joint 0, spacing)
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void Draw(TCanvas &canvas, int32_t drawFlags) override;                           // 14
-    TSceneObject *Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
+    void Draw(const TDrawContext &dc) const override;                                 // 14
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag) override; // 15
     void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     void ChangeStartJoint(int32_t index) override;                                    // 20
     void ResetStartJoint() override;                                                  // 21
     bool CanMirror() const override;                                                  // 23
     void Mirror(bool vertical, double axis) override;                                 // 24
-    void GetOutline(bool toScreen, int32_t partIndex, TPoints &points, double halfWidth) override; // 27
+    void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     void RotateAround(const TCoord &centre, float angle) override;                    // 31
     double GetLength() const override;                                                // 32
-    double RouteLength(int32_t route) override;                                       // 33
+    double RouteLength(int32_t route) const override;                                 // 33
     void WriteDefinition(QString &out) const override;                                // 34
-    void GetShapeAt(TPoints &points, double distance, double length, double width) override; // 37
-    double HeightAt(double distance) override;                                        // 38
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) override;  // 39
-    int32_t GetRouteAt(int32_t joint) override;                                       // 40
+    void GetShapeAt(TPoints &points, double distance, double length, double width) const override; // 37
+    double HeightAt(double distance) const override;                                  // 38
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
+    int32_t GetRouteAt(int32_t joint) const override;                                 // 40
     bool IsPlainTrack() const override;
+    /** Compares the length and the sleeper layout besides what every piece compares. */
+    bool SameAs(const TRail &other) const override;
 
     /** Returns the signed distance along the piece from joint 0 to the foot of the perpendicular from
      *  (x, y): positive toward joint 1, negative behind joint 0. mm. */
     double DistanceTo(double x, double y) const;
     /** Draws the sleepers as filled rectangles with the outline and fill colours; pen and brush
      *  colours are restored. */
-    void DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fillColor);
+    void DrawSleepers(const TDrawContext &dc, TColor outlineColor, TColor fillColor) const;
 
 protected:
     /** Returns the class name that begins the definition line. */
@@ -62,7 +64,7 @@ public:
     TStraightEndRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics,
                      const TJunctionPoint &startJoint, double length, bool connect);
 
-    std::unique_ptr<TRail> CreateCopy() const override; // 13
+    std::unique_ptr<TRail> CreateCopy() const override;                               // 13
 
 protected:
     QString DefinitionClassName() const override;

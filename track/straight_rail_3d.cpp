@@ -7,12 +7,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
-#include "simulation/train_running_mode.h"
+#include "track/build_context_3d.h"
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
 #include "track/supports_3d.h"
@@ -43,7 +43,7 @@ void MakeShiny(TSceneCube *box, const QVector4D &specular, int shininess)
 
 } // namespace StraightRail3DImpl
 
-TSceneObject *TStraightRail::Build3D(TSceneObject *parent, uint8_t supports, int32_t ownerTag)
+TSceneObject *TStraightRail::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
     using namespace StraightRail3DImpl;
     using namespace TRail3DColours;
@@ -84,13 +84,13 @@ TSceneObject *TStraightRail::Build3D(TSceneObject *parent, uint8_t supports, int
             bed->SetRollAngle(180);
             bed->Parts |= espStartPolygon | espStopPolygon;
             bed->Normals = nsFlat;
-            ApplyRoadbedMaterial(bed->Mat(), *this, record);
+            ApplyRoadbedMaterial(context, bed->Mat(), *this, record);
             bed->Position = QVector3D(0, float((-pg / 6 + sh / 2 - 1) * 0.01), float(-l / 2 * 0.01));
         }
     }
 
     // Tunnel tube, seen from inside while trains run; it reaches a little past joint 1.
-    if (TrainRunningMode && BothJointsAre(*this, 1)) {
+    if (context.TrainRunningMode && BothJointsAre(*this, 1)) {
         const float k = 1.15f;
         static constexpr double Tube[][2] = {
             {1 / 1.3, -1.0 / 6}, {1 / 1.2, 1.5},    {1 / 1.2, 2},       {1 / 1.25, 2.5},  {1 / 1.5, 3.25},   {1 / 1.85, 3.5},
@@ -163,7 +163,7 @@ TSceneObject *TStraightRail::Build3D(TSceneObject *parent, uint8_t supports, int
     if (Metrics.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
         BuildSleepers3D(*this, holder, SleeperColour3D(*this));
 
-    BuildEndStructures3D(*this, parent, supports, float(sw * 1.75), false);
+    BuildEndStructures3D(context, *this, parent, supports, float(sw * 1.75), false);
 
     holder->AddNewChild<TSceneCube>()->Parts = 0;
 
@@ -182,7 +182,7 @@ TSceneObject *TStraightRail::Build3D(TSceneObject *parent, uint8_t supports, int
         }
     }
 
-    BuildAccessories3D(*this, parent, holder->Position.y());
+    BuildAccessories3D(context, *this, parent, holder->Position.y());
     return holder;
 }
 

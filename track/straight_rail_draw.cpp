@@ -12,9 +12,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/window_routines.h"
-#include "mainwindow/view_state.h"
 #include "platform/canvas.h"
-#include "track/plan_draw_context.h"
 #include "track/rail_draw_common.h"
 #include "track/joint_compat.h"
 
@@ -33,24 +31,24 @@ TCoord At(const TJunctionPoint &joint)
 
 // The band of half width h along the piece on the screen: the two corners on one side, then the
 // two on the other (joint 0's side offset and joint 1's opposite one lie on the same side).
-TPoints Band(const TJunctionPoint &j0, const TJunctionPoint &j1, double h)
+TPoints Band(const TPlanView &view, const TJunctionPoint &j0, const TJunctionPoint &j1, double h)
 {
-    return {PlanToScreen(TRail::PointBeside(j0, h)), PlanToScreen(TRail::PointBeside(j1, -h)),
-            PlanToScreen(TRail::PointBeside(j1, h)), PlanToScreen(TRail::PointBeside(j0, -h))};
+    return {view.PlanToScreen(TRail::PointBeside(j0, h)), view.PlanToScreen(TRail::PointBeside(j1, -h)),
+            view.PlanToScreen(TRail::PointBeside(j1, h)), view.PlanToScreen(TRail::PointBeside(j0, -h))};
 }
 
 // A line between two plan points with the current pen.
-void PlanLine(TCanvas &canvas, const TCoord &from, const TCoord &to)
+void PlanLine(const TDrawContext &dc, const TCoord &from, const TCoord &to)
 {
-    const TPoint a = PlanToScreen(from);
-    const TPoint b = PlanToScreen(to);
-    canvas.MoveTo(a.X, a.Y);
-    canvas.LineTo(b.X, b.Y);
+    const TPoint a = dc.View.PlanToScreen(from);
+    const TPoint b = dc.View.PlanToScreen(to);
+    dc.Canvas.MoveTo(a.X, a.Y);
+    dc.Canvas.LineTo(b.X, b.Y);
 }
 
 // Room a vehicle label has on its body: (y − x / 2) / scale × zoom pixels from the first outline point
 // of the first "<RCM>" record of the first group; none without such a record.
-bool VehicleRoom(const TRail &piece, double &room)
+bool VehicleRoom(const TRail &piece, double zoom, double &room)
 {
     if (piece.Accessories.empty())
         return false;
@@ -60,7 +58,7 @@ bool VehicleRoom(const TRail &piece, double &room)
         if (r.Points.empty())
             return false;
         const TCoord &p = r.Points.front();
-        room = (p.Y - p.X / 2) / piece.Metrics.Scale * ViewZoom;
+        room = (p.Y - p.X / 2) / piece.Metrics.Scale * zoom;
         return true;
     }
     return false;
@@ -68,8 +66,11 @@ bool VehicleRoom(const TRail &piece, double &room)
 
 // The piece label (name, part number or grade; a vehicle's name on its body), centred on the middle of
 // the piece and turned along it.
-void DrawStraightLabel(TStraightRail &piece, TCanvas &canvas, int32_t drawFlags)
+void DrawStraightLabel(const TStraightRail &piece, const TDrawContext &dc)
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     const TJunctionPoint &j0 = piece.Joints.at(0);
     const TRailMetrics &m = piece.Metrics;
     const bool vehicle = piece.PropFlags & TRailProp::VehiclePart;
@@ -77,7 +78,7 @@ void DrawStraightLabel(TStraightRail &piece, TCanvas &canvas, int32_t drawFlags)
     if (piece.Name == QString(QChar(0)))
         return;
     const TCoord middle = Along(At(j0), j0.Direction - 180, piece.Length / 2);
-    if (!PointNearRect(DRound(middle.X), DRound(middle.Y), VisiblePlanRect, DRound(m.Gauge)))
+    if (!PointNearRect(view, DRound(middle.X), DRound(middle.Y), view.VisiblePlan, DRound(m.Gauge)))
         return;
     if ((drawFlags & TDrawFlag::NoLabel) && !vehicle)
         return;
@@ -90,27 +91,27 @@ void DrawStraightLabel(TStraightRail &piece, TCanvas &canvas, int32_t drawFlags)
             text = SelectLanguageText(piece.Name);
         // A vehicle's name must fit on its body.
         double room = 0;
-        if (VehicleRoom(piece, room) && !(room > canvas.TextWidth(text)))
+        if (VehicleRoom(piece, view.Zoom, room) && !(room > canvas.TextWidth(text)))
             text.clear();
     } else {
         text = PieceLabelText(piece, canvas);
     }
     if (text.isEmpty())
         return;
-    if (!(canvas.TextWidth(text) < piece.GetLength() * ViewZoom || Settings.LabelsOverlappingAllowed || vehicle
+    if (!(canvas.TextWidth(text) < piece.GetLength() * view.Zoom || Settings.LabelsOverlappingAllowed || vehicle
           || (piece.PropFlags & TRailProp::Easement)))
         return;
 
     canvas.Brush.SetStyle(bsClear);
     const int32_t savedHeight = canvas.Font.Height;
     if (vehicle)
-        canvas.Font.Height = -DRound((m.Gauge + 1) * ViewZoom);
+        canvas.Font.Height = -DRound((m.Gauge + 1) * view.Zoom);
     // Centred on the middle of the piece and always running with increasing X, never upside down.
     const double d = j0.Direction;
     const double flip = d > 270 ? 180 : (d >= 90 ? 0 : 180);
     const TSize extent = canvas.TextExtent(text);
-    const double sx = ((long double)ViewOffsetX + middle.X) * ViewZoom;
-    const double sy = ((long double)ViewOffsetY + middle.Y) * ViewZoom;
+    const double sx = ((long double)view.OffsetX + middle.X) * view.Zoom;
+    const double sy = ((long double)view.OffsetY + middle.Y) * view.Zoom;
     const TCoord corner = Along(Along({sx, sy}, d + flip, extent.cx / 2.0), d + 90 + flip, extent.cy / 2.0);
     const int32_t angle = DRound(-(d + 180 + flip));
     DrawPieceLabel(canvas, TPoint{DRound(corner.X), DRound(corner.Y)}, angle, text,
@@ -121,8 +122,11 @@ void DrawStraightLabel(TStraightRail &piece, TCanvas &canvas, int32_t drawFlags)
 
 } // namespace StraightRailDrawImpl
 
-void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
+void TStraightRail::Draw(const TDrawContext &dc) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    const int32_t drawFlags = dc.Flags;
     using namespace StraightRailDrawImpl;
     const TRailMetrics &m = Metrics;
     if (IsUndrawnMetrics(m))
@@ -132,44 +136,44 @@ void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
     const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
 
     // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
-    const TPieceBand band = [&](double h) { return Band(j0, j1, h); };
-    DrawTrackBed(canvas, *this, drawFlags, band);
+    const TPieceBand band = [&](double h) { return Band(view, j0, j1, h); };
+    DrawTrackBed(dc, *this, band);
     if (drawFlags & TDrawFlag::Roadbed)
-        DrawAccessories(canvas, drawFlags, true);
+        DrawAccessories(dc, true);
 
     // A piece inside a tunnel is drawn grey when the painter gave the ordinary black pen.
     const bool greyPen = inTunnel && canvas.Pen.Color == clBlack;
     if (greyPen)
         canvas.Pen.Color = clGray;
 
-    DrawColorFill(canvas, *this, drawFlags, band);
+    DrawColorFill(dc, *this, band);
 
     const bool accessoriesShown = !(drawFlags & TDrawFlag::NoAccessories) || (PropFlags & TRailProp::TaO);
     if (accessoriesShown)
-        DrawAccessories(canvas, drawFlags, false);
+        DrawAccessories(dc, false);
 
     if ((drawFlags & TDrawFlag::Sleepers) && m.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
-        DrawSleepers(canvas, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
+        DrawSleepers(dc, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
 
     const int32_t savedWidth = canvas.Pen.Width;
     if (drawFlags & TDrawFlag::NoRails) {
         if (drawFlags & TDrawFlag::CenterLine) {
-            canvas.Pen.Width = RailPenWidth(m);
-            PlanLine(canvas, {j0.X, j0.Y}, {j1.X, j1.Y});
+            canvas.Pen.Width = RailPenWidth(view, m);
+            PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
             canvas.Pen.Width = savedWidth;
         }
     } else {
-        canvas.Pen.Width = RailPenWidth(m);
+        canvas.Pen.Width = RailPenWidth(view, m);
         const double half = m.Gauge / 2;
-        PlanLine(canvas, PointBeside(j0, half), PointBeside(j1, -half));
-        PlanLine(canvas, PointBeside(j0, -half), PointBeside(j1, half));
+        PlanLine(dc, PointBeside(j0, half), PointBeside(j1, -half));
+        PlanLine(dc, PointBeside(j0, -half), PointBeside(j1, half));
         if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail) {
             if (m.TrackOffset == 0) {
-                PlanLine(canvas, {j0.X, j0.Y}, {j1.X, j1.Y});
+                PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
             } else {
                 // The offset is measured on the defined start's side, so a turned piece mirrors it.
                 const double p = StartJoint != 0 ? -1 : 1;
-                PlanLine(canvas, PointBeside(j0, -m.TrackOffset * p), PointBeside(j1, m.TrackOffset * p));
+                PlanLine(dc, PointBeside(j0, -m.TrackOffset * p), PointBeside(j1, m.TrackOffset * p));
             }
         }
         canvas.Pen.Width = savedWidth;
@@ -177,49 +181,52 @@ void TStraightRail::Draw(TCanvas &canvas, int32_t drawFlags)
 
     if (!(drawFlags & TDrawFlag::NoOutline)) {
         const double half = m.SleeperWidth / 2.0;
-        PlanLine(canvas, PointBeside(j0, half), PointBeside(j1, -half));
-        PlanLine(canvas, PointBeside(j0, -half), PointBeside(j1, half));
+        PlanLine(dc, PointBeside(j0, half), PointBeside(j1, -half));
+        PlanLine(dc, PointBeside(j0, -half), PointBeside(j1, half));
         if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
             const double p = StartJoint != 0 ? -1 : 1;
             const double o = m.SecondTrackOffset;
             const double w = m.SecondTrackWidth / 2.0;
-            PlanLine(canvas, PointBeside(j0, -o * p + w), PointBeside(j1, p * o - w));
-            PlanLine(canvas, PointBeside(j0, -o * p - w), PointBeside(j1, p * o + w));
+            PlanLine(dc, PointBeside(j0, -o * p + w), PointBeside(j1, p * o - w));
+            PlanLine(dc, PointBeside(j0, -o * p - w), PointBeside(j1, p * o + w));
         }
     }
 
-    DrawNeighbourTunnelPortal(canvas, *this, j0);
-    DrawNeighbourTunnelPortal(canvas, *this, j1);
+    DrawNeighbourTunnelPortal(dc, *this, j0);
+    DrawNeighbourTunnelPortal(dc, *this, j1);
 
     if (!(drawFlags & TDrawFlag::NoJoints)) {
-        DrawJointMarker(canvas, j0, 0);
-        DrawJointMarker(canvas, j1, 0);
+        DrawJointMarker(dc, j0, 0);
+        DrawJointMarker(dc, j1, 0);
     }
     if (accessoriesShown)
-        DrawAccessoriesOnTop(canvas, drawFlags);
+        DrawAccessoriesOnTop(dc);
 
     if (drawFlags & TDrawFlag::RouteMark) {
         const TColor savedColor = canvas.Pen.Color;
         canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
-        canvas.Pen.Width = RouteMarkPenWidth(m);
-        PlanLine(canvas, {j0.X, j0.Y}, {j1.X, j1.Y});
+        canvas.Pen.Width = RouteMarkPenWidth(view, m);
+        PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
         canvas.Pen.Color = savedColor;
         canvas.Pen.Width = savedWidth;
     }
 
-    DrawStraightLabel(*this, canvas, drawFlags);
+    DrawStraightLabel(*this, dc);
 
     if (!(drawFlags & TDrawFlag::NoStartTick)) {
         const double travel = j0.Direction - 180;
-        PlanLine(canvas, Along(At(j0), travel, LibrarySleeperWidth / 20), Along(At(j0), travel, LibrarySleeperWidth / 4));
+        const double width = view.LibrarySleeperWidth;
+        PlanLine(dc, Along(At(j0), travel, width / 20), Along(At(j0), travel, width / 4));
     }
 
     if (greyPen)
         canvas.Pen.Color = clBlack;
 }
 
-void TStraightRail::DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fillColor)
+void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TColor fillColor) const
 {
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
     using StraightRailDrawImpl::Along;
     using StraightRailDrawImpl::At;
     const TRailMetrics &m = Metrics;
@@ -255,8 +262,8 @@ void TStraightRail::DrawSleepers(TCanvas &canvas, TColor outlineColor, TColor fi
         const TCoord c = Along(At(start), travel, first + k * spacing);
         const TCoord a = Along(c, travel - 90, halfWidth);
         const TCoord b = Along(c, travel + 90, halfWidth);
-        canvas.Polygon({PlanToScreen(Along(a, travel, -halfDepth)), PlanToScreen(Along(a, travel, halfDepth)),
-                        PlanToScreen(Along(b, travel, halfDepth)), PlanToScreen(Along(b, travel, -halfDepth))});
+        canvas.Polygon({view.PlanToScreen(Along(a, travel, -halfDepth)), view.PlanToScreen(Along(a, travel, halfDepth)),
+                        view.PlanToScreen(Along(b, travel, halfDepth)), view.PlanToScreen(Along(b, travel, -halfDepth))});
     }
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);

@@ -101,3 +101,11 @@ QString TStretchRail::DefinitionClassName() const
 {
     return QStringLiteral("TStretchRail");
 }
+
+bool TStretchRail::SameAs(const TRail &other) const
+{
+    if (!TFlexRail::SameAs(other))
+        return false;
+    const auto &o = static_cast<const TStretchRail &>(other);
+    return SameMeasure(MinLength, o.MinLength);
+}

@@ -32,6 +32,8 @@ public:
     void AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) override; // 45
     /** Gives the section (finished) or the untouched rest (unfinished) the piece's name and number. */
     void RefreshSectionLabels() override;                                             // 46
+    /** Compares the shortest length besides what flexible track compares. */
+    bool SameAs(const TRail &other) const override;
 
     /** Reads the length field of a definition line (missing or empty: 0); above 0 it becomes the one
      *  section and the piece is finished. @return whether a section was added

@@ -3,12 +3,12 @@
 
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/plan_preferences.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
-#include "simulation/train_running_mode.h"
+#include "track/build_context_3d.h"
 #include "track/rail.h"
 #include "track/rail_3d.h"
 
@@ -50,7 +50,7 @@ void AddEmptyBox(TSceneObject *parent)
 
 } // namespace Supports3DImpl
 
-TSceneExtrusionSolid *BuildTunnelPortal3D(TSceneObject *parent, const TJunctionPoint &joint)
+TSceneExtrusionSolid *BuildTunnelPortal3D(const TBuild3DContext &context, TSceneObject *parent, const TJunctionPoint &joint)
 {
     using Supports3DImpl::PlacePortal;
     KAVRO_CHECK(joint.Owner, "tunnel portal at a joint without a piece");
@@ -95,7 +95,7 @@ TSceneExtrusionSolid *BuildTunnelPortal3D(TSceneObject *parent, const TJunctionP
         box->CubeDepth = float(1.9 * g * 0.01);
         box->Position = QVector3D(0, box->CubeHeight / 2, portal->Height / 2);
         box->Mat().Front.Diffuse = TRail3DColours::Black;
-        if (TrainRunningMode)
+        if (context.TrainRunningMode)
             box->Parts = cpFront;
     }
     TSceneExtrusionSolid *raw = parent->AddChild(std::move(portal));
@@ -193,7 +193,7 @@ bool NeedsTunnelPortal(const TRail &piece, int32_t joint)
     return linked.Structure != 1;
 }
 
-void BuildEndStructures3D(TRail &piece, TSceneObject *parent, uint8_t supports, float supportWidth, bool path)
+void BuildEndStructures3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, uint8_t supports, float supportWidth, bool path)
 {
     if (piece.JointCount() < 2)
         return;
@@ -211,6 +211,6 @@ void BuildEndStructures3D(TRail &piece, TSceneObject *parent, uint8_t supports, 
         if (path)
             BuildPathTunnelPortal3D(parent, piece.Joints[size_t(i)]);
         else
-            BuildTunnelPortal3D(parent, piece.Joints[size_t(i)]);
+            BuildTunnelPortal3D(context, parent, piece.Joints[size_t(i)]);
     }
 }

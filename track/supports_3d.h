@@ -5,16 +5,17 @@
  *  layout root of the scene) in absolute scene coordinates. */
 #include <cstdint>
 
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
 class TRail;
 class TSceneObject;
+struct TBuild3DContext;
 class TSceneExtrusionSolid;
 
 /** Adds the tunnel portal of a track piece at the joint: a wall with an arched opening, dark boxes
  *  behind it, sized from the owner's own metrics gauge and sleeper width. @return the portal
  *  @pre joint.Owner is set */
-TSceneExtrusionSolid *BuildTunnelPortal3D(TSceneObject *parent, const TJunctionPoint &joint);
+TSceneExtrusionSolid *BuildTunnelPortal3D(const TBuild3DContext &context, TSceneObject *parent, const TJunctionPoint &joint);
 
 /** Adds the tunnel portal of a path piece at the joint: a chamfered wall with a flat-topped opening
  *  and a dark filler. @return the portal @pre joint.Owner is set */
@@ -29,7 +30,7 @@ void BuildSupport3D(TSceneObject *parent, const TJunctionPoint &joint, float wid
  *  joints 0 and 1 when `supports` is not 0 and either joint lies above 0; then, when the plan shows
  *  terrain in 3D, a portal (track or path kind) at each of joints 0 and 1 where a tunnel piece meets
  *  a linked piece whose joint is not a tunnel. @param supportWidth mm */
-void BuildEndStructures3D(TRail &piece, TSceneObject *parent, uint8_t supports, float supportWidth, bool path);
+void BuildEndStructures3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, uint8_t supports, float supportWidth, bool path);
 
 /** Returns whether a portal stands at the joint: it is a tunnel joint with a neighbour whose joint
  *  linked back to this piece is not a tunnel joint. */

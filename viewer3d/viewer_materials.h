@@ -1,10 +1,9 @@
 #pragma once
 /** @file viewer_materials.h The 3D viewer's material libraries as the scene builders see them: the
  *  fixed library, the per-scale work library and the object library of accessory textures, and the
- *  look-up of a work material by name prefix and scale. */
-#include <QString>
-
+ *  build context that hands them to the scene builders. */
 #include "platform/scene3d/scene_material.h"
+#include "track/build_context_3d.h"
 
 /** The fixed materials, named by accessory texture texts that begin with "$". */
 extern TSceneMaterialLibrary GLMatLib;
@@ -13,9 +12,8 @@ extern TSceneMaterialLibrary GLWorkMat;
 /** Texture materials made from accessory records; they outlive a single scene build. */
 extern TSceneMaterialLibrary ObjMatLib;
 
-/** Returns the name of the first material of GLWorkMat whose name starts with the prefix and whose
- *  Tag equals Round(scale × 100); empty when none (or when the scale is not a usable number). */
-QString FindScaledMaterial(const QString &prefix, double scale);
+/** Returns the build context of a scene built for the viewer: its three libraries and the train flag. */
+TBuild3DContext ViewerBuildContext(bool trainRunningMode);
 
 /** Empties the three libraries (tests, and a viewer that starts afresh). */
 void ResetViewerMaterials();

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
             return 1;
         }
         PlanStamp = QStringLiteral("#@probe");
-        const TPlanSaveResult saved = SavePlanToFile(*plan, QString::fromLocal8Bit(argv[3]));
+        const TPlanSaveResult saved = SavePlanToFile(*plan, QString::fromLocal8Bit(argv[3]), false);
         std::printf("pieces %d, file bytes %lld\n", pieces, static_cast<long long>(saved.Size));
         return saved.Size > 0 ? 0 : 1;
     }
@@ -139,8 +139,8 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--text") == 0) {
         // The plain text the writers make of the plan the file opens to.
         TRailway plan;
-        LoadPlanFromFile(plan, QString::fromLocal8Bit(argv[2]));
-        const QByteArray text = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer));
+        LoadPlanFromFile(plan, QString::fromLocal8Bit(argv[2]), false);
+        const QByteArray text = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false));
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
         const QString path = QString::fromLocal8Bit(argv[3]);
         for (int i = std::atoi(argv[2]); i > 0; --i) {
             TRailway plan;
-            LoadPlanFromFile(plan, path);
+            LoadPlanFromFile(plan, path, false);
         }
         return 0;
     }
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     const long heapBefore = HeapKb();
     HeapPeak = HeapBytes.load();
     TRailway plan;
-    LoadPlanFromFile(plan, path);
+    LoadPlanFromFile(plan, path, false);
     const long rssAfter = StatusKb("VmRSS");
     const long peak = StatusKb("VmHWM");
     // Freed temporaries stay resident until the allocator gives them back; the plan's own footprint is

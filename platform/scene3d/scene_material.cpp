@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 void TSceneFaceProperties::SetShininess(int value)
 {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 namespace SceneObjectImpl {
 

@@ -10,7 +10,7 @@
 #include <QVector3D>
 #include <QVector4D>
 
-#include "foundation/types.h"
+#include "platform/types.h"
 
 // ---- limits -----------------------------------------------------------------------------------
 // Counts come from plan and library data; each is clamped to these ranges when it is set, so a

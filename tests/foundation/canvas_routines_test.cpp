@@ -6,8 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "foundation/check.h"
-#include "mainwindow/view_state.h"
+#include "platform/check.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
 #include "tests/test_support.h"
@@ -16,16 +15,8 @@ namespace CanvasRoutinesTest {
 
 class CanvasRoutines : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetViewState();
-        AngleFontCache.Clear();
-    }
-    void TearDown() override
-    {
-        ResetViewState();
-        AngleFontCache.Clear();
-    }
+    void SetUp() override { AngleFontCache.Clear(); }
+    void TearDown() override { AngleFontCache.Clear(); }
 
     static TJunctionPoint Joint(double x, double y, double direction)
     {
@@ -36,7 +27,11 @@ protected:
         return joint;
     }
 
+    /** Returns the canvas with the view to draw through. */
+    TDrawContext Dc() { return TDrawContext{Canvas, View}; }
+
     TRecordingCanvas Canvas;
+    TPlanView View;
 };
 
 // ---- plan coordinates -------------------------------------------------------------------------
@@ -59,11 +54,11 @@ TEST_F(CanvasRoutines, JointArrowIsADartThroughTheView)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        ViewOffsetX = c.OffsetX;
-        ViewOffsetY = c.OffsetY;
-        ViewZoom = c.Zoom;
+        View.OffsetX = c.OffsetX;
+        View.OffsetY = c.OffsetY;
+        View.Zoom = c.Zoom;
         Canvas.ClearCalls();
-        DrawJointArrow(Canvas, c.Joint, clRed, c.Length);
+        DrawJointArrow(Dc(), c.Joint, clRed, c.Length);
         ASSERT_EQ(Canvas.Calls().size(), 1u);
         const TCanvasCall &call = Canvas.Calls()[0];
         EXPECT_EQ(call.Primitive, TCanvasPrimitive::Polygon);
@@ -77,7 +72,7 @@ TEST_F(CanvasRoutines, JointArrowBrushIsRestoredStyleFirst)
 {
     Canvas.Brush.SetColor(clBlue);
     Canvas.Brush.SetStyle(bsCross);
-    DrawJointArrow(Canvas, Joint(0, 0, 0), clNone, 8);
+    DrawJointArrow(Dc(), Joint(0, 0, 0), clNone, 8);
     ASSERT_EQ(Canvas.Calls().size(), 1u);
     EXPECT_EQ(Canvas.Calls()[0].Brush.Style(), bsClear) << "clNone draws the outline only";
     EXPECT_EQ(Canvas.Brush.Style(), bsCross);
@@ -85,7 +80,7 @@ TEST_F(CanvasRoutines, JointArrowBrushIsRestoredStyleFirst)
 
     // The colour is put back after the style, and putting a colour on a clear brush makes it solid.
     Canvas.Brush.SetStyle(bsClear);
-    DrawJointArrow(Canvas, Joint(0, 0, 0), clRed, 8);
+    DrawJointArrow(Dc(), Joint(0, 0, 0), clRed, 8);
     EXPECT_EQ(Canvas.Calls()[1].Brush.Color(), clRed);
     EXPECT_EQ(Canvas.Brush.Color(), clBlue);
     EXPECT_EQ(Canvas.Brush.Style(), bsSolid);
@@ -93,8 +88,8 @@ TEST_F(CanvasRoutines, JointArrowBrushIsRestoredStyleFirst)
 
 TEST_F(CanvasRoutines, UnscaledJointArrowIgnoresTheView)
 {
-    ViewOffsetX = 100;
-    ViewZoom = 3;
+    View.OffsetX = 100;
+    View.Zoom = 3;
     Canvas.Brush.SetColor(clBlue);
     DrawJointArrowUnscaled(Canvas, Joint(20, 30, 0), clLime, 8);
     ASSERT_EQ(Canvas.Calls().size(), 1u);
@@ -112,11 +107,11 @@ TEST_F(CanvasRoutines, TrackEndMarksAreAnXWithAtLeastTwoPixels)
     const Case cases[] = {{1, 0.5, 2}, {1, 0, 2}, {2, 3, 6}, {1, 2.5, 2}, {1, 3.5, 4}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.Zoom << " width " << c.PenWidth);
-        ViewZoom = c.Zoom;
+        View.Zoom = c.Zoom;
         Canvas.ClearCalls();
         Canvas.Pen.Color = clGreen;
         Canvas.Pen.Width = 1;
-        DrawTrackEndMarks(Canvas, Joint(100, 100, 0), clRed, 10, c.PenWidth);
+        DrawTrackEndMarks(Dc(), Joint(100, 100, 0), clRed, 10, c.PenWidth);
         const auto lines = Canvas.CallsOf(TCanvasPrimitive::Line);
         ASSERT_EQ(lines.size(), 2u);
         for (const TCanvasCall &line : lines) {
@@ -135,8 +130,8 @@ TEST_F(CanvasRoutines, TrackEndMarksAreAnXWithAtLeastTwoPixels)
 // Each step is taken from the point placed before it; X runs along heading + 90°, Y backwards.
 TEST_F(CanvasRoutines, TransformedPolygonChainsItsSteps)
 {
-    DrawTransformedPolygon(Canvas, Joint(0, 0, 0), {{0, 0}, {10, 0}, {0, 10}});
-    DrawTransformedPolygon(Canvas, Joint(5, 5, 90), {{2, 0}, {0, 4}});
+    DrawTransformedPolygon(Dc(), Joint(0, 0, 0), {{0, 0}, {10, 0}, {0, 10}});
+    DrawTransformedPolygon(Dc(), Joint(5, 5, 90), {{2, 0}, {0, 4}});
     ASSERT_EQ(Canvas.Calls().size(), 2u);
     EXPECT_EQ(Canvas.Calls()[0].Points, (TPoints{{0, 0}, {0, 10}, {-10, 10}}));
     EXPECT_EQ(Canvas.Calls()[1].Points, (TPoints{{3, 5}, {3, 1}}));
@@ -153,10 +148,10 @@ TEST_F(CanvasRoutines, ScreenMappingRoundsHalvesToEven)
     const Case cases[] = {{2.5, 1, 2}, {3.5, 1, 4}, {-2.5, 1, -2}, {1.25, 2, 2}, {0.1, 25, 2}, {16777217, 1, 16777216}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.X << " at zoom " << c.Zoom);
-        ViewZoom = c.Zoom;
+        View.Zoom = c.Zoom;
         Canvas.ClearCalls();
         // A polygon of one placed point at the joint itself.
-        DrawTransformedPolygon(Canvas, Joint(c.X, 0, 0), {{0, 0}, {0, 0}});
+        DrawTransformedPolygon(Dc(), Joint(c.X, 0, 0), {{0, 0}, {0, 0}});
         ASSERT_EQ(Canvas.Calls().size(), 1u);
         EXPECT_EQ(Canvas.Calls()[0].Points[0].X, c.Want);
     }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "figures/figure_interface.h"
+#include "foundation/figure_interface.h"
 
 namespace FigureOrderTest {
 

@@ -8,7 +8,6 @@
 
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
-#include "mainwindow/view_state.h"
 
 namespace GeometryTest {
 
@@ -17,13 +16,13 @@ protected:
     void SetUp() override
     {
         ResetSettings();
-        ResetViewState();
     }
     void TearDown() override
     {
         ResetSettings();
-        ResetViewState();
     }
+
+    TPlanView View;
 };
 
 TCoord C(double x, double y) { return TCoord{x, y}; }
@@ -277,25 +276,25 @@ TEST_F(Geometry, SnapPoint45ChoosesAxisOrDiagonal)
 
 TEST_F(Geometry, PlanToScreenRoundsTheSinglePrecisionProductHalvesToEven)
 {
-    ViewOffsetX = 10;
-    ViewOffsetY = -5;
-    ViewZoom = 0.5;
-    EXPECT_EQ(PlanToScreen(0, 0), (TPoint{5, -2}));   // 5 and −2.5 → −2
-    EXPECT_EQ(PlanToScreen(C(-7, 4)), (TPoint{2, 0})); // 1.5 → 2, −0.5 → 0
-    EXPECT_EQ(PlanToScreenX(-5), 2);                   // 2.5 → 2
+    View.OffsetX = 10;
+    View.OffsetY = -5;
+    View.Zoom = 0.5;
+    EXPECT_EQ(View.PlanToScreen(0, 0), (TPoint{5, -2}));   // 5 and −2.5 → −2
+    EXPECT_EQ(View.PlanToScreen(C(-7, 4)), (TPoint{2, 0})); // 1.5 → 2, −0.5 → 0
+    EXPECT_EQ(View.PlanToScreenX(-5), 2);                   // 2.5 → 2
     // 0.49999999 × 1 lies below a half as a double but becomes 0.5 as a single, then rounds to 0;
     // 1.49999999 becomes 1.5 as a single and rounds to 2.
-    ViewOffsetX = 0;
-    ViewOffsetY = 0;
-    ViewZoom = 1;
-    EXPECT_EQ(PlanToScreenX(1.49999999), 2);
-    EXPECT_EQ(PlanToScreenY(2.50000001), 2);
-    ViewZoom = 3;
-    EXPECT_EQ(PlanToScreen(C(0.1, 1.0 / 6)), (TPoint{0, 0})); // 0.3, 0.5 → 0
+    View.OffsetX = 0;
+    View.OffsetY = 0;
+    View.Zoom = 1;
+    EXPECT_EQ(View.PlanToScreenX(1.49999999), 2);
+    EXPECT_EQ(View.PlanToScreenY(2.50000001), 2);
+    View.Zoom = 3;
+    EXPECT_EQ(View.PlanToScreen(C(0.1, 1.0 / 6)), (TPoint{0, 0})); // 0.3, 0.5 → 0
     // Beyond the 32-bit range: the checked conversion's minimum, never undefined behaviour.
-    ViewZoom = 20;
-    EXPECT_EQ(PlanToScreenX(1e300), INT32_MIN);
-    EXPECT_EQ(PlanToScreenX(std::numeric_limits<double>::quiet_NaN()), INT32_MIN);
+    View.Zoom = 20;
+    EXPECT_EQ(View.PlanToScreenX(1e300), INT32_MIN);
+    EXPECT_EQ(View.PlanToScreenX(std::numeric_limits<double>::quiet_NaN()), INT32_MIN);
 }
 
 TEST_F(Geometry, ListRoutines)
@@ -337,21 +336,21 @@ TEST_F(Geometry, TransformCoordsPlacesEachStepFromThePreviousPoint)
         EXPECT_NEAR(placed[i].X, expected[i].X, 1e-12);
         EXPECT_NEAR(placed[i].Y, expected[i].Y, 1e-12);
     }
-    ViewOffsetX = 100;
-    ViewZoom = 2;
+    View.OffsetX = 100;
+    View.Zoom = 2;
     // Heading 90: side runs along 180°, back along 270°.
-    EXPECT_EQ(CoordsToScreenPoints({C(5, 0), C(0, 3)}, 20, 30, 90), (TPoints{{230, 60}, {230, 54}}));
+    EXPECT_EQ(CoordsToScreenPoints(View, {C(5, 0), C(0, 3)}, 20, 30, 90), (TPoints{{230, 60}, {230, 54}}));
 }
 
 TEST_F(Geometry, TrianglePointsPointAlongTheJoint)
 {
-    ViewZoom = 10;
+    View.Zoom = 10;
     TJunctionPoint j;
     j.X = 10;
     j.Y = 20;
     j.Direction = 0;
     // 10·cos(±120°) = −5 and 10·sin(±120°) = ±8.66 mm: × 10 px per mm.
-    EXPECT_EQ(TrianglePoints(j, 10), (TPoints{{200, 200}, {50, 113}, {50, 287}}));
+    EXPECT_EQ(TrianglePoints(View, j, 10), (TPoints{{200, 200}, {50, 113}, {50, 287}}));
 }
 
 TEST_F(Geometry, CircleCoordsSweepsBelowTwoPi)

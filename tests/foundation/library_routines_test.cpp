@@ -73,18 +73,17 @@ TEST(LibraryRoutines, LibraryScaleTextAndHiddenListName)
 
 TEST(LibraryRoutines, ParseLibSleeperWidth)
 {
-    LibrarySleeperWidth = 7;
-    EXPECT_FALSE(ParseLibSleeperWidth(QStringLiteral("LIBSCALE=87")));
-    EXPECT_FALSE(ParseLibSleeperWidth(QStringLiteral("LIBSLEEPERWIDTHX=3")));
-    EXPECT_EQ(LibrarySleeperWidth, 7);
-    EXPECT_TRUE(ParseLibSleeperWidth(QStringLiteral("LibSleeperWidth=2.5")));
-    EXPECT_EQ(LibrarySleeperWidth, 2.5);
-    EXPECT_TRUE(ParseLibSleeperWidth(QStringLiteral("LIBSLEEPERWIDTH=3,25")));
-    EXPECT_EQ(LibrarySleeperWidth, 3.25);
+    double width = 7;
+    EXPECT_FALSE(ParseLibSleeperWidth(QStringLiteral("LIBSCALE=87"), width));
+    EXPECT_FALSE(ParseLibSleeperWidth(QStringLiteral("LIBSLEEPERWIDTHX=3"), width));
+    EXPECT_EQ(width, 7);
+    EXPECT_TRUE(ParseLibSleeperWidth(QStringLiteral("LibSleeperWidth=2.5"), width));
+    EXPECT_EQ(width, 2.5);
+    EXPECT_TRUE(ParseLibSleeperWidth(QStringLiteral("LIBSLEEPERWIDTH=3,25"), width));
+    EXPECT_EQ(width, 3.25);
     // A value that is not a number is the library file's error, not a silent zero.
-    EXPECT_THROW(ParseLibSleeperWidth(QStringLiteral("LIBSLEEPERWIDTH=wide")), EConvertError);
-    EXPECT_EQ(LibrarySleeperWidth, 3.25);
-    LibrarySleeperWidth = 0;
+    EXPECT_THROW(ParseLibSleeperWidth(QStringLiteral("LIBSLEEPERWIDTH=wide"), width), EConvertError);
+    EXPECT_EQ(width, 3.25);
 }
 
 TEST(LibraryRoutines, ExpandPlaceholders)

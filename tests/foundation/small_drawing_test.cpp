@@ -2,7 +2,6 @@
 
 #include "foundation/canvas_routines.h"
 #include "foundation/library_routines.h"
-#include "mainwindow/view_state.h"
 #include "platform/recording_canvas.h"
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_shapes.h"
@@ -23,8 +22,7 @@ TJunctionPoint JointAt(double x, double y, double direction)
 
 class SmallDrawing : public ::testing::Test {
 protected:
-    void SetUp() override { ResetViewState(); }
-    void TearDown() override { ResetViewState(); }
+    TPlanView View;
 };
 
 TEST_F(SmallDrawing, EllipseArcDrawsSectorsAsPolygonsAndFullCirclesSeamless)
@@ -43,13 +41,13 @@ TEST_F(SmallDrawing, EllipseArcDrawsSectorsAsPolygonsAndFullCirclesSeamless)
         {"angles ignored without flag 1", {{0, 0}, {20, 0}, {0, 90}}, 2, false, true},
         {"too few entries", {{0, 0}}, 1, false, false},
     };
-    ViewOffsetX = 100;
-    ViewOffsetY = 100;
+    View.OffsetX = 100;
+    View.OffsetY = 100;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TRecordingCanvas canvas(400, 400);
         TPoints points;
-        DrawEllipseArc(&canvas, JointAt(0, 0, 0), c.coords, c.arcFlag, points);
+        DrawEllipseArc(&canvas, View, JointAt(0, 0, 0), c.coords, c.arcFlag, points);
         const auto polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
         if (!c.drawn) {
             EXPECT_TRUE(points.empty());
@@ -76,7 +74,7 @@ TEST_F(SmallDrawing, EllipseArcDrawsSectorsAsPolygonsAndFullCirclesSeamless)
 TEST_F(SmallDrawing, EllipseArcWithoutCanvasOnlyBuildsPoints)
 {
     TPoints points;
-    DrawEllipseArc(nullptr, JointAt(10, 10, 45), {{0, 0}, {10, 5}}, 0, points);
+    DrawEllipseArc(nullptr, View, JointAt(10, 10, 45), {{0, 0}, {10, 5}}, 0, points);
     EXPECT_GT(points.size(), 10u); // outer and inner ring
 }
 
@@ -121,36 +119,4 @@ TEST(SetSceneObjectColor, WireFrameOrColouredByTransparency)
         EXPECT_EQ(cube.Mat().BlendingMode, c.blending);
     }
     SetSceneObjectColor(nullptr, clRed, 0); // no object: nothing to do
-}
-
-TEST(GetCurrentLibraryInfo, CopiesTheTrackSystemOrLeavesMetricsAlone)
-{
-    TRailMetrics metrics;
-    metrics.Gauge = 9;
-    metrics.TrackOffset = 3;
-    SetCurrentLibrarySource(nullptr);
-    GetCurrentLibraryInfo(metrics);
-    EXPECT_EQ(metrics.Gauge, 9);
-
-    SetCurrentLibrarySource([] { return std::optional<TLibraryTrackSystem>(); });
-    GetCurrentLibraryInfo(metrics);
-    EXPECT_EQ(metrics.Gauge, 9);
-
-    TLibraryTrackSystem library;
-    library.Gauge = 16.5;
-    library.Scale = 87;
-    library.ScaleName = QStringLiteral("H0");
-    library.SleeperWidth = 30.1;
-    library.CenterRail = true;
-    library.Producer = QStringLiteral("Maker");
-    library.Brand = QStringLiteral("Line");
-    SetCurrentLibrarySource([library] { return std::optional<TLibraryTrackSystem>(library); });
-    GetCurrentLibraryInfo(metrics);
-    EXPECT_EQ(metrics.Gauge, 16.5);
-    EXPECT_EQ(metrics.ScaleName, QStringLiteral("H0"));
-    EXPECT_EQ(metrics.SleeperWidth, 30.1f);
-    EXPECT_EQ(metrics.HasCenterRail, 1);
-    EXPECT_EQ(metrics.TrackOffset, 0.0f);
-    EXPECT_EQ(metrics.Producer, QStringLiteral("Maker Line"));
-    SetCurrentLibrarySource(nullptr);
 }

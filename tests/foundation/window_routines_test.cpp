@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "mainwindow/view_state.h"
 
 namespace WindowRoutinesTest {
 
@@ -21,8 +20,7 @@ public:
 
 class ViewFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ResetViewState(); }
-    void TearDown() override { ResetViewState(); }
+    TPlanView View;
 };
 
 } // namespace WindowRoutinesTest
@@ -44,11 +42,11 @@ TEST_F(ViewFixture, PointNearRect)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << " zoom " << c.Zoom);
-        ViewZoom = c.Zoom;
-        EXPECT_EQ(PointNearRect(c.X, c.Y, rect, 5), c.Near);
+        View.Zoom = c.Zoom;
+        EXPECT_EQ(PointNearRect(View, c.X, c.Y, rect, 5), c.Near);
     }
     // A rectangle turned inside out answers true everywhere.
-    EXPECT_TRUE(PointNearRect(-5000, 9000, TRect{30, 20, 10, 40}, 0));
+    EXPECT_TRUE(PointNearRect(View, -5000, 9000, TRect{30, 20, 10, 40}, 0));
 }
 
 TEST(WindowRoutines, ParseCompactDate)
@@ -160,11 +158,11 @@ TEST_F(ViewFixture, EllipseArcOutlines)
     joint.Direction = 0;
     TPoints points, outer, inner;
 
-    EXPECT_FALSE(EllipseArcPoints(joint, TCoords{{0, 0}}, 0, points));
+    EXPECT_FALSE(EllipseArcPoints(View, joint, TCoords{{0, 0}}, 0, points));
     EXPECT_TRUE(points.empty());
 
     // Two entries: a full circle of radius 10 round the joint, closed (last point repeats the first).
-    ASSERT_TRUE(EllipseArcPoints(joint, TCoords{{0, 0}, {10, 0}}, 1, points, &outer, &inner));
+    ASSERT_TRUE(EllipseArcPoints(View, joint, TCoords{{0, 0}, {10, 0}}, 1, points, &outer, &inner));
     EXPECT_TRUE(inner.empty());
     EXPECT_EQ(points.front(), (TPoint{110, 50}));
     EXPECT_EQ(points.back(), (TPoint{110, 50}));
@@ -174,33 +172,33 @@ TEST_F(ViewFixture, EllipseArcOutlines)
         EXPECT_NEAR(std::hypot(p.X - 100, p.Y - 50), 10, 0.75);
 
     // An inner radius equal to the outer one gives a full disc, not a ring.
-    ASSERT_TRUE(EllipseArcPoints(joint, TCoords{{0, 0}, {10, 10}}, 1, points, &outer, &inner));
+    ASSERT_TRUE(EllipseArcPoints(View, joint, TCoords{{0, 0}, {10, 10}}, 1, points, &outer, &inner));
     EXPECT_TRUE(inner.empty());
     EXPECT_EQ(points.size(), 33u);
 
     // A sector from 0° to 90°: the centre first, then the arc; the centre moved by the joint frame
     // (side along direction + 90°, back along direction + 180°).
     joint.Direction = 90;
-    ASSERT_TRUE(EllipseArcPoints(joint, TCoords{{5, 0}, {20, 0}, {0, 90}}, 1, points));
+    ASSERT_TRUE(EllipseArcPoints(View, joint, TCoords{{5, 0}, {20, 0}, {0, 90}}, 1, points));
     EXPECT_EQ(points.front(), (TPoint{95, 50}));
     EXPECT_EQ(points[1], (TPoint{95, 70}));
     EXPECT_EQ(points.back(), (TPoint{75, 50}));
 
     // A ring sector: outer arc forward, inner arc back, no centre point.
     joint.Direction = 0;
-    ASSERT_TRUE(EllipseArcPoints(joint, TCoords{{0, 0}, {10, 5}, {0, 90}}, 1, points, &outer, &inner));
+    ASSERT_TRUE(EllipseArcPoints(View, joint, TCoords{{0, 0}, {10, 5}, {0, 90}}, 1, points, &outer, &inner));
     EXPECT_EQ(points.front(), (TPoint{110, 50}));
     EXPECT_EQ(points.back(), (TPoint{105, 50}));
     EXPECT_EQ(points.size(), outer.size() + inner.size());
     EXPECT_EQ(outer.back(), (TPoint{100, 60}));
     // Without the arc flag the angles are ignored.
-    ASSERT_TRUE(EllipseArcPoints(joint, TCoords{{0, 0}, {10, 0}, {0, 90}}, 0, points));
+    ASSERT_TRUE(EllipseArcPoints(View, joint, TCoords{{0, 0}, {10, 0}, {0, 90}}, 0, points));
     EXPECT_EQ(points.size(), 33u);
 
     // The view transform: offset then zoom; a larger circle on screen gets finer steps, at least 0.1.
-    ViewOffsetX = 10;
-    ViewZoom = 4;
-    ASSERT_TRUE(EllipseArcPoints(joint, TCoords{{0, 0}, {10, 0}}, 1, points));
+    View.OffsetX = 10;
+    View.Zoom = 4;
+    ASSERT_TRUE(EllipseArcPoints(View, joint, TCoords{{0, 0}, {10, 0}}, 1, points));
     EXPECT_EQ(points.front(), (TPoint{480, 200}));
     EXPECT_EQ(points.size(), 64u);
 }

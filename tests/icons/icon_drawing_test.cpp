@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "icons/icon_drawing.h"
 #include "icons/icon_painter.h"
 #include "tests/icons/recording_icon_graphics.h"

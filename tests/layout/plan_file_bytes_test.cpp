@@ -5,6 +5,7 @@
 #include "foundation/translation.h"
 #include "layout/piece_records.h"
 #include "platform/crypto.h"
+#include "track/rail_file_lines.h"
 
 namespace PlanFileBytesTest {
 
@@ -14,6 +15,13 @@ const QString Head = QStringLiteral("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n
 const QString StraightLines = QStringLiteral("TStraightRail|G1|1|100\r\n"
                                              "  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n"
                                              "  SP|0|0|0|0\r\n\r\n");
+
+// The lines a figure writes of itself.
+QString RecordText(const TFigure &figure)
+{
+    TPlanWriteState state;
+    return figure.SaveToStream(0, state);
+}
 
 // A figure record needs more lines than its text (or its library part) has left: the record is
 // dropped, what came before it is kept, and the plan opens with the broken-file warning.
@@ -57,7 +65,7 @@ TEST_F(TPlanFileTest, RecordsCutOffByTheEndOfTheirTextOpenAsBrokenFiles)
                 bytes = EnvelopePlanPayload(QByteArrayLiteral("#@stamp\r\n") + bytes.mid(body), FileEnvelopeDigits);
             }
             WriteBytes(path, bytes);
-            const TPlanReadResult r = LoadPlanFromFile(*Plan, path);
+            const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
             EXPECT_TRUE(r.Ok) << r.Error.toStdString();
             EXPECT_EQ(Plan->RailCount(), c.pieces);
             EXPECT_EQ(Plan->FigureCount(), c.figures);
@@ -134,7 +142,7 @@ TEST_F(TPlanFileTest, EnvelopeOnBytesOpensAsTheLineListEnvelope)
             }
             ASSERT_EQ(fromBytes.Figures.size(), fromLines.Figures.size());
             for (size_t i = 0; i < fromBytes.Figures.size(); ++i)
-                EXPECT_EQ(FigureRecordText(*fromBytes.Figures[i].Figure), FigureRecordText(*fromLines.Figures[i].Figure));
+                EXPECT_EQ(RecordText(*fromBytes.Figures[i].Figure), RecordText(*fromLines.Figures[i].Figure));
             ASSERT_EQ(Box.Shown.size(), linesShown.size());
             for (size_t i = 0; i < Box.Shown.size(); ++i)
                 EXPECT_EQ(Box.Shown[i].Message, linesShown[i].Message);
@@ -151,7 +159,7 @@ TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
                       StraightLines + QStringLiteral("TLES=1\r\n\r\nTFigText2D||||1;1;0|0|Arial|10|0\r\n  0=Label  \r\n\r\n"
                                                      "# DRELM EOF\r\n"))
                          .toUtf8());
-    LoadPlanFromFile(*Plan, path);
+    LoadPlanFromFile(*Plan, path, false);
     const QString a = PathOf(QStringLiteral("a.olph"));
     Save(a);
     const QStringList lines = PlainLines(a);
@@ -161,8 +169,7 @@ TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
     EXPECT_TRUE(lines.contains(QStringLiteral("  0=Label  ")));
 
     Plan = std::make_unique<TRailway>();
-    Plan->SetObserver(&Observer);
-    LoadPlanFromFile(*Plan, a);
+    LoadPlanFromFile(*Plan, a, false);
     const QString b = PathOf(QStringLiteral("b.olph"));
     Save(b);
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
@@ -195,7 +202,7 @@ TEST_F(TPlanFileTest, FilesOverTheSizeCapOpenAsEmpty)
     // The rest reads as zero bytes and takes no room on the disk.
     ASSERT_TRUE(file.resize((qint64(256) << 20) + 1));
     file.close();
-    LoadPlanFromFile(*Plan, path);
+    LoadPlanFromFile(*Plan, path, false);
     EXPECT_EQ(Plan->RailCount(), 0);
     EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eEmptyFile")));
 }

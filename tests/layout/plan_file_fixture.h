@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the plan-file tests: a plan document with a layer-keeping observer, reset globals,
-// a scripted message box, a temporary folder and small builders of pieces and plans.
+// Shared set-up of the plan-file tests: a plan document with no windows listening, reset globals, a
+// scripted message box, a temporary folder and small builders of pieces and plans.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -22,42 +22,15 @@
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
 #include "track/curved_rail.h"
+#include "track/rail_file_lines.h"
 #include "track/rail_services.h"
 #include "track/straight_rail.h"
 
 namespace PlanFileTest {
 
-/** Keeps the layers and the background picture the plan file hands to the windows. */
-class TLayerObserver : public TRailwayObserver {
-public:
-    TLayers Layers{TLayerRec{}};
-    int32_t Active = 0;
-    TBackgroundRec Background;
-
-    int32_t ActiveLayer() const override { return Active; }
-    TLayers GetLayers() const override { return Layers; }
-    TBackgroundRec GetBackground() const override { return Background; }
-    void RestoreLayers(const TLayers &layers, int32_t active) override
-    {
-        Layers = layers;
-        Active = active;
-    }
-    void RestoreBackground(const TBackgroundRec &background, bool) override { Background = background; }
-};
-
 inline TRailMetrics TestMetrics()
 {
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.ScaleName = QStringLiteral("H0");
-    m.RailWidth = 0.8f;
-    m.RailHeight = 2.1f;
-    m.SleeperWidth = 28;
-    m.SleeperHeight = 1.5f;
-    m.SleeperDepth = 2.5f;
-    m.Producer = QStringLiteral("Test Brand");
-    return m;
+    return KavroTest::H0TrackMetrics(0.8f, 2.1f, 28, 1.5f, 2.5f, QStringLiteral("Test Brand"));
 }
 
 inline TJunctionPoint Placement(double x, double y, double direction)
@@ -99,7 +72,6 @@ protected:
         FreeLibraryFileCache();
         PlanStamp = QStringLiteral("#@123test");
         Plan = std::make_unique<TRailway>();
-        Plan->SetObserver(&Observer);
         ASSERT_TRUE(Dir.isValid());
     }
     void TearDown() override
@@ -132,15 +104,14 @@ protected:
         DecipherPlanBody(lines, true);
         return lines;
     }
-    /** Saves the plan and checks that the save succeeded. */
-    void Save(const QString &path)
+    /** Saves the plan (as train-running mode writes it when asked) and checks that the save succeeded. */
+    void Save(const QString &path, bool trainRunningMode = false)
     {
-        const TPlanSaveResult result = SavePlanToFile(*Plan, path);
+        const TPlanSaveResult result = SavePlanToFile(*Plan, path, trainRunningMode);
         ASSERT_GT(result.Size, 0) << result.Error.toStdString();
     }
 
     KavroTest::TScriptedMessageBox Box;
-    TLayerObserver Observer;
     std::unique_ptr<TRailway> Plan;
     QTemporaryDir Dir;
 };

@@ -3,8 +3,12 @@
 #include "foundation/figure_order.h"
 #include "tests/layout/plan_file_fixture.h"
 
+#include "figures/fig_acc.h"
+#include "figures/fig_group.h"
 #include "foundation/translation.h"
 #include "platform/paths.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/flex_rail.h"
 
 namespace PlanFileReaderTest {
@@ -62,7 +66,7 @@ TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
                                                    "  RM|16,5|87|0,8|2,1|28|1,5|2,5|0|P|H0|0|0\n"
                                                    "  SP|10,25|0|0|0\n\n# DRELM EOF\n");
     WriteBytes(path, text.toUtf8());
-    const TPlanReadResult r = LoadPlanFromFile(*Plan, path);
+    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
     EXPECT_TRUE(r.Ok);
     ASSERT_EQ(Plan->RailCount(), 1);
     EXPECT_DOUBLE_EQ(Plan->ReadRail(0).GetLength(), 100.5);
@@ -72,7 +76,7 @@ TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
 
     // Clipboard text is read with "." only: the paste stops with a message and keeps what it read.
     Plan->PlanText = text;
-    const TPlanReadResult pasted = PastePlanText(*Plan, false);
+    const TPlanReadResult pasted = PastePlanText(*Plan, false, false);
     EXPECT_FALSE(pasted.Ok);
     EXPECT_TRUE(pasted.ConversionError);
     EXPECT_EQ(Box.Shown.size(), 1u);
@@ -114,9 +118,9 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
          "", 0, QStringLiteral("Wrong file format.")},
         {"absurd group count", (PlanFileHeader + QStringLiteral("\n") + StraightLines +
                                 QStringLiteral("TFigGroup||||2000000000|0|0\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n")).toUtf8(),
-         "", 1, QStringLiteral("Wrong figure group count (2000000000)")},
+         "", 1, broken}, // the record is refused alone; the box after it is read
         {"absurd accessory figure count", (PlanFileHeader + QStringLiteral("\nTFigGroup||||1|0|0\nTFigAcc|99999|0|0\n&AccDefsEnd\n")).toUtf8(),
-         "", 0, QStringLiteral("Wrong accessory figure count (99999)")},
+         "", 0, broken},
         {"layer index skipped", (PlanFileHeader + QStringLiteral("\nLID|0|1\nLID|2|1\n")).toUtf8(), "", 0,
          QStringLiteral("List index out of bounds (2)")},
         {"gap code out of range", (PlanFileHeader + QStringLiteral("\n") + StraightLines + QStringLiteral("  RG|0|300\n")).toUtf8(),
@@ -135,7 +139,7 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
         }
         const QString path = PathOf(QStringLiteral("damaged.olph"));
         WriteBytes(path, c.bytes);
-        LoadPlanFromFile(*Plan, path);
+        LoadPlanFromFile(*Plan, path, false);
         config.remove();
         EXPECT_EQ(Plan->RailCount(), c.pieces);
         EXPECT_EQ(Box.LastMessage(), c.message);
@@ -247,6 +251,35 @@ TEST_F(TPlanFileTest, FlexibleAndExtendableDefinitionLines)
     EXPECT_EQ(target.Pieces[0]->Layer, 0);
 }
 
+// An AR line naming a route its piece does not have: the route is limited as SetRoute limits it, and
+// the plan is said to be damaged once, however many such lines it holds.
+TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
+{
+    const QString body = QStringLiteral(
+        "TStraightArrowRail|W|1|2|200|600|15|0|0|0\n  SP|0|0|0|0\n  AR|5\n"
+        "TCrossArrowRail|EKW|1|200|200|15|0|0|1\n  SP|0|300|0|0\n  AR|2\n"
+        "TCrossArrowRail|DKW|1|200|200|15|0|1|1\n  SP|0|600|0|0\n  AR|3\n") + PlanEndLine + QStringLiteral("\n");
+    const QString path = PathOf(QStringLiteral("routes.olph"));
+    WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + body).toUtf8());
+    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, true);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    ASSERT_EQ(Plan->RailCount(), 3);
+    EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 0);
+    EXPECT_EQ(Plan->ReadRail(1).ActiveRoute, 3) << "route 2 without slip 1 is route 3";
+    EXPECT_EQ(Plan->ReadRail(2).ActiveRoute, 3);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wBrokenFile")));
+
+    // Routes that fit say nothing.
+    Box.Shown.clear();
+    const QString fine = PathOf(QStringLiteral("fine.olph"));
+    WriteBytes(fine, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\nTStraightArrowRail|W|1|2|200|600|15|0|0|0\n"
+                                                      "  SP|0|0|0|0\n  AR|1\n") + PlanEndLine + QStringLiteral("\n")).toUtf8());
+    ASSERT_TRUE(LoadPlanFromFile(*Plan, fine, true).Ok);
+    EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 1);
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+}
+
 TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)
 {
     const QString accessory = QStringLiteral("TRailAccessory|Tree|<TREE>|1|||0|0|0|[0;0]|1|1|1|0|0|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0\n");
@@ -264,8 +297,7 @@ TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)
 
 TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
 {
-    Observer.Layers = TLayers(4);
-    Observer.Active = 3;
+    Plan->SetLayers(TLayers(4), 3);
     const QString text = PlanFileHeader + QStringLiteral("\n\n") + StraightLines +
                          QStringLiteral("\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n  L#|2\n\n# -TL-\n\n"
                                         "TFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n# DRELM EOF\n");
@@ -273,7 +305,7 @@ TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
         SCOPED_TRACE(keep ? "keep layers" : "active layer");
         Plan->Clear();
         Plan->PlanText = text;
-        ASSERT_TRUE(PastePlanText(*Plan, keep).Ok);
+        ASSERT_TRUE(PastePlanText(*Plan, keep, false).Ok);
         ASSERT_EQ(Plan->RailCount(), 1);
         EXPECT_EQ(Plan->ReadRail(0).Layer, 3);
         EXPECT_TRUE(Plan->ReadRail(0).Selected);
@@ -308,7 +340,7 @@ TEST_F(TPlanFileTest, OlderPlansRaiseTheirLabelsOnOpening)
                           QStringLiteral("\nTFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n"
                                          "TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n\n# DRELM EOF\n"))
                              .toUtf8());
-        const TPlanReadResult r = LoadPlanFromFile(*Plan, path);
+        const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
         EXPECT_TRUE(r.Ok);
         EXPECT_EQ(r.OlderFormat, !current);
         ASSERT_EQ(Plan->FigureCount(), 2);
@@ -316,6 +348,61 @@ TEST_F(TPlanFileTest, OlderPlansRaiseTheirLabelsOnOpening)
         EXPECT_EQ(Plan->ReadFigure(0).FigureClass(), first);
         EXPECT_EQ(FiguresReordered, !current);
         EXPECT_EQ(Plan->RailCount(), 1);
+    }
+}
+
+// An older plan of real figures opens with its labels, tall figures and accessory figures raised over
+// the tracks in their order; saved (now in today's format) and opened again, every figure writes the
+// same lines and keeps its place.
+TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
+{
+    const QString path = PathOf(QStringLiteral("older.olph"));
+    WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\n") + StraightLines +
+                      QStringLiteral("\nTFigRect||||0;0;0|10;10;1|0|255|0|0|0|0\n\n"
+                                     "TFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n"
+                                     "TFigVCylinder||||5;5|2|0|10|65280|0|0|0|0\n\n"
+                                     "TFigPolygon||||0|0|[0;0][5;0][5;5]|255|0|0|0|0\n\n"
+                                     "TFigAcc|1|0|0\n"
+                                     "  TRailAccessory|Tree|<TREE>|1|||0|0|0|[30;40][4;0][0;4][-4;0]|1|1|1|0|9|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0\n"
+                                     "&AccDefsEnd\n\n"
+                                     "TFigGroup||||2|0|0|0\n"
+                                     "  TFigRect||||20;0;0|10;10;1|0|255|0|0|0|0\n"
+                                     "  TFigRect||||40;0;1|10;10;1|0|255|0|0|0|0\n\n"
+                                     "# DRELM EOF\n"))
+                         .toUtf8());
+    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_TRUE(r.OlderFormat);
+    EXPECT_TRUE(FiguresReordered);
+    // Flat box and flat polygon under the tracks; the label, the tall cylinder, the accessory figure and
+    // the group reaching 2 mm over them, in their order.
+    const char *kinds[] = {"TFigRect", "TFigPolygon", "TFigText2D", "TFigVCylinder", "TFigAcc", "TFigGroup"};
+    auto lines = [&](int32_t i) {
+        TPlanWriteState state;
+        return Plan->ReadFigure(i).SaveToStream(0, state);
+    };
+    ASSERT_EQ(Plan->FigureCount(), 6);
+    QStringList opened;
+    for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lines(i).startsWith(QLatin1String(kinds[i])));
+        opened << lines(i);
+    }
+    EXPECT_EQ(Plan->TrackLayerIndex, 2);
+    EXPECT_NE(dynamic_cast<const TFigAcc *>(&Plan->ReadFigure(4)), nullptr);
+    EXPECT_NE(dynamic_cast<const TFigGroup *>(&Plan->ReadFigure(5)), nullptr);
+
+    const QString saved = PathOf(QStringLiteral("saved.olph"));
+    Save(saved);
+    Plan = std::make_unique<TRailway>();
+    const TPlanReadResult again = LoadPlanFromFile(*Plan, saved, false);
+    ASSERT_TRUE(again.Ok);
+    EXPECT_FALSE(again.OlderFormat);
+    ASSERT_EQ(Plan->FigureCount(), 6);
+    EXPECT_EQ(Plan->TrackLayerIndex, 2);
+    for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines(i), opened[i]);
     }
 }
 

@@ -177,7 +177,8 @@ TEST(TPieceRecords, LibraryPiecesWriteAccessoryLinesOnlyWhenExtendable)
         SCOPED_TRACE(c.name);
         c.piece->AddAccessoryGroup(lamp, false);
         c.piece->LibraryRef = QStringLiteral("col/key");
-        const QString record = WritePieceRecord(*c.piece, true, false);
+        TPlanWriteState state;
+        const QString record = WritePieceRecord(*c.piece, true, false, state);
         EXPECT_EQ(record.contains(QLatin1String("TRailAccessory|Lamp|")), c.accessories) << record.toStdString();
     }
 }

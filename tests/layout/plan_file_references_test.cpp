@@ -47,11 +47,11 @@ TEST_F(TPlanFileTest, LibraryReferencesNameOnlyThePiecesTheirPartsMake)
     WriteBytes(path, (PlanFileHeader + QStringLiteral("\r\n\r\nV=2.0.2\r\n\r\n{col/label}\r\n\r\n{col/part}\r\n  SP|0|0|0|0\r\n\r\n"
                                                       "TStraightRail|Own|9|30\r\n  SP|100|0|0|0\r\n\r\nTLES=1\r\n\r\n# DRELM EOF\r\n"))
                          .toUtf8());
-    LoadPlanFromFile(*Plan, path);
+    LoadPlanFromFile(*Plan, path, false);
     ASSERT_EQ(Plan->RailCount(), 2);
     Save(path);
     auto again = std::make_unique<TRailway>();
-    LoadPlanFromFile(*again, path);
+    LoadPlanFromFile(*again, path, false);
     ASSERT_EQ(again->RailCount(), 2);
     EXPECT_EQ(again->ReadRail(0).LibraryRef, QStringLiteral("col/part"));
     EXPECT_EQ(again->ReadRail(1).Name, QStringLiteral("Own"));

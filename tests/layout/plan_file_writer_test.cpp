@@ -4,7 +4,17 @@
 
 #include <numbers>
 
+#include "figures/fig_acc.h"
+#include "figures/fig_group.h"
+#include "figures/fig_polygon.h"
+#include "figures/fig_rect.h"
+#include "figures/fig_vcylinder.h"
 #include "platform/paths.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
 #include "track/ramp_rail.h"
@@ -34,21 +44,21 @@ QStringList BodyUpToCheckValue(const QStringList &lines)
 class TPlanRoundTripTest : public TPlanFileTest {
 protected:
     // Saves the plan read from the fixture: the body must be the fixture's own text; read back into a
-    // fresh plan and saved again, the file must be the same to the byte.
-    void ExpectSavedAsFixture(const QString &fixture)
+    // fresh plan and saved again, the file must be the same to the byte. Train-running mode reads and
+    // writes the active routes.
+    void ExpectSavedAsFixture(const QString &fixture, bool trainRunningMode = false)
     {
         const QString a = PathOf(QStringLiteral("a.olph"));
-        Save(a);
+        Save(a, trainRunningMode);
         // Compared as one text, so that a failure shows the differing lines.
         EXPECT_EQ(BodyUpToCheckValue(PlainLines(a)).join(QLatin1Char('\n')).toStdString(),
                   BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))).join(QLatin1Char('\n')).toStdString());
         ClearNamedPictures();
         Plan = std::make_unique<TRailway>();
-        Plan->SetObserver(&Observer);
-        const TPlanReadResult again = LoadPlanFromFile(*Plan, a);
+        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, trainRunningMode);
         ASSERT_TRUE(again.Ok) << again.Error.toStdString();
         const QString b = PathOf(QStringLiteral("b.olph"));
-        Save(b);
+        Save(b, trainRunningMode);
         EXPECT_EQ(ReadBytes(a), ReadBytes(b));
         EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
     }
@@ -59,7 +69,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"));
     ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
 
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(first.HeightsRead);
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
@@ -84,11 +94,11 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_EQ(Plan->FigureCount(), 4);
     EXPECT_EQ(Plan->TrackLayerIndex, 1);
     EXPECT_EQ(Plan->ReadFigure(1).Layer, 2);
-    ASSERT_EQ(Observer.Layers.size(), 3u);
-    EXPECT_EQ(Observer.Active, 1);
-    EXPECT_EQ(Observer.Layers[2].Caption, QStringLiteral("Scenery"));
-    EXPECT_FALSE(Observer.Layers[2].Visible);
-    EXPECT_EQ(Observer.Background.FileName, QStringLiteral("plan background.jpg"));
+    ASSERT_EQ(Plan->LayerCount(), 3);
+    EXPECT_EQ(Plan->ActiveLayer(), 1);
+    EXPECT_EQ(Plan->Layers()[2].Caption, QStringLiteral("Scenery"));
+    EXPECT_FALSE(Plan->Layers()[2].Visible);
+    EXPECT_EQ(Plan->Background().FileName, QStringLiteral("plan background.jpg"));
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
     EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
 
@@ -98,10 +108,58 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_TRUE(PlainLines(PathOf(QStringLiteral("b.olph"))).contains(QStringLiteral("TImage|brick.jpg")));
 }
 
+// Every figure class, a group nested in a group with accessory figures inside, accessory figures of
+// their own lines and standing for a library part, and the kinds kept line for line, on three layers
+// and both sides of the track layer.
+TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessoryFigures)
+{
+    const QString tree = QStringLiteral(
+        "TRailAccessory|Tree|<TREE>|1|||0|0|0|[70;80][4;0][0;4][-4;0]|1|1|1|0|9|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0");
+    PutLibraryCollection(QStringLiteral("objects"),
+                         {QStringLiteral("Tree=") + QString::fromLatin1(tree.toUtf8().toBase64())});
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_figures_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    const std::type_info *kinds[] = {&typeid(TFigRect),  &typeid(TFigHCylinder), &typeid(TFigRamp),
+                                     &typeid(TFigPolygon), &typeid(TKeptFigureRecord), &typeid(TFigVCylinder),
+                                     &typeid(TFigGroup), &typeid(TFigAcc), &typeid(TFigAcc),
+                                     &typeid(TKeptFigureRecord)};
+    ASSERT_EQ(Plan->FigureCount(), int32_t(std::size(kinds)));
+    for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(typeid(Plan->ReadFigure(i)), *kinds[i]);
+    }
+    EXPECT_EQ(Plan->TrackLayerIndex, 5);
+    EXPECT_EQ(Plan->ReadFigure(0).Layer, 2);
+    EXPECT_EQ(Plan->ReadFigure(1).Transparency, 25);
+    EXPECT_EQ(Plan->ReadFigure(2).Transparency, 100);
+    EXPECT_FLOAT_EQ(float(Plan->ReadFigure(3).GetElevation()), 12.3f);
+    const TFigure &group = Plan->ReadFigure(6);
+    EXPECT_EQ(group.LeafCount(), 4);
+    EXPECT_TRUE(group.Grounded);
+    EXPECT_EQ(group.GetChild(0).GetChild(1).Layer, 1) << "the group's layer reaches its members";
+    EXPECT_EQ(static_cast<const TFigAcc &>(group.GetChild(2)).Holder->LibraryRef, QStringLiteral("objects/Tree"));
+    const auto &house = static_cast<const TFigAcc &>(Plan->ReadFigure(7));
+    EXPECT_EQ(house.Records().size(), 2u);
+    EXPECT_EQ(house.GetElevation(), 3.5);
+    EXPECT_TRUE(house.Grounded);
+    EXPECT_EQ(house.Records().front().Yaw, 15);
+    const auto &tree2 = static_cast<const TFigAcc &>(Plan->ReadFigure(8));
+    EXPECT_EQ(tree2.Holder->LibraryRef, QStringLiteral("objects/Tree"));
+    double x1, y1, x2, y2;
+    tree2.GetBounds(x1, y1, x2, y2);
+    EXPECT_NEAR(x1, 70, 1e-9) << "placed where the part's lines put it";
+    EXPECT_NEAR(y2, 84, 1e-9);
+
+    ExpectSavedAsFixture(fixture);
+}
+
 TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_roads_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture);
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -144,11 +202,58 @@ TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
     EXPECT_DOUBLE_EQ(extendableRoad->GetLength(), 120);
     ASSERT_EQ(extendableRoad->SectionCount(), 1);
     EXPECT_EQ(extendableRoad->GetSection(0)->AccessoryGroupCount(), 1);
-    ASSERT_EQ(Observer.Layers.size(), 3u);
-    EXPECT_EQ(Observer.Active, 2);
+    ASSERT_EQ(Plan->LayerCount(), 3);
+    EXPECT_EQ(Plan->ActiveLayer(), 2);
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 0.75f);
 
     ExpectSavedAsFixture(fixture);
+}
+
+// Every junction class in both hands, with active routes (written while trains run), heights, gap
+// codes, layers, colours and accessories; turnouts and crossings are read in their normal form.
+TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_switchwork_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, true);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->RailCount(), 12);
+    const auto &right = dynamic_cast<const TStraightArrowRail &>(Plan->ReadRail(0));
+    EXPECT_EQ(right.ActiveRoute, 1);
+    EXPECT_EQ(right.GetLeadLength(), 30);
+    EXPECT_EQ(right.Joints[2].Z, 10);
+    ASSERT_EQ(right.AccessoryGroupCount(), 1);
+    EXPECT_EQ(right.Accessories[0][0].Flip, 1);
+    EXPECT_EQ(right.MirrorName, QStringLiteral("W15 L"));
+    const auto &left = dynamic_cast<const TStraightArrowRail &>(Plan->ReadRail(1));
+    EXPECT_EQ(left.GetCurveDirection(), 1);
+    EXPECT_EQ(left.Layer, 1);
+    const auto &curved = dynamic_cast<const TCurvedArrowRail &>(Plan->ReadRail(2));
+    EXPECT_EQ(curved.ActiveRoute, 1);
+    EXPECT_EQ(curved.Color, 0x00A0FF);
+    EXPECT_EQ(curved.GetExtLength2(), 15);
+    EXPECT_EQ(dynamic_cast<const TCurvedArrowRail &>(Plan->ReadRail(5)).Dir2, 1);
+    const auto &crossing = dynamic_cast<const TCrossRail &>(Plan->ReadRail(7));
+    EXPECT_EQ(crossing.Hand, 1);
+    EXPECT_EQ(crossing.Joints[3].Structure, 2);
+    EXPECT_EQ(crossing.ActiveRoute, -1);
+    const auto &single = dynamic_cast<const TCrossArrowRail &>(Plan->ReadRail(8));
+    EXPECT_EQ(single.ActiveRoute, 3);
+    EXPECT_EQ(single.SlipCurve1, nullptr);
+    const auto &twice = dynamic_cast<const TCrossArrowRail &>(Plan->ReadRail(9));
+    EXPECT_EQ(twice.ActiveRoute, 2);
+    EXPECT_EQ(twice.Joints[1].GapCode, 3);
+    const auto &crossover = dynamic_cast<const TDoubleCrossoverRail &>(Plan->ReadRail(10));
+    EXPECT_EQ(crossover.ActiveRoute, 1);
+    EXPECT_EQ(crossover.Hand, 0);
+    EXPECT_EQ(crossover.TrackSpacing, 61.5917);
+    const auto &leftCrossover = dynamic_cast<const TDoubleCrossoverRail &>(Plan->ReadRail(11));
+    EXPECT_EQ(leftCrossover.Hand, 1);
+    EXPECT_EQ(leftCrossover.Color, 0x00A0FF);
+    EXPECT_EQ(leftCrossover.Turnouts[3]->Color, 0x00A0FF) << "the turnouts draw in the piece's colour";
+
+    ExpectSavedAsFixture(fixture, true);
 }
 
 TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
@@ -162,7 +267,84 @@ TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
              << PlanEndLine;
     EXPECT_EQ(PlainLines(path), expected);
     EXPECT_EQ(FileHasZeroByte(path), 0);
-    EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer)));
+    EXPECT_TRUE(FileSizeIs(path, SerializePlanToText(*Plan, true, TMarkerMode::AtTrackLayer, false)));
+}
+
+// Layers and the background picture belong to the plan: a plan that no window listens to saves them and
+// reads them back, an unset layer included.
+TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
+{
+    Plan->ResetLayers(0);
+    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Bridges"), false));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, true, false));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, false, false)); // named and hidden
+    ASSERT_TRUE(Plan->SetLayerVisible(2, true, false));  // shown
+    ASSERT_TRUE(Plan->RenameLayer(4, QStringLiteral("Scenery | trees"), false));
+    ASSERT_TRUE(Plan->SetActiveLayer(3, false));
+    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{Dir.filePath(QStringLiteral("background.jpg")), 400.5, 300}, false));
+    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    Plan->GetRail(0)->SetLayer(1);
+    const QString path = PathOf(QStringLiteral("layers.olph"));
+    Save(path);
+    EXPECT_TRUE(PlainLines(path).contains(QStringLiteral("LID|4|-1|Scenery / trees"))) << "unset, cleaned";
+
+    const TLayers saved = Plan->Layers();
+    const int32_t active = Plan->ActiveLayer();
+    const TBackgroundRec background = Plan->Background();
+    Plan = std::make_unique<TRailway>();
+    const TPlanReadResult result = LoadPlanFromFile(*Plan, path, false);
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    ASSERT_EQ(Plan->LayerCount(), 5);
+    for (int32_t i = 0; i < Plan->LayerCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TLayerRec &read = Plan->Layers()[size_t(i)];
+        EXPECT_EQ(read.Named, saved[size_t(i)].Named);
+        EXPECT_EQ(read.Visible, saved[size_t(i)].Visible);
+        EXPECT_EQ(read.State, saved[size_t(i)].State);
+        EXPECT_EQ(Plan->IsLayerVisible(i), i != 1);
+    }
+    EXPECT_EQ(Plan->LayerCaption(1), QStringLiteral("Bridges"));
+    EXPECT_EQ(Plan->LayerCaption(4), QStringLiteral("Scenery / trees"));
+    EXPECT_EQ(Plan->ActiveLayer(), active);
+    EXPECT_EQ(Plan->Background(), background);
+    EXPECT_EQ(Plan->ReadRail(0).Layer, 1);
+
+    // Opening a plan without layer lines or background replaces both.
+    TRailway other;
+    other.ResetLayers(0);
+    other.SetBackground(background, false);
+    const QString bare = PathOf(QStringLiteral("bare.olph"));
+    WriteBytes(bare, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n")).toUtf8());
+    ASSERT_TRUE(LoadPlanFromFile(other, bare, false).Ok);
+    EXPECT_EQ(other.LayerCount(), 1);
+    EXPECT_EQ(other.Background().FileName, QString());
+}
+
+// Whether train-running mode is on is given to each read and write: only then are active routes read
+// and written, trains written, and the trains list kept from before the read.
+TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
+{
+    const QString train = QStringLiteral("TTrain||||1|0|0|0|0");
+    const QString car = QStringLiteral("  TRailcar|Loco|1|87|0|0|0");
+    const QString source = PathOf(QStringLiteral("trains.olph"));
+    WriteBytes(source, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n  AR|2\n\n# CS=0\n") +
+                        train + QLatin1Char('\n') + car + QStringLiteral("\n# DRELM EOF\n"))
+                           .toUtf8());
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "train-running mode" : "editing");
+        TrainsList = QStringList{QStringLiteral("# kept")};
+        ASSERT_TRUE(LoadPlanFromFile(*Plan, source, running).Ok);
+        EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 2 : 0);
+        EXPECT_EQ(TrainsList.contains(QStringLiteral("# kept")), running);
+        EXPECT_TRUE(TrainsList.contains(train));
+
+        const QString path = PathOf(QStringLiteral("saved.olph"));
+        ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
+        const QStringList lines = PlainLines(path);
+        EXPECT_EQ(lines.contains(QStringLiteral("  AR|2")), running);
+        EXPECT_EQ(lines.contains(train), running);
+        EXPECT_EQ(lines.contains(car), running);
+    }
 }
 
 TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
@@ -236,7 +418,7 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     SetPlanClipboard(&clipboard);
     const QString path = PathOf(QStringLiteral("plan.olph"));
     Save(path);
-    const int64_t copied = SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+    const int64_t copied = SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
 
     struct Case {
         const char *name;
@@ -266,7 +448,7 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     EXPECT_NE(PlanStamp, QStringLiteral("#@123test"));
 
     clipboard.Accept = false;
-    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer);
+    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
     EXPECT_EQ(Box.LastMessage(), QStringLiteral("Copy to clipboard failed."));
 
     QStringList plain = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2")};
@@ -287,15 +469,15 @@ TEST_F(TPlanFileTest, FailedSaveLeavesThePreviousFileUntouched)
     ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
     config.write("PlanBodyVectorText=short\n");
     config.close();
-    const TPlanSaveResult failed = SavePlanToFile(*Plan, path);
+    const TPlanSaveResult failed = SavePlanToFile(*Plan, path, false);
     config.remove();
     EXPECT_EQ(failed.Size, -1);
     EXPECT_FALSE(failed.Error.isEmpty());
     EXPECT_EQ(ReadBytes(path), before);
 
-    const TPlanSaveResult noFolder = SavePlanToFile(*Plan, PathOf(QStringLiteral("missing/x.olph")));
+    const TPlanSaveResult noFolder = SavePlanToFile(*Plan, PathOf(QStringLiteral("missing/x.olph")), false);
     EXPECT_EQ(noFolder.Size, -1);
-    const TPlanSaveResult folder = SavePlanToFile(*Plan, Dir.path());
+    const TPlanSaveResult folder = SavePlanToFile(*Plan, Dir.path(), false);
     EXPECT_EQ(folder.Size, -1);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.olph")})
         << "no temporary file stays behind";

@@ -65,7 +65,7 @@ TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
     EXPECT_EQ(Plan->UndoTop(), -1);
 
     Plan->SetFigureSelected(2, true);
-    Watch.Active = 5;
+    Plan->SetLayers(TLayers(6), 5);
     Plan->GroupSelectedFigures(true);
     ASSERT_EQ(Plan->FigureCount(), 3);
     EXPECT_EQ(Plan->TrackLayerIndex, 2);

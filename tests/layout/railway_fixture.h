@@ -1,6 +1,8 @@
 #pragma once
 /** @file railway_fixture.h A plan document with a recording observer, real straight and curved pieces,
  *  and simple test figures (boxes and groups) for the plan document's tests. */
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -10,38 +12,28 @@
 #include "foundation/geometry.h"
 #include "foundation/plan_preferences.h"
 #include "layout/railway.h"
-#include "mainwindow/view_state.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
 namespace RailwayTest {
 
-/** Records what the document tells the windows; answers layer questions from its own fields. */
+/** Records what the document tells the windows; keeps the editor's height target as the editor does. */
 class TRecordingObserver : public TRailwayObserver {
 public:
-    std::vector<int32_t> HiddenLayers;
-    int32_t Active = 0;
-    TLayers Layers;
     TJunctionPoint Target;
     int PlanChangedCount = 0;
-    int RestoredLayersCount = 0;
+    int LayersChangedCount = 0;
+    int BackgroundChangedCount = 0;
+    bool LastSearchPlanFolder = false;
     int UndoStepCount = 0;
-    TLayers RestoredLayers;
 
-    bool IsLayerVisible(int32_t layer) const override
-    {
-        return std::find(HiddenLayers.begin(), HiddenLayers.end(), layer) == HiddenLayers.end();
-    }
-    int32_t ActiveLayer() const override { return Active; }
-    TLayers GetLayers() const override { return Layers; }
-    TJunctionPoint HeightTarget() const override { return Target; }
     void ClearHeightTarget() override { Target.Owner = nullptr; }
     void PlanChanged() override { ++PlanChangedCount; }
-    void RestoreLayers(const TLayers &layers, int32_t active) override
+    void LayersChanged() override { ++LayersChangedCount; }
+    void BackgroundChanged(bool searchPlanFolder) override
     {
-        ++RestoredLayersCount;
-        RestoredLayers = layers;
-        Active = active;
+        ++BackgroundChangedCount;
+        LastSearchPlanFolder = searchPlanFolder;
     }
     void UndoStepRestored() override { ++UndoStepCount; }
 };
@@ -62,16 +54,16 @@ public:
 
     double GetElevation() const override { return Elevation; }
     double GetHeight() const override { return Height; }
+    void SetElevation(float elevation) override { Elevation = elevation; }
+    void SetHeight(float height) override { Height = height; }
     TFigureClass FigureClass() const override { return Class; }
     TCoord GetPoint(int32_t index) const override { return Corners.at(size_t(index)); }
+    TCoord GetCenter() const override { return {(Corners[0].X + Corners[2].X) / 2, (Corners[0].Y + Corners[2].Y) / 2}; }
     std::unique_ptr<TFigure> CreateCopy() const override
     {
         auto copy = std::make_unique<TBoxFigure>(0, 0, 0, 0);
         copy->Corners = Corners;
-        copy->Layer = Layer;
-        copy->Selected = Selected;
-        copy->Grounded = Grounded;
-        copy->GroundInside = GroundInside;
+        CopyCommonInto(*copy);
         copy->GroupMark = GroupMark;
         copy->Class = Class;
         copy->Elevation = Elevation;
@@ -79,7 +71,19 @@ public:
         copy->Tag = Tag;
         return copy;
     }
-    void RotateAround(const TCoord &, double) override {}
+    void Draw(const TDrawContext &) const override {}
+    void Build3D(const TBuild3DContext &, TSceneObject *) const override {}
+    void Move(float dx, float dy) override
+    {
+        for (TCoord &c : Corners) {
+            c.X += dx;
+            c.Y += dy;
+        }
+    }
+    void Rotate(float) override {}
+    void RotateAround(const TCoord &, float) override {}
+    bool CanMirror() const override { return true; }
+    void Mirror(bool, double) override {}
     void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override
     {
         minX = Corners[0].X;
@@ -87,58 +91,38 @@ public:
         maxX = Corners[2].X;
         maxY = Corners[2].Y;
     }
-    void GetScreenRegion(bool toScreen, TRegions &regions) const override
+    void GetScreenRegion(const TPlanView *toScreen, TRegions &regions) const override
     {
         TPoints polygon;
         for (const TCoord &c : Corners)
-            polygon.push_back(toScreen ? PlanToScreen(c) : TPoint{int32_t(c.X), int32_t(c.Y)});
+            polygon.push_back(toScreen ? toScreen->PlanToScreen(c) : TPoint{int32_t(c.X), int32_t(c.Y)});
         regions = {polygon};
     }
+    void GetTerrainRegion(TRegions &regions, float) const override { regions.clear(); }
     int32_t PointCount() const override { return int32_t(Corners.size()); }
+    QString SaveToStream(int32_t indent, TPlanWriteState &) const override
+    {
+        return QString(indent, QLatin1Char(' ')) + QStringLiteral("TFigRect||||%1;%2;0|%3;%4;0|0|0|0|0|0|0\r\n")
+                                                        .arg(Corners[0].X)
+                                                        .arg(Corners[0].Y)
+                                                        .arg(Corners[2].X - Corners[0].X)
+                                                        .arg(Corners[2].Y - Corners[0].Y);
+    }
+    bool SameAs(const TFigure &other) const override
+    {
+        if (!SameFigure(other))
+            return false;
+        const auto &o = static_cast<const TBoxFigure &>(other);
+        return Corners == o.Corners && Class == o.Class && Elevation == o.Elevation && Height == o.Height &&
+               Tag == o.Tag;
+    }
 };
 
-/** A group holding copies of its members. */
-class TGroupFigure : public TFigure {
-public:
-    std::vector<std::unique_ptr<TFigure>> Children;
-    double GetElevation() const override { return 0; }
-    double GetHeight() const override { return 0; }
-    TCoord GetPoint(int32_t) const override { return {}; }
-    std::unique_ptr<TFigure> CreateCopy() const override
-    {
-        auto copy = std::make_unique<TGroupFigure>();
-        for (const auto &c : Children)
-            copy->Children.push_back(c->CreateCopy());
-        copy->Layer = Layer;
-        copy->Selected = Selected;
-        return copy;
-    }
-    void RotateAround(const TCoord &, double) override {}
-    void GetBounds(double &minX, double &minY, double &maxX, double &maxY) const override
-    {
-        Children.front()->GetBounds(minX, minY, maxX, maxY);
-    }
-    void GetScreenRegion(bool toScreen, TRegions &regions) const override
-    {
-        regions.clear();
-        for (const auto &c : Children) {
-            TRegions r;
-            c->GetScreenRegion(toScreen, r);
-            regions.insert(regions.end(), r.begin(), r.end());
-        }
-    }
-    int32_t PointCount() const override { return 0; }
-    bool IsGroup() const override { return true; }
-    int32_t ChildCount() const override { return int32_t(Children.size()); }
-    const TFigure &GetChild(int32_t index) const override { return *Children.at(size_t(index)); }
-    int32_t LeafCount() const override
-    {
-        int32_t n = 0;
-        for (const auto &c : Children)
-            n += c->LeafCount();
-        return n;
-    }
-};
+/** Returns the box figure a group member is (the plan's groups copy their members). */
+inline const TBoxFigure &BoxOf(const TFigure &figure)
+{
+    return dynamic_cast<const TBoxFigure &>(figure);
+}
 
 inline TRailMetrics H0Metrics(double gauge = 16.5)
 {
@@ -172,27 +156,32 @@ class TRailwayTest : public ::testing::Test {
 protected:
     TRecordingObserver Watch;
     std::unique_ptr<TRailway> Plan;
+    TPlanView View; ///< the view the hit tests are asked through: offset 0, zoom 1
 
     void SetUp() override
     {
         ResetPlanPreferences();
-        ResetViewState();
         ResetRailwayGlobals();
         Plan = std::make_unique<TRailway>();
         Plan->SetObserver(&Watch);
-        MakeFigureGroup = [](const std::vector<const TFigure *> &members) -> std::unique_ptr<TFigure> {
-            auto group = std::make_unique<TGroupFigure>();
-            for (const TFigure *m : members)
-                group->Children.push_back(m->CreateCopy());
-            return group;
-        };
     }
     void TearDown() override
     {
         Plan.reset();
-        MakeFigureGroup = nullptr;
     }
 
+    /** Gives the plan the default five layers (more when a hidden one lies beyond) with the named
+     *  layers hidden; the active layer stays. */
+    void HideLayers(std::initializer_list<int32_t> hidden)
+    {
+        int32_t count = DefaultLayerCount;
+        for (int32_t layer : hidden)
+            count = std::max(count, layer + 1);
+        TLayers layers(static_cast<size_t>(count));
+        for (int32_t layer : hidden)
+            layers[size_t(layer)] = TLayerRec{QString(), false, false, TLayerState::Hidden};
+        Plan->SetLayers(layers, Plan->ActiveLayer());
+    }
     /** Adds straight pieces end to end along +X from the origin and links them. */
     void AddChain(int count, double length = 100)
     {

@@ -26,26 +26,26 @@ TEST_F(TRailwayTest, RubberBandSelectsOnlyWhatLiesStrictlyInside)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->SelectInRectangle(c.x1, c.y1, c.x2, c.y2, false);
+        Plan->SelectInRectangle(View, c.x1, c.y1, c.x2, c.y2, false, TJunctionPoint());
         EXPECT_EQ(Plan->SelectedRailCount(), c.pieces);
         EXPECT_EQ(Plan->SelectedFigureCount(), c.figures);
     }
-    Watch.HiddenLayers = {0};
-    Plan->SelectInRectangle(0, 0, 300, 300, false);
+    HideLayers({0});
+    Plan->SelectInRectangle(View, 0, 0, 300, 300, false, TJunctionPoint());
     EXPECT_EQ(Plan->SelectedRailCount() + Plan->SelectedFigureCount(), 0);
-    Watch.Active = 0;
+    ASSERT_EQ(Plan->ActiveLayer(), 0);
     Plan->SelectLayer(0); // the active layer is selected even while hidden
     EXPECT_EQ(Plan->SelectedRailCount() + Plan->SelectedFigureCount(), 2);
 }
 
 TEST_F(TRailwayTest, RubberBandFollowsZoomAndOffset)
 {
-    ViewZoom = 2;
-    ViewOffsetX = -50;
+    View.Zoom = 2;
+    View.OffsetX = -50;
     Plan->AddRail(Straight(100, 100, 0), false); // screen X 100 .. 300
-    Plan->SelectInRectangle(90, 150, 310, 250, false);
+    Plan->SelectInRectangle(View, 90, 150, 310, 250, false, TJunctionPoint());
     EXPECT_EQ(Plan->SelectedRailCount(), 1);
-    Plan->SelectInRectangle(110, 150, 310, 250, false);
+    Plan->SelectInRectangle(View, 110, 150, 310, 250, false, TJunctionPoint());
     EXPECT_EQ(Plan->SelectedRailCount(), 0);
 }
 
@@ -54,13 +54,13 @@ TEST_F(TRailwayTest, RailAtPrefersTheLaterPieceAndSkipsHiddenLayers)
     Plan->AddRail(Straight(0, 100, 0, 200), false);
     Plan->AddRail(Straight(100, 0, 90, 200), false); // crosses the first at (100, 100)
     int32_t group;
-    EXPECT_EQ(Plan->RailAt(100, 100, group), 1);
+    EXPECT_EQ(Plan->RailAt(View, 100, 100, group), 1);
     EXPECT_EQ(group, -1);
-    EXPECT_EQ(Plan->RailAt(20, 101, group), 0);
-    EXPECT_EQ(Plan->RailAt(20, 140, group), -1);
+    EXPECT_EQ(Plan->RailAt(View, 20, 101, group), 0);
+    EXPECT_EQ(Plan->RailAt(View, 20, 140, group), -1);
     Plan->GetRail(1)->SetLayer(2);
-    Watch.HiddenLayers = {2};
-    EXPECT_EQ(Plan->RailAt(100, 100, group), 0);
+    HideLayers({2});
+    EXPECT_EQ(Plan->RailAt(View, 100, 100, group), 0);
 }
 
 // A track piece is hit across its sleeper width while sleepers or outlines are drawn, else across its
@@ -93,7 +93,7 @@ TEST_F(TRailwayTest, RailAtTakesTheDrawnWidth)
         m.RailWidth = c.road ? 60 : 1;
         Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", m, At(0, 100, 0), 200, false), false);
         int32_t group;
-        EXPECT_EQ(Plan->RailAt(100, c.y, group), c.hit ? 0 : -1);
+        EXPECT_EQ(Plan->RailAt(View, 100, c.y, group), c.hit ? 0 : -1);
     }
     ResetSettings();
 }
@@ -102,12 +102,12 @@ TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
 {
     Plan->AddRail(Straight(100, 100, 0), false);
     // Joint 1 at (200, 100) pointing +X: its triangle reaches 30 / 1.75 ≈ 17 px ahead.
-    EXPECT_EQ(Plan->FreeEndAt(210, 100), 1);
-    EXPECT_EQ(Plan->FreeEndAt(90, 100), 0);
-    EXPECT_EQ(Plan->FreeEndAt(150, 100), -1);
+    EXPECT_EQ(Plan->FreeEndAt(View, 210, 100), 1);
+    EXPECT_EQ(Plan->FreeEndAt(View, 90, 100), 0);
+    EXPECT_EQ(Plan->FreeEndAt(View, 150, 100), -1);
     Plan->GetRail(0)->SetLayer(1);
-    Watch.HiddenLayers = {1};
-    EXPECT_EQ(Plan->FreeEndAt(210, 100), -1);
+    HideLayers({1});
+    EXPECT_EQ(Plan->FreeEndAt(View, 210, 100), -1);
 }
 
 TEST_F(TRailwayTest, FreeEndAtFlexEndTakesTheMovingEnd)
@@ -116,29 +116,29 @@ TEST_F(TRailwayTest, FreeEndAtFlexEndTakesTheMovingEnd)
     Plan->AddRail(Straight(-100, 0, 0), false);
     Plan->AddRail(Straight(100, 0, 0), false);
     Plan->AddRail(Straight(500, 0, 0), false);
-    struct View {
+    struct Case {
         int32_t offsetX;
         double zoom;
     } views[] = {{0, 1}, {40, 2.5}};
-    for (const View &v : views) {
+    for (const Case &v : views) {
         SCOPED_TRACE(v.zoom);
-        ViewOffsetX = v.offsetX;
-        ViewZoom = v.zoom;
-        EXPECT_EQ(Plan->FreeEndAtFlexEnd(nullptr, false), -1);
+        View.OffsetX = v.offsetX;
+        View.Zoom = v.zoom;
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(View, nullptr, false), -1);
         // The flexible piece being drawn starts at the origin towards +X; its rest reaches 500.
         TFlexRail piece("F1", "9", H0Metrics(), At(0, 0, 0), 500, 300, false);
         // No section yet: the start joint is the moving end, with or without finishing.
-        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), 1);
-        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), 1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(View, &piece, false), 1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(View, &piece, true), 1);
         piece.AddStraightSection(100);
         // Unfinished: the end of the rest; finishing: the end of the last section.
-        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), 4);
-        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), 2);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(View, &piece, false), 4);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(View, &piece, true), 2);
         EXPECT_FALSE(piece.Finished);
         EXPECT_DOUBLE_EQ(piece.Joints[1].X, 500);
         piece.SetFinished(true);
-        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, false), -1);
-        EXPECT_EQ(Plan->FreeEndAtFlexEnd(&piece, true), -1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(View, &piece, false), -1);
+        EXPECT_EQ(Plan->FreeEndAtFlexEnd(View, &piece, true), -1);
     }
 }
 
@@ -146,19 +146,22 @@ TEST_F(TRailwayTest, FigureHitsTakeTheTopmostAndHandlesNeedASingleSelection)
 {
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 50, 50), false, true);
     Plan->AddFigure(std::make_unique<TBoxFigure>(25, 25, 75, 75), false, true);
-    EXPECT_EQ(Plan->FigureAt(30, 30), 1);
-    EXPECT_EQ(Plan->FigureAt(10, 10), 0);
-    EXPECT_EQ(Plan->FigureAt(90, 90), -1);
-    EXPECT_EQ(Plan->FigureHandleAt(1, 77, 73, 4), 2);
-    EXPECT_EQ(Plan->FigureHandleAt(1, 80, 80, 4), -1);
-    EXPECT_THROW(Plan->FigureHandleAt(2, 0, 0, 4), EKavroError);
+    EXPECT_EQ(Plan->FigureAt(View, 30, 30), 1);
+    EXPECT_EQ(Plan->FigureAt(View, 10, 10), 0);
+    EXPECT_EQ(Plan->FigureAt(View, 90, 90), -1);
+    EXPECT_EQ(Plan->FigureHandleAt(View, 1, 77, 73, 4), 2);
+    EXPECT_EQ(Plan->FigureHandleAt(View, 1, 80, 80, 4), -1);
+    EXPECT_THROW(Plan->FigureHandleAt(View, 2, 0, 0, 4), EKavroError);
 
     Plan->AddRail(Straight(200, 200, 0), false);
     Plan->SetFigureSelected(0, true);
-    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(), 0);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(TJunctionPoint()), 0);
     EXPECT_TRUE(Plan->ReadFigure(0).ShowPoints);
     Plan->SetRailSelected(0, true);
-    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(), -1);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(TJunctionPoint()), -1);
+    EXPECT_FALSE(Plan->ReadFigure(0).ShowPoints);
+    Plan->SetRailSelected(0, false);
+    EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(Plan->ReadRail(0).Joints[1]), -1) << "a height target is set";
     EXPECT_FALSE(Plan->ReadFigure(0).ShowPoints);
 }
 
@@ -179,14 +182,14 @@ TEST_F(TRailwayTest, SelectConnectedFollowsLinksOfOneColour)
     Plan->SelectConnected(true);
     EXPECT_EQ(marked(), (std::vector<int>{1, 1, 1, 1}));
 
-    Plan->SetFreePoint(500, 500, 0); // the start point is the active free end
+    Plan->SetFreePoint(500, 500, 0, 0); // the start point is the active free end
     Plan->SelectConnected(true);
     EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(TRailwayTest, DeletingEveryPieceShowsTheStartPointAgain)
 {
-    Plan->SetFreePoint(0, 0, 0);
+    Plan->SetFreePoint(0, 0, 0, 0);
     AddChain(3);
     Plan->StartPointShown = 0;
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true);
@@ -214,7 +217,7 @@ TEST_F(TRailwayTest, InvertSelectionDeselectsHiddenPieces)
     AddChain(2);
     Plan->GetRail(1)->SetLayer(4);
     Plan->SetRailSelected(1, true);
-    Watch.HiddenLayers = {4};
+    HideLayers({4});
     Plan->InvertSelection();
     EXPECT_TRUE(Plan->ReadRail(0).Selected);
     EXPECT_FALSE(Plan->ReadRail(1).Selected);

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 
 namespace RailwayLinksTest {
 
@@ -27,12 +27,13 @@ TEST_F(TRailwayTest, FreeEndsOfOneStraightWrapBothWays)
 
 TEST_F(TRailwayTest, CurrentFreePointClampsAStaleIndexAndReturnsTheStartPoint)
 {
-    Plan->SetFreePoint(5, 6, 45);
+    Plan->SetFreePoint(5, 6, 45, 2);
     TJunctionPoint j;
     Plan->GetCurrentFreePoint(j);
     EXPECT_EQ(j.Owner, nullptr);
     EXPECT_EQ(j.X, 5);
     EXPECT_EQ(j.Direction, 45);
+    EXPECT_EQ(j.Structure, 2) << "the bridge mode the editor passed";
 
     Plan->AddRail(Straight(5, 6, 45), false);
     Plan->SetCurrentFreePointIndex(9);
@@ -151,34 +152,46 @@ TEST_F(TRailwayTest, PickFreeEnd)
     AddChain(2);
     Plan->SetRailSelected(0, true);
     Plan->SetRailSelected(1, true);
-    EXPECT_FALSE(Plan->PickFreeEnd());
+    EXPECT_FALSE(Plan->PickFreeEnd(TJunctionPoint()));
     EXPECT_EQ(Plan->SelectedRailCount(), 2);
 
     Plan->SetRailSelected(0, false);
-    EXPECT_TRUE(Plan->PickFreeEnd()); // piece 1 has one free end, joint 1
+    EXPECT_TRUE(Plan->PickFreeEnd(TJunctionPoint())); // piece 1 has one free end, joint 1
     EXPECT_EQ(Plan->SelectedRailCount(), 0);
     TJunctionPoint j;
     Plan->GetCurrentFreePoint(j);
     EXPECT_EQ(j.Owner, &Plan->ReadRail(1));
     EXPECT_EQ(j.X, 200);
+
+    // A free joint that is the editor's height target becomes active whatever is selected; a linked
+    // one does not count as a target.
+    Plan->SetRailSelected(0, true);
+    Plan->SetRailSelected(1, true);
+    EXPECT_TRUE(Plan->PickFreeEnd(Plan->ReadRail(0).Joints[0]));
+    Plan->GetCurrentFreePoint(j);
+    EXPECT_EQ(j.Owner, &Plan->ReadRail(0));
+    EXPECT_EQ(j.X, 0);
+    Plan->SetRailSelected(0, true);
+    Plan->SetRailSelected(1, true);
+    EXPECT_FALSE(Plan->PickFreeEnd(Plan->ReadRail(0).Joints[1])) << "two pieces selected";
 }
 
 TEST_F(TRailwayTest, SnapPairJoinsADraggedEndWithTheStartPoint)
 {
     LibrarySleeperWidth = 30;
-    Plan->SetFreePoint(0, 0, 0);
+    Plan->SetFreePoint(0, 0, 0, 0);
     // Dragged piece: its joint 0 points to −X; its marker lies 30 / 1.75 mm ahead of the joint, so
     // a joint at X = 20 puts the marker at X ≈ 2.9, inside the start point's triangle.
     Plan->AddRail(Straight(20, 0, 0), false);
     Plan->SetRailSelected(0, true);
     TJunctionPoints pairs;
-    Plan->FindSnapPairs(pairs);
+    Plan->FindSnapPairs(View, pairs);
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[0].Owner, nullptr);
     EXPECT_EQ(pairs[1].Owner, &Plan->ReadRail(0));
 
     Plan->GetRail(0)->MoveBy(100, 0);
-    Plan->FindSnapPairs(pairs);
+    Plan->FindSnapPairs(View, pairs);
     EXPECT_TRUE(pairs.empty());
 }
 

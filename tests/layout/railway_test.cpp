@@ -43,7 +43,7 @@ TEST_F(TRailwayTest, RemovingTheLastPieceShowsASetStartPointAgain)
         SCOPED_TRACE(c.name);
         Plan->Clear();
         if (c.startPointSet)
-            Plan->SetFreePoint(10, 20, 90);
+            Plan->SetFreePoint(10, 20, 90, 0);
         Plan->AddRail(Straight(10, 20, 90), false);
         Plan->StartPointShown = 0; // as placing the first piece leaves it
         Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
@@ -62,7 +62,7 @@ TEST_F(TRailwayTest, RemovingTheLastPieceShowsASetStartPointAgain)
 
 TEST_F(TRailwayTest, AddingAPieceAfterTheShownStartPointKeepsItFirst)
 {
-    Plan->SetFreePoint(0, 0, 0);
+    Plan->SetFreePoint(0, 0, 0, 0);
     const int32_t index = Plan->AddRail(Straight(0, 0, 0), false);
     EXPECT_EQ(index, 0);
     TJunctionPoints ends;
@@ -125,7 +125,7 @@ TEST_F(TRailwayTest, AppendRailsGivesTheStateOfOneByOneAdding)
         bulk.SetObserver(&Watch);
         for (TRailway *plan : {&oneByOne, &bulk}) {
             if (c.startPointShown)
-                plan->SetFreePoint(-50, 0, 180);
+                plan->SetFreePoint(-50, 0, 180, 0);
             for (int i = 0; i < c.existing; ++i)
                 plan->AddRail(Straight(i * 100.0, 0, 0), false);
             plan->ReconnectAll(false);
@@ -181,7 +181,7 @@ TEST_F(TRailwayTest, ExtentsCountHiddenLayersOnlyWhenAsked)
     Plan->AddRail(Straight(0, 0, 0, 100), false);
     Plan->AddRail(Straight(500, 0, 0, 100), false);
     Plan->GetRail(1)->SetLayer(3);
-    Watch.HiddenLayers = {3};
+    HideLayers({3});
     struct Case {
         const char *name;
         bool includeHidden, selectedOnly, selectHidden;
@@ -215,7 +215,7 @@ TEST_F(TRailwayTest, SupportsFollowTheJointHeightAndReachTheUnselectedNeighbour)
     b->Joints[0].Z = 10;
     Plan->SetRailSelected(0, true);
 
-    Plan->SetSupports(spFloat);
+    Plan->SetSupports(spFloat, TJunctionPoint());
 
     EXPECT_EQ(a->Joints[0].Support, spNone);
     EXPECT_EQ(a->Joints[1].Support, spFloat);
@@ -226,8 +226,7 @@ TEST_F(TRailwayTest, SupportsFollowTheJointHeightAndReachTheUnselectedNeighbour)
 TEST_F(TRailwayTest, SupportsOfTheHeightTargetOnBothSides)
 {
     AddChain(2);
-    Watch.Target = Plan->ReadRail(0).Joints[1];
-    Plan->SetSupports(spArch);
+    Plan->SetSupports(spArch, Plan->ReadRail(0).Joints[1]);
     EXPECT_EQ(Plan->ReadRail(0).Joints[1].Support, spArch);
     EXPECT_EQ(Plan->ReadRail(1).Joints[0].Support, spArch);
     EXPECT_EQ(Plan->ReadRail(0).Joints[0].Support, spNone);

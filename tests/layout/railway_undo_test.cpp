@@ -3,8 +3,13 @@
 #include <sstream>
 #include <string>
 
+#include <set>
+
+#include "layout/plan_writer.h"
 #include "layout/railway_figure_list.h"
+#include "platform/recording_canvas.h"
 #include "railway_fixture.h"
+#include "track/flex_rail.h"
 #include "track/rail_accessory.h"
 
 namespace RailwayUndoTest {
@@ -93,18 +98,20 @@ TEST_F(TRailwayTest, ReplaceAndDiscardTheLastSnapshot)
 
 TEST_F(TRailwayTest, UndoRestoresLayersFreePointAndTrackLayer)
 {
-    Watch.Layers = {{"Tracks", true, true}, {"", false, false}};
-    Watch.Active = 1;
+    const TLayers layers{{"Tracks", true, true}, {"", false, false, TLayerState::Unset}};
+    Plan->SetLayers(layers, 1);
     Plan->AddRail(Straight(0, 0, 0), false);
     Plan->PushUndo();
     Plan->TrackLayerIndex = 0;
-    Watch.Layers = {};
+    Plan->ResetLayers(0);
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, false);
     Plan->SetCurrentFreePointIndex(-1);
     Plan->PushUndo();
+    Watch.LayersChangedCount = 0;
     ASSERT_TRUE(Plan->Undo());
-    EXPECT_EQ(Watch.RestoredLayers, (TLayers{{"Tracks", true, true}, {"", false, false}}));
-    EXPECT_EQ(Watch.Active, 1);
+    EXPECT_EQ(Plan->Layers(), layers);
+    EXPECT_EQ(Plan->ActiveLayer(), 1);
+    EXPECT_GT(Watch.LayersChangedCount, 0) << "the layers window is told";
     EXPECT_EQ(Plan->CurrentFreePoint, 1);
     EXPECT_EQ(Plan->FigureCount(), 0);
     EXPECT_EQ(Watch.UndoStepCount, 1);
@@ -168,7 +175,8 @@ TEST_F(TRailwayTest, SelectionIsPartOfTheSnapshot)
 }
 
 // What an undo snapshot holds of the plan, as text: pieces with their geometry, selection, layer,
-// supports and accessory groups; figures; the baseboard; the active free end; the track layer. Links
+// supports and accessory groups; figures; the baseboard; the active free end; the track layer; the
+// layers and the background picture. Links
 // are left out: snapshots hold none, and every step relinks. So are the pieces' KeepHeights and the
 // figures' point handles, which copies do not carry.
 std::string SnapshotState(const TRailway &plan)
@@ -189,7 +197,14 @@ std::string SnapshotState(const TRailway &plan)
              << " layer" << f.Layer << " leaves" << f.LeafCount() << "\n";
     }
     text << "bb" << plan.Baseboard.PointCount() << "/" << int(plan.Baseboard.Selected) << " free"
-         << plan.CurrentFreePoint << " tl" << plan.TrackLayerIndex;
+         << plan.CurrentFreePoint << " tl" << plan.TrackLayerIndex << "\n";
+    for (int32_t i = 0; i < plan.LayerCount(); ++i) {
+        const TLayerRec &layer = plan.Layers()[size_t(i)];
+        text << "layer " << plan.LayerCaption(i).toStdString() << " named" << layer.Named << " checked"
+             << layer.Visible << " state" << layer.State << "\n";
+    }
+    text << "active" << plan.ActiveLayer() << " bi " << plan.Background().FileName.toStdString() << " "
+         << plan.Background().Width << "x" << plan.Background().Height;
     return text.str();
 }
 
@@ -228,13 +243,10 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              p.GetRail(1)->SetAllHeights(10);
              p.SetRailSelected(1, true);
          },
-         [](TRailway &p) { p.SetSupports(spPile); }},
+         [](TRailway &p) { p.SetSupports(spPile, TJunctionPoint()); }},
         {"SetSupports of the height target", none,
-         [this](TRailway &p) {
-             Watch.Target = p.ReadRail(0).Joints[1];
-             p.SetSupports(spArch);
-         }},
-        {"PickFreeEnd", selectPiece(2), [](TRailway &p) { p.PickFreeEnd(); }},
+         [](TRailway &p) { p.SetSupports(spArch, p.ReadRail(0).Joints[1]); }},
+        {"PickFreeEnd", selectPiece(2), [](TRailway &p) { p.PickFreeEnd(TJunctionPoint()); }},
         {"NextFreePoint", none, [](TRailway &p) { p.NextFreePoint(); }},
         {"PlaceConnectedRails", none,
          [](TRailway &p) {
@@ -248,7 +260,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
                  p.GetRail(i)->Marked = 0;
              p.ReanchorConnectedRails(p.ReadRail(2).Joints[1]);
          }},
-        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(-10, -50, 150, 50, false); }},
+        {"SelectInRectangle", none, [](TRailway &p) { p.SelectInRectangle(TPlanView(), -10, -50, 150, 50, false, TJunctionPoint()); }},
         {"DeselectAll",
          [](TRailway &p) {
              p.SelectAll(TSelectWhat::Pieces | TSelectWhat::Figures | TSelectWhat::Baseboard);
@@ -299,11 +311,31 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              TRailwayFigureList list(p);
              RestoreFigureOrder(list, false); // pushes its own step
          }},
+        {"AddLayer", none, [](TRailway &p) { p.AddLayer(true); }},
+        {"RenameLayer", none, [](TRailway &p) { p.RenameLayer(2, QStringLiteral("Roads"), true); }},
+        {"DeleteLayer with its pieces and figures",
+         [](TRailway &p) {
+             p.GetRail(1)->SetLayer(1);
+             p.GetRail(2)->SetLayer(2);
+             p.GetFigure(0)->SetLayer(1);
+         },
+         [](TRailway &p) { p.DeleteLayer(1, true); }},
+        {"SwapLayers", [](TRailway &p) { p.GetRail(1)->SetLayer(1); },
+         [](TRailway &p) { p.SwapLayers(0, 1, true); }},
+        {"SetLayerVisible", none, [](TRailway &p) { p.SetLayerVisible(3, true, true); }},
+        {"SetActiveLayer", none, [](TRailway &p) { p.SetActiveLayer(2, true); }},
+        {"ToggleUsedLayers", [](TRailway &p) { p.SetLayerVisible(1, true, false); },
+         [](TRailway &p) { p.ToggleUsedLayers(true); }},
+        {"MoveSelectionToLayer", selectPiece(1), [](TRailway &p) { p.MoveSelectionToLayer(4, true); }},
+        {"SetBackground", none,
+         [](TRailway &p) { p.SetBackground(TBackgroundRec{QStringLiteral("a.jpg"), 12, 8}, true); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
         Plan->ClearUndo();
+        Plan->ResetLayers(0);
+        Plan->SetBackground(TBackgroundRec(), false);
         Watch.Target = TJunctionPoint();
         AddChain(3);
         Plan->AddFigure(figure('a', false), false, true);
@@ -325,6 +357,229 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
         ASSERT_TRUE(Plan->Redo());
         EXPECT_EQ(SnapshotState(*Plan), after);
     }
+}
+
+// The pieces and figures the newest snapshot copied again rather than sharing them with the one
+// before: those the operation between the two pushes marked.
+std::pair<std::set<int32_t>, std::set<int32_t>> CopiedAtLastPush(const TRailway &plan)
+{
+    const TUndoRec &now = plan.UndoRecord(plan.UndoTop());
+    const TUndoRec &before = plan.UndoRecord(plan.UndoTop() - 1);
+    std::set<int32_t> pieces, figures;
+    for (size_t i = 0; i < now.Rails.Size(); ++i)
+        if (i >= before.Rails.Size() || now.Rails.At(i) != before.Rails.At(i))
+            pieces.insert(int32_t(i));
+    for (size_t i = 0; i < now.Figures.Size(); ++i)
+        if (i >= before.Figures.Size() || now.Figures.At(i) != before.Figures.At(i))
+            figures.insert(int32_t(i));
+    return {pieces, figures};
+}
+
+// Reading the plan marks nothing: the next snapshot shares every piece and figure with the one before.
+// Operations that change something mark exactly what they change.
+TEST_F(TRailwayTest, ReadingMarksNothing)
+{
+    using TStep = std::function<void(TRailway &)>;
+    const TPlanView view{-20, 30, 1.5};
+    struct Case {
+        const char *name;
+        TStep prepare;
+        TStep operation;
+        std::set<int32_t> pieces; ///< copied again at the next push
+        std::set<int32_t> figures;
+    };
+    const TStep none = [](TRailway &) {};
+    const Case cases[] = {
+        {"saving the plan", none,
+         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, true, TMarkerMode::AtTrackLayer, false)); }},
+        {"the text of the selection", [](TRailway &p) { p.SetRailSelected(1, true); },
+         [](TRailway &p) { BuildPlanPayload(GatherPlanWriteInput(p, false, TMarkerMode::AtTrackLayer, false)); }},
+        {"drawing every piece", none,
+         [&](TRailway &p) {
+             TRecordingCanvas canvas;
+             for (int32_t i = 0; i < p.RailCount(); ++i)
+                 p.ReadRail(i).Draw(TDrawContext{canvas, view, 0x0C90});
+         }},
+        {"hit tests", none,
+         [&](TRailway &p) {
+             int32_t group;
+             p.RailAt(view, 100, 45, group);
+             p.FreeEndAt(view, 0, 45);
+             p.FigureAt(view, 0, 45);
+             p.FigureHandleAt(view, 0, 0, 45, 3);
+             TJunctionPoints pairs;
+             p.FindSnapPairs(view, pairs);
+         }},
+        {"route walks", none,
+         [](TRailway &p) {
+             for (int32_t i = 0; i < p.RailCount(); ++i) {
+                 const TRail &piece = p.ReadRail(i);
+                 TJunctionPoint at;
+                 piece.GetDataAt(-1, at, piece.RouteLength(-1) / 2);
+                 piece.HeightAt(10);
+                 piece.GetRouteAt(1);
+                 piece.GetDirAtJP(0);
+             }
+         }},
+        {"extents and counts", none,
+         [](TRailway &p) {
+             float x1, x2, y1, y2;
+             p.GetExtents(x1, x2, y1, y2, true, false);
+             p.SingleSelectedRailIndex();
+             p.SingleSelectedFigureIndex();
+             p.IndexOfRail(&p.ReadRail(2));
+         }},
+        {"sections relabelled without flexible pieces", none, [](TRailway &p) { p.RefreshFlexRails(); }},
+        {"sections relabelled",
+         [](TRailway &p) {
+             auto flex = std::make_unique<TFlexRail>("F", "9", H0Metrics(), At(0, 300, 0), 500, 300, false);
+             flex->AddStraightSection(100);
+             flex->SetFinished(true);
+             p.AddRail(std::move(flex), false);
+         },
+         [](TRailway &p) { p.RefreshFlexRails(); }, {3}},
+        // Picking the free end deselects the piece: that, and nothing else, is a change.
+        {"PickFreeEnd", [](TRailway &p) { p.SetRailSelected(2, true); }, [](TRailway &p) { p.PickFreeEnd(TJunctionPoint()); },
+         {2}},
+        {"a change by pointer", none, [](TRailway &p) { p.MarkRailChanged(&p.ReadRail(1)); }, {1}},
+        {"a figure changed by pointer", none, [](TRailway &p) { p.MarkFigureChanged(&p.ReadFigure(1)); }, {}, {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        Plan->ClearUndo();
+        AddChain(3);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(-10, 40, 10, 50), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(50, 40, 60, 50), false, true);
+        c.prepare(*Plan);
+        Plan->PushUndo();
+        c.operation(*Plan);
+        Plan->PushUndo();
+        const auto [pieces, figures] = CopiedAtLastPush(*Plan);
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(figures, c.figures);
+    }
+}
+
+// Marking by pointer finds the piece in constant time through an index of the list; after the list
+// was reordered the index must follow, or the wrong piece would be copied.
+TEST_F(TRailwayTest, MarkingByPointerFollowsTheListOrder)
+{
+    using TStep = std::function<void(TRailway &)>;
+    struct Case {
+        const char *name;
+        TStep reshape;
+        int32_t marked; ///< index of the piece marked by pointer afterwards
+    };
+    const Case cases[] = {
+        {"after AddRail", [](TRailway &p) { p.AddRail(Straight(500, 0, 0), false); }, 4},
+        {"after AppendRails",
+         [](TRailway &p) {
+             std::vector<std::unique_ptr<TRail>> pieces;
+             pieces.push_back(Straight(600, 0, 0));
+             pieces.push_back(Straight(700, 0, 0));
+             p.AppendRails(std::move(pieces));
+         },
+         5},
+        {"after RemoveRail", [](TRailway &p) { p.RemoveRail(0, false); }, 2},
+        {"after MoveRailToEnd", [](TRailway &p) { p.MoveRailToEnd(1); }, 3},
+        {"after SetRail", [](TRailway &p) { p.SetRail(2, Straight(200, 80, 0)); }, 2},
+        {"after an undo step", [](TRailway &p) {
+             p.RemoveRail(3, true);
+             p.Undo();
+         }, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        Plan->ClearUndo();
+        AddChain(4);
+        Plan->MarkRailChanged(&Plan->ReadRail(0)); // builds the index before the list changes
+        Plan->PushUndo();
+        c.reshape(*Plan);
+        Plan->PushUndo();
+        // Marking by pointer copies exactly that piece; marking a piece the plan does not hold copies none.
+        Plan->MarkRailChanged(&Plan->ReadRail(c.marked));
+        const auto stranger = Straight(0, 0, 0);
+        Plan->MarkRailChanged(stranger.get());
+        Plan->PushUndo();
+        EXPECT_EQ(CopiedAtLastPush(*Plan).first, std::set<int32_t>{c.marked});
+        EXPECT_EQ(Plan->IndexOfRail(&Plan->ReadRail(c.marked)), c.marked);
+        EXPECT_EQ(Plan->IndexOfRail(stranger.get()), -1);
+    }
+}
+
+// A change made behind the document's back (through a pointer kept from before the last push, never
+// marked) would survive an undo. The push after it names the piece or figure and stores nothing.
+TEST_F(TRailwayTest, AnUnmarkedChangeIsReportedAtTheNextPush)
+{
+    using TChange = std::function<void(TRail &piece, TFigure &figure)>;
+    struct Case {
+        const char *name;
+        TChange change;
+        const char *reported; ///< what the report names; none when nothing is reported
+    };
+    const Case cases[] = {
+        {"piece moved", [](TRail &p, TFigure &) { p.MoveBy(0, 5); }, "piece 2 (G1)"},
+        {"joint raised", [](TRail &p, TFigure &) { p.Joints[0].Z = 3; }, "piece 2 (G1)"},
+        {"piece recoloured", [](TRail &p, TFigure &) { p.SetColor(clRed); }, "piece 2 (G1)"},
+        {"accessory group added",
+         [](TRail &p, TFigure &) {
+             TRailAccessory record;
+             InitRailAccessory(record);
+             p.AddAccessoryGroup(record, false);
+         },
+         "piece 2 (G1)"},
+        {"figure moved", [](TRail &, TFigure &f) { static_cast<TBoxFigure &>(f).Corners[0].X = -30; }, "figure 1"},
+        {"figure to another layer", [](TRail &, TFigure &f) { f.Layer = 2; }, "figure 1"},
+        // Links, scratch marks and point handles are no part of a snapshot.
+        {"piece unlinked", [](TRail &p, TFigure &) { p.Joints[1].Neighbour = nullptr; }, nullptr},
+        {"piece visited", [](TRail &p, TFigure &) { p.Marked = 1; }, nullptr},
+        {"figure handles shown", [](TRail &, TFigure &f) { f.ShowPoints = true; }, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        Plan->ClearUndo();
+        AddChain(3);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 10, 10), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(20, 0, 30, 10), false, true);
+        TRail *piece = Plan->GetRail(2);
+        TFigure *figure = Plan->GetFigure(1);
+        Plan->PushUndo();
+        const int32_t top = Plan->UndoTop();
+        c.change(*piece, *figure);
+        if (!c.reported) {
+            EXPECT_NO_THROW(Plan->PushUndo());
+            continue;
+        }
+        try {
+            Plan->PushUndo();
+            ADD_FAILURE() << "no report";
+        } catch (const EInternalError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.reported), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Plan->UndoTop(), top) << "a refused push stores nothing";
+        // Reported as changed, the same change is stored and undone like any other.
+        Plan->MarkRailChanged(piece);
+        Plan->MarkFigureChanged(figure);
+        Plan->PushUndo();
+        EXPECT_EQ(Plan->UndoTop(), top + 1);
+        ASSERT_TRUE(Plan->Undo());
+        EXPECT_EQ(Plan->ReadRail(2).Joints[0].Z, 0);
+        EXPECT_EQ(Plan->ReadFigure(1).Layer, 0);
+    }
+}
+
+TEST_F(TRailwayTest, TheSnapshotCheckCanBeSwitchedOff)
+{
+    AddChain(2);
+    TRail *piece = Plan->GetRail(1);
+    Plan->PushUndo();
+    piece->MoveBy(0, 5);
+    CheckUndoSnapshots = false;
+    EXPECT_NO_THROW(Plan->PushUndo());
+    CheckUndoSnapshots = true;
 }
 
 } // namespace RailwayUndoTest

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "foundation/font_substitution.h"
+#include "platform/font_substitution.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
 #include "tests/test_support.h"

@@ -12,6 +12,7 @@
 #include "platform/scene3d/scene_solids.h"
 #include "tests/track/sample_scene_3d.h"
 #include "track/accessory_materials.h"
+#include "tests/track/build_context_test.h"
 
 namespace Accessory3DTest {
 
@@ -39,7 +40,7 @@ protected:
     // Builds the piece's accessories and returns the first group cube.
     TSceneObject *Build()
     {
-        BuildAccessories3D(*Piece, &Root, 0.05f);
+        BuildAccessories3D(Ctx3D(), *Piece, &Root, 0.05f);
         return Root.ChildCount() > 0 ? Root.Child(0) : nullptr;
     }
 
@@ -243,7 +244,7 @@ TEST_F(Accessory3D, MaterialColoursTransparencyAndLights)
     // On a path piece without a colour of its own it is the default path colour.
     TSceneDummyCube root;
     Piece->Metrics.IsPath = 1;
-    BuildAccessories3D(*Piece, &root, 0);
+    BuildAccessories3D(Ctx3D(), *Piece, &root, 0);
     EXPECT_EQ(static_cast<TSceneSolid *>(root.Child(0)->Child(1))->Mat().Front.Diffuse, WinColorToVector(0x605050));
 }
 

@@ -10,7 +10,6 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/window_routines.h"
-#include "mainwindow/view_state.h"
 #include "tests/track/draw_test_support.h"
 #include "track/rail_draw_common.h"
 #include "track/straight_rail.h"
@@ -29,7 +28,7 @@ protected:
     void SetUp() override
     {
         DrawTest::TDrawFixture::SetUp();
-        ViewZoom = 2;
+        View.Zoom = 2;
     }
 
     /** A curve from (500, 500) leaving in `heading` degrees. */
@@ -52,7 +51,7 @@ TEST_F(CurvedDraw, PainterFlagsGiveRailsOutlinesSeparatorsAndLabel)
         SCOPED_TRACE(hand);
         Canvas.ClearCalls();
         auto piece = Curve(360, 30, hand, 20);
-        piece->Draw(Canvas, 0x0C80);
+        piece->Draw(Dc(Canvas, 0x0C80));
         const auto &calls = Canvas.Calls();
         ASSERT_EQ(calls.size(), 4 * 27u + 5) << Canvas.Dump().toStdString();
         const TJunctionPoint &j0 = piece->Joints[0];
@@ -72,11 +71,11 @@ TEST_F(CurvedDraw, PainterFlagsGiveRailsOutlinesSeparatorsAndLabel)
             const TCanvasCall &first = calls[27 * l];
             EXPECT_EQ(first.Primitive, TCanvasPrimitive::Line);
             EXPECT_EQ(first.Pen.Width, lines[l].Width);
-            EXPECT_EQ(first.Points[0], PlanToScreen(piece->CenterX + lines[l].Radius * std::cos(start),
+            EXPECT_EQ(first.Points[0], View.PlanToScreen(piece->CenterX + lines[l].Radius * std::cos(start),
                                                     piece->CenterY + lines[l].Radius * std::sin(start)));
             for (size_t k = 1; k < 27; ++k)
                 EXPECT_EQ(calls[27 * l + k].Points[0], calls[27 * l + k - 1].Points[1]) << k;
-            EXPECT_EQ(calls[27 * l + 26].Points[1], PlanToScreen(lines[l].End));
+            EXPECT_EQ(calls[27 * l + 26].Points[1], View.PlanToScreen(lines[l].End));
         }
         EXPECT_EQ(piece->EventNames(), QStringList({"accessories", "joint", "joint", "on top"}));
         EXPECT_EQ(piece->Events[1].At, 4 * 27u);
@@ -132,7 +131,7 @@ TEST_F(CurvedDraw, DrawingFlagsChooseTheStrokes)
         Canvas.ClearCalls();
         auto piece = Curve();
         c.Prepare(*piece);
-        piece->Draw(Canvas, c.Flags);
+        piece->Draw(Dc(Canvas, c.Flags));
         const TDrawSummary s = Summary();
         EXPECT_EQ(static_cast<const DrawTest::TStrokeCounts &>(s), c.Expected) << s.TextsDrawn.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(piece->EventNames(), c.Events);
@@ -161,7 +160,7 @@ TEST_F(CurvedDraw, BandsFollowTheArc)
             auto piece = Curve(360, 30, hand, 45);
             piece->SetBridgeTunnel(c.Structure);
             piece->Color = c.Color;
-            piece->Draw(Canvas, c.Flags);
+            piece->Draw(Dc(Canvas, c.Flags));
             const auto polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
             ASSERT_EQ(polygons.size(), 1u);
             const TPoints &p = polygons[0].Points;
@@ -169,11 +168,11 @@ TEST_F(CurvedDraw, BandsFollowTheArc)
             const int sign = hand == 0 ? 1 : -1;
             const TJunctionPoint &j1 = piece->Joints[1];
             const float start = float(float(piece->Joints[0].Direction) * Pi / 180 - piece->PhaseOffset);
-            EXPECT_EQ(p[0], PlanToScreen(piece->CenterX + (360 - c.HalfWidth) * std::cos(start),
+            EXPECT_EQ(p[0], View.PlanToScreen(piece->CenterX + (360 - c.HalfWidth) * std::cos(start),
                                          piece->CenterY + (360 - c.HalfWidth) * std::sin(start)));
-            EXPECT_EQ(p[27], PlanToScreen(TRail::PointBeside(j1, sign * c.HalfWidth)));
-            EXPECT_EQ(p[28], PlanToScreen(TRail::PointBeside(j1, -sign * c.HalfWidth)));
-            EXPECT_EQ(p[55], PlanToScreen(piece->CenterX + (360 + c.HalfWidth) * std::cos(start),
+            EXPECT_EQ(p[27], View.PlanToScreen(TRail::PointBeside(j1, sign * c.HalfWidth)));
+            EXPECT_EQ(p[28], View.PlanToScreen(TRail::PointBeside(j1, -sign * c.HalfWidth)));
+            EXPECT_EQ(p[55], View.PlanToScreen(piece->CenterX + (360 + c.HalfWidth) * std::cos(start),
                                           piece->CenterY + (360 + c.HalfWidth) * std::sin(start)));
             EXPECT_EQ(polygons[0].Pen.Style, psClear);
         }
@@ -188,31 +187,31 @@ TEST_F(CurvedDraw, SleepersLieAcrossTheArc)
     for (uint8_t hand : {0, 1}) {
         SCOPED_TRACE(hand);
         Canvas.ClearCalls();
-        ViewZoom = 10;
+        View.Zoom = 10;
         auto piece = Curve(360, 30, hand, 0);
-        piece->DrawSleepers(Canvas, clGray, clSilver);
+        piece->DrawSleepers(Dc(Canvas), clGray, clSilver);
         const auto polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
         ASSERT_EQ(polygons.size(), 28u);
         const double pitch = 30.0 / 28 * Pi / 180;
         for (size_t k : {size_t(0), size_t(27)}) {
             // The sleeper's middle lies on the arc, (k + ½) pitches from joint 0.
             const TPoints &p = polygons[k].Points;
-            const double mx = (p[0].X + p[1].X + p[2].X + p[3].X) / 4.0 / ViewZoom;
-            const double my = (p[0].Y + p[1].Y + p[2].Y + p[3].Y) / 4.0 / ViewZoom;
+            const double mx = (p[0].X + p[1].X + p[2].X + p[3].X) / 4.0 / View.Zoom;
+            const double my = (p[0].Y + p[1].Y + p[2].Y + p[3].Y) / 4.0 / View.Zoom;
             const double radial = (piece->Joints[0].Direction * Pi / 180 - piece->PhaseOffset)
                                   + (hand ? -1 : 1) * (k + 0.5) * pitch;
             EXPECT_NEAR(mx, piece->CenterX + 360 * std::cos(radial), 0.15);
             EXPECT_NEAR(my, piece->CenterY + 360 * std::sin(radial), 0.15);
             // 28 mm across, 2.6 mm along.
-            EXPECT_NEAR(std::hypot(p[1].X - p[2].X, p[1].Y - p[2].Y) / ViewZoom, 28, 0.15);
-            EXPECT_NEAR(std::hypot(p[0].X - p[1].X, p[0].Y - p[1].Y) / ViewZoom, 2.6, 0.15);
+            EXPECT_NEAR(std::hypot(p[1].X - p[2].X, p[1].Y - p[2].Y) / View.Zoom, 28, 0.15);
+            EXPECT_NEAR(std::hypot(p[0].X - p[1].X, p[0].Y - p[1].Y) / View.Zoom, 2.6, 0.15);
         }
     }
     // No sleeper height or depth: no sleepers.
     Canvas.ClearCalls();
     TRailMetrics flat = DrawTest::H0();
     flat.SleeperHeight = 0;
-    Curve(360, 30, 0, 0, flat)->DrawSleepers(Canvas, clGray, clSilver);
+    Curve(360, 30, 0, 0, flat)->DrawSleepers(Dc(Canvas), clGray, clSilver);
     EXPECT_TRUE(Canvas.Calls().empty());
 }
 
@@ -231,7 +230,7 @@ TEST_F(CurvedDraw, TunnelGreysThePieceAndMarksItsMouth)
     piece->Joints[1].Neighbour = open.get();
     open->Joints[0].Neighbour = piece.get();
     piece->Selected = true;
-    piece->Draw(Canvas, 0x0C90);
+    piece->Draw(Dc(Canvas, 0x0C90));
 
     const auto polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
     ASSERT_EQ(polygons.size(), 1 + 28 + 11u);
@@ -246,7 +245,7 @@ TEST_F(CurvedDraw, TunnelGreysThePieceAndMarksItsMouth)
     // Two tunnel pieces next to each other: no mark between them.
     Canvas.ClearCalls();
     open->SetBridgeTunnel(1);
-    piece->Draw(Canvas, 0x0080);
+    piece->Draw(Dc(Canvas, 0x0080));
     EXPECT_TRUE(Canvas.CallsOf(TCanvasPrimitive::Polygon).empty());
 }
 
@@ -266,7 +265,7 @@ TEST_F(CurvedDraw, LabelFollowsTheMiddleOfTheArc)
         Canvas.ClearCalls();
         AngleFontCache.Clear();
         auto piece = Curve(360, 30, c.Hand, c.Heading);
-        piece->Draw(Canvas, 0x0C84);
+        piece->Draw(Dc(Canvas, 0x0C84));
         const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
         ASSERT_EQ(texts.size(), 5u);
         EXPECT_EQ(texts.back().Font.Orientation, c.Angle * 10);
@@ -278,21 +277,21 @@ TEST_F(CurvedDraw, LabelFollowsTheMiddleOfTheArc)
         const double midX = corner.X + extent.cx / 2.0 * std::cos(a) - extent.cy / 1.7 * std::sin(a);
         const double midY = corner.Y + extent.cx / 2.0 * std::sin(a) + extent.cy / 1.7 * std::cos(a);
         const double phi = (piece->Joints[0].Direction + (c.Hand ? -15 : 15)) * Pi / 180 - piece->PhaseOffset;
-        EXPECT_NEAR(midX, (piece->CenterX + 360 * std::cos(phi)) * ViewZoom, 1.0);
-        EXPECT_NEAR(midY, (piece->CenterY + 360 * std::sin(phi)) * ViewZoom, 1.0);
+        EXPECT_NEAR(midX, (piece->CenterX + 360 * std::cos(phi)) * View.Zoom, 1.0);
+        EXPECT_NEAR(midY, (piece->CenterY + 360 * std::sin(phi)) * View.Zoom, 1.0);
     }
 
     Canvas.ClearCalls();
     auto shortPiece = Curve(20, 10);
-    shortPiece->Draw(Canvas, 0x0C84);
+    shortPiece->Draw(Dc(Canvas, 0x0C84));
     EXPECT_TRUE(Canvas.CallsOf(TCanvasPrimitive::Text).empty());
     Settings.LabelsOverlappingAllowed = true;
-    shortPiece->Draw(Canvas, 0x0C84);
+    shortPiece->Draw(Dc(Canvas, 0x0C84));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).size(), 5u);
 
     Canvas.ClearCalls();
-    VisiblePlanRect = TRect{-500, -500, 0, 0};
-    Curve()->Draw(Canvas, 0x0C84);
+    View.VisiblePlan = TRect{-500, -500, 0, 0};
+    Curve()->Draw(Dc(Canvas, 0x0C84));
     EXPECT_TRUE(Canvas.CallsOf(TCanvasPrimitive::Text).empty());
 }
 
@@ -311,7 +310,7 @@ TEST_F(CurvedDraw, LabelOfAWideArcReadsUpright)
         SCOPED_TRACE(int(c.Hand));
         Canvas.ClearCalls();
         AngleFontCache.Clear();
-        Curve(200, 240, c.Hand, c.Heading)->Draw(Canvas, 0x0C84);
+        Curve(200, 240, c.Hand, c.Heading)->Draw(Dc(Canvas, 0x0C84));
         const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
         ASSERT_EQ(texts.size(), 5u);
         EXPECT_EQ(texts.back().Font.Orientation, c.Angle * 10);
@@ -324,17 +323,17 @@ TEST_F(CurvedDraw, GradeAndCutLabels)
     auto piece = Curve();
     piece->Joints[1].Z = piece->GetLength() * 0.025;
     Settings.LabelContent = 2;
-    piece->Draw(Canvas, 0x0C84);
+    piece->Draw(Dc(Canvas, 0x0C84));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).back().Text, QStringLiteral("2.5%"));
     Canvas.ClearCalls();
     Settings.GradientsInPercent = false;
-    piece->Draw(Canvas, 0x0C84);
+    piece->Draw(Dc(Canvas, 0x0C84));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).back().Text, QString::fromUtf8("25\u2030"));
 
     Canvas.ClearCalls();
     Settings.LabelContent = 1;
     piece->PropFlags = TRailProp::Cut;
-    piece->Draw(Canvas, 0x0C84);
+    piece->Draw(Dc(Canvas, 0x0C84));
     const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
     ASSERT_EQ(texts.size(), 10u);
     EXPECT_EQ(texts[8].Text, QString(QChar(0x2702)));
@@ -348,8 +347,8 @@ TEST_F(CurvedDraw, PieceOfPlanSymbolsDrawsNothing)
     m.Scale = 1;
     m.Producer = QStringLiteral("^");
     auto piece = Curve(360, 30, 0, 0, m);
-    piece->Draw(Canvas, 0);
-    piece->Draw(Canvas, 0x3ED);
+    piece->Draw(Dc(Canvas, 0));
+    piece->Draw(Dc(Canvas, 0x3ED));
     EXPECT_TRUE(Canvas.Calls().empty());
     EXPECT_TRUE(piece->Events.empty());
 }

@@ -10,7 +10,6 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
-#include "mainwindow/view_state.h"
 #include "tests/track/joint_record.h"
 #include "tests/track/fake_library_reader.h"
 #include "track/library_piece_source.h"
@@ -68,16 +67,16 @@ class CurvedRailFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetViewState();
         ResetPlanPreferences();
         ResetRailServices();
         ResetLibraryPieceSource();
     }
     void TearDown() override
     {
-        ResetViewState();
         ResetLibraryPieceSource();
     }
+
+    TPlanView View;
 };
 
 
@@ -222,7 +221,7 @@ TEST(TCurvedRail, ZeroAngleOrRadiusGivesNoNaN)
         TPoints points;
         curve->GetShapeAt(points, 0, 10, 4);
         ASSERT_EQ(points.size(), 4u);
-        curve->GetOutline(false, -1, points, 5);
+        curve->GetOutline(nullptr, -1, points, 5);
         EXPECT_GE(points.size(), 4u);
         for (const TPoint &p : points)
             EXPECT_NE(p.X, INT32_MIN);
@@ -419,7 +418,7 @@ TEST_F(CurvedRailFixture, GetOutlineSamplesTheBandAndEndsAtTheExactCorners)
     // 2° is below one 0.04 rad step: the two start corners and the two end corners only.
     const auto small = Curve(1000, 2, 0);
     TPoints points;
-    small->GetOutline(false, -1, points, 10);
+    small->GetOutline(nullptr, -1, points, 10);
     ASSERT_EQ(points.size(), 4u);
     const TCoord endInner = TRail::PointBeside(small->Joints[1], 10);
     const TCoord endOuter = TRail::PointBeside(small->Joints[1], -10);
@@ -429,20 +428,20 @@ TEST_F(CurvedRailFixture, GetOutlineSamplesTheBandAndEndsAtTheExactCorners)
     for (uint8_t hand : {0, 1}) {
         SCOPED_TRACE(int(hand));
         const auto curve = Curve(360, 30, hand, J(20, 30, 0));
-        curve->GetOutline(false, -1, points, 15);
+        curve->GetOutline(nullptr, -1, points, 15);
         // 30° = 0.5236 rad: samples at 0, 0.04 … 0.52 (14), plus the end corner, on each side.
         ASSERT_EQ(points.size(), 30u);
         for (size_t i = 0; i < points.size(); ++i) {
             const double r = std::hypot(points[i].X - curve->CenterX, points[i].Y - curve->CenterY);
             EXPECT_NEAR(r, i < 15 ? 345 : 375, 1.0) << i;
         }
-        ViewOffsetX = 10;
-        ViewZoom = 0.5;
+        View.OffsetX = 10;
+        View.Zoom = 0.5;
         TPoints screen;
-        curve->GetOutline(true, -1, screen, 15);
+        curve->GetOutline(&View, -1, screen, 15);
         ASSERT_EQ(screen.size(), points.size());
-        EXPECT_EQ(screen[0], PlanToScreen(20, 30 + (hand ? -15 : 15)));
-        ResetViewState();
+        EXPECT_EQ(screen[0], View.PlanToScreen(20, 30 + (hand ? -15 : 15)));
+        View = TPlanView();
     }
 }
 

@@ -15,7 +15,6 @@
 #include "foundation/library_routines.h"
 #include "platform/recording_canvas.h"
 #include "tests/track/test_rail.h"
-#include "track/plan_draw_context.h"
 #include "track/rail_services.h"
 
 namespace DrawTest {
@@ -56,18 +55,17 @@ protected:
     void SetUp() override
     {
         TrackTest::TRailFixture::SetUp();
-        ResetPlanDrawContext();
+        View = TPlanView();
         AngleFontCache.Clear();
-        LibrarySleeperWidth = 28;
-        BallastBrushes.Noise = &Noise;
-        BallastBrushes.CheckerNoise = &CheckerNoise;
+        View.LibrarySleeperWidth = 28;
+        View.Brushes.Noise = &Noise;
+        View.Brushes.CheckerNoise = &CheckerNoise;
         PreparePainterCanvas(Canvas);
     }
     void TearDown() override
     {
-        ResetPlanDrawContext();
+        View = TPlanView();
         AngleFontCache.Clear();
-        LibrarySleeperWidth = 0;
         TrackTest::TRailFixture::TearDown();
     }
 
@@ -104,17 +102,17 @@ public:
     explicit TSpy(TRecordingCanvas &canvas, TArgs &&...args) : TBase(std::forward<TArgs>(args)...), Recorder(canvas)
     {
     }
-    void DrawJointMarker(TCanvas &, const TJunctionPoint &joint, float width) override
+    void DrawJointMarker(const TDrawContext &, const TJunctionPoint &joint, float width) const override
     {
         Events.push_back({QStringLiteral("joint"), Recorder.Calls().size()});
         MarkedJoints.push_back(joint);
         MarkerWidths.push_back(width);
     }
-    void DrawAccessories(TCanvas &, int32_t, bool ballastPass) override
+    void DrawAccessories(const TDrawContext &, bool ballastPass) const override
     {
         Events.push_back({ballastPass ? QStringLiteral("ballast") : QStringLiteral("accessories"), Recorder.Calls().size()});
     }
-    void DrawAccessoriesOnTop(TCanvas &, int32_t) override
+    void DrawAccessoriesOnTop(const TDrawContext &) const override
     {
         Events.push_back({QStringLiteral("on top"), Recorder.Calls().size()});
     }
@@ -128,9 +126,10 @@ public:
     }
 
     TRecordingCanvas &Recorder;
-    std::vector<TSpyEvent> Events;
-    TJunctionPoints MarkedJoints;
-    std::vector<float> MarkerWidths;
+    // The log of a spy that draws through const operations.
+    mutable std::vector<TSpyEvent> Events;
+    mutable TJunctionPoints MarkedJoints;
+    mutable std::vector<float> MarkerWidths;
 };
 
 /** How many strokes of each kind a drawing made, told apart by their pens and brushes. */

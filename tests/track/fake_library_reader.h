@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "foundation/check.h"
+#include "platform/check.h"
 #include "track/library_piece_source.h"
 #include "track/rail.h"
 

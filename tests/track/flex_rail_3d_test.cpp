@@ -13,6 +13,7 @@
 #include "track/curved_rail.h"
 #include "track/ramp_rail.h"
 #include "track/straight_rail.h"
+#include "tests/track/build_context_test.h"
 
 namespace FlexRail3DTest {
 
@@ -22,7 +23,7 @@ using Scene3DTest::H0;
 /** A section whose build fails after it has seen the groups it was lent. */
 class TFailingSection : public TrackTest::TTestRail {
 public:
-    TSceneObject *Build3D(TSceneObject *, uint8_t, int32_t) override
+    TSceneObject *Build3D(const TBuild3DContext &, TSceneObject *, uint8_t, int32_t) override
     {
         GroupsSeen = AccessoryGroupCount();
         throw std::runtime_error("build failed");
@@ -69,11 +70,11 @@ protected:
 TEST_F(Flex3D, FinishedPieceBuildsItsSectionsAndReturnsNone)
 {
     auto flex = Flex(true);
-    EXPECT_EQ(flex->Build3D(&Root, 0, 7), nullptr);
+    EXPECT_EQ(flex->Build3D(Ctx3D(), &Root, 0, 7), nullptr);
     // The same tree as the three sections built on their own.
     TSceneDummyCube alone;
     for (const std::unique_ptr<TRail> &s : flex->Sections)
-        s->Build3D(&alone, 0, -1);
+        s->Build3D(Ctx3D(), &alone, 0, -1);
     EXPECT_EQ(Root.ChildCount(), alone.ChildCount());
     EXPECT_EQ(CountHintDeep(Root, QStringLiteral("Tie3D")), CountHintDeep(alone, QStringLiteral("Tie3D")));
     EXPECT_GT(CountHintDeep(Root, QStringLiteral("Tie3D")), 0);
@@ -83,11 +84,11 @@ TEST_F(Flex3D, FinishedPieceBuildsItsSectionsAndReturnsNone)
     open->Joints[0].Support = spSolid;
     open->Joints[1].Support = spPile;
     TSceneDummyCube openRoot;
-    open->Build3D(&openRoot, 1, -1);
+    open->Build3D(Ctx3D(), &openRoot, 1, -1);
     EXPECT_EQ(CountHintDeep(openRoot, QStringLiteral("Tie3D")), 0);
     EXPECT_GT(openRoot.ChildCount(), 0);
     TSceneDummyCube noSupports;
-    open->Build3D(&noSupports, 0, -1);
+    open->Build3D(Ctx3D(), &noSupports, 0, -1);
     EXPECT_EQ(noSupports.ChildCount(), 0);
 }
 
@@ -95,7 +96,7 @@ TEST_F(Flex3D, SectionObjectsReportTheFlexiblePiece)
 {
     auto flex = Flex(true);
     std::vector<TSceneObject *> objects{nullptr};
-    flex->Build3DSections(&Root, 0, objects, 3);
+    flex->Build3DSections(Ctx3D(), &Root, 0, objects, 3);
     ASSERT_EQ(objects.size(), 3u);
     for (TSceneObject *o : objects) {
         ASSERT_NE(o, nullptr);
@@ -103,7 +104,7 @@ TEST_F(Flex3D, SectionObjectsReportTheFlexiblePiece)
         EXPECT_EQ(dynamic_cast<TRail *>(o->TagObject), flex.get());
     }
     auto open = Flex(false);
-    open->Build3DSections(&Root, 0, objects, 3);
+    open->Build3DSections(Ctx3D(), &Root, 0, objects, 3);
     EXPECT_EQ(objects, (std::vector<TSceneObject *>{nullptr, nullptr, nullptr}));
 }
 
@@ -111,7 +112,7 @@ TEST_F(Flex3D, SectionsBuildThePieceProfileAndGiveItBack)
 {
     auto flex = Flex(true);
     flex->AddAccessoryGroup(Profile(), false);
-    flex->Build3D(&Root, 0, -1);
+    flex->Build3D(Ctx3D(), &Root, 0, -1);
     // Every section built the red profile instead of the ballast.
     int red = 0;
     for (const auto &c : Root.Children())
@@ -133,7 +134,7 @@ TEST_F(Flex3D, SectionsBuildThePieceProfileAndGiveItBack)
     TFailingSection *probe = failing.get();
     plain->Sections.push_back(std::move(failing));
     TSceneDummyCube other;
-    EXPECT_THROW(plain->Build3D(&other, 0, -1), std::runtime_error);
+    EXPECT_THROW(plain->Build3D(Ctx3D(), &other, 0, -1), std::runtime_error);
     EXPECT_EQ(probe->GroupsSeen, 0);
 
     // A failing build hands the lent groups back.
@@ -142,7 +143,7 @@ TEST_F(Flex3D, SectionsBuildThePieceProfileAndGiveItBack)
     failing = std::make_unique<TFailingSection>();
     probe = failing.get();
     lender->Sections.push_back(std::move(failing));
-    EXPECT_THROW(lender->Build3D(&other, 0, -1), std::runtime_error);
+    EXPECT_THROW(lender->Build3D(Ctx3D(), &other, 0, -1), std::runtime_error);
     EXPECT_EQ(probe->GroupsSeen, 1);
     EXPECT_EQ(probe->AccessoryGroupCount(), 0);
     ASSERT_EQ(lender->AccessoryGroupCount(), 1);
@@ -156,7 +157,7 @@ TEST_F(Flex3D, PortalsWhereTheTunnelEnds)
     TrackTest::TTestRail outside(100, flex->Joints[1].X, flex->Joints[1].Y, NormalizeAngle(flex->Joints[1].Direction));
     outside.Joints[0].Neighbour = flex.get();
     flex->Joints[1].Neighbour = &outside;
-    flex->Build3D(&Root, 0, -1);
+    flex->Build3D(Ctx3D(), &Root, 0, -1);
     int portals = 0;
     for (const auto &c : Root.Children())
         if (c->Hint == QLatin1String("Tnl3D"))
@@ -171,7 +172,7 @@ TEST_F(Flex3D, EasementSleepersRunEvenlyOverItsSections)
         easement.AddStraightSection(21);
     easement.SetFinished(true);
     easement.SetPropFlags(TRailProp::Easement);
-    easement.Build3D(&Root, 0, -1);
+    easement.Build3D(Ctx3D(), &Root, 0, -1);
     ASSERT_EQ(Root.ChildCount(), 5);
     std::vector<double> xs;
     for (const auto &holder : Root.Children())
@@ -190,7 +191,7 @@ TEST_F(Flex3D, RampSectionsClimbByTheirRises)
     for (double rise : {2, 4, 6, 8, 10, 8, 6, 4, 2})
         ramp.AddStraightRampSection(25, rise);
     ramp.SetFinished(true);
-    ramp.Build3D(&Root, 0, -1);
+    ramp.Build3D(Ctx3D(), &Root, 0, -1);
     ASSERT_EQ(Root.ChildCount(), 9);
     const double ends[] = {0, 2, 6, 12, 20, 30, 38, 44, 48, 50};
     for (int i = 0; i < 9; ++i) {

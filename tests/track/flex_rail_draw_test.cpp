@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
-#include "mainwindow/view_state.h"
 #include "platform/painter_canvas.h"
 #include "tests/test_support.h"
 #include "tests/track/draw_test_support.h"
@@ -30,11 +29,11 @@ public:
     {
         SleeperLayout = from.SleeperLayout;
     }
-    void Draw(TCanvas &canvas, int32_t drawFlags) override
+    void Draw(const TDrawContext &dc) const override
     {
-        Log.push_back(drawFlags);
-        Fonts.push_back(canvas.Font.Height);
-        TStraightRail::Draw(canvas, drawFlags);
+        Log.push_back(dc.Flags);
+        Fonts.push_back(dc.Canvas.Font.Height);
+        TStraightRail::Draw(dc);
     }
     static TJunctionPoint Start(const TRail &from)
     {
@@ -53,7 +52,7 @@ protected:
     void SetUp() override
     {
         DrawTest::TDrawFixture::SetUp();
-        ViewZoom = 2;
+        View.Zoom = 2;
         Settings.UnitsMm = true;
         ApplyUnitFactor();
     }
@@ -112,7 +111,7 @@ TEST_F(FlexDraw, SectionsGetTheFlagsOfTheirState)
         auto flex = Flex({100, 50, 80}, c.finished);
         flex->SetPropFlags(c.props);
         LogSections(*flex);
-        flex->Draw(Canvas, c.flags);
+        flex->Draw(Dc(Canvas, c.flags));
         std::vector<int32_t> expected;
         for (int32_t pass : c.perSection)
             for (int i = 0; i < 3; ++i)
@@ -130,7 +129,7 @@ TEST_F(FlexDraw, LabelsAreThreePixelsSmallerUnlessTheFontIsKept)
         Fonts.clear();
         auto flex = Flex({100}, true);
         LogSections(*flex);
-        flex->Draw(Canvas, 0x0C80 | keep);
+        flex->Draw(Dc(Canvas, 0x0C80 | keep));
         ASSERT_EQ(Fonts.size(), 1u);
         EXPECT_EQ(Fonts[0], keep ? -12 : -9);
         EXPECT_EQ(Canvas.Font.Height, -12);
@@ -151,7 +150,7 @@ TEST_F(FlexDraw, FinishedPieceMarksWhereSectionsMeet)
         auto flex = Flex({100, 50, 80}, true);
         flex->SetPropFlags(c.props);
         flex->SetBridgeTunnel(c.structure);
-        flex->Draw(Canvas, 0x0C80);
+        flex->Draw(Dc(Canvas, 0x0C80));
         EXPECT_EQ(CountCalls(TCanvasPrimitive::Ellipse), c.circles);
         EXPECT_EQ(CountCalls(TCanvasPrimitive::Ellipse, c.circlePen), c.circles);
         EXPECT_EQ(Canvas.Pen.Color, clBlack);
@@ -159,7 +158,7 @@ TEST_F(FlexDraw, FinishedPieceMarksWhereSectionsMeet)
     // The circle sits on the start of section 1, Gauge / 6 around it.
     Canvas.ClearCalls();
     auto flex = Flex({100, 50}, true);
-    flex->Draw(Canvas, 0x0C80);
+    flex->Draw(Dc(Canvas, 0x0C80));
     for (const TCanvasCall &c : Canvas.Calls()) {
         if (c.Primitive != TCanvasPrimitive::Ellipse)
             continue;
@@ -171,7 +170,7 @@ TEST_F(FlexDraw, FinishedPieceMarksWhereSectionsMeet)
 TEST_F(FlexDraw, UnfinishedPieceShowsItsRestInGrey)
 {
     auto flex = Flex({100}, false);
-    flex->Draw(Canvas, 0x0C80);
+    flex->Draw(Dc(Canvas, 0x0C80));
     // Two rails of the section in black, two of the rest in grey; the pen comes back black.
     const auto summary = DrawTest::TDrawSummary::Of(Canvas.Calls(), 2, clLime);
     EXPECT_EQ(summary.RailLines, 4);
@@ -194,13 +193,13 @@ TEST_F(FlexDraw, PicturesOfFlexibleTrackAndARamp)
         TPainterCanvas canvas(&image);
         canvas.SetAntialiasing(true);
         DrawTest::TDrawFixture::PreparePainterCanvas(canvas);
-        ViewZoom = 1.5;
+        View.Zoom = 1.5;
         const TRailMetrics m = DrawTest::H0();
 
         TFlexRail open(QStringLiteral("F"), QStringLiteral("1"), m, J(40, 60, 0), 600, 360, false);
         open.AddStraightSection(120);
         open.AddCurvedSection(0, true, 360, 20);
-        open.Draw(canvas, 0x0C90);
+        open.Draw(Dc(canvas, 0x0C90));
 
         TFlexRail done(QStringLiteral("F"), QStringLiteral("1"), m, J(40, 200, 0), 600, 360, false);
         done.AddStraightSection(120);
@@ -209,14 +208,14 @@ TEST_F(FlexDraw, PicturesOfFlexibleTrackAndARamp)
         done.AddCurvedSection(1, true, 400, 15);
         done.SetFinished(true);
         done.RefreshSectionLabels();
-        done.Draw(canvas, 0x0C90);
+        done.Draw(Dc(canvas, 0x0C90));
 
         TFlexRail easement(QString(), QString(), m, J(40, 400, 0), 600, 360, false);
         for (int i = 0; i < 12; ++i)
             easement.AddStraightSection(25);
         easement.SetFinished(true);
         easement.SetPropFlags(TRailProp::Easement);
-        easement.Draw(canvas, 0x0C90);
+        easement.Draw(Dc(canvas, 0x0C90));
 
         TRampRail ramp(QStringLiteral("R"), QStringLiteral("1"), m, J(40, 500, 0), false);
         for (double rise : {2, 4, 6, 8, 10, 8, 6, 4, 2})
@@ -224,7 +223,7 @@ TEST_F(FlexDraw, PicturesOfFlexibleTrackAndARamp)
         ramp.AddCurvedRampSection(1, 360, 20, 3);
         ramp.SetFinished(true);
         ramp.RefreshSectionLabels();
-        ramp.Draw(canvas, 0x0C90);
+        ramp.Draw(Dc(canvas, 0x0C90));
     }
     int inked = 0;
     int grey = 0;

@@ -464,7 +464,7 @@ TEST_F(FlexRailFixture, OutlineRunsAlongOneSideAndBackAlongTheOther)
     flex->AddStraightSection(50);
     flex->SetFinished(true);
     TPoints outline;
-    flex->GetOutline(false, -1, outline, 10);
+    flex->GetOutline(nullptr, -1, outline, 10);
     const TPoints expected{{0, -10}, {100, -10}, {100, -10}, {150, -10},
                            {150, 10}, {100, 10}, {100, 10}, {0, 10}};
     ASSERT_EQ(outline.size(), expected.size());

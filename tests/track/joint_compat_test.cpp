@@ -175,8 +175,8 @@ TEST_F(TJointCompat, TunnelPortalAlternatesElevenSegments)
     canvas.Pen.Color = clGreen;
     canvas.Pen.Width = 2;
     canvas.Brush.SetColor(clYellow);
-    ViewZoom = 2;
-    DrawTunnelPortal(canvas, TrackTest::J(100, 100, 0), clBlack, 4, clSilver, 24.75);
+    View.Zoom = 2;
+    DrawTunnelPortal(Dc(canvas), TrackTest::J(100, 100, 0), clBlack, 4, clSilver, 24.75);
     const std::vector<TCanvasCall> segments = canvas.CallsOf(TCanvasPrimitive::Polygon);
     ASSERT_EQ(segments.size(), 11u);
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -185,18 +185,18 @@ TEST_F(TJointCompat, TunnelPortalAlternatesElevenSegments)
         EXPECT_EQ(segments[i].Pen.Color, clBlack);
     }
     // The ring runs round the far side of the joint: its middle lies along the joint's direction.
-    EXPECT_GT(segments[5].Points[0].X, PlanToScreen(100, 100).X);
+    EXPECT_GT(segments[5].Points[0].X, View.PlanToScreen(100, 100).X);
     EXPECT_EQ(canvas.Pen.Color, clGreen);
     EXPECT_EQ(canvas.Pen.Width, 2);
     EXPECT_EQ(canvas.Brush.Color(), clYellow);
 
     canvas.ClearCalls();
-    DrawPathTunnelPortal(canvas, TrackTest::J(100, 100, 0), clRed, 40, 30);
+    DrawPathTunnelPortal(Dc(canvas), TrackTest::J(100, 100, 0), clRed, 40, 30);
     const std::vector<TCanvasCall> bars = canvas.CallsOf(TCanvasPrimitive::Polyline);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].Pen.Width, 6);
-    EXPECT_EQ(bars[0].Points[1], PlanToScreen(110, 120));
-    EXPECT_EQ(bars[0].Points[2], PlanToScreen(110, 80));
+    EXPECT_EQ(bars[0].Points[1], View.PlanToScreen(110, 120));
+    EXPECT_EQ(bars[0].Points[2], View.PlanToScreen(110, 80));
     EXPECT_EQ(canvas.Pen.Color, clGreen);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 /** @file joint_record.h The joint record the track tests place pieces from and compare joints with.
  *  Header only and free of test-framework includes, so any test header can share it. */
-#include "track/junction_point.h"
+#include "foundation/junction_point.h"
 
 namespace TrackTest {
 

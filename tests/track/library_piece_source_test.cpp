@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "foundation/library_routines.h"
 #include "tests/track/fake_library_reader.h"
+#include "track/rail.h"
 #include "track/straight_rail.h"
 
 namespace LibraryPieceSourceTest {
@@ -108,3 +110,35 @@ TEST(FetchLibraryPiece, GivesNoneUntilAReaderIsInstalled)
 }
 
 } // namespace LibraryPieceSourceTest
+
+TEST(GetCurrentLibraryInfo, CopiesTheTrackSystemOrLeavesMetricsAlone)
+{
+    TRailMetrics metrics;
+    metrics.Gauge = 9;
+    metrics.TrackOffset = 3;
+    SetCurrentLibrarySource(nullptr);
+    GetCurrentLibraryInfo(metrics);
+    EXPECT_EQ(metrics.Gauge, 9);
+
+    SetCurrentLibrarySource([] { return std::optional<TLibraryTrackSystem>(); });
+    GetCurrentLibraryInfo(metrics);
+    EXPECT_EQ(metrics.Gauge, 9);
+
+    TLibraryTrackSystem library;
+    library.Gauge = 16.5;
+    library.Scale = 87;
+    library.ScaleName = QStringLiteral("H0");
+    library.SleeperWidth = 30.1;
+    library.CenterRail = true;
+    library.Producer = QStringLiteral("Maker");
+    library.Brand = QStringLiteral("Line");
+    SetCurrentLibrarySource([library] { return std::optional<TLibraryTrackSystem>(library); });
+    GetCurrentLibraryInfo(metrics);
+    EXPECT_EQ(metrics.Gauge, 16.5);
+    EXPECT_EQ(metrics.ScaleName, QStringLiteral("H0"));
+    EXPECT_EQ(metrics.SleeperWidth, 30.1f);
+    EXPECT_EQ(metrics.HasCenterRail, 1);
+    EXPECT_EQ(metrics.TrackOffset, 0.0f);
+    EXPECT_EQ(metrics.Producer, QStringLiteral("Maker Line"));
+    SetCurrentLibrarySource(nullptr);
+}

@@ -11,6 +11,7 @@
 #include "tests/track/sample_scene_3d.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
+#include "tests/track/build_context_test.h"
 
 namespace Rail3DTest {
 
@@ -57,7 +58,7 @@ protected:
 TEST_F(Rail3D, LevelStraightHasItsPartsUnderOneHolder)
 {
     auto s = Straight(100, J(10, 20, 30));
-    TSceneObject *holder = s->Build3D(&Root, 1, -1);
+    TSceneObject *holder = s->Build3D(Ctx3D(), &Root, 1, -1);
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(Root.ChildCount(), 1); // level at height 0: no supports, no portals
     EXPECT_EQ(holder->Kind(), TSceneKind::DummyCube);
@@ -94,7 +95,7 @@ TEST_F(Rail3D, GradeTiltsAndStretchesTheHolder)
         auto s = Straight(100);
         s->Joints[0].Z = c.Z0;
         s->Joints[1].Z = c.Z1;
-        TSceneObject *holder = s->Build3D(&root, 0, -1);
+        TSceneObject *holder = s->Build3D(Ctx3D(), &root, 0, -1);
         EXPECT_NEAR(holder->PitchAngle(), c.Pitch, 1e-3);
         EXPECT_NEAR(holder->Scale.z(), c.Z0 == c.Z1 ? 1.0 : std::sqrt(10100.0) / 100, 1e-6);
         EXPECT_NEAR(holder->Position.y(), (16.5 / 4 + 1 + (c.Z0 + c.Z1) / 2) * 0.01, 1e-6);
@@ -135,7 +136,7 @@ TEST_F(Rail3D, PropertyFlagsLeaveOutTheirParts)
         s->PropFlags = c.Flags;
         s->Metrics.HasCenterRail = c.CenterRail;
         s->Metrics.SleeperOption = c.SleeperOption;
-        TSceneObject *holder = s->Build3D(&root, 1, 3);
+        TSceneObject *holder = s->Build3D(Ctx3D(), &root, 1, 3);
         EXPECT_EQ(CountKind(*holder, TSceneKind::ExtrusionSolid), c.Extrusions);
         EXPECT_EQ(CountHint(*holder, QStringLiteral("Sep3D")), c.Separators);
         EXPECT_EQ(CountHint(*holder, QStringLiteral("Tie3D")), c.Sleepers);
@@ -148,7 +149,7 @@ TEST_F(Rail3D, SettingsHideSeparatorsAndSleepers)
     Settings.ShowSeparators3D = false;
     Settings.ShowSleepers3D = false;
     auto s = Straight(100);
-    TSceneObject *holder = s->Build3D(&Root, 1, -1);
+    TSceneObject *holder = s->Build3D(Ctx3D(), &Root, 1, -1);
     for (const auto &c : holder->Children()) {
         if (c->Hint == QLatin1String("Sep3D") || c->Hint == QLatin1String("Tie3D")) {
             EXPECT_FALSE(c->Visible);
@@ -169,7 +170,7 @@ TEST_F(Rail3D, BridgeGetsCustomProfileAndDefaultDeck)
     TRailAccessory flat = rb;
     flat.Kind = QStringLiteral("<RB2D>");
     s->AppendAccessory(flat, false);
-    TSceneObject *holder = s->Build3D(&Root, 0, -1);
+    TSceneObject *holder = s->Build3D(Ctx3D(), &Root, 0, -1);
     std::vector<const TSceneExtrusionSolid *> beds;
     for (const auto &c : holder->Children())
         if (c->Kind() == TSceneKind::ExtrusionSolid)
@@ -195,7 +196,7 @@ TEST_F(Rail3D, RoadbedMaterialsComeFromTheViewerLibraries)
     GLWorkMat.AddMaterial(QStringLiteral("Gravel_Light_Grey_H0"))->Tag = 8700;
     GLMatLib.AddMaterial(QStringLiteral("Cork"));
     auto plain = Straight(100);
-    TSceneObject *holder = plain->Build3D(&Root, 0, -1);
+    TSceneObject *holder = plain->Build3D(Ctx3D(), &Root, 0, -1);
     const auto *bed = static_cast<const TSceneSolid *>(holder->Child(0));
     EXPECT_EQ(bed->Mat().MaterialLibrary, &GLWorkMat);
     EXPECT_EQ(bed->Mat().LibMaterialName, QStringLiteral("Gravel_Light_Grey_H0"));
@@ -207,7 +208,7 @@ TEST_F(Rail3D, RoadbedMaterialsComeFromTheViewerLibraries)
     rb.Points = {{-20, 0}, {20, 0}, {20, 5}};
     rb.Texture.Name = QStringLiteral("$Cork");
     cork->AddAccessoryGroup(rb, false);
-    holder = cork->Build3D(&Root, 0, -1);
+    holder = cork->Build3D(Ctx3D(), &Root, 0, -1);
     bed = static_cast<const TSceneSolid *>(holder->Child(0));
     EXPECT_EQ(bed->Mat().MaterialLibrary, &GLMatLib);
     EXPECT_NE(bed->Mat().LibMaterial(), nullptr);
@@ -223,8 +224,8 @@ TEST_F(Rail3D, TunnelTubeOnlyWhileTrainsRun)
         s->SetBridgeTunnel(1);
         auto c = Curve(30, 1);
         c->SetBridgeTunnel(1);
-        EXPECT_EQ(CountHint(*s->Build3D(&root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
-        EXPECT_EQ(CountHint(*c->Build3D(&root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
+        EXPECT_EQ(CountHint(*s->Build3D(Ctx3D(), &root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
+        EXPECT_EQ(CountHint(*c->Build3D(Ctx3D(), &root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
     }
 }
 
@@ -232,10 +233,10 @@ TEST_F(Rail3D, SleeperCountsAndPositions)
 {
     // Shorter than 1.3 sleeper depths: none; round(L / 13) = 1: one in the middle.
     auto tiny = Straight(6);
-    TSceneObject *holder = tiny->Build3D(&Root, 0, -1);
+    TSceneObject *holder = tiny->Build3D(Ctx3D(), &Root, 0, -1);
     EXPECT_EQ(CountHint(*holder, QStringLiteral("Tie3D")), 0);
     auto one = Straight(10);
-    holder = one->Build3D(&Root, 0, -1);
+    holder = one->Build3D(Ctx3D(), &Root, 0, -1);
     ASSERT_EQ(CountHint(*holder, QStringLiteral("Tie3D")), 1);
     for (const auto &c : holder->Children()) {
         if (c->Hint == QLatin1String("Tie3D")) {
@@ -245,7 +246,7 @@ TEST_F(Rail3D, SleeperCountsAndPositions)
     // A layout of three sleepers 4 mm from joint 0, 10 mm apart.
     auto laid = Straight(100);
     laid->SleeperLayout = {3, 4, 10};
-    holder = laid->Build3D(&Root, 0, -1);
+    holder = laid->Build3D(Ctx3D(), &Root, 0, -1);
     std::vector<float> z;
     for (const auto &c : holder->Children())
         if (c->Hint == QLatin1String("Tie3D"))
@@ -256,7 +257,7 @@ TEST_F(Rail3D, SleeperCountsAndPositions)
     // An absurd layout count is held.
     auto absurd = Straight(100);
     absurd->SleeperLayout = {1e12f, 0, 1};
-    absurd->Build3D(&Root, 0, -1);
+    absurd->Build3D(Ctx3D(), &Root, 0, -1);
     EXPECT_LE(SleeperCount3D, 1 + 1 + 3 + MaxSleepers3D);
 }
 
@@ -276,7 +277,7 @@ TEST_F(Rail3D, SleeperColourFromAccessoryIsResolvedOnce)
         cs.FillColourText = QStringLiteral("CLBLUE");
         cs.FillColour = -1;
         piece->AddAccessoryGroup(cs, false);
-        TSceneObject *holder = piece->Build3D(&Root, 0, -1);
+        TSceneObject *holder = piece->Build3D(Ctx3D(), &Root, 0, -1);
         EXPECT_EQ(piece->GetAccessoryGroup(0).front().FillColour, clBlue);
         int blue = 0;
         for (const auto &c : holder->Children())
@@ -293,7 +294,7 @@ TEST_F(Rail3D, SleeperColourFromAccessoryIsResolvedOnce)
 TEST_F(Rail3D, TinyCurveBuildsNothing)
 {
     auto c = Curve(0.0005, 1);
-    EXPECT_EQ(c->Build3D(&Root, 1, -1), nullptr);
+    EXPECT_EQ(c->Build3D(Ctx3D(), &Root, 1, -1), nullptr);
     EXPECT_EQ(Root.ChildCount(), 0);
 }
 
@@ -309,7 +310,7 @@ TEST_F(Rail3D, CurveSlicesFollowSweepAndGrade)
         TSceneDummyCube root;
         auto piece = Curve(c.Angle, c.Hand); // 31.83° of radius 360 is 200 mm long
         piece->Joints[1].Z = c.Z1;
-        auto *solid = static_cast<TSceneRevolutionSolid *>(piece->Build3D(&root, 0, -1));
+        auto *solid = static_cast<TSceneRevolutionSolid *>(piece->Build3D(Ctx3D(), &root, 0, -1));
         ASSERT_NE(solid, nullptr);
         EXPECT_EQ(solid->Slices(), c.Slices);
         int swept = 0;
@@ -346,8 +347,8 @@ TEST_F(Rail3D, StraightAndFollowingCurveMeetAtTheJoint)
         TJunctionPoint next = s->Joints[1];
         auto curve = Curve(40, c.Hand, next);
         curve->Joints[1].Z = 5 + 2 * c.Rise;
-        TSceneObject *a = s->Build3D(&root, 0, -1);
-        TSceneObject *b = curve->Build3D(&root, 0, -1);
+        TSceneObject *a = s->Build3D(Ctx3D(), &root, 0, -1);
+        TSceneObject *b = curve->Build3D(Ctx3D(), &root, 0, -1);
         auto railEnds = [](const TSceneObject &holder) {
             TSceneBounds bounds;
             for (const auto &child : holder.Children()) {
@@ -382,7 +383,7 @@ TEST_F(Rail3D, CurveSleepersLieOnTheArcAtTheirHeights)
 {
     auto c = Curve(30, 1, J(0, 0, 0, 0));
     c->Joints[1].Z = 12;
-    TSceneObject *solid = c->Build3D(&Root, 0, -1);
+    TSceneObject *solid = c->Build3D(Ctx3D(), &Root, 0, -1);
     const int n = int(std::nearbyint(360 * M_PI / 6 / 13));
     ASSERT_EQ(CountHint(*solid, QStringLiteral("Tie3D")), n);
     float lastY = -1e9f;

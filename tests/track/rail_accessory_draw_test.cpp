@@ -18,8 +18,8 @@ protected:
         TrackTest::TRailFixture::SetUp();
         Noise = QImage(32, 32, QImage::Format_RGB32);
         Checker = QImage(32, 32, QImage::Format_RGB32);
-        BallastBrushes.Noise = &Noise;
-        BallastBrushes.CheckerNoise = &Checker;
+        View.Brushes.Noise = &Noise;
+        View.Brushes.CheckerNoise = &Checker;
         Canvas.Pen.Color = clBlack;
         Canvas.Brush.SetColor(clWhite);
     }
@@ -57,7 +57,7 @@ TEST_F(TRailAccessoryDrawing, OnlyEnabledGroupsAndPlainShapesDraw)
     hidden.Show2D = 0;
     Rail.AppendAccessory(hidden, false);
 
-    Rail.Draw(Canvas, 0);
+    Rail.Draw(Dc(Canvas, 0));
     ASSERT_EQ(Canvas.Calls().size(), 1u) << Canvas.Dump().toStdString();
     const TCanvasCall &call = Canvas.Calls()[0];
     EXPECT_EQ(call.Primitive, TCanvasPrimitive::Polygon);
@@ -102,7 +102,7 @@ TEST_F(TRailAccessoryDrawing, ColourRules)
         r.Picked = c.Picked;
         rail.AddAccessoryGroup(r, false);
         Canvas.ClearCalls();
-        rail.DrawAccessories(Canvas, c.Flags, false);
+        rail.DrawAccessories(Dc(Canvas, c.Flags), false);
         const std::vector<TCanvasCall> calls = Canvas.CallsOf(TCanvasPrimitive::Polygon);
         // A canvas may leave out a figure with neither outline nor fill.
         if (c.PenStyle == psClear && c.BrushStyle == bsClear && calls.empty())
@@ -125,25 +125,25 @@ TEST_F(TRailAccessoryDrawing, BallastRecordsDrawOnlyInTheBallastPass)
     Rail.AddAccessoryGroup(Box(clRed, clBallast), false);
     Rail.AppendAccessory(Box(clRed, clBlue), false);
 
-    Rail.DrawAccessories(Canvas, 0, false);
+    Rail.DrawAccessories(Dc(Canvas, 0), false);
     ASSERT_EQ(Count(TCanvasPrimitive::Polygon), 1u);
     EXPECT_EQ(Canvas.Calls()[0].Brush.Color(), clBlue);
 
     Canvas.ClearCalls();
-    Rail.DrawAccessories(Canvas, 0, true);
+    Rail.DrawAccessories(Dc(Canvas, 0), true);
     ASSERT_EQ(Count(TCanvasPrimitive::Polygon), 1u);
     EXPECT_EQ(Canvas.Calls()[0].Brush.Bitmap(), &Noise);
     EXPECT_EQ(Canvas.Brush.Bitmap(), nullptr) << "the bitmap is removed again";
 
     Rail.SetBridgeTunnel(1);
     Canvas.ClearCalls();
-    Rail.DrawAccessories(Canvas, 0, true);
+    Rail.DrawAccessories(Dc(Canvas, 0), true);
     ASSERT_EQ(Count(TCanvasPrimitive::Polygon), 1u);
     EXPECT_EQ(Canvas.Calls()[0].Brush.Bitmap(), &Checker) << "both ends in a tunnel";
 
     Rail.Joints[1].Structure = 0;
     Canvas.ClearCalls();
-    Rail.DrawAccessories(Canvas, 0, true);
+    Rail.DrawAccessories(Dc(Canvas, 0), true);
     EXPECT_EQ(Canvas.Calls()[0].Brush.Bitmap(), &Noise) << "one end outside the tunnel";
 }
 
@@ -153,7 +153,7 @@ TEST_F(TRailAccessoryDrawing, CirclesDrawSectorsConesAndSpheresFullRings)
     circle.Shape = asCircle;
     circle.Points = {{0, 0}, {10, 5}, {0, 90}};
     Rail.AddAccessoryGroup(circle, false);
-    Rail.DrawAccessories(Canvas, 0, false);
+    Rail.DrawAccessories(Dc(Canvas, 0), false);
     EXPECT_EQ(Count(TCanvasPrimitive::Polygon), 1u);
     EXPECT_EQ(Count(TCanvasPrimitive::Polyline), 0u) << "a sector is one polygon";
 
@@ -161,7 +161,7 @@ TEST_F(TRailAccessoryDrawing, CirclesDrawSectorsConesAndSpheresFullRings)
         SCOPED_TRACE(int(shape));
         Rail.Accessories[0][0].Shape = shape;
         Canvas.ClearCalls();
-        Rail.DrawAccessories(Canvas, 0, false);
+        Rail.DrawAccessories(Dc(Canvas, 0), false);
         const std::vector<TCanvasCall> polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
         ASSERT_EQ(polygons.size(), 1u);
         EXPECT_EQ(polygons[0].Pen.Color, clBlue) << "the fill hides its seam";
@@ -177,11 +177,11 @@ TEST_F(TRailAccessoryDrawing, OnTopRecordsDrawLast)
     top.OnTop = 1;
     Rail.AddAccessoryGroup(Box(clRed, clGreen), false);
     Rail.AppendAccessory(top, false);
-    Rail.DrawAccessories(Canvas, 0, false);
+    Rail.DrawAccessories(Dc(Canvas, 0), false);
     ASSERT_EQ(Count(TCanvasPrimitive::Polygon), 1u);
     EXPECT_EQ(Canvas.Calls()[0].Brush.Color(), clGreen);
     Canvas.ClearCalls();
-    Rail.DrawAccessoriesOnTop(Canvas, 0);
+    Rail.DrawAccessoriesOnTop(Dc(Canvas, 0));
     ASSERT_EQ(Count(TCanvasPrimitive::Polygon), 1u);
     EXPECT_EQ(Canvas.Calls()[0].Brush.Color(), clBlue);
 }
@@ -193,25 +193,25 @@ TEST_F(TRailAccessoryDrawing, TurnedGroupsCacheTheirPivot)
     r0.Yaw = 90;
     Rail.AddAccessoryGroup(r0, false);
     Rail.AddAccessoryGroup(Box(clRed, clBlue), false);
-    Rail.DrawAccessories(Canvas, 0, false);
+    Rail.DrawAccessories(Dc(Canvas, 0), false);
     ASSERT_EQ(Rail.AccessoryPivots.size(), 2u);
     EXPECT_EQ(Rail.AccessoryPivotOffsets[0], (TCoord{-10, 5}));
     EXPECT_NEAR(Rail.AccessoryPivots[0].X, 105, 1e-9);
     EXPECT_NEAR(Rail.AccessoryPivots[0].Y, 110, 1e-9);
     EXPECT_EQ(Rail.AccessoryPivotOffsets[1], (TCoord{}));
     // The drawn polygon starts at the pivot.
-    EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Polygon)[0].Points[0], PlanToScreen(105, 110));
+    EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Polygon)[0].Points[0], View.PlanToScreen(105, 110));
 }
 
 TEST_F(TRailAccessoryDrawing, JointMarkerCrossesTheJoint)
 {
     Rail.Metrics.SleeperWidth = 30;
     Canvas.Pen.Color = clRed;
-    Rail.DrawJointMarker(Canvas, Rail.Joints[1], 0);
+    Rail.DrawJointMarker(Dc(Canvas), Rail.Joints[1], 0);
     const std::vector<TCanvasCall> lines = Canvas.CallsOf(TCanvasPrimitive::Line);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].Points[0], PlanToScreen(200, 115));
-    EXPECT_EQ(lines[0].Points[1], PlanToScreen(200, 85));
+    EXPECT_EQ(lines[0].Points[0], View.PlanToScreen(200, 115));
+    EXPECT_EQ(lines[0].Points[1], View.PlanToScreen(200, 85));
     EXPECT_EQ(Canvas.Pixel(200, 85), clRed);
 }
 

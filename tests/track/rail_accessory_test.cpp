@@ -223,7 +223,7 @@ TEST_F(TRailAccessoryGroups, OutlineFollowsPivotRulesAndSkipsHiddenRecords)
     rail.AppendAccessory(ring, false);
 
     TCoordsArr outline;
-    rail.GetAccessoryOutline(0, false, outline);
+    rail.GetAccessoryOutline(0, nullptr, outline);
     ASSERT_EQ(outline.size(), 2u);
     ASSERT_EQ(outline[0].size(), 2u);
     EXPECT_NEAR(outline[0][0].X, 0, 1e-9);
@@ -231,7 +231,7 @@ TEST_F(TRailAccessoryGroups, OutlineFollowsPivotRulesAndSkipsHiddenRecords)
     EXPECT_NEAR(outline[0][1].X, 5, 1e-9);
     EXPECT_NEAR(outline[0][1].Y, 10, 1e-9);
     double minX, maxX, minY, maxY;
-    rail.GetAccessoryCorners(0, false, minX, maxX, minY, maxY);
+    rail.GetAccessoryCorners(0, nullptr, minX, maxX, minY, maxY);
     // The ring is sampled every 0.1 radian.
     EXPECT_NEAR(minX, 0, 1e-9);
     EXPECT_NEAR(maxX, 23, 1e-9);
@@ -240,14 +240,14 @@ TEST_F(TRailAccessoryGroups, OutlineFollowsPivotRulesAndSkipsHiddenRecords)
 
     // A turned group pivots about record 0's point; its own offsets start there.
     rail.Accessories[0][0].Yaw = 90;
-    rail.GetAccessoryOutline(0, false, outline);
+    rail.GetAccessoryOutline(0, nullptr, outline);
     EXPECT_NEAR(outline[0][0].X, 0, 1e-9);
     EXPECT_NEAR(outline[0][0].Y, 10, 1e-9);
     EXPECT_NEAR(outline[0][1].X, 0, 1e-9) << "the step now runs across the track";
     EXPECT_NEAR(outline[0][1].Y, 15, 1e-9);
 
     rail.Accessories[0][0].Enabled = 0;
-    rail.GetAccessoryOutline(0, false, outline);
+    rail.GetAccessoryOutline(0, nullptr, outline);
     EXPECT_EQ(outline.size(), 1u) << "Enabled is held per record";
 }
 

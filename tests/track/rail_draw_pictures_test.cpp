@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
-#include "mainwindow/view_state.h"
 #include "platform/painter_canvas.h"
+#include "tests/golden_pictures.h"
 #include "tests/test_support.h"
 #include "tests/track/draw_test_support.h"
 #include "track/curved_rail.h"
@@ -35,12 +35,6 @@ constexpr int32_t MainPass = SettingsFlags & ~0x20;
 // drawing alone.
 constexpr int32_t GoldenExtra = TDrawFlag::NoJoints | TDrawFlag::NoAccessories;
 
-// A pixel differs when a channel differs by more than this; a picture passes with at most this
-// share of differing pixels: text rendering may move a few edge pixels, while a changed label
-// already changes about twice this share of a small picture.
-constexpr int ChannelTolerance = 48;
-constexpr double PixelShareTolerance = 0.001;
-
 TJunctionPoint At(double x, double y, double heading)
 {
     return TrackTest::J(x, y, heading);
@@ -48,7 +42,7 @@ TJunctionPoint At(double x, double y, double heading)
 
 /** Draws the pieces as the plan painter does: white background, the roadbed pass of every piece,
  *  then the main pass, each with the black pen, white brush and label font set. */
-QImage DrawPieces(const TPieces &pieces, int width, int height, int32_t extraFlags)
+QImage DrawPieces(const TPlanView &view, const TPieces &pieces, int width, int height, int32_t extraFlags)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -57,46 +51,9 @@ QImage DrawPieces(const TPieces &pieces, int width, int height, int32_t extraFla
         for (const auto &piece : pieces) {
             DrawTest::TDrawFixture::PreparePainterCanvas(canvas);
             canvas.Font.Height = -14;
-            piece->Draw(canvas, flags | extraFlags);
+            piece->Draw(TDrawContext{canvas, view, flags | extraFlags});
         }
     return image;
-}
-
-/** Compares with the tolerance above; on a difference writes the picture drawn and a red map of the
- *  differing pixels beside the other outputs. */
-void ExpectLikeGolden(const QImage &actual, const QString &name)
-{
-    const QString goldenPath = KavroTest::FixturePath(QStringLiteral("track/golden/") + name + QStringLiteral(".png"));
-    if (qEnvironmentVariableIntValue("KAVRO_UPDATE_GOLDENS") == 1) {
-        QDir().mkpath(QFileInfo(goldenPath).path());
-        ASSERT_TRUE(actual.save(goldenPath)) << goldenPath.toStdString();
-        return;
-    }
-    QImage golden(goldenPath);
-    ASSERT_FALSE(golden.isNull()) << "missing golden " << goldenPath.toStdString();
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), actual.size());
-    QImage diff(actual.size(), QImage::Format_RGB32);
-    diff.fill(Qt::white);
-    qint64 differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb g = golden.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(g)) > ChannelTolerance || std::abs(qGreen(a) - qGreen(g)) > ChannelTolerance
-                || std::abs(qBlue(a) - qBlue(g)) > ChannelTolerance) {
-                ++differing;
-                diff.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    const double share = double(differing) / (double(actual.width()) * actual.height());
-    if (share > PixelShareTolerance) {
-        const QString out = KavroTest::OutputDir(QStringLiteral("track")) + QLatin1Char('/') + name;
-        actual.save(out + QStringLiteral(".actual.png"));
-        diff.save(out + QStringLiteral(".diff.png"));
-        ADD_FAILURE() << name.toStdString() << ": " << differing << " pixels differ (" << share * 100
-                      << " %); see " << out.toStdString() << ".actual.png and .diff.png";
-    }
 }
 
 class RailDrawPictures : public DrawTest::TDrawFixture {
@@ -104,15 +61,15 @@ protected:
     void SetUp() override
     {
         DrawTest::TDrawFixture::SetUp();
-        ViewZoom = 3;
+        View.Zoom = 3;
     }
 
     /** Draws the scene for people (all flags) and compares the golden variant. */
     void Check(const QString &name, const TPieces &pieces, int width, int height)
     {
-        const QImage full = DrawPieces(pieces, width, height, 0);
+        const QImage full = DrawPieces(View, pieces, width, height, 0);
         ASSERT_TRUE(full.save(KavroTest::OutputDir(QStringLiteral("track")) + QLatin1Char('/') + name + QStringLiteral(".png")));
-        ExpectLikeGolden(DrawPieces(pieces, width, height, GoldenExtra), name);
+        KavroTest::ExpectLikeGolden(DrawPieces(View, pieces, width, height, GoldenExtra), QStringLiteral("track"), name);
     }
 
     static std::unique_ptr<TStraightRail> Straight(const QString &name, const TJunctionPoint &at, double length)

@@ -12,6 +12,7 @@ namespace {
 
 class TRailFileLines : public TrackTest::TRailFixture {
 protected:
+    TPlanWriteState State; ///< what the writes of one test collect
     // A piece with one signal group of two records and every attribute line.
     void Fill(TTestRail &rail)
     {
@@ -51,12 +52,12 @@ TEST_F(TRailFileLines, AttributeBlockMatchesGoldenText)
     Fill(rail);
     const QString golden = QStringLiteral("  RC|0000FF\r\n  L#|2\r\n  RP|[TaO][CO]\r\n") + GoldenAccessories +
                            QStringLiteral("  IR|M|2\r\n  AR|1\r\n");
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, true, false), golden);
-    EXPECT_EQ(UsedTextureNames, QStringList{QStringLiteral("wood")});
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, true, false, State), golden);
+    EXPECT_EQ(State.UsedTextureNames, QStringList{QStringLiteral("wood")});
 
     const QString copyText = QStringLiteral("  RC|0000FF\r\n  RP|[TaO][CO]\r\n") + GoldenAccessories +
                              QStringLiteral("  IR|M|2\r\n");
-    EXPECT_EQ(WritePieceAttributeLines(rail, false, false, false), copyText) << "no layer, no route";
+    EXPECT_EQ(WritePieceAttributeLines(rail, false, false, false, State), copyText) << "no layer, no route";
 }
 
 TEST_F(TRailFileLines, LibraryPiecesWriteAccessoriesOnlyWhenExtendable)
@@ -65,17 +66,17 @@ TEST_F(TRailFileLines, LibraryPiecesWriteAccessoriesOnlyWhenExtendable)
     Fill(rail);
     rail.LibraryRef = QStringLiteral("lib#7");
     const QString head = QStringLiteral("  RC|0000FF\r\n  L#|2\r\n  RP|[TaO][CO]\r\n");
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false), head);
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, true), head + GoldenAccessories);
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false, State), head);
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, true, State), head + GoldenAccessories);
 }
 
 TEST_F(TRailFileLines, SingleLines)
 {
     TTestRail rail;
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, true, false), QString()) << "a plain piece writes nothing";
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, true, false, State), QString()) << "a plain piece writes nothing";
     rail.SetPropFlags(TRailProp::VehiclePart);
     EXPECT_EQ(WritePropFlagsLine(rail), QString());
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, true, false), QString()) << "never an empty RP line";
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, true, false, State), QString()) << "never an empty RP line";
     rail.SetPropFlags(0x05FD);
     EXPECT_EQ(WritePropFlagsLine(rail), QStringLiteral("RP|[TaO][BCR][-RB][-TS][-RB2D][CO][OLD][FE][90DC]"));
     rail.SetColor(0xABCDEF);
@@ -87,7 +88,7 @@ TEST_F(TRailFileLines, SingleLines)
     rail.SetMirrorLibrary(QStringLiteral("c.lib"));
     EXPECT_EQ(WriteMirrorLine(rail), QStringLiteral("IR|Left|7|c.lib"));
     rail.SetRoute(3);
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false).contains(QStringLiteral("AR|")), false);
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false, State).contains(QStringLiteral("AR|")), false);
     EXPECT_EQ(WriteActiveRouteLine(rail), QStringLiteral("AR|3"));
 }
 
@@ -125,8 +126,8 @@ TEST_F(TRailFileLines, RecordFieldsAndTags)
         SCOPED_TRACE(c.Name);
         TRailAccessory r;
         c.Set(r);
-        EXPECT_EQ(FormatAccessoryFields(r), c.Fields);
-        EXPECT_FALSE(FormatAccessoryFields(r).contains(QLatin1Char('\n')));
+        EXPECT_EQ(FormatAccessoryFields(r, State), c.Fields);
+        EXPECT_FALSE(FormatAccessoryFields(r, State).contains(QLatin1Char('\n')));
     }
 }
 
@@ -157,12 +158,12 @@ TEST_F(TRailFileLines, KeywordsCarryShapeAndContinue)
         rail.AddAccessoryGroup(r, false);
         rail.AppendAccessory(r, false);
         rail.AddAccessoryGroup(r, false);
-        const QStringList lines = WriteAccessories(rail, 0, 0).split(QStringLiteral("\r\n"));
+        const QStringList lines = WriteAccessories(rail, 0, 0, State).split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 3);
         EXPECT_TRUE(lines[0].startsWith(QLatin1String(c.Head))) << lines[0].toStdString();
         EXPECT_TRUE(lines[1].startsWith(QLatin1String("  ") + QLatin1String(c.Sub))) << lines[1].toStdString();
-        EXPECT_EQ(WriteAccessories(rail, 2, -1).count(QStringLiteral("\r\n")), 3);
-        EXPECT_THROW(WriteAccessories(rail, 2, 2), EKavroError);
+        EXPECT_EQ(WriteAccessories(rail, 2, -1, State).count(QStringLiteral("\r\n")), 3);
+        EXPECT_THROW(WriteAccessories(rail, 2, 2, State), EKavroError);
     }
 }
 

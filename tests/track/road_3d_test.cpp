@@ -13,6 +13,7 @@
 #include "track/curved_path.h"
 #include "track/road_markings.h"
 #include "track/straight_path.h"
+#include "tests/track/build_context_test.h"
 
 namespace Road3DTest {
 
@@ -79,7 +80,7 @@ TEST_F(TRoad3DTest, StraightRoadIsABandWithItsMarkingsOnTop)
         road.Color = 0x00FF00;
         road.ChangeStartJoint(startJoint);
 
-        TSceneObject *group = road.Build3D(&Root, 0, -1);
+        TSceneObject *group = road.Build3D(Ctx3D(), &Root, 0, -1);
         ASSERT_NE(group, nullptr);
         ASSERT_EQ(Root.ChildCount(), 1);
         EXPECT_EQ(group->Kind(), TSceneKind::DummyCube);
@@ -130,7 +131,7 @@ TEST_F(TRoad3DTest, StraightRoadDeckSlopeAndLevelSupports)
     road.Joints[1].Z = 20;
     road.Joints[1].Support = spSolid;
     road.AddAccessoryGroup(Marking(0, 0, 0, 4), false);
-    TSceneObject *group = road.Build3D(&Root, 1, -1);
+    TSceneObject *group = road.Build3D(Ctx3D(), &Root, 1, -1);
     ASSERT_NE(group, nullptr);
     // The support stands beside the group, not in it, so it stays level.
     EXPECT_EQ(Root.Child(0), group);
@@ -166,7 +167,7 @@ TEST_F(TRoad3DTest, CurvedRoadIsASweptBandWithMarkingsAndDashesAlongTheArc)
         road.AppendAccessory(Marking(10, 10, 0, 2, QStringLiteral("CLYELLOW")), false);
         road.AppendAccessory(Marking(10, 10, 5, 0), false); // no width: left out even when dashed
 
-        TSceneObject *built = road.Build3D(&Root, 0, -1);
+        TSceneObject *built = road.Build3D(Ctx3D(), &Root, 0, -1);
         auto *outer = dynamic_cast<TSceneRevolutionSolid *>(built);
         ASSERT_NE(outer, nullptr);
         ASSERT_EQ(Root.ChildCount(), 1);
@@ -227,7 +228,7 @@ TEST_F(TRoad3DTest, CurvedRoadOnAGradeClimbsAsAHelix)
     TCurvedPath road(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(400, 400, 0), 300, 30, 1, false);
     road.Joints[1].Z = 10;
     road.AddAccessoryGroup(Marking(0, 0, 0, 4), false);
-    auto *outer = dynamic_cast<TSceneRevolutionSolid *>(road.Build3D(&Root, 0, -1));
+    auto *outer = dynamic_cast<TSceneRevolutionSolid *>(road.Build3D(Ctx3D(), &Root, 0, -1));
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->Slices(), 8192);
     EXPECT_NEAR(outer->Position.y(), (1 + 5) * 0.01, 1e-6);
@@ -249,13 +250,13 @@ TEST_F(TRoad3DTest, CurvedRoadBuildsNoDashesBelowHalfAPeriodAndNothingWithoutASw
 {
     TCurvedPath shortRoad(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(0, 0, 0), 20, 10, 0, false);
     shortRoad.AddAccessoryGroup(Marking(10, 10, 0, 2), false);
-    TSceneObject *outer = shortRoad.Build3D(&Root, 0, -1);
+    TSceneObject *outer = shortRoad.Build3D(Ctx3D(), &Root, 0, -1);
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->ChildCount(), 2); // band and empty cube
 
     TCurvedPath flat(QStringLiteral("Road"), QString(), RoadTest::RoadMetrics(), J(0, 0, 0), 300, 0, 0, false);
     Root.DeleteChildren();
-    EXPECT_EQ(flat.Build3D(&Root, 1, -1), nullptr);
+    EXPECT_EQ(flat.Build3D(Ctx3D(), &Root, 1, -1), nullptr);
     EXPECT_EQ(Root.ChildCount(), 0);
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/geometry.h"
-#include "mainwindow/view_state.h"
 #include "platform/recording_canvas.h"
 #include "tests/track/road_test_pieces.h"
 #include "tests/track/test_rail.h"
@@ -98,15 +97,15 @@ TEST_F(TCurvedPathTest, BandEndsExactlyAtJointOne)
             auto road = Road(300, angle, hand);
             const double s = road->TurnSign;
             TRecordingCanvas canvas;
-            road->Draw(canvas, 0x4);
+            road->Draw(Dc(canvas, 0x4));
             const auto polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
             ASSERT_EQ(polygons.size(), 1u);
             const TPoints &band = polygons[0].Points;
             ASSERT_EQ(band.size() % 2, 0u);
             const size_t k = band.size() / 2;
-            EXPECT_EQ(band[k - 1], PlanToScreen(TRail::PointBeside(road->Joints[1], 20 * s)));
-            EXPECT_EQ(band[k], PlanToScreen(TRail::PointBeside(road->Joints[1], -20 * s)));
-            EXPECT_EQ(band[0], PlanToScreen(TRail::PointBeside(road->Joints[0], -20 * s)));
+            EXPECT_EQ(band[k - 1], View.PlanToScreen(TRail::PointBeside(road->Joints[1], 20 * s)));
+            EXPECT_EQ(band[k], View.PlanToScreen(TRail::PointBeside(road->Joints[1], -20 * s)));
+            EXPECT_EQ(band[0], View.PlanToScreen(TRail::PointBeside(road->Joints[0], -20 * s)));
             ExpectBetween(*road, band, 280, 320);
         }
     }
@@ -130,7 +129,7 @@ TEST_F(TCurvedPathTest, DashesShareTheSweepAndBeginAQuarterPeriodAfterJointZero)
             auto road = Road(c.radius, c.angle, hand);
             road->AddAccessoryGroup(Marking(c.dash, c.gap, c.offset, 2), false);
             TRecordingCanvas canvas;
-            road->Draw(canvas, 0x4 | 0x2000);
+            road->Draw(Dc(canvas, 0x4 | 0x2000));
             const auto dashes = PolygonsIn(canvas, White);
             ASSERT_EQ(int(dashes.size()), c.count);
             if (c.count == 0)
@@ -142,7 +141,7 @@ TEST_F(TCurvedPathTest, DashesShareTheSweepAndBeginAQuarterPeriodAfterJointZero)
             const double step = c.angle / c.count * M_PI / 180;
             const double theta0 = road->Joints[0].Direction * M_PI / 180 - road->PhaseOffset;
             const double a = theta0 + road->TurnSign * step / 4;
-            const TPoint expected = PlanToScreen(road->CenterX + (r + 1) * std::cos(a), road->CenterY + (r + 1) * std::sin(a));
+            const TPoint expected = View.PlanToScreen(road->CenterX + (r + 1) * std::cos(a), road->CenterY + (r + 1) * std::sin(a));
             EXPECT_EQ(dashes[0].Points[0], expected);
             // Each dash spans |D| along the marking's circle.
             const TPoints &p = dashes[0].Points;
@@ -155,18 +154,18 @@ TEST_F(TCurvedPathTest, DashesShareTheSweepAndBeginAQuarterPeriodAfterJointZero)
 // A dash of more than 1.01 radians is sampled over 101 steps and closed by a chord to its end.
 TEST_F(TCurvedPathTest, ALongDashOnATightCurveEndsInAChord)
 {
-    ViewZoom = 10;
+    View.Zoom = 10;
     auto road = Road(20, 180, 0, J(40, 40, 0));
     road->AddAccessoryGroup(Marking(40, 5, 0, 2), false); // 2 radians of dash, one period
     TRecordingCanvas canvas;
-    road->Draw(canvas, 0x4 | 0x2000);
+    road->Draw(Dc(canvas, 0x4 | 0x2000));
     const auto dashes = PolygonsIn(canvas, White);
     ASSERT_EQ(dashes.size(), 1u);
     const TPoints &p = dashes[0].Points;
     ASSERT_EQ(p.size(), 2u * 102u);
     const double t = 180.0 * M_PI / 180;
     const double a = road->Joints[0].Direction * M_PI / 180 + t / 4 - road->PhaseOffset;
-    const TPoint end = PlanToScreen(road->CenterX + 21 * std::cos(a + 2), road->CenterY + 21 * std::sin(a + 2));
+    const TPoint end = View.PlanToScreen(road->CenterX + 21 * std::cos(a + 2), road->CenterY + 21 * std::sin(a + 2));
     EXPECT_EQ(p[101], end);
     // The last sample lies a whole radian short of the end: the chord spans it.
     EXPECT_GT(std::hypot(p[101].X - p[100].X, p[101].Y - p[100].Y), 10 * 21 * 0.9);
@@ -181,14 +180,14 @@ TEST_F(TCurvedPathTest, SolidMarkingsFollowTheArcOnTheirRadiusWhateverTheHand)
             road->AddAccessoryGroup(Marking(0, 0, 10, 4), false);
             road->ChangeStartJoint(startJoint);
             TRecordingCanvas canvas;
-            road->Draw(canvas, 0x4 | 0x2000);
+            road->Draw(Dc(canvas, 0x4 | 0x2000));
             const auto marks = PolygonsIn(canvas, White);
             ASSERT_EQ(marks.size(), 1u);
             ExpectBetween(*road, marks[0].Points, 308, 312);
             const size_t k = marks[0].Points.size() / 2;
             const double s = road->TurnSign;
-            EXPECT_EQ(marks[0].Points[k - 1], PlanToScreen(TRail::PointBeside(road->Joints[1], -12 * s)));
-            EXPECT_EQ(marks[0].Points[k], PlanToScreen(TRail::PointBeside(road->Joints[1], -8 * s)));
+            EXPECT_EQ(marks[0].Points[k - 1], View.PlanToScreen(TRail::PointBeside(road->Joints[1], -12 * s)));
+            EXPECT_EQ(marks[0].Points[k], View.PlanToScreen(TRail::PointBeside(road->Joints[1], -8 * s)));
         }
     }
 }
@@ -217,7 +216,7 @@ TEST_F(TCurvedPathTest, DrawFlagsChooseBandMarkingsEdgesAndJointLines)
         road->AddAccessoryGroup(Marking(0, 0, 0, 2), false);
         TRecordingCanvas canvas;
         canvas.Pen.Color = 0x0000FF;
-        road->Draw(canvas, c.flags);
+        road->Draw(Dc(canvas, c.flags));
         EXPECT_EQ(PolygonsIn(canvas, DefaultRoadColor).size(), c.bands);
         EXPECT_EQ(PolygonsIn(canvas, White).size(), c.markings);
         const auto edges = canvas.CallsOf(TCanvasPrimitive::Polyline);
@@ -235,7 +234,7 @@ TEST_F(TCurvedPathTest, BridgeDeckAndTunnelBand)
     auto road = Road(300, 30, 0);
     road->SetBridgeTunnel(2);
     TRecordingCanvas canvas;
-    road->Draw(canvas, 0x4);
+    road->Draw(Dc(canvas, 0x4));
     auto polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
     ASSERT_EQ(polygons.size(), 2u);
     EXPECT_EQ(polygons[0].Brush.Color(), 0xC0C0C0);
@@ -244,7 +243,7 @@ TEST_F(TCurvedPathTest, BridgeDeckAndTunnelBand)
 
     road->SetBridgeTunnel(1);
     canvas.ClearCalls();
-    road->Draw(canvas, 0x4);
+    road->Draw(Dc(canvas, 0x4));
     polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(polygons[0].Brush.Color(), 0xC0B0B0);

@@ -12,6 +12,7 @@
 #include "track/curved_path.h"
 #include "track/road_markings.h"
 #include "track/straight_path.h"
+#include "tests/track/build_context_test.h"
 
 namespace RoadFlexTest {
 
@@ -110,7 +111,7 @@ TEST_F(TFlexPathTest, MarkingsKeepTheirSideWhenATurnedRoadIsRefreshed)
         for (int i = 0; i < road->SectionCount(); ++i)
             if (auto *s = dynamic_cast<TStraightPath *>(road->GetSection(i)))
                 straight = s;
-        straight->Draw(canvas, 0x4 | 0x2000);
+        straight->Draw(Dc(canvas, 0x4 | 0x2000));
         const auto marks = PolygonsIn(canvas, 0xFFFFFF);
         return marks.size() == 1 ? RoadTest::Middle(marks[0].Points).Y : -1.0;
     };
@@ -189,7 +190,7 @@ TEST_F(TFlexPathTest, DrawingShowsEdgesWhenSelectedAndJointLinesAtTheEndsOnly)
         EXPECT_EQ(road->GetSection(2)->Selected, c.selected);
         TRecordingCanvas canvas;
         canvas.Pen.Color = 0x0000FF;
-        road->Draw(canvas, 0);
+        road->Draw(Dc(canvas, 0));
         size_t longLines = 0;
         for (const TCanvasCall &line : canvas.CallsOf(TCanvasPrimitive::Line)) {
             const double length = std::hypot(line.Points[1].X - line.Points[0].X, line.Points[1].Y - line.Points[0].Y);
@@ -225,7 +226,7 @@ TEST_F(TFlexPathTest, Build3DBuildsTheSectionsOfAFinishedRoadAndSupportsAtBothEn
         auto road = BentRoad(c.finished);
         road->Joints[0].Support = c.support0;
         TSceneDummyCube root;
-        EXPECT_EQ(road->Build3D(&root, c.supports, -1), nullptr);
+        EXPECT_EQ(road->Build3D(Ctx3D(), &root, c.supports, -1), nullptr);
         if (c.support)
             EXPECT_GT(root.ChildCount(), c.sections);
         else

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/geometry.h"
-#include "mainwindow/view_state.h"
 #include "platform/painter_canvas.h"
 #include "tests/test_support.h"
 #include "tests/track/road_test_pieces.h"
@@ -34,16 +33,16 @@ void AddMarkings(TRail &road)
 class TRoadPictures : public TrackTest::TRailFixture {
 protected:
     // Draws the pieces at zoom 2 on a white picture, saves it and returns it.
-    static QImage Picture(const QString &name, const std::vector<TRail *> &pieces)
+    QImage Picture(const QString &name, const std::vector<TRail *> &pieces)
     {
-        ViewZoom = 2;
+        View.Zoom = 2;
         QImage image(600, 400, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             TPainterCanvas canvas(&image);
             canvas.SetAntialiasing(true);
             for (TRail *p : pieces)
-                p->Draw(canvas, 0);
+                p->Draw(Dc(canvas, 0));
         }
         const QString path = KavroTest::OutputDir(QStringLiteral("track")) + QLatin1Char('/') + name;
         EXPECT_TRUE(image.save(path)) << path.toStdString();

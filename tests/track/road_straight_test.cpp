@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/geometry.h"
-#include "mainwindow/view_state.h"
 #include "platform/recording_canvas.h"
 #include "tests/track/road_test_pieces.h"
 #include "tests/track/test_rail.h"
@@ -93,7 +92,7 @@ TEST_F(TStraightPathTest, DashCountRoundsHalvesToEvenAndSpreadsTheDashes)
         auto road = Road(c.length);
         road->AddAccessoryGroup(Marking(10, 10, 0, 4), false);
         TRecordingCanvas canvas;
-        road->Draw(canvas, 0);
+        road->Draw(Dc(canvas, 0));
         const auto dashes = PolygonsIn(canvas, White);
         ASSERT_EQ(int(dashes.size()), c.count);
         if (c.count == 0)
@@ -120,7 +119,7 @@ TEST_F(TStraightPathTest, MarkingsCountFromTheStartJointAtBothStartJoints)
         road->ChangeStartJoint(startJoint);
         ASSERT_EQ(road->StartJoint, startJoint);
         TRecordingCanvas canvas;
-        road->Draw(canvas, 0);
+        road->Draw(Dc(canvas, 0));
 
         const auto dashes = PolygonsIn(canvas, White);
         ASSERT_EQ(dashes.size(), 1u);
@@ -167,7 +166,7 @@ TEST_F(TStraightPathTest, OnlyEnabledShapeFourRecordsWithKeyOneAreMarkings)
         road->AddAccessoryGroup(first, false);
         road->AppendAccessory(c.record, false);
         TRecordingCanvas canvas;
-        road->Draw(canvas, 0);
+        road->Draw(Dc(canvas, 0));
         EXPECT_EQ(PolygonsIn(canvas, White).size(), c.drawn ? 1u : 0u);
         EXPECT_TRUE(PolygonsIn(canvas, clRed).empty()) << "the accessory drawing never draws shape 4";
     }
@@ -200,7 +199,7 @@ TEST_F(TStraightPathTest, MarkingColoursFollowTheirTextTheSelectionAndThePieceCo
         road->AddAccessoryGroup(Marking(0, 0, 0, 4, QString::fromLatin1(c.text)), false);
         TRecordingCanvas canvas;
         canvas.Pen.Color = Selection;
-        road->Draw(canvas, 0x4 | 0x2000);
+        road->Draw(Dc(canvas, 0x4 | 0x2000));
         const auto polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
         ASSERT_EQ(polygons.size(), 1u);
         EXPECT_EQ(polygons[0].Brush.Color(), c.expected);
@@ -214,7 +213,7 @@ TEST_F(TStraightPathTest, BandTakesThePieceColourAndASelectedPieceKeepsTheOutlin
     TRecordingCanvas canvas;
     canvas.Pen.Color = 0x0000FF;
     canvas.Brush.SetColor(0x123456);
-    road->Draw(canvas, 0x4);
+    road->Draw(Dc(canvas, 0x4));
     auto band = canvas.CallsOf(TCanvasPrimitive::Polygon);
     ASSERT_EQ(band.size(), 1u);
     EXPECT_EQ(band[0].Brush.Color(), DefaultRoadColor);
@@ -225,7 +224,7 @@ TEST_F(TStraightPathTest, BandTakesThePieceColourAndASelectedPieceKeepsTheOutlin
     road->Color = 0x00FF00;
     road->Selected = true;
     canvas.ClearCalls();
-    road->Draw(canvas, 0x4);
+    road->Draw(Dc(canvas, 0x4));
     band = canvas.CallsOf(TCanvasPrimitive::Polygon);
     ASSERT_EQ(band.size(), 1u);
     EXPECT_EQ(band[0].Brush.Color(), 0x00FF00);
@@ -257,7 +256,7 @@ TEST_F(TStraightPathTest, DrawFlagsChooseBandMarkingsEdgesAndJointLines)
         auto road = Road(100);
         road->AddAccessoryGroup(Marking(0, 0, 0, 2), false);
         TRecordingCanvas canvas;
-        road->Draw(canvas, c.flags);
+        road->Draw(Dc(canvas, c.flags));
         EXPECT_EQ(PolygonsIn(canvas, DefaultRoadColor).size(), c.bands);
         EXPECT_EQ(PolygonsIn(canvas, White).size(), c.markings);
         EXPECT_EQ(LinesIn(canvas, clBlack).size(), c.blackLines);
@@ -291,7 +290,7 @@ TEST_F(TStraightPathTest, BridgeDeckNeedsBothJointsAndTheTunnelBandIsLighter)
         road->Joints[0].Structure = c.s0;
         road->Joints[1].Structure = c.s1;
         TRecordingCanvas canvas;
-        road->Draw(canvas, c.flags | 0x4);
+        road->Draw(Dc(canvas, c.flags | 0x4));
         const auto polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
         ASSERT_EQ(polygons.size(), c.deck ? 2u : 1u);
         if (c.deck) {
@@ -319,7 +318,7 @@ TEST_F(TStraightPathTest, TunnelMarksStandWhereANeighbourLeavesTheTunnel)
         SCOPED_TRACE(selected);
         road->Selected = selected;
         TRecordingCanvas canvas;
-        road->Draw(canvas, 0x4);
+        road->Draw(Dc(canvas, 0x4));
         const auto marks = canvas.CallsOf(TCanvasPrimitive::Polyline);
         ASSERT_EQ(marks.size(), 1u);
         EXPECT_EQ(marks[0].Pen.Color, selected ? 0x0000FF : 0x404040);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/recording_canvas.h"
+#include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/rail.h"
 #include "track/rail_accessory.h"
@@ -16,14 +17,7 @@ namespace RoadTest {
 /** A road 40 mm wide and 2 mm thick on H0 track metrics. */
 inline TRailMetrics RoadMetrics()
 {
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.ScaleName = QStringLiteral("H0");
-    m.RailWidth = 40;
-    m.RailHeight = 2;
-    m.SleeperWidth = 30;
-    m.SleeperHeight = 6;
+    TRailMetrics m = KavroTest::H0TrackMetrics(40, 2, 30, 6, 0);
     m.IsPath = 1;
     return m;
 }

@@ -14,6 +14,7 @@
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "simulation/train_running_mode.h"
+#include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/accessory_materials.h"
 #include "track/curved_rail.h"
@@ -21,22 +22,14 @@
 #include "track/straight_rail.h"
 #include "track/track_profiles.h"
 #include "viewer3d/viewer_materials.h"
+#include "tests/track/build_context_test.h"
 
 namespace Scene3DTest {
 
 /** H0 track: gauge 16.5, rails 1 × 2.5, sleepers 30 × 2 × 5 (mm). */
 inline TRailMetrics H0()
 {
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.ScaleName = QStringLiteral("H0");
-    m.RailWidth = 1;
-    m.RailHeight = 2.5f;
-    m.SleeperWidth = 30;
-    m.SleeperHeight = 2;
-    m.SleeperDepth = 5;
-    return m;
+    return KavroTest::H0TrackMetrics(1, 2.5f, 30, 2, 5);
 }
 
 using TrackTest::J;
@@ -157,7 +150,7 @@ inline TSampleScene3D BuildSampleScene3D(TSceneObject &root)
         pieces.push_back(p.get());
     PrepareTrackProfiles(pieces);
     for (TRail *p : pieces)
-        p->Build3D(&root, 1, -1);
+        p->Build3D(Ctx3D(), &root, 1, -1);
     return scene;
 }
 

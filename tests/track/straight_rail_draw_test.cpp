@@ -1,5 +1,6 @@
 #include "track/straight_rail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,7 +12,6 @@
 #include "foundation/settings_rec.h"
 #include "foundation/window_routines.h"
 #include "foundation/system_routines.h"
-#include "mainwindow/view_state.h"
 #include "tests/test_support.h"
 #include "tests/track/draw_test_support.h"
 #include "track/rail_draw_common.h"
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         DrawTest::TDrawFixture::SetUp();
-        ViewZoom = 2;
+        View.Zoom = 2;
     }
 
     /** A straight piece from (100, 100) leaving in `heading` degrees. */
@@ -94,10 +94,29 @@ TEST_F(StraightDraw, DrawingFlagsChooseTheStrokes)
         Canvas.ClearCalls();
         auto piece = Straight();
         c.Prepare(*piece);
-        piece->Draw(Canvas, c.Flags);
+        piece->Draw(Dc(Canvas, c.Flags));
         const TDrawSummary s = Summary();
         EXPECT_EQ(static_cast<const DrawTest::TStrokeCounts &>(s), c.Expected) << s.TextsDrawn.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(piece->EventNames(), c.Events);
+    }
+}
+
+// The start tick runs into the piece from 1/20 to 1/4 of the library sleeper width the view carries.
+TEST_F(StraightDraw, StartTickTakesTheViewsLibrarySleeperWidth)
+{
+    struct Case {
+        double Width;
+        TPoints Tick; // at zoom 2 from joint 0 at (100, 100)
+    } cases[] = {{40, {{204, 200}, {220, 200}}}, {80, {{208, 200}, {240, 200}}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Width);
+        Canvas.ClearCalls();
+        View.LibrarySleeperWidth = c.Width;
+        Straight()->Draw(Dc(Canvas, 0x0000));
+        const auto &calls = Canvas.Calls();
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const TCanvasCall &call) {
+            return call.Primitive == TCanvasPrimitive::Line && call.Points == c.Tick;
+        })) << Canvas.Dump().toStdString();
     }
 }
 
@@ -105,15 +124,15 @@ TEST_F(StraightDraw, DrawingFlagsChooseTheStrokes)
 // the sleeper ends, separators at both joints, the label after the separators.
 TEST_F(StraightDraw, StrokesLieOnThePieceInOrder)
 {
-    ViewOffsetX = 10;
-    ViewOffsetY = -20;
+    View.OffsetX = 10;
+    View.OffsetY = -20;
     auto piece = Straight(230, 30);
-    piece->Draw(Canvas, 0x0C80);
+    piece->Draw(Dc(Canvas, 0x0C80));
     const auto &calls = Canvas.Calls();
     ASSERT_GE(calls.size(), 4u) << Canvas.Dump().toStdString();
     const TJunctionPoint &j0 = piece->Joints[0];
     const TJunctionPoint &j1 = piece->Joints[1];
-    const auto line = [](const TCoord &a, const TCoord &b) { return TPoints{PlanToScreen(a), PlanToScreen(b)}; };
+    const auto line = [&](const TCoord &a, const TCoord &b) { return TPoints{View.PlanToScreen(a), View.PlanToScreen(b)}; };
     EXPECT_EQ(calls[0].Points, line(TRail::PointBeside(j0, 8.25), TRail::PointBeside(j1, -8.25)));
     EXPECT_EQ(calls[1].Points, line(TRail::PointBeside(j0, -8.25), TRail::PointBeside(j1, 8.25)));
     EXPECT_EQ(calls[2].Points, line(TRail::PointBeside(j0, 14), TRail::PointBeside(j1, -14)));
@@ -134,10 +153,10 @@ TEST_F(StraightDraw, BedBandsHaveTheirWidthsAndBrushes)
 {
     auto bridge = Straight();
     bridge->SetBridgeTunnel(2);
-    bridge->Draw(Canvas, 0x00A0);
+    bridge->Draw(Dc(Canvas, 0x00A0));
     const TCanvasCall deck = Canvas.CallsOf(TCanvasPrimitive::Polygon).at(0);
-    EXPECT_EQ(deck.Points[0], PlanToScreen(TRail::PointBeside(bridge->Joints[0], 1.5 * 16.5)));
-    EXPECT_EQ(deck.Points[3], PlanToScreen(TRail::PointBeside(bridge->Joints[0], -1.5 * 16.5)));
+    EXPECT_EQ(deck.Points[0], View.PlanToScreen(TRail::PointBeside(bridge->Joints[0], 1.5 * 16.5)));
+    EXPECT_EQ(deck.Points[3], View.PlanToScreen(TRail::PointBeside(bridge->Joints[0], -1.5 * 16.5)));
     EXPECT_EQ(deck.Brush.Color(), clSilver);
 
     struct Case {
@@ -152,11 +171,11 @@ TEST_F(StraightDraw, BedBandsHaveTheirWidthsAndBrushes)
         auto piece = Straight();
         piece->Joints[0].Structure = c.Structure0;
         piece->Joints[1].Structure = c.Structure1;
-        piece->Draw(Canvas, 0x3ED);
+        piece->Draw(Dc(Canvas, 0x3ED));
         const auto polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
         ASSERT_EQ(polygons.size(), 1u);
         EXPECT_EQ(polygons[0].Brush.Bitmap(), c.Brush);
-        EXPECT_EQ(polygons[0].Points[0], PlanToScreen(TRail::PointBeside(piece->Joints[0], 28 / 1.25)));
+        EXPECT_EQ(polygons[0].Points[0], View.PlanToScreen(TRail::PointBeside(piece->Joints[0], 28 / 1.25)));
     }
     EXPECT_EQ(Canvas.Brush.Bitmap(), nullptr);
     EXPECT_EQ(Canvas.Pen.Style, psSolid);
@@ -171,11 +190,11 @@ TEST_F(StraightDraw, TunnelGreysThePieceAndTheCanvasIsRestored)
     piece->Color = colour;
     piece->SetBridgeTunnel(1);
     Settings.LabelContent = 1;
-    piece->Draw(Canvas, 0x0C90);
+    piece->Draw(Dc(Canvas, 0x0C90));
     const auto polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
     ASSERT_GE(polygons.size(), 2u);
     EXPECT_EQ(polygons[0].Brush.Color(), ShiftColor(colour, 96));
-    EXPECT_EQ(polygons[0].Points[0], PlanToScreen(TRail::PointBeside(piece->Joints[0], 14)));
+    EXPECT_EQ(polygons[0].Points[0], View.PlanToScreen(TRail::PointBeside(piece->Joints[0], 14)));
     EXPECT_EQ(polygons[1].Pen.Color, ShiftColor(colour, 128));
     for (const TCanvasCall &c : Canvas.CallsOf(TCanvasPrimitive::Line))
         EXPECT_EQ(c.Pen.Color, clGray);
@@ -187,14 +206,14 @@ TEST_F(StraightDraw, TunnelGreysThePieceAndTheCanvasIsRestored)
     EXPECT_EQ(Canvas.Font.Color, clBlack);
 
     Canvas.ClearCalls();
-    piece->Draw(Canvas, 0x08C0);
+    piece->Draw(Dc(Canvas, 0x08C0));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Polygon).at(0).Points[0],
-              PlanToScreen(TRail::PointBeside(piece->Joints[0], 8.25)));
+              View.PlanToScreen(TRail::PointBeside(piece->Joints[0], 8.25)));
 
     // A selected piece keeps the painter's pen colour, tunnel or not.
     Canvas.ClearCalls();
     Canvas.Pen.Color = clRed;
-    piece->Draw(Canvas, 0x0080);
+    piece->Draw(Dc(Canvas, 0x0080));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Line).at(0).Pen.Color, clRed);
     EXPECT_EQ(Canvas.Pen.Color, clRed);
 }
@@ -242,7 +261,7 @@ TEST_F(StraightDraw, SleepersAreLaidOutAlongThePiece)
         Canvas.ClearCalls();
         auto piece = Straight(c.Length);
         piece->SleeperLayout = c.Layout;
-        piece->DrawSleepers(Canvas, clGray, clSilver);
+        piece->DrawSleepers(Dc(Canvas), clGray, clSilver);
         const auto polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
         if (c.Centres.size() <= 1 || c.Layout.size() == 3)
             ASSERT_EQ(polygons.size(), c.Centres.size());
@@ -250,8 +269,8 @@ TEST_F(StraightDraw, SleepersAreLaidOutAlongThePiece)
             ASSERT_EQ(polygons.size(), size_t(DRound(100 / (2.6 * depth))));
         for (size_t k = 0; k < c.Centres.size(); ++k) {
             const TCoord centre{100 + c.Centres[k], 100};
-            const TPoints expected{PlanToScreen(centre.X - depth / 2, centre.Y - 14), PlanToScreen(centre.X + depth / 2, centre.Y - 14),
-                                   PlanToScreen(centre.X + depth / 2, centre.Y + 14), PlanToScreen(centre.X - depth / 2, centre.Y + 14)};
+            const TPoints expected{View.PlanToScreen(centre.X - depth / 2, centre.Y - 14), View.PlanToScreen(centre.X + depth / 2, centre.Y - 14),
+                                   View.PlanToScreen(centre.X + depth / 2, centre.Y + 14), View.PlanToScreen(centre.X - depth / 2, centre.Y + 14)};
             EXPECT_EQ(polygons[k].Points, expected) << k;
             EXPECT_EQ(polygons[k].Pen.Color, clGray);
             EXPECT_EQ(polygons[k].Brush.Color(), clSilver);
@@ -268,20 +287,20 @@ TEST_F(StraightDraw, TurnedPieceMeasuresFromItsDefinedStart)
     piece->Metrics.HasCenterRail = 1;
     piece->Metrics.TrackOffset = 3;
     piece->SleeperLayout = {1, 10, 0};
-    piece->DrawSleepers(Canvas, clGray, clSilver);
-    piece->Draw(Canvas, 0x0CC8);
+    piece->DrawSleepers(Dc(Canvas), clGray, clSilver);
+    piece->Draw(Dc(Canvas, 0x0CC8));
     const TPoints before = Canvas.CallsOf(TCanvasPrimitive::Polygon).at(0).Points;
     const TPoints centreRail = Canvas.CallsOf(TCanvasPrimitive::Line).at(2).Points;
 
     piece->ChangeStartJoint(1);
     Canvas.ClearCalls();
-    piece->DrawSleepers(Canvas, clGray, clSilver);
-    piece->Draw(Canvas, 0x0CC8);
+    piece->DrawSleepers(Dc(Canvas), clGray, clSilver);
+    piece->Draw(Dc(Canvas, 0x0CC8));
     const TPoints after = Canvas.CallsOf(TCanvasPrimitive::Polygon).at(0).Points;
     TPoints afterRail = Canvas.CallsOf(TCanvasPrimitive::Line).at(2).Points;
     EXPECT_EQ(after, before);
     EXPECT_EQ(TPoints({afterRail[1], afterRail[0]}), centreRail);
-    EXPECT_EQ(centreRail[0], PlanToScreen(100, 103));
+    EXPECT_EQ(centreRail[0], View.PlanToScreen(100, 103));
 }
 
 // The label: grade texts, the width rule, the culling against the visible plan, the font-size limits.
@@ -311,7 +330,7 @@ TEST_F(StraightDraw, LabelTextFollowsTheSettings)
         Settings.GradientsInPercent = c.Percent;
         auto piece = Straight(1000);
         piece->Joints[1].Z = c.Rise;
-        piece->Draw(Canvas, 0x0C80);
+        piece->Draw(Dc(Canvas, 0x0C80));
         const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
         if (!c.Text) {
             EXPECT_TRUE(texts.empty());
@@ -338,7 +357,7 @@ TEST_F(StraightDraw, LabelIsCentredAndNeverUpsideDown)
         Canvas.ClearCalls();
         AngleFontCache.Clear();
         auto piece = Straight(230, c.Joint0Direction - 180);
-        piece->Draw(Canvas, 0x0C84);
+        piece->Draw(Dc(Canvas, 0x0C84));
         const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
         ASSERT_EQ(texts.size(), 5u);
         EXPECT_EQ(texts.back().Font.Orientation, c.Angle * 10);
@@ -350,8 +369,8 @@ TEST_F(StraightDraw, LabelIsCentredAndNeverUpsideDown)
         const double midY = corner.Y + extent.cx / 2.0 * std::sin(a) + extent.cy / 2.0 * std::cos(a);
         const TJunctionPoint &j0 = piece->Joints[0];
         const TJunctionPoint &j1 = piece->Joints[1];
-        EXPECT_NEAR(midX, (j0.X + j1.X) / 2 * ViewZoom, 1.0);
-        EXPECT_NEAR(midY, (j0.Y + j1.Y) / 2 * ViewZoom, 1.0);
+        EXPECT_NEAR(midX, (j0.X + j1.X) / 2 * View.Zoom, 1.0);
+        EXPECT_NEAR(midY, (j0.Y + j1.Y) / 2 * View.Zoom, 1.0);
     }
 }
 
@@ -359,34 +378,34 @@ TEST_F(StraightDraw, LabelIsLeftOutWhereItDoesNotBelong)
 {
     struct Case {
         const char *Name;
-        void (*Prepare)(TStraightRail &, TCanvas &);
+        void (*Prepare)(TStraightRail &, TCanvas &, TPlanView &);
         int32_t Flags;
         int Texts;
     };
     const Case cases[] = {
-        {"wider than the piece", [](TStraightRail &p, TCanvas &) { p.Name = QStringLiteral("A very long piece name"); }, 0x0C80, 0},
-        {"wider but overlapping allowed", [](TStraightRail &p, TCanvas &) { p.Name = QStringLiteral("A very long piece name"); Settings.LabelsOverlappingAllowed = true; }, 0x0C80, 5},
-        {"wider on an easement part", [](TStraightRail &p, TCanvas &) { p.Name = QStringLiteral("A very long piece name"); p.PropFlags = TRailProp::Easement; }, 0x0C80, 5},
-        {"label flag", [](TStraightRail &, TCanvas &) {}, 0x0C88, 0},
-        {"unlabelled flex section", [](TStraightRail &p, TCanvas &) { p.Name = QString(QChar(0)); }, 0x0C80, 0},
-        {"outside the visible plan", [](TStraightRail &, TCanvas &) { VisiblePlanRect = TRect{1000, 1000, 2000, 2000}; }, 0x0C80, 0},
-        {"inside the visible plan", [](TStraightRail &, TCanvas &) { VisiblePlanRect = TRect{100, 90, 200, 110}; }, 0x0C80, 5},
+        {"wider than the piece", [](TStraightRail &p, TCanvas &, TPlanView &) { p.Name = QStringLiteral("A very long piece name"); }, 0x0C80, 0},
+        {"wider but overlapping allowed", [](TStraightRail &p, TCanvas &, TPlanView &) { p.Name = QStringLiteral("A very long piece name"); Settings.LabelsOverlappingAllowed = true; }, 0x0C80, 5},
+        {"wider on an easement part", [](TStraightRail &p, TCanvas &, TPlanView &) { p.Name = QStringLiteral("A very long piece name"); p.PropFlags = TRailProp::Easement; }, 0x0C80, 5},
+        {"label flag", [](TStraightRail &, TCanvas &, TPlanView &) {}, 0x0C88, 0},
+        {"unlabelled flex section", [](TStraightRail &p, TCanvas &, TPlanView &) { p.Name = QString(QChar(0)); }, 0x0C80, 0},
+        {"outside the visible plan", [](TStraightRail &, TCanvas &, TPlanView &v) { v.VisiblePlan = TRect{1000, 1000, 2000, 2000}; }, 0x0C80, 0},
+        {"inside the visible plan", [](TStraightRail &, TCanvas &, TPlanView &v) { v.VisiblePlan = TRect{100, 90, 200, 110}; }, 0x0C80, 5},
         // The middle (115, 100) must lie within the gauge rounded (16) times the zoom (2) of the rectangle.
-        {"just too far", [](TStraightRail &, TCanvas &) { VisiblePlanRect = TRect{148, 0, 400, 200}; }, 0x0C80, 0},
-        {"just near enough", [](TStraightRail &, TCanvas &) { VisiblePlanRect = TRect{147, 0, 400, 200}; }, 0x0C80, 5},
-        {"small font: no halo", [](TStraightRail &, TCanvas &c) { c.Font.Height = -7; }, 0x0C80, 1},
-        {"tiny font: no label", [](TStraightRail &, TCanvas &c) { c.Font.Height = 4; }, 0x0C80, 0},
+        {"just too far", [](TStraightRail &, TCanvas &, TPlanView &v) { v.VisiblePlan = TRect{148, 0, 400, 200}; }, 0x0C80, 0},
+        {"just near enough", [](TStraightRail &, TCanvas &, TPlanView &v) { v.VisiblePlan = TRect{147, 0, 400, 200}; }, 0x0C80, 5},
+        {"small font: no halo", [](TStraightRail &, TCanvas &c, TPlanView &) { c.Font.Height = -7; }, 0x0C80, 1},
+        {"tiny font: no label", [](TStraightRail &, TCanvas &c, TPlanView &) { c.Font.Height = 4; }, 0x0C80, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Canvas.ClearCalls();
         Settings.LabelsOverlappingAllowed = false;
-        VisiblePlanRect = TRect{0, 0, -1, 0};
+        View.VisiblePlan = TRect{0, 0, -1, 0};
         DrawTest::TDrawFixture::PreparePainterCanvas(Canvas);
         auto piece = Straight(30);
         piece->Joints[0].X = 100;
-        c.Prepare(*piece, Canvas);
-        piece->Draw(Canvas, c.Flags);
+        c.Prepare(*piece, Canvas, View);
+        piece->Draw(Dc(Canvas, c.Flags));
         EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).size(), size_t(c.Texts));
     }
 }
@@ -396,7 +415,7 @@ TEST_F(StraightDraw, CutPieceLabelHasTheScissorsInFront)
 {
     auto piece = Straight();
     piece->PropFlags = TRailProp::Cut;
-    piece->Draw(Canvas, 0x0C80);
+    piece->Draw(Dc(Canvas, 0x0C80));
     const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
     ASSERT_EQ(texts.size(), 10u);
     const QString scissors(QChar(0x2702));
@@ -411,7 +430,7 @@ TEST_F(StraightDraw, CutPieceLabelHasTheScissorsInFront)
     // A grade label has no scissors.
     Canvas.ClearCalls();
     Settings.LabelContent = 2;
-    piece->Draw(Canvas, 0x0C80);
+    piece->Draw(Dc(Canvas, 0x0C80));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).back().Text, QStringLiteral("0%"));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).size(), 5u);
 
@@ -419,7 +438,7 @@ TEST_F(StraightDraw, CutPieceLabelHasTheScissorsInFront)
     Canvas.ClearCalls();
     Settings.LabelContent = 0;
     UnderWine = 1;
-    piece->Draw(Canvas, 0x0C80);
+    piece->Draw(Dc(Canvas, 0x0C80));
     UnderWine = 0;
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).back().Text, QStringLiteral("8><G1"));
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Text).size(), 5u);
@@ -447,7 +466,7 @@ TEST_F(StraightDraw, VehicleLabelFitsOnItsBody)
         record.Name = c.RoomY > 0 ? QStringLiteral("<RCM>") : QStringLiteral("<CAR>");
         record.Points = {{0, c.RoomY}};
         piece->Accessories = {{record}};
-        piece->Draw(Canvas, 0x0C88);
+        piece->Draw(Dc(Canvas, 0x0C88));
         const auto texts = Canvas.CallsOf(TCanvasPrimitive::Text);
         ASSERT_EQ(texts.size(), size_t(c.Texts));
         if (!texts.empty()) {
@@ -483,7 +502,7 @@ TEST_F(StraightDraw, TunnelPortalMarksTheTunnelMouth)
             tunnel->Joints[1].Neighbour = open.get();
             open->Joints[0].Neighbour = tunnel.get();
         }
-        tunnel->Draw(Canvas, 0x018C);
+        tunnel->Draw(Dc(Canvas, 0x018C));
         const auto polygons = Canvas.CallsOf(TCanvasPrimitive::Polygon);
         ASSERT_EQ(polygons.size(), size_t(c.Segments));
         const TColor first = c.Selected ? clRed : clBlack;
@@ -496,8 +515,8 @@ TEST_F(StraightDraw, TunnelPortalMarksTheTunnelMouth)
             // opening into the tunnel.
             const TJunctionPoint &mouth = open->Joints[0];
             const double a = (mouth.Direction - 110) * 3.14159265358979 / 180;
-            EXPECT_EQ(polygons[0].Points[0], PlanToScreen(mouth.X + (24.75 - 2) * std::cos(a), mouth.Y + (24.75 - 2) * std::sin(a)));
-            EXPECT_EQ(polygons[0].Points[1], PlanToScreen(mouth.X + (24.75 + 2) * std::cos(a), mouth.Y + (24.75 + 2) * std::sin(a)));
+            EXPECT_EQ(polygons[0].Points[0], View.PlanToScreen(mouth.X + (24.75 - 2) * std::cos(a), mouth.Y + (24.75 - 2) * std::sin(a)));
+            EXPECT_EQ(polygons[0].Points[1], View.PlanToScreen(mouth.X + (24.75 + 2) * std::cos(a), mouth.Y + (24.75 + 2) * std::sin(a)));
         }
         EXPECT_EQ(Canvas.Brush.Color(), clWhite);
         EXPECT_EQ(Canvas.Pen, TPen());
@@ -511,8 +530,8 @@ TEST_F(StraightDraw, PieceOfPlanSymbolsDrawsNothing)
     m.Scale = 1;
     m.Producer = QStringLiteral("^");
     auto piece = Straight(230, 0, m);
-    piece->Draw(Canvas, 0);
-    piece->Draw(Canvas, 0x3ED);
+    piece->Draw(Dc(Canvas, 0));
+    piece->Draw(Dc(Canvas, 0x3ED));
     EXPECT_TRUE(Canvas.Calls().empty()) << Canvas.Dump().toStdString();
     EXPECT_TRUE(piece->Events.empty());
 }
@@ -522,8 +541,8 @@ TEST_F(StraightDraw, BufferStopDrawsAsAStraight)
 {
     auto straight = Straight();
     TStraightEndRail stop(QStringLiteral("G1"), QStringLiteral("61110"), DrawTest::H0(), TrackTest::J(100, 100, 0), 230, false);
-    stop.Draw(Canvas, 0x0C94);
-    straight->Draw(Canvas, 0x0C94);
+    stop.Draw(Dc(Canvas, 0x0C94));
+    straight->Draw(Dc(Canvas, 0x0C94));
     const auto calls = Canvas.Calls();
     ASSERT_EQ(calls.size() % 2, 0u);
     for (size_t k = 0; k < calls.size() / 2; ++k)

@@ -9,7 +9,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/plan_preferences.h"
-#include "mainwindow/view_state.h"
 #include "tests/track/joint_record.h"
 #include "tests/track/fake_library_reader.h"
 #include "track/library_piece_source.h"
@@ -42,7 +41,6 @@ class StraightWithNeighbours : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetViewState();
         ResetPlanPreferences();
         ResetRailServices();
         ResetLibraryPieceSource();
@@ -398,18 +396,17 @@ TEST(TStraightRail, CopiesAreIndependentAndClosedEndsLinkToTheCopy)
 
 TEST(TStraightRail, GetOutlineGivesTheBandCorners)
 {
-    ResetViewState();
+    TPlanView View;
     const auto piece = Straight(100, J(10, 20, 0));
     TPoints points;
-    piece->GetOutline(false, -1, points, 5);
+    piece->GetOutline(nullptr, -1, points, 5);
     EXPECT_EQ(points, (TPoints{{10, 25}, {110, 25}, {110, 15}, {10, 15}}));
 
-    ViewOffsetX = 5;
-    ViewOffsetY = -10;
-    ViewZoom = 2;
-    piece->GetOutline(true, -1, points, 5);
+    View.OffsetX = 5;
+    View.OffsetY = -10;
+    View.Zoom = 2;
+    piece->GetOutline(&View, -1, points, 5);
     EXPECT_EQ(points, (TPoints{{30, 30}, {230, 30}, {230, 10}, {30, 10}}));
-    ResetViewState();
 }
 
 TEST(TStraightRail, GetShapeAtGivesPointCircleOrRectangle)

@@ -9,6 +9,7 @@
 #include "platform/scene3d/scene_solids.h"
 #include "platform/scene3d/scene_tree.h"
 #include "tests/track/sample_scene_3d.h"
+#include "tests/track/build_context_test.h"
 
 namespace Supports3DTest {
 
@@ -79,7 +80,7 @@ TEST_F(Supports3D, RaisedPieceGetsSupportsOnlyWhenAsked)
         s->Joints[0].Support = spSolid;
         s->Joints[1].Z = 0; // ramp down to the ground: a wall of height 0 at joint 1
         s->Joints[1].Support = spSolid;
-        s->Build3D(&root, flag, -1);
+        s->Build3D(Ctx3D(), &root, flag, -1);
         EXPECT_EQ(root.ChildCount(), flag ? 1 + 4 : 1);
     }
 }
@@ -111,7 +112,7 @@ TEST_F(Supports3D, PortalsStandWhereATunnelMeetsOpenTrack)
             after->SetBridgeTunnel(c.After);
             LinkEnds(*tunnel, 1, *after, 0);
         }
-        tunnel->Build3D(&root, 1, -1);
+        tunnel->Build3D(Ctx3D(), &root, 1, -1);
         int portals = 0;
         for (const auto &child : root.Children())
             if (child->Hint == QLatin1String("Tnl3D"))
@@ -128,7 +129,7 @@ TEST_F(Supports3D, TrackPortalContourAndPlacement)
         SCOPED_TRACE(running);
         TrainRunningMode = running;
         TSceneDummyCube root;
-        TSceneExtrusionSolid *portal = BuildTunnelPortal3D(&root, j);
+        TSceneExtrusionSolid *portal = BuildTunnelPortal3D(Ctx3D(), &root, j);
         ASSERT_EQ(root.ChildCount(), 1);
         EXPECT_EQ(portal->Hint, QStringLiteral("Tnl3D"));
         ASSERT_EQ(portal->Contours.size(), 1u);

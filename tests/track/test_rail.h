@@ -11,10 +11,10 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
-#include "mainwindow/view_state.h"
 #include "tests/track/joint_record.h"
 #include "track/rail.h"
 #include "track/rail_services.h"
+#include "tests/track/build_context_test.h"
 
 namespace TrackTest {
 
@@ -43,7 +43,7 @@ public:
         CopyInto(copy.get());
         return copy;
     }
-    TSceneObject *Build3D(TSceneObject *, uint8_t, int32_t) override { return nullptr; }
+    TSceneObject *Build3D(const TBuild3DContext &, TSceneObject *, uint8_t, int32_t) override { return nullptr; }
 
     // Joint 0 at the start point facing back; joint 1 `Length` further along the direction.
     void PlaceAt(const TJunctionPoint &joint) override
@@ -78,18 +78,18 @@ public:
         if (StartJoint != 0)
             ChangeStartJoint(1);
     }
-    void GetOutline(bool, int32_t, TPoints &points, double) override { points.clear(); }
+    void GetOutline(const TPlanView *, int32_t, TPoints &points, double) const override { points.clear(); }
     double GetLength() const override { return Length; }
-    double RouteLength(int32_t) override { return Length; }
-    void GetShapeAt(TPoints &points, double, double, double) override { points.clear(); }
-    double HeightAt(double) override { return 0; }
-    void GetDataAt(int32_t, TJunctionPoint &record, double) override { record = Joints[0]; }
-    int32_t GetRouteAt(int32_t) override { return 0; }
+    double RouteLength(int32_t) const override { return Length; }
+    void GetShapeAt(TPoints &points, double, double, double) const override { points.clear(); }
+    double HeightAt(double) const override { return 0; }
+    void GetDataAt(int32_t, TJunctionPoint &record, double) const override { record = Joints[0]; }
+    int32_t GetRouteAt(int32_t) const override { return 0; }
 
     double Length;
 };
 
-/** Resets every global a piece reads or writes. */
+/** Resets every global a piece reads or writes, and holds the view the tests draw through. */
 class TRailFixture : public ::testing::Test {
 protected:
     void SetUp() override { ResetAll(); }
@@ -98,11 +98,14 @@ protected:
     {
         ResetPlanPreferences();
         ResetSettings();
-        ResetViewState();
         ResetRailServices();
         ResetMessageBoxState();
         ResetTranslation();
     }
+    /** Returns a context drawing on the canvas through View with the flags. */
+    TDrawContext Dc(TCanvas &canvas, int32_t flags = 0) const { return TDrawContext{canvas, View, flags}; }
+
+    TPlanView View; ///< offset 0, zoom 1, every label let through, no brushes
 };
 
 } // namespace TrackTest

@@ -1,0 +1,34 @@
+#include "figures/figure_lines.h"
+
+#include <cmath>
+
+#include "foundation/numbers.h"
+
+QString FigureReal(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    const double rounded = double(RoundToDigits(4, value));
+    // −0 would be written "-0".
+    return FloatToStrG(rounded == 0 ? 0.0 : rounded);
+}
+
+QString FigureSingle(float value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return FloatToStrG(value == 0 ? 0.0 : double(value));
+}
+
+QString FigureVertices(const TCoords &points)
+{
+    QString text;
+    for (const TCoord &p : points)
+        text += QLatin1Char('[') + FigureReal(p.X) + QLatin1Char(';') + FigureReal(p.Y) + QLatin1Char(']');
+    return text;
+}
+
+QString FigureIndent(int32_t indent)
+{
+    return QString(indent > 0 ? indent : 0, QLatin1Char(' '));
+}

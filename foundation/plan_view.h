@@ -1,0 +1,68 @@
+#pragma once
+/** @file plan_view.h The view one picture of the plan is drawn through (offsets, zoom, the visible plan
+ *  rectangle, the roadbed brushes) and the draw context that carries it with the canvas. The screen,
+ *  a print page, a picture export and a library preview each make their own; nothing reads a view
+ *  from anywhere else. Also the fixed texts the piece drawings write. */
+#include <cstdint>
+
+#include <QString>
+
+#include "platform/types.h"
+
+class QImage;
+class TCanvas;
+
+/** The two 32 × 32 roadbed brushes the main window makes at start; not owned, none until made. */
+struct TBallastBrushes {
+    const QImage *Noise = nullptr;        ///< grey noise: the ballast brush
+    const QImage *CheckerNoise = nullptr; ///< checkerboard noise: the ballast brush inside tunnels
+};
+
+/**
+ * What one picture of the plan is drawn through. A plan point (x, y) in mm lies on the picture at
+ * ((OffsetX + x) × Zoom, (OffsetY + y) × Zoom) pixels.
+ */
+struct TPlanView {
+    int32_t OffsetX = 0;            ///< whole plan mm
+    int32_t OffsetY = 0;            ///< whole plan mm
+    double Zoom = 1.0;              ///< pixels per mm
+    /** The part of the plan this picture shows, plan mm (right and bottom outside), which the piece
+     *  labels are tested against. The painter sets it from the canvas's extent before the pieces are
+     *  drawn, for the screen as for printing and export. A rectangle whose left lies right of its right
+     *  lets every label through. */
+    TRect VisiblePlan{0, 0, -1, 0};
+    TBallastBrushes Brushes;        ///< roadbed brushes; none draws the ballast grey
+    double LibrarySleeperWidth = 0; ///< the current library's sleeper width, mm: sizes a piece's start tick
+    int32_t PixelsPerInch = 96;     ///< the main window's pixels per inch: sizes the figure handles
+
+    /** Returns the picture column of plan X: round(single((OffsetX + x) × Zoom)), halves to even. */
+    int32_t PlanToScreenX(double x) const;
+    /** Returns the picture row of plan Y, likewise with OffsetY. */
+    int32_t PlanToScreenY(double y) const;
+    /** Returns the picture pixel of the plan point (x, y). */
+    TPoint PlanToScreen(double x, double y) const { return TPoint{PlanToScreenX(x), PlanToScreenY(y)}; }
+    /** Returns the picture pixel of a plan point. */
+    TPoint PlanToScreen(const TCoord &p) const { return PlanToScreen(p.X, p.Y); }
+    /** Returns the plan X (mm, unrounded) under a picture column. */
+    double ScreenToPlanX(double x) const { return x / Zoom - OffsetX; }
+    /** Returns the plan Y (mm, unrounded) under a picture row. */
+    double ScreenToPlanY(double y) const { return y / Zoom - OffsetY; }
+};
+
+/** A canvas with the view to draw on it through and the drawing flags of this pass. The canvas and
+ *  the view are the caller's and must outlive the context. */
+struct TDrawContext {
+    TCanvas &Canvas;       ///< where to draw
+    const TPlanView &View; ///< how plan mm map to the canvas's pixels
+    int32_t Flags = 0;     ///< drawing-flag bits of this pass
+
+    /** Returns the same canvas and view with other flags. */
+    TDrawContext WithFlags(int32_t flags) const { return TDrawContext{Canvas, View, flags}; }
+};
+
+/** The per-mille sign written after a grade in per mille ("‰"). */
+inline const QString PerMilleSign = QString(QChar(0x2030));
+
+/** The mark drawn in front of a cut piece's label: the scissors U+2702 in the label font (the font
+ *  substitution falls back to DejaVu Sans, which has it). WingdingsIndent leaves room for it. */
+inline const QString ScissorsMark = QString(QChar(0x2702));

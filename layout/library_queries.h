@@ -1,0 +1,45 @@
+#pragma once
+/** @file library_queries.h Questions about the parts of the current track library (asked by the
+ *  geometry tools before they open), the next flexible piece of flexible-track drawing, and the report
+ *  that tells whether the current library is ready for the train simulation. */
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "track/rail.h"
+
+class TFlexRail;
+class TLibraryModel;
+
+using TLibraryParts = std::vector<std::unique_ptr<TRail>>;
+
+/** Returns whether a part is flexible track of any kind (flexible road, extendable track, ramps too). */
+bool HasFlexRails(const TLibraryParts &parts);
+/** Returns whether a part is flexible track that is neither a flexible road, extendable track nor a ramp. */
+bool HasPlainFlexRails(const TLibraryParts &parts);
+/** Returns whether a part is flexible or curved track that is no road, extendable track or ramp. */
+bool HasCurvedOrFlexRails(const TLibraryParts &parts);
+/** The same three questions about the program's current library. */
+bool HasFlexRails();
+bool HasPlainFlexRails();
+bool HasCurvedOrFlexRails();
+
+/**
+ * Returns a new flexible piece (a flexible road for a flexible road, else flexible track) that starts at
+ * the given piece's joint 1 and is linked to it, with its name, part number, metrics, nominal length,
+ * minimum radius, colour, properties, library and mirror references, selection and accessory groups,
+ * on `layer`. The caller owns it.
+ */
+std::unique_ptr<TFlexRail> FlexPathToFlexRail(const TFlexRail &piece, int32_t layer);
+
+/** Returns the class name a part's definition line begins with ("TStraightEndRail"). */
+QString PartClassName(const TRail &part);
+
+/** Returns the simulation-readiness report of a library's parts: the description, then the sections
+ *  "Pyxo: ", "Flip: " and "Rail containers: ", each "OK" or "NOT ready" with the parts at fault.
+ *  @param allOk set to whether every section is OK */
+QString LibraryRunningReadinessText(const QString &description, const TLibraryParts &parts, bool &allOk);
+/** Shows the readiness report of the current library in a message box captioned with its name. */
+void LibraryRunningReadinessReport(const TLibraryModel &model);

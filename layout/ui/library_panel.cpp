@@ -1,0 +1,469 @@
+#include "layout/ui/library_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBitmap>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/library_favourites.h"
+#include "layout/library_notices.h"
+
+namespace LibraryPanelImpl {
+
+const char *const TagProperty = "Tag";
+
+QColor QtColor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+// The small star of the favourites bar ("Img_Star").
+QIcon StarIcon()
+{
+    QPixmap star(12, 12);
+    star.fill(Qt::transparent);
+    QPainter painter(&star);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 5.8 : 2.4;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const QPointF p(6 + r * std::cos(a), 6 + r * std::sin(a));
+        i == 0 ? path.moveTo(p) : path.lineTo(p);
+    }
+    path.closeSubpath();
+    painter.setPen(QColor(0x80, 0x60, 0x00));
+    painter.setBrush(QColor(0xF0, 0xC0, 0x20));
+    painter.drawPath(path);
+    return QIcon(star);
+}
+
+// A caption from a library file shows its "&" as it is, not as a shortcut mark.
+QString MenuText(const QString &caption)
+{
+    return QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Fills a menu from the model's menu tree.
+void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(const TLibraryMenuItem &)> &clicked)
+{
+    for (const TLibraryMenuItem &item : items) {
+        switch (item.Kind) {
+        case TLibraryMenuItem::TKind::Separator:
+            menu.addSeparator();
+            break;
+        case TLibraryMenuItem::TKind::Submenu: {
+            QMenu *sub = menu.addMenu(MenuText(item.Caption));
+            sub->menuAction()->setVisible(item.Visible);
+            QFont font = sub->menuAction()->font();
+            font.setBold(item.Default);
+            sub->menuAction()->setFont(font);
+            FillMenu(*sub, item.Items, clicked);
+            break;
+        }
+        default: {
+            QAction *action = menu.addAction(MenuText(item.Caption));
+            action->setVisible(item.Visible);
+            action->setCheckable(true);
+            action->setChecked(item.Checked);
+            QFont font = action->font();
+            font.setBold(item.Default);
+            action->setFont(font);
+            action->setProperty(TagProperty, item.Tag);
+            const TLibraryMenuItem copy = item;
+            QObject::connect(action, &QAction::triggered, &menu, [clicked, copy] { clicked(copy); });
+        }
+        }
+    }
+}
+
+} // namespace LibraryPanelImpl
+
+// ---- balloon ----
+
+TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner)
+    : QFrame(owner, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("LibraryBalloon"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    auto *body = new QLabel(text, this);
+    body->setTextFormat(Qt::PlainText);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    QTimer::singleShot(displayMs, this, &QWidget::close);
+}
+
+void TLibraryBalloon::ShowBelow(const QWidget &owner)
+{
+    adjustSize();
+    const QPoint tip = owner.mapToGlobal(QPoint(owner.width() / 2, owner.height()));
+    move(tip.x() - width() / 4, tip.y() + 2);
+    show();
+}
+
+// ---- panel ----
+
+TLibraryPanel::TLibraryPanel(TLibraryModel &model, QWidget *parent) : QWidget(parent), Model(model)
+{
+    using namespace LibraryPanelImpl;
+    setObjectName(QStringLiteral("Panel_Left"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopStrip = new QWidget(this);
+    TopStrip->setObjectName(QStringLiteral("Panel_Left_Top"));
+    auto *top = new QHBoxLayout(TopStrip);
+    top->setContentsMargins(2, 2, 2, 2);
+    NamePanel = new QWidget(TopStrip);
+    NamePanel->setObjectName(QStringLiteral("P_LibName"));
+    auto *nameLayout = new QHBoxLayout(NamePanel);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    NameLabel = new QLabel(NamePanel);
+    NameLabel->setObjectName(QStringLiteral("L_LibName"));
+    NameLabel->setTextFormat(Qt::PlainText);
+    QFont bold = NameLabel->font();
+    bold.setBold(true);
+    NameLabel->setFont(bold);
+    NameLabel->installEventFilter(this);
+    nameLayout->addWidget(NameLabel);
+    DropDown = new QToolButton(TopStrip);
+    DropDown->setObjectName(QStringLiteral("SB_LibrariesDropDown"));
+    DropDown->setArrowType(Qt::DownArrow);
+    DropDown->setAutoRaise(true);
+    top->addWidget(NamePanel, 1);
+    top->addWidget(DropDown);
+    layout->addWidget(TopStrip);
+
+    FavBar = new QWidget(this);
+    FavBar->setObjectName(QStringLiteral("P_FavLibs"));
+    FavLayout = new QVBoxLayout(FavBar);
+    FavLayout->setContentsMargins(0, 0, 0, 2);
+    FavLayout->setSpacing(0);
+    FavBar->setFixedHeight(0);
+    layout->addWidget(FavBar);
+
+    Scroller = new QScrollArea(this);
+    Scroller->setObjectName(QStringLiteral("PageScroller"));
+    Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroller->setFrameShape(QFrame::NoFrame);
+    ButtonPanel = new QWidget;
+    ButtonPanel->setObjectName(QStringLiteral("Panel_Rail_Buttons"));
+    Scroller->setWidget(ButtonPanel);
+    layout->addWidget(Scroller, 1);
+
+    LibrariesMenuRef = new QMenu(this);
+    LibrariesMenuRef->setObjectName(QStringLiteral("LibrariesMenu"));
+    connect(DropDown, &QToolButton::clicked, this, [this] {
+        LibrariesMenuRef->popup(mapToGlobal(QPoint(0, TopStrip->geometry().bottom() - 2)));
+    });
+
+    TrackButtonMenu = new QMenu(this);
+    TrackButtonMenu->setObjectName(QStringLiteral("TrackButtonMenu"));
+    QAction *hide = TrackButtonMenu->addAction(QStringLiteral("Hide this item"));
+    hide->setObjectName(QStringLiteral("TrackButtonHide1"));
+    connect(hide, &QAction::triggered, this,
+            [this] { HideLibraryItem(Model, TrackButtonMenu->property(TagProperty).toInt()); });
+
+    FavButtonMenu = new QMenu(this);
+    FavButtonMenu->setObjectName(QStringLiteral("FavButtonMenu"));
+    QAction *remove = FavButtonMenu->addAction(QStringLiteral("Remove"));
+    remove->setObjectName(QStringLiteral("FavButtonRemove1"));
+    connect(remove, &QAction::triggered, this,
+            [this] { RemoveFavoriteLibrary(Model, FavButtonMenu->property(TagProperty).toInt()); });
+
+    UnhideItemsMenu = new QMenu(this);
+    UnhideItemsMenu->setObjectName(QStringLiteral("UnhideItemsMenu"));
+
+    // The switch rebuilds the bar the click came from, so it runs after the click has finished.
+    LibFavTimer = new QTimer(this);
+    LibFavTimer->setObjectName(QStringLiteral("LibFavTimer"));
+    LibFavTimer->setSingleShot(true);
+    LibFavTimer->setInterval(1);
+    connect(LibFavTimer, &QTimer::timeout, this, [this] { SwitchToFavourite(Model, FavTimerTag); });
+
+    Model.SetListener(this);
+    LibraryMenuChanged();
+    FavouritesChanged();
+}
+
+TLibraryPanel::~TLibraryPanel()
+{
+    Model.SetListener(nullptr);
+    if (BalloonRef)
+        delete BalloonRef.data();
+}
+
+void TLibraryPanel::SetPaletteStyle(const TPaletteStyle &style)
+{
+    Style = style;
+    BuildPalette();
+}
+
+void TLibraryPanel::LibraryMenuChanged()
+{
+    LibrariesMenuRef->clear();
+    LibraryPanelImpl::FillMenu(*LibrariesMenuRef, Model.Menu, [this](const TLibraryMenuItem &item) {
+        if (item.Kind == TLibraryMenuItem::TKind::Figures)
+            Model.ShowFiguresTab();
+        else
+            Model.LibraryMenuItemClick(item.Tag);
+    });
+}
+
+void TLibraryPanel::LibraryNameChanged(const QString &name)
+{
+    NameLabel->setText(name);
+}
+
+void TLibraryPanel::PaletteChanged()
+{
+    // The palette keeps its scroll position across a rebuild (hiding a part, marks redrawn).
+    const int position = Scroller->verticalScrollBar()->value();
+    BuildPalette();
+    Scroller->verticalScrollBar()->setValue(position);
+}
+
+void TLibraryPanel::PaletteCleared()
+{
+    ClearPalette();
+    ShowLibraryTooltip(-1);
+}
+
+void TLibraryPanel::ShowLibraryTooltip(int32_t index)
+{
+    if (BalloonRef) {
+        BalloonRef->close();
+        BalloonRef = nullptr;
+    }
+    const TLibrary *library = Model.LibraryAt(index);
+    if (!library || !isVisible())
+        return;
+    const QString title = library->Name.isEmpty() ? Translate(QStringLiteral("$Information"))
+                                                  : SelectLanguageText(library->Name);
+    BalloonRef = new TLibraryBalloon(title, LibraryInfoText(Model, index), 30000, NamePanel);
+    BalloonRef->ShowBelow(*NamePanel);
+}
+
+void TLibraryPanel::FavouritesChanged()
+{
+    using namespace LibraryPanelImpl;
+    for (QToolButton *button : FavButtons)
+        delete button;
+    FavButtons.clear();
+    const std::vector<TFavouriteButton> entries = ::FavouriteButtons(Model);
+    int height = 0;
+    for (const TFavouriteButton &entry : entries) {
+        auto *button = new QToolButton(FavBar);
+        button->setAutoRaise(true);
+        button->setIcon(StarIcon());
+        button->setText(MenuText(entry.Caption));
+        button->setToolTip(entry.Hint);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setFixedHeight(std::max(DropDown->sizeHint().height(), 20));
+        button->setProperty(TagProperty, entry.Tag);
+        button->installEventFilter(this);
+        connect(button, &QToolButton::clicked, this, [this, tag = entry.Tag] {
+            FavTimerTag = tag;
+            LibFavTimer->start();
+        });
+        FavLayout->addWidget(button);
+        FavButtons.push_back(button);
+        height += button->height();
+    }
+    FavBar->setFixedHeight(entries.empty() ? 0 : height + 2);
+}
+
+void TLibraryPanel::FiguresTabShown()
+{
+    ClearPalette();
+    NameLabel->setText(Translate(QStringLiteral("$Figures")));
+}
+
+void TLibraryPanel::PartUsed(const QString &key)
+{
+    for (size_t i = 0; i < ButtonData.size(); ++i)
+        if (ButtonData[i].UsedKey == key && !ButtonData[i].Used && Settings.HighlightTPButtons &&
+            ButtonData[i].Kind != TPaletteButton::TKind::Unhide) {
+            ButtonData[i].Used = true;
+            QImage &picture = ButtonData[i].Picture;
+            const QColor background(picture.pixel(0, picture.height() - 1));
+            const TColor marked = UsedMarkColor(RGBColor(uint8_t(background.red()), uint8_t(background.green()),
+                                                         uint8_t(background.blue())));
+            picture.setPixel(0, picture.height() - 1, LibraryPanelImpl::QtColor(marked).rgb());
+            ApplyGlyph(Buttons[i], ButtonData[i]);
+        }
+}
+
+void TLibraryPanel::ClearPalette()
+{
+    for (QToolButton *button : Buttons)
+        delete button;
+    Buttons.clear();
+    ButtonData.clear();
+    ButtonPanel->setFixedSize(0, 0);
+}
+
+void TLibraryPanel::ApplyGlyph(QToolButton *button, const TPaletteButton &data)
+{
+    QPixmap glyph = QPixmap::fromImage(data.Picture);
+    // The bottom-left pixel is the transparent colour: a plain picture shows the button face through
+    // its background, a used one keeps its highlight.
+    if (!data.Used && !data.Picture.isNull()) {
+        const QColor transparent(data.Picture.pixel(0, data.Picture.height() - 1));
+        glyph.setMask(glyph.createMaskFromColor(transparent, Qt::MaskInColor));
+    }
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(data.Picture.size());
+}
+
+void TLibraryPanel::BuildPalette()
+{
+    using namespace LibraryPanelImpl;
+    // The panel is hidden while the buttons are made, so the window is laid out once.
+    ButtonPanel->hide();
+    ClearPalette();
+    const int width = Scroller->viewport()->width() > 20 ? Scroller->viewport()->width() : this->width();
+    ButtonData = BuildPartPalette(Model, width, Style);
+    int bottom = 0;
+    for (size_t i = 0; i < ButtonData.size(); ++i) {
+        const TPaletteButton &data = ButtonData[i];
+        auto *button = new QToolButton(ButtonPanel);
+        button->setAutoRaise(true);
+        button->setGeometry(data.Bounds.Left, data.Bounds.Top, data.Bounds.Right - data.Bounds.Left,
+                            data.Bounds.Bottom - data.Bounds.Top);
+        button->setToolTip(data.Hint);
+        button->setProperty(TagProperty, data.Tag);
+        if (data.Kind == TPaletteButton::TKind::Vehicle) {
+            button->setText(data.Caption);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        }
+        ApplyGlyph(button, data);
+        button->installEventFilter(this);
+        connect(button, &QToolButton::clicked, this, [this, i] { PaletteButtonClicked(int(i)); });
+        button->show();
+        Buttons.push_back(button);
+        bottom = std::max(bottom, data.Bounds.Bottom);
+    }
+    ButtonPanel->setFixedSize(width, bottom);
+    ButtonPanel->show();
+    Scroller->verticalScrollBar()->setValue(0);
+}
+
+void TLibraryPanel::PaletteButtonClicked(int index)
+{
+    if (index < 0 || index >= int(ButtonData.size()))
+        return;
+    const TPaletteButton &data = ButtonData[size_t(index)];
+    switch (data.Kind) {
+    case TPaletteButton::TKind::Unhide:
+        ShowUnhideMenu(Buttons[size_t(index)]);
+        break;
+    case TPaletteButton::TKind::Accessory:
+        emit AccessoryButtonClicked(data.Tag);
+        break;
+    case TPaletteButton::TKind::Vehicle:
+        emit VehicleButtonClicked(data.Tag);
+        break;
+    case TPaletteButton::TKind::Part:
+        emit PartButtonClicked(data.Tag);
+        break;
+    }
+}
+
+void TLibraryPanel::ShowUnhideMenu(QToolButton *button)
+{
+    UnhideItemsMenu->clear();
+    for (const TUnhideMenuItem &item : UnhideMenuItems(Model.HiddenItems)) {
+        if (item.Caption.isEmpty()) {
+            UnhideItemsMenu->addSeparator();
+            continue;
+        }
+        QAction *action = UnhideItemsMenu->addAction(item.Caption);
+        action->setProperty(LibraryPanelImpl::TagProperty, item.Tag);
+        if (item.ShowsAll)
+            connect(action, &QAction::triggered, this, [this] { ShowAllHiddenItems(Model); });
+        else
+            connect(action, &QAction::triggered, this, [this, tag = item.Tag] { ShowOneHiddenItem(Model, tag); });
+    }
+    UnhideItemsMenu->popup(QPoint(window()->mapToGlobal(QPoint(0, 0)).x(), button->mapToGlobal(QPoint(0, button->height())).y()));
+}
+
+bool TLibraryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    using namespace LibraryPanelImpl;
+    if (watched == NameLabel && event->type() == QEvent::ContextMenu) {
+        DropDown->click();
+        return true;
+    }
+    auto *button = qobject_cast<QToolButton *>(watched);
+    if (!button)
+        return QWidget::eventFilter(watched, event);
+    const bool favourite = button->parentWidget() == FavBar;
+    const int tag = button->property(TagProperty).toInt();
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (favourite) {
+            if (mouse->button() == Qt::RightButton) {
+                FavButtonMenu->setProperty(TagProperty, tag);
+                FavButtonMenu->popup(mouse->globalPosition().toPoint());
+                return true;
+            }
+        } else {
+            LibraryDragItem = -1;
+            const auto found = std::find(Buttons.begin(), Buttons.end(), button);
+            const bool hidePopup = found != Buttons.end() && ButtonData[size_t(found - Buttons.begin())].HidePopup;
+            if (mouse->button() == Qt::RightButton && hidePopup) {
+                TrackButtonMenu->setProperty(TagProperty, tag);
+                TrackButtonMenu->popup(mouse->globalPosition().toPoint());
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::MouseMove && !favourite && tag >= 0) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->position().toPoint();
+        const bool outside = at.x() < 0 || at.y() < 0 || at.x() > button->width() || at.y() > button->height();
+        if ((mouse->buttons() & Qt::LeftButton) && outside && LibraryDragItem < 0) {
+            // The button pops up again, and the item is the plan's from now on.
+            button->setDown(false);
+            button->setEnabled(false);
+            button->setEnabled(true);
+            LibraryDragItem = tag;
+            for (const TPaletteButton &data : ButtonData)
+                if (data.Tag == tag && data.Kind != TPaletteButton::TKind::Vehicle) {
+                    MarkPartButtonUsed(Model, data.UsedKey);
+                    break;
+                }
+            emit LibraryDragStarted(tag);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

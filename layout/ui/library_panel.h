@@ -1,0 +1,109 @@
+#pragma once
+/** @file library_panel.h The library panel on the left of the main window: the library name with the
+ *  Libraries menu, the favourites bar, the part palette in its scroller, and the information balloon.
+ *  It shows the library model and hands clicks back to it; what a part click or a drop does to the
+ *  plan is the main window's (signals). */
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include "layout/library_model.h"
+#include "layout/part_palette.h"
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+/** The information balloon of a library: a title, the text, and a time after which it closes. */
+class TLibraryBalloon : public QFrame {
+    Q_OBJECT
+public:
+    /** Makes the balloon (not shown); it closes itself `displayMs` ms after it is shown. */
+    TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner);
+    /** Shows the balloon below the owner's lower edge, its tip at the owner's middle. */
+    void ShowBelow(const QWidget &owner);
+};
+
+/**
+ * The library panel ("Panel_Left"). It listens to the model: the menu, the name, the palette, the
+ * favourites and the balloon follow it. Clicks on menu items, favourites and hidden-part items go to
+ * the model; part, accessory and vehicle clicks and the start of a drag are signalled.
+ */
+class TLibraryPanel : public QWidget, public TLibraryListener {
+    Q_OBJECT
+public:
+    /** Shows `model` (not owned; it must outlive the panel) and becomes its listener. */
+    explicit TLibraryPanel(TLibraryModel &model, QWidget *parent = nullptr);
+    ~TLibraryPanel() override;
+
+    /** Sets the screen facts the pictures follow and builds the palette again. */
+    void SetPaletteStyle(const TPaletteStyle &style);
+    /** Returns the Libraries menu ("LibrariesMenu"). */
+    QMenu *LibrariesMenu() const { return LibrariesMenuRef; }
+    /** Returns the palette's buttons in order (the unhide button first when there is one). */
+    const std::vector<QToolButton *> &PaletteButtons() const { return Buttons; }
+    /** Returns the favourites bar's buttons in order. */
+    const std::vector<QToolButton *> &FavouriteButtons() const { return FavButtons; }
+    /** Returns the balloon shown now, or none. */
+    TLibraryBalloon *Balloon() const { return BalloonRef; }
+    /** The palette button being dragged, −1 none (the plan view reads and clears it). */
+    int32_t LibraryDragItem = -1;
+
+    // ---- what the model tells ----
+    void LibraryMenuChanged() override;
+    void LibraryNameChanged(const QString &name) override;
+    void PaletteChanged() override;
+    void PaletteCleared() override;
+    void ShowLibraryTooltip(int32_t index) override;
+    void FavouritesChanged() override;
+    void FiguresTabShown() override;
+    void PartUsed(const QString &key) override;
+
+signals:
+    /** A part button of a track library was clicked: insert the part at the active free end. */
+    void PartButtonClicked(int tag);
+    /** A button of an accessory library was clicked: place or stack the group. */
+    void AccessoryButtonClicked(int tag);
+    /** A button of a vehicle library was clicked: place the vehicle. */
+    void VehicleButtonClicked(int tag);
+    /** A palette button was dragged out of itself: the plan takes the item when the mouse reaches it. */
+    void LibraryDragStarted(int tag);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TLibraryModel &Model;
+    TPaletteStyle Style;
+    QWidget *TopStrip = nullptr;
+    QWidget *NamePanel = nullptr;
+    QLabel *NameLabel = nullptr;
+    QToolButton *DropDown = nullptr;
+    QWidget *FavBar = nullptr;
+    QVBoxLayout *FavLayout = nullptr;
+    QScrollArea *Scroller = nullptr;
+    QWidget *ButtonPanel = nullptr;
+    QMenu *LibrariesMenuRef = nullptr;
+    QMenu *TrackButtonMenu = nullptr;
+    QMenu *FavButtonMenu = nullptr;
+    QMenu *UnhideItemsMenu = nullptr;
+    QTimer *LibFavTimer = nullptr;
+    QPointer<TLibraryBalloon> BalloonRef;
+    std::vector<QToolButton *> Buttons;
+    std::vector<TPaletteButton> ButtonData;
+    std::vector<QToolButton *> FavButtons;
+    int32_t FavTimerTag = -1;
+
+    void BuildPalette();
+    void ClearPalette();
+    void ShowUnhideMenu(QToolButton *button);
+    void ApplyGlyph(QToolButton *button, const TPaletteButton &data);
+    void PaletteButtonClicked(int index);
+};

@@ -1,0 +1,309 @@
+/** @file railcar_compute.cpp Placing a vehicle's body, bogies and couplers on the track from its position:
+ *  the chord search for the rear point, the curve limit, the bogies under the body, the couplers. */
+#include "simulation/railcar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "foundation/plan_preferences.h"
+#include "simulation/car_collisions.h"
+#include "simulation/route_walk.h"
+#include "simulation/simulation_power.h"
+#include "simulation/stock_messages.h"
+#include "track/flex_rail.h"
+
+namespace RailcarComputeImpl {
+
+constexpr double DegToRad = std::numbers::pi / 180;
+
+// A key that names a fault at one piece, so that it is reported once per run for each piece.
+QString PieceKey(const char *fault, const TRail *piece)
+{
+    return QLatin1String(fault) + QLatin1Char(':') + QString::number(quintptr(piece), 16);
+}
+
+// The grade of a piece from joint 0 to joint 1 along a route: height difference / route length; 0 for
+// a level piece, a piece with one joint or a route without length.
+double Grade(TRail &piece, int32_t route)
+{
+    if (piece.JointCount() < 2)
+        return 0;
+    const double dz = piece.Joints[1].Z - piece.Joints[0].Z;
+    if (dz == 0)
+        return 0;
+    const double length = piece.RouteLength(route);
+    return length != 0 ? dz / length : 0;
+}
+
+// Raises joint 1 of a part by `dz` mm.
+void RaiseJoint1(TRail &part, double dz)
+{
+    TJunctionPoint j = part.Joints.at(1);
+    j.Z += dz;
+    part.SetJoint(1, j);
+}
+
+// Shows or hides a group by its first record's Show2D; a group already in that state is not written,
+// so that copies sharing it keep sharing.
+void ShowGroup(TRail &part, int32_t group, bool shown)
+{
+    if (group >= part.AccessoryGroupCount())
+        return;
+    const uint8_t value = shown ? 1 : 0;
+    if (std::as_const(part).GetAccessoryGroup(group).at(0).Show2D != value)
+        part.GetAccessoryGroup(group)[0].Show2D = value;
+}
+
+// The chord heading from the front record to the rear point; where the arc cosine gives no value the
+// heading is taken with X and Y exchanged and turned back by 90 degrees.
+double ChordHeading(const TJunctionPoint &f, const TJunctionPoint &b)
+{
+    double h = DirectionAngle(TCoord{f.X, f.Y}, TCoord{b.X, b.Y});
+    if (!(h >= -360 && h <= 360))
+        h = DirectionAngle(TCoord{f.Y, f.X}, TCoord{b.Y, b.X}) - 90;
+    return h;
+}
+
+bool IsBufferStop(const TRail *piece)
+{
+    return dynamic_cast<const TStraightEndRail *>(piece) != nullptr;
+}
+
+} // namespace RailcarComputeImpl
+
+// The walk samples the track every 0.5 mm beyond the wanted length until the straight distance from the
+// front point reaches it. Entering a piece backs up by the joint tolerance, so that joints that do not
+// meet exactly cannot carry the sample past the chord. The walk is bounded by four times the length
+// (plus the backing up at ten pieces) and by a count of pieces entered, so a body longer than the
+// greatest span of a small loop fails instead of circling for ever.
+bool TRailcar::FindChordPoint(TChordSearch &search, double length)
+{
+    const double jointTolerance = PlanPreferences.JoinDistanceTolerance;
+    search.Piece = Rail;
+    search.Route = Route;
+    search.Base = Distance;
+    search.Step = length;
+    search.RearFactor = Reversed ? -1 : 1;
+    search.EntryEnd = Reversed ? 1 : 0;
+    if (Reversed)
+        search.Front.Direction = NormalizeAngle(search.Front.Direction + 180);
+    if (!search.Piece)
+        return false;
+
+    const double walkLimit = 4 * std::max(length, 0.0) + 10 * jointTolerance + 1;
+    const int64_t entryLimit = 100 + int64_t(std::min(std::max(length, 0.0), 1e8) * 10);
+    double walkedBefore = 0; // along the track, up to the entry end of the current piece
+    int64_t entries = 0;
+    TJunctionPoint &r = search.Found;
+    for (;;) {
+        TRail &piece = *search.Piece;
+        SetOccupied(piece);
+        piece.GetDataAt(search.Route, r, search.Base + search.RearFactor * search.Step);
+        if (r.Z >= 0) {
+            const double d = JointDistance(search.Front, r);
+            if (SameWithin(d, length, 1.0) || d > length + 1.0)
+                return true;
+            search.Step += 0.5;
+            if (walkedBefore + search.Step > walkLimit)
+                return false;
+            continue;
+        }
+        TRail *next = r.Neighbour;
+        if (!next)
+            return false;
+        if (next == &piece && !dynamic_cast<TFlexRail *>(&piece))
+            return false;
+        TJointPass pass;
+        if (++entries > entryLimit || !PassJoint(piece, r, *next, pass))
+            return false;
+        walkedBefore += search.Step - r.X;
+        search.Base = pass.Base;
+        search.Step = std::max(0.0, r.X - jointTolerance);
+        if (pass.EntryEnd != search.EntryEnd)
+            search.RearFactor = -search.RearFactor;
+        search.EntryEnd = pass.EntryEnd;
+        search.Piece = pass.Piece;
+        search.Route = pass.Route;
+        if (walkedBefore + search.Step > walkLimit)
+            return false;
+    }
+}
+
+bool TRailcar::Compute()
+{
+    using namespace RailcarComputeImpl;
+    if (!Rail)
+        return false;
+    Body->SetMetrics(Rail->Metrics);
+    Body->SetProfileGauge(Rail->Metrics.Gauge);
+
+    TChordSearch search;
+    Rail->GetDataAt(Route, search.Front, Distance);
+    if (Rail->StartJoint != 0 && !WalkTurntable(*Rail)) {
+        ReportStockMessage(PieceKey("route-not-prepared", Rail), QStringLiteral("Track route not prepared (Compute)."),
+                           TMsgDlgType::mtError);
+        return false;
+    }
+
+    const double bodyLength = Body->GetLength();
+    if (!FindChordPoint(search, bodyLength))
+        return false;
+    EndRail = search.Piece;
+    TJunctionPoint &f = search.Front;
+    const TJunctionPoint b = search.Found;
+    const int32_t rearFactor = search.RearFactor;
+    const int32_t rearRoute = search.Route;
+
+    // Track headings at both ends, turned to point to the front, for the bogie angles.
+    const float a1 = float(NormalizeAngle(f.Direction) + 180);
+    const double rearHeading = NormalizeAngle(rearFactor == 1 ? b.Direction : NormalizeAngle(b.Direction + 180));
+    const float a2 = float(rearHeading + 180);
+
+    if (FrontBogie.Piece)
+        FrontBogie.Piece->PlaceAt(f);
+
+    // The body is the chord; a chord leaving the track by more than 45 degrees cannot stand.
+    const double h = ChordHeading(f, b);
+    const double turn = std::fabs(NormalizeAngle(h) - f.Direction);
+    if (turn > 45 && turn < 315) {
+        if (!f.Owner || !b.Owner) {
+            ReportStockMessage(QStringLiteral("owner-not-a-rail"),
+                               QStringLiteral("HeadJP or BackJP owner is not a rail (Compute)\n\n"
+                                              "Please report this fault to the maker."),
+                               TMsgDlgType::mtError);
+        } else if (!IsBufferStop(f.Owner) && !IsBufferStop(b.Owner) && SimulationPowerOn) {
+            ReportStockMessage(PieceKey("min-radius", Rail),
+                               QStringLiteral("Absolute min radius breached (Compute)\n\n") +
+                                   FormatDelphi(QStringLiteral("A <> HeadJP: %f <> %f"),
+                                                {NormalizeAngle(h), NormalizeAngle(f.Direction)}),
+                               TMsgDlgType::mtWarning);
+        }
+        return false;
+    }
+
+    f.Direction = NormalizeAngle(h);
+    f.Structure = 0;
+    Body->PlaceAt(f);
+    {
+        TJunctionPoint j1 = Body->Joints.at(1);
+        j1.Z = b.Z;
+        Body->SetJoint(1, j1);
+    }
+    const TJunctionPoint bj0 = Body->Joints.at(0);
+    const TJunctionPoint bj1 = Body->Joints.at(1);
+
+    // Front bogie: follows the grade of the piece under the front point.
+    if (TStraightRail *bogie = FrontBogie.Piece.get()) {
+        bogie->SetMetrics(Body->Metrics);
+        bogie->SetProfileGauge(Body->ProfileGauge);
+        const double g = Grade(*Rail, Route);
+        if (g != 0)
+            RaiseJoint1(*bogie, g * bogie->GetLength() * (Reversed ? -1 : 1));
+    }
+
+    // Rear bogie: at the rear end of the body, along the track there, on the grade of that piece. A
+    // bogie whose group is turned about sits the other way round on it.
+    if (TStraightRail *bogie = RearBogie.Piece.get()) {
+        bogie->SetMetrics(Body->Metrics);
+        bogie->SetProfileGauge(Body->ProfileGauge);
+        TJunctionPoint at = bj1;
+        at.Direction = rearHeading;
+        at.Structure = 0;
+        bogie->PlaceAt(at);
+        const double g = Grade(*EndRail, rearRoute);
+        if (g != 0) {
+            double dz = g * bogie->GetLength() * rearFactor;
+            if (bogie->AccessoryGroupCount() > 0 && std::as_const(*bogie).GetAccessoryGroup(0).at(0).Yaw == 180)
+                dz = -dz;
+            RaiseJoint1(*bogie, dz);
+        }
+    }
+
+    // Centre bogie: under the middle of the body, moved towards the track under it on curves.
+    if (TStraightRail *bogie = CentreBogie.Piece.get()) {
+        bogie->SetMetrics(Body->Metrics);
+        bogie->SetProfileGauge(Body->ProfileGauge);
+        TJunctionPoint m = bj1;
+        const TCoord middle = PolarPoint(bj1.X, bj1.Y, bodyLength / 2, (bj1.Direction + 180) * DegToRad);
+        m.X = middle.X;
+        m.Y = middle.Y;
+        m.Z = (bj0.Z + bj1.Z) / 2;
+        m.Direction = f.Direction;
+        m.Structure = 0;
+        TChordSearch half;
+        Rail->GetDataAt(Route, half.Front, Distance);
+        FindChordPoint(half, bodyLength / 2); // the stretch was walked already; only the point counts
+        const TJunctionPoint &t = half.Found;
+        if (bodyLength > 0) {
+            const double o = DistancePointToLine(TCoord{t.X, t.Y}, TCoord{bj0.X, bj0.Y}, TCoord{bj1.X, bj1.Y});
+            if (o > 0.25) {
+                const TCoord q = PolarPoint(bj0.X, bj0.Y, bodyLength, (bj0.Direction + 90) * DegToRad);
+                const TPolygonF triangle{{float(bj1.X), float(bj0.X), float(q.X)}, {float(bj1.Y), float(bj0.Y), float(q.Y)}};
+                const double side = PointInPolygonF(triangle, float(t.X), float(t.Y)) ? 90 : -90;
+                const TCoord moved = PolarPoint(m.X, m.Y, o, (bj0.Direction + side) * DegToRad);
+                m.X = moved.X;
+                m.Y = moved.Y;
+            }
+        }
+        bogie->PlaceAt(m);
+        const double bodyDz = bj1.Z - bj0.Z;
+        if (bodyDz != 0 && bodyLength != 0)
+            RaiseJoint1(*bogie, bodyDz * bogie->GetLength() / bodyLength);
+    }
+
+    PlaceCouplers(0);
+
+    for (int32_t slot = 0; slot < psCount; ++slot)
+        if (TStraightRail *part = PartAt(slot))
+            part->SetMetrics(Rail->Metrics);
+
+    FrontBogieAngle = a1 - float(bj0.Direction);
+    if (FrontBogieAngle > 180)
+        FrontBogieAngle -= 360;
+    RearBogieAngle = a2 - float(bj0.Direction);
+    if (RearBogieAngle > 180)
+        RearBogieAngle -= 360;
+    return true;
+}
+
+void SetCouplerLook(TRail *coupler, bool free)
+{
+    if (!coupler)
+        return;
+    RailcarComputeImpl::ShowGroup(*coupler, 0, free);
+    RailcarComputeImpl::ShowGroup(*coupler, 1, !free);
+}
+
+// Each coupler starts its gap beyond the body end and continues the body's slope outwards.
+void TRailcar::PlaceCouplers(int32_t which)
+{
+    using namespace RailcarComputeImpl;
+    const TJunctionPoint &bj0 = Body->Joints.at(0);
+    const TJunctionPoint &bj1 = Body->Joints.at(1);
+    const double bodyLength = Body->GetLength();
+    const double s = bodyLength != 0 ? (bj1.Z - bj0.Z) / bodyLength : 0;
+
+    auto place = [s](TStraightRail &coupler, const TJunctionPoint &end, double gap, double sign) {
+        TJunctionPoint at = end;
+        const TCoord p = PolarPoint(end.X, end.Y, gap, end.Direction * DegToRad);
+        at.X = p.X;
+        at.Y = p.Y;
+        coupler.PlaceAt(at);
+        if (s != 0) {
+            TJunctionPoint c0 = coupler.Joints.at(0);
+            TJunctionPoint c1 = coupler.Joints.at(1);
+            c0.Z += sign * gap * s;
+            c1.Z = c0.Z + sign * coupler.GetLength() * s;
+            coupler.SetJoint(0, c0);
+            coupler.SetJoint(1, c1);
+        }
+        SetCouplerLook(&coupler, true);
+    };
+    if (which >= 0 && FrontCoupler)
+        place(*FrontCoupler, bj0, FrontCouplerGap, -1);
+    if (which <= 0 && RearCoupler)
+        place(*RearCoupler, bj1, RearCouplerGap, +1);
+}

@@ -1,0 +1,217 @@
+#pragma once
+/** @file junction_rail.h What every junction piece (turnouts, crossings) shares: the owned plain pieces
+ *  it is built of, the operations passed on to them, the walk along a route that trains use, the plan
+ *  of its 2D drawing passes, its 3D build with route marks, mirroring with a counterpart part, and the
+ *  reports of a route or joint the class does not have. */
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "platform/scene3d/scene_object.h"
+#include "track/rail.h"
+#include "track/side_rail.h"
+
+class TCurvedRail;
+struct TBuild3DContext;
+struct TDrawContext;
+
+/** One section of a route, in the order of travel. */
+struct TRouteSection {
+    bool Curved = false; ///< a curve; else a straight
+    double Length = 0;   ///< straight length, mm (0 adds nothing)
+    uint8_t Hand = 0;    ///< curve: 0 turns clockwise on the plan, 1 counter-clockwise
+    double Radius = 0;   ///< curve radius, mm
+    double Angle = 0;    ///< curve angle, degrees
+
+    static TRouteSection Straight(double length) { return TRouteSection{false, length, 0, 0, 0}; }
+    static TRouteSection Curve(uint8_t hand, double radius, double angle)
+    {
+        return TRouteSection{true, 0, hand, radius, angle};
+    }
+};
+
+/** A route through a junction: where a train enters and leaves it, and what it runs over. */
+struct TJunctionRoute {
+    int32_t StartJoint = 0;               ///< joint at distance 0
+    int32_t EndJoint = 1;                 ///< joint at the route's length
+    std::vector<TRouteSection> Sections;  ///< from the start joint on
+};
+
+/** One step of a junction's 2D drawing. */
+struct TJunctionDrawStep {
+    enum TKind : uint8_t {
+        Part,               ///< a sub-rail draws itself with Flags
+        Accessories,        ///< the junction's accessory groups (the base drawing)
+        BallastAccessories, ///< the first (ballast) stage of the accessory drawing
+        JointMarkers,       ///< a separator at every junction joint, sleeper width
+        AccessoriesOnTop,   ///< the records drawn over the track
+        Label,              ///< the junction's own label (classes without a label carrier)
+    };
+    TKind Kind = Part;
+    const TRail *Piece = nullptr; ///< the sub-rail of a Part step
+    int32_t Flags = 0;            ///< drawing flags of the step
+
+    bool operator==(const TJunctionDrawStep &) const = default;
+};
+/** The steps of one drawing, in order. */
+using TJunctionDrawPlan = std::vector<TJunctionDrawStep>;
+
+/** Returns the flags with the bits `set` set and then the bits `clear` cleared. */
+constexpr int32_t PassFlags(int32_t flags, int32_t set, int32_t clear)
+{
+    return (flags | set) & ~clear;
+}
+
+/** A sub-rail's 3D build: the route number its route mark carries (−1: common to every route). */
+struct TPart3D {
+    TRail *Piece = nullptr;
+    int32_t RouteTag = -1;
+};
+
+/** Returns the joint record turned round (direction + 180, reduced to [0, 360)): a joint's outward
+ *  direction becomes the placement direction into the piece that starts there. */
+TJunctionPoint Reversed(const TJunctionPoint &joint);
+
+/** Reports "<className>.<operation>: Wrong route (<index>)" once (later repeats are only logged). */
+void ReportWrongRoute(const char *className, const char *operation, int32_t route);
+/** Reports "<className>.GetRouteAt: Wrong JP (<index>)" once (later repeats are only logged). */
+void ReportWrongJoint(const char *className, int32_t joint);
+
+/** Sets the route walk's record to its start: X = Y = 0, Z = −1, Direction 0, Owner the junction,
+ *  no neighbour. */
+void ClearRouteRecord(const TRail &junction, TJunctionPoint &record);
+
+/**
+ * Walks a route: lays the route's sections as a temporary flexible piece from the start joint and
+ * answers for the distance (mm). On the route the record holds the point, the travel heading and the
+ * height; past the end Z stays −1, X is the distance still to go, Y the end joint and Neighbour the
+ * piece beyond it; before the start X is the distance back, Y the start joint and Neighbour the piece
+ * before it. The record's Owner is the junction.
+ */
+void WalkRoute(const TRail &junction, const TJunctionRoute &route, TJunctionPoint &record, double distance);
+
+/** Returns the length of the route's sections, mm. */
+double SectionsLength(const std::vector<TRouteSection> &sections);
+
+/** How the links follow the physical ends when a three-joint turnout changes its start joint. */
+enum class TLinkMove : uint8_t { Swap01, Swap02, Forward, Backward };
+
+/** Turns a sub-rail round (lays it from its joint 1) when it is present and `wanted`. */
+void ReversePartIf(TRail *part, bool wanted);
+
+/** Lays a curved sub-rail from its joint 0 again; a reversed curve gets its hand turned over first, so
+ *  that it keeps the way it turns. */
+void ResetCurvePart(TCurvedRail &curve);
+
+/**
+ * Appends a junction's definition line: "{<library reference><referenceSuffix>}" when the piece comes
+ * from a library, else "<className>|<name>|<part number>|<fields>". Texts are cleaned once more here,
+ * so that no name or part number can break the line.
+ */
+void WriteJunctionDefinition(const TRail &junction, QString &out, const QString &className, const QString &fields,
+                             const QString &referenceSuffix = QString());
+
+/**
+ * The common part of every junction class: the operations that go to the junction and then to each
+ * sub-rail, the drawing by plan, the 3D build, and the answers junctions give where a plain piece
+ * measures along itself. The junction's 3D objects carry it as their TagObject, so that picking any
+ * part of it finds the junction.
+ */
+template <class TBase>
+class TJunctionRail : public TBase, public TSceneTagObject {
+public:
+    void SetMetrics(const TRailMetrics &metrics) override;                            // 2
+    /** Stores the record; a changed height moves every joint and sub-rail to it (the piece is level). */
+    void SetJoint(int32_t index, const TJunctionPoint &joint) override;               // 3
+    void SetColor(TColor color) override;                                             // 6
+    void SetPropFlags(uint16_t flags) override;                                       // 7
+    void SetProfileGauge(double value) override;                                      // 8
+    int32_t GetMemorySize() const override;                                           // 12
+    /** Draws the steps of DrawPlan for the context's flags, each with its own flags. */
+    void Draw(const TDrawContext &dc) const override;                                 // 14
+    /** Builds a group holding the sub-rails (each with its route mark and the junction as TagObject),
+     *  the supports at the joints when asked and the accessories; returns the group. The owner tag is
+     *  not used: the sub-rails carry their own route numbers. */
+    TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports,
+                          int32_t ownerTag) override;                                 // 15
+    void MoveBy(float dx, float dy) override;                                         // 22
+    void SetBridgeTunnel(uint8_t kind) override;                                      // 28
+    /** Turns joint 0 about the centre and places the piece again from it. */
+    void RotateAround(const TCoord &centre, float angle) override;                    // 31
+    /** Returns the sum of the sub-rails' lengths, mm. */
+    double GetLength() const override;                                                // 32
+    void SetAllHeights(double z) override;                                            // 36
+    /** A junction has no footprint of its own for the terrain: the points stay empty. */
+    void GetShapeAt(TPoints &points, double distance, double length, double width) const override; // 37
+    /** A junction is level: the height of joint 0 everywhere. */
+    double HeightAt(double distance) const override;                                  // 38
+    /** Compares as TRail does, and the sub-rails by what they are and where they lie; a sub-rail's
+     *  start joint and joint bytes follow from the junction and are not compared. */
+    bool SameAs(const TRail &other) const override;
+
+    /** Returns the present sub-rails in the order the operations reach them. */
+    virtual std::vector<TRail *> SubRails() const = 0;
+    /** Returns the steps of the 2D drawing for the flags, in drawing order. */
+    virtual TJunctionDrawPlan DrawPlan(int32_t drawFlags) const = 0;
+    /** Returns the sub-rails to build in 3D, in order, with their route numbers. */
+    virtual std::vector<TPart3D> Parts3D() const = 0;
+
+protected:
+    /** Returns whether two sub-rails are the same plain piece in the same place; a sub-rail that is a
+     *  junction itself compares its own sub-rails. */
+    static bool SamePart(const TRail &a, const TRail &b);
+    /** Draws the junction's own label (a Label step); nothing by default. */
+    virtual void DrawOwnLabel(const TDrawContext &dc) const {}
+    /** Returns the accessory groups the sub-rails build with (roadbed profiles, sleeper colours);
+     *  none by default. */
+    virtual TAccessories AccessoriesForParts() const { return {}; }
+    /** Sets the placement record's structure byte on every joint, and its support kind unless
+     *  KeepHeights is set. */
+    void TakeRecordBytes(const TJunctionPoint &record);
+    /** Appends a joint copied whole from a sub-rail joint, owned by the junction and not linked. */
+    void AppendJoint(const TJunctionPoint &source);
+    /** Gives joint `index` the position, height and direction of a sub-rail joint. */
+    void CopyJointGeometry(int32_t index, const TJunctionPoint &source);
+    /** Gives joints 0, 1, … in turn the geometry of the sub-rail joints, one source each. */
+    void CopyJointGeometries(std::span<const TJunctionPoint *const> sources);
+    /** Moves the links as a start-joint change of a three-joint turnout asks. */
+    void MoveLinks(TLinkMove move);
+    /** Exchanges the links of every joint j with those of joint j xor `index` (1..3): a four-joint
+     *  junction whose joint `index` becomes joint 0. */
+    void SwapLinksAcross(int32_t index);
+    /** Sizes the per-joint supports to one spNone per joint and links joint 0 when asked (the end of
+     *  every constructor). */
+    void FinishConstruction(const TJunctionPoint &placement, bool connect);
+};
+
+extern template class TJunctionRail<TRail>;
+extern template class TJunctionRail<TSideRail>;
+
+/** What mirroring does with the accessories of a junction. */
+struct TMirrorAccessories {
+    enum TAction : uint8_t {
+        FlipMarked,       ///< no mirror library: the groups marked to flip are mirrored
+        TakeReference,    ///< the library reference becomes the mirror library ("collection/key")
+        TakeCounterpart,  ///< the groups of the counterpart part replace the piece's own
+    };
+    TAction Action = FlipMarked;
+    std::unique_ptr<TRail> Counterpart; ///< the counterpart part (TakeCounterpart)
+};
+
+/**
+ * Decides what mirroring does with the junction's accessories and fetches the counterpart part where
+ * one is needed. When it cannot be fetched, says so once and returns false: the caller then leaves the
+ * piece as it was.
+ */
+bool PrepareMirrorAccessories(const TRail &junction, TMirrorAccessories &plan);
+
+/**
+ * Ends mirroring a junction: applies the accessory plan, then, when `exchangeNames`, makes the
+ * counterpart's name and part number the piece's own and keeps the old ones (taken from the label
+ * carrier) as the counterpart's; the label carrier gets the new ones. Names are exchanged only when a
+ * counterpart name or part number is set, so that a piece never loses its own.
+ */
+void FinishMirror(TRail &junction, TMirrorAccessories &plan, TRail &labelCarrier, bool exchangeNames);

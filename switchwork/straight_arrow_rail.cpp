@@ -1,0 +1,394 @@
+#include "switchwork/straight_arrow_rail.h"
+
+#include "foundation/numbers.h"
+#include "switchwork/turnout_outline.h"
+#include "track/curved_rail.h"
+#include "track/rail_draw_common.h"
+#include "track/rail_file_lines.h"
+#include "track/straight_rail.h"
+
+namespace StraightArrowRailImpl {
+
+// How a start-joint change turns the turnout: the anchor it leaves and the joint chosen, the anchor it
+// gets, the sub-rails that now run the other way, and how the links follow the physical ends.
+struct TAnchorChange {
+    uint8_t From;
+    int32_t Joint;
+    uint8_t To;
+    bool Main, Curve, Lead, Ext;
+    TLinkMove Links;
+};
+constexpr TAnchorChange AnchorChanges[] = {
+    {0, 1, 2, true, false, true, false, TLinkMove::Swap01},
+    {0, 2, 1, true, true, false, true, TLinkMove::Swap02},
+    {1, 1, 2, false, true, true, true, TLinkMove::Forward},
+    {1, 2, 0, true, true, false, true, TLinkMove::Swap02},
+    {2, 1, 0, true, false, true, false, TLinkMove::Swap01},
+    {2, 2, 1, false, true, true, true, TLinkMove::Backward},
+};
+
+// Joint indexes of the ends T, S and D for each anchor.
+constexpr int32_t PointsJointOf[3] = {1, 1, 0};
+constexpr int32_t StraightEndOf[3] = {0, 2, 1};
+constexpr int32_t DivergingEndOf[3] = {2, 0, 2};
+
+// Group kinds beginning with "<" are the track's own groups (roadbed profiles, sleeper colour) that the
+// plain builders read from a piece.
+bool IsTrackGroup(const TRailAccessories &group)
+{
+    return !group.empty() && group.front().Kind.startsWith(QLatin1Char('<'));
+}
+
+} // namespace StraightArrowRailImpl
+
+TStraightArrowRail::TStraightArrowRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics,
+                                       const TJunctionPoint &placement, uint8_t anchor, double straightLength,
+                                       double curveRadius, double curveAngle, double leadLength,
+                                       double divergingExtLength, uint8_t curveDirection, bool connect)
+{
+    Name = name;
+    PartNumber = partNumber;
+    Metrics = metrics;
+    ProfileGauge = metrics.Gauge;
+    Color = clNone;
+    PlainPiece = 0;
+    ActiveRoute = 0;
+    Anchor = anchor <= 2 ? anchor : 2;
+    StartJoint = Anchor == 2 ? 0 : 1;
+    const uint8_t hand = (curveDirection & 0x7F) != 0 ? 1 : 0;
+    MainStraight = std::make_unique<TStraightRail>(name, partNumber, metrics, placement, straightLength, false);
+    // Laid from the diverging end, the curve runs the other way round.
+    Curve = std::make_unique<TCurvedRail>(QString(), QString(), metrics, placement, curveRadius, curveAngle,
+                                          Anchor == 1 ? hand ^ 1 : hand, false);
+    if (leadLength != 0)
+        LeadStraight = std::make_unique<TStraightRail>(QString(), QString(), metrics, placement, leadLength, false);
+    if (divergingExtLength != 0)
+        DivergingExt = std::make_unique<TStraightRail>(QString(), QString(), metrics, placement, divergingExtLength,
+                                                       false);
+    PlaceParts(placement);
+    for (const TJunctionPoint *source : JointSources())
+        AppendJoint(*source);
+    TakeRecordBytes(placement);
+    FinishConstruction(placement, connect);
+}
+
+TStraightArrowRail::~TStraightArrowRail() = default;
+
+// ---- dimensions -----------------------------------------------------------------------------
+
+double TStraightArrowRail::GetStraightLength() const { return MainStraight->Length; }
+double TStraightArrowRail::GetCurveRadius() const { return Curve->Radius; }
+double TStraightArrowRail::GetCurveAngle() const { return Curve->Angle; }
+double TStraightArrowRail::GetLeadLength() const { return LeadStraight ? LeadStraight->Length : 0; }
+double TStraightArrowRail::GetDivergingExtLength() const { return DivergingExt ? DivergingExt->Length : 0; }
+
+// The curve keeps the hand it was laid with; from the diverging end (anchor 1) that is the other one.
+uint8_t TStraightArrowRail::GetCurveDirection() const
+{
+    return Anchor == 1 ? Curve->Hand ^ 1 : Curve->Hand;
+}
+
+int32_t TStraightArrowRail::PointsJoint() const { return StraightArrowRailImpl::PointsJointOf[Anchor]; }
+int32_t TStraightArrowRail::StraightEndJoint() const { return StraightArrowRailImpl::StraightEndOf[Anchor]; }
+int32_t TStraightArrowRail::DivergingEndJoint() const { return StraightArrowRailImpl::DivergingEndOf[Anchor]; }
+
+TJunctionRoute TStraightArrowRail::Route(int32_t route) const
+{
+    if (route == 0)
+        return TJunctionRoute{PointsJoint(), StraightEndJoint(),
+                              {TRouteSection::Straight(GetStraightLength() + GetLeadLength())}};
+    return TJunctionRoute{PointsJoint(),
+                          DivergingEndJoint(),
+                          {TRouteSection::Straight(GetLeadLength()),
+                           TRouteSection::Curve(GetCurveDirection(), GetCurveRadius(), GetCurveAngle()),
+                           TRouteSection::Straight(GetDivergingExtLength())}};
+}
+
+// ---- ordered operations ---------------------------------------------------------------------
+
+void TStraightArrowRail::SetName(const QString &name)
+{
+    TRail::SetName(name);
+    MainStraight->SetName(name);
+}
+
+void TStraightArrowRail::SetPartNumber(const QString &number)
+{
+    MainStraight->SetPartNumber(number);
+    TRail::SetPartNumber(number);
+}
+
+void TStraightArrowRail::SetRoute(int32_t route)
+{
+    ActiveRoute = route == 0 || route == 1 ? route : 0;
+}
+
+std::unique_ptr<TRail> TStraightArrowRail::CreateCopy() const
+{
+    auto copy = std::make_unique<TStraightArrowRail>(Name, PartNumber, Metrics, Reversed(Joints.at(0)), Anchor,
+                                                     GetStraightLength(), GetCurveRadius(), GetCurveAngle(),
+                                                     GetLeadLength(), GetDivergingExtLength(), GetCurveDirection(),
+                                                     false);
+    CopyInto(copy.get());
+    return copy;
+}
+
+void TStraightArrowRail::PlaceAt(const TJunctionPoint &joint)
+{
+    const TJunctionPoint record = joint;
+    PlaceParts(record);
+    CopyJointGeometries(JointSources());
+    TakeRecordBytes(record);
+}
+
+// Reversing a plain piece keeps it where it is, so the joints can be read again from the sub-rails in
+// the new order; the piece is not placed again.
+void TStraightArrowRail::ChangeStartJoint(int32_t index)
+{
+    using namespace StraightArrowRailImpl;
+    for (const TAnchorChange &c : AnchorChanges) {
+        if (c.From != Anchor || c.Joint != index)
+            continue;
+        ReversePartIf(MainStraight.get(), c.Main);
+        ReversePartIf(Curve.get(), c.Curve);
+        ReversePartIf(LeadStraight.get(), c.Lead);
+        ReversePartIf(DivergingExt.get(), c.Ext);
+        Anchor = c.To;
+        CopyJointGeometries(JointSources());
+        MoveLinks(c.Links);
+        StartJoint = Anchor == 2 ? 0 : 1;
+        return;
+    }
+}
+
+// Back to the points-first order with every sub-rail laid from its own joint 0.
+void TStraightArrowRail::ResetStartJoint()
+{
+    ChangeStartJoint(StartJoint);
+    MainStraight->ResetStartJoint();
+    ResetCurvePart(*Curve);
+    if (LeadStraight)
+        LeadStraight->ResetStartJoint();
+    if (DivergingExt)
+        DivergingExt->ResetStartJoint();
+    PlaceAt(Reversed(Joints.at(0)));
+}
+
+// A turnout laid from another end is first brought to the points-first order, which mirroring assumes.
+// When the counterpart part cannot be fetched the turnout stays as it was.
+void TStraightArrowRail::Mirror(bool vertical, double axis)
+{
+    if (Anchor != 2)
+        ResetStartJoint();
+    TMirrorAccessories plan;
+    if (!PrepareMirrorAccessories(*this, plan))
+        return;
+    TStraightRail &first = LeadStraight ? *LeadStraight : *MainStraight;
+    first.Mirror(vertical, axis);
+    Curve->FlipDirection();
+    PlaceAt(Reversed(first.Joints.at(0)));
+    FinishMirror(*this, plan, *MainStraight, true);
+}
+
+void TStraightArrowRail::GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const
+{
+    TOutlineBranch straight;
+    straight.Length = GetStraightLength();
+    TOutlineBranch diverging;
+    diverging.Curved = true;
+    diverging.Radius = GetCurveRadius();
+    diverging.Angle = GetCurveAngle();
+    diverging.Hand = GetCurveDirection();
+    diverging.ExtLength = GetDivergingExtLength();
+    TurnoutOutline(Metrics, Reversed(Joints.at(size_t(PointsJoint()))), GetLeadLength(), straight, diverging,
+                   toScreen, halfWidth, points);
+}
+
+double TStraightArrowRail::RouteLength(int32_t route) const
+{
+    if (route < 0)
+        route = ActiveRoute;
+    if (route == 0)
+        return GetStraightLength() + GetLeadLength();
+    if (route == 1)
+        return Curve->GetLength() + GetLeadLength() + GetDivergingExtLength();
+    ReportWrongRoute("TStraightArrowRail", "RouteLength", route);
+    return 0;
+}
+
+void TStraightArrowRail::WriteDefinition(QString &out) const
+{
+    const QChar bar = QLatin1Char('|');
+    WriteJunctionDefinition(*this, out, QStringLiteral("TStraightArrowRail"),
+                            QString::number(Anchor) + bar + FloatToStrG(GetStraightLength()) + bar +
+                                FloatToStrG(GetCurveRadius()) + bar + FloatToStrG(GetCurveAngle()) + bar +
+                                FloatToStrG(GetLeadLength()) + bar + FloatToStrG(GetDivergingExtLength()) + bar +
+                                QString::number(GetCurveDirection() & 0x7F));
+}
+
+void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
+{
+    ClearRouteRecord(*this, record);
+    if (route < 0)
+        route = ActiveRoute;
+    if (route != 0 && route != 1) {
+        ReportWrongRoute("TStraightArrowRail", "GetDataAt", route);
+        return;
+    }
+    WalkRoute(*this, Route(route), record, distance);
+}
+
+int32_t TStraightArrowRail::GetRouteAt(int32_t joint) const
+{
+    if (joint == PointsJoint())
+        return ActiveRoute;
+    if (joint == StraightEndJoint())
+        return 0;
+    if (joint == DivergingEndJoint())
+        return 1;
+    ReportWrongJoint("TStraightArrowRail", joint);
+    return 0;
+}
+
+int32_t TStraightArrowRail::GetDirAtJP(int32_t joint) const
+{
+    if (joint == PointsJoint())
+        return 0;
+    return joint >= 0 ? 1 : 0;
+}
+
+// ---- parts ----------------------------------------------------------------------------------
+
+bool TStraightArrowRail::SameAs(const TRail &other) const
+{
+    return TJunctionRail<TRail>::SameAs(other) && Anchor == static_cast<const TStraightArrowRail &>(other).Anchor;
+}
+
+std::vector<TRail *> TStraightArrowRail::SubRails() const
+{
+    std::vector<TRail *> parts{MainStraight.get(), Curve.get()};
+    if (LeadStraight)
+        parts.push_back(LeadStraight.get());
+    if (DivergingExt)
+        parts.push_back(DivergingExt.get());
+    return parts;
+}
+
+// Layer by layer: bed, then fill and outlines, then sleepers, then the rails with the route marks, so
+// that no sub-rail's bed covers another's rails.
+TJunctionDrawPlan TStraightArrowRail::DrawPlan(int32_t f) const
+{
+    using namespace TDrawFlag;
+    TJunctionDrawPlan plan;
+    if (!(f & NoAccessories))
+        plan.push_back({TJunctionDrawStep::Accessories, nullptr, f});
+    std::vector<const TRail *> parts{Curve.get()};
+    if (LeadStraight)
+        parts.push_back(LeadStraight.get());
+    if (DivergingExt)
+        parts.push_back(DivergingExt.get());
+    parts.push_back(MainStraight.get());
+    for (const TRail *p : parts)
+        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers)});
+    for (const TRail *p : parts)
+        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers)});
+    for (const TRail *p : parts)
+        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill)});
+    const bool marks = f & ShowRoutes;
+    const int32_t diverging = marks && ActiveRoute != 0 ? RouteMark : 0;
+    const int32_t rails = PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers);
+    plan.push_back({TJunctionDrawStep::Part, Curve.get(), rails | diverging});
+    if (LeadStraight)
+        plan.push_back({TJunctionDrawStep::Part, LeadStraight.get(), rails | (marks ? RouteMark : 0)});
+    if (DivergingExt)
+        plan.push_back({TJunctionDrawStep::Part, DivergingExt.get(), rails | diverging});
+    plan.push_back({TJunctionDrawStep::Part, MainStraight.get(),
+                    PassFlags(f, NoBed | NoJoints, ColorFill | Sleepers) | (marks && ActiveRoute == 0 ? RouteMark : 0)});
+    if (!(f & NoJoints))
+        plan.push_back({TJunctionDrawStep::JointMarkers, nullptr, f});
+    if (!(f & NoAccessories))
+        plan.push_back({TJunctionDrawStep::AccessoriesOnTop, nullptr, f});
+    return plan;
+}
+
+std::vector<TPart3D> TStraightArrowRail::Parts3D() const
+{
+    std::vector<TPart3D> parts{{MainStraight.get(), 0}, {Curve.get(), 1}};
+    if (LeadStraight)
+        parts.push_back({LeadStraight.get(), -1});
+    if (DivergingExt)
+        parts.push_back({DivergingExt.get(), 1});
+    return parts;
+}
+
+// When the turnout's first group is one of the track's own, the sub-rails build their roadbed and
+// sleepers from the track groups. The other groups are the turnout's to build, once.
+TAccessories TStraightArrowRail::AccessoriesForParts() const
+{
+    using StraightArrowRailImpl::IsTrackGroup;
+    TAccessories groups;
+    if (Accessories.empty() || !IsTrackGroup(Accessories.front()))
+        return groups;
+    for (const TRailAccessories &group : Accessories)
+        if (IsTrackGroup(group))
+            groups.push_back(group);
+    return groups;
+}
+
+// ---- private --------------------------------------------------------------------------------
+
+void TStraightArrowRail::PlaceParts(const TJunctionPoint &record)
+{
+    switch (Anchor) {
+    case 0: {
+        MainStraight->PlaceAt(record);
+        const TJunctionPoint points = MainStraight->Joints.at(1);
+        Curve->PlaceAt(Reversed(points));
+        if (LeadStraight)
+            LeadStraight->PlaceAt(points);
+        if (DivergingExt)
+            DivergingExt->PlaceAt(Curve->Joints.at(1));
+        break;
+    }
+    case 1: {
+        TJunctionPoint from = record;
+        if (DivergingExt) {
+            DivergingExt->PlaceAt(record);
+            from = DivergingExt->Joints.at(1);
+        }
+        Curve->PlaceAt(from);
+        MainStraight->PlaceAt(Reversed(Curve->Joints.at(1)));
+        if (LeadStraight)
+            LeadStraight->PlaceAt(MainStraight->Joints.at(0));
+        break;
+    }
+    default: {
+        TJunctionPoint points = record;
+        if (LeadStraight) {
+            LeadStraight->PlaceAt(record);
+            points = LeadStraight->Joints.at(1);
+        }
+        MainStraight->PlaceAt(points);
+        Curve->PlaceAt(points);
+        if (DivergingExt)
+            DivergingExt->PlaceAt(Curve->Joints.at(1));
+        break;
+    }
+    }
+}
+
+std::array<const TJunctionPoint *, 3> TStraightArrowRail::JointSources() const
+{
+    const TJunctionPoint *divergingEnd = DivergingExt ? &DivergingExt->Joints.at(1) : &Curve->Joints.at(1);
+    switch (Anchor) {
+    case 0:
+        return {&MainStraight->Joints.at(0), LeadStraight ? &LeadStraight->Joints.at(1) : &Curve->Joints.at(0),
+                divergingEnd};
+    case 1:
+        return {DivergingExt ? &DivergingExt->Joints.at(0) : &Curve->Joints.at(0),
+                LeadStraight ? &LeadStraight->Joints.at(1) : &MainStraight->Joints.at(0), &MainStraight->Joints.at(1)};
+    default:
+        return {LeadStraight ? &LeadStraight->Joints.at(0) : &MainStraight->Joints.at(0), &MainStraight->Joints.at(1),
+                divergingEnd};
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+/** @file straight_arrow_rail.h TStraightArrowRail, the simple turnout: a straight route and a diverging
+ *  curved route leaving a common points end, with an optional lead straight before the points and an
+ *  optional straight after the curve. Also the building block of larger junctions. */
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+
+#include "switchwork/junction_rail.h"
+
+class TStraightRail;
+class TCurvedRail;
+
+/**
+ * The simple turnout. Its ends are the points end T (the lead's outer end, or the points), the straight
+ * end S and the diverging end D; the anchor says which of them lies on the placement record and so is
+ * joint 0: anchor 2 gives joints T, S, D (the normal form, StartJoint 0), anchor 0 S, T, D and anchor 1
+ * D, T, S (StartJoint 1). Route 0 runs T to S, route 1 T to D.
+ */
+class TStraightArrowRail : public TJunctionRail<TRail> {
+public:
+    /** Builds the sub-rails for the anchor from the placement record (its Direction points into the
+     *  turnout) and links joint 0 to the record's Owner when `connect` is set.
+     *  @param anchor 0 straight end, 1 diverging end, 2 points end on the record (others count as 2)
+     *  @param straightLength, curveRadius, leadLength, divergingExtLength mm; a length 0 means no lead
+     *  or no extension @param curveAngle degrees @param curveDirection 0 the curve turns clockwise on the
+     *  plan, 1 counter-clockwise */
+    TStraightArrowRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics,
+                       const TJunctionPoint &placement, uint8_t anchor, double straightLength, double curveRadius,
+                       double curveAngle, double leadLength, double divergingExtLength, uint8_t curveDirection,
+                       bool connect);
+    ~TStraightArrowRail() override;
+
+    uint8_t Anchor = 2;                          ///< 0 straight end, 1 diverging end, 2 points end is joint 0
+    std::unique_ptr<TStraightRail> MainStraight; ///< the straight route after the points; the label carrier
+    std::unique_ptr<TCurvedRail> Curve;          ///< the diverging curve
+    std::unique_ptr<TStraightRail> LeadStraight; ///< before the points; none when the lead length is 0
+    std::unique_ptr<TStraightRail> DivergingExt; ///< after the curve; none when its length is 0
+
+    /** Returns the straight route's length after the points, mm. */
+    double GetStraightLength() const;
+    /** Returns the curve's radius, mm. */
+    double GetCurveRadius() const;
+    /** Returns the curve's angle, degrees. */
+    double GetCurveAngle() const;
+    /** Returns the way the diverging route turns from the points: 0 clockwise on the plan, 1 counter-
+     *  clockwise (whichever end the turnout was laid from). */
+    uint8_t GetCurveDirection() const;
+    /** Returns the lead length, 0 without a lead, mm. */
+    double GetLeadLength() const;
+    /** Returns the diverging extension's length, 0 without one, mm. */
+    double GetDivergingExtLength() const;
+
+    /** Returns the joint index of the points end T for the anchor. */
+    int32_t PointsJoint() const;
+    /** Returns the joint index of the straight route's far end S for the anchor. */
+    int32_t StraightEndJoint() const;
+    /** Returns the joint index of the diverging route's far end D for the anchor. */
+    int32_t DivergingEndJoint() const;
+    /** Returns route 0 or 1 with its joints and sections. @pre route is 0 or 1 */
+    TJunctionRoute Route(int32_t route) const;
+
+    void SetName(const QString &name) override;                                       // 0
+    void SetPartNumber(const QString &number) override;                               // 1
+    /** Stores the route; anything but 0 and 1 becomes 0. */
+    void SetRoute(int32_t route) override;                                            // 11
+    std::unique_ptr<TRail> CreateCopy() const override;                               // 13
+    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
+    /** Makes joint 1 or 2 joint 0 without moving the piece; each physical end keeps its neighbour. */
+    void ChangeStartJoint(int32_t index) override;                                    // 20
+    void ResetStartJoint() override;                                                  // 21
+    /** Mirrors the turnout in points-first order; the diverging route turns the other way. */
+    void Mirror(bool vertical, double axis) override;                                 // 24
+    void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
+    /** Returns route 0 (straight) or 1 (diverging) length; −1 the active route. mm */
+    double RouteLength(int32_t route) const override;                                       // 33
+    void WriteDefinition(QString &out) const override;                                // 34
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
+    /** Returns the active route at the points end, 0 at the straight end, 1 at the diverging end. */
+    int32_t GetRouteAt(int32_t joint) const override;                                       // 40
+    /** Returns 0 at the points end (routes start there), 1 at the other ends. */
+    int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
+
+    bool SameAs(const TRail &other) const override;
+    std::vector<TRail *> SubRails() const override;
+    TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
+    std::vector<TPart3D> Parts3D() const override;
+
+protected:
+    TAccessories AccessoriesForParts() const override;
+
+private:
+    /** Lays the sub-rails from the record in the anchor's order. */
+    void PlaceParts(const TJunctionPoint &record);
+    /** Returns the sub-rail joints that are the turnout's joints 0, 1, 2 for the anchor. */
+    std::array<const TJunctionPoint *, 3> JointSources() const;
+};

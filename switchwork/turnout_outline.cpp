@@ -1,0 +1,101 @@
+#include "switchwork/turnout_outline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
+
+namespace TurnoutOutlineImpl {
+
+// The two sides of a band along a piece or branch, each from its near end to its far end. Right is the
+// side at heading + 90 degrees, where a curve of hand 0 has its centre.
+struct TSides {
+    TPoints Right;
+    TPoints Left;
+};
+
+// A straight's outline runs right side forward, then left side back; a curve's inner side forward, then
+// its outer side back, and its inner side is on the right for hand 0.
+TSides SidesOf(const TRail &piece, bool rightFirst, const TPlanView *toScreen, double halfWidth)
+{
+    TPoints outline;
+    piece.GetOutline(toScreen, -1, outline, halfWidth);
+    const auto middle = outline.begin() + std::ptrdiff_t(outline.size() / 2);
+    TPoints first(outline.begin(), middle);
+    TPoints second(middle, outline.end());
+    std::reverse(second.begin(), second.end());
+    return rightFirst ? TSides{first, second} : TSides{second, first};
+}
+
+void Append(TPoints &to, const TPoints &from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+// Curvature to the right (1/mm): 0 for a straight, positive for a curve of hand 0. A curve of radius 0
+// turns as sharply as anything can.
+double RightTurn(const TOutlineBranch &b)
+{
+    if (!b.Curved)
+        return 0;
+    const double k = b.Radius != 0 ? 1 / std::abs(b.Radius) : std::numeric_limits<double>::max();
+    return b.Hand == 0 ? k : -k;
+}
+
+// Lays the branch from the points and gives its two sides, extension included.
+TSides BranchSides(const TRailMetrics &m, const TJunctionPoint &points, const TOutlineBranch &b, const TPlanView *toScreen,
+                   double halfWidth)
+{
+    TSides sides;
+    TJunctionPoint end;
+    if (b.Curved) {
+        TCurvedRail curve(QString(), QString(), m, points, b.Radius, b.Angle, b.Hand, false);
+        sides = SidesOf(curve, b.Hand == 0, toScreen, halfWidth);
+        end = curve.Joints.at(1);
+    } else {
+        TStraightRail straight(QString(), QString(), m, points, b.Length, false);
+        sides = SidesOf(straight, true, toScreen, halfWidth);
+        end = straight.Joints.at(1);
+    }
+    if (b.ExtLength != 0) {
+        TStraightRail ext(QString(), QString(), m, end, b.ExtLength, false);
+        const TSides e = SidesOf(ext, true, toScreen, halfWidth);
+        Append(sides.Right, e.Right);
+        Append(sides.Left, e.Left);
+    }
+    return sides;
+}
+
+} // namespace TurnoutOutlineImpl
+
+void TurnoutOutline(const TRailMetrics &metrics, const TJunctionPoint &start, double leadLength,
+                    const TOutlineBranch &a, const TOutlineBranch &b, const TPlanView *toScreen, double halfWidth,
+                    TPoints &points)
+{
+    using namespace TurnoutOutlineImpl;
+    TJunctionPoint at = start;
+    TSides lead;
+    const bool hasLead = leadLength != 0;
+    if (hasLead) {
+        TStraightRail straight(QString(), QString(), metrics, start, leadLength, false);
+        lead = SidesOf(straight, true, toScreen, halfWidth);
+        at = straight.Joints.at(1);
+    }
+    const bool aRight = RightTurn(a) >= RightTurn(b);
+    const TSides right = BranchSides(metrics, at, aRight ? a : b, toScreen, halfWidth);
+    const TSides left = BranchSides(metrics, at, aRight ? b : a, toScreen, halfWidth);
+
+    points = right.Right;
+    if (!right.Left.empty())
+        points.push_back(right.Left.back());
+    if (!left.Right.empty())
+        points.push_back(left.Right.back());
+    points.insert(points.end(), left.Left.rbegin(), left.Left.rend());
+    if (hasLead && !lead.Left.empty() && !lead.Right.empty()) {
+        points.push_back(lead.Left.front());
+        points.push_back(lead.Right.front());
+    }
+}

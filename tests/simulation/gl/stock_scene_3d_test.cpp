@@ -1,0 +1,129 @@
+/** @file stock_scene_3d_test.cpp The picture scene of the rolling-stock tests in 3D: track and vehicles
+ *  built into a scene tree and drawn by the OpenGL renderer into an offscreen framebuffer. The picture
+ *  goes to build/test-output/simulation/stock_3d.png for a person to look at; the test checks that the
+ *  vehicles stand where the picking of their objects says. */
+#include <iostream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+#include "platform/scene3d/scene_shapes.h"
+#include "platform/scene3d/scene_tree.h"
+#include "tests/simulation/stock_scene.h"
+#include "tests/test_support.h"
+#include "track/track_profiles.h"
+#include "viewer3d/ui/scene_renderer.h"
+#include "viewer3d/viewer_materials.h"
+
+namespace {
+
+using namespace StockTest;
+
+const QSize ViewSize(960, 600);
+
+QSurfaceFormat CoreFormat()
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    return format;
+}
+
+class TStockScene3DTest : public TStockTest {
+protected:
+    void SetUp() override
+    {
+        TStockTest::SetUp();
+        ResetViewerMaterials();
+        Surface.setFormat(CoreFormat());
+        Surface.create();
+        Context = std::make_unique<QOpenGLContext>();
+        Context->setFormat(CoreFormat());
+        if (!Surface.isValid() || !Context->create() || !Context->makeCurrent(&Surface) ||
+            Context->format().version() < qMakePair(3, 3)) {
+            Context.reset();
+            GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
+        }
+    }
+    void TearDown() override
+    {
+        if (Context)
+            Context->doneCurrent();
+        ResetViewerMaterials();
+        TStockTest::TearDown();
+    }
+
+    QOffscreenSurface Surface;
+    std::unique_ptr<QOpenGLContext> Context;
+};
+
+TEST_F(TStockScene3DTest, TrackAndTrainsInTheScene)
+{
+    const TStockScene scene;
+    TSceneDummyCube root;
+    auto *baseboard = root.AddNewChild<TSceneCube>();
+    baseboard->CubeWidth = 8, baseboard->CubeHeight = 0.05f, baseboard->CubeDepth = 6;
+    baseboard->Position = QVector3D(3.5f, -0.03f, 2.5f);
+    baseboard->Mat().Front.Diffuse = QVector4D(0.45f, 0.6f, 0.35f, 1);
+    std::vector<TRail *> pieces;
+    for (const std::unique_ptr<TRail> &p : scene.Track.Pieces)
+        pieces.push_back(p.get());
+    PrepareTrackProfiles(pieces);
+    const TBuild3DContext context = ViewerBuildContext(true);
+    for (TRail *p : pieces)
+        p->Build3D(context, &root, 0, -1);
+    scene.Lone->Build3D(context, &root);
+    scene.Train->Build3D(context, &root);
+
+    TRenderCamera camera;
+    camera.Position = QVector3D(3.3f, 2.1f, 5.6f);
+    camera.Target = QVector3D(4.0f, 0.1f, 1.5f);
+    TRenderView view;
+    view.ViewMatrix = camera.ViewMatrix();
+    view.ProjectionMatrix = camera.ProjectionMatrix(float(ViewSize.width()) / ViewSize.height());
+    view.Background = QVector4D(0.55f, 0.7f, 0.9f, 1);
+    view.Lights.push_back(TRenderLight());
+
+    TSceneRenderer renderer;
+    renderer.SetScene(&root);
+    ASSERT_TRUE(renderer.Initialize()) << renderer.LastError().toStdString();
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    format.setSamples(4);
+    QOpenGLFramebufferObject fbo(ViewSize, format);
+    ASSERT_TRUE(fbo.bind());
+    renderer.Render(view, ViewSize);
+    fbo.release();
+    const QImage image = fbo.toImage().convertToFormat(QImage::Format_RGB32);
+    const QString path = KavroTest::OutputDir(QStringLiteral("simulation")) + QStringLiteral("/stock_3d.png");
+    EXPECT_TRUE(image.save(path));
+    std::cout << "picture: " << path.toStdString() << "\n";
+
+    // The pixel under the middle of each car's body shows that body (or its roof), found by picking.
+    for (int32_t i = 0; i < scene.Train->CarCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TRailcar &car = *scene.Train->GetCar(i);
+        const TCoord c = car.GetCentre();
+        const QVector3D top(float(c.X * 0.01), float(car.Body->Accessories3D[0]->Position.y() + 0.3), float(c.Y * 0.01));
+        const QVector3D ndc = (view.ProjectionMatrix * view.ViewMatrix).map(top);
+        const QPointF pixel((ndc.x() + 1) / 2 * ViewSize.width(), (1 - ndc.y()) / 2 * ViewSize.height());
+        const TPickRay ray = PickRayAt(view.ViewMatrix, view.ProjectionMatrix, ViewSize, pixel);
+        const TScenePick pick = PickObject(root, ray.Origin, ray.Direction);
+        ASSERT_NE(pick.Object, nullptr);
+        const TSceneObject *group = pick.Object->Parent();
+        const bool onThisCar = group == car.Body->Accessories3D[0] || group == car.Body->Accessories3D[1];
+        EXPECT_TRUE(onThisCar);
+        const QColor seen = image.pixelColor(pixel.toPoint());
+        const QColor sky = QColor::fromRgbF(0.55f, 0.7f, 0.9f);
+        EXPECT_FALSE(std::abs(seen.red() - sky.red()) <= 2 && std::abs(seen.green() - sky.green()) <= 2 &&
+                     std::abs(seen.blue() - sky.blue()) <= 2);
+    }
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The piece comparison the undo history checks its snapshots with, for junctions: a copy equals its
+// original whatever was done to it (also laid from another end), and every change a snapshot keeps is
+// seen, down to a sub-rail.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/double_crossover_rail.h"
+#include "switchwork/straight_arrow_rail.h"
+#include "tests/switchwork/junction_test_support.h"
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
+
+namespace JunctionCompareTest {
+
+using namespace JunctionTest;
+
+std::unique_ptr<TRail> MakeTurnout()
+{
+    auto t = std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QStringLiteral("1"), H0(), J(12.3, 45.6, 33.3), 2,
+                                                  200, 600, 15, 30, 40, 1, false);
+    t->SetRoute(1);
+    return t;
+}
+std::unique_ptr<TRail> MakeCurved()
+{
+    return std::make_unique<TCurvedArrowRail>(QStringLiteral("BW"), QStringLiteral("2"), H0(), J(-70.1, 3.3, 101.7), 2,
+                                              25, 500, 900, 30, 20, 35, 15, 0, 0, false);
+}
+std::unique_ptr<TRail> MakeCrossing()
+{
+    return std::make_unique<TCrossRail>(QStringLiteral("K"), QStringLiteral("3"), H0(), J(5.5, -7.7, 17), 200, 100, 30,
+                                        1, false);
+}
+std::unique_ptr<TRail> MakeSlip()
+{
+    auto x = std::make_unique<TCrossArrowRail>(QStringLiteral("EKW"), QStringLiteral("4"), H0(), J(1, 2, 210), 240, 200,
+                                               15, 0, false, true, false);
+    x->SetRoute(3);
+    return x;
+}
+
+std::unique_ptr<TRail> MakeDoubleCrossover()
+{
+    auto x = std::make_unique<TDoubleCrossoverRail>(QStringLiteral("DKV"), QStringLiteral("5"), H0(), J(3, 4, 120), 460,
+                                                    62, 600, 15, 30, 40, 1, false);
+    x->SetRoute(1);
+    return x;
+}
+
+struct TKind {
+    const char *Name;
+    std::function<std::unique_ptr<TRail>()> Make;
+};
+const TKind Kinds[] = {{"simple turnout", MakeTurnout},
+                       {"curved turnout", MakeCurved},
+                       {"crossing", MakeCrossing},
+                       {"slip crossing", MakeSlip},
+                       {"double crossover", MakeDoubleCrossover}};
+
+struct TTreatment {
+    const char *Name;
+    std::function<void(TRail &)> Apply;
+};
+const TTreatment Treatments[] = {
+    {"as made", [](TRail &) {}},
+    {"moved", [](TRail &p) { p.MoveBy(13.7f, -0.3f); }},
+    {"turned", [](TRail &p) { p.Rotate(33.3f); }},
+    {"laid from joint 1", [](TRail &p) { p.ChangeStartJoint(1); }},
+    {"laid from joint 2", [](TRail &p) { p.ChangeStartJoint(2); }},
+    {"laid from joint 2, then placed again", [](TRail &p) {
+         p.ChangeStartJoint(2);
+         p.PlaceAt(Reversed(p.Joints[0]));
+     }},
+    {"laid from joint 1 and back", [](TRail &p) {
+         p.ChangeStartJoint(1);
+         p.ResetStartJoint();
+     }},
+    {"mirrored", [](TRail &p) { p.Mirror(true, 55.5); }},
+    {"raised, in a tunnel, coloured", [](TRail &p) {
+         p.SetAllHeights(12.5);
+         p.SetBridgeTunnel(1);
+         p.SetColor(clBlue);
+     }},
+};
+
+class JunctionCompare : public TJunctionFixture {};
+
+TEST_F(JunctionCompare, ACopyEqualsItsOriginalWhateverWasDoneToIt)
+{
+    for (const TKind &kind : Kinds) {
+        for (const TTreatment &t : Treatments) {
+            SCOPED_TRACE(testing::Message() << kind.Name << ", " << t.Name);
+            const std::unique_ptr<TRail> piece = kind.Make();
+            t.Apply(*piece);
+            const std::unique_ptr<TRail> copy = piece->CreateCopy();
+            EXPECT_TRUE(copy->SameAs(*piece));
+            EXPECT_TRUE(piece->SameAs(*copy));
+            EXPECT_TRUE(copy->CreateCopy()->SameAs(*piece));
+        }
+    }
+}
+
+TEST_F(JunctionCompare, EveryKeptChangeIsSeen)
+{
+    struct Case {
+        const char *Name;
+        std::function<std::unique_ptr<TRail>()> Make;
+        std::function<void(TRail &)> Change;
+    };
+    auto turnout = [](TRail &p) -> TStraightArrowRail & { return dynamic_cast<TStraightArrowRail &>(p); };
+    auto curved = [](TRail &p) -> TCurvedArrowRail & { return dynamic_cast<TCurvedArrowRail &>(p); };
+    auto slip = [](TRail &p) -> TCrossArrowRail & { return dynamic_cast<TCrossArrowRail &>(p); };
+    auto crossover = [](TRail &p) -> TDoubleCrossoverRail & { return dynamic_cast<TDoubleCrossoverRail &>(p); };
+    const Case cases[] = {
+        {"active route", MakeTurnout, [](TRail &p) { p.SetRoute(0); }},
+        {"anchor", MakeTurnout, [&](TRail &p) { turnout(p).Anchor = 0; }},
+        {"a sub-rail moved", MakeTurnout, [&](TRail &p) { turnout(p).Curve->MoveBy(0.01f, 0); }},
+        {"a sub-rail's length", MakeTurnout, [&](TRail &p) { turnout(p).MainStraight->Length += 1; }},
+        {"the curve's hand", MakeTurnout, [&](TRail &p) { turnout(p).Curve->FlipDirection(); }},
+        {"the label carrier's name", MakeTurnout, [&](TRail &p) { turnout(p).MainStraight->Name = QStringLiteral("x"); }},
+        {"the lead taken away", MakeTurnout, [&](TRail &p) { turnout(p).LeadStraight.reset(); }},
+        {"a curve's direction byte", MakeCurved, [&](TRail &p) { curved(p).Dir2 = 1; }},
+        {"a curve's radius", MakeCurved, [&](TRail &p) { curved(p).Curve1->Radius += 1; }},
+        {"crossing angle", MakeCrossing, [](TRail &p) { dynamic_cast<TCrossRail &>(p).CrossAngle += 1; }},
+        {"IL", MakeCrossing, [](TRail &p) { dynamic_cast<TCrossRail &>(p).Hand ^= 1; }},
+        {"a slip flag", MakeSlip, [&](TRail &p) { slip(p).HasSlip1 = 1; }},
+        {"a slip curve's colour", MakeSlip, [&](TRail &p) { slip(p).SlipCurve2->Color = clRed; }},
+        {"track spacing", MakeDoubleCrossover, [&](TRail &p) { crossover(p).TrackSpacing += 1; }},
+        {"a turnout's curve", MakeDoubleCrossover, [&](TRail &p) { crossover(p).Turnouts[2]->Curve->FlipDirection(); }},
+        {"a turnout's lead", MakeDoubleCrossover, [&](TRail &p) { crossover(p).Turnouts[3]->LeadStraight->Length += 1; }},
+        {"a turnout's route", MakeDoubleCrossover, [&](TRail &p) { crossover(p).Turnouts[1]->SetRoute(0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<TRail> piece = c.Make();
+        const std::unique_ptr<TRail> copy = piece->CreateCopy();
+        ASSERT_TRUE(copy->SameAs(*piece));
+        c.Change(*copy);
+        EXPECT_FALSE(copy->SameAs(*piece));
+        EXPECT_FALSE(piece->SameAs(*copy));
+    }
+    // Another class with the same joints is another piece.
+    EXPECT_FALSE(MakeCrossing()->SameAs(*MakeSlip()));
+}
+
+} // namespace JunctionCompareTest
