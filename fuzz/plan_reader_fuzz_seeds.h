@@ -53,8 +53,9 @@ inline QByteArray Lines(const QStringList &lines)
 const QString Metrics = QStringLiteral("  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|Test Brand|H0|0|0");
 
 // The collection "fuzz": parts of several piece classes, a reference to another part, one to itself,
-// an empty part and figure records (one of them cut off at the end of the part).
-inline QByteArray Collection()
+// an empty part, figure records (one of them cut off at the end of the part) and accessory objects that
+// accessory figures stand for.
+inline QStringList CollectionLines()
 {
     const QList<std::pair<QString, QStringList>> parts = {
         {QStringLiteral("straight"), {QStringLiteral("TStraightRail|Ref straight|10|120"), Metrics.trimmed()}},
@@ -63,6 +64,11 @@ inline QByteArray Collection()
         {QStringLiteral("road"), {QStringLiteral("TStraightPath|Ref road|13|80"),
                                   QStringLiteral("RM|16.5|87|40|2|30|6|2.5|0|Road Works|H0|0|1")}},
         {QStringLiteral("crossing"), {QStringLiteral("TCrossRail|Ref crossing|14|100|100|30|0"), Metrics.trimmed()}},
+        {QStringLiteral("turnout"), {QStringLiteral("TStraightArrowRail|Ref turnout|15|2|200|600|15|30|40|0"),
+                                     Metrics.trimmed()}},
+        {QStringLiteral("tree"), {QStringLiteral("TRailAccessory|Tree|<TREE>|1|||0|0|0|[70;80][4;0][0;4][-4;0]|1|1|1|0|9|"
+                                                 "0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0")}},
+        {QStringLiteral("trees"), {QStringLiteral("{fuzz/tree}"), QStringLiteral("{fuzz/tree}")}},
         {QStringLiteral("nested"), {QStringLiteral("{fuzz/straight}")}},
         {QStringLiteral("self"), {QStringLiteral("{fuzz/self}")}},
         {QStringLiteral("empty"), {}},
@@ -71,10 +77,16 @@ inline QByteArray Collection()
                                        QStringLiteral("TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0"),
                                        QStringLiteral("TFigText2D||||1;1;0|0|Arial|10|0")}},
     };
-    QStringList lines{QStringLiteral("#@collection")};
+    QStringList lines;
     for (const auto &[key, part] : parts)
         lines << key + QLatin1Char('=') + QString::fromLatin1(part.join(QLatin1Char('\r')).toUtf8().toBase64());
-    const QByteArray payload = Lines(lines);
+    return lines;
+}
+
+// The collection file: its stamp and lines, enciphered.
+inline QByteArray Collection()
+{
+    const QByteArray payload = Lines(QStringList{QStringLiteral("#@collection")} + CollectionLines());
     const QByteArray cipher = EncryptText(payload, PlanBodyIvText(), QString());
     return PlanBodyMarker.toUtf8() + "\r\n" + cipher.toBase64();
 }
@@ -114,8 +126,14 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     const QDir out(folder);
     const QByteArray roundTrip = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_plan.olph")));
     const QByteArray roads = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_roads_plan.olph")));
-    if (roundTrip.isEmpty() || roads.isEmpty())
+    const QByteArray switchwork = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_switchwork_plan.olph")));
+    // The figures' accessory objects come from the collection the seeds' references name.
+    const QByteArray figures = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_figures_plan.olph")))
+                                   .replace("{objects/Tree}", "{fuzz/tree}");
+    if (roundTrip.isEmpty() || roads.isEmpty() || switchwork.isEmpty() || figures.isEmpty())
         return false;
+    // The enciphered seeds are opened and saved as plans, which needs the collection for the figures.
+    PutLibraryCollection(QStringLiteral("fuzz"), CollectionLines());
     // The first fixture's signal names the texture "brick": saved with that picture, the file embeds it.
     if (!StoreNamedJpeg(QStringLiteral("brick"), SmallJpeg()))
         return false;
@@ -137,6 +155,10 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
         {QStringLiteral("plan_every_road_and_flexible_piece"), roads},
         {QStringLiteral("plan_enciphered_with_picture"), Enciphered(roundTrip, folder)},
         {QStringLiteral("plan_enciphered_roads"), Enciphered(roads, folder)},
+        {QStringLiteral("plan_every_switchwork_piece"), switchwork},
+        {QStringLiteral("plan_enciphered_switchwork"), Enciphered(switchwork, folder)},
+        {QStringLiteral("plan_every_figure_kind"), figures},
+        {QStringLiteral("plan_enciphered_figures"), Enciphered(figures, folder)},
         {QStringLiteral("plan_embedded_picture"),
          PlainPlan({QStringLiteral("TStraightRail|G1|1|100"), Metrics, QStringLiteral("  SP|0|0|0|0"),
                     QStringLiteral("  TRailAccessory|Wall|<W>|1|||0|0|0|[0;0][5;5]|1|1|1|0|10|0|0|0|||0|0|0|0|0|"
@@ -149,7 +171,12 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
                     QStringLiteral("{fuzz/flex}"), QStringLiteral("  SP|0|100|0|0"), QString(),
                     QStringLiteral("{fuzz/road}"), QStringLiteral("  SP|0|200|0|0"), QString(),
                     QStringLiteral("{fuzz/nested}"), QStringLiteral("  SP|0|300|0|0"), QString(),
-                    QStringLiteral("{fuzz/crossing}"), QString(), QStringLiteral("{fuzz/label}"), QString(),
+                    QStringLiteral("{fuzz/crossing}"), QString(), QStringLiteral("{fuzz/crossing^IL=1}"),
+                    QStringLiteral("  SP|0|400|0|0"), QString(), QStringLiteral("{fuzz/turnout}"),
+                    QStringLiteral("  SP|0|500|0|0"), QString(), QStringLiteral("TFigGroup||||2|0|0"),
+                    QStringLiteral("  TFigAcc|1|0|0"), QStringLiteral("{fuzz/trees}"), QStringLiteral("&AccDefsEnd"),
+                    QStringLiteral("  TFigText2D||||1;1;0|0|Arial|10|0"), QStringLiteral("  0=Trees"), QString(),
+                    QStringLiteral("{fuzz/label}"), QString(),
                     QStringLiteral("{fuzz/empty}"), QString(), QStringLiteral("{fuzz/self}")})},
         {QStringLiteral("plan_library_reference_cut_off"), PlainPlan({QStringLiteral("{fuzz/cut group}")})},
         {QStringLiteral("plan_group_label_past_the_end"),
