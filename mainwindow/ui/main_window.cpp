@@ -65,7 +65,7 @@ QColor ToQColor(TColor c)
 } // namespace MainWindowImpl
 
 TForm_Main::TForm_Main(const TCommandLine &commandLine, bool shiftHeld, QWidget *parent)
-    : QMainWindow(parent), CommandLine(commandLine)
+    : QMainWindow(parent), LibraryFolder(ProgramFolder() + QStringLiteral("Lib/")), CommandLine(commandLine)
 {
     setObjectName(QStringLiteral("Form_Main"));
     setWindowTitle(QStringLiteral("Kavroplan"));
@@ -98,8 +98,10 @@ void TForm_Main::FormCreate(bool shiftHeld)
 {
     // Exceptions reaching the event loop are reported by the application object.
     if (shiftHeld && QFileInfo(ResolvedDataFolderPath()).isDir() && !AskResetAtStart()) {
+        // Nothing is shown and the event loop ends at once: the window is never built.
         StartupCheckpoint = -10;
         TerminatedFlag = true;
+        return;
     }
 
     Plan = std::make_unique<TRailway>();
@@ -534,7 +536,7 @@ void TForm_Main::FormShow()
     TLibraryModel &libraries = TrackLibraries();
     libraries.StartupRunning = true;
     QApplication::processEvents();
-    libraries.DiscoverLibraries(ProgramFolder() + QStringLiteral("Lib/"), QStringLiteral("lib"));
+    libraries.DiscoverLibraries(LibraryFolder, QStringLiteral("lib"));
     StartupCheckpoint = 9030;
     libraries.SelectStartLibrary();
     StartupCheckpoint = 9035;

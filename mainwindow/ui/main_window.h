@@ -54,6 +54,10 @@ public:
     /** The user cancelled the reset question: nothing is shown and the event loop ends at once. */
     bool Terminated() const { return TerminatedFlag; }
 
+    /** The folder of the shipped track libraries, read when the window is first shown (the program
+     *  folder's "Lib/"). */
+    QString LibraryFolder;
+
     /** Opens a plan file (the plan commands install it); throws the plan loader's error. */
     std::function<void(const QString &fileName)> LoadProject;
 

@@ -120,8 +120,9 @@ TEST_F(TColorPickerTest, EveryWayOfClosingTellsTheRightCaller)
         EXPECT_EQ(Picker->Tag, TColorPickerTag::Nobody);
         EXPECT_EQ(SelectedColor, c.selected);
         ASSERT_EQ(Told.size(), c.told ? 1u : 0u);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(Told[0], std::make_pair(c.tag, c.selected));
+        }
     }
 }
 
@@ -143,8 +144,9 @@ TEST_F(TColorPickerTest, TheFullColourDialogServesTheRememberedCaller)
         EXPECT_FALSE(Picker->isVisible());
         EXPECT_EQ(SelectedColor, c.answer.value_or(0x123456));
         ASSERT_EQ(Told.size(), c.told ? 1u : 0u);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(Told[0], std::make_pair(TColorPickerTag::SettingsPanel, TColor(0x336699)));
+        }
     }
 }
 
