@@ -36,6 +36,7 @@
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/button_icons.h"
+#include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/paths.h"
@@ -547,6 +548,7 @@ void TForm_Main::FormShow()
 
     Actions.value(QStringLiteral("New1"))->trigger();
     UpdateBridgeTunnelMenu(false);
+    UpdateEditCommands();
     if (!Timers.value(QStringLiteral("OpenTimer"))->isActive())
         Timers.value(QStringLiteral("LibMsgTimer"))->start();
     StartupCheckpoint = 9050;
@@ -632,6 +634,30 @@ void TForm_Main::LayersChanged()
 {
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
+}
+
+void TForm_Main::MarkUsedLayers()
+{
+    UpdateEditCommands();
+}
+
+void TForm_Main::UpdateEditCommands()
+{
+    if (!Plan)
+        return;
+    TCommandFacts facts = PlanCommandFacts(*Plan);
+    facts.TrainMode = TrackLibraries().TrainModeOn;
+    if (const QToolButton *heights = findChild<QToolButton *>(QStringLiteral("SB_ShowTrackHeights")))
+        facts.TrackHeightsShown = heights->isChecked();
+    const TCommandStates states = ComputeCommandStates(facts);
+    for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {
+        if (QAction *action = Actions.value(it.key()))
+            action->setEnabled(it.value());
+        else if (QWidget *button = findChild<QWidget *>(it.key()))
+            button->setEnabled(it.value());
+    }
+    Actions.value(QStringLiteral("Baseboard1_dntr_"))->setText(states.BaseboardCaption);
+    Actions.value(QStringLiteral("EditAccessories"))->setText(states.AccessoriesCaption);
 }
 
 bool TForm_Main::eventFilter(QObject *watched, QEvent *event)

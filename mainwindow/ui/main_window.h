@@ -77,12 +77,16 @@ public:
     /** Check marks of the bridges-on-top and tunnels-at-bottom items from the plan preferences, with the
      *  given availability. */
     void UpdateBridgeTunnelMenu(bool enabled);
+    /** Recomputes which commands are available and the captions that follow the plan; called after every
+     *  change of plan, selection, layers or undo history. */
+    void UpdateEditCommands();
     /** Draws the vector icons on the tool buttons at their real size. */
     void ApplyVectorIcons();
 
     // ---- what the plan tells ----
     void PlanChanged() override;
     void LayersChanged() override;
+    void MarkUsedLayers() override;
 
     // ---- what the library notices need ----
     bool ClickMenuItem(const QString &name) override;
