@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QClipboard>
 #include <QColorDialog>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -232,7 +234,8 @@ void TForm_Main::BuildMenus()
     QMenu *flip = AddMenu(edit, tr("Flip1"), tr("Flip"));
     AddAction(flip, tr("Flip_Horizontal1"), tr("Horizontal"))->setData(1);
     AddAction(flip, tr("Flip_Vertical1"), tr("Vertical"))->setData(0);
-    AddMenu(edit, tr("MoveToLayer1"), tr("Move to layer"));
+    QMenu *moveToLayer = AddMenu(edit, tr("MoveToLayer1"), tr("Move to layer"));
+    connect(edit, &QMenu::aboutToShow, this, [this, moveToLayer] { FillMoveToLayerMenu(*moveToLayer); });
     edit->addSeparator();
     AddAction(edit, tr("Group1"), tr("Group"));
     AddAction(edit, tr("UnGroup1"), tr("Ungroup"));
@@ -282,7 +285,8 @@ void TForm_Main::BuildMenus()
     AddAction(tools, tr("Settings1_dntr_"), tr("Settings..."));
     AddAction(tools, tr("Preferences1_dntr_"), tr("Plan preferences..."));
     AddAction(tools, tr("Translator1"), tr("Translation wizard..."));
-    AddMenu(nullptr, tr("Language1"), tr("&Language"));
+    // Shown once languages are offered.
+    AddMenu(nullptr, tr("Language1"), tr("&Language"))->menuAction()->setVisible(false);
 
     // Help
     QMenu *help = AddMenu(nullptr, tr("Help1"), tr("&Help"));
@@ -300,6 +304,8 @@ void TForm_Main::BuildMenus()
         connect(itemAction, &QAction::triggered, targetAction, &QAction::trigger);
         connect(targetAction, &QAction::enabledChanged, itemAction, &QAction::setEnabled);
     }
+
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ClipboardChanged(); });
 
     ContextMenu = new QMenu(this);
     ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
@@ -549,6 +555,7 @@ void TForm_Main::FormShow()
     Actions.value(QStringLiteral("New1"))->trigger();
     UpdateBridgeTunnelMenu(false);
     UpdateEditCommands();
+    ClipboardChanged();
     if (!Timers.value(QStringLiteral("OpenTimer"))->isActive())
         Timers.value(QStringLiteral("LibMsgTimer"))->start();
     StartupCheckpoint = 9050;
@@ -759,6 +766,27 @@ bool TForm_Main::LoadCustomColors()
     for (int i = 0; i < int(colors.size()); ++i)
         QColorDialog::setCustomColor(i, MainWindowImpl::ToQColor(colors[size_t(i)]));
     return ok;
+}
+
+void TForm_Main::FillMoveToLayerMenu(QMenu &menu)
+{
+    menu.clear();
+    for (int32_t layer = 0; layer < Plan->LayerCount(); ++layer) {
+        QAction *item = menu.addAction(Plan->LayerCaption(layer));
+        item->setData(layer);
+        connect(item, &QAction::triggered, this, [this, layer] {
+            Plan->MoveSelectionToLayer(layer, true);
+            PlanChanged();
+            UpdateEditCommands();
+        });
+    }
+}
+
+void TForm_Main::ClipboardChanged()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    Actions.value(QStringLiteral("EditPaste"))
+        ->setEnabled(data && data->hasFormat(QStringLiteral("application/x-kavroplan-olph-cbdfmt-2")));
 }
 
 void TForm_Main::EnableToolPanels(bool enabled)

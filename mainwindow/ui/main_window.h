@@ -80,8 +80,19 @@ public:
     /** Recomputes which commands are available and the captions that follow the plan; called after every
      *  change of plan, selection, layers or undo history. */
     void UpdateEditCommands();
+    /** Rebuilds a move-to-layer menu: one item per layer of the plan, captioned as the layer shows, moving
+     *  the selected pieces and figures onto it. */
+    void FillMoveToLayerMenu(QMenu &menu);
+    /** Enables Paste exactly when the clipboard holds plan text of this program. */
+    void ClipboardChanged();
     /** Draws the vector icons on the tool buttons at their real size. */
     void ApplyVectorIcons();
+
+    /** Opens the plan named on the command line once the event loop runs, then zooms to fit and starts the
+     *  library notices; a plan that fails to open is reported (the notices then do not run). */
+    void OpenTimerTimer();
+    /** Marks the splash gone, once. */
+    void HideSplashTimerTimer();
 
     // ---- what the plan tells ----
     void PlanChanged() override;
@@ -110,8 +121,6 @@ private:
     void StartupLanguageStep();
     void FormActivate();
     void FormClose();
-    void OpenTimerTimer();
-    void HideSplashTimerTimer();
     void LibMsgTimerTimer();
     void MonitorCheck();
     TWindowFacts CurrentWindowFacts() const;

@@ -10,6 +10,9 @@
 #include <iostream>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
@@ -158,6 +161,98 @@ TEST_F(TStartupTest, AWindowThatFailsIsReportedWithItsCodeAndStartUpGoesOn)
     EXPECT_TRUE(Boxes.Shown[0].Message.endsWith(QStringLiteral("DRELM SU code: 300")));
     EXPECT_EQ(Boxes.Shown[0].Type, TMsgDlgType::mtError);
     EXPECT_TRUE(KeepRecoveryFile);
+}
+
+TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
+{
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        bool fails;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a plan that opens", {"/plans/oval.olph"}, false, true},
+        {"a plan that fails", {"/plans/broken.olph"}, true, true},
+        {"the three-character switch", {"/xy"}, false, false},
+        {"two arguments", {"a.olph", "b.olph"}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobals();
+        StartupCheckpoint = 50;
+        Boxes.Shown.clear();
+        Start(c.arguments, false, {});
+        TForm_Main &main = *Program->MainWindow;
+        QStringList opened;
+        main.LoadProject = [&](const QString &name) {
+            opened.append(name);
+            if (c.fails)
+                throw EKavroError(QStringLiteral("Broken plan file"));
+        };
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.show();
+        QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
+        QTimer *notices = main.Timer(QStringLiteral("LibMsgTimer"));
+        EXPECT_EQ(open->isActive(), c.opens);
+        EXPECT_EQ(notices->isActive(), !c.opens);
+        if (!c.opens) {
+            Program.reset();
+            continue;
+        }
+        EXPECT_EQ(open->property("Tag").toInt(), 1);
+        // The timer's work, delivered as the application object delivers it.
+        open->stop();
+        EXPECT_EQ(RunReported([&] { main.OpenTimerTimer(); }), !c.fails);
+        EXPECT_EQ(opened, c.arguments);
+        EXPECT_EQ(open->property("Tag").toInt(), 0);
+        EXPECT_EQ(notices->isActive(), !c.fails);
+        EXPECT_EQ(StartupCheckpoint, c.fails ? 10000 : 10005);
+        if (c.fails) {
+            ASSERT_EQ(Boxes.Shown.size(), 1u);
+            EXPECT_TRUE(Boxes.Shown[0].Message.endsWith(QStringLiteral("DRELM SU code: 10000")));
+        }
+        Program.reset();
+    }
+}
+
+TEST_F(TStartupTest, TheFrameFollowsThePlanTheClipboardAndThePreferences)
+{
+    Start({}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.show();
+    QApplication::processEvents();
+
+    // Paste follows what the clipboard holds.
+    auto *own = new QMimeData;
+    own->setData(QStringLiteral("application/x-kavroplan-olph-cbdfmt-2"), "PlanText");
+    QGuiApplication::clipboard()->setMimeData(own);
+    QApplication::processEvents();
+    EXPECT_TRUE(main.Action(QStringLiteral("EditPaste"))->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain words"));
+    QApplication::processEvents();
+    EXPECT_FALSE(main.Action(QStringLiteral("EditPaste"))->isEnabled());
+
+    // An empty plan offers nothing to undo, select or export.
+    for (const char *name : {"EditUndo", "SelectAll1", "Export1", "EditCut"})
+        EXPECT_FALSE(main.Action(QString::fromLatin1(name))->isEnabled()) << name;
+
+    // One item per layer of the plan, captioned as the layer shows.
+    QMenu layers;
+    main.FillMoveToLayerMenu(layers);
+    ASSERT_EQ(layers.actions().size(), main.Railway().LayerCount());
+    EXPECT_EQ(layers.actions().at(2)->text(), main.Railway().LayerCaption(2));
+
+    PlanPreferences.BridgesAlwaysOnTop = true;
+    main.UpdateBridgeTunnelMenu(true);
+    EXPECT_TRUE(main.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"))->isChecked());
+    EXPECT_FALSE(main.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isChecked());
+    EXPECT_TRUE(main.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isEnabled());
+
+    main.EnableToolPanels(false);
+    for (const char *name : {"PSB_File", "PSB_Edit", "PSB_Etc"})
+        EXPECT_FALSE(main.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
 TEST(TExceptionReport, TheReportCarriesTheSystemErrorAndTheCheckpoint)
