@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QMimeData>
 #include <QDir>
 #include <QFile>
@@ -20,9 +21,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "foundation/message_box.h"
+#include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
@@ -537,6 +540,19 @@ void TForm_Main::FormShow()
     LoadReminderList();
     StartupCheckpoint = 9020;
 
+    // The left panel: at most a quarter of the screen, one inch by default, then the remembered width.
+    if (auto *splitter = findChild<QSplitter *>(QStringLiteral("Splitter_L"))) {
+        const QScreen *shown = screen();
+        LibraryPanelRef->setMaximumWidth(DRound((shown ? shown->geometry().width() : 1024) / 4.0L));
+        const int defaultWidth = logicalDpiX();
+        LibraryPanelRef->setProperty("Tag", defaultWidth);
+        const int width = RestoredLeftPanelWidth(defaultWidth, LibraryPanelRef->minimumWidth());
+        QList<int> sizes = splitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        sizes[0] = width;
+        sizes[1] = std::max(total - width, 1);
+        splitter->setSizes(sizes);
+    }
     StartupCheckpoint = 9025;
 
     // The library panel: the shipped libraries and the user's own beside the data folder.
@@ -545,7 +561,14 @@ void TForm_Main::FormShow()
     QApplication::processEvents();
     libraries.DiscoverLibraries(LibraryFolder, QStringLiteral("lib"));
     StartupCheckpoint = 9030;
-    libraries.SelectStartLibrary();
+    if (!libraries.SelectStartLibrary()) {
+        // No library: the figures are shown and the chooser says why it is off.
+        Settings.FavSlots = 0;
+        if (auto *chooser = findChild<QToolButton *>(QStringLiteral("SB_LibrariesDropDown"))) {
+            chooser->setEnabled(false);
+            chooser->setToolTip(QStringLiteral("Libraries not found"));
+        }
+    }
     StartupCheckpoint = 9035;
     StartupCheckpoint = 9040;
     Timers.value(QStringLiteral("AutoSaveTimer"))->setInterval(std::max(1, int(Settings.AutoSaveTime)) * 60000);
@@ -821,6 +844,8 @@ void TForm_Main::FormClose()
             if (window->objectName() == QLatin1String(name) && window->isVisible())
                 window->hide();
     SaveCustomColors();
+    if (LibraryPanelRef)
+        SaveLeftPanelWidthValue(LibraryPanelRef->width(), LibraryPanelRef->property("Tag").toInt());
     if (!TrackLibraries().TrainModeOn)
         SaveFavoriteLibraries(TrackLibraries(), FavouritesFileName());
     StoreWindowPlacement(false);
@@ -828,6 +853,11 @@ void TForm_Main::FormClose()
     hide();
     DeleteTempFolder();
     FreeLibraryFileCache();
+    // What the update check leaves to open after the close: only a web address is ever opened, a
+    // downloaded file is never started.
+    const QUrl atExit(AtExitProgram);
+    if (!AtExitProgram.isEmpty() && (atExit.scheme() == QLatin1String("https") || atExit.scheme() == QLatin1String("http")))
+        QDesktopServices::openUrl(atExit);
     StartupCheckpoint = 99995;
     if (!ReminderList().isEmpty())
         SaveReminderList();

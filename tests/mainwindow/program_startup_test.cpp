@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QDir>
+#include <QSet>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include "foundation/message_box.h"
+#include "foundation/ui/window_texts.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
@@ -120,6 +122,16 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
                              "EditCopy", "EditPaste", "EditDelete", "ZoomToFit1_dntr_", "Layers1_dntr_", "Export1"})
         EXPECT_NE(main.Action(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_FALSE(main.Action(QStringLiteral("Translator1"))->isVisible());
+    // The translation engine finds the window's controls by their names.
+    QStringList texts;
+    CollectComponentTexts(&main, texts, QString(), {});
+    for (const char *line : {"Form_Main.New1.Caption=&New", "Form_Main.SB_New.Hint=New plan", "Form_Main.File1.Caption=&File"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(line))) << line;
+    QStringList names;
+    for (const QObject *object : main.findChildren<QObject *>())
+        if (!object->objectName().isEmpty() && !object->objectName().startsWith(QLatin1String("qt_")))
+            names.append(object->objectName());
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "every named control once";
     EXPECT_FALSE(main.Action(QStringLiteral("DRELMBlog1_dntr_"))->isVisible());
     // Library notices of a first start run after the loop has begun.
     EXPECT_TRUE(main.Timer(QStringLiteral("LibMsgTimer"))->isActive());
@@ -253,6 +265,23 @@ TEST_F(TStartupTest, TheFrameFollowsThePlanTheClipboardAndThePreferences)
     main.EnableToolPanels(false);
     for (const char *name : {"PSB_File", "PSB_Edit", "PSB_Etc"})
         EXPECT_FALSE(main.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+TEST_F(TStartupTest, WithoutLibrariesTheFiguresAreShownAndTheChooserIsOff)
+{
+    Start({}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = Scratch.filePath(QStringLiteral("NoLib")) + QLatin1Char('/');
+    QDir().mkpath(main.LibraryFolder);
+    main.show();
+    QApplication::processEvents();
+    EXPECT_EQ(StartupCheckpoint, 9050);
+    EXPECT_EQ(TrackLibraries().Current(), nullptr);
+    EXPECT_EQ(Settings.FavSlots, 0);
+    const auto *chooser = main.findChild<QToolButton *>(QStringLiteral("SB_LibrariesDropDown"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->isEnabled());
+    EXPECT_EQ(chooser->toolTip(), QStringLiteral("Libraries not found"));
 }
 
 TEST(TExceptionReport, TheReportCarriesTheSystemErrorAndTheCheckpoint)
