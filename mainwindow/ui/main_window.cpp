@@ -540,11 +540,12 @@ void TForm_Main::FormShow()
     LoadReminderList();
     StartupCheckpoint = 9020;
 
-    // The left panel: at most a quarter of the screen, one inch by default, then the remembered width.
+    // The left panel: at most a quarter of the screen, then the remembered width. By default it is 1.6 inch
+    // wide, so that the palette's captions in the interface font fit.
     if (auto *splitter = findChild<QSplitter *>(QStringLiteral("Splitter_L"))) {
         const QScreen *shown = screen();
         LibraryPanelRef->setMaximumWidth(DRound((shown ? shown->geometry().width() : 1024) / 4.0L));
-        const int defaultWidth = logicalDpiX();
+        const int defaultWidth = DRound(logicalDpiX() * 1.6L);
         LibraryPanelRef->setProperty("Tag", defaultWidth);
         const int width = RestoredLeftPanelWidth(defaultWidth, LibraryPanelRef->minimumWidth());
         QList<int> sizes = splitter->sizes();
