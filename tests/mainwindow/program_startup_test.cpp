@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QDir>
+#include <QScreen>
 #include <QSet>
 #include <QLabel>
 #include <QStatusBar>
@@ -282,6 +283,54 @@ TEST_F(TStartupTest, WithoutLibrariesTheFiguresAreShownAndTheChooserIsOff)
     ASSERT_NE(chooser, nullptr);
     EXPECT_FALSE(chooser->isEnabled());
     EXPECT_EQ(chooser->toolTip(), QStringLiteral("Libraries not found"));
+}
+
+TEST_F(TStartupTest, ThePlacementOfOneRunIsTheStartOfTheNext)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char *what;
+        Qt::WindowState closedAs;
+        bool reopensMaximised;
+    };
+    const Case cases[] = {
+        {"closed normal", Qt::WindowNoState, false},
+        {"closed maximised", Qt::WindowMaximized, true},
+        {"closed minimised opens normal", Qt::WindowMinimized, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobals();
+        Start({}, false, {});
+        TForm_Main *main = Program->MainWindow.get();
+        main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main->setWindowState(Qt::WindowNoState);
+        main->show();
+        main->setGeometry(screen.left() + 40, screen.top() + 30, 700, 520);
+        QApplication::processEvents();
+        const QRect normal = main->geometry();
+        main->setWindowState(c.closedAs);
+        QApplication::processEvents();
+        main->close();
+        Program.reset();
+
+        TWindowPlacementRec stored;
+        ASSERT_TRUE(LoadWindowPlacement(DataDir + QStringLiteral("/ws20.dat"), stored));
+        EXPECT_EQ(QRect(stored.Left, stored.Top, stored.Width, stored.Height), normal);
+
+        ResetGlobals();
+        Start({}, false, {});
+        main = Program->MainWindow.get();
+        EXPECT_EQ(main->isMaximized(), c.reopensMaximised);
+        EXPECT_FALSE(main->isMinimized());
+        EXPECT_EQ(main->normalGeometry().isValid() ? main->normalGeometry() : main->geometry(), normal);
+        Program.reset();
+    }
+    // A damaged file: the window opens maximised.
+    KavroTest::WriteFileBytes(DataDir + QStringLiteral("/ws20.dat"), "short");
+    ResetGlobals();
+    Start({}, false, {});
+    EXPECT_TRUE(Program->MainWindow->isMaximized());
 }
 
 TEST(TExceptionReport, TheReportCarriesTheSystemErrorAndTheCheckpoint)
