@@ -13,13 +13,13 @@ struct TRailMetrics;
 /** One way out of a turnout's points: a straight or a curve, then a straight (ExtLength 0: none). A
  *  curve may follow a straight of its own (PreLength 0: none), as where one turnout follows another. */
 struct TOutlineBranch {
-    double PreLength = 0;///< straight before the curve, mm
     bool Curved = false; ///< a curve; else a straight of Length
     double Length = 0;   ///< mm
     double Radius = 0;   ///< mm
     double Angle = 0;    ///< degrees
     uint8_t Hand = 0;    ///< 0 turns clockwise on the plan, 1 counter-clockwise
     double ExtLength = 0;///< straight after the branch, mm
+    double PreLength = 0;///< straight before the curve, mm
 };
 
 /**
