@@ -8,6 +8,8 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
+#include "foundation/message_box.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -138,6 +140,38 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
                                              false);
 }
 
+// Turntables: the position count field may offer several counts, the first being the table's own; a
+// library offers them all. Counts and indices that do not fit the table refuse it with a message. A
+// start position turns the bridge there and the closed positions with it.
+std::unique_ptr<TRail> MakeTurntable(const QString &name, const QString &number, TFieldCutter &fields,
+                                     const TRailMetrics &metrics, const TJunctionPoint &placement, bool libraryMode)
+{
+    const double bridge = fields.Number();
+    const double pit = fields.Number();
+    const TIntArray counts = StrToIntArray(fields.Text());
+    const TIntArray closed = StrToIntArray(fields.Text());
+    const int32_t start = fields.IntegerOr(0);
+    const bool rim = fields.Flag() != 0;
+    const double allowance = fields.NumberOr(0);
+    const QString error = TurntableDefinitionError(name, counts, closed, start);
+    if (!error.isEmpty()) {
+        ShowMessageEx(error, TMsgDlgType::mtError, mbOKOnly);
+        return nullptr;
+    }
+    auto table = std::make_unique<TTurntableRail>(name, number, metrics, placement, bridge, pit, allowance,
+                                                  counts.front(), closed, rim, false);
+    if (libraryMode)
+        for (int32_t count : counts)
+            table->AddPositionCount(count);
+    if (start != 0) {
+        table->SetStartJoint(start);
+        if (!closed.empty())
+            for (int32_t i = 0; i < start; ++i)
+                table->RotateLinksBackward();
+    }
+    return table;
+}
+
 bool IsJunctionKey(const QString &key)
 {
     return key == QLatin1String("TStraightArrowRail") || key == QLatin1String("TCurvedArrowRail") ||
@@ -153,7 +187,7 @@ bool IsPieceDefinitionKey(const QString &key)
         QStringLiteral("TStraightRail"), QStringLiteral("TStraightEndRail"), QStringLiteral("TStraightPath"),
         QStringLiteral("TCurvedRail"),   QStringLiteral("TCurvedPath"),      QStringLiteral("TFlexRail"),
         QStringLiteral("TFlexPath"),     QStringLiteral("TRampRail"),        QStringLiteral("TStretchRail"),
-        QStringLiteral("TStretchPath")};
+        QStringLiteral("TStretchPath"),  QStringLiteral("TTurntableRail")};
     return keys.contains(key) || PieceDefinitionsImpl::IsJunctionKey(key);
 }
 
@@ -168,6 +202,8 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString res
     const QString name = fields.Text().trimmed();
     const QString number = fields.Text();
 
+    if (key == QLatin1String("TTurntableRail"))
+        return MakeTurntable(name, number, fields, metrics, placement, libraryMode);
     if (IsJunctionKey(key))
         return MakeJunction(key, name, number, fields, metrics, placement, referenceExtra);
     if (key == QLatin1String("TCurvedRail") || key == QLatin1String("TCurvedPath")) {
