@@ -308,9 +308,19 @@ void TTurntableRail::WriteDefinition(QString &out) const
     using TurntableRailImpl::JoinIntegers;
     const QChar bar = QLatin1Char('|');
     out += QStringLiteral("TTurntableRail") + bar + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
-           FloatToStrG(BridgeLength) + bar + FloatToStrG(PitDiameter) + bar + QString::number(PositionCount) + bar +
+           FloatToStrG(BridgeLength) + bar + FloatToStrG(PitDiameter) + bar + CountsField() + bar +
            JoinIntegers(ClosedPositions) + bar + QString::number(StartJoint) + bar + QString::number(RimJoints) + bar +
            FloatToStrG(PitRimAllowance) + QStringLiteral("\r\n");
+}
+
+// A library part keeps the counts it offers in the count field, its own first, so that a library file
+// written from it offers them again.
+QString TTurntableRail::CountsField() const
+{
+    TIntArray counts = OfferedPositionCounts;
+    if (counts.empty() || counts.front() != PositionCount)
+        counts.insert(counts.begin(), PositionCount);
+    return TurntableRailImpl::JoinIntegers(counts);
 }
 
 void TTurntableRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

@@ -104,6 +104,8 @@ private:
     /** Sets every joint from the placement record: position, outward direction, structure byte, and
      *  height and support kind (`placing`: height unless KeepHeights, support cleared). */
     void PlaceJoints(const TJunctionPoint &record, bool placing);
+    /** Returns the position count field of the definition line: N, or the offered counts with N first. */
+    QString CountsField() const;
     /** Returns the straight stub from a rim joint inward to the bridge end. */
     std::unique_ptr<TStraightRail> Stub(int32_t position) const;
     /** Returns whether the position is closed (its joint's neighbour is the piece). */

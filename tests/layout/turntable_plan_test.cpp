@@ -134,7 +134,12 @@ TEST_F(TTurntableDefinitionTest, LinesMakeTablesAnchoredAtTheirStartPosition)
         EXPECT_EQ(closed, c.ClosedJoints);
         QString written;
         t->WriteDefinition(written);
-        EXPECT_TRUE(written.startsWith(QStringLiteral("TTurntableRail|DS|7286|300|340|%1|").arg(c.Positions)))
+        // A library part writes the counts it offers, so that a library file written from it offers them.
+        QStringList counts;
+        for (int32_t n : c.Offered)
+            counts << QString::number(n);
+        const QString field = counts.isEmpty() ? QString::number(c.Positions) : counts.join(QLatin1Char(';'));
+        EXPECT_TRUE(written.startsWith(QStringLiteral("TTurntableRail|DS|7286|300|340|") + field + QLatin1Char('|')))
             << written.toStdString();
     }
     EXPECT_TRUE(Box.Shown.empty());
