@@ -267,10 +267,16 @@ TEST_F(TurntableRailTest, ACopyOfATableAnchoredElsewhereIsTheSameTable)
         int32_t Start;
         int32_t Bridge; // the position the bridge was turned to afterwards
         bool Rim;
+        double Z;
     };
-    for (const Case &c : {Case{0, 0, true}, Case{9, 9, true}, Case{9, 14, false}, Case{23, 2, true}}) {
+    for (const Case &c : {Case{0, 0, true, 0}, Case{9, 9, true, 0}, Case{9, 14, false, 0}, Case{23, 2, true, 35}}) {
         SCOPED_TRACE(testing::Message() << "start " << c.Start << ", bridge " << c.Bridge << ", rim " << c.Rim);
         const auto t = Table(J(100, 50, 75), 24, c.Rim, {3, 15});
+        if (c.Z != 0) {
+            TJunctionPoint raised = t->Joints[4];
+            raised.Z = c.Z;
+            t->SetJoint(4, raised);
+        }
         t->SetStartJoint(c.Start);
         t->SetRoute(c.Bridge);
         t->AddPositionCount(24);
@@ -290,6 +296,7 @@ TEST_F(TurntableRailTest, ACopyOfATableAnchoredElsewhereIsTheSameTable)
             EXPECT_EQ(table->Joints[size_t(i)].Neighbour, i == 7 ? table : nullptr);
         }
         EXPECT_NEAR(Distance(At(table->Bridge->Joints[0]), At(t->Bridge->Joints[0])), 0, 1e-9);
+        EXPECT_DOUBLE_EQ(table->Bridge->Joints[1].Z, c.Z);
         t->SetRoute(c.Bridge + 1);
         EXPECT_FALSE(table->SameAs(*t)) << "the bridge position is compared";
     }
