@@ -216,8 +216,9 @@ void TForm_Main::FormShow()
 
     // The library panel: the shipped libraries and the user's own beside the data folder.
     TLibraryModel &libraries = TrackLibraries();
+    // Nothing started so far hands results over from another thread, so no queued calls wait here; the
+    // event loop itself must not run yet (the command-line plan opens only once it does).
     libraries.StartupRunning = true;
-    QApplication::processEvents();
     libraries.DiscoverLibraries(LibraryFolder, QStringLiteral("lib"));
     StartupCheckpoint = 9030;
     if (!libraries.SelectStartLibrary()) {
