@@ -4,6 +4,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -345,6 +346,17 @@ void TForm_Main::SetCodeShortcuts()
     for (QAction *action : Actions)
         if (!action->shortcut().isEmpty())
             addAction(action);
+
+    // The layers window follows its menu item and button; the area overlay is repainted when switched.
+    connect(Actions.value(QStringLiteral("Layers1_dntr_")), &QAction::toggled, this, [](bool shown) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("Form_Layers")) {
+                window->setVisible(shown);
+                if (shown)
+                    window->raise();
+            }
+    });
+    connect(Actions.value(QStringLiteral("ShowArea1")), &QAction::toggled, this, [this] { PlanChanged(); });
 }
 
 void TForm_Main::ApplyVectorIcons()

@@ -137,6 +137,19 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "every named control once";
     EXPECT_FALSE(main.Action(QStringLiteral("DRELMBlog1_dntr_"))->isVisible());
 
+    // The layers button and menu item show and hide the layers window together.
+    QWidget *layersWindow = nullptr;
+    for (const auto &window : Program->Windows)
+        if (window->objectName() == QLatin1String("Form_Layers"))
+            layersWindow = window.get();
+    ASSERT_NE(layersWindow, nullptr);
+    main.findChild<QToolButton *>(QStringLiteral("SB_Layers"))->click();
+    EXPECT_TRUE(layersWindow->isVisible());
+    EXPECT_TRUE(main.Action(QStringLiteral("Layers1_dntr_"))->isChecked());
+    main.Action(QStringLiteral("Layers1_dntr_"))->trigger();
+    EXPECT_FALSE(layersWindow->isVisible());
+    EXPECT_FALSE(main.findChild<QToolButton *>(QStringLiteral("SB_Layers"))->isChecked());
+
     const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/start.png");
     ASSERT_TRUE(main.grab().save(path));
     std::cout << "start-up picture: " << path.toStdString() << '\n';
