@@ -217,8 +217,10 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
                 throw EKavroError(QStringLiteral("Broken plan file"));
         };
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-        main.show();
         QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
+        // Showing may process events; on a loaded machine the 1 ms timer would fire before it is looked at.
+        open->setInterval(60000);
+        main.show();
         QTimer *notices = main.Timer(QStringLiteral("LibMsgTimer"));
         EXPECT_EQ(open->isActive(), c.opens);
         EXPECT_EQ(notices->isActive(), !c.opens);
