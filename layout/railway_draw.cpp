@@ -155,7 +155,9 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
                     const TPlanDrawState &state) const
 {
     using namespace RailwayDrawImpl;
-    TPlanDrawLists lists;
+    // Reused from paint to paint, so that a paint allocates nothing once the lists have grown; only the
+    // main thread paints, and a drawing never starts another.
+    static thread_local TPlanDrawLists lists;
     BuildDrawLists(lists);
     canvas.Font.Name = Settings.DrawFont;
 
