@@ -67,6 +67,24 @@ protected:
     }
 };
 
+// Heights read with pieces turn the track-heights display on only for a plan being opened, never for
+// pasted text.
+TEST_F(TPlanRoundTripTest, OnlyAnOpenedPlanTurnsTheTrackHeightsOn)
+{
+    ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
+    const QStringList lines = PlanTextLines(ReadBytes(KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"))));
+    for (const TPlanReadMode mode : {TPlanReadMode::Plan, TPlanReadMode::Paste}) {
+        SCOPED_TRACE(int(mode));
+        TPlanReadOptions options;
+        options.Mode = mode;
+        TPlanReadTarget target;
+        const TPlanReadResult result = ReadPlanLines(lines, options, target);
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        EXPECT_FALSE(target.Pieces.empty());
+        EXPECT_EQ(result.HeightsRead, mode == TPlanReadMode::Plan);
+    }
+}
+
 TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"));
