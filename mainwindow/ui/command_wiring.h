@@ -1,0 +1,88 @@
+#pragma once
+/** @file command_wiring.h Connects the main window's File and Edit commands, its recent-file items, the
+ *  layers window and the clipboard to the plan and edit commands. The main window's actions, menus and
+ *  buttons are found by their objectNames, so the commands work with any window that names them. */
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "mainwindow/edit_commands.h"
+#include "mainwindow/plan_commands.h"
+
+class QAction;
+class QMainWindow;
+class QTimer;
+class TForm_Layers;
+class TLayersWindowListener;
+class TQtPlanClipboard;
+class TRailway;
+
+/** The commands of one main window and what they need of it. Owned by the window (its Qt child). */
+class TCommandWiring : public QObject, public TPlanCommandHost, public TEditCommandHost {
+    Q_OBJECT
+public:
+    /** @pre the plan outlives the wiring (a main window that owns its plan deletes the wiring first) */
+    TCommandWiring(QMainWindow &window, TRailway &plan);
+    ~TCommandWiring() override;
+
+    TPlanCommands &PlanCommands() { return *Files; }
+    TEditCommands &EditCommands() { return *Edits; }
+    TForm_Layers &LayersWindow() { return *Layers; }
+
+    /** Replace the file dialogs (tests script the names; empty: cancelled). */
+    std::function<QString()> OpenFileNameProvider;
+    std::function<QString(const QString &initial)> SaveFileNameProvider;
+
+    /** Enables Paste as the clipboard holds plan text (also when the main window is activated). */
+    void UpdatePasteCommand();
+    /** Rebuilds the recent-file items of the File menu before the separator "N_Recent". */
+    void BuildRecentMenu();
+    /** Rebuilds the move-to-layer submenu "MoveToLayer1" from the plan's layers. */
+    void FillMoveToLayerMenu();
+
+    // ---- the main window's side of the plan commands ----
+    bool IsBusy() const override;
+    bool TrainMode() const override { return false; }
+    QString AskOpenFileName() override;
+    QString AskSaveFileName(const QString &initial) override;
+    void RecentFilesChanged(const QStringList &files) override;
+    void SetCaption(const QString &caption, const QString &applicationTitle) override;
+    void PlanReplaced(bool zoomToFit) override;
+    void ShowLayersWindow(bool show) override;
+    void UpdateEditCommands() override;
+    void SetStatusText(const QString &text) override;
+    void SetAutoSaveTimer(bool running) override;
+    void ProcessEvents() override;
+    // ---- the editor's side of the edit commands ----
+    bool IsAltDown() const override;
+    void Repaint() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Connect(const char *name, std::function<void()> run);
+
+    QMainWindow &Window;
+    TRailway &Plan;
+    std::unique_ptr<TPlanCommands> Files;
+    std::unique_ptr<TEditCommands> Edits;
+    std::unique_ptr<TLayersWindowListener> LayersListener;
+    QPointer<TForm_Layers> Layers;
+    TQtPlanClipboard *Clipboard = nullptr;
+    QTimer *AutoSaveTimer = nullptr;
+    TRailwayObserver *PlanObserver = nullptr; ///< the listener the plan had before the wiring
+};
+
+/**
+ * Connects the window's commands by objectName: New1, SB_New, Open1, SB_Open, Save1, SB_Save, SaveAs1,
+ * Exit1, EditCopy, EditCut, EditPaste, EditDelete, EditUndo, EditRedo, SelectAll1, InvertSelection1,
+ * SelectTrackSection1, SelectAllTracks1, SelectAllObjects1, Layers1_dntr_, SB_Layers and the submenu
+ * MoveToLayer1; installs the Qt clipboard, the layers window and the close query, and reads the recent
+ * files. Names the window does not have are left out.
+ * @return the wiring, owned by the window
+ */
+TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan);
