@@ -97,8 +97,12 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     Connect("SelectAllObjects1", [this] { Edits->SelectAllObjects(); });
     Connect("Layers1_dntr_", [this] { ShowLayersWindow(!Layers->isVisible()); });
     Connect("SB_Layers", [this] { ShowLayersWindow(!Layers->isVisible()); });
-    if (QMenu *moveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1")))
-        connect(moveToLayer, &QMenu::aboutToShow, this, &TCommandWiring::FillMoveToLayerMenu);
+    // Opening the Edit menu rebuilds the move-to-layer submenu, so that it lists the layers as they are.
+    if (QMenu *moveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"))) {
+        if (QMenu *edit = CommandWiringImpl::MenuHolding(moveToLayer->menuAction()))
+            connect(edit, &QMenu::aboutToShow, this, &TCommandWiring::FillMoveToLayerMenu);
+        FillMoveToLayerMenu();
+    }
     connect(Layers, &TForm_Layers::Closed, this, [this] { ShowLayersWindow(false); });
 
     AutoSaveTimer = window.findChild<QTimer *>(QStringLiteral("AutoSaveTimer"));
