@@ -104,6 +104,7 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
         FillMoveToLayerMenu();
     }
     connect(Layers, &TForm_Layers::Closed, this, [this] { ShowLayersWindow(false); });
+    connect(Layers, &TForm_Layers::CaptionEditing, this, &TCommandWiring::SuspendShortcuts);
 
     AutoSaveTimer = window.findChild<QTimer *>(QStringLiteral("AutoSaveTimer"));
     if (!AutoSaveTimer) {
@@ -142,6 +143,32 @@ void TCommandWiring::Connect(const char *name, std::function<void()> run)
         if (tool && tool->defaultAction() && wired.contains(tool->defaultAction()))
             continue;
         connect(button, &QAbstractButton::clicked, this, [run] { run(); });
+    }
+}
+
+// While a layer caption is typed, the keys of these commands belong to the caption editor.
+void TCommandWiring::SuspendShortcuts(bool suspend)
+{
+    static const char *const names[] = {"EditUndo", "EditRedo", "EditRepeatLastRail", "EditCut", "EditCopy",
+                                        "EditPaste", "EditDelete", "NextFreePoint1", "PrevFreePoint1",
+                                        "SelectTrackSection1", "SelectAll1", "ZoomIn1", "ZoomOut1"};
+    if (suspend == ShortcutsSuspended)
+        return;
+    ShortcutsSuspended = suspend;
+    if (!suspend) {
+        for (auto &[action, keys] : SuspendedShortcuts) {
+            if (action)
+                action->setShortcuts(keys);
+        }
+        SuspendedShortcuts.clear();
+        UpdateEditCommands();
+        return;
+    }
+    for (const char *name : names) {
+        for (QAction *action : Window.findChildren<QAction *>(QString::fromLatin1(name))) {
+            SuspendedShortcuts.emplace_back(action, action->shortcuts());
+            action->setShortcuts({});
+        }
     }
 }
 

@@ -4,7 +4,11 @@
  *  buttons are found by their objectNames, so the commands work with any window that names them. */
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +42,8 @@ public:
 
     /** Enables Paste as the clipboard holds plan text (also when the main window is activated). */
     void UpdatePasteCommand();
+    /** Takes the keys of the edit commands away while a layer caption is typed, and gives them back. */
+    void SuspendShortcuts(bool suspend);
     /** Rebuilds the recent-file items of the File menu before the separator "N_Recent". */
     void BuildRecentMenu();
     /** Rebuilds the move-to-layer submenu "MoveToLayer1" from the plan's layers. */
@@ -74,6 +80,8 @@ private:
     QPointer<TForm_Layers> Layers;
     TQtPlanClipboard *Clipboard = nullptr;
     QTimer *AutoSaveTimer = nullptr;
+    std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> SuspendedShortcuts; ///< keys taken while a caption is typed
+    bool ShortcutsSuspended = false;
     TRailwayObserver *PlanObserver = nullptr; ///< the listener the plan had before the wiring
 };
 

@@ -194,6 +194,16 @@ TEST_F(TCommandWiringTest, TheLayersItemShowsAndHidesTheLayersWindow)
     EXPECT_FALSE(item->isChecked()) << "closing the window unchecks its item";
 }
 
+TEST_F(TCommandWiringTest, TypingALayerCaptionSuspendsTheEditKeys)
+{
+    QAction *undo = Window->Action("EditUndo");
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    emit Wiring->LayersWindow().CaptionEditing(true);
+    EXPECT_TRUE(undo->shortcut().isEmpty());
+    emit Wiring->LayersWindow().CaptionEditing(false);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+}
+
 // A user's session: open a plan, move its pieces to another layer, save under a new name, close and
 // open the saved file again; the plan reads back exactly as it was saved.
 TEST_F(TCommandWiringTest, OpenMoveToLayerSaveAsCloseAndReopen)
