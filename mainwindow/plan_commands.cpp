@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include "foundation/figure_order.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -264,6 +265,11 @@ bool TPlanCommands::LoadProject(const QString &fileName)
         FromRecoveryFile = false;
     }
     UpdateCaption();
+    // A plan of the older format had its figures re-ordered while it was read: the user is told after
+    // the opening, or, having silenced that notice, in the status bar.
+    const bool upgraded = ok && FiguresReordered;
+    if (upgraded)
+        Host.StartPostOpenNotices();
     Opening = false;
     bool ownVisibility = false;
     for (int32_t i = 1; i < Plan.LayerCount(); ++i)
@@ -271,7 +277,10 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     Host.PlanReplaced(true);
     Host.ShowLayersWindow(ownVisibility);
     Host.SetAutoSaveTimer(Settings.AutoSave);
-    Host.SetStatusText(QString());
+    if (upgraded && HasReminder(QStringLiteral("SupFUFNO")))
+        Host.SetStatusText(Translate(QStringLiteral("$v2_FileFormatUpgraded_1")).replace(QStringLiteral("DRELM"), QStringLiteral("OLPH")));
+    else
+        Host.SetStatusText(QString());
     Host.UpdateEditCommands();
     return ok;
 }

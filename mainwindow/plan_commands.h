@@ -43,6 +43,8 @@ public:
     /** Shows or hides the layers window: an opened plan shows it when it names a visibility of its own
      *  for a layer after the first, and hides it otherwise. */
     virtual void ShowLayersWindow(bool show) {}
+    /** Starts the deferred notices shown after a plan opened (the converted-format notice). */
+    virtual void StartPostOpenNotices() {}
     /** Recomputes which commands are available and repaints the plan view. */
     virtual void UpdateEditCommands() {}
     /** Shows a text in the status bar's message panel (empty: clears it). */

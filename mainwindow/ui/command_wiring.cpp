@@ -281,6 +281,15 @@ void TCommandWiring::ShowLayersWindow(bool show)
     }
 }
 
+// The main window's deferred notice timer shows the notices; tag 1 says a plan was opened.
+void TCommandWiring::StartPostOpenNotices()
+{
+    if (auto *timer = Window.findChild<QTimer *>(QStringLiteral("LibMsgTimer"))) {
+        timer->setProperty("Tag", 1);
+        timer->start();
+    }
+}
+
 void TCommandWiring::UpdateEditCommands()
 {
     CommandWiringImpl::InvokeIfPresent(&Window, "UpdateEditCommands");

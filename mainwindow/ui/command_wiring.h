@@ -58,6 +58,7 @@ public:
     void SetCaption(const QString &caption, const QString &applicationTitle) override;
     void PlanReplaced(bool zoomToFit) override;
     void ShowLayersWindow(bool show) override;
+    void StartPostOpenNotices() override;
     void UpdateEditCommands() override;
     void SetStatusText(const QString &text) override;
     void SetAutoSaveTimer(bool running) override;

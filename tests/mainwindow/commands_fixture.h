@@ -40,6 +40,8 @@ public:
     bool HeightTarget = false;
     bool HeightDeletable = false;
     int HeightTargetClears = 0;
+    int PostOpenNotices = 0;
+    QString LastStatus;
 
     bool IsBusy() const override { return Busy; }
     QString AskOpenFileName() override { return Take(OpenNames); }
@@ -57,6 +59,8 @@ public:
     }
     void ShowLayersWindow(bool show) override { LayersWindowShown = show ? 1 : 0; }
     void SetAutoSaveTimer(bool running) override { AutoSaveRunning = running; }
+    void StartPostOpenNotices() override { ++PostOpenNotices; }
+    void SetStatusText(const QString &text) override { LastStatus = text; }
     bool IsAltDown() const override { return AltDown; }
     bool HasHeightTarget() const override { return HeightTarget; }
     bool DeleteHeightAtTarget() override { return HeightTarget && HeightDeletable; }

@@ -517,6 +517,43 @@ TEST_F(TPlanCommandsTest, AFileThatDoesNotReadLeavesAnUntitledPlan)
     EXPECT_EQ(KavroTest::ReadFileBytes(name), before);
 }
 
+// A plan of the older format has its labels raised while it is read; the user is told after opening,
+// in the status bar once the notice was silenced.
+TEST_F(TPlanCommandsTest, OpeningAnOlderPlanLeadsToTheConversionNotice)
+{
+    struct Case {
+        const char *name;
+        bool older;
+        bool silenced;
+        int notices;
+        bool statusText;
+    };
+    const Case cases[] = {
+        {"today's format", false, false, 0, false},
+        {"older format", true, false, 1, false},
+        {"older format, notice silenced", true, true, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReminderList().clear();
+        if (c.silenced)
+            ReminderList().append(QStringLiteral("SupFUFNO=1"));
+        const QString name = PathOf(QStringLiteral("labels.olph"));
+        KavroTest::WriteFileBytes(name, (PlanFileHeader + QStringLiteral("\n\n") +
+                                         (c.older ? QString() : QStringLiteral("TLES=1\n\n")) +
+                                         QStringLiteral("TFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n"
+                                                        "TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n\n# DRELM EOF\n"))
+                                            .toUtf8());
+        Files->Saved = true;
+        Host.PostOpenNotices = 0;
+        Host.OpenNames.push_back(name);
+        ASSERT_TRUE(Files->Open());
+        EXPECT_EQ(Host.PostOpenNotices, c.notices);
+        EXPECT_EQ(Host.LastStatus.isEmpty(), !c.statusText);
+    }
+    ReminderList().clear();
+}
+
 TEST_F(TPlanCommandsTest, TheCloseQuery)
 {
     struct Case {
