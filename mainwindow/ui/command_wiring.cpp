@@ -70,9 +70,8 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     };
 
     // The plan's notices reach the commands first, then the layers window, then the main window.
-    PlanObserver = &plan.Observer();
     LayersListener = std::make_unique<TLayersWindowListener>(*Layers);
-    LayersListener->SetNextObserver(PlanObserver);
+    LayersListener->SetNextObserver(&plan.Observer());
     Files->SetNextObserver(LayersListener.get());
     plan.SetObserver(Files.get());
 
@@ -122,12 +121,9 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     UpdatePasteCommand();
 }
 
-TCommandWiring::~TCommandWiring()
-{
-    if (&Plan.Observer() == Files.get())
-        Plan.SetObserver(PlanObserver);
-    delete Layers.data();
-}
+// The plan is not touched here: a main window that owns its plan frees it before its children go. The
+// window sets the plan's listener to none before that, as it must for its own listening.
+TCommandWiring::~TCommandWiring() = default;
 
 void TCommandWiring::Connect(const char *name, std::function<void()> run)
 {

@@ -28,7 +28,9 @@ class TRailway;
 class TCommandWiring : public QObject, public TPlanCommandHost, public TEditCommandHost {
     Q_OBJECT
 public:
-    /** @pre the plan outlives the wiring (a main window that owns its plan deletes the wiring first) */
+    /** Makes the commands the plan's first listener, passing every notice on to the layers window and
+     *  then to the listener the plan had. The plan's owner sets the plan's listener to none before the
+     *  window (and with it the wiring) goes. */
     TCommandWiring(QMainWindow &window, TRailway &plan);
     ~TCommandWiring() override;
 
@@ -83,7 +85,6 @@ private:
     QTimer *AutoSaveTimer = nullptr;
     std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> SuspendedShortcuts; ///< keys taken while a caption is typed
     bool ShortcutsSuspended = false;
-    TRailwayObserver *PlanObserver = nullptr; ///< the listener the plan had before the wiring
 };
 
 /**

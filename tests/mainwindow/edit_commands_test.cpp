@@ -86,6 +86,18 @@ TEST_F(TEditCommandsTest, CutCopyAndPasteGoThroughTheSystemClipboard)
     EXPECT_TRUE(Box.Shown.empty());
 }
 
+TEST_F(TEditCommandsTest, CuttingEveryPieceMakesTheStartPointActive)
+{
+    AddChain(2);
+    Plan->SetFreePoint(0, 500, 0, 0);
+    Plan->SelectAll(TSelectWhat::Pieces);
+    Plan->PushUndo();
+    Edits->Cut();
+    EXPECT_EQ(Plan->RailCount(), 0);
+    EXPECT_TRUE(Plan->StartPointShown);
+    EXPECT_EQ(Plan->CurrentFreePoint, 0);
+}
+
 TEST_F(TEditCommandsTest, ARefusedPasteLeavesThePlanAsItWas)
 {
     struct Case {
