@@ -6,6 +6,7 @@
 
 #include "commands_fixture.h"
 #include "figures/fig_polygon.h"
+#include "layout/plan_envelope.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
 
 namespace EditCommandsTest {
@@ -133,6 +134,51 @@ TEST_F(TEditCommandsTest, ARefusedPasteLeavesThePlanAsItWas)
         EXPECT_EQ(PlanText(), before);
         EXPECT_EQ(SelectedPieces(), (std::vector<int>{0}));
         EXPECT_EQ(Plan->UndoTop(), top);
+    }
+}
+
+// Damaged clipboard text: the reader stops at the bad line with its message, and nothing of what it
+// read before is added.
+TEST_F(TEditCommandsTest, APasteOfDamagedTextLeavesThePlanUnchanged)
+{
+    const QString piece = QStringLiteral("TStraightRail|G1|1|100\n"
+                                         "  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\n"
+                                         "  SP|%1|0|0|0\n\n");
+    const QString head = PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n");
+    struct Case {
+        const char *name;
+        QString text;
+        bool pastes;
+    };
+    const Case cases[] = {
+        {"good text", head + piece.arg(QStringLiteral("500")) + piece.arg(QStringLiteral("600")) +
+                          QStringLiteral("# DRELM EOF\n"), true},
+        {"a number that does not convert in the second piece",
+         head + piece.arg(QStringLiteral("500")) + piece.arg(QStringLiteral("6x0")) + QStringLiteral("# DRELM EOF\n"),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        AddChain(2);
+        Plan->SetRailSelected(1, true);
+        Plan->PushUndo();
+        const QString before = PlanText();
+        const int32_t top = Plan->UndoTop();
+        ASSERT_TRUE(Clipboard->PutPlanText(c.text.toUtf8()));
+        Box.Shown.clear();
+        EXPECT_EQ(Edits->Paste(), c.pastes);
+        if (c.pastes) {
+            EXPECT_EQ(Plan->RailCount(), 4);
+            EXPECT_EQ(SelectedPieces(), (std::vector<int>{2, 3})) << "the pasted pieces replace the selection";
+            EXPECT_EQ(Plan->UndoTop(), top + 1);
+            EXPECT_TRUE(Box.Shown.empty());
+        } else {
+            EXPECT_EQ(PlanText(), before);
+            EXPECT_EQ(SelectedPieces(), (std::vector<int>{1}));
+            EXPECT_EQ(Plan->UndoTop(), top);
+            EXPECT_EQ(Box.Shown.size(), 1u) << "the reader's message";
+        }
     }
 }
 
