@@ -82,7 +82,6 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     Connect("Save1", [this] { Files->Save(); });
     Connect("SB_Save", [this] { Files->Save(); });
     Connect("SaveAs1", [this] { Files->SaveAs(); });
-    Connect("Exit1", [this] { Window.close(); });
     Connect("EditCopy", [this] { Edits->Copy(); });
     Connect("EditCut", [this] { Edits->Cut(); });
     Connect("EditPaste", [this] { Edits->Paste(); });

@@ -34,7 +34,7 @@ public:
             Add(FileMenu, name);
         QAction *recent = FileMenu->addSeparator();
         recent->setObjectName(QStringLiteral("N_Recent"));
-        Add(FileMenu, "Exit1");
+        connect(Add(FileMenu, "Exit1"), &QAction::triggered, this, &QWidget::close);
         EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
         EditMenu->setObjectName(QStringLiteral("Edit1"));
         for (const char *name : {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditDelete", "SelectAll1",
