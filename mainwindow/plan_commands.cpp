@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "layout/plan_envelope.h"
@@ -19,8 +20,6 @@
 #include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "platform/check.h"
-
-bool KeepRecoveryFile = false;
 
 namespace PlanCommandsImpl {
 

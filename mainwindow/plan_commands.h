@@ -161,6 +161,3 @@ private:
 constexpr int32_t MaxRecentFiles = 6;
 /** The product title in captions: the name and the version number. */
 QString ProductTitle();
-/** Set after an unexpected error, cleared by a successful save: while set, no recovery file is
- *  deleted, so that the next start offers it. */
-extern bool KeepRecoveryFile;

@@ -12,6 +12,7 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_writer.h"
