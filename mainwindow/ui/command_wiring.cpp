@@ -20,6 +20,7 @@
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/layers_window.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
 
 namespace CommandWiringImpl {
@@ -174,14 +175,20 @@ void TCommandWiring::UpdatePasteCommand()
         action->setEnabled(available);
 }
 
+// The recent files are items of the File menu just before the separator "N_Recent", or, in a window
+// that gives them a submenu "Recent" instead, the items of that submenu.
 void TCommandWiring::BuildRecentMenu()
 {
-    auto *separator = Window.findChild<QAction *>(QStringLiteral("N_Recent"));
-    QMenu *menu = separator ? CommandWiringImpl::MenuHolding(separator) : nullptr;
+    QMenu *menu = nullptr;
+    QAction *before = Window.findChild<QAction *>(QStringLiteral("N_Recent"));
+    if (before)
+        menu = CommandWiringImpl::MenuHolding(before);
+    else if ((menu = Window.findChild<QMenu *>(QStringLiteral("Recent"))))
+        before = nullptr;
     if (!menu)
         return;
     for (QAction *action : menu->actions()) {
-        if (action->objectName().startsWith(QStringLiteral("Recent"))) {
+        if (action->objectName().startsWith(QStringLiteral("Recent_")) || (!before && action->menu() == nullptr)) {
             menu->removeAction(action);
             action->deleteLater();
         }
@@ -192,8 +199,10 @@ void TCommandWiring::BuildRecentMenu()
         item->setObjectName(QStringLiteral("Recent_") + QString::number(i + 1));
         item->setData(i + 1);
         connect(item, &QAction::triggered, this, [this, i] { Files->Open(i + 1); });
-        menu->insertAction(separator, item);
+        menu->insertAction(before, item);
     }
+    if (!before)
+        menu->setEnabled(!files.isEmpty());
 }
 
 void TCommandWiring::FillMoveToLayerMenu()
@@ -340,4 +349,15 @@ bool TCommandWiring::eventFilter(QObject *watched, QEvent *event)
 TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan)
 {
     return new TCommandWiring(window, plan);
+}
+
+TCommandWiring *WireMainWindow(TForm_Main &window)
+{
+    TCommandWiring *wiring = WireCommands(window, window.Railway());
+    // A plan named on the command line opens as a plan chosen in the open dialog would.
+    window.LoadProject = [wiring](const QString &fileName) {
+        if (wiring->PlanCommands().LoadProject(fileName))
+            wiring->PlanCommands().AddRecentFile(fileName);
+    };
+    return wiring;
 }

@@ -20,6 +20,7 @@ class QAction;
 class QMainWindow;
 class QTimer;
 class TForm_Layers;
+class TForm_Main;
 class TLayersWindowListener;
 class TQtPlanClipboard;
 class TRailway;
@@ -97,3 +98,7 @@ private:
  * @return the wiring, owned by the window
  */
 TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan);
+
+/** Wires the program's main window: WireCommands on its plan, and its plan-file opener (a plan named on
+ *  the command line) through the open command's reading. @return the wiring, owned by the window */
+TCommandWiring *WireMainWindow(TForm_Main &window);

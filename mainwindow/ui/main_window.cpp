@@ -528,7 +528,6 @@ void TForm_Main::FormShow()
         HideSplashTimerTimer();
     } else if (kind == TCommandLineKind::PlanFile) {
         Timers.value(QStringLiteral("OpenTimer"))->setProperty("Tag", 1);
-        Timers.value(QStringLiteral("OpenTimer"))->start();
     }
     LoadCustomColors();
     StartupCheckpoint = 9005;
@@ -560,6 +559,10 @@ void TForm_Main::FormShow()
     TLibraryModel &libraries = TrackLibraries();
     libraries.StartupRunning = true;
     QApplication::processEvents();
+    // The plan named on the command line opens once the loop runs, after the libraries are known: its
+    // timer starts only after the events above were let through.
+    if (kind == TCommandLineKind::PlanFile)
+        Timers.value(QStringLiteral("OpenTimer"))->start();
     libraries.DiscoverLibraries(LibraryFolder, QStringLiteral("lib"));
     StartupCheckpoint = 9030;
     if (!libraries.SelectStartLibrary()) {
