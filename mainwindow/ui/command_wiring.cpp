@@ -183,8 +183,8 @@ void TCommandWiring::BuildRecentMenu()
     QAction *before = Window.findChild<QAction *>(QStringLiteral("N_Recent"));
     if (before)
         menu = CommandWiringImpl::MenuHolding(before);
-    else if ((menu = Window.findChild<QMenu *>(QStringLiteral("Recent"))))
-        before = nullptr;
+    else
+        menu = CommandWiringImpl::FindMenu(Window, QStringLiteral("Recent"));
     if (!menu)
         return;
     for (QAction *action : menu->actions()) {

@@ -61,29 +61,6 @@ private:
     }
 };
 
-/** Chooses an item of a menu as a user would: opens the menu, makes the item active and presses
- *  Return, all through events. */
-void ChooseFromMenu(QMenu *menu, QAction *item)
-{
-    ASSERT_NE(menu, nullptr);
-    ASSERT_NE(item, nullptr);
-    menu->popup(QPoint(10, 10));
-    QApplication::processEvents();
-    menu->setActiveAction(item);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(menu, &press);
-    QApplication::processEvents();
-}
-
-/** Opens a menu and closes it again, as a user looking into it. */
-void OpenAndClose(QMenu *menu)
-{
-    menu->popup(QPoint(10, 10));
-    QApplication::processEvents();
-    menu->hide();
-    QApplication::processEvents();
-}
-
 class TCommandWiringTest : public TCommandsTest {
 protected:
     std::unique_ptr<TStandInWindow> Window;

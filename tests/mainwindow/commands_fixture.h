@@ -5,7 +5,10 @@
 #include <deque>
 #include <memory>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,6 +26,30 @@
 #include "tests/scripted_message_box.h"
 
 namespace CommandsTest {
+
+/** Chooses an item of a menu as a user would: opens the menu, makes the item active and presses
+ *  Return, all through events. */
+inline void ChooseFromMenu(QMenu *menu, QAction *item)
+{
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(item, nullptr);
+    menu->popup(QPoint(10, 10));
+    QApplication::processEvents();
+    menu->setActiveAction(item);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+    QApplication::processEvents();
+}
+
+/** Opens a menu and closes it again, as a user looking into it. */
+inline void OpenAndClose(QMenu *menu)
+{
+    menu->popup(QPoint(10, 10));
+    QApplication::processEvents();
+    menu->hide();
+    QApplication::processEvents();
+}
+
 
 /** The main window as the commands see it, scripted. */
 class TScriptedHost : public TPlanCommandHost, public TEditCommandHost {
