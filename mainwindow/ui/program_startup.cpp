@@ -9,6 +9,7 @@
 #include "foundation/ui/message_form.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/paths.h"
@@ -66,7 +67,11 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
                                                       const std::vector<TStartupWindowDef> &windows)
 {
     auto program = std::make_unique<TProgramWindows>();
-    RunReported([&] { program->MainWindow = std::make_unique<TForm_Main>(commandLine, shiftHeld); });
+    RunReported([&] {
+        program->MainWindow = std::make_unique<TForm_Main>(commandLine, shiftHeld);
+        if (!program->MainWindow->Terminated())
+            WireMainWindow(*program->MainWindow);
+    });
     StartupCheckpoint += 50;
     if (!program->MainWindow)
         return program;
