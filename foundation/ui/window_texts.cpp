@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "foundation/startup_checkpoint.h"
 #include "foundation/translation.h"
 
 namespace WindowTextsImpl {
@@ -351,6 +352,7 @@ void CollectComponentTexts(QObject *component, QStringList &lines, const QString
 
 bool ApplyTextLines(const QStringList &lines)
 {
+    StartupCheckpoint = 5555;
     WindowTextsImpl::TComponentResolver resolver;
     for (const QString &line : lines) {
         const TTextLineParts parts = SplitTextLine(line);
