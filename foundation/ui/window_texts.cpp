@@ -236,6 +236,11 @@ bool HasTextProperty(QObject *object, const QString &name)
     return WindowTextsImpl::ReadTextProperty(object, name).has_value();
 }
 
+std::optional<QString> TextProperty(QObject *object, const QString &name)
+{
+    return WindowTextsImpl::ReadTextProperty(object, name);
+}
+
 void SetTextProperty(QObject *object, const QString &name, const QString &value)
 {
     if (!HasTextProperty(object, name))
