@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -296,9 +297,12 @@ std::optional<QStringList> TextListProperty(QObject *object, const QString &name
         for (QRadioButton *button : WindowTextsImpl::RadioItems(object))
             lines.append(button->text());
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(object)) {
-        lines = plain->toPlainText().split(QLatin1Char('\n'));
+        // An empty memo has no lines at all, not one empty line.
+        if (!plain->document()->isEmpty())
+            lines = plain->toPlainText().split(QLatin1Char('\n'));
     } else if (auto *rich = qobject_cast<QTextEdit *>(object)) {
-        lines = rich->toPlainText().split(QLatin1Char('\n'));
+        if (!rich->document()->isEmpty())
+            lines = rich->toPlainText().split(QLatin1Char('\n'));
     }
     return lines;
 }
