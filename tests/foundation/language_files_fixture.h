@@ -16,6 +16,12 @@
 
 namespace KavroTest {
 
+/** Returns a QString of UTF-8 text (Cyrillic texts of the tests). */
+inline QString U(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 class TLanguageFilesTest : public ::testing::Test {
 protected:
     void SetUp() override

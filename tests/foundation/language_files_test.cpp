@@ -17,11 +17,6 @@ const char *const BaseFile = "Form_Test.Caption=Прозорец\r\n"
                              "$Formula=a=b\r\n"
                              "$Only=Само\r\n";
 
-QString U(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QStringList Translations()
 {
     QStringList out;
@@ -32,7 +27,7 @@ QStringList Translations()
 
 } // namespace LanguageFilesTestImpl
 
-using LanguageFilesTestImpl::U;
+using KavroTest::U;
 
 TEST(LanguageFileText, SplitsLinesAtEveryBreakAndStopsAtNul)
 {
