@@ -220,6 +220,8 @@ void TForm_Translator::LoadFromTable()
     if (!rows.empty())
         TranslatorGrid->setCurrentCell(0, 2);
     Filling = false;
+    if (!rows.empty())
+        TranslatorGridSelectCell(0, 2);
     UpdateProgress();
 }
 

@@ -1,5 +1,6 @@
 /** @file language_data_test.cpp The shipped language files: "langdata.EN" gives an English text to every
  *  message key the code uses and to every window text the program exports, in the base file's order. */
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRadioButton>
@@ -92,6 +93,7 @@ QStringList Placeholders(const QString &text)
 } // namespace LanguageDataTestImpl
 
 using namespace LanguageDataTestImpl;
+using KavroTest::U;
 
 TEST(ShippedLanguageFiles, EnglishHasATextForEveryBaseKeyInTheSameOrder)
 {
@@ -157,4 +159,40 @@ TEST_F(ShippedLanguageStart, FirstStartWithoutAStoredLanguageShowsEnglish)
     EXPECT_EQ(windows.Wizard->RB_Base->text(), QStringLiteral("English (recommended)"));
     EXPECT_EQ(Translate(QStringLiteral("$b_Cancel")), QStringLiteral("Cancel"));
     EXPECT_EQ(Translate(QStringLiteral("$Lang_DE")), QStringLiteral("German"));
+}
+
+TEST_F(ShippedLanguageStart, TranslatorEditorPicturesInEnglishAndTheBuiltInLanguage)
+{
+    SetLanguageProgramFolder(ShippedFolder());
+    struct Case {
+        const char *file;
+        bool english;
+    } cases[] = {{"translator_editor_builtin.png", false}, {"translator_editor_en.png", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ResetTranslation();
+        const TLanguageWindows windows;
+        InstallWindowTextAppliers();
+        // The built-in language shows what the windows hold; the table shows the base file.
+        TableLanguage = 1;
+        ASSERT_TRUE(LoadBaseTexts(QString()));
+        if (c.english) {
+            CurrentLanguage = 2;
+            ASSERT_TRUE(RunStartupLanguageSwitch().Switched);
+        }
+        TForm_Translator &editor = *windows.Translator;
+        editor.show();
+        editor.resize(1000, 520);
+        QApplication::processEvents();
+        const QString title = editor.windowTitle();
+        EXPECT_EQ(title, c.english ? QStringLiteral("Translation editor") : U("Редактор за превеждане"));
+        for (QWidget *child : editor.findChildren<QWidget *>()) {
+            const QString hint = child->toolTip();
+            EXPECT_FALSE(hint.contains(MissingTranslationText) || hint.startsWith(QLatin1Char('$')))
+                << child->objectName().toStdString();
+        }
+        const QString file = KavroTest::OutputDir(QStringLiteral("foundation")) + QLatin1Char('/') + QLatin1String(c.file);
+        EXPECT_TRUE(editor.grab().save(file)) << file.toStdString();
+        editor.hide();
+    }
 }
