@@ -11,12 +11,11 @@
 #include <QHash>
 #include <QStringDecoder>
 
-#include "foundation/startup_checkpoint.h"
+#include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "platform/paths.h"
 
-int32_t StartupCheckpoint = 0;
 int32_t TableLanguage = 2;
 
 namespace LanguageFilesImpl {
@@ -435,6 +434,14 @@ TStartupLanguageResult RunStartupLanguageSwitch()
     return result;
 }
 
+void PackageModeLanguageSwitch()
+{
+    SwitchLanguage(2);
+    if (CurrentLanguage != 2)
+        SwitchLanguage(CurrentLanguage);
+    TranslationTables().LoadDialogTexts();
+}
+
 QList<int32_t> LanguageMenuIndexes()
 {
     auto hasFile = [](const QString &code) {
@@ -497,5 +504,4 @@ void ResetLanguageChoice()
     TableLanguage = 2;
     LanguageFilesImpl::SwitchSteps = {};
     LanguageFilesImpl::ProgramFolderOverride.clear();
-    StartupCheckpoint = 0;
 }

@@ -94,6 +94,10 @@ struct TStartupLanguageResult {
 /** Runs the start-up switches: English first when another language is chosen, then the chosen one. */
 TStartupLanguageResult RunStartupLanguageSwitch();
 
+/** Loads the language for the extension-package mode, where the translator is the only window: English
+ *  first, then the chosen language, then the message box texts. */
+void PackageModeLanguageSwitch();
+
 /** Returns the language indexes the language menu offers, in language-list order, index 0 last: those
  *  with a file in the data folder or among the installed files. */
 QList<int32_t> LanguageMenuIndexes();

@@ -399,6 +399,16 @@ TDerivedTextHooks SetDerivedTextHooks(TDerivedTextHooks hooks)
     return hooks;
 }
 
+void SettingsHintsToCaptions()
+{
+    DerivedTextsImpl::RunHook(DerivedTextsImpl::Hooks.HintsToCaptions);
+}
+
+void SettingsCaptionsToHints()
+{
+    DerivedTextsImpl::RunHook(DerivedTextsImpl::Hooks.CaptionsToHints);
+}
+
 void TidyGroupCaptions()
 {
     using DerivedTextsImpl::Frame;
@@ -452,6 +462,6 @@ void RefreshDerivedTexts()
 void InstallLanguageSwitchSteps()
 {
     SetLanguageSwitchSteps({[] { return FindComponentByPath(QStringLiteral("Form_Main")) != nullptr; },
-                            [] { DerivedTextsImpl::RunHook(DerivedTextsImpl::Hooks.HintsToCaptions); },
+                            SettingsHintsToCaptions,
                             RefreshDerivedTexts});
 }

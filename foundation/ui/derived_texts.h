@@ -18,6 +18,11 @@ struct TDerivedTextHooks {
 /** Installs the routines of other windows; returns the previous ones. */
 TDerivedTextHooks SetDerivedTextHooks(TDerivedTextHooks hooks);
 
+/** Gives the settings window's section panels their captions (while interface texts may be listed). */
+void SettingsHintsToCaptions();
+/** Puts the settings window's section captions back into their hints. */
+void SettingsCaptionsToHints();
+
 /** Puts the framing blanks into group captions and copies the alignment window's 3D button captions. */
 void TidyGroupCaptions();
 

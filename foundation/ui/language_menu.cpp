@@ -9,7 +9,7 @@
 
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
-#include "foundation/startup_checkpoint.h"
+#include "foundation/startup_state.h"
 #include "foundation/translation.h"
 
 namespace LanguageMenuImpl {

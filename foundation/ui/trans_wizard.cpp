@@ -21,6 +21,7 @@
 #include "foundation/message_box.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/window_texts.h"
@@ -279,6 +280,7 @@ void TForm_TransWizard::showEvent(QShowEvent *event)
     FillTransLanguages();
     StoreTemplates();
     FillTemplates();
+    SettingsHintsToCaptions(); // the settings sections' captions may be listed while the wizard runs
     Label7->setVisible(CurrentLanguage != 2);
     Img_Info->hide();
     L_SendInfo->hide();
@@ -291,6 +293,7 @@ void TForm_TransWizard::showEvent(QShowEvent *event)
 void TForm_TransWizard::done(int result)
 {
     RestoreTemplates();
+    SettingsCaptionsToHints();
     QDialog::done(result);
 }
 

@@ -21,7 +21,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "foundation/startup_checkpoint.h"
+#include "foundation/startup_state.h"
 #include "foundation/translation.h"
 
 namespace WindowTextsImpl {
@@ -361,7 +361,7 @@ void CollectComponentTexts(QObject *component, QStringList &lines, const QString
 
 bool ApplyTextLines(const QStringList &lines)
 {
-    StartupCheckpoint = 5555;
+    StartupCheckpoint = CheckpointApplyingTexts;
     WindowTextsImpl::TComponentResolver resolver;
     for (const QString &line : lines) {
         const TTextLineParts parts = SplitTextLine(line);

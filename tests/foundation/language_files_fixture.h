@@ -11,6 +11,7 @@
 
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
+#include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 
@@ -30,6 +31,7 @@ protected:
         ClearDataFolder();
         ResetTranslation();
         ResetLanguageChoice();
+        ResetStartupState();
         SetLanguageProgramFolder(Installed.path());
     }
     void TearDown() override
@@ -38,6 +40,7 @@ protected:
         SetTextLinesApplier(nullptr);
         SetInterfaceFontApplier(nullptr);
         ResetLanguageChoice();
+        ResetStartupState();
         ResetTranslation();
     }
 

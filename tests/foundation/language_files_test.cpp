@@ -2,7 +2,7 @@
  *  loading the translation table and the language switch without windows. */
 #include <gtest/gtest.h>
 
-#include "foundation/startup_checkpoint.h"
+#include "foundation/startup_state.h"
 #include "tests/foundation/language_files_fixture.h"
 #include "tests/test_support.h"
 
@@ -259,6 +259,18 @@ TEST_F(TLanguageFilesTest, SwitchFailsForBadIndexesAndAMissingBaseFile)
     EXPECT_EQ(StartupCheckpoint, 3500);
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(CurrentLanguage, 3); // the switch leaves the chosen language to its callers
+}
+
+TEST_F(TLanguageFilesTest, PackageModeLoadsTheMessageBoxTextsOfTheChosenLanguage)
+{
+    WriteInstalled(QStringLiteral("langdata.default"), U("$b_Yes=Да\r\n$b_No=Не\r\n"));
+    WriteInstalled(QStringLiteral("langdata.EN"), U("$b_Yes=Yes\r\n$b_No=No\r\n"));
+    WriteInstalled(QStringLiteral("langdata.DE"), U("$b_Yes=Ja\r\n"));
+    CurrentLanguage = 3;
+    PackageModeLanguageSwitch();
+    EXPECT_EQ(MessageButtonTexts[0], QStringLiteral("Ja"));
+    EXPECT_EQ(MessageButtonTexts[1], U("Не")); // the base text where the language has none
+    EXPECT_EQ(TableLanguage, 3);
 }
 
 TEST_F(TLanguageFilesTest, SavedTranslationReadsBackEqual)

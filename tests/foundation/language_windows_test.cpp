@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "foundation/startup_checkpoint.h"
+#include "foundation/startup_state.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/language_windows.h"
