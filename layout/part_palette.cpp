@@ -14,6 +14,7 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
 #include "track/flex_rail.h"
@@ -86,6 +87,13 @@ QString ClassHint(const TRail &part, bool path)
     if (const auto *flex = dynamic_cast<const TFlexRail *>(&part))
         hint = QStringLiteral("Lmax: ") + length(flex->PieceLength) + QStringLiteral(" / ") + QStringLiteral("Rmin: ") +
                length(flex->MinRadiusLimit);
+    if (const auto *table = dynamic_cast<const TTurntableRail *>(&part)) {
+        hint = QStringLiteral("D: ") + length(table->PitDiameter);
+        // A part that offers counts shows them in its menu instead.
+        if (table->OfferedPositionCounts.empty())
+            hint += QStringLiteral("/ ") + QString::number(table->PositionCount - int32_t(table->ClosedPositions.size())) +
+                    QLatin1Char(' ') + Translate(QStringLiteral("$Positions"));
+    }
     const auto *stretch = dynamic_cast<const TStretchRail *>(&part);
     const auto *stretchRoad = dynamic_cast<const TStretchPath *>(&part);
     if (stretch || stretchRoad) {

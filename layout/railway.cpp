@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/check.h"
+#include "switchwork/turntable_rail.h"
 #include "track/flex_rail.h"
 
 TRailway *Railway = nullptr;
@@ -32,9 +33,9 @@ TRailwayObserver &NeutralObserver()
 
 } // namespace RailwayImpl
 
-// No compound pieces or turntables exist in the program yet; their classes answer here once they do.
+// No compound pieces exist in the program yet; their class answers here once it does.
 bool IsCompoundPiece(const TRail &) { return false; }
-bool IsTurntablePiece(const TRail &) { return false; }
+bool IsTurntablePiece(const TRail &piece) { return dynamic_cast<const TTurntableRail *>(&piece) != nullptr; }
 
 TRailway::TRailway() : ObserverRef(&RailwayImpl::NeutralObserver()), UndoRecs(size_t(MaxUndoDepth) + 1)
 {
