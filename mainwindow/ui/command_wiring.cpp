@@ -125,6 +125,11 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
 // window sets the plan's listener to none before that, as it must for its own listening.
 TCommandWiring::~TCommandWiring() = default;
 
+TForm_Layers &TCommandWiring::LayersWindow()
+{
+    return *Layers;
+}
+
 void TCommandWiring::Connect(const char *name, std::function<void()> run)
 {
     const QString objectName = QString::fromLatin1(name);

@@ -37,7 +37,7 @@ public:
 
     TPlanCommands &PlanCommands() { return *Files; }
     TEditCommands &EditCommands() { return *Edits; }
-    TForm_Layers &LayersWindow() { return *Layers; }
+    TForm_Layers &LayersWindow();
 
     /** Replace the file dialogs (tests script the names; empty: cancelled). */
     std::function<QString()> OpenFileNameProvider;
