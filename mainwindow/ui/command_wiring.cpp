@@ -94,8 +94,7 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     Connect("SelectTrackSection1", [this] { Edits->SelectTrackSection(); });
     Connect("SelectAllTracks1", [this] { Edits->SelectAllTracks(); });
     Connect("SelectAllObjects1", [this] { Edits->SelectAllObjects(); });
-    Connect("Layers1_dntr_", [this] { ShowLayersWindow(!Layers->isVisible()); });
-    Connect("SB_Layers", [this] { ShowLayersWindow(!Layers->isVisible()); });
+    // The frame shows and hides the windows named "Form_Layers" as its Layers1_dntr_ item is checked.
     // Opening the Edit menu rebuilds the move-to-layer submenu, so that it lists the layers as they are.
     if (QMenu *moveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"))) {
         if (QMenu *edit = CommandWiringImpl::MenuHolding(moveToLayer->menuAction()))
