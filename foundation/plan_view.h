@@ -34,6 +34,10 @@ struct TPlanView {
     TBallastBrushes Brushes;        ///< roadbed brushes; none draws the ballast grey
     double LibrarySleeperWidth = 0; ///< the current library's sleeper width, mm: sizes a piece's start tick
     int32_t PixelsPerInch = 96;     ///< the main window's pixels per inch: sizes the figure handles
+    /** Detail smaller than a pixel is left out or drawn as its band: sleepers closer than about two
+     *  pixels become one band, rails closer than a pixel one line. The picture then differs from the
+     *  full drawing in a small share of pixels and draws in a fraction of the time. */
+    bool DetailRule = true;
 
     /** Returns the picture column of plan X: round(single((OffsetX + x) × Zoom)), halves to even. */
     int32_t PlanToScreenX(double x) const;

@@ -533,7 +533,8 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
         ApplyGapCodesFields(rest, *Current);
     } else if (PlanTextIs(key, "RH")) {
         ApplyHeightsFields(rest, *Current, Sep);
-        Target.HeightsRead = true;
+        // Only an opened plan turns the track-heights display on; libraries, the palette and pastes do not.
+        Target.HeightsRead = Target.HeightsRead || IsPlan();
     } else {
         return false;
     }

@@ -22,7 +22,10 @@
 #include "foundation/junction_point.h"
 #include "track/rail.h"
 
+class TCanvas;
 class TFlexRail;
+struct TPlanDrawLists;
+struct TPlanDrawState;
 
 /** Free-end filter bits of GetFreeEnds. */
 namespace TFreeEndFilter {
@@ -255,6 +258,35 @@ public:
     void DeleteSelection(bool pushUndo);
     /** Turns the selected pieces and figures about a centre. @param angle degrees */
     void RotateSelection(const TCoord &centre, double angle);
+
+    // ---- drawing ----
+    /** Draws the plan through the view: figures under the track, the roadbed pass, tunnels, ground pieces
+     *  and bridges in the order the plan preferences give, the figures over the track, the selected
+     *  pieces in red, the selected figures and text labels, then (with drawMarkers) the free-end and
+     *  snap-end markers and, when the state shows them, the joint height labels. With clipToView, pieces
+     *  and figures outside the canvas's drawable part are skipped. Changes no piece or figure. */
+    void Draw(TCanvas &canvas, const TPlanView &view, bool drawMarkers, bool clipToView,
+              const TPlanDrawState &state) const;
+    /** Fills the draw lists from the plan, in plan order, for pieces and figures on visible layers. */
+    void BuildDrawLists(TPlanDrawLists &lists) const;
+    /** Draws a grey dart at every free end on a visible layer (filled with fill) and the current free end
+     *  in red, whatever its layer. */
+    void DrawFreePointMarkers(const TDrawContext &dc, bool fill) const;
+    /** Draws darts at joints taken in pairs: yellow, but red and lime (aqua for a flexible piece at
+     *  another height) in the pair snapPairIndex; flexEndMark marks a flexible piece's second end. */
+    void DrawSelectedEnds(const TDrawContext &dc, const TJunctionPoints &joints, int32_t snapPairIndex,
+                          bool flexEndMark) const;
+    /** Draws grey end crosses at the free ends of the track pieces on visible layers (not road pieces or
+     *  turntables), sized by the sleeper width and a quarter gauge pen (train mode). */
+    void DrawFreeEndsGrey(const TDrawContext &dc) const;
+    /** Gives every joint of every piece, pieces in plan order, joints in their order. */
+    void AllJoints(TJunctionPoints &joints) const;
+    /** Draws the height labels of the joints (unselected pieces grey-framed, selected red), then the
+     *  state's height target with the typed text and its two grades. */
+    void DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &state) const;
+    /** Fills `joint` with the joint of a selected piece whose height label holds the pixel (x, y); its
+     *  Owner stays none when there is none. The canvas measures the labels (its font height is kept). */
+    void JointHeightLabelAt(TCanvas &canvas, const TPlanView &view, int32_t x, int32_t y, TJunctionPoint &joint) const;
 
     // ---- undo history ----
     /** Stores the plan as the newest snapshot; drops the redo tail and, in a full ring, the oldest.

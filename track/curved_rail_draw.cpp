@@ -4,6 +4,7 @@
  *  0.02 radians apart, ending exactly at the piece's end. */
 #include "track/curved_rail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,12 +33,12 @@ TCoord OnCircle(const TCurvedRail &piece, double radius, double angle)
 // The chord points of an arc at the radius: from joint 0's radial in steps of 0.02 radians while the
 // running angle has not passed the end radial, at least one. The running angle and joint 0's
 // direction are single precision; the exact end point is each caller's.
-TCoords ArcPoints(const TCurvedRail &piece, double radius)
+TCoords ArcPoints(const TCurvedRail &piece, double radius, float arcStep = ArcStep)
 {
     const float direction = float(piece.Joints.at(0).Direction);
     const double end = double((piece.TurnSign * (long double)piece.Angle + direction) * DegToRadFactor)
                        - piece.PhaseOffset;
-    const float step = float(piece.TurnSign) * ArcStep;
+    const float step = float(piece.TurnSign) * arcStep;
     float theta = float(direction * DegToRadFactor - piece.PhaseOffset);
     TCoords points;
     for (int k = 0; k < MaxArcSteps; ++k) {
@@ -49,13 +50,25 @@ TCoords ArcPoints(const TCurvedRail &piece, double radius)
     return points;
 }
 
+// The chord step of arcs on the view. Under the detail rule, chords shorter than a pixel grow to a pixel and a
+// quarter as long as they stray at most a quarter pixel from the arc (sagitta r·step²/8).
+float ViewArcStep(const TPlanView &view, double radius)
+{
+    const double pixelsPerRadian = view.Zoom * radius;
+    if (!view.DetailRule || !(pixelsPerRadian * ArcStep < 1))
+        return ArcStep;
+    const double step = std::min(1.25 / pixelsPerRadian, std::sqrt(8 * 0.25 / pixelsPerRadian));
+    return float(std::clamp(step, double(ArcStep), 0.5));
+}
+
 // The filled band of half width h along the arc: the inner chord points and the inner end corner,
 // then the outer end corner and the outer chord points back to joint 0.
 TPoints ArcBand(const TPlanView &view, const TCurvedRail &piece, double h)
 {
     const TJunctionPoint &j1 = piece.Joints.at(1);
-    TCoords inner = ArcPoints(piece, piece.Radius - h);
-    TCoords outer = ArcPoints(piece, piece.Radius + h);
+    const float step = ViewArcStep(view, piece.Radius + h);
+    TCoords inner = ArcPoints(piece, piece.Radius - h, step);
+    TCoords outer = ArcPoints(piece, piece.Radius + h, step);
     inner.push_back(TRail::PointBeside(j1, piece.TurnSign * h));
     outer.push_back(TRail::PointBeside(j1, -piece.TurnSign * h));
     TPoints polygon;
@@ -69,7 +82,7 @@ void ArcLine(const TDrawContext &dc, const TCurvedRail &piece, double radius, co
 {
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
-    const TCoords points = ArcPoints(piece, radius);
+    const TCoords points = ArcPoints(piece, radius, ViewArcStep(view, radius));
     const TPoint first = view.PlanToScreen(points.front());
     canvas.MoveTo(first.X, first.Y);
     for (size_t k = 1; k < points.size(); ++k) {
@@ -175,8 +188,12 @@ void TCurvedRail::Draw(const TDrawContext &dc) const
     } else {
         canvas.Pen.Width = RailPenWidth(view, m);
         const double half = m.Gauge / 2;
-        ArcLine(dc, *this, Radius + half, PointBeside(j1, -TurnSign * half));
-        ArcLine(dc, *this, Radius - half, PointBeside(j1, TurnSign * half));
+        if (LinesMerge(view, m.Gauge)) {
+            ArcLine(dc, *this, Radius, At(j1));
+        } else {
+            ArcLine(dc, *this, Radius + half, PointBeside(j1, -TurnSign * half));
+            ArcLine(dc, *this, Radius - half, PointBeside(j1, TurnSign * half));
+        }
         if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail == 1)
             ArcLine(dc, *this, Radius - m.TrackOffset, trackEnd);
         canvas.Pen.Width = savedWidth;
@@ -246,6 +263,10 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
     const double halfDepth = m.SleeperDepth / 2.0;
     constexpr double Pi = 3.14159265358979323846;
 
+    if (count >= 2 && SleepersAsBand(view, Radius * Angle * DegToRadFactor / count)) {
+        DrawSleeperBand(canvas, CurvedRailDrawImpl::ArcBand(view, *this, halfWidth), outlineColor);
+        return;
+    }
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedBrush = canvas.Brush.Color();
     canvas.Pen.Color = outlineColor;

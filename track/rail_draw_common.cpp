@@ -64,6 +64,28 @@ void DrawColorFill(const TDrawContext &dc, const TRail &piece, const TPieceBand 
     canvas.Brush = savedBrush;
 }
 
+bool SleepersAsBand(const TPlanView &view, double pitch)
+{
+    return view.DetailRule && std::abs(pitch) * view.Zoom < 2;
+}
+
+bool LinesMerge(const TPlanView &view, double distance)
+{
+    return view.DetailRule && std::abs(distance) * view.Zoom < 0.5;
+}
+
+void DrawSleeperBand(TCanvas &canvas, const TPoints &band, TColor color)
+{
+    const TColor savedPen = canvas.Pen.Color;
+    const TBrush savedBrush = canvas.Brush;
+    canvas.Pen.Color = color;
+    canvas.Brush.SetColor(color);
+    canvas.Brush.SetStyle(bsSolid);
+    canvas.Polygon(band);
+    canvas.Pen.Color = savedPen;
+    canvas.Brush = savedBrush;
+}
+
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics)
 {
     return std::max(1, DRound((long double)metrics.RailWidth * view.Zoom));

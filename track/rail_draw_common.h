@@ -56,6 +56,15 @@ void DrawTrackBed(const TDrawContext &dc, const TRail &piece, const TPieceBand &
  *  only Gauge / 2 with NoOutline, lighter in a tunnel at both joints. The brush is put back. */
 void DrawColorFill(const TDrawContext &dc, const TRail &piece, const TPieceBand &band);
 
+/** Returns whether sleepers `pitch` mm apart are drawn as one band: the view's detail rule is on and they
+ *  lie closer than two pixels, where single sleepers no longer show. */
+bool SleepersAsBand(const TPlanView &view, double pitch);
+/** Returns whether two lines `distance` mm apart are drawn as one: the view's detail rule is on and they
+ *  lie closer than half a pixel, so that both would mostly fall on the same pixels. */
+bool LinesMerge(const TPlanView &view, double distance);
+/** Draws the band a row of sleepers covers in the outline colour (pen and brush put back). */
+void DrawSleeperBand(TCanvas &canvas, const TPoints &band, TColor color);
+
 /** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics);
 /** Returns the pen width of the route mark: Gauge / 2 × zoom rounded, at least 2 pixels. */

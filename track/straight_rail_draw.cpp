@@ -165,8 +165,12 @@ void TStraightRail::Draw(const TDrawContext &dc) const
     } else {
         canvas.Pen.Width = RailPenWidth(view, m);
         const double half = m.Gauge / 2;
-        PlanLine(dc, PointBeside(j0, half), PointBeside(j1, -half));
-        PlanLine(dc, PointBeside(j0, -half), PointBeside(j1, half));
+        if (LinesMerge(view, m.Gauge)) {
+            PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
+        } else {
+            PlanLine(dc, PointBeside(j0, half), PointBeside(j1, -half));
+            PlanLine(dc, PointBeside(j0, -half), PointBeside(j1, half));
+        }
         if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail) {
             if (m.TrackOffset == 0) {
                 PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
@@ -250,6 +254,11 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
         }
     }
 
+    if (count >= 2 && SleepersAsBand(view, spacing)) {
+        DrawSleeperBand(canvas, StraightRailDrawImpl::Band(view, Joints.at(0), Joints.at(1), m.SleeperWidth / 2.0),
+                        outlineColor);
+        return;
+    }
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedBrush = canvas.Brush.Color();
     canvas.Pen.Color = outlineColor;

@@ -1,9 +1,13 @@
 #pragma once
 /** @file plan_view_widget.h The plan view: the main window's central widget that paints the plan through the
- *  screen's view value. The main window owns the plan and the view value; this widget only reads them. */
+ *  screen's view value. The main window owns the plan and the view value; this widget only reads them. It
+ *  keeps the settled part of the picture, so that a dragged selection repaints only what moves. */
+#include <QImage>
 #include <QWidget>
 
 #include "foundation/plan_view.h"
+#include "mainwindow/plan_paint.h"
+#include "mainwindow/plan_picture.h"
 
 class TRailway;
 
@@ -14,11 +18,40 @@ public:
 
     /** The plan or the view changed: repaint what is shown. */
     void PlanChanged();
+    /** Only the selection moved (a drag): repaint the moving part over the kept picture. */
+    void SelectionMoved();
+
+    /** Returns the window and editor state the paint reads. */
+    const TPlanPaintState &PaintState() const { return State; }
+    /** Replaces the window and editor state the paint reads and repaints everything. The background
+     *  picture is set with SetBackgroundPicture, not here. */
+    void SetPaintState(const TPlanPaintState &state);
+    /** Shows a loaded background picture (a null image: none) and repaints. */
+    void SetBackgroundPicture(const QImage &picture);
+    /** Returns the loaded background picture (null: none). */
+    const QImage &BackgroundPicture() const { return Picture; }
+    /** Returns whether a pixel of the widget lies on the background picture's grip (a shown picture only). */
+    bool IsOnBackgroundGrip(int x, int y) const;
+    /** Returns the roadbed textures made when the widget was created; a view without brushes of its own
+     *  is painted with them. */
+    const TNoiseBitmaps &NoiseBitmaps() const { return Noise; }
+
+signals:
+    /** Sent after every paint (the main window then stores its placement on moves). */
+    void Painted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     const TRailway &Plan;
     const TPlanView &View;
+    TPlanPaintState State;
+    QImage Picture;
+    TNoiseBitmaps Noise;
+    TCachedPlanPicture Cache;
+    QImage Frame;
+
+    TPlanView PaintView() const;
 };

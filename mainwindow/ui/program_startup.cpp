@@ -4,9 +4,13 @@
 
 #include "foundation/message_box.h"
 #include "foundation/settings_rec.h"
+#include "foundation/language_files.h"
 #include "foundation/startup_state.h"
 #include "foundation/ui/color_picker_window.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/message_form.h"
+#include "foundation/ui/trans_wizard.h"
+#include "foundation/ui/translator_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -45,6 +49,18 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                 // The settings window's creation reads the settings.
                 InitSettings();
                 return stand();
+            };
+        } else if (def.Name == QLatin1String("Form_Translator")) {
+            // The translator's creation reads the stored interface language.
+            def.Create = [] {
+                auto translator = std::make_unique<TForm_Translator>();
+                InitLanguageChoice();
+                return translator;
+            };
+        } else if (def.Name == QLatin1String("Form_TransWizard")) {
+            def.Create = [] {
+                return std::make_unique<TForm_TransWizard>(
+                    qobject_cast<TForm_Translator *>(FindComponentByPath(QStringLiteral("Form_Translator"))));
             };
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
@@ -104,6 +120,7 @@ int ProgramMain(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Olph"));
     InstallQtMessageBox();
     InstallWindowTextAppliers();
+    InstallLanguageSwitchSteps();
     StartupCheckpoint += 50;
 
     QStringList arguments = QCoreApplication::arguments();

@@ -1,0 +1,460 @@
+/** @file railway_draw.cpp The plan drawing: the draw lists, the passes of pieces and figures in their
+ *  fixed order, the free-end and snap-end markers, the grey end marks of train mode, and the joint
+ *  height labels of the track-heights display. One routine serves the screen, printing and export;
+ *  each passes its own canvas and view. */
+#include "layout/railway.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/canvas_routines.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "foundation/plan_preferences.h"
+#include "foundation/settings_rec.h"
+#include "layout/plan_draw_state.h"
+#include "platform/canvas.h"
+#include "track/flex_rail.h"
+#include "track/rail_draw_common.h"
+
+namespace RailwayDrawImpl {
+
+// Bits the roadbed pass adds (no rails, separators, label, outlines, start tick, accessories, outer
+// outline) and removes (sleepers, centre rail, piece colour, centre line): only the roadbed is left.
+constexpr int32_t RoadbedPassAdd = 0x3CD;
+constexpr int32_t RoadbedPassRemove = 0x40C10;
+
+// The label font height of a piece: the gauge (plus 3 mm when the rails are hidden, else less 2 mm)
+// in pixels as a character height, scaled by the label-size setting.
+int32_t LabelFontHeight(const TRail &piece, const TPlanView &view, int32_t flags)
+{
+    const double gauge = piece.Metrics.Gauge;
+    int32_t height = (flags & TDrawFlag::NoRails) ? -DRound(view.Zoom * (gauge + 3)) : -DRound(view.Zoom * (gauge - 2));
+    if (Settings.FontPercent != 100)
+        height = DRound((long double)height * Settings.FontPercent / 100);
+    return height;
+}
+
+// Whether a piece may show inside the clip rectangle (plan mm): every point of a route lies within half
+// its length of one of the route's ends, so the joints' box grown by half the longest route, the
+// sleeper width and a margin for accessories beside the track holds the whole piece.
+bool PieceMayShow(const TRail &piece, const TRect &clip)
+{
+    if (clip.Left > clip.Right || piece.Joints.empty())
+        return true;
+    double minX = piece.Joints[0].X, maxX = minX, minY = piece.Joints[0].Y, maxY = minY;
+    for (const TJunctionPoint &j : piece.Joints) {
+        minX = std::min(minX, j.X);
+        maxX = std::max(maxX, j.X);
+        minY = std::min(minY, j.Y);
+        maxY = std::max(maxY, j.Y);
+    }
+    const double length = piece.GetLength();
+    const double reach = (std::isfinite(length) ? std::abs(length) / 2 : 0) + 2 * piece.Metrics.SleeperWidth +
+                         4 * std::abs(piece.Metrics.Gauge) + 20;
+    if (!std::isfinite(minX + maxX + minY + maxY + reach))
+        return true;
+    return !(maxX + reach < clip.Left || minX - reach > clip.Right || maxY + reach < clip.Top ||
+             minY - reach > clip.Bottom);
+}
+
+// Marker size of an end: the owner's (or its part's) sleeper width / 1.75, a road piece's sleeper depth;
+// the start point's from the library's sleeper width.
+double MarkerSize(const TJunctionPoint &end, const TPlanView &view)
+{
+    if (!end.Owner)
+        return view.LibrarySleeperWidth / 1.75;
+    const TRailMetrics &m = end.Owner->JointMetrics(end);
+    const bool road = end.Owner->Metrics.IsPath != 0 && m.IsPath != 0;
+    return (road ? m.SleeperDepth : m.SleeperWidth) / 1.75;
+}
+
+// The label of a joint height: the height in display units with one decimal (two in inch mode).
+QString HeightLabelText(const TJunctionPoint &joint)
+{
+    const int digits = Settings.UnitsMm ? 1 : 2;
+    return FormatDelphi(QStringLiteral("%g"), {double(RoundToDigits(digits, joint.Z / UnitFactor))});
+}
+
+// The character height of a joint label: the owner's gauge less 2 mm, at least one pixel.
+int32_t HeightLabelFont(const TJunctionPoint &joint, const TPlanView &view)
+{
+    const double gauge = joint.Owner ? joint.Owner->JointMetrics(joint).Gauge : 0;
+    const int32_t height = -DRound((gauge - 2) * view.Zoom);
+    return height == 0 ? -1 : height;
+}
+
+// A rounded label box centred on (sx, sy) pixels with its text when the font is large enough.
+void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, int32_t cornerW, int32_t cornerH)
+{
+    const TSize size = canvas.TextExtent(text);
+    const double w = size.cx;
+    const double h = size.cy;
+    canvas.RoundRect(DRound(sx - w / 2 - 3), DRound(sy - h / 2.25), DRound(sx + w / 2 + 3), DRound(sy + h / 2.25),
+                     cornerW, cornerH);
+    if (std::abs(canvas.Font.Height) > 4) {
+        const TBrushStyle style = canvas.Brush.Style();
+        canvas.Brush.SetStyle(bsClear);
+        canvas.TextOut(DRound(sx - w / 2), DRound(sy - h / 2), text);
+        canvas.Brush.SetStyle(style);
+    }
+}
+
+// Whether a joint of a turntable is linked to the turntable itself (a closed track end), which gets no
+// height label.
+bool ClosedTurntableJoint(const TJunctionPoint &joint)
+{
+    return joint.Owner && IsTurntablePiece(*joint.Owner) && joint.Neighbour == joint.Owner;
+}
+
+bool ShownGrade(float grade)
+{
+    return DRound(grade) != 0 && std::abs(grade) < 999999999.0f;
+}
+
+} // namespace RailwayDrawImpl
+
+void TRailway::BuildDrawLists(TPlanDrawLists &lists) const
+{
+    // The lists keep their capacity from drawing to drawing, so a paint allocates nothing once grown.
+    lists.GroundRails.clear();
+    lists.TunnelRails.clear();
+    lists.BridgeRails.clear();
+    lists.SelectedRails.clear();
+    lists.TopFigures.clear();
+    lists.AllSameGauge = true;
+    const TRail *previous = nullptr;
+    for (const TRailSlot &s : Slots) {
+        const TRail &piece = *s.Rail;
+        if (previous && piece.Metrics.Gauge != previous->Metrics.Gauge)
+            lists.AllSameGauge = false;
+        previous = &piece;
+        if (!IsLayerVisible(piece.Layer))
+            continue;
+        if (piece.Selected) {
+            lists.SelectedRails.push_back(&piece);
+            continue;
+        }
+        // A structure byte outside 0–2 (a damaged file) draws the piece on the ground.
+        const uint8_t structure = piece.Joints.empty() ? 0 : piece.Joints[0].Structure;
+        if (structure == 1)
+            lists.TunnelRails.push_back(&piece);
+        else if (structure == 2)
+            lists.BridgeRails.push_back(&piece);
+        else
+            lists.GroundRails.push_back(&piece);
+    }
+    for (const TFigureSlot &s : FigureSlots) {
+        const TFigure &figure = *s.Figure;
+        if (IsLayerVisible(figure.Layer) && (figure.Selected || figure.FigureClass() == TFigureClass::Text2D))
+            lists.TopFigures.push_back(&figure);
+    }
+}
+
+void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, bool clipToView,
+                    const TPlanDrawState &state) const
+{
+    using namespace RailwayDrawImpl;
+    // Reused from paint to paint, so that a paint allocates nothing once the lists have grown; only the
+    // main thread paints, and a drawing never starts another.
+    static thread_local TPlanDrawLists lists;
+    BuildDrawLists(lists);
+    canvas.Font.Name = Settings.DrawFont;
+
+    int32_t flags = DrawFlags;
+    if (state.TrainMode && state.PowerOn && Settings.HideTrackColorsAtPower)
+        flags &= ~TDrawFlag::ColorFill;
+
+    // The visible part of the plan (whole mm, one mm of margin); without clipping an empty rectangle
+    // lets everything through.
+    TPlanView view = viewIn;
+    if (clipToView) {
+        const TRect device = canvas.ClipRect();
+        view.VisiblePlan = TRect{DTrunc(std::floor(view.ScreenToPlanX(device.Left))) - 1,
+                                 DTrunc(std::floor(view.ScreenToPlanY(device.Top))) - 1,
+                                 DRound(device.Right / view.Zoom) - view.OffsetX + 1,
+                                 DRound(device.Bottom / view.Zoom) - view.OffsetY + 1};
+    } else {
+        view.VisiblePlan = TRect{0, 0, -1, 0};
+    }
+    const TRect &clip = view.VisiblePlan;
+    const TDrawContext dc{canvas, view, flags};
+
+    if (!Slots.empty())
+        canvas.Font.Height = LabelFontHeight(*Slots.front().Rail, view, flags);
+    canvas.Pen.Color = clBlack;
+
+    const auto drawPieces = [&](const std::vector<const TRail *> &pieces, int32_t passFlags, bool labels) {
+        const TDrawContext pass = dc.WithFlags(passFlags);
+        for (const TRail *piece : pieces) {
+            if (!PieceMayShow(*piece, clip))
+                continue;
+            if (labels && !lists.AllSameGauge)
+                canvas.Font.Height = LabelFontHeight(*piece, view, passFlags);
+            piece->Draw(pass);
+        }
+    };
+    const auto drawFigures = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) {
+            const TFigure &figure = *FigureSlots[size_t(i)].Figure;
+            if (!IsLayerVisible(figure.Layer) || figure.FigureClass() == TFigureClass::Text2D)
+                continue;
+            if (clip.Left <= clip.Right && !figure.IntersectsRect(clip))
+                continue;
+            figure.Draw(dc);
+        }
+    };
+
+    const bool tunnelsAtBottom = PlanPreferences.TunnelsAlwaysAtBottom;
+    const bool bridgesOnTop = PlanPreferences.BridgesAlwaysOnTop;
+    const int32_t trackLayer = std::clamp(TrackLayerIndex, 0, FigureCount());
+    if (state.Layer != TPlanDrawLayer::Moving) {
+        if (tunnelsAtBottom)
+            drawPieces(lists.TunnelRails, flags, true);
+        drawFigures(0, trackLayer);
+        if (flags & TDrawFlag::Roadbed) {
+            // The roadbed of every ground-level piece lies under the rails of all of them.
+            const int32_t roadbed = (flags | RoadbedPassAdd) & ~RoadbedPassRemove;
+            if (!tunnelsAtBottom)
+                drawPieces(lists.TunnelRails, roadbed, false);
+            drawPieces(lists.GroundRails, roadbed, false);
+        }
+        if (!tunnelsAtBottom)
+            drawPieces(lists.TunnelRails, flags & ~TDrawFlag::Roadbed, true);
+        drawPieces(lists.GroundRails, flags & ~TDrawFlag::Roadbed, true);
+        if (!bridgesOnTop)
+            drawPieces(lists.BridgeRails, flags, true);
+        drawFigures(trackLayer, FigureCount());
+        if (bridgesOnTop)
+            drawPieces(lists.BridgeRails, flags, true);
+    }
+    if (state.Layer == TPlanDrawLayer::Settled)
+        return;
+
+    canvas.Pen.Color = clRed;
+    drawPieces(lists.SelectedRails, flags, true);
+    canvas.Pen.Color = clBlack;
+
+    canvas.Brush.SetStyle(bsClear);
+    for (const TFigure *figure : lists.TopFigures) {
+        if (clip.Left <= clip.Right && !figure->IntersectsRect(clip))
+            continue;
+        figure->Draw(dc);
+    }
+    canvas.Brush.SetStyle(bsSolid);
+
+    if (drawMarkers) {
+        if (state.TrainMode) {
+            DrawFreeEndsGrey(dc);
+        } else {
+            DrawFreePointMarkers(dc, state.FreeEndFill);
+            if (state.SnapPairs)
+                DrawSelectedEnds(dc, *state.SnapPairs, state.SnapPairIndex, state.FlexEndMark);
+        }
+    }
+    if (state.ShowTrackHeights)
+        DrawJointHeights(dc, state);
+}
+
+void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
+{
+    using RailwayDrawImpl::MarkerSize;
+    TCanvas &canvas = dc.Canvas;
+    TJunctionPoints ends;
+    GetFreeEnds(TFreeEndFilter::All, ends);
+    const TColor savedPen = canvas.Pen.Color;
+    const TBrushStyle savedStyle = canvas.Brush.Style();
+    canvas.Pen.Color = clGray;
+    const TColor fillColor = fill ? clGray : clNone;
+    const int32_t current = CurrentFreePoint;
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
+        const TJunctionPoint &end = ends[size_t(i)];
+        if (i == current)
+            continue;
+        if (!end.Owner || IsLayerVisible(end.Owner->Layer))
+            DrawJointArrow(dc, end, fillColor, MarkerSize(end, dc.View));
+    }
+    // The current end is drawn whatever its layer, so the user always sees where the next piece goes.
+    if (current >= 0 && current < int32_t(ends.size())) {
+        canvas.Pen.Color = clBlack;
+        DrawJointArrow(dc, ends[size_t(current)], clRed, MarkerSize(ends[size_t(current)], dc.View));
+    }
+    canvas.Pen.Color = savedPen;
+    canvas.Brush.SetStyle(savedStyle);
+}
+
+void TRailway::DrawSelectedEnds(const TDrawContext &dc, const TJunctionPoints &joints, int32_t snapPairIndex,
+                                bool flexEndMark) const
+{
+    using RailwayDrawImpl::MarkerSize;
+    TCanvas &canvas = dc.Canvas;
+    const TColor savedPen = canvas.Pen.Color;
+    canvas.Pen.Color = clBlack;
+    for (size_t k = 0; k < joints.size(); ++k) {
+        const TJunctionPoint &end = joints[k];
+        const bool second = k % 2 == 1;
+        const bool chosen = int32_t(k / 2) == snapPairIndex;
+        const auto *flex = end.Owner ? dynamic_cast<const TFlexRail *>(end.Owner) : nullptr;
+        TColor color = clYellow;
+        if (chosen && !second) {
+            color = clRed;
+        } else if (chosen) {
+            // A flexible piece would bend its end to the other end's height: say so in aqua.
+            color = (flex && std::abs(end.Z - joints[k - 1].Z) >= 1e-6) ? clAqua : clLime;
+        }
+        DrawJointArrow(dc, end, color, MarkerSize(end, dc.View));
+        if (second && flex && flexEndMark) {
+            const TRailMetrics &m = flex->Metrics;
+            const double s = (m.IsPath ? m.SleeperDepth : m.SleeperWidth) / 8;
+            const TColor savedBrush = canvas.Brush.Color();
+            canvas.Pen.Color = clBlack;
+            canvas.Brush.SetColor(clBlack);
+            TPoints points;
+            DrawEllipseArc(&canvas, dc.View, end, TCoords{TCoord{0, -s / 1.5}, TCoord{s, 0}}, 1, points);
+            canvas.Brush.SetColor(savedBrush);
+        }
+    }
+    canvas.Pen.Color = savedPen;
+}
+
+void TRailway::DrawFreeEndsGrey(const TDrawContext &dc) const
+{
+    for (const TRailSlot &s : Slots) {
+        const TRail &piece = *s.Rail;
+        if (!IsLayerVisible(piece.Layer) || piece.Metrics.IsPath || IsTurntablePiece(piece))
+            continue;
+        for (const TJunctionPoint &j : piece.Joints) {
+            if (j.Neighbour)
+                continue;
+            const TRailMetrics &m = piece.JointMetrics(j);
+            DrawTrackEndMarks(dc, j, clGray, m.SleeperWidth, m.Gauge / 4);
+        }
+    }
+}
+
+void TRailway::AllJoints(TJunctionPoints &joints) const
+{
+    joints.clear();
+    for (const TRailSlot &s : Slots)
+        joints.insert(joints.end(), s.Rail->Joints.begin(), s.Rail->Joints.end());
+}
+
+void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &state) const
+{
+    using namespace RailwayDrawImpl;
+    TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    TJunctionPoints joints;
+    AllJoints(joints);
+    const TColor savedPen = canvas.Pen.Color;
+    const TColor savedFont = canvas.Font.Color;
+    const auto screenX = [&](double x) { return ((long double)view.OffsetX + x) * view.Zoom; };
+    const auto screenY = [&](double y) { return ((long double)view.OffsetY + y) * view.Zoom; };
+    const auto labelPass = [&](bool selected) {
+        for (const TJunctionPoint &j : joints) {
+            if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer) || ClosedTurntableJoint(j))
+                continue;
+            canvas.Font.Height = HeightLabelFont(j, view);
+            DrawHeightBox(canvas, double(screenX(j.X)), double(screenY(j.Y)), HeightLabelText(j), 3, 3);
+        }
+    };
+    canvas.Pen.Color = clSilver;
+    canvas.Font.Color = clBlack;
+    labelPass(false);
+    canvas.Pen.Color = clRed;
+    canvas.Font.Color = clRed;
+    labelPass(true);
+
+    const TJunctionPoint &target = state.HeightTarget;
+    if (target.Owner) {
+        const TColor savedBrush = canvas.Brush.Color();
+        canvas.Pen.Color = clRed;
+        canvas.Brush.SetColor(clRed);
+        canvas.Font.Color = clWhite;
+        canvas.Font.Style = fsBold;
+        const int32_t fontHeight = HeightLabelFont(target, view);
+        canvas.Font.Height = fontHeight;
+        const QString text = HeightLabelText(target) + state.TypedHeight;
+        const double sx = double(screenX(target.X));
+        const double sy = double(screenY(target.Y));
+        DrawHeightBox(canvas, sx, sy, text, 3, 3);
+        canvas.Font.Style = 0;
+        const double gauge = target.Owner->JointMetrics(target).Gauge;
+        const bool road = target.Owner->Metrics.IsPath != 0;
+        const struct {
+            float Grade;
+            double Direction;
+        } grades[2] = {{state.OwnerGrade, NormalizeAngle(target.Direction - 180)}, {state.FarGrade, target.Direction}};
+        for (const auto &g : grades) {
+            if (!ShownGrade(g.Grade))
+                continue;
+            canvas.Brush.SetColor(clWhite);
+            canvas.Font.Style = fsBold;
+            canvas.Font.Height = fontHeight;
+            const TSize label = canvas.TextExtent(text);
+            const TSize reference =
+                canvas.TextExtent(FormatDelphi(QStringLiteral("%d%s"), {int64_t(DRound(g.Grade)), PerMilleSign}));
+            const double theta = g.Direction * DegToRadFactor;
+            const double px = (label.cx / 2.0 + reference.cx / 2.0 + gauge * view.Zoom) * std::cos(theta) + sx;
+            const double py = (label.cy / 2.25 + reference.cy / 2.25 + gauge / 1.25 * view.Zoom) * std::sin(theta) + sy;
+            const double magnitude = std::abs(g.Grade);
+            const double low = road ? 100 : 25;
+            const double high = road ? 150 : 40;
+            TColor color = clYellow;
+            TColor textColor = clBlack;
+            if (magnitude <= low) {
+                color = clGreen;
+                textColor = clWhite;
+            } else if (magnitude > high) {
+                color = clMaroon;
+                textColor = clWhite;
+            }
+            canvas.Pen.Color = color;
+            canvas.Brush.SetColor(color);
+            canvas.Font.Color = textColor;
+            const QString gradeText =
+                Settings.GradientsInPercent
+                    ? FormatDelphi(QStringLiteral(" %.1f%% "), {double(g.Grade) / 10})
+                    : FormatDelphi(QStringLiteral(" %d%s "), {int64_t(DRound(g.Grade)), PerMilleSign});
+            const int32_t h0 = canvas.TextHeight(QStringLiteral("0"));
+            DrawHeightBox(canvas, px, py, gradeText, h0, h0);
+            canvas.Font.Style = 0;
+        }
+        canvas.Brush.SetColor(savedBrush);
+    }
+    canvas.Pen.Color = savedPen;
+    canvas.Font.Color = savedFont;
+}
+
+void TRailway::JointHeightLabelAt(TCanvas &canvas, const TPlanView &view, int32_t x, int32_t y,
+                                  TJunctionPoint &joint) const
+{
+    using namespace RailwayDrawImpl;
+    joint.Owner = nullptr;
+    if (SelectedRailCount() == 0)
+        return;
+    const int32_t savedHeight = canvas.Font.Height;
+    for (int32_t i = RailCount() - 1; i >= 0; --i) {
+        const TRail &piece = *Slots[size_t(i)].Rail;
+        if (!piece.Selected || !IsLayerVisible(piece.Layer))
+            continue;
+        for (const TJunctionPoint &j : piece.Joints) {
+            canvas.Font.Height = HeightLabelFont(j, view);
+            const TSize size = canvas.TextExtent(HeightLabelText(j));
+            const double sx = double(((long double)view.OffsetX + j.X) * view.Zoom);
+            const double sy = double(((long double)view.OffsetY + j.Y) * view.Zoom);
+            const double w = size.cx;
+            const double h = size.cy;
+            const TPoints area{{DRound(sx - w / 2 - 2), DRound(sy - h / 2.2)},
+                               {DRound(sx + w / 2 + 2), DRound(sy - h / 2.2)},
+                               {DRound(sx + w / 2 + 2), DRound(sy + h / 2.2)},
+                               {DRound(sx - w / 2 - 2), DRound(sy + h / 2.2)}};
+            if (PointInPolygon(area, TPoint{x, y})) {
+                joint = j;
+                canvas.Font.Height = savedHeight;
+                return;
+            }
+        }
+    }
+    canvas.Font.Height = savedHeight;
+}

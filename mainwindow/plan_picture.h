@@ -1,0 +1,27 @@
+#pragma once
+/** @file plan_picture.h The plan view's cached picture: the settled part of the plan (everything drawn
+ *  before the selected pieces) is kept as an image, so that a mouse move or a dragged selection
+ *  repaints only the moving part over it. */
+#include <QImage>
+
+#include "foundation/plan_view.h"
+
+class TRailway;
+struct TPlanPaintState;
+
+/** The settled picture of one view and size, drawn again when the view, the size or the plan changed. */
+class TCachedPlanPicture {
+public:
+    /** Forgets the settled picture: the plan changed beyond the dragged selection. */
+    void Invalidate() { Valid = false; }
+    /** Returns whether the settled picture is kept for the view and size of the last paint. */
+    bool IsValid() const { return Valid; }
+    /** Paints the plan into `target` (RGB32; its size is the canvas size): the settled picture, drawn
+     *  first when stale, then the moving part over it. @return whether the settled part was drawn anew */
+    bool Paint(QImage &target, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
+
+private:
+    QImage Settled;
+    TPlanView Key;
+    bool Valid = false;
+};

@@ -1,0 +1,252 @@
+// The kept picture of the plan view (a moved selection repaints over it and gives the full picture), the
+// detail rule's picture against the full drawing, and the plan view widget showing a fixture plan.
+#include <cmath>
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "foundation/settings_rec.h"
+#include "mainwindow/plan_paint.h"
+#include "mainwindow/plan_picture.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "platform/painter_canvas.h"
+#include "platform/recording_canvas.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/straight_arrow_rail.h"
+#include "tests/layout/railway_fixture.h"
+#include "tests/test_support.h"
+#include "track/rail_draw_common.h"
+
+namespace PlanPictureTest {
+
+using RailwayTest::At;
+using RailwayTest::H0Metrics;
+
+TRailMetrics FixtureMetrics()
+{
+    TRailMetrics m = H0Metrics();
+    m.SleeperHeight = 1.5;
+    m.ScaleName = QStringLiteral("H0");
+    return m;
+}
+
+// The joint leaving a piece in the travel direction (a turnout's straight end).
+TJunctionPoint ExitJoint(const TRail &piece, double travel)
+{
+    TJunctionPoint best = piece.Joints.back();
+    double bestTurn = 360;
+    for (size_t k = 1; k < piece.Joints.size(); ++k) {
+        const double turn = std::abs(std::remainder(piece.Joints[k].Direction - travel, 360.0));
+        if (turn < bestTurn) {
+            bestTurn = turn;
+            best = piece.Joints[k];
+        }
+    }
+    best.Owner = nullptr;
+    best.Neighbour = nullptr;
+    return best;
+}
+
+class TPlanPictureTest : public RailwayTest::TRailwayTest {
+protected:
+    TNoiseBitmaps Noise;
+
+    void SetUp() override
+    {
+        TRailwayTest::SetUp();
+        ResetSettings();
+        Settings.ShowGrid = false;
+        Settings.ShowSleepers = true;
+        Settings.ShowRoadbed = true;
+        MakeNoiseBitmaps(Noise);
+    }
+    void TearDown() override
+    {
+        ResetSettings();
+        TRailwayTest::TearDown();
+    }
+
+    // Appends a piece made at the running end and moves the end on.
+    template <typename Make>
+    void Lay(TJunctionPoint &at, Make make)
+    {
+        std::unique_ptr<TRail> piece = make(at);
+        const double travel = at.Direction;
+        at = ExitJoint(*piece, travel);
+        Plan->AddRail(std::move(piece), false);
+    }
+
+    // An oval of straights and curves with a turnout into a siding and a curved turnout on the far side;
+    // with a grid of copies side by side for a plan many metres wide.
+    void MakeFixturePlan(int columns = 1, int rows = 1)
+    {
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                AddFixtureTracks(column * 3000.0, row * 2200.0);
+        Plan->ReconnectAll(false);
+        Plan->DrawFlags = GetDrawFlags(Settings);
+    }
+    void AddFixtureTracks(double x, double y)
+    {
+        const TRailMetrics m = FixtureMetrics();
+        const int32_t first = Plan->RailCount();
+        TJunctionPoint at = At(x, y, 0);
+        const auto straight = [&](const TJunctionPoint &p) {
+            return std::make_unique<TStraightRail>("G231", "2231", m, p, 230.9, false);
+        };
+        const auto curve = [&](const TJunctionPoint &p) {
+            return std::make_unique<TCurvedRail>("R2", "2221", m, p, 437.5, 30, 1, false);
+        };
+        Lay(at, straight);
+        Lay(at, [&](const TJunctionPoint &p) {
+            return std::make_unique<TStraightArrowRail>("WL", "2262", m, p, 2, 230.9, 437.5, 30, 0, 0, 0, false);
+        });
+        Lay(at, straight);
+        for (int i = 0; i < 6; ++i)
+            Lay(at, curve);
+        Lay(at, straight);
+        Lay(at, [&](const TJunctionPoint &p) {
+            return std::make_unique<TCurvedArrowRail>("BWR", "2271", m, p, 2, 0, 437.5, 650, 30, 30, 0, 0, 1, 1, false);
+        });
+        Lay(at, straight);
+        for (int i = 0; i < 5; ++i)
+            Lay(at, curve);
+        // The siding off the first turnout's diverging end.
+        const TRail &turnout = Plan->ReadRail(first + 1);
+        TJunctionPoint siding = turnout.Joints.back();
+        for (const TJunctionPoint &j : turnout.Joints)
+            if (std::abs(std::remainder(j.Direction - 0, 360.0)) > 1 && &j != &turnout.Joints[0])
+                siding = j;
+        siding.Owner = nullptr;
+        siding.Neighbour = nullptr;
+        Lay(siding, straight);
+        Lay(siding, straight);
+    }
+
+    // The view that shows the whole plan in width × height pixels with a margin.
+    TPlanView FitView(int width, int height) const
+    {
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
+        Plan->GetExtents(minX, maxX, minY, maxY, true, false);
+        TPlanView view;
+        view.Zoom = 0.95 * std::min(width / double(maxX - minX), height / double(maxY - minY));
+        view.OffsetX = int32_t(std::lround(width / view.Zoom / 2 - (minX + maxX) / 2));
+        view.OffsetY = int32_t(std::lround(height / view.Zoom / 2 - (minY + maxY) / 2));
+        view.Brushes = Noise.Brushes();
+        view.LibrarySleeperWidth = 30;
+        return view;
+    }
+
+    QImage PaintWhole(const TPlanView &view, QSize size) const
+    {
+        QImage image(size, QImage::Format_RGB32);
+        TPainterCanvas canvas(&image);
+        PaintPlanView(canvas, view, *Plan, TPlanPaintState{}, size.width(), size.height());
+        return image;
+    }
+};
+
+double DifferingShare(const QImage &a, const QImage &b)
+{
+    int64_t differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return double(differing) / (double(a.width()) * a.height());
+}
+
+TEST_F(TPlanPictureTest, AMovedSelectionRepaintsOverTheKeptPictureAsAFullPaintWould)
+{
+    MakeFixturePlan();
+    const QSize size(640, 360);
+    TPlanView view = FitView(size.width(), size.height());
+    Plan->SetRailSelected(3, true);
+    TCachedPlanPicture cache;
+    QImage frame(size, QImage::Format_RGB32);
+    EXPECT_TRUE(cache.Paint(frame, view, *Plan, TPlanPaintState{}));
+    EXPECT_EQ(DifferingShare(frame, PaintWhole(view, size)), 0.0) << "the two layers make the whole picture";
+
+    Plan->GetRail(3)->MoveBy(40, 25);
+    EXPECT_FALSE(cache.Paint(frame, view, *Plan, TPlanPaintState{})) << "the settled picture is kept";
+    EXPECT_EQ(DifferingShare(frame, PaintWhole(view, size)), 0.0);
+
+    view.Zoom *= 1.5;
+    EXPECT_TRUE(cache.Paint(frame, view, *Plan, TPlanPaintState{})) << "another view draws anew";
+    cache.Invalidate();
+    EXPECT_TRUE(cache.Paint(frame, view, *Plan, TPlanPaintState{}));
+}
+
+TEST_F(TPlanPictureTest, DetailRulePictureDiffersFromTheFullDrawingInFewPixels)
+{
+    // Nine fixture plans side by side, about 9 × 6 m: at 960 pixels wide the sleepers fall closer than two
+    // pixels and the arcs' chords are shorter than one.
+    MakeFixturePlan(3, 3);
+    for (const QSize size : {QSize(960, 540)}) {
+        SCOPED_TRACE(size.width());
+        TPlanView view = FitView(size.width(), size.height());
+        view.DetailRule = false;
+        const QImage full = PaintWhole(view, size);
+        view.DetailRule = true;
+        const QImage ruled = PaintWhole(view, size);
+        EXPECT_LT(DifferingShare(full, ruled), 0.01);
+        EXPECT_GT(DifferingShare(full, PaintWhole(TPlanView{}, size)), 0.01) << "the fixture shows in the picture";
+    }
+}
+
+TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
+{
+    ResetSettings();
+    TRailMetrics m = FixtureMetrics();
+    const TStraightRail piece("G", "1", m, At(0, 0, 0), 130, false);
+    // 20 sleepers 6.5 mm apart; the gauge 16.5 mm.
+    struct Case {
+        double Zoom;
+        bool Rule;
+        size_t Polygons;
+        size_t Rails;
+    };
+    const Case cases[] = {
+        {1.0, true, 20, 2},
+        {0.3, true, 1, 2},   // sleepers 1.95 px apart
+        {0.3, false, 20, 2},
+        {0.02, true, 1, 1},  // rails 0.33 px apart
+        {0.02, false, 20, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Zoom << (c.Rule ? " with" : " without") << " the rule");
+        TPlanView view;
+        view.Zoom = c.Zoom;
+        view.DetailRule = c.Rule;
+        TRecordingCanvas canvas(200, 100);
+        piece.Draw(TDrawContext{canvas, view, TDrawFlag::Sleepers | TDrawFlag::NoLabel | TDrawFlag::NoJoints |
+                                                  TDrawFlag::NoOutline | TDrawFlag::NoStartTick});
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).size(), c.Polygons);
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Line).size(), c.Rails);
+    }
+}
+
+TEST_F(TPlanPictureTest, PlanViewShowsTheFixturePlanFittedToTheWindow)
+{
+    MakeFixturePlan();
+    Plan->SetRailSelected(Plan->RailCount() - 1, true);
+    Settings.ShowGrid = true;
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    Settings.GridStep = 100;
+    const TPlanView view = FitView(1920, 1080);
+    TPlanViewWidget widget(*Plan, view);
+    widget.resize(1920, 1080);
+    const QImage shot = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/fixture.png");
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    // The widget shows what the plan paint draws.
+    EXPECT_EQ(DifferingShare(shot, PaintWhole(view, shot.size())), 0.0);
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 2000) << "rails drawn";
+}
+
+} // namespace PlanPictureTest
