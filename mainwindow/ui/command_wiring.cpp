@@ -94,8 +94,7 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     Connect("SelectTrackSection1", [this] { Edits->SelectTrackSection(); });
     Connect("SelectAllTracks1", [this] { Edits->SelectAllTracks(); });
     Connect("SelectAllObjects1", [this] { Edits->SelectAllObjects(); });
-    Connect("Layers1_dntr_", [this] { ShowLayersWindow(!Layers->isVisible()); });
-    Connect("SB_Layers", [this] { ShowLayersWindow(!Layers->isVisible()); });
+    // The frame shows and hides the windows named "Form_Layers" as its Layers1_dntr_ item is checked.
     // Opening the Edit menu rebuilds the move-to-layer submenu, so that it lists the layers as they are.
     if (QMenu *moveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"))) {
         if (QMenu *edit = CommandWiringImpl::MenuHolding(moveToLayer->menuAction()))
@@ -124,6 +123,11 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
 // The plan is not touched here: a main window that owns its plan frees it before its children go. The
 // window sets the plan's listener to none before that, as it must for its own listening.
 TCommandWiring::~TCommandWiring() = default;
+
+TForm_Layers &TCommandWiring::LayersWindow()
+{
+    return *Layers;
+}
 
 void TCommandWiring::Connect(const char *name, std::function<void()> run)
 {

@@ -37,7 +37,7 @@ public:
 
     TPlanCommands &PlanCommands() { return *Files; }
     TEditCommands &EditCommands() { return *Edits; }
-    TForm_Layers &LayersWindow() { return *Layers; }
+    TForm_Layers &LayersWindow();
 
     /** Replace the file dialogs (tests script the names; empty: cancelled). */
     std::function<QString()> OpenFileNameProvider;
@@ -91,7 +91,7 @@ private:
 /**
  * Connects the window's commands by objectName: New1, SB_New, Open1, SB_Open, Save1, SB_Save, SaveAs1,
  * EditCopy, EditCut, EditPaste, EditDelete, EditUndo, EditRedo, SelectAll1, InvertSelection1,
- * SelectTrackSection1, SelectAllTracks1, SelectAllObjects1, Layers1_dntr_, SB_Layers and the submenu
+ * SelectTrackSection1, SelectAllTracks1, SelectAllObjects1 and the submenu
  * MoveToLayer1; installs the Qt clipboard, the layers window and the close query, and reads the recent
  * files. Names the window does not have are left out. Closing the window (Exit1 closes it, as the
  * window's frame connects it) runs the save prompt first.

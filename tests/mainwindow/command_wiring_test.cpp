@@ -43,7 +43,13 @@ public:
         MoveToLayer = EditMenu->addMenu(QStringLiteral("Move to layer"));
         MoveToLayer->setObjectName(QStringLiteral("MoveToLayer1"));
         QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-        Add(view, "Layers1_dntr_")->setCheckable(true);
+        QAction *layers = Add(view, "Layers1_dntr_");
+        layers->setCheckable(true);
+        connect(layers, &QAction::toggled, this, [](bool shown) {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("Form_Layers"))
+                    window->setVisible(shown);
+        });
         QToolBar *tools = addToolBar(QStringLiteral("tools"));
         auto *button = new QToolButton(tools);
         button->setObjectName(QStringLiteral("SB_New"));
