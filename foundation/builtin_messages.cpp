@@ -373,7 +373,10 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$RTS_LibraryFileRemoved="),
         QStringLiteral("$RTS_RestartRequired="),
         QStringLiteral("$RTS_CannotRemoveLibraryFile="),
+        QStringLiteral("$RTS_FileClear="),
         QStringLiteral("$LibMsg_Marklin_24771_24772_Text=Marklin криви стрелки #24771 / #24772 изискват R3 криви #24315 с разглобяеми ръбове на баластровата призма."),
+        QStringLiteral("$LibMsg_FastTracks_Title="),
+        QStringLiteral("$LibMsg_FastTracks_Text="),
         QStringLiteral("$LibMsg_Turnouts_Sets_Text=Моля, уверете се в правилното снаждане на стрелките %s с допълнителните релси от техните комплекти."),
     };
     return lines;

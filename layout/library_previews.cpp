@@ -13,7 +13,9 @@
 #include "platform/painter_canvas.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
@@ -122,6 +124,8 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
         y = turnout->GetCurveDirection() == 1 ? RoundInt(y * 1.2) : RoundInt(y / 1.8);
     if (const auto *curved = dynamic_cast<const TCurvedArrowRail *>(&piece); curved && curved->Dir1 == curved->Dir2)
         y = curved->Dir1 == 1 ? RoundInt(y * 1.4) : RoundInt(y / 2);
+    if (const auto *inner = dynamic_cast<const TCurvedArrowRail2 *>(&piece))
+        y = inner->GetCurveDirection() == 1 ? RoundInt(y * 1.4) : RoundInt(y / 2);
     if (const auto *crossing = dynamic_cast<const TCrossRail *>(&piece)) {
         if (crossing->Hand != 0) {
             y = RoundInt(y / 1.7);
@@ -131,6 +135,8 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
             direction -= crossing->CrossAngle / 2;
         }
     }
+    if (dynamic_cast<const TThreewayArrowRail *>(&piece))
+        y = RoundInt(y * 1.2);
     if (const auto *crossover = dynamic_cast<const TDoubleCrossoverRail *>(&piece))
         y = crossover->Hand == 1 ? RoundInt(y * 1.75) : RoundInt(y * 0.25);
     // A flexible part without sections is shown as one straight of its length; one that has its

@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 #include "layout/library_model.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
@@ -90,7 +91,8 @@ QString FlipSection(const TLibraryParts &parts)
         // A part that is its own counterpart passes; the turnouts that turn one way only cannot be.
         if (part->MirrorName == part->Name && part->MirrorPartNumber == part->PartNumber) {
             const auto *curved = dynamic_cast<const TCurvedArrowRail *>(part.get());
-            if (Is<TStraightArrowRail>(*part) || (curved && curved->Dir1 == curved->Dir2))
+            if (Is<TStraightArrowRail>(*part) || Is<TCurvedArrowRail2>(*part) ||
+                (curved && curved->Dir1 == curved->Dir2))
                 listed += ListedLine(*part, QStringLiteral(") - Flip self target"));
             continue;
         }

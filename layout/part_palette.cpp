@@ -12,7 +12,9 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
@@ -70,6 +72,10 @@ QString ClassHint(const TRail &part, bool path)
             hint = arc("R1: ", curved->GetRadius1(), curved->GetAngle1()) + QLatin1Char('\n') +
                    arc("R2: ", curved->GetRadius2(), curved->GetAngle2());
     }
+    if (const auto *inner = dynamic_cast<const TCurvedArrowRail2 *>(&part))
+        hint = arc("Rin: ", inner->GetTurnoutRadius(), inner->GetTurnoutAngle()) + QLatin1Char('\n') +
+               arc("Rout: ", inner->GetRadius2(), inner->GetAngle2()) + QStringLiteral(" @ ") +
+               length(inner->GetStraightLength()) + side(inner->GetCurveDirection() == 1);
     if (const auto *crossing = dynamic_cast<const TCrossRail *>(&part)) {
         if (crossing->GetFirstLength() != crossing->GetSecondLength())
             hint = QStringLiteral("Lm: ") + length(crossing->GetFirstLength()) + QStringLiteral(" / ") +
@@ -81,6 +87,11 @@ QString ClassHint(const TRail &part, bool path)
     }
     if (dynamic_cast<const TCrossArrowRail *>(&part))
         hint += QStringLiteral(" (switch)");
+    if (const auto *threeway = dynamic_cast<const TThreewayArrowRail *>(&part))
+        hint = QStringLiteral("L: ") +
+               length(threeway->GetLeadLength1() + threeway->GetStraightLength1() + threeway->GetLeadLength2() +
+                      threeway->GetStraightLength2()) +
+               QStringLiteral(" / ") + PaletteAngleText(threeway->GetAngle2());
     if (const auto *crossover = dynamic_cast<const TDoubleCrossoverRail *>(&part))
         hint = QStringLiteral("L: ") + length(crossover->OverallLength) + QStringLiteral(" / ") + QStringLiteral("D: ") +
                length(crossover->TrackSpacing);

@@ -5,15 +5,17 @@
 
 #include <QStringList>
 
+#include "foundation/message_box.h"
 #include "foundation/text_routines.h"
 #include "layout/plan_text.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
-#include "foundation/message_box.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -84,7 +86,8 @@ std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, con
 const char *const DefinitionKeys[] = {"TStraightRail", "TStraightEndRail", "TStraightPath", "TCurvedRail",
                                       "TCurvedPath",   "TFlexRail",        "TFlexPath",     "TRampRail",
                                       "TStretchRail",  "TStretchPath",     "TTurntableRail"};
-const char *const JunctionKeys[] = {"TStraightArrowRail", "TCurvedArrowRail", "TCrossRail", "TCrossArrowRail",
+const char *const JunctionKeys[] = {"TStraightArrowRail", "TCurvedArrowRail", "TCurvedArrowRail2",
+                                    "TThreewayArrowRail", "TCrossRail",       "TCrossArrowRail",
                                     "TDoubleCrossoverRail"};
 
 // The anchor of a turnout: which end lies on the placement record. A value the class does not know
@@ -124,6 +127,31 @@ std::unique_ptr<TRail> MakeJunction(QByteArrayView key, const QString &name, con
         const double ext2 = fields.NumberOr(ext1);
         return std::make_unique<TCurvedArrowRail>(name, number, metrics, placement, anchor, lead, radius1, radius2,
                                                   angle1, angle2, ext1, ext2, dir1, dir2, false);
+    }
+    if (PlanTextIs(key, "TCurvedArrowRail2")) {
+        const uint8_t anchor = TurnoutAnchor(fields.Integer());
+        const double turnoutRadius = fields.Number();
+        const double turnoutAngle = fields.Number();
+        const double radius2 = fields.Number();
+        const double angle2 = fields.Number();
+        const double straight = fields.Number();
+        const uint8_t direction = fields.Flag();
+        const double extension = fields.NumberOr(0);
+        return std::make_unique<TCurvedArrowRail2>(name, number, metrics, placement, anchor, turnoutRadius, radius2,
+                                                   turnoutAngle, angle2, straight, extension, direction, false);
+    }
+    if (PlanTextIs(key, "TThreewayArrowRail")) {
+        // The anchor is the points end's joint index; a value the class does not know counts as the
+        // normal form, points first.
+        const int32_t anchor = fields.Integer();
+        const uint8_t direction = fields.Flag();
+        double values[10];
+        for (double &v : values)
+            v = fields.Number();
+        return std::make_unique<TThreewayArrowRail>(name, number, metrics, placement,
+                                                    anchor >= 0 && anchor <= 3 ? uint8_t(anchor) : 0, values[0],
+                                                    values[1], values[2], values[3], values[4], values[5], values[6],
+                                                    values[7], values[8], values[9], direction, false);
     }
     if (PlanTextIs(key, "TDoubleCrossoverRail")) {
         const double length = fields.Number();

@@ -18,12 +18,27 @@ extern QStringList TrainsList;
  *  every call. */
 QString MakeSaveStamp();
 
-/** The system clipboard as the copy command uses it; the main window installs the Qt one. */
+/** How taking plan text from the clipboard ended. */
+enum class TClipboardRead : uint8_t {
+    Ok = 0,          ///< the text was taken
+    NoPlanFormat = 1, ///< the clipboard holds nothing in the program's private format
+    NoValidData = 2   ///< the format is there but its data could not be read
+};
+
+/** The system clipboard as the copy and paste commands use it; the main window installs the Qt one. */
 class TPlanClipboard {
 public:
     virtual ~TPlanClipboard() = default;
     /** Places plan text under the program's private format. @return false when it could not */
     virtual bool PutPlanText(const QByteArray &text) = 0;
+    /** Returns whether the clipboard holds data in the program's private format (Paste is possible). */
+    virtual bool HasPlanText() const { return false; }
+    /** Takes the plan text of the private format into `text` (left empty unless Ok). */
+    virtual TClipboardRead GetPlanText(QByteArray &text) const
+    {
+        text.clear();
+        return TClipboardRead::NoPlanFormat;
+    }
 };
 /** Installs the clipboard (not owned; none: copies go nowhere); returns the previous one. */
 TPlanClipboard *SetPlanClipboard(TPlanClipboard *clipboard);

@@ -921,6 +921,11 @@ TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunning
     options.StartLayers = plan.Layers();
     TPlanReadTarget target;
     TPlanReadResult result = ReadPlanBytes(plan.PlanText.toUtf8(), options, target);
+    // The whole text is read before the plan is touched: a paste that fails leaves it as it was.
+    if (!result.Ok || result.EndedEarly)
+        return result;
+    plan.StartPointShown = 0;
+    plan.DeselectAll();
     PlanReaderImpl::AdoptRead(plan, target, true);
     return result;
 }

@@ -97,8 +97,9 @@ TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool t
  *  messages. */
 TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName,
                                   bool trainRunningMode);
-/** Reads the plan's PlanText in paste mode: pieces and figures are added selected on the active
- *  layer (figures keep their own layers with keepLayers); nothing is offset. */
+/** Reads the plan's PlanText in paste mode; only when the whole text read are its pieces and figures
+ *  added, as the new selection (the start point is hidden), on the active layer (figures keep their
+ *  own layers with keepLayers); nothing is offset. A read that fails or ends early changes nothing. */
 TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode);
 
 /** Lines nested by library references and includes may go this deep. */

@@ -11,6 +11,7 @@
 #include "foundation/geometry.h"
 #include "foundation/once_reports.h"
 #include "track/accessory_3d.h"
+#include "track/build_context_3d.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 #include "track/flex_rail.h"
@@ -53,6 +54,27 @@ void Retag(TSceneObject &object, const TSceneTagObject *from, TSceneTagObject *t
         object.TagObject = to;
     for (const auto &child : object.Children())
         Retag(*child, from, to);
+}
+
+// Lays one route as a finished flexible piece from its start joint and builds its sections with the
+// route's number as their route mark; every object made is picked as the junction, and the walk is
+// freed again.
+void BuildRouteWalk3D(const TBuild3DContext &context, const TRail &junction, TSceneTagObject &owner,
+                      const TJunctionRoute &route, int32_t routeTag, double profileGauge, TSceneObject &group)
+{
+    TFlexRail walk(QString(), QString(), junction.Metrics, Reversed(junction.Joints.at(size_t(route.StartJoint))),
+                   junction.GetLength(), 1.0, false);
+    for (const TRouteSection &s : route.Sections) {
+        if (s.Curved)
+            walk.AddCurvedSection(s.Hand, false, s.Radius, s.Angle);
+        else
+            walk.AddStraightSection(s.Length);
+    }
+    walk.SetFinished(true);
+    walk.SetProfileGauge(profileGauge);
+    std::vector<TSceneObject *> objects;
+    walk.Build3DSections(context, &group, 0, objects, routeTag);
+    Retag(group, &walk, &owner);
 }
 
 } // namespace JunctionRailImpl
@@ -306,8 +328,13 @@ TSceneObject *TJunctionRail<TBase>::Build3D(const TBuild3DContext &context, TSce
     KAVRO_CHECK(parent, "junction built without a parent object");
     auto *group = parent->template AddNewChild<TSceneDummyCube>();
     group->TagObject = this;
+    const std::vector<TJunctionRoute> walks =
+        context.TrainRunningMode ? RouteWalks3D() : std::vector<TJunctionRoute>();
+    for (size_t r = 0; r < walks.size(); ++r)
+        JunctionRailImpl::BuildRouteWalk3D(context, *this, *this, walks[r], int32_t(r), SubRails().front()->ProfileGauge,
+                                           *group);
     const TAccessories groups = AccessoriesForParts();
-    for (const TPart3D &p : Parts3D()) {
+    for (const TPart3D &p : walks.empty() ? Parts3D() : std::vector<TPart3D>()) {
         const JunctionRailImpl::TLentGroups lent(*p.Piece, groups);
         if (TSceneObject *object = p.Piece->Build3D(context, group, 0, p.RouteTag)) {
             object->TagObject = this;

@@ -158,6 +158,10 @@ public:
     virtual TJunctionDrawPlan DrawPlan(int32_t drawFlags) const = 0;
     /** Returns the sub-rails to build in 3D, in order, with their route numbers. */
     virtual std::vector<TPart3D> Parts3D() const = 0;
+    /** Returns the routes that are built in 3D in place of the sub-rails while trains run, route 0
+     *  first, so that the track is exactly what trains follow and each route carries its own route mark;
+     *  none (the default) builds the sub-rails then too. */
+    virtual std::vector<TJunctionRoute> RouteWalks3D() const { return {}; }
 
 protected:
     /** Returns whether two sub-rails are the same plain piece in the same place; a sub-rail that is a

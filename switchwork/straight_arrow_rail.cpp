@@ -92,6 +92,13 @@ int32_t TStraightArrowRail::PointsJoint() const { return StraightArrowRailImpl::
 int32_t TStraightArrowRail::StraightEndJoint() const { return StraightArrowRailImpl::StraightEndOf[Anchor]; }
 int32_t TStraightArrowRail::DivergingEndJoint() const { return StraightArrowRailImpl::DivergingEndOf[Anchor]; }
 
+void TStraightArrowRail::ChangeAnchor(uint8_t anchor)
+{
+    if (anchor == Anchor || anchor > 2)
+        return;
+    ChangeStartJoint(anchor == 2 ? PointsJoint() : anchor == 0 ? StraightEndJoint() : DivergingEndJoint());
+}
+
 TJunctionRoute TStraightArrowRail::Route(int32_t route) const
 {
     if (route == 0)

@@ -59,6 +59,9 @@ public:
     int32_t StraightEndJoint() const;
     /** Returns the joint index of the diverging route's far end D for the anchor. */
     int32_t DivergingEndJoint() const;
+    /** Makes the end that anchor `anchor` puts on the record joint 0 (ChangeStartJoint with that end's
+     *  joint); the turnout stays where it is. Nothing happens when it has that anchor already. */
+    void ChangeAnchor(uint8_t anchor);
     /** Returns route 0 or 1 with its joints and sections. @pre route is 0 or 1 */
     TJunctionRoute Route(int32_t route) const;
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
@@ -45,21 +47,37 @@ double RightTurn(const TOutlineBranch &b)
     return b.Hand == 0 ? k : -k;
 }
 
-// Lays the branch from the points and gives its two sides, extension included.
+// How sharply the branch turns right where it leaves the points, then further on: a branch that runs
+// straight first turns less at the points than any branch that curves at once.
+std::pair<double, double> TurnOrder(const TOutlineBranch &b)
+{
+    return b.PreLength != 0 ? std::pair{0.0, RightTurn(b)} : std::pair{RightTurn(b), 0.0};
+}
+
+// Lays the branch from the points and gives its two sides, the straights before and after included.
 TSides BranchSides(const TRailMetrics &m, const TJunctionPoint &points, const TOutlineBranch &b, const TPlanView *toScreen,
                    double halfWidth)
 {
     TSides sides;
+    TJunctionPoint at = points;
+    if (b.PreLength != 0) {
+        TStraightRail pre(QString(), QString(), m, points, b.PreLength, false);
+        sides = SidesOf(pre, true, toScreen, halfWidth);
+        at = pre.Joints.at(1);
+    }
+    TSides main;
     TJunctionPoint end;
     if (b.Curved) {
-        TCurvedRail curve(QString(), QString(), m, points, b.Radius, b.Angle, b.Hand, false);
-        sides = SidesOf(curve, b.Hand == 0, toScreen, halfWidth);
+        TCurvedRail curve(QString(), QString(), m, at, b.Radius, b.Angle, b.Hand, false);
+        main = SidesOf(curve, b.Hand == 0, toScreen, halfWidth);
         end = curve.Joints.at(1);
     } else {
-        TStraightRail straight(QString(), QString(), m, points, b.Length, false);
-        sides = SidesOf(straight, true, toScreen, halfWidth);
+        TStraightRail straight(QString(), QString(), m, at, b.Length, false);
+        main = SidesOf(straight, true, toScreen, halfWidth);
         end = straight.Joints.at(1);
     }
+    Append(sides.Right, main.Right);
+    Append(sides.Left, main.Left);
     if (b.ExtLength != 0) {
         TStraightRail ext(QString(), QString(), m, end, b.ExtLength, false);
         const TSides e = SidesOf(ext, true, toScreen, halfWidth);
@@ -75,7 +93,17 @@ void TurnoutOutline(const TRailMetrics &metrics, const TJunctionPoint &start, do
                     const TOutlineBranch &a, const TOutlineBranch &b, const TPlanView *toScreen, double halfWidth,
                     TPoints &points)
 {
+    TurnoutOutline(metrics, start, leadLength, std::vector<TOutlineBranch>{a, b}, toScreen, halfWidth, points);
+}
+
+void TurnoutOutline(const TRailMetrics &metrics, const TJunctionPoint &start, double leadLength,
+                    std::vector<TOutlineBranch> branches, const TPlanView *toScreen, double halfWidth,
+                    TPoints &points)
+{
     using namespace TurnoutOutlineImpl;
+    points.clear();
+    if (branches.empty())
+        return;
     TJunctionPoint at = start;
     TSides lead;
     const bool hasLead = leadLength != 0;
@@ -84,16 +112,22 @@ void TurnoutOutline(const TRailMetrics &metrics, const TJunctionPoint &start, do
         lead = SidesOf(straight, true, toScreen, halfWidth);
         at = straight.Joints.at(1);
     }
-    const bool aRight = RightTurn(a) >= RightTurn(b);
-    const TSides right = BranchSides(metrics, at, aRight ? a : b, toScreen, halfWidth);
-    const TSides left = BranchSides(metrics, at, aRight ? b : a, toScreen, halfWidth);
+    // From the branch that turns most to the right to the one that turns most to the left; of two that
+    // turn alike the first given counts as the right one.
+    std::stable_sort(branches.begin(), branches.end(),
+                     [](const TOutlineBranch &x, const TOutlineBranch &y) { return TurnOrder(x) > TurnOrder(y); });
+    std::vector<TSides> sides;
+    for (const TOutlineBranch &b : branches)
+        sides.push_back(BranchSides(metrics, at, b, toScreen, halfWidth));
 
-    points = right.Right;
-    if (!right.Left.empty())
-        points.push_back(right.Left.back());
-    if (!left.Right.empty())
-        points.push_back(left.Right.back());
-    points.insert(points.end(), left.Left.rbegin(), left.Left.rend());
+    points = sides.front().Right;
+    for (size_t i = 0; i + 1 < sides.size(); ++i) {
+        if (!sides[i].Left.empty())
+            points.push_back(sides[i].Left.back());
+        if (!sides[i + 1].Right.empty())
+            points.push_back(sides[i + 1].Right.back());
+    }
+    points.insert(points.end(), sides.back().Left.rbegin(), sides.back().Left.rend());
     if (hasLead && !lead.Left.empty() && !lead.Right.empty()) {
         points.push_back(lead.Left.front());
         points.push_back(lead.Right.front());

@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "foundation/startup_state.h"
 #include "foundation/translation.h"
 
 namespace WindowTextsImpl {
@@ -235,6 +237,11 @@ bool HasTextProperty(QObject *object, const QString &name)
     return WindowTextsImpl::ReadTextProperty(object, name).has_value();
 }
 
+std::optional<QString> TextProperty(QObject *object, const QString &name)
+{
+    return WindowTextsImpl::ReadTextProperty(object, name);
+}
+
 void SetTextProperty(QObject *object, const QString &name, const QString &value)
 {
     if (!HasTextProperty(object, name))
@@ -290,9 +297,12 @@ std::optional<QStringList> TextListProperty(QObject *object, const QString &name
         for (QRadioButton *button : WindowTextsImpl::RadioItems(object))
             lines.append(button->text());
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(object)) {
-        lines = plain->toPlainText().split(QLatin1Char('\n'));
+        // An empty memo has no lines at all, not one empty line.
+        if (!plain->document()->isEmpty())
+            lines = plain->toPlainText().split(QLatin1Char('\n'));
     } else if (auto *rich = qobject_cast<QTextEdit *>(object)) {
-        lines = rich->toPlainText().split(QLatin1Char('\n'));
+        if (!rich->document()->isEmpty())
+            lines = rich->toPlainText().split(QLatin1Char('\n'));
     }
     return lines;
 }
@@ -351,6 +361,7 @@ void CollectComponentTexts(QObject *component, QStringList &lines, const QString
 
 bool ApplyTextLines(const QStringList &lines)
 {
+    StartupCheckpoint = CheckpointApplyingTexts;
     WindowTextsImpl::TComponentResolver resolver;
     for (const QString &line : lines) {
         const TTextLineParts parts = SplitTextLine(line);

@@ -24,6 +24,8 @@ QObject *FindComponentByPath(const QString &path, QObject *start = nullptr);
 
 /** Returns true when the component has the text property `name` (Caption, Hint, Text, Title). */
 bool HasTextProperty(QObject *object, const QString &name);
+/** Returns a text property (Caption, Hint, Text, Title) of a component, or nullopt when it has none. */
+std::optional<QString> TextProperty(QObject *object, const QString &name);
 /** Sets a text property by its component name; does nothing for a missing object or property. Labels
  *  show the value as plain text. */
 void SetTextProperty(QObject *object, const QString &name, const QString &value);

@@ -30,6 +30,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
+#include "foundation/ui/language_menu.h"
 #include "foundation/ui/window_placement.h"
 #include "foundation/window_routines.h"
 #include "icons/icon_images.h"
@@ -248,9 +249,7 @@ void TForm_Main::FormShow()
 void TForm_Main::StartupLanguageStep()
 {
     // The interface language: English first when another is saved, then the saved one.
-    StartupCheckpoint = 3000;
-    StartupCheckpoint = 3100;
-    StartupCheckpoint = 3600;
+    ::StartupLanguageStep(findChild<QMenu *>(QStringLiteral("Language1")));
 }
 
 void TForm_Main::changeEvent(QEvent *event)

@@ -4,11 +4,16 @@
 
 #include "foundation/message_box.h"
 #include "foundation/settings_rec.h"
+#include "foundation/language_files.h"
 #include "foundation/startup_state.h"
 #include "foundation/ui/color_picker_window.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/message_form.h"
+#include "foundation/ui/trans_wizard.h"
+#include "foundation/ui/translator_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/paths.h"
@@ -45,6 +50,18 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                 InitSettings();
                 return stand();
             };
+        } else if (def.Name == QLatin1String("Form_Translator")) {
+            // The translator's creation reads the stored interface language.
+            def.Create = [] {
+                auto translator = std::make_unique<TForm_Translator>();
+                InitLanguageChoice();
+                return translator;
+            };
+        } else if (def.Name == QLatin1String("Form_TransWizard")) {
+            def.Create = [] {
+                return std::make_unique<TForm_TransWizard>(
+                    qobject_cast<TForm_Translator *>(FindComponentByPath(QStringLiteral("Form_Translator"))));
+            };
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
         } else if (def.Name == QLatin1String("Form_ColorDlg")) {
@@ -66,7 +83,11 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
                                                       const std::vector<TStartupWindowDef> &windows)
 {
     auto program = std::make_unique<TProgramWindows>();
-    RunReported([&] { program->MainWindow = std::make_unique<TForm_Main>(commandLine, shiftHeld); });
+    RunReported([&] {
+        program->MainWindow = std::make_unique<TForm_Main>(commandLine, shiftHeld);
+        if (!program->MainWindow->Terminated())
+            WireMainWindow(*program->MainWindow);
+    });
     StartupCheckpoint += 50;
     if (!program->MainWindow)
         return program;
@@ -99,6 +120,7 @@ int ProgramMain(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Olph"));
     InstallQtMessageBox();
     InstallWindowTextAppliers();
+    InstallLanguageSwitchSteps();
     StartupCheckpoint += 50;
 
     QStringList arguments = QCoreApplication::arguments();

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/recording_canvas.h"
+#include "switchwork/curved_arrow_rail2.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/layout/library_fixture.h"
 #include "track/curved_rail.h"
@@ -90,6 +92,47 @@ TEST_F(TLibraryPreviewsTest, PiecesLieCentredAcrossThePictureAndArePutBack)
         }
         if (auto *flex = dynamic_cast<TFlexRail *>(c.Piece.get())) {
             EXPECT_EQ(flex->SectionCount(), 0) << "the section added for the picture is gone";
+        }
+    }
+}
+
+// Each kind of turnout is moved up or down by the way it diverges, so that all its tracks lie in the
+// picture above the label, and it is put back afterwards.
+TEST_F(TLibraryPreviewsTest, TurnoutsOfTurnoutsLieInsideTheirPicture)
+{
+    const TJunctionPoint start;
+    struct Case {
+        const char *What;
+        std::unique_ptr<TRail> Piece;
+    };
+    Case cases[] = {
+        {"curved turnout with inner turnout, right",
+         std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QString(), PreviewMetrics(), start, 2, 437.5, 437.5, 15, 15, 64.6, 0, 0, false)},
+        {"curved turnout with inner turnout, left",
+         std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QString(), PreviewMetrics(), start, 2, 437.5, 437.5, 15, 15, 64.6, 0, 1, false)},
+        {"three-way turnout, first right",
+         std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QString(), PreviewMetrics(), start, 0, 0, 77, 437.5, 15, 0, 0, 111.3, 437.5, 15, 0, 0, false)},
+        {"three-way turnout, first left",
+         std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QString(), PreviewMetrics(), start, 0, 0, 77, 437.5, 15, 0, 0, 111.3, 437.5, 15, 0, 1, false)},
+    };
+    const int32_t width = 96;
+    const int32_t height = width / 4 + 10;
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        const TJunctionPoints before = Joints(*c.Piece);
+        TRecordingCanvas canvas(width, height);
+        DrawPreview(*c.Piece, canvas, width, height, 200, true, c.Piece->Metrics.Scale * width / 32000.0);
+        const TPoints points = DrawnPoints(canvas);
+        ASSERT_FALSE(points.empty());
+        for (const TPoint &p : points) {
+            EXPECT_GE(p.X, -1);
+            EXPECT_LE(p.X, width + 1);
+            EXPECT_GE(p.Y, 0);
+            EXPECT_LE(p.Y, height);
+        }
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_NEAR(c.Piece->Joints[i].X, before[i].X, 1e-9);
+            EXPECT_NEAR(c.Piece->Joints[i].Y, before[i].Y, 1e-9);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "layout/library_queries.h"
 
 #include "tests/layout/library_fixture.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
@@ -138,15 +139,27 @@ TEST_F(TLibraryQueriesTest, ReadinessReport)
 TEST_F(TLibraryQueriesTest, AOneWayTurnoutCannotBeItsOwnMirrorImage)
 {
     const TJunctionPoint at;
-    TLibraryParts parts;
-    auto turnout = std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QStringLiteral("5"), QueryMetrics(), at, 2,
-                                                        188.3, 437.5, 15, 0, 0, 1, false);
-    turnout->SetMirrorName(QStringLiteral("W"));
-    turnout->SetMirrorPartNumber(QStringLiteral("5"));
-    parts.push_back(std::move(turnout));
-    bool allOk = true;
-    const QString text = LibraryRunningReadinessText(QString(), parts, allOk);
-    EXPECT_FALSE(allOk);
-    EXPECT_TRUE(text.contains(QStringLiteral("Flip: NOT ready\n  TStraightArrowRail: W (#5) - Flip self target\n")))
-        << text.toStdString();
+    struct Case {
+        std::unique_ptr<TRail> Turnout;
+        const char *Listed;
+    };
+    Case cases[] = {
+        {std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QStringLiteral("5"), QueryMetrics(), at, 2, 188.3,
+                                              437.5, 15, 0, 0, 1, false),
+         "Flip: NOT ready\n  TStraightArrowRail: W (#5) - Flip self target\n"},
+        {std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("6"), QueryMetrics(), at, 2, 437.5,
+                                             900, 15, 12, 64.6, 0, 0, false),
+         "Flip: NOT ready\n  TCurvedArrowRail2: BWI (#6) - Flip self target\n"},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.Listed);
+        c.Turnout->SetMirrorName(c.Turnout->Name);
+        c.Turnout->SetMirrorPartNumber(c.Turnout->PartNumber);
+        TLibraryParts parts;
+        parts.push_back(std::move(c.Turnout));
+        bool allOk = true;
+        const QString text = LibraryRunningReadinessText(QString(), parts, allOk);
+        EXPECT_FALSE(allOk);
+        EXPECT_TRUE(text.contains(QLatin1String(c.Listed))) << text.toStdString();
+    }
 }

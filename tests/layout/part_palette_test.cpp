@@ -6,8 +6,10 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
@@ -199,6 +201,14 @@ TEST_F(TPartPaletteTest, JunctionHintTexts)
              return std::make_unique<TCurvedArrowRail>("Y", "", PaletteMetrics(), at, 2, 0, 500, 500, 12, 12, 0, 0, 0, 1, false);
          },
          QStringLiteral("R1: 500 mm / 12°\nR2: 500 mm / 12°")},
+        {"curved turnout with inner turnout", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TCurvedArrowRail2>("B", "", PaletteMetrics(), at, 2, 437.5, 900, 15, 10.5, 64.6, 0, 0, false);
+         },
+         QStringLiteral("Rin: 437.5 mm / 15°\nRout: 900 mm / 10.5° @ 64.6 mm (right)")},
+        {"three-way turnout: the straight through both, the second angle", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TThreewayArrowRail>("D", "", PaletteMetrics(), at, 0, 10, 100, 500, 18, 0, 5, 120.5, 600, 15, 0, 0, false);
+         },
+         QStringLiteral("L: 235.5 mm / 15°")},
         {"crossing", [&]() -> std::unique_ptr<TRail> {
              return std::make_unique<TCrossRail>("K", "", PaletteMetrics(), at, 188.3, 188.3, 15, 0, false);
          },

@@ -74,7 +74,7 @@ TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
     EXPECT_DOUBLE_EQ(Plan->ReadRail(0).Joints[0].X, 10.25);
     EXPECT_TRUE(Box.Shown.empty());
 
-    // Clipboard text is read with "." only: the paste stops with a message and keeps what it read.
+    // Clipboard text is read with "." only: the paste stops with a message and adds nothing.
     Plan->PlanText = text;
     const TPlanReadResult pasted = PastePlanText(*Plan, false, false);
     EXPECT_FALSE(pasted.Ok);

@@ -13,8 +13,10 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
@@ -271,6 +273,40 @@ TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
     EXPECT_EQ(leftCrossover.Hand, 1);
     EXPECT_EQ(leftCrossover.Color, 0x00A0FF);
     EXPECT_EQ(leftCrossover.Turnouts[3]->Color, 0x00A0FF) << "the turnouts draw in the piece's colour";
+
+    ExpectSavedAsFixture(fixture, true);
+}
+
+// The turnouts built of whole turnouts: both hands, active routes (written while trains run), heights,
+// gap codes, colours and mirror names; a three-way turnout is written with the points end's anchor.
+TEST_F(TPlanRoundTripTest, TurnoutsOfTurnoutsRoundTrip)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_turnouts_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, true);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->RailCount(), 4);
+    const auto &right = dynamic_cast<const TCurvedArrowRail2 &>(Plan->ReadRail(0));
+    EXPECT_EQ(right.ActiveRoute, 1);
+    EXPECT_EQ(right.InnerTurnout->ActiveRoute, 1);
+    EXPECT_EQ(right.Joints[2].Z, 10);
+    EXPECT_EQ(right.MirrorName, QStringLiteral("BWI L"));
+    EXPECT_EQ(right.GetStraightLength(), 64.6);
+    const auto &left = dynamic_cast<const TCurvedArrowRail2 &>(Plan->ReadRail(1));
+    EXPECT_EQ(left.GetCurveDirection(), 1);
+    EXPECT_EQ(left.GetDivergingExtLength(), 30);
+    EXPECT_EQ(left.SecondCurve->Color, 0x00A0FF);
+    const auto &threeway = dynamic_cast<const TThreewayArrowRail &>(Plan->ReadRail(2));
+    EXPECT_EQ(threeway.ActiveRoute, 2);
+    EXPECT_EQ(threeway.Turnout2->ActiveRoute, 1);
+    EXPECT_EQ(threeway.Anchor, 0);
+    EXPECT_EQ(threeway.Joints[2].GapCode, 3);
+    EXPECT_EQ(threeway.GetStraightLength2(), 124);
+    const auto &leftFirst = dynamic_cast<const TThreewayArrowRail &>(Plan->ReadRail(3));
+    EXPECT_EQ(leftFirst.GetCurveDirection(), 1);
+    EXPECT_EQ(leftFirst.GetLeadLength2(), 10);
+    EXPECT_EQ(leftFirst.ActiveRoute, 1);
 
     ExpectSavedAsFixture(fixture, true);
 }

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/window_texts.h"
 #include "foundation/plan_preferences.h"
@@ -69,6 +70,9 @@ protected:
         ResetPlanPreferences();
         ResetMessageBoxState();
         ResetTranslation();
+        // The language files of the built program folder, as the program finds them beside itself.
+        ResetLanguageChoice();
+        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
         InstallLibrarySources(nullptr);
         ResetTrackLibraries();
         FreeLibraryFileCache();
@@ -541,4 +545,51 @@ TEST(TButtonIcons, GlyphsAreDrawnForEveryButtonWhoseNameHoldsAnIcon)
                 ink = (glyph.Image.pixel(x, y) & 0xFFFFFFu) != 0xF0F0F0u;
         EXPECT_TRUE(ink);
     }
+}
+
+TEST_F(TStartupTest, EveryWindowTextOfTheProgramHasItsEnglishText)
+{
+    Start();
+    const std::optional<QStringList> base = ReadLanguageFile(
+        QStringLiteral(KAVRO_SOURCE_DIR) + QStringLiteral("/data/Langdata/langdata.default"), QStringLiteral("default"));
+    const std::optional<QStringList> english = ReadLanguageFile(
+        QStringLiteral(KAVRO_SOURCE_DIR) + QStringLiteral("/data/Langdata/langdata.EN"), QStringLiteral("EN"));
+    ASSERT_TRUE(base && english);
+    QHash<QString, QString> baseTexts, englishTexts;
+    for (const QString &line : *base)
+        baseTexts.insert(LanguageLineKey(line), LanguageLineText(line));
+    for (const QString &line : *english)
+        englishTexts.insert(LanguageLineKey(line), LanguageLineText(line));
+    const QStringList exported = BuildUITextList();
+    ASSERT_GT(exported.size(), 400);
+    for (const QString &line : exported) {
+        SCOPED_TRACE(line.toStdString());
+        // The base file is the program's own export: run kavro_langexport after a window's texts change.
+        EXPECT_EQ(baseTexts.value(LanguageLineKey(line), QStringLiteral("<missing>")), LanguageLineText(line));
+        EXPECT_FALSE(englishTexts.value(LanguageLineKey(line)).isEmpty());
+    }
+}
+
+TEST_F(TStartupTest, MainWindowPicturesInTheBuiltInLanguageAndInEnglish)
+{
+    Start();
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.Timer(QStringLiteral("OpenTimer"))->setInterval(3600000);
+    main.resize(1024, 720);
+    const QString folder = KavroTest::OutputDir(QStringLiteral("foundation")) + QLatin1Char('/');
+    EXPECT_TRUE(main.grab().save(folder + QStringLiteral("main_window_builtin.png")));
+    // The first start: no stored language, so the start-up step makes English current.
+    main.show();
+    QApplication::processEvents();
+    EXPECT_EQ(StartupCheckpoint >= 9050, true);
+    EXPECT_TRUE(Boxes.Shown.empty());
+    for (QAction *action : main.findChildren<QAction *>()) {
+        if (action->objectName().isEmpty() || action->isSeparator())
+            continue;
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_FALSE(action->text().startsWith(QLatin1Char('$')));
+        EXPECT_NE(action->text(), MissingTranslationText);
+    }
+    EXPECT_TRUE(main.grab().save(folder + QStringLiteral("main_window_en.png")));
 }

@@ -11,8 +11,10 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "tests/track/sample_scene_3d.h"
 #include "track/curved_rail.h"
@@ -140,6 +142,56 @@ TEST_F(Junction3D, DoubleCrossoverBuildsItsFourTurnoutsAllPickedAsThePiece)
         EXPECT_EQ(o.TagObject, static_cast<TSceneTagObject *>(&x));
     });
     EXPECT_GE(tagged, 1 + 4 * 5);
+}
+
+// Junctions built of whole turnouts build those turnouts, but their route marks then name the turnouts'
+// routes; while trains run they build each of their own routes whole instead, marked with its number,
+// and every object is picked as the piece.
+TEST_F(Junction3D, TurnoutsOfTurnoutsBuildTheirOwnRoutesWhileTrainsRun)
+{
+    struct Case {
+        const char *Name;
+        std::unique_ptr<TRail> Piece;
+        int Turnouts;
+        std::vector<int> Routes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"curved turnout with inner turnout",
+                     std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("1"), H0(), J(0, 0, 0), 0,
+                                                         600, 900, 15, 10, 120, 30, 0, false),
+                     2, {0, 1}});
+    cases.push_back({"three-way turnout",
+                     std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("1"), H0(), J(0, 0, 0), 2,
+                                                          20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 1, false),
+                     2, {0, 1, 2}});
+    for (Case &c : cases) {
+        for (bool running : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (running ? ", trains running" : ""));
+            Root.DeleteChildren();
+            TBuild3DContext context = Ctx3D();
+            context.TrainRunningMode = running;
+            TSceneObject *group = c.Piece->Build3D(context, &Root, 0, 7);
+            ASSERT_NE(group, nullptr);
+            auto *owner = dynamic_cast<TSceneTagObject *>(c.Piece.get());
+            int tagged = 0;
+            Walk(*group, [&](const TSceneObject &o) {
+                if (!o.TagObject)
+                    return;
+                ++tagged;
+                EXPECT_EQ(o.TagObject, owner);
+            });
+            EXPECT_GE(tagged, 2);
+            std::vector<int> tags = RouteTags(*group);
+            std::sort(tags.begin(), tags.end());
+            tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+            if (running) {
+                EXPECT_EQ(tags, c.Routes) << "every route marked with its own number, nothing common";
+            } else {
+                EXPECT_EQ(group->ChildCount(), c.Turnouts);
+                EXPECT_FALSE(tags.empty());
+            }
+        }
+    }
 }
 
 TEST_F(Junction3D, SupportsStandUnderEveryJointWhenAsked)

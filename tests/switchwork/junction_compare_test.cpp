@@ -8,8 +8,10 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
@@ -29,6 +31,20 @@ std::unique_ptr<TRail> MakeCurved()
 {
     return std::make_unique<TCurvedArrowRail>(QStringLiteral("BW"), QStringLiteral("2"), H0(), J(-70.1, 3.3, 101.7), 2,
                                               25, 500, 900, 30, 20, 35, 15, 0, 0, false);
+}
+std::unique_ptr<TRail> MakeInnerTurnoutCurve()
+{
+    auto t = std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("6"), H0(), J(7.7, -8.8, 250.5), 0,
+                                                 500, 1000, 20, 12, 80, 30, 1, false);
+    t->SetRoute(1);
+    return t;
+}
+std::unique_ptr<TRail> MakeThreeway()
+{
+    auto t = std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("7"), H0(), J(-3.3, 9.9, 77.7), 0,
+                                                  20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 1, false);
+    t->SetRoute(2);
+    return t;
 }
 std::unique_ptr<TRail> MakeCrossing()
 {
@@ -57,6 +73,8 @@ struct TKind {
 };
 const TKind Kinds[] = {{"simple turnout", MakeTurnout},
                        {"curved turnout", MakeCurved},
+                       {"curved turnout with inner turnout", MakeInnerTurnoutCurve},
+                       {"three-way turnout", MakeThreeway},
                        {"crossing", MakeCrossing},
                        {"slip crossing", MakeSlip},
                        {"double crossover", MakeDoubleCrossover}};
@@ -113,6 +131,8 @@ TEST_F(JunctionCompare, EveryKeptChangeIsSeen)
     };
     auto turnout = [](TRail &p) -> TStraightArrowRail & { return dynamic_cast<TStraightArrowRail &>(p); };
     auto curved = [](TRail &p) -> TCurvedArrowRail & { return dynamic_cast<TCurvedArrowRail &>(p); };
+    auto inner = [](TRail &p) -> TCurvedArrowRail2 & { return dynamic_cast<TCurvedArrowRail2 &>(p); };
+    auto threeway = [](TRail &p) -> TThreewayArrowRail & { return dynamic_cast<TThreewayArrowRail &>(p); };
     auto slip = [](TRail &p) -> TCrossArrowRail & { return dynamic_cast<TCrossArrowRail &>(p); };
     auto crossover = [](TRail &p) -> TDoubleCrossoverRail & { return dynamic_cast<TDoubleCrossoverRail &>(p); };
     const Case cases[] = {
@@ -125,6 +145,15 @@ TEST_F(JunctionCompare, EveryKeptChangeIsSeen)
         {"the lead taken away", MakeTurnout, [&](TRail &p) { turnout(p).LeadStraight.reset(); }},
         {"a curve's direction byte", MakeCurved, [&](TRail &p) { curved(p).Dir2 = 1; }},
         {"a curve's radius", MakeCurved, [&](TRail &p) { curved(p).Curve1->Radius += 1; }},
+        {"the inner turnout's route", MakeInnerTurnoutCurve, [&](TRail &p) { inner(p).InnerTurnout->SetRoute(0); }},
+        {"the inner turnout's extension", MakeInnerTurnoutCurve,
+         [&](TRail &p) { inner(p).InnerTurnout->DivergingExt->Length += 1; }},
+        {"the second curve's angle", MakeInnerTurnoutCurve, [&](TRail &p) { inner(p).SecondCurve->Angle += 1; }},
+        {"the anchor of the piece", MakeInnerTurnoutCurve, [&](TRail &p) { inner(p).Anchor = 2; }},
+        {"the second turnout's route", MakeThreeway, [&](TRail &p) { threeway(p).Turnout2->SetRoute(0); }},
+        {"the first turnout's lead", MakeThreeway, [&](TRail &p) { threeway(p).Turnout1->LeadStraight->Length += 1; }},
+        {"the second turnout's curve", MakeThreeway, [&](TRail &p) { threeway(p).Turnout2->Curve->FlipDirection(); }},
+        {"the three-way anchor", MakeThreeway, [&](TRail &p) { threeway(p).Anchor = 3; }},
         {"crossing angle", MakeCrossing, [](TRail &p) { dynamic_cast<TCrossRail &>(p).CrossAngle += 1; }},
         {"IL", MakeCrossing, [](TRail &p) { dynamic_cast<TCrossRail &>(p).Hand ^= 1; }},
         {"a slip flag", MakeSlip, [&](TRail &p) { slip(p).HasSlip1 = 1; }},

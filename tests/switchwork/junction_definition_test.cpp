@@ -15,8 +15,10 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "track/rail_file_lines.h"
 
@@ -77,6 +79,24 @@ TEST_F(JunctionDefinition, EveryClassInBothHandsRoundTripsThroughThePlanReader)
         {"symmetric turnout",
          [&] { return std::make_unique<TCurvedArrowRail>(QStringLiteral("Y"), QStringLiteral("6173"), H0(), at, 1, 10, 600, 600, 15, 15, 5, 5, 1, 0, false); },
          1},
+        {"curved turnout with inner turnout, right",
+         [&] { return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI R"), QStringLiteral("6175"), H0(), at, 2, 600, 900, 15, 10, 120, 0, 0, false); },
+         1},
+        {"curved turnout with inner turnout, left, from route 0's end",
+         [&] { return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI L"), QStringLiteral("6176"), H0(), at, 1, 500, 1000, 20, 12.5, 80, 30, 1, false); },
+         0},
+        {"curved turnout with inner turnout, from route 1's end",
+         [&] { return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("6177"), H0(), at, 0, 500, 1000, 20, 12.5, 80, 30, 0, false); },
+         1},
+        {"three-way turnout, first right",
+         [&] { return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("6157"), H0(), at, 0, 0, 120, 600, 15, 0, 0, 150, 500, 12, 0, 0, false); },
+         2},
+        {"three-way turnout, first left, from the second's diverging end",
+         [&] { return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW L"), QStringLiteral("6158"), H0(), at, 2, 20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 1, false); },
+         1},
+        {"three-way turnout, from the straight end",
+         [&] { return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("6159"), H0(), at, 3, 20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 0, false); },
+         0},
         {"crossing",
          [&] { return std::make_unique<TCrossRail>(QStringLiteral("K30"), QStringLiteral("6160"), H0(), at, 200, 100, 30, 0, false); },
          -1},
@@ -151,6 +171,28 @@ TEST_F(JunctionDefinition, OptionalFieldsAndUnknownAnchors)
              const auto &t = dynamic_cast<const TCurvedArrowRail &>(p);
              EXPECT_EQ(t.GetLeadLength(), 10);
              EXPECT_EQ(t.GetExtLength2(), 12.5) << "extension 2 defaults to extension 1";
+         }},
+        {"TCurvedArrowRail2|BWI|1|0|500|20|1000|12|80|1",
+         [](const TRail &p) {
+             const auto &t = dynamic_cast<const TCurvedArrowRail2 &>(p);
+             EXPECT_EQ(t.Anchor, 0);
+             EXPECT_EQ(t.GetDivergingExtLength(), 0) << "the extension may be left out";
+             EXPECT_EQ(t.GetCurveDirection(), 1);
+             EXPECT_EQ(t.GetStraightLength(), 80);
+         }},
+        {"TThreewayArrowRail|DWW|1|7|1|0|120|600|15|0|0|150|500|12|0",
+         [](const TRail &p) {
+             const auto &t = dynamic_cast<const TThreewayArrowRail &>(p);
+             EXPECT_EQ(t.Anchor, 0) << "an anchor the class does not know counts as the points end";
+             EXPECT_EQ(t.StartJoint, 0);
+             EXPECT_EQ(t.GetCurveDirection(), 1);
+             EXPECT_EQ(t.GetStraightLength2(), 150);
+         }},
+        {"TThreewayArrowRail|DWW|1|3|0|0|120|600|15|0|0|150|500|12|0",
+         [](const TRail &p) {
+             const auto &t = dynamic_cast<const TThreewayArrowRail &>(p);
+             EXPECT_EQ(t.Anchor, 3);
+             EXPECT_EQ(t.StartJoint, 3) << "the points end is joint 3";
          }},
         {"TStraightArrowRail|W|1|7|200|600|15|0|0|1",
          [](const TRail &p) {

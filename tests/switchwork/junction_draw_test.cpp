@@ -9,7 +9,9 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "tests/track/draw_test_support.h"
 #include "track/curved_rail.h"
@@ -257,6 +259,19 @@ TEST_F(JunctionDrawing, OnlyTheLabelCarrierWritesTheLabelAndOnlyTheActiveRouteIs
     };
     cases.push_back({"double slip, route 1", slip(), 1, 1, false});
     cases.push_back({"double slip, route 3", slip(), 3, 0, true});
+    auto inner = [] {
+        return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("1"), DrawTest::H0(),
+                                                   J(0, 0, 0), 2, 600, 900, 15, 12, 120, 0, 0, false);
+    };
+    cases.push_back({"curved turnout with inner turnout, route 0", inner(), 0, 1, true});
+    cases.push_back({"curved turnout with inner turnout, route 1", inner(), 1, 0, true});
+    auto threeway = [] {
+        return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("1"), DrawTest::H0(),
+                                                    J(0, 0, 0), 0, 0, 120, 600, 15, 0, 0, 150, 500, 12, 0, 0, false);
+    };
+    cases.push_back({"three-way turnout, straight through both", threeway(), 0, 2, false});
+    cases.push_back({"three-way turnout, route 1", threeway(), 1, 0, true});
+    cases.push_back({"three-way turnout, route 2", threeway(), 2, 1, true});
     for (Case &c : cases) {
         SCOPED_TRACE(c.Name);
         c.Piece->SetRoute(c.Route);
@@ -268,6 +283,10 @@ TEST_F(JunctionDrawing, OnlyTheLabelCarrierWritesTheLabelAndOnlyTheActiveRouteIs
             EXPECT_EQ(s.RouteLines, c.MarkedStraightLines);
         // Without routes shown nothing is marked.
         EXPECT_EQ(DrawAndSummarise(*c.Piece, Plain).RouteLines, 0);
+        // A grade label, which a part without a name would write too, is written once.
+        Settings.LabelContent = 2;
+        EXPECT_EQ(DrawAndSummarise(*c.Piece, flags).TextsDrawn.size(), 1);
+        Settings.LabelContent = 0;
     }
 }
 

@@ -10,8 +10,10 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 
 namespace JunctionOutlineTest {
@@ -47,6 +49,20 @@ TEST_F(JunctionOutline, EveryRouteRunsInsideTheOutline)
         {"symmetric turnout",
          [&](uint8_t a) { return std::make_unique<TCurvedArrowRail>(QString(), QString(), H0(), at, a, 10, 600, 600, 15, 15, 5, 5, 1, 0, false); },
          2},
+        {"curved turnout with inner turnout, right",
+         [&](uint8_t a) { return std::make_unique<TCurvedArrowRail2>(QString(), QString(), H0(), at, a, 600, 900, 15, 10, 120, 0, 0, false); },
+         2},
+        {"curved turnout with inner turnout, left, second curve sharper",
+         [&](uint8_t a) { return std::make_unique<TCurvedArrowRail2>(QString(), QString(), H0(), at, a, 900, 500, 12, 20, 80, 30, 1, false); },
+         2},
+        {"three-way turnout, first right",
+         [&](uint8_t a) { return std::make_unique<TThreewayArrowRail>(QString(), QString(), H0(), at, a, 0, 120, 600, 15, 0, 0, 150, 500, 12, 0, 0, false); },
+         3},
+        {"three-way turnout, first left, from the straight end",
+         [&](uint8_t a) {
+             return std::make_unique<TThreewayArrowRail>(QString(), QString(), H0(), at, uint8_t(a == 0 ? 3 : a), 20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 1, false);
+         },
+         3},
         {"crossing",
          [&](uint8_t a) {
              auto x = std::make_unique<TCrossRail>(QString(), QString(), H0(), at, 200, 100, 30, 0, false);

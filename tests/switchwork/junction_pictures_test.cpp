@@ -16,8 +16,10 @@
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/golden_pictures.h"
 #include "tests/switchwork/junction_test_support.h"
@@ -115,6 +117,35 @@ TEST_F(JunctionPictures, CurvedTurnouts)
                                                             35, 15, c.Dir1, c.Dir2, false);
               },
               {0, 1}, 2, 380, 0, 1560, 260, 20, c.Y);
+    }
+}
+
+TEST_F(JunctionPictures, CurvedTurnoutsWithInnerTurnout)
+{
+    for (const auto &[dir, name, y] : {std::tuple{0, "inner_turnout_curve_right", 20.0}, std::tuple{1, "inner_turnout_curve_left", 120.0}}) {
+        SCOPED_TRACE(name);
+        const uint8_t d = uint8_t(dir);
+        Check(QLatin1String(name),
+              [d](double x, double y0) {
+                  return std::make_unique<TCurvedArrowRail2>(QStringLiteral("BWI"), QStringLiteral("6175"), DrawTest::H0(),
+                                                             J(x, y0, 0), 2, 600, 900, 15, 12, 120, 30, d, false);
+              },
+              {0, 1}, 2, 380, 0, 1560, 280, 20, y);
+    }
+}
+
+TEST_F(JunctionPictures, ThreewayTurnouts)
+{
+    for (const auto &[dir, name] : {std::pair{0, "threeway_turnout_right_first"}, std::pair{1, "threeway_turnout_left_first"}}) {
+        SCOPED_TRACE(name);
+        const uint8_t d = uint8_t(dir);
+        Check(QLatin1String(name),
+              [d](double x, double y) {
+                  return std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("6157"),
+                                                              DrawTest::H0(), J(x, y, 0), 0, 20, 100, 500, 18, 25, 10,
+                                                              140, 500, 18, 25, d, false);
+              },
+              {0, 1, 2}, 3, 320, 0, 1960, 300, 20, 75);
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+/** @file derived_texts.h Texts that repeat other, translated texts (a menu item showing a dialog's caption,
+ *  a button hint repeating a menu caption), set from their sources after every language switch made with
+ *  the main window present. A target or source window that does not exist is skipped. */
+#include <functional>
+
+#include <QString>
+
+/** Routines of other windows that the refresh runs at their place in the order; each may be unset. */
+struct TDerivedTextHooks {
+    std::function<void()> UpdatePrintButtonHint; ///< the main window's print button hint
+    std::function<void()> UpdateTrackColorHint;  ///< the main window's track-colour button hints
+    std::function<void()> HintsToCaptions;       ///< the settings sections' hints into their captions
+    std::function<void()> CaptionsToHints;       ///< the settings sections' captions back into their hints
+    std::function<void()> FillGridSteps;         ///< the settings grid steps for the current length unit
+    std::function<void()> FillToolNames;         ///< the toolbox's tool selector items
+};
+/** Installs the routines of other windows; returns the previous ones. */
+TDerivedTextHooks SetDerivedTextHooks(TDerivedTextHooks hooks);
+
+/** Gives the settings window's section panels their captions (while interface texts may be listed). */
+void SettingsHintsToCaptions();
+/** Puts the settings window's section captions back into their hints. */
+void SettingsCaptionsToHints();
+
+/** Puts the framing blanks into group captions and copies the alignment window's 3D button captions. */
+void TidyGroupCaptions();
+
+/** Sets every derived text from its source, in an order where later texts may read earlier ones: the
+ *  engine lists, the translation wizard's texts, the message table, the group captions, the table of
+ *  derived texts and the texts that depend on the train-running mode. */
+void RefreshDerivedTexts();
+
+/** Installs SwitchLanguage's main-window steps: the refresh above runs when "Form_Main" exists. */
+void InstallLanguageSwitchSteps();

@@ -1,0 +1,47 @@
+#include "layout/plan_paste.h"
+
+#include <QByteArray>
+
+#include "foundation/message_box.h"
+#include "layout/plan_file_state.h"
+#include "layout/plan_reader.h"
+#include "layout/railway.h"
+
+namespace PlanPasteImpl {
+
+TPasteResult Refuse(const QString &message, bool show)
+{
+    if (show)
+        ShowMessageEx(message, TMsgDlgType::mtError, mbOKOnly);
+    return TPasteResult{false, message};
+}
+
+} // namespace PlanPasteImpl
+
+TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode)
+{
+    using namespace PlanPasteImpl;
+    TPlanClipboard *clipboard = PlanClipboard();
+    QByteArray bytes;
+    const TClipboardRead read = clipboard ? clipboard->GetPlanText(bytes) : TClipboardRead::NoPlanFormat;
+    if (read == TClipboardRead::NoPlanFormat)
+        return Refuse(QStringLiteral("Wrong clipboard format."), true);
+    if (read == TClipboardRead::NoValidData)
+        return Refuse(QStringLiteral("No valid data in the clipboard."), true);
+
+    const QString previousText = plan.PlanText;
+    plan.PlanText = QString::fromUtf8(bytes);
+    const TPlanReadResult result = PastePlanText(plan, !plainPaste, trainRunningMode);
+    if (!result.Ok || result.EndedEarly) {
+        plan.PlanText = previousText;
+        // The reader showed the messages that ended its read and a number that did not convert; any
+        // other error is shown here.
+        return Refuse(result.Error, !result.Ok && !result.ConversionError);
+    }
+    plan.SetHeightsFollowJoints(true);
+    plan.ReconnectAll(true);
+    plan.SetHeightsFollowJoints(false);
+    plan.CurrentFreePoint = -1;
+    plan.PushUndo();
+    return TPasteResult{true, QString()};
+}

@@ -1,0 +1,560 @@
+#include "mainwindow/plan_commands.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+#include "foundation/figure_order.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/plan_preferences.h"
+#include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
+#include "foundation/system_routines.h"
+#include "foundation/translation.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_file_state.h"
+#include "layout/plan_reader.h"
+#include "layout/railway.h"
+#include "platform/check.h"
+
+namespace PlanCommandsImpl {
+
+const QString PlanExtension = QStringLiteral("olph");
+const QString PackageExtension = QStringLiteral(".drpem");
+const QString RecoverySuffix = QStringLiteral("_autosave");
+const QString LockSuffix = QStringLiteral(".lock");
+
+QString RecentFileName()
+{
+    return GetDataFolder() + QStringLiteral("recent.dat");
+}
+
+// The same lock another copy of the program takes: a lock whose process is gone is stale and taken
+// over; a live one is never broken because of its age (an autosave can hold it for hours).
+std::unique_ptr<QLockFile> MakeLock(const QString &recoveryFile)
+{
+    auto lock = std::make_unique<QLockFile>(recoveryFile + LockSuffix);
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+// Copies a file through a temporary file beside the target, so that an older copy is replaced only by
+// a complete new one.
+bool CopyFileSafely(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    if (target.write(bytes) != bytes.size())
+        return false;
+    return target.commit();
+}
+
+} // namespace PlanCommandsImpl
+
+QString ProductTitle()
+{
+    return QStringLiteral("Kavroplan 2");
+}
+
+QString SaveCheckMessage(const QString &code)
+{
+    return QStringLiteral("It looks like the project file may not have been saved correctly.\n\nTry to save it again "
+                          "in a different folder and/or with a different file name.\n\n(Code ") +
+           code + QLatin1Char(')');
+}
+
+TPlanCommands::TPlanCommands(TRailway &plan, TPlanCommandHost &host)
+    : Plan(plan), Host(host), Writer(SavePlanToFile)
+{
+    RecoveryFile = RecoveryFileName();
+}
+
+TPlanCommands::~TPlanCommands() = default;
+
+void TPlanCommands::SetWriter(TPlanFileWriter writer)
+{
+    Writer = writer ? std::move(writer) : TPlanFileWriter(SavePlanToFile);
+}
+
+// ---- prompts ------------------------------------------------------------------------------------
+
+TPlanCommands::TPromptAnswer TPlanCommands::SavePrompt()
+{
+    if (!HasContent() || Saved)
+        return TPromptAnswer::Go;
+    const int answer = MessageDlgBeep(Translate(QStringLiteral("$wSaveChanges")), TMsgDlgType::mtWarning,
+                                      mbYesNoCancel, 0);
+    if (answer == mrYes) {
+        Save();
+        return Saved ? TPromptAnswer::Go : TPromptAnswer::Stop;
+    }
+    return answer == mrNo ? TPromptAnswer::No : TPromptAnswer::Stop;
+}
+
+namespace PlanCommandsImpl {
+
+bool ConfirmDeleteRecoveryFile()
+{
+    return MessageDlgBeep(Translate(QStringLiteral("$wDeleteRecoveryFile")), TMsgDlgType::mtConfirmation,
+                          mbOKCancel, 0) == mrOk;
+}
+
+} // namespace PlanCommandsImpl
+
+// ---- commands -----------------------------------------------------------------------------------
+
+void TPlanCommands::New()
+{
+    using namespace PlanCommandsImpl;
+    if (Host.IsBusy())
+        return;
+    const TPromptAnswer answer = SavePrompt();
+    if (answer == TPromptAnswer::Stop)
+        return;
+    if (answer == TPromptAnswer::No && QFileInfo::exists(RecoveryFile)) {
+        if (FromRecoveryFile && !ConfirmDeleteRecoveryFile())
+            return;
+        ResetRecoveryFile();
+    }
+    // Layers and background are plan data: they are reset before the first snapshot of the new plan.
+    Plan.SetBackground(TBackgroundRec{}, false);
+    Plan.ResetLayers(0);
+    Plan.Clear();
+    Plan.ClearUndo();
+    Plan.PushUndo();
+    RecoveryLock.reset();
+    FileName.clear();
+    RecoveryFile = RecoveryFileName();
+    ResetPlanPreferencesForNewPlan();
+    FromRecoveryFile = false;
+
+    bool readRecovery = false;
+    if (!QFileInfo::exists(RecoveryFile) || Opening) {
+        Saved = true;
+    } else if (!RecoveryFileInUse(RecoveryFile)) {
+        const QString text = Translate(QStringLiteral("$RecoveryUntitledFileFound")) + QLatin1Char('\n') +
+                             Translate(QStringLiteral("$OpenRecoveryFile"));
+        if (ShowMessageEx(text, TMsgDlgType::mtInformation,
+                          ButtonBit(TMsgDlgBtn::mbOK) | ButtonBit(TMsgDlgBtn::mbIgnore)) == mrOk) {
+            LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode());
+            Saved = false;
+            FromRecoveryFile = true;
+            readRecovery = true;
+        }
+    }
+    Host.SetAutoSaveTimer(Settings.AutoSave);
+    UpdateCaption();
+    Host.PlanReplaced(readRecovery);
+    Host.UpdateEditCommands();
+}
+
+bool TPlanCommands::Open(int32_t recentIndex)
+{
+    using namespace PlanCommandsImpl;
+    if (Host.IsBusy())
+        return false;
+    QString name;
+    if (recentIndex > 0) {
+        if (recentIndex > RecentFiles.size())
+            return false;
+        name = RecentFiles.at(recentIndex - 1);
+    }
+    const TPromptAnswer answer = SavePrompt();
+    if (answer == TPromptAnswer::Stop)
+        return false;
+    if (answer == TPromptAnswer::No && FromRecoveryFile && !ConfirmDeleteRecoveryFile())
+        return false;
+
+    if (recentIndex > 0 && !QFileInfo::exists(name)) {
+        TMessageRequest request;
+        request.Message = FormatDelphi(Translate(QStringLiteral("$wFileNotFound")),
+                                       {QLatin1Char('"') + name + QLatin1Char('"')}) +
+                          QLatin1Char('\n');
+        request.Type = TMsgDlgType::mtWarning;
+        request.Buttons = mbOKOnly;
+        request.Caption = QStringLiteral("Kavroplan");
+        request.CheckBoxText = Translate(QStringLiteral("$RemoveFileReference"));
+        request.Checked = false;
+        if (ShowMessageExWithCheckBox(request) == mrOk && request.Checked) {
+            RecentFiles.removeAt(recentIndex - 1);
+            if (RecentFiles.isEmpty())
+                QFile::remove(RecentFileName());
+            else
+                SaveRecentFiles();
+            Host.RecentFilesChanged(RecentFiles);
+        }
+        return false;
+    }
+    if (recentIndex == 0) {
+        name = Host.AskOpenFileName();
+        if (name.isEmpty())
+            return false;
+        if (QFileInfo(name).fileName().endsWith(PackageExtension)) {
+            Host.InstallExtensionPackage(name);
+            return false;
+        }
+    }
+    if (QFileInfo::exists(RecoveryFile))
+        ResetRecoveryFile();
+    const bool ok = LoadProject(name);
+    if (ok)
+        AddRecentFile(name);
+    Plan.Observer().ShowFreePointInStatus();
+    return ok;
+}
+
+// A recovery file is read in place of the plan file only when it is newer and no other copy of the
+// program holds it; an older or equally old one is stale and deleted.
+bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName)
+{
+    FromRecoveryFile = false;
+    const QFileInfo recovery(RecoveryFile);
+    if (recovery.exists() && !RecoveryFileInUse(RecoveryFile)) {
+        if (QFileInfo(fileName).lastModified() >= recovery.lastModified()) {
+            ResetRecoveryFile();
+        } else {
+            ShowMessageEx(Translate(QStringLiteral("$RecoveryFileFound")) + QLatin1Char('\n') +
+                              Translate(QStringLiteral("$OpenRecoveryFile")),
+                          TMsgDlgType::mtInformation, mbOKOnly);
+            const TPlanReadResult result = LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode());
+            Saved = false;
+            FromRecoveryFile = true;
+            return result.Ok && !result.EndedEarly;
+        }
+    }
+    const TPlanReadResult result = LoadPlanFromFile(Plan, fileName, Host.TrainMode());
+    Saved = true;
+    return result.Ok && !result.EndedEarly;
+}
+
+bool TPlanCommands::LoadProject(const QString &fileName)
+{
+    Opening = true;
+    Host.SetCaption(QStringLiteral("Kavroplan"), QStringLiteral("Kavroplan"));
+    RecoveryLock.reset();
+    FileName = fileName;
+    RecoveryFile = RecoveryFileName();
+    ResetPlanPreferencesForNewPlan();
+    bool ok = false;
+    try {
+        ok = ReadRecoveryOrPlan(fileName);
+    } catch (...) {
+        Opening = false;
+        FileName.clear();
+        RecoveryFile = RecoveryFileName();
+        Saved = false;
+        throw;
+    }
+    // A plan that did not read is not the file's plan: saving it under the file's name would replace
+    // the file with what little was read. It becomes an untitled plan.
+    if (!ok) {
+        FileName.clear();
+        RecoveryFile = RecoveryFileName();
+        FromRecoveryFile = false;
+    }
+    UpdateCaption();
+    // A plan of the older format had its figures re-ordered while it was read: the user is told after
+    // the opening, or, having silenced that notice, in the status bar.
+    const bool upgraded = ok && FiguresReordered;
+    if (upgraded)
+        Host.StartPostOpenNotices();
+    Opening = false;
+    bool ownVisibility = false;
+    for (int32_t i = 1; i < Plan.LayerCount(); ++i)
+        ownVisibility = ownVisibility || Plan.Layers()[size_t(i)].State != TLayerState::Unset;
+    Host.PlanReplaced(true);
+    Host.ShowLayersWindow(ownVisibility);
+    Host.SetAutoSaveTimer(Settings.AutoSave);
+    if (upgraded && HasReminder(QStringLiteral("SupFUFNO")))
+        Host.SetStatusText(Translate(QStringLiteral("$v2_FileFormatUpgraded_1")).replace(QStringLiteral("DRELM"), QStringLiteral("OLPH")));
+    else
+        Host.SetStatusText(QString());
+    Host.UpdateEditCommands();
+    return ok;
+}
+
+bool TPlanCommands::Save(bool fromSaveAs)
+{
+    if (!FileName.isEmpty() && IsFileReadOnly(FileName)) {
+        if (Host.IsBusy())
+            ShowMessageEx(QStringLiteral("The file is Read-only and cannot be saved."), TMsgDlgType::mtWarning,
+                          mbOKOnly);
+        else
+            SaveAs();
+        return Saved;
+    }
+    if (FileName.isEmpty() || (FromRecoveryFile && !fromSaveAs)) {
+        if (!Host.IsBusy())
+            SaveAs();
+        return Saved;
+    }
+    if (Settings.BackupOnSave && QFileInfo::exists(FileName) && !MakeBackup()) {
+        const QString text = Translate(QStringLiteral("$CannotMakeBackup1")) + QLatin1Char('\n') +
+                             Translate(QStringLiteral("$CannotMakeBackup2")) + QStringLiteral("\n\n") +
+                             Translate(QStringLiteral("$CannotMakeBackupHint"));
+        const int answer = ShowMessageEx(text, TMsgDlgType::mtWarning, mbYesNoCancel);
+        if (answer == mrNo) {
+            SaveAs();
+            return Saved;
+        }
+        if (answer != mrYes)
+            return Saved;
+    }
+    const bool trainMode = Host.TrainMode();
+    PlanStamp = MakeSaveStamp();
+    const int64_t expected = SerializePlanToText(Plan, true, TMarkerMode::AtTrackLayer, trainMode);
+    const TPlanSaveResult written = Writer(Plan, FileName, trainMode);
+    if (written.Size < 0) {
+        ShowMessageEx(Translate(QStringLiteral("$eProjectSaveError")) + QStringLiteral("\n\n(") + written.Error +
+                          QLatin1Char(')'),
+                      TMsgDlgType::mtError, mbOKOnly);
+        return Saved;
+    }
+    KeepRecoveryFile = false;
+    AddRecentFile(FileName);
+    Host.ProcessEvents();
+
+    bool sizeOnDisk = false;
+    try {
+        sizeOnDisk = FileSizeIs(FileName, written.Size);
+    } catch (const EKavroError &) {
+        sizeOnDisk = false;
+    }
+    const bool sizeAsExpected = written.Size == expected;
+    if (sizeOnDisk && sizeAsExpected) {
+        Saved = true;
+        FromRecoveryFile = false;
+        if (Settings.AutoSave)
+            Host.SetAutoSaveTimer(false);
+        if (QFileInfo::exists(RecoveryFile))
+            ResetRecoveryFile();
+        RecoveryLock.reset();
+        RecoveryFile = RecoveryFileName();
+        Host.SetAutoSaveTimer(Settings.AutoSave);
+        UpdateCaption();
+        Host.UpdateEditCommands();
+    } else {
+        const QString code = QString(QLatin1Char(sizeAsExpected ? '0' : '1')) + QLatin1Char(sizeOnDisk ? '0' : '1');
+        ShowMessageEx(SaveCheckMessage(code), TMsgDlgType::mtWarning, mbOKOnly);
+    }
+    return Saved;
+}
+
+bool TPlanCommands::SaveAs()
+{
+    const QString initial = FileName.isEmpty() ? QStringLiteral("untitled.olph") : FileName;
+    const QString name = Host.AskSaveFileName(initial);
+    if (name.isEmpty())
+        return false;
+    FileName = name;
+    return Save(true);
+}
+
+QString TPlanCommands::BackupFileName() const
+{
+    const QFileInfo file(FileName);
+    const QString stem = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(" BACKUP");
+    const QString extension = QLatin1Char('.') + PlanCommandsImpl::PlanExtension;
+    if (!Settings.KeepOldBackups)
+        return stem + extension;
+    QString name = stem + extension;
+    // The first free name: without a number, then "_2", "_3" and so on. The search is bounded by the
+    // files of the folder, so it ends.
+    for (int32_t n = 2; QFileInfo::exists(name); ++n)
+        name = stem + QLatin1Char('_') + QString::number(n) + extension;
+    return name;
+}
+
+// Both kinds of backup copy the file: the plan file itself stays where it is until the new text has
+// replaced it atomically, so a failed save never leaves the plan without its file.
+bool TPlanCommands::MakeBackup()
+{
+    if (FileHasZeroByte(FileName) != 0)
+        return false;
+    return PlanCommandsImpl::CopyFileSafely(FileName, BackupFileName());
+}
+
+void TPlanCommands::AutoSave()
+{
+    if (AutoSaving || Host.IsBusy())
+        return;
+    if (!HasContent() || Saved || FromRecoveryFile)
+        return;
+    AutoSaving = true;
+    Host.SetStatusText(Translate(QStringLiteral("$SavingRecoveryFile")) + QStringLiteral("..."));
+    Host.ProcessEvents();
+    QString error;
+    if (!TakeRecoveryLock()) {
+        error = QStringLiteral("Cannot create file \"%1\". The file is in use by another program.").arg(RecoveryFile);
+    } else {
+        const TPlanSaveResult written = Writer(Plan, RecoveryFile, Host.TrainMode());
+        if (written.Size < 0)
+            error = written.Error;
+    }
+    if (!error.isEmpty() && !FileName.isEmpty()) {
+        Host.SetAutoSaveTimer(false);
+        ShowMessageEx(Translate(QStringLiteral("$CannotMakeAutosave1")) + QLatin1Char('\n') +
+                          Translate(QStringLiteral("$CannotMakeAutosave2")) + QStringLiteral("\n\n(") + error +
+                          QLatin1Char(')'),
+                      TMsgDlgType::mtWarning, mbOKOnly);
+    }
+    Host.SetStatusText(QString());
+    AutoSaving = false;
+}
+
+bool TPlanCommands::CloseQuery()
+{
+    if (!HasContent() || Saved) {
+        ResetRecoveryFile();
+        return true;
+    }
+    const TPromptAnswer answer = SavePrompt();
+    if (answer == TPromptAnswer::Stop)
+        return false;
+    if (answer == TPromptAnswer::Go)
+        return true;
+    if (QFileInfo::exists(RecoveryFile) && FromRecoveryFile && !PlanCommandsImpl::ConfirmDeleteRecoveryFile())
+        return false;
+    ResetRecoveryFile();
+    return true;
+}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+QString TPlanCommands::RecoveryFileName() const
+{
+    using namespace PlanCommandsImpl;
+    if (!FileName.isEmpty())
+        return FileName + RecoverySuffix;
+    return GetDataFolder() + QStringLiteral("Untitled_Recovery.") + PlanExtension + RecoverySuffix;
+}
+
+bool TPlanCommands::TakeRecoveryLock()
+{
+    const QString lockName = RecoveryFile + PlanCommandsImpl::LockSuffix;
+    if (RecoveryLock && RecoveryLock->isLocked() && RecoveryLock->fileName() == lockName)
+        return true;
+    RecoveryLock = PlanCommandsImpl::MakeLock(RecoveryFile);
+    if (RecoveryLock->tryLock(0))
+        return true;
+    RecoveryLock.reset();
+    return false;
+}
+
+bool TPlanCommands::RecoveryFileInUse(const QString &fileName) const
+{
+    if (RecoveryLock && RecoveryLock->isLocked() && RecoveryLock->fileName() == fileName + PlanCommandsImpl::LockSuffix)
+        return false;
+    std::unique_ptr<QLockFile> probe = PlanCommandsImpl::MakeLock(fileName);
+    if (!probe->tryLock(0))
+        return probe->error() == QLockFile::LockFailedError;
+    probe->unlock();
+    return false;
+}
+
+void TPlanCommands::ResetRecoveryFile()
+{
+    RecoveryLock.reset();
+    if (!KeepRecoveryFile && !RecoveryFile.isEmpty() && !RecoveryFileInUse(RecoveryFile))
+        QFile::remove(RecoveryFile);
+    FromRecoveryFile = false;
+}
+
+void TPlanCommands::AddRecentFile(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    const QString upper = fileName.toUpper();
+    bool removed = false;
+    for (int i = 0; i < RecentFiles.size() && !removed; ++i) {
+        if (RecentFiles.at(i).toUpper() == upper) {
+            RecentFiles.removeAt(i);
+            removed = true;
+        }
+    }
+    if (!removed && RecentFiles.size() >= MaxRecentFiles)
+        RecentFiles.removeLast();
+    RecentFiles.prepend(fileName);
+    SaveRecentFiles();
+    Host.RecentFilesChanged(RecentFiles);
+}
+
+void TPlanCommands::SaveRecentFiles() const
+{
+    QSaveFile file(PlanCommandsImpl::RecentFileName());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (const QString &name : RecentFiles)
+        file.write(name.toUtf8() + "\r\n");
+    file.commit(); // errors are ignored: the list is only a convenience
+}
+
+void TPlanCommands::LoadRecentFiles()
+{
+    RecentFiles.clear();
+    QFile file(PlanCommandsImpl::RecentFileName());
+    if (file.open(QIODevice::ReadOnly)) {
+        // Only the first entries count; a longer file (edited by hand) is not read further.
+        while (!file.atEnd() && RecentFiles.size() < MaxRecentFiles) {
+            const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
+            if (!line.isEmpty())
+                RecentFiles.append(line);
+        }
+    }
+    Host.RecentFilesChanged(RecentFiles);
+}
+
+QString TPlanCommands::Caption() const
+{
+    const QString title = ProductTitle();
+    const QString module = ModuleName.isEmpty() ? QString() : QLatin1Char(' ') + ModuleName;
+    if (!FileName.isEmpty()) {
+        QString caption = QFileInfo(FileName).fileName();
+        if (FromRecoveryFile)
+            caption += QStringLiteral(" [") + Translate(QStringLiteral("$RecoveredFile")) + QLatin1Char(']');
+        return caption + QStringLiteral(" - ") + title + module;
+    }
+    if (FromRecoveryFile)
+        return Translate(QStringLiteral("$RecoveredUntitledFile")) + QStringLiteral(" - ") + title +
+               (Host.TrainMode() ? module : QString());
+    if (Host.TrainMode() && !ModuleCaption.isEmpty())
+        return title + module + QStringLiteral(" - ") + ModuleCaption;
+    return Host.TrainMode() ? title + module : title;
+}
+
+QString TPlanCommands::ApplicationTitle() const
+{
+    if (!FileName.isEmpty())
+        return Caption();
+    return ProductTitle() + (ModuleName.isEmpty() ? QString() : QLatin1Char(' ') + ModuleName);
+}
+
+void TPlanCommands::UpdateCaption()
+{
+    Host.SetCaption(Caption(), ApplicationTitle());
+}
+
+bool TPlanCommands::HasContent() const
+{
+    return Plan.RailCount() > 0 || Plan.FigureCount() > 0 || Plan.Baseboard.PointCount() > 0 ||
+           !Plan.Background().FileName.isEmpty();
+}
+
+// ---- notices ------------------------------------------------------------------------------------
+
+void TPlanCommands::PlanChanged()
+{
+    Saved = false;
+    TForwardingObserver::PlanChanged();
+}

@@ -1,0 +1,363 @@
+#include "mainwindow/ui/command_wiring.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/layers_window.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/qt_plan_clipboard.h"
+
+namespace CommandWiringImpl {
+
+// Calls a slot or invokable of the main window when it has one; the window's own bookkeeping (which
+// commands are available, whether the editor is busy) stays the window's.
+bool InvokeIfPresent(QObject *target, const char *method, QGenericReturnArgument result = QGenericReturnArgument())
+{
+    const QMetaObject *meta = target->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).name() == method && meta->method(i).parameterCount() == 0)
+            return QMetaObject::invokeMethod(target, method, Qt::DirectConnection, result);
+    }
+    return false;
+}
+
+QMenu *MenuHolding(QAction *action)
+{
+    for (QObject *object : action->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(object))
+            return menu;
+    }
+    return nullptr;
+}
+
+QMenu *FindMenu(QMainWindow &window, const QString &name)
+{
+    if (auto *menu = window.findChild<QMenu *>(name))
+        return menu;
+    if (auto *action = window.findChild<QAction *>(name))
+        return action->menu();
+    return nullptr;
+}
+
+} // namespace CommandWiringImpl
+
+TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
+    : QObject(&window), Window(window), Plan(plan)
+{
+    setObjectName(QStringLiteral("CommandWiring"));
+    Files = std::make_unique<TPlanCommands>(plan, *this);
+    Edits = std::make_unique<TEditCommands>(plan, *this);
+    Clipboard = new TQtPlanClipboard(this);
+    Layers = new TForm_Layers(plan, &window);
+    Layers->PlanViewChanged = [this] {
+        Repaint();
+        UpdateEditCommands();
+    };
+
+    // The plan's notices reach the commands first, then the layers window, then the main window.
+    LayersListener = std::make_unique<TLayersWindowListener>(*Layers);
+    LayersListener->SetNextObserver(&plan.Observer());
+    Files->SetNextObserver(LayersListener.get());
+    plan.SetObserver(Files.get());
+
+    Connect("New1", [this] { Files->New(); });
+    Connect("SB_New", [this] { Files->New(); });
+    Connect("Open1", [this] { Files->Open(0); });
+    Connect("SB_Open", [this] { Files->Open(0); });
+    Connect("Save1", [this] { Files->Save(); });
+    Connect("SB_Save", [this] { Files->Save(); });
+    Connect("SaveAs1", [this] { Files->SaveAs(); });
+    Connect("EditCopy", [this] { Edits->Copy(); });
+    Connect("EditCut", [this] { Edits->Cut(); });
+    Connect("EditPaste", [this] { Edits->Paste(); });
+    Connect("EditDelete", [this] { Edits->Delete(); });
+    Connect("EditUndo", [this] { Edits->Undo(); });
+    Connect("EditRedo", [this] { Edits->Redo(); });
+    Connect("SelectAll1", [this] { Edits->SelectAll(); });
+    Connect("InvertSelection1", [this] { Edits->InvertSelection(); });
+    Connect("SelectTrackSection1", [this] { Edits->SelectTrackSection(); });
+    Connect("SelectAllTracks1", [this] { Edits->SelectAllTracks(); });
+    Connect("SelectAllObjects1", [this] { Edits->SelectAllObjects(); });
+    Connect("Layers1_dntr_", [this] { ShowLayersWindow(!Layers->isVisible()); });
+    Connect("SB_Layers", [this] { ShowLayersWindow(!Layers->isVisible()); });
+    // Opening the Edit menu rebuilds the move-to-layer submenu, so that it lists the layers as they are.
+    if (QMenu *moveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"))) {
+        if (QMenu *edit = CommandWiringImpl::MenuHolding(moveToLayer->menuAction()))
+            connect(edit, &QMenu::aboutToShow, this, &TCommandWiring::FillMoveToLayerMenu);
+        FillMoveToLayerMenu();
+    }
+    connect(Layers, &TForm_Layers::Closed, this, [this] { ShowLayersWindow(false); });
+    connect(Layers, &TForm_Layers::CaptionEditing, this, &TCommandWiring::SuspendShortcuts);
+
+    AutoSaveTimer = window.findChild<QTimer *>(QStringLiteral("AutoSaveTimer"));
+    if (!AutoSaveTimer) {
+        AutoSaveTimer = new QTimer(this);
+        AutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
+    }
+    AutoSaveTimer->setInterval(std::clamp(Settings.AutoSaveTime, 1, 180) * 60000);
+    connect(AutoSaveTimer, &QTimer::timeout, this, [this] { Files->AutoSave(); });
+    SetAutoSaveTimer(Settings.AutoSave);
+
+    connect(Clipboard, &TQtPlanClipboard::PlanTextAvailable, this, [this] { UpdatePasteCommand(); });
+    window.installEventFilter(this);
+    Files->LoadRecentFiles();
+    Files->UpdateCaption();
+    UpdatePasteCommand();
+}
+
+// The plan is not touched here: a main window that owns its plan frees it before its children go. The
+// window sets the plan's listener to none before that, as it must for its own listening.
+TCommandWiring::~TCommandWiring() = default;
+
+void TCommandWiring::Connect(const char *name, std::function<void()> run)
+{
+    const QString objectName = QString::fromLatin1(name);
+    QList<QAction *> wired;
+    for (QAction *action : Window.findChildren<QAction *>(objectName)) {
+        connect(action, &QAction::triggered, this, [run] { run(); });
+        wired.append(action);
+    }
+    // A button that shows one of the wired actions runs it already.
+    for (QAbstractButton *button : Window.findChildren<QAbstractButton *>(objectName)) {
+        auto *tool = qobject_cast<QToolButton *>(button);
+        if (tool && tool->defaultAction() && wired.contains(tool->defaultAction()))
+            continue;
+        connect(button, &QAbstractButton::clicked, this, [run] { run(); });
+    }
+}
+
+// While a layer caption is typed, the keys of these commands belong to the caption editor.
+void TCommandWiring::SuspendShortcuts(bool suspend)
+{
+    static const char *const names[] = {"EditUndo", "EditRedo", "EditRepeatLastRail", "EditCut", "EditCopy",
+                                        "EditPaste", "EditDelete", "NextFreePoint1", "PrevFreePoint1",
+                                        "SelectTrackSection1", "SelectAll1", "ZoomIn1", "ZoomOut1"};
+    if (suspend == ShortcutsSuspended)
+        return;
+    ShortcutsSuspended = suspend;
+    if (!suspend) {
+        for (auto &[action, keys] : SuspendedShortcuts) {
+            if (action)
+                action->setShortcuts(keys);
+        }
+        SuspendedShortcuts.clear();
+        UpdateEditCommands();
+        return;
+    }
+    for (const char *name : names) {
+        for (QAction *action : Window.findChildren<QAction *>(QString::fromLatin1(name))) {
+            SuspendedShortcuts.emplace_back(action, action->shortcuts());
+            action->setShortcuts({});
+        }
+    }
+}
+
+void TCommandWiring::UpdatePasteCommand()
+{
+    const bool available = Clipboard->HasPlanText() && !TrainMode();
+    for (QAction *action : Window.findChildren<QAction *>(QStringLiteral("EditPaste")))
+        action->setEnabled(available);
+}
+
+// The recent files are items of the File menu just before the separator "N_Recent", or, in a window
+// that gives them a submenu "Recent" instead, the items of that submenu.
+void TCommandWiring::BuildRecentMenu()
+{
+    QMenu *menu = nullptr;
+    QAction *before = Window.findChild<QAction *>(QStringLiteral("N_Recent"));
+    if (before)
+        menu = CommandWiringImpl::MenuHolding(before);
+    else
+        menu = CommandWiringImpl::FindMenu(Window, QStringLiteral("Recent"));
+    if (!menu)
+        return;
+    for (QAction *action : menu->actions()) {
+        if (action->objectName().startsWith(QStringLiteral("Recent_")) || (!before && action->menu() == nullptr)) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    const QStringList &files = Files->RecentFiles;
+    for (int i = 0; i < files.size(); ++i) {
+        auto *item = new QAction(QString::number(i + 1) + QLatin1Char(' ') + QFileInfo(files.at(i)).fileName(), menu);
+        item->setObjectName(QStringLiteral("Recent_") + QString::number(i + 1));
+        item->setData(i + 1);
+        connect(item, &QAction::triggered, this, [this, i] { Files->Open(i + 1); });
+        menu->insertAction(before, item);
+    }
+    if (!before)
+        menu->setEnabled(!files.isEmpty());
+}
+
+void TCommandWiring::FillMoveToLayerMenu()
+{
+    QMenu *menu = CommandWiringImpl::FindMenu(Window, QStringLiteral("MoveToLayer1"));
+    if (!menu)
+        return;
+    menu->clear();
+    for (int layer = 0; layer < Plan.LayerCount(); ++layer) {
+        QAction *item = menu->addAction(Plan.LayerCaption(layer));
+        item->setData(layer);
+        connect(item, &QAction::triggered, this, [this, layer] {
+            Plan.MoveSelectionToLayer(layer, true);
+            Repaint();
+            UpdateEditCommands();
+        });
+    }
+}
+
+bool TCommandWiring::IsBusy() const
+{
+    bool busy = false;
+    CommandWiringImpl::InvokeIfPresent(&Window, "IsBusy", Q_RETURN_ARG(bool, busy));
+    return busy;
+}
+
+QString TCommandWiring::AskOpenFileName()
+{
+    if (OpenFileNameProvider)
+        return OpenFileNameProvider();
+    return QFileDialog::getOpenFileName(&Window, QString(), QString(),
+                                        QStringLiteral("Kavroplan (*.olph);;Kavroplan extension (*.drpem)"));
+}
+
+QString TCommandWiring::AskSaveFileName(const QString &initial)
+{
+    if (SaveFileNameProvider)
+        return SaveFileNameProvider(initial);
+    QFileDialog dialog(&Window);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("olph"));
+    dialog.setNameFilter(QStringLiteral("Kavroplan (*.olph)"));
+    dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TCommandWiring::RecentFilesChanged(const QStringList &)
+{
+    BuildRecentMenu();
+}
+
+void TCommandWiring::SetCaption(const QString &caption, const QString &)
+{
+    Window.setWindowTitle(caption);
+}
+
+void TCommandWiring::PlanReplaced(bool zoomToFit)
+{
+    CommandWiringImpl::InvokeIfPresent(&Window, "ResetView");
+    if (zoomToFit) {
+        if (auto *fit = Window.findChild<QAction *>(QStringLiteral("ZoomToFit1_dntr_")))
+            fit->trigger();
+    }
+    Layers->ShowPlanLayers();
+    Repaint();
+}
+
+void TCommandWiring::ShowLayersWindow(bool show)
+{
+    Layers->setVisible(show);
+    for (QAction *action : Window.findChildren<QAction *>(QStringLiteral("Layers1_dntr_"))) {
+        action->setCheckable(true);
+        action->setChecked(show);
+    }
+    for (QAbstractButton *button : Window.findChildren<QAbstractButton *>(QStringLiteral("SB_Layers"))) {
+        if (button->isCheckable())
+            button->setChecked(show);
+    }
+}
+
+// The main window's deferred notice timer shows the notices; tag 1 says a plan was opened.
+void TCommandWiring::StartPostOpenNotices()
+{
+    if (auto *timer = Window.findChild<QTimer *>(QStringLiteral("LibMsgTimer"))) {
+        timer->setProperty("Tag", 1);
+        timer->start();
+    }
+}
+
+void TCommandWiring::UpdateEditCommands()
+{
+    CommandWiringImpl::InvokeIfPresent(&Window, "UpdateEditCommands");
+    UpdatePasteCommand();
+}
+
+void TCommandWiring::SetStatusText(const QString &text)
+{
+    if (text.isEmpty())
+        Window.statusBar()->clearMessage();
+    else
+        Window.statusBar()->showMessage(text);
+}
+
+void TCommandWiring::SetAutoSaveTimer(bool running)
+{
+    if (running)
+        AutoSaveTimer->start();
+    else
+        AutoSaveTimer->stop();
+}
+
+void TCommandWiring::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+bool TCommandWiring::IsAltDown() const
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+}
+
+void TCommandWiring::Repaint()
+{
+    if (QWidget *view = Window.centralWidget())
+        view->update();
+    Window.update();
+}
+
+bool TCommandWiring::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &Window) {
+        if (event->type() == QEvent::Close && !Files->CloseQuery()) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::WindowActivate)
+            UpdatePasteCommand();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan)
+{
+    return new TCommandWiring(window, plan);
+}
+
+TCommandWiring *WireMainWindow(TForm_Main &window)
+{
+    TCommandWiring *wiring = WireCommands(window, window.Railway());
+    // A plan named on the command line opens as a plan chosen in the open dialog would.
+    window.LoadProject = [wiring](const QString &fileName) {
+        if (wiring->PlanCommands().LoadProject(fileName))
+            wiring->PlanCommands().AddRecentFile(fileName);
+    };
+    return wiring;
+}

@@ -1,0 +1,104 @@
+#pragma once
+/** @file command_wiring.h Connects the main window's File and Edit commands, its recent-file items, the
+ *  layers window and the clipboard to the plan and edit commands. The main window's actions, menus and
+ *  buttons are found by their objectNames, so the commands work with any window that names them. */
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "mainwindow/edit_commands.h"
+#include "mainwindow/plan_commands.h"
+
+class QAction;
+class QMainWindow;
+class QTimer;
+class TForm_Layers;
+class TForm_Main;
+class TLayersWindowListener;
+class TQtPlanClipboard;
+class TRailway;
+
+/** The commands of one main window and what they need of it. Owned by the window (its Qt child). */
+class TCommandWiring : public QObject, public TPlanCommandHost, public TEditCommandHost {
+    Q_OBJECT
+public:
+    /** Makes the commands the plan's first listener, passing every notice on to the layers window and
+     *  then to the listener the plan had. The plan's owner sets the plan's listener to none before the
+     *  window (and with it the wiring) goes. */
+    TCommandWiring(QMainWindow &window, TRailway &plan);
+    ~TCommandWiring() override;
+
+    TPlanCommands &PlanCommands() { return *Files; }
+    TEditCommands &EditCommands() { return *Edits; }
+    TForm_Layers &LayersWindow() { return *Layers; }
+
+    /** Replace the file dialogs (tests script the names; empty: cancelled). */
+    std::function<QString()> OpenFileNameProvider;
+    std::function<QString(const QString &initial)> SaveFileNameProvider;
+
+    /** Enables Paste as the clipboard holds plan text (also when the main window is activated). */
+    void UpdatePasteCommand();
+    /** Takes the keys of the edit commands away while a layer caption is typed, and gives them back. */
+    void SuspendShortcuts(bool suspend);
+    /** Rebuilds the recent-file items of the File menu before the separator "N_Recent". */
+    void BuildRecentMenu();
+    /** Rebuilds the move-to-layer submenu "MoveToLayer1" from the plan's layers. */
+    void FillMoveToLayerMenu();
+
+    // ---- the main window's side of the plan commands ----
+    bool IsBusy() const override;
+    bool TrainMode() const override { return false; }
+    QString AskOpenFileName() override;
+    QString AskSaveFileName(const QString &initial) override;
+    void RecentFilesChanged(const QStringList &files) override;
+    void SetCaption(const QString &caption, const QString &applicationTitle) override;
+    void PlanReplaced(bool zoomToFit) override;
+    void ShowLayersWindow(bool show) override;
+    void StartPostOpenNotices() override;
+    void UpdateEditCommands() override;
+    void SetStatusText(const QString &text) override;
+    void SetAutoSaveTimer(bool running) override;
+    void ProcessEvents() override;
+    // ---- the editor's side of the edit commands ----
+    bool IsAltDown() const override;
+    void Repaint() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Connect(const char *name, std::function<void()> run);
+
+    QMainWindow &Window;
+    TRailway &Plan;
+    std::unique_ptr<TPlanCommands> Files;
+    std::unique_ptr<TEditCommands> Edits;
+    std::unique_ptr<TLayersWindowListener> LayersListener;
+    QPointer<TForm_Layers> Layers;
+    TQtPlanClipboard *Clipboard = nullptr;
+    QTimer *AutoSaveTimer = nullptr;
+    std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> SuspendedShortcuts; ///< keys taken while a caption is typed
+    bool ShortcutsSuspended = false;
+};
+
+/**
+ * Connects the window's commands by objectName: New1, SB_New, Open1, SB_Open, Save1, SB_Save, SaveAs1,
+ * EditCopy, EditCut, EditPaste, EditDelete, EditUndo, EditRedo, SelectAll1, InvertSelection1,
+ * SelectTrackSection1, SelectAllTracks1, SelectAllObjects1, Layers1_dntr_, SB_Layers and the submenu
+ * MoveToLayer1; installs the Qt clipboard, the layers window and the close query, and reads the recent
+ * files. Names the window does not have are left out. Closing the window (Exit1 closes it, as the
+ * window's frame connects it) runs the save prompt first.
+ * @return the wiring, owned by the window
+ */
+TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan);
+
+/** Wires the program's main window: WireCommands on its plan, and its plan-file opener (a plan named on
+ *  the command line) through the open command's reading. @return the wiring, owned by the window */
+TCommandWiring *WireMainWindow(TForm_Main &window);

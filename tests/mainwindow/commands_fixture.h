@@ -1,0 +1,171 @@
+#pragma once
+/** @file commands_fixture.h A plan document with the File and Edit commands on a scripted host: file
+ *  dialogs answer from a script, the message box from another, and every call to the window is
+ *  recorded. */
+#include <deque>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "foundation/plan_preferences.h"
+#include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
+#include "foundation/system_routines.h"
+#include "layout/plan_file_state.h"
+#include "layout/plan_writer.h"
+#include "layout/railway.h"
+#include "mainwindow/edit_commands.h"
+#include "mainwindow/plan_commands.h"
+#include "tests/layout/railway_fixture.h"
+#include "tests/scripted_message_box.h"
+
+namespace CommandsTest {
+
+/** Chooses an item of a menu as a user would: opens the menu, makes the item active and presses
+ *  Return, all through events. */
+inline void ChooseFromMenu(QMenu *menu, QAction *item)
+{
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(item, nullptr);
+    menu->popup(QPoint(10, 10));
+    QApplication::processEvents();
+    menu->setActiveAction(item);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+    QApplication::processEvents();
+}
+
+/** Opens a menu and closes it again, as a user looking into it. */
+inline void OpenAndClose(QMenu *menu)
+{
+    menu->popup(QPoint(10, 10));
+    QApplication::processEvents();
+    menu->hide();
+    QApplication::processEvents();
+}
+
+
+/** The main window as the commands see it, scripted. */
+class TScriptedHost : public TPlanCommandHost, public TEditCommandHost {
+public:
+    bool Busy = false;
+    bool AltDown = false;
+    std::deque<QString> OpenNames;  ///< answers of the open dialog, in order; used up: cancelled
+    std::deque<QString> SaveNames;  ///< answers of the save dialog likewise
+    QStringList SaveInitials;       ///< the names the save dialog started with
+    QStringList InstalledPackages;
+    QString LastCaption;
+    int PlanReplacedCount = 0;
+    bool LastZoomToFit = false;
+    int LayersWindowShown = -1;     ///< −1 never told, else the last show flag
+    bool AutoSaveRunning = false;
+    bool HeightTarget = false;
+    bool HeightDeletable = false;
+    int HeightTargetClears = 0;
+    int PostOpenNotices = 0;
+    QString LastStatus;
+
+    bool IsBusy() const override { return Busy; }
+    QString AskOpenFileName() override { return Take(OpenNames); }
+    QString AskSaveFileName(const QString &initial) override
+    {
+        SaveInitials.append(initial);
+        return Take(SaveNames);
+    }
+    void InstallExtensionPackage(const QString &fileName) override { InstalledPackages.append(fileName); }
+    void SetCaption(const QString &caption, const QString &) override { LastCaption = caption; }
+    void PlanReplaced(bool zoomToFit) override
+    {
+        ++PlanReplacedCount;
+        LastZoomToFit = zoomToFit;
+    }
+    void ShowLayersWindow(bool show) override { LayersWindowShown = show ? 1 : 0; }
+    void SetAutoSaveTimer(bool running) override { AutoSaveRunning = running; }
+    void StartPostOpenNotices() override { ++PostOpenNotices; }
+    void SetStatusText(const QString &text) override { LastStatus = text; }
+    bool IsAltDown() const override { return AltDown; }
+    bool HasHeightTarget() const override { return HeightTarget; }
+    bool DeleteHeightAtTarget() override { return HeightTarget && HeightDeletable; }
+    void ClearHeightTarget() override
+    {
+        HeightTarget = false;
+        ++HeightTargetClears;
+    }
+
+private:
+    static QString Take(std::deque<QString> &names)
+    {
+        if (names.empty())
+            return {};
+        QString name = names.front();
+        names.pop_front();
+        return name;
+    }
+};
+
+/** Fixture: a fresh plan with the default layers, the commands on the scripted host, the scripted
+ *  message box and a scratch folder for plan files. Settings, preferences and the recent list start
+ *  from their defaults; no recovery file of an earlier test is left. */
+class TCommandsTest : public ::testing::Test {
+protected:
+    QTemporaryDir Folder;
+    KavroTest::TScriptedMessageBox Box;
+    TScriptedHost Host;
+    std::unique_ptr<TRailway> Plan;
+    std::unique_ptr<TPlanCommands> Files;
+    std::unique_ptr<TEditCommands> Edits;
+
+    void SetUp() override
+    {
+        ResetSettings();
+        ResetPlanPreferences();
+        ResetRailwayGlobals();
+        ResetPlanFileState();
+        KeepRecoveryFile = false;
+        QFile::remove(GetDataFolder() + QStringLiteral("recent.dat"));
+        QFile::remove(GetDataFolder() + QStringLiteral("Untitled_Recovery.olph_autosave"));
+        Plan = std::make_unique<TRailway>();
+        Plan->ResetLayers(0);
+        Plan->PushUndo();
+        Files = std::make_unique<TPlanCommands>(*Plan, Host);
+        Plan->SetObserver(Files.get());
+        Edits = std::make_unique<TEditCommands>(*Plan, Host);
+    }
+    void TearDown() override
+    {
+        Plan->SetObserver(nullptr);
+        Edits.reset();
+        Files.reset();
+        Plan.reset();
+        KeepRecoveryFile = false;
+    }
+
+    /** Returns a full name in the scratch folder. */
+    QString PathOf(const QString &name) const { return QDir(Folder.path()).filePath(name); }
+    /** Adds straight pieces end to end along +X from the origin, links them and pushes one undo step. */
+    void AddChain(int count, double length = 100)
+    {
+        for (int i = 0; i < count; ++i)
+            Plan->AddRail(RailwayTest::Straight(i * length, 0, 0, length), false);
+        Plan->ReconnectAll(true);
+        Plan->PushUndo();
+    }
+    /** Returns the plain text of the whole plan, with a fixed save stamp so that two plans compare. */
+    QString PlanText()
+    {
+        const QString stamp = PlanStamp;
+        PlanStamp = QStringLiteral("#@fixed");
+        const QByteArray payload =
+            BuildPlanPayload(GatherPlanWriteInput(*Plan, true, TMarkerMode::AtTrackLayer, false));
+        PlanStamp = stamp;
+        return QString::fromUtf8(payload);
+    }
+};
+
+} // namespace CommandsTest
