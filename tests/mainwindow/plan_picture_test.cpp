@@ -13,6 +13,7 @@
 #include "platform/recording_canvas.h"
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "tests/layout/railway_fixture.h"
 #include "tests/test_support.h"
 #include "track/rail_draw_common.h"
@@ -76,8 +77,8 @@ protected:
         Plan->AddRail(std::move(piece), false);
     }
 
-    // An oval of straights and curves with a turnout into a siding and a curved turnout on the far side;
-    // with a grid of copies side by side for a plan many metres wide.
+    // An oval of straights and curves with a turnout into a siding ending at a turntable and a curved
+    // turnout on the far side; with a grid of copies side by side for a plan many metres wide.
     void MakeFixturePlan(int columns = 1, int rows = 1)
     {
         for (int row = 0; row < rows; ++row)
@@ -121,6 +122,10 @@ protected:
         siding.Neighbour = nullptr;
         Lay(siding, straight);
         Lay(siding, straight);
+        // A turntable of 24 positions at the siding's end.
+        Lay(siding, [&](const TJunctionPoint &p) {
+            return std::make_unique<TTurntableRail>("DS", "7286", m, p, 300, 340, 10, 24, TIntArray{}, true, false);
+        });
     }
 
     // The view that shows the whole plan in width × height pixels with a margin.

@@ -9,6 +9,7 @@
 #include "foundation/translation.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
 
