@@ -212,7 +212,6 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$_On="),
         QStringLiteral("$_Off="),
         QStringLiteral("$Layer=Слой"),
-        QStringLiteral("$Layers=Слоеве"),
         QStringLiteral("$InLayer="),
         QStringLiteral("$MakeCutout="),
         QStringLiteral("$CuttedTrack="),

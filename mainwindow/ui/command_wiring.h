@@ -19,7 +19,7 @@
 class QAction;
 class QMainWindow;
 class QTimer;
-class TForm_Layers;
+#include "mainwindow/ui/layers_window.h"
 class TForm_Main;
 class TLayersWindowListener;
 class TQtPlanClipboard;
