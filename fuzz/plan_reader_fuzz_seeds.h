@@ -127,10 +127,12 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     const QByteArray roundTrip = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_plan.olph")));
     const QByteArray roads = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_roads_plan.olph")));
     const QByteArray switchwork = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_switchwork_plan.olph")));
+    const QByteArray turntables = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_turntable_plan.olph")));
     // The figures' accessory objects come from the collection the seeds' references name.
     const QByteArray figures = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_figures_plan.olph")))
                                    .replace("{objects/Tree}", "{fuzz/tree}");
-    if (roundTrip.isEmpty() || roads.isEmpty() || switchwork.isEmpty() || figures.isEmpty())
+    if (roundTrip.isEmpty() || roads.isEmpty() || switchwork.isEmpty() || turntables.isEmpty() ||
+        figures.isEmpty())
         return false;
     // The enciphered seeds are opened and saved as plans, which needs the collection for the figures.
     PutLibraryCollection(QStringLiteral("fuzz"), CollectionLines());
@@ -157,6 +159,7 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
         {QStringLiteral("plan_enciphered_roads"), Enciphered(roads, folder)},
         {QStringLiteral("plan_every_switchwork_piece"), switchwork},
         {QStringLiteral("plan_enciphered_switchwork"), Enciphered(switchwork, folder)},
+        {QStringLiteral("plan_turntables"), turntables},
         {QStringLiteral("plan_every_figure_kind"), figures},
         {QStringLiteral("plan_enciphered_figures"), Enciphered(figures, folder)},
         {QStringLiteral("plan_embedded_picture"),
