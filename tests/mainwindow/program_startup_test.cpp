@@ -143,9 +143,9 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
 
     // The layers button and menu item show and hide the layers window together.
     QWidget *layersWindow = nullptr;
-    for (const auto &window : Program->Windows)
+    for (QWidget *window : QApplication::topLevelWidgets())
         if (window->objectName() == QLatin1String("Form_Layers"))
-            layersWindow = window.get();
+            layersWindow = window;
     ASSERT_NE(layersWindow, nullptr);
     main.findChild<QToolButton *>(QStringLiteral("SB_Layers"))->click();
     EXPECT_TRUE(layersWindow->isVisible());
