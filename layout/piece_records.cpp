@@ -170,26 +170,6 @@ int32_t ReadPlanInteger(const QString &text)
 
 // ---- writers ----
 
-QString WriteMetricsLine(const TRail &piece)
-{
-    using namespace PieceRecordsImpl;
-    const TRailMetrics &m = piece.Metrics;
-    QString centre = QString::number(m.HasCenterRail);
-    if (m.TrackOffset != 0)
-        centre += QLatin1Char(';') + Num(m.TrackOffset);
-    if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
-        if (m.TrackOffset == 0)
-            centre += QStringLiteral(";0");
-        centre += QLatin1Char(';') + Num(m.SecondTrackOffset) + QLatin1Char(';') + Num(m.SecondTrackWidth);
-    }
-    const QStringList fields = {QStringLiteral("RM"),     R(3, m.Gauge),         R(3, m.Scale),
-                                R(3, m.RailWidth),       R(3, m.RailHeight),    R(3, m.SleeperWidth),
-                                R(3, m.SleeperHeight),   R(3, m.SleeperDepth),  R(3, m.SleeperOption),
-                                CleanPlanText(m.Producer), CleanPlanText(m.ScaleName), centre,
-                                QString::number(m.IsPath ? 1 : 0)};
-    return fields.join(Bar);
-}
-
 QString WriteStartPointLine(const TRail &piece)
 {
     using namespace PieceRecordsImpl;

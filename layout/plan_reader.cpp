@@ -20,6 +20,7 @@
 #include "layout/piece_definitions.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
+#include "layout/rail_container_lines.h"
 #include "layout/railway.h"
 #include "platform/crypto.h"
 #include "track/flex_path.h"
@@ -133,6 +134,7 @@ private:
     TJunctionPoint Junction;
     TRailAccessory Work;
     bool PartAttributes = false;    // the line came after "RCprop"
+    TRailContainerLines Containers; // the compound piece being read
     bool Stop = false;             // a message ended the read early
     bool Done = false;             // an end line ended the loop
     bool EndSeen = false;
@@ -209,6 +211,10 @@ void TPlanTextReader::Line(const QString &raw)
         key = CutKey(line, rest);
     }
     const QString upperKey = key.toUpper();
+    const TRailContainerReadContext rc{Metrics, Junction, Sep, IsLibrary(), RefPending ? RefExtra : QString(),
+                                       Result.DataVersion};
+    if (PartAttributes && Containers.PartAttribute(key, rest, Current, rc, Work))
+        return;
 
     if (upperKey == QLatin1String("</END>") || upperKey == QLatin1String("<--END-->")) {
         Done = true;
@@ -266,9 +272,7 @@ void TPlanTextReader::Line(const QString &raw)
         return;
     } else if (IsAccessoryKey(key) && Current) {
         ReadAccessoryFields(key, rest, Result.DataVersion, Work, Sep);
-        // Part attributes belong to the last part of a compound piece; no compound piece is read.
-        if (!PartAttributes)
-            AttachAccessory(*Current, key, Work);
+        AttachAccessory(*Current, key, Work);
         // A flexible road's sections draw copies of the road's accessories.
         if (auto *road = dynamic_cast<TFlexPath *>(Current))
             road->RefreshSegments();
@@ -276,11 +280,15 @@ void TPlanTextReader::Line(const QString &raw)
     } else if (key == QLatin1String("TTrain") || key == QLatin1String("TRailcar")) {
         TrainsList.append(line);
         return;
-    } else if (key == QLatin1String("RCroute")) {
-        ShowError(QStringLiteral("Cannot add RC route."));
-        return;
-    } else if (key == QLatin1String("RCroute_limit")) {
-        ShowError(QStringLiteral("Cannot set RC route limit."));
+    } else if (TRailContainerLineResult line = Containers.Line(key, rest, Current, rc); line.Taken) {
+        if (!line.Error.isEmpty())
+            ShowError(line.Error);
+        if (line.NewPiece) {
+            Current = nullptr;
+            CurrentFigure = nullptr;
+        }
+        if (line.Complete)
+            FinishPiece(std::move(line.Complete));
         return;
     } else if (Current && AttributeLine(key, rest)) {
         return;
@@ -421,11 +429,6 @@ void TPlanTextReader::LayerLine(QString rest)
 bool TPlanTextReader::AttributeLine(const QString &key, const QString &rest)
 {
     if (key == QLatin1String("RM")) {
-        if (PartAttributes) {
-            TRailMetrics unused = Metrics;
-            ReadMetricsFields(rest, unused, Sep);
-            return true;
-        }
         ReadMetricsFields(rest, Metrics, Sep);
         Current->SetMetrics(Metrics);
         // A library's RM line affects only its own piece.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/check.h"
+#include "switchwork/rail_container.h"
 #include "track/flex_rail.h"
 
 TRailway *Railway = nullptr;
@@ -32,8 +33,8 @@ TRailwayObserver &NeutralObserver()
 
 } // namespace RailwayImpl
 
-// No compound pieces or turntables exist in the program yet; their classes answer here once they do.
-bool IsCompoundPiece(const TRail &) { return false; }
+// No turntables exist in the program yet; their class answers here once it does.
+bool IsCompoundPiece(const TRail &piece) { return dynamic_cast<const TRailContainer *>(&piece) != nullptr; }
 bool IsTurntablePiece(const TRail &) { return false; }
 
 TRailway::TRailway() : ObserverRef(&RailwayImpl::NeutralObserver()), UndoRecs(size_t(MaxUndoDepth) + 1)
