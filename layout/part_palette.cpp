@@ -13,6 +13,7 @@
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -86,6 +87,8 @@ QString ClassHint(const TRail &part, bool path)
     if (const auto *flex = dynamic_cast<const TFlexRail *>(&part))
         hint = QStringLiteral("Lmax: ") + length(flex->PieceLength) + QStringLiteral(" / ") + QStringLiteral("Rmin: ") +
                length(flex->MinRadiusLimit);
+    if (const auto *compound = dynamic_cast<const TRailContainer *>(&part))
+        hint = SelectLanguageText(compound->Description);
     const auto *stretch = dynamic_cast<const TStretchRail *>(&part);
     const auto *stretchRoad = dynamic_cast<const TStretchPath *>(&part);
     if (stretch || stretchRoad) {
