@@ -236,4 +236,38 @@ TEST_F(TPlanFileTest, ACompoundPieceLinksByThePartAtTheJoint)
     EXPECT_EQ(compound->Joints[3].Neighbour, &Plan->ReadRail(2));
 }
 
+// Through the plan file: compound pieces linked to a plain piece and to each other are saved, opened
+// and saved again byte for byte, and come back the same pieces with the same links.
+TEST_F(TPlanFileTest, CompoundPiecesRoundTripThroughThePlanFile)
+{
+    auto turnout = DressedTurnout();
+    auto tracks = RailContainerTest::ThreeTracks(TestMetrics(), Placement(0, 300, 0));
+    tracks->AddRoute({-1});
+    TJunctionPoint end = turnout->Joints[1];
+    end.Owner = nullptr;
+    auto straight = std::make_unique<TStraightRail>(QStringLiteral("G1"), QString(), TestMetrics(), end, 100.0, false);
+    const std::unique_ptr<TRail> turnoutCopy = turnout->CreateCopy();
+    const std::unique_ptr<TRail> tracksCopy = tracks->CreateCopy();
+    Plan->AddRail(std::move(turnout), false);
+    Plan->AddRail(std::move(tracks), false);
+    Plan->AddRail(std::move(straight), false);
+    Plan->ReconnectAll(false);
+    ASSERT_EQ(Plan->ReadRail(0).Joints[1].Neighbour, &Plan->ReadRail(2));
+
+    const QString a = PathOf(QStringLiteral("a.olph"));
+    Save(a);
+    Plan = std::make_unique<TRailway>();
+    const TPlanReadResult read = LoadPlanFromFile(*Plan, a, false);
+    ASSERT_TRUE(read.Ok) << read.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    ASSERT_EQ(Plan->RailCount(), 3);
+    EXPECT_TRUE(turnoutCopy->SameAs(Plan->ReadRail(0)));
+    EXPECT_TRUE(tracksCopy->SameAs(Plan->ReadRail(1)));
+    EXPECT_EQ(Plan->ReadRail(0).Joints[1].Neighbour, &Plan->ReadRail(2));
+    EXPECT_EQ(Plan->ReadRail(2).Joints[0].Neighbour, &Plan->ReadRail(0));
+    const QString b = PathOf(QStringLiteral("b.olph"));
+    Save(b);
+    EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+}
+
 } // namespace RailContainerLinesTest
