@@ -1,74 +1,61 @@
-// Plan file on generated plans of 1,000, 5,000 and 20,000 pieces: saving (text, cipher, atomic write)
-// and loading (decipher, read, relink), each with the size of the file.
+// Plan file on generated linked plans of 1,000, 5,000 and 20,000 pieces: saving (text, cipher, atomic
+// write; wall and CPU time, and the two syncs on their own), the envelope step alone (read the bytes,
+// Base64, cipher: with Qt's and Botan's calls, and as the reader takes it), reading into a piece list,
+// and loading into a fresh plan (decipher, read, relink), each with the size of the file.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "foundation/plan_preferences.h"
+#include "bench/bench_plans.h"
+#include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
-#include "track/curved_rail.h"
-#include "track/straight_rail.h"
+#include "platform/crypto.h"
 
 namespace PlanFileBench {
 
-TRailMetrics BenchMetrics()
-{
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.SleeperWidth = 30;
-    m.SleeperDepth = 2.5;
-    m.ScaleName = QStringLiteral("H0");
-    m.Producer = QStringLiteral("Bench");
-    return m;
-}
+// The plan of the benchmark saved in a folder of its own; the set-up fails the benchmark when the
+// generated plan is not linked as made.
+struct TSavedPlan {
+    QTemporaryDir Dir;
+    QString Path;
+    bool Ok = false;
 
-// Rows of track 200 mm apart, straights and S-bends linked end to end; every eighth piece is raised
-// and carries a signal accessory.
-std::unique_ptr<TRailway> MakePlan(int pieces)
-{
-    auto plan = std::make_unique<TRailway>();
-    const TRailMetrics metrics = BenchMetrics();
-    const int perRow = 100;
-    TRailAccessory signal;
-    signal.Name = QStringLiteral("Signal");
-    signal.Kind = QStringLiteral("<SIG>");
-    signal.Points = {{5, -10}, {6, -12}};
-    std::vector<std::unique_ptr<TRail>> list;
-    list.reserve(size_t(pieces));
-    for (int row = 0; row * perRow < pieces; ++row) {
-        TJunctionPoint at;
-        at.Y = row * 200.0;
-        for (int i = 0; i < perRow && row * perRow + i < pieces; ++i) {
-            std::unique_ptr<TRail> piece;
-            if (i % 4 == 1 || i % 4 == 2)
-                piece = std::make_unique<TCurvedRail>("R1", "2", metrics, at, 360, 15, uint8_t(i % 4 == 2), false);
-            else
-                piece = std::make_unique<TStraightRail>("G1", "1", metrics, at, 230, false);
-            if (i % 8 == 0) {
-                piece->SetAllHeights(12.5);
-                piece->AddAccessoryGroup(signal, false);
-            }
-            piece->GetJoint(1, at);
-            at.Direction += 180;
-            list.push_back(std::move(piece));
+    explicit TSavedPlan(benchmark::State &state, int pieces)
+    {
+        Path = Dir.filePath(QStringLiteral("bench.olph"));
+        PlanStamp = QStringLiteral("#@bench");
+        auto plan = BenchPlans::MakeLinkedPlan(pieces);
+        if (!BenchPlans::IsLinkedAsMade(*plan, pieces)) {
+            state.SkipWithError("the generated plan is not linked");
+            return;
         }
+        Ok = SavePlanToFile(*plan, Path, false).Size > 0;
+        if (!Ok)
+            state.SkipWithError("the plan was not saved");
     }
-    plan->AppendRails(std::move(list));
-    plan->ReconnectAll(false);
-    return plan;
-}
+    double FileBytes() const { return double(QFileInfo(Path).size()); }
+};
 
+// Wall time and CPU time: the two syncs of the atomic save are a fixed wall-time cost that hides how
+// the rest grows, so compare the CPU column across sizes.
 void BM_SavePlan(benchmark::State &state)
 {
     const int pieces = int(state.range(0));
-    auto plan = MakePlan(pieces);
+    auto plan = BenchPlans::MakeLinkedPlan(pieces);
+    if (!BenchPlans::IsLinkedAsMade(*plan, pieces)) {
+        state.SkipWithError("the generated plan is not linked");
+        return;
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.olph"));
     PlanStamp = QStringLiteral("#@bench");
@@ -78,41 +65,151 @@ void BM_SavePlan(benchmark::State &state)
     state.counters["file_bytes"] = double(QFileInfo(path).size());
 }
 
-void BM_LoadPlan(benchmark::State &state)
+// The syncs of a save on their own: a file of the plan file's size is written untimed, then the file
+// and its folder are synced as the atomic save does.
+void BM_SavePlanSyncs(benchmark::State &state)
 {
     const int pieces = int(state.range(0));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.olph"));
-    SavePlanToFile(*MakePlan(pieces), path, false);
-    TRailway plan;
+    TSavedPlan saved(state, pieces);
+    if (!saved.Ok)
+        return;
+    QFile source(saved.Path);
+    source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = source.readAll();
+    const QByteArray target = QFile::encodeName(saved.Dir.filePath(QStringLiteral("sync.olph")));
+    const QByteArray folder = QFile::encodeName(saved.Dir.path());
     for (auto _ : state) {
-        LoadPlanFromFile(plan, path, false);
-        if (plan.RailCount() != pieces)
-            state.SkipWithError("the plan did not load whole");
+        state.PauseTiming();
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        state.ResumeTiming();
+        const bool synced = written && ::fsync(fd) == 0 && dirFd >= 0 && ::fsync(dirFd) == 0;
+        state.PauseTiming();
+        if (fd >= 0)
+            ::close(fd);
+        if (dirFd >= 0)
+            ::close(dirFd);
+        if (!synced)
+            state.SkipWithError("the file could not be written and synced");
+        state.ResumeTiming();
     }
-    state.counters["pieces"] = pieces;
-    state.counters["file_bytes"] = double(QFileInfo(path).size());
+    state.counters["file_bytes"] = double(bytes.size());
+}
+
+// The envelope step alone on the plan file: read the file's bytes, decode the Base64 body and decipher
+// it. The full load below does this and everything else; their ratio is what reading the text costs.
+void BM_PlanEnvelope(benchmark::State &state)
+{
+    const int pieces = int(state.range(0));
+    TSavedPlan saved(state, pieces);
+    if (!saved.Ok)
+        return;
+    const QByteArray marker = PlanBodyMarker.toLatin1() + "\r\n";
+    int64_t plainBytes = 0;
+    for (auto _ : state) {
+        QFile file(saved.Path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(marker);
+        const QByteArray cipher = QByteArray::fromBase64(bytes.mid(at + marker.size()));
+        const QByteArray plain = DecryptText(cipher, PlanBodyIvText(), QString());
+        plainBytes = plain.size();
+        benchmark::DoNotOptimize(plain.constData());
+    }
+    state.counters["file_bytes"] = saved.FileBytes();
+    state.counters["plain_bytes"] = double(plainBytes);
+}
+
+// The envelope step as the reader takes it: the file's bytes read unbuffered, the body decoded in one
+// pass into the buffer the lines are read from, deciphered there and checked for UTF-8.
+void BM_PlanEnvelopeAsRead(benchmark::State &state)
+{
+    const int pieces = int(state.range(0));
+    TSavedPlan saved(state, pieces);
+    if (!saved.Ok)
+        return;
+    int64_t plainBytes = 0;
+    for (auto _ : state) {
+        QFile file(saved.Path);
+        file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QByteArray text = file.readAll();
+        qsizetype start = 0;
+        if (!DecipherPlanText(text, start, true))
+            state.SkipWithError("the file did not decipher");
+        plainBytes = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.counters["file_bytes"] = saved.FileBytes();
+    state.counters["plain_bytes"] = double(plainBytes);
 }
 
 // The reader alone: decipher and read into a piece list, without handing the pieces to a plan.
 void BM_ReadPlanFile(benchmark::State &state)
 {
     const int pieces = int(state.range(0));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.olph"));
-    SavePlanToFile(*MakePlan(pieces), path, false);
+    TSavedPlan saved(state, pieces);
+    if (!saved.Ok)
+        return;
     for (auto _ : state) {
         TPlanReadTarget target;
-        ReadPlanFile(path, TPlanReadOptions(), target);
+        ReadPlanFile(saved.Path, TPlanReadOptions(), target);
         if (int(target.Pieces.size()) != pieces)
             state.SkipWithError("the plan did not read whole");
+        state.PauseTiming();
+        target = TPlanReadTarget();
+        state.ResumeTiming();
     }
     state.counters["pieces"] = pieces;
-    state.counters["file_bytes"] = double(QFileInfo(path).size());
+    state.counters["file_bytes"] = saved.FileBytes();
+}
+
+// Opening the file into a fresh plan, as a user opens a plan: read, hand over, relink. Making the empty
+// plan and destroying the loaded one (and its undo history) are not timed.
+void BM_LoadPlan(benchmark::State &state)
+{
+    const int pieces = int(state.range(0));
+    TSavedPlan saved(state, pieces);
+    if (!saved.Ok)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto plan = std::make_unique<TRailway>();
+        state.ResumeTiming();
+        LoadPlanFromFile(*plan, saved.Path, false);
+        state.PauseTiming();
+        if (!BenchPlans::IsLinkedAsMade(*plan, pieces))
+            state.SkipWithError("the plan did not load whole and linked");
+        plan.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pieces"] = pieces;
+    state.counters["file_bytes"] = saved.FileBytes();
+}
+
+// Opening the file over a plan that holds the same plan: the load above plus clearing the previous
+// plan and its undo history.
+void BM_LoadPlanReplacing(benchmark::State &state)
+{
+    const int pieces = int(state.range(0));
+    TSavedPlan saved(state, pieces);
+    if (!saved.Ok)
+        return;
+    TRailway plan;
+    LoadPlanFromFile(plan, saved.Path, false);
+    for (auto _ : state)
+        LoadPlanFromFile(plan, saved.Path, false);
+    if (!BenchPlans::IsLinkedAsMade(plan, pieces))
+        state.SkipWithError("the plan did not load whole and linked");
+    state.counters["pieces"] = pieces;
 }
 
 BENCHMARK(BM_SavePlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePlanSyncs)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanEnvelope)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanEnvelopeAsRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlanFile)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlanReplacing)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace PlanFileBench

@@ -20,3 +20,8 @@ foreach(source IN LISTS KAVRO_FUZZ_SOURCES)
   target_link_libraries(${target} PRIVATE kavro_core)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
 endforeach()
+
+# The collection the plan reader seeds' library references name ("fuzz"), in the fuzz build's program
+# folder, where the reader looks for collections.
+configure_file(${CMAKE_SOURCE_DIR}/fuzz/plan_reader_collection.col
+               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Lib/fuzz.col COPYONLY)

@@ -160,10 +160,20 @@ int64_t GetAddressSpaceSize()
     return highest - lowest;
 }
 
+// Defined by the sanitizer runtimes, which replace the C allocator; absent otherwise.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 int64_t GetMemoryInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return int64_t(info.uordblks) + int64_t(info.hblkhd);
+    const int64_t bytes = int64_t(info.uordblks) + int64_t(info.hblkhd);
+    if (bytes > 0)
+        return bytes;
+    // Under AddressSanitizer the sanitizer's allocator serves every block and the C allocator's
+    // statistics stay 0; the sanitizer counts the bytes itself.
+    if (__sanitizer_get_current_allocated_bytes)
+        return int64_t(__sanitizer_get_current_allocated_bytes());
+    return 0;
 }
 
 int64_t GetInstalledMemory()

@@ -1,27 +1,138 @@
-// Fuzz target of the plan reader: the input is deciphered plan text, read in plan, library or paste
-// mode (chosen by the last byte), the way a damaged or hostile file or clipboard text reaches it. What a
-// plan read made is then handed to a plan document and relinked, as opening a file does.
-// Seed corpus: tests/fixtures/layout (the round-trip fixtures).
+// Fuzz target of the plan reader, through what opening a plan file, reading a library file and
+// pasting clipboard text do: the file layer (ReadPlanFile, LoadPlanFromFile with its second read with
+// ","), the envelope, the hand-over of pieces, figures, baseboard, layers and background to the plan,
+// the relinking and the replaced first undo step. A plan that was read is then written, read back and
+// written again: the texts must be the same (flexible pieces that only a damaged text can make may
+// take a few writes to settle), or the target aborts.
+//
+// The first byte of an input picks what is done with the rest (the seeds use 0):
+//   bits 0–1  0 open it as a plan file; 1 read it as a library file; 2 paste it into an empty plan;
+//             3 open it as a plan file and paste it into that plan as well
+//   bit 2     the simulation mode is on (trains and active routes are read and written)
+//   bit 3     a paste keeps the figures' own layers
+// The seeds are in fuzz/seeds/plan_reader; library references name the collection "fuzz", which the
+// fuzz build places in its program folder's Lib folder. With KAVRO_FUZZ_MAKE_SEEDS set to a folder and
+// KAVRO_FUZZ_FIXTURES to tests/fixtures/layout, the target writes the seeds and the collection there
+// and exits.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "layout/library_collections.h"
 #include "layout/named_pictures.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
+#include "layout/plan_writer.h"
 #include "layout/railway.h"
 #include "track/rail_services.h"
 
+#include "fuzz/plan_reader_fuzz_seeds.h"
+
 namespace PlanReaderFuzz {
+
 QTemporaryDir *DataDir = nullptr;
+QTemporaryDir *WorkDir = nullptr;
 QCoreApplication *App = nullptr;
+
+// Answers every message box unseen, as a closed box answers, without printing it: the messages a
+// damaged text makes are expected, and printing each would slow the runs.
+class TSilentMessageBox : public IMessageBoxHandler {
+public:
+    int Show(TMessageRequest &) override { return mrCancel; }
+};
+
+TSilentMessageBox *MessageBox = nullptr;
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+}
+
+// The plain text the plan writers make of the whole plan.
+QByteArray PlanText(const TRailway &plan, bool trainRunningMode)
+{
+    return BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
+}
+
+// Opens the text as a plan file (the envelope is left out: the inputs reach it) in a fresh plan and
+// returns that plan's text.
+QByteArray ReadBack(const QByteArray &text, bool trainRunningMode)
+{
+    // The trains loader empties the trains list after a read; without it the lines would pile up.
+    TrainsList.clear();
+    TRailway again;
+    LoadPlanFromBytes(again, PlanFileHeader.toUtf8() + "\r\n" + text, QStringLiteral("written.olph"),
+                      trainRunningMode);
+    return PlanText(again, trainRunningMode);
+}
+
+// The text without what may change while a damaged text settles: the records of flexible pieces
+// (their sections are written rounded, a section can round to nothing and a piece without sections is
+// written but not read), the check value that sums their lengths, the embedded pictures (written for
+// the textures the pieces use, or the line that says one is missing) and the track-layer marker (a plan left without pieces has every figure
+// under its track layer).
+QByteArray Settled(const QByteArray &text)
+{
+    QByteArray out;
+    bool skipping = false; // a flexible piece's record or the marker, up to the empty line after it
+    bool picture = false;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("TFlexRail|") || line.startsWith("TFlexPath|") || line.startsWith("TRampRail|") ||
+            line.startsWith("# -TL-"))
+            skipping = true;
+        if (line.startsWith("TImage|"))
+            picture = true;
+        const bool dropped = skipping || picture || line.startsWith("# CS=") || line.startsWith("# Error - Missing image");
+        if (skipping && line == "\r")
+            skipping = false;
+        if (picture && line.startsWith("</TImage>"))
+            picture = false;
+        if (!dropped)
+            out += line + '\n';
+    }
+    return out;
+}
+
+void Fail(const QByteArray &first, const QByteArray &second)
+{
+    std::fprintf(stderr, "the plan read back writes a different text\n--- first\n%s\n--- second\n%s\n",
+                 first.constData(), second.constData());
+    std::abort();
+}
+
+// Writes the plan, opens what was written and writes that again: the texts must agree. What only a
+// damaged text can make and the writer cannot say (flexible pieces whose sections round away or were
+// all of unknown kinds) may take a few writes to settle; everything else must read back at once, and
+// within four writes the text must read back to itself.
+void CheckRoundTrip(const TRailway &plan, bool trainRunningMode)
+{
+    QByteArray text = PlanText(plan, trainRunningMode);
+    for (int write = 0; write < 4; ++write) {
+        const QByteArray again = ReadBack(text, trainRunningMode);
+        if (again == text)
+            return;
+        if (Settled(text) != Settled(again))
+            Fail(text, again);
+        text = again;
+    }
+    Fail(text, ReadBack(text, trainRunningMode));
+}
+
 } // namespace PlanReaderFuzz
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -29,40 +140,84 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     using namespace PlanReaderFuzz;
     App = new QCoreApplication(*argc, *argv);
     DataDir = new QTemporaryDir();
+    WorkDir = new QTemporaryDir();
     setenv("KAVROPLAN_DATA_DIR", DataDir->path().toLocal8Bit().constData(), 1);
+    MessageBox = new TSilentMessageBox();
+    SetMessageBoxHandler(MessageBox);
+    if (const char *seeds = std::getenv("KAVRO_FUZZ_MAKE_SEEDS"))
+        std::exit(WritePlanReaderSeeds(QString::fromLocal8Bit(seeds), QString::fromLocal8Bit(std::getenv("KAVRO_FUZZ_FIXTURES")))
+                      ? 0
+                      : 1);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace PlanReaderFuzz {
+
+// Puts the program-wide state back, before a run and after it: a run that leaves its caches filled
+// would look like a leak to the fuzzer, which then runs it again to look for one.
+void ResetState()
 {
-    if (size == 0)
-        return 0;
     ResetPlanPreferences();
     ResetRailServices();
     ResetPlanFileState();
+    ResetRailwayGlobals();
     ClearNamedPictures();
     FreeLibraryFileCache();
+}
 
-    // The last byte picks the mode, so that plan files serve as seeds as they are.
-    const uint8_t choice = data[size - 1];
-    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
-    TPlanReadOptions options;
-    options.Mode = TPlanReadMode(choice % 3);
-    options.Separator = (choice & 4) ? TDecimalSeparator::Comma : TDecimalSeparator::Dot;
-    options.KeepLayers = (choice & 8) != 0;
-    options.TrainRunningMode = (choice & 16) != 0;
-    QStringList lines = PlanTextLines(text);
-    // Plan mode reads only texts that begin with the header; give every input the chance.
-    if (options.Mode == TPlanReadMode::Plan && (lines.isEmpty() || lines.first().trimmed() != PlanFileHeader))
-        lines.prepend(PlanFileHeader);
-    TPlanReadTarget target;
-    ReadPlanLines(lines, options, target);
-    if (options.Mode == TPlanReadMode::Plan) {
-        TRailway plan;
-        plan.AppendRails(std::move(target.Pieces));
-        plan.SetHeightsFollowJoints(true);
-        plan.ReconnectAll(true);
-        plan.SetHeightsFollowJoints(false);
+} // namespace PlanReaderFuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace PlanReaderFuzz;
+    if (size == 0)
+        return 0;
+    ResetState();
+    PlanStamp = QStringLiteral("#@fuzz");
+
+    const uint8_t choice = data[0];
+    const QByteArray text(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const bool trainRunningMode = (choice & 4) != 0;
+    const bool keepLayers = (choice & 8) != 0;
+    TRailway plan;
+    switch (choice & 3) {
+    case 0: {
+        const QString path = WorkDir->filePath(QStringLiteral("input.olph"));
+        WriteFile(path, text);
+        LoadPlanFromFile(plan, path, trainRunningMode);
+        break;
     }
+    case 1: {
+        const QString path = WorkDir->filePath(QStringLiteral("input.lib"));
+        WriteFile(path, text);
+        TPlanReadOptions options;
+        options.Mode = TPlanReadMode::Library;
+        options.TrainRunningMode = trainRunningMode;
+        TPlanReadTarget target;
+        ReadPlanFile(path, options, target);
+        // The prototypes a library gives are placed as a plan's pieces are.
+        plan.AppendRails(std::move(target.Pieces));
+        plan.ReconnectAll(true);
+        // A library keeps pieces a plan drops (flexible ones without sections): written, not compared.
+        PlanText(plan, trainRunningMode);
+        ResetState();
+        return 0;
+    }
+    case 2:
+        plan.PlanText = DecodePlanText(text);
+        PastePlanText(plan, keepLayers, trainRunningMode);
+        break;
+    case 3: {
+        const QString path = WorkDir->filePath(QStringLiteral("input.olph"));
+        WriteFile(path, text);
+        LoadPlanFromFile(plan, path, trainRunningMode);
+        plan.PlanText = DecodePlanText(text);
+        PastePlanText(plan, keepLayers, trainRunningMode);
+        plan.PushUndo();
+        break;
+    }
+    }
+    CheckRoundTrip(plan, trainRunningMode);
+    ResetState();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "layout/kept_figure_record.h"
 
+#include <cstring>
+
 #include "layout/piece_records.h"
 #include "platform/check.h"
 #include "track/rail_file_lines.h"
@@ -78,12 +80,26 @@ void TKeptFigureRecord::GetBounds(double &minX, double &minY, double &maxX, doub
     minX = minY = maxX = maxY = 0;
 }
 
+namespace KeptFigureRecordImpl {
+const char *const FigureKeys[] = {"TFigRect", "TFigHCylinder", "TFigRamp", "TFigVCylinder", "TFigRoof",
+                                  "TFigPolygon", "TFigText2D", "TFigGroup", "TFigAcc"};
+} // namespace KeptFigureRecordImpl
+
 bool IsFigureKey(const QString &key)
 {
-    static const char *keys[] = {"TFigRect", "TFigHCylinder", "TFigRamp", "TFigVCylinder", "TFigRoof",
-                                 "TFigPolygon", "TFigText2D", "TFigGroup", "TFigAcc"};
-    for (const char *k : keys)
+    for (const char *k : KeptFigureRecordImpl::FigureKeys)
         if (key == QLatin1String(k))
+            return true;
+    return false;
+}
+
+bool IsFigureKey(QByteArrayView key)
+{
+    // Asked of every definition line: most keys are no figure's and fail the shared beginning.
+    if (!key.startsWith(QByteArrayView("TFig", 4)))
+        return false;
+    for (const char *k : KeptFigureRecordImpl::FigureKeys)
+        if (key == QByteArrayView(k, qsizetype(std::strlen(k))))
             return true;
     return false;
 }

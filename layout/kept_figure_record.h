@@ -3,6 +3,7 @@
  *  figure kinds yet, so their records ride in the figure list unchanged and are written back as read. */
 #include <memory>
 
+#include <QByteArrayView>
 #include <QStringList>
 
 #include "figures/figure.h"
@@ -67,3 +68,5 @@ private:
 /** Returns whether a line key begins a figure record ("TFigRect", "TFigHCylinder", "TFigRamp",
  *  "TFigVCylinder", "TFigRoof", "TFigPolygon", "TFigText2D", "TFigGroup", "TFigAcc"). */
 bool IsFigureKey(const QString &key);
+/** IsFigureKey of a UTF-8 key. */
+bool IsFigureKey(QByteArrayView key);

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "layout/plan_envelope.h"
+#include "layout/plan_text.h"
 #include "platform/crypto.h"
 #include "platform/paths.h"
 
@@ -37,7 +38,7 @@ const QStringList *CacheLibraryFile(const QString &name)
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxCollectionBytes)
         return nullptr;
     QStringList lines = SplitPlanLines(DecodePlanText(file.readAll()));
-    if (!lines.isEmpty() && lines.first().trimmed() == PlanBodyMarker) {
+    if (!lines.isEmpty() && TrimmedPlanString(lines.first()) == PlanBodyMarker) {
         DecipherPlanBody(lines, false);
         if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("#@")))
             lines.removeFirst();
@@ -51,12 +52,12 @@ QStringList CollectionValueLines(const QStringList &collection, const QString &k
     for (const QString &line : collection) {
         if (!line.startsWith(prefix))
             continue;
-        const auto bytes = DecodeBase64(line.mid(prefix.size()).trimmed());
+        const auto bytes = DecodeBase64(TrimmedPlanString(line.mid(prefix.size())));
         if (!bytes || bytes->isEmpty())
             return {};
         QStringList lines = DecodePlanText(*bytes).split(QLatin1Char('\r'));
         for (QString &l : lines)
-            l = l.trimmed();
+            l = TrimmedPlanString(l);
         return lines;
     }
     return {};

@@ -1,8 +1,12 @@
 #include "layout/piece_definitions.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QStringList>
 
 #include "foundation/text_routines.h"
+#include "layout/plan_text.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
@@ -22,35 +26,35 @@ namespace PieceDefinitionsImpl {
 // The fields of a definition line after the key, cut one by one; a missing field reads as empty.
 class TFieldCutter {
 public:
-    TFieldCutter(QString rest, TDecimalSeparator separator) : Rest(std::move(rest)), Sep(separator) {}
+    TFieldCutter(QByteArrayView rest, TDecimalSeparator separator) : Rest(rest), Sep(separator) {}
 
-    QString Text() { return ExtractToken(Rest, QLatin1Char('|')); }
+    QByteArrayView Text() { return CutPlanField(Rest, '|'); }
     double Number() { return ReadPlanNumber(Text(), Sep); }
     // An optional number: missing or empty gives the fallback.
     double NumberOr(double fallback)
     {
-        const QString field = Text();
-        return field.trimmed().isEmpty() ? fallback : ReadPlanNumber(field, Sep);
+        const QByteArrayView field = Text();
+        return TrimmedPlanText(field).isEmpty() ? fallback : ReadPlanNumber(field, Sep);
     }
     int32_t Integer() { return ReadPlanInteger(Text()); }
     int32_t IntegerOr(int32_t fallback)
     {
-        const QString field = Text();
-        return field.trimmed().isEmpty() ? fallback : ReadPlanInteger(field);
+        const QByteArrayView field = Text();
+        return TrimmedPlanText(field).isEmpty() ? fallback : ReadPlanInteger(field);
     }
-    uint8_t Flag() { return Text() == QLatin1String("1") ? 1 : 0; }
+    uint8_t Flag() { return Text() == "1" ? 1 : 0; }
     // The fields not yet cut; none when the line ended.
-    QStringList Remaining() const { return Rest.isEmpty() ? QStringList() : Rest.split(QLatin1Char('|')); }
+    QStringList Remaining() const { return Rest.isEmpty() ? QStringList() : PlanString(Rest).split(QLatin1Char('|')); }
 
 private:
-    QString Rest;
+    QByteArrayView Rest;
     TDecimalSeparator Sep;
 };
 
 // Flexible track, flexible road and ramps: length, minimum radius, the section count, then the
 // sections, each read by the class's own parser (so "SR="/"CR=" give sections only on a ramp, and any
 // other key reads nothing but still counts).
-std::unique_ptr<TRail> MakeFlexible(const QString &key, const QString &name, const QString &number,
+std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, const QString &number,
                                     TFieldCutter &fields, const TRailMetrics &metrics,
                                     const TJunctionPoint &placement, bool libraryMode)
 {
@@ -61,10 +65,10 @@ std::unique_ptr<TRail> MakeFlexible(const QString &key, const QString &name, con
     if (count < 1 && !libraryMode)
         return nullptr;
     std::unique_ptr<TFlexRail> piece;
-    if (key == QLatin1String("TRampRail"))
+    if (PlanTextIs(key, "TRampRail"))
         // The ramp's length and radius are its constructor's own; the line's values are not used.
         piece = std::make_unique<TRampRail>(name, number, metrics, placement, false);
-    else if (key == QLatin1String("TFlexPath"))
+    else if (PlanTextIs(key, "TFlexPath"))
         piece = std::make_unique<TFlexPath>(name, number, metrics, placement, length, minRadius, false);
     else
         piece = std::make_unique<TFlexRail>(name, number, metrics, placement, length, minRadius, false);
@@ -75,6 +79,12 @@ std::unique_ptr<TRail> MakeFlexible(const QString &key, const QString &name, con
     return piece;
 }
 
+const char *const DefinitionKeys[] = {"TStraightRail", "TStraightEndRail", "TStraightPath", "TCurvedRail",
+                                      "TCurvedPath",   "TFlexRail",        "TFlexPath",     "TRampRail",
+                                      "TStretchRail",  "TStretchPath"};
+const char *const JunctionKeys[] = {"TStraightArrowRail", "TCurvedArrowRail", "TCrossRail", "TCrossArrowRail",
+                                    "TDoubleCrossoverRail"};
+
 // The anchor of a turnout: which end lies on the placement record. A value the class does not know
 // counts as the points end, the normal form every writer produces.
 uint8_t TurnoutAnchor(int32_t value)
@@ -84,11 +94,11 @@ uint8_t TurnoutAnchor(int32_t value)
 
 // Turnouts, crossings and double crossovers: the fields in the order of their definition lines. A crossing from a library
 // reference whose extra text is "IL=1" is the mirrored form, whatever its own field says.
-std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, const QString &number,
+std::unique_ptr<TRail> MakeJunction(QByteArrayView key, const QString &name, const QString &number,
                                     TFieldCutter &fields, const TRailMetrics &metrics, const TJunctionPoint &placement,
-                                    const QString &referenceExtra)
+                                    QByteArrayView referenceExtra)
 {
-    if (key == QLatin1String("TStraightArrowRail")) {
+    if (PlanTextIs(key, "TStraightArrowRail")) {
         const uint8_t anchor = TurnoutAnchor(fields.Integer());
         const double straight = fields.Number();
         const double radius = fields.Number();
@@ -99,7 +109,7 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
         return std::make_unique<TStraightArrowRail>(name, number, metrics, placement, anchor, straight, radius, angle,
                                                     lead, extension, direction, false);
     }
-    if (key == QLatin1String("TCurvedArrowRail")) {
+    if (PlanTextIs(key, "TCurvedArrowRail")) {
         const uint8_t anchor = TurnoutAnchor(fields.Integer());
         const double radius1 = fields.Number();
         const double angle1 = fields.Number();
@@ -113,7 +123,7 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
         return std::make_unique<TCurvedArrowRail>(name, number, metrics, placement, anchor, lead, radius1, radius2,
                                                   angle1, angle2, ext1, ext2, dir1, dir2, false);
     }
-    if (key == QLatin1String("TDoubleCrossoverRail")) {
+    if (PlanTextIs(key, "TDoubleCrossoverRail")) {
         const double length = fields.Number();
         const double spacing = fields.Number();
         const double radius = fields.Number();
@@ -128,9 +138,9 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
     const double second = fields.Number();
     const double angle = fields.Number();
     uint8_t il = fields.Flag();
-    if (referenceExtra == QLatin1String("IL=1"))
+    if (referenceExtra == "IL=1")
         il = 1;
-    if (key == QLatin1String("TCrossRail"))
+    if (PlanTextIs(key, "TCrossRail"))
         return std::make_unique<TCrossRail>(name, number, metrics, placement, first, second, angle, il, false);
     const bool slip1 = fields.Flag();
     const bool slip2 = fields.Flag();
@@ -138,76 +148,90 @@ std::unique_ptr<TRail> MakeJunction(const QString &key, const QString &name, con
                                              false);
 }
 
-bool IsJunctionKey(const QString &key)
+bool IsJunctionKey(QByteArrayView key)
 {
-    return key == QLatin1String("TStraightArrowRail") || key == QLatin1String("TCurvedArrowRail") ||
-           key == QLatin1String("TCrossRail") || key == QLatin1String("TCrossArrowRail") ||
-           key == QLatin1String("TDoubleCrossoverRail");
+    return std::find(std::begin(JunctionKeys), std::end(JunctionKeys), key) != std::end(JunctionKeys);
 }
 
 } // namespace PieceDefinitionsImpl
 
 bool IsPieceDefinitionKey(const QString &key)
 {
-    static const QStringList keys = {
-        QStringLiteral("TStraightRail"), QStringLiteral("TStraightEndRail"), QStringLiteral("TStraightPath"),
-        QStringLiteral("TCurvedRail"),   QStringLiteral("TCurvedPath"),      QStringLiteral("TFlexRail"),
-        QStringLiteral("TFlexPath"),     QStringLiteral("TRampRail"),        QStringLiteral("TStretchRail"),
-        QStringLiteral("TStretchPath")};
-    return keys.contains(key) || PieceDefinitionsImpl::IsJunctionKey(key);
+    const QByteArray bytes = key.toUtf8();
+    return IsPieceDefinitionKey(QByteArrayView(bytes));
+}
+
+bool IsPieceDefinitionKey(QByteArrayView key)
+{
+    static const std::vector<QByteArrayView> keys(std::begin(PieceDefinitionsImpl::DefinitionKeys),
+                                                  std::end(PieceDefinitionsImpl::DefinitionKeys));
+    return std::find(keys.begin(), keys.end(), key) != keys.end() || PieceDefinitionsImpl::IsJunctionKey(key);
 }
 
 std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
                                                  bool libraryMode, const QString &referenceExtra)
 {
+    const QByteArray keyBytes = key.toUtf8();
+    const QByteArray restBytes = rest.toUtf8();
+    const QByteArray extraBytes = referenceExtra.toUtf8();
+    return CreatePieceFromDefinition(QByteArrayView(keyBytes), QByteArrayView(restBytes), metrics, placement,
+                                     separator, libraryMode, nullptr, QByteArrayView(extraBytes));
+}
+
+std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayView rest, const TRailMetrics &metrics,
+                                                 const TJunctionPoint &placement, TDecimalSeparator separator,
+                                                 bool libraryMode, TPlanTextPool *texts,
+                                                 QByteArrayView referenceExtra)
+{
     using namespace PieceDefinitionsImpl;
     if (!IsPieceDefinitionKey(key))
         return nullptr;
-    TFieldCutter fields(std::move(rest), separator);
-    const QString name = fields.Text().trimmed();
-    const QString number = fields.Text();
+    TFieldCutter fields(rest, separator);
+    auto text = [&](QByteArrayView bytes) { return texts ? texts->Text(bytes) : PlanString(bytes); };
+    const QString name = text(TrimmedPlanText(fields.Text()));
+    const QString number = text(fields.Text());
 
     if (IsJunctionKey(key))
         return MakeJunction(key, name, number, fields, metrics, placement, referenceExtra);
-    if (key == QLatin1String("TCurvedRail") || key == QLatin1String("TCurvedPath")) {
+    if (PlanTextIs(key, "TCurvedRail") || PlanTextIs(key, "TCurvedPath")) {
         const double radius = fields.Number();
         const double angle = fields.Number();
         const uint8_t hand = fields.Flag();
-        if (key == QLatin1String("TCurvedPath"))
+        if (PlanTextIs(key, "TCurvedPath"))
             return std::make_unique<TCurvedPath>(name, number, metrics, placement, radius, angle, hand, false);
         return std::make_unique<TCurvedRail>(name, number, metrics, placement, radius, angle, hand, false);
     }
-    if (key == QLatin1String("TFlexRail") || key == QLatin1String("TFlexPath") || key == QLatin1String("TRampRail"))
+    if (PlanTextIs(key, "TFlexRail") || PlanTextIs(key, "TFlexPath") || PlanTextIs(key, "TRampRail"))
         return MakeFlexible(key, name, number, fields, metrics, placement, libraryMode);
-    if (key == QLatin1String("TStretchRail") || key == QLatin1String("TStretchPath")) {
+    if (PlanTextIs(key, "TStretchRail") || PlanTextIs(key, "TStretchPath")) {
         const double minLength = fields.Number();
         const double maxLength = fields.Number();
-        const QString length = fields.Text();
-        if (key == QLatin1String("TStretchPath")) {
+        const QByteArrayView length = fields.Text();
+        if (PlanTextIs(key, "TStretchPath")) {
             auto road = std::make_unique<TStretchPath>(name, number, metrics, placement, minLength, maxLength, false);
-            ReadStretchPathLength(*road, length, separator);
+            ReadStretchPathLength(*road, PlanString(length), separator);
             return road;
         }
         auto track = std::make_unique<TStretchRail>(name, number, metrics, placement, minLength, maxLength, false);
         // ReadLength takes "." and ","; with "." a "," is no separator, as in every other field.
-        if (!length.trimmed().isEmpty())
+        if (!TrimmedPlanText(length).isEmpty())
             ReadPlanNumber(length, separator);
-        track->ReadLength(length);
+        track->ReadLength(PlanString(length));
         return track;
     }
 
     const double length = fields.Number();
-    if (key == QLatin1String("TStraightEndRail"))
+    if (PlanTextIs(key, "TStraightEndRail"))
         return std::make_unique<TStraightEndRail>(name, number, metrics, placement, length, false);
-    if (key == QLatin1String("TStraightPath"))
+    if (PlanTextIs(key, "TStraightPath"))
         return std::make_unique<TStraightPath>(name, number, metrics, placement, length, false);
     return std::make_unique<TStraightRail>(name, number, metrics, placement, length, false);
 }
 
 bool ReadStretchPathLength(TStretchPath &road, const QString &field, TDecimalSeparator separator)
 {
-    const double length = field.trimmed().isEmpty() ? 0.0 : ReadPlanNumber(field, separator);
+    const double length = TrimmedPlanString(field).isEmpty() ? 0.0 : ReadPlanNumber(field, separator);
     if (!(length > 0))
         return false;
     road.AddStraightSection(length);

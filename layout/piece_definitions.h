@@ -3,16 +3,20 @@
  *  which class a line key names and how the piece is made from the line's fields. */
 #include <memory>
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "layout/piece_records.h"
 #include "foundation/junction_point.h"
 #include "track/rail.h"
 
+class TPlanTextPool;
 class TStretchPath;
 
 /** Returns whether a line key names a piece class the reader makes pieces of. */
 bool IsPieceDefinitionKey(const QString &key);
+/** IsPieceDefinitionKey of a UTF-8 key. */
+bool IsPieceDefinitionKey(QByteArrayView key);
 
 /**
  * Makes the piece of one definition line, placed at the reader's junction record with its metrics
@@ -30,6 +34,12 @@ bool IsPieceDefinitionKey(const QString &key);
 std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
                                                  bool libraryMode, const QString &referenceExtra = QString());
+/** CreatePieceFromDefinition of a UTF-8 line, the form the plan reader reads; names and part numbers
+ *  come from the read's text pool when one is given. */
+std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayView rest, const TRailMetrics &metrics,
+                                                 const TJunctionPoint &placement, TDecimalSeparator separator,
+                                                 bool libraryMode, TPlanTextPool *texts = nullptr,
+                                                 QByteArrayView referenceExtra = {});
 
 /** Reads the length field of an extendable road's definition line (missing or empty: 0); a length
  *  above 0 becomes its one section, the road is finished and its sections get the road's accessories.

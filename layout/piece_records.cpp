@@ -1,12 +1,14 @@
 #include "layout/piece_records.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QStringList>
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/text_routines.h"
+#include "layout/plan_text.h"
 #include "track/flex_path.h"
 #include "track/rail_file_lines.h"
 #include "track/stretch_rail.h"
@@ -26,6 +28,15 @@ QString R(int digits, double x)
     return Num(RoundToDigits(digits, x));
 }
 
+// A single-precision field: a value beyond the single range does not convert (it would become an
+// infinity, which no plan text can hold).
+float PlanSingle(double value)
+{
+    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+        throw EConvertError(QStringLiteral("'%1' is not a valid single-precision value").arg(FloatToStrG(value)));
+    return float(value);
+}
+
 [[noreturn]] void RangeError()
 {
     throw EKavroError(QStringLiteral("Range check error"));
@@ -40,6 +51,16 @@ double NumberOr(const QString &field, double fallback, TDecimalSeparator separat
 uint8_t Flag(const QString &field)
 {
     return field == QLatin1String("1") ? 1 : 0;
+}
+
+double NumberOr(QByteArrayView field, double fallback, TDecimalSeparator separator)
+{
+    return field.isEmpty() ? fallback : ReadPlanNumber(field, separator);
+}
+
+uint8_t Flag(QByteArrayView field)
+{
+    return PlanTextIs(field, "1") ? 1 : 0;
 }
 
 // The upper-case form of a text with the same length, so that positions found in it hold in the text.
@@ -64,14 +85,14 @@ struct TMotionValues {
     }
     double Optional(int index, double fallback) const
     {
-        return index < Items.size() ? NumberOr(Items.at(index).trimmed(), fallback, Separator) : fallback;
+        return index < Items.size() ? NumberOr(TrimmedPlanString(Items.at(index)), fallback, Separator) : fallback;
     }
     // 3 for a word beginning with "P", 2 with "R", 1 with "T", 0 otherwise or when missing.
     double Mode(int index) const
     {
         if (index >= Items.size())
             return 0;
-        const QString word = Items.at(index).trimmed().toUpper();
+        const QString word = TrimmedPlanString(Items.at(index)).toUpper();
         if (word.startsWith(QLatin1Char('P')))
             return 3;
         if (word.startsWith(QLatin1Char('R')))
@@ -106,7 +127,7 @@ void ParseMotionTags(const QString &text, TRailAccessory &r, TDecimalSeparator s
     }
     if (present("[RCTLT=")) {
         const TMotionValues v = values("[RCTLT=");
-        if (v.Items.size() < 7 || v.Items.at(6).trimmed().isEmpty())
+        if (v.Items.size() < 7 || TrimmedPlanString(v.Items.at(6)).isEmpty())
             throw EConvertError(QStringLiteral("'' is not a valid floating point value"));
         r.MotionKind = 3;
         r.Motion = {v.Required(0), v.Required(1), v.Required(2), v.Required(3), 0,
@@ -134,11 +155,11 @@ void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator s
         if (more())
             v = number();
     if (more())
-        t.ImageBrightness = float(number());
+        t.ImageBrightness = PieceRecordsImpl::PlanSingle(number());
     if (more())
-        t.ImageGamma = float(number());
+        t.ImageGamma = PieceRecordsImpl::PlanSingle(number());
     if (more())
-        t.EmissionColor = ParseColorName(items.at(i++).trimmed());
+        t.EmissionColor = ParseColorName(TrimmedPlanString(items.at(i++)));
     if (more())
         t.MappingMode = ReadPlanInteger(items.at(i++));
     if (t.MappingMode != 0)
@@ -151,21 +172,48 @@ void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator s
 
 double ReadPlanNumber(const QString &text, TDecimalSeparator separator)
 {
-    const QString trimmed = text.trimmed();
-    std::optional<double> value;
-    // With "." a "," is no separator (the plan file is read again with "," then); with "," either is.
-    if (separator == TDecimalSeparator::Comma || !trimmed.contains(QLatin1Char(',')))
-        value = TryStrToFloat(trimmed);
-    if (!value || !std::isfinite(*value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text.left(64)));
-    return *value;
+    const QByteArray bytes = text.toUtf8();
+    return ReadPlanNumber(QByteArrayView(bytes), separator);
 }
 
 int32_t ReadPlanInteger(const QString &text)
 {
-    if (auto value = TryStrToInt(text.trimmed()))
+    const QByteArray bytes = text.toUtf8();
+    return ReadPlanInteger(QByteArrayView(bytes));
+}
+
+double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator)
+{
+    // Most fields are plain decimals; they read the same with either separator.
+    if (const std::optional<double> plain = PlainPlanDecimal(text))
+        return *plain;
+    const QByteArrayView trimmed = TrimmedPlanText(text);
+    std::optional<double> value;
+    // With "." a "," is no separator (the plan file is read again with "," then); with "," either is.
+    if (separator == TDecimalSeparator::Comma || !trimmed.contains(','))
+        value = TryPlanFloat(trimmed);
+    if (!value || !std::isfinite(*value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(PlanString(text).left(64)));
+    return *value;
+}
+
+int32_t ReadPlanInteger(QByteArrayView text)
+{
+    if (auto value = TryPlanInt(TrimmedPlanText(text)))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text.left(64)));
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(PlanString(text).left(64)));
+}
+
+void AssignPlanText(QString &target, QByteArrayView bytes)
+{
+    if (target.size() == bytes.size()) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < bytes.size(); ++i)
+            same = uint8_t(bytes[i]) < 0x80 && target.at(i).unicode() == char16_t(bytes[i]);
+        if (same)
+            return;
+    }
+    target = PlanString(bytes);
 }
 
 // ---- writers ----
@@ -270,8 +318,8 @@ QString ExtractTagValue(const QString &key, const QString &text)
 void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
 {
     using namespace PieceRecordsImpl;
-    r.Hint = ExtractTagValue(QStringLiteral("[HINT="), text).trimmed();
-    r.DetailDistance = float(NumberOr(ExtractTagValue(QStringLiteral("[VD="), text), 0, separator));
+    r.Hint = TrimmedPlanString(ExtractTagValue(QStringLiteral("[HINT="), text));
+    r.DetailDistance = PieceRecordsImpl::PlanSingle(NumberOr(ExtractTagValue(QStringLiteral("[VD="), text), 0, separator));
     const QString upper = UpperSameLength(text);
     r.LightKind = upper.contains(QLatin1String("[LTF]"))   ? 1
                   : upper.contains(QLatin1String("[LTB]")) ? 2
@@ -279,9 +327,9 @@ void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparato
                                                            : 0;
     const QString normals = ExtractTagValue(QStringLiteral("[NRM="), text);
     r.NormalsMode = normals.isEmpty() ? char(0) : normals.at(0).toLatin1();
-    r.CircleStep = float(NumberOr(ExtractTagValue(QStringLiteral("[CPS="), text), 0, separator));
+    r.CircleStep = PieceRecordsImpl::PlanSingle(NumberOr(ExtractTagValue(QStringLiteral("[CPS="), text), 0, separator));
     ParseMotionTags(text, r, separator);
-    r.ScaleList = ExtractTagValue(QStringLiteral("[RSC="), text).trimmed();
+    r.ScaleList = TrimmedPlanString(ExtractTagValue(QStringLiteral("[RSC="), text));
     const QString group = ExtractTagValue(QStringLiteral("[GRP="), text);
     const int32_t groupNumber = group.isEmpty() ? 0 : ReadPlanInteger(group);
     if (groupNumber < 0 || groupNumber > 65535)
@@ -301,70 +349,101 @@ void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparato
 
 void ReadMetricsFields(QString rest, TRailMetrics &m, TDecimalSeparator separator)
 {
-    auto next = [&] { return ExtractToken(rest, QLatin1Char('|')); };
-    auto number = [&] { return ReadPlanNumber(next(), separator); };
-    const QString gauge = next();
-    m.Gauge = gauge == QLatin1String("44.45") ? 45.0 : ReadPlanNumber(gauge, separator);
-    m.Scale = number();
-    m.RailWidth = float(number());
-    m.RailHeight = float(number());
-    m.SleeperWidth = float(number());
-    m.SleeperHeight = float(number());
-    m.SleeperDepth = float(number());
-    m.SleeperOption = float(number());
-    m.Producer = next();
-    m.ScaleName = next();
-    QString centre = next();
-    m.IsPath = PieceRecordsImpl::Flag(next());
-    m.TrackOffset = 0;
-    m.SecondTrackOffset = 0;
-    m.SecondTrackWidth = 0;
-    if (centre.indexOf(QLatin1Char(';')) < 1) {
-        m.HasCenterRail = PieceRecordsImpl::Flag(centre);
-        return;
-    }
-    m.HasCenterRail = PieceRecordsImpl::Flag(ExtractToken(centre, QLatin1Char(';')));
-    m.TrackOffset = float(ReadPlanNumber(ExtractToken(centre, QLatin1Char(';')), separator));
-    m.SecondTrackOffset = float(PieceRecordsImpl::NumberOr(ExtractToken(centre, QLatin1Char(';')), 0, separator));
-    m.SecondTrackWidth = float(PieceRecordsImpl::NumberOr(centre, 0, separator));
+    const QByteArray bytes = rest.toUtf8();
+    ReadMetricsFields(QByteArrayView(bytes), m, separator);
 }
 
 void ReadStartPointFields(QString rest, TJunctionPoint &record, TDecimalSeparator separator)
 {
-    auto next = [&] { return ExtractToken(rest, QLatin1Char('|')); };
-    record.X = ReadPlanNumber(next(), separator);
-    record.Y = ReadPlanNumber(next(), separator);
-    record.Direction = ReadPlanNumber(next(), separator);
-    record.Z = 0;
-    const QString structure = next();
-    // The mark is 0 none, 1 tunnel, 2 bridge; other values of a damaged file would select nothing.
-    record.Structure = structure.isEmpty() ? 0 : uint8_t(std::clamp(ReadPlanInteger(structure), 0, 2));
+    const QByteArray bytes = rest.toUtf8();
+    ReadStartPointFields(QByteArrayView(bytes), record, separator);
 }
 
 void ApplyHeightsFields(QString rest, TRail &piece, TDecimalSeparator separator)
 {
+    const QByteArray bytes = rest.toUtf8();
+    ApplyHeightsFields(QByteArrayView(bytes), piece, separator);
+}
+
+void ApplyGapCodesFields(QString rest, TRail &piece)
+{
+    const QByteArray bytes = rest.toUtf8();
+    ApplyGapCodesFields(QByteArrayView(bytes), piece);
+}
+
+TColor ReadColorField(QString rest)
+{
+    const QByteArray bytes = rest.toUtf8();
+    return ReadColorField(QByteArrayView(bytes));
+}
+
+void ReadMetricsFields(QByteArrayView rest, TRailMetrics &m, TDecimalSeparator separator)
+{
+    using namespace PieceRecordsImpl;
+    auto next = [&] { return CutPlanField(rest, '|'); };
+    auto number = [&] { return ReadPlanNumber(next(), separator); };
+    const QByteArrayView gauge = next();
+    m.Gauge = PlanTextIs(gauge, "44.45") ? 45.0 : ReadPlanNumber(gauge, separator);
+    m.Scale = number();
+    m.RailWidth = PieceRecordsImpl::PlanSingle(number());
+    m.RailHeight = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperWidth = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperHeight = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperDepth = PieceRecordsImpl::PlanSingle(number());
+    m.SleeperOption = PieceRecordsImpl::PlanSingle(number());
+    AssignPlanText(m.Producer, next());
+    AssignPlanText(m.ScaleName, next());
+    QByteArrayView centre = next();
+    m.IsPath = Flag(next());
+    m.TrackOffset = 0;
+    m.SecondTrackOffset = 0;
+    m.SecondTrackWidth = 0;
+    if (centre.indexOf(';') < 1) {
+        m.HasCenterRail = Flag(centre);
+        return;
+    }
+    m.HasCenterRail = Flag(CutPlanField(centre, ';'));
+    m.TrackOffset = PieceRecordsImpl::PlanSingle(ReadPlanNumber(CutPlanField(centre, ';'), separator));
+    m.SecondTrackOffset = PieceRecordsImpl::PlanSingle(NumberOr(CutPlanField(centre, ';'), 0, separator));
+    m.SecondTrackWidth = PieceRecordsImpl::PlanSingle(NumberOr(centre, 0, separator));
+}
+
+void ReadStartPointFields(QByteArrayView rest, TJunctionPoint &record, TDecimalSeparator separator)
+{
+    auto next = [&] { return CutPlanField(rest, '|'); };
+    record.X = ReadPlanNumber(next(), separator);
+    record.Y = ReadPlanNumber(next(), separator);
+    record.Direction = ReadPlanNumber(next(), separator);
+    record.Z = 0;
+    const QByteArrayView structure = next();
+    // The mark is 0 none, 1 tunnel, 2 bridge; other values of a damaged file would select nothing.
+    record.Structure = structure.isEmpty() ? 0 : uint8_t(std::clamp(ReadPlanInteger(structure), 0, 2));
+}
+
+void ApplyHeightsFields(QByteArrayView rest, TRail &piece, TDecimalSeparator separator)
+{
     TJunctionPoint joint;
     for (int32_t i = 0; i < piece.JointCount(); ++i) {
         piece.GetJoint(i, joint);
-        joint.Z = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), separator);
+        joint.Z = ReadPlanNumber(CutPlanField(rest, '|'), separator);
         piece.SetJoint(i, joint);
     }
     const bool supportsGiven = !rest.isEmpty();
     for (int32_t i = 0; i < piece.JointCount(); ++i) {
         piece.GetJoint(i, joint);
         if (supportsGiven)
-            joint.Support = uint8_t(std::clamp(ReadPlanInteger(ExtractToken(rest, QLatin1Char('|'))), 0, int(spFloat)));
+            joint.Support = uint8_t(std::clamp(ReadPlanInteger(CutPlanField(rest, '|')), 0, int(spFloat)));
         else
             joint.Support = joint.Z != 0 ? spSolid : spNone;
         piece.SetJoint(i, joint);
     }
 }
 
-void ApplyGapCodesFields(QString rest, TRail &piece)
+void ApplyGapCodesFields(QByteArrayView rest, TRail &piece)
 {
     TJunctionPoint joint;
     for (int32_t i = 0; i < piece.JointCount(); ++i) {
-        const int32_t code = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
+        const int32_t code = ReadPlanInteger(CutPlanField(rest, '|'));
         if (code < -128 || code > 127)
             PieceRecordsImpl::RangeError();
         piece.GetJoint(i, joint);
@@ -373,14 +452,15 @@ void ApplyGapCodesFields(QString rest, TRail &piece)
     }
 }
 
-TColor ReadColorField(QString rest)
+TColor ReadColorField(QByteArrayView rest)
 {
-    return ReadPlanInteger(QLatin1Char('$') + ExtractToken(rest, QLatin1Char('|')).trimmed());
+    const QByteArray hex = '$' + TrimmedPlanText(CutPlanField(rest, '|')).toByteArray();
+    return ReadPlanInteger(QByteArrayView(hex));
 }
 
 void ApplyMirrorFields(QString rest, TRail &piece)
 {
-    piece.SetMirrorName(ExtractToken(rest, QLatin1Char('|')).trimmed());
+    piece.SetMirrorName(TrimmedPlanString(ExtractToken(rest, QLatin1Char('|'))));
     piece.SetMirrorPartNumber(ExtractToken(rest, QLatin1Char('|')));
     piece.SetMirrorLibrary(ExtractToken(rest, QLatin1Char('|')));
 }
@@ -390,7 +470,20 @@ bool IsAccessoryKey(const QString &key)
     return key.startsWith(QLatin1String("TRailAccessory")) || key.startsWith(QLatin1String("TSubAccessory"));
 }
 
+bool IsAccessoryKey(QByteArrayView key)
+{
+    return PlanTextStarts(key, "TRailAccessory") || PlanTextStarts(key, "TSubAccessory");
+}
+
 void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, TRailAccessory &r,
+                         TDecimalSeparator separator)
+{
+    const QByteArray keyBytes = key.toUtf8();
+    const QByteArray restBytes = rest.toUtf8();
+    ReadAccessoryFields(QByteArrayView(keyBytes), QByteArrayView(restBytes), dataVersion, r, separator);
+}
+
+void ReadAccessoryFields(QByteArrayView key, QByteArrayView rest, int32_t dataVersion, TRailAccessory &r,
                          TDecimalSeparator separator)
 {
     using PieceRecordsImpl::Flag;
@@ -404,22 +497,22 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
     r.LightKind = 0;
     r.Motion.clear();
 
-    QString f[33];
+    QByteArrayView f[33];
     for (int i = 1; i <= 32; ++i)
-        f[i] = ExtractToken(rest, QLatin1Char('|'));
+        f[i] = CutPlanField(rest, '|');
     auto number = [&](int i, double fallback) { return NumberOr(f[i], fallback, separator); };
 
-    r.Name = f[1].trimmed();
-    r.Kind = f[2];
+    AssignPlanText(r.Name, TrimmedPlanText(f[1]));
+    AssignPlanText(r.Kind, f[2]);
     r.Fixed = Flag(f[3]);
-    r.ColourText2D = f[4];
+    AssignPlanText(r.ColourText2D, f[4]);
     r.Colour2D = -1;
-    r.FillColourText = f[5];
+    AssignPlanText(r.FillColourText, f[5]);
     r.FillColour = -1;
     r.Rotation = number(6, 0);
     r.OtherSide = Flag(f[7]);
     r.OnTop = Flag(f[8]);
-    r.Points = StrToCoords(f[9]);
+    r.Points = f[9].isEmpty() ? TCoords() : StrToCoords(PlanString(f[9]));
     // A fixed group is always switched on.
     r.Enabled = f[10].isEmpty() ? r.Fixed : (r.Fixed == 1 ? 1 : Flag(f[10]));
     r.Show2D = r.Points.empty() ? 0 : (f[11].isEmpty() ? 1 : Flag(f[11]));
@@ -429,24 +522,24 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
     r.TiltA = number(15, 0);
     r.TiltB = number(16, 0);
     r.Yaw = number(17, 0);
-    r.Colour3D = f[18];
-    r.EmissionText = f[19];
+    AssignPlanText(r.Colour3D, f[18]);
+    AssignPlanText(r.EmissionText, f[19]);
     r.SpareFlag = Flag(f[20]);
     r.FollowPitch = Flag(f[21]);
     r.FollowRoll = Flag(f[22]);
     r.FollowTurn = Flag(f[23]);
     r.Upright = Flag(f[24]);
-    ParseAccessoryTags(f[25], r, separator);
+    ParseAccessoryTags(PlanString(f[25]), r, separator);
     r.Scale = number(26, 0);
-    r.PreviewX = float(number(27, 0));
-    r.PreviewY = float(number(28, 0));
-    r.PreviewZoom = float(number(29, 1));
-    r.VehicleValue = float(number(30, 0));
-    r.TexScale2 = float(number(31, r.Scale));
-    r.PreviewTurn = float(number(32, r.Yaw));
+    r.PreviewX = PieceRecordsImpl::PlanSingle(number(27, 0));
+    r.PreviewY = PieceRecordsImpl::PlanSingle(number(28, 0));
+    r.PreviewZoom = PieceRecordsImpl::PlanSingle(number(29, 1));
+    r.VehicleValue = PieceRecordsImpl::PlanSingle(number(30, 0));
+    r.TexScale2 = PieceRecordsImpl::PlanSingle(number(31, r.Scale));
+    r.PreviewTurn = PieceRecordsImpl::PlanSingle(number(32, r.Yaw));
 
-    const bool sub = key.startsWith(QLatin1String("TSubAccessory"));
-    const QString word = key.mid(sub ? 13 : 14);
+    const bool sub = PlanTextStarts(key, "TSubAccessory");
+    const QByteArrayView word = key.sliced(sub ? 13 : 14);
     static const std::pair<const char *, std::pair<uint8_t, uint8_t>> shapes[] = {
         {"Cut", {asPolygon, 1}},        {"Circle", {asCircle, 0}},     {"CircleCut", {asCircle, 1}},
         {"Cone", {asCone, 0}},          {"Sphere", {asSphere, 0}},     {"Pro2D", {asProfile2D, 0}},
@@ -454,7 +547,7 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
     r.Shape = asPolygon;
     r.Continue = 0;
     for (const auto &[suffix, shape] : shapes)
-        if (word == QLatin1String(suffix)) {
+        if (word == suffix) {
             r.Shape = shape.first;
             r.Continue = shape.second;
         }
@@ -464,7 +557,13 @@ void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, 
 
 void AttachAccessory(TRail &piece, const QString &key, const TRailAccessory &record)
 {
-    if (!key.startsWith(QLatin1String("TSubAccessory"))) {
+    const QByteArray bytes = key.toUtf8();
+    AttachAccessory(piece, QByteArrayView(bytes), record);
+}
+
+void AttachAccessory(TRail &piece, QByteArrayView key, const TRailAccessory &record)
+{
+    if (!PlanTextStarts(key, "TSubAccessory")) {
         piece.AddAccessoryGroup(record, false);
         return;
     }

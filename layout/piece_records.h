@@ -4,6 +4,7 @@
  *  attribute line (and accessory line) to the piece the plan reader made last. */
 #include <cstdint>
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "foundation/junction_point.h"
@@ -25,6 +26,13 @@ double ReadPlanNumber(const QString &text, TDecimalSeparator separator);
 /** Returns the integer a plan-text field holds (decimal, or "$" and hexadecimal digits).
  *  @throws EConvertError when the field does not convert */
 int32_t ReadPlanInteger(const QString &text);
+/** ReadPlanNumber of a UTF-8 field. */
+double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator);
+/** ReadPlanInteger of a UTF-8 field. */
+int32_t ReadPlanInteger(QByteArrayView text);
+/** Sets a text field from UTF-8 bytes, keeping (and sharing) the text it holds when that is equal, so
+ *  that the pieces of a plan share one copy of their common texts. */
+void AssignPlanText(QString &target, QByteArrayView bytes);
 
 // ---- writers (each returns the line without indent and line end; empty = left out) ----
 
@@ -46,7 +54,8 @@ bool IsExtendablePiece(const TRail &piece);
  *  @param state the write's state, which collects the textures of the accessory lines */
 QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMode, TPlanWriteState &state);
 
-// ---- readers (each takes the rest of the line after the key and its "|") ----
+// ---- readers (each takes the rest of the line after the key and its "|"; the readers of UTF-8
+// bytes are the ones the plan reader uses, the text forms read the text's UTF-8 form) ----
 
 /** Returns the property flags named by the RP tags found anywhere in the text, in any letter case. */
 uint16_t ParsePropFlags(const QString &text);
@@ -78,15 +87,33 @@ TColor ReadColorField(QString rest);
 /** Applies an IR line: mirror counterpart name (trimmed), part number and library. */
 void ApplyMirrorFields(QString rest, TRail &piece);
 
+/** ReadMetricsFields of a UTF-8 line; texts equal to the record's own are kept (and shared). */
+void ReadMetricsFields(QByteArrayView rest, TRailMetrics &metrics, TDecimalSeparator separator);
+/** ReadStartPointFields of a UTF-8 line. */
+void ReadStartPointFields(QByteArrayView rest, TJunctionPoint &record, TDecimalSeparator separator);
+/** ApplyHeightsFields of a UTF-8 line. */
+void ApplyHeightsFields(QByteArrayView rest, TRail &piece, TDecimalSeparator separator);
+/** ApplyGapCodesFields of a UTF-8 line. */
+void ApplyGapCodesFields(QByteArrayView rest, TRail &piece);
+/** ReadColorField of a UTF-8 line. */
+TColor ReadColorField(QByteArrayView rest);
+
 /** Returns whether a line key is an accessory line ("TRailAccessory…" or "TSubAccessory…"). */
 bool IsAccessoryKey(const QString &key);
+/** IsAccessoryKey of a UTF-8 key. */
+bool IsAccessoryKey(QByteArrayView key);
 /** Reads one accessory line into the reader's work record: the selection and per-line fields are
  *  reset, the 32 fields are read (missing fields read as empty), the shape and cut flag come from the
  *  keyword, and a sub-accessory line of a file older than data version 930 gets Yaw 0.
  *  @throws EConvertError, EKavroError as ParseAccessoryTags and for a number field that does not convert */
 void ReadAccessoryFields(const QString &key, QString rest, int32_t dataVersion, TRailAccessory &work,
                          TDecimalSeparator separator);
+/** ReadAccessoryFields of a UTF-8 line; texts equal to the work record's own are kept (and shared). */
+void ReadAccessoryFields(QByteArrayView key, QByteArrayView rest, int32_t dataVersion, TRailAccessory &work,
+                         TDecimalSeparator separator);
 /** Attaches a read accessory record to a piece: a "TRailAccessory" line starts a new group; a
  *  "TSubAccessory" line is appended to the last group with its name and kind cleared unless they are
  *  system texts, and is dropped when the piece has no group. */
 void AttachAccessory(TRail &piece, const QString &key, const TRailAccessory &record);
+/** AttachAccessory with a UTF-8 key. */
+void AttachAccessory(TRail &piece, QByteArrayView key, const TRailAccessory &record);

@@ -1,9 +1,12 @@
 #include "layout/plan_envelope.h"
 
+#include <cstring>
+
 #include <QFile>
 
 #include "platform/check.h"
 #include "foundation/library_routines.h"
+#include "layout/plan_text.h"
 #include "platform/config.h"
 #include "platform/crypto.h"
 
@@ -13,78 +16,36 @@ namespace PlanEnvelopeImpl {
 const QString HeaderStart = QStringLiteral("# DRELM");
 const QString BuiltInIvText = QStringLiteral("OLPH plan body vector, 2.0");
 
-bool IsBase64Letter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' ||
-           u == u'/';
-}
-
 // Decodes the body: the whole text when it is valid Base64, else the longest run of whole groups of
 // Base64 letters it begins with; `cut` tells which.
 QByteArray DecodeBody(const QString &text, bool &cut)
 {
-    cut = false;
-    if (auto whole = DecodeBase64(text))
-        return *whole;
-    cut = true;
-    QString letters;
-    letters.reserve(text.size());
-    for (QChar c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(' ') || c == QLatin1Char('\t'))
-            continue;
-        if (!IsBase64Letter(c))
-            break;
-        letters.append(c);
-    }
-    letters.truncate(letters.size() - letters.size() % 4);
-    return DecodeBase64(letters).value_or(QByteArray());
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded(Base64DecodedBound(bytes.size()), Qt::Uninitialized);
+    const TBase64Prefix prefix = DecodeBase64Prefix(bytes, decoded.data());
+    decoded.truncate(prefix.Size);
+    cut = !prefix.Whole;
+    return decoded;
 }
 
-// Windows-1252 in place of the C1 controls; 0 marks the five bytes the code page leaves undefined,
-// which are kept as their Latin-1 code points.
-constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-QChar Cp1252(uint8_t b)
+// Moves past the lines that are empty once trimmed; returns the offset of the next line.
+qsizetype DropEmptyLines(TPlanLineCursor &lines)
 {
-    if (b >= 0x80 && b < 0xA0 && Cp1252High[b - 0x80] != 0)
-        return QChar(Cp1252High[b - 0x80]);
-    return QChar(char16_t(b));
+    while (!lines.AtEnd() && TrimmedPlanText(lines.Peek()).isEmpty())
+        lines.Next();
+    return lines.Offset();
 }
 
-// Length of the valid UTF-8 sequence at position i, 0 when the bytes there are none.
-int Utf8SequenceAt(const QByteArray &s, qsizetype i, char32_t &code)
+// The offset in the text of the start of its last line (0 when it has one line or none).
+qsizetype LastLineStart(QByteArrayView text)
 {
-    const auto at = [&](qsizetype k) { return uint8_t(s.at(k)); };
-    const uint8_t b = at(i);
-    int length;
-    char32_t min;
-    if (b < 0x80) {
-        code = b;
-        return 1;
-    } else if ((b & 0xE0) == 0xC0) {
-        length = 2, code = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        length = 3, code = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        length = 4, code = b & 0x07, min = 0x10000;
-    } else {
-        return 0;
+    TPlanLineCursor lines(text);
+    qsizetype last = 0;
+    while (!lines.AtEnd()) {
+        last = lines.Offset();
+        lines.Next();
     }
-    if (i + length > s.size())
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const uint8_t c = at(i + k);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (c & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
+    return last;
 }
 
 } // namespace PlanEnvelopeImpl
@@ -99,17 +60,17 @@ QString EnvelopeVersionLine(const QString &digits)
     return QStringLiteral("V=") + digits + QStringLiteral(" MRV=") + GetVersionText();
 }
 
-QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelopeDigits)
+QByteArray EnvelopePlanPayload(QByteArray payload, const QString &envelopeDigits)
 {
-    const QByteArray cipher = EncryptText(payload, PlanBodyIvText(), QString());
-    if (cipher.size() != payload.size() || (cipher.isEmpty() && !payload.isEmpty()))
+    if (!CipherBytesInPlace(payload.data(), payload.size(), PlanBodyIvText(), QString()))
         return QByteArray();
-    const QString head = PlanFileHeader + QStringLiteral("\r\n\r\n") + EnvelopeVersionLine(envelopeDigits) +
-                         QStringLiteral("\r\n\r\n") + PlanBodyMarker + QStringLiteral("\r\n");
-    // Base64 straight into the bytes of the file, without a text copy of a large body.
-    QByteArray bytes = head.toUtf8();
-    bytes.reserve(bytes.size() + (cipher.size() + 2) / 3 * 4);
-    bytes += cipher.toBase64();
+    const QByteArray head = (PlanFileHeader + QStringLiteral("\r\n\r\n") + EnvelopeVersionLine(envelopeDigits) +
+                             QStringLiteral("\r\n\r\n") + PlanBodyMarker + QStringLiteral("\r\n"))
+                                .toUtf8();
+    // Base64 straight into the bytes of the file: the enciphered body is never copied.
+    QByteArray bytes(head.size() + Base64EncodedSize(payload.size()), Qt::Uninitialized);
+    std::memcpy(bytes.data(), head.constData(), size_t(head.size()));
+    EncodeBase64Into(payload, bytes.data() + head.size());
     return bytes;
 }
 
@@ -121,24 +82,24 @@ bool DecipherPlanBody(QStringList &lines, bool checkHeader)
     if (checkHeader) {
         if (lines.isEmpty() || !lines.first().startsWith(HeaderStart))
             return false;
-        header = lines.takeFirst().trimmed();
+        header = TrimmedPlanString(lines.takeFirst());
         headerKept = true;
     }
-    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+    while (!lines.isEmpty() && TrimmedPlanString(lines.first()).isEmpty())
         lines.removeFirst();
     QString version;
     bool versionKept = false;
     if (headerKept && header == PlanFileHeader) {
         if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("V=")))
             return false;
-        version = lines.takeFirst().trimmed();
+        version = TrimmedPlanString(lines.takeFirst());
         if (version.indexOf(QLatin1String("MRV=")) > 0)
             version.remove(0, 9);
         versionKept = true;
-        while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        while (!lines.isEmpty() && TrimmedPlanString(lines.first()).isEmpty())
             lines.removeFirst();
     }
-    if (lines.isEmpty() || lines.first().trimmed() != PlanBodyMarker)
+    if (lines.isEmpty() || TrimmedPlanString(lines.first()) != PlanBodyMarker)
         return false;
     lines.removeFirst();
 
@@ -159,29 +120,76 @@ bool DecipherPlanBody(QStringList &lines, bool checkHeader)
     return true;
 }
 
-QString DecodePlanText(const QByteArray &bytes)
+bool HasPlanBodyMarker(QByteArrayView text)
+{
+    const QByteArray marker = PlanBodyMarker.toLatin1();
+    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+        const qsizetype lineStart = text.lastIndexOf('\n', at) + 1;
+        qsizetype lineEnd = text.indexOf('\n', at);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        if (TrimmedPlanText(text.sliced(lineStart, lineEnd - lineStart)) == marker)
+            return true;
+    }
+    return false;
+}
+
+// The steps of DecipherPlanBody on bytes. The new text is one buffer: the kept header and version
+// lines, then the body decoded straight from the file's Base64 and deciphered where it lies.
+bool DecipherPlanText(QByteArray &text, qsizetype &start, bool checkHeader)
 {
     using namespace PlanEnvelopeImpl;
-    QString text;
-    text.reserve(bytes.size());
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        char32_t code = 0;
-        const int length = Utf8SequenceAt(bytes, i, code);
-        if (length == 0) {
-            text.append(Cp1252(uint8_t(bytes.at(i))));
-            ++i;
-            continue;
-        }
-        if (code < 0x10000) {
-            text.append(QChar(char16_t(code)));
-        } else {
-            text.append(QChar::highSurrogate(code));
-            text.append(QChar::lowSurrogate(code));
-        }
-        i += length;
+    TPlanLineCursor lines(text, start);
+    QByteArray head;
+    bool headerIsPlanHeader = false;
+    if (checkHeader) {
+        if (lines.AtEnd() || !lines.Peek().startsWith(HeaderStart.toLatin1()))
+            return false;
+        const QByteArrayView header = TrimmedPlanText(lines.Next());
+        headerIsPlanHeader = header == PlanFileHeader.toLatin1();
+        head = header.toByteArray() + "\n\n";
+        start = lines.Offset();
     }
-    return text;
+    start = DropEmptyLines(lines);
+    if (headerIsPlanHeader) {
+        if (lines.AtEnd() || !lines.Peek().startsWith("V="))
+            return false;
+        // The version line is short; its shortening counts UTF-16 units, as the line list does.
+        QString version = PlanString(TrimmedPlanText(lines.Next()));
+        if (version.indexOf(QLatin1String("MRV=")) > 0)
+            version.remove(0, 9);
+        head += version.toUtf8() + "\n\n";
+        start = lines.Offset();
+        start = DropEmptyLines(lines);
+    }
+    if (lines.AtEnd() || TrimmedPlanText(lines.Peek()) != PlanBodyMarker.toLatin1())
+        return false;
+    lines.Next();
+    start = lines.Offset();
+
+    const QByteArrayView body = QByteArrayView(text).sliced(start);
+    QByteArray plain(head.size() + Base64DecodedBound(body.size()), Qt::Uninitialized);
+    std::memcpy(plain.data(), head.constData(), size_t(head.size()));
+    const TBase64Prefix decoded = DecodeBase64Prefix(body, plain.data() + head.size());
+    plain.truncate(head.size() + decoded.Size);
+    // The file's bytes are no longer needed: free them before the body is read.
+    text = QByteArray();
+    start = 0;
+    if (!CipherBytesInPlace(plain.data() + head.size(), decoded.Size, PlanBodyIvText(), QString()))
+        plain.truncate(head.size());
+    if (!IsPlanUtf8(QByteArrayView(plain).sliced(head.size())))
+        plain = head + PlanTextAsUtf8(plain.sliced(head.size()));
+    // The last line of a body that stops early is incomplete; reading half a line would misread it.
+    if (!decoded.Whole)
+        plain.truncate(head.size() + LastLineStart(QByteArrayView(plain).sliced(head.size())));
+    text = std::move(plain);
+    return true;
+}
+
+QString DecodePlanText(const QByteArray &bytes)
+{
+    const QByteArray text = PlanTextAsUtf8(bytes);
+    return QString::fromUtf8(text);
 }
 
 QStringList SplitPlanLines(const QString &text)

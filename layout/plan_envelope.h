@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +28,10 @@ QString PlanBodyIvText();
 QString EnvelopeVersionLine(const QString &digits);
 /** Returns the whole envelope around a payload (UTF-8 text): header, empty line, version line, empty line, marker
  *  line, then the enciphered payload as one Base64 line without line end; empty when the payload did
- *  not encipher (so that nothing is ever written in place of a plan). Lines end with CR LF. */
-QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelopeDigits);
+ *  not encipher (so that nothing is ever written in place of a plan). Lines end with CR LF. The
+ *  payload is enciphered where it lies (pass it moved to spare a copy of a large text) and encoded
+ *  straight into the returned bytes. */
+QByteArray EnvelopePlanPayload(QByteArray payload, const QString &envelopeDigits);
 /**
  * Replaces an enciphered plan or library text in the line list by its plain lines: the header and an
  * empty line (when a header was kept), the version line shortened to "V=" + version and an empty line
@@ -39,6 +42,17 @@ QByteArray EnvelopePlanPayload(const QByteArray &payload, const QString &envelop
  *  been removed already)
  */
 bool DecipherPlanBody(QStringList &lines, bool checkHeader);
+
+/**
+ * DecipherPlanBody on UTF-8 plan text whose lines begin at `start`: on success the text becomes the
+ * header and version lines (as DecipherPlanBody keeps them) followed by the plain payload as UTF-8,
+ * and `start` 0. The body is Base64-decoded in one pass from the text's bytes into the buffer that
+ * becomes the new text and deciphered there.
+ * @return false when the text is no enciphered text; `start` then lies past the lines already taken
+ */
+bool DecipherPlanText(QByteArray &text, qsizetype &start, bool checkHeader);
+/** Returns whether a line of the UTF-8 text, trimmed, is the marker line. */
+bool HasPlanBodyMarker(QByteArrayView text);
 
 /** Returns the text of plan-file bytes: UTF-8, with every byte that is not part of a valid UTF-8
  *  sequence taken as Windows-1252. */

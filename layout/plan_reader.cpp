@@ -20,6 +20,7 @@
 #include "layout/piece_definitions.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
+#include "layout/plan_text.h"
 #include "layout/rail_container_lines.h"
 #include "layout/railway.h"
 #include "platform/crypto.h"
@@ -29,8 +30,11 @@
 
 namespace PlanReaderImpl {
 
-// A plan or library file larger than this is not read (bytes).
-constexpr qint64 MaxPlanFileBytes = qint64(1) << 30;
+// A plan or library file larger than this is not read (bytes). Opening holds the file's bytes, the
+// decoded body and at most a re-encoded copy of it besides the plan it makes, about three times the
+// file: this cap keeps that within the memory of the machines the program runs on, while the largest
+// plans people draw (tens of thousands of pieces) take a few megabytes.
+constexpr qint64 MaxPlanFileBytes = qint64(256) << 20;
 // The data version from which this program's files on: newer files are refused, files from
 // BrokenFileVersion on must end with the end line.
 constexpr int32_t NewerDataVersion = 2003;
@@ -43,32 +47,65 @@ void ShowError(const QString &text)
     ShowMessageEx(text, TMsgDlgType::mtError, mbOKOnly);
 }
 
-// The lines of a read: the text, with the lines of library references read next in place of the
-// reference line. Expansions are a stack, so that inserting them costs nothing per line.
+const QByteArray &EndLineBytes()
+{
+    static const QByteArray bytes = PlanEndLine.toUtf8();
+    return bytes;
+}
+
+// The lines of a read, as UTF-8 views: the text, with the lines of library references read next in
+// place of the reference line. Expansions are a stack of frames, so that inserting them costs nothing
+// per line. A frame is either text split into lines as it is read (the plan body, no line list is
+// ever made) or a list of lines given whole. Lines handed out stay valid while their frame is on the
+// stack; frames are dropped only by AtEnd, between lines.
 class TLineSource {
 public:
-    explicit TLineSource(QStringList lines) { Frames.push_back(TFrame{std::move(lines), 0, QString()}); }
+    // Lines of UTF-8 text from an offset on.
+    void PushText(QByteArray text, qsizetype from, const QString &reference)
+    {
+        TFrame &f = Frames.emplace_back();
+        f.Text = std::move(text);
+        f.Lines = TPlanLineCursor(f.Text, from);
+        f.Reference = reference;
+    }
+    // The given lines, each as it stands.
+    void PushLines(const QStringList &lines, const QString &reference)
+    {
+        TFrame &f = Frames.emplace_back();
+        f.Listed = true;
+        f.Spans.reserve(size_t(lines.size()));
+        for (const QString &line : lines) {
+            const QByteArray bytes = line.toUtf8();
+            f.Spans.push_back({f.Text.size(), bytes.size()});
+            f.Text += bytes;
+        }
+        f.Left = qsizetype(f.Spans.size());
+        f.Reference = reference;
+    }
 
+    // Drops the expansions that have no line left; then whether the text has none either.
     bool AtEnd()
     {
-        while (Frames.size() > 1 && Frames.back().Next >= Frames.back().Lines.size())
+        while (Frames.size() > 1 && Frames.back().AtEnd())
             Frames.pop_back();
-        return Frames.back().Next >= Frames.back().Lines.size();
+        return Frames.empty() || Frames.back().AtEnd();
     }
-    // @pre !AtEnd()
-    QString Take()
+    // The next line of the frame on top. @pre !AtEnd()
+    QByteArrayView Take() { return Frames.back().Take(); }
+    // The next line of the frame on top, never of the frame below it; false at its end.
+    bool TakeInFrame(QByteArrayView &line)
     {
-        TFrame &f = Frames.back();
-        return f.Lines.at(f.Next++);
+        if (FrameAtEnd())
+            return false;
+        line = Frames.back().Take();
+        return true;
     }
-    // The line Take would give next; empty at the end.
-    QString Peek()
-    {
-        if (AtEnd())
-            return QString();
-        const TFrame &f = Frames.back();
-        return f.Lines.at(f.Next);
-    }
+    bool FrameAtEnd() const { return Frames.empty() || Frames.back().AtEnd(); }
+    // The line TakeInFrame would give next; empty at the frame's end.
+    QByteArrayView PeekInFrame() const { return FrameAtEnd() ? QByteArrayView() : Frames.back().Peek(); }
+    // Lines left in the frame on top, to check counts read from it.
+    qsizetype FrameRemaining() { return Frames.empty() ? 0 : Frames.back().Remaining(); }
+
     int32_t Depth() const { return int32_t(Frames.size()) - 1; }
     bool Expanding(const QString &reference) const
     {
@@ -77,51 +114,67 @@ public:
                 return true;
         return false;
     }
-    void Push(QStringList lines, const QString &reference)
-    {
-        Frames.push_back(TFrame{std::move(lines), 0, reference});
-    }
-    // Lines left in the whole text, to check counts read from it.
-    qsizetype Remaining() const
-    {
-        qsizetype n = 0;
-        for (const TFrame &f : Frames)
-            n += f.Lines.size() - f.Next;
-        return n;
-    }
 
 private:
     struct TFrame {
-        QStringList Lines;
-        qsizetype Next = 0;
-        QString Reference; ///< the library reference the lines came from; empty for the text itself
+        QByteArray Text;                 ///< UTF-8; the lines are views into it
+        TPlanLineCursor Lines;           ///< text frames: the lines not yet read
+        bool Listed = false;             ///< a frame of given lines
+        std::vector<std::pair<qsizetype, qsizetype>> Spans; ///< listed frames: offset and size of each line
+        size_t NextSpan = 0;
+        qsizetype Left = -1;             ///< lines left; counted when first asked for
+        QString Reference;               ///< the library reference the lines came from; empty for the text itself
+
+        bool AtEnd() const { return Listed ? NextSpan >= Spans.size() : Lines.AtEnd(); }
+        QByteArrayView Take()
+        {
+            if (Left > 0)
+                --Left;
+            if (!Listed)
+                return Lines.Next();
+            const auto [at, size] = Spans[NextSpan++];
+            return QByteArrayView(Text).sliced(at, size);
+        }
+        QByteArrayView Peek() const
+        {
+            if (!Listed)
+                return Lines.Peek();
+            const auto [at, size] = Spans[NextSpan];
+            return QByteArrayView(Text).sliced(at, size);
+        }
+        qsizetype Remaining()
+        {
+            if (Left < 0)
+                Left = Lines.CountLeft();
+            return Left;
+        }
     };
     std::vector<TFrame> Frames;
 };
 
 // The key of a trimmed line: the text before the first "|"; `rest` gets what follows it.
-QString CutKey(const QString &line, QString &rest)
+QByteArrayView CutKey(QByteArrayView line, QByteArrayView &rest)
 {
-    const qsizetype bar = line.indexOf(QLatin1Char('|'));
+    const qsizetype bar = line.indexOf('|');
     if (bar < 0) {
-        rest.clear();
+        rest = QByteArrayView();
         return line;
     }
-    rest = line.mid(bar + 1);
-    return line.left(bar);
+    rest = line.sliced(bar + 1);
+    return line.first(bar);
 }
 
 class TPlanTextReader {
 public:
-    TPlanTextReader(QStringList lines, const TPlanReadOptions &options, TPlanReadTarget &target)
-        : Source(std::move(lines)), Options(options), Target(target), Sep(options.Separator)
+    TPlanTextReader(const TPlanReadOptions &options, TPlanReadTarget &target)
+        : Options(options), Target(target), Sep(options.Separator)
     {
     }
 
+    TLineSource Source;
     TPlanReadResult Run();
 
 private:
-    TLineSource Source;
     const TPlanReadOptions &Options;
     TPlanReadTarget &Target;
     TDecimalSeparator Sep;
@@ -133,10 +186,15 @@ private:
     TRailMetrics Metrics;
     TJunctionPoint Junction;
     TRailAccessory Work;
+    TPlanTextPool Texts;
+    QByteArray LastMetricsText;     // the last RM line read and the record it gave
+    TRailMetrics LastMetrics;
+    bool HaveLastMetrics = false;
     bool PartAttributes = false;    // the line came after "RCprop"
     TRailContainerLines Containers; // the compound piece being read
     bool Stop = false;             // a message ended the read early
     bool Done = false;             // an end line ended the loop
+    bool Broken = false;           // the text ended inside a record
     bool EndSeen = false;
     bool RouteLimited = false;     // an AR line named a route its piece does not have
     bool TlesSeen = false;
@@ -144,24 +202,27 @@ private:
     bool BrokenFileWarned = false;
     bool InImage = false;
     QString ImageName;
-    QStringList ImageLines;
+    QByteArray ImageText;
     bool RefPending = false;
-    QString RefCollection, RefKey, RefExtra;
+    int32_t RefDepth = 0;           // the depth of the pending reference's lines
+    QString RefCollection, RefKey;
+    QByteArray RefExtraBytes;       // the reference's text after "^"
 
     bool IsPlan() const { return Options.Mode == TPlanReadMode::Plan; }
     bool IsLibrary() const { return Options.Mode == TPlanReadMode::Library; }
     bool IsPaste() const { return Options.Mode == TPlanReadMode::Paste; }
 
-    void Line(const QString &raw);
-    void LibraryReference(const QString &line);
+    void Line(QByteArrayView raw);
+    void LibraryReference(QByteArrayView line);
     void EndImage();
-    void VersionLine(const QString &line);
-    void LayerLine(QString rest);
-    bool AttributeLine(const QString &key, const QString &rest);
-    void LayerOfLine(QString rest);
-    void ReadFigure(const QString &raw, const QString &key);
+    void VersionLine(QByteArrayView line);
+    void LayerLine(QByteArrayView rest);
+    bool AttributeLine(QByteArrayView key, QByteArrayView rest);
+    void LayerOfLine(QByteArrayView rest);
+    void ReadFigure(QByteArrayView raw, QByteArrayView key);
+    bool FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, QStringList &lines);
     void RefusedFigure(const QString &message);
-    QStringList FigureRecord(const QString &raw, const QString &key, int32_t depth);
+    bool ShortFrame();
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
 };
@@ -176,8 +237,12 @@ TPlanReadResult TPlanTextReader::Run()
     if (IsLibrary())
         Metrics = Options.LibraryMetrics;
     try {
-        while (!Stop && !Done && !Source.AtEnd())
+        while (!Stop && !Done && !Source.AtEnd()) {
+            // A pending reference names the piece its own lines make; once they are read it names none.
+            if (RefPending && Source.Depth() < RefDepth)
+                RefPending = false;
             Line(Source.Take());
+        }
         if (Stop)
             Result.EndedEarly = true;
         else
@@ -198,87 +263,88 @@ TPlanReadResult TPlanTextReader::Run()
 }
 
 // One line of the text, tested key by key; the first test that matches decides.
-void TPlanTextReader::Line(const QString &raw)
+void TPlanTextReader::Line(QByteArrayView raw)
 {
-    QString line = raw.trimmed();
-    QString rest;
-    QString key = CutKey(line, rest);
+    QByteArrayView line = TrimmedPlanText(raw);
+    QByteArrayView rest;
+    QByteArrayView key = CutKey(line, rest);
     // "RCprop" marks the rest of its line as an attribute of a compound piece's last part.
     PartAttributes = false;
-    while (key == QLatin1String("RCprop")) {
+    while (PlanTextIs(key, "RCprop")) {
         PartAttributes = true;
-        line = rest.trimmed();
+        line = TrimmedPlanText(rest);
         key = CutKey(line, rest);
     }
-    const QString upperKey = key.toUpper();
-    const TRailContainerReadContext rc{Metrics, Junction, Sep, IsLibrary(), RefPending ? RefExtra : QString(),
-                                       Result.DataVersion};
+    const TRailContainerReadContext rc{Metrics, Junction, Sep, IsLibrary(),
+                                       RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView(),
+                                       Result.DataVersion, &Texts};
     if (PartAttributes && Containers.PartAttribute(key, rest, Current, rc, Work))
         return;
 
-    if (upperKey == QLatin1String("</END>") || upperKey == QLatin1String("<--END-->")) {
+    if (PlanKeyEqualsUpper(key, QLatin1StringView("</END>")) || PlanKeyEqualsUpper(key, QLatin1StringView("<--END-->"))) {
         Done = true;
         return;
     }
-    if (key.isEmpty() || key.startsWith(QLatin1Char('#'))) {
-        if (line == PlanEndLine) {
+    if (key.isEmpty() || key.startsWith('#')) {
+        if (line == EndLineBytes()) {
             EndSeen = true;
             Done = true;
-        } else if (line.startsWith(QLatin1String("# CS="))) {
-            TrainsList.append(line);
-        } else if (line.startsWith(QLatin1String("# -TL-"))) {
+        } else if (PlanTextStarts(line, "# CS=")) {
+            TrainsList.append(PlanString(line));
+        } else if (PlanTextStarts(line, "# -TL-")) {
             AfterMarker = true;
         }
         return;
     }
-    if (key == QLatin1String("TLES=1"))
+    if (PlanTextIs(key, "TLES=1"))
         TlesSeen = true;
-    else if (key == QLatin1String("PREF") && !IsLibrary()) {
-        const qsizetype eq = rest.indexOf(QLatin1Char('='));
-        ApplyPlanPreferenceText(eq < 0 ? rest : rest.left(eq), eq < 0 ? QString() : rest.mid(eq + 1));
+    else if (PlanTextIs(key, "PREF") && !IsLibrary()) {
+        const qsizetype eq = rest.indexOf('=');
+        ApplyPlanPreferenceText(PlanString(eq < 0 ? rest : rest.first(eq)), eq < 0 ? QString() : PlanString(rest.sliced(eq + 1)));
         return;
-    } else if (key.startsWith(QLatin1Char('{'))) {
+    } else if (key.startsWith('{')) {
         LibraryReference(line);
         return;
     } else if (InImage) {
-        if (upperKey == QLatin1String("</TIMAGE>"))
+        if (PlanKeyEqualsUpper(key, QLatin1StringView("</TIMAGE>")))
             EndImage();
         else
-            ImageLines.append(line);
+            ImageText += line;
         return;
-    } else if (key == QLatin1String("TImage")) {
+    } else if (PlanTextIs(key, "TImage")) {
         InImage = true;
-        ImageName = ExtractToken(rest, QLatin1Char('|'));
-        ImageLines.clear();
+        ImageName = PlanString(CutPlanField(rest, '|'));
+        ImageText.clear();
         return;
-    } else if (key.size() >= 4 && upperKey.startsWith(QLatin1String("LIB"))) {
-        ParseLibSleeperWidth(line, LibrarySleeperWidth);
+    } else if (PlanKeyStartsWithUpper(key, QLatin1StringView("LIB")) && PlanTextUtf16Size(key) >= 4) {
+        ParseLibSleeperWidth(PlanString(line), LibrarySleeperWidth);
         return;
-    } else if (key.size() >= 4 && key.startsWith(QLatin1String("V="))) {
+    } else if (PlanTextStarts(key, "V=") && PlanTextUtf16Size(key) >= 4) {
         VersionLine(line);
         return;
-    } else if (key == QLatin1String("BI") && !IsLibrary()) {
+    } else if (PlanTextIs(key, "BI") && !IsLibrary()) {
         TBackgroundRec background;
-        background.Width = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), Sep);
-        background.Height = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), Sep);
-        background.FileName = ExtractToken(rest, QLatin1Char('|'));
+        background.Width = ReadPlanNumber(CutPlanField(rest, '|'), Sep);
+        background.Height = ReadPlanNumber(CutPlanField(rest, '|'), Sep);
+        // A name of blanks names no picture (the writers leave such a line out).
+        background.FileName = PlanString(TrimmedPlanText(CutPlanField(rest, '|')));
         Target.Background = background;
         return;
-    } else if (key == QLatin1String("BB") && !IsLibrary()) {
-        Target.Baseboard = StrToPoints(ExtractToken(rest, QLatin1Char('|')));
+    } else if (PlanTextIs(key, "BB") && !IsLibrary()) {
+        Target.Baseboard = StrToPoints(PlanString(CutPlanField(rest, '|')));
         return;
-    } else if (key == QLatin1String("LID") && !IsLibrary()) {
+    } else if (PlanTextIs(key, "LID") && !IsLibrary()) {
         LayerLine(rest);
         return;
-    } else if (IsAccessoryKey(key) && Current) {
+    } else if (Current && IsAccessoryKey(key)) {
         ReadAccessoryFields(key, rest, Result.DataVersion, Work, Sep);
         AttachAccessory(*Current, key, Work);
         // A flexible road's sections draw copies of the road's accessories.
         if (auto *road = dynamic_cast<TFlexPath *>(Current))
             road->RefreshSegments();
         return;
-    } else if (key == QLatin1String("TTrain") || key == QLatin1String("TRailcar")) {
-        TrainsList.append(line);
+    } else if (PlanTextIs(key, "TTrain") || PlanTextIs(key, "TRailcar")) {
+        TrainsList.append(PlanString(line));
         return;
     } else if (TRailContainerLineResult line = Containers.Line(key, rest, Current, rc); line.Taken) {
         if (!line.Error.isEmpty())
@@ -292,7 +358,7 @@ void TPlanTextReader::Line(const QString &raw)
         return;
     } else if (Current && AttributeLine(key, rest)) {
         return;
-    } else if (key == QLatin1String("L#")) {
+    } else if (PlanTextIs(key, "L#")) {
         LayerOfLine(rest);
         return;
     }
@@ -305,7 +371,7 @@ void TPlanTextReader::Line(const QString &raw)
     Current = nullptr;
     Junction.Z = 0;
     Junction.GapCode = 0;
-    if (key == QLatin1String("!ObjDefs:")) {
+    if (PlanTextIs(key, "!ObjDefs:")) {
         // One holder per read; a later "!ObjDefs:" line makes it current again.
         if (!ObjDefsHolder) {
             auto holder = std::make_unique<TStraightRail>(QStringLiteral("^FARail"), QString(), Metrics, Junction, 0.0,
@@ -316,19 +382,19 @@ void TPlanTextReader::Line(const QString &raw)
         Current = ObjDefsHolder;
         return;
     }
-    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(),
-                                               RefPending ? RefExtra : QString()))
+    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(), &Texts,
+                                               RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView()))
         FinishPiece(std::move(piece));
 }
 
-void TPlanTextReader::LibraryReference(const QString &line)
+void TPlanTextReader::LibraryReference(QByteArrayView line)
 {
-    QString inner = line.mid(1);
-    if (inner.endsWith(QLatin1Char('}')))
+    QByteArrayView inner = line.sliced(1);
+    if (inner.endsWith('}'))
         inner.chop(1);
-    RefCollection = ExtractToken(inner, QLatin1Char('/'));
-    RefKey = ExtractToken(inner, QLatin1Char('^'));
-    RefExtra = inner;
+    RefCollection = PlanString(CutPlanField(inner, '/'));
+    RefKey = PlanString(CutPlanField(inner, '^'));
+    RefExtraBytes = inner.toByteArray();
     RefPending = true;
     const QString reference = RefCollection + QLatin1Char('/') + RefKey;
 
@@ -341,8 +407,11 @@ void TPlanTextReader::LibraryReference(const QString &line)
         Stop = true;
         return;
     }
-    QStringList lines = CollectionValueLines(*collection, RefKey);
+    const QStringList lines = CollectionValueLines(*collection, RefKey);
     if (lines.isEmpty()) {
+        // A skipped reference makes no piece, so it names none: a later piece that took its name
+        // would be written as this reference and be lost when the text is read again.
+        RefPending = false;
         if (IsLibrary())
             return;
         ShowError(QStringLiteral("The library part \"%1\" was not found.").arg(reference));
@@ -358,15 +427,16 @@ void TPlanTextReader::LibraryReference(const QString &line)
         Stop = true;
         return;
     }
-    Source.Push(std::move(lines), reference);
+    Source.PushLines(lines, reference);
+    RefDepth = Source.Depth();
 }
 
 void TPlanTextReader::EndImage()
 {
     InImage = false;
     const QString name = ImageName.section(QLatin1Char('.'), 0, 0);
-    const auto data = DecodeBase64(ImageLines.join(QString()));
-    ImageLines.clear();
+    const auto data = DecodeBase64Bytes(ImageText);
+    ImageText.clear();
     const bool jpeg = ImageName.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
     if (jpeg && data && !data->isEmpty() && StoreNamedJpeg(name, *data))
         return;
@@ -374,13 +444,14 @@ void TPlanTextReader::EndImage()
     Stop = true;
 }
 
-void TPlanTextReader::VersionLine(const QString &line)
+void TPlanTextReader::VersionLine(QByteArrayView line)
 {
-    QString version = line.mid(2).section(QLatin1Char(' '), 0, 0);
-    const QString shown = version;
-    const int32_t a = ReadPlanInteger(ExtractToken(version, QLatin1Char('.')));
-    const int32_t b = ReadPlanInteger(ExtractToken(version, QLatin1Char('.')));
-    const int32_t c = ReadPlanInteger(ExtractToken(version, QLatin1Char('.')));
+    QByteArrayView version = line.sliced(2);
+    version = CutPlanField(version, ' ');
+    const QString shown = PlanString(version);
+    const int32_t a = ReadPlanInteger(CutPlanField(version, '.'));
+    const int32_t b = ReadPlanInteger(CutPlanField(version, '.'));
+    const int32_t c = ReadPlanInteger(CutPlanField(version, '.'));
     const int64_t data = int64_t(a) * 1000 + int64_t(b) * 100 + c;
     Result.DataVersion = int32_t(std::clamp<int64_t>(data, INT32_MIN, INT32_MAX));
     if (Result.DataVersion < NewerDataVersion)
@@ -397,12 +468,14 @@ void TPlanTextReader::VersionLine(const QString &line)
 }
 
 // Layers come in ascending order: an index one past the last adds a layer, a larger one is an error.
-void TPlanTextReader::LayerLine(QString rest)
+void TPlanTextReader::LayerLine(QByteArrayView rest)
 {
-    const int32_t index = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
-    const int32_t state = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
-    const bool captioned = !rest.isEmpty();
-    const QString caption = ExtractToken(rest, QLatin1Char('|'));
+    const int32_t index = ReadPlanInteger(CutPlanField(rest, '|'));
+    // A "|" after the state brings the layer's own name, an empty one too: the writer writes "|" and
+    // the caption for every named layer.
+    const bool captioned = rest.indexOf('|') >= 0;
+    const int32_t state = ReadPlanInteger(CutPlanField(rest, '|'));
+    const QString caption = PlanString(CutPlanField(rest, '|'));
     if (index < 0)
         return;
     if (index > int32_t(Target.Layers.size()))
@@ -426,34 +499,43 @@ void TPlanTextReader::LayerLine(QString rest)
 }
 
 // The attribute lines of the current piece; false when the key is none of them.
-bool TPlanTextReader::AttributeLine(const QString &key, const QString &rest)
+bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
 {
-    if (key == QLatin1String("RM")) {
-        ReadMetricsFields(rest, Metrics, Sep);
+    if (PlanTextIs(key, "RM")) {
+        // Pieces of one library carry the same RM line: read once, it gives every piece the same record.
+        if (HaveLastMetrics && rest == LastMetricsText) {
+            Metrics = LastMetrics;
+        } else {
+            HaveLastMetrics = false;
+            ReadMetricsFields(rest, Metrics, Sep);
+            LastMetricsText = rest.toByteArray();
+            LastMetrics = Metrics;
+            HaveLastMetrics = true;
+        }
         Current->SetMetrics(Metrics);
         // A library's RM line affects only its own piece.
         if (IsLibrary())
             Metrics = Options.LibraryMetrics;
-    } else if (key == QLatin1String("RC")) {
+    } else if (PlanTextIs(key, "RC")) {
         Current->SetColor(ReadColorField(rest));
-    } else if (key == QLatin1String("RP")) {
-        Current->SetPropFlags(ParsePropFlags(rest.section(QLatin1Char('|'), 0, 0)));
-    } else if (key == QLatin1String("AR")) {
+    } else if (PlanTextIs(key, "RP")) {
+        Current->SetPropFlags(ParsePropFlags(PlanString(CutPlanField(rest, '|'))));
+    } else if (PlanTextIs(key, "AR")) {
         if (Options.TrainRunningMode) {
             // A route the piece does not have is set as SetRoute limits it; the plan counts as damaged.
-            const int32_t route = ReadPlanInteger(QString(rest).section(QLatin1Char('|'), 0, 0));
+            const int32_t route = ReadPlanInteger(CutPlanField(rest, '|'));
             Current->SetRoute(route);
             if (Current->ActiveRoute != route)
                 RouteLimited = true;
         }
-    } else if (key == QLatin1String("SP")) {
+    } else if (PlanTextIs(key, "SP")) {
         ReadStartPointFields(rest, Junction, Sep);
         Current->PlaceAt(Junction);
-    } else if (key == QLatin1String("IR")) {
-        ApplyMirrorFields(rest, *Current);
-    } else if (key == QLatin1String("RG")) {
+    } else if (PlanTextIs(key, "IR")) {
+        ApplyMirrorFields(PlanString(rest), *Current);
+    } else if (PlanTextIs(key, "RG")) {
         ApplyGapCodesFields(rest, *Current);
-    } else if (key == QLatin1String("RH")) {
+    } else if (PlanTextIs(key, "RH")) {
         ApplyHeightsFields(rest, *Current, Sep);
         Target.HeightsRead = true;
     } else {
@@ -462,22 +544,24 @@ bool TPlanTextReader::AttributeLine(const QString &key, const QString &rest)
     return true;
 }
 
-void TPlanTextReader::LayerOfLine(QString rest)
+void TPlanTextReader::LayerOfLine(QByteArrayView rest)
 {
-    const int32_t layer = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
+    const int32_t layer = ReadPlanInteger(CutPlanField(rest, '|'));
     if (Current && !CurrentFigure)
         Current->SetLayer(layer);
     else if (CurrentFigure && (IsPlan() || (IsPaste() && Options.KeepLayers)))
         CurrentFigure->SetLayer(layer);
 }
 
-void TPlanTextReader::ReadFigure(const QString &raw, const QString &key)
+void TPlanTextReader::ReadFigure(QByteArrayView raw, QByteArrayView key)
 {
     QStringList lines;
     // A record whose counts do not fit the lines after it (or that nests too deeply) is refused alone:
-    // the lines it took are left out and the read goes on after them.
+    // the lines it took are left out and the read goes on after them. A record cut off by the end of
+    // its frame ends the read as a broken file.
     try {
-        lines = FigureRecord(raw, key, 0);
+        if (!FigureRecord(raw, key, 0, lines))
+            return;
     } catch (const EConvertError &) {
         throw;
     } catch (const EKavroError &) {
@@ -501,67 +585,96 @@ void TPlanTextReader::ReadFigure(const QString &raw, const QString &key)
     Target.Figures.push_back(TReadFigure{std::move(figure), AfterMarker});
 }
 
+// A record needs more lines than its frame has left: the text was cut off inside it. The record is
+// dropped and the read ends as a broken file, keeping what came before.
+bool TPlanTextReader::ShortFrame()
+{
+    Broken = true;
+    Done = true;
+    return false;
+}
+
 // The lines of one figure record, its class line first: a text label takes the next line, an
 // accessory figure its accessory lines up to "&AccDefsEnd" (at the top level) or exactly as many as
-// its count says (inside a group), a group as many child records as its count says. Counts must fit
-// in the lines that follow. An accessory block that is not closed yields nothing.
-QStringList TPlanTextReader::FigureRecord(const QString &raw, const QString &key, int32_t depth)
+// its count says (inside a group), a group as many child records as its count says. Every member is
+// taken from the record's own frame. Before each member the members still to come are checked against
+// the lines left (counts in 64 bits): a frame with no line left is a text cut off inside the record
+// (false); a count that runs past the lines that do follow is a damaged record (an error). An
+// accessory block that is not closed yields no lines.
+bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, QStringList &lines)
 {
-    QStringList lines{raw};
-    QString rest;
-    if (key == QLatin1String("TFigText2D")) {
-        if (!Source.AtEnd())
-            lines.append(Source.Take());
-    } else if (key == QLatin1String("TFigAcc")) {
-        CutKey(raw.trimmed(), rest);
+    lines.append(PlanString(raw));
+    QByteArrayView rest;
+    if (PlanTextIs(key, "TFigText2D")) {
+        QByteArrayView label;
+        if (!Source.TakeInFrame(label))
+            return ShortFrame();
+        lines.append(PlanString(label));
+    } else if (PlanTextIs(key, "TFigAcc")) {
+        CutKey(TrimmedPlanText(raw), rest);
         if (depth > 0) {
             // A figure that stands for a library part holds its reference instead of its lines.
-            if (Source.Peek().trimmed().startsWith(QLatin1Char('{'))) {
-                for (int i = 0; i < 2 && !Source.AtEnd(); ++i)
-                    lines.append(Source.Take());
-                return lines;
+            if (TrimmedPlanText(Source.PeekInFrame()).startsWith('{')) {
+                QByteArrayView member;
+                for (int i = 0; i < 2 && Source.TakeInFrame(member); ++i)
+                    lines.append(PlanString(member));
+                return true;
             }
-            const int32_t count = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
-            if (count < 0 || count + 1 > Source.Remaining())
+            const int32_t count = ReadPlanInteger(CutPlanField(rest, '|'));
+            const int64_t needed = int64_t(count) + 1;
+            if (count >= 0 && Source.FrameAtEnd())
+                return ShortFrame();
+            if (count < 0 || needed > Source.FrameRemaining())
                 throw EKavroError(QStringLiteral("Wrong accessory figure count (%1)").arg(count));
-            for (int32_t i = 0; i <= count; ++i)
-                lines.append(Source.Take());
-            return lines;
+            QByteArrayView member;
+            for (int64_t i = 0; i < needed && Source.TakeInFrame(member); ++i)
+                lines.append(PlanString(member));
+            return true;
         }
-        while (!Source.AtEnd()) {
-            QString nextRest;
-            const QString nextKey = CutKey(Source.Peek().trimmed(), nextRest);
-            if (nextKey.startsWith(QLatin1String("&AccDefsEnd"))) {
-                lines.append(Source.Take());
-                return lines;
+        while (!Source.FrameAtEnd()) {
+            QByteArrayView nextRest;
+            const QByteArrayView nextKey = CutKey(TrimmedPlanText(Source.PeekInFrame()), nextRest);
+            QByteArrayView member;
+            if (PlanTextStarts(nextKey, "&AccDefsEnd")) {
+                Source.TakeInFrame(member);
+                lines.append(PlanString(member));
+                return true;
             }
-            if (!IsAccessoryKey(nextKey) && !nextKey.startsWith(QLatin1Char('{')))
+            if (!IsAccessoryKey(nextKey) && !nextKey.startsWith('{'))
                 break;
-            lines.append(Source.Take());
+            Source.TakeInFrame(member);
+            lines.append(PlanString(member));
         }
-        return {};
-    } else if (key == QLatin1String("TFigGroup")) {
+        lines.clear();
+    } else if (PlanTextIs(key, "TFigGroup")) {
         if (depth >= MaxFigureGroupDepth)
             throw EKavroError(QStringLiteral("Figure groups nest too deeply"));
-        CutKey(raw.trimmed(), rest);
+        CutKey(TrimmedPlanText(raw), rest);
         for (int i = 0; i < 3; ++i)
-            ExtractToken(rest, QLatin1Char('|'));
-        const int32_t count = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
-        if (count < 0 || count > Source.Remaining())
+            CutPlanField(rest, '|');
+        const int32_t count = ReadPlanInteger(CutPlanField(rest, '|'));
+        if (count < 0)
             throw EKavroError(QStringLiteral("Wrong figure group count (%1)").arg(count));
-        for (int32_t i = 0; i < count; ++i) {
-            const QString child = Source.Take();
-            QString childRest;
-            const QString childKey = CutKey(child.trimmed(), childRest);
+        for (int64_t left = count; left > 0; --left) {
+            if (Source.FrameAtEnd())
+                return ShortFrame();
+            if (left > Source.FrameRemaining())
+                throw EKavroError(QStringLiteral("Wrong figure group count (%1)").arg(count));
+            QByteArrayView child;
+            Source.TakeInFrame(child);
+            QByteArrayView childRest;
+            const QByteArrayView childKey = CutKey(TrimmedPlanText(child), childRest);
             if (!IsFigureKey(childKey))
                 throw EKavroError(QStringLiteral("Wrong figure group record"));
-            const QStringList childLines = FigureRecord(child, childKey, depth + 1);
+            QStringList childLines;
+            if (!FigureRecord(child, childKey, depth + 1, childLines))
+                return false;
             if (childLines.isEmpty())
                 throw EKavroError(QStringLiteral("Wrong figure group record"));
             lines += childLines;
         }
     }
-    return lines;
+    return true;
 }
 
 // A figure record that was refused is left out; the rest of the plan reads on. The broken-file
@@ -594,11 +707,80 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 
 void TPlanTextReader::EndOfRead()
 {
-    if (IsPlan() && ((Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited) && !BrokenFileWarned)
+    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited) &&
+        !BrokenFileWarned)
         ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
     FiguresReordered = false;
     Result.OlderFormat = IsPlan() && !TlesSeen;
+}
+
+// A plan text made ready for reading: UTF-8, deciphered when it is enciphered, its lines from Start.
+struct TPreparedText {
+    QByteArray Text;
+    qsizetype Start = 0;
+    bool Refused = false; ///< plan mode: empty, or no header (its message is shown)
+};
+
+// The checks and the envelope step of a read, on the text's bytes.
+TPreparedText PrepareText(QByteArray bytes, const TPlanReadOptions &options)
+{
+    TPreparedText prepared;
+    prepared.Text = PlanTextAsUtf8(std::move(bytes));
+    if (options.Mode == TPlanReadMode::Plan) {
+        TPlanLineCursor lines(prepared.Text);
+        if (lines.AtEnd()) {
+            ShowError(Translate(QStringLiteral("$eEmptyFile")));
+            prepared.Refused = true;
+            return prepared;
+        }
+        if (TrimmedPlanText(lines.Next()) != PlanFileHeader.toUtf8()) {
+            ShowError(QStringLiteral("Wrong file header."));
+            prepared.Refused = true;
+            return prepared;
+        }
+    }
+    if (HasPlanBodyMarker(prepared.Text))
+        DecipherPlanText(prepared.Text, prepared.Start, true);
+    return prepared;
+}
+
+TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptions &options, TPlanReadTarget &target)
+{
+    if (prepared.Refused) {
+        TPlanReadResult result;
+        result.EndedEarly = true;
+        return result;
+    }
+    TPlanTextReader reader(options, target);
+    // Shared, not copied: a second read with "," reads the same bytes.
+    reader.Source.PushText(prepared.Text, prepared.Start, QString());
+    return reader.Run();
+}
+
+QByteArray ReadFileBytes(const QString &fileName, const TPlanReadOptions &options)
+{
+    const bool library = options.Mode == TPlanReadMode::Library;
+    if (library && !fileName.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive))
+        return QByteArray();
+    QFile file(fileName);
+    // Unbuffered, into one array of the file's size: the bytes are never copied or grown.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > MaxPlanFileBytes)
+        return QByteArray();
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    bytes.truncate(got);
+    // A file that grows while it is read is read as far as its size said; past the cap it is refused.
+    char more;
+    if (file.read(&more, 1) > 0 && file.size() > MaxPlanFileBytes)
+        return QByteArray();
+    return bytes;
 }
 
 } // namespace PlanReaderImpl
@@ -618,34 +800,34 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
             result.EndedEarly = true;
             return result;
         }
-        if (lines.first().trimmed() != PlanFileHeader) {
+        if (TrimmedPlanString(lines.first()) != PlanFileHeader) {
             ShowError(QStringLiteral("Wrong file header."));
             result.EndedEarly = true;
             return result;
         }
     }
     for (const QString &line : lines)
-        if (line.trimmed() == PlanBodyMarker) {
+        if (TrimmedPlanString(line) == PlanBodyMarker) {
             DecipherPlanBody(lines, true);
             break;
         }
-    TPlanTextReader reader(std::move(lines), options, target);
+    TPlanTextReader reader(options, target);
+    reader.Source.PushLines(lines, QString());
     return reader.Run();
+}
+
+TPlanReadResult ReadPlanBytes(QByteArray bytes, const TPlanReadOptions &options, TPlanReadTarget &target)
+{
+    using namespace PlanReaderImpl;
+    return ReadPrepared(PrepareText(std::move(bytes), options), options, target);
 }
 
 TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &options, TPlanReadTarget &target)
 {
-    QStringList lines;
-    const bool library = options.Mode == TPlanReadMode::Library;
-    if (!library || fileName.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive)) {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= PlanReaderImpl::MaxPlanFileBytes)
-            lines = PlanTextLines(file.readAll());
-    }
     TPlanReadOptions named = options;
     if (named.FileName.isEmpty())
         named.FileName = fileName;
-    return ReadPlanLines(std::move(lines), named, target);
+    return ReadPlanBytes(PlanReaderImpl::ReadFileBytes(fileName, options), named, target);
 }
 
 namespace PlanReaderImpl {
@@ -687,18 +869,26 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 
 TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
+    return LoadPlanFromBytes(plan, PlanReaderImpl::ReadFileBytes(fileName, TPlanReadOptions()), fileName,
+                             trainRunningMode);
+}
+
+TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName, bool trainRunningMode)
+{
     using namespace PlanReaderImpl;
     TPlanReadOptions options;
     options.FileName = fileName;
     options.TrainRunningMode = trainRunningMode;
     ClearPlanForRead(plan);
+    // The text is deciphered once; a second read with "," reads the same text.
+    TPreparedText prepared = PrepareText(std::move(bytes), options);
     TPlanReadTarget target;
-    TPlanReadResult result = ReadPlanFile(fileName, options, target);
+    TPlanReadResult result = ReadPrepared(prepared, options, target);
     if (result.ConversionError) {
         ClearPlanForRead(plan);
         target = TPlanReadTarget();
         options.Separator = TDecimalSeparator::Comma;
-        result = ReadPlanFile(fileName, options, target);
+        result = ReadPrepared(prepared, options, target);
         if (!result.Ok) {
             ClearPlanForRead(plan);
             ShowError(QStringLiteral("Wrong file format."));
@@ -707,6 +897,8 @@ TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool t
     } else if (!result.Ok) {
         ShowError(result.Error);
     }
+    // The text is no longer needed: free it before the plan's first snapshot copies every piece.
+    prepared = TPreparedText();
     AdoptRead(plan, target, false);
     if (result.OlderFormat) {
         TRailwayFigureList figures(plan);
@@ -731,7 +923,7 @@ TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunning
     options.ActiveLayer = plan.ActiveLayer();
     options.StartLayers = plan.Layers();
     TPlanReadTarget target;
-    TPlanReadResult result = ReadPlanLines(PlanTextLines(plan.PlanText.toUtf8()), options, target);
+    TPlanReadResult result = ReadPlanBytes(plan.PlanText.toUtf8(), options, target);
     PlanReaderImpl::AdoptRead(plan, target, true);
     return result;
 }

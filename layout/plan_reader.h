@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -68,10 +69,16 @@ struct TPlanReadResult {
 };
 
 /** Reads plan text lines. Messages that end a read are shown here (error boxes); errors are returned.
- *  In library and paste mode a number that does not convert also shows its message. */
+ *  In library and paste mode a number that does not convert also shows its message. A figure record
+ *  that needs more lines than its text (or library part) has left is dropped and ends the read as a
+ *  broken file: what came before stays, and in plan mode the broken-file warning is shown. */
 TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options, TPlanReadTarget &target);
+/** Reads plan text given as the bytes of a file or clipboard text (UTF-8, with the Windows-1252
+ *  fallback decided for the whole text), as ReadPlanLines reads its lines. An enciphered text is
+ *  deciphered in one buffer, and the lines are read from it without a line list being made. */
+TPlanReadResult ReadPlanBytes(QByteArray bytes, const TPlanReadOptions &options, TPlanReadTarget &target);
 /** Reads a plan or library file (a library only with the extension ".lib"); a file that cannot be
- *  read reads as empty. */
+ *  read, or larger than 256 MiB, reads as empty. */
 TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &options, TPlanReadTarget &target);
 /** Returns the lines of plan-file bytes (UTF-8, else Windows-1252 byte by byte). */
 QStringList PlanTextLines(const QByteArray &bytes);
@@ -86,6 +93,10 @@ QStringList PlanTextLines(const QByteArray &bytes);
  * @return the result of the last read
  */
 TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode);
+/** Opens the bytes of a plan file as LoadPlanFromFile opens the file's; `fileName` names it in
+ *  messages. */
+TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName,
+                                  bool trainRunningMode);
 /** Reads the plan's PlanText in paste mode: pieces and figures are added selected on the active
  *  layer (figures keep their own layers with keepLayers); nothing is offset. */
 TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode);

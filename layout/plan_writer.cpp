@@ -24,6 +24,7 @@
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
+#include "layout/plan_text.h"
 #include "layout/railway.h"
 #include "platform/check.h"
 #include "track/rail_file_lines.h"
@@ -203,6 +204,11 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     line(QStringLiteral("TLES=1"));
     line(QString());
 
+    // The reader trims the lines written so far, so they must not end in blanks, or they would not
+    // read back to themselves (a field that ends in blanks can become the last of its line). The
+    // figure records that follow are kept as they were read, blanks and all.
+    TrimPlanLineEnds(body.Bytes);
+
     bool marked = false;
     auto marker = [&] {
         line(QStringLiteral("# -TL-"));
@@ -286,9 +292,9 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
 
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
-    const QByteArray payload =
+    QByteArray payload =
         BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
-    const QByteArray bytes = EnvelopePlanPayload(payload, FileEnvelopeDigits);
+    const QByteArray bytes = EnvelopePlanPayload(std::move(payload), FileEnvelopeDigits);
     if (bytes.isEmpty())
         return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
     return PlanWriterImpl::WriteAtomically(fileName, bytes);
@@ -300,8 +306,8 @@ int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, 
         plan.PlanText.clear();
         PlanStamp = MakeSaveStamp();
     }
-    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode, trainRunningMode));
-    const QByteArray bytes = EnvelopePlanPayload(payload, ClipboardEnvelopeDigits);
+    QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode, trainRunningMode));
+    const QByteArray bytes = EnvelopePlanPayload(std::move(payload), ClipboardEnvelopeDigits);
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);
         TPlanClipboard *clipboard = PlanClipboard();

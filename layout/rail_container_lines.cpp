@@ -1,28 +1,33 @@
 #include "layout/rail_container_lines.h"
 
-#include "foundation/text_routines.h"
 #include "layout/piece_definitions.h"
+#include "layout/plan_text.h"
 #include "switchwork/rail_container.h"
 
 namespace RailContainerLinesImpl {
 
 // The key of a part's definition line and the rest after its "|".
-QString CutPartKey(const QString &line, QString &rest)
+QByteArrayView CutPartKey(QByteArrayView line, QByteArrayView &rest)
 {
-    const qsizetype bar = line.indexOf(QLatin1Char('|'));
+    const qsizetype bar = line.indexOf('|');
     if (bar < 0) {
-        rest.clear();
-        return line.trimmed();
+        rest = QByteArrayView();
+        return TrimmedPlanText(line);
     }
-    rest = line.mid(bar + 1);
-    return line.left(bar).trimmed();
+    rest = line.sliced(bar + 1);
+    return TrimmedPlanText(line.first(bar));
 }
 
 // An optional number field: missing or empty gives 0.
-float OptionalNumber(QString &rest, TDecimalSeparator separator)
+float OptionalNumber(QByteArrayView &rest, TDecimalSeparator separator)
 {
-    const QString field = ExtractToken(rest, QLatin1Char('|'));
-    return field.trimmed().isEmpty() ? 0.0f : float(ReadPlanNumber(field, separator));
+    const QByteArrayView field = CutPlanField(rest, '|');
+    return TrimmedPlanText(field).isEmpty() ? 0.0f : float(ReadPlanNumber(field, separator));
+}
+
+QString Field(QByteArrayView &rest)
+{
+    return PlanString(CutPlanField(rest, '|'));
 }
 
 } // namespace RailContainerLinesImpl
@@ -30,13 +35,12 @@ float OptionalNumber(QString &rest, TDecimalSeparator separator)
 TRailContainerLines::TRailContainerLines() = default;
 TRailContainerLines::~TRailContainerLines() = default;
 
-TRailContainerLineResult TRailContainerLines::Line(const QString &key, QString rest, TRail *current,
+TRailContainerLineResult TRailContainerLines::Line(QByteArrayView key, QByteArrayView rest, TRail *current,
                                                    const TRailContainerReadContext &context)
 {
     using namespace RailContainerLinesImpl;
     TRailContainerLineResult result;
-    auto *container = dynamic_cast<TRailContainer *>(current);
-    if (key == QLatin1String("TRailContainer")) {
+    if (PlanTextIs(key, "TRailContainer")) {
         result.Taken = true;
         result.NewPiece = true;
         if (Building && Missing > 0)
@@ -45,10 +49,10 @@ TRailContainerLineResult TRailContainerLines::Line(const QString &key, QString r
                                .arg(Missing);
         Building.reset();
         THeader h;
-        h.Name = ExtractToken(rest, QLatin1Char('|')).trimmed();
-        h.PartNumber = ExtractToken(rest, QLatin1Char('|'));
-        h.Count = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
-        h.Description = ExtractToken(rest, QLatin1Char('|')).trimmed();
+        h.Name = TrimmedPlanString(Field(rest));
+        h.PartNumber = Field(rest);
+        h.Count = ReadPlanInteger(CutPlanField(rest, '|'));
+        h.Description = TrimmedPlanString(Field(rest));
         h.PreviewYFactor = OptionalNumber(rest, context.Separator);
         h.PreviewAngle = OptionalNumber(rest, context.Separator);
         Header = h;
@@ -60,69 +64,75 @@ TRailContainerLineResult TRailContainerLines::Line(const QString &key, QString r
                                .arg(h.Count);
         return result;
     }
-    if (key == QLatin1String("RCdata")) {
-        result = PartLine(std::move(rest), context);
+    if (PlanTextIs(key, "RCdata")) {
+        result = PartLine(rest, context);
         result.Taken = true;
         return result;
     }
-    if (key == QLatin1String("RCroute")) {
+    if (PlanTextIs(key, "RCroute")) {
         result.Taken = true;
+        auto *container = dynamic_cast<TRailContainer *>(current);
         if (!container) {
             result.Error = QStringLiteral("Cannot add RC route.");
             return result;
         }
         // The values up to the first empty one.
         TIntArray values;
-        for (const QString &item : rest.section(QLatin1Char('|'), 0, 0).split(QLatin1Char(';'))) {
-            if (item.trimmed().isEmpty())
+        QByteArrayView items = CutPlanField(rest, '|');
+        while (!items.isEmpty()) {
+            const QByteArrayView item = CutPlanField(items, ';');
+            if (TrimmedPlanText(item).isEmpty())
                 break;
             values.push_back(ReadPlanInteger(item));
         }
         container->AddRoute(values);
         return result;
     }
-    if (key == QLatin1String("RCroute_limit")) {
+    if (PlanTextIs(key, "RCroute_limit")) {
         result.Taken = true;
+        auto *container = dynamic_cast<TRailContainer *>(current);
         if (!container) {
             result.Error = QStringLiteral("Cannot set RC route limit.");
             return result;
         }
-        container->RouteLimit = ReadPlanInteger(rest.section(QLatin1Char('|'), 0, 0));
+        container->RouteLimit = ReadPlanInteger(CutPlanField(rest, '|'));
         return result;
     }
-    if (key == QLatin1String("APL") && container) {
-        result.Taken = true;
-        container->AvgPartLength = ReadPlanNumber(rest.section(QLatin1Char('|'), 0, 0), context.Separator);
+    if (PlanTextIs(key, "APL")) {
+        if (auto *container = dynamic_cast<TRailContainer *>(current)) {
+            result.Taken = true;
+            container->AvgPartLength = ReadPlanNumber(CutPlanField(rest, '|'), context.Separator);
+        }
         return result;
     }
     return result;
 }
 
 // "RCdata|" direction "|" distance "|" rotation "|" n "|" n map values "|" and the part's definition.
-TRailContainerLineResult TRailContainerLines::PartLine(QString rest, const TRailContainerReadContext &context)
+TRailContainerLineResult TRailContainerLines::PartLine(QByteArrayView rest, const TRailContainerReadContext &context)
 {
     using namespace RailContainerLinesImpl;
     TRailContainerLineResult result;
-    const double direction = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), context.Separator);
-    const double distance = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), context.Separator);
-    const double rotation = ReadPlanNumber(ExtractToken(rest, QLatin1Char('|')), context.Separator);
-    const int32_t n = ReadPlanInteger(ExtractToken(rest, QLatin1Char('|')));
+    const double direction = ReadPlanNumber(CutPlanField(rest, '|'), context.Separator);
+    const double distance = ReadPlanNumber(CutPlanField(rest, '|'), context.Separator);
+    const double rotation = ReadPlanNumber(CutPlanField(rest, '|'), context.Separator);
+    const int32_t n = ReadPlanInteger(CutPlanField(rest, '|'));
     TJPList map;
     // Each value is a field of the line: a count larger than the fields fails on the first missing one.
     for (int32_t i = 0; i < n; ++i)
-        map.push_back(ReadPlanInteger(ExtractToken(rest, QLatin1Char('|'))));
+        map.push_back(ReadPlanInteger(CutPlanField(rest, '|')));
     if (!HeaderRead || Missing < 1) {
         result.Error = QStringLiteral("A part line without its compound piece was left out.");
         return result;
     }
-    QString partRest;
-    const QString partKey = CutPartKey(rest, partRest);
+    QByteArrayView partRest;
+    const QByteArrayView partKey = CutPartKey(rest, partRest);
     std::unique_ptr<TRail> part = CreatePieceFromDefinition(partKey, partRest, context.Metrics, context.Placement,
-                                                            context.Separator, context.LibraryMode,
+                                                            context.Separator, context.LibraryMode, context.Texts,
                                                             context.ReferenceExtra);
     if (!part || part->JointCount() == 0) {
         result.Error = QStringLiteral("The compound piece \"%1\" has a part of an unknown kind (%2) and was left out.")
-                           .arg(Header.Name, partKey.left(64));
+                           .arg(Header.Name, PlanString(partKey).left(64));
         Building.reset();
         HeaderRead = false;
         return result;
@@ -149,11 +159,11 @@ TRail *TRailContainerLines::LastPart(TRail *current) const
     return nullptr;
 }
 
-bool TRailContainerLines::PartAttribute(const QString &key, const QString &rest, TRail *current,
+bool TRailContainerLines::PartAttribute(QByteArrayView key, QByteArrayView rest, TRail *current,
                                         const TRailContainerReadContext &context, TRailAccessory &work)
 {
     TRail *part = LastPart(current);
-    if (key == QLatin1String("RM")) {
+    if (PlanTextIs(key, "RM")) {
         TRailMetrics metrics = part ? part->Metrics : context.Metrics;
         ReadMetricsFields(rest, metrics, context.Separator);
         if (part)

@@ -1,16 +1,18 @@
 #pragma once
 /** @file rail_container_lines.h Reading the lines of compound pieces in plan text: the header line,
  *  the part lines, the attribute lines of the last part, the routes, the route limit and the mean part
- *  length. The plan reader hands each line to it first and goes on with the lines it does not take. */
+ *  length. The plan reader hands it the lines of these keys (UTF-8, as it reads them). */
 #include <cstdint>
 #include <memory>
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "foundation/junction_point.h"
 #include "layout/piece_records.h"
 #include "track/rail.h"
 
+class TPlanTextPool;
 class TRailContainer;
 struct TRailAccessory;
 
@@ -20,8 +22,9 @@ struct TRailContainerReadContext {
     const TJunctionPoint &Placement;   ///< the reader's junction record
     TDecimalSeparator Separator = TDecimalSeparator::Dot;
     bool LibraryMode = false;          ///< a library file is read
-    QString ReferenceExtra;            ///< the text after "^" of the library reference being read
+    QByteArrayView ReferenceExtra;     ///< the text after "^" of the library reference being read
     int32_t DataVersion = 0;           ///< data version of the text
+    TPlanTextPool *Texts = nullptr;    ///< the read's text pool for names and part numbers
 };
 
 /** What became of one line. */
@@ -49,7 +52,7 @@ public:
      * taken.
      * @throws EConvertError for a number that does not convert
      */
-    TRailContainerLineResult Line(const QString &key, QString rest, TRail *current,
+    TRailContainerLineResult Line(QByteArrayView key, QByteArrayView rest, TRail *current,
                                   const TRailContainerReadContext &context);
 
     /**
@@ -58,7 +61,7 @@ public:
      * of them (it is then used up, also when there is no part to take it).
      * @throws EConvertError, EKavroError as the metrics and accessory readers
      */
-    bool PartAttribute(const QString &key, const QString &rest, TRail *current,
+    bool PartAttribute(QByteArrayView key, QByteArrayView rest, TRail *current,
                        const TRailContainerReadContext &context, TRailAccessory &work);
 
 private:
@@ -75,7 +78,7 @@ private:
     int32_t Missing = 0;                       ///< parts still to come
     std::unique_ptr<TRailContainer> Building;  ///< the piece being read
 
-    TRailContainerLineResult PartLine(QString rest, const TRailContainerReadContext &context);
+    TRailContainerLineResult PartLine(QByteArrayView rest, const TRailContainerReadContext &context);
     /** Returns the part that "RCprop" lines go to, none when there is none. */
     TRail *LastPart(TRail *current) const;
 };

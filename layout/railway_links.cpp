@@ -11,59 +11,61 @@
 
 namespace RailwayLinksImpl {
 
-// Free joints of the plan in square cells of at least twice the distance tolerance, so that every
-// joint within the tolerance of a point lies in one of the (at most) 2 × 2 cells that the square of
-// that tolerance around the point overlaps. Entries name the piece by its index, which orders the
-// candidates as the free-end list orders them. The cells live in one open-addressing table and the
-// entries in one array of chained lists: no allocation per cell, few cache misses on large plans.
+// Free joints of the plan in square cells of eight times the distance tolerance (at least 0.5 mm), so
+// that every joint within the tolerance of a point lies in one of the (at most) 2 × 2 cells that the
+// square of that tolerance around the point overlaps, and most lookups look at one cell, not four.
+// Each entry keeps its joint's position, and a lookup answers only the pieces with a free joint at the
+// point as the joint test measures it, so it never touches a piece. Cells are hashed into one table
+// of list heads without keys: cells that share a slot share a list, which the position test sorts out.
+// The table takes four bytes per joint and the entries one array in plan order, so the memory a
+// lookup touches stays small and the time per joint stays flat as plans grow. Entries name the piece
+// by its index, which orders the candidates as the free-end list orders them.
 class TFreeJointGrid {
 public:
-    TFreeJointGrid(float tolerance, size_t jointCount)
+    TFreeJointGrid(float tolerance, size_t jointCount) : Limit(tolerance)
     {
         // Joints match only when both coordinate differences are below the tolerance; a tolerance that
         // is not positive (or not a number) matches nothing, and any cell size then serves.
         Tolerance = (std::isfinite(tolerance) && tolerance > 0.5f) ? double(tolerance) : 0.5;
-        CellSize = 2 * Tolerance;
-        size_t capacity = 16;
-        while (capacity < 2 * jointCount)
-            capacity *= 2;
-        Keys.assign(capacity, 0);
-        Heads.assign(capacity, Empty);
+        CellSize = CellsPerTolerance * Tolerance;
+        Heads.assign(TableSize(jointCount), -1);
         Entries.reserve(jointCount);
     }
 
     void Add(int32_t rail, const TJunctionPoint &j)
     {
-        uint64_t key;
-        if (!KeyOf(j, key))
+        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
             return;
-        if (2 * (Used + 1) > Keys.size())
+        if (Entries.size() >= 2 * Heads.size())
             Grow();
-        const size_t slot = FindSlot(key);
-        if (Heads[slot] == Empty) {
-            Keys[slot] = key;
-            Heads[slot] = -1;
-            ++Used;
-        }
-        Entries.push_back(TEntry{rail, Heads[slot]});
-        Heads[slot] = int32_t(Entries.size() - 1);
+        int32_t &head = Heads[SlotOf(CellIndex(j.X), CellIndex(j.Y))];
+        Entries.push_back(TEntry{j.X, j.Y, j.Z, rail, head});
+        head = int32_t(Entries.size() - 1);
     }
 
-    // One entry per free joint; which entry of the piece in that cell goes does not matter.
+    // One entry per free joint: the piece's entry at the joint's position, else (a joint whose
+    // height changed meanwhile) any entry of the piece in that cell.
     void Remove(int32_t rail, const TJunctionPoint &j)
     {
-        uint64_t key;
-        if (!KeyOf(j, key))
+        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
             return;
-        for (int32_t e = Heads[FindSlot(key)]; e >= 0; e = Entries[size_t(e)].Next) {
-            if (Entries[size_t(e)].Rail == rail) {
-                Entries[size_t(e)].Rail = -1;
+        TEntry *any = nullptr;
+        for (int32_t e = Heads[SlotOf(CellIndex(j.X), CellIndex(j.Y))]; e >= 0; e = Entries[size_t(e)].Next) {
+            TEntry &entry = Entries[size_t(e)];
+            if (entry.Rail != rail)
+                continue;
+            if (entry.X == j.X && entry.Y == j.Y && entry.Z == j.Z) {
+                entry.Rail = -1;
                 return;
             }
+            any = any ? any : &entry;
         }
+        if (any)
+            any->Rail = -1;
     }
 
-    // The pieces owning a free joint near the point, each once, in list order.
+    // The pieces owning a free joint whose position matches the point's (the joint test's position and
+    // height rule, in single precision), each once, in list order.
     void PiecesNear(const TJunctionPoint &j, std::vector<int32_t> &pieces) const
     {
         pieces.clear();
@@ -71,31 +73,49 @@ public:
             return;
         const int64_t x0 = CellIndex(j.X - Tolerance), x1 = CellIndex(j.X + Tolerance);
         const int64_t y0 = CellIndex(j.Y - Tolerance), y1 = CellIndex(j.Y + Tolerance);
+        size_t seen[4];
+        int walked = 0;
         for (int64_t cx = x0; cx <= x1; ++cx) {
             for (int64_t cy = y0; cy <= y1; ++cy) {
-                for (int32_t e = Heads[FindSlot(Key(cx, cy))]; e >= 0; e = Entries[size_t(e)].Next) {
-                    if (Entries[size_t(e)].Rail >= 0)
-                        pieces.push_back(Entries[size_t(e)].Rail);
+                // Cells sharing a slot share its list: each list is walked once.
+                const size_t slot = SlotOf(cx, cy);
+                if (std::find(seen, seen + walked, slot) != seen + walked)
+                    continue;
+                seen[walked++] = slot;
+                for (int32_t e = Heads[slot]; e >= 0; e = Entries[size_t(e)].Next) {
+                    const TEntry &entry = Entries[size_t(e)];
+                    if (entry.Rail >= 0 && std::fabs(float(j.X - entry.X)) < Limit &&
+                        std::fabs(float(j.Y - entry.Y)) < Limit && std::fabs(float(j.Z - entry.Z)) < 0.25f)
+                        pieces.push_back(entry.Rail);
                 }
             }
         }
-        std::sort(pieces.begin(), pieces.end());
-        pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+        if (pieces.size() > 1) {
+            std::sort(pieces.begin(), pieces.end());
+            pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+        }
     }
 
 private:
-    static constexpr int32_t Empty = -2; ///< a slot without a cell
+    static constexpr double CellsPerTolerance = 8;
     struct TEntry {
-        int32_t Rail; ///< −1 once removed
-        int32_t Next; ///< next entry of the cell; below 0 ends the list
+        double X, Y, Z; ///< the free joint's position, plan mm
+        int32_t Rail;   ///< −1 once removed
+        int32_t Next;   ///< next entry of the slot; below 0 ends the list
     };
+    float Limit;        ///< the distance tolerance as the joint test takes it
     double Tolerance = 0.5;
     double CellSize = 1;
-    std::vector<uint64_t> Keys;
-    std::vector<int32_t> Heads;
+    std::vector<int32_t> Heads; ///< per slot: the first entry of its list, −1 for none
     std::vector<TEntry> Entries;
-    size_t Used = 0; ///< slots holding a cell
 
+    static size_t TableSize(size_t joints)
+    {
+        size_t size = 16;
+        while (size < joints)
+            size *= 2;
+        return size;
+    }
     // Coordinates that are not finite never match (their differences are not below any tolerance);
     // far-out ones share clamped edge cells, which only adds candidates.
     int64_t CellIndex(double v) const
@@ -103,55 +123,47 @@ private:
         constexpr double Limit = 1e9;
         return int64_t(std::floor(std::clamp(v / CellSize, -Limit, Limit)));
     }
-    static uint64_t Key(int64_t cx, int64_t cy)
+    size_t SlotOf(int64_t cx, int64_t cy) const
     {
-        return (uint64_t(uint32_t(int32_t(cx))) << 32) | uint64_t(uint32_t(int32_t(cy)));
-    }
-    bool KeyOf(const TJunctionPoint &j, uint64_t &key) const
-    {
-        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
-            return false;
-        key = Key(CellIndex(j.X), CellIndex(j.Y));
-        return true;
+        const uint64_t key = (uint64_t(uint32_t(int32_t(cx))) << 32) | uint64_t(uint32_t(int32_t(cy)));
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (Heads.size() - 1);
     }
 
-    // Linear probing; the table is at most half full, so an empty slot always ends the search.
-    size_t FindSlot(uint64_t key) const
-    {
-        const size_t mask = Keys.size() - 1;
-        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-        while (Heads[slot] != Empty && Keys[slot] != key)
-            slot = (slot + 1) & mask;
-        return slot;
-    }
-
-    // Doubles the table and moves the cells over; their entry lists stay as they are.
+    // Doubles the table and hangs every entry into it again.
     void Grow()
     {
-        std::vector<uint64_t> oldKeys = std::move(Keys);
-        std::vector<int32_t> oldHeads = std::move(Heads);
-        Keys.assign(oldKeys.size() * 2, 0);
-        Heads.assign(oldKeys.size() * 2, Empty);
-        for (size_t s = 0; s < oldKeys.size(); ++s) {
-            if (oldHeads[s] == Empty)
-                continue;
-            const size_t slot = FindSlot(oldKeys[s]);
-            Keys[slot] = oldKeys[s];
-            Heads[slot] = oldHeads[s];
+        Heads.assign(Heads.size() * 2, -1);
+        for (size_t e = 0; e < Entries.size(); ++e) {
+            TEntry &entry = Entries[e];
+            int32_t &head = Heads[SlotOf(CellIndex(entry.X), CellIndex(entry.Y))];
+            entry.Next = head;
+            head = int32_t(e);
         }
     }
 };
 
-// Asks for a piece a few places ahead, and its joints, to be loaded while this one is handled: on
-// large plans the pieces no longer fit in the caches, and the walks go through them in list order.
+// Asks for the lines of a piece some places ahead to be loaded while this one is handled: on large
+// plans the pieces no longer fit in the caches, and the walks go through them in list order. A piece
+// spans several cache lines, and the memory system keeps only so many requests open: only the lines
+// the walk reads are asked for (its joint list, its joints, and with `whole` its start and marks),
+// the joints once the joint list has arrived.
 template <class TSlots>
-void PrefetchPiece(const TSlots &pieceSlots, size_t index)
+void PrefetchPiece(const TSlots &pieceSlots, size_t index, bool whole)
 {
-    constexpr size_t Ahead = 4;
-    if (index + 2 * Ahead < pieceSlots.size())
-        __builtin_prefetch(pieceSlots[index + 2 * Ahead].Rail.get());
-    if (index + Ahead < pieceSlots.size())
-        __builtin_prefetch(pieceSlots[index + Ahead].Rail->Joints.data());
+    constexpr size_t Ahead = 8;
+    if (index + 2 * Ahead < pieceSlots.size()) {
+        const TRail *piece = pieceSlots[index + 2 * Ahead].Rail.get();
+        __builtin_prefetch(&piece->Joints);
+        if (whole) {
+            __builtin_prefetch(piece);
+            __builtin_prefetch(&piece->Marked);
+        }
+    }
+    if (index + Ahead < pieceSlots.size()) {
+        const TJunctionPoint *joints = pieceSlots[index + Ahead].Rail->Joints.data();
+        __builtin_prefetch(joints);
+        __builtin_prefetch(reinterpret_cast<const char *>(joints) + 64);
+    }
 }
 
 // Marker radius of an end: the piece's (or the holding part's) sleeper width, or its sleeper depth for
@@ -416,10 +428,11 @@ void TRailway::ReconnectAll(bool fixFreePoint)
 {
     const TJoinLimits limits = CurrentJoinLimits();
     RailwayLinksImpl::TFreeJointGrid grid(limits.Distance, 2 * Slots.size());
+    // The first walk reads only joints; the marks are cleared in the second, which touches every
+    // piece anyway (nothing reads them in between).
     for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
-        TRail &piece = *Slots[size_t(i)].Rail;
-        piece.Marked = 0;
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), false);
+        const TRail &piece = *Slots[size_t(i)].Rail;
         for (const TJunctionPoint &j : piece.Joints) {
             if (!j.Neighbour)
                 grid.Add(i, j);
@@ -429,8 +442,9 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     // Opening a plan and undo steps turn the pair warnings off for the whole relink.
     const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
     for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), true);
         TRail *piece = Slots[size_t(i)].Rail.get();
+        piece->Marked = 0;
         for (int32_t k = 0; k < piece->JointCount(); ++k) {
             TJunctionPoint j;
             piece->GetJoint(k, j);

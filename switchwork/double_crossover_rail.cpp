@@ -291,8 +291,8 @@ void TDoubleCrossoverRail::DrawOwnLabel(const TDrawContext &dc) const
     const double flip = d > 270 || d < 90 ? 180 : 0;
     const TCoord centre = Centre();
     const TPlanView &view = dc.View;
-    const TCoord screen{((long double)view.OffsetX + centre.X) * view.Zoom,
-                        ((long double)view.OffsetY + centre.Y) * view.Zoom};
+    const TCoord screen{double(((long double)view.OffsetX + centre.X) * view.Zoom),
+                        double(((long double)view.OffsetY + centre.Y) * view.Zoom)};
     const TSize extent = canvas.TextExtent(text);
     const TCoord corner = Along(Along(screen, d + flip, extent.cx / 2.0), d + flip + 90, extent.cy / 2.0);
     canvas.Brush.SetStyle(bsClear);

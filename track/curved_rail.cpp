@@ -20,6 +20,14 @@ TCoord OnCircle(double cx, double cy, double r, long double a)
     return TCoord{double(cx + r * std::cos(a)), double(cy + r * std::sin(a))};
 }
 
+// The point for a joint or the centre: OnCircle in double precision, several times faster than the
+// extended precision and differing from it by far less than a micrometre; placing pieces is what
+// opening a large plan does most. Shapes that are rounded to whole millimetres keep OnCircle.
+TCoord OnCircleJoint(double cx, double cy, double r, double a)
+{
+    return TCoord{cx + r * std::cos(a), cy + r * std::sin(a)};
+}
+
 TPoint RoundedPoint(const TCoord &p)
 {
     return TPoint{DRound(p.X), DRound(p.Y)};
@@ -83,13 +91,13 @@ std::unique_ptr<TRail> TCurvedRail::CreateCopy() const
 // index; heights only with KeepHeights, otherwise both joints take the start record's height and bytes.
 void TCurvedRail::PlaceAt(const TJunctionPoint &joint)
 {
-    using CurvedRailImpl::OnCircle;
+    using CurvedRailImpl::OnCircleJoint;
     const TJunctionPoint s = joint;
     RebuildJoints([&] {
         Joints.clear();
 
         const long double p = s.Direction;
-        const TCoord centre = OnCircle(s.X, s.Y, Radius, p * DegToRadFactor - PhaseOffset);
+        const TCoord centre = OnCircleJoint(s.X, s.Y, Radius, double(p * DegToRadFactor - PhaseOffset));
         CenterX = centre.X;
         CenterY = centre.Y;
 
@@ -100,7 +108,7 @@ void TCurvedRail::PlaceAt(const TJunctionPoint &joint)
 
         const long double endHeading = TurnSign * (long double)Angle + p;
         TJunctionPoint j1 = s;
-        const TCoord end = OnCircle(CenterX, CenterY, Radius, endHeading * DegToRadFactor + PhaseOffset);
+        const TCoord end = OnCircleJoint(CenterX, CenterY, Radius, double(endHeading * DegToRadFactor + PhaseOffset));
         j1.X = end.X;
         j1.Y = end.Y;
         j1.Direction = NormalizeAngle(double(endHeading));

@@ -18,6 +18,15 @@ TCoord Advance(double x, double y, double heading, double distance)
     return TCoord{double(x + distance * std::cos(a)), double(y + distance * std::sin(a))};
 }
 
+// The end joint's point: the same step in double precision, which is several times faster than the
+// extended precision of Advance and differs from it by far less than a micrometre; placing pieces is
+// what opening a large plan does most. Shapes that are rounded to whole millimetres keep Advance.
+TCoord AdvanceJoint(double x, double y, double heading, double distance)
+{
+    const double a = heading * double(DegToRadFactor);
+    return TCoord{x + distance * std::cos(a), y + distance * std::sin(a)};
+}
+
 // Whole plan millimetres of a point, through the checked conversion.
 TPoint RoundedPoint(const TCoord &p)
 {
@@ -68,7 +77,7 @@ void TStraightRail::PlaceAt(const TJunctionPoint &joint)
         AddJoint(j0);
 
         TJunctionPoint j1 = r;
-        const TCoord end = StraightRailImpl::Advance(r.X, r.Y, r.Direction, Length);
+        const TCoord end = StraightRailImpl::AdvanceJoint(r.X, r.Y, r.Direction, Length);
         j1.X = end.X;
         j1.Y = end.Y;
         j1.Owner = this;

@@ -195,3 +195,53 @@ TEST(Base64, DecodeSkipsLineBreaksAndRefusesBadText)
     }
     EXPECT_FALSE(DecodeBase64(QStringLiteral("Zm9v\u00C4mFy")).has_value());
 }
+
+// A text valid as a whole decodes whole; any other decodes the whole groups before its first damage.
+TEST(TBase64Prefix, DecodesWholeTextsAndWhatComesBeforeDamage)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QByteArray bytes;
+        bool whole;
+    } cases[] = {
+        {"empty", "", "", true},
+        {"groups", "Zm9vYmFy", "foobar", true},
+        {"two padded", "Zm9vYg==", "foob", true},
+        {"one padded", "Zm9vYmE=", "fooba", true},
+        {"blanks and line breaks", " Zm9v\r\nYmE=\t\n", "fooba", true},
+        {"open group", "Zm9vYmE", "foo", false},
+        {"padding too short", "Zm9vYg=", "foo", false},
+        {"padding too long", "Zm9vYmE==", "foo", false},
+        {"padding after a full group", "Zm9v==", "foo", false},
+        {"letters after padding", "Zm9vYg==Zm9v", "foo", false},
+        {"damage in the middle", "Zm9v*YmFy", "foo", false},
+        {"byte outside ASCII", "Zm9v\xC3\xA4YmFy", "foo", false},
+        {"damage inside a group", "Zm9vYm*Fy", "foo", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out(Base64DecodedBound(c.text.size()), Qt::Uninitialized);
+        const TBase64Prefix decoded = DecodeBase64Prefix(c.text, out.data());
+        EXPECT_EQ(out.left(decoded.Size), c.bytes);
+        EXPECT_EQ(decoded.Whole, c.whole);
+        EXPECT_EQ(DecodeBase64Bytes(c.text).has_value(), c.whole);
+        if (c.whole) {
+            EXPECT_EQ(QByteArray::fromBase64(c.text), c.bytes);
+        }
+    }
+}
+
+// Encoding into a buffer gives Qt's Base64 for every length of the last group.
+TEST(Base64, EncodesIntoABufferAsQtEncodes)
+{
+    QByteArray data;
+    for (int n = 0; n < 40; ++n) {
+        SCOPED_TRACE(n);
+        QByteArray out(Base64EncodedSize(data.size()), Qt::Uninitialized);
+        EncodeBase64Into(data, out.data());
+        EXPECT_EQ(out, data.toBase64());
+        data += char(n * 37 + 200);
+    }
+}
+

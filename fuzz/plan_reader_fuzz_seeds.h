@@ -1,0 +1,217 @@
+#pragma once
+/** @file plan_reader_fuzz_seeds.h The seeds of the plan reader fuzz target and the collection its
+ *  library references name, made with the program's own writer so that the enciphered seeds open as
+ *  saved plans do. Each seed is the mode byte followed by the text. */
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringList>
+
+#include "foundation/plan_preferences.h"
+#include "layout/library_collections.h"
+#include "layout/named_pictures.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_file_state.h"
+#include "layout/plan_reader.h"
+#include "layout/plan_writer.h"
+#include "layout/railway.h"
+#include "platform/crypto.h"
+#include "track/rail_services.h"
+
+namespace PlanReaderFuzzSeeds {
+
+inline bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QByteArray SmallJpeg()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+inline QByteArray Lines(const QStringList &lines)
+{
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+const QString Metrics = QStringLiteral("  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|Test Brand|H0|0|0");
+
+// The collection "fuzz": parts of several piece classes, a reference to another part, one to itself,
+// an empty part, figure records (one of them cut off at the end of the part) and accessory objects that
+// accessory figures stand for.
+inline QStringList CollectionLines()
+{
+    const QList<std::pair<QString, QStringList>> parts = {
+        {QStringLiteral("straight"), {QStringLiteral("TStraightRail|Ref straight|10|120"), Metrics.trimmed()}},
+        {QStringLiteral("curve"), {QStringLiteral("TCurvedRail|Ref curve|11|360|30|1"), Metrics.trimmed()}},
+        {QStringLiteral("flex"), {QStringLiteral("TFlexRail|Ref flex|12|500|300|2|S=100|C=360;15;0"), Metrics.trimmed()}},
+        {QStringLiteral("road"), {QStringLiteral("TStraightPath|Ref road|13|80"),
+                                  QStringLiteral("RM|16.5|87|40|2|30|6|2.5|0|Road Works|H0|0|1")}},
+        {QStringLiteral("crossing"), {QStringLiteral("TCrossRail|Ref crossing|14|100|100|30|0"), Metrics.trimmed()}},
+        {QStringLiteral("turnout"), {QStringLiteral("TStraightArrowRail|Ref turnout|15|2|200|600|15|30|40|0"),
+                                     Metrics.trimmed()}},
+        {QStringLiteral("tree"), {QStringLiteral("TRailAccessory|Tree|<TREE>|1|||0|0|0|[70;80][4;0][0;4][-4;0]|1|1|1|0|9|"
+                                                 "0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0")}},
+        {QStringLiteral("trees"), {QStringLiteral("{fuzz/tree}"), QStringLiteral("{fuzz/tree}")}},
+        {QStringLiteral("nested"), {QStringLiteral("{fuzz/straight}")}},
+        {QStringLiteral("self"), {QStringLiteral("{fuzz/self}")}},
+        {QStringLiteral("empty"), {}},
+        {QStringLiteral("label"), {QStringLiteral("TFigText2D||||1;1;0|0|Arial|10|0"), QStringLiteral("0=Label")}},
+        {QStringLiteral("cut group"), {QStringLiteral("TFigGroup||||2|0|0"),
+                                       QStringLiteral("TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0"),
+                                       QStringLiteral("TFigText2D||||1;1;0|0|Arial|10|0")}},
+    };
+    QStringList lines;
+    for (const auto &[key, part] : parts)
+        lines << key + QLatin1Char('=') + QString::fromLatin1(part.join(QLatin1Char('\r')).toUtf8().toBase64());
+    return lines;
+}
+
+// The collection file: its stamp and lines, enciphered.
+inline QByteArray Collection()
+{
+    const QByteArray payload = Lines(QStringList{QStringLiteral("#@collection")} + CollectionLines());
+    const QByteArray cipher = EncryptText(payload, PlanBodyIvText(), QString());
+    return PlanBodyMarker.toUtf8() + "\r\n" + cipher.toBase64();
+}
+
+inline QByteArray PlainPlan(const QStringList &body)
+{
+    QStringList lines{PlanFileHeader, QString(), QStringLiteral("V=2.0.2"), QString()};
+    lines += body;
+    lines << QString() << QStringLiteral("TLES=1") << QString() << PlanEndLine;
+    return Lines(lines);
+}
+
+// The plan file the writer makes of a plan text.
+inline QByteArray Enciphered(const QByteArray &plain, const QString &folder)
+{
+    TRailway plan;
+    const QString path = QDir(folder).filePath(QStringLiteral("seed.tmp"));
+    if (!WriteBytes(path, plain))
+        return QByteArray();
+    LoadPlanFromFile(plan, path, false);
+    const TPlanSaveResult saved = SavePlanToFile(plan, path, false);
+    const QByteArray bytes = saved.Size > 0 ? ReadBytes(path) : QByteArray();
+    QFile::remove(path);
+    return bytes;
+}
+
+/** Writes the seeds and the collection "fuzz.col" into the folder; false when something failed. */
+inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
+{
+    ResetPlanPreferences();
+    ResetRailServices();
+    ResetPlanFileState();
+    ClearNamedPictures();
+    FreeLibraryFileCache();
+    PlanStamp = QStringLiteral("#@seed");
+    QDir().mkpath(folder);
+    const QDir out(folder);
+    const QByteArray roundTrip = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_plan.olph")));
+    const QByteArray roads = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_roads_plan.olph")));
+    const QByteArray switchwork = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_switchwork_plan.olph")));
+    // The figures' accessory objects come from the collection the seeds' references name.
+    const QByteArray figures = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_figures_plan.olph")))
+                                   .replace("{objects/Tree}", "{fuzz/tree}");
+    if (roundTrip.isEmpty() || roads.isEmpty() || switchwork.isEmpty() || figures.isEmpty())
+        return false;
+    // The enciphered seeds are opened and saved as plans, which needs the collection for the figures.
+    PutLibraryCollection(QStringLiteral("fuzz"), CollectionLines());
+    // The first fixture's signal names the texture "brick": saved with that picture, the file embeds it.
+    if (!StoreNamedJpeg(QStringLiteral("brick"), SmallJpeg()))
+        return false;
+    const QByteArray jpegLine = SmallJpeg().toBase64();
+
+    TRailway copyPlan;
+    {
+        const QString path = out.filePath(QStringLiteral("seed.tmp"));
+        WriteBytes(path, roundTrip);
+        LoadPlanFromFile(copyPlan, path, false);
+        QFile::remove(path);
+        for (int32_t i = 0; i < copyPlan.RailCount(); i += 2)
+            copyPlan.GetRail(i)->SetSelected(true);
+        SerializePlanToText(copyPlan, false, TMarkerMode::AtTrackLayer, false);
+    }
+
+    const QList<std::pair<QString, QByteArray>> seeds = {
+        {QStringLiteral("plan_every_track_piece"), roundTrip},
+        {QStringLiteral("plan_every_road_and_flexible_piece"), roads},
+        {QStringLiteral("plan_enciphered_with_picture"), Enciphered(roundTrip, folder)},
+        {QStringLiteral("plan_enciphered_roads"), Enciphered(roads, folder)},
+        {QStringLiteral("plan_every_switchwork_piece"), switchwork},
+        {QStringLiteral("plan_enciphered_switchwork"), Enciphered(switchwork, folder)},
+        {QStringLiteral("plan_every_figure_kind"), figures},
+        {QStringLiteral("plan_enciphered_figures"), Enciphered(figures, folder)},
+        {QStringLiteral("plan_embedded_picture"),
+         PlainPlan({QStringLiteral("TStraightRail|G1|1|100"), Metrics, QStringLiteral("  SP|0|0|0|0"),
+                    QStringLiteral("  TRailAccessory|Wall|<W>|1|||0|0|0|[0;0][5;5]|1|1|1|0|10|0|0|0|||0|0|0|0|0|"
+                                   "[TEX=wall;0;0;0;1;1;1;1;1;0]|1|0|0|1|0|1|0"),
+                    QString(), QStringLiteral("# CS=0"), QString(), QStringLiteral("TImage|wall.jpg"),
+                    QString::fromLatin1(jpegLine), QStringLiteral("</TImage>")})},
+        {QStringLiteral("plan_library_references"),
+         PlainPlan({QStringLiteral("{fuzz/straight}"), QStringLiteral("  SP|0|0|0|0"), QString(),
+                    QStringLiteral("{fuzz/curve^IL=1}"), QStringLiteral("  SP|120|0|0|0"), QString(),
+                    QStringLiteral("{fuzz/flex}"), QStringLiteral("  SP|0|100|0|0"), QString(),
+                    QStringLiteral("{fuzz/road}"), QStringLiteral("  SP|0|200|0|0"), QString(),
+                    QStringLiteral("{fuzz/nested}"), QStringLiteral("  SP|0|300|0|0"), QString(),
+                    QStringLiteral("{fuzz/crossing}"), QString(), QStringLiteral("{fuzz/crossing^IL=1}"),
+                    QStringLiteral("  SP|0|400|0|0"), QString(), QStringLiteral("{fuzz/turnout}"),
+                    QStringLiteral("  SP|0|500|0|0"), QString(), QStringLiteral("TFigGroup||||2|0|0"),
+                    QStringLiteral("  TFigAcc|1|0|0"), QStringLiteral("{fuzz/trees}"), QStringLiteral("&AccDefsEnd"),
+                    QStringLiteral("  TFigText2D||||1;1;0|0|Arial|10|0"), QStringLiteral("  0=Trees"), QString(),
+                    QStringLiteral("{fuzz/label}"), QString(),
+                    QStringLiteral("{fuzz/empty}"), QString(), QStringLiteral("{fuzz/self}")})},
+        {QStringLiteral("plan_library_reference_cut_off"), PlainPlan({QStringLiteral("{fuzz/cut group}")})},
+        {QStringLiteral("plan_group_label_past_the_end"),
+         QByteArray("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\nTFigGroup||||2|0|0\r\n"
+                    "TFigText2D||||10;20;0|0|Arial|12|0\r\n0=x\r\n")},
+        {QStringLiteral("plan_accessory_figure_count_overflow"),
+         QByteArray("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\nTFigGroup||||1|0|0\r\nTFigAcc|2147483647|0|0\r\n")},
+        {QStringLiteral("plan_commas"),
+         PlainPlan({QStringLiteral("TStraightRail|G1|1|100,5"),
+                    QStringLiteral("  RM|16,5|87|0,8|2,1|28|1,5|2,5|0|P|H0|0|0"), QStringLiteral("  SP|10,25|0|0|0")})},
+        {QStringLiteral("plan_simulation_trains"),
+         PlainPlan({QStringLiteral("TStraightRail|G1|1|100"), Metrics, QStringLiteral("  SP|0|0|0|0"),
+                    QStringLiteral("  AR|2"), QString(), QStringLiteral("# CS=2.0"), QString(),
+                    QStringLiteral("TTrain|T1|1|0|0"), QStringLiteral("TRailcar|C1|1|0|0")})},
+    };
+    const QList<std::pair<QString, QByteArray>> otherModes = {
+        {QStringLiteral("paste_clipboard_text"), copyPlan.PlanText.toUtf8()},
+        {QStringLiteral("library_file"),
+         Lines({QStringLiteral("LIB|H0|16.5|30"), QStringLiteral("TStraightRail|G1|1|230"), Metrics,
+                QStringLiteral("TFlexRail|F|2|500|300|0"), QStringLiteral("!ObjDefs:"),
+                QStringLiteral("TRailAccessory|Tree|<TREE>|1|||0|0|0|[0;0]|1|1|1|0|0|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0"),
+                QStringLiteral("{fuzz/straight}"), QStringLiteral("{fuzz/none}")})},
+    };
+    bool ok = WriteBytes(out.filePath(QStringLiteral("fuzz.col")), Collection());
+    for (const auto &[name, text] : seeds)
+        ok = !text.isEmpty() && WriteBytes(out.filePath(name), QByteArray(1, '\0') + text) && ok;
+    // Simulation mode for the trains, a paste that keeps figure layers, and opening then pasting.
+    ok = WriteBytes(out.filePath(QStringLiteral("plan_simulation_trains")), QByteArray(1, '\4') + seeds.back().second) && ok;
+    ok = WriteBytes(out.filePath(QStringLiteral("paste_keeping_layers")), QByteArray(1, '\12') + roundTrip) && ok;
+    ok = WriteBytes(out.filePath(QStringLiteral("open_and_paste")), QByteArray(1, '\3') + roundTrip) && ok;
+    ok = WriteBytes(out.filePath(otherModes[0].first), QByteArray(1, '\2') + otherModes[0].second) && ok;
+    ok = WriteBytes(out.filePath(otherModes[1].first), QByteArray(1, '\1') + otherModes[1].second) && ok;
+    return ok && !otherModes[0].second.isEmpty();
+}
+
+} // namespace PlanReaderFuzzSeeds
+
+using PlanReaderFuzzSeeds::WritePlanReaderSeeds;
