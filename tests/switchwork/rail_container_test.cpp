@@ -8,6 +8,9 @@
 
 #include "tests/switchwork/junction_test_support.h"
 #include "tests/switchwork/rail_container_support.h"
+#include "tests/track/road_test_pieces.h"
+#include "platform/recording_canvas.h"
+#include "track/straight_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/straight_rail.h"
@@ -534,6 +537,28 @@ TEST_F(RailContainerTest, FlexiblePartsShowThePieceLabelOnTheSectionTheirNumberN
     EXPECT_EQ(f.GetSection(1)->Name, QStringLiteral("FX"));
     piece.SetFlexSectionLabel(0, -1);
     EXPECT_EQ(f.GetSection(1)->Name, QString());
+}
+
+// A compound road draws the markings of its parts itself, also when the parts are told to leave theirs
+// out, each part's markings along that part.
+TEST_F(RailContainerTest, ACompoundRoadDrawsTheMarkingsOfItsParts)
+{
+    const TRailMetrics road = RoadTest::RoadMetrics();
+    auto piece = std::make_unique<TRailContainer>(
+        QStringLiteral("X"), QString(), QString(), road, J(100, 100, 0),
+        std::make_unique<TStraightPath>(QString(), QString(), road, J(0, 0, 0), 100.0, false), TJPList{1, 2}, 0.0f,
+        0.0f, false);
+    piece->AddPart(std::make_unique<TStraightPath>(QString(), QString(), road, J(0, 0, 0), 60.0, false), TJPList{3, 4},
+                   90, 50, 0);
+    piece->GetPart(1).AddAccessoryGroup(RoadTest::Marking(0, 0, 0, 2, QStringLiteral("CLYELLOW")), false);
+    TRecordingCanvas canvas;
+    piece->Draw(Dc(canvas, 0x4000));
+    const auto markings = RoadTest::PolygonsIn(canvas, clYellow);
+    ASSERT_EQ(markings.size(), 1u);
+    const TRect box = PointsBounds(markings[0].Points);
+    EXPECT_EQ(box.Left, 100);
+    EXPECT_EQ(box.Right, 160);
+    EXPECT_NEAR((box.Top + box.Bottom) / 2.0, 150, 1);
 }
 
 } // namespace RailContainerTest
