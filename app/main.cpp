@@ -1,21 +1,7 @@
-/** @file main.cpp Program start-up. */
-#include <QApplication>
-#include <QMainWindow>
-
-#include "foundation/ui/message_form.h"
-#include "foundation/ui/window_texts.h"
+/** @file main.cpp The process entry: everything runs in the program's start-up. */
+#include "mainwindow/ui/program_startup.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kavroplan"));
-    InstallQtMessageBox();
-    InstallWindowTextAppliers();
-
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("Form_Main"));
-    window.setWindowTitle(QStringLiteral("Kavroplan"));
-    window.resize(1024, 720);
-    window.show();
-    return app.exec();
+    return ProgramMain(argc, argv);
 }

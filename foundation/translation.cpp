@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 
+#include "foundation/startup_state.h"
 #include "foundation/text_routines.h"
 
 int32_t CurrentLanguage = 2;
@@ -144,6 +145,8 @@ bool TTranslationTables::ApplyTexts() const
 {
     if (!TranslationImpl::TextLinesApplier)
         return true;
+    // A failure while the windows take their texts is reported with this code.
+    StartupCheckpoint = CheckpointApplyingTexts;
     return TranslationImpl::TextLinesApplier(ApplyTextsLines());
 }
 

@@ -40,6 +40,11 @@ std::unique_ptr<QTemporaryDir> TempFolder;
 
 } // namespace PathsImpl
 
+QString ResolvedDataFolderPath()
+{
+    return PathsImpl::ResolvedDataFolder();
+}
+
 QString DataFolder()
 {
     const QString folder = PathsImpl::ResolvedDataFolder();

@@ -16,6 +16,10 @@ class QLockFile;
  *  a fallback). */
 QString DataFolder();
 
+/** Returns the data folder's path as DataFolder resolves it, without creating it and without a trailing "/";
+ *  the one folder the settings reset may delete. */
+QString ResolvedDataFolderPath();
+
 /** Returns the folder beside the data folder that holds the user's own track libraries: the data folder's
  *  name followed by "lib" (…/Kavrolph2lib/). Not created here. */
 QString DataLibFolder();

@@ -1,13 +1,19 @@
 /** @file translation_test.cpp Key lookup, multi-language texts and the dialog texts of the translation engine. */
 #include <gtest/gtest.h>
 
+#include "foundation/startup_state.h"
 #include "foundation/translation.h"
 
 class TranslationTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetTranslation(); }
+    void SetUp() override
+    {
+        ResetTranslation();
+        ResetStartupState();
+    }
     void TearDown() override
     {
+        ResetStartupState();
         SetTextLinesApplier(nullptr);
         SetInterfaceFontApplier(nullptr);
         ResetTranslation();
@@ -203,12 +209,17 @@ TEST_F(TranslationTest, ApplyTextsPassesEveryRowToTheApplier)
 {
     TranslationTables().SetRows({Row("Form_A.B_OK.Caption", "ОК", "OK"), Row("Form_A.Caption", "Прозорец", "")});
     QStringList received;
+    int32_t checkpointWhileApplying = 0;
+    StartupCheckpoint = 3100;
     SetTextLinesApplier([&](const QStringList &lines) {
         received = lines;
+        checkpointWhileApplying = StartupCheckpoint;
         return false;
     });
     EXPECT_FALSE(TranslationTables().ApplyTexts());
     EXPECT_EQ(received, QStringList({QStringLiteral("Form_A.B_OK.Caption=OK"), QStringLiteral("Form_A.Caption=")}));
+    // A failure inside the windows is reported with the code of this step.
+    EXPECT_EQ(checkpointWhileApplying, CheckpointApplyingTexts);
 }
 
 TEST_F(TranslationTest, LanguageListIsSortedByTranslatedNames)

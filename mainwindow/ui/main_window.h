@@ -1,0 +1,148 @@
+#pragma once
+/** @file main_window.h The main window "Form_Main": menus, tool-bar panels, the library panel, the status
+ *  bar and the plan view; it owns the plan document and the screen's view value, listens to the plan, runs
+ *  the window's part of start-up (creation, first showing, the start-up timers) and of shutdown, and keeps
+ *  its placement ("ws20.dat") and the colour dialogs' custom colours ("custcols.dat"). */
+#include <functional>
+#include <memory>
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+#include "figures/baseboard.h"
+#include "foundation/plan_view.h"
+#include "layout/library_notices.h"
+#include "layout/railway_observer.h"
+#include "mainwindow/command_line.h"
+#include "mainwindow/window_placement_rec.h"
+
+class QAction;
+class QColorDialog;
+class QMenu;
+class QTimer;
+class QToolButton;
+class TLibraryPanel;
+class TPlanViewWidget;
+class TRailway;
+
+/** The file-dialog filter of plan files. */
+extern const QString PlanFileDialogFilter;
+
+class TForm_Main : public QMainWindow, public TRailwayObserver, public TLibraryNoticeHost {
+    Q_OBJECT
+public:
+    /** Creates the window and runs its creation steps (FormCreate); nothing is shown yet.
+     *  @param commandLine the program's arguments
+     *  @param shiftHeld the Shift key was held at start (the reset question) */
+    TForm_Main(const TCommandLine &commandLine, bool shiftHeld, QWidget *parent = nullptr);
+    ~TForm_Main() override;
+
+    /** Returns the plan document the window shows. */
+    TRailway &Railway() { return *Plan; }
+    /** Returns the screen's view value. */
+    const TPlanView &View() const { return ScreenView; }
+    /** Returns the action or menu item of a component name, or none. */
+    QAction *Action(const QString &name) const { return Actions.value(name); }
+    /** Returns the plan view widget ("PaintBox"). */
+    TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
+    /** Returns the library panel ("Panel_Left"). */
+    TLibraryPanel *LibraryPanel() const { return LibraryPanelRef; }
+    /** Returns the start-up timer of a name ("OpenTimer", "LibMsgTimer", ...), or none. */
+    QTimer *Timer(const QString &name) const;
+
+    /** The user cancelled the reset question: nothing is shown and the event loop ends at once. */
+    bool Terminated() const { return TerminatedFlag; }
+
+    /** The folder of the shipped track libraries, read when the window is first shown (the program
+     *  folder's "Lib/"). */
+    QString LibraryFolder;
+
+    /** Opens a plan file (the plan commands install it); throws the plan loader's error. */
+    std::function<void(const QString &fileName)> LoadProject;
+
+    // ---- frame ----
+    TWindowPlacementRec Placement; ///< the placement record ("ws20.dat")
+    bool PlacementReady = false;   ///< the plan view has been painted: moves and resizes store the placement
+    /** Copies the window's state into the placement record; normal-state bounds only when forced or normal. */
+    void StoreWindowPlacement(bool force);
+    /** Applies the placement record. @return true when the stored placement was used */
+    bool RestoreWindowPlacement();
+    /** Writes the custom colours of the colour dialog to "custcols.dat" in the data folder (errors ignored). */
+    void SaveCustomColors();
+    /** Reads "custcols.dat" into the colour dialog's custom colours. @return false on any error */
+    bool LoadCustomColors();
+    /** Enables or disables all tool-bar panels. */
+    void EnableToolPanels(bool enabled);
+    /** Check marks of the bridges-on-top and tunnels-at-bottom items from the plan preferences, with the
+     *  given availability. */
+    void UpdateBridgeTunnelMenu(bool enabled);
+    /** Recomputes which commands are available and the captions that follow the plan; called after every
+     *  change of plan, selection, layers or undo history. */
+    void UpdateEditCommands();
+    /** Rebuilds a move-to-layer menu: one item per layer of the plan, captioned as the layer shows, moving
+     *  the selected pieces and figures onto it. */
+    void FillMoveToLayerMenu(QMenu &menu);
+    /** Enables Paste exactly when the clipboard holds plan text of this program. */
+    void ClipboardChanged();
+    /** Draws the vector icons on the tool buttons at their real size. */
+    void ApplyVectorIcons();
+
+    /** Opens the plan named on the command line once the event loop runs, then zooms to fit and starts the
+     *  library notices; a plan that fails to open is reported (the notices then do not run). */
+    void OpenTimerTimer();
+    /** Marks the splash gone, once. */
+    void HideSplashTimerTimer();
+
+    // ---- what the plan tells ----
+    void PlanChanged() override;
+    void LayersChanged() override;
+    void MarkUsedLayers() override;
+
+    // ---- what the library notices need ----
+    bool ClickMenuItem(const QString &name) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate(bool shiftHeld);
+    bool AskResetAtStart();
+    void BuildMenus();
+    void BuildToolPanels();
+    void BuildPanels();
+    void SetCodeShortcuts();
+    void FormShow();
+    void StartupLanguageStep();
+    void FormActivate();
+    void FormClose();
+    void LibMsgTimerTimer();
+    void MonitorCheck();
+    TWindowFacts CurrentWindowFacts() const;
+
+    QAction *AddAction(QMenu *menu, const QString &name, const QString &caption, bool checkable = false);
+    QMenu *AddMenu(QMenu *parentMenu, const QString &name, const QString &caption);
+    QToolButton *AddButton(QWidget *panel, const QString &name, const QString &actionName, const QString &hint);
+    QTimer *AddTimer(const QString &name, int intervalMs);
+
+    std::unique_ptr<TRailway> Plan;
+    TPlanView ScreenView;
+    TBaseboard BaseboardBackup; ///< the plan's outline while the baseboard tools edit it, put back on Esc
+    TCommandLine CommandLine;
+    QHash<QString, QAction *> Actions;
+    QHash<QString, QTimer *> Timers;
+    QList<QWidget *> ToolPanels;
+    QColorDialog *ColorDlg = nullptr;
+    TPlanViewWidget *PaintBoxRef = nullptr;
+    TLibraryPanel *LibraryPanelRef = nullptr;
+    QMenu *ContextMenu = nullptr;
+    QStringList RecentFiles;
+    QStringList ExitMessages;
+    bool TerminatedFlag = false;
+    bool Shown = false;
+};

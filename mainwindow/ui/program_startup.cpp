@@ -1,0 +1,123 @@
+#include "mainwindow/ui/program_startup.h"
+
+#include <QGuiApplication>
+
+#include "foundation/message_box.h"
+#include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
+#include "foundation/ui/color_picker_window.h"
+#include "foundation/ui/message_form.h"
+#include "foundation/ui/wait_window.h"
+#include "foundation/ui/window_texts.h"
+#include "mainwindow/ui/kavro_application.h"
+#include "mainwindow/ui/main_window.h"
+#include "platform/paths.h"
+
+namespace ProgramStartupImpl {
+
+// A window that a later part of the program fills: a hidden top-level window of the right name.
+TWindowFactory StandIn(const char *name)
+{
+    return [name] {
+        auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+        window->setObjectName(QString::fromLatin1(name));
+        return window;
+    };
+}
+
+} // namespace ProgramStartupImpl
+
+std::vector<TStartupWindowDef> DefaultStartupWindows()
+{
+    using ProgramStartupImpl::StandIn;
+    std::vector<TStartupWindowDef> windows;
+    for (const char *name : {"Form_Translator", "Form_Settings", "Form_Layers", "Form_ChoiceDir", "Form_3DViewer",
+                             "Form_Accessories", "Form_TransWizard", "Form_Wait", "Form_About", "Form_Print",
+                             "Form_Toolbox", "Form_Properties", "Form_Roof", "Form_Rotation", "Form_Alignment",
+                             "Form_ColorDlg", "Form_ParallelSP", "Form_ListSelector", "DMS", "Form_PolyGen",
+                             "Form_EqualizeScales", "Form_TPC", "Form_Bye", "Form_HdrFtrSettings", "Form_VRS",
+                             "Form_Easement", "Form_Helix", "Form_ParallelRoute"})
+        windows.push_back({QString::fromLatin1(name), StandIn(name)});
+    for (TStartupWindowDef &def : windows) {
+        if (def.Name == QLatin1String("Form_Settings")) {
+            def.Create = [stand = def.Create] {
+                // The settings window's creation reads the settings.
+                InitSettings();
+                return stand();
+            };
+        } else if (def.Name == QLatin1String("Form_Wait")) {
+            def.Create = [] { return std::make_unique<TForm_Wait>(); };
+        } else if (def.Name == QLatin1String("Form_ColorDlg")) {
+            def.Create = [] { return std::make_unique<TForm_ColorDlg>(); };
+        }
+    }
+    return windows;
+}
+
+TProgramWindows::~TProgramWindows()
+{
+    // The other windows go first; the main window's release is the last step of shutdown.
+    while (!Windows.empty())
+        Windows.pop_back();
+    MainWindow.reset();
+}
+
+std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &commandLine, bool shiftHeld,
+                                                      const std::vector<TStartupWindowDef> &windows)
+{
+    auto program = std::make_unique<TProgramWindows>();
+    RunReported([&] { program->MainWindow = std::make_unique<TForm_Main>(commandLine, shiftHeld); });
+    StartupCheckpoint += 50;
+    if (!program->MainWindow)
+        return program;
+    for (const TStartupWindowDef &def : windows) {
+        StartupCheckpoint += 100;
+        RunReported([&] {
+            std::unique_ptr<QWidget> window = def.Create();
+            if (window)
+                program->Windows.push_back(std::move(window));
+        });
+    }
+    return program;
+}
+
+QString PackageInstallerMissingText(const QString &packageFile)
+{
+    return QStringLiteral("The extension package installer is not part of this version of Kavroplan yet.\n\n"
+                          "The package was not installed:\n") +
+           packageFile;
+}
+
+int ProgramMain(int argc, char **argv)
+{
+    StartupCheckpoint = 0;
+    // A second copy may run; the lock only tells the package installer that one does.
+    TInstanceLock instanceLock;
+    AnotherInstanceRunning = instanceLock.AnotherCopyRuns();
+
+    TKavroApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Olph"));
+    InstallQtMessageBox();
+    InstallWindowTextAppliers();
+    StartupCheckpoint += 50;
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    if (CommandLineKind(commandLine) == TCommandLineKind::Package) {
+        StartupCheckpoint += 50;
+        ShowMessageEx(PackageInstallerMissingText(commandLine.Arguments.front()), TMsgDlgType::mtInformation,
+                      mbOKOnly);
+        return 0;
+    }
+
+    const bool shiftHeld = commandLine.ResetSettings ||
+                           QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    std::unique_ptr<TProgramWindows> program = CreateProgramWindows(commandLine, shiftHeld, DefaultStartupWindows());
+    if (!program->MainWindow || program->MainWindow->Terminated())
+        return 0;
+    program->MainWindow->show();
+    const int result = app.exec();
+    program.reset();
+    return result;
+}

@@ -1,0 +1,529 @@
+// Start-up as a new user sees it (the main window with the first library and an empty plan, and a picture
+// of it), the checkpoint codes of the window order, the exception report through the application object,
+// the command line, the settings reset at start, and the tool-button glyphs.
+#include "mainwindow/ui/program_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QDir>
+#include <QScreen>
+#include <QSet>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "foundation/message_box.h"
+#include "foundation/ui/window_texts.h"
+#include "foundation/plan_preferences.h"
+#include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
+#include "foundation/translation.h"
+#include "icons/icon_shapes.h"
+#include "icons/toolbar_icons.h"
+#include "layout/library_collections.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/button_icons.h"
+#include "mainwindow/exception_report.h"
+#include "mainwindow/ui/kavro_application.h"
+#include "mainwindow/ui/main_window.h"
+#include "platform/paths.h"
+#include "tests/scripted_message_box.h"
+#include "tests/test_support.h"
+
+namespace ProgramStartupTest {
+
+/** Each test starts as a new user: an empty data folder of its own, fresh globals, scripted boxes. */
+class TStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Scratch.isValid());
+        SavedDataDir = qgetenv("KAVROPLAN_DATA_DIR");
+        DataDir = Scratch.filePath(QStringLiteral("Kavrolph2"));
+        qputenv("KAVROPLAN_DATA_DIR", DataDir.toUtf8());
+        ResetGlobals();
+        StartupCheckpoint = 50;
+    }
+    void TearDown() override
+    {
+        Program.reset();
+        ResetGlobals();
+        qputenv("KAVROPLAN_DATA_DIR", SavedDataDir);
+    }
+    static void ResetGlobals()
+    {
+        ResetStartupState();
+        ResetSettings();
+        ResetPlanPreferences();
+        ResetMessageBoxState();
+        ResetTranslation();
+        InstallLibrarySources(nullptr);
+        ResetTrackLibraries();
+        FreeLibraryFileCache();
+    }
+    void Start(const QStringList &arguments = {}, bool shiftHeld = false,
+               std::vector<TStartupWindowDef> windows = DefaultStartupWindows())
+    {
+        Program = CreateProgramWindows(ParseCommandLine(arguments), shiftHeld, windows);
+    }
+
+    QTemporaryDir Scratch;
+    QByteArray SavedDataDir;
+    QString DataDir;
+    KavroTest::TScriptedMessageBox Boxes;
+    std::unique_ptr<TProgramWindows> Program;
+};
+
+} // namespace ProgramStartupTest
+
+using namespace ProgramStartupTest;
+
+TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
+{
+    Start();
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+    // 200 after the main window, then 100 more before each of the 28 further windows.
+    EXPECT_EQ(StartupCheckpoint, 200 + 28 * 100);
+    EXPECT_EQ(Program->Windows.size(), 28u);
+    EXPECT_EQ(Program->Windows.front()->objectName(), QStringLiteral("Form_Translator"));
+    EXPECT_EQ(Program->Windows.back()->objectName(), QStringLiteral("Form_ParallelRoute"));
+    for (const auto &window : Program->Windows)
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.resize(1280, 800);
+    main.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(StartupCheckpoint, 9050);
+    EXPECT_FALSE(TrackLibraries().StartupRunning);
+    EXPECT_EQ(main.objectName(), QStringLiteral("Form_Main"));
+    EXPECT_EQ(main.Railway().RailCount(), 0);
+    EXPECT_EQ(main.Railway().FigureCount(), 0);
+    EXPECT_EQ(main.Railway().LayerCount(), DefaultLayerCount);
+    ASSERT_NE(TrackLibraries().Current(), nullptr);
+    EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("L_LibName"))->text(), QStringLiteral("H0 sectional track"));
+    EXPECT_FALSE(main.LibraryPanel()->PaletteButtons().empty());
+    for (const char *name : {"Panel_Left", "PaintBox", "StatusBar", "Splitter_L", "PSB_File", "PSB_Etc", "SB_New",
+                             "SB_3D", "PJSB_TrackColor_dntr_", "ContextMenu", "ColorDlg", "OpenTimer", "LibMsgTimer"})
+        EXPECT_NE(main.findChild<QObject *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name : {"New1", "Open1", "Save1", "SaveAs1", "Exit1", "EditUndo", "EditRedo", "EditCut",
+                             "EditCopy", "EditPaste", "EditDelete", "ZoomToFit1_dntr_", "Layers1_dntr_", "Export1"})
+        EXPECT_NE(main.Action(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_FALSE(main.Action(QStringLiteral("Translator1"))->isVisible());
+    // The translation engine finds the window's controls by their names.
+    QStringList texts;
+    CollectComponentTexts(&main, texts, QString(), {});
+    for (const char *line : {"Form_Main.New1.Caption=&New", "Form_Main.SB_New.Hint=New plan", "Form_Main.File1.Caption=&File"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(line))) << line;
+    QStringList names;
+    for (const QObject *object : main.findChildren<QObject *>())
+        if (!object->objectName().isEmpty() && !object->objectName().startsWith(QLatin1String("qt_")))
+            names.append(object->objectName());
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "every named control once";
+    EXPECT_FALSE(main.Action(QStringLiteral("DRELMBlog1_dntr_"))->isVisible());
+    // Library notices of a first start run after the loop has begun.
+    EXPECT_TRUE(main.Timer(QStringLiteral("LibMsgTimer"))->isActive());
+
+    const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/start.png");
+    ASSERT_TRUE(main.grab().save(path));
+    std::cout << "start-up picture: " << path.toStdString() << '\n';
+
+    // Closing writes the placement and the custom colours into the data folder.
+    main.close();
+    EXPECT_EQ(StartupCheckpoint, 99995);
+    TWindowPlacementRec stored;
+    EXPECT_TRUE(LoadWindowPlacement(DataDir + QStringLiteral("/ws20.dat"), stored));
+    EXPECT_TRUE(QFile::exists(DataDir + QStringLiteral("/custcols.dat")));
+}
+
+TEST_F(TStartupTest, AWindowThatFailsIsReportedWithItsCodeAndStartUpGoesOn)
+{
+    std::vector<std::pair<QString, int32_t>> seen;
+    std::vector<TStartupWindowDef> windows;
+    for (const char *name : {"Form_Translator", "Form_Settings", "Form_Layers"}) {
+        windows.push_back({QString::fromLatin1(name), [&seen, name]() -> std::unique_ptr<QWidget> {
+                               seen.push_back({QString::fromLatin1(name), StartupCheckpoint});
+                               if (std::strcmp(name, "Form_Translator") == 0)
+                                   throw EKavroError(QStringLiteral("Cannot read the language table"));
+                               auto window = std::make_unique<QWidget>();
+                               window->setObjectName(QString::fromLatin1(name));
+                               return window;
+                           }});
+    }
+    Start({}, false, windows);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(QStringLiteral("Form_Translator"), int32_t(300)));
+    EXPECT_EQ(seen[1], std::make_pair(QStringLiteral("Form_Settings"), int32_t(400)));
+    EXPECT_EQ(seen[2], std::make_pair(QStringLiteral("Form_Layers"), int32_t(500)));
+    EXPECT_EQ(Program->Windows.size(), 2u);
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_TRUE(Boxes.Shown[0].Message.startsWith(QStringLiteral("Cannot read the language table.\n\n")));
+    EXPECT_TRUE(Boxes.Shown[0].Message.endsWith(QStringLiteral("DRELM SU code: 300")));
+    EXPECT_EQ(Boxes.Shown[0].Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(KeepRecoveryFile);
+}
+
+TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
+{
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        bool fails;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a plan that opens", {"/plans/oval.olph"}, false, true},
+        {"a plan that fails", {"/plans/broken.olph"}, true, true},
+        {"the three-character switch", {"/xy"}, false, false},
+        {"two arguments", {"a.olph", "b.olph"}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobals();
+        StartupCheckpoint = 50;
+        Boxes.Shown.clear();
+        Start(c.arguments, false, {});
+        TForm_Main &main = *Program->MainWindow;
+        QStringList opened;
+        main.LoadProject = [&](const QString &name) {
+            opened.append(name);
+            if (c.fails)
+                throw EKavroError(QStringLiteral("Broken plan file"));
+        };
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.show();
+        QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
+        QTimer *notices = main.Timer(QStringLiteral("LibMsgTimer"));
+        EXPECT_EQ(open->isActive(), c.opens);
+        EXPECT_EQ(notices->isActive(), !c.opens);
+        if (!c.opens) {
+            Program.reset();
+            continue;
+        }
+        EXPECT_EQ(open->property("Tag").toInt(), 1);
+        // The timer's work, delivered as the application object delivers it.
+        open->stop();
+        EXPECT_EQ(RunReported([&] { main.OpenTimerTimer(); }), !c.fails);
+        EXPECT_EQ(opened, c.arguments);
+        EXPECT_EQ(open->property("Tag").toInt(), 0);
+        EXPECT_EQ(notices->isActive(), !c.fails);
+        EXPECT_EQ(StartupCheckpoint, c.fails ? 10000 : 10005);
+        if (c.fails) {
+            ASSERT_EQ(Boxes.Shown.size(), 1u);
+            EXPECT_TRUE(Boxes.Shown[0].Message.endsWith(QStringLiteral("DRELM SU code: 10000")));
+        }
+        Program.reset();
+    }
+}
+
+TEST_F(TStartupTest, TheFrameFollowsThePlanTheClipboardAndThePreferences)
+{
+    Start({}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.show();
+    QApplication::processEvents();
+
+    // Paste follows what the clipboard holds.
+    auto *own = new QMimeData;
+    own->setData(QStringLiteral("application/x-kavroplan-olph-cbdfmt-2"), "PlanText");
+    QGuiApplication::clipboard()->setMimeData(own);
+    QApplication::processEvents();
+    EXPECT_TRUE(main.Action(QStringLiteral("EditPaste"))->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain words"));
+    QApplication::processEvents();
+    EXPECT_FALSE(main.Action(QStringLiteral("EditPaste"))->isEnabled());
+
+    // An empty plan offers nothing to undo, select or export.
+    for (const char *name : {"EditUndo", "SelectAll1", "Export1", "EditCut"})
+        EXPECT_FALSE(main.Action(QString::fromLatin1(name))->isEnabled()) << name;
+
+    // One item per layer of the plan, captioned as the layer shows.
+    QMenu layers;
+    main.FillMoveToLayerMenu(layers);
+    ASSERT_EQ(layers.actions().size(), main.Railway().LayerCount());
+    EXPECT_EQ(layers.actions().at(2)->text(), main.Railway().LayerCaption(2));
+
+    PlanPreferences.BridgesAlwaysOnTop = true;
+    main.UpdateBridgeTunnelMenu(true);
+    EXPECT_TRUE(main.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"))->isChecked());
+    EXPECT_FALSE(main.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isChecked());
+    EXPECT_TRUE(main.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isEnabled());
+
+    main.EnableToolPanels(false);
+    for (const char *name : {"PSB_File", "PSB_Edit", "PSB_Etc"})
+        EXPECT_FALSE(main.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+TEST_F(TStartupTest, WithoutLibrariesTheFiguresAreShownAndTheChooserIsOff)
+{
+    Start({}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = Scratch.filePath(QStringLiteral("NoLib")) + QLatin1Char('/');
+    QDir().mkpath(main.LibraryFolder);
+    main.show();
+    QApplication::processEvents();
+    EXPECT_EQ(StartupCheckpoint, 9050);
+    EXPECT_EQ(TrackLibraries().Current(), nullptr);
+    EXPECT_EQ(Settings.FavSlots, 0);
+    const auto *chooser = main.findChild<QToolButton *>(QStringLiteral("SB_LibrariesDropDown"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->isEnabled());
+    EXPECT_EQ(chooser->toolTip(), QStringLiteral("Libraries not found"));
+}
+
+TEST_F(TStartupTest, ThePlacementOfOneRunIsTheStartOfTheNext)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char *what;
+        Qt::WindowState closedAs;
+        bool reopensMaximised;
+    };
+    const Case cases[] = {
+        {"closed normal", Qt::WindowNoState, false},
+        {"closed maximised", Qt::WindowMaximized, true},
+        {"closed minimised opens normal", Qt::WindowMinimized, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobals();
+        Start({}, false, {});
+        TForm_Main *main = Program->MainWindow.get();
+        main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main->setWindowState(Qt::WindowNoState);
+        main->show();
+        main->setGeometry(screen.left() + 40, screen.top() + 30, 700, 520);
+        QApplication::processEvents();
+        const QRect normal = main->geometry();
+        main->setWindowState(c.closedAs);
+        QApplication::processEvents();
+        main->close();
+        Program.reset();
+
+        TWindowPlacementRec stored;
+        ASSERT_TRUE(LoadWindowPlacement(DataDir + QStringLiteral("/ws20.dat"), stored));
+        EXPECT_EQ(QRect(stored.Left, stored.Top, stored.Width, stored.Height), normal);
+
+        ResetGlobals();
+        Start({}, false, {});
+        main = Program->MainWindow.get();
+        EXPECT_EQ(main->isMaximized(), c.reopensMaximised);
+        EXPECT_FALSE(main->isMinimized());
+        EXPECT_EQ(main->normalGeometry().isValid() ? main->normalGeometry() : main->geometry(), normal);
+        Program.reset();
+    }
+    // A damaged file: the window opens maximised.
+    KavroTest::WriteFileBytes(DataDir + QStringLiteral("/ws20.dat"), "short");
+    ResetGlobals();
+    Start({}, false, {});
+    EXPECT_TRUE(Program->MainWindow->isMaximized());
+}
+
+TEST(TExceptionReport, TheReportCarriesTheSystemErrorAndTheCheckpoint)
+{
+    struct Case {
+        const char *what;
+        int code;
+        const char *errorText;
+        int32_t checkpoint;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"no system error", 0, "", 9030, "List index out of bounds (5).\n\nDRELM SU code: 9030"},
+        {"with a system error", 2, "No such file or directory", 10000,
+         "List index out of bounds (5).\n\nWin32Err code: 2 - No such file or directory.\n\nDRELM SU code: 10000"},
+        {"the cancelled reset question", 0, "", -10, "List index out of bounds (5).\n\nDRELM SU code: -10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExceptionReportText(QStringLiteral("List index out of bounds (5)"), c.code,
+                                      QString::fromUtf8(c.errorText), c.checkpoint),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+namespace ProgramStartupTest {
+
+// An object whose event handler fails on a user event.
+class TFailingObject : public QObject {
+public:
+    int Handled = 0;
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User) {
+            ++Handled;
+            throw EKavroError(QStringLiteral("Broken piece"));
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace ProgramStartupTest
+
+TEST(TKavroApplication, AnExceptionInAnEventIsReportedAndTheLoopGoesOn)
+{
+    // The test runner owns a plain application object; the report path is the one the program's
+    // application object takes for every event it delivers.
+    KavroTest::TScriptedMessageBox boxes;
+    ResetStartupState();
+    StartupCheckpoint = 9035;
+    TFailingObject target;
+    QEvent event(QEvent::User);
+    errno = ENOENT;
+    EXPECT_FALSE(RunReported([&] { target.event(&event); }));
+    EXPECT_EQ(target.Handled, 1);
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_TRUE(boxes.Shown[0].Message.startsWith(QStringLiteral("Broken piece.\n\nWin32Err code: 2 - ")));
+    EXPECT_TRUE(boxes.Shown[0].Message.endsWith(QStringLiteral("DRELM SU code: 9035")));
+    EXPECT_TRUE(KeepRecoveryFile);
+    // The program goes on: the next event is handled and reported again.
+    errno = 0;
+    QEvent second(QEvent::User);
+    EXPECT_FALSE(RunReported([&] { target.event(&second); }));
+    EXPECT_EQ(target.Handled, 2);
+    ASSERT_EQ(boxes.Shown.size(), 2u);
+    EXPECT_EQ(boxes.Shown[1].Message, QStringLiteral("Broken piece.\n\nDRELM SU code: 9035"));
+    ResetStartupState();
+}
+
+TEST(TCommandLine, WhatTheArgumentsAskFor)
+{
+    struct Case {
+        QStringList arguments;
+        TCommandLineKind kind;
+        bool reset;
+    };
+    const Case cases[] = {
+        {{}, TCommandLineKind::None, false},
+        {{"/home/u/plan.olph"}, TCommandLineKind::PlanFile, false},
+        {{"pack.drpem"}, TCommandLineKind::Package, false},
+        // The package extension compares with letter case: capitals open as a plan.
+        {{"pack.DRPEM"}, TCommandLineKind::PlanFile, false},
+        {{"/home/u.drpem/plan"}, TCommandLineKind::PlanFile, false},
+        {{"/x"}, TCommandLineKind::PlanFile, false},
+        {{"/xy"}, TCommandLineKind::Switch, false},
+        {{"-xy"}, TCommandLineKind::PlanFile, false},
+        {{"a.olph", "b.olph"}, TCommandLineKind::Several, false},
+        {{"--reset-settings"}, TCommandLineKind::None, true},
+        {{"--reset-settings", "a.olph"}, TCommandLineKind::PlanFile, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const TCommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(CommandLineKind(line), c.kind);
+        EXPECT_EQ(line.ResetSettings, c.reset);
+    }
+}
+
+TEST_F(TStartupTest, TheResetAtStartDeletesOnlyTheDataFolder)
+{
+    struct Case {
+        const char *what;
+        int answer;
+        bool folderGone;
+        bool terminated;
+    };
+    const Case cases[] = {
+        {"Yes", mrYes, true, false},
+        {"No", mrNo, false, false},
+        {"Cancel", mrCancel, false, true},
+    };
+    const QString beside = Scratch.filePath(QStringLiteral("beside.txt"));
+    KavroTest::WriteFileBytes(beside, "not ours");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobals();
+        StartupCheckpoint = 50;
+        ASSERT_TRUE(QDir().mkpath(DataDir));
+        KavroTest::WriteFileBytes(DataDir + QStringLiteral("/settings.dat"), "x");
+        Boxes.Shown.clear();
+        Boxes.Answer(c.answer);
+        Start({}, true, {});
+        ASSERT_GE(Boxes.Shown.size(), 1u);
+        EXPECT_TRUE(Boxes.Shown[0].Message.startsWith(QStringLiteral("Kavroplan")));
+        EXPECT_TRUE(Boxes.Shown[0].Message.contains(QStringLiteral("\n\n")));
+        EXPECT_EQ(QFile::exists(DataDir + QStringLiteral("/settings.dat")), !c.folderGone);
+        EXPECT_TRUE(QFile::exists(beside));
+        EXPECT_EQ(Program->MainWindow->Terminated(), c.terminated);
+        if (c.terminated) {
+            EXPECT_EQ(StartupCheckpoint, -10 + 50);
+        }
+        Program.reset();
+    }
+    // Without the data folder there is nothing to reset and nothing is asked.
+    ResetGlobals();
+    QDir(DataDir).removeRecursively();
+    Boxes.Shown.clear();
+    Start({}, true, {});
+    EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+TEST(TButtonIcons, GlyphSizeAndPlacementFollowTheButtons)
+{
+    struct SizeCase {
+        int width, glyph;
+    };
+    for (const SizeCase &c : {SizeCase{26, 22}, SizeCase{40, 36}, SizeCase{20, 22}}) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(ButtonGlyphSize(c.width), c.glyph);
+    }
+    struct Case {
+        const char *icon;
+        TButtonIconPlacement expected;
+    };
+    const Case cases[] = {
+        {"Save", {0, 0, 30}},          {"Tunnel", {-1, 0, 30}},         {"Toolbox_dntr_", {-1, -2, 32}},
+        {"Roulette", {0, -1, 30}},     {"3D", {0, 1, 28}},              {"Close", {2, 2, 24}},
+        {"IncludeAllPages", {0, 0, 28}}, {"Pages", {0, 0, 30}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.icon);
+        EXPECT_EQ(ButtonIconPlacement(QString::fromLatin1(c.icon), 30), c.expected);
+    }
+}
+
+TEST(TButtonIcons, GlyphsAreDrawnForEveryButtonWhoseNameHoldsAnIcon)
+{
+    BtnFaceARGB = MakeARGB(255, 240, 240, 240);
+    BuildToolbarIcons();
+    struct Case {
+        const char *button;
+        int numGlyphs;
+    };
+    const Case cases[] = {
+        {"SB_Bridge", 1},
+        {"PJSB_TrackColor_dntr_", 1}, // a name match is a part of the button's name
+        {"SB_Undo", 2},               // the disabled look beside it
+        {"B_OK", 0},
+        {"SB_Nothing", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        const TButtonGlyph glyph = DrawButtonGlyph(QString::fromLatin1(c.button), 24, BtnFaceARGB);
+        EXPECT_EQ(glyph.NumGlyphs, c.numGlyphs);
+        if (c.numGlyphs == 0)
+            continue;
+        EXPECT_EQ(glyph.Image.size(), QSize(24 * c.numGlyphs, 24));
+        // The face colour in a corner, the icon's ink somewhere inside.
+        EXPECT_EQ(glyph.Image.pixel(0, 0) & 0xFFFFFFu, 0xF0F0F0u);
+        bool ink = false;
+        for (int y = 0; y < 24 && !ink; ++y)
+            for (int x = 0; x < 24 && !ink; ++x)
+                ink = (glyph.Image.pixel(x, y) & 0xFFFFFFu) != 0xF0F0F0u;
+        EXPECT_TRUE(ink);
+    }
+}
