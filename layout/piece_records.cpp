@@ -9,6 +9,7 @@
 #include "foundation/numbers.h"
 #include "foundation/text_routines.h"
 #include "layout/plan_text.h"
+#include "switchwork/rail_container.h"
 #include "track/flex_path.h"
 #include "track/rail_file_lines.h"
 #include "track/stretch_rail.h"
@@ -269,6 +270,12 @@ QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMo
     // A piece without a definition line would hand its attribute lines to the piece before it.
     if (text.isEmpty())
         return text;
+    // A compound piece's parts write their accessory lines inside its definition; the pictures their
+    // textures name are embedded in the plan like those of any other accessory.
+    if (const auto *compound = dynamic_cast<const TRailContainer *>(&piece); compound && piece.LibraryRef.isEmpty())
+        for (const TRail *part : compound->SubRails())
+            if (part->AccessoryGroupCount() > 0)
+                WriteAccessories(*part, 0, -1, state);
     const QString indent = QStringLiteral("  ");
     const QString end = QStringLiteral("\r\n");
     text += indent + WriteMetricsLine(piece) + end;

@@ -1060,7 +1060,8 @@ void TRailContainer::WriteDefinition(QString &out) const
     const QChar bar = QLatin1Char('|');
     out += QStringLiteral("TRailContainer|") + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
            QString::number(PartCount()) + bar + CleanPlanText(Description) + LineEnd;
-    // The textures named by the parts' accessory lines are not collected by the plan write.
+    // The plan writer collects the textures of the parts' accessories itself (the definition line has no
+    // write state).
     TPlanWriteState state;
     double lengths = 0;
     for (int32_t i = 0; i < PartCount(); ++i) {

@@ -270,4 +270,16 @@ TEST_F(TPlanFileTest, CompoundPiecesRoundTripThroughThePlanFile)
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
 }
 
+// The parts' accessories write inside the definition line; their textures still reach the write's
+// state, so that the plan embeds their pictures.
+TEST_F(TPlanFileTest, ThePartsTexturesAreCollectedForThePlan)
+{
+    auto piece = DressedTurnout();
+    piece->GetPart(1).Accessories[0][0].Texture.Name = QStringLiteral("brick");
+    TPlanWriteState state;
+    const QString text = WritePieceRecord(*piece, true, false, state);
+    EXPECT_TRUE(text.contains(QStringLiteral("[TEX=brick;"))) << text.toStdString();
+    EXPECT_EQ(state.UsedTextureNames, QStringList{QStringLiteral("brick")});
+}
+
 } // namespace RailContainerLinesTest
