@@ -16,6 +16,7 @@
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/straight_rail.h"
@@ -150,7 +151,10 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
 
     PlaceLeaving(piece, 0, y, direction, kept.Structure);
     double x;
-    if (piece.JointCount() == 1) {
+    if (const auto *table = dynamic_cast<const TTurntableRail *>(&piece)) {
+        // Centred by its pit when the joints lie on the rim, else by its bridge.
+        x = (width - zoom * (table->RimJoints ? table->PitDiameter : table->BridgeLength)) / 2 - 2;
+    } else if (piece.JointCount() == 1) {
         x = width / 2.0 - 1;
     } else {
         TJunctionPoint end;

@@ -15,6 +15,7 @@
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
 #include "track/flex_rail.h"
@@ -89,6 +90,13 @@ QString ClassHint(const TRail &part, bool path)
                length(flex->MinRadiusLimit);
     if (const auto *compound = dynamic_cast<const TRailContainer *>(&part))
         hint = SelectLanguageText(compound->Description);
+    if (const auto *table = dynamic_cast<const TTurntableRail *>(&part)) {
+        hint = QStringLiteral("D: ") + length(table->PitDiameter);
+        // A part that offers counts shows them in its menu instead.
+        if (table->OfferedPositionCounts.empty())
+            hint += QStringLiteral("/ ") + QString::number(table->PositionCount - int32_t(table->ClosedPositions.size())) +
+                    QLatin1Char(' ') + Translate(QStringLiteral("$Positions"));
+    }
     const auto *stretch = dynamic_cast<const TStretchRail *>(&part);
     const auto *stretchRoad = dynamic_cast<const TStretchPath *>(&part);
     if (stretch || stretchRoad) {

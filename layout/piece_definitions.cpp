@@ -12,6 +12,8 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
+#include "foundation/message_box.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -81,7 +83,7 @@ std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, con
 
 const char *const DefinitionKeys[] = {"TStraightRail", "TStraightEndRail", "TStraightPath", "TCurvedRail",
                                       "TCurvedPath",   "TFlexRail",        "TFlexPath",     "TRampRail",
-                                      "TStretchRail",  "TStretchPath"};
+                                      "TStretchRail",  "TStretchPath",     "TTurntableRail"};
 const char *const JunctionKeys[] = {"TStraightArrowRail", "TCurvedArrowRail", "TCrossRail", "TCrossArrowRail",
                                     "TDoubleCrossoverRail"};
 
@@ -148,6 +150,38 @@ std::unique_ptr<TRail> MakeJunction(QByteArrayView key, const QString &name, con
                                              false);
 }
 
+// Turntables: the position count field may offer several counts, the first being the table's own; a
+// library offers them all. Counts and indices that do not fit the table refuse it with a message. A
+// start position turns the bridge there and the closed positions with it.
+std::unique_ptr<TRail> MakeTurntable(const QString &name, const QString &number, TFieldCutter &fields,
+                                     const TRailMetrics &metrics, const TJunctionPoint &placement, bool libraryMode)
+{
+    const double bridge = fields.Number();
+    const double pit = fields.Number();
+    const TIntArray counts = StrToIntArray(PlanString(fields.Text()));
+    const TIntArray closed = StrToIntArray(PlanString(fields.Text()));
+    const int32_t start = fields.IntegerOr(0);
+    const bool rim = fields.Flag() != 0;
+    const double allowance = fields.NumberOr(0);
+    const QString error = TurntableDefinitionError(name, counts, closed, start);
+    if (!error.isEmpty()) {
+        ShowMessageEx(error, TMsgDlgType::mtError, mbOKOnly);
+        return nullptr;
+    }
+    auto table = std::make_unique<TTurntableRail>(name, number, metrics, placement, bridge, pit, allowance,
+                                                  counts.front(), closed, rim, false);
+    if (libraryMode)
+        for (int32_t count : counts)
+            table->AddPositionCount(count);
+    if (start != 0) {
+        table->SetStartJoint(start);
+        if (!closed.empty())
+            for (int32_t i = 0; i < start; ++i)
+                table->RotateLinksBackward();
+    }
+    return table;
+}
+
 bool IsJunctionKey(QByteArrayView key)
 {
     return std::find(std::begin(JunctionKeys), std::end(JunctionKeys), key) != std::end(JunctionKeys);
@@ -192,6 +226,8 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayV
     const QString name = text(TrimmedPlanText(fields.Text()));
     const QString number = text(fields.Text());
 
+    if (PlanTextIs(key, "TTurntableRail"))
+        return MakeTurntable(name, number, fields, metrics, placement, libraryMode);
     if (IsJunctionKey(key))
         return MakeJunction(key, name, number, fields, metrics, placement, referenceExtra);
     if (PlanTextIs(key, "TCurvedRail") || PlanTextIs(key, "TCurvedPath")) {

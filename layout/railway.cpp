@@ -5,6 +5,7 @@
 
 #include "platform/check.h"
 #include "switchwork/rail_container.h"
+#include "switchwork/turntable_rail.h"
 #include "track/flex_rail.h"
 
 TRailway *Railway = nullptr;
@@ -33,9 +34,8 @@ TRailwayObserver &NeutralObserver()
 
 } // namespace RailwayImpl
 
-// No turntables exist in the program yet; their class answers here once it does.
 bool IsCompoundPiece(const TRail &piece) { return dynamic_cast<const TRailContainer *>(&piece) != nullptr; }
-bool IsTurntablePiece(const TRail &) { return false; }
+bool IsTurntablePiece(const TRail &piece) { return dynamic_cast<const TTurntableRail *>(&piece) != nullptr; }
 
 TRailway::TRailway() : ObserverRef(&RailwayImpl::NeutralObserver()), UndoRecs(size_t(MaxUndoDepth) + 1)
 {

@@ -6,6 +6,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
+#include "switchwork/double_crossover_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/straight_rail.h"
@@ -30,11 +31,10 @@ bool WalkTurntable(const TRail &piece)
     return test ? test(piece) : IsTurntablePiece(piece);
 }
 
-// No double crossover class exists in the program yet; it answers here once it does.
 bool WalkDoubleCrossover(const TRail &piece)
 {
     const auto test = RouteWalkImpl::ClassTests.IsDoubleCrossover;
-    return test && test(piece);
+    return test ? test(piece) : dynamic_cast<const TDoubleCrossoverRail *>(&piece) != nullptr;
 }
 
 bool IsPlainRouteTrack(const TRail &piece)

@@ -11,8 +11,9 @@ inline bool IsOccupied(const TRail &piece) { return piece.Marked != 0; }
 /** Marks the piece as occupied. */
 inline void SetOccupied(TRail &piece) { piece.Marked = 1; }
 
-/** Class tests for the switchwork pieces the walks treat apart. Unset, the walks ask the plan
- *  document's class tests (layout/); tests install their own pieces here. */
+/** Class tests for the switchwork pieces the walks treat apart. Unset, the walks know turntables by
+ *  the plan document's class test (layout/) and double crossovers by their class; tests install their
+ *  own pieces here. */
 struct TSwitchworkClassTests {
     bool (*IsTurntable)(const TRail &piece) = nullptr;       ///< a turntable: never thrown by a vehicle
     bool (*IsDoubleCrossover)(const TRail &piece) = nullptr; ///< a double crossover: never thrown

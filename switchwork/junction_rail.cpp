@@ -1,5 +1,6 @@
 #include "switchwork/junction_rail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -121,12 +122,14 @@ void WriteJunctionDefinition(const TRail &junction, QString &out, const QString 
 }
 
 // The walk is a flexible piece laid from the start joint with the route's sections; it is as long as
-// the whole junction may be, so that no section is cut short. It is built anew on every call: trains
+// the whole junction or the route may be (a turntable's route crosses the pit, longer than its bridge), so
+// that no section is cut short. It is built anew on every call: trains
 // ask for every car in every frame, and a cached walk would have to follow every change of the piece.
 void WalkRoute(const TRail &junction, const TJunctionRoute &route, TJunctionPoint &record, double distance)
 {
     const TJunctionPoint &start = junction.Joints.at(size_t(route.StartJoint));
-    TFlexRail walk(QString(), QString(), junction.Metrics, Reversed(start), junction.GetLength(), 1.0, false);
+    const double reach = std::max(junction.GetLength(), SectionsLength(route.Sections));
+    TFlexRail walk(QString(), QString(), junction.Metrics, Reversed(start), reach, 1.0, false);
     for (const TRouteSection &s : route.Sections) {
         if (s.Curved)
             walk.AddCurvedSection(s.Hand, false, s.Radius, s.Angle);

@@ -1,5 +1,6 @@
 #include "foundation/ui/wait_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,7 +67,11 @@ void TForm_Wait::CenterOnMainWindow(const QRect &mainWindow)
 void TForm_Wait::showEvent(QShowEvent *event)
 {
     Cancelled = false;
-    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
+    QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (!main && window->objectName() == QLatin1String("Form_Main"))
+            main = window;
+    if (main)
         CenterOnMainWindow(main->frameGeometry());
     L_Text->setGeometry(3, 46, width() - 6, L_Text->sizeHint().height());
     QWidget::showEvent(event);

@@ -82,7 +82,8 @@ protected:
              QStringLiteral("$LibContributors=Contributors"), QStringLiteral("$LibLastUpdated=Updated"),
              QStringLiteral("$ObjectCount=Objects"), QStringLiteral("$RTS_VehicleCount=Vehicles"),
              QStringLiteral("$RoadSectionCount=Road sections"), QStringLiteral("$TrackCount=Track pieces"),
-             QStringLiteral("$DoNotShowAgain=Do not show again"), QStringLiteral("$eCannotShowSite=Cannot show the site")});
+             QStringLiteral("$DoNotShowAgain=Do not show again"), QStringLiteral("$eCannotShowSite=Cannot show the site"),
+             QStringLiteral("$Positions=positions")});
         ASSERT_TRUE(Dir.isValid());
         Model.SetListener(&Listener);
         // Leftovers of other tests in the data folder (start library, favourites, hidden parts).

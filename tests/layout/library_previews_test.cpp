@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/recording_canvas.h"
+#include "switchwork/turntable_rail.h"
 #include "tests/layout/library_fixture.h"
 #include "tests/switchwork/rail_container_support.h"
 #include "track/curved_rail.h"
@@ -90,6 +91,40 @@ TEST_F(TLibraryPreviewsTest, PiecesLieCentredAcrossThePictureAndArePutBack)
         }
         if (auto *flex = dynamic_cast<TFlexRail *>(c.Piece.get())) {
             EXPECT_EQ(flex->SectionCount(), 0) << "the section added for the picture is gone";
+        }
+    }
+}
+
+// A turntable lies centred by its pit when its joints lie on the rim, else by its bridge: either way the
+// pit circle's middle is the picture's, less the two pixels of the margin.
+TEST_F(TLibraryPreviewsTest, ATurntableIsCentredByItsPitOrItsBridge)
+{
+    TJunctionPoint start;
+    start.X = -300;
+    start.Y = 80;
+    start.Direction = 200;
+    for (bool rim : {true, false}) {
+        SCOPED_TRACE(rim ? "joints on the rim" : "joints at the bridge ends");
+        TTurntableRail table(QStringLiteral("DS"), QString(), PreviewMetrics(), start, 200, 300, 10, 12, TIntArray{}, rim,
+                             false);
+        const TJunctionPoints before = table.Joints;
+        const int32_t width = 240;
+        const int32_t height = 200;
+        TRecordingCanvas canvas(width, height);
+        DrawPreview(table, canvas, width, height, 0, false, 0.5);
+        int circles = 0;
+        for (const TCanvasCall &call : canvas.CallsOf(TCanvasPrimitive::Polyline)) {
+            if (call.Points.size() < 60)
+                continue;
+            ++circles;
+            const auto [left, right] = std::minmax_element(call.Points.begin(), call.Points.end(),
+                                                           [](const TPoint &a, const TPoint &b) { return a.X < b.X; });
+            EXPECT_NEAR((left->X + right->X) / 2.0, width / 2.0 - 2, 1.5);
+        }
+        EXPECT_EQ(circles, 2);
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_NEAR(table.Joints[i].X, before[i].X, 1e-9);
+            EXPECT_NEAR(table.Joints[i].Y, before[i].Y, 1e-9);
         }
     }
 }

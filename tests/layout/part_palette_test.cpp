@@ -9,6 +9,7 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/straight_path.h"
@@ -219,6 +220,19 @@ TEST_F(TPartPaletteTest, JunctionHintTexts)
              return std::make_unique<TCrossArrowRail>("D", "", PaletteMetrics(), at, 188.3, 188.3, 15, 0, 1, 1, false);
          },
          QStringLiteral("L: 188.3 mm / 15° (switch)")},
+        {"turntable: its open positions", [&]() -> std::unique_ptr<TRail> {
+             return std::make_unique<TTurntableRail>("DS", "", PaletteMetrics(), at, 300, 340, 10, 24, TIntArray{3, 15},
+                                                     true, false);
+         },
+         QStringLiteral("D: 340 mm/ 22 positions")},
+        {"turntable offering counts: its menu shows them", [&]() -> std::unique_ptr<TRail> {
+             auto table = std::make_unique<TTurntableRail>("DS", "", PaletteMetrics(), at, 283, 310, 10, 48, TIntArray{},
+                                                           true, false);
+             table->AddPositionCount(48);
+             table->AddPositionCount(24);
+             return table;
+         },
+         QStringLiteral("D: 310 mm")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);

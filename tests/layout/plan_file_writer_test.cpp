@@ -16,6 +16,7 @@
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
 #include "track/ramp_rail.h"
@@ -281,6 +282,43 @@ TEST_F(TPlanRoundTripTest, CompoundPiecesRoundTrip)
     EXPECT_EQ(tracks.NotForTrains, 0);
 
     ExpectSavedAsFixture(fixture);
+}
+
+// Turntables are written as they lie, anchored at their start position: the closed positions listed
+// turn with it when read, the bridge comes back at the position the simulation turned it to, and a
+// piece at a position is linked there.
+TEST_F(TPlanRoundTripTest, TurntablesRoundTripAnchoredWhereTheyLie)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_turntable_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, true);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->RailCount(), 3);
+    const auto &table = dynamic_cast<const TTurntableRail &>(Plan->ReadRail(0));
+    EXPECT_EQ(table.PositionCount, 24);
+    EXPECT_EQ(table.StartJoint, 5);
+    EXPECT_EQ(table.ActiveRoute, 9);
+    EXPECT_EQ(table.RimJoints, 1);
+    EXPECT_EQ(table.PitRimAllowance, 10);
+    for (int32_t i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const TRail *neighbour = table.Joints[size_t(i)].Neighbour;
+        if (i == 8 || i == 20)
+            EXPECT_EQ(neighbour, &table) << "listed 3 and 15, turned by the start position 5";
+        else
+            EXPECT_EQ(neighbour, i == 0 ? &Plan->ReadRail(1) : nullptr);
+    }
+    const TJunctionPoint &bridgeAt = table.Joints[9];
+    EXPECT_NEAR(std::hypot(table.Bridge->Joints[0].X - bridgeAt.X, table.Bridge->Joints[0].Y - bridgeAt.Y), 20, 1e-6)
+        << "the bridge lies at the position it was turned to";
+    const auto &small = dynamic_cast<const TTurntableRail &>(Plan->ReadRail(2));
+    EXPECT_EQ(small.RimJoints, 0);
+    EXPECT_EQ(small.Joints[3].Structure, 2);
+    EXPECT_EQ(small.Bridge->Color, 0x00A0FF);
+    EXPECT_NEAR(small.GetCenter().Y, 75, 1e-9);
+
+    ExpectSavedAsFixture(fixture, true);
 }
 
 TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)

@@ -8,12 +8,15 @@
 #include <QPainter>
 
 #include "foundation/geometry.h"
+#include "foundation/library_routines.h"
 #include "layout/library_previews.h"
+#include "layout/part_palette.h"
 #include "layout/plan_reader.h"
 #include "platform/painter_canvas.h"
 #include "track/rail_draw_common.h"
 #include "platform/recording_canvas.h"
 #include "platform/scene3d/scene_object.h"
+#include "switchwork/turntable_rail.h"
 #include "tests/layout/library_fixture.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
@@ -176,6 +179,30 @@ TEST_F(TShippedLibrariesTest, TwelveH0CurvesOfOneRadiusCloseACircle)
         EXPECT_NEAR(at.Y, start.Y, 1e-6);
         EXPECT_NEAR(NormalizeAngle(at.Direction - start.Direction), 0, 1e-6);
     }
+}
+
+// The H0 turntable offers its counts to the position menu, its own count the default, and its hint leaves
+// the positions to that menu.
+TEST_F(TShippedLibrariesTest, TheH0TurntableOffersItsPositionCounts)
+{
+    Select(QStringLiteral("kavro_h0.lib"));
+    int32_t index = -1;
+    for (size_t i = 0; i < Model.LibraryParts.size(); ++i)
+        if (dynamic_cast<const TTurntableRail *>(Model.LibraryParts[i].get()))
+            index = int32_t(i);
+    ASSERT_GE(index, 0);
+    const auto &table = static_cast<const TTurntableRail &>(*Model.LibraryParts[size_t(index)]);
+    EXPECT_EQ(table.PositionCount, 48);
+    const std::vector<TTurntableMenuEntry> entries = TurntableMenuEntries(table.OfferedPositionCounts, index);
+    ASSERT_EQ(entries.size(), 3u);
+    const QString captions[] = {QStringLiteral("12 positions / 30°"), QStringLiteral("24 positions / 15°"),
+                                QStringLiteral("48 positions / 7.5°")};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].Caption, captions[i]);
+        EXPECT_EQ(entries[i].PartIndex, index);
+        EXPECT_EQ(entries[i].Default, entries[i].PositionCount == 48);
+    }
+    EXPECT_TRUE(PartHintText(table, false).startsWith(QStringLiteral("D: 310 mm (")));
 }
 
 TEST_F(TShippedLibrariesTest, MirrorPartsAreEachOthersMirrorImage)

@@ -105,9 +105,11 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
 
     main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
     main.resize(1280, 800);
+    // The first showing runs the rest of start-up; the library notices wait for the event loop.
     main.showNormal();
-    QApplication::processEvents();
     EXPECT_EQ(StartupCheckpoint, 9050);
+    EXPECT_TRUE(main.Timer(QStringLiteral("LibMsgTimer"))->isActive());
+    QApplication::processEvents();
     EXPECT_FALSE(TrackLibraries().StartupRunning);
     EXPECT_EQ(main.objectName(), QStringLiteral("Form_Main"));
     EXPECT_EQ(main.Railway().RailCount(), 0);
@@ -134,8 +136,19 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
             names.append(object->objectName());
     EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "every named control once";
     EXPECT_FALSE(main.Action(QStringLiteral("DRELMBlog1_dntr_"))->isVisible());
-    // Library notices of a first start run after the loop has begun.
-    EXPECT_TRUE(main.Timer(QStringLiteral("LibMsgTimer"))->isActive());
+
+    // The layers button and menu item show and hide the layers window together.
+    QWidget *layersWindow = nullptr;
+    for (const auto &window : Program->Windows)
+        if (window->objectName() == QLatin1String("Form_Layers"))
+            layersWindow = window.get();
+    ASSERT_NE(layersWindow, nullptr);
+    main.findChild<QToolButton *>(QStringLiteral("SB_Layers"))->click();
+    EXPECT_TRUE(layersWindow->isVisible());
+    EXPECT_TRUE(main.Action(QStringLiteral("Layers1_dntr_"))->isChecked());
+    main.Action(QStringLiteral("Layers1_dntr_"))->trigger();
+    EXPECT_FALSE(layersWindow->isVisible());
+    EXPECT_FALSE(main.findChild<QToolButton *>(QStringLiteral("SB_Layers"))->isChecked());
 
     const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/start.png");
     ASSERT_TRUE(main.grab().save(path));
@@ -275,8 +288,8 @@ TEST_F(TStartupTest, WithoutLibrariesTheFiguresAreShownAndTheChooserIsOff)
     main.LibraryFolder = Scratch.filePath(QStringLiteral("NoLib")) + QLatin1Char('/');
     QDir().mkpath(main.LibraryFolder);
     main.show();
-    QApplication::processEvents();
     EXPECT_EQ(StartupCheckpoint, 9050);
+    QApplication::processEvents();
     EXPECT_EQ(TrackLibraries().Current(), nullptr);
     EXPECT_EQ(Settings.FavSlots, 0);
     const auto *chooser = main.findChild<QToolButton *>(QStringLiteral("SB_LibrariesDropDown"));

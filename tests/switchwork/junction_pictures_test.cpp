@@ -19,6 +19,7 @@
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "tests/golden_pictures.h"
 #include "tests/switchwork/junction_test_support.h"
 #include "tests/switchwork/rail_container_support.h"
@@ -192,6 +193,34 @@ TEST_F(JunctionPictures, CompoundPieces)
     Check(QStringLiteral("compound_three_tracks"),
           [](double x, double y) -> std::unique_ptr<TRail> { return RailContainerTest::ThreeTracks(DrawTest::H0(), J(x, y, 0)); },
           {-1}, 1, 0, 0, 560, 260, 20, 20);
+}
+
+// One copy per bridge position: with the joints on the rim (stubs at the open positions, one closed)
+// and at the bridge ends.
+TEST_F(JunctionPictures, Turntables)
+{
+    struct Case {
+        const char *Name;
+        bool Rim;
+        int32_t Positions;
+        TIntArray Closed;
+        int Columns;
+    };
+    const Case cases[] = {{"turntable_rim", true, 6, {2}, 3}, {"turntable_bridge_ends", false, 8, {}, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<int32_t> routes;
+        for (int32_t p = 0; p < c.Positions; ++p)
+            routes.push_back(p);
+        const double offset = c.Rim ? 0 : 15;
+        Check(QLatin1String(c.Name),
+              [&c, offset](double x, double y) {
+                  return std::make_unique<TTurntableRail>(QStringLiteral("DS"), QStringLiteral("7286"), DrawTest::H0(),
+                                                          J(x + offset, y, 0), 150, 180, 6, c.Positions, c.Closed,
+                                                          c.Rim, false);
+              },
+              routes, c.Columns, 200, 200, 40 + 400 * c.Columns, 800, 20, 100);
+    }
 }
 
 } // namespace JunctionPicturesTest
