@@ -16,6 +16,7 @@
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
@@ -139,6 +140,13 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
         y = RoundInt(y * 1.2);
     if (const auto *crossover = dynamic_cast<const TDoubleCrossoverRail *>(&piece))
         y = crossover->Hand == 1 ? RoundInt(y * 1.75) : RoundInt(y * 0.25);
+    // A compound piece's library says where its preview lies.
+    if (const auto *compound = dynamic_cast<const TRailContainer *>(&piece)) {
+        if (compound->PreviewYFactor != 0)
+            y *= compound->PreviewYFactor;
+        if (compound->PreviewAngle != 0)
+            direction = compound->PreviewAngle;
+    }
     // A flexible part without sections is shown as one straight of its length; one that has its
     // sections (a ramp) already has its shape.
     auto *flex = dynamic_cast<TFlexRail *>(&piece);

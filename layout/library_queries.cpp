@@ -7,6 +7,7 @@
 #include "layout/library_model.h"
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/curved_arrow_rail2.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
@@ -96,6 +97,10 @@ QString FlipSection(const TLibraryParts &parts)
                 listed += ListedLine(*part, QStringLiteral(") - Flip self target"));
             continue;
         }
+        // A compound piece marked "*" has no counterpart of its own by design.
+        if (Is<TRailContainer>(*part) && part->MirrorName == QLatin1String("*") &&
+            part->MirrorPartNumber == QLatin1String("*"))
+            continue;
         bool found = false;
         for (const std::unique_ptr<TRail> &other : parts)
             if (typeid(*other) == typeid(*part) && other->Name == part->MirrorName &&
@@ -107,6 +112,29 @@ QString FlipSection(const TLibraryParts &parts)
             listed += ListedLine(*part, QStringLiteral(") - Flip target error"));
     }
     return SectionEnd(listed);
+}
+
+// Compound pieces whose parts differ from the piece's track system without keeping their own ("^").
+QString ContainerSection(const TLibraryParts &parts)
+{
+    QString listed;
+    bool seen = false;
+    for (const std::unique_ptr<TRail> &part : parts) {
+        const auto *container = dynamic_cast<const TRailContainer *>(part.get());
+        if (!container)
+            continue;
+        seen = true;
+        const TRailMetrics &own = container->Metrics;
+        for (int32_t i = 0; i < container->PartCount(); ++i) {
+            const TRailMetrics &m = container->GetPart(i).Metrics;
+            const bool same = m.Gauge == own.Gauge && m.TrackOffset == own.TrackOffset &&
+                              m.SecondTrackOffset == own.SecondTrackOffset && m.SecondTrackWidth == own.SecondTrackWidth;
+            if (!same && m.Producer != QLatin1String("^"))
+                listed += ListedLine(*container, QStringLiteral(") - RCProp[") + QString::number(i) +
+                                                     QStringLiteral("] Metrics.Producer not set to \"^\""));
+        }
+    }
+    return seen ? SectionEnd(listed) : QStringLiteral("(none)");
 }
 
 } // namespace LibraryQueriesImpl
@@ -183,9 +211,9 @@ QString LibraryRunningReadinessText(const QString &description, const TLibraryPa
     using namespace LibraryQueriesImpl;
     const QString train = TrainSection(parts);
     const QString flip = FlipSection(parts);
-    // No compound piece class is built in this program yet, so no library has a container to check.
-    const QString containers = QStringLiteral("(none)");
-    allOk = train.startsWith(QLatin1String("OK")) && flip.startsWith(QLatin1String("OK"));
+    const QString containers = ContainerSection(parts);
+    allOk = train.startsWith(QLatin1String("OK")) && flip.startsWith(QLatin1String("OK")) &&
+            !containers.startsWith(QLatin1String("NOT"));
     return description + QStringLiteral("\n\n") + QStringLiteral("Pyxo: ") + train + QStringLiteral("Flip: ") + flip +
            QStringLiteral("Rail containers: ") + containers;
 }

@@ -15,6 +15,7 @@
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "track/curved_rail.h"
@@ -98,6 +99,8 @@ QString ClassHint(const TRail &part, bool path)
     if (const auto *flex = dynamic_cast<const TFlexRail *>(&part))
         hint = QStringLiteral("Lmax: ") + length(flex->PieceLength) + QStringLiteral(" / ") + QStringLiteral("Rmin: ") +
                length(flex->MinRadiusLimit);
+    if (const auto *compound = dynamic_cast<const TRailContainer *>(&part))
+        hint = SelectLanguageText(compound->Description);
     if (const auto *table = dynamic_cast<const TTurntableRail *>(&part)) {
         hint = QStringLiteral("D: ") + length(table->PitDiameter);
         // A part that offers counts shows them in its menu instead.

@@ -9,6 +9,7 @@
 #include "foundation/numbers.h"
 #include "foundation/text_routines.h"
 #include "layout/plan_text.h"
+#include "switchwork/rail_container.h"
 #include "track/flex_path.h"
 #include "track/rail_file_lines.h"
 #include "track/stretch_rail.h"
@@ -218,26 +219,6 @@ void AssignPlanText(QString &target, QByteArrayView bytes)
 
 // ---- writers ----
 
-QString WriteMetricsLine(const TRail &piece)
-{
-    using namespace PieceRecordsImpl;
-    const TRailMetrics &m = piece.Metrics;
-    QString centre = QString::number(m.HasCenterRail);
-    if (m.TrackOffset != 0)
-        centre += QLatin1Char(';') + Num(m.TrackOffset);
-    if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
-        if (m.TrackOffset == 0)
-            centre += QStringLiteral(";0");
-        centre += QLatin1Char(';') + Num(m.SecondTrackOffset) + QLatin1Char(';') + Num(m.SecondTrackWidth);
-    }
-    const QStringList fields = {QStringLiteral("RM"),     R(3, m.Gauge),         R(3, m.Scale),
-                                R(3, m.RailWidth),       R(3, m.RailHeight),    R(3, m.SleeperWidth),
-                                R(3, m.SleeperHeight),   R(3, m.SleeperDepth),  R(3, m.SleeperOption),
-                                CleanPlanText(m.Producer), CleanPlanText(m.ScaleName), centre,
-                                QString::number(m.IsPath ? 1 : 0)};
-    return fields.join(Bar);
-}
-
 QString WriteStartPointLine(const TRail &piece)
 {
     using namespace PieceRecordsImpl;
@@ -289,6 +270,12 @@ QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMo
     // A piece without a definition line would hand its attribute lines to the piece before it.
     if (text.isEmpty())
         return text;
+    // A compound piece's parts write their accessory lines inside its definition; the pictures their
+    // textures name are embedded in the plan like those of any other accessory.
+    if (const auto *compound = dynamic_cast<const TRailContainer *>(&piece); compound && piece.LibraryRef.isEmpty())
+        for (const TRail *part : compound->SubRails())
+            if (part->AccessoryGroupCount() > 0)
+                WriteAccessories(*part, 0, -1, state);
     const QString indent = QStringLiteral("  ");
     const QString end = QStringLiteral("\r\n");
     text += indent + WriteMetricsLine(piece) + end;

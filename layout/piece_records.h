@@ -9,6 +9,7 @@
 
 #include "foundation/junction_point.h"
 #include "track/rail.h"
+#include "track/rail_file_lines.h"
 
 struct TPlanWriteState;
 
@@ -35,9 +36,6 @@ void AssignPlanText(QString &target, QByteArrayView bytes);
 
 // ---- writers (each returns the line without indent and line end; empty = left out) ----
 
-/** Returns the RM line: gauge, scale and the six sizes rounded to 3 decimals, producer, scale name,
- *  the centre-rail field and the path flag. */
-QString WriteMetricsLine(const TRail &piece);
 /** Returns the SP line: joint 0's X and Y, the placement direction (outward direction − 180°, reduced
  *  into [0, 360)), all rounded to 4 decimals, and joint 0's Structure byte. */
 QString WriteStartPointLine(const TRail &piece);

@@ -21,6 +21,7 @@
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_text.h"
+#include "layout/rail_container_lines.h"
 #include "layout/railway.h"
 #include "platform/crypto.h"
 #include "track/flex_path.h"
@@ -190,6 +191,7 @@ private:
     TRailMetrics LastMetrics;
     bool HaveLastMetrics = false;
     bool PartAttributes = false;    // the line came after "RCprop"
+    TRailContainerLines Containers; // the compound piece being read
     bool Stop = false;             // a message ended the read early
     bool Done = false;             // an end line ended the loop
     bool Broken = false;           // the text ended inside a record
@@ -273,6 +275,11 @@ void TPlanTextReader::Line(QByteArrayView raw)
         line = TrimmedPlanText(rest);
         key = CutKey(line, rest);
     }
+    const TRailContainerReadContext rc{Metrics, Junction, Sep, IsLibrary(),
+                                       RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView(),
+                                       Result.DataVersion, &Texts};
+    if (PartAttributes && Containers.PartAttribute(key, rest, Current, rc, Work))
+        return;
 
     if (PlanKeyEqualsUpper(key, QLatin1StringView("</END>")) || PlanKeyEqualsUpper(key, QLatin1StringView("<--END-->"))) {
         Done = true;
@@ -331,9 +338,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
         return;
     } else if (Current && IsAccessoryKey(key)) {
         ReadAccessoryFields(key, rest, Result.DataVersion, Work, Sep);
-        // Part attributes belong to the last part of a compound piece; no compound piece is read.
-        if (!PartAttributes)
-            AttachAccessory(*Current, key, Work);
+        AttachAccessory(*Current, key, Work);
         // A flexible road's sections draw copies of the road's accessories.
         if (auto *road = dynamic_cast<TFlexPath *>(Current))
             road->RefreshSegments();
@@ -341,11 +346,15 @@ void TPlanTextReader::Line(QByteArrayView raw)
     } else if (PlanTextIs(key, "TTrain") || PlanTextIs(key, "TRailcar")) {
         TrainsList.append(PlanString(line));
         return;
-    } else if (PlanTextIs(key, "RCroute")) {
-        ShowError(QStringLiteral("Cannot add RC route."));
-        return;
-    } else if (PlanTextIs(key, "RCroute_limit")) {
-        ShowError(QStringLiteral("Cannot set RC route limit."));
+    } else if (TRailContainerLineResult line = Containers.Line(key, rest, Current, rc); line.Taken) {
+        if (!line.Error.isEmpty())
+            ShowError(line.Error);
+        if (line.NewPiece) {
+            Current = nullptr;
+            CurrentFigure = nullptr;
+        }
+        if (line.Complete)
+            FinishPiece(std::move(line.Complete));
         return;
     } else if (Current && AttributeLine(key, rest)) {
         return;
@@ -493,11 +502,6 @@ void TPlanTextReader::LayerLine(QByteArrayView rest)
 bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
 {
     if (PlanTextIs(key, "RM")) {
-        if (PartAttributes) {
-            TRailMetrics unused = Metrics;
-            ReadMetricsFields(rest, unused, Sep);
-            return true;
-        }
         // Pieces of one library carry the same RM line: read once, it gives every piece the same record.
         if (HaveLastMetrics && rest == LastMetricsText) {
             Metrics = LastMetrics;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/check.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/turntable_rail.h"
 #include "track/flex_rail.h"
 
@@ -33,8 +34,7 @@ TRailwayObserver &NeutralObserver()
 
 } // namespace RailwayImpl
 
-// No compound pieces exist in the program yet; their class answers here once it does.
-bool IsCompoundPiece(const TRail &) { return false; }
+bool IsCompoundPiece(const TRail &piece) { return dynamic_cast<const TRailContainer *>(&piece) != nullptr; }
 bool IsTurntablePiece(const TRail &piece) { return dynamic_cast<const TTurntableRail *>(&piece) != nullptr; }
 
 TRailway::TRailway() : ObserverRef(&RailwayImpl::NeutralObserver()), UndoRecs(size_t(MaxUndoDepth) + 1)

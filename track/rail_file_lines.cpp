@@ -132,6 +132,34 @@ QString CleanPlanText(const QString &text)
     return out;
 }
 
+QString WriteMetricsLine(const TRail &piece)
+{
+    using namespace RailFileLinesImpl;
+    const TRailMetrics &m = piece.Metrics;
+    QString centre = QString::number(m.HasCenterRail);
+    if (m.TrackOffset != 0)
+        centre += QLatin1Char(';') + Num(m.TrackOffset);
+    if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
+        if (m.TrackOffset == 0)
+            centre += QStringLiteral(";0");
+        centre += QLatin1Char(';') + Num(m.SecondTrackOffset) + QLatin1Char(';') + Num(m.SecondTrackWidth);
+    }
+    const QStringList fields = {QStringLiteral("RM"),
+                                Rounded(3, m.Gauge),
+                                Rounded(3, m.Scale),
+                                Rounded(3, m.RailWidth),
+                                Rounded(3, m.RailHeight),
+                                Rounded(3, m.SleeperWidth),
+                                Rounded(3, m.SleeperHeight),
+                                Rounded(3, m.SleeperDepth),
+                                Rounded(3, m.SleeperOption),
+                                CleanPlanText(m.Producer),
+                                CleanPlanText(m.ScaleName),
+                                centre,
+                                QString::number(m.IsPath ? 1 : 0)};
+    return fields.join(Separator);
+}
+
 QString WriteColorLine(const TRail &piece)
 {
     return QStringLiteral("RC|") + QString::number(uint32_t(piece.Color), 16).toUpper().rightJustified(6, QLatin1Char('0'));

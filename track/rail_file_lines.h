@@ -26,6 +26,9 @@ bool IsCleanPlanText(const QString &text);
  *  in; the writers clean again, so a line is never broken. */
 QString CleanPlanText(const QString &text);
 
+/** Returns the RM line: gauge, scale and the six sizes rounded to 3 decimals, producer, scale name,
+ *  the centre-rail field and the path flag. */
+QString WriteMetricsLine(const TRail &piece);
 /** Returns "RC|" + Color as at least six upper-case hexadecimal digits. */
 QString WriteColorLine(const TRail &piece);
 /** Returns "RP|" + the tags of the stored property bits; empty when none of them is set (bit $0200 is

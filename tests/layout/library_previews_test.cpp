@@ -8,6 +8,7 @@
 #include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/layout/library_fixture.h"
+#include "tests/switchwork/rail_container_support.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/straight_rail.h"
@@ -204,4 +205,30 @@ TEST_F(TLibraryPreviewsTest, AccessoryCaptionLinesAreDrawnFromTheBottomUp)
     EXPECT_EQ(texts[1].Points[0].Y - texts[2].Points[0].Y, step);
     for (const TCanvasCall &text : texts)
         EXPECT_NEAR(text.Points[0].X + canvas.TextWidth(text.Text) / 2.0, width / 2.0, 1.0) << "centred";
+}
+
+// A compound piece's library gives the preview's direction and height.
+TEST_F(TLibraryPreviewsTest, ACompoundPieceLiesAsItsLibrarySays)
+{
+    struct Case {
+        float Angle;
+        bool Upright;
+    };
+    for (const Case &c : {Case{0, false}, Case{90, true}}) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.Angle);
+        const auto piece = RailContainerTest::StraightRun(PreviewMetrics(), TJunctionPoint());
+        piece->PreviewAngle = c.Angle;
+        const TJunctionPoints before = piece->Joints;
+        TRecordingCanvas canvas(96, 34);
+        DrawPreview(*piece, canvas, 96, 34, 200, true, 0.26);
+        const TPoints points = DrawnPoints(canvas);
+        ASSERT_FALSE(points.empty());
+        const auto [left, right] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const TPoint &a, const TPoint &b) { return a.X < b.X; });
+        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const TPoint &a, const TPoint &b) { return a.Y < b.Y; });
+        EXPECT_EQ(bottom->Y - top->Y > right->X - left->X, c.Upright);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(piece->Joints[i].X, before[i].X, 1e-9);
+    }
 }

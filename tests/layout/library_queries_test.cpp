@@ -1,6 +1,7 @@
 // Library queries and the simulation-readiness report.
 #include "layout/library_queries.h"
 
+#include "tests/switchwork/rail_container_support.h"
 #include "tests/layout/library_fixture.h"
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/straight_arrow_rail.h"
@@ -162,4 +163,27 @@ TEST_F(TLibraryQueriesTest, AOneWayTurnoutCannotBeItsOwnMirrorImage)
         EXPECT_FALSE(allOk);
         EXPECT_TRUE(text.contains(QLatin1String(c.Listed))) << text.toStdString();
     }
+}
+
+// Every part that differs from its compound piece's track system must keep its own ("^"); a compound
+// piece marked "*" needs no counterpart.
+TEST_F(TLibraryQueriesTest, ReadinessReportChecksCompoundPieces)
+{
+    TLibraryParts parts;
+    TRailMetrics narrow = QueryMetrics();
+    narrow.Gauge = 9;
+    auto loose = RailContainerTest::Turnout(QueryMetrics(), TJunctionPoint());
+    loose->GetPart(1).Metrics = narrow;
+    loose->SetMirrorName(QStringLiteral("*"));
+    loose->SetMirrorPartNumber(QStringLiteral("*"));
+    parts.push_back(std::move(loose));
+    bool allOk = true;
+    QString text = LibraryRunningReadinessText(QStringLiteral("T"), parts, allOk);
+    EXPECT_FALSE(allOk);
+    EXPECT_EQ(text, QStringLiteral("T\n\nPyxo: OK\nFlip: OK\nRail containers: NOT ready\n"
+                                   "  TRailContainer: CW (#77) - RCProp[1] Metrics.Producer not set to \"^\"\n"));
+    static_cast<TRailContainer &>(*parts.front()).GetPart(1).Metrics.Producer = QStringLiteral("^");
+    text = LibraryRunningReadinessText(QStringLiteral("T"), parts, allOk);
+    EXPECT_TRUE(allOk);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Rail containers: OK\n")));
 }

@@ -2,6 +2,7 @@
 #include "layout/part_palette.h"
 
 #include "layout/library_favourites.h"
+#include "tests/switchwork/rail_container_support.h"
 #include "tests/layout/library_fixture.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
@@ -221,6 +222,10 @@ TEST_F(TPartPaletteTest, JunctionHintTexts)
              return std::make_unique<TDoubleCrossoverRail>("X", "", PaletteMetrics(), at, 350, 61.88, 437.5, 15, 0, 0, 0, false);
          },
          QStringLiteral("L: 350 mm / D: 61.88 mm")},
+        {"compound piece: its description", [&]() -> std::unique_ptr<TRail> {
+             return RailContainerTest::Turnout(PaletteMetrics(), at);
+         },
+         QStringLiteral("turnout of parts (#77)")},
         {"slip", [&]() -> std::unique_ptr<TRail> {
              return std::make_unique<TCrossArrowRail>("D", "", PaletteMetrics(), at, 188.3, 188.3, 15, 0, 1, 1, false);
          },

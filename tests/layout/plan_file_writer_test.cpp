@@ -15,6 +15,7 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
@@ -309,6 +310,30 @@ TEST_F(TPlanRoundTripTest, TurnoutsOfTurnoutsRoundTrip)
     EXPECT_EQ(leftFirst.ActiveRoute, 1);
 
     ExpectSavedAsFixture(fixture, true);
+// Compound pieces with explicit and default routes, a route limit, their own mean length, a part with
+// its own track system and accessories, heights, and a plain piece linked to one of them.
+TEST_F(TPlanRoundTripTest, CompoundPiecesRoundTrip)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_rail_container_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->RailCount(), 3);
+    const auto &turnout = dynamic_cast<const TRailContainer &>(Plan->ReadRail(0));
+    EXPECT_EQ(turnout.Routes, (std::vector<TIntArray>{{0, 1, 0}, {0, 2, 1}}));
+    EXPECT_EQ(turnout.RouteLimit, 1);
+    EXPECT_EQ(turnout.AvgPartLength, 123.5);
+    EXPECT_EQ(turnout.GetPart(1).Metrics.Gauge, 12);
+    EXPECT_EQ(turnout.GetPart(1).AccessoryGroupCount(), 1);
+    EXPECT_EQ(turnout.Joints[2].Z, 8);
+    EXPECT_EQ(turnout.Joints[1].Neighbour, &Plan->ReadRail(2));
+    const auto &tracks = dynamic_cast<const TRailContainer &>(Plan->ReadRail(1));
+    EXPECT_EQ(tracks.PartCount(), 3);
+    EXPECT_EQ(tracks.Routes, std::vector<TIntArray>{{-1}});
+    EXPECT_EQ(tracks.NotForTrains, 0);
+
+    ExpectSavedAsFixture(fixture);
 }
 
 // Turntables are written as they lie, anchored at their start position: the closed positions listed

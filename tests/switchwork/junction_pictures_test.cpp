@@ -18,11 +18,13 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/golden_pictures.h"
 #include "tests/switchwork/junction_test_support.h"
+#include "tests/switchwork/rail_container_support.h"
 #include "tests/test_support.h"
 #include "tests/track/draw_test_support.h"
 #include "track/rail_draw_common.h"
@@ -205,6 +207,23 @@ TEST_F(JunctionPictures, DoubleCrossovers)
               },
               {0, 1}, 2, 500, 0, 2060, 300, 20, y);
     }
+}
+
+TEST_F(JunctionPictures, CompoundPieces)
+{
+    // A turnout of a straight and a curve with explicit routes, and three parts with the default ones.
+    for (const auto &[hand, name, y] : {std::tuple{0, "compound_turnout_right", 20.0}, std::tuple{1, "compound_turnout_left", 90.0}}) {
+        SCOPED_TRACE(name);
+        const uint8_t h = uint8_t(hand);
+        Check(QLatin1String(name),
+              [h](double x, double y0) -> std::unique_ptr<TRail> {
+                  return RailContainerTest::Turnout(DrawTest::H0(), J(x, y0, 0), h);
+              },
+              {0, 1}, 2, 260, 0, 1080, 240, 20, y);
+    }
+    Check(QStringLiteral("compound_three_tracks"),
+          [](double x, double y) -> std::unique_ptr<TRail> { return RailContainerTest::ThreeTracks(DrawTest::H0(), J(x, y, 0)); },
+          {-1}, 1, 0, 0, 560, 260, 20, 20);
 }
 
 // One copy per bridge position: with the joints on the rim (stubs at the open positions, one closed)
