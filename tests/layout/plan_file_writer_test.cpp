@@ -310,6 +310,8 @@ TEST_F(TPlanRoundTripTest, TurnoutsOfTurnoutsRoundTrip)
     EXPECT_EQ(leftFirst.ActiveRoute, 1);
 
     ExpectSavedAsFixture(fixture, true);
+}
+
 // Compound pieces with explicit and default routes, a route limit, their own mean length, a part with
 // its own track system and accessories, heights, and a plain piece linked to one of them.
 TEST_F(TPlanRoundTripTest, CompoundPiecesRoundTrip)
