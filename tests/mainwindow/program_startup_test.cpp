@@ -101,7 +101,8 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     TForm_Main &main = *Program->MainWindow;
     // 200 after the main window, then 100 more before each of the 28 further windows.
     EXPECT_EQ(StartupCheckpoint, 200 + 28 * 100);
-    EXPECT_EQ(Program->Windows.size(), 28u);
+    // The layers window keeps its place in the order but belongs to the main window's commands.
+    EXPECT_EQ(Program->Windows.size(), 27u);
     EXPECT_EQ(Program->Windows.front()->objectName(), QStringLiteral("Form_Translator"));
     EXPECT_EQ(Program->Windows.back()->objectName(), QStringLiteral("Form_ParallelRoute"));
     for (const auto &window : Program->Windows)
