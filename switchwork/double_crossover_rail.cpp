@@ -275,6 +275,18 @@ std::vector<TPart3D> TDoubleCrossoverRail::Parts3D() const
     return parts;
 }
 
+// While trains run each track and each crossover is built whole; both tracks show with the straight
+// setting, both crossovers with the crossing one.
+std::vector<TJunctionRoute> TDoubleCrossoverRail::RouteWalks3D() const
+{
+    std::vector<TJunctionRoute> walks;
+    for (int32_t route = 0; route < 4; ++route) {
+        walks.push_back(Route(route));
+        walks.back().RouteTag = route % 2 == 0 ? 0 : 1;
+    }
+    return walks;
+}
+
 // ---- protected ------------------------------------------------------------------------------
 
 // The grade runs along a track, from joint 0 to joint 1, so it is taken over the track's length.

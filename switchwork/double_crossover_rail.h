@@ -68,6 +68,7 @@ public:
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;
+    std::vector<TJunctionRoute> RouteWalks3D() const override;
 
 protected:
     /** Draws the name, part number or grade at the centre, never upside down. */

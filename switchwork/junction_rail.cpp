@@ -331,7 +331,9 @@ TSceneObject *TJunctionRail<TBase>::Build3D(const TBuild3DContext &context, TSce
     const std::vector<TJunctionRoute> walks =
         context.TrainRunningMode ? RouteWalks3D() : std::vector<TJunctionRoute>();
     for (size_t r = 0; r < walks.size(); ++r)
-        JunctionRailImpl::BuildRouteWalk3D(context, *this, *this, walks[r], int32_t(r), SubRails().front()->ProfileGauge,
+        JunctionRailImpl::BuildRouteWalk3D(context, *this, *this, walks[r],
+                                           walks[r].RouteTag >= 0 ? walks[r].RouteTag : int32_t(r),
+                                           SubRails().front()->ProfileGauge,
                                            *group);
     const TAccessories groups = AccessoriesForParts();
     for (const TPart3D &p : walks.empty() ? Parts3D() : std::vector<TPart3D>()) {

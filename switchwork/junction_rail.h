@@ -38,6 +38,7 @@ struct TJunctionRoute {
     int32_t StartJoint = 0;               ///< joint at distance 0
     int32_t EndJoint = 1;                 ///< joint at the route's length
     std::vector<TRouteSection> Sections;  ///< from the start joint on
+    int32_t RouteTag = -1;                ///< the active route that shows this walk in 3D; -1: its own index
 };
 
 /** One step of a junction's 2D drawing. */

@@ -164,6 +164,10 @@ TEST_F(Junction3D, TurnoutsOfTurnoutsBuildTheirOwnRoutesWhileTrainsRun)
                      std::make_unique<TThreewayArrowRail>(QStringLiteral("DWW"), QStringLiteral("1"), H0(), J(0, 0, 0), 2,
                                                           20, 100, 500, 18, 25, 10, 140, 700, 14, 35, 1, false),
                      2, {0, 1, 2}});
+    cases.push_back({"double crossover",
+                     std::make_unique<TDoubleCrossoverRail>(QStringLiteral("DKV"), QStringLiteral("1"), H0(), J(0, 0, 0),
+                                                            400, 60, 600, 15, 0, 0, 0, false),
+                     4, {0, 1}});
     for (Case &c : cases) {
         for (bool running : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.Name << (running ? ", trains running" : ""));
