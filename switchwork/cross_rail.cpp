@@ -209,13 +209,8 @@ void TCrossRail::WriteDefinition(QString &out) const
 
 void TCrossRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    ClearRouteRecord(*this, record);
-    if (route < 0)
-        route = 0;
-    if (route > 1) {
-        ReportWrongRoute("TCrossRail", "GetDataAt", route);
+    if (!StartRouteAnswer(*this, "TCrossRail", route, 0, 2, record))
         return;
-    }
     StraightData(route, record, distance);
 }
 

@@ -232,13 +232,8 @@ void TCurvedArrowRail::WriteDefinition(QString &out) const
 
 void TCurvedArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    ClearRouteRecord(*this, record);
-    if (route < 0)
-        route = ActiveRoute;
-    if (route != 0 && route != 1) {
-        ReportWrongRoute("TCurvedArrowRail", "GetDataAt", route);
+    if (!StartRouteAnswer(*this, "TCurvedArrowRail", route, ActiveRoute, 2, record))
         return;
-    }
     WalkRoute(*this, Route(route), record, distance);
 }
 
@@ -256,9 +251,7 @@ int32_t TCurvedArrowRail::GetRouteAt(int32_t joint) const
 
 int32_t TCurvedArrowRail::GetDirAtJP(int32_t joint) const
 {
-    if (joint == PointsJoint())
-        return 0;
-    return joint >= 0 ? 1 : 0;
+    return DirFromPoints(joint, PointsJoint());
 }
 
 // ---- parts ----------------------------------------------------------------------------------

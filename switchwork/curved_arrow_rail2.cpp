@@ -221,13 +221,8 @@ void TCurvedArrowRail2::WriteDefinition(QString &out) const
 
 void TCurvedArrowRail2::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    ClearRouteRecord(*this, record);
-    if (route < 0)
-        route = ActiveRoute;
-    if (route != 0 && route != 1) {
-        ReportWrongRoute("TCurvedArrowRail2", "GetDataAt", route);
+    if (!StartRouteAnswer(*this, "TCurvedArrowRail2", route, ActiveRoute, 2, record))
         return;
-    }
     WalkRoute(*this, Route(route), record, distance);
 }
 
@@ -245,9 +240,7 @@ int32_t TCurvedArrowRail2::GetRouteAt(int32_t joint) const
 
 int32_t TCurvedArrowRail2::GetDirAtJP(int32_t joint) const
 {
-    if (joint == PointsJoint())
-        return 0;
-    return joint >= 0 ? 1 : 0;
+    return DirFromPoints(joint, PointsJoint());
 }
 
 // ---- parts ----------------------------------------------------------------------------------

@@ -197,13 +197,8 @@ void TDoubleCrossoverRail::WriteDefinition(QString &out) const
 
 void TDoubleCrossoverRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    ClearRouteRecord(*this, record);
-    if (route < 0)
-        route = ActiveRoute;
-    if (route > 3) {
-        ReportWrongRoute("TDoubleCrossoverRail", "GetDataAt", route);
+    if (!StartRouteAnswer(*this, "TDoubleCrossoverRail", route, ActiveRoute, 4, record))
         return;
-    }
     WalkRoute(*this, Route(route), record, distance);
 }
 

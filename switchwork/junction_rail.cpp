@@ -110,6 +110,18 @@ void ClearRouteRecord(const TRail &junction, TJunctionPoint &record)
     record.Neighbour = nullptr;
 }
 
+bool StartRouteAnswer(const TRail &junction, const char *className, int32_t &route, int32_t activeRoute,
+                      int32_t routeCount, TJunctionPoint &record)
+{
+    ClearRouteRecord(junction, record);
+    if (route < 0)
+        route = activeRoute;
+    if (route >= 0 && route < routeCount)
+        return true;
+    ReportWrongRoute(className, "GetDataAt", route);
+    return false;
+}
+
 double SectionsLength(const std::vector<TRouteSection> &sections)
 {
     double length = 0;

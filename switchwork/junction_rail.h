@@ -85,6 +85,17 @@ void ReportWrongJoint(const char *className, int32_t joint);
  *  no neighbour. */
 void ClearRouteRecord(const TRail &junction, TJunctionPoint &record);
 
+/** Starts a route walk's answer: clears the record and resolves `route` (negative: `activeRoute`).
+ *  Returns false, having reported the wrong route, when it is not one of the piece's `routeCount`. */
+bool StartRouteAnswer(const TRail &junction, const char *className, int32_t &route, int32_t activeRoute,
+                      int32_t routeCount, TJunctionPoint &record);
+
+/** A turnout's travel direction at a joint: 0 into the piece at its points, 1 at every other joint. */
+inline int32_t DirFromPoints(int32_t joint, int32_t pointsJoint)
+{
+    return joint != pointsJoint && joint >= 0 ? 1 : 0;
+}
+
 /**
  * Walks a route: lays the route's sections as a temporary flexible piece from the start joint and
  * answers for the distance (mm). On the route the record holds the point, the travel heading and the

@@ -235,13 +235,8 @@ void TStraightArrowRail::WriteDefinition(QString &out) const
 
 void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    ClearRouteRecord(*this, record);
-    if (route < 0)
-        route = ActiveRoute;
-    if (route != 0 && route != 1) {
-        ReportWrongRoute("TStraightArrowRail", "GetDataAt", route);
+    if (!StartRouteAnswer(*this, "TStraightArrowRail", route, ActiveRoute, 2, record))
         return;
-    }
     WalkRoute(*this, Route(route), record, distance);
 }
 
@@ -259,9 +254,7 @@ int32_t TStraightArrowRail::GetRouteAt(int32_t joint) const
 
 int32_t TStraightArrowRail::GetDirAtJP(int32_t joint) const
 {
-    if (joint == PointsJoint())
-        return 0;
-    return joint >= 0 ? 1 : 0;
+    return DirFromPoints(joint, PointsJoint());
 }
 
 // ---- parts ----------------------------------------------------------------------------------

@@ -224,13 +224,8 @@ void TThreewayArrowRail::WriteDefinition(QString &out) const
 
 void TThreewayArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    ClearRouteRecord(*this, record);
-    if (route < 0)
-        route = ActiveRoute;
-    if (route < 0 || route > 2) {
-        ReportWrongRoute("TThreewayArrowRail", "GetDataAt", route);
+    if (!StartRouteAnswer(*this, "TThreewayArrowRail", route, ActiveRoute, 3, record))
         return;
-    }
     WalkRoute(*this, Route(route), record, distance);
 }
 
@@ -255,9 +250,7 @@ int32_t TThreewayArrowRail::GetRouteAt(int32_t joint) const
 
 int32_t TThreewayArrowRail::GetDirAtJP(int32_t joint) const
 {
-    if (joint == JointOf(ThreewayArrowRailImpl::PointsEnd))
-        return 0;
-    return joint >= 0 ? 1 : 0;
+    return DirFromPoints(joint, JointOf(ThreewayArrowRailImpl::PointsEnd));
 }
 
 // ---- parts ----------------------------------------------------------------------------------

@@ -325,13 +325,8 @@ QString TTurntableRail::CountsField() const
 
 void TTurntableRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    ClearRouteRecord(*this, record);
-    if (route < 0)
-        route = ActiveRoute;
-    if (route < 0 || route > PositionCount - 1) {
-        ReportWrongRoute("TTurntableRail", "GetDataAt", route);
+    if (!StartRouteAnswer(*this, "TTurntableRail", route, ActiveRoute, PositionCount, record))
         return;
-    }
     WalkRoute(*this, TJunctionRoute{route, OppositeOf(route), {TRouteSection::Straight(RouteLength(route))}}, record,
               distance);
     // A closed position leads nowhere.
