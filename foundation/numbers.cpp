@@ -522,23 +522,24 @@ double StrToFloatDot(const QString &text)
 // Leading blanks are skipped; then an optional sign and decimal digits, or "$", "0x" or "0X" and
 // hexadecimal digits. Hexadecimal values up to $FFFFFFFF are taken as 32-bit patterns ($FFFFFFFF is
 // -1), as the program's integer reader does; nothing may follow the digits.
-std::optional<int32_t> TryStrToInt(const QString &text)
+namespace NumbersImpl {
+
+template <class TCharAt>
+std::optional<int32_t> TryIntOfChars(qsizetype n, TCharAt at)
 {
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i) == QLatin1Char(' '))
+    while (i < n && at(i) == ' ')
         ++i;
     bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
+    if (i < n && (at(i) == '+' || at(i) == '-')) {
+        negative = at(i) == '-';
         ++i;
     }
     int base = 10;
-    if (i < n && text.at(i) == QLatin1Char('$')) {
+    if (i < n && at(i) == '$') {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text.at(i) == QLatin1Char('0') &&
-               (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+    } else if (i + 1 < n && at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
         base = 16;
         i += 2;
     }
@@ -546,7 +547,7 @@ std::optional<int32_t> TryStrToInt(const QString &text)
         return std::nullopt;
     uint64_t value = 0;
     for (; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
+        const char16_t c = at(i);
         int digit = -1;
         if (c >= '0' && c <= '9')
             digit = c - '0';
@@ -572,6 +573,18 @@ std::optional<int32_t> TryStrToInt(const QString &text)
     if (value > 2147483647ull)
         return std::nullopt;
     return int32_t(value);
+}
+
+} // namespace NumbersImpl
+
+std::optional<int32_t> TryStrToInt(const QString &text)
+{
+    return NumbersImpl::TryIntOfChars(text.size(), [&](qsizetype i) { return text.at(i).unicode(); });
+}
+
+std::optional<int32_t> TryStrToInt(QByteArrayView text)
+{
+    return NumbersImpl::TryIntOfChars(text.size(), [&](qsizetype i) { return char16_t(uint8_t(text[i])); });
 }
 
 int32_t StrToIntDelphi(const QString &text)

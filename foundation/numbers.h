@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "platform/check.h"
@@ -68,6 +69,8 @@ double StrToFloatDot(const QString &text);
 
 /** Reads a 32-bit integer: optional sign, decimal digits, or "$"/"0x" followed by hexadecimal digits. */
 std::optional<int32_t> TryStrToInt(const QString &text);
+/** The same, read from bytes (a plan file's text). */
+std::optional<int32_t> TryStrToInt(QByteArrayView text);
 /** The same, raising EConvertError ("'<text>' is not a valid integer value"). */
 int32_t StrToIntDelphi(const QString &text);
 /** The same, giving `fallback` for a text that does not convert. */

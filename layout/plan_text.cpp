@@ -1,3 +1,4 @@
+#include "foundation/numbers.h"
 #include "layout/plan_text.h"
 
 #include <algorithm>
@@ -381,53 +382,7 @@ std::optional<double> TryPlanFloat(QByteArrayView text)
 
 std::optional<int32_t> TryPlanInt(QByteArrayView text)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < n && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= n)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (; i < n; ++i) {
-        const char c = text[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * uint64_t(base) + uint64_t(digit);
-        if (value > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    if (base == 16) {
-        const int32_t bits = int32_t(uint32_t(value));
-        return negative ? int32_t(0u - uint32_t(bits)) : bits;
-    }
-    if (negative) {
-        if (value > 2147483648ull)
-            return std::nullopt;
-        return int32_t(-int64_t(value));
-    }
-    if (value > 2147483647ull)
-        return std::nullopt;
-    return int32_t(value);
+    return TryStrToInt(text);
 }
 
 // ---- shared texts ---------------------------------------------------------------------------
