@@ -271,6 +271,8 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$ShowOne="),
         QStringLiteral("$ShowAll="),
         QStringLiteral("$ObsoletePart="),
+        QStringLiteral("$PictureTooLarge=Картината би била %d x %d пиксела, по-голяма от възможното (най-много %d пиксела на страна). Изнесете по-малка част от плана."),
+        QStringLiteral("$OutOfMemory=Няма достатъчно памет за картината."),
         QStringLiteral("$EasementPart="),
         QStringLiteral("$SetTransitionType="),
         QStringLiteral("$eIncorrectValue="),
