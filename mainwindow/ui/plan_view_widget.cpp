@@ -2,6 +2,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "foundation/geometry.h"
 #include "layout/railway.h"
@@ -71,4 +72,12 @@ void TPlanViewWidget::resizeEvent(QResizeEvent *event)
 {
     Cache.Invalidate();
     QWidget::resizeEvent(event);
+    emit Resized();
+}
+
+void TPlanViewWidget::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    emit WheelTurned(event->position().toPoint(), delta);
+    event->accept();
 }
