@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "editing/editor.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -47,6 +48,7 @@
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/paths.h"
 
@@ -89,6 +91,8 @@ TForm_Main::~TForm_Main()
     // The panel and the plan view hold references to the library model and the plan: they go first.
     delete LibraryPanelRef;
     LibraryPanelRef = nullptr;
+    if (PaintBoxRef)
+        PaintBoxRef->SetEditor(nullptr);
     delete PaintBoxRef;
     PaintBoxRef = nullptr;
     TrackLibraries().SetListener(nullptr);
@@ -126,6 +130,7 @@ void TForm_Main::FormCreate(bool shiftHeld)
     SetCodeShortcuts();
     ConnectViewCommands();
     ConnectZoomCommands();
+    ConnectPlanEditor();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
         if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
@@ -537,4 +542,39 @@ void TForm_Main::FormClose()
     StartupCheckpoint = 99995;
     if (!ReminderList().isEmpty())
         SaveReminderList();
+}
+
+// ---- the plan editor -----------------------------------------------------------------------------------
+
+// The plan view hands its mouse and key events to the editor; the editor's commands hang on their actions.
+void TForm_Main::ConnectPlanEditor()
+{
+    EditorHost = std::make_unique<TPlanEditorHost>(*this);
+    Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost);
+    PaintBoxRef->SetEditor(Editor.get());
+    PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
+    auto run = [this](const char *name, std::function<TEditorResult()> command) {
+        if (QAction *action = Actions.value(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, this, [this, command] {
+                EditorHost->ShowResult(command());
+                PaintBoxRef->PlanChanged();
+            });
+    };
+    run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
+    run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
+    run("NewStartPoint1", [this] {
+        Editor->ArmStartPoint();
+        PaintBoxRef->setCursor(Qt::CrossCursor);
+        return TEditorResult{};
+    });
+    if (QAction *tape = Actions.value(QStringLiteral("Roulette1")))
+        connect(tape, &QAction::toggled, this, [this](bool on) {
+            EditorHost->ShowResult(Editor->SetMeasuringTape(on));
+            PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+        });
+}
+
+bool TForm_Main::IsBusy() const
+{
+    return Editor && Editor->IsBusy(0);
 }

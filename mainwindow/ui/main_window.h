@@ -25,6 +25,8 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TLibraryPanel;
+class TEditor;
+class TPlanEditorHost;
 class TPlanViewWidget;
 class TRailway;
 
@@ -46,6 +48,10 @@ public:
     const TPlanView &View() const { return ScreenView; }
     /** Returns the action or menu item of a component name, or none. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
+    /** Returns the plan editor the plan view's events go to. */
+    TEditor &PlanEditor() { return *Editor; }
+    /** Returns whether an editing gesture or a modal edit mode runs (the commands ask it first). */
+    Q_INVOKABLE bool IsBusy() const;
     /** Returns the plan view widget ("PaintBox"). */
     TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
     /** Returns the library panel ("Panel_Left"). */
@@ -200,4 +206,8 @@ private:
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
     bool TerminatedFlag = false;
     bool Shown = false;
+    // The editor works on the plan and the screen's view: declared after them, it goes first.
+    std::unique_ptr<TPlanEditorHost> EditorHost;
+    std::unique_ptr<TEditor> Editor;
+    void ConnectPlanEditor();
 };

@@ -48,12 +48,7 @@ void TForm_Main::ConnectZoomCommands()
 
 bool TForm_Main::EditorBusy() const
 {
-    // The editor answers while it runs an operation; without an editor nothing is busy.
-    bool busy = false;
-    const QMetaObject *meta = metaObject();
-    if (meta->indexOfMethod("IsBusy()") >= 0)
-        QMetaObject::invokeMethod(const_cast<TForm_Main *>(this), "IsBusy", Qt::DirectConnection, Q_RETURN_ARG(bool, busy));
-    return busy;
+    return IsBusy();
 }
 
 void TForm_Main::ResetView()
