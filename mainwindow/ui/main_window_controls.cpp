@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -281,12 +282,20 @@ void TForm_Main::BuildPanels()
     }
     auto *scrollBox = new QWidget(mainPanel);
     scrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    auto *scrollLayout = new QVBoxLayout(scrollBox);
+    auto *scrollLayout = new QGridLayout(scrollBox);
     scrollLayout->setContentsMargins(0, 0, 0, 0);
+    scrollLayout->setSpacing(0);
     PaintBoxRef = new TPlanViewWidget(*Plan, ScreenView, scrollBox);
     PaintBoxRef->installEventFilter(this);
     PaintBoxRef->setContextMenuPolicy(Qt::NoContextMenu);
-    scrollLayout->addWidget(PaintBoxRef);
+    scrollLayout->addWidget(PaintBoxRef, 0, 0);
+    // The scroll bars move the view over the plan's extent; they only change the view's offsets.
+    auto *horizontal = new QScrollBar(Qt::Horizontal, scrollBox);
+    horizontal->setObjectName(QStringLiteral("HorzScrollBar"));
+    auto *vertical = new QScrollBar(Qt::Vertical, scrollBox);
+    vertical->setObjectName(QStringLiteral("VertScrollBar"));
+    scrollLayout->addWidget(vertical, 0, 1);
+    scrollLayout->addWidget(horizontal, 1, 0);
     grid->addWidget(findChild<QWidget *>(QStringLiteral("P_Ruler_Corner")), 0, 0);
     grid->addWidget(findChild<QWidget *>(QStringLiteral("PB_RulerTop")), 0, 1);
     grid->addWidget(findChild<QWidget *>(QStringLiteral("PB_RulerLeft")), 1, 0);
