@@ -9,6 +9,7 @@
 #include "foundation/ui/color_picker_window.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/message_form.h"
+#include "foundation/ui/settings_window.h"
 #include "foundation/ui/trans_wizard.h"
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/wait_window.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_wiring.h"
 #include "platform/paths.h"
 
 namespace ProgramStartupImpl {
@@ -45,10 +47,12 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
         windows.push_back({QString::fromLatin1(name), StandIn(name)});
     for (TStartupWindowDef &def : windows) {
         if (def.Name == QLatin1String("Form_Settings")) {
-            def.Create = [stand = def.Create] {
+            def.Create = [] {
                 // The settings window's creation reads the settings.
-                InitSettings();
-                return stand();
+                auto settings = std::make_unique<TForm_Settings>();
+                if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
+                    ConnectSettingsWindow(*main, *settings);
+                return settings;
             };
         } else if (def.Name == QLatin1String("Form_Translator")) {
             // The translator's creation reads the stored interface language.
