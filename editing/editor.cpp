@@ -59,6 +59,20 @@ QString TEditor::PointText(double x, double y) const
     return FormatDelphi(f + QStringLiteral("; ") + f, {x / UnitFactor, y / UnitFactor});
 }
 
+// The background picture's read-out: the dialog's title, its shown size in the display unit and the share
+// of its natural size.
+QString TEditor::BackgroundReadout() const
+{
+    int32_t width = 0, height = 0;
+    if (!Host.BackgroundPictureSize(width, height) || width <= 0)
+        return QString();
+    const TBackgroundRec &background = PlanRef.Background();
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+    return Host.BackgroundTitle() + QStringLiteral(": ") +
+           FormatDelphi(f + QStringLiteral(" x ") + f + QStringLiteral(" (%.1f%%)"),
+                        {background.Width / UnitFactor, background.Height / UnitFactor, background.Width / width * 100});
+}
+
 bool TEditor::IsBusy(int32_t flags) const
 {
     if (State.StartPointPlacing || State.MeasuringTapeMode || State.PressPending || State.RubberBandSelect ||
@@ -204,6 +218,7 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
         return result;
     if (button == TMouseButton::Left && State.ScreenCursor == TEditorCursor::SizeNWSE) {
         State.BackgroundImageResize = true;
+        result.Message = BackgroundReadout();
         result.Repaint = true;
         return result;
     }
@@ -514,7 +529,8 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
     // Flex drawing fixes its sections on its own releases.
     if (State.FlexDrawing)
         return result;
-    if (!State.SnapPairs.empty() && !State.PanMode) {
+    // In train-running mode the pairs are coupler contacts, which the simulation couples.
+    if (!State.SnapPairs.empty() && !State.PanMode && !State.RollingStockMode) {
         undoDone = DropSelection();
         result.Repaint = true;
     }
@@ -582,6 +598,7 @@ TEditorResult TEditor::DblClick(uint8_t shift)
             background.Height = h;
             PlanRef.SetBackground(background, false);
             PlanRef.ReplaceLastUndo();
+            result.Message = BackgroundReadout();
             result.Repaint = true;
         }
         return result;

@@ -130,6 +130,7 @@ private:
     void ClampSnapPairIndex();
     TEditorResult StepSnapPair(int32_t step);
     QString UnitCaption() const;
+    QString BackgroundReadout() const;
     TCoord ToPlan(int32_t x, int32_t y) const;
     QString PointText(double x, double y) const;
 };

@@ -67,11 +67,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
                 background.Width = background.Height * ratio;
             }
             PlanRef.SetBackground(background, false);
-            const QString g = mm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
-            result.Message = Host.BackgroundTitle() + QStringLiteral(": ") +
-                             FormatDelphi(g + QStringLiteral(" x ") + g + QStringLiteral(" (%.1f%%)"),
-                                          {background.Width / UnitFactor, background.Height / UnitFactor,
-                                           background.Width / pw * 100});
+            result.Message = BackgroundReadout();
         }
         result.Repaint = true;
         return result;
@@ -109,7 +105,8 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
         return result;
     }
     // Drawing the baseboard outline and dragging its corners are the baseboard's own modes.
-    if (State.BaseboardDrawing || State.BaseboardPointDrag)
+    // (A pan while the outline is drawn moves the view as any pan does.)
+    if ((State.BaseboardDrawing && !State.PanMode) || State.BaseboardPointDrag)
         return result;
     if (State.FigurePointDrag >= 0) {
         if (State.FigurePointDrag < PlanRef.FigureCount()) {
