@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -126,6 +129,7 @@ void TForm_Main::FormCreate(bool shiftHeld)
     BuildPanels();
     SetCodeShortcuts();
     ConnectPlanEditor();
+    ConnectViewCommands();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
         if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
@@ -362,6 +366,18 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
         PlacementReady = true;
         return handled;
     }
+    if (watched == PaintBoxRef && event->type() == QEvent::ToolTip) {
+        // The plan view's hint is the measuring tape's: placed beside the mouse, or not shown at all.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QPoint at;
+        if (PlacePaintBoxHint(help->pos(), at))
+            QToolTip::showText(PaintBoxRef->mapToGlobal(at), PaintBoxRef->toolTip(), PaintBoxRef, QRect(), 30000);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (watched == PaintBoxRef && event->type() == QEvent::MouseButtonPress)
+        LastMouseDown = static_cast<QMouseEvent *>(event)->pos();
     return QMainWindow::eventFilter(watched, event);
 }
 
