@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QImage>
+
 #include "editing/joint_snapping.h"
 #include "figures/baseboard.h"
 #include "figures/figure.h"
@@ -13,6 +15,7 @@
 #include "foundation/translation.h"
 #include "layout/figure_tools.h"
 #include "layout/railway.h"
+#include "platform/painter_canvas.h"
 
 namespace EditorImpl {
 
@@ -412,8 +415,23 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
     State.PrevDisplacement = TPoint{};
     State.PlanPressPoint = TPoint{x, y};
     State.RunGradients[0] = State.RunGradients[1] = 0;
-    // Picking a joint's height label belongs to height editing, which shows the labels.
+    // With the track heights shown, a press on a joint's height label picks that joint for editing.
     State.HeightTarget.Owner = nullptr;
+    if (State.ShowTrackHeights) {
+        QImage measure(1, 1, QImage::Format_RGB32);
+        TPainterCanvas canvas(&measure);
+        PlanRef.JointHeightLabelAt(canvas, View, x, y, State.HeightTarget);
+    }
+    if (State.HeightTarget.Owner) {
+        PlanRef.Baseboard.Selected = 0;
+        const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+        result.PointText = FormatDelphi(f + QStringLiteral("; ") + f + QStringLiteral("; %.1f°"),
+                                        {State.HeightTarget.X / UnitFactor, State.HeightTarget.Y / UnitFactor,
+                                         State.HeightTarget.Direction});
+        result.Message = Translate(QStringLiteral("$SetHeight"));
+        result.Repaint = true;
+        return result;
+    }
 
     const bool plain = !withShift && !withCtrl && !withAlt;
     const int32_t freeEnd = State.RollingStockMode ? -1 : PlanRef.FreeEndAt(View, x, y);
