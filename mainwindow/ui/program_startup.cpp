@@ -19,6 +19,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "platform/paths.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace ProgramStartupImpl {
 
@@ -71,6 +72,8 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             def.Create = [] { return std::unique_ptr<QWidget>(); };
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
+        } else if (def.Name == QLatin1String("Form_3DViewer")) {
+            def.Create = [] { return std::make_unique<TForm_3DViewer>(); };
         } else if (def.Name == QLatin1String("Form_ColorDlg")) {
             def.Create = [] { return std::make_unique<TForm_ColorDlg>(); };
         }
