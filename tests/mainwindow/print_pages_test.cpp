@@ -453,7 +453,7 @@ TEST_F(TPrintPdfTest, StoppedPrintoutLeavesNoFile)
 
 TEST_F(TPrintPdfTest, OneSheetPrintOfTheWholePlan)
 {
-    const QString name = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/print-fit.pdf");
+    const QString name = KavroTest::OutputDir(QStringLiteral("mainwindow/print-fit")) + QStringLiteral("/print-fit.pdf");
     Printer.setOutputFileName(name);
     TQtPrintDevice device(Printer);
     const TOutputResult result = PrintPlan(*Plan, device, Options);
