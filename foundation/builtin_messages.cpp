@@ -204,6 +204,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$eCannotLoadBkGndImg="),
         QStringLiteral("$dBadFileOrFormat="),
         QStringLiteral("$dImgHiddenHint="),
+        QStringLiteral("$BkImgOpenDlg="),
         QStringLiteral("$AddTextInfo="),
         QStringLiteral("$CancelTextEditingMsg="),
         QStringLiteral("$TooSmallText="),
