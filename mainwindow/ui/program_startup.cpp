@@ -18,6 +18,7 @@
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "mainwindow/ui/print_window.h"
 #include "platform/paths.h"
 #include "viewer3d/ui/viewer_window.h"
 
@@ -74,6 +75,11 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
         } else if (def.Name == QLatin1String("Form_3DViewer")) {
             def.Create = [] { return std::make_unique<TForm_3DViewer>(); };
+        } else if (def.Name == QLatin1String("Form_Print")) {
+            // The print dialog's creation applies the header and footer defaults.
+            def.Create = [] { return std::make_unique<TForm_Print>(); };
+        } else if (def.Name == QLatin1String("Form_HdrFtrSettings")) {
+            def.Create = [] { return std::make_unique<TForm_HdrFtrSettings>(); };
         } else if (def.Name == QLatin1String("Form_ColorDlg")) {
             def.Create = [] { return std::make_unique<TForm_ColorDlg>(); };
         }
