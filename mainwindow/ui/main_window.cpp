@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -25,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "editing/editor.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -46,6 +50,7 @@
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/paths.h"
 
@@ -89,6 +94,8 @@ TForm_Main::~TForm_Main()
     // The panel and the plan view hold references to the library model and the plan: they go first.
     delete LibraryPanelRef;
     LibraryPanelRef = nullptr;
+    if (PaintBoxRef)
+        PaintBoxRef->SetEditor(nullptr);
     delete PaintBoxRef;
     PaintBoxRef = nullptr;
     TrackLibraries().SetListener(nullptr);
@@ -125,6 +132,8 @@ void TForm_Main::FormCreate(bool shiftHeld)
     BuildToolPanels();
     BuildPanels();
     SetCodeShortcuts();
+    ConnectPlanEditor();
+    ConnectViewCommands();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
         if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
@@ -368,6 +377,18 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
         PlacementReady = true;
         return handled;
     }
+    if (watched == PaintBoxRef && event->type() == QEvent::ToolTip) {
+        // The plan view's hint is the measuring tape's: placed beside the mouse, or not shown at all.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QPoint at;
+        if (PlacePaintBoxHint(help->pos(), at))
+            QToolTip::showText(PaintBoxRef->mapToGlobal(at), PaintBoxRef->toolTip(), PaintBoxRef, QRect(), 30000);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (watched == PaintBoxRef && event->type() == QEvent::MouseButtonPress)
+        LastMouseDown = static_cast<QMouseEvent *>(event)->pos();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -548,4 +569,39 @@ void TForm_Main::FormClose()
     }
     if (!ReminderList().isEmpty())
         SaveReminderList();
+}
+
+// ---- the plan editor -----------------------------------------------------------------------------------
+
+// The plan view hands its mouse and key events to the editor; the editor's commands hang on their actions.
+void TForm_Main::ConnectPlanEditor()
+{
+    EditorHost = std::make_unique<TPlanEditorHost>(*this);
+    Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost);
+    PaintBoxRef->SetEditor(Editor.get());
+    PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
+    auto run = [this](const char *name, std::function<TEditorResult()> command) {
+        if (QAction *action = Actions.value(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, this, [this, command] {
+                EditorHost->ShowResult(command());
+                PaintBoxRef->PlanChanged();
+            });
+    };
+    run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
+    run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
+    run("NewStartPoint1", [this] {
+        Editor->ArmStartPoint();
+        PaintBoxRef->setCursor(Qt::CrossCursor);
+        return TEditorResult{};
+    });
+    if (QAction *tape = Actions.value(QStringLiteral("Roulette1")))
+        connect(tape, &QAction::toggled, this, [this](bool on) {
+            EditorHost->ShowResult(Editor->SetMeasuringTape(on));
+            PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+        });
+}
+
+bool TForm_Main::IsBusy() const
+{
+    return Editor && Editor->IsBusy(0);
 }

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 
 #include "figures/baseboard.h"
@@ -15,6 +16,7 @@
 #include "layout/library_notices.h"
 #include "layout/railway_observer.h"
 #include "mainwindow/command_line.h"
+#include "mainwindow/plan_paint.h"
 #include "mainwindow/window_placement_rec.h"
 
 class QAction;
@@ -23,6 +25,8 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TLibraryPanel;
+class TEditor;
+class TPlanEditorHost;
 class TPlanViewWidget;
 class TRailway;
 
@@ -44,6 +48,10 @@ public:
     const TPlanView &View() const { return ScreenView; }
     /** Returns the action or menu item of a component name, or none. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
+    /** Returns the plan editor the plan view's events go to. */
+    TEditor &PlanEditor() { return *Editor; }
+    /** Returns whether an editing gesture or a modal edit mode runs (the commands ask it first). */
+    Q_INVOKABLE bool IsBusy() const;
     /** Returns the plan view widget ("PaintBox"). */
     TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
     /** Returns the library panel ("Panel_Left"). */
@@ -104,8 +112,25 @@ public:
     void LayersChanged() override;
     void MarkUsedLayers() override;
 
+    void BackgroundChanged(bool searchPlanFolder) override;
+
     // ---- what the library notices need ----
     bool ClickMenuItem(const QString &name) override;
+
+    // ---- background picture and overlays ----
+    /** Replaces the picture file dialog (tests script the name; empty: cancelled). */
+    std::function<QString()> BackgroundFileNameProvider;
+    /** Loads a background picture when the button goes down, removes it when it comes up. */
+    void SB_BackgndImage_dntr_Click(bool down);
+    /** Switches the track-heights display; switching it off clears the edited joint and the message. */
+    void SB_ShowTrackHeightsClick(bool down);
+    /** Shows or hides the plan's dimensions (the extents frame or the baseboard's labels). */
+    void ShowArea1Click(bool shown);
+    /** Places the plan view's hint: shown only while the measuring tape is on, moved off the mouse.
+     *  @return false when no hint is to be shown */
+    bool PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const;
+    /** The point where the mouse button was last pressed on the plan view, pixels (the tape's start). */
+    QPoint LastMouseDown;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -117,6 +142,9 @@ protected:
 
 private:
     void FormCreate(bool shiftHeld);
+    void ConnectViewCommands();
+    void UpdatePaintState(const std::function<void(TPlanPaintState &)> &change);
+    void SyncBackgroundButton();
     bool AskResetAtStart();
     void BuildMenus();
     void BuildToolPanels();
@@ -148,6 +176,12 @@ private:
     QMenu *ContextMenu = nullptr;
     QStringList RecentFiles;
     QStringList ExitMessages;
+    QString LoadedBackgroundName; ///< the file the plan view's picture was read from
+    bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
     bool TerminatedFlag = false;
     bool Shown = false;
+    // The editor works on the plan and the screen's view: declared after them, it goes first.
+    std::unique_ptr<TPlanEditorHost> EditorHost;
+    std::unique_ptr<TEditor> Editor;
+    void ConnectPlanEditor();
 };

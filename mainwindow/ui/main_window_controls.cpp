@@ -347,7 +347,7 @@ void TForm_Main::SetCodeShortcuts()
         if (!action->shortcut().isEmpty())
             addAction(action);
 
-    // The layers window follows its menu item and button; the area overlay is repainted when switched.
+    // The layers window follows its menu item and button.
     connect(Actions.value(QStringLiteral("Layers1_dntr_")), &QAction::toggled, this, [](bool shown) {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->objectName() == QLatin1String("Form_Layers")) {
@@ -356,7 +356,6 @@ void TForm_Main::SetCodeShortcuts()
                     window->raise();
             }
     });
-    connect(Actions.value(QStringLiteral("ShowArea1")), &QAction::toggled, this, [this] { PlanChanged(); });
 }
 
 void TForm_Main::ApplyVectorIcons()
