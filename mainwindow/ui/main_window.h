@@ -135,6 +135,14 @@ public:
     /** Sets the scroll bars' ranges from the plan's extent and the part shown. */
     void UpdateScrollBars();
 
+    // ---- rulers ----
+    /** The last mouse position over the plan view, its pixels (the rulers' markers, the status bar). */
+    QPoint PlanMouse;
+    /** Opens the settings on their units page (the corner between the rulers was clicked). */
+    void P_Ruler_CornerClick();
+    /** Shows or hides the rulers as the settings say and shows the unit in their corner. */
+    void ApplyRulerSettings();
+
     // ---- status bar ----
     /** Writes the zoom into the status bar's zoom panel; with update the bar repaints at once. */
     void ShowZoomInStatus(bool update);

@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include <QAction>
+#include <QLabel>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolButton>
 
 #include "commands_fixture.h"
 #include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "foundation/once_reports.h"
 #include "layout/plan_reader.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -273,6 +276,24 @@ TEST_F(TMainWindowViewTest, TheScrollBarsFollowThePlanAndMoveTheView)
     EXPECT_EQ(Main->View().OffsetX, -4000);
     vertical->setValue(vertical->value() + 20);
     EXPECT_EQ(Main->View().OffsetY, -vertical->value());
+}
+
+TEST_F(TMainWindowViewTest, TheRulersFollowTheSettings)
+{
+    auto *corner = Main->findChild<QLabel *>(QStringLiteral("P_Ruler_Corner"));
+    ASSERT_NE(corner, nullptr);
+    Settings.ShowRulers = true;
+    Settings.UnitsMm = true;
+    Main->ApplyRulerSettings();
+    EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("PB_RulerTop"))->isVisible());
+    EXPECT_EQ(corner->text(), QStringLiteral("mm"));
+    Settings.ShowRulers = false;
+    Settings.UnitsMm = false;
+    Main->ApplyRulerSettings();
+    EXPECT_FALSE(Main->findChild<QWidget *>(QStringLiteral("PB_RulerTop"))->isVisible());
+    EXPECT_FALSE(Main->findChild<QWidget *>(QStringLiteral("PB_RulerLeft"))->isVisible());
+    EXPECT_EQ(corner->text(), QStringLiteral("in"));
+    EXPECT_TRUE(corner->toolTip().endsWith(Translate(QStringLiteral("$ClickToChange"))));
 }
 
 } // namespace MainWindowViewTest
