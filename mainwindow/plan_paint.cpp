@@ -68,6 +68,12 @@ void DrawOutline(TCanvas &canvas, const TPlanView &view, const TPoints &points, 
 
 } // namespace PlanPaintImpl
 
+void DrawBaseboardOutline(TCanvas &canvas, const TPlanView &view, const TPoints &points, bool closed, TColor color,
+                          int32_t width)
+{
+    PlanPaintImpl::DrawOutline(canvas, view, points, closed ? 0 : 1, color, width);
+}
+
 int32_t GetDrawFlags(const TSettingsRec &s)
 {
     int32_t flags = PlanPaintImpl::AlwaysSetFlags;

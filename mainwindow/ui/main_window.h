@@ -56,6 +56,11 @@ public:
     TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
     /** Returns the library panel ("Panel_Left"). */
     TLibraryPanel *LibraryPanel() const { return LibraryPanelRef; }
+    /** Adds an action made outside the window's own menus to the component names. */
+    void RegisterAction(QAction *action);
+    /** Fetches the message shown at close into the exit dialog it is given; true when the dialog is to be
+     *  shown (the shell commands install it; none: no exit dialog). */
+    std::function<bool(QWidget *exitDialog)> ExitMessageStep;
     /** Returns the start-up timer of a name ("OpenTimer", "LibMsgTimer", ...), or none. */
     QTimer *Timer(const QString &name) const;
 

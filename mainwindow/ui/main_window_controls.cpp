@@ -144,6 +144,7 @@ void TForm_Main::BuildMenus()
     AddAction(view, tr("Toolbox1_dntr_"), tr("Toolbox"), true);
     AddAction(view, tr("BackgndImage1_dntr_"), tr("Background picture..."));
     AddAction(view, tr("Roulette1"), tr("Measuring tape"), true);
+    AddAction(view, tr("ViewIn3D"), tr("View in 3D"));
     AddAction(view, tr("Fullscreen1"), tr("Full screen"), true);
 
     // Tools

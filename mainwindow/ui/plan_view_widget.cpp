@@ -73,6 +73,10 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
             state.Draw.HeightTarget = Editor->State.HeightTarget;
             state.BackgroundResize = Editor->State.BackgroundImageResize;
+            if (Editor->State.BaseboardDrawing) {
+                state.BaseboardDrawing = true;
+                state.BaseboardBackup = Editor->State.BaseboardBackup;
+            }
             Cache.Paint(Frame, PaintView(), Plan, state);
             TPainterCanvas canvas(&Frame);
             Editor->DrawOverlays(canvas);
