@@ -309,7 +309,9 @@ void TCommandWiring::UpdateEditCommands()
 
 void TCommandWiring::SetStatusText(const QString &text)
 {
-    if (text.isEmpty())
+    if (auto *main = qobject_cast<TForm_Main *>(&Window))
+        main->SetStatusText(text, -1);
+    else if (text.isEmpty())
         Window.statusBar()->clearMessage();
     else
         Window.statusBar()->showMessage(text);
