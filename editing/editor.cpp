@@ -517,7 +517,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
         result.Repaint = true;
         return result;
     } else {
-        if (plain || withAlt)
+        if (plain || withAlt || State.RollingStockMode)
             PlanRef.DeselectAll();
         PlanRef.SetRailSelected(rail, true);
     }
