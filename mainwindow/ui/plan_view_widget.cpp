@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "editing/editor.h"
 #include "foundation/geometry.h"
@@ -92,6 +93,14 @@ void TPlanViewWidget::resizeEvent(QResizeEvent *event)
 {
     Cache.Invalidate();
     QWidget::resizeEvent(event);
+    emit Resized();
+}
+
+void TPlanViewWidget::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    emit WheelTurned(event->position().toPoint(), delta);
+    event->accept();
 }
 
 // ---- the editor's events -------------------------------------------------------------------------------
