@@ -150,6 +150,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$bOpenFolder="),
         QStringLiteral("$DownloadComplete="),
         QStringLiteral("$AutoInstall="),
+        QStringLiteral("$iWebAddressNotSetUp="),
         QStringLiteral("$InsertNewPoint="),
         QStringLiteral("$DeleteSelectedPoint="),
         QStringLiteral("$SetHeight="),

@@ -25,10 +25,8 @@ TAboutLayout ComputeAboutLayout(const TAboutMetrics &m)
     a.PoweredTop = DRound(y);
     y += 1.75L * h - 0.75L * h;
     a.ViewerTop = DRound(y);
-    if (m.TrainMode) {
-        y += 1.1L * h;
-        a.SoundTop = DRound(y);
-    }
+    y += 1.1L * h;
+    a.LibrariesTop = DRound(y);
     if (m.CreditLines > 0) {
         y += 1.75L * h;
         a.CreditFirstTop = DRound(y);

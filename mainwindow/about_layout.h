@@ -10,7 +10,7 @@ struct TAboutMetrics {
     int PictureHeight = 0;  ///< the picture drawn at the top
     int ClientWidth = 0;
     int Ppi = 96;           ///< pixels per inch of the window
-    bool TrainMode = false; ///< the extension module's title replaces the update link; a sound credit follows
+    bool TrainMode = false; ///< the extension module's title replaces the update link
     int CreditLines = 0;    ///< translator credit lines of the interface language: 0, 1 or 2
     int WarningHeight = 0;  ///< the legal warning's height once wrapped to ClientWidth − 12
     int LinkHeight = 0;     ///< the height of a link label
@@ -26,7 +26,7 @@ struct TAboutLayout {
     int LegalSecondTop = 0;
     int PoweredTop = 0;
     int ViewerTop = 0;
-    int SoundTop = -1;           ///< train mode only
+    int LibrariesTop = 0;        ///< the libraries the program is built with, 1.1 h below the viewer line
     int CreditFirstTop = -1;     ///< when the language has a credit
     int CreditSecondTop = -1;    ///< when its credit has a second line
     int WarningTop = 0;

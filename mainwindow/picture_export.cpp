@@ -104,8 +104,8 @@ TExportGeometry ExportGeometry(const TRailway &plan, double margin, double facto
         if (plan.RailCount() == 0 && plan.FigureCount() == 0) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {
-            minX = std::min(minX, double(bx0)), maxX = std::max(maxX, double(bx1));
-            minY = std::min(minY, double(by0)), maxY = std::max(maxY, double(by1));
+            minX = std::min<double>(minX, bx0), maxX = std::max<double>(maxX, bx1);
+            minY = std::min<double>(minY, by0), maxY = std::max<double>(maxY, by1);
         }
         if (margin > 1)
             margin /= 2;

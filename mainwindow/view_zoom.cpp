@@ -79,10 +79,9 @@ void ZoomToFit(TPlanView &view, const TRailway &plan, const TZoomToFitInput &inp
         plan.GetExtents(minX, maxX, minY, maxY, true, false);
     box = {minX, maxX, minY, maxY};
     if (hasBaseboard) {
-        TBox board;
-        float bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
-        plan.Baseboard.GetBounds(bx0, bx1, by0, by1);
-        board = {bx0, bx1, by0, by1};
+        float bMinX = 0, bMinY = 0, bMaxX = 0, bMaxY = 0;
+        plan.Baseboard.GetBounds(bMinX, bMaxX, bMinY, bMaxY);
+        TBox board{bMinX, bMaxX, bMinY, bMaxY};
         if (input.ShowArea) {
             // Room for the dimension labels: two text lines above and below, nine digits to either side,
             // in millimetres at the zoom that would show the bare baseboard.

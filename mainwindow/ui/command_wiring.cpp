@@ -21,6 +21,7 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
@@ -360,6 +361,7 @@ TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan)
 TCommandWiring *WireMainWindow(TForm_Main &window)
 {
     TCommandWiring *wiring = WireCommands(window, window.Railway());
+    WireSettingsCommands(window);
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {
         if (wiring->PlanCommands().LoadProject(fileName))

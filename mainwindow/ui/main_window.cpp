@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QMimeData>
 #include <QDir>
@@ -44,6 +45,7 @@
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/splash_window.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
@@ -88,6 +90,7 @@ TForm_Main::TForm_Main(const TCommandLine &commandLine, bool shiftHeld, QWidget 
 TForm_Main::~TForm_Main()
 {
     StartupCheckpoint = 100000;
+    ReleaseSplashWindow();
     // The panel and the plan view hold references to the library model and the plan: they go first.
     delete LibraryPanelRef;
     LibraryPanelRef = nullptr;
@@ -122,14 +125,16 @@ void TForm_Main::FormCreate(bool shiftHeld)
     Plan->SetObserver(this);
     Plan->ResetLayers(0);
     StartupCheckpoint = 105;
+    ShowSplashWindow(*this);
 
     StartupCheckpoint = 110;
     BuildMenus();
     BuildToolPanels();
     BuildPanels();
     SetCodeShortcuts();
-    ConnectPlanEditor();
     ConnectViewCommands();
+    ConnectZoomCommands();
+    ConnectPlanEditor();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
         if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
@@ -299,8 +304,10 @@ void TForm_Main::HideSplashTimerTimer()
 {
     QTimer *hide = Timers.value(QStringLiteral("HideSplashTimer"));
     hide->stop();
-    // No splash window exists here: it is marked gone at once.
+    if (hide->property("Tag").toInt() != 0 || !SplashForm || !SplashForm->isVisible())
+        return;
     hide->setProperty("Tag", 1);
+    ReleaseSplashWindow();
 }
 
 void TForm_Main::LibMsgTimerTimer()
@@ -309,6 +316,11 @@ void TForm_Main::LibMsgTimerTimer()
     if (StartupCheckpoint < 11000)
         StartupCheckpoint = 11000;
     RunDeferredLibraryNotices(TrackLibraries(), false, *this);
+}
+
+void TForm_Main::RegisterAction(QAction *action)
+{
+    Actions.insert(action->objectName(), action);
 }
 
 bool TForm_Main::ClickMenuItem(const QString &name)
@@ -536,9 +548,26 @@ void TForm_Main::FormClose()
     // What the update check leaves to open after the close: only a web address is ever opened, a
     // downloaded file is never started.
     const QUrl atExit(AtExitProgram);
-    if (!AtExitProgram.isEmpty() && (atExit.scheme() == QLatin1String("https") || atExit.scheme() == QLatin1String("http")))
-        QDesktopServices::openUrl(atExit);
+    QWidget *exitDialog = nullptr;
+    bool showExitDialog = false;
+    if (!AtExitProgram.isEmpty()) {
+        if (atExit.scheme() == QLatin1String("https") || atExit.scheme() == QLatin1String("http"))
+            QDesktopServices::openUrl(atExit);
+    } else if (ExitMessageStep) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("Form_Bye"))
+                exitDialog = window;
+        try {
+            showExitDialog = exitDialog && ExitMessageStep(exitDialog);
+        } catch (...) {
+            showExitDialog = false;
+        }
+    }
     StartupCheckpoint = 99995;
+    if (showExitDialog && !KeepRecoveryFile) {
+        if (auto *dialog = qobject_cast<QDialog *>(exitDialog))
+            dialog->exec();
+    }
     if (!ReminderList().isEmpty())
         SaveReminderList();
 }

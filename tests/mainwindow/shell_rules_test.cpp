@@ -353,20 +353,21 @@ TEST(AboutLayoutRules, LinesStackByTheHeightOfZero)
     EXPECT_EQ(plain.LegalSecondTop, 292);
     EXPECT_EQ(plain.PoweredTop, 327);
     EXPECT_EQ(plain.ViewerTop, 347);
+    EXPECT_EQ(plain.LibrariesTop, 369);
     EXPECT_EQ(plain.CreditFirstTop, -1);
-    EXPECT_EQ(plain.WarningTop, 417);
+    EXPECT_EQ(plain.WarningTop, 439);
     EXPECT_EQ(plain.WarningWidth, 488);
-    EXPECT_EQ(plain.WebTop, 457);
-    EXPECT_EQ(plain.MakerTop, 479);
-    EXPECT_EQ(plain.OkTop, 512);
+    EXPECT_EQ(plain.WebTop, 479);
+    EXPECT_EQ(plain.MakerTop, 501);
+    EXPECT_EQ(plain.OkTop, 534);
     EXPECT_EQ(plain.SysInfoLeft, 5);
-    EXPECT_EQ(plain.ClientHeight, 543);
+    EXPECT_EQ(plain.ClientHeight, 565);
 
     m.CreditLines = 2;
     const TAboutLayout credited = ComputeAboutLayout(m);
-    EXPECT_EQ(credited.CreditFirstTop, 382);
-    EXPECT_EQ(credited.CreditSecondTop, 404);
-    EXPECT_EQ(credited.WarningTop, 474);
+    EXPECT_EQ(credited.CreditFirstTop, 404);
+    EXPECT_EQ(credited.CreditSecondTop, 426);
+    EXPECT_EQ(credited.WarningTop, 496);
 
     m.CreditLines = 0;
     m.TrainMode = true;
@@ -375,7 +376,7 @@ TEST(AboutLayoutRules, LinesStackByTheHeightOfZero)
     EXPECT_EQ(train.CheckForUpdatesTop, -1);
     EXPECT_EQ(train.ModuleTitleTop, 235);
     EXPECT_EQ(train.LegalFirstTop, 275);
-    EXPECT_EQ(train.SoundTop, 374);
+    EXPECT_EQ(train.LibrariesTop, 374);
     EXPECT_EQ(train.SysInfoLeft, 8); // 7.5 to the even neighbour
 
     EXPECT_FALSE(LanguageHasTranslatorCredit(QStringLiteral("EN")));
