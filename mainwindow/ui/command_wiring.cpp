@@ -378,6 +378,7 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         if (TPlanViewWidget *view = window.PaintBox()) {
             options.Draw = view->PaintState().Draw;
             options.Brushes = view->NoiseBitmaps().Brushes();
+            options.ShowArea = view->PaintState().ShowArea;
             if (!view->BackgroundPicture().isNull() && view->PaintState().BackgroundVisible)
                 options.Background = &view->BackgroundPicture();
         }

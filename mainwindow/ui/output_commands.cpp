@@ -207,11 +207,10 @@ void TOutputCommands::PartsList()
 bool TOutputCommands::PlanIsLandscape() const
 {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (Plan.Baseboard.PointCount() > 0) {
+    if (Plan.Baseboard.PointCount() > 0)
         Plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
-    } else {
+    else
         Plan.GetExtents(minX, maxX, minY, maxY, false, false);
-    }
     return maxX - minX > maxY - minY;
 }
 
