@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
 
+#include "foundation/numbers.h"
 #include "mainwindow/picture_export.h"
 #include "tests/mainwindow/output_fixture.h"
 #include "tests/test_support.h"
