@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include <QImage>
+
 #include "editing/joint_snapping.h"
+#include "figures/baseboard.h"
 #include "figures/figure.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -12,6 +15,7 @@
 #include "foundation/translation.h"
 #include "layout/figure_tools.h"
 #include "layout/railway.h"
+#include "platform/painter_canvas.h"
 
 namespace EditorImpl {
 
@@ -57,6 +61,20 @@ QString TEditor::PointText(double x, double y) const
 {
     const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
     return FormatDelphi(f + QStringLiteral("; ") + f, {x / UnitFactor, y / UnitFactor});
+}
+
+// The background picture's read-out: the dialog's title, its shown size in the display unit and the share
+// of its natural size.
+QString TEditor::BackgroundReadout() const
+{
+    int32_t width = 0, height = 0;
+    if (!Host.BackgroundPictureSize(width, height) || width <= 0)
+        return QString();
+    const TBackgroundRec &background = PlanRef.Background();
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+    return Host.BackgroundTitle() + QStringLiteral(": ") +
+           FormatDelphi(f + QStringLiteral(" x ") + f + QStringLiteral(" (%.1f%%)"),
+                        {background.Width / UnitFactor, background.Height / UnitFactor, background.Width / width * 100});
 }
 
 bool TEditor::IsBusy(int32_t flags) const
@@ -204,6 +222,7 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
         return result;
     if (button == TMouseButton::Left && State.ScreenCursor == TEditorCursor::SizeNWSE) {
         State.BackgroundImageResize = true;
+        result.Message = BackgroundReadout();
         result.Repaint = true;
         return result;
     }
@@ -214,7 +233,11 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
         result.Message = QString();
     const bool left = button == TMouseButton::Left;
     const bool arrow = State.ScreenCursor == TEditorCursor::Default;
-    // Drawing the baseboard outline corner by corner is the baseboard's own mode.
+    if (State.BaseboardDrawing && left && arrow)
+        return BaseboardCornerPress(x, y);
+    if (State.BaseboardDrawing && button == TMouseButton::Right)
+        return CloseBaseboard();
+    // A left press on another cursor while the outline is drawn does nothing.
     if (State.BaseboardDrawing)
         return result;
     const TCoord point = ToPlan(x, y);
@@ -283,6 +306,70 @@ TEditorResult TEditor::StartPointPress(int32_t x, int32_t y)
     return result;
 }
 
+// A left press while the outline is drawn fixes the floating corner where it is and adds a new floating
+// corner at the press (whole plan mm). The first press of an outline also stores the plan for undo.
+TEditorResult TEditor::BaseboardCornerPress(int32_t x, int32_t y)
+{
+    TEditorResult result;
+    TBaseboard &board = PlanRef.Baseboard;
+    if (State.BaseboardItemChecked) {
+        board.Clear();
+        State.BaseboardItemChecked = false;
+    }
+    State.PlanPressPoint = TPoint{x, y};
+    const TPoint corner{DRound(View.ScreenToPlanX(x)), DRound(View.ScreenToPlanY(y))};
+    if (board.PointCount() == 0) {
+        PlanRef.PushUndo();
+        board.AddPoint(corner);
+    }
+    board.AddPoint(corner);
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.0f ") : QStringLiteral("%.1f ");
+    const QString unit = UnitCaption();
+    const TPoint last = board.GetPoint(board.PointCount() - 1);
+    QString caption = Host.BaseboardCaption().trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    State.BaseboardCornerText =
+        caption + FormatDelphi(QStringLiteral(" P%d: X = ") + f + unit + QStringLiteral(", Y = ") + f + unit,
+                               {int64_t(board.PointCount() - 1), last.X / UnitFactor, last.Y / UnitFactor});
+    result.Message = State.BaseboardCornerText;
+    result.Repaint = true;
+    return result;
+}
+
+// A right press closes the outline where the floating corner is, unless it has too few corners or would
+// cross itself; drawing then goes on.
+TEditorResult TEditor::CloseBaseboard()
+{
+    TEditorResult result;
+    TBaseboard &board = PlanRef.Baseboard;
+    auto warning = [](const char *key) {
+        QString text = Translate(QString::fromLatin1(key));
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text;
+    };
+    if (board.PointCount() < 3 || State.ScreenCursor != TEditorCursor::Default) {
+        result.Message = warning(State.ScreenCursor != TEditorCursor::Default ? "$wCannotCloseBBshape"
+                                                                              : "$wNotEnoughBBpoints");
+        return result;
+    }
+    if (board.IsSelfIntersecting(false)) {
+        State.ScreenCursor = TEditorCursor::No;
+        result.Message = warning("$wCannotCloseBBshape");
+        return result;
+    }
+    State.BaseboardDrawing = false;
+    State.BaseboardBackup.clear();
+    board.NormalizeOrientation();
+    PlanRef.ReplaceLastUndo();
+    EndMoveMode();
+    Host.RestoreToolWindows();
+    result.Message = QString();
+    result.Repaint = true;
+    return result;
+}
+
 void TEditor::ShowFigureHandles()
 {
     PlanRef.ShowPointsOfSelectedFigure(State.HeightTarget);
@@ -312,14 +399,39 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
             return result;
         }
     }
-    // Corners of a selected baseboard are dragged by the baseboard's own mode.
+    if (PlanRef.Baseboard.Selected) {
+        const int32_t corner = PlanRef.Baseboard.PointAtScreen(View, x, y, 4);
+        PlanRef.Baseboard.SelectPoint(corner);
+        if (corner >= 0) {
+            State.CornerAtGrab = PlanRef.Baseboard.GetPoint(corner);
+            State.BaseboardPointDrag = true;
+            result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
+            result.Repaint = true;
+            return result;
+        }
+    }
 
     State.PressPending = true;
     State.PrevDisplacement = TPoint{};
     State.PlanPressPoint = TPoint{x, y};
     State.RunGradients[0] = State.RunGradients[1] = 0;
-    // Picking a joint's height label belongs to height editing, which shows the labels.
+    // With the track heights shown, a press on a joint's height label picks that joint for editing.
     State.HeightTarget.Owner = nullptr;
+    if (State.ShowTrackHeights) {
+        QImage measure(1, 1, QImage::Format_RGB32);
+        TPainterCanvas canvas(&measure);
+        PlanRef.JointHeightLabelAt(canvas, View, x, y, State.HeightTarget);
+    }
+    if (State.HeightTarget.Owner) {
+        PlanRef.Baseboard.Selected = 0;
+        const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+        result.PointText = FormatDelphi(f + QStringLiteral("; ") + f + QStringLiteral("; %.1f°"),
+                                        {State.HeightTarget.X / UnitFactor, State.HeightTarget.Y / UnitFactor,
+                                         State.HeightTarget.Direction});
+        result.Message = Translate(QStringLiteral("$SetHeight"));
+        result.Repaint = true;
+        return result;
+    }
 
     const bool plain = !withShift && !withCtrl && !withAlt;
     const int32_t freeEnd = State.RollingStockMode ? -1 : PlanRef.FreeEndAt(View, x, y);
@@ -340,8 +452,18 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
                 return result;
             PlanRef.DeselectAll();
             if (!State.RollingStockMode) {
-                State.RubberBandSelect = true;
-                State.MovingCorner = State.PlanPressPoint;
+                if (PlanRef.Baseboard.EdgeAtScreen(View, x, y, 5) >= 0) {
+                    PlanRef.Baseboard.Selected = 1;
+                    PlanRef.Baseboard.ShowPoints = 1;
+                    PlanRef.SetCurrentFreePointIndex(-1);
+                    if (withCtrl) {
+                        State.MoveMode = true;
+                        DragPrepared = false;
+                    }
+                } else {
+                    State.RubberBandSelect = true;
+                    State.MovingCorner = State.PlanPressPoint;
+                }
             }
             result.Repaint = true;
             return result;
@@ -514,7 +636,8 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
     // Flex drawing fixes its sections on its own releases.
     if (State.FlexDrawing)
         return result;
-    if (!State.SnapPairs.empty() && !State.PanMode) {
+    // In train-running mode the pairs are coupler contacts, which the simulation couples.
+    if (!State.SnapPairs.empty() && !State.PanMode && !State.RollingStockMode) {
         undoDone = DropSelection();
         result.Repaint = true;
     }
@@ -531,6 +654,23 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         PlanRef.SetCurrentFreePointIndex(-1);
         if (!undoDone)
             PlanRef.PushUndo();
+        result.Repaint = true;
+    }
+    if (State.BaseboardPointDrag) {
+        TBaseboard &board = PlanRef.Baseboard;
+        const int32_t corner = board.SelectedPoint;
+        if (corner >= 0 && corner < board.PointCount()) {
+            if (State.ScreenCursor == TEditorCursor::No) {
+                TPoints corners = board.GetPoints();
+                corners[size_t(corner)] = State.CornerAtGrab;
+                board.SetPoints(corners);
+                board.SelectPoint(corner);
+                result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
+            } else if (!(board.GetPoint(corner) == State.CornerAtGrab)) {
+                board.NormalizeOrientation();
+                PlanRef.PushUndo();
+            }
+        }
         result.Repaint = true;
     }
     if (State.FigurePointDrag >= 0 && State.FigurePointDrag < PlanRef.FigureCount()) {
@@ -582,6 +722,7 @@ TEditorResult TEditor::DblClick(uint8_t shift)
             background.Height = h;
             PlanRef.SetBackground(background, false);
             PlanRef.ReplaceLastUndo();
+            result.Message = BackgroundReadout();
             result.Repaint = true;
         }
         return result;
@@ -634,6 +775,20 @@ TEditorResult TEditor::Escape()
         DragPrepared = false;
         result.Repaint = result.Handled = true;
     }
+    if (!result.Handled && (State.BaseboardDrawing || State.ToolboxBaseboardEntry)) {
+        State.ScreenCursor = TEditorCursor::Default;
+        State.BaseboardDrawing = State.ToolboxBaseboardEntry = false;
+        PlanRef.Baseboard.Clear();
+        if (State.BaseboardBackup.size() > 2)
+            PlanRef.Baseboard.SetPoints(State.BaseboardBackup);
+        State.BaseboardBackup.clear();
+        PlanRef.DiscardLastUndo();
+        EndMoveMode();
+        State.BaseboardItemChecked = false;
+        result.Message = QString();
+        Host.UpdateEditCommands();
+        result.Repaint = result.Handled = true;
+    }
     if (!result.Handled && State.FigureTool != TFigureToolNo::Cursor) {
         State.ScreenCursor = TEditorCursor::Default;
         Figures->Cancel();
@@ -645,6 +800,18 @@ TEditorResult TEditor::Escape()
     }
     if (!result.Handled && State.HeightTarget.Owner) {
         State.HeightTarget.Owner = nullptr;
+        result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled && State.BaseboardPointDrag) {
+        State.BaseboardPointDrag = false;
+        TBaseboard &board = PlanRef.Baseboard;
+        if (board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
+            TPoints corners = board.GetPoints();
+            corners[size_t(board.SelectedPoint)] = State.CornerAtGrab;
+            board.SetPoints(corners);
+        }
+        board.SelectPoint(-1);
+        result.Message = QString();
         result.Repaint = result.Handled = true;
     }
     if (!result.Handled && State.FigurePointDrag >= 0) {

@@ -49,6 +49,8 @@ public:
     virtual QString BackgroundTitle() const { return QStringLiteral("Background"); }
     /** Selects the track section of the selection (the double click's command). */
     virtual void SelectTrackSection() {}
+    /** Returns the caption the baseboard read-outs start with. */
+    virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
     /** Returns the structure byte new start points take: 2 bridge, 1 tunnel, 0 plain. */
     virtual uint8_t BridgeTunnelMode() const { return 0; }
 };
@@ -122,6 +124,10 @@ private:
 
     TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
     TEditorResult StartPointPress(int32_t x, int32_t y);
+    TEditorResult BaseboardCornerPress(int32_t x, int32_t y);
+    TEditorResult CloseBaseboard();
+    void MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
+    void DragBaseboardPoint(int32_t x, int32_t y, TEditorResult &result);
     bool DropSelection();
     void PrepareDrag();
     void MoveSelection(int32_t x, int32_t y, TEditorResult &result);
@@ -130,6 +136,7 @@ private:
     void ClampSnapPairIndex();
     TEditorResult StepSnapPair(int32_t step);
     QString UnitCaption() const;
+    QString BackgroundReadout() const;
     TCoord ToPlan(int32_t x, int32_t y) const;
     QString PointText(double x, double y) const;
 };

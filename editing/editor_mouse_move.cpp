@@ -67,11 +67,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
                 background.Width = background.Height * ratio;
             }
             PlanRef.SetBackground(background, false);
-            const QString g = mm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
-            result.Message = Host.BackgroundTitle() + QStringLiteral(": ") +
-                             FormatDelphi(g + QStringLiteral(" x ") + g + QStringLiteral(" (%.1f%%)"),
-                                          {background.Width / UnitFactor, background.Height / UnitFactor,
-                                           background.Width / pw * 100});
+            result.Message = BackgroundReadout();
         }
         result.Repaint = true;
         return result;
@@ -108,9 +104,16 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
         result.Repaint = true;
         return result;
     }
-    // Drawing the baseboard outline and dragging its corners are the baseboard's own modes.
-    if (State.BaseboardDrawing || State.BaseboardPointDrag)
+    // A pan while the outline is drawn moves the view as any pan does, below.
+    if (State.BaseboardDrawing && !State.PanMode) {
+        if (PlanRef.Baseboard.PointCount() >= 2 && !State.BaseboardItemChecked)
+            MoveBaseboardCorner(shift, x, y, result);
         return result;
+    }
+    if (State.BaseboardPointDrag) {
+        DragBaseboardPoint(x, y, result);
+        return result;
+    }
     if (State.FigurePointDrag >= 0) {
         if (State.FigurePointDrag < PlanRef.FigureCount()) {
             TFigure *figure = PlanRef.GetFigure(State.FigurePointDrag);
@@ -191,6 +194,73 @@ void TEditor::MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result)
     result.Repaint = true;
 }
 
+// The floating corner of the outline being drawn follows the pointer in whole plan mm; with Ctrl it
+// keeps to the row or column of the first corner when near it, else to the horizontal, vertical or
+// diagonal from the last fixed corner.
+void TEditor::MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result)
+{
+    using namespace EditorMouseMoveImpl;
+    TBaseboard &board = PlanRef.Baseboard;
+    board.DeleteLastPoint();
+    const bool ctrl = shift & TShift::Ctrl;
+    TPoint r{x, y};
+    if (ctrl && board.PointCount() >= 1)
+        r = View.PlanToScreen(board.GetPoint(board.PointCount() - 1).X, board.GetPoint(board.PointCount() - 1).Y);
+    const int32_t planX = DRound(View.ScreenToPlanX(x)), planY = DRound(View.ScreenToPlanY(y));
+    bool added = false;
+    if (ctrl && board.PointCount() >= 2) {
+        const TPoint first = board.GetPoint(0);
+        if (std::abs(x - r.X) < std::abs(y - r.Y)) {
+            if (std::abs(planY - first.Y) < 10 / View.Zoom) {
+                board.AddPoint(TPoint{DRound(View.ScreenToPlanX(r.X)), first.Y});
+                added = true;
+            }
+        } else if (std::abs(planX - first.X) < 10 / View.Zoom) {
+            board.AddPoint(TPoint{first.X, DRound(View.ScreenToPlanY(r.Y))});
+            added = true;
+        }
+    }
+    if (!added && ctrl) {
+        int32_t sx = x, sy = y;
+        SnapScreenPoint45(r.X, r.Y, sx, sy);
+        board.AddPoint(TPoint{DRound(View.ScreenToPlanX(sx)), DRound(View.ScreenToPlanY(sy))});
+    } else if (!added) {
+        board.AddPoint(TPoint{planX, planY});
+    }
+    const int32_t n = board.PointCount();
+    const TPoint a = board.GetPoint(n >= 2 ? n - 2 : 0), b = board.GetPoint(n - 1);
+    const double length = std::sqrt(double(b.X - a.X) * (b.X - a.X) + double(b.Y - a.Y) * (b.Y - a.Y));
+    const double angle = std::fabs(length) < 1e-6 ? 0 : PointerAngle(b.X - a.X, b.Y - a.Y);
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
+    result.Message = State.BaseboardCornerText +
+                     FormatDelphi(QStringLiteral("; L = ") + f + UnitCaption() + QStringLiteral(" @ %.1f°"),
+                                  {length / UnitFactor, angle});
+    State.ScreenCursor = board.IsSelfIntersecting(true) ? TEditorCursor::No : TEditorCursor::Default;
+    result.Repaint = true;
+}
+
+// The selected corner of the outline follows the pointer in whole plan mm. A position on a neighbouring
+// corner is skipped: the outline would lose a corner.
+void TEditor::DragBaseboardPoint(int32_t x, int32_t y, TEditorResult &result)
+{
+    TBaseboard &board = PlanRef.Baseboard;
+    const int32_t corner = board.SelectedPoint;
+    if (corner < 0 || corner >= board.PointCount())
+        return;
+    const TPoint to{DRound(View.ScreenToPlanX(x)), DRound(View.ScreenToPlanY(y))};
+    TPoints corners = board.GetPoints();
+    const size_t n = corners.size();
+    if (!(corners[(size_t(corner) + 1) % n] == to) && !(corners[(size_t(corner) + n - 1) % n] == to)) {
+        corners[size_t(corner)] = to;
+        board.SetPoints(corners);
+        board.SelectPoint(corner);
+    }
+    State.ScreenCursor = board.IsSelfIntersecting(false) ? TEditorCursor::No : TEditorCursor::Default;
+    const TPoint now = board.GetPoint(corner);
+    result.PointText = PointText(now.X, now.Y);
+    result.Repaint = true;
+}
+
 // The first move of a drag cuts the links between the selection and the rest (nothing links them again
 // until the release), notes what is dragged and where its joints started, and builds the markers of the
 // ends that stay.
@@ -225,14 +295,8 @@ void TEditor::MoveSelection(int32_t x, int32_t y, TEditorResult &result)
     const TPoint d{DRound((x - State.PlanPressPoint.X) / View.Zoom), DRound((y - State.PlanPressPoint.Y) / View.Zoom)};
     const TPoint prev = State.PrevDisplacement;
     if (!(d == prev)) {
-        if (PlanRef.Baseboard.Selected) {
-            TPoints corners = PlanRef.Baseboard.GetPoints();
-            for (TPoint &c : corners) {
-                c.X += d.X - prev.X;
-                c.Y += d.Y - prev.Y;
-            }
-            PlanRef.Baseboard.SetPoints(corners);
-        }
+        if (PlanRef.Baseboard.Selected)
+            PlanRef.Baseboard.Offset(d.X - prev.X, d.Y - prev.Y);
         for (size_t k = 0; k < DragRails.size(); ++k) {
             TRail *piece = PlanRef.GetRail(DragRails[k]);
             piece->MoveBy(float(-prev.X), float(-prev.Y));

@@ -102,6 +102,9 @@ struct TEditorState {
     const TFigure *LastClickedFigure = nullptr; ///< the figure last selected by a click (compared only)
     TCoord TextBoxPanOrigin;            ///< left and top of the in-place text box when a pan starts
     float RunGradients[2] = {0, 0};     ///< the two run gradients shown at the height target, per mille
+    TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
+    bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
+    QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
 
     // ---- what the window shows of the editor ----
     TEditorCursor ScreenCursor = TEditorCursor::Default; ///< the screen cursor, read back by the handlers

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -386,9 +387,106 @@ long double RoundToDigits(int n, long double x)
 
 // ---- number texts -------------------------------------------------------------------------------
 
+namespace NumbersImpl {
+
+// The general format with 15 significant digits written into `out` (at least 24 characters), the
+// same text FormatGeneral(x, 15, 0) makes, without building strings: the writers call it for every
+// number of a plan. Returns the length.
+int WriteGeneral15(double x, char *out)
+{
+    constexpr int Precision = 15;
+    if (!std::isfinite(x)) {
+        const char *special = std::isnan(x) ? "NAN" : x < 0 ? "-INF" : "INF";
+        const int n = int(std::strlen(special));
+        std::memcpy(out, special, size_t(n));
+        return n;
+    }
+    if (x == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    // 18 significant digits correctly rounded, then rounded again to 15 on the decimal digits, as
+    // DecimalDigits18 and RoundDigitsAt do: "d.ddddddddddddddddde±x".
+    char text[40];
+    const auto res = std::to_chars(text, text + sizeof(text), std::fabs(x), std::chars_format::scientific, 17);
+    char digits[20];
+    int count = 0;
+    const char *p = text;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exponent);
+    exponent += 1; // value = 0.digits × 10^exponent
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count > Precision) {
+        const bool up = digits[Precision] >= '5';
+        count = Precision;
+        if (up) {
+            int i = count - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits[0] = '1';
+                count = 1;
+                ++exponent;
+            }
+        }
+        while (count > 0 && digits[count - 1] == '0')
+            --count;
+    }
+    char *o = out;
+    if (std::signbit(x))
+        *o++ = '-';
+    if (exponent > Precision || exponent < -4) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, size_t(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'E';
+        const int e = exponent - 1;
+        if (e < 0)
+            *o++ = '-';
+        o = std::to_chars(o, o + 4, e < 0 ? -e : e).ptr;
+    } else if (exponent <= 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -exponent; ++i)
+            *o++ = '0';
+        std::memcpy(o, digits, size_t(count));
+        o += count;
+    } else if (count <= exponent) {
+        std::memcpy(o, digits, size_t(count));
+        o += count;
+        for (int i = count; i < exponent; ++i)
+            *o++ = '0';
+    } else {
+        std::memcpy(o, digits, size_t(exponent));
+        o += exponent;
+        *o++ = '.';
+        std::memcpy(o, digits + exponent, size_t(count - exponent));
+        o += count - exponent;
+    }
+    return int(o - out);
+}
+
+} // namespace NumbersImpl
+
 QString FloatToStrG(double x)
 {
-    return NumbersImpl::FormatGeneral(x, 15, 0);
+    char text[32];
+    return QString::fromLatin1(text, NumbersImpl::WriteGeneral15(x, text));
+}
+
+void AppendFloatToStrG(QByteArray &out, double x)
+{
+    char text[32];
+    out.append(text, NumbersImpl::WriteGeneral15(x, text));
 }
 
 QString FloatToStrF(double x, int decimals)

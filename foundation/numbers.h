@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -42,6 +43,8 @@ long double RoundToDigits(int n, long double x);
 /** Returns x in the general format: up to 15 significant digits, no trailing zeros, "." as separator,
  *  exponent form ("1.5E-6", "1E15") only outside 1e-5 <= |x| < 1e15; "NAN", "INF", "-INF" for the specials. */
 QString FloatToStrG(double x);
+/** Appends FloatToStrG's text of x to bytes (a plan text being built). */
+void AppendFloatToStrG(QByteArray &out, double x);
 
 /** Returns x with exactly `decimals` digits after "." (fixed format, halves away from zero on the
  *  decimal value as printed). */

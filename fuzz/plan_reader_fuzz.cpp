@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "foundation/message_box.h"
@@ -52,6 +53,7 @@ public:
 };
 
 TSilentMessageBox *MessageBox = nullptr;
+const QStringList *Collection = nullptr; ///< the collection "fuzz" as read at start-up
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
@@ -135,12 +137,24 @@ void CheckRoundTrip(const TRailway &plan, bool trainRunningMode)
 
 } // namespace PlanReaderFuzz
 
+// AddressSanitizer's defaults for a long program run cost more than the target itself on these small
+// inputs: every freed block waits in a 256 MB quarantine, so each run works on fresh pages (page faults
+// and zero-filling), and each allocation records a 30-frame stack. A run allocates far less than 16 MB,
+// so a use after free within a run is still caught; 8 frames still name the allocating routine.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16:malloc_context_size=8";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     using namespace PlanReaderFuzz;
     App = new QCoreApplication(*argc, *argv);
     DataDir = new QTemporaryDir();
-    WorkDir = new QTemporaryDir();
+    // Each run writes its input as a file: in memory where the system offers a memory file system.
+    WorkDir = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                  ? new QTemporaryDir(QStringLiteral("/dev/shm/kavro-fuzz-XXXXXX"))
+                  : new QTemporaryDir();
     setenv("KAVROPLAN_DATA_DIR", DataDir->path().toLocal8Bit().constData(), 1);
     MessageBox = new TSilentMessageBox();
     SetMessageBoxHandler(MessageBox);
@@ -148,13 +162,20 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         std::exit(WritePlanReaderSeeds(QString::fromLocal8Bit(seeds), QString::fromLocal8Bit(std::getenv("KAVRO_FUZZ_FIXTURES")))
                       ? 0
                       : 1);
+    // The collection the library references name, read once as the program reads it once: reading
+    // and deciphering it again on every run cost more than most runs.
+    if (const QStringList *collection = CacheLibraryFile(QStringLiteral("fuzz")))
+        Collection = new QStringList(*collection);
+    else
+        std::fprintf(stderr, "the collection \"fuzz\" is missing from the program folder's Lib folder\n");
     return 0;
 }
 
 namespace PlanReaderFuzz {
 
 // Puts the program-wide state back, before a run and after it: a run that leaves its caches filled
-// would look like a leak to the fuzzer, which then runs it again to look for one.
+// would look like a leak to the fuzzer, which then runs it again to look for one. The collection read
+// at start-up is put back as read (it shares the lines, nothing is copied).
 void ResetState()
 {
     ResetPlanPreferences();
@@ -165,6 +186,13 @@ void ResetState()
     FreeLibraryFileCache();
 }
 
+void StartState()
+{
+    ResetState();
+    if (Collection)
+        PutLibraryCollection(QStringLiteral("fuzz"), *Collection);
+}
+
 } // namespace PlanReaderFuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -172,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace PlanReaderFuzz;
     if (size == 0)
         return 0;
-    ResetState();
+    StartState();
     PlanStamp = QStringLiteral("#@fuzz");
 
     const uint8_t choice = data[0];

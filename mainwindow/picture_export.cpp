@@ -99,13 +99,13 @@ TExportGeometry ExportGeometry(const TRailway &plan, double margin, double facto
     plan.GetExtents(fx0, fx1, fy0, fy1, false, false);
     double minX = fx0, maxX = fx1, minY = fy0, maxY = fy1;
     if (plan.Baseboard.PointCount() > 0) {
-        double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        plan.Baseboard.GetBounds(bx0, by0, bx1, by1);
+        float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        plan.Baseboard.GetBounds(bx0, bx1, by0, by1);
         if (plan.RailCount() == 0 && plan.FigureCount() == 0) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {
-            minX = std::min(minX, bx0), maxX = std::max(maxX, bx1);
-            minY = std::min(minY, by0), maxY = std::max(maxY, by1);
+            minX = std::min<double>(minX, bx0), maxX = std::max<double>(maxX, bx1);
+            minY = std::min<double>(minY, by0), maxY = std::max<double>(maxY, by1);
         }
         if (margin > 1)
             margin /= 2;

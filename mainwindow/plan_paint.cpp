@@ -71,7 +71,7 @@ void DrawOutline(TCanvas &canvas, const TPlanView &view, const TPoints &points, 
 void DrawBaseboardOutline(TCanvas &canvas, const TPlanView &view, const TPoints &points, bool closed, TColor color,
                           int32_t width)
 {
-    PlanPaintImpl::DrawBaseboard(canvas, view, points, closed, color, width);
+    PlanPaintImpl::DrawOutline(canvas, view, points, closed ? 0 : 1, color, width);
 }
 
 int32_t GetDrawFlags(const TSettingsRec &s)

@@ -79,8 +79,9 @@ void ZoomToFit(TPlanView &view, const TRailway &plan, const TZoomToFitInput &inp
         plan.GetExtents(minX, maxX, minY, maxY, true, false);
     box = {minX, maxX, minY, maxY};
     if (hasBaseboard) {
-        TBox board;
-        plan.Baseboard.GetBounds(board.MinX, board.MinY, board.MaxX, board.MaxY);
+        float bMinX = 0, bMinY = 0, bMaxX = 0, bMaxY = 0;
+        plan.Baseboard.GetBounds(bMinX, bMaxX, bMinY, bMaxY);
+        TBox board{bMinX, bMaxX, bMinY, bMaxY};
         if (input.ShowArea) {
             // Room for the dimension labels: two text lines above and below, nine digits to either side,
             // in millimetres at the zoom that would show the bare baseboard.
@@ -150,8 +151,8 @@ TScrollRange PlanScrollRange(const TRailway &plan, const TPlanView &view, bool h
             widen(minY - margin, maxY + margin);
     }
     if (plan.Baseboard.PointCount() > 0) {
-        double minX = 0, minY = 0, maxX = 0, maxY = 0;
-        plan.Baseboard.GetBounds(minX, minY, maxX, maxY);
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
         if (horizontal)
             widen(minX - margin, maxX + margin);
         else

@@ -132,8 +132,9 @@ void TForm_Main::FormCreate(bool shiftHeld)
     BuildToolPanels();
     BuildPanels();
     SetCodeShortcuts();
-    ConnectPlanEditor();
     ConnectViewCommands();
+    ConnectZoomCommands();
+    ConnectPlanEditor();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
         if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))

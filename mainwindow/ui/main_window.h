@@ -117,6 +117,33 @@ public:
     // ---- what the library notices need ----
     bool ClickMenuItem(const QString &name) override;
 
+    // ---- zoom and scrolling ----
+    /** Puts the view back to zoom 1 at the plan's origin (a new or opened plan). */
+    Q_INVOKABLE void ResetView();
+    /** Returns the smallest zoom for the current library's scale. */
+    double MinZoom() const;
+    /** Zooms in one step about the plan view's centre. */
+    void ZoomIn1Click();
+    /** Zooms out one step about the plan view's centre. */
+    void ZoomOut1Click();
+    /** Sets zoom 1 (one pixel per millimetre) and keeps the offsets. */
+    void ZoomDefault1Click();
+    /** Fits the plan and its baseboard into the plan view. */
+    void ZoomToFit1_dntr_Click();
+    /** Locks or unlocks the zoom: the zoom buttons, the zoom keys and the wheel follow. */
+    void ZoomLock1Click(bool locked);
+    /** The wheel turned over the plan view at a pixel of it: zooms about that pixel unless locked.
+     *  @param delta the wheel's angle, above 0 away from the user (zooms in) */
+    void PlanViewWheel(const QPoint &pixel, int delta);
+    /** The view's zoom or offsets changed: rulers, scroll bars, status and the plan view follow. */
+    void ViewChanged();
+    /** Sets the scroll bars' ranges from the plan's extent and the part shown. */
+    void UpdateScrollBars();
+
+    // ---- status bar ----
+    /** Writes the zoom into the status bar's zoom panel; with update the bar repaints at once. */
+    void ShowZoomInStatus(bool update);
+
     // ---- background picture and overlays ----
     /** Replaces the picture file dialog (tests script the name; empty: cancelled). */
     std::function<QString()> BackgroundFileNameProvider;
@@ -143,6 +170,9 @@ protected:
 private:
     void FormCreate(bool shiftHeld);
     void ConnectViewCommands();
+    void ConnectZoomCommands();
+    bool EditorBusy() const;
+    void ScrollBarMoved(bool horizontal, int value);
     void UpdatePaintState(const std::function<void(TPlanPaintState &)> &change);
     void SyncBackgroundButton();
     bool AskResetAtStart();
@@ -176,6 +206,7 @@ private:
     QMenu *ContextMenu = nullptr;
     QStringList RecentFiles;
     QStringList ExitMessages;
+    bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
     bool TerminatedFlag = false;

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -162,4 +163,13 @@ bool TForm_Main::PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const
     if (mouse.y() < LastMouseDown.y())
         hintPos.ry() -= DRound(3.5L * h0);
     return true;
+}
+
+void TForm_Main::ShowZoomInStatus(bool update)
+{
+    if (auto *panel = findChild<QLabel *>(QStringLiteral("ZoomPanel"))) {
+        panel->setText(FormatDelphi(QStringLiteral("%fx"), {ScreenView.Zoom}));
+        if (update)
+            panel->repaint();
+    }
 }

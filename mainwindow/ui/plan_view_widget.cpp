@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "editing/editor.h"
 #include "foundation/geometry.h"
@@ -72,6 +73,10 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
             state.Draw.HeightTarget = Editor->State.HeightTarget;
             state.BackgroundResize = Editor->State.BackgroundImageResize;
+            if (Editor->State.BaseboardDrawing) {
+                state.BaseboardDrawing = true;
+                state.BaseboardBackup = Editor->State.BaseboardBackup;
+            }
             Cache.Paint(Frame, PaintView(), Plan, state);
             TPainterCanvas canvas(&Frame);
             Editor->DrawOverlays(canvas);
@@ -88,6 +93,14 @@ void TPlanViewWidget::resizeEvent(QResizeEvent *event)
 {
     Cache.Invalidate();
     QWidget::resizeEvent(event);
+    emit Resized();
+}
+
+void TPlanViewWidget::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    emit WheelTurned(event->position().toPoint(), delta);
+    event->accept();
 }
 
 // ---- the editor's events -------------------------------------------------------------------------------

@@ -49,10 +49,16 @@ public:
 signals:
     /** Sent after every paint (the main window then stores its placement on moves). */
     void Painted();
+    /** The mouse wheel turned over the view. @param pixel the mouse, view pixels
+     *  @param delta the wheel's angle in eighths of a degree, above 0 away from the user */
+    void WheelTurned(const QPoint &pixel, int delta);
+    /** The view's size changed. */
+    void Resized();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     // The editor's events: a double click runs the double-click handler, then the press handler.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -10,6 +10,7 @@
 #include "foundation/ui/color_picker_window.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/message_form.h"
+#include "foundation/ui/settings_window.h"
 #include "foundation/ui/trans_wizard.h"
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/wait_window.h"
@@ -21,7 +22,10 @@
 #include "mainwindow/update_check.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_wiring.h"
+#include "mainwindow/ui/print_window.h"
 #include "platform/paths.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace ProgramStartupImpl {
 
@@ -50,10 +54,12 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
         windows.push_back({QString::fromLatin1(name), StandIn(name)});
     for (TStartupWindowDef &def : windows) {
         if (def.Name == QLatin1String("Form_Settings")) {
-            def.Create = [stand = def.Create] {
+            def.Create = [] {
                 // The settings window's creation reads the settings.
-                InitSettings();
-                return stand();
+                auto settings = std::make_unique<TForm_Settings>();
+                if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
+                    ConnectSettingsWindow(*main, *settings);
+                return settings;
             };
         } else if (def.Name == QLatin1String("Form_Translator")) {
             // The translator's creation reads the stored interface language.
@@ -72,6 +78,13 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             def.Create = [] { return std::unique_ptr<QWidget>(); };
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
+        } else if (def.Name == QLatin1String("Form_3DViewer")) {
+            def.Create = [] { return std::make_unique<TForm_3DViewer>(); };
+        } else if (def.Name == QLatin1String("Form_Print")) {
+            // The print dialog's creation applies the header and footer defaults.
+            def.Create = [] { return std::make_unique<TForm_Print>(); };
+        } else if (def.Name == QLatin1String("Form_HdrFtrSettings")) {
+            def.Create = [] { return std::make_unique<TForm_HdrFtrSettings>(); };
         } else if (def.Name == QLatin1String("Form_About")) {
             def.Create = [] { return std::make_unique<TForm_About>(); };
         } else if (def.Name == QLatin1String("Form_Bye")) {

@@ -25,6 +25,19 @@ public:
     int ToolWindowsRestored = 0;
     int FreePointShown = 0;
     int TrackSectionSelected = 0;
+    int32_t PictureWidth = 0, PictureHeight = 0; ///< the loaded background picture, pixels; 0: none
+    TRect Grip{-1, -1, -1, -1};                   ///< pixels counted as the picture's grip
+
+    bool BackgroundPictureSize(int32_t &width, int32_t &height) const override
+    {
+        width = PictureWidth;
+        height = PictureHeight;
+        return PictureWidth > 0;
+    }
+    bool IsOnBackgroundGrip(int32_t x, int32_t y) const override
+    {
+        return x >= Grip.Left && x <= Grip.Right && y >= Grip.Top && y <= Grip.Bottom;
+    }
 
     void EnableMainMenu(bool enable, const QString &cancelText) override
     {

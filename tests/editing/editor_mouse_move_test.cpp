@@ -222,6 +222,39 @@ TEST_F(TMoveTest, SelectedFigureMovesOnlyWithCtrl)
     EXPECT_EQ(Plan->ReadFigure(1).GetPoint(0).Y, 20);
 }
 
+TEST_F(TMoveTest, BackgroundPictureResizesByItsGripKeepingItsShape)
+{
+    Host.PictureWidth = 200;
+    Host.PictureHeight = 100;
+    Host.Grip = TRect{190, 90, 200, 100};
+    Plan->SetBackground(TBackgroundRec{QStringLiteral("b.png"), 200, 100}, false);
+    Settle();
+    const int32_t undo = Plan->UndoTop();
+    Run("M 100 50");
+    EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::Default);
+    Run("M 195 95");
+    EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::SizeNWSE);
+    Run("P 195 95");
+    EXPECT_TRUE(Editor->State.BackgroundImageResize);
+    // Wider than high: the width follows the pointer, the height the picture's shape.
+    Run("M 400 10");
+    EXPECT_EQ(Plan->Background().Width, 400);
+    EXPECT_EQ(Plan->Background().Height, 200);
+    EXPECT_EQ(*Last.Message, QStringLiteral("Background: 400.0 x 200.0 (200.0%)"));
+    Run("M -30 10");
+    EXPECT_EQ(Plan->Background().Width, 1);
+    Run("M 300 10 R 300 10");
+    EXPECT_FALSE(Editor->State.BackgroundImageResize);
+    EXPECT_EQ(Plan->UndoTop(), undo + 1);
+    // A double click on the grip gives the picture its natural size in the same undo step.
+    Editor->State.ScreenCursor = TEditorCursor::SizeNWSE;
+    Run("D");
+    EXPECT_EQ(Plan->Background().Width, 200);
+    EXPECT_EQ(Plan->Background().Height, 100);
+    EXPECT_EQ(Plan->UndoTop(), undo + 1);
+    EXPECT_TRUE(Editor->State.SwallowNextPress);
+}
+
 TEST_F(TMoveTest, RubberBandFollowsThePointer)
 {
     Run("P 20 30");

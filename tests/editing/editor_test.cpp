@@ -328,6 +328,24 @@ TEST_F(TSelectTest, EscDuringTheTapeEndsOnlyTheTape)
     EXPECT_EQ(SelectedPieces(), "A");
 }
 
+TEST_F(TSelectTest, WithHeightsShownAPressOnAJointsLabelPicksIt)
+{
+    SelectPieces("A");
+    Editor->State.ShowTrackHeights = true;
+    Run("P 100 0");
+    EXPECT_EQ(Editor->State.HeightTarget.Owner, &Plan->ReadRail(0));
+    EXPECT_EQ(Editor->State.HeightTarget.X, 100);
+    EXPECT_EQ(*Last.Message, Translate(QStringLiteral("$SetHeight")));
+    EXPECT_EQ(*Last.PointText, QStringLiteral("100.0; 0.0; 0.0°"));
+    EXPECT_EQ(SelectedPieces(), "A");
+    Run("R 100 0");
+    // Without the heights shown the same press clears the target and makes the free end current.
+    Editor->State.ShowTrackHeights = false;
+    Run("P 100 0 R 100 0");
+    EXPECT_EQ(Editor->State.HeightTarget.Owner, nullptr);
+    EXPECT_EQ(Plan->CurrentFreePoint, 1);
+}
+
 TEST_F(TSelectTest, EscClearsTheHeightTargetFirst)
 {
     SelectPieces("A");

@@ -1,6 +1,8 @@
 #include "foundation/numbers.h"
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,41 @@ TEST(Numbers, FloatToStrGWritesTheGeneralFormat)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(FloatToStrG(c.x).toStdString(), c.expected);
+    }
+}
+
+// FloatToStrG writes its digits straight into a buffer; the format routine's %g still goes through
+// the general formatter digit string by digit string. Both must give the same text, also where the
+// 18-digit and 15-digit roundings meet, at the format's limits and at the ends of the double range.
+TEST(Numbers, FloatToStrGAndItsByteFormAgreeWithTheGeneralFormatter)
+{
+    const double cases[] = {
+        0.0, -0.0, 1e-7, -1e-7, 0.1 + 0.2, 1e15, -1e15, 1e15 - 1, 1e-5, 9.99999999999999e-6, 0.000099999999999999995,
+        9.999999999999995, 9.9999999999999947, 9.9999999999999964, 999999999999999.4, 999999999999999.6,
+        99999.999999999993, 0.12345678901234549, 0.12345678901234551, 1.0000000000000002, 0.99999999999999989,
+        123456789012345.67, 9007199254740993.0, 5e-324, -2.2250738585072014e-308, 1.7976931348623157e308,
+        0.5, 2.675, 1.005, 33.333333333333336, 1e100, 1e-100, -123.456e-20, NaN, Inf, -Inf};
+    auto check = [](double x) {
+        const std::optional<QString> reference = TryFormatDelphi(QStringLiteral("%g"), {x});
+        ASSERT_TRUE(reference.has_value());
+        EXPECT_EQ(FloatToStrG(x).toStdString(), reference->toStdString()) << std::hexfloat << x;
+        QByteArray bytes("|");
+        AppendFloatToStrG(bytes, x);
+        EXPECT_EQ(bytes.toStdString(), "|" + reference->toStdString()) << std::hexfloat << x;
+    };
+    for (double x : cases)
+        check(x);
+    // Values of every magnitude, and short decimals (the values plans hold) with their neighbours.
+    std::mt19937_64 random(14);
+    for (int i = 0; i < 20000; ++i) {
+        double x;
+        const uint64_t bits = random();
+        std::memcpy(&x, &bits, sizeof x);
+        check(x);
+        const double decimal = double(int64_t(random() % 2000001) - 1000000) / std::pow(10.0, double(random() % 12));
+        check(decimal);
+        check(std::nextafter(decimal, Inf));
+        check(std::nextafter(decimal, -Inf));
     }
 }
 

@@ -1,7 +1,11 @@
 // The program's own main window: its background-picture button and menu item, a plan's picture loaded
 // when the plan opens and when an undo step brings it back, the track-heights and dimensions displays
 // reaching the plan view, and the plan view's hint, which only the measuring tape shows.
+#include <cmath>
+
 #include <QAction>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include "commands_fixture.h"
@@ -9,6 +13,7 @@
 #include "foundation/once_reports.h"
 #include "layout/plan_reader.h"
 #include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/view_zoom.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
@@ -205,6 +210,69 @@ TEST_F(TMainWindowViewTest, OnlyTheMeasuringTapeShowsAHintBesideTheMouse)
     }
     Main->PaintBox()->setToolTip(QString());
     EXPECT_FALSE(Main->PlacePaintBoxHint(QPoint(300, 300), at)) << "no text, no hint";
+}
+
+void TurnWheel(QWidget *view, QPoint at, int delta)
+{
+    QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &event);
+}
+
+TEST_F(TMainWindowViewTest, TheWheelZoomsAboutTheMouseUnlessTheZoomIsLocked)
+{
+    QWidget *view = Main->PaintBox();
+    const QPoint mouse(view->width() / 5, view->height() * 3 / 4);
+    const double x0 = Main->View().ScreenToPlanX(mouse.x()), y0 = Main->View().ScreenToPlanY(mouse.y());
+    for (int i = 0; i < 10; ++i)
+        TurnWheel(view, mouse, 120);
+    EXPECT_NEAR(Main->View().Zoom, std::pow(WheelZoomFactor, 10), 1e-9);
+    EXPECT_NEAR(Main->View().ScreenToPlanX(mouse.x()), x0, 1.0);
+    EXPECT_NEAR(Main->View().ScreenToPlanY(mouse.y()), y0, 1.0);
+    TurnWheel(view, mouse, 0);
+    EXPECT_NEAR(Main->View().Zoom, std::pow(WheelZoomFactor, 9), 1e-9) << "a wheel step of 0 zooms out";
+
+    Item("ZoomLock1")->trigger();
+    const double locked = Main->View().Zoom;
+    TurnWheel(view, mouse, 120);
+    EXPECT_EQ(Main->View().Zoom, locked);
+    EXPECT_FALSE(Button("SB_ZoomIn")->isEnabled());
+    EXPECT_TRUE(Item("ZoomIn1")->shortcut().isEmpty());
+    Item("ZoomIn1")->trigger();
+    EXPECT_NEAR(Main->View().Zoom, locked * ZoomStepFactor, 1e-9) << "the menu command still zooms";
+    Item("ZoomLock1")->trigger();
+    EXPECT_TRUE(Button("SB_ZoomIn")->isEnabled());
+    EXPECT_EQ(Item("ZoomIn1")->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+    Item("ZoomDefault1")->trigger();
+    EXPECT_EQ(Main->View().Zoom, 1.0);
+}
+
+TEST_F(TMainWindowViewTest, TheScrollBarsFollowThePlanAndMoveTheView)
+{
+    auto *horizontal = Main->findChild<QScrollBar *>(QStringLiteral("HorzScrollBar"));
+    auto *vertical = Main->findChild<QScrollBar *>(QStringLiteral("VertScrollBar"));
+    ASSERT_TRUE(horizontal && vertical);
+    const QString planFile = PathOf(QStringLiteral("long.olph"));
+    {
+        TRailway source;
+        source.ResetLayers(0);
+        source.AddRail(RailwayTest::Straight(0, 0, 0, 10000), false);
+        source.PushUndo();
+        ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);
+    }
+    Host.OpenNames.push_back(planFile);
+    Item("Open1")->trigger();
+    // Opened and fitted: the whole plan is shown, nothing to scroll along it.
+    EXPECT_EQ(horizontal->minimum(), horizontal->maximum());
+    EXPECT_EQ(horizontal->value(), -Main->View().OffsetX);
+
+    Item("ZoomDefault1")->trigger();
+    EXPECT_GE(horizontal->maximum() + horizontal->pageStep(), 10000) << "the range reaches the plan's end";
+    EXPECT_EQ(horizontal->pageStep(), Main->PaintBox()->width());
+    horizontal->setValue(4000);
+    EXPECT_EQ(Main->View().OffsetX, -4000);
+    vertical->setValue(vertical->value() + 20);
+    EXPECT_EQ(Main->View().OffsetY, -vertical->value());
 }
 
 } // namespace MainWindowViewTest
