@@ -96,10 +96,12 @@ TDefPrefsRec PreferencesFromBytes(const QByteArray &image)
         rec.BaseboardColor3D = d.BaseboardColor3D;
     if (rec.BackgroundColor3D < 0 || rec.BackgroundColor3D > 0xFFFFFF)
         rec.BackgroundColor3D = d.BackgroundColor3D;
-    if (rec.RenderingQuality > 4)
+    if (rec.RenderingQuality > MaxRenderingQuality)
         rec.RenderingQuality = d.RenderingQuality;
-    PlanPreferencesImpl::KeepTolerance(rec.JoinDistanceTolerance, 0.5f, 10.0f, d.JoinDistanceTolerance);
-    PlanPreferencesImpl::KeepTolerance(rec.JoinAngleTolerance, 1.0f, 7.5f, d.JoinAngleTolerance);
+    PlanPreferencesImpl::KeepTolerance(rec.JoinDistanceTolerance, MinJoinDistanceTolerance, MaxJoinDistanceTolerance,
+                                      d.JoinDistanceTolerance);
+    PlanPreferencesImpl::KeepTolerance(rec.JoinAngleTolerance, MinJoinAngleTolerance, MaxJoinAngleTolerance,
+                                      d.JoinAngleTolerance);
     return rec;
 }
 

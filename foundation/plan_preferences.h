@@ -26,6 +26,13 @@ struct TDefPrefsRec {
 
 constexpr int DefPrefsRecSize = 22; ///< bytes of the stored record
 
+// Ranges of the record's fields, kept by the defaults file's loader and by the plan preferences window.
+constexpr float MinJoinDistanceTolerance = 0.5f; ///< mm
+constexpr float MaxJoinDistanceTolerance = 10.0f; ///< mm
+constexpr float MinJoinAngleTolerance = 1.0f;    ///< degrees
+constexpr float MaxJoinAngleTolerance = 7.5f;    ///< degrees
+constexpr uint8_t MaxRenderingQuality = 4;       ///< highest terrain rendering quality
+
 /** The preferences of the open plan. */
 extern TDefPrefsRec PlanPreferences;
 

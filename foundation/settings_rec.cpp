@@ -40,7 +40,7 @@ void VisitFields(TIo &io, TRec &r)
     io.Bool(r.ShowSeparators);
     io.Bool(r.ShowAccessories);
     io.Bool(r.ShowLabels);
-    io.ShortString(r.DrawFont, 128);
+    io.ShortString(r.DrawFont, MaxDrawFontLength);
     io.Bool(r.ShowRulers);
     io.Bool(r.ShowGrid);
     io.Bool(r.GridDots);
@@ -130,10 +130,6 @@ void VisitFields(TIo &io, TRec &r)
     io.Bool(r.Clear3DMemoryInBkg);
 }
 
-// Largest user flex minimum radius taken from the file, mm; anything larger is not a radius a
-// model layout can use and would only upset the flex geometry.
-constexpr float MaxFlexMinRadius = 100000.0f;
-
 template <class T>
 void KeepInRange(T &value, T low, T high, T fallback)
 {
@@ -157,6 +153,14 @@ bool IsPlainFontName(const QString &name)
 }
 
 } // namespace SettingsRecImpl
+
+void RepairUndoSteps(int32_t &steps)
+{
+    if (steps > MaxUndoSteps)
+        steps = MaxUndoSteps;
+    else if (steps < MinUndoSteps)
+        steps = TSettingsRec().UndoSteps;
+}
 
 void ResetSettings()
 {
@@ -224,32 +228,29 @@ void RepairSettings(TSettingsRec &rec)
 
     if (!std::isfinite(rec.FlexMinAngle))
         rec.FlexMinAngle = d.FlexMinAngle;
-    KeepInRange(rec.FlexMinAngle, 0.5f, 10.0f, d.FlexMinAngle);
+    KeepInRange(rec.FlexMinAngle, MinFlexMinAngle, MaxFlexMinAngle, d.FlexMinAngle);
 
     // The user's radius is 0 (none) or at least 24.99 mm, at least 25 when it overrides the
     // libraries; with no radius there is nothing to override and the libraries decide.
-    if (!std::isfinite(rec.FlexMinRadius) || rec.FlexMinRadius < 24.99f || rec.FlexMinRadius > MaxFlexMinRadius)
+    if (!std::isfinite(rec.FlexMinRadius) || rec.FlexMinRadius < MinFlexMinRadius || rec.FlexMinRadius > MaxFlexMinRadius)
         rec.FlexMinRadius = 0.0f;
-    if (rec.GlobalValueTakesPrecedence && rec.FlexMinRadius > 0.0f && rec.FlexMinRadius < 25.0f)
-        rec.FlexMinRadius = 25.0f;
+    if (rec.GlobalValueTakesPrecedence && rec.FlexMinRadius > 0.0f && rec.FlexMinRadius < MinGlobalFlexMinRadius)
+        rec.FlexMinRadius = MinGlobalFlexMinRadius;
     if (rec.FlexMinRadius == 0.0f) {
         rec.FlexMinRadiusMode = 0;
         rec.GlobalValueTakesPrecedence = false;
     }
 
-    KeepInRange(rec.FavSlots, 0, 10, d.FavSlots);
+    KeepInRange(rec.FavSlots, 0, MaxFavSlots, d.FavSlots);
     KeepInRange(rec.FavOrder, 0, 1, d.FavOrder);
     KeepInRange<uint16_t>(rec.LabelContent, 0, 2, d.LabelContent);
     KeepInRange(rec.Inertia, 0, 1, d.Inertia);
-    KeepInRange(rec.SoundVolume, 0, 100, d.SoundVolume);
-    KeepInRange(rec.AutoSaveTime, 5, 180, d.AutoSaveTime);
+    KeepInRange(rec.SoundVolume, 0, MaxSoundVolume, d.SoundVolume);
+    KeepInRange(rec.AutoSaveTime, MinAutoSaveTime, MaxAutoSaveTime, d.AutoSaveTime);
     KeepInRange(rec.VehicleGrouping, 0, 4, d.VehicleGrouping);
     KeepInRange(rec.PartsListContents, 0, 3, d.PartsListContents);
 
-    if (rec.UndoSteps > 100)
-        rec.UndoSteps = 100;
-    else if (rec.UndoSteps < 1)
-        rec.UndoSteps = 50;
+    RepairUndoSteps(rec.UndoSteps);
 
     switch (rec.FontPercent) {
     case 75: case 100: case 125: case 150: case 200: case 300:
@@ -261,9 +262,9 @@ void RepairSettings(TSettingsRec &rec)
     // A whole number of the current unit: at least 25 mm or 1 inch, at most four digits. The
     // fallback is the step the program gives each unit when the unit is switched.
     if (rec.UnitsMm)
-        KeepInRange(rec.GridStep, 25, 9999, 100);
+        KeepInRange(rec.GridStep, MinGridStepMm, MaxGridStep, 100);
     else
-        KeepInRange(rec.GridStep, 1, 9999, d.GridStep);
+        KeepInRange(rec.GridStep, MinGridStepIn, MaxGridStep, d.GridStep);
 
     KeepColor(rec.TurnoutRoutes2DColor, d.TurnoutRoutes2DColor);
     KeepColor(rec.TurnoutRoutes3DColor, d.TurnoutRoutes3DColor);
@@ -335,9 +336,6 @@ void InitSettings(const QString &folder)
     BuildSettingsFileNames(folder);
     if (QFileInfo::exists(SettingsFileName) && !LoadSettings())
         SetSettingsDefaults();
-    if (Settings.UndoSteps > 100)
-        Settings.UndoSteps = 100;
-    else if (Settings.UndoSteps < 1)
-        Settings.UndoSteps = 50;
+    RepairUndoSteps(Settings.UndoSteps);
     ApplyUnitFactor();
 }

@@ -114,6 +114,26 @@ constexpr int SettingsRecSize = 292;       ///< bytes of the stored record
 constexpr uint16_t SettingsVersion = 20002; ///< version every save writes
 constexpr uint16_t SettingsMinVersion = 2000; ///< oldest record version that is read
 
+// Ranges of the record's fields: the file loader keeps every field within them and the settings window
+// accepts nothing outside them, so a value the window takes always survives a save and load.
+constexpr int32_t MinUndoSteps = 1;          ///< smallest undo depth
+constexpr int32_t MaxUndoSteps = 100;        ///< largest undo depth
+constexpr int32_t MinAutoSaveTime = 5;       ///< shortest autosave interval, minutes
+constexpr int32_t MaxAutoSaveTime = 180;     ///< longest autosave interval, minutes
+constexpr int32_t MaxFavSlots = 10;          ///< most favourite-library slots
+constexpr int32_t MaxSoundVolume = 100;      ///< loudest simulation sound volume
+constexpr float MinFlexMinAngle = 0.5f;      ///< smallest flex minimum angle, degrees
+constexpr float MaxFlexMinAngle = 10.0f;     ///< largest flex minimum angle, degrees
+constexpr float MinFlexMinRadius = 24.99f;   ///< smallest user flex minimum radius, mm (below: none)
+constexpr float MinGlobalFlexMinRadius = 25.0f; ///< smallest radius that overrides the libraries, mm
+/// Largest user flex minimum radius, mm: anything larger is not a radius a model layout can use and
+/// would only upset the flex geometry.
+constexpr float MaxFlexMinRadius = 100000.0f;
+constexpr int32_t MinGridStepMm = 25;        ///< smallest grid step in millimetre mode
+constexpr int32_t MinGridStepIn = 1;         ///< smallest grid step in inch mode
+constexpr int32_t MaxGridStep = 9999;        ///< largest grid step (four digits) in either unit
+constexpr int MaxDrawFontLength = 128;       ///< longest label font name, characters
+
 /** The one settings record. */
 extern TSettingsRec Settings;
 
@@ -147,6 +167,9 @@ TSettingsRec SettingsFromBytes(const QByteArray &image);
 /** Puts every out-of-range field of `rec` back to its default (the undo depth: above 100 gives 100,
  *  below 1 gives 50) and restores the flexible-radius invariants. */
 void RepairSettings(TSettingsRec &rec);
+
+/** Puts an undo depth back into range: above the largest gives the largest, below the smallest the default. */
+void RepairUndoSteps(int32_t &steps);
 
 /** Reads "settings.dat" into `Settings` when its version is 2000 or more, and the hidden scales.
  *  A file shorter than the record counts as read: the fields beyond its end keep their values.

@@ -205,10 +205,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         line(QString());
     }
     if (!in.Baseboard.empty()) {
-        QString points;
-        for (const TPoint &p : in.Baseboard)
-            points += QStringLiteral("[%1;%2]").arg(p.X).arg(p.Y);
-        line(QStringLiteral("BB|") + points);
+        line(BaseboardText(in.Baseboard));
         line(QString());
     }
     if (in.WholePlan) {

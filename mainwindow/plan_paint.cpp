@@ -55,29 +55,24 @@ int32_t PrinterGridWidth(double zoom, bool axis)
     return axis ? base + 1 : base;
 }
 
-void DrawBaseboard(TCanvas &canvas, const TPlanView &view, const TPoints &points, bool closed, TColor color,
-                   int32_t width)
+// Draws an outline through the baseboard's own drawing; the backup and the outline being drawn are
+// drawn as they stand, without selection.
+void DrawOutline(TCanvas &canvas, const TPlanView &view, const TPoints &points, int32_t mode, TColor color,
+                 int32_t width)
 {
-    if (points.empty())
-        return;
-    TPoints screen;
-    screen.reserve(points.size() + 1);
+    TBaseboard outline;
     for (const TPoint &p : points)
-        screen.push_back(view.PlanToScreen(p.X, p.Y));
-    const TPen savedPen = canvas.Pen;
-    const TBrushStyle savedStyle = canvas.Brush.Style();
-    if (color != clNone)
-        canvas.Pen.Color = color;
-    canvas.Pen.Width = width;
-    if (closed) {
-        screen.push_back(screen.front());
-    }
-    canvas.Polyline(screen);
-    canvas.Pen = savedPen;
-    canvas.Brush.SetStyle(savedStyle);
+        outline.AddPoint(p);
+    outline.Draw(TDrawContext{canvas, view, 0}, mode, color, width);
 }
 
 } // namespace PlanPaintImpl
+
+void DrawBaseboardOutline(TCanvas &canvas, const TPlanView &view, const TPoints &points, bool closed, TColor color,
+                          int32_t width)
+{
+    PlanPaintImpl::DrawOutline(canvas, view, points, closed ? 0 : 1, color, width);
+}
 
 int32_t GetDrawFlags(const TSettingsRec &s)
 {
@@ -268,12 +263,12 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
         if (Settings.ShowGrid && !Settings.GridAlwaysOnTop)
             DrawGrid(canvas, view, width, height, false);
         if (!state.BaseboardBackup.empty())
-            DrawBaseboard(canvas, view, state.BaseboardBackup, true, clGray, 3);
+            DrawOutline(canvas, view, state.BaseboardBackup, 0, clGray, 3);
         if (board.PointCount() > 0) {
             if (state.BaseboardDrawing)
-                DrawBaseboard(canvas, view, board.GetPoints(), false, clNone, 1);
+                DrawOutline(canvas, view, board.GetPoints(), 1, clNone, 1);
             else if (!board.Selected)
-                DrawBaseboard(canvas, view, board.GetPoints(), true, clBlue, 3);
+                board.Draw(TDrawContext{canvas, view, 0}, 0, clBlue, 3);
         }
     }
 
@@ -298,7 +293,9 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
     }
     // A selected baseboard lies over the plan, in its selection colour.
     if (board.PointCount() > 0 && board.Selected && !state.BaseboardDrawing)
-        DrawBaseboard(canvas, view, board.GetPoints(), true, clRed, 3);
+        board.Draw(TDrawContext{canvas, view, 0}, 0, clBlue, 3);
+    if (state.ShowArea && board.PointCount() > 0 && !state.BaseboardDrawing)
+        board.DrawDimensions(TDrawContext{canvas, view, 0}, false);
     if (Settings.ShowGrid && Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, width, height, false);
     if (state.ShowArea && board.PointCount() == 0)

@@ -37,6 +37,11 @@ void MakeNoiseBitmaps(TNoiseBitmaps &bitmaps, uint32_t seed = 5489u);
  *  lines grey and black, wider at large zoom. Pen colour and width are restored. */
 void DrawGrid(TCanvas &canvas, const TPlanView &view, int32_t width, int32_t height, bool forPrinter);
 
+/** Draws a baseboard outline through the view in the colour (clNone: the canvas's pen colour) and pen
+ *  width; closed joins the last point to the first. Pen and brush style are restored. */
+void DrawBaseboardOutline(TCanvas &canvas, const TPlanView &view, const TPoints &points, bool closed, TColor color,
+                          int32_t width);
+
 /** Draws the plan extents frame (the largest track width around every piece and figure) with its width,
  *  height and area labels in blue; nothing for a plan without pieces and figures. */
 void ShowPlanExtents(const TRailway &plan, TCanvas &canvas, const TPlanView &view);

@@ -82,17 +82,29 @@ class TBatchBuilder {
 public:
     explicit TBatchBuilder(TRenderBatchSet &set) : FSet(set) {}
 
-    void Build(TSceneObject &root)
+    void Build(TSceneObject &root, const TSceneObject *unitParent)
     {
         FSet.Root = &root;
+        FSet.UnitParent = unitParent;
         const int rootControl = AddControl(root, -1);
-        // The root's own geometry is a unit of its own; then every child of the root is one.
+        // The root's own geometry is a unit of its own; then every child of the root is one, and
+        // with a unit parent, every child of it too.
         AddGeometry(root, QMatrix4x4(), rootControl);
         FinishUnit(&root);
         for (const auto &child : root.Children()) {
             const int control = AddControl(*child, rootControl);
-            Walk(*child, QMatrix4x4(), control);
+            if (child.get() != unitParent) {
+                Walk(*child, QMatrix4x4(), control);
+                FinishUnit(child.get());
+                continue;
+            }
+            AddGeometry(*child, QMatrix4x4(), control);
             FinishUnit(child.get());
+            for (const auto &grandchild : child->Children()) {
+                const int unitControl = AddControl(*grandchild, control);
+                Walk(*grandchild, QMatrix4x4(), unitControl);
+                FinishUnit(grandchild.get());
+            }
         }
     }
 
@@ -280,10 +292,10 @@ bool IsRenderControl(const TSceneObject &object, bool isRootOrUnit)
     return isRootOrUnit || !object.Hint.isEmpty() || object.TagFloat != 0 || !object.Visible;
 }
 
-TRenderBatchSet BuildRenderBatches(TSceneObject &root)
+TRenderBatchSet BuildRenderBatches(TSceneObject &root, const TSceneObject *unitParent)
 {
     TRenderBatchSet set;
-    RenderBatchesImpl::TBatchBuilder(set).Build(root);
+    RenderBatchesImpl::TBatchBuilder(set).Build(root, unitParent);
     return set;
 }
 

@@ -88,6 +88,7 @@ struct TRenderControl {
 struct TRenderBatchSet {
     TSceneObject *Root = nullptr;
     std::vector<TSceneObject *> Units;
+    const TSceneObject *UnitParent = nullptr; ///< a child of Root whose children are units too
     std::vector<TRenderMaterial> Materials;
     std::vector<TRenderBatch> Batches;
     std::vector<TRenderControl> Controls;
@@ -97,8 +98,10 @@ struct TRenderBatchSet {
 };
 
 /** Builds the batches of root and everything below it (hidden objects included, so that they can
- *  be shown without a rebuild). */
-TRenderBatchSet BuildRenderBatches(TSceneObject &root);
+ *  be shown without a rebuild). With a unitParent (a direct child of root, the layout root of the
+ *  viewer), that object's own geometry is a unit and each of its children is a unit of its own, so a
+ *  plan's pieces stay separate units below the scene's fixed objects. */
+TRenderBatchSet BuildRenderBatches(TSceneObject &root, const TSceneObject *unitParent = nullptr);
 
 /** Returns whether an object is a control: it can be shown or hidden on its own. */
 bool IsRenderControl(const TSceneObject &object, bool isRootOrUnit);

@@ -28,6 +28,8 @@ namespace WindowTextsImpl {
 
 const char *const OwnerProperty = "kavroOwner";
 const char *const RadioGroupProperty = "kavroRadioGroup";
+// A panel with a caption of its own (a settings section): the caption is kept as its window title.
+const char *const PanelCaptionProperty = "kavroCaption";
 
 // A window owns its components; a menu is a popup window to Qt but belongs to the window it is in.
 bool IsWindowOwner(const QObject *object)
@@ -90,7 +92,7 @@ QStringList TextPropertiesOf(QObject *object)
         return names;
     if (qobject_cast<QMenu *>(widget) || qobject_cast<QAbstractButton *>(widget) ||
         qobject_cast<QLabel *>(widget) || qobject_cast<QGroupBox *>(widget) || widget->isWindow() ||
-        TabWidgetOf(widget))
+        TabWidgetOf(widget) || widget->property(PanelCaptionProperty).toBool())
         names.append(QStringLiteral("Caption"));
     names.append(QStringLiteral("Hint"));
     if (auto *combo = qobject_cast<QComboBox *>(widget)) {
@@ -424,6 +426,7 @@ QStringList BuildUITextList()
 
     static const char *const droppedPrefixes[] = {
         "Form_Library", "Form_Texmap", "F_TrainCtrl2", "Form_Layers", "Form_Settings.CB_DrawFont",
+        "Form_Settings.ListBox",
         "Form_Settings.CB_RenderingQuality.Text", "Form_Settings.CB_FlexMinRadius.Text",
         "Form_Settings.CB_FavOrder.Text", "Form_Settings.CB_PartsListContents.Text",
         "Form_Settings.RTS_CB_VehicleGrouping.Text", "Form_TransWizard.RB_Other.Caption",

@@ -21,6 +21,9 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_wiring.h"
+#include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
 
 namespace CommandWiringImpl {
@@ -358,10 +361,32 @@ TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan)
 TCommandWiring *WireMainWindow(TForm_Main &window)
 {
     TCommandWiring *wiring = WireCommands(window, window.Railway());
+    WireSettingsCommands(window);
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {
         if (wiring->PlanCommands().LoadProject(fileName))
             wiring->PlanCommands().AddRecentFile(fileName);
     };
+    // Printing and export draw as the screen does (its editor state, textures and background picture)
+    // through views of their own.
+    TOutputHost host;
+    host.PlanFileName = [wiring] { return wiring->PlanCommands().FileName; };
+    host.DrawOptions = [&window] {
+        TPrintPlanOptions options;
+        if (TPlanViewWidget *view = window.PaintBox()) {
+            options.Draw = view->PaintState().Draw;
+            options.Brushes = view->NoiseBitmaps().Brushes();
+            if (!view->BackgroundPicture().isNull() && view->PaintState().BackgroundVisible)
+                options.Background = &view->BackgroundPicture();
+        }
+        options.Draw.Layer = TPlanDrawLayer::Whole;
+        options.LibrarySleeperWidth = window.View().LibrarySleeperWidth;
+        return options;
+    };
+    host.Repaint = [&window] {
+        if (TPlanViewWidget *view = window.PaintBox())
+            view->PlanChanged();
+    };
+    WireOutputCommands(window, window.Railway(), std::move(host));
     return wiring;
 }

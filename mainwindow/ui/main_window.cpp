@@ -5,12 +5,16 @@
 #include <QCloseEvent>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "editing/editor.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -40,10 +45,12 @@
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/splash_window.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/paths.h"
 
@@ -83,9 +90,12 @@ TForm_Main::TForm_Main(const TCommandLine &commandLine, bool shiftHeld, QWidget 
 TForm_Main::~TForm_Main()
 {
     StartupCheckpoint = 100000;
+    ReleaseSplashWindow();
     // The panel and the plan view hold references to the library model and the plan: they go first.
     delete LibraryPanelRef;
     LibraryPanelRef = nullptr;
+    if (PaintBoxRef)
+        PaintBoxRef->SetEditor(nullptr);
     delete PaintBoxRef;
     PaintBoxRef = nullptr;
     TrackLibraries().SetListener(nullptr);
@@ -115,12 +125,16 @@ void TForm_Main::FormCreate(bool shiftHeld)
     Plan->SetObserver(this);
     Plan->ResetLayers(0);
     StartupCheckpoint = 105;
+    ShowSplashWindow(*this);
 
     StartupCheckpoint = 110;
     BuildMenus();
     BuildToolPanels();
     BuildPanels();
     SetCodeShortcuts();
+    ConnectViewCommands();
+    ConnectZoomCommands();
+    ConnectPlanEditor();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
         if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
@@ -290,8 +304,10 @@ void TForm_Main::HideSplashTimerTimer()
 {
     QTimer *hide = Timers.value(QStringLiteral("HideSplashTimer"));
     hide->stop();
-    // No splash window exists here: it is marked gone at once.
+    if (hide->property("Tag").toInt() != 0 || !SplashForm || !SplashForm->isVisible())
+        return;
     hide->setProperty("Tag", 1);
+    ReleaseSplashWindow();
 }
 
 void TForm_Main::LibMsgTimerTimer()
@@ -300,6 +316,11 @@ void TForm_Main::LibMsgTimerTimer()
     if (StartupCheckpoint < 11000)
         StartupCheckpoint = 11000;
     RunDeferredLibraryNotices(TrackLibraries(), false, *this);
+}
+
+void TForm_Main::RegisterAction(QAction *action)
+{
+    Actions.insert(action->objectName(), action);
 }
 
 bool TForm_Main::ClickMenuItem(const QString &name)
@@ -357,6 +378,18 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
         PlacementReady = true;
         return handled;
     }
+    if (watched == PaintBoxRef && event->type() == QEvent::ToolTip) {
+        // The plan view's hint is the measuring tape's: placed beside the mouse, or not shown at all.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QPoint at;
+        if (PlacePaintBoxHint(help->pos(), at))
+            QToolTip::showText(PaintBoxRef->mapToGlobal(at), PaintBoxRef->toolTip(), PaintBoxRef, QRect(), 30000);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (watched == PaintBoxRef && event->type() == QEvent::MouseButtonPress)
+        LastMouseDown = static_cast<QMouseEvent *>(event)->pos();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -515,9 +548,61 @@ void TForm_Main::FormClose()
     // What the update check leaves to open after the close: only a web address is ever opened, a
     // downloaded file is never started.
     const QUrl atExit(AtExitProgram);
-    if (!AtExitProgram.isEmpty() && (atExit.scheme() == QLatin1String("https") || atExit.scheme() == QLatin1String("http")))
-        QDesktopServices::openUrl(atExit);
+    QWidget *exitDialog = nullptr;
+    bool showExitDialog = false;
+    if (!AtExitProgram.isEmpty()) {
+        if (atExit.scheme() == QLatin1String("https") || atExit.scheme() == QLatin1String("http"))
+            QDesktopServices::openUrl(atExit);
+    } else if (ExitMessageStep) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("Form_Bye"))
+                exitDialog = window;
+        try {
+            showExitDialog = exitDialog && ExitMessageStep(exitDialog);
+        } catch (...) {
+            showExitDialog = false;
+        }
+    }
     StartupCheckpoint = 99995;
+    if (showExitDialog && !KeepRecoveryFile) {
+        if (auto *dialog = qobject_cast<QDialog *>(exitDialog))
+            dialog->exec();
+    }
     if (!ReminderList().isEmpty())
         SaveReminderList();
+}
+
+// ---- the plan editor -----------------------------------------------------------------------------------
+
+// The plan view hands its mouse and key events to the editor; the editor's commands hang on their actions.
+void TForm_Main::ConnectPlanEditor()
+{
+    EditorHost = std::make_unique<TPlanEditorHost>(*this);
+    Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost);
+    PaintBoxRef->SetEditor(Editor.get());
+    PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
+    auto run = [this](const char *name, std::function<TEditorResult()> command) {
+        if (QAction *action = Actions.value(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, this, [this, command] {
+                EditorHost->ShowResult(command());
+                PaintBoxRef->PlanChanged();
+            });
+    };
+    run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
+    run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
+    run("NewStartPoint1", [this] {
+        Editor->ArmStartPoint();
+        PaintBoxRef->setCursor(Qt::CrossCursor);
+        return TEditorResult{};
+    });
+    if (QAction *tape = Actions.value(QStringLiteral("Roulette1")))
+        connect(tape, &QAction::toggled, this, [this](bool on) {
+            EditorHost->ShowResult(Editor->SetMeasuringTape(on));
+            PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+        });
+}
+
+bool TForm_Main::IsBusy() const
+{
+    return Editor && Editor->IsBusy(0);
 }

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 
 #include "figures/baseboard.h"
@@ -15,6 +16,7 @@
 #include "layout/library_notices.h"
 #include "layout/railway_observer.h"
 #include "mainwindow/command_line.h"
+#include "mainwindow/plan_paint.h"
 #include "mainwindow/window_placement_rec.h"
 
 class QAction;
@@ -23,6 +25,8 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TLibraryPanel;
+class TEditor;
+class TPlanEditorHost;
 class TPlanViewWidget;
 class TRailway;
 
@@ -44,10 +48,19 @@ public:
     const TPlanView &View() const { return ScreenView; }
     /** Returns the action or menu item of a component name, or none. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
+    /** Returns the plan editor the plan view's events go to. */
+    TEditor &PlanEditor() { return *Editor; }
+    /** Returns whether an editing gesture or a modal edit mode runs (the commands ask it first). */
+    Q_INVOKABLE bool IsBusy() const;
     /** Returns the plan view widget ("PaintBox"). */
     TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
     /** Returns the library panel ("Panel_Left"). */
     TLibraryPanel *LibraryPanel() const { return LibraryPanelRef; }
+    /** Adds an action made outside the window's own menus to the component names. */
+    void RegisterAction(QAction *action);
+    /** Fetches the message shown at close into the exit dialog it is given; true when the dialog is to be
+     *  shown (the shell commands install it; none: no exit dialog). */
+    std::function<bool(QWidget *exitDialog)> ExitMessageStep;
     /** Returns the start-up timer of a name ("OpenTimer", "LibMsgTimer", ...), or none. */
     QTimer *Timer(const QString &name) const;
 
@@ -99,8 +112,52 @@ public:
     void LayersChanged() override;
     void MarkUsedLayers() override;
 
+    void BackgroundChanged(bool searchPlanFolder) override;
+
     // ---- what the library notices need ----
     bool ClickMenuItem(const QString &name) override;
+
+    // ---- zoom and scrolling ----
+    /** Puts the view back to zoom 1 at the plan's origin (a new or opened plan). */
+    Q_INVOKABLE void ResetView();
+    /** Returns the smallest zoom for the current library's scale. */
+    double MinZoom() const;
+    /** Zooms in one step about the plan view's centre. */
+    void ZoomIn1Click();
+    /** Zooms out one step about the plan view's centre. */
+    void ZoomOut1Click();
+    /** Sets zoom 1 (one pixel per millimetre) and keeps the offsets. */
+    void ZoomDefault1Click();
+    /** Fits the plan and its baseboard into the plan view. */
+    void ZoomToFit1_dntr_Click();
+    /** Locks or unlocks the zoom: the zoom buttons, the zoom keys and the wheel follow. */
+    void ZoomLock1Click(bool locked);
+    /** The wheel turned over the plan view at a pixel of it: zooms about that pixel unless locked.
+     *  @param delta the wheel's angle, above 0 away from the user (zooms in) */
+    void PlanViewWheel(const QPoint &pixel, int delta);
+    /** The view's zoom or offsets changed: rulers, scroll bars, status and the plan view follow. */
+    void ViewChanged();
+    /** Sets the scroll bars' ranges from the plan's extent and the part shown. */
+    void UpdateScrollBars();
+
+    // ---- status bar ----
+    /** Writes the zoom into the status bar's zoom panel; with update the bar repaints at once. */
+    void ShowZoomInStatus(bool update);
+
+    // ---- background picture and overlays ----
+    /** Replaces the picture file dialog (tests script the name; empty: cancelled). */
+    std::function<QString()> BackgroundFileNameProvider;
+    /** Loads a background picture when the button goes down, removes it when it comes up. */
+    void SB_BackgndImage_dntr_Click(bool down);
+    /** Switches the track-heights display; switching it off clears the edited joint and the message. */
+    void SB_ShowTrackHeightsClick(bool down);
+    /** Shows or hides the plan's dimensions (the extents frame or the baseboard's labels). */
+    void ShowArea1Click(bool shown);
+    /** Places the plan view's hint: shown only while the measuring tape is on, moved off the mouse.
+     *  @return false when no hint is to be shown */
+    bool PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const;
+    /** The point where the mouse button was last pressed on the plan view, pixels (the tape's start). */
+    QPoint LastMouseDown;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -112,6 +169,12 @@ protected:
 
 private:
     void FormCreate(bool shiftHeld);
+    void ConnectViewCommands();
+    void ConnectZoomCommands();
+    bool EditorBusy() const;
+    void ScrollBarMoved(bool horizontal, int value);
+    void UpdatePaintState(const std::function<void(TPlanPaintState &)> &change);
+    void SyncBackgroundButton();
     bool AskResetAtStart();
     void BuildMenus();
     void BuildToolPanels();
@@ -143,6 +206,13 @@ private:
     QMenu *ContextMenu = nullptr;
     QStringList RecentFiles;
     QStringList ExitMessages;
+    bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
+    QString LoadedBackgroundName; ///< the file the plan view's picture was read from
+    bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
     bool TerminatedFlag = false;
     bool Shown = false;
+    // The editor works on the plan and the screen's view: declared after them, it goes first.
+    std::unique_ptr<TPlanEditorHost> EditorHost;
+    std::unique_ptr<TEditor> Editor;
+    void ConnectPlanEditor();
 };

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -141,6 +142,7 @@ void TForm_Main::BuildMenus()
     AddAction(view, tr("Toolbox1_dntr_"), tr("Toolbox"), true);
     AddAction(view, tr("BackgndImage1_dntr_"), tr("Background picture..."));
     AddAction(view, tr("Roulette1"), tr("Measuring tape"), true);
+    AddAction(view, tr("ViewIn3D"), tr("View in 3D"));
     AddAction(view, tr("Fullscreen1"), tr("Full screen"), true);
 
     // Tools
@@ -281,12 +283,20 @@ void TForm_Main::BuildPanels()
     }
     auto *scrollBox = new QWidget(mainPanel);
     scrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    auto *scrollLayout = new QVBoxLayout(scrollBox);
+    auto *scrollLayout = new QGridLayout(scrollBox);
     scrollLayout->setContentsMargins(0, 0, 0, 0);
+    scrollLayout->setSpacing(0);
     PaintBoxRef = new TPlanViewWidget(*Plan, ScreenView, scrollBox);
     PaintBoxRef->installEventFilter(this);
     PaintBoxRef->setContextMenuPolicy(Qt::NoContextMenu);
-    scrollLayout->addWidget(PaintBoxRef);
+    scrollLayout->addWidget(PaintBoxRef, 0, 0);
+    // The scroll bars move the view over the plan's extent; they only change the view's offsets.
+    auto *horizontal = new QScrollBar(Qt::Horizontal, scrollBox);
+    horizontal->setObjectName(QStringLiteral("HorzScrollBar"));
+    auto *vertical = new QScrollBar(Qt::Vertical, scrollBox);
+    vertical->setObjectName(QStringLiteral("VertScrollBar"));
+    scrollLayout->addWidget(vertical, 0, 1);
+    scrollLayout->addWidget(horizontal, 1, 0);
     grid->addWidget(findChild<QWidget *>(QStringLiteral("P_Ruler_Corner")), 0, 0);
     grid->addWidget(findChild<QWidget *>(QStringLiteral("PB_RulerTop")), 0, 1);
     grid->addWidget(findChild<QWidget *>(QStringLiteral("PB_RulerLeft")), 1, 0);
@@ -347,7 +357,7 @@ void TForm_Main::SetCodeShortcuts()
         if (!action->shortcut().isEmpty())
             addAction(action);
 
-    // The layers window follows its menu item and button; the area overlay is repainted when switched.
+    // The layers window follows its menu item and button.
     connect(Actions.value(QStringLiteral("Layers1_dntr_")), &QAction::toggled, this, [](bool shown) {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->objectName() == QLatin1String("Form_Layers")) {
@@ -356,7 +366,6 @@ void TForm_Main::SetCodeShortcuts()
                     window->raise();
             }
     });
-    connect(Actions.value(QStringLiteral("ShowArea1")), &QAction::toggled, this, [this] { PlanChanged(); });
 }
 
 void TForm_Main::ApplyVectorIcons()

@@ -1,10 +1,15 @@
 /** @file plan_view_widget.cpp The plan view widget. */
 #include "mainwindow/ui/plan_view_widget.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
+#include "editing/editor.h"
 #include "foundation/geometry.h"
 #include "layout/railway.h"
+#include "platform/painter_canvas.h"
 
 TPlanViewWidget::TPlanViewWidget(const TRailway &plan, const TPlanView &view, QWidget *parent)
     : QWidget(parent), Plan(plan), View(view)
@@ -60,8 +65,25 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
 {
     if (Frame.size() != size())
         Frame = QImage(size(), QImage::Format_RGB32);
-    if (!Frame.isNull())
-        Cache.Paint(Frame, PaintView(), Plan, State);
+    if (!Frame.isNull()) {
+        if (Editor) {
+            // The editor's snap pairs and height target are drawn with the plan, its overlays over it.
+            TPlanPaintState state = State;
+            state.Draw.SnapPairs = &Editor->State.SnapPairs;
+            state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
+            state.Draw.HeightTarget = Editor->State.HeightTarget;
+            state.BackgroundResize = Editor->State.BackgroundImageResize;
+            if (Editor->State.BaseboardDrawing) {
+                state.BaseboardDrawing = true;
+                state.BaseboardBackup = Editor->State.BaseboardBackup;
+            }
+            Cache.Paint(Frame, PaintView(), Plan, state);
+            TPainterCanvas canvas(&Frame);
+            Editor->DrawOverlays(canvas);
+        } else {
+            Cache.Paint(Frame, PaintView(), Plan, State);
+        }
+    }
     QPainter painter(this);
     painter.drawImage(0, 0, Frame);
     emit Painted();
@@ -71,4 +93,113 @@ void TPlanViewWidget::resizeEvent(QResizeEvent *event)
 {
     Cache.Invalidate();
     QWidget::resizeEvent(event);
+    emit Resized();
+}
+
+void TPlanViewWidget::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    emit WheelTurned(event->position().toPoint(), delta);
+    event->accept();
+}
+
+// ---- the editor's events -------------------------------------------------------------------------------
+
+namespace PlanViewWidgetImpl {
+
+uint8_t ShiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return uint8_t((modifiers & Qt::ShiftModifier ? TShift::Shift : 0) | (modifiers & Qt::AltModifier ? TShift::Alt : 0) |
+                   (modifiers & Qt::ControlModifier ? TShift::Ctrl : 0));
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? TMouseButton::Right
+                                     : button == Qt::MiddleButton ? TMouseButton::Middle : TMouseButton::Left;
+}
+
+Qt::CursorShape ShapeOf(TEditorCursor cursor)
+{
+    switch (cursor) {
+    case TEditorCursor::None: return Qt::BlankCursor;
+    case TEditorCursor::Cross: return Qt::CrossCursor;
+    case TEditorCursor::IBeam: return Qt::IBeamCursor;
+    case TEditorCursor::SizeNWSE: return Qt::SizeFDiagCursor;
+    case TEditorCursor::HourGlass: return Qt::WaitCursor;
+    case TEditorCursor::No: return Qt::ForbiddenCursor;
+    case TEditorCursor::SizeAll: return Qt::SizeAllCursor;
+    case TEditorCursor::Measurer: return Qt::CrossCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+} // namespace PlanViewWidgetImpl
+
+void TPlanViewWidget::SetEditor(TEditor *editor)
+{
+    Editor = editor;
+    setFocusPolicy(editor ? Qt::StrongFocus : Qt::NoFocus);
+    update();
+}
+
+// The cursor the editor reads back is mirrored on the widget: the screen cursor while it is set, else
+// the drawing area's own (the armed tool's).
+void TPlanViewWidget::ApplyEditorResult(const TEditorResult &result)
+{
+    using namespace PlanViewWidgetImpl;
+    const TEditorCursor shown = Editor->State.ScreenCursor != TEditorCursor::Default ? Editor->State.ScreenCursor
+                                                                                      : Editor->State.AreaCursor;
+    setCursor(ShapeOf(shown));
+    if (result.Repaint || result.ViewMoved)
+        PlanChanged();
+    else if (result.SelectionMoved)
+        SelectionMoved();
+    if (result.Hint)
+        setToolTip(*result.Hint);
+    if (ShowEditorResult)
+        ShowEditorResult(result);
+}
+
+void TPlanViewWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (!Editor)
+        return QWidget::mousePressEvent(event);
+    const QPoint p = event->position().toPoint();
+    ApplyEditorResult(Editor->MouseDown(PlanViewWidgetImpl::ButtonOf(event->button()),
+                                        PlanViewWidgetImpl::ShiftOf(event->modifiers()), p.x(), p.y()));
+}
+
+void TPlanViewWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!Editor)
+        return QWidget::mouseMoveEvent(event);
+    const QPoint p = event->position().toPoint();
+    ApplyEditorResult(Editor->MouseMove(PlanViewWidgetImpl::ShiftOf(event->modifiers()), p.x(), p.y()));
+}
+
+void TPlanViewWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!Editor)
+        return QWidget::mouseReleaseEvent(event);
+    const QPoint p = event->position().toPoint();
+    ApplyEditorResult(Editor->MouseUp(PlanViewWidgetImpl::ButtonOf(event->button()),
+                                      PlanViewWidgetImpl::ShiftOf(event->modifiers()), p.x(), p.y()));
+}
+
+void TPlanViewWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!Editor)
+        return QWidget::mouseDoubleClickEvent(event);
+    ApplyEditorResult(Editor->DblClick(PlanViewWidgetImpl::ShiftOf(event->modifiers())));
+    mousePressEvent(event);
+}
+
+void TPlanViewWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (Editor && event->key() == Qt::Key_Escape) {
+        ApplyEditorResult(Editor->Escape());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -2,6 +2,8 @@
 /** @file plan_view_widget.h The plan view: the main window's central widget that paints the plan through the
  *  screen's view value. The main window owns the plan and the view value; this widget only reads them. It
  *  keeps the settled part of the picture, so that a dragged selection repaints only what moves. */
+#include <functional>
+
 #include <QImage>
 #include <QWidget>
 
@@ -9,7 +11,9 @@
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/plan_picture.h"
 
+class TEditor;
 class TRailway;
+struct TEditorResult;
 
 class TPlanViewWidget : public QWidget {
     Q_OBJECT
@@ -36,13 +40,31 @@ public:
      *  is painted with them. */
     const TNoiseBitmaps &NoiseBitmaps() const { return Noise; }
 
+    /** Hands the view's mouse and key events to the plan editor (none: the view only paints) and paints
+     *  its snap pairs, height target and overlays; the editor must outlive the widget or be unset. */
+    void SetEditor(TEditor *editor);
+    /** Called with what each editor event asks the window to show (status texts). */
+    std::function<void(const TEditorResult &)> ShowEditorResult;
+
 signals:
     /** Sent after every paint (the main window then stores its placement on moves). */
     void Painted();
+    /** The mouse wheel turned over the view. @param pixel the mouse, view pixels
+     *  @param delta the wheel's angle in eighths of a degree, above 0 away from the user */
+    void WheelTurned(const QPoint &pixel, int delta);
+    /** The view's size changed. */
+    void Resized();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    // The editor's events: a double click runs the double-click handler, then the press handler.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     const TRailway &Plan;
@@ -52,6 +74,8 @@ private:
     TNoiseBitmaps Noise;
     TCachedPlanPicture Cache;
     QImage Frame;
+    TEditor *Editor = nullptr;
 
     TPlanView PaintView() const;
+    void ApplyEditorResult(const TEditorResult &result);
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/program_startup.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 
 #include "foundation/message_box.h"
@@ -9,14 +10,22 @@
 #include "foundation/ui/color_picker_window.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/message_form.h"
+#include "foundation/ui/settings_window.h"
 #include "foundation/ui/trans_wizard.h"
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
+#include "mainwindow/ui/about_window.h"
 #include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/exit_dialog.h"
+#include "mainwindow/ui/shell_wiring.h"
+#include "mainwindow/update_check.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_wiring.h"
+#include "mainwindow/ui/print_window.h"
 #include "platform/paths.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace ProgramStartupImpl {
 
@@ -45,10 +54,12 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
         windows.push_back({QString::fromLatin1(name), StandIn(name)});
     for (TStartupWindowDef &def : windows) {
         if (def.Name == QLatin1String("Form_Settings")) {
-            def.Create = [stand = def.Create] {
+            def.Create = [] {
                 // The settings window's creation reads the settings.
-                InitSettings();
-                return stand();
+                auto settings = std::make_unique<TForm_Settings>();
+                if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
+                    ConnectSettingsWindow(*main, *settings);
+                return settings;
             };
         } else if (def.Name == QLatin1String("Form_Translator")) {
             // The translator's creation reads the stored interface language.
@@ -67,6 +78,18 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             def.Create = [] { return std::unique_ptr<QWidget>(); };
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
+        } else if (def.Name == QLatin1String("Form_3DViewer")) {
+            def.Create = [] { return std::make_unique<TForm_3DViewer>(); };
+        } else if (def.Name == QLatin1String("Form_Print")) {
+            // The print dialog's creation applies the header and footer defaults.
+            def.Create = [] { return std::make_unique<TForm_Print>(); };
+        } else if (def.Name == QLatin1String("Form_HdrFtrSettings")) {
+            def.Create = [] { return std::make_unique<TForm_HdrFtrSettings>(); };
+        } else if (def.Name == QLatin1String("Form_About")) {
+            def.Create = [] { return std::make_unique<TForm_About>(); };
+        } else if (def.Name == QLatin1String("Form_Bye")) {
+            // Creating the exit dialog applies its half-day rule.
+            def.Create = [] { return std::make_unique<TForm_Bye>(DateTimeToDays(QDateTime::currentDateTime())); };
         } else if (def.Name == QLatin1String("Form_ColorDlg")) {
             def.Create = [] { return std::make_unique<TForm_ColorDlg>(); };
         }
@@ -88,8 +111,10 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
     auto program = std::make_unique<TProgramWindows>();
     RunReported([&] {
         program->MainWindow = std::make_unique<TForm_Main>(commandLine, shiftHeld);
-        if (!program->MainWindow->Terminated())
+        if (!program->MainWindow->Terminated()) {
             WireMainWindow(*program->MainWindow);
+            WireShellCommands(*program->MainWindow);
+        }
     });
     StartupCheckpoint += 50;
     if (!program->MainWindow)

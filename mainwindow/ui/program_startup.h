@@ -23,7 +23,7 @@ struct TStartupWindowDef {
 };
 
 /** Returns the windows created after the main window, in their order: the colour picker and the wait window
- *  are the real ones; the windows that later parts of the program fill start as hidden stand-ins of the
+ *  and the 3D viewer are the real ones; the windows that later parts of the program fill start as hidden stand-ins of the
  *  right name; creating the settings window reads the settings. */
 std::vector<TStartupWindowDef> DefaultStartupWindows();
 

@@ -2,12 +2,17 @@
 #include "platform/scene3d/scene_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
 #include "platform/check.h"
 
 namespace SceneObjectImpl {
+
+// Relaxed is enough: the number is only compared for equality by the thread that draws, and the
+// background clearing of a scene deletes objects without changing their flags.
+std::atomic<uint64_t> StateGeneration{0};
 
 struct TVec {
     double X, Y, Z;
@@ -48,6 +53,16 @@ bool Normalize(TVec &v)
 }
 
 } // namespace SceneObjectImpl
+
+uint64_t SceneStateGeneration()
+{
+    return SceneObjectImpl::StateGeneration.load(std::memory_order_relaxed);
+}
+
+void NoteSceneStateChanged()
+{
+    SceneObjectImpl::StateGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ---- material ---------------------------------------------------------------------------------
 

@@ -39,6 +39,35 @@
 #include "platform/scene3d/scene_material.h"
 #include "platform/scene3d/scene_types.h"
 
+/** Returns the number of changes so far, in any scene tree, to what a frame shows without its
+ *  vertex batches being built again: an object shown or hidden, a highlight switched. A renderer that
+ *  finds the same number as at its last frame can draw the same list of draws again. */
+uint64_t SceneStateGeneration();
+/** Counts one change of what a frame shows. Visibility counts itself; code that changes the face
+ *  colours of a built object directly (not through SetHighlightByHint) calls this afterwards. */
+void NoteSceneStateChanged();
+
+/** The visibility flag of a scene object: reads as a bool; a change of value counts in
+ *  SceneStateGeneration (setting the value it already has does not). */
+class TSceneVisibleFlag {
+public:
+    TSceneVisibleFlag(bool value = true) : FValue(value) {}
+    TSceneVisibleFlag(const TSceneVisibleFlag &other) : FValue(other.FValue) {}
+    TSceneVisibleFlag &operator=(bool value)
+    {
+        if (value != FValue) {
+            FValue = value;
+            NoteSceneStateChanged();
+        }
+        return *this;
+    }
+    TSceneVisibleFlag &operator=(const TSceneVisibleFlag &other) { return *this = other.FValue; }
+    operator bool() const { return FValue; }
+
+private:
+    bool FValue;
+};
+
 /** Base of anything a scene object can be attached to as its TagObject (a piece, a figure, a
  *  vehicle); callers find the owner's type with dynamic_cast. */
 class TSceneTagObject {
@@ -138,7 +167,7 @@ public:
     TSceneTagObject *TagObject = nullptr;  ///< the owner the object belongs to; not owned
     int Tag = 0;
     float TagFloat = 0;                    ///< detail distance, scene units (see UpdateDetailVisibility)
-    bool Visible = true;                   ///< a hidden object hides its subtree
+    TSceneVisibleFlag Visible = true;      ///< a hidden object hides its subtree
 
     // ---- geometry ----
     /** Returns the object's colours, or nullptr for kinds without (the dummy cube). */

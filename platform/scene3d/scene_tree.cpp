@@ -137,8 +137,13 @@ void SetHighlightByHint(TSceneObject &root, const QString &hint, bool on)
 {
     for (const auto &child : root.Children()) {
         TSceneObjectMaterial *material = child->Material();
-        if (material && child->Hint == hint)
-            material->Front.Emission = on ? material->Front.Diffuse : QVector4D(0, 0, 0, 1);
+        if (material && child->Hint == hint) {
+            const QVector4D emission = on ? material->Front.Diffuse : QVector4D(0, 0, 0, 1);
+            if (material->Front.Emission != emission) {
+                material->Front.Emission = emission;
+                NoteSceneStateChanged();
+            }
+        }
         else if (child->ChildCount() > 0)
             SetHighlightByHint(*child, hint, on);
     }

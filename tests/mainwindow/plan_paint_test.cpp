@@ -417,7 +417,7 @@ TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSetting
                 firstRail = i;
             if (call.Primitive == TCanvasPrimitive::Line && call.Pen.Color != clBlack && call.Pen.Color != clRed)
                 grid = i;
-            if (call.Primitive == TCanvasPrimitive::Polyline && call.Pen.Width == 3)
+            if (call.Primitive == TCanvasPrimitive::Line && call.Pen.Width == 3 && board < 0)
                 board = i;
         }
         ASSERT_GE(firstRail, 0);

@@ -99,8 +99,9 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     Start();
     ASSERT_NE(Program->MainWindow, nullptr);
     TForm_Main &main = *Program->MainWindow;
-    // 200 after the main window, then 100 more before each of the 28 further windows.
-    EXPECT_EQ(StartupCheckpoint, 200 + 28 * 100);
+    // 200 after the main window, then 100 more before each of the 28 further windows; the settings
+    // window (the second, at 400) ends its creation at 415.
+    EXPECT_EQ(StartupCheckpoint, 200 + 28 * 100 + 15);
     // The layers window keeps its place in the order but belongs to the main window's commands.
     EXPECT_EQ(Program->Windows.size(), 27u);
     EXPECT_EQ(Program->Windows.front()->objectName(), QStringLiteral("Form_Translator"));

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -181,3 +182,36 @@ TEST(SceneTreeHelpers, OwnershipAndRecursiveBounds)
 }
 
 } // namespace Scene3dTreeTest
+
+// The scene layer counts changes of what a frame shows: a flag set to another value and a highlight
+// switched count once each; setting the value an object already has, or a highlight it already shows,
+// does not count.
+TEST(SceneTreeHelpers, StateGenerationCountsRealChangesOnly)
+{
+    TSceneDummyCube root;
+    auto *tie = root.AddNewChild<TSceneCube>();
+    tie->Hint = QStringLiteral("Tie3D");
+    tie->Mat().Front.Diffuse = QVector4D(1, 0, 0, 1);
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        uint64_t counted;
+    };
+    const Case cases[] = {
+        {"hide", [&] { tie->Visible = false; }, 1},
+        {"hide again", [&] { tie->Visible = false; }, 0},
+        {"by hint, already hidden", [&] { SetVisibleByHint(root, QStringLiteral("Tie3D"), false); }, 0},
+        {"by hint, shown", [&] { SetVisibleByHint(root, QStringLiteral("Tie3D"), true); }, 1},
+        {"highlight on", [&] { SetHighlightByHint(root, QStringLiteral("Tie3D"), true); }, 1},
+        {"highlight on again", [&] { SetHighlightByHint(root, QStringLiteral("Tie3D"), true); }, 0},
+        {"highlight off", [&] { SetHighlightByHint(root, QStringLiteral("Tie3D"), false); }, 1},
+        {"copied flag", [&] { root.Visible = tie->Visible; }, 0},
+        {"announced", [] { NoteSceneStateChanged(); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t before = SceneStateGeneration();
+        c.change();
+        EXPECT_EQ(SceneStateGeneration() - before, c.counted);
+    }
+}

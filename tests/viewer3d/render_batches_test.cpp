@@ -303,3 +303,32 @@ TEST(PickRayAt, PassesThroughTheProjectedPoint)
     EXPECT_LT((centre.Direction - (camera.Target - camera.Position).normalized()).length(), 1e-4f);
     EXPECT_EQ(PickRayAt(view, projection, QSize(0, 10), QPointF(0, 0)).Direction, QVector3D());
 }
+
+// Below the scene's fixed objects, the children of the layout root are units of their own; hiding the
+// layout root hides them all without a rebuild.
+TEST(TRenderBatches, ChildrenOfTheUnitParentAreUnits)
+{
+    TSceneDummyCube root;
+    TSceneCube *slab = AddCube(root, QVector3D(0, -1, 0), Brown);
+    auto *layout = root.AddNewChild<TSceneDummyCube>();
+    layout->Position = QVector3D(-5, 0, 0);
+    auto *first = layout->AddNewChild<TSceneDummyCube>();
+    AddCube(*first, QVector3D(1, 0, 0), Red);
+    auto *second = layout->AddNewChild<TSceneDummyCube>();
+    AddCube(*second, QVector3D(2, 0, 0), Red);
+
+    const TRenderBatchSet merged = BuildRenderBatches(root);
+    EXPECT_EQ(merged.Units, (std::vector<TSceneObject *>{slab, layout}));
+
+    const TRenderBatchSet set = BuildRenderBatches(root, layout);
+    EXPECT_EQ(set.UnitParent, layout);
+    EXPECT_EQ(set.Units, (std::vector<TSceneObject *>{slab, first, second}));
+    ASSERT_EQ(set.Batches.size(), 3u);
+    TRenderDrawList list;
+    CollectRenderDraws(set, list);
+    EXPECT_EQ(DrawnVertices(list, 1) + DrawnVertices(list, 2), 2 * CubeVertices);
+    layout->Visible = false;
+    CollectRenderDraws(set, list);
+    EXPECT_EQ(DrawnVertices(list, 0), CubeVertices);
+    EXPECT_EQ(DrawnVertices(list, 1) + DrawnVertices(list, 2), 0u);
+}

@@ -259,9 +259,10 @@ TSceneRenderer::~TSceneRenderer()
         ContextAboutToBeDestroyed();
 }
 
-void TSceneRenderer::SetScene(TSceneObject *root)
+void TSceneRenderer::SetScene(TSceneObject *root, const TSceneObject *unitParent)
 {
     FScene = root;
+    FUnitParent = unitParent;
     SceneChanged();
 }
 
@@ -378,9 +379,10 @@ void TSceneRenderer::ReleaseGpuObjects()
 void TSceneRenderer::UploadBatches()
 {
     if (FSceneDirty) {
-        FBatches = FScene ? BuildRenderBatches(*FScene) : TRenderBatchSet();
+        FBatches = FScene ? BuildRenderBatches(*FScene, FUnitParent) : TRenderBatchSet();
         FSceneDirty = false;
         FUploaded = false;
+        FDrawsValid = false;
         ++FStats.Rebuilds;
     }
     if (FUploaded)
@@ -496,25 +498,43 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTexture], 0);
     SetLights(view);
 
+    // Units are the root itself, its direct children and the children of the unit parent: one
+    // absolute matrix for the root and one for the unit parent, one local matrix per unit.
+    const QMatrix4x4 rootMatrix = FBatches.Root ? FBatches.Root->AbsoluteMatrix() : QMatrix4x4();
+    const QMatrix4x4 parentMatrix =
+        FBatches.UnitParent ? rootMatrix * FBatches.UnitParent->LocalMatrix() : rootMatrix;
     FUnitMatrices.resize(FBatches.Units.size());
-    for (std::size_t u = 0; u < FBatches.Units.size(); ++u)
-        FUnitMatrices[u] = FBatches.Units[u]->AbsoluteMatrix();
-    CollectRenderDraws(FBatches, FDraws);
+    for (std::size_t u = 0; u < FBatches.Units.size(); ++u) {
+        const TSceneObject *unit = FBatches.Units[u];
+        if (unit == FBatches.Root)
+            FUnitMatrices[u] = rootMatrix;
+        else if (unit->Parent() == FBatches.Root)
+            FUnitMatrices[u] = rootMatrix * unit->LocalMatrix();
+        else
+            FUnitMatrices[u] = parentMatrix * unit->LocalMatrix();
+    }
+    const uint64_t generation = SceneStateGeneration();
+    if (!FDrawsValid || generation != FDrawsGeneration) {
+        CollectRenderDraws(FBatches, FDraws);
+        FDrawsValid = true;
+        FDrawsGeneration = generation;
+        ++FStats.Collections;
+        FOpaqueDraws.clear();
+        FBlendedDraws.clear();
+        for (std::size_t i = 0; i < FDraws.Draws.size(); ++i)
+            (FDraws.MaterialOf(FBatches, FDraws.Draws[i]).Blended() ? FBlendedDraws : FOpaqueDraws).push_back(int(i));
+    }
 
     // Opaque draws in batch order (units together), then the blended ones from far to near.
-    std::vector<int> opaque, blended;
-    std::vector<float> depth(FDraws.Draws.size(), 0.0f);
-    for (std::size_t i = 0; i < FDraws.Draws.size(); ++i) {
-        const TRenderDraw &draw = FDraws.Draws[i];
-        if (!FDraws.MaterialOf(FBatches, draw).Blended()) {
-            opaque.push_back(int(i));
-            continue;
-        }
-        const TRenderBatch &batch = FBatches.Batches[draw.Batch];
-        depth[i] = (view.ViewMatrix * FUnitMatrices[batch.Unit]).map(batch.Center).z();
-        blended.push_back(int(i));
+    FDrawDepths.resize(FDraws.Draws.size());
+    for (int i : FBlendedDraws) {
+        const TRenderBatch &batch = FBatches.Batches[FDraws.Draws[i].Batch];
+        FDrawDepths[i] = (view.ViewMatrix * FUnitMatrices[batch.Unit]).map(batch.Center).z();
     }
-    std::stable_sort(blended.begin(), blended.end(), [&](int a, int b) { return depth[a] < depth[b]; });
+    std::stable_sort(FBlendedDraws.begin(), FBlendedDraws.end(),
+                     [this](int a, int b) { return FDrawDepths[a] < FDrawDepths[b]; });
+    const std::vector<int> &opaque = FOpaqueDraws;
+    const std::vector<int> &blended = FBlendedDraws;
 
     FGl->glBindVertexArray(FVao);
     DrawList(opaque, view.ViewMatrix);

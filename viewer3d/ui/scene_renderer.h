@@ -6,8 +6,11 @@
  *  GPU objects belong to the context the renderer was initialised on; they are freed when that
  *  context goes (its aboutToBeDestroyed signal) or with the renderer. A new context builds
  *  everything again from the tree. The merged vertex batches (render_batches.h) are rebuilt only
- *  after SceneChanged or SetScene; visibility and the colours of controls are read every frame. */
+ *  after SceneChanged or SetScene; the list of draws (visibility and the colours of controls) is
+ *  collected again only on frames where the scene layer counted a change (SceneStateGeneration), so
+ *  a frame of an unchanged scene seen from a moving camera costs little more than the GPU's work. */
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +35,7 @@ struct TRenderStats {
     std::size_t Triangles = 0; ///< triangles drawn (hidden ranges left out)
     int Batches = 0;           ///< batches of the current build
     int Rebuilds = 0;          ///< batch builds since the renderer was made
+    int Collections = 0;       ///< draw lists collected since the renderer was made
 };
 
 /** The OpenGL renderer of the 3D view. */
@@ -41,8 +45,9 @@ public:
     explicit TSceneRenderer(QObject *parent = nullptr);
     ~TSceneRenderer() override;
 
-    /** Sets the tree to draw (not owned; nullptr draws only the background) and marks it changed. */
-    void SetScene(TSceneObject *root);
+    /** Sets the tree to draw (not owned; nullptr draws only the background) and marks it changed;
+     *  the children of unitParent (a child of root) are merged as units of their own. */
+    void SetScene(TSceneObject *root, const TSceneObject *unitParent = nullptr);
     /** Marks the tree changed: the batches are built again before the next frame. Needed after
      *  anything the per-frame reading does not see (see render_batches.h). */
     void SceneChanged();
@@ -84,10 +89,16 @@ private:
     std::unordered_map<const TSceneTexture *, unsigned> FTextures;
 
     TSceneObject *FScene = nullptr;
+    const TSceneObject *FUnitParent = nullptr;
     bool FSceneDirty = true;
     bool FUploaded = false;
     TRenderBatchSet FBatches;
     TRenderDrawList FDraws;
+    bool FDrawsValid = false;          ///< FDraws belongs to the current batches
+    uint64_t FDrawsGeneration = 0;     ///< SceneStateGeneration when FDraws was collected
+    std::vector<int> FOpaqueDraws;     ///< indexes into FDraws, in batch order
+    std::vector<int> FBlendedDraws;    ///< indexes into FDraws, sorted far to near every frame
+    std::vector<float> FDrawDepths;
     std::vector<QMatrix4x4> FUnitMatrices;
     TRenderStats FStats;
     QString FLastError;

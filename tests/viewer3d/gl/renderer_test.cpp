@@ -1,6 +1,7 @@
 /** @file renderer_test.cpp Draws a small scene with the OpenGL renderer into an offscreen
  *  framebuffer and checks the picture against the scene tree and CPU picking. */
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -283,13 +284,14 @@ TEST_F(TSceneRendererTest, TexturedFaceShowsTheImage)
     EXPECT_GT(light, 30);
 }
 
-// A blended object mixes with what lies behind it; changing a unit root's blending is seen
-// without a rebuild.
+// A blended object mixes with what lies behind it; changing a unit root's blending, announced to the
+// scene layer, is seen without a rebuild.
 TEST_F(TSceneRendererTest, TransparencyMixesWithTheBackground)
 {
     const QPoint at = RendererTest::Project(FView, FScene.Glass->Position + QVector3D(0, 0.3f, 0));
     const QColor blended = Render().pixelColor(at);
     FScene.Glass->Mat().BlendingMode = bmOpaque;
+    NoteSceneStateChanged();
     const QColor opaque = Render().pixelColor(at);
     FScene.Glass->Visible = false;
     const QColor behind = Render().pixelColor(at);
@@ -405,4 +407,34 @@ TEST_F(TSceneRendererTest, DrawsTheSamplePlanAndPicksTheBridge)
               30);
     FRenderer.SetScene(&FScene.Root);
     Scene3DTest::ResetScene3DGlobals();
+}
+
+// The list of draws is collected again only when the scene layer counted a change: a frame from a moved
+// camera reuses it, hiding sleepers or switching a highlight collects once, and setting a flag to the
+// value it has changes nothing.
+TEST_F(TSceneRendererTest, CollectsDrawsOnlyAfterAChange)
+{
+    Render();
+    const int first = FRenderer.Stats().Collections;
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        int collections; // added by the change
+    };
+    const Case cases[] = {
+        {"camera moved", [this] { FCamera.Position += QVector3D(1, 0, 0); FView.ViewMatrix = FCamera.ViewMatrix(); }, 0},
+        {"sleepers hidden", [this] { SetVisibleByHint(FScene.Root, QStringLiteral("Tie3D"), false); }, 1},
+        {"hidden again", [this] { SetVisibleByHint(FScene.Root, QStringLiteral("Tie3D"), false); }, 0},
+        {"block hidden", [this] { FScene.Block->Visible = false; }, 1},
+        {"highlight on", [this] { SetHighlightByHint(FScene.Root, QStringLiteral("Tie3D"), true); }, 1},
+        {"scene rebuilt", [this] { FRenderer.SceneChanged(); }, 1},
+    };
+    int expected = first;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        Render();
+        expected += c.collections;
+        EXPECT_EQ(FRenderer.Stats().Collections, expected);
+    }
 }

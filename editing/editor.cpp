@@ -1,0 +1,835 @@
+/** @file editor.cpp The plan editor's presses, releases, double click, Esc, move mode and the drop of a
+ *  moved selection onto a free end. The pointer moves are in editor_mouse_move.cpp. */
+#include "editing/editor.h"
+
+#include <cmath>
+
+#include <QImage>
+
+#include "editing/joint_snapping.h"
+#include "figures/baseboard.h"
+#include "figures/figure.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/figure_tools.h"
+#include "layout/railway.h"
+#include "platform/painter_canvas.h"
+
+namespace EditorImpl {
+
+// The read-out of a rubber figure right after its press: the figure's name and empty sizes.
+QString EmptyFigureReadout(uint8_t tool)
+{
+    switch (tool) {
+    case TFigureToolNo::Rectangle: return Translate(QStringLiteral("$Rectangle")) + QStringLiteral(" (A=0; B=0)");
+    case TFigureToolNo::Circle: return Translate(QStringLiteral("$Circle")) + QStringLiteral(" (D=0)");
+    case TFigureToolNo::HCylinder: return Translate(QStringLiteral("$HCylinder")) + QStringLiteral(" (L=0; D=0)");
+    case TFigureToolNo::Ramp: return Translate(QStringLiteral("$Ramp")) + QStringLiteral(" (A=0; B=0)");
+    default: return QString();
+    }
+}
+
+bool IsRubberTool(uint8_t tool)
+{
+    return tool == TFigureToolNo::Rectangle || tool == TFigureToolNo::Circle || tool == TFigureToolNo::HCylinder ||
+           tool == TFigureToolNo::Ramp;
+}
+
+} // namespace EditorImpl
+
+TEditor::TEditor(TRailway &plan, TPlanView &view, TEditorHost &host)
+    : PlanRef(plan), View(view), Host(host), Figures(std::make_unique<TFigureCreation>(plan))
+{
+}
+
+TEditor::~TEditor() = default;
+
+TCoord TEditor::ToPlan(int32_t x, int32_t y) const
+{
+    return TCoord{View.ScreenToPlanX(x), View.ScreenToPlanY(y)};
+}
+
+QString TEditor::UnitCaption() const
+{
+    return Settings.UnitsMm ? QStringLiteral("mm") : QStringLiteral("in");
+}
+
+// A point's read-out in the display unit: "%.1f; %.1f" in millimetres, "%.2f; %.2f" in inches.
+QString TEditor::PointText(double x, double y) const
+{
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+    return FormatDelphi(f + QStringLiteral("; ") + f, {x / UnitFactor, y / UnitFactor});
+}
+
+// The background picture's read-out: the dialog's title, its shown size in the display unit and the share
+// of its natural size.
+QString TEditor::BackgroundReadout() const
+{
+    int32_t width = 0, height = 0;
+    if (!Host.BackgroundPictureSize(width, height) || width <= 0)
+        return QString();
+    const TBackgroundRec &background = PlanRef.Background();
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+    return Host.BackgroundTitle() + QStringLiteral(": ") +
+           FormatDelphi(f + QStringLiteral(" x ") + f + QStringLiteral(" (%.1f%%)"),
+                        {background.Width / UnitFactor, background.Height / UnitFactor, background.Width / width * 100});
+}
+
+bool TEditor::IsBusy(int32_t flags) const
+{
+    if (State.StartPointPlacing || State.MeasuringTapeMode || State.PressPending || State.RubberBandSelect ||
+        State.MoveMode || State.PanMode)
+        return true;
+    if (State.FlexDrawing && !(flags & TBusyFlags::IgnoreFlexDrawing))
+        return true;
+    return !(flags & TBusyFlags::IgnoreCursor) && State.ScreenCursor != TEditorCursor::Default;
+}
+
+// ---- move mode ------------------------------------------------------------------------------------
+
+TEditorResult TEditor::StartMoveMode()
+{
+    TEditorResult result;
+    State.MoveMode = true;
+    State.HeightTarget.Owner = nullptr;
+    const int32_t figure = PlanRef.SingleSelectedFigureIndex();
+    if (figure >= 0 && PlanRef.SelectedRailCount() == 0)
+        PlanRef.GetFigure(figure)->ActivePoint = -1;
+    State.MainMenuEnabled = false;
+    State.CancelText = Translate(QStringLiteral("$CancelMoveMenuMsg"));
+    Host.EnableMainMenu(false, State.CancelText);
+    Host.EnablePanels(false);
+    Host.HideToolWindows();
+    // The press point of a move without a press: displacements count from where the pointer is.
+    State.PlanPressPoint = State.PlanMousePos;
+    State.PrevDisplacement = TPoint{};
+    DragPrepared = false;
+    result.Repaint = true;
+    return result;
+}
+
+void TEditor::EndMoveMode()
+{
+    State.MainMenuEnabled = true;
+    State.CancelText.clear();
+    Host.EnableMainMenu(true, QString());
+    Host.EnablePanels(true);
+}
+
+// ---- stepping through snap pairs and free ends ----------------------------------------------------
+
+void TEditor::ClampSnapPairIndex()
+{
+    const int32_t pairs = int32_t(State.SnapPairs.size() / 2);
+    if (State.SnapPairIndex >= pairs)
+        State.SnapPairIndex = pairs > 0 ? pairs - 1 : 0;
+    if (State.SnapPairIndex < 0)
+        State.SnapPairIndex = 0;
+}
+
+TEditorResult TEditor::StepSnapPair(int32_t step)
+{
+    TEditorResult result;
+    result.Handled = true;
+    if (!State.SnapPairs.empty()) {
+        const int32_t pairs = int32_t(State.SnapPairs.size() / 2);
+        State.SnapPairIndex += step;
+        if (State.SnapPairIndex > pairs - 1)
+            State.SnapPairIndex = 0;
+        if (State.SnapPairIndex < 0)
+            State.SnapPairIndex = pairs - 1;
+        result.SelectionMoved = true;
+        return result;
+    }
+    if (IsBusy(0)) {
+        result.Handled = false;
+        return result;
+    }
+    if (State.RollingStockMode) {
+        // The vehicles' free coupler points are the simulation's: nothing to step here.
+        result.Handled = false;
+        return result;
+    }
+    if (step > 0)
+        PlanRef.NextFreePoint();
+    else
+        PlanRef.PrevFreePoint();
+    PlanRef.DeselectAll();
+    Host.ShowFreePointInStatus();
+    Host.UpdateEditCommands();
+    result.Repaint = true;
+    return result;
+}
+
+TEditorResult TEditor::EditNextFreePoint()
+{
+    return StepSnapPair(1);
+}
+
+TEditorResult TEditor::EditPrevFreePoint()
+{
+    return StepSnapPair(-1);
+}
+
+// ---- measuring tape -------------------------------------------------------------------------------
+
+TEditorResult TEditor::SetMeasuringTape(bool on)
+{
+    TEditorResult result;
+    State.MeasuringTapeOn = on;
+    State.AreaCursor = on ? TEditorCursor::Measurer : TEditorCursor::Default;
+    result.Message = on ? Translate(QStringLiteral("$RouletteHint")) : QString();
+    return result;
+}
+
+void TEditor::SelectFigureTool(uint8_t tool)
+{
+    Figures->SelectTool(TFigureTool(tool));
+    State.FigureTool = uint8_t(Figures->Tool);
+    State.FigureInProgress = Figures->InProgress;
+}
+
+// ---- mouse press ----------------------------------------------------------------------------------
+
+TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, int32_t y)
+{
+    TEditorResult result;
+    if (State.ScreenCursor == TEditorCursor::HourGlass)
+        return result;
+    if (State.MoveMode) {
+        // The release that follows drops the selection.
+        EndMoveMode();
+        return result;
+    }
+    if (State.SwallowNextPress) {
+        State.SwallowNextPress = false;
+        return result;
+    }
+    if (button == TMouseButton::Middle) {
+        if (!State.MeasuringTapeMode) {
+            State.PanMode = true;
+            State.PanStartOffset = TPoint{View.OffsetX, View.OffsetY};
+            State.PlanPressPoint = TPoint{x, y};
+            State.ScreenCursor = TEditorCursor::SizeAll;
+        }
+        return result;
+    }
+    Host.HideCtrlPointsPanel();
+    // Print pages, the running simulation and the in-place text box take their presses themselves.
+    if (State.PrintPagesMode || (State.RollingStockMode && State.PowerOn) || State.TextEditing)
+        return result;
+    if (button == TMouseButton::Left && State.ScreenCursor == TEditorCursor::SizeNWSE) {
+        State.BackgroundImageResize = true;
+        result.Message = BackgroundReadout();
+        result.Repaint = true;
+        return result;
+    }
+
+    State.FigurePointDrag = -1;
+    State.LibraryDropPending = false;
+    if (!State.FlexDrawing)
+        result.Message = QString();
+    const bool left = button == TMouseButton::Left;
+    const bool arrow = State.ScreenCursor == TEditorCursor::Default;
+    if (State.BaseboardDrawing && left && arrow)
+        return BaseboardCornerPress(x, y);
+    if (State.BaseboardDrawing && button == TMouseButton::Right)
+        return CloseBaseboard();
+    // A left press on another cursor while the outline is drawn does nothing.
+    if (State.BaseboardDrawing)
+        return result;
+    const TCoord point = ToPlan(x, y);
+    if (left && arrow && EditorImpl::IsRubberTool(State.FigureTool)) {
+        Figures->Press(point, false);
+        State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
+        State.FigureInProgress = Figures->InProgress;
+        result.Message = EditorImpl::EmptyFigureReadout(State.FigureTool);
+        return result;
+    }
+    if (State.FigureTool == TFigureToolNo::Polygon && ((left && arrow) || (!left && State.FigureInProgress))) {
+        const bool first = !State.FigureInProgress;
+        State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
+        const TFigureToolResult r = Figures->Press(point, !left);
+        State.FigureInProgress = Figures->InProgress;
+        if (left && first && State.FigureInProgress) {
+            State.MainMenuEnabled = false;
+            State.CancelText = Translate(QStringLiteral("$CancelFigureMenuMsg"));
+            Host.EnableMainMenu(false, State.CancelText);
+            Host.EnablePanels(false);
+        }
+        if (r.NoGo)
+            State.ScreenCursor = TEditorCursor::No;
+        if (r.NewFigure >= 0) {
+            State.FigureTool = TFigureToolNo::Cursor;
+            EndMoveMode();
+        }
+        result.Repaint = true;
+        return result;
+    }
+    if (left && State.MeasuringTapeOn) {
+        State.MeasuringTapeMode = true;
+        State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
+        State.DragRadius = 0;
+        State.ScreenCursor = TEditorCursor::None;
+        result.Message = QStringLiteral("0.0 ") + UnitCaption();
+        return result;
+    }
+    State.SnapPairs.clear();
+    State.SnapPairIndex = 0;
+    if (State.FlexDrawing || State.ToolboxBaseboardEntry || !left)
+        return result;
+    switch (State.AreaCursor) {
+    case TEditorCursor::Cross: return StartPointPress(x, y);
+    case TEditorCursor::IBeam:
+        // The in-place text box opens here once text labels are edited on the plan.
+        State.AreaCursor = TEditorCursor::Default;
+        return result;
+    case TEditorCursor::Default: return SelectPress(shift, x, y);
+    default: return result;
+    }
+}
+
+TEditorResult TEditor::StartPointPress(int32_t x, int32_t y)
+{
+    TEditorResult result;
+    SetFreePointFromScreen(PlanRef, View, x, y, 0, Host.BridgeTunnelMode());
+    State.AreaCursor = TEditorCursor::Default;
+    State.StartPointPlacing = true;
+    State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
+    State.AimEnd = TCoord{double(x) + 80, double(y)};
+    State.DragRadius = 0;
+    Host.ShowFreePointInStatus();
+    result.Message = QStringLiteral("0°");
+    result.Repaint = true;
+    return result;
+}
+
+// A left press while the outline is drawn fixes the floating corner where it is and adds a new floating
+// corner at the press (whole plan mm). The first press of an outline also stores the plan for undo.
+TEditorResult TEditor::BaseboardCornerPress(int32_t x, int32_t y)
+{
+    TEditorResult result;
+    TBaseboard &board = PlanRef.Baseboard;
+    if (State.BaseboardItemChecked) {
+        board.Clear();
+        State.BaseboardItemChecked = false;
+    }
+    State.PlanPressPoint = TPoint{x, y};
+    const TPoint corner{DRound(View.ScreenToPlanX(x)), DRound(View.ScreenToPlanY(y))};
+    if (board.PointCount() == 0) {
+        PlanRef.PushUndo();
+        board.AddPoint(corner);
+    }
+    board.AddPoint(corner);
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.0f ") : QStringLiteral("%.1f ");
+    const QString unit = UnitCaption();
+    const TPoint last = board.GetPoint(board.PointCount() - 1);
+    QString caption = Host.BaseboardCaption().trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    State.BaseboardCornerText =
+        caption + FormatDelphi(QStringLiteral(" P%d: X = ") + f + unit + QStringLiteral(", Y = ") + f + unit,
+                               {int64_t(board.PointCount() - 1), last.X / UnitFactor, last.Y / UnitFactor});
+    result.Message = State.BaseboardCornerText;
+    result.Repaint = true;
+    return result;
+}
+
+// A right press closes the outline where the floating corner is, unless it has too few corners or would
+// cross itself; drawing then goes on.
+TEditorResult TEditor::CloseBaseboard()
+{
+    TEditorResult result;
+    TBaseboard &board = PlanRef.Baseboard;
+    auto warning = [](const char *key) {
+        QString text = Translate(QString::fromLatin1(key));
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text;
+    };
+    if (board.PointCount() < 3 || State.ScreenCursor != TEditorCursor::Default) {
+        result.Message = warning(State.ScreenCursor != TEditorCursor::Default ? "$wCannotCloseBBshape"
+                                                                              : "$wNotEnoughBBpoints");
+        return result;
+    }
+    if (board.IsSelfIntersecting(false)) {
+        State.ScreenCursor = TEditorCursor::No;
+        result.Message = warning("$wCannotCloseBBshape");
+        return result;
+    }
+    State.BaseboardDrawing = false;
+    State.BaseboardBackup.clear();
+    board.NormalizeOrientation();
+    PlanRef.ReplaceLastUndo();
+    EndMoveMode();
+    Host.RestoreToolWindows();
+    result.Message = QString();
+    result.Repaint = true;
+    return result;
+}
+
+void TEditor::ShowFigureHandles()
+{
+    PlanRef.ShowPointsOfSelectedFigure(State.HeightTarget);
+}
+
+// The select press. The hit tests come before the selection is cleared: a press on a piece or figure
+// that is already selected keeps the selection, so that the whole selection can be dragged.
+TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
+{
+    TEditorResult result;
+    const bool withShift = shift & TShift::Shift, withAlt = shift & TShift::Alt, withCtrl = shift & TShift::Ctrl;
+    State.FigurePointDrag = -1;
+    State.AccessoryDrag = TAccessoryDrag{};
+
+    // A handle of the one selected figure.
+    const int32_t figure = PlanRef.ShowPointsOfSelectedFigure(State.HeightTarget);
+    if (figure >= 0) {
+        const int32_t handle = PlanRef.FigureHandleAt(View, figure, x, y, 4);
+        if (handle >= 0) {
+            TFigure *f = PlanRef.GetFigure(figure);
+            f->ActivePoint = handle;
+            State.FigurePointDrag = figure;
+            State.HandleAtGrab = f->GetPoint(handle);
+            result.PointText = PointText(State.HandleAtGrab.X, State.HandleAtGrab.Y);
+            Host.ShowFigureInfo(figure);
+            result.Repaint = true;
+            return result;
+        }
+    }
+    if (PlanRef.Baseboard.Selected) {
+        const int32_t corner = PlanRef.Baseboard.PointAtScreen(View, x, y, 4);
+        PlanRef.Baseboard.SelectPoint(corner);
+        if (corner >= 0) {
+            State.CornerAtGrab = PlanRef.Baseboard.GetPoint(corner);
+            State.BaseboardPointDrag = true;
+            result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
+            result.Repaint = true;
+            return result;
+        }
+    }
+
+    State.PressPending = true;
+    State.PrevDisplacement = TPoint{};
+    State.PlanPressPoint = TPoint{x, y};
+    State.RunGradients[0] = State.RunGradients[1] = 0;
+    // With the track heights shown, a press on a joint's height label picks that joint for editing.
+    State.HeightTarget.Owner = nullptr;
+    if (State.ShowTrackHeights) {
+        QImage measure(1, 1, QImage::Format_RGB32);
+        TPainterCanvas canvas(&measure);
+        PlanRef.JointHeightLabelAt(canvas, View, x, y, State.HeightTarget);
+    }
+    if (State.HeightTarget.Owner) {
+        PlanRef.Baseboard.Selected = 0;
+        const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+        result.PointText = FormatDelphi(f + QStringLiteral("; ") + f + QStringLiteral("; %.1f°"),
+                                        {State.HeightTarget.X / UnitFactor, State.HeightTarget.Y / UnitFactor,
+                                         State.HeightTarget.Direction});
+        result.Message = Translate(QStringLiteral("$SetHeight"));
+        result.Repaint = true;
+        return result;
+    }
+
+    const bool plain = !withShift && !withCtrl && !withAlt;
+    const int32_t freeEnd = State.RollingStockMode ? -1 : PlanRef.FreeEndAt(View, x, y);
+    if (freeEnd >= 0) {
+        PlanRef.DeselectAll();
+        PlanRef.SetCurrentFreePointIndex(freeEnd);
+        Host.ShowFreePointInStatus();
+        result.Repaint = true;
+        return result;
+    }
+    int32_t group = -1;
+    const int32_t rail = PlanRef.RailAt(View, x, y, group);
+    if (rail < 0) {
+        const int32_t hit = State.RollingStockMode ? -1 : PlanRef.FigureAt(View, x, y);
+        if (hit < 0) {
+            State.PressPending = false;
+            if (withShift)
+                return result;
+            PlanRef.DeselectAll();
+            if (!State.RollingStockMode) {
+                if (PlanRef.Baseboard.EdgeAtScreen(View, x, y, 5) >= 0) {
+                    PlanRef.Baseboard.Selected = 1;
+                    PlanRef.Baseboard.ShowPoints = 1;
+                    PlanRef.SetCurrentFreePointIndex(-1);
+                    if (withCtrl) {
+                        State.MoveMode = true;
+                        DragPrepared = false;
+                    }
+                } else {
+                    State.RubberBandSelect = true;
+                    State.MovingCorner = State.PlanPressPoint;
+                }
+            }
+            result.Repaint = true;
+            return result;
+        }
+        const bool selected = PlanRef.ReadFigure(hit).Selected;
+        if (selected && !withShift) {
+            State.PressPending = false;
+            if (withCtrl) {
+                State.MoveMode = true;
+                DragPrepared = false;
+            }
+            ShowFigureHandles();
+            result.Repaint = true;
+            return result;
+        }
+        if (plain)
+            PlanRef.DeselectAll();
+        if (selected) {
+            PlanRef.SetFigureSelected(hit, false);
+            if (State.LastClickedFigure == &PlanRef.ReadFigure(hit))
+                State.LastClickedFigure = nullptr;
+        } else {
+            PlanRef.SetFigureSelected(hit, true);
+            State.LastClickedFigure = &PlanRef.ReadFigure(hit);
+        }
+        ShowFigureHandles();
+        PlanRef.SetCurrentFreePointIndex(-1);
+        Host.UpdateInfoPanel();
+        const int32_t single = PlanRef.SingleSelectedFigureIndex();
+        if (single >= 0 && PlanRef.SelectedRailCount() == 0)
+            Host.ShowFigureInfo(single);
+        result.Repaint = true;
+        return result;
+    }
+
+    const bool selected = PlanRef.ReadRail(rail).Selected;
+    if (selected && withShift) {
+        // Marking one accessory group of a selected piece belongs to the accessories; the piece is
+        // taken out of the selection.
+        PlanRef.SetRailSelected(rail, false);
+    } else if (selected && withAlt) {
+        PlanRef.DeselectAll();
+        PlanRef.SetRailSelected(rail, true);
+    } else if (selected) {
+        State.PressPending = false;
+        State.MoveMode = true;
+        DragPrepared = false;
+        if (PlanRef.SelectedRailCount() == 1)
+            Host.UpdateInfoPanel();
+        ShowFigureHandles();
+        result.Repaint = true;
+        return result;
+    } else {
+        if (plain || withAlt)
+            PlanRef.DeselectAll();
+        PlanRef.SetRailSelected(rail, true);
+    }
+    ShowFigureHandles();
+    PlanRef.SetCurrentFreePointIndex(-1);
+    Host.ShowWheelsetInfo();
+    result.Repaint = true;
+    return result;
+}
+
+// ---- the drop -------------------------------------------------------------------------------------
+
+// Moves and turns the selection so that the moving end of the chosen pair meets the stationary end face
+// to face at its height. @return whether an undo step was pushed
+bool TEditor::DropSelection()
+{
+    ClampSnapPairIndex();
+    if (State.SnapPairs.size() > 2) {
+        const size_t k = size_t(State.SnapPairIndex) * 2;
+        State.SnapPairs[0] = State.SnapPairs[k];
+        State.SnapPairs[1] = State.SnapPairs[k + 1];
+        State.SnapPairs.resize(2);
+    }
+    const TJunctionPoint s = State.SnapPairs[0];
+    TJunctionPoint m = State.SnapPairs[1];
+    const int32_t moving = PlanRef.IndexOfJointOwner(m);
+    if (moving < 0)
+        return false;
+    if (!s.Owner) {
+        PlanRef.StartPointShown = 0;
+    } else {
+        for (int32_t i = 0; i < PlanRef.RailCount(); ++i)
+            if (PlanRef.ReadRail(i).Selected)
+                PlanRef.GetRail(i)->SetAllHeights(s.Z);
+        m.Z = s.Z;
+    }
+    const float dX = float(s.X - m.X), dY = float(s.Y - m.Y);
+    const float dA = float(s.Direction - m.Direction);
+    for (int32_t i = 0; i < PlanRef.RailCount(); ++i) {
+        const TRail &r = PlanRef.ReadRail(i);
+        // Marked is a scratch byte that undo snapshots do not compare.
+        const_cast<TRail &>(r).Marked = r.Selected ? 0 : 1;
+    }
+    TRail *piece = PlanRef.GetRail(moving);
+    const int32_t joint = piece->FindMatchingJoint(m, true);
+    if (joint >= 0)
+        piece->ChangeStartJoint(joint);
+    // The start point has no height of its own: a piece dropped onto it keeps its heights.
+    const THeights heights = piece->GetHeights();
+    piece->PlaceAt(s);
+    if (!s.Owner)
+        piece->SetHeights(heights);
+    piece->Marked = 1;
+    const TCoord centre{s.X, s.Y};
+    for (int32_t i = 0; i < PlanRef.RailCount(); ++i) {
+        if (PlanRef.ReadRail(i).Marked)
+            continue;
+        TRail *other = PlanRef.GetRail(i);
+        other->ChangeStartJoint(0);
+        other->MoveBy(dX, dY);
+        other->RotateAround(centre, dA + 180);
+    }
+    for (int32_t i = 0; i < PlanRef.FigureCount(); ++i) {
+        if (!PlanRef.ReadFigure(i).Selected)
+            continue;
+        TFigure *f = PlanRef.GetFigure(i);
+        f->Move(dX, dY);
+        f->RotateAround(centre, dA + 180);
+    }
+    if (State.LibraryDropPending)
+        return false;
+    PlanRef.PushUndo();
+    return true;
+}
+
+// ---- mouse release --------------------------------------------------------------------------------
+
+TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, int32_t y)
+{
+    TEditorResult result;
+    if (State.ScreenCursor == TEditorCursor::HourGlass)
+        return result;
+    bool undoDone = false;
+    if (State.RubberBandSelect) {
+        if (!State.RollingStockMode) {
+            PlanRef.SelectInRectangle(View, State.PlanPressPoint.X, State.PlanPressPoint.Y, x, y,
+                                      shift & TShift::Shift, State.HeightTarget);
+            if (PlanRef.SelectedRailCount() > 0 || PlanRef.SelectedFigureCount() > 0)
+                PlanRef.SetCurrentFreePointIndex(-1);
+            Host.ShowWheelsetInfo();
+            const int32_t single = PlanRef.SingleSelectedFigureIndex();
+            if (single >= 0 && PlanRef.SelectedRailCount() == 0)
+                Host.ShowFigureInfo(single);
+        }
+        result.Repaint = true;
+    }
+    if (State.MeasuringTapeMode) {
+        State.DragRadius = 0;
+        result.Repaint = true;
+    }
+    if (State.StartPointPlacing) {
+        const double dx = x - State.PlanPressPoint.X, dy = y - State.PlanPressPoint.Y;
+        if (dx != 0 || dy != 0) {
+            double a = std::acos(dx / std::sqrt(dx * dx + dy * dy)) * 180.0 / M_PI;
+            if (dy < 0)
+                a = -a;
+            SetFreePointFromScreen(PlanRef, View, State.PlanPressPoint.X, State.PlanPressPoint.Y, NormalizeAngle(a),
+                                   Host.BridgeTunnelMode());
+        }
+        State.DragRadius = 0;
+        PlanRef.DeselectAll();
+        Host.ShowFreePointInStatus();
+        result.Message = QString();
+        result.Repaint = true;
+    }
+    // Flex drawing fixes its sections on its own releases.
+    if (State.FlexDrawing)
+        return result;
+    // In train-running mode the pairs are coupler contacts, which the simulation couples.
+    if (!State.SnapPairs.empty() && !State.PanMode && !State.RollingStockMode) {
+        undoDone = DropSelection();
+        result.Repaint = true;
+    }
+    if (State.MoveMode)
+        Host.RestoreToolWindows();
+    if (State.LibraryDropPending && button == TMouseButton::Left) {
+        // A part dropped from the palette: its insertion pushed the undo step.
+        State.LibraryDropPending = false;
+        undoDone = true;
+        EndMoveMode();
+    }
+    if (State.MoveMode && !State.RollingStockMode) {
+        PlanRef.ReconnectAll(true);
+        PlanRef.SetCurrentFreePointIndex(-1);
+        if (!undoDone)
+            PlanRef.PushUndo();
+        result.Repaint = true;
+    }
+    if (State.BaseboardPointDrag) {
+        TBaseboard &board = PlanRef.Baseboard;
+        const int32_t corner = board.SelectedPoint;
+        if (corner >= 0 && corner < board.PointCount()) {
+            if (State.ScreenCursor == TEditorCursor::No) {
+                TPoints corners = board.GetPoints();
+                corners[size_t(corner)] = State.CornerAtGrab;
+                board.SetPoints(corners);
+                board.SelectPoint(corner);
+                result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
+            } else if (!(board.GetPoint(corner) == State.CornerAtGrab)) {
+                board.NormalizeOrientation();
+                PlanRef.PushUndo();
+            }
+        }
+        result.Repaint = true;
+    }
+    if (State.FigurePointDrag >= 0 && State.FigurePointDrag < PlanRef.FigureCount()) {
+        const TFigure &f = PlanRef.ReadFigure(State.FigurePointDrag);
+        if (f.ActivePoint >= 0) {
+            const TCoord now = f.GetPoint(f.ActivePoint);
+            if (State.ScreenCursor == TEditorCursor::No) {
+                PlanRef.GetFigure(State.FigurePointDrag)->SetPoint(f.ActivePoint, State.HandleAtGrab);
+                result.Repaint = true;
+            } else if (!(now == State.HandleAtGrab)) {
+                PlanRef.PushUndo();
+                result.Repaint = true;
+            }
+        }
+    }
+    if (State.FigureInProgress && EditorImpl::IsRubberTool(State.FigureTool)) {
+        const TFigureToolResult r = Figures->Release(ToPlan(x, y));
+        if (r.NewFigure < 0)
+            result.Message = QString();
+        State.FigureTool = uint8_t(Figures->Tool);
+        State.FigureInProgress = Figures->InProgress;
+        result.Repaint = true;
+    }
+    if (State.BackgroundImageResize) {
+        PlanRef.PushUndo();
+        result.Repaint = true;
+    }
+    State.SnapPairs.clear();
+    State.StartPointPlacing = State.MeasuringTapeMode = State.RubberBandSelect = State.PressPending = false;
+    State.MoveMode = State.BaseboardPointDrag = State.PanMode = State.BackgroundImageResize = false;
+    State.FigurePointDrag = -1;
+    State.ScreenCursor = TEditorCursor::Default;
+    DragPrepared = false;
+    Host.UpdateEditCommands();
+    return result;
+}
+
+// ---- double click ---------------------------------------------------------------------------------
+
+TEditorResult TEditor::DblClick(uint8_t shift)
+{
+    TEditorResult result;
+    State.SwallowNextPress = true;
+    if (State.ScreenCursor == TEditorCursor::SizeNWSE) {
+        int32_t w = 0, h = 0;
+        if (Host.BackgroundPictureSize(w, h)) {
+            TBackgroundRec background = PlanRef.Background();
+            background.Width = w;
+            background.Height = h;
+            PlanRef.SetBackground(background, false);
+            PlanRef.ReplaceLastUndo();
+            result.Message = BackgroundReadout();
+            result.Repaint = true;
+        }
+        return result;
+    }
+    if (State.RollingStockMode) {
+        if (State.PowerOn)
+            State.SwallowNextPress = false;
+        return result;
+    }
+    // Text labels are edited in place by the text tools; a Shift double click selects the same parts,
+    // a plain one the track section.
+    if (shift & TShift::Shift) {
+        const TRail *first = nullptr;
+        for (int32_t i = 0; i < PlanRef.RailCount() && !first; ++i)
+            if (PlanRef.ReadRail(i).Selected)
+                first = &PlanRef.ReadRail(i);
+        PlanRef.DeselectAll();
+        if (first)
+            PlanRef.SelectSameParts(first);
+        result.Repaint = true;
+    } else {
+        Host.SelectTrackSection();
+        result.Repaint = true;
+    }
+    return result;
+}
+
+// ---- Esc ------------------------------------------------------------------------------------------
+
+TEditorResult TEditor::Escape()
+{
+    TEditorResult result;
+    if (State.ScreenCursor == TEditorCursor::HourGlass)
+        return result;
+    State.AreaCursor = TEditorCursor::Default;
+    if (State.MeasuringTapeOn) {
+        result = SetMeasuringTape(false);
+        result.Handled = true;
+    }
+    Host.RestoreToolWindows();
+    // The running simulation, flex drawing and baseboard drawing end by their own Esc steps here.
+    if (!result.Handled && State.MoveMode) {
+        State.MoveMode = false;
+        State.SnapPairs.clear();
+        if (State.LibraryDropPending) {
+            State.LibraryDropPending = false;
+            PlanRef.DeleteSelection(false);
+        }
+        EndMoveMode();
+        DragPrepared = false;
+        result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled && (State.BaseboardDrawing || State.ToolboxBaseboardEntry)) {
+        State.ScreenCursor = TEditorCursor::Default;
+        State.BaseboardDrawing = State.ToolboxBaseboardEntry = false;
+        PlanRef.Baseboard.Clear();
+        if (State.BaseboardBackup.size() > 2)
+            PlanRef.Baseboard.SetPoints(State.BaseboardBackup);
+        State.BaseboardBackup.clear();
+        PlanRef.DiscardLastUndo();
+        EndMoveMode();
+        State.BaseboardItemChecked = false;
+        result.Message = QString();
+        Host.UpdateEditCommands();
+        result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled && State.FigureTool != TFigureToolNo::Cursor) {
+        State.ScreenCursor = TEditorCursor::Default;
+        Figures->Cancel();
+        State.FigureInProgress = false;
+        State.FigureTool = TFigureToolNo::Cursor;
+        EndMoveMode();
+        Host.UpdateEditCommands();
+        result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled && State.HeightTarget.Owner) {
+        State.HeightTarget.Owner = nullptr;
+        result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled && State.BaseboardPointDrag) {
+        State.BaseboardPointDrag = false;
+        TBaseboard &board = PlanRef.Baseboard;
+        if (board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
+            TPoints corners = board.GetPoints();
+            corners[size_t(board.SelectedPoint)] = State.CornerAtGrab;
+            board.SetPoints(corners);
+        }
+        board.SelectPoint(-1);
+        result.Message = QString();
+        result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled && State.FigurePointDrag >= 0) {
+        if (State.FigurePointDrag < PlanRef.FigureCount()) {
+            TFigure *f = PlanRef.GetFigure(State.FigurePointDrag);
+            if (f->ActivePoint >= 0)
+                f->SetPoint(f->ActivePoint, State.HandleAtGrab);
+        }
+        State.FigurePointDrag = -1;
+        result.Message = QString();
+        result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled) {
+        PlanRef.DeselectAll();
+        Host.HideCtrlPointsPanel();
+        State.RubberBandSelect = false;
+        result.Message = QString();
+        result.Repaint = true;
+    }
+    return result;
+}

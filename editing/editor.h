@@ -1,0 +1,142 @@
+#pragma once
+/** @file editor.h The plan editor as a controller without widgets: the plan view's mouse and key events
+ *  come in as calls, the editor state changes, the plan changes only through its operations with one
+ *  undo step per finished gesture, and each call returns what the window shows. The window mirrors the
+ *  cursor and the overlays (rubber band, tape, aiming line) from the state. */
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+
+#include "editing/editor_state.h"
+#include "editing/snap_index.h"
+#include "foundation/plan_view.h"
+
+class TCanvas;
+class TFigureCreation;
+class TRailway;
+
+/** What the editor asks of the main window beyond the plan: menus, panels, tool windows and read-outs.
+ *  Every operation has a harmless default, so a test host overrides only what it records. */
+class TEditorHost {
+public:
+    virtual ~TEditorHost() = default;
+    /** Enables the main menu, or disables it leaving only the cancel text (empty: none) visible. */
+    virtual void EnableMainMenu(bool enable, const QString &cancelText) {}
+    /** Enables or disables the top and part-button panels. */
+    virtual void EnablePanels(bool enable) {}
+    /** Hides the visible toolbox and layers windows for the time of a modal mode. */
+    virtual void HideToolWindows() {}
+    /** Shows the toolbox and layers windows again after a modal mode. */
+    virtual void RestoreToolWindows() {}
+    /** Hides the control-point panel. */
+    virtual void HideCtrlPointsPanel() {}
+    /** Refreshes the information panel of the single selected piece or figure. */
+    virtual void UpdateInfoPanel() {}
+    /** Shows a figure's description in the status bar. */
+    virtual void ShowFigureInfo(int32_t figure) {}
+    /** Refreshes the status-bar text of the selection. */
+    virtual void ShowWheelsetInfo() {}
+    /** Shows the current free end in the status bar. */
+    virtual void ShowFreePointInStatus() {}
+    /** Recomputes which commands are available. */
+    virtual void UpdateEditCommands() {}
+    /** Gives the loaded background picture's size in pixels. @return false when none is loaded */
+    virtual bool BackgroundPictureSize(int32_t &width, int32_t &height) const { return false; }
+    /** Returns whether a pixel of the plan view lies on the background picture's resize grip. */
+    virtual bool IsOnBackgroundGrip(int32_t x, int32_t y) const { return false; }
+    /** Returns the title of the background picture's file dialog, which names the read-out. */
+    virtual QString BackgroundTitle() const { return QStringLiteral("Background"); }
+    /** Selects the track section of the selection (the double click's command). */
+    virtual void SelectTrackSection() {}
+    /** Returns the caption the baseboard read-outs start with. */
+    virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
+    /** Returns the structure byte new start points take: 2 bridge, 1 tunnel, 0 plain. */
+    virtual uint8_t BridgeTunnelMode() const { return 0; }
+};
+
+/**
+ * The plan editor: the input state machine over one plan and one view. Press, move, release and double
+ * click take pixels of the plan view; the view's offsets change only by a pan. A Qt double click calls
+ * DblClick and then MouseDown, in that order.
+ */
+class TEditor {
+public:
+    /** Works on the plan, the screen's view and the host (none owned; all must outlive the editor). */
+    TEditor(TRailway &plan, TPlanView &view, TEditorHost &host);
+    ~TEditor();
+    TEditor(const TEditor &) = delete;
+    TEditor &operator=(const TEditor &) = delete;
+
+    TEditorState State; ///< the mode flags and the gesture data
+
+    /** Returns the plan the editor works on. */
+    TRailway &Plan() { return PlanRef; }
+    /** Returns the figure tools' state (the figure modes hand their presses to it). */
+    TFigureCreation &FigureCreation() { return *Figures; }
+
+    // ---- the plan view's events ----
+    /** A mouse press at a pixel of the plan view. */
+    TEditorResult MouseDown(TMouseButton button, uint8_t shift, int32_t x, int32_t y);
+    /** The pointer moved to a pixel of the plan view, with or without a button held. */
+    TEditorResult MouseMove(uint8_t shift, int32_t x, int32_t y);
+    /** A mouse release at a pixel of the plan view. */
+    TEditorResult MouseUp(TMouseButton button, uint8_t shift, int32_t x, int32_t y);
+    /** A double click; the press the window system sends with it is swallowed. */
+    TEditorResult DblClick(uint8_t shift);
+    /** The Esc key: cancels whatever runs, in a fixed order. */
+    TEditorResult Escape();
+
+    // ---- commands ----
+    /** Returns whether a gesture runs (TBusyFlags bits leave flex drawing or the cursor out). */
+    bool IsBusy(int32_t flags) const;
+    /** Makes the selection follow the mouse until the next press, whose release drops it. */
+    TEditorResult StartMoveMode();
+    /** Gives the menu, the panels and Tab back after move mode; MoveMode itself stays until the release. */
+    void EndMoveMode();
+    /** Highlights the next snap pair while a drag runs, else makes the next free end current. */
+    TEditorResult EditNextFreePoint();
+    /** Highlights the previous snap pair while a drag runs, else makes the previous free end current. */
+    TEditorResult EditPrevFreePoint();
+    /** Switches the measuring tape on or off (the tape button's click). */
+    TEditorResult SetMeasuringTape(bool on);
+    /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
+    void SelectFigureTool(uint8_t tool);
+    /** Arms start-point placing: the next left press places the start point and aims it. */
+    void ArmStartPoint() { State.AreaCursor = TEditorCursor::Cross; }
+
+    /** Draws the overlays of the gesture under way (rubber band, tape, aiming line, rubber figure) on the
+     *  plan view's canvas, white in inverting mode, over the painted plan. */
+    void DrawOverlays(TCanvas &canvas) const;
+
+private:
+    TRailway &PlanRef;
+    TPlanView &View;
+    TEditorHost &Host;
+    std::unique_ptr<TFigureCreation> Figures;
+    TSnapIndex SnapIndex;
+    // The selected pieces and figures of the drag under way, and the joints' places at its start; filled
+    // at its first move.
+    std::vector<int32_t> DragRails;
+    std::vector<int32_t> DragFigures;
+    std::vector<TJunctionPoints> DragHome;
+    bool DragPrepared = false;
+
+    TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
+    TEditorResult StartPointPress(int32_t x, int32_t y);
+    TEditorResult BaseboardCornerPress(int32_t x, int32_t y);
+    TEditorResult CloseBaseboard();
+    void MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
+    void DragBaseboardPoint(int32_t x, int32_t y, TEditorResult &result);
+    bool DropSelection();
+    void PrepareDrag();
+    void MoveSelection(int32_t x, int32_t y, TEditorResult &result);
+    void MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result);
+    void ShowFigureHandles();
+    void ClampSnapPairIndex();
+    TEditorResult StepSnapPair(int32_t step);
+    QString UnitCaption() const;
+    QString BackgroundReadout() const;
+    TCoord ToPlan(int32_t x, int32_t y) const;
+    QString PointText(double x, double y) const;
+};

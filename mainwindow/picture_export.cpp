@@ -1,0 +1,192 @@
+/** @file picture_export.cpp The picture export: geometry, the retries at smaller scales, and the
+ *  bitmap, JPEG and SVG writers. */
+#include "mainwindow/picture_export.h"
+
+#include <cmath>
+#include <new>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "foundation/numbers.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "mainwindow/plan_paint.h"
+#include "platform/painter_canvas.h"
+
+namespace PictureExportImpl {
+
+void DrawExportPicture(TCanvas &canvas, const TRailway &plan, const TExportGeometry &geometry,
+                       const TExportRequest &request)
+{
+    canvas.Pen.Color = clBlack;
+    canvas.Brush.SetColor(clWhite);
+    canvas.Brush.SetStyle(bsSolid);
+    if (plan.Baseboard.PointCount() > 0)
+        DrawBaseboardOutline(canvas, geometry.View, plan.Baseboard.GetPoints(), true, clBlue, 3);
+    plan.Draw(canvas, geometry.View, true, false, request.Draw);
+}
+
+TExportAttempt Cancelled()
+{
+    TExportAttempt attempt;
+    attempt.Result.Cancelled = true;
+    return attempt;
+}
+
+TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request, const TExportGeometry &geometry)
+{
+    TExportAttempt attempt;
+    const bool showProgress = request.Progress && geometry.Width * geometry.Height > ExportProgressPixels;
+    if (showProgress && !request.Progress(0))
+        return Cancelled();
+    QImage picture(int(geometry.Width), int(geometry.Height), QImage::Format_RGB32);
+    if (picture.isNull()) {
+        attempt.OutOfMemory = true;
+        return attempt;
+    }
+    picture.fill(Qt::white);
+    {
+        TPainterCanvas canvas(&picture);
+        DrawExportPicture(canvas, plan, geometry, request);
+    }
+    if (showProgress && !request.Progress(50))
+        return Cancelled();
+    if (request.Format == TPictureFormat::Jpeg)
+        attempt.Result = WriteImageReplacing(request.FileName, picture, "jpg", ExportJpegQuality);
+    else
+        attempt.Result = WriteImageReplacing(request.FileName, picture.convertToFormat(QImage::Format_RGB888), "bmp");
+    if (showProgress && attempt.Result.Ok)
+        request.Progress(100);
+    return attempt;
+}
+
+TExportAttempt ExportSvg(const TRailway &plan, const TExportRequest &request, const TExportGeometry &geometry)
+{
+    TExportAttempt attempt;
+    QSaveFile file(request.FileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        attempt.Result.Message = file.errorString();
+        return attempt;
+    }
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        // At 96 pixels per inch, the CSS pixel: a browser shows the drawing at its pixel size.
+        generator.setResolution(96);
+        generator.setSize(QSize(int(geometry.Width), int(geometry.Height)));
+        generator.setViewBox(QRect(0, 0, int(geometry.Width), int(geometry.Height)));
+        generator.setTitle(QFileInfo(request.FileName).completeBaseName());
+        generator.setDescription(QStringLiteral("Kavroplan"));
+        TPainterCanvas canvas(&generator);
+        DrawExportPicture(canvas, plan, geometry, request);
+    }
+    if (!file.commit()) {
+        attempt.Result.Message = file.errorString();
+        return attempt;
+    }
+    attempt.Result.Ok = true;
+    return attempt;
+}
+
+} // namespace PictureExportImpl
+
+TExportGeometry ExportGeometry(const TRailway &plan, double margin, double factor)
+{
+    float fx0 = 0, fx1 = 0, fy0 = 0, fy1 = 0;
+    plan.GetExtents(fx0, fx1, fy0, fy1, false, false);
+    double minX = fx0, maxX = fx1, minY = fy0, maxY = fy1;
+    if (plan.Baseboard.PointCount() > 0) {
+        float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        plan.Baseboard.GetBounds(bx0, bx1, by0, by1);
+        if (plan.RailCount() == 0 && plan.FigureCount() == 0) {
+            minX = bx0, maxX = bx1, minY = by0, maxY = by1;
+        } else {
+            minX = std::min<double>(minX, bx0), maxX = std::max<double>(maxX, bx1);
+            minY = std::min<double>(minY, by0), maxY = std::max<double>(maxY, by1);
+        }
+        if (margin > 1)
+            margin /= 2;
+    }
+    TExportGeometry geometry;
+    geometry.View.Zoom = factor;
+    geometry.View.OffsetX = DRound(margin - minX);
+    geometry.View.OffsetY = DRound(margin - minY);
+    geometry.Width = DRound64((maxX * factor + margin * factor) - (minX * factor - margin * factor));
+    geometry.Height = DRound64((maxY * factor + margin * factor) - (minY * factor - margin * factor));
+    return geometry;
+}
+
+QString ExportFileName(const QString &fileName, TPictureFormat format)
+{
+    const char *extension = format == TPictureFormat::Jpeg ? ".jpg" : format == TPictureFormat::Svg ? ".svg" : ".bmp";
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    QString base = fileName;
+    if (!suffix.isEmpty() && !info.fileName().startsWith(QLatin1Char('.')) )
+        base.chop(suffix.size() + 1);
+    return base + QLatin1String(extension);
+}
+
+QString ProposedExportName(const QString &planFileName)
+{
+    if (planFileName.isEmpty())
+        return QStringLiteral("untitled.bmp");
+    return ExportFileName(QFileInfo(planFileName).fileName(), TPictureFormat::Bitmap);
+}
+
+QString PictureSizeRefusal(int64_t width, int64_t height)
+{
+    if (width >= 1 && height >= 1 && width <= MaxExportSide && height <= MaxExportSide &&
+        width * height <= MaxExportPixels)
+        return QString();
+    return TranslateFormat(QStringLiteral("$PictureTooLarge"), {width, height, MaxExportSide});
+}
+
+TExportResult RunExportAttempts(double first, const std::function<TExportAttempt(double factor)> &attempt,
+                                const std::function<void()> &onRetry)
+{
+    TExportResult result;
+    double factor = first;
+    for (;;) {
+        ++result.Attempts;
+        TExportAttempt done;
+        try {
+            done = attempt(factor);
+        } catch (const std::bad_alloc &) {
+            done.OutOfMemory = true;
+        }
+        result.Factor = factor;
+        if (!done.OutOfMemory) {
+            static_cast<TOutputResult &>(result) = done.Result;
+            return result;
+        }
+        if (result.Attempts >= MaxExportAttempts) {
+            result.OutOfMemory = true;
+            result.Message = Translate(QStringLiteral("$OutOfMemory"));
+            return result;
+        }
+        factor *= 0.75;
+        if (onRetry)
+            onRetry();
+    }
+}
+
+TExportResult ExportPlanPicture(const TRailway &plan, const TExportRequest &request)
+{
+    using namespace PictureExportImpl;
+    const double first = request.Factor > 0 ? request.Factor : request.Format == TPictureFormat::Svg ? 2.0 : 1.0;
+    return RunExportAttempts(first, [&](double factor) {
+        TExportGeometry geometry = ExportGeometry(plan, request.Margin, factor);
+        geometry.View.Brushes = request.Brushes;
+        geometry.View.LibrarySleeperWidth = request.LibrarySleeperWidth;
+        TExportAttempt attempt;
+        attempt.Result.Message = PictureSizeRefusal(geometry.Width, geometry.Height);
+        if (!attempt.Result.Message.isEmpty())
+            return attempt;
+        return request.Format == TPictureFormat::Svg ? ExportSvg(plan, request, geometry)
+                                                     : ExportRaster(plan, request, geometry);
+    });
+}

@@ -1,0 +1,87 @@
+/** @file settings_commands.cpp The decisions of the settings and plan-preference commands. */
+#include "mainwindow/settings_commands.h"
+
+#include "foundation/library_routines.h"
+#include "layout/railway.h"
+
+TSettingsBefore RememberSettings(const TSettingsRec &settings)
+{
+    TSettingsBefore before;
+    before.AutoSaveTime = settings.AutoSaveTime;
+    before.VehicleGrouping = settings.VehicleGrouping;
+    before.GridStep = settings.GridStep;
+    before.ButtonAsName = settings.ButtonAsName;
+    before.HighlightTPButtons = settings.HighlightTPButtons;
+    before.HighlightTPColor = settings.HighlightTPColor;
+    return before;
+}
+
+TSettingsFollowUp SettingsFollowUp(const TSettingsBefore &before, const TSettingsRec &now, const TSettingsMarks &marks)
+{
+    TSettingsFollowUp f;
+    f.RefreshFlexRails = marks.UnitsChanged || marks.FlexDimsChanged;
+    f.SetAutoSaveInterval = now.AutoSaveTime != before.AutoSaveTime;
+    f.AutoSaveIntervalMs = now.AutoSaveTime * 60000;
+    f.AutoSaveRunning = now.AutoSave;
+    f.RepaintRulers = now.GridStep != before.GridStep || marks.UnitsChanged;
+    f.UnitChanged = marks.UnitsChanged;
+    f.RebuildPartButtons = !marks.UnitsChanged && (now.ButtonAsName != before.ButtonAsName ||
+                                                   now.HighlightTPButtons != before.HighlightTPButtons ||
+                                                   now.HighlightTPColor != before.HighlightTPColor);
+    f.RediscoverLibraries = marks.LibSortChanged || marks.ScalesChanged;
+    f.VehicleGroupingChanged = now.VehicleGrouping != before.VehicleGrouping;
+    return f;
+}
+
+void ApplySettingsToPlan(TRailway &plan, int32_t drawFlags, const TSettingsFollowUp &followUp)
+{
+    plan.DrawFlags = drawFlags;
+    if (followUp.RefreshFlexRails)
+        plan.RefreshFlexRails();
+}
+
+bool PreferencesAreNewPlanDefaults(const TRailway &plan, bool planUnchanged)
+{
+    return planUnchanged && plan.RailCount() == 0 && plan.FigureCount() == 0 && plan.Baseboard.PointCount() == 0;
+}
+
+TPreferencesOutcome ApplyAcceptedPreferences(TRailway &plan, const TDefPrefsRec &before, bool makeDefaultEnabled)
+{
+    TPreferencesOutcome outcome;
+    const TDefPrefsRec &now = PlanPreferences;
+    outcome.ShowTerrain =
+        now.Terrain3D && (!before.Terrain3D || now.RenderingQuality != before.RenderingQuality);
+    if (now.JoinDistanceTolerance != before.JoinDistanceTolerance ||
+        now.JoinAngleTolerance != before.JoinAngleTolerance) {
+        // Links made under the old tolerances may not hold under the new ones, and the reverse.
+        plan.UnlinkRails(false);
+        plan.ReconnectAll(false);
+        outcome.Relinked = true;
+    }
+    // The version field is not a preference: only the values count.
+    TDefPrefsRec a = now, b = before;
+    a.Version = b.Version = 0;
+    outcome.PlanChanged = makeDefaultEnabled && !(a == b);
+    return outcome;
+}
+
+bool SetBridgeTunnelOrder(bool bridgesAlwaysOnTop, bool tunnelsAlwaysAtBottom)
+{
+    const bool changed = PlanPreferences.BridgesAlwaysOnTop != bridgesAlwaysOnTop ||
+                         PlanPreferences.TunnelsAlwaysAtBottom != tunnelsAlwaysAtBottom;
+    PlanPreferences.BridgesAlwaysOnTop = bridgesAlwaysOnTop;
+    PlanPreferences.TunnelsAlwaysAtBottom = tunnelsAlwaysAtBottom;
+    return changed;
+}
+
+QStringList SettingsScaleTexts(const TLibraries &libraries)
+{
+    QStringList texts;
+    for (const TLibrary &library : libraries) {
+        if (library.ScaleName == QLatin1String("*") || library.ScaleName == QLatin1String("?") ||
+            library.LibType == QChar(TLibraryType::Broken))
+            continue;
+        texts.append(LibraryScaleText(library.ScaleName, library.Scale));
+    }
+    return texts;
+}

@@ -1,0 +1,171 @@
+/** @file main_window_zoom.cpp The main window's zoom commands, the mouse wheel over the plan view and the
+ *  scroll bars. They change only the screen's view value. */
+#include "mainwindow/ui/main_window.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "layout/track_libraries.h"
+#include "mainwindow/view_zoom.h"
+#include "mainwindow/ui/plan_view_widget.h"
+
+namespace MainWindowZoomImpl {
+
+/** The zoom commands' keys while the zoom is unlocked. */
+struct TZoomKey {
+    const char *Action;
+    Qt::Key Key;
+};
+const TZoomKey ZoomKeys[] = {{"ZoomIn1", Qt::Key_Plus},
+                             {"ZoomOut1", Qt::Key_Minus},
+                             {"ZoomToFit1_dntr_", Qt::Key_Slash},
+                             {"ZoomDefault1", Qt::Key_Asterisk}};
+
+} // namespace MainWindowZoomImpl
+
+void TForm_Main::ConnectZoomCommands()
+{
+    const auto on = [this](const char *name, void (TForm_Main::*run)()) {
+        connect(Actions.value(QString::fromLatin1(name)), &QAction::triggered, this, [this, run] { (this->*run)(); });
+    };
+    on("ZoomIn1", &TForm_Main::ZoomIn1Click);
+    on("ZoomOut1", &TForm_Main::ZoomOut1Click);
+    on("ZoomDefault1", &TForm_Main::ZoomDefault1Click);
+    on("ZoomToFit1_dntr_", &TForm_Main::ZoomToFit1_dntr_Click);
+    connect(Actions.value(QStringLiteral("ZoomLock1")), &QAction::toggled, this, [this](bool locked) { ZoomLock1Click(locked); });
+    connect(PaintBoxRef, &TPlanViewWidget::WheelTurned, this, &TForm_Main::PlanViewWheel);
+    connect(PaintBoxRef, &TPlanViewWidget::Resized, this, [this] { UpdateScrollBars(); });
+    for (const bool horizontal : {true, false}) {
+        auto *bar = findChild<QScrollBar *>(horizontal ? QStringLiteral("HorzScrollBar") : QStringLiteral("VertScrollBar"));
+        if (bar)
+            connect(bar, &QScrollBar::valueChanged, this, [this, horizontal](int value) { ScrollBarMoved(horizontal, value); });
+    }
+}
+
+bool TForm_Main::EditorBusy() const
+{
+    return IsBusy();
+}
+
+void TForm_Main::ResetView()
+{
+    ScreenView.Zoom = 1.0;
+    ScreenView.OffsetX = 0;
+    ScreenView.OffsetY = 0;
+    ViewChanged();
+}
+
+double TForm_Main::MinZoom() const
+{
+    const TLibrary *library = TrackLibraries().Current();
+    return library ? MinZoomForLibraryScale(library->Scale) : MinZoomStandard;
+}
+
+void TForm_Main::ZoomIn1Click()
+{
+    if (EditorBusy())
+        return;
+    if (ZoomAboutPixel(ScreenView, DRound(PaintBoxRef->width() / 2.0L), DRound(PaintBoxRef->height() / 2.0L),
+                       ZoomStepFactor, MinZoom()))
+        ViewChanged();
+}
+
+void TForm_Main::ZoomOut1Click()
+{
+    if (EditorBusy())
+        return;
+    if (ZoomAboutPixel(ScreenView, DRound(PaintBoxRef->width() / 2.0L), DRound(PaintBoxRef->height() / 2.0L),
+                       1 / ZoomStepFactor, MinZoom()))
+        ViewChanged();
+}
+
+void TForm_Main::ZoomDefault1Click()
+{
+    if (EditorBusy())
+        return;
+    ScreenView.Zoom = 1.0;
+    ViewChanged();
+}
+
+void TForm_Main::ZoomToFit1_dntr_Click()
+{
+    TZoomToFitInput input;
+    input.Width = PaintBoxRef->width();
+    input.Height = PaintBoxRef->height();
+    input.MinZoom = MinZoom();
+    input.ShowArea = Actions.value(QStringLiteral("ShowArea1"))->isChecked();
+    const QFontMetrics metrics(PaintBoxRef->font());
+    input.ZeroTextHeight = metrics.height();
+    input.NinesTextWidth = metrics.horizontalAdvance(QStringLiteral("000000000"));
+    input.BackgroundLoaded = !PaintBoxRef->BackgroundPicture().isNull();
+    ZoomToFit(ScreenView, *Plan, input);
+    ViewChanged();
+}
+
+void TForm_Main::ZoomLock1Click(bool locked)
+{
+    using namespace MainWindowZoomImpl;
+    for (const char *name : {"SB_ZoomIn", "SB_ZoomOut", "SB_ZoomToFit_dntr_", "SB_Zoom1to1forPrintout_dntr_"})
+        if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)))
+            button->setEnabled(!locked);
+    for (const TZoomKey &key : ZoomKeys) {
+        QAction *action = Actions.value(QString::fromLatin1(key.Action));
+        action->setShortcut(locked ? QKeySequence() : QKeySequence(Qt::KeypadModifier | key.Key));
+    }
+    ShowZoomInStatus(true);
+}
+
+void TForm_Main::PlanViewWheel(const QPoint &pixel, int delta)
+{
+    if (Actions.value(QStringLiteral("ZoomLock1"))->isChecked())
+        return;
+    const double factor = delta > 0 ? WheelZoomFactor : 1 / WheelZoomFactor;
+    if (ZoomAboutPixel(ScreenView, pixel.x(), pixel.y(), factor, MinZoom()))
+        ViewChanged();
+}
+
+void TForm_Main::ViewChanged()
+{
+    for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
+        if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+            ruler->update();
+    UpdateScrollBars();
+    ShowZoomInStatus(true);
+    if (PaintBoxRef)
+        PaintBoxRef->PlanChanged();
+}
+
+void TForm_Main::UpdateScrollBars()
+{
+    if (!PaintBoxRef || !Plan)
+        return;
+    ScrollBarsUpdating = true;
+    for (const bool horizontal : {true, false}) {
+        auto *bar = findChild<QScrollBar *>(horizontal ? QStringLiteral("HorzScrollBar") : QStringLiteral("VertScrollBar"));
+        if (!bar)
+            continue;
+        const TScrollRange range = PlanScrollRange(*Plan, ScreenView, horizontal,
+                                                   horizontal ? PaintBoxRef->width() : PaintBoxRef->height());
+        bar->setRange(range.Minimum, range.Maximum);
+        bar->setPageStep(range.PageStep);
+        bar->setSingleStep(std::max(1, range.PageStep / 10));
+        bar->setValue(range.Value);
+    }
+    ScrollBarsUpdating = false;
+}
+
+// The scroll bar's value is the plan coordinate at the view's edge.
+void TForm_Main::ScrollBarMoved(bool horizontal, int value)
+{
+    if (ScrollBarsUpdating)
+        return;
+    (horizontal ? ScreenView.OffsetX : ScreenView.OffsetY) = -value;
+    for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
+        if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+            ruler->update();
+    PaintBoxRef->PlanChanged();
+}

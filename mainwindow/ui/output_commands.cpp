@@ -1,0 +1,320 @@
+/** @file output_commands.cpp The export, parts-list and print commands of the main window. */
+#include "mainwindow/ui/output_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/system_routines.h"
+#include "foundation/translation.h"
+#include "foundation/ui/wait_window.h"
+#include "foundation/ui/window_texts.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "mainwindow/parts_list.h"
+#include "mainwindow/picture_export.h"
+#include "mainwindow/ui/print_window.h"
+#include "mainwindow/ui/qt_print_device.h"
+#include "platform/paths.h"
+
+namespace OutputCommandsImpl {
+
+QString ErrorText(const QString &key, const QString &detail)
+{
+    return Translate(key) + QStringLiteral("\n\n(") + detail + QLatin1Char(')');
+}
+
+} // namespace OutputCommandsImpl
+
+TOutputCommands::TOutputCommands(QMainWindow &window, TRailway &plan, TOutputHost host)
+    : QObject(&window), Window(window), Plan(plan), Host(std::move(host))
+{
+}
+
+TForm_Print *TOutputCommands::PrintDialog()
+{
+    auto *dialog = qobject_cast<TForm_Print *>(FindComponentByPath(QStringLiteral("Form_Print")));
+    if (!dialog) {
+        dialog = Window.findChild<TForm_Print *>(QStringLiteral("Form_Print"));
+        if (!dialog)
+            dialog = new TForm_Print(&Window);
+    }
+    dialog->HeaderFooterChanged = Host.Repaint;
+    TJunctionPoints ends;
+    Plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    const TPrintPlanOptions options = Host.DrawOptions ? Host.DrawOptions() : TPrintPlanOptions{};
+    dialog->SetPlanFacts(!ends.empty(), Settings.ShowGrid, options.Background && !options.Background->isNull(),
+                         Host.PlanFileName ? Host.PlanFileName() : QString(), false);
+    return dialog;
+}
+
+TForm_Wait *TOutputCommands::WaitWindow()
+{
+    return qobject_cast<TForm_Wait *>(FindComponentByPath(QStringLiteral("Form_Wait")));
+}
+
+TOutputProgress TOutputCommands::WaitProgress(const QString &text)
+{
+    TForm_Wait *wait = WaitWindow();
+    if (!wait)
+        return [](int32_t) { return true; };
+    QPointer<TForm_Wait> guard(wait);
+    return [guard, text, shown = false](int32_t percent) mutable {
+        if (!guard)
+            return true;
+        if (!shown) {
+            guard->Panel->setText(text);
+            guard->ProgBar->setMaximum(100);
+            guard->ProgBar->setVisible(true);
+            guard->show();
+            shown = true;
+        }
+        guard->ProgBar->setValue(percent);
+        guard->raise();
+        QApplication::processEvents();
+        return !guard->Cancelled;
+    };
+}
+
+void TOutputCommands::CloseWait()
+{
+    if (TForm_Wait *wait = WaitWindow()) {
+        wait->ProgBar->setVisible(false);
+        wait->hide();
+    }
+}
+
+void TOutputCommands::Export()
+{
+    const QString planFile = Host.PlanFileName ? Host.PlanFileName() : QString();
+    QString proposed = ProposedExportName(planFile);
+    if (!planFile.isEmpty())
+        proposed = QFileInfo(planFile).absolutePath() + QLatin1Char('/') + proposed;
+    std::pair<QString, int> chosen;
+    if (ExportFileNameProvider) {
+        chosen = ExportFileNameProvider(proposed);
+    } else {
+        const QStringList filters = {tr("Bitmap files (*.bmp)"), tr("JPEG files (*.jpg)"), tr("SVG drawings (*.svg)")};
+        QString filter = filters.front();
+        chosen.first = QFileDialog::getSaveFileName(&Window, QString(), proposed, filters.join(QStringLiteral(";;")), &filter);
+        chosen.second = int(filters.indexOf(filter)) + 1;
+    }
+    if (chosen.first.isEmpty())
+        return;
+    const TPictureFormat format = TPictureFormat(std::clamp(chosen.second, 1, 3));
+    const TPrintPlanOptions options = Host.DrawOptions ? Host.DrawOptions() : TPrintPlanOptions{};
+    TExportRequest request;
+    request.FileName = ExportFileName(chosen.first, format);
+    request.Format = format;
+    request.Margin = Plan.MaxRailWidth();
+    request.Draw = options.Draw;
+    request.Brushes = options.Brushes;
+    request.LibrarySleeperWidth = options.LibrarySleeperWidth;
+    request.Progress = WaitProgress(QFileInfo(request.FileName).fileName());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TExportResult result = ExportPlanPicture(Plan, request);
+    QApplication::restoreOverrideCursor();
+    CloseWait();
+    if (Host.Repaint)
+        Host.Repaint();
+    if (result.Cancelled)
+        ShowMessageEx(Translate(QStringLiteral("$OperationAborted")), TMsgDlgType::mtInformation, mbOKOnly);
+    else if (!result.Ok)
+        ShowMessageEx(result.Message, TMsgDlgType::mtError, mbOKOnly);
+}
+
+void TOutputCommands::PartsList()
+{
+    TPartsListOptions options;
+    // Without the Tools menu's choice of contents, the "ask" mode lists the whole plan.
+    options.Mode = TPartsListMode(std::clamp(Settings.PartsListContents, 1, 3));
+    options.LibraryMode = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    options.GroupByLayers = !options.LibraryMode && options.Mode != TPartsListMode::ActiveLayer &&
+                            Settings.PartsListGroupByLayers;
+    options.Pictures = Settings.PartsListImage;
+    if (Plan.RailCount() == 0 && Plan.FigureCount() == 0 && !options.LibraryMode) {
+        ShowMessageEx(Translate(QStringLiteral("$EmptyList")), TMsgDlgType::mtInformation, mbOKOnly);
+        return;
+    }
+    std::vector<const TRail *> libraryParts;
+    QString libraryName;
+    if (options.LibraryMode) {
+        for (const auto &part : TrackLibraries().LibraryParts)
+            libraryParts.push_back(part.get());
+        if (const TLibrary *library = TrackLibraries().Current())
+            libraryName = QFileInfo(library->Path).completeBaseName();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<TPartsTable> tables = CollectPartsTables(Plan, options, libraryParts);
+    TPartsPageTexts texts;
+    const QString planFile = Host.PlanFileName ? Host.PlanFileName() : QString();
+    texts.Caption = tr("Parts list");
+    texts.Title = QStringLiteral("Kavroplan - ") +
+                  (options.LibraryMode ? libraryName + QStringLiteral(" - ")
+                                       : planFile.isEmpty() ? QString() : QFileInfo(planFile).fileName() + QStringLiteral(" - ")) +
+                  texts.Caption;
+    texts.Heading = options.LibraryMode ? QStringLiteral("Kavroplan: ") + libraryName
+                                        : planFile.isEmpty() ? QStringLiteral("Kavroplan") : QFileInfo(planFile).fileName();
+    texts.ContentsLabel = tr("Contents:");
+    const QString modes[] = {tr("all parts of the plan"), tr("parts on visible layers"), tr("parts on the active layer")};
+    texts.ContentsMode = modes[int(options.Mode) - 1];
+    for (int32_t layer = 0; layer < Plan.LayerCount(); ++layer)
+        texts.LayerCaptions << Plan.LayerCaption(layer);
+    texts.ImageColumn = Settings.PartsListImage;
+    texts.NumberColumn = Settings.PartsListNumber;
+    texts.NameColumn = Settings.PartsListName;
+    texts.ScaleColumn = Settings.PartsListScale;
+    texts.ProducerColumn = Settings.PartsListProducer;
+    texts.LibraryMode = options.LibraryMode;
+    const TPartsPage page = BuildPartsPage(tables, texts);
+    QApplication::restoreOverrideCursor();
+
+    const QString temp = PrivateTempFolder();
+    const QString folder = temp.isEmpty() ? QString() : QDir(temp).filePath(QStringLiteral("PL"));
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        ShowMessageEx(OutputCommandsImpl::ErrorText(QStringLiteral("$eCannotShowPartsList"),
+                                                    QStringLiteral("unable to create temporary folder")),
+                      TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    const TOutputResult written =
+        WritePartsPage(page, folder, page.Pictures.size() > 50 ? WaitProgress(texts.Caption) : TOutputProgress{});
+    CloseWait();
+    if (written.Cancelled)
+        return;
+    if (!written.Ok) {
+        ShowMessageEx(OutputCommandsImpl::ErrorText(QStringLiteral("$eCannotShowPartsList"), written.Message),
+                      TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    if (OpenFileInBrowser(QDir(folder).filePath(QStringLiteral("list.html"))) < 32)
+        ShowMessageEx(OutputCommandsImpl::ErrorText(QStringLiteral("$eCannotShowPartsList"),
+                                                    QStringLiteral("unable to launch the default browser")),
+                      TMsgDlgType::mtError, mbOKOnly);
+}
+
+bool TOutputCommands::PlanIsLandscape() const
+{
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (Plan.Baseboard.PointCount() > 0) {
+        Plan.Baseboard.GetBounds(minX, minY, maxX, maxY);
+    } else {
+        float x0, x1, y0, y1;
+        Plan.GetExtents(x0, x1, y0, y1, false, false);
+        minX = x0, maxX = x1, minY = y0, maxY = y1;
+    }
+    return maxX - minX > maxY - minY;
+}
+
+void TOutputCommands::Print()
+{
+    TForm_Print *dialog = PrintDialog();
+    dialog->Printer().setPageOrientation(PlanIsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const int result = dialog->exec();
+    if (result == QDialog::Accepted)
+        RunPrint(*dialog);
+}
+
+void TOutputCommands::PrintAtOnce()
+{
+    TForm_Print *dialog = PrintDialog();
+    dialog->Printer().setPageOrientation(PlanIsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!HeaderFooterLoaded)
+        dialog->LoadHeaderFooterSettings();
+    dialog->FillPrinterList();
+    dialog->InitRangeOptions();
+    dialog->UpdateExtraOptions();
+    RunPrint(*dialog);
+}
+
+void TOutputCommands::RunPrint(TForm_Print &dialog)
+{
+    QPrinter &printer = dialog.Printer();
+    if (dialog.PrintsToPdf()) {
+        const QString planFile = Host.PlanFileName ? Host.PlanFileName() : QString();
+        const QString proposed =
+            planFile.isEmpty() ? QStringLiteral("untitled.pdf") : QFileInfo(planFile).completeBaseName() + QStringLiteral(".pdf");
+        const QString name = PdfFileNameProvider ? PdfFileNameProvider(proposed)
+                                                 : QFileDialog::getSaveFileName(&Window, QString(), proposed,
+                                                                                tr("PDF files (*.pdf)"));
+        if (name.isEmpty())
+            return;
+        printer.setOutputFileName(name);
+    }
+    TPrintPlanOptions options = Host.DrawOptions ? Host.DrawOptions() : TPrintPlanOptions{};
+    options.FreeEnds = dialog.CB_PrintFreePoints->isChecked();
+    options.Grid = dialog.CB_PrintGrid->isChecked();
+    if (!dialog.CB_PrintBckGndImg->isChecked())
+        options.Background = nullptr;
+    options.PlanFileName = Host.PlanFileName ? Host.PlanFileName() : QString();
+    options.Moment = QDateTime::currentDateTime();
+    options.HeaderFooter = HeaderFooter;
+    TQtPrintDevice device(printer);
+    TOutputResult result;
+    if (dialog.CB_Fullsize->isChecked()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const TPageGrid grid = LayoutPrintPages(Plan, device.Caps(), options);
+        QApplication::restoreOverrideCursor();
+        const int32_t count = grid.SelectedCount();
+        if (count == 0) {
+            ShowMessageEx(Translate(QStringLiteral("$NoSelectedPagesForPrint")), TMsgDlgType::mtInformation, mbOKOnly);
+            return;
+        }
+        const bool go = ConfirmFullSize
+                            ? ConfirmFullSize(count)
+                            : ShowMessageEx(TranslateFormat(QStringLiteral("$FullsizePrintoutSpread"), {int64_t(count)}) +
+                                                QStringLiteral("\n\n") + Translate(QStringLiteral("$FullsizePrintoutStart")),
+                                            TMsgDlgType::mtConfirmation, mbOKCancel, 0, 0, dialog.windowTitle()) == mrOk;
+        if (!go)
+            return;
+        TOutputProgress wait = WaitProgress(QString());
+        TForm_Wait *waitWindow = WaitWindow();
+        result = PrintFullSize(Plan, grid, device, options, [&](int32_t k, int32_t n) {
+            if (waitWindow)
+                waitWindow->Panel->setText(TranslateFormat(QStringLiteral("$FullsizePrintoutInfo"), {int64_t(k), int64_t(n)}));
+            return wait(int32_t(int64_t(k - 1) * 100 / n));
+        });
+    } else {
+        TOutputProgress wait = WaitProgress(Translate(QStringLiteral("$Printing")));
+        wait(0);
+        result = PrintPlan(Plan, device, options);
+    }
+    CloseWait();
+    if (Host.Repaint)
+        Host.Repaint();
+    if (result.Cancelled)
+        ShowMessageEx(Translate(QStringLiteral("$OperationAborted")), TMsgDlgType::mtInformation, mbOKOnly);
+    else if (!result.Ok)
+        ShowMessageEx(result.Message, TMsgDlgType::mtError, mbOKOnly);
+}
+
+TOutputCommands *WireOutputCommands(QMainWindow &window, TRailway &plan, TOutputHost host)
+{
+    auto *commands = new TOutputCommands(window, plan, std::move(host));
+    const std::pair<const char *, void (TOutputCommands::*)()> bindings[] = {
+        {"Export1", &TOutputCommands::Export},
+        {"PartsList1_dntr_", &TOutputCommands::PartsList},
+        {"Print1_dntr_", &TOutputCommands::Print},
+    };
+    for (const auto &[name, run] : bindings)
+        if (auto *action = window.findChild<QAction *>(QString::fromLatin1(name)))
+            QObject::connect(action, &QAction::triggered, commands, run);
+    // The tool button prints at once with the dialog's current choices.
+    if (auto *button = window.findChild<QToolButton *>(QStringLiteral("SB_Print_dntr_"))) {
+        if (auto *action = window.findChild<QAction *>(QStringLiteral("Print1_dntr_")))
+            QObject::disconnect(button, &QToolButton::clicked, action, nullptr);
+        QObject::connect(button, &QToolButton::clicked, commands, &TOutputCommands::PrintAtOnce);
+    }
+    return commands;
+}

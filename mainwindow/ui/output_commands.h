@@ -1,0 +1,59 @@
+#pragma once
+/** @file output_commands.h The main window's output commands: picture export (Export1), the parts list
+ *  (PartsList1_dntr_) and printing (Print1_dntr_ through the print dialog, SB_Print_dntr_ at once),
+ *  connected by the windows' objectNames. Long outputs show the wait window and stop on Esc. */
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "mainwindow/output_files.h"
+#include "mainwindow/print_pages.h"
+
+class QMainWindow;
+class TForm_Print;
+class TForm_Wait;
+class TRailway;
+
+/** What the output commands need of the main window besides its plan. */
+struct TOutputHost {
+    std::function<QString()> PlanFileName;          ///< full name; empty: untitled
+    std::function<TPrintPlanOptions()> DrawOptions; ///< the screen's draw state, brushes and background
+    std::function<void()> Repaint;                  ///< repaints the plan view
+};
+
+/** The output commands of one main window; its Qt child. */
+class TOutputCommands : public QObject {
+    Q_OBJECT
+public:
+    TOutputCommands(QMainWindow &window, TRailway &plan, TOutputHost host);
+
+    /** Replace the file dialogs (tests script the names; empty: cancelled). The export provider gets the
+     *  proposed name and returns the name with the chosen filter index (1 bmp, 2 jpg, 3 svg). */
+    std::function<std::pair<QString, int>(const QString &proposed)> ExportFileNameProvider;
+    std::function<QString(const QString &proposed)> PdfFileNameProvider;
+    /** Replaces the question before a full-size printout (tests answer it). */
+    std::function<bool(int32_t sheets)> ConfirmFullSize;
+
+    void Export();
+    void PartsList();
+    void Print();
+    void PrintAtOnce();
+
+private:
+    TForm_Print *PrintDialog();
+    TForm_Wait *WaitWindow();
+    TOutputProgress WaitProgress(const QString &text);
+    void CloseWait();
+    void RunPrint(TForm_Print &dialog);
+    bool PlanIsLandscape() const;
+
+    QMainWindow &Window;
+    TRailway &Plan;
+    TOutputHost Host;
+};
+
+/** Connects Export1, PartsList1_dntr_, Print1_dntr_ and SB_Print_dntr_ of the window. @return the
+ *  commands, owned by the window */
+TOutputCommands *WireOutputCommands(QMainWindow &window, TRailway &plan, TOutputHost host);

@@ -1,0 +1,79 @@
+/** @file plan_editor_host.cpp The main window's side of the plan editor. */
+#include "mainwindow/ui/plan_editor_host.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "layout/railway.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+
+// While a modal mode runs the menu bar shows only the mode's cancel text; clicking it cancels as Esc.
+void TPlanEditorHost::EnableMainMenu(bool enable, const QString &cancelText)
+{
+    QMenuBar *bar = Window.menuBar();
+    QAction *cancel = Window.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+    for (QAction *item : bar->actions()) {
+        if (item == cancel)
+            continue;
+        item->setEnabled(enable);
+        item->setVisible(enable || cancelText.isEmpty());
+    }
+    if (!cancel) {
+        cancel = bar->addAction(QString());
+        cancel->setObjectName(QStringLiteral("MsgMenuItem_dntr_"));
+        QObject::connect(cancel, &QAction::triggered, &Window, [this] {
+            Window.PlanEditor().Escape();
+            EnableMainMenu(true, QString());
+            Window.PaintBox()->PlanChanged();
+        });
+    }
+    cancel->setText(cancelText);
+    cancel->setVisible(!enable && !cancelText.isEmpty());
+}
+
+void TPlanEditorHost::EnablePanels(bool enable)
+{
+    Window.EnableToolPanels(enable);
+}
+
+void TPlanEditorHost::ShowFreePointInStatus()
+{
+    Window.UpdateEditCommands();
+}
+
+void TPlanEditorHost::UpdateEditCommands()
+{
+    Window.UpdateEditCommands();
+}
+
+bool TPlanEditorHost::BackgroundPictureSize(int32_t &width, int32_t &height) const
+{
+    const QImage &picture = Window.PaintBox()->BackgroundPicture();
+    if (picture.isNull())
+        return false;
+    width = picture.width();
+    height = picture.height();
+    return true;
+}
+
+bool TPlanEditorHost::IsOnBackgroundGrip(int32_t x, int32_t y) const
+{
+    return Window.PaintBox()->IsOnBackgroundGrip(x, y);
+}
+
+void TPlanEditorHost::SelectTrackSection()
+{
+    Window.ClickMenuItem(QStringLiteral("SelectTrackSection1"));
+}
+
+void TPlanEditorHost::ShowResult(const TEditorResult &result)
+{
+    if (result.Message) {
+        if (result.Message->isEmpty())
+            Window.statusBar()->clearMessage();
+        else
+            Window.statusBar()->showMessage(*result.Message);
+    }
+}

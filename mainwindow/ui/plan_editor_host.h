@@ -1,0 +1,26 @@
+#pragma once
+/** @file plan_editor_host.h The main window's side of the plan editor: menus and panels while a modal
+ *  edit mode runs, the status bar's read-outs, the background picture's size and grip. */
+#include "editing/editor.h"
+
+class TForm_Main;
+
+/** What the plan editor asks of the main window, done on the window. */
+class TPlanEditorHost : public TEditorHost {
+public:
+    explicit TPlanEditorHost(TForm_Main &window) : Window(window) {}
+
+    void EnableMainMenu(bool enable, const QString &cancelText) override;
+    void EnablePanels(bool enable) override;
+    void ShowFreePointInStatus() override;
+    void UpdateEditCommands() override;
+    bool BackgroundPictureSize(int32_t &width, int32_t &height) const override;
+    bool IsOnBackgroundGrip(int32_t x, int32_t y) const override;
+    void SelectTrackSection() override;
+
+    /** Shows what an editor event returned in the status bar. */
+    void ShowResult(const TEditorResult &result);
+
+private:
+    TForm_Main &Window;
+};

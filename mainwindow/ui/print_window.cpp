@@ -1,0 +1,387 @@
+/** @file print_window.cpp The print dialog and the header/footer font pop-up. */
+#include "mainwindow/ui/print_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "foundation/library_routines.h"
+#include "foundation/translation.h"
+#include "mainwindow/header_footer.h"
+
+namespace PrintWindowImpl {
+
+/** The list entry of the printer that writes a PDF file. */
+const QString PdfPrinterEntry = QStringLiteral("PDF file");
+
+QToolButton *ToggleButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setCheckable(true);
+    return button;
+}
+
+} // namespace PrintWindowImpl
+
+// ---- the font pop-up ----
+
+TForm_HdrFtrSettings::TForm_HdrFtrSettings(QWidget *parent) : QDialog(parent, Qt::Popup)
+{
+    using PrintWindowImpl::ToggleButton;
+    setObjectName(QStringLiteral("Form_HdrFtrSettings"));
+    setWindowTitle(tr("Header and footer settings"));
+    auto *row = new QHBoxLayout(this);
+    CB_Font_dntr_ = new QComboBox(this);
+    CB_Font_dntr_->setObjectName(QStringLiteral("CB_Font_dntr_"));
+    E_FontSize_dntr_ = new QSpinBox(this);
+    E_FontSize_dntr_->setObjectName(QStringLiteral("E_FontSize_dntr_"));
+    E_FontSize_dntr_->setRange(6, 120);
+    SB_Bold = ToggleButton(this, "SB_Bold", QStringLiteral("B"));
+    SB_Italic = ToggleButton(this, "SB_Italic", QStringLiteral("I"));
+    SB_Left = ToggleButton(this, "SB_Left", QStringLiteral("\u2190"));
+    SB_Center = ToggleButton(this, "SB_Center", QStringLiteral("\u2194"));
+    SB_Right = ToggleButton(this, "SB_Right", QStringLiteral("\u2192"));
+    for (QToolButton *b : {SB_Left, SB_Center, SB_Right})
+        b->setAutoExclusive(true);
+    B_OK_dntr_ = new QPushButton(tr("OK"), this);
+    B_OK_dntr_->setObjectName(QStringLiteral("B_OK_dntr_"));
+    B_Cancel_dntr_ = new QPushButton(tr("Cancel"), this);
+    B_Cancel_dntr_->setObjectName(QStringLiteral("B_Cancel_dntr_"));
+    for (QWidget *w : std::initializer_list<QWidget *>{CB_Font_dntr_, E_FontSize_dntr_, SB_Bold, SB_Italic, SB_Left,
+                                                       SB_Center, SB_Right, B_OK_dntr_, B_Cancel_dntr_})
+        row->addWidget(w);
+    connect(B_OK_dntr_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(B_Cancel_dntr_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm_HdrFtrSettings::FillFontList(const QString &fontName)
+{
+    CB_Font_dntr_->clear();
+    CB_Font_dntr_->addItems(QFontDatabase::families());
+    int index = CB_Font_dntr_->findText(fontName);
+    if (index < 0)
+        index = CB_Font_dntr_->findText(QStringLiteral("Arial"));
+    if (index < 0) {
+        CB_Font_dntr_->insertItem(0, QStringLiteral("Arial"));
+        index = 0;
+    }
+    CB_Font_dntr_->setCurrentIndex(index);
+}
+
+// ---- the print dialog ----
+
+TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent), PrinterRef(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("Form_Print"));
+    setWindowTitle(tr("Print"));
+    auto named = [](QWidget *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    auto *grid = new QGridLayout(this);
+    CB_Printers_dntr_ = static_cast<QComboBox *>(named(new QComboBox(this), "CB_Printers_dntr_"));
+    B_Properties = static_cast<QPushButton *>(named(new QPushButton(tr("Properties..."), this), "B_Properties"));
+    RB_PrintAll = static_cast<QRadioButton *>(named(new QRadioButton(tr("Whole plan"), this), "RB_PrintAll"));
+    CB_Fullsize = static_cast<QCheckBox *>(named(new QCheckBox(tr("Full size (1:1)"), this), "CB_Fullsize"));
+    RB_PrintCurrentPage = static_cast<QRadioButton *>(named(new QRadioButton(tr("Current page"), this), "RB_PrintCurrentPage"));
+    CB_PrintFreePoints = static_cast<QCheckBox *>(named(new QCheckBox(tr("Free ends"), this), "CB_PrintFreePoints"));
+    CB_PrintGrid = static_cast<QCheckBox *>(named(new QCheckBox(tr("Grid"), this), "CB_PrintGrid"));
+    CB_PrintBckGndImg = static_cast<QCheckBox *>(named(new QCheckBox(tr("Background picture"), this), "CB_PrintBckGndImg"));
+    CB_Header_dntr_ = static_cast<QComboBox *>(named(new QComboBox(this), "CB_Header_dntr_"));
+    CB_Footer_dntr_ = static_cast<QComboBox *>(named(new QComboBox(this), "CB_Footer_dntr_"));
+    E_Header_dntr_ = static_cast<QLineEdit *>(named(new QLineEdit(this), "E_Header_dntr_"));
+    E_Footer_dntr_ = static_cast<QLineEdit *>(named(new QLineEdit(this), "E_Footer_dntr_"));
+    L_StdHeader_dntr_ = static_cast<QLabel *>(named(new QLabel(this), "L_StdHeader_dntr_"));
+    L_StdFooter_dntr_ = static_cast<QLabel *>(named(new QLabel(this), "L_StdFooter_dntr_"));
+    SB_HeaderSettings_dntr_ = static_cast<QToolButton *>(named(new QToolButton(this), "SB_HeaderSettings_dntr_"));
+    SB_FooterSettings_dntr_ = static_cast<QToolButton *>(named(new QToolButton(this), "SB_FooterSettings_dntr_"));
+    B_OK = static_cast<QPushButton *>(named(new QPushButton(tr("OK"), this), "B_OK"));
+    B_Cancel = static_cast<QPushButton *>(named(new QPushButton(tr("Cancel"), this), "B_Cancel"));
+    B_FullsizePreview = static_cast<QPushButton *>(named(new QPushButton(tr("Full-size preview"), this), "B_FullsizePreview"));
+    E_Header_dntr_->setMaxLength(HeaderFooterTextMax);
+    E_Footer_dntr_->setMaxLength(HeaderFooterTextMax);
+    for (QToolButton *b : {SB_HeaderSettings_dntr_, SB_FooterSettings_dntr_}) {
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(tr("Header and footer settings"));
+    }
+    for (QComboBox *combo : {CB_Header_dntr_, CB_Footer_dntr_})
+        combo->addItems({Translate(QStringLiteral("$HeaderFooterBlank")), Translate(QStringLiteral("$HeaderFooterDefault")),
+                         Translate(QStringLiteral("$HeaderFooterCustom"))});
+
+    grid->addWidget(CB_Printers_dntr_, 0, 0, 1, 3);
+    grid->addWidget(B_Properties, 0, 3);
+    grid->addWidget(RB_PrintAll, 1, 0);
+    grid->addWidget(CB_Fullsize, 1, 1);
+    grid->addWidget(RB_PrintCurrentPage, 2, 0);
+    grid->addWidget(CB_PrintFreePoints, 3, 0);
+    grid->addWidget(CB_PrintGrid, 3, 1);
+    grid->addWidget(CB_PrintBckGndImg, 3, 2);
+    grid->addWidget(CB_Header_dntr_, 4, 0);
+    grid->addWidget(E_Header_dntr_, 4, 1, 1, 2);
+    grid->addWidget(L_StdHeader_dntr_, 4, 1, 1, 2);
+    grid->addWidget(SB_HeaderSettings_dntr_, 4, 3);
+    grid->addWidget(CB_Footer_dntr_, 5, 0);
+    grid->addWidget(E_Footer_dntr_, 5, 1, 1, 2);
+    grid->addWidget(L_StdFooter_dntr_, 5, 1, 1, 2);
+    grid->addWidget(SB_FooterSettings_dntr_, 5, 3);
+    grid->addWidget(B_FullsizePreview, 6, 0);
+    grid->addWidget(B_OK, 6, 2);
+    grid->addWidget(B_Cancel, 6, 3);
+
+    connect(RB_PrintAll, &QRadioButton::clicked, this, &TForm_Print::RangeClick);
+    connect(RB_PrintCurrentPage, &QRadioButton::clicked, this, &TForm_Print::RangeClick);
+    connect(CB_Fullsize, &QCheckBox::toggled, this, [this](bool on) { B_FullsizePreview->setEnabled(on && CB_Fullsize->isEnabled()); });
+    connect(CB_Printers_dntr_, &QComboBox::activated, this, &TForm_Print::PrinterChoice);
+    connect(B_Properties, &QPushButton::clicked, this, &TForm_Print::Properties);
+    connect(CB_Header_dntr_, &QComboBox::activated, this, [this] { HeaderFooterChange(true); });
+    connect(CB_Footer_dntr_, &QComboBox::activated, this, [this] { HeaderFooterChange(true); });
+    connect(E_Header_dntr_, &QLineEdit::textEdited, this, [this] { HeaderFooterChange(true); });
+    connect(E_Footer_dntr_, &QLineEdit::textEdited, this, [this] { HeaderFooterChange(true); });
+    connect(SB_HeaderSettings_dntr_, &QToolButton::clicked, this, [this] { OpenFontPopup(true); });
+    connect(SB_FooterSettings_dntr_, &QToolButton::clicked, this, [this] { OpenFontPopup(false); });
+    connect(B_OK, &QPushButton::clicked, this, [this] { Leave(QDialog::Accepted); });
+    connect(B_FullsizePreview, &QPushButton::clicked, this, [this] { Leave(FullsizePreviewResult); });
+    connect(B_Cancel, &QPushButton::clicked, this, [this] { Leave(QDialog::Rejected); });
+    SetHeaderFooterDefaults();
+}
+
+TForm_Print::~TForm_Print() = default;
+
+bool TForm_Print::PrintsToPdf() const
+{
+    return PrinterRef->outputFormat() == QPrinter::PdfFormat;
+}
+
+void TForm_Print::SetPlanFacts(bool freeEnds, bool gridShown, bool background, const QString &planFileName, bool previewOn)
+{
+    FreeEnds = freeEnds;
+    GridShown = gridShown;
+    Background = background;
+    PlanFileName = planFileName;
+    PreviewOn = previewOn;
+}
+
+void TForm_Print::SetHeaderFooterDefaults()
+{
+    HeaderFooter = THeaderFooterRec{};
+}
+
+void TForm_Print::LoadHeaderFooterSettings()
+{
+    const bool tried = HeaderFooterLoaded;
+    ::LoadHeaderFooterSettings();
+    if (!tried)
+        ShowHeaderFooterTexts();
+}
+
+void TForm_Print::StoreHeaderFooterTexts()
+{
+    HeaderFooter.Header.LineKind = uint8_t(std::max(0, CB_Header_dntr_->currentIndex()));
+    HeaderFooter.Footer.LineKind = uint8_t(std::max(0, CB_Footer_dntr_->currentIndex()));
+    HeaderFooter.Header.Text = E_Header_dntr_->text().left(HeaderFooterTextMax);
+    HeaderFooter.Footer.Text = E_Footer_dntr_->text().left(HeaderFooterTextMax);
+}
+
+void TForm_Print::ShowHeaderFooterTexts()
+{
+    CB_Header_dntr_->setCurrentIndex(std::min<int>(HeaderFooter.Header.LineKind, 2));
+    CB_Footer_dntr_->setCurrentIndex(std::min<int>(HeaderFooter.Footer.LineKind, 2));
+    E_Header_dntr_->setText(HeaderFooter.Header.Text);
+    E_Footer_dntr_->setText(HeaderFooter.Footer.Text);
+    HeaderFooterChange(false);
+}
+
+void TForm_Print::FillPrinterList()
+{
+    const QString current = PrintsToPdf() ? PrintWindowImpl::PdfPrinterEntry : PrinterRef->printerName();
+    CB_Printers_dntr_->clear();
+    CB_Printers_dntr_->addItems(QPrinterInfo::availablePrinterNames());
+    CB_Printers_dntr_->addItem(PrintWindowImpl::PdfPrinterEntry);
+    int index = CB_Printers_dntr_->findText(current);
+    if (index < 0)
+        index = 0;
+    CB_Printers_dntr_->setCurrentIndex(index);
+    CurrentPrinter = -1;
+    PrinterChoice(index);
+    PrinterChanged = false;
+}
+
+void TForm_Print::InitRangeOptions()
+{
+    RB_PrintCurrentPage->setEnabled(PreviewOn);
+    CB_Fullsize->setChecked(false);
+    (PreviewOn ? RB_PrintCurrentPage : RB_PrintAll)->setChecked(true);
+    RangeClick();
+}
+
+void TForm_Print::UpdateExtraOptions()
+{
+    const std::pair<QCheckBox *, bool> boxes[] = {{CB_PrintFreePoints, FreeEnds}, {CB_PrintGrid, GridShown},
+                                                  {CB_PrintBckGndImg, Background}};
+    for (const auto &[box, enabled] : boxes) {
+        box->setEnabled(enabled);
+        if (!enabled)
+            box->setChecked(false);
+    }
+    ShowHeaderFooterTexts();
+}
+
+QString TForm_Print::CurrentPrinterName() const
+{
+    QString name = CB_Printers_dntr_->currentText();
+    const int on = name.indexOf(QStringLiteral(" on "));
+    return on >= 0 ? name.left(on) : name;
+}
+
+void TForm_Print::ApplyHeaderFont()
+{
+    ApplyFont(HeaderFooter.Header);
+}
+
+void TForm_Print::ApplyFooterFont()
+{
+    ApplyFont(HeaderFooter.Footer);
+}
+
+void TForm_Print::ApplyFont(THeaderFooterLine &line)
+{
+    line.FontName = FontPopup->CB_Font_dntr_->currentText().left(HeaderFooterFontNameMax);
+    line.FontSize = uint8_t(FontPopup->E_FontSize_dntr_->value());
+    line.Bold = FontPopup->SB_Bold->isChecked();
+    line.Italic = FontPopup->SB_Italic->isChecked();
+    line.Alignment = FontPopup->SB_Left->isChecked() ? 0 : FontPopup->SB_Right->isChecked() ? 1 : 2;
+    MarkChanged();
+    StoreHeaderFooterTexts();
+    if (HeaderFooterChanged)
+        HeaderFooterChanged();
+}
+
+void TForm_Print::showEvent(QShowEvent *event)
+{
+    if (!HeaderFooterLoaded)
+        LoadHeaderFooterSettings();
+    FillPrinterList();
+    B_Cancel->setText(tr("Cancel"));
+    CancelTag = 0;
+    PrinterChanged = false;
+    InitRangeOptions();
+    UpdateExtraOptions();
+    const bool printers = CB_Printers_dntr_->count() > 0;
+    B_OK->setEnabled(printers);
+    B_Properties->setEnabled(printers);
+    (printers ? B_OK : B_Cancel)->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TForm_Print::HeaderFooterChange(bool byUser)
+{
+    const bool customHeader = CB_Header_dntr_->currentIndex() == 2;
+    const bool customFooter = CB_Footer_dntr_->currentIndex() == 2;
+    E_Header_dntr_->setVisible(customHeader);
+    SB_HeaderSettings_dntr_->setVisible(customHeader);
+    E_Footer_dntr_->setVisible(customFooter);
+    SB_FooterSettings_dntr_->setVisible(customFooter);
+    L_StdHeader_dntr_->setText(CB_Header_dntr_->currentIndex() == 1
+                                   ? QStringLiteral("(") + (PlanFileName.isEmpty() ? QStringLiteral("Kavroplan")
+                                                                                   : QFileInfo(PlanFileName).fileName()) +
+                                         QLatin1Char(')')
+                                   : QString());
+    L_StdFooter_dntr_->setText(CB_Footer_dntr_->currentIndex() == 1
+                                   ? QStringLiteral("(Printed by Kavroplan ") + GetVersionText() + QLatin1Char(')')
+                                   : QString());
+    if (byUser) {
+        MarkChanged();
+        StoreHeaderFooterTexts();
+        if (HeaderFooterChanged)
+            HeaderFooterChanged();
+    }
+}
+
+void TForm_Print::RangeClick()
+{
+    CB_Fullsize->setEnabled(RB_PrintAll->isChecked());
+    if (!CB_Fullsize->isEnabled())
+        CB_Fullsize->setChecked(false);
+    B_FullsizePreview->setEnabled(CB_Fullsize->isEnabled() && CB_Fullsize->isChecked());
+}
+
+void TForm_Print::PrinterChoice(int index)
+{
+    if (index == CurrentPrinter || index < 0)
+        return;
+    const QString entry = CB_Printers_dntr_->itemText(index);
+    if (entry == PrintWindowImpl::PdfPrinterEntry) {
+        PrinterRef->setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        PrinterRef->setOutputFormat(QPrinter::NativeFormat);
+        PrinterRef->setPrinterName(entry);
+    }
+    if (CurrentPrinter >= 0) {
+        MarkChanged();
+        PrinterChanged = true;
+    }
+    CurrentPrinter = index;
+}
+
+void TForm_Print::Properties()
+{
+    QPageSetupDialog dialog(PrinterRef.get(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        MarkChanged();
+}
+
+void TForm_Print::MarkChanged()
+{
+    CancelTag = 1;
+    B_Cancel->setText(tr("Close"));
+}
+
+void TForm_Print::OpenFontPopup(bool header)
+{
+    if (!FontPopup)
+        FontPopup = new TForm_HdrFtrSettings(this);
+    const THeaderFooterLine &line = header ? HeaderFooter.Header : HeaderFooter.Footer;
+    QLineEdit *edit = header ? E_Header_dntr_ : E_Footer_dntr_;
+    FontPopup->move(edit->mapToGlobal(QPoint(0, edit->height())));
+    FontPopup->FillFontList(line.FontName);
+    FontPopup->E_FontSize_dntr_->setValue(line.FontSize);
+    FontPopup->SB_Bold->setChecked(line.Bold);
+    FontPopup->SB_Italic->setChecked(line.Italic);
+    (line.Alignment == 0 ? FontPopup->SB_Left : line.Alignment == 1 ? FontPopup->SB_Right : FontPopup->SB_Center)
+        ->setChecked(true);
+    FontPopup->Tag = header ? 1 : 2;
+    B_OK->hide();
+    B_Cancel->hide();
+    if (FontPopup->exec() == QDialog::Accepted) {
+        if (FontPopup->Tag == 1)
+            ApplyHeaderFont();
+        else
+            ApplyFooterFont();
+    }
+    B_OK->show();
+    B_Cancel->show();
+}
+
+void TForm_Print::Leave(int result)
+{
+    if (result != QDialog::Rejected || CancelTag == 1) {
+        StoreHeaderFooterTexts();
+        SaveHeaderFooterFile(HeaderFooterFileName(), HeaderFooter);
+    }
+    done(result);
+}

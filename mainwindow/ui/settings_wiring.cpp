@@ -1,0 +1,260 @@
+/** @file settings_wiring.cpp The settings and plan-preference commands of the main window, run on the
+ *  settings window, and the steps that follow an accepted window. */
+#include "mainwindow/ui/settings_wiring.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "foundation/plan_preferences.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "foundation/ui/settings_window.h"
+#include "foundation/ui/window_placement.h"
+#include "foundation/ui/window_texts.h"
+#include "layout/library_favourites.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "mainwindow/settings_commands.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+
+namespace SettingsWiringImpl {
+
+TSettingsModalRunner Runner;
+
+int RunModal(TForm_Settings &form)
+{
+    return Runner ? Runner(form) : form.exec();
+}
+
+TCommandWiring *WiringOf(TForm_Main &window)
+{
+    return window.findChild<TCommandWiring *>();
+}
+
+void Repaint(TForm_Main &window)
+{
+    if (TPlanViewWidget *paintBox = window.PaintBox())
+        paintBox->update();
+}
+
+// The ruler corner opens the settings on the dimensions section.
+class TRulerCornerClick : public QObject {
+public:
+    TRulerCornerClick(TForm_Main &window) : QObject(&window), Window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            Settings1Click(Window, true);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm_Main &Window;
+};
+
+void ShowRulers(TForm_Main &window, bool show)
+{
+    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "P_Ruler_Corner"})
+        if (QWidget *ruler = window.findChild<QWidget *>(QString::fromLatin1(name)))
+            ruler->setVisible(show);
+}
+
+void RepaintRulers(TForm_Main &window)
+{
+    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left"})
+        if (QWidget *ruler = window.findChild<QWidget *>(QString::fromLatin1(name)))
+            ruler->update();
+}
+
+} // namespace SettingsWiringImpl
+
+TSettingsModalRunner SetSettingsModalRunner(TSettingsModalRunner runner)
+{
+    std::swap(runner, SettingsWiringImpl::Runner);
+    return runner;
+}
+
+void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
+{
+    QPointer<TForm_Main> main(&window);
+    TSettingsWindowHooks hooks;
+    hooks.PlanHasUndoHistory = [main] { return main && (main->Railway().UndoTop() > 0 || main->Railway().RedoCount() > 0); };
+    hooks.ClearUndoHistory = [main] {
+        if (!main)
+            return;
+        main->Railway().ClearUndo();
+        main->Railway().PushUndo();
+        main->UpdateEditCommands();
+    };
+    hooks.SetUndoDepth = [main](int32_t depth) {
+        if (main)
+            main->Railway().SetUndoDepth(depth);
+    };
+    hooks.ScaleTexts = [] { return SettingsScaleTexts(TrackLibraries().Libraries); };
+    hooks.LibraryFound = [] { return !TrackLibraries().Libraries.empty(); };
+    hooks.RollingStockMode = [] { return TrackLibraries().TrainModeOn; };
+    hooks.FontNames = [] { return QFontDatabase::families(); };
+    hooks.CheckForUpdates = [main] {
+        if (main)
+            main->ClickMenuItem(QStringLiteral("CheckForUpdates1"));
+    };
+    form.SetHooks(std::move(hooks));
+    // Creation hands the undo depth to the plan and takes the drawing flags of the check boxes.
+    window.Railway().SetUndoDepth(Settings.UndoSteps);
+    form.GetDrawFlags(window.Railway().DrawFlags);
+    form.SettingsToControls();
+}
+
+void WireSettingsCommands(TForm_Main &window)
+{
+    QPointer<TForm_Main> main(&window);
+    if (QAction *settings = window.Action(QStringLiteral("Settings1_dntr_")))
+        QObject::connect(settings, &QAction::triggered, &window, [main] {
+            if (main)
+                Settings1Click(*main, false);
+        });
+    if (QAction *preferences = window.Action(QStringLiteral("Preferences1_dntr_")))
+        QObject::connect(preferences, &QAction::triggered, &window, [main, preferences] {
+            if (main)
+                Preferences1Click(*main, preferences);
+        });
+    for (const char *name : {"BridgesAlwaysOnTop1_dntr_", "TunnelsAlwaysAtBottom1_dntr_"})
+        if (QAction *order = window.Action(QString::fromLatin1(name)))
+            QObject::connect(order, &QAction::triggered, &window, [main] {
+                if (main)
+                    BridgesTunnelsOrderClick(*main);
+            });
+    if (QWidget *corner = window.findChild<QWidget *>(QStringLiteral("P_Ruler_Corner")))
+        corner->installEventFilter(new SettingsWiringImpl::TRulerCornerClick(window));
+}
+
+bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
+{
+    using namespace SettingsWiringImpl;
+    TForm_Settings *form = SettingsWindow();
+    if (!form)
+        return false;
+    TLibraryModel &libraries = TrackLibraries();
+    const bool rollingStock = libraries.TrainModeOn;
+    if (!rollingStock)
+        form->FillSectionList();
+    else
+        form->ShowSections({QStringLiteral("TS_2DView"), QStringLiteral("TS_3DView"), QStringLiteral("TS_Dimensions"),
+                            QStringLiteral("TS_RTS_dntr_")});
+    if (fromRulerCorner) {
+        form->ShowSection(QStringLiteral("TS_Dimensions"));
+    } else if (rollingStock) {
+        form->ShowSection(QStringLiteral("TS_RTS_dntr_"));
+        form->B_ManageVRSLibs->setEnabled(!libraries.Libraries.empty());
+    } else {
+        form->ShowSection(QStringLiteral("TS_2DView"));
+    }
+    const TSettingsBefore before = RememberSettings(Settings);
+    PrepareFormOnce(*form);
+    if (RunModal(*form) != QDialog::Accepted)
+        return false;
+
+    TRailway &plan = window.Railway();
+    const TSettingsMarks marks{form->UnitsChanged, form->FlexDimsChanged, form->LibSortChanged,
+                               form->ScaleTicksChanged()};
+    const TSettingsFollowUp followUp = SettingsFollowUp(before, Settings, marks);
+    int32_t flags = 0;
+    form->GetDrawFlags(flags);
+    ApplySettingsToPlan(plan, flags, followUp);
+    // The label font may have changed: rotated fonts are made again.
+    plan.Observer().ClearAngleFontCache();
+
+    ShowRulers(window, form->CB_Rulers->isChecked());
+    TCommandWiring *wiring = WiringOf(window);
+    if (followUp.SetAutoSaveInterval)
+        if (QTimer *timer = window.findChild<QTimer *>(QStringLiteral("AutoSaveTimer")))
+            timer->setInterval(followUp.AutoSaveIntervalMs);
+    if (wiring)
+        wiring->SetAutoSaveTimer(followUp.AutoSaveRunning);
+    Repaint(window);
+    if (followUp.RepaintRulers)
+        RepaintRulers(window);
+    if (!rollingStock && (followUp.UnitChanged || followUp.RebuildPartButtons) && libraries.CurrentLibrary >= 0)
+        libraries.SelectLibrary(libraries.CurrentLibrary, false);
+    if (int32_t(libraries.FavoriteLibs.size()) > Settings.FavSlots)
+        ApplyFavouriteSlots(libraries);
+    if (followUp.RediscoverLibraries && !rollingStock) {
+        libraries.DiscoverLibraries(window.LibraryFolder, QStringLiteral("lib"));
+        libraries.CheckCurrentLibrary();
+    }
+    window.UpdateEditCommands();
+    return true;
+}
+
+bool Preferences1Click(TForm_Main &window, QObject *sender)
+{
+    using namespace SettingsWiringImpl;
+    TForm_Settings *form = SettingsWindow();
+    if (!form)
+        return false;
+    const std::pair<const char *, const char *> pairs[] = {
+        {"PR_2DView_dntr_", "TS_2DView"}, {"PR_3DView_dntr_", "TS_3DView"}, {"PR_Edit_dntr_", "TS_Edit"}};
+    for (const auto &[preference, setting] : pairs) {
+        QWidget *from = form->Section(QString::fromLatin1(setting));
+        const QString title = from->toolTip().isEmpty() ? from->windowTitle() : from->toolTip();
+        form->Section(QString::fromLatin1(preference))->setToolTip(title);
+    }
+    form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
+    form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
+
+    const TDefPrefsRec before = PlanPreferences;
+    TCommandWiring *wiring = WiringOf(window);
+    const bool unchanged = !wiring || wiring->PlanCommands().Saved;
+    form->CB_MakePreferencesDefault->show();
+    const bool newPlanDefaults = PreferencesAreNewPlanDefaults(window.Railway(), unchanged);
+    form->CB_MakePreferencesDefault->setEnabled(!newPlanDefaults);
+    form->CB_MakePreferencesDefault->setChecked(newPlanDefaults);
+
+    form->PreferencesCaller = sender ? sender : &window;
+    const QString caption = form->windowTitle();
+    const int height = form->height();
+    PrepareSettingsWindow(*form, Translate(QStringLiteral("$ProjectPreferences")),
+                          form->Section(QStringLiteral("PR_Edit_dntr_"))->sizeHint().height() +
+                              form->P_Bottom->height() + 12);
+    PrepareFormOnce(*form);
+    const bool accepted = RunModal(*form) == QDialog::Accepted;
+    PrepareSettingsWindow(*form, caption, height);
+    if (!accepted)
+        return false;
+
+    const TPreferencesOutcome outcome =
+        ApplyAcceptedPreferences(window.Railway(), before, form->CB_MakePreferencesDefault->isEnabled());
+    if (outcome.ShowTerrain)
+        if (QAction *terrain = qobject_cast<QAction *>(FindComponentByPath(QStringLiteral("Form_3DViewer.VisibleTerrain1"))))
+            terrain->setChecked(true);
+    if (outcome.PlanChanged && wiring)
+        wiring->PlanCommands().PlanChanged();
+    window.UpdateBridgeTunnelMenu(form->CB_MakePreferencesDefault->isEnabled());
+    Repaint(window);
+    return true;
+}
+
+void BridgesTunnelsOrderClick(TForm_Main &window)
+{
+    // Checkable items have toggled their own mark already.
+    const QAction *bridges = window.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
+    const QAction *tunnels = window.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
+    SetBridgeTunnelOrder(bridges && bridges->isChecked(), tunnels && tunnels->isChecked());
+    if (TCommandWiring *wiring = SettingsWiringImpl::WiringOf(window))
+        wiring->PlanCommands().PlanChanged();
+    window.UpdateBridgeTunnelMenu(true);
+    SettingsWiringImpl::Repaint(window);
+}

@@ -1,0 +1,363 @@
+#include "mainwindow/ui/shell_wiring.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QUrl>
+
+#include "foundation/library_routines.h"
+#include "foundation/message_box.h"
+#include "foundation/settings_rec.h"
+#include "foundation/system_routines.h"
+#include "foundation/translation.h"
+#include "foundation/ui/wait_window.h"
+#include "foundation/ui/window_texts.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "mainwindow/tools_menu.h"
+#include "mainwindow/update_check.h"
+#include "mainwindow/update_checker.h"
+#include "mainwindow/ui/about_window.h"
+#include "mainwindow/ui/exit_dialog.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/web_links.h"
+
+namespace ShellWiringImpl {
+
+// The wait window as the update check uses it.
+class TWaitWindowDisplay : public IUpdateWaitDisplay {
+public:
+    void Begin(const QString &text, bool progressBar) override
+    {
+        Form = qobject_cast<TForm_Wait *>(FindComponentByPath(QStringLiteral("Form_Wait")));
+        if (!Form) {
+            Shown = true;
+            return;
+        }
+        Remembered = Form->Panel->text();
+        Form->Panel->setText(text);
+        Form->show();
+        if (progressBar) {
+            Form->ProgBar->setRange(0, 100);
+            Form->ProgBar->setValue(0);
+            Form->ProgBar->show();
+        }
+        Shown = true;
+        QCoreApplication::processEvents();
+    }
+    void SetPercent(int percent) override
+    {
+        if (Form && Form->ProgBar->isVisible())
+            Form->ProgBar->setValue(std::clamp(percent, 0, 100));
+    }
+    bool Running() const override
+    {
+        if (!Form)
+            return Shown;
+        // Hiding the window, or Esc in it, is how the user cancels.
+        return Form->isVisible() && !Form->Cancelled;
+    }
+    void End() override
+    {
+        Shown = false;
+        if (!Form)
+            return;
+        Form->hide();
+        Form->Panel->setText(Remembered);
+    }
+
+private:
+    QPointer<TForm_Wait> Form;
+    QString Remembered;
+    bool Shown = false;
+};
+
+QString WithoutAmpersand(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// A text of the settings window, or the English one while that window does not show it.
+QString SettingsCaption(const char *path, const char *english)
+{
+    if (QObject *found = FindComponentByPath(QString::fromLatin1(path))) {
+        if (auto *widget = qobject_cast<QWidget *>(found)) {
+            if (!widget->toolTip().isEmpty())
+                return widget->toolTip();
+            const QVariant text = widget->property("text");
+            if (text.isValid() && !text.toString().isEmpty())
+                return WithoutAmpersand(text.toString());
+        }
+    }
+    return QString::fromUtf8(english);
+}
+
+QStringList PartsListContentsEntries()
+{
+    if (auto *box = qobject_cast<QComboBox *>(FindComponentByPath(QStringLiteral("Form_Settings.CB_PartsListContents")))) {
+        QStringList entries;
+        for (int i = 0; i < box->count(); ++i)
+            entries << box->itemText(i);
+        if (entries.size() >= 4)
+            return entries;
+    }
+    return {QStringLiteral("Ask every time"), QStringLiteral("All layers"), QStringLiteral("Visible layers"),
+            QStringLiteral("Active layer")};
+}
+
+} // namespace ShellWiringImpl
+
+TShellWiring::TShellWiring(TForm_Main &window)
+    : QObject(&window), Window(window), Wait(std::make_unique<ShellWiringImpl::TWaitWindowDisplay>()),
+      Checker(std::make_unique<TUpdateChecker>(*Wait))
+{
+    setObjectName(QStringLiteral("ShellWiring"));
+    ExitFetchPolicy.TimeoutMs = ExitMessageTimeoutMs;
+    ExitFetchPolicy.MaxBytes = ExitMessageListMaxBytes;
+    Daily = std::make_unique<TDailyUpdateCheck>([this](const QString &text) { Checker->CheckForUpdates(false, text); });
+}
+
+TShellWiring::~TShellWiring() = default;
+
+bool TShellWiring::IsBusy() const
+{
+    bool busy = false;
+    const QMetaObject *meta = Window.metaObject();
+    if (meta->indexOfMethod("IsBusy()") >= 0)
+        QMetaObject::invokeMethod(&Window, "IsBusy", Qt::DirectConnection, Q_RETURN_ARG(bool, busy));
+    return busy;
+}
+
+void TShellWiring::CheckForUpdates1Click()
+{
+    Checker->CheckForUpdates(true);
+}
+
+void TShellWiring::StartDailyCheck()
+{
+    Daily->Start(UpdateDescriptionAddress(), UpdateDateFileName());
+}
+
+void TShellWiring::OpenPage(const QString &address, const QString &failureText)
+{
+    if (address.isEmpty()) {
+        ShowMessageEx(AddressNotSetUpText(), TMsgDlgType::mtInformation, mbOKOnly);
+        return;
+    }
+    if (ShellOpen(address) <= 32)
+        ShowMessageEx(failureText, TMsgDlgType::mtError, mbOKOnly);
+}
+
+void TShellWiring::Documentation1Click()
+{
+    if (IsBusy())
+        return;
+    OpenPage(HelpPageAddress(ConfiguredAddress(MakerSiteKey), TrackLibraries().TrainModeOn, CurrentLanguage,
+                             GetVersionText()),
+             Translate(QStringLiteral("$eCannotShowHelp")));
+}
+
+void TShellWiring::WebSite1Click()
+{
+    OpenPage(ConfiguredAddress(ShopSiteKey),
+             ReplaceFirstMakerWord(Translate(QStringLiteral("$eCannotShowSite")), QStringLiteral("Kavro")));
+}
+
+void TShellWiring::LTP_Site1Click()
+{
+    OpenPage(GalleryPageAddress(ConfiguredAddress(MakerSiteKey), CurrentLanguage),
+             ReplaceFirstMakerWord(Translate(QStringLiteral("$eCannotShowLayoutsSite")), QStringLiteral("Kavro")));
+}
+
+// ---- the Tools submenus ------------------------------------------------------------------------
+
+void TShellWiring::Tools1Click()
+{
+    BuildPartsListMenu();
+    BuildFlexConversionMenu();
+}
+
+void TShellWiring::BuildPartsListMenu()
+{
+    using namespace ShellWiringImpl;
+    QAction *item = Window.Action(QStringLiteral("PartsList1_dntr_"));
+    if (!item)
+        return;
+    TPartsListMenuInput input;
+    if (PartsListMenu && !PartsListMenu->actions().isEmpty())
+        input.RememberedGroup = PartsListMenu->actions().constLast()->isChecked();
+    input.TrainMode = TrackLibraries().TrainModeOn;
+    input.SectionTitle = SettingsCaption("Form_Settings.TS_PartsList", "Parts list");
+    input.ContentsEntries = PartsListContentsEntries();
+    input.GroupCaption = SettingsCaption("Form_Settings.CB_PartsListGroupByLayers", "Group by layers");
+    input.ContentsSetting = Settings.PartsListContents;
+    input.GroupSetting = Settings.PartsListGroupByLayers;
+    const TPartsListMenu menu = ::BuildPartsListMenu(input);
+    if (PartsListMenu)
+        PartsListMenu->clear();
+    if (input.TrainMode)
+        return;
+    item->setText(menu.Caption);
+    if (menu.Entries.empty()) {
+        item->setMenu(nullptr);
+        return;
+    }
+    if (!PartsListMenu) {
+        PartsListMenu = new QMenu(&Window);
+        PartsListMenu->setObjectName(QStringLiteral("PartsList1_dntr_Menu"));
+    }
+    for (const TToolsMenuEntry &entry : menu.Entries) {
+        if (entry.Separator) {
+            PartsListMenu->addSeparator();
+            continue;
+        }
+        QAction *sub = PartsListMenu->addAction(entry.Caption);
+        if (entry.Toggle) {
+            // The toggle's check mark inverts on each click (ToggleCheckItemClick).
+            sub->setObjectName(QStringLiteral("PartsListGroupByLayers1"));
+            sub->setCheckable(true);
+            sub->setChecked(entry.Checked);
+            continue;
+        }
+        sub->setProperty("Tag", entry.Tag);
+        // The parts list reads the kind from the Tag of the item that ran it.
+        connect(sub, &QAction::triggered, item, [item, tag = entry.Tag] {
+            item->setProperty("Tag", tag);
+            item->trigger();
+        });
+    }
+    item->setMenu(PartsListMenu);
+}
+
+void TShellWiring::BuildFlexConversionMenu()
+{
+    QAction *item = Window.Action(QStringLiteral("ConvertSectionalToFlexTracks"));
+    if (!item)
+        return;
+    if (!FlexMenu) {
+        FlexMenu = new QMenu(&Window);
+        FlexMenu->setObjectName(QStringLiteral("ConvertSectionalToFlexTracksMenu"));
+        item->setMenu(FlexMenu);
+    }
+    FlexMenu->clear();
+    const bool anySelected = Window.Railway().SelectedRailCount() > 0;
+    for (const TToolsMenuEntry &entry : ::BuildFlexConversionMenu(TrackLibraries().LibraryParts, anySelected)) {
+        QAction *sub = FlexMenu->addAction(entry.Caption);
+        sub->setProperty("Tag", entry.Tag);
+        sub->setEnabled(bool(ConvertSectionalToFlexTracks));
+        connect(sub, &QAction::triggered, this, [this, tag = entry.Tag] {
+            if (ConvertSectionalToFlexTracks)
+                ConvertSectionalToFlexTracks(tag);
+        });
+    }
+}
+
+// ---- the message at close ------------------------------------------------------------------------
+
+QImage TShellWiring::DecodeMessagePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAllocationLimit(ExitMessagePictureMaxMegabytes);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 4000 || size.height() > 4000)
+        return QImage();
+    return reader.read();
+}
+
+void TShellWiring::ShowExitMessage(TForm_Bye &bye)
+{
+    ExitMessages.clear();
+    const QString address = ExitMessagesAddress();
+    if (address.isEmpty())
+        return;
+    const TFetchResult list = FetchUrl(QUrl(address), ExitFetchPolicy);
+    if (!list.Ok())
+        return;
+    ExitMessages = QString::fromUtf8(list.Data).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    const std::optional<TExitMessage> message = SelectExitMessage(
+        ExitMessages, ExitMessageProgramVersion,
+        [this](int module) {
+            // An extension module counts as installed when the Extensions menu holds its item.
+            for (QAction *action : Window.findChildren<QAction *>())
+                if (action->property("ExtensionModule").toInt() == module && module > 0)
+                    return true;
+            return false;
+        },
+        [](const QString &id) { return HasReminder(id); });
+    if (!message) {
+        ExitMessages.clear();
+        return;
+    }
+    TFetchPolicy picturePolicy = ExitFetchPolicy;
+    picturePolicy.MaxBytes = ExitMessagePictureMaxBytes;
+    const TFetchResult picture = FetchUrl(QUrl(message->PictureUrl), picturePolicy);
+    // A picture that cannot be fetched or read leaves the firm's picture; the dialog is still shown.
+    bye.ShowExitMessage(*message, picture.Ok() ? DecodeMessagePicture(picture.Data) : QImage());
+}
+
+// ---- wiring ------------------------------------------------------------------------------------
+
+TShellWiring *WireShellCommands(TForm_Main &window)
+{
+    auto *shell = new TShellWiring(window);
+    const auto connectAction = [&](const char *name, void (TShellWiring::*run)()) {
+        if (QAction *action = window.Action(QString::fromLatin1(name)))
+            QObject::connect(action, &QAction::triggered, shell, run);
+    };
+    // The gallery item sits in the Help menu before the update check.
+    if (!window.Action(QStringLiteral("LTP_Site1"))) {
+        if (QAction *before = window.Action(QStringLiteral("CheckForUpdates1"))) {
+            if (auto *help = window.findChild<QMenu *>(QStringLiteral("Help1Menu"))) {
+                auto *gallery = new QAction(QStringLiteral("Layouts and track plans"), &window);
+                gallery->setObjectName(QStringLiteral("LTP_Site1"));
+                help->insertAction(before, gallery);
+                window.RegisterAction(gallery);
+            }
+        }
+    }
+    // The conversion item of the Tools menu, whose sub-items name the library's flexible tracks.
+    if (!window.Action(QStringLiteral("ConvertSectionalToFlexTracks"))) {
+        if (auto *tools = window.findChild<QMenu *>(QStringLiteral("Tools1Menu"))) {
+            auto *convert = new QAction(QStringLiteral("Convert to flexible track"), &window);
+            convert->setObjectName(QStringLiteral("ConvertSectionalToFlexTracks"));
+            tools->addAction(convert);
+            window.RegisterAction(convert);
+        }
+    }
+    connectAction("CheckForUpdates1", &TShellWiring::CheckForUpdates1Click);
+    connectAction("Documentation1", &TShellWiring::Documentation1Click);
+    connectAction("WebSite1", &TShellWiring::WebSite1Click);
+    connectAction("LTP_Site1", &TShellWiring::LTP_Site1Click);
+    if (QAction *about = window.Action(QStringLiteral("About1")))
+        QObject::connect(about, &QAction::triggered, shell, [&window] {
+            if (auto *form = qobject_cast<TForm_About *>(FindComponentByPath(QStringLiteral("Form_About")))) {
+                form->ClickMainMenuItem = [&window](const QString &name) { window.ClickMenuItem(name); };
+                ShowAboutWindow(*form);
+            }
+        });
+    for (const char *menuName : {"Tools1Menu", "File1Menu"})
+        if (auto *menu = window.findChild<QMenu *>(QString::fromLatin1(menuName)))
+            QObject::connect(menu, &QMenu::aboutToShow, shell, &TShellWiring::Tools1Click);
+    // Every firing of the library-notice timer also starts the daily update check.
+    if (QTimer *notices = window.Timer(QStringLiteral("LibMsgTimer")))
+        QObject::connect(notices, &QTimer::timeout, shell, &TShellWiring::StartDailyCheck);
+    window.ExitMessageStep = [shell](QWidget *byeWindow) {
+        auto *bye = qobject_cast<TForm_Bye *>(byeWindow);
+        if (!bye || !bye->Armed())
+            return false;
+        shell->ShowExitMessage(*bye);
+        return !shell->ExitMessages.isEmpty();
+    };
+    return shell;
+}

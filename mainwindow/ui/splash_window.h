@@ -1,0 +1,43 @@
+#pragma once
+/** @file splash_window.h The splash window "Form_Splash": the program's picture with its version, shown
+ *  while the main window is being built and released once the main window is up. */
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+class TForm_Splash : public QWidget {
+    Q_OBJECT
+public:
+    /** Builds the window and its picture (FormCreate); nothing is shown.
+     *  @param mainWindow the window a click on the picture puts back to its default placement, not owned */
+    explicit TForm_Splash(QWidget *mainWindow);
+
+    /** Returns the splash picture with the version drawn on it. */
+    const QImage &Picture() const { return Image; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void SlpashImageClick();
+
+    QPointer<QWidget> MainWindow;
+    QImage Image;
+    QLabel *ImageLabel = nullptr;
+};
+
+/** The splash window while it exists. */
+extern QPointer<TForm_Splash> SplashForm;
+
+/** Returns the firm's splash picture, drawn by code (without the version). */
+QImage DrawSplashPicture();
+/** Draws the version text onto a splash picture: bold, a light halo, centred near the bottom. */
+void DrawSplashVersion(QImage &picture, const QString &version);
+
+/** Creates the splash window, sizes it to its picture, centres it on the screen and shows it; any failure
+ *  leaves the program without a splash. */
+void ShowSplashWindow(QWidget &mainWindow);
+/** Closes and releases the splash window. @return true when one was shown */
+bool ReleaseSplashWindow();

@@ -1,0 +1,278 @@
+// The program's own main window: its background-picture button and menu item, a plan's picture loaded
+// when the plan opens and when an undo step brings it back, the track-heights and dimensions displays
+// reaching the plan view, and the plan view's hint, which only the measuring tape shows.
+#include <cmath>
+
+#include <QAction>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QToolButton>
+
+#include "commands_fixture.h"
+#include "foundation/numbers.h"
+#include "foundation/once_reports.h"
+#include "layout/plan_reader.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/view_zoom.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/program_startup.h"
+
+namespace MainWindowViewTest {
+
+using namespace CommandsTest;
+
+class TMainWindowViewTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+    TForm_Main *Main = nullptr;
+    std::deque<QString> PictureNames; ///< answers of the picture dialog; used up: cancelled
+
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        ResetOnceReports();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Main = Program->MainWindow.get();
+        Main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+        ASSERT_NE(wiring, nullptr);
+        wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
+        wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
+        Main->BackgroundFileNameProvider = [this] {
+            if (PictureNames.empty())
+                return QString();
+            const QString name = PictureNames.front();
+            PictureNames.pop_front();
+            return name;
+        };
+        Main->resize(900, 700);
+        Main->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        Program.reset();
+        TCommandsTest::TearDown();
+    }
+    QString WritePicture(const QString &name, int w, int h)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = PathOf(name);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    }
+    QToolButton *Button(const char *name) { return Main->findChild<QToolButton *>(QString::fromLatin1(name)); }
+    QAction *Item(const char *name) { return Main->Action(QString::fromLatin1(name)); }
+    const QImage &Shown() { return Main->PaintBox()->BackgroundPicture(); }
+};
+
+TEST_F(TMainWindowViewTest, ThePictureButtonLoadsAndRemovesThePicture)
+{
+    QToolButton *button = Button("SB_BackgndImage_dntr_");
+    QAction *item = Item("BackgndImage1_dntr_");
+    ASSERT_TRUE(button && item);
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral("...")));
+
+    // A cancelled dialog leaves the button up.
+    button->click();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(Shown().isNull());
+
+    const QString picture = WritePicture(QStringLiteral("yard.bmp"), 40, 30);
+    PictureNames.push_back(picture);
+    button->click();
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_FALSE(item->text().endsWith(QStringLiteral("...")));
+    EXPECT_EQ(Shown().size(), QSize(40, 30));
+    EXPECT_EQ(Main->Railway().Background().FileName, picture);
+
+    // The menu item is the same switch: it removes the picture again.
+    item->trigger();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(Shown().isNull());
+    EXPECT_TRUE(Main->Railway().Background().FileName.isEmpty());
+
+    // Undo brings the picture back from its file.
+    Item("EditUndo")->trigger();
+    EXPECT_EQ(Main->Railway().Background().FileName, picture);
+    EXPECT_EQ(Shown().size(), QSize(40, 30));
+    EXPECT_TRUE(button->isChecked());
+}
+
+TEST_F(TMainWindowViewTest, AnUnreadablePictureLeavesTheButtonUp)
+{
+    const QString broken = PathOf(QStringLiteral("broken.bmp"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    PictureNames.push_back(broken);
+    Box.Shown.clear();
+    Button("SB_BackgndImage_dntr_")->click();
+    EXPECT_FALSE(Button("SB_BackgndImage_dntr_")->isChecked());
+    EXPECT_TRUE(Shown().isNull());
+    ASSERT_EQ(Box.Shown.size(), 1u) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(Main->Railway().Background().FileName.isEmpty());
+}
+
+TEST_F(TMainWindowViewTest, OpeningAPlanLoadsItsPictureOrOpensWithoutAMissingOne)
+{
+    const QString picture = WritePicture(QStringLiteral("map.bmp"), 64, 48);
+    struct Case {
+        const char *Name;
+        bool PictureExists;
+    };
+    const Case cases[] = {{"with-picture.olph", true}, {"picture-gone.olph", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString planFile = PathOf(QString::fromLatin1(c.Name));
+        {
+            TRailway source;
+            source.ResetLayers(0);
+            source.AddRail(RailwayTest::Straight(0, 0, 0), false);
+            TBackgroundRec background;
+            background.FileName = c.PictureExists ? picture : PathOf(QStringLiteral("nowhere.bmp"));
+            background.Width = 640;
+            background.Height = 480;
+            source.SetBackground(background, false);
+            source.PushUndo();
+            ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);
+        }
+        Box.Shown.clear();
+        Host.OpenNames.push_back(planFile);
+        Item("Open1")->trigger();
+        ASSERT_EQ(Main->Railway().RailCount(), 1);
+        if (c.PictureExists) {
+            EXPECT_EQ(Shown().size(), QSize(64, 48));
+            EXPECT_EQ(Main->Railway().Background().Width, 640);
+            EXPECT_TRUE(Button("SB_BackgndImage_dntr_")->isChecked());
+            EXPECT_TRUE(Box.Shown.empty());
+        } else {
+            EXPECT_TRUE(Shown().isNull());
+            EXPECT_FALSE(Button("SB_BackgndImage_dntr_")->isChecked());
+            EXPECT_EQ(Box.Shown.size(), 1u) << "the missing picture is reported once";
+            EXPECT_TRUE(Main->Railway().Background().FileName.isEmpty());
+        }
+    }
+}
+
+TEST_F(TMainWindowViewTest, TheHeightsAndDimensionsSwitchesReachThePlanView)
+{
+    QToolButton *heights = Button("SB_ShowTrackHeights");
+    ASSERT_NE(heights, nullptr);
+    heights->click();
+    EXPECT_TRUE(Item("ShowTrackHeights1")->isChecked());
+    EXPECT_TRUE(Main->PaintBox()->PaintState().Draw.ShowTrackHeights);
+
+    // An edited joint is let go when the display goes off.
+    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0), false);
+    TPlanPaintState state = Main->PaintBox()->PaintState();
+    state.Draw.HeightTarget = Main->Railway().ReadRail(0).Joints.at(0);
+    Main->PaintBox()->SetPaintState(state);
+    Item("ShowTrackHeights1")->trigger();
+    EXPECT_FALSE(heights->isChecked());
+    EXPECT_FALSE(Main->PaintBox()->PaintState().Draw.ShowTrackHeights);
+    EXPECT_EQ(Main->PaintBox()->PaintState().Draw.HeightTarget.Owner, nullptr);
+
+    Item("ShowArea1")->trigger();
+    EXPECT_TRUE(Main->PaintBox()->PaintState().ShowArea);
+    Item("ShowArea1")->trigger();
+    EXPECT_FALSE(Main->PaintBox()->PaintState().ShowArea);
+}
+
+TEST_F(TMainWindowViewTest, OnlyTheMeasuringTapeShowsAHintBesideTheMouse)
+{
+    Main->PaintBox()->setToolTip(QStringLiteral("123 mm"));
+    Main->LastMouseDown = QPoint(200, 200);
+    QPoint at;
+    EXPECT_FALSE(Main->PlacePaintBoxHint(QPoint(300, 300), at)) << "no hint without the tape";
+
+    Item("Roulette1")->setChecked(true);
+    const int h0 = QFontMetrics(Main->font()).height();
+    const int textWidth = QFontMetrics(Main->font()).horizontalAdvance(QStringLiteral("  123 mm  "));
+    struct Case {
+        QPoint Mouse;
+        QPoint Expected;
+    };
+    const Case cases[] = {
+        {{300, 300}, {300, 300 - DRound(1.5L * h0)}},                                     // right of and below the start
+        {{100, 300}, {100 - textWidth, 300 - DRound(1.5L * h0)}},                         // left of it
+        {{300, 100}, {300, 100 - DRound(1.5L * h0) - DRound(3.5L * h0)}},                 // above it
+        {{100, 100}, {100 - textWidth, 100 - DRound(1.5L * h0) - DRound(3.5L * h0)}},     // both
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Mouse.x() << "," << c.Mouse.y());
+        ASSERT_TRUE(Main->PlacePaintBoxHint(c.Mouse, at));
+        EXPECT_EQ(at, c.Expected);
+    }
+    Main->PaintBox()->setToolTip(QString());
+    EXPECT_FALSE(Main->PlacePaintBoxHint(QPoint(300, 300), at)) << "no text, no hint";
+}
+
+void TurnWheel(QWidget *view, QPoint at, int delta)
+{
+    QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &event);
+}
+
+TEST_F(TMainWindowViewTest, TheWheelZoomsAboutTheMouseUnlessTheZoomIsLocked)
+{
+    QWidget *view = Main->PaintBox();
+    const QPoint mouse(view->width() / 5, view->height() * 3 / 4);
+    const double x0 = Main->View().ScreenToPlanX(mouse.x()), y0 = Main->View().ScreenToPlanY(mouse.y());
+    for (int i = 0; i < 10; ++i)
+        TurnWheel(view, mouse, 120);
+    EXPECT_NEAR(Main->View().Zoom, std::pow(WheelZoomFactor, 10), 1e-9);
+    EXPECT_NEAR(Main->View().ScreenToPlanX(mouse.x()), x0, 1.0);
+    EXPECT_NEAR(Main->View().ScreenToPlanY(mouse.y()), y0, 1.0);
+    TurnWheel(view, mouse, 0);
+    EXPECT_NEAR(Main->View().Zoom, std::pow(WheelZoomFactor, 9), 1e-9) << "a wheel step of 0 zooms out";
+
+    Item("ZoomLock1")->trigger();
+    const double locked = Main->View().Zoom;
+    TurnWheel(view, mouse, 120);
+    EXPECT_EQ(Main->View().Zoom, locked);
+    EXPECT_FALSE(Button("SB_ZoomIn")->isEnabled());
+    EXPECT_TRUE(Item("ZoomIn1")->shortcut().isEmpty());
+    Item("ZoomIn1")->trigger();
+    EXPECT_NEAR(Main->View().Zoom, locked * ZoomStepFactor, 1e-9) << "the menu command still zooms";
+    Item("ZoomLock1")->trigger();
+    EXPECT_TRUE(Button("SB_ZoomIn")->isEnabled());
+    EXPECT_EQ(Item("ZoomIn1")->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+    Item("ZoomDefault1")->trigger();
+    EXPECT_EQ(Main->View().Zoom, 1.0);
+}
+
+TEST_F(TMainWindowViewTest, TheScrollBarsFollowThePlanAndMoveTheView)
+{
+    auto *horizontal = Main->findChild<QScrollBar *>(QStringLiteral("HorzScrollBar"));
+    auto *vertical = Main->findChild<QScrollBar *>(QStringLiteral("VertScrollBar"));
+    ASSERT_TRUE(horizontal && vertical);
+    const QString planFile = PathOf(QStringLiteral("long.olph"));
+    {
+        TRailway source;
+        source.ResetLayers(0);
+        source.AddRail(RailwayTest::Straight(0, 0, 0, 10000), false);
+        source.PushUndo();
+        ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);
+    }
+    Host.OpenNames.push_back(planFile);
+    Item("Open1")->trigger();
+    // Opened and fitted: the whole plan is shown, nothing to scroll along it.
+    EXPECT_EQ(horizontal->minimum(), horizontal->maximum());
+    EXPECT_EQ(horizontal->value(), -Main->View().OffsetX);
+
+    Item("ZoomDefault1")->trigger();
+    EXPECT_GE(horizontal->maximum() + horizontal->pageStep(), 10000) << "the range reaches the plan's end";
+    EXPECT_EQ(horizontal->pageStep(), Main->PaintBox()->width());
+    horizontal->setValue(4000);
+    EXPECT_EQ(Main->View().OffsetX, -4000);
+    vertical->setValue(vertical->value() + 20);
+    EXPECT_EQ(Main->View().OffsetY, -vertical->value());
+}
+
+} // namespace MainWindowViewTest

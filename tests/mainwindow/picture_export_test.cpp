@@ -1,0 +1,223 @@
+// The picture export: the picture's geometry with and without a baseboard, the file names, the retries at
+// smaller scales, refusing a picture too large, and bitmap, JPEG and SVG files of a fixture plan read
+// back at the size the geometry gives.
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <gtest/gtest.h>
+
+#include "foundation/numbers.h"
+#include "mainwindow/picture_export.h"
+#include "tests/mainwindow/output_fixture.h"
+#include "tests/test_support.h"
+
+namespace PictureExportTest {
+
+using namespace OutputTest;
+
+class TPictureExportTest : public RailwayTest::TRailwayTest {
+protected:
+    void SetUp() override
+    {
+        TRailwayTest::SetUp();
+        FillOutputPlan(*Plan);
+    }
+};
+
+TEST_F(TPictureExportTest, GeometryCoversThePlanAndTheBaseboardWithTheMargin)
+{
+    // The fixture's baseboard (−100..900 × −100..600) holds every piece: the picture is the board plus
+    // half the margin on each side.
+    const TExportGeometry bmp = ExportGeometry(*Plan, 30, 1);
+    EXPECT_EQ(bmp.Width, 1000 + 30);
+    EXPECT_EQ(bmp.Height, 700 + 30);
+    EXPECT_EQ(bmp.View.OffsetX, 115);
+    EXPECT_EQ(bmp.View.OffsetY, 115);
+    const TExportGeometry svg = ExportGeometry(*Plan, 30, 2);
+    EXPECT_EQ(svg.Width, 2 * bmp.Width);
+    EXPECT_EQ(svg.Height, 2 * bmp.Height);
+
+    // Without the board the plan's own extents take the whole margin.
+    Plan->Baseboard.Clear();
+    float x0, x1, y0, y1;
+    Plan->GetExtents(x0, x1, y0, y1, false, false);
+    const TExportGeometry plain = ExportGeometry(*Plan, 30, 1);
+    EXPECT_EQ(plain.Width, DRound64(double(x1) - x0 + 60));
+    EXPECT_EQ(plain.Height, DRound64(double(y1) - y0 + 60));
+    EXPECT_EQ(plain.View.OffsetX, DRound(30 - double(x0)));
+}
+
+TEST(PictureExportNames, TakeTheExtensionOfTheChosenKind)
+{
+    struct Case {
+        const char *Given;
+        TPictureFormat Format;
+        const char *Expected;
+    };
+    const Case cases[] = {
+        {"/tmp/plan.bmp", TPictureFormat::Jpeg, "/tmp/plan.jpg"},
+        {"/tmp/plan.png", TPictureFormat::Bitmap, "/tmp/plan.bmp"},
+        {"/tmp/plan", TPictureFormat::Svg, "/tmp/plan.svg"},
+        {"/tmp/my.plan.v2.jpg", TPictureFormat::Svg, "/tmp/my.plan.v2.svg"},
+        {"/tmp/dir.d/plan", TPictureFormat::Bitmap, "/tmp/dir.d/plan.bmp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Given);
+        EXPECT_EQ(ExportFileName(QString::fromUtf8(c.Given), c.Format), QString::fromUtf8(c.Expected));
+    }
+    EXPECT_EQ(ProposedExportName(QString()), QStringLiteral("untitled.bmp"));
+    EXPECT_EQ(ProposedExportName(QStringLiteral("/home/u/Yard 2.olph")), QStringLiteral("Yard 2.bmp"));
+}
+
+TEST(PictureExportSize, RefusesPicturesTooLargeAndNamesTheirSize)
+{
+    EXPECT_TRUE(PictureSizeRefusal(20000, 10000).isEmpty());
+    EXPECT_TRUE(PictureSizeRefusal(MaxExportSide, 1).isEmpty());
+    struct Case {
+        int64_t Width, Height;
+    };
+    for (const Case &c : {Case{MaxExportSide + 1, 10}, Case{10, 40000}, Case{30000, 30000}, Case{0, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+        const QString text = PictureSizeRefusal(c.Width, c.Height);
+        EXPECT_TRUE(text.contains(QString::number(c.Width)) && text.contains(QString::number(c.Height)))
+            << text.toStdString();
+    }
+}
+
+TEST(PictureExportRetries, ShrinkTheScaleAfterRunningOutOfMemory)
+{
+    struct Case {
+        const char *Name;
+        int32_t Failures; // attempts that run out of memory before one works
+        int32_t Attempts;
+        bool Ok;
+    };
+    const Case cases[] = {
+        {"first attempt works", 0, 1, true},
+        {"third attempt works", 2, 3, true},
+        {"never enough memory", 1000, MaxExportAttempts, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<double> factors;
+        int32_t retries = 0;
+        const TExportResult result = RunExportAttempts(
+            1.0,
+            [&](double factor) {
+                factors.push_back(factor);
+                TExportAttempt attempt;
+                if (int32_t(factors.size()) <= c.Failures) {
+                    if (factors.size() % 2 == 0)
+                        throw std::bad_alloc();
+                    attempt.OutOfMemory = true;
+                } else {
+                    attempt.Result.Ok = true;
+                }
+                return attempt;
+            },
+            [&] { ++retries; });
+        EXPECT_EQ(result.Attempts, c.Attempts);
+        EXPECT_EQ(result.Ok, c.Ok);
+        EXPECT_EQ(result.OutOfMemory, !c.Ok);
+        EXPECT_EQ(retries, c.Attempts - 1);
+        ASSERT_EQ(int32_t(factors.size()), c.Attempts);
+        EXPECT_DOUBLE_EQ(factors.back(), std::pow(0.75, c.Attempts - 1));
+    }
+}
+
+TEST_F(TPictureExportTest, WritesBitmapJpegAndSvgReadBackAtTheirSize)
+{
+    const QString folder = KavroTest::OutputDir(QStringLiteral("mainwindow"));
+    struct Case {
+        TPictureFormat Format;
+        const char *File;
+        double Factor;
+    };
+    const Case cases[] = {
+        {TPictureFormat::Bitmap, "export.bmp", 1},
+        {TPictureFormat::Jpeg, "export.jpg", 1},
+        {TPictureFormat::Svg, "export.svg", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        TExportRequest request;
+        request.FileName = folder + QLatin1Char('/') + QString::fromUtf8(c.File);
+        request.Format = c.Format;
+        request.Margin = Plan->MaxRailWidth();
+        const TExportResult result = ExportPlanPicture(*Plan, request);
+        ASSERT_TRUE(result.Ok) << result.Message.toStdString();
+        EXPECT_EQ(result.Attempts, 1);
+        const TExportGeometry geometry = ExportGeometry(*Plan, request.Margin, c.Factor);
+        QSize size;
+        QImage picture;
+        if (c.Format == TPictureFormat::Svg) {
+            QSvgRenderer svg(request.FileName);
+            ASSERT_TRUE(svg.isValid());
+            size = svg.viewBox().size();
+            picture = QImage(size, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            svg.render(&painter);
+        } else {
+            picture = QImage(request.FileName);
+            size = picture.size();
+        }
+        EXPECT_EQ(size, QSize(int(geometry.Width), int(geometry.Height)));
+        // The baseboard's blue outline and the dark track are on the picture.
+        int64_t blue = 0, dark = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2) {
+                const QColor p = picture.pixelColor(x, y);
+                blue += p.blue() > 150 && p.red() < 100 && p.green() < 100;
+                dark += p.lightness() < 100;
+            }
+        EXPECT_GT(blue, 100);
+        EXPECT_GT(dark, 100);
+    }
+}
+
+TEST_F(TPictureExportTest, RefusedPictureLeavesTheEarlierFile)
+{
+    Plan->AddRail(FixtureStraight(60000, 0, 0, 0), false);
+    const QString name = KavroTest::OutputDir(QStringLiteral("mainwindow/export-refused")) + QStringLiteral("/huge.bmp");
+    KavroTest::WriteFileBytes(name, "earlier");
+    TExportRequest request;
+    request.FileName = name;
+    const TExportResult result = ExportPlanPicture(*Plan, request);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(result.OutOfMemory);
+    EXPECT_EQ(result.Attempts, 1);
+    EXPECT_TRUE(result.Message.contains(QString::number(ExportGeometry(*Plan, 0, 1).Width)));
+    EXPECT_EQ(KavroTest::ReadFileBytes(name), QByteArray("earlier"));
+}
+
+TEST_F(TPictureExportTest, LargeExportReportsProgressAndCanBeStopped)
+{
+    // At 4 px per mm the fixture's picture has about 11.6 million pixels, above the progress threshold.
+    const QString name = KavroTest::OutputDir(QStringLiteral("mainwindow/export-cancel")) + QStringLiteral("/big.jpg");
+    KavroTest::WriteFileBytes(name, "earlier");
+    TExportRequest request;
+    request.FileName = name;
+    request.Format = TPictureFormat::Jpeg;
+    request.Factor = 4;
+    std::vector<int32_t> seen;
+    request.Progress = [&](int32_t percent) {
+        seen.push_back(percent);
+        return percent < 50;
+    };
+    const TExportResult result = ExportPlanPicture(*Plan, request);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 50}));
+    EXPECT_EQ(KavroTest::ReadFileBytes(name), QByteArray("earlier"));
+
+    // A small export reports nothing.
+    seen.clear();
+    request.Factor = 1;
+    EXPECT_TRUE(ExportPlanPicture(*Plan, request).Ok);
+    EXPECT_TRUE(seen.empty());
+}
+
+} // namespace PictureExportTest

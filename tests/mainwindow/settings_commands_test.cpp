@@ -1,0 +1,255 @@
+/** @file settings_commands_test.cpp The settings and plan-preference commands: what follows an accepted
+ *  settings window, the plan-side effects of accepted preferences, the bridge and tunnel order items and
+ *  the commands run from the main window on the settings window. */
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "commands_fixture.h"
+#include "foundation/translation.h"
+#include "foundation/ui/settings_window.h"
+#include "layout/track_libraries.h"
+#include "mainwindow/settings_commands.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/program_startup.h"
+#include "mainwindow/ui/settings_wiring.h"
+
+namespace SettingsCommandsTest {
+
+using namespace CommandsTest;
+
+TEST(SettingsFollowUp, EachChangeGivesItsSteps)
+{
+    const TSettingsRec base;
+    const TSettingsBefore before = RememberSettings(base);
+    struct Case {
+        const char *name;
+        void (*change)(TSettingsRec &);
+        TSettingsMarks marks;
+        bool flex, interval, rulers, unit, buttons, libraries;
+    } cases[] = {
+        {"nothing", [](TSettingsRec &) {}, {}, false, false, false, false, false, false},
+        {"autosave 15 to 20", [](TSettingsRec &s) { s.AutoSaveTime = 20; }, {}, false, true, false, false, false, false},
+        {"grid step", [](TSettingsRec &s) { s.GridStep = 12; }, {}, false, false, true, false, false, false},
+        {"unit", [](TSettingsRec &s) { s.UnitsMm = true; }, {true, false, false, false}, true, false, true, true, false, false},
+        {"unit and button captions", [](TSettingsRec &s) { s.ButtonAsName = false; }, {true, false, false, false},
+         true, false, true, true, false, false},
+        {"button captions", [](TSettingsRec &s) { s.ButtonAsName = false; }, {}, false, false, false, false, true, false},
+        {"highlight colour", [](TSettingsRec &s) { s.HighlightTPColor = 0x123456; }, {}, false, false, false, false, true, false},
+        {"flex dimensions", [](TSettingsRec &) {}, {false, true, false, false}, true, false, false, false, false, false},
+        {"library order", [](TSettingsRec &) {}, {false, false, true, false}, false, false, false, false, false, true},
+        {"scale ticks", [](TSettingsRec &) {}, {false, false, false, true}, false, false, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSettingsRec now = base;
+        c.change(now);
+        const TSettingsFollowUp f = SettingsFollowUp(before, now, c.marks);
+        EXPECT_EQ(f.RefreshFlexRails, c.flex);
+        EXPECT_EQ(f.SetAutoSaveInterval, c.interval);
+        EXPECT_EQ(f.RepaintRulers, c.rulers);
+        EXPECT_EQ(f.UnitChanged, c.unit);
+        EXPECT_EQ(f.RebuildPartButtons, c.buttons);
+        EXPECT_EQ(f.RediscoverLibraries, c.libraries);
+    }
+    TSettingsRec twenty = base;
+    twenty.AutoSaveTime = 20;
+    EXPECT_EQ(SettingsFollowUp(before, twenty, {}).AutoSaveIntervalMs, 1200000);
+}
+
+TEST(SettingsScaleTexts, OnePerLibraryWithoutAllScalesUnknownOrBroken)
+{
+    TLibraries libraries(5);
+    libraries[0].ScaleName = QStringLiteral("H0");
+    libraries[0].Scale = 87;
+    libraries[1].ScaleName = QStringLiteral("*");
+    libraries[2].ScaleName = QStringLiteral("?");
+    libraries[3].ScaleName = QStringLiteral("N");
+    libraries[3].Scale = 160;
+    libraries[3].LibType = QChar(TLibraryType::Broken);
+    libraries[4].ScaleName = QStringLiteral("TT");
+    libraries[4].Scale = 120;
+    EXPECT_EQ(SettingsScaleTexts(libraries), (QStringList{QStringLiteral("H0 - 1:87"), QStringLiteral("TT - 1:120")}));
+}
+
+class TPreferencesTest : public TCommandsTest {};
+
+TEST_F(TPreferencesTest, AcceptedPreferencesChangeThePlanOnlyWhenTheyDiffer)
+{
+    const TDefPrefsRec before = PlanPreferences;
+    TPreferencesOutcome same = ApplyAcceptedPreferences(*Plan, before, true);
+    EXPECT_FALSE(same.PlanChanged);
+    EXPECT_FALSE(same.Relinked);
+
+    PlanPreferences.BackgroundColor3D = 0x010203;
+    EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, before, true).PlanChanged);
+    EXPECT_FALSE(ApplyAcceptedPreferences(*Plan, before, false).PlanChanged) << "a new plan's defaults";
+
+    PlanPreferences = before;
+    PlanPreferences.Terrain3D = false;
+    const TDefPrefsRec terrainOff = PlanPreferences;
+    PlanPreferences.Terrain3D = true;
+    EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, terrainOff, true).ShowTerrain);
+    PlanPreferences.RenderingQuality = 2;
+    EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, before, true).ShowTerrain);
+    PlanPreferences.Terrain3D = false;
+    EXPECT_FALSE(ApplyAcceptedPreferences(*Plan, before, true).ShowTerrain);
+}
+
+TEST_F(TPreferencesTest, AWiderDistanceToleranceLinksJointsThatWereApart)
+{
+    // Two straights 3 mm apart: too far for the default 2 mm.
+    Plan->AddRail(RailwayTest::Straight(0, 0, 0, 100), false);
+    Plan->AddRail(RailwayTest::Straight(103, 0, 0, 100), false);
+    Plan->ReconnectAll(false);
+    ASSERT_EQ(Plan->ReadRail(0).GetLinks().at(1).Neighbour, nullptr);
+    const TDefPrefsRec before = PlanPreferences;
+    PlanPreferences.JoinDistanceTolerance = 5.0f;
+    EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, before, true).Relinked);
+    EXPECT_NE(Plan->ReadRail(0).GetLinks().at(1).Neighbour, nullptr);
+}
+
+TEST_F(TPreferencesTest, OnlyAnUnchangedEmptyPlanMakesItsPreferencesTheDefaults)
+{
+    EXPECT_TRUE(PreferencesAreNewPlanDefaults(*Plan, true));
+    EXPECT_FALSE(PreferencesAreNewPlanDefaults(*Plan, false));
+    Plan->AddRail(RailwayTest::Straight(0, 0, 0), false);
+    EXPECT_FALSE(PreferencesAreNewPlanDefaults(*Plan, true));
+}
+
+// The commands from the program's main window on its settings window.
+class TSettingsCommandsTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+    std::unique_ptr<TForm_Settings> Form;
+    TForm_Main *Main = nullptr;
+    QString ShownOnOpen;
+    std::function<void(TForm_Settings &)> Script;
+    TSettingsModalRunner PreviousRunner;
+
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Main = Program->MainWindow.get();
+        Form = std::make_unique<TForm_Settings>(Folder.path());
+        ConnectSettingsWindow(*Main, *Form);
+        PreviousRunner = SetSettingsModalRunner([this](TForm_Settings &form) {
+            form.show();
+            ShownOnOpen = form.ShownSection();
+            if (Script)
+                Script(form);
+            if (form.isVisible())
+                form.B_Cancel->click();
+            return form.result();
+        });
+    }
+    void TearDown() override
+    {
+        SetSettingsModalRunner(PreviousRunner);
+        Form.reset();
+        Program.reset();
+        TCommandsTest::TearDown();
+    }
+    TCommandWiring &Wiring() { return *Main->findChild<TCommandWiring *>(); }
+};
+
+TEST_F(TSettingsCommandsTest, SettingsOpenOnTheirSectionAndApplyToThePlan)
+{
+    EXPECT_FALSE(Settings1Click(*Main, true));
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("TS_Dimensions")) << "the ruler corner opens the dimensions";
+    EXPECT_FALSE(Settings1Click(*Main, false));
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("TS_2DView"));
+
+    Script = [](TForm_Settings &form) {
+        form.CB_Label->click();
+        form.UD_AutoSaveTime->setValue(20);
+        form.B_OK->click();
+    };
+    ASSERT_TRUE(Settings1Click(*Main, false));
+    EXPECT_FALSE(Settings.ShowLabels);
+    EXPECT_EQ(Main->Railway().DrawFlags & 0x8, 0x8) << "labels off";
+    EXPECT_EQ(Main->findChild<QTimer *>(QStringLiteral("AutoSaveTimer"))->interval(), 1200000);
+    EXPECT_TRUE(QFile::exists(SettingsFileName));
+}
+
+TEST_F(TSettingsCommandsTest, PreferencesOfANewEmptyPlanBecomeTheDefaults)
+{
+    Main->Action(QStringLiteral("New1"))->trigger();
+    ASSERT_TRUE(Wiring().PlanCommands().Saved);
+    bool ticked = false, enabled = true;
+    QString caption;
+    Script = [&](TForm_Settings &form) {
+        ticked = form.CB_MakePreferencesDefault->isChecked();
+        enabled = form.CB_MakePreferencesDefault->isEnabled();
+        caption = form.windowTitle();
+        form.CB_BridgesAlwaysOnTop->click();
+        form.B_OK->click();
+    };
+    ASSERT_TRUE(Preferences1Click(*Main, Main->Action(QStringLiteral("Preferences1_dntr_"))));
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(caption, Translate(QStringLiteral("$ProjectPreferences")));
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_2DView_dntr_"));
+    EXPECT_TRUE(PlanPreferences.BridgesAlwaysOnTop);
+    EXPECT_TRUE(QFile::exists(PreferencesFileName));
+    EXPECT_TRUE(Wiring().PlanCommands().Saved) << "an empty new plan's defaults are no change of the plan";
+    EXPECT_NE(Form->windowTitle(), caption) << "the settings caption is back";
+    EXPECT_FALSE(Main->Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"))->isEnabled());
+}
+
+TEST_F(TSettingsCommandsTest, PreferencesOfAPlanWithPiecesMarkItChangedOnlyWhenChanged)
+{
+    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0), false);
+    Wiring().PlanCommands().Saved = true;
+    Script = [](TForm_Settings &form) { form.B_OK->click(); };
+    ASSERT_TRUE(Preferences1Click(*Main, nullptr));
+    EXPECT_TRUE(Wiring().PlanCommands().Saved) << "accepted unchanged";
+    EXPECT_FALSE(QFile::exists(PreferencesFileName));
+    EXPECT_TRUE(Main->Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isEnabled());
+
+    Script = [](TForm_Settings &form) {
+        EXPECT_TRUE(form.CB_MakePreferencesDefault->isEnabled());
+        EXPECT_FALSE(form.CB_MakePreferencesDefault->isChecked());
+        form.CB_TunnelsAlwaysAtBottom->click();
+        form.B_OK->click();
+    };
+    ASSERT_TRUE(Preferences1Click(*Main, nullptr));
+    EXPECT_FALSE(Wiring().PlanCommands().Saved);
+    EXPECT_TRUE(Main->Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isChecked());
+
+    const TDefPrefsRec before = PlanPreferences;
+    Wiring().PlanCommands().Saved = true;
+    Script = [](TForm_Settings &form) {
+        form.CB_BridgesAlwaysOnTop->click();
+        form.B_Cancel->click();
+    };
+    EXPECT_FALSE(Preferences1Click(*Main, nullptr));
+    EXPECT_EQ(PlanPreferences, before);
+    EXPECT_TRUE(Wiring().PlanCommands().Saved);
+}
+
+TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesThePlan)
+{
+    QAction *tunnels = Main->Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
+    QAction *bridges = Main->Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
+    Main->UpdateBridgeTunnelMenu(true);
+    Wiring().PlanCommands().Saved = true;
+    tunnels->trigger();
+    EXPECT_TRUE(PlanPreferences.TunnelsAlwaysAtBottom);
+    EXPECT_FALSE(PlanPreferences.BridgesAlwaysOnTop);
+    EXPECT_FALSE(Wiring().PlanCommands().Saved);
+    bridges->trigger();
+    tunnels->trigger();
+    EXPECT_TRUE(PlanPreferences.BridgesAlwaysOnTop);
+    EXPECT_FALSE(PlanPreferences.TunnelsAlwaysAtBottom);
+    EXPECT_TRUE(bridges->isChecked());
+    EXPECT_FALSE(tunnels->isChecked());
+}
+
+} // namespace SettingsCommandsTest

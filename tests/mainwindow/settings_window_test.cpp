@@ -1,0 +1,473 @@
+/** @file settings_window_test.cpp The settings window: a change on every section survives OK, a save and a
+ *  load; Cancel changes nothing; empty and refused edits; the dependent-control rules; the section list;
+ *  a picture of every section. */
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "foundation/plan_preferences.h"
+#include "foundation/settings_edits.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "foundation/ui/settings_window.h"
+#include "tests/scripted_message_box.h"
+#include "tests/test_support.h"
+
+namespace SettingsWindowTest {
+
+class TSettingsWindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    KavroTest::TScriptedMessageBox Box;
+    std::unique_ptr<TForm_Settings> Form;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ResetSettings();
+        ResetPlanPreferences();
+        Form = std::make_unique<TForm_Settings>(Dir.path());
+        TSettingsWindowHooks hooks;
+        hooks.ScaleTexts = [] { return QStringList{QStringLiteral("H0 - 1:87"), QStringLiteral("N - 1:160")}; };
+        Form->SetHooks(hooks);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        ResetSettings();
+        ResetPlanPreferences();
+        SettingsFileName.clear();
+        PreferencesFileName.clear();
+        HiddenScalesFileName.clear();
+    }
+    /** Opens the window in settings mode on a section, as the settings command does. */
+    void OpenSettings(const QString &section = QStringLiteral("TS_2DView"))
+    {
+        Form->FillSectionList();
+        Form->ShowSection(section);
+        Form->show();
+        QApplication::processEvents();
+    }
+    /** Opens the window as the plan preferences window. */
+    void OpenPreferences()
+    {
+        Form->PreferencesCaller = Form.get();
+        Form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
+        Form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
+        Form->CB_MakePreferencesDefault->show();
+        Form->show();
+        QApplication::processEvents();
+    }
+    bool Accepted() const { return !Form->isVisible() && Form->result() == QDialog::Accepted; }
+};
+
+TEST_F(TSettingsWindowTest, OneChangeOnEverySectionSurvivesOkSaveAndLoad)
+{
+    OpenSettings();
+    Form->CB_Roadbed->click();                               // 2D view
+    Form->CB_InverseMovement3D->click();                     // 3D view
+    Form->findChild<QToolButton *>(QStringLiteral("SB_LightTL"))->click();
+    Form->E_FlexMinAngle_dntr_->setText(QStringLiteral("3.5")); // editing
+    Form->UD_AutoSaveTime->setValue(20);                     // saving
+    Form->UD_UndoSteps->setValue(80);                        // memory
+    Form->RB_SortByScale->click();                           // track panel
+    Form->CLB_ScalesList_dntr_->item(1)->setCheckState(Qt::Unchecked);
+    Form->RB_mm->click();                                    // dimensions: unit and its grid step
+    Form->CB_PartsListScale->click();                        // parts list
+    Form->CB_AutoCheckForUpdates->click();                   // updates
+    Form->SimulationBox("RTS_CB_Gravity")->click();          // simulation
+    Form->RTS_TB_SoundVolume->setValue(35);
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+
+    TSettingsRec expected;
+    expected.ShowRoadbed = true;
+    expected.InverseMovement3D = true;
+    expected.LightPosition = 0;
+    expected.FlexMinAngle = 3.5f;
+    expected.AutoSaveTime = 20;
+    expected.UndoSteps = 80;
+    expected.LibSort = 2;
+    expected.UnitsMm = true;
+    expected.GridStep = 100;
+    expected.PartsListScale = false;
+    expected.AutoCheckForUpdates = false;
+    expected.Gravity = true;
+    expected.SoundVolume = 35;
+    expected.DrawFont = Settings.DrawFont; // the installed families decide the label font shown
+    EXPECT_EQ(Settings, expected);
+    EXPECT_EQ(HiddenScales, QStringList{QStringLiteral("N - 1:160")});
+    EXPECT_FLOAT_EQ(UnitFactor, 1.0f);
+
+    const TSettingsRec accepted = Settings;
+    ResetSettings();
+    HiddenScales.clear();
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(Settings, accepted);
+    EXPECT_EQ(HiddenScales, QStringList{QStringLiteral("N - 1:160")});
+}
+
+TEST_F(TSettingsWindowTest, OneChangeOnEveryPreferenceSectionSurvivesOkSaveAndLoad)
+{
+    OpenPreferences();
+    Form->CB_MakePreferencesDefault->setChecked(true);
+    Form->CB_TunnelsAlwaysAtBottom->click();
+    Form->CB_RenderingQuality->setCurrentIndex(3);
+    Form->SetPanelColor(QStringLiteral("P_BackgroundColor_dntr_"), 0x102030);
+    Form->E_TolDistance_dntr_->setText(QStringLiteral("0.1")); // inches: 2.54 mm
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+
+    TDefPrefsRec expected;
+    expected.TunnelsAlwaysAtBottom = true;
+    expected.RenderingQuality = 3;
+    expected.BackgroundColor3D = 0x102030;
+    expected.JoinDistanceTolerance = 2.54f;
+    EXPECT_EQ(PlanPreferences, expected);
+    ResetPlanPreferences();
+    ASSERT_TRUE(LoadPreferences());
+    EXPECT_EQ(PlanPreferences, expected);
+    EXPECT_FALSE(QFile::exists(SettingsFileName)) << "the preferences do not save the settings";
+}
+
+TEST_F(TSettingsWindowTest, CancelChangesNothing)
+{
+    const TSettingsRec settingsBefore = Settings;
+    const TDefPrefsRec preferencesBefore = PlanPreferences;
+    OpenSettings();
+    Form->CB_Rails->click();
+    Form->RB_mm->click();
+    Form->UD_UndoSteps->setValue(3);
+    Form->E_FlexMinAngle_dntr_->setText(QStringLiteral("abc"));
+    Form->B_Cancel->click();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Settings, settingsBefore);
+    EXPECT_FALSE(QFile::exists(SettingsFileName));
+
+    OpenPreferences();
+    Form->CB_MakePreferencesDefault->setChecked(true);
+    Form->CB_BridgesAlwaysOnTop->click();
+    Form->E_TolAngle_dntr_->setText(QStringLiteral("5"));
+    Form->B_Cancel->click();
+    EXPECT_EQ(PlanPreferences, preferencesBefore);
+    EXPECT_FALSE(QFile::exists(PreferencesFileName));
+    EXPECT_FALSE(Form->CB_MakePreferencesDefault->isVisible()) << "closing returns to settings mode";
+    EXPECT_TRUE(Form->PreferencesCaller.isNull());
+
+    // The next showing starts from the record again, not from the cancelled controls.
+    OpenSettings();
+    EXPECT_TRUE(Form->CB_Rails->isChecked());
+    EXPECT_EQ(Form->E_FlexMinAngle_dntr_->text(), QStringLiteral("2"));
+    EXPECT_TRUE(Box.Shown.empty());
+}
+
+TEST_F(TSettingsWindowTest, EmptyEditsTakeTheirDefaults)
+{
+    Settings.FlexMinAngle = 4.0f;
+    Settings.GridStep = 9;
+    PlanPreferences.JoinAngleTolerance = 5.0f;
+    OpenSettings();
+    ASSERT_EQ(Form->CB_GridStep_dntr_->currentIndex(), 3) << "9 in is the custom step";
+    Form->E_GridStep_dntr_->clear();
+    Form->E_FlexMinAngle_dntr_->setText(QStringLiteral("  "));
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_EQ(Settings.GridStep, EmptyGridStep);
+    EXPECT_FLOAT_EQ(Settings.FlexMinAngle, 2.0f);
+
+    OpenPreferences();
+    Form->E_TolAngle_dntr_->clear();
+    Form->E_TolDistance_dntr_->clear();
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_FLOAT_EQ(PlanPreferences.JoinAngleTolerance, 2.0f);
+    EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 2.0f);
+    EXPECT_TRUE(Box.Shown.empty());
+}
+
+TEST_F(TSettingsWindowTest, AnEditThatDoesNotConvertIsRefusedByNameAndTheWindowStaysOpen)
+{
+    struct Case {
+        const char *edit;
+        const char *text;
+        const char *section;
+        const char *field;
+        bool preferences;
+    } cases[] = {
+        {"E_FlexMinAngle_dntr_", ".", "TS_Edit", "Smallest angle of a curved section", false},
+        {"E_FlexMinRadius_dntr_", "abc", "TS_Edit", "Minimum radius", false},
+        {"E_GridStep_dntr_", "12.5", "TS_Dimensions", "Grid step", false},
+        {"E_TolDistance_dntr_", "1..2", "PR_Edit_dntr_", "Distance", true},
+        {"E_TolAngle_dntr_", "x", "PR_Edit_dntr_", "Angle", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit);
+        const TSettingsRec settingsBefore = Settings;
+        const TDefPrefsRec preferencesBefore = PlanPreferences;
+        Box.Shown.clear();
+        if (c.preferences) {
+            OpenPreferences();
+        } else {
+            OpenSettings();
+            Form->CB_FlexMinRadius->setCurrentIndex(1);
+            Form->CB_FlexMinRadius->activated(1);
+            Form->CB_GridStep_dntr_->setCurrentIndex(3);
+        }
+        auto *edit = Form->findChild<QLineEdit *>(QString::fromLatin1(c.edit));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromLatin1(c.text));
+        Form->B_OK->click();
+        EXPECT_TRUE(Form->isVisible());
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        EXPECT_EQ(Box.Shown[0].Type, TMsgDlgType::mtError);
+        EXPECT_TRUE(Box.Shown[0].Message.contains(QString::fromLatin1(c.field))) << Box.Shown[0].Message.toStdString();
+        EXPECT_EQ(Form->ShownSection(), QString::fromLatin1(c.section));
+        EXPECT_EQ(Settings, settingsBefore);
+        EXPECT_EQ(PlanPreferences, preferencesBefore);
+        EXPECT_FALSE(QFile::exists(SettingsFileName));
+        Form->B_Cancel->click();
+    }
+}
+
+TEST_F(TSettingsWindowTest, TooSmallCustomGridStepIsRaisedAfterAConfirmation)
+{
+    Settings.UnitsMm = true;
+    Settings.GridStep = 100;
+    ApplyUnitFactor();
+    OpenSettings(QStringLiteral("TS_Dimensions"));
+    Form->CB_GridStep_dntr_->setCurrentIndex(3);
+    Form->E_GridStep_dntr_->setText(QStringLiteral("10"));
+    Box.Answer(mrCancel);
+    Form->B_OK->click();
+    EXPECT_TRUE(Form->isVisible()) << "Cancel keeps the window open";
+    EXPECT_EQ(Form->ShownSection(), QStringLiteral("TS_Dimensions"));
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_TRUE(Box.Shown[0].Message.contains(QStringLiteral("25mm"))) << Box.Shown[0].Message.toStdString();
+    EXPECT_EQ(Settings.GridStep, 100);
+
+    Box.Answer(mrOk);
+    Form->E_GridStep_dntr_->setText(QStringLiteral("10"));
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_EQ(Settings.GridStep, 25);
+}
+
+TEST_F(TSettingsWindowTest, LoweringTheUndoStepsAsksOnlyWhenThePlanHasHistory)
+{
+    int history = 0, cleared = 0, depth = 0;
+    TSettingsWindowHooks hooks;
+    hooks.PlanHasUndoHistory = [&] { return history > 0; };
+    hooks.ClearUndoHistory = [&] { ++cleared; };
+    hooks.SetUndoDepth = [&](int32_t d) { depth = d; };
+    Form->SetHooks(hooks);
+
+    OpenSettings();
+    Form->UD_UndoSteps->setValue(10);
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_TRUE(Box.Shown.empty());
+    EXPECT_EQ(depth, 10);
+
+    history = 3;
+    OpenSettings();
+    Form->UD_UndoSteps->setValue(5);
+    Box.Answer(mrCancel);
+    Form->B_OK->click();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->UD_UndoSteps->value(), 10) << "Cancel puts the old depth back";
+    EXPECT_EQ(Form->ShownSection(), QStringLiteral("TS_Memory"));
+    EXPECT_EQ(cleared, 0);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_FALSE(Box.Shown[0].Message.contains(QStringLiteral("%s")));
+
+    Form->UD_UndoSteps->setValue(5);
+    Box.Answer(mrOk);
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(depth, 5);
+    EXPECT_EQ(Settings.UndoSteps, 5);
+}
+
+TEST_F(TSettingsWindowTest, NoTickedScaleAsksAndAllTicksEvery)
+{
+    OpenSettings();
+    for (int i = 0; i < Form->CLB_ScalesList_dntr_->count(); ++i)
+        Form->CLB_ScalesList_dntr_->item(i)->setCheckState(Qt::Unchecked);
+    Box.Answer(mrRetry);
+    Form->B_OK->click();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->ShownSection(), QStringLiteral("TS_TracksPanel"));
+    Box.Answer(mrAll);
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_TRUE(HiddenScales.isEmpty());
+    EXPECT_FALSE(QFile::exists(HiddenScalesFileName));
+}
+
+TEST_F(TSettingsWindowTest, RailsOutlinesAndCentresKeepSomethingDrawn)
+{
+    struct Case {
+        const char *name;
+        bool rails, borders, centers;
+        QCheckBox *TForm_Settings::*clicked;
+        bool railsAfter, bordersAfter, centersAfter;
+    } cases[] = {
+        {"unticking rails alone ticks outlines", true, false, false, &TForm_Settings::CB_Rails, false, true, false},
+        {"ticking centres unticks rails", true, false, false, &TForm_Settings::CB_Centers, false, false, true},
+        {"ticking rails unticks centres", false, false, true, &TForm_Settings::CB_Rails, true, false, false},
+        {"unticking the last outline ticks rails", false, true, false, &TForm_Settings::CB_Borders, true, false, false},
+        {"unticking the last centre ticks rails", false, false, true, &TForm_Settings::CB_Centers, true, false, false},
+    };
+    OpenSettings();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Form->CB_Rails->setChecked(c.rails);
+        Form->CB_Borders->setChecked(c.borders);
+        Form->CB_Centers->setChecked(c.centers);
+        (Form.get()->*c.clicked)->click();
+        EXPECT_EQ(Form->CB_Rails->isChecked(), c.railsAfter);
+        EXPECT_EQ(Form->CB_Borders->isChecked(), c.bordersAfter);
+        EXPECT_EQ(Form->CB_Centers->isChecked(), c.centersAfter);
+        EXPECT_EQ(Form->CB_Sleepers->isEnabled(), c.railsAfter);
+    }
+    // With rails off the sleepers bit is never set, even with the box ticked.
+    Form->CB_Sleepers->setChecked(true);
+    Form->CB_Borders->setChecked(true);
+    Form->CB_Rails->click();
+    ASSERT_FALSE(Form->CB_Rails->isChecked());
+    int32_t flags = 0;
+    Form->GetDrawFlags(flags);
+    EXPECT_EQ(flags & 0x10, 0);
+    EXPECT_EQ(flags & 0x1, 0x1);
+}
+
+TEST_F(TSettingsWindowTest, SwitchingTheUnitConvertsTheRadiusAndTheGridSteps)
+{
+    Settings.FlexMinRadiusMode = 1;
+    Settings.FlexMinRadius = 304.8f;
+    OpenSettings(QStringLiteral("TS_Dimensions"));
+    EXPECT_EQ(Form->E_FlexMinRadius_dntr_->text(), QStringLiteral("12"));
+    EXPECT_EQ(Form->CB_GridStep_dntr_->currentText(), QStringLiteral("6 in"));
+    Form->RB_mm->click();
+    EXPECT_TRUE(Form->UnitsChanged);
+    EXPECT_EQ(Form->E_FlexMinRadius_dntr_->text(), QStringLiteral("305"));
+    EXPECT_EQ(Form->L_Unit2_dntr_->text(), QStringLiteral("mm"));
+    EXPECT_EQ(Form->CB_GridStep_dntr_->currentText(), QStringLiteral("100 mm"));
+    EXPECT_EQ(Form->E_GridStep_dntr_->text(), QStringLiteral("100"));
+    EXPECT_EQ(Form->CB_GridStep_dntr_->itemText(3), Translate(QStringLiteral("$CustomUnit")));
+    Form->RB_in->click();
+    EXPECT_EQ(Form->E_FlexMinRadius_dntr_->text(), QStringLiteral("12.01"));
+    EXPECT_EQ(Form->CB_GridStep_dntr_->currentText(), QStringLiteral("6 in"));
+}
+
+TEST_F(TSettingsWindowTest, UntouchedRoundedValuesKeepTheirStoredValues)
+{
+    // Inch texts are rounded: read back they would move the stored millimetres.
+    Settings.FlexMinRadiusMode = 1;
+    Settings.FlexMinRadius = 300.0f;
+    Settings.FlexMinAngle = 2.125f;
+    PlanPreferences.JoinDistanceTolerance = 2.0f;
+    const TSettingsRec settingsBefore = Settings;
+    const TDefPrefsRec preferencesBefore = PlanPreferences;
+    OpenSettings();
+    ASSERT_EQ(Form->E_FlexMinRadius_dntr_->text(), QStringLiteral("11.81"));
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_EQ(Settings, settingsBefore);
+    OpenPreferences();
+    ASSERT_EQ(Form->E_TolDistance_dntr_->text(), QStringLiteral("0.079"));
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_EQ(PlanPreferences, preferencesBefore);
+
+    // A typed text is read as typed.
+    OpenSettings();
+    Form->E_FlexMinRadius_dntr_->setText(QStringLiteral("12"));
+    Form->B_OK->click();
+    ASSERT_TRUE(Accepted());
+    EXPECT_FLOAT_EQ(Settings.FlexMinRadius, 304.8f);
+}
+
+TEST_F(TSettingsWindowTest, SectionListsFollowTheMode)
+{
+    const QStringList settingsMode = {QStringLiteral("TS_2DView"),      QStringLiteral("TS_3DView"),
+                                      QStringLiteral("TS_Edit"),        QStringLiteral("TS_Save"),
+                                      QStringLiteral("TS_Memory"),      QStringLiteral("TS_TracksPanel"),
+                                      QStringLiteral("TS_Dimensions"),  QStringLiteral("TS_PartsList"),
+                                      QStringLiteral("TS_Updates")};
+    Form->FillSectionList();
+    EXPECT_EQ(Form->ListedSections(), settingsMode);
+
+    TSettingsWindowHooks hooks;
+    hooks.RollingStockMode = [] { return true; };
+    Form->SetHooks(hooks);
+    Form->FillSectionList();
+    EXPECT_EQ(Form->ListedSections(), QStringList(settingsMode) << QStringLiteral("TS_RTS_dntr_"));
+
+    const QStringList viewer = {QStringLiteral("TS_3DView"), QStringLiteral("TS_Dimensions")};
+    Form->ShowSections(viewer);
+    EXPECT_EQ(Form->ListedSections(), viewer);
+    Form->ShowSection(QStringLiteral("TS_Dimensions"));
+    EXPECT_EQ(Form->ShownSection(), QStringLiteral("TS_Dimensions"));
+    EXPECT_EQ(Form->ListBox->currentRow(), 1);
+    Form->ShowSection(static_cast<QWidget *>(nullptr));
+    EXPECT_EQ(Form->ShownSection(), QString());
+    EXPECT_EQ(Form->ListBox->currentItem(), nullptr);
+
+    // Clicking an item shows its section; the list shows the panels' captions.
+    Form->FillSectionList();
+    Form->ListBox->itemClicked(Form->ListBox->item(3));
+    EXPECT_EQ(Form->ShownSection(), QStringLiteral("TS_Save"));
+    EXPECT_EQ(Form->ListBox->item(3)->text(), QStringLiteral("Saving"));
+}
+
+TEST_F(TSettingsWindowTest, PictureOfEverySection)
+{
+    TSettingsWindowHooks hooks;
+    hooks.ScaleTexts = [] { return QStringList{QStringLiteral("H0 - 1:87"), QStringLiteral("N - 1:160")}; };
+    hooks.RollingStockMode = [] { return true; };
+    Form->SetHooks(hooks);
+    Form->FillSectionList();
+    Form->show();
+    QApplication::processEvents();
+    const QString folder = KavroTest::OutputDir(QStringLiteral("mainwindow"));
+    for (QWidget *section : std::as_const(Form->Sections)) {
+        const QString name = section->objectName();
+        SCOPED_TRACE(name.toStdString());
+        if (name.startsWith(QLatin1String("PR_"))) {
+            Form->ShowSections({name});
+            Form->CB_MakePreferencesDefault->show();
+        } else {
+            Form->FillSectionList();
+            Form->CB_MakePreferencesDefault->hide();
+        }
+        Form->ShowSection(name);
+        QApplication::processEvents();
+        // Every caption of the section is set and no control sticks out of the visible area.
+        for (QWidget *child : section->findChildren<QWidget *>()) {
+            if (child->isHidden())
+                continue;
+            if (auto *button = qobject_cast<QAbstractButton *>(child); button && !child->objectName().isEmpty())
+                EXPECT_FALSE(button->text().isEmpty() && button->icon().isNull()) << child->objectName().toStdString();
+            QWidget *viewport = Form->ScrollBox->viewport();
+            const QRect shown(child->mapTo(viewport, QPoint(0, 0)), child->size());
+            EXPECT_LE(shown.right(), viewport->width()) << child->objectName().toStdString();
+        }
+        const QString file = folder + QStringLiteral("/settings-") + name + QStringLiteral(".png");
+        EXPECT_TRUE(Form->grab().save(file)) << file.toStdString();
+    }
+}
+
+} // namespace SettingsWindowTest

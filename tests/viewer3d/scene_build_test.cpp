@@ -1,0 +1,314 @@
+// Tests of the scene build: the fixture plans of every piece class and figure kind built under the
+// layout root with their tags, the baseboard slab and grid markers, layers, the wait window, and that
+// viewing leaves the plan as it was.
+#include <functional>
+#include <map>
+#include <typeinfo>
+
+#include "figures/fig_acc.h"
+#include "figures/fig_rect.h"
+#include "foundation/settings_rec.h"
+#include "layout/library_collections.h"
+#include "platform/scene3d/scene_shapes.h"
+#include "platform/scene3d/scene_solids.h"
+#include "platform/scene3d/scene_tree.h"
+#include "tests/layout/plan_file_fixture.h"
+#include "tests/track/joint_record.h"
+#include "track/rail_3d.h"
+#include "viewer3d/scene_build.h"
+#include "viewer3d/viewer_materials.h"
+
+namespace SceneBuildTest {
+
+void ForEachBelow(TSceneObject &root, const std::function<void(TSceneObject &)> &visit)
+{
+    for (const auto &child : root.Children()) {
+        visit(*child);
+        ForEachBelow(*child, visit);
+    }
+}
+
+// The plan's text as a save would write it.
+QByteArray PlanText(const TRailway &plan)
+{
+    return BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false));
+}
+
+class TSceneBuildTest : public PlanFileTest::TPlanFileTest {
+protected:
+    void SetUp() override
+    {
+        TPlanFileTest::SetUp();
+        ResetSettings();
+        ResetRail3D();
+        ResetViewerMaterials();
+        CreateScene3DObjects(Scene);
+    }
+    void TearDown() override
+    {
+        Scene = {};
+        ResetSettings();
+        TPlanFileTest::TearDown();
+    }
+
+    void Load(const char *fixture)
+    {
+        const TPlanReadResult read = LoadPlanFromFile(*Plan, KavroTest::FixturePath(QString::fromLatin1(fixture)), false);
+        ASSERT_TRUE(read.Ok) << read.Error.toStdString();
+    }
+
+    TScene3DBuildResult Build(TSceneBuildProgress *progress = nullptr)
+    {
+        TScene3DBuildInput input;
+        const TBuild3DContext context = ViewerBuildContext(false);
+        input.Context = &context;
+        input.Progress = progress;
+        return Build3DScene(*Plan, Scene, Terrain, input);
+    }
+
+    TScene3DObjects Scene;
+    TTerrain Terrain;
+};
+
+// Every piece of the fixture plans (plain, flexible, extendable, ramp and road pieces, turnouts,
+// crossings, slips, a turntable, a container) and every figure kind adds objects tagged with itself,
+// placed where the piece lies on the plan; with terrain the mesh joins them and hides tunnels with it.
+TEST_F(TSceneBuildTest, EveryPieceAndFigureAddsTaggedObjectsWhereItLies)
+{
+    ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), PlanFileTest::JpegBytes()));
+    const QString tree = QStringLiteral(
+        "TRailAccessory|Tree|<TREE>|1|||0|0|0|[70;80][4;0][0;4][-4;0]|1|1|1|0|9|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0");
+    PutLibraryCollection(QStringLiteral("objects"),
+                         {QStringLiteral("Tree=") + QString::fromLatin1(tree.toUtf8().toBase64())});
+    const char *fixtures[] = {
+        "layout/round_trip_plan.olph",           "layout/round_trip_roads_plan.olph",
+        "layout/round_trip_turnouts_plan.olph",  "layout/round_trip_switchwork_plan.olph",
+        "layout/round_trip_turntable_plan.olph", "layout/round_trip_rail_container_plan.olph",
+        "layout/round_trip_figures_plan.olph",
+    };
+    for (const char *fixture : fixtures) {
+        for (const bool terrain : {false, true}) {
+            SCOPED_TRACE(testing::Message() << fixture << (terrain ? " with terrain" : ""));
+            Plan = std::make_unique<TRailway>();
+            Load(fixture);
+            PlanPreferences.Terrain3D = terrain;
+            const TScene3DBuildResult result = Build();
+            EXPECT_TRUE(result.TerrainFlag);
+            EXPECT_EQ(result.Pieces, Plan->RailCount());
+            int32_t figures = 0;
+            for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+                const TFigure &f = Plan->ReadFigure(i);
+                figures += (f.GetHeight() != 0 || dynamic_cast<const TFigAcc *>(&f)) ? 1 : 0;
+            }
+            EXPECT_EQ(result.Figures, figures);
+            EXPECT_EQ(Scene.TerrainMesh != nullptr, terrain);
+
+            // Objects per owner, and the box round each piece's objects in the scene frame.
+            std::map<const void *, TSceneBounds> boxes;
+            int untagged = 0;
+            ForEachBelow(*Scene.GLBase, [&](TSceneObject &o) {
+                if (&o == Scene.TerrainMesh)
+                    return;
+                const void *owner = PieceOfTag(o.TagObject);
+                if (!owner)
+                    owner = FigureOfTag(o.TagObject);
+                if (!owner) {
+                    ++untagged;
+                    return;
+                }
+                boxes[owner].Include(AbsoluteBounds(o));
+            });
+            EXPECT_EQ(untagged, 0);
+            const QVector3D shift = Scene.GLBase->Position;
+            for (int32_t i = 0; i < Plan->RailCount(); ++i) {
+                SCOPED_TRACE(testing::Message() << "piece " << i << " " << typeid(Plan->ReadRail(i)).name());
+                const TRail &piece = Plan->ReadRail(i);
+                const auto box = boxes.find(&piece);
+                ASSERT_NE(box, boxes.end()) << "no objects tagged with the piece";
+                const QVector3D joint(float(piece.Joints[0].X * 0.01) + shift.x(), 0,
+                                      float(piece.Joints[0].Y * 0.01) + shift.z());
+                constexpr float slack = 0.05f; // half a sleeper and the rounding of the builders
+                EXPECT_GE(joint.x(), box->second.Min.x() - slack);
+                EXPECT_LE(joint.x(), box->second.Max.x() + slack);
+                EXPECT_GE(joint.z(), box->second.Min.z() - slack);
+                EXPECT_LE(joint.z(), box->second.Max.z() + slack);
+            }
+            for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+                const TFigure &f = Plan->ReadFigure(i);
+                if (f.GetHeight() != 0 || dynamic_cast<const TFigAcc *>(&f))
+                    EXPECT_TRUE(boxes.count(&f)) << "figure " << i << " has no tagged objects";
+            }
+            if (terrain) {
+                ChangeTerrainVisibility(Scene, TTerrainMode::Hidden);
+                ForEachBelow(*Scene.GLBase, [](TSceneObject &o) {
+                    if (o.Hint == QStringLiteral("Tnl3D"))
+                        EXPECT_FALSE(o.Visible);
+                });
+            }
+        }
+    }
+}
+
+// The slab follows the outline, centred with the layout root on the outline's middle; without an
+// outline it is a rectangle round the extents grown by the widest track, centred on the origin.
+TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
+{
+    Settings.UnitsMm = true;
+    Settings.GridStep = 100;
+    DefaultTrackWidth = 30;
+    struct Case {
+        const char *Name;
+        TPoints Outline;
+        QVector3D Position;
+        size_t Nodes;
+        int Markers;
+    };
+    const Case cases[] = {
+        // Markers at whole metres... of the 100 mm step strictly inside: x 100..900 (the vertical edges
+        // are outside), y 0..500 (the top edge counts, the bottom does not).
+        {"outline", {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}}, QVector3D(-5, 0, -3), 4, 9 * 6},
+        {"outline with a repeated corner", {{0, 0}, {1000, 0}, {1000, 0}, {1000, 600}, {0, 600}}, QVector3D(-5, 0, -3), 4, 9 * 6},
+        {"over 100 square metres: no markers", {{0, 0}, {20000, 0}, {20000, 6000}, {0, 6000}}, QVector3D(-100, 0, -30), 4, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Plan->Baseboard.Clear();
+        for (const TPoint &p : c.Outline)
+            Plan->Baseboard.AddPoint(p);
+        const TPoints before = Plan->Baseboard.GetPoints();
+        Build3DBaseboardAndGrid(*Plan, Scene);
+        EXPECT_EQ(Scene.GLBaseboard->Position, c.Position);
+        EXPECT_EQ(Scene.GLBase->Position, c.Position);
+        ASSERT_EQ(Scene.GLBaseboard->Contours.size(), 1u);
+        EXPECT_EQ(Scene.GLBaseboard->Contours[0].size(), c.Nodes);
+        EXPECT_EQ(Scene.GLGrid->ChildCount(), c.Markers);
+        EXPECT_FLOAT_EQ(Scene.GLBaseboard->Height, 0.1f) << "a third of the widest track";
+        EXPECT_EQ(Plan->Baseboard.GetPoints(), before) << "viewing leaves the outline alone";
+    }
+    // The slab lies under the ground: its top at height 0, its outline in the ground plane.
+    const TSceneBounds slab = AbsoluteBounds(*Scene.GLBaseboard);
+    EXPECT_NEAR(slab.Max.y(), 0, 1e-5);
+    EXPECT_NEAR(slab.Min.y(), -0.1, 1e-5);
+    EXPECT_NEAR(slab.Size().x(), 200, 1e-3);
+    EXPECT_NEAR(slab.Size().z(), 60, 1e-3);
+
+    // A marker is a cube s × s × 3s at a grid point, s = (smallest gauge + 18) / 30 × 2.5, at least 2.
+    Plan->Baseboard.SetPoints({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
+    Build3DBaseboardAndGrid(*Plan, Scene);
+    const auto *marker = dynamic_cast<const TSceneCube *>(Scene.GLGrid->Child(0));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FLOAT_EQ(marker->CubeWidth, 0.02f);
+    EXPECT_FLOAT_EQ(marker->CubeDepth, 0.06f);
+    EXPECT_EQ(marker->Parts & cpFront, 0);
+
+    // A tiny step over a large board is thinned to a bounded count.
+    Settings.GridStep = 1;
+    Plan->Baseboard.SetPoints({{0, 0}, {3000, 0}, {3000, 3000}, {0, 3000}});
+    Build3DBaseboardAndGrid(*Plan, Scene);
+    EXPECT_GT(Scene.GLGrid->ChildCount(), 0);
+    EXPECT_LE(Scene.GLGrid->ChildCount(), MaxGridMarkers);
+
+    // Without an outline: a rectangle round the extents grown by the track width, markers strictly inside.
+    Settings.GridStep = 100;
+    Plan->Baseboard.Clear();
+    Plan->AddRail(PlanFileTest::Straight(100, 200, 0, 400), false);
+    float minX, maxX, minY, maxY;
+    Plan->GetExtents(minX, maxX, minY, maxY, true, false);
+    Build3DBaseboardAndGrid(*Plan, Scene);
+    EXPECT_EQ(Scene.GLBaseboard->Position, QVector3D(0, 0, 0));
+    EXPECT_NEAR(Scene.GLBase->Position.x(), -(minX + maxX) / 2 * 0.01, 1e-5);
+    EXPECT_NEAR(Scene.GLBase->Position.z(), -(minY + maxY) / 2 * 0.01, 1e-5);
+    const double hx = ((maxX - minX) / 2 + 30) * 0.01, hy = ((maxY - minY) / 2 + 30) * 0.01;
+    ASSERT_EQ(Scene.GLBaseboard->Contours[0].size(), 4u);
+    EXPECT_NEAR(Scene.GLBaseboard->Contours[0][2].x(), hx, 1e-9);
+    EXPECT_NEAR(Scene.GLBaseboard->Contours[0][2].y(), hy, 1e-9);
+    ASSERT_GT(Scene.GLGrid->ChildCount(), 0);
+    for (const auto &m : Scene.GLGrid->Children()) {
+        EXPECT_LT(std::abs(m->Position.x()), hx);
+        EXPECT_LT(std::abs(m->Position.y()), hy);
+    }
+    EXPECT_EQ(Scene.GLGrid->ChildCount(), (2 * int(std::ceil(hx)) - 1) * (2 * int(std::ceil(hy)) - 1));
+}
+
+// A wait window that records what the build asked of it.
+class TRecordingWait : public TSceneBuildProgress {
+public:
+    bool Visible = false;
+    int Shown = 0, Steps = 0, Maximum = -1, Restored = 0;
+    QString Text = QStringLiteral("ready");
+    bool IsVisible() const override { return Visible; }
+    void Show() override { Visible = true, ++Shown; }
+    void Close() override { Visible = false; }
+    QString Caption() const override { return Text; }
+    void SetCaption(const QString &text) override { Text = text; }
+    void StartProgress(int maximum) override { Maximum = maximum; }
+    void StepProgress() override { ++Steps; }
+    void RestoreGeometry() override { ++Restored; }
+};
+
+TEST_F(TSceneBuildTest, LargePlansShowProgressAndABuildRunsOnlyOnce)
+{
+    std::vector<std::unique_ptr<TRail>> pieces;
+    for (int i = 0; i < 1600; ++i)
+        pieces.push_back(PlanFileTest::Straight((i % 40) * 250.0, (i / 40) * 100.0, 0, 230));
+    Plan->AppendRails(std::move(pieces));
+    PlanPreferences.Terrain3D = true;
+    TRecordingWait wait;
+    const TScene3DBuildResult result = Build(&wait);
+    EXPECT_TRUE(result.TerrainFlag);
+    EXPECT_EQ(wait.Shown, 1);
+    EXPECT_FALSE(wait.Visible) << "closed at the end";
+    EXPECT_EQ(wait.Steps >= 1600, true);
+    EXPECT_EQ(wait.Text, QStringLiteral("ready")) << "the caption is given back";
+    EXPECT_EQ(wait.Restored, 1) << "the window is put back where it was";
+
+    // While a wait window shows, a second request does nothing.
+    const int objects = Scene.GLBase->ChildCount();
+    wait.Visible = true;
+    const TScene3DBuildResult again = Build(&wait);
+    EXPECT_FALSE(again.TerrainFlag);
+    EXPECT_EQ(Scene.GLBase->ChildCount(), objects);
+}
+
+TEST_F(TSceneBuildTest, HiddenLayersAndFlatFiguresStayOutAndViewingLeavesThePlanAlone)
+{
+    using TrackTest::J;
+    Plan->AddRail(PlanFileTest::Straight(0, 0, 0, 230), false);
+    Plan->AddRail(PlanFileTest::Straight(0, 100, 0, 230), false);
+    Plan->GetRail(1)->Layer = 1;
+    TLayers layers = Plan->Layers();
+    layers.resize(2);
+    layers[1].Visible = false;
+    layers[1].State = TLayerState::Hidden;
+    Plan->SetLayers(layers, 0);
+    Plan->AddFigure(std::make_unique<TFigRect>(100, 300, 0, clGray, 0, 50, 20, 0), false, true);  // flat
+    Plan->AddFigure(std::make_unique<TFigRect>(200, 300, 0, clGray, 0, 50, 20, 15), false, true); // a box
+    TRailAccessory record;
+    record.Name = QStringLiteral("Hut");
+    record.Enabled = 1;
+    record.Points = {{150, 150}, {20, 0}, {0, 10}, {-20, 0}};
+    record.Height = 12;
+    Plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{record}, 150, 150, false), false, true);
+    Plan->PushUndo();
+    const QByteArray before = PlanText(*Plan);
+
+    struct Case {
+        bool LayersIn3D;
+        int32_t Pieces;
+    };
+    for (const Case &c : {Case{false, 2}, Case{true, 1}}) {
+        SCOPED_TRACE(c.LayersIn3D);
+        Settings.LayersIn3D = c.LayersIn3D;
+        PlanPreferences.Terrain3D = true;
+        const TScene3DBuildResult result = Build();
+        EXPECT_EQ(result.Pieces, c.Pieces);
+        EXPECT_EQ(result.Figures, 2) << "the flat box is left out, the accessory figure is built";
+    }
+    // The accessory stands on the terrain (at least its base height), yet its figure is unchanged.
+    const auto &hut = static_cast<const TFigAcc &>(Plan->ReadFigure(2));
+    EXPECT_EQ(hut.ExtraHeight, 0);
+    EXPECT_EQ(PlanText(*Plan), before);
+    Plan->PushUndo(); // with the snapshot check on, a changed unmarked figure or piece would throw here
+}
+
+} // namespace SceneBuildTest

@@ -1,0 +1,199 @@
+#pragma once
+/** @file viewer_window.h The 3D viewer window ("Form_3DViewer"): the scene view with its orbit camera,
+ *  mouse, wheel and key handling, the light and its slider, full screen, snapshots, the menus it
+ *  builds itself, and the settings and plan preferences opened on the viewer's own pages.
+ *
+ *  The window shows a scene tree it does not own: the caller hands it the root (GLCenter) and the
+ *  layout root (GLBase) with SetScene. The simulation's parts (train control frame, cab camera,
+ *  throttle, turnouts clicked in the scene) are reached through TViewerHooks; a hook that is not set
+ *  does nothing. */
+#include <functional>
+#include <memory>
+
+#include <QMainWindow>
+#include <QOpenGLWidget>
+#include <QPointer>
+
+#include "viewer3d/camera.h"
+#include "viewer3d/render_view.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSlider;
+class QStatusBar;
+class QToolButton;
+class TForm_3DViewer;
+class TRail;
+class TSceneDummyCube;
+class TSceneObject;
+class TSceneRenderer;
+struct TRenderStats;
+
+/** The scene view ("GLSceneViewer"): draws the window's scene through the renderer and hands its
+ *  mouse, wheel and key events to the window. */
+class TViewerSceneView : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit TViewerSceneView(TForm_3DViewer &form, QWidget *parent = nullptr);
+    ~TViewerSceneView() override;
+
+    /** Returns the renderer (statistics, scene changes). */
+    TSceneRenderer &Renderer() { return *FRenderer; }
+    /** Returns the view of the last frame (matrices used for picking). */
+    const TRenderView &LastView() const { return FLastView; }
+    /** Returns the view a frame of the current camera and light would be drawn with for a size. */
+    TRenderView CurrentView(const QSize &size) const;
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    TForm_3DViewer &FForm;
+    std::unique_ptr<TSceneRenderer> FRenderer;
+    TRenderView FLastView;
+};
+
+/** What the viewer asks of the simulation and the main window; unset hooks do nothing. */
+struct TViewerHooks {
+    std::function<bool()> PowerOn;                  ///< the viewer's train control has power
+    std::function<void()> SwitchPowerOff;           ///< releases the power button and stops the run
+    std::function<void()> TogglePower;              ///< P: toggles and clicks the power button
+    std::function<void()> Reverse;                  ///< D: reverses the driving direction
+    std::function<void()> Stop;                     ///< space: the stop button
+    std::function<void(int)> ChangeThrottle;        ///< throttle by a step (±10 wheel, ±5 keys)
+    std::function<void()> ToggleRealScaleSpeed;     ///< V: speedometer in real scale
+    std::function<bool(TRail &, bool leftButton)> OperatePiece; ///< a click on a piece; true when used
+    std::function<int()> LocoCount;                 ///< locomotives of the layout
+    std::function<void(TOrbitCamera &)> PlaceCabCamera; ///< puts the cab camera on the first locomotive
+    std::function<void()> RebuildBaseboardAndGrid;  ///< rebuilds the baseboard slab and grid markers
+    std::function<void(int)> ChangeTerrainVisibility; ///< 0 shown, 1 wire frame, 2 hidden
+    /** Runs the settings window limited to sections, opened on page; true when confirmed (OK). */
+    std::function<bool(const QStringList &sections, const QString &page)> RunSettings;
+    /** Runs the plan's 3D preferences; true when confirmed (OK). */
+    std::function<bool()> RunPreferences;
+};
+
+/** The 3D viewer window. */
+class TForm_3DViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm_3DViewer(QWidget *parent = nullptr);
+    ~TForm_3DViewer() override;
+
+    /** Shows a scene: center is the root drawn (GLCenter), base the layout root below it (GLBase);
+     *  neither is owned, both must outlive the window's use of them. Marks the scene changed. */
+    void SetScene(TSceneObject *center, TSceneObject *base, TSceneObject *grid = nullptr);
+    /** Tells the renderer that the scene's objects were rebuilt (added, removed, reshaped). */
+    void SceneChanged();
+    /** Shows the window modally and returns when it is closed. */
+    void ShowModal();
+    /** Sets the plan's extent (mm) the camera centring and the light use. */
+    void SetExtent(double width, double depth) { ExtentW = width, ExtentD = depth; }
+
+    TViewerHooks Hooks;
+
+    // ---- camera and input ----
+    void MoveCamera(double dx, double dy, bool shift, bool ctrl);
+    void SetFullScreen(bool on);
+    void SetViewportSize(int width, int height);
+    /** Called after every camera change; repaints the view. */
+    void CameraMoved();
+    void GLSceneViewerMouseDown(Qt::MouseButton button, int x, int y);
+    void GLSceneViewerMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void GLSceneViewerMouseUp();
+    /** Handles one wheel step (+1 up, −1 down); overSceneView says where the mouse is. */
+    void FormMouseWheel(int steps, bool overSceneView);
+    /** Handles a key press; returns whether it was used. */
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    void SB_CenterClick();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void Fullscreen1Click();
+    void SB_Snapshot_dntr_Click();
+    void SB_CameraModeClick();
+    /** Returns the object under a point of the scene view (pixels), with the simulation's pick rules
+     *  when simulationRules, else everything visible; nullptr for none. */
+    TSceneObject *PickAt(const QPoint &point, bool simulationRules) const;
+
+    // ---- set-up, light, settings, menus ----
+    void FormShow();
+    void PlaceLightSource();
+    void TB_LightSrc1Change(int position);
+    void Settings1_dntr_Click();
+    void Preferences1_dntr_Click();
+    void SB_AxesClick();
+    void ShowAxes1Click();
+    void BuildZoomMenu();
+    void BuildContextMenu();
+    void SetMenuEnabled(bool enabled, const QString &message);
+    void MsgMenuItem_dntr_Click();
+
+    /** Returns the action or menu item of that name (including the context menu's copies), or null. */
+    QAction *Action(const QString &name) const;
+    /** Returns the tool button of that name, or null. */
+    QToolButton *Button(const QString &name) const;
+    /** Returns the camera the view shows now. */
+    const TOrbitCamera &CurrentCamera() const { return SimCamShown ? GLSimCam : GLCam; }
+    /** Returns the layout root, or null before SetScene. */
+    TSceneObject *LayoutRoot() const { return GLBase; }
+    TSceneObject *SceneRoot() const { return GLCenter; }
+
+    TOrbitCamera GLCam;
+    TOrbitCamera GLSimCam;
+    bool SimCamShown = false;         ///< the view shows the cab camera
+    TRenderLight GLLightSource;
+    QVector4D Background{1, 1, 1, 1};
+    TViewerMouse Mouse;
+    double ExtentW = 0;               ///< plan mm
+    double ExtentD = 0;               ///< plan mm
+    bool FirstShow = true;
+    Qt::WindowStates SavedWindowState;
+    QRect SavedBounds;
+
+    QWidget *Panel_Top = nullptr;
+    QWidget *Panel_Workspace_dntr_ = nullptr;
+    QLabel *Panel_Workspace_Caption = nullptr;
+    TViewerSceneView *GLSceneViewer = nullptr;
+    QWidget *Panel_Right = nullptr;
+    QLabel *L_Lighting_dntr_ = nullptr;
+    QSlider *TB_LightSrc1 = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QMenu *ContextMenu = nullptr;
+    QMenu *Zoom1_dntr_ = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QAction *AddAction(QMenu *menu, const QString &name, const QString &caption, bool checkable = false);
+    QToolButton *AddButton(const QString &name, const QString &hint, bool checkable = false);
+    void BuildControls();
+    void FormResize();
+    void UpdateAxes();
+    void ChangeTerrainMode(int mode);
+    void ApplyChangedSettings(const struct TViewerSettingsMemo &before);
+    bool RollingStockMode() const;
+    bool PowerOn() const { return Hooks.PowerOn && Hooks.PowerOn(); }
+
+    TSceneObject *GLCenter = nullptr;
+    TSceneObject *GLBase = nullptr;
+    TSceneObject *GLGrid = nullptr;
+    std::unique_ptr<TSceneObject> FAxes;    ///< the axes while no scene holds them
+    TSceneObject *FAxesShown = nullptr;     ///< the axes as a child of GLCenter
+    QMenuBar *FMenuBar = nullptr;
+    QAction *MsgMenuItem_dntr_ = nullptr;
+    class QEventLoop *FModalLoop = nullptr;
+};
