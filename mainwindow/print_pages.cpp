@@ -175,8 +175,8 @@ void GetPrintPagesExtents(const TRailway &plan, double &minX, double &maxX, doub
         if (!any) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {
-            minX = std::min<double>(minX, bx0), maxX = std::max<double>(maxX, bx1);
-            minY = std::min<double>(minY, by0), maxY = std::max<double>(maxY, by1);
+            minX = std::min(minX, double(bx0)), maxX = std::max(maxX, double(bx1));
+            minY = std::min(minY, double(by0)), maxY = std::max(maxY, double(by1));
         }
     }
 }
@@ -320,6 +320,8 @@ void DrawPrintedSheet(TCanvas &canvas, const TRailway &plan, const TPlanView &vi
     if (options.Grid && !Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     PrintPagesImpl::DrawPlanPicture(canvas, plan, view, options, false);
+    if (options.ShowArea && plan.Baseboard.PointCount() > 0)
+        plan.Baseboard.DrawDimensions(TDrawContext{canvas, view, 0}, true);
     if (options.Grid && Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     THeaderFooterPage page;
