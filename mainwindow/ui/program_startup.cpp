@@ -24,6 +24,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/print_window.h"
+#include "mainwindow/ui/view3d_command.h"
 #include "platform/paths.h"
 #include "viewer3d/ui/viewer_window.h"
 
@@ -79,7 +80,13 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
         } else if (def.Name == QLatin1String("Form_3DViewer")) {
-            def.Create = [] { return std::make_unique<TForm_3DViewer>(); };
+            // The viewer is made with the main window's 3D command wired to it.
+            def.Create = [] {
+                auto viewer = std::make_unique<TForm_3DViewer>();
+                if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
+                    WireViewIn3D(*main, main->Railway(), *viewer);
+                return viewer;
+            };
         } else if (def.Name == QLatin1String("Form_Print")) {
             // The print dialog's creation applies the header and footer defaults.
             def.Create = [] { return std::make_unique<TForm_Print>(); };

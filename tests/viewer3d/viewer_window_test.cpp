@@ -96,6 +96,7 @@ TEST_F(TViewerWindowTest, MainMenuAndZoomMenu)
 // can be switched, the full-screen copy checked while borderless; a copy acts as its original.
 TEST_F(TViewerWindowTest, ContextMenuFollowsTheWindowsItems)
 {
+    Form->Action("Terrain1")->setEnabled(true); // as with a terrain mesh
     Form->BuildContextMenu();
     const QStringList withTerrain{"Snapshot1_dntr_", "-", "ShowAxes1_dntr_", "-", "Terrain1_dntr_", "-",
                                   "Center1_dntr_", "Fullscreen1_dntr_", "-", "Close1_dntr_"};

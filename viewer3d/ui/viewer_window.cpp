@@ -182,7 +182,13 @@ TForm_3DViewer::TForm_3DViewer(QWidget *parent) : QMainWindow(parent)
     GLLightSource.Specular = QVector4D(1, 1, 1, 1);
     GLLightSource.SpotCutOff = 180;
     FAxes = ViewerWindowImpl::MakeAxes();
+    CreateScene3DObjects(Scene);
+    Hooks.ChangeTerrainVisibility = [this](int mode) {
+        ::ChangeTerrainVisibility(Scene, TTerrainMode(mode));
+    };
     BuildControls();
+    SetScene(Scene.GLCenter, Scene.GLBase, Scene.GLGrid);
+    UpdateTerrainControls();
     // The scene view stays hidden until the window is activated.
     GLSceneViewer->hide();
     FirstShow = true;
@@ -368,7 +374,8 @@ void TForm_3DViewer::SetScene(TSceneObject *center, TSceneObject *base, TSceneOb
     GLGrid = grid;
     if (GLCenter && FAxes) {
         FAxesShown = GLCenter->AddChild(std::move(FAxes));
-        UpdateAxes();
+        if (Panel_Top)
+            UpdateAxes();
     }
     if (GLSceneViewer)
         GLSceneViewer->Renderer().SetScene(GLCenter, GLBase);
@@ -390,6 +397,24 @@ void TForm_3DViewer::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (FModalLoop)
         FModalLoop->quit();
+}
+
+void TForm_3DViewer::UpdateTerrainControls()
+{
+    int checked = 0;
+    const char *items[3] = {"VisibleTerrain1", "WireframedTerrain1", "InvisibleTerrain1"};
+    for (int m = 0; m < 3; ++m)
+        if (Action(QString::fromLatin1(items[m]))->isChecked())
+            checked = m;
+    const TTerrainButtonStates states =
+        UpdateTerrainButtons(GLCenter == Scene.GLCenter && Scene.TerrainMesh, TTerrainMode(checked));
+    Action(QStringLiteral("Terrain1"))->setEnabled(states.MenuEnabled);
+    const char *buttons[3] = {"SB_ShowTerrain_dntr_", "SB_ShowWireframe_dntr_", "SB_HideTerrain_dntr_"};
+    for (int m = 0; m < 3; ++m) {
+        QToolButton *b = Button(QString::fromLatin1(buttons[m]));
+        b->setEnabled(states.ButtonsEnabled);
+        b->setChecked(states.DownButton == m);
+    }
 }
 
 void TForm_3DViewer::SceneChanged()
@@ -768,6 +793,7 @@ void TForm_3DViewer::FormShow()
     for (const auto &pair : pairs)
         Button(QString::fromLatin1(pair[0]))
             ->setToolTip(terrain + QStringLiteral(": ") + Action(QString::fromLatin1(pair[1]))->text());
+    UpdateTerrainControls();
     if (Action(QStringLiteral("Terrain1"))->isEnabled()) {
         // The new mesh takes the current mode.
         int mode = 0;
@@ -877,8 +903,10 @@ void TForm_3DViewer::Preferences1_dntr_Click()
     const TDefPrefsRec before = PlanPreferences;
     if (!Hooks.RunPreferences || !Hooks.RunPreferences())
         return;
-    if (PlanPreferences.BaseboardColor3D != before.BaseboardColor3D && Hooks.ChangeTerrainVisibility) {
+    if (PlanPreferences.BaseboardColor3D != before.BaseboardColor3D && GLCenter == Scene.GLCenter &&
+        Scene.TerrainMesh) {
         // The terrain mesh carries the baseboard colour: it is built again in the current mode.
+        BuildTerrainMesh(Scene, Terrain, PlanPreferences.BaseboardColor3D);
         int mode = 0;
         if (Button(QStringLiteral("SB_ShowWireframe_dntr_"))->isChecked())
             mode = 1;

@@ -3,8 +3,8 @@
  *  mouse, wheel and key handling, the light and its slider, full screen, snapshots, the menus it
  *  builds itself, and the settings and plan preferences opened on the viewer's own pages.
  *
- *  The window shows a scene tree it does not own: the caller hands it the root (GLCenter) and the
- *  layout root (GLBase) with SetScene. The simulation's parts (train control frame, cab camera,
+ *  The window owns the plan's scene objects (Scene) and terrain grid (Terrain) and shows them from
+ *  the start; SetScene shows another tree instead (tests). The simulation's parts (train control frame, cab camera,
  *  throttle, turnouts clicked in the scene) are reached through TViewerHooks; a hook that is not set
  *  does nothing. */
 #include <functional>
@@ -16,6 +16,8 @@
 
 #include "viewer3d/camera.h"
 #include "viewer3d/render_view.h"
+#include "viewer3d/scene_build.h"
+#include "viewer3d/terrain_grid.h"
 
 class QAction;
 class QLabel;
@@ -100,6 +102,11 @@ public:
     void SetExtent(double width, double depth) { ExtentW = width, ExtentD = depth; }
 
     TViewerHooks Hooks;
+    TScene3DObjects Scene;   ///< the plan's scene objects, built by the 3D command
+    TTerrain Terrain;        ///< the terrain grid of the last build
+
+    /** Puts the terrain controls in the state the current terrain mesh allows. */
+    void UpdateTerrainControls();
 
     // ---- camera and input ----
     void MoveCamera(double dx, double dy, bool shift, bool ctrl);

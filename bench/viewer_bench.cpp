@@ -1,0 +1,154 @@
+/** @file viewer_bench.cpp The 3D view of a generated plan drawn offscreen: the first frame (batches built,
+ *  uploaded and drawn) and a steady frame of a camera circling the plan. The steady frame's CPU time is
+ *  the drawing thread's own time for the detail update, the unit placements and the draw calls; the
+ *  software rasteriser's worker threads are left out, and the wall time with the GPU's finish is given
+ *  beside it. Needs an OpenGL 3.3 context: run under xvfb-run with QT_QPA_PLATFORM=xcb. */
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+
+#include "bench/bench_plans.h"
+#include "platform/scene3d/scene_object.h"
+#include "track/rail_3d.h"
+#include "track/track_profiles.h"
+#include "viewer3d/camera.h"
+#include "viewer3d/scene_tree.h"
+#include "viewer3d/ui/scene_renderer.h"
+#include "viewer3d/viewer_materials.h"
+
+namespace ViewerBench {
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double WallMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+QGuiApplication &Application()
+{
+    static int argc = 1;
+    static char name[] = "kavro_bench";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app =
+        QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv); // lives to the end
+    return app ? *app : *static_cast<QGuiApplication *>(QGuiApplication::instance());
+}
+
+// The plan's pieces built under a layout root the way the viewer's scene holds them.
+struct TBenchScene {
+    std::unique_ptr<TRailway> Plan;
+    TSceneDummyCube Center;
+    TSceneObject *Base = nullptr;
+};
+
+std::unique_ptr<TBenchScene> BuildScene(int pieces)
+{
+    auto scene = std::make_unique<TBenchScene>();
+    scene->Plan = BenchPlans::MakeLinkedPlan(pieces);
+    scene->Base = scene->Center.AddNewChild<TSceneDummyCube>();
+    ResetRail3D();
+    std::vector<TRail *> list;
+    for (int32_t i = 0; i < scene->Plan->RailCount(); ++i)
+        list.push_back(scene->Plan->GetRail(i));
+    PrepareTrackProfiles(list);
+    const TBuild3DContext context = ViewerBuildContext(false);
+    for (TRail *piece : list)
+        piece->Build3D(context, scene->Base, 1, -1);
+    // Centre the plan as the viewer does: rows 200 mm apart, 100 pieces of about 250 mm per row.
+    const double width = BenchPlans::PiecesPerRow * 250.0, depth = (pieces / BenchPlans::PiecesPerRow) * 200.0;
+    scene->Base->Position = QVector3D(float(-width / 2 * 0.01), 0, float(-depth / 2 * 0.01));
+    return scene;
+}
+
+void BM_ViewerFrames(benchmark::State &state)
+{
+    Application();
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || !context.makeCurrent(&surface) || context.format().version() < qMakePair(3, 3)) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        return;
+    }
+    const int pieces = int(state.range(0));
+    std::unique_ptr<TBenchScene> scene = BuildScene(pieces);
+    const QSize size(1280, 800);
+    QOpenGLFramebufferObjectFormat fboFormat;
+    fboFormat.setAttachment(QOpenGLFramebufferObject::Depth);
+    QOpenGLFramebufferObject fbo(size, fboFormat);
+    fbo.bind();
+
+    TOrbitCamera camera;
+    CenterCamera(camera, BenchPlans::PiecesPerRow * 250.0, (pieces / BenchPlans::PiecesPerRow) * 200.0, 8);
+    TSceneRenderer renderer;
+    renderer.SetScene(&scene->Center);
+    const auto frame = [&] {
+        BeforeRenderDetail(*scene->Base, camera.Position);
+        const TRenderCamera c = camera.RenderCamera();
+        TRenderView view;
+        view.ViewMatrix = c.ViewMatrix();
+        view.ProjectionMatrix = c.ProjectionMatrix(float(size.width()) / size.height());
+        view.Lights = {TRenderLight()};
+        renderer.Render(view, size);
+    };
+
+    double firstCpu = ThreadCpuMs(), firstWall = WallMs();
+    renderer.Initialize();
+    frame();
+    context.functions()->glFinish();
+    firstCpu = ThreadCpuMs() - firstCpu;
+    firstWall = WallMs() - firstWall;
+
+    double cpu = 0, wall = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        camera.MoveAroundTarget(0, 1);
+        const double c0 = ThreadCpuMs(), w0 = WallMs();
+        frame();
+        cpu += ThreadCpuMs() - c0;
+        context.functions()->glFinish();
+        wall += WallMs() - w0;
+        ++frames;
+    }
+    state.counters["first_frame_ms"] = firstWall;
+    state.counters["first_frame_cpu_ms"] = firstCpu;
+    state.counters["steady_cpu_ms"] = frames ? cpu / frames : 0;
+    state.counters["steady_wall_ms"] = frames ? wall / frames : 0;
+    state.counters["triangles"] = double(renderer.Batches().TriangleCount());
+    state.counters["draw_calls"] = renderer.Stats().DrawCalls;
+    state.counters["collections"] = renderer.Stats().Collections;
+    fbo.release();
+    renderer.SetScene(nullptr);
+    context.doneCurrent();
+}
+
+} // namespace ViewerBench
+
+BENCHMARK(ViewerBench::BM_ViewerFrames)
+    ->ArgNames({"pieces"})
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);

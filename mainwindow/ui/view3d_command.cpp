@@ -1,0 +1,180 @@
+/** @file view3d_command.cpp The 3D command of the main window. */
+#include "mainwindow/ui/view3d_command.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+
+#include "figures/baseboard.h"
+#include "foundation/settings_rec.h"
+#include "foundation/ui/settings_window.h"
+#include "foundation/ui/wait_window.h"
+#include "foundation/ui/window_texts.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_wiring.h"
+#include "simulation/train_running_mode.h"
+#include "viewer3d/scene_build.h"
+#include "viewer3d/ui/viewer_window.h"
+#include "viewer3d/viewer_materials.h"
+
+namespace View3DCommandImpl {
+
+// The wait window as the scene build sees it.
+class TWaitProgress : public TSceneBuildProgress {
+public:
+    explicit TWaitProgress(TForm_Wait &wait) : FWait(wait) {}
+    bool IsVisible() const override { return FWait.isVisible(); }
+    void Show() override
+    {
+        FWait.Cancelled = false;
+        FWait.show();
+    }
+    void Close() override { FWait.close(); }
+    QString Caption() const override { return FWait.Panel->text(); }
+    void SetCaption(const QString &text) override { FWait.Panel->setText(text); }
+    void StartProgress(int maximum) override
+    {
+        FWait.ProgBar->setRange(0, std::max(maximum, 1));
+        FWait.ProgBar->setValue(0);
+        FWait.ProgBar->setVisible(maximum > 0);
+    }
+    void StepProgress() override
+    {
+        if (FWait.ProgBar->isVisible())
+            FWait.SetProgress(0);
+    }
+    void WidenForTerrain() override
+    {
+        FSaved = FWait.geometry();
+        const int width = FSaved.width();
+        FWait.setGeometry(FSaved.x() - width / 4, FSaved.y(), int(width * 1.51), FSaved.height());
+    }
+    void RestoreGeometry() override
+    {
+        if (FSaved.isValid())
+            FWait.setGeometry(FSaved);
+    }
+    void ProcessMessages() override { QApplication::processEvents(); }
+    bool Cancelled() const override { return FWait.Cancelled; }
+
+private:
+    TForm_Wait &FWait;
+    QRect FSaved;
+};
+
+// The plan's extent the viewer centres and lights by: the baseboard outline, else the pieces and figures
+// of the visible layers (plan mm).
+void PlanExtent(const TRailway &plan, double &width, double &depth)
+{
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (plan.Baseboard.PointCount() > 0)
+        plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
+    else
+        plan.GetExtents(minX, maxX, minY, maxY, false, false);
+    width = std::abs(double(maxX) - minX);
+    depth = std::abs(double(maxY) - minY);
+}
+
+// Enables or disables the named controls of the settings window.
+void EnableControls(TForm_Settings &form, std::initializer_list<const char *> names, bool enabled)
+{
+    for (const char *name : names)
+        if (auto *control = form.findChild<QWidget *>(QString::fromLatin1(name)))
+            control->setEnabled(enabled);
+}
+
+// The settings window limited to the viewer's sections; the controls that do not apply in the viewer
+// are disabled while it is open, and the full list returns afterwards whatever the result.
+bool RunViewerSettings(const QStringList &sections, const QString &page)
+{
+    auto *form = qobject_cast<TForm_Settings *>(FindComponentByPath(QStringLiteral("Form_Settings")));
+    if (!form)
+        return false;
+    form->ShowSections(sections);
+    form->ShowSection(page);
+    EnableControls(*form, {"CB_LayersIn3D", "RB_Percents", "RB_Thousands", "CB_ShowFlexTracksDimensions",
+                           "RTS_L_GroupVehicles", "RTS_CB_VehicleGrouping"},
+                   false);
+    const bool accepted = form->exec() == QDialog::Accepted;
+    form->FillSectionList();
+    EnableControls(*form, {"CB_Terrain3D", "CB_LayersIn3D", "L_RenderingQuality", "CB_RenderingQuality", "RB_Percents",
+                           "RB_Thousands", "CB_ShowFlexTracksDimensions", "L_FlexCurvedDimensions",
+                           "RB_FlexRadiusAngle", "RB_FlexLengthAngle", "RTS_L_GroupVehicles", "RTS_CB_VehicleGrouping"},
+                   true);
+    return accepted;
+}
+
+// The plan's preferences as the main window opens them, with terrain not switchable from the viewer.
+bool RunViewerPreferences(QMainWindow &mainWindow, TForm_3DViewer &viewer)
+{
+    auto *form = qobject_cast<TForm_Settings *>(FindComponentByPath(QStringLiteral("Form_Settings")));
+    auto *main = qobject_cast<TForm_Main *>(&mainWindow);
+    if (!form || !main)
+        return false;
+    EnableControls(*form, {"CB_Terrain3D"}, false);
+    const bool accepted = Preferences1Click(*main, viewer.Action(QStringLiteral("Preferences1_dntr_")));
+    EnableControls(*form, {"CB_Terrain3D", "L_RenderingQuality", "CB_RenderingQuality"}, true);
+    return accepted;
+}
+
+} // namespace View3DCommandImpl
+
+void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
+{
+    auto *wait = qobject_cast<TForm_Wait *>(FindComponentByPath(QStringLiteral("Form_Wait")));
+    if (wait && wait->isVisible())
+        return;
+    std::unique_ptr<View3DCommandImpl::TWaitProgress> progress;
+    if (wait)
+        progress = std::make_unique<View3DCommandImpl::TWaitProgress>(*wait);
+    const TBuild3DContext context = ViewerBuildContext(TrainRunningMode);
+    TScene3DBuildInput input;
+    input.Context = &context;
+    input.Progress = progress.get();
+    // The build works on the plan as it is now: the main window takes no input until it is done.
+    mainWindow.setEnabled(false);
+    TScene3DBuildResult result;
+    try {
+        result = Build3DScene(plan, viewer.Scene, viewer.Terrain, input);
+    } catch (...) {
+        mainWindow.setEnabled(true);
+        viewer.SceneChanged();
+        throw;
+    }
+    mainWindow.setEnabled(true);
+    viewer.SceneChanged();
+    if (!result.TerrainFlag)
+        return;
+    double width = 0, depth = 0;
+    View3DCommandImpl::PlanExtent(plan, width, depth);
+    viewer.SetExtent(width, depth);
+    viewer.Hooks.RebuildBaseboardAndGrid = [&plan, &viewer] {
+        Build3DBaseboardAndGrid(plan, viewer.Scene);
+        viewer.SceneChanged();
+    };
+    viewer.ShowModal();
+    viewer.Hooks.RebuildBaseboardAndGrid = nullptr;
+    if (Settings.Clear3DMemoryInBkg) {
+        // The viewer is closed and draws nothing: its layout can go now.
+        viewer.Scene.GLBase->DeleteChildren();
+        viewer.Scene.TerrainMesh = nullptr;
+        viewer.SceneChanged();
+    }
+}
+
+void WireViewIn3D(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
+{
+    viewer.Hooks.RunSettings = View3DCommandImpl::RunViewerSettings;
+    viewer.Hooks.RunPreferences = [&mainWindow, &viewer] {
+        return View3DCommandImpl::RunViewerPreferences(mainWindow, viewer);
+    };
+    const auto run = [&mainWindow, &plan, &viewer] { SB_3DClick(mainWindow, plan, viewer); };
+    if (auto *button = mainWindow.findChild<QAbstractButton *>(QStringLiteral("SB_3D")))
+        QObject::connect(button, &QAbstractButton::clicked, &viewer, run);
+    if (auto *item = mainWindow.findChild<QAction *>(QStringLiteral("ViewIn3D")))
+        QObject::connect(item, &QAction::triggered, &viewer, run);
+}
