@@ -170,8 +170,9 @@ void GetPrintPagesExtents(const TRailway &plan, double &minX, double &maxX, doub
         minX -= 10, maxX += 10, minY -= 10, maxY += 10;
     }
     if (plan.Baseboard.PointCount() > 0) {
-        double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        plan.Baseboard.GetBounds(bx0, by0, bx1, by1);
+        float fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
+        plan.Baseboard.GetBounds(fx0, fx1, fy0, fy1);
+        const double bx0 = fx0, by0 = fy0, bx1 = fx1, by1 = fy1;
         if (!any) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {
