@@ -1,13 +1,17 @@
 // Plan file on generated linked plans of 1,000, 5,000 and 20,000 pieces: saving (text, cipher, atomic
 // write; wall and CPU time, and the two syncs on their own), the envelope step alone (read the bytes,
 // Base64, cipher: with Qt's and Botan's calls, and as the reader takes it), reading into a piece list,
-// and loading into a fresh plan (decipher, read, relink), each with the size of the file.
+// and loading into a fresh plan (decipher, read, relink), each with the size of the file; and the
+// ratios between them measured side by side.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
@@ -204,6 +208,91 @@ void BM_LoadPlanReplacing(benchmark::State &state)
     state.counters["pieces"] = pieces;
 }
 
+// The CPU time of this thread, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+template <class TStep>
+double Timed(TStep &&step)
+{
+    const double start = ThreadSeconds();
+    step();
+    return ThreadSeconds() - start;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The ratios the plan file is judged by, each measured within one round on the same files (CPU time of
+// this thread), so that a busy machine slows both sides of a ratio alike; the counters are the medians
+// over the rounds:
+//   load_growth         opening 20,000 pieces ÷ opening 1,000 pieces
+//   save_growth         saving 20,000 pieces ÷ saving 1,000 pieces (CPU time: the syncs' waits are left out)
+//   load_per_envelope   opening ÷ the reader's own envelope step (read the bytes, Base64, decipher in
+//                       place: BM_PlanEnvelopeAsRead), 20,000 pieces
+//   load_per_qt_envelope  opening ÷ the same step with Qt's and Botan's calls (BM_PlanEnvelope)
+void BM_PlanFileRatios(benchmark::State &state)
+{
+    constexpr int Small = 1000, Large = 20000;
+    TSavedPlan small(state, Small), large(state, Large);
+    if (!small.Ok || !large.Ok)
+        return;
+    auto smallPlan = BenchPlans::MakeLinkedPlan(Small);
+    auto largePlan = BenchPlans::MakeLinkedPlan(Large);
+    const QString savePath = large.Dir.filePath(QStringLiteral("saved.olph"));
+    const QByteArray marker = PlanBodyMarker.toLatin1() + "\r\n";
+    auto load = [](const QString &path, int pieces, benchmark::State &st) {
+        auto plan = std::make_unique<TRailway>();
+        const double seconds = Timed([&] { LoadPlanFromFile(*plan, path, false); });
+        if (!BenchPlans::IsLinkedAsMade(*plan, pieces))
+            st.SkipWithError("the plan did not load whole and linked");
+        return seconds;
+    };
+    std::vector<double> loadGrowth, saveGrowth, perEnvelope, perQtEnvelope;
+    for (auto _ : state) {
+        // The small plan's steps are timed 20 times a round so that both sides take about as long.
+        double loadSmall = 0, saveSmall = 0;
+        for (int k = 0; k < Large / Small; ++k) {
+            loadSmall += load(small.Path, Small, state);
+            saveSmall += Timed([&] { SavePlanToFile(*smallPlan, savePath, false); });
+        }
+        const double loadLarge = load(large.Path, Large, state);
+        const double saveLarge = Timed([&] { SavePlanToFile(*largePlan, savePath, false); });
+        const double envelope = Timed([&] {
+            QFile file(large.Path);
+            file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            QByteArray text = file.readAll();
+            qsizetype start = 0;
+            DecipherPlanText(text, start, true);
+            benchmark::DoNotOptimize(text.constData());
+        });
+        const double qtEnvelope = Timed([&] {
+            QFile file(large.Path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            const qsizetype at = bytes.indexOf(marker);
+            const QByteArray plain =
+                DecryptText(QByteArray::fromBase64(bytes.mid(at + marker.size())), PlanBodyIvText(), QString());
+            benchmark::DoNotOptimize(plain.constData());
+        });
+        loadGrowth.push_back(loadLarge / (loadSmall / (Large / Small)));
+        saveGrowth.push_back(saveLarge / (saveSmall / (Large / Small)));
+        perEnvelope.push_back(loadLarge / envelope);
+        perQtEnvelope.push_back(loadLarge / qtEnvelope);
+    }
+    state.counters["load_growth"] = Median(loadGrowth);
+    state.counters["save_growth"] = Median(saveGrowth);
+    state.counters["load_per_envelope"] = Median(perEnvelope);
+    state.counters["load_per_qt_envelope"] = Median(perQtEnvelope);
+}
+
 BENCHMARK(BM_SavePlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePlanSyncs)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanEnvelope)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -211,5 +300,6 @@ BENCHMARK(BM_PlanEnvelopeAsRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchma
 BENCHMARK(BM_ReadPlanFile)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlanReplacing)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanFileRatios)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace PlanFileBench

@@ -5,7 +5,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -149,6 +151,37 @@ void ReconnectAll(benchmark::State &state, bool pairChecks)
 }
 
 void BM_ReconnectAll(benchmark::State &state) { ReconnectAll(state, true); }
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// ReconnectAll's time per joint at 20,000 pieces ÷ at 1,000 pieces, both relinked in each round (CPU
+// time of this thread) so that a busy machine slows both alike; the counter is the median over rounds.
+void BM_ReconnectAllGrowth(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    auto small = MakePlan(1000);
+    auto large = MakePlan(20000);
+    auto perJoint = [](TRailway &plan) {
+        plan.UnlinkRails(false);
+        const double start = ThreadSeconds();
+        plan.ReconnectAll(false);
+        return (ThreadSeconds() - start) / double(JointCount(plan));
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double smallTime = 0;
+        for (int k = 0; k < 20; ++k)
+            smallTime += perJoint(*small);
+        ratios.push_back(perJoint(*large) / (smallTime / 20));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["per_joint_growth"] = ratios[ratios.size() / 2];
+}
 void BM_ReconnectAllWhileOpening(benchmark::State &state) { ReconnectAll(state, false); }
 
 // The heap a full copy of the plan's pieces takes, as a snapshot without sharing would.
@@ -252,6 +285,7 @@ BENCHMARK(BM_AppendLoadedPieces)
     ->ArgNames({"pieces", "bulk"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconnectAll)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReconnectAllGrowth)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconnectAllWhileOpening)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PushUndoAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 // Each timed push needs an untimed save first: a fixed count of rounds keeps the run short.

@@ -76,12 +76,34 @@ QString TrainBlocks(const QStringList &lines)
     return text;
 }
 
-// Text appended as UTF-8 bytes.
+// Text appended as UTF-8 bytes into one buffer that grows by doubling. Plan lines are nearly always
+// ASCII: those are narrowed in place, without a converted copy of each line.
 struct TUtf8Text {
     QByteArray Bytes;
+    void Room(qsizetype more)
+    {
+        if (Bytes.capacity() - Bytes.size() < more)
+            Bytes.reserve(std::max(Bytes.size() + more, 2 * Bytes.capacity()));
+    }
     TUtf8Text &operator+=(const QString &text)
     {
-        Bytes += text.toUtf8();
+        const qsizetype n = text.size();
+        const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
+        qsizetype ascii = 0;
+        while (ascii < n && from[ascii] < 0x80)
+            ++ascii;
+        if (ascii < n) {
+            const QByteArray bytes = text.toUtf8();
+            Room(bytes.size());
+            Bytes += bytes;
+            return *this;
+        }
+        Room(n);
+        const qsizetype at = Bytes.size();
+        Bytes.resize(at + n);
+        char *to = Bytes.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = char(from[i]);
         return *this;
     }
 };
@@ -130,21 +152,24 @@ TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes
 
 } // namespace PlanWriterImpl
 
+double TrackCheckTerm(const TRail &piece, size_t index)
+{
+    if (piece.JointCount() == 0)
+        return 0;
+    TJunctionPoint j;
+    piece.GetJoint(0, j);
+    const long double k = (long double)(index + 1);
+    const long double term = ((RoundToDigits(4, j.X) / 3 + RoundToDigits(4, j.Y) / 7 +
+                               RoundToDigits(4, j.Direction) + RoundToDigits(2, j.Z)) / 25 +
+                              (long double)piece.GetLength() / 5) * (k / 10);
+    return double(term);
+}
+
 double TrackCheckValue(const std::vector<const TRail *> &pieces)
 {
     double sum = 0;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const TRail &piece = *pieces[i];
-        if (piece.JointCount() == 0)
-            continue;
-        TJunctionPoint j;
-        piece.GetJoint(0, j);
-        const long double k = (long double)(i + 1);
-        const long double term = ((RoundToDigits(4, j.X) / 3 + RoundToDigits(4, j.Y) / 7 +
-                                   RoundToDigits(4, j.Direction) + RoundToDigits(2, j.Z)) / 25 +
-                                  (long double)piece.GetLength() / 5) * (k / 10);
-        sum += double(term);
-    }
+    for (size_t i = 0; i < pieces.size(); ++i)
+        sum += TrackCheckTerm(*pieces[i], i);
     return sum;
 }
 
@@ -166,6 +191,8 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
                               : PlanStamp;
     // Built as UTF-8 bytes, the form the cipher takes, so that no second copy of a large text is made.
     TUtf8Text body;
+    // Room for the whole text at once on plans of the usual kind (a piece's record takes about 120 bytes).
+    body.Room(4096 + 160 * qsizetype(in.Pieces.size()) + 96 * qsizetype(in.Figures.size()));
     body += stamp + CrLf + QStringLiteral("V=") + GetVersionText() + CrLf + CrLf;
     auto line = [&](const QString &text) {
         body += text;
@@ -196,8 +223,20 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     }
 
     TPlanWriteState state;
-    for (const TRail *piece : in.Pieces)
+    // Each piece's copy is made, written and dropped in turn, so the copies stay in the caches and one
+    // block of memory serves them all.
+    double checkValue = 0;
+    for (size_t i = 0; i < in.Pieces.size(); ++i) {
+        const TRail *piece = in.Pieces[i];
+        std::unique_ptr<TRail> placed;
+        if (in.PlaceFromStart) {
+            placed = piece->CreateCopy();
+            PlaceFromStartJoint(*placed);
+            piece = placed.get();
+        }
         body += WritePieceRecord(*piece, in.WholePlan, in.TrainRunningMode, state);
+        checkValue += TrackCheckTerm(*piece, i);
+    }
     line(QStringLiteral("TLES=1"));
     line(QString());
 
@@ -230,7 +269,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     if (!marked && in.MarkerMode == TMarkerMode::AfterAll && !in.Figures.empty())
         marker();
 
-    line(QStringLiteral("# CS=") + Num(TrackCheckValue(in.Pieces)));
+    line(QStringLiteral("# CS=") + Num(checkValue));
     line(QString());
     body += PictureBlocks(state);
     if (in.WholePlan && in.TrainRunningMode)
@@ -266,14 +305,12 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
     }
     if (whole || plan.Baseboard.Selected)
         in.Baseboard = plan.Baseboard.GetPoints();
+    in.PlaceFromStart = true;
+    in.Pieces.reserve(size_t(plan.RailCount()));
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
         const TRail &piece = plan.ReadRail(i);
-        if (!whole && !piece.Selected)
-            continue;
-        std::unique_ptr<TRail> copy = piece.CreateCopy();
-        PlaceFromStartJoint(*copy);
-        in.Pieces.push_back(copy.get());
-        in.PlacedCopies.push_back(std::move(copy));
+        if (whole || piece.Selected)
+            in.Pieces.push_back(&piece);
     }
     for (int32_t i = 0; i < plan.FigureCount(); ++i) {
         const TFigure &figure = plan.ReadFigure(i);

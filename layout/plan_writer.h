@@ -38,14 +38,17 @@ struct TPlanWriteInput {
     TPoints Baseboard;                    ///< written when it has points
     TLayers Layers;                       ///< written when whole (none: one visible layer)
     int32_t ActiveLayer = 0;
-    std::vector<const TRail *> Pieces;    ///< in plan order, placed from joint 0
-    std::vector<std::unique_ptr<TRail>> PlacedCopies; ///< copies re-placed from joint 0 that Pieces names
+    std::vector<const TRail *> Pieces;    ///< in plan order
+    bool PlaceFromStart = false;          ///< each piece is written as a copy re-placed from its joint 0
+                                          ///< (made as it is written); otherwise as it is placed
     std::vector<TWriteFigure> Figures;    ///< in drawing order
     TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
     QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
 };
 
-/** Returns the check value of the pieces in plan order (0 without pieces). */
+/** Returns the term piece `index` (0-based, in plan order) adds to the check value (0 without joints). */
+double TrackCheckTerm(const TRail &piece, size_t index);
+/** Returns the check value of the pieces in plan order (0 without pieces): the sum of their terms. */
 double TrackCheckValue(const std::vector<const TRail *> &pieces);
 /** Returns the check value of the plan's pieces. */
 double TrackCheckValue(const TRailway &plan);
@@ -59,8 +62,8 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &input);
  *  pieces and turntables stay as they are. */
 void PlaceFromStartJoint(TRail &piece);
 /** Gathers the plan text input of the plan (the selection only when whole is false). Every written piece
- *  is written as a copy re-placed from its joint 0; the plan itself is only read, so that saving marks
- *  nothing for the undo history. */
+ *  is written as a copy re-placed from its joint 0, each made when it is written (a large plan is never
+ *  copied whole); the plan itself is only read, so that saving marks nothing for the undo history. */
 TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMode markerMode,
                                      bool trainRunningMode);
 

@@ -64,6 +64,14 @@ public:
             any->Rail = -1;
     }
 
+    // Asks for the list head of the joint's cell to be loaded: the table is indexed by a hash, so on
+    // large plans each lookup or addition would otherwise wait for memory.
+    void PrefetchCell(const TJunctionPoint &j) const
+    {
+        if (std::isfinite(j.X) && std::isfinite(j.Y))
+            __builtin_prefetch(&Heads[SlotOf(CellIndex(j.X), CellIndex(j.Y))]);
+    }
+
     // The pieces owning a free joint whose position matches the point's (the joint test's position and
     // height rule, in single precision), each once, in list order.
     void PiecesNear(const TJunctionPoint &j, std::vector<int32_t> &pieces) const
@@ -142,28 +150,31 @@ private:
     }
 };
 
-// Asks for the lines of a piece some places ahead to be loaded while this one is handled: on large
-// plans the pieces no longer fit in the caches, and the walks go through them in list order. A piece
-// spans several cache lines, and the memory system keeps only so many requests open: only the lines
-// the walk reads are asked for (its joint list, its joints, and with `whole` its start and marks),
-// the joints once the joint list has arrived.
+// Asks for the memory of the pieces some places ahead to be loaded while this one is handled: on large
+// plans the pieces no longer fit in the caches, and the walks go through them in list order. Each
+// step needs what the one before brought: the piece's joint list (with `whole` also its start and
+// marks) far ahead, its joints nearer, and the grid cells of those joints nearest.
 template <class TSlots>
-void PrefetchPiece(const TSlots &pieceSlots, size_t index, bool whole)
+void PrefetchPiece(const TSlots &pieceSlots, size_t index, bool whole, const TFreeJointGrid &grid)
 {
     constexpr size_t Ahead = 8;
-    if (index + 2 * Ahead < pieceSlots.size()) {
-        const TRail *piece = pieceSlots[index + 2 * Ahead].Rail.get();
+    if (index + 3 * Ahead < pieceSlots.size()) {
+        const TRail *piece = pieceSlots[index + 3 * Ahead].Rail.get();
         __builtin_prefetch(&piece->Joints);
         if (whole) {
             __builtin_prefetch(piece);
             __builtin_prefetch(&piece->Marked);
         }
     }
-    if (index + Ahead < pieceSlots.size()) {
-        const TJunctionPoint *joints = pieceSlots[index + Ahead].Rail->Joints.data();
+    if (index + 2 * Ahead < pieceSlots.size()) {
+        const TJunctionPoint *joints = pieceSlots[index + 2 * Ahead].Rail->Joints.data();
         __builtin_prefetch(joints);
         __builtin_prefetch(reinterpret_cast<const char *>(joints) + 64);
+        __builtin_prefetch(reinterpret_cast<const char *>(joints) + 127);
     }
+    if (index + Ahead < pieceSlots.size())
+        for (const TJunctionPoint &j : pieceSlots[index + Ahead].Rail->Joints)
+            grid.PrefetchCell(j);
 }
 
 // Marker radius of an end: the piece's (or the holding part's) sleeper width, or its sleeper depth for
@@ -431,7 +442,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     // The first walk reads only joints; the marks are cleared in the second, which touches every
     // piece anyway (nothing reads them in between).
     for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), false);
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), false, grid);
         const TRail &piece = *Slots[size_t(i)].Rail;
         for (const TJunctionPoint &j : piece.Joints) {
             if (!j.Neighbour)
@@ -442,7 +453,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     // Opening a plan and undo steps turn the pair warnings off for the whole relink.
     const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
     for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), true);
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), true, grid);
         TRail *piece = Slots[size_t(i)].Rail.get();
         piece->Marked = 0;
         for (int32_t k = 0; k < piece->JointCount(); ++k) {

@@ -170,14 +170,13 @@ void GetPrintPagesExtents(const TRailway &plan, double &minX, double &maxX, doub
         minX -= 10, maxX += 10, minY -= 10, maxY += 10;
     }
     if (plan.Baseboard.PointCount() > 0) {
-        float fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
-        plan.Baseboard.GetBounds(fx0, fx1, fy0, fy1);
-        const double bx0 = fx0, by0 = fy0, bx1 = fx1, by1 = fy1;
+        float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        plan.Baseboard.GetBounds(bx0, bx1, by0, by1);
         if (!any) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {
-            minX = std::min(minX, bx0), maxX = std::max(maxX, bx1);
-            minY = std::min(minY, by0), maxY = std::max(maxY, by1);
+            minX = std::min(minX, double(bx0)), maxX = std::max(maxX, double(bx1));
+            minY = std::min(minY, double(by0)), maxY = std::max(maxY, double(by1));
         }
     }
 }
@@ -321,6 +320,8 @@ void DrawPrintedSheet(TCanvas &canvas, const TRailway &plan, const TPlanView &vi
     if (options.Grid && !Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     PrintPagesImpl::DrawPlanPicture(canvas, plan, view, options, false);
+    if (options.ShowArea && plan.Baseboard.PointCount() > 0)
+        plan.Baseboard.DrawDimensions(TDrawContext{canvas, view, 0}, true);
     if (options.Grid && Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     THeaderFooterPage page;

@@ -466,6 +466,31 @@ TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
     }
 }
 
+// The writer narrows ASCII lines in place and converts the others: names beyond ASCII (two-, three-
+// and four-byte UTF-8, the last from a surrogate pair) between ASCII lines come back as written.
+TEST_F(TPlanFileTest, TextsBeyondAsciiAreWrittenAsUtf8AmongAsciiLines)
+{
+    const QString names[] = {QStringLiteral("G1"), QStringLiteral("Weiche \u00C4\u00D6\u00DC"), QStringLiteral("Plain"),
+                             QStringLiteral("\u20AC 5 \u65E5\u672C"), QStringLiteral("Lok \U0001F682"), QStringLiteral("Last")};
+    for (const QString &name : names) {
+        Plan->AddRail(Straight(Plan->RailCount() * 300.0, 0, 0, 100), false);
+        Plan->GetRail(Plan->RailCount() - 1)->Name = name;
+    }
+    Plan->ResetLayers(0);
+    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Br\u00FCcke"), false));
+    const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(*Plan, true, TMarkerMode::AtTrackLayer, false));
+    const QString text = QString::fromUtf8(payload);
+    EXPECT_EQ(text.toUtf8(), payload) << "valid UTF-8";
+    EXPECT_TRUE(text.contains(QStringLiteral("|Br\u00FCcke\r\n")));
+
+    TRailway read;
+    ASSERT_TRUE(LoadPlanFromBytes(read, PlanFileHeader.toUtf8() + "\r\n" + payload, QStringLiteral("names.olph"), false).Ok);
+    ASSERT_EQ(read.RailCount(), int32_t(std::size(names)));
+    for (int32_t i = 0; i < read.RailCount(); ++i)
+        EXPECT_EQ(read.ReadRail(i).Name, names[i]);
+    EXPECT_EQ(read.LayerCaption(1), QStringLiteral("Br\u00FCcke"));
+}
+
 TEST_F(TPlanFileTest, TrackLayerMarkerGoesWhereTheModeSays)
 {
     TKeptFigureRecord under({QStringLiteral("TFigRect||||1;1;0|1;1;1|0|0|0|0|0|0")});
