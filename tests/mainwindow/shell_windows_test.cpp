@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -484,7 +485,10 @@ TEST_F(ShellWindowsTest, ToolsMenuRebuildsThePartsListItem)
     Settings.PartsListContents = 3;
     emit tools->aboutToShow();
     EXPECT_FALSE(partsList->menu());
-    EXPECT_TRUE(partsList->text().endsWith(QStringLiteral("  >  Active layer")));
+    // The chosen kind is named as the settings window's contents box names it.
+    auto *contents = qobject_cast<QComboBox *>(FindComponentByPath(QStringLiteral("Form_Settings.CB_PartsListContents")));
+    const QString kind = contents ? contents->itemText(3) : QStringLiteral("Active layer");
+    EXPECT_TRUE(partsList->text().endsWith(QStringLiteral("  >  ") + kind)) << partsList->text().toStdString();
 
     // Without a selection the conversion item has no sub-items.
     QAction *convert = main.Action(QStringLiteral("ConvertSectionalToFlexTracks"));
