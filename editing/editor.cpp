@@ -517,7 +517,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
         result.Repaint = true;
         return result;
     } else {
-        if (plain || withAlt)
+        if (plain || withAlt || State.RollingStockMode)
             PlanRef.DeselectAll();
         PlanRef.SetRailSelected(rail, true);
     }
@@ -556,11 +556,6 @@ bool TEditor::DropSelection()
     }
     const float dX = float(s.X - m.X), dY = float(s.Y - m.Y);
     const float dA = float(s.Direction - m.Direction);
-    for (int32_t i = 0; i < PlanRef.RailCount(); ++i) {
-        const TRail &r = PlanRef.ReadRail(i);
-        // Marked is a scratch byte that undo snapshots do not compare.
-        const_cast<TRail &>(r).Marked = r.Selected ? 0 : 1;
-    }
     TRail *piece = PlanRef.GetRail(moving);
     const int32_t joint = piece->FindMatchingJoint(m, true);
     if (joint >= 0)
@@ -570,10 +565,10 @@ bool TEditor::DropSelection()
     piece->PlaceAt(s);
     if (!s.Owner)
         piece->SetHeights(heights);
-    piece->Marked = 1;
+    // The rest of the selection keeps its place relative to the moving piece.
     const TCoord centre{s.X, s.Y};
     for (int32_t i = 0; i < PlanRef.RailCount(); ++i) {
-        if (PlanRef.ReadRail(i).Marked)
+        if (i == moving || !PlanRef.ReadRail(i).Selected)
             continue;
         TRail *other = PlanRef.GetRail(i);
         other->ChangeStartJoint(0);

@@ -377,3 +377,27 @@ QString BaseboardText(const TPoints &points)
         line += QStringLiteral("[%1;%2]").arg(p.X).arg(p.Y);
     return line;
 }
+
+TPoints BaseboardPointsFromText(const QString &field)
+{
+    TPoints points;
+    QStringView rest(field);
+    while (!rest.isEmpty()) {
+        if (!rest.startsWith(QLatin1Char('[')))
+            return {};
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return {};
+        const QStringView item = rest.mid(1, close - 1);
+        const qsizetype semicolon = item.indexOf(QLatin1Char(';'));
+        if (semicolon < 0)
+            return {};
+        const std::optional<int32_t> x = TryStrToInt(item.left(semicolon).toString());
+        const std::optional<int32_t> y = TryStrToInt(item.mid(semicolon + 1).toString());
+        if (!x || !y)
+            return {};
+        points.push_back({*x, *y});
+        rest = rest.mid(close + 1);
+    }
+    return points;
+}

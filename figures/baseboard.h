@@ -80,12 +80,20 @@ public:
     /** Writes the length of every edge beside its middle, outside a normalized outline; forPaper widens
      *  the gaps by the printer's scale. */
     void DrawDimensions(const TDrawContext &dc, bool forPaper) const;
-    /** Returns the plan-file line without its line end: "BB|" and "[x;y]" per corner. */
+    /** Parses the corner list of a "BB|" line: "[x;y]" items with whole numbers, nothing between them. Any
+ *  malformed item makes the whole list empty (an empty outline, not an error). */
+TPoints BaseboardPointsFromText(const QString &field);
+
+/** Returns the plan-file line without its line end: "BB|" and "[x;y]" per corner. */
     QString ToText() const;
 
 private:
     TPoints Points;
 };
+
+/** Parses the corner list of a "BB|" line: "[x;y]" items with whole numbers, nothing between them. Any
+ *  malformed item makes the whole list empty (an empty outline, not an error). */
+TPoints BaseboardPointsFromText(const QString &field);
 
 /** Returns the plan-file line of an outline's corners without its line end: "BB|" and "[x;y]" per
  *  corner, nothing between the items. */

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "figures/baseboard.h"
 #include "foundation/geometry.h"
 #include "foundation/library_routines.h"
 #include "foundation/message_box.h"
@@ -331,7 +332,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
         Target.Background = background;
         return;
     } else if (PlanTextIs(key, "BB") && !IsLibrary()) {
-        Target.Baseboard = StrToPoints(PlanString(CutPlanField(rest, '|')));
+        Target.Baseboard = BaseboardPointsFromText(PlanString(CutPlanField(rest, '|')));
         return;
     } else if (PlanTextIs(key, "LID") && !IsLibrary()) {
         LayerLine(rest);

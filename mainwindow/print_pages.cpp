@@ -170,13 +170,13 @@ void GetPrintPagesExtents(const TRailway &plan, double &minX, double &maxX, doub
         minX -= 10, maxX += 10, minY -= 10, maxY += 10;
     }
     if (plan.Baseboard.PointCount() > 0) {
-        double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        plan.Baseboard.GetBounds(bx0, by0, bx1, by1);
+        float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        plan.Baseboard.GetBounds(bx0, bx1, by0, by1);
         if (!any) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {
-            minX = std::min(minX, bx0), maxX = std::max(maxX, bx1);
-            minY = std::min(minY, by0), maxY = std::max(maxY, by1);
+            minX = std::min(minX, double(bx0)), maxX = std::max(maxX, double(bx1));
+            minY = std::min(minY, double(by0)), maxY = std::max(maxY, double(by1));
         }
     }
 }
@@ -320,6 +320,8 @@ void DrawPrintedSheet(TCanvas &canvas, const TRailway &plan, const TPlanView &vi
     if (options.Grid && !Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     PrintPagesImpl::DrawPlanPicture(canvas, plan, view, options, false);
+    if (options.ShowArea && plan.Baseboard.PointCount() > 0)
+        plan.Baseboard.DrawDimensions(TDrawContext{canvas, view, 0}, true);
     if (options.Grid && Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     THeaderFooterPage page;

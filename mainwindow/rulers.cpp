@@ -20,7 +20,7 @@ bool MultipleOf(int64_t r, int64_t m)
 
 // Millimetres: every tick while they lie more than 25 px apart; then every fifth, tenth or twentieth
 // step as long as those lie far enough apart; the twentieth steps of a dense ruler are written in
-// thousands ("2k").
+// thousands ("2k") when they fall on whole thousands.
 QString MillimetreLabel(double x, double p, double px, float unitFactor)
 {
     const int64_t r = DRound64(x);
@@ -37,7 +37,10 @@ QString MillimetreLabel(double x, double p, double px, float unitFactor)
         return number;
     if (!MultipleOf(r, DRound64(20 * p)))
         return {};
-    return px >= 0.5 ? QString::number(DRound64(x / 1000)) + QLatin1Char('k') : number;
+    // Thousands are written short only when every labelled tick is a whole thousand: a fine grid's labels
+    // (every 120 mm on a 6 mm grid) would otherwise all read "0k".
+    const bool wholeThousands = DRound64(20 * p) % 1000 == 0;
+    return px >= 0.5 && wholeThousands ? QString::number(DRound64(x / 1000)) + QLatin1Char('k') : number;
 }
 
 // Inches: every tick while they lie more than 20 px apart; then every second, fourth or eighth step.

@@ -352,3 +352,12 @@ TTerrainButtonStates UpdateTerrainButtons(bool hasMesh, TTerrainMode checkedMode
     s.DownButton = int32_t(checkedMode);
     return s;
 }
+
+std::vector<double> CollectBallastScales(const TLibraries &libraries)
+{
+    std::vector<double> scales;
+    for (const TLibrary &library : libraries)
+        if (library.Scale > 0 && std::find(scales.begin(), scales.end(), library.Scale) == scales.end())
+            scales.push_back(library.Scale);
+    return scales;
+}

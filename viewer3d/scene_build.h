@@ -12,6 +12,7 @@
 
 #include "platform/scene3d/scene_object.h"
 #include "platform/types.h"
+#include "layout/track_libraries.h"
 #include "track/track_profiles.h"
 #include "viewer3d/terrain_grid.h"
 
@@ -137,6 +138,11 @@ TScene3DBuildResult Build3DScene(TRailway &plan, TScene3DObjects &scene, TTerrai
 /** Builds the terrain mesh from the grid under GLBase, coloured with the plan's 3D baseboard colour,
  *  and brightens the slab; replaces any previous mesh. @return the mesh (also in scene.TerrainMesh) */
 TSceneMesh *BuildTerrainMesh(TScene3DObjects &scene, const TTerrain &terrain, TColor baseboardColour);
+
+/** Returns the scales of the loaded libraries that need a ballast work material: every scale above 0,
+ *  once (compared exactly), in library order. The viewer makes one "Gravel_Light_Grey" material per
+ *  scale from them. */
+std::vector<double> CollectBallastScales(const TLibraries &libraries);
 
 /** The terrain display modes (the tags of the terrain buttons and menu items). */
 enum class TTerrainMode : int32_t { Visible = 0, Wireframe = 1, Hidden = 2 };

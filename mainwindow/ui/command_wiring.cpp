@@ -309,7 +309,9 @@ void TCommandWiring::UpdateEditCommands()
 
 void TCommandWiring::SetStatusText(const QString &text)
 {
-    if (text.isEmpty())
+    if (auto *main = qobject_cast<TForm_Main *>(&Window))
+        main->SetStatusText(text, -1);
+    else if (text.isEmpty())
         Window.statusBar()->clearMessage();
     else
         Window.statusBar()->showMessage(text);
@@ -376,6 +378,7 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         if (TPlanViewWidget *view = window.PaintBox()) {
             options.Draw = view->PaintState().Draw;
             options.Brushes = view->NoiseBitmaps().Brushes();
+            options.ShowArea = view->PaintState().ShowArea;
             if (!view->BackgroundPicture().isNull() && view->PaintState().BackgroundVisible)
                 options.Background = &view->BackgroundPicture();
         }

@@ -134,6 +134,8 @@ void TForm_Main::FormCreate(bool shiftHeld)
     SetCodeShortcuts();
     ConnectViewCommands();
     ConnectZoomCommands();
+    ApplyRulerSettings();
+    RebuildStatusPanels();
     ConnectPlanEditor();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
@@ -368,6 +370,7 @@ void TForm_Main::UpdateEditCommands()
     }
     Actions.value(QStringLiteral("Baseboard1_dntr_"))->setText(states.BaseboardCaption);
     Actions.value(QStringLiteral("EditAccessories"))->setText(states.AccessoriesCaption);
+    ShowSelectionInStatus();
 }
 
 bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
@@ -390,6 +393,14 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == PaintBoxRef && event->type() == QEvent::MouseButtonPress)
         LastMouseDown = static_cast<QMouseEvent *>(event)->pos();
+    if (watched == PaintBoxRef && event->type() == QEvent::MouseMove) {
+        // The rulers mark the mouse and the status bar shows where it is on the plan.
+        PlanMouse = static_cast<QMouseEvent *>(event)->pos();
+        ShowCursorPosition();
+        for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
+            if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+                ruler->update();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

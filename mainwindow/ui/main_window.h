@@ -140,9 +140,35 @@ public:
     /** Sets the scroll bars' ranges from the plan's extent and the part shown. */
     void UpdateScrollBars();
 
+    // ---- rulers ----
+    /** The last mouse position over the plan view, its pixels (the rulers' markers, the status bar). */
+    QPoint PlanMouse;
+    /** Opens the settings on their units page (the corner between the rulers was clicked). */
+    void P_Ruler_CornerClick();
+    /** Shows or hides the rulers as the settings say and shows the unit in their corner. */
+    void ApplyRulerSettings();
+
     // ---- status bar ----
+    /** Writes a status panel: index < 0 the message panel, else that panel; an index past the panels
+     *  writes an error text into the message panel. Nothing while a plan is being opened. */
+    void SetStatusText(const QString &text, int index);
+    /** Returns a status panel's text (index < 0: the message panel). */
+    QString StatusText(int index) const;
+    /** Returns 4 when the position panel is needed (a current free end, an edited joint, a selected
+     *  baseboard corner), else 3. */
+    int StatusPanelCount();
+    /** Recreates the panels; the position panel keeps its text. */
+    void RebuildStatusPanels();
+    /** Writes the mouse's plan position into the first panel. */
+    void ShowCursorPosition();
+    void ShowFreePointInStatus() override;
     /** Writes the zoom into the status bar's zoom panel; with update the bar repaints at once. */
     void ShowZoomInStatus(bool update);
+    /** Shows the selection: the edited joint or baseboard corner in the position panel and the
+     *  selected piece in the information panel. */
+    void ShowSelectionInStatus();
+    /** Writes the single selected piece's description into the message panel. */
+    void UpdateInfoPanel();
 
     // ---- background picture and overlays ----
     /** Replaces the picture file dialog (tests script the name; empty: cancelled). */
@@ -206,6 +232,7 @@ private:
     QMenu *ContextMenu = nullptr;
     QStringList RecentFiles;
     QStringList ExitMessages;
+    QList<class QLabel *> StatusPanels; ///< the status bar's panels, in order
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours

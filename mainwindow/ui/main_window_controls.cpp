@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "layout/ui/library_panel.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/ruler_widgets.h"
 
 QAction *TForm_Main::AddAction(QMenu *menu, const QString &name, const QString &caption, bool checkable)
 {
@@ -276,11 +278,6 @@ void TForm_Main::BuildPanels()
     auto *grid = new QGridLayout(mainPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    for (const char *name : {"P_Ruler_Corner", "PB_RulerTop", "PB_RulerLeft"}) {
-        auto *ruler = new QWidget(mainPanel);
-        ruler->setObjectName(QString::fromLatin1(name));
-        ruler->hide();
-    }
     auto *scrollBox = new QWidget(mainPanel);
     scrollBox->setObjectName(QStringLiteral("ScrollBox"));
     auto *scrollLayout = new QGridLayout(scrollBox);
@@ -297,9 +294,32 @@ void TForm_Main::BuildPanels()
     vertical->setObjectName(QStringLiteral("VertScrollBar"));
     scrollLayout->addWidget(vertical, 0, 1);
     scrollLayout->addWidget(horizontal, 1, 0);
-    grid->addWidget(findChild<QWidget *>(QStringLiteral("P_Ruler_Corner")), 0, 0);
-    grid->addWidget(findChild<QWidget *>(QStringLiteral("PB_RulerTop")), 0, 1);
-    grid->addWidget(findChild<QWidget *>(QStringLiteral("PB_RulerLeft")), 1, 0);
+    // The rulers: white panels along the top and left of the plan view, the unit in the corner.
+    auto *topPanel = new QWidget(mainPanel);
+    topPanel->setObjectName(QStringLiteral("P_Ruler_Top"));
+    auto *leftPanel = new QWidget(mainPanel);
+    leftPanel->setObjectName(QStringLiteral("P_Ruler_Left"));
+    auto *topRuler = new TRulerBox(false, ScreenView, [this] { return PaintBoxRef->width(); },
+                                   [this] { return PlanMouse.x(); }, topPanel);
+    auto *leftRuler = new TRulerBox(true, ScreenView, [this] { return PaintBoxRef->height(); },
+                                    [this] { return PlanMouse.y(); }, leftPanel);
+    for (auto [panel, ruler] : {std::pair<QWidget *, QWidget *>{topPanel, topRuler}, {leftPanel, leftRuler}}) {
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(ruler);
+    }
+    auto *corner = new TRulerCorner(mainPanel);
+    corner->setFixedSize(leftRuler->Depth(), topRuler->Depth());
+    connect(corner, &TRulerCorner::Clicked, this, [this] { P_Ruler_CornerClick(); });
+    for (const auto &[name, ruler] : {std::pair{"Img_X", topRuler}, std::pair{"Img_Y", leftRuler}}) {
+        auto *image = new QLabel(mainPanel);
+        image->setObjectName(QString::fromLatin1(name));
+        image->setPixmap(QPixmap::fromImage(ruler->Marker));
+        image->hide();
+    }
+    grid->addWidget(corner, 0, 0);
+    grid->addWidget(topPanel, 0, 1);
+    grid->addWidget(leftPanel, 1, 0);
     grid->addWidget(scrollBox, 1, 1);
 
     auto *rightPanel = new QWidget(splitter);

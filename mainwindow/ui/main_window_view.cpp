@@ -86,14 +86,14 @@ void TForm_Main::SB_BackgndImage_dntr_Click(bool down)
                 LoadedBackgroundName = Plan->Background().FileName;
                 PaintBoxRef->SetBackgroundPicture(picture);
                 UpdatePaintState([](TPlanPaintState &state) { state.BackgroundVisible = true; });
-                statusBar()->showMessage(*status);
+                SetStatusText(*status, -1);
             }
         }
     } else if (!picture.isNull()) {
         if (RemoveBackgroundPicture(*Plan, picture, PaintBoxRef->PaintState().BackgroundVisible)) {
             LoadedBackgroundName.clear();
             PaintBoxRef->SetBackgroundPicture(QImage());
-            statusBar()->clearMessage();
+            SetStatusText(QString(), -1);
         }
     }
     BackgroundBusy = false;
@@ -137,7 +137,7 @@ void TForm_Main::SB_ShowTrackHeightsClick(bool down)
             state.Draw.HeightTarget.Owner = nullptr;
     });
     if (!down)
-        statusBar()->clearMessage();
+        SetStatusText(QString(), -1);
     UpdateEditCommands();
 }
 
@@ -165,11 +165,3 @@ bool TForm_Main::PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const
     return true;
 }
 
-void TForm_Main::ShowZoomInStatus(bool update)
-{
-    if (auto *panel = findChild<QLabel *>(QStringLiteral("ZoomPanel"))) {
-        panel->setText(FormatDelphi(QStringLiteral("%fx"), {ScreenView.Zoom}));
-        if (update)
-            panel->repaint();
-    }
-}

@@ -11,7 +11,9 @@
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/view_zoom.h"
+#include "foundation/settings_rec.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/ruler_widgets.h"
 
 namespace MainWindowZoomImpl {
 
@@ -168,4 +170,28 @@ void TForm_Main::ScrollBarMoved(bool horizontal, int value)
         if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
             ruler->update();
     PaintBoxRef->PlanChanged();
+}
+
+// ---- rulers ------------------------------------------------------------------------------------------
+
+void TForm_Main::P_Ruler_CornerClick()
+{
+    // The settings window opens on the page its caller names; the corner asks for the units.
+    if (QAction *settings = Actions.value(QStringLiteral("Settings1_dntr_"))) {
+        settings->setProperty("StartPage", QStringLiteral("TS_Dimensions"));
+        settings->trigger();
+        settings->setProperty("StartPage", QVariant());
+    }
+}
+
+void TForm_Main::ApplyRulerSettings()
+{
+    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "P_Ruler_Corner"})
+        if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
+            panel->setVisible(Settings.ShowRulers);
+    if (auto *corner = findChild<TRulerCorner *>(QStringLiteral("P_Ruler_Corner")))
+        corner->ShowUnit();
+    for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
+        if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+            ruler->update();
 }

@@ -206,14 +206,11 @@ void TOutputCommands::PartsList()
 
 bool TOutputCommands::PlanIsLandscape() const
 {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (Plan.Baseboard.PointCount() > 0) {
-        Plan.Baseboard.GetBounds(minX, minY, maxX, maxY);
-    } else {
-        float x0, x1, y0, y1;
-        Plan.GetExtents(x0, x1, y0, y1, false, false);
-        minX = x0, maxX = x1, minY = y0, maxY = y1;
-    }
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (Plan.Baseboard.PointCount() > 0)
+        Plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
+    else
+        Plan.GetExtents(minX, maxX, minY, maxY, false, false);
     return maxX - minX > maxY - minY;
 }
 

@@ -71,9 +71,6 @@ void TPlanEditorHost::SelectTrackSection()
 void TPlanEditorHost::ShowResult(const TEditorResult &result)
 {
     if (result.Message) {
-        if (result.Message->isEmpty())
-            Window.statusBar()->clearMessage();
-        else
-            Window.statusBar()->showMessage(*result.Message);
+        Window.SetStatusText(*result.Message, -1);
     }
 }

@@ -67,14 +67,14 @@ private:
 
 void ShowRulers(TForm_Main &window, bool show)
 {
-    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "P_Ruler_Corner"})
+    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "PB_RulerTop", "PB_RulerLeft", "P_Ruler_Corner"})
         if (QWidget *ruler = window.findChild<QWidget *>(QString::fromLatin1(name)))
             ruler->setVisible(show);
 }
 
 void RepaintRulers(TForm_Main &window)
 {
-    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left"})
+    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "PB_RulerTop", "PB_RulerLeft"})
         if (QWidget *ruler = window.findChild<QWidget *>(QString::fromLatin1(name)))
             ruler->update();
 }

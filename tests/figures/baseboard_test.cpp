@@ -155,10 +155,10 @@ TEST(TBaseboard, SelectionBoundsAndText)
     EXPECT_EQ(TBaseboard().ToText(), QStringLiteral("BB|"));
     const TBaseboard rect = Outline({{0, 0}, {1200, 0}, {1200, 800}, {0, 800}});
     EXPECT_EQ(rect.ToText(), QStringLiteral("BB|[0;0][1200;0][1200;800][0;800]"));
-    // The line reads back through the plan reader's point parser, negatives included.
+    // The line reads back, negatives included.
     const TBaseboard negative = Outline({{-15, 0}, {30, -7}, {4, 9}});
     TBaseboard read;
-    read.SetPoints(StrToPoints(negative.ToText().mid(3)));
+    read.SetPoints(BaseboardPointsFromText(negative.ToText().mid(3)));
     EXPECT_EQ(read.ToText(), negative.ToText());
 
     b.Selected = 1;
@@ -284,4 +284,21 @@ TEST(TBaseboard, DimensionLabelsSitOutsideAndSkipEmptyEdges)
     Outline({{0, 0}, {0, 0}, {50, 0}, {0, 0}}).DrawDimensions(TDrawContext{canvas, view, 0}, false);
     EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Text).size(), 2u) << "no label for empty edges nor the repeated closing corner";
     ResetSettings();
+}
+
+TEST(TBaseboard, AMalformedLineGivesAnEmptyOutline)
+{
+    struct Case {
+        const char *Field;
+        size_t Points;
+    };
+    const Case cases[] = {
+        {"[0;0][10;0][10;10]", 3}, {"", 0},          {"[0;0][10;0", 0},   {"[0;0] [10;0]", 0},
+        {"[0;0][10,5;0]", 0},      {"[0;0][x;1]", 0}, {"[0 0][1;1]", 0},  {"0;0][1;1]", 0},
+        {"[0;0][1;1]x", 0},        {"[0;99999999999]", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Field);
+        EXPECT_EQ(BaseboardPointsFromText(QString::fromLatin1(c.Field)).size(), c.Points);
+    }
 }

@@ -2,18 +2,26 @@
 // when the plan opens and when an undo step brings it back, the track-heights and dimensions displays
 // reaching the plan view, and the plan view's hint, which only the measuring tape shows.
 #include <cmath>
+#include <iostream>
 
 #include <QAction>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolButton>
 
+#include "../test_support.h"
 #include "commands_fixture.h"
 #include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "foundation/once_reports.h"
 #include "layout/plan_reader.h"
 #include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/status_texts.h"
 #include "mainwindow/view_zoom.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
@@ -273,6 +281,80 @@ TEST_F(TMainWindowViewTest, TheScrollBarsFollowThePlanAndMoveTheView)
     EXPECT_EQ(Main->View().OffsetX, -4000);
     vertical->setValue(vertical->value() + 20);
     EXPECT_EQ(Main->View().OffsetY, -vertical->value());
+}
+
+TEST_F(TMainWindowViewTest, TheRulersFollowTheSettings)
+{
+    auto *corner = Main->findChild<QLabel *>(QStringLiteral("P_Ruler_Corner"));
+    ASSERT_NE(corner, nullptr);
+    Settings.ShowRulers = true;
+    Settings.UnitsMm = true;
+    Main->ApplyRulerSettings();
+    EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("PB_RulerTop"))->isVisible());
+    EXPECT_EQ(corner->text(), QStringLiteral("mm"));
+    Settings.ShowRulers = false;
+    Settings.UnitsMm = false;
+    Main->ApplyRulerSettings();
+    EXPECT_FALSE(Main->findChild<QWidget *>(QStringLiteral("PB_RulerTop"))->isVisible());
+    EXPECT_FALSE(Main->findChild<QWidget *>(QStringLiteral("PB_RulerLeft"))->isVisible());
+    EXPECT_EQ(corner->text(), QStringLiteral("in"));
+    EXPECT_TRUE(corner->toolTip().endsWith(Translate(QStringLiteral("$ClickToChange"))));
+}
+
+// A user opens a plan with a turnout, fits it, moves the mouse and clicks the turnout: the status bar
+// shows the mouse's plan position, the zoom and the turnout's description; the picture is kept.
+TEST_F(TMainWindowViewTest, TheStatusBarDescribesTheSelectedTurnout)
+{
+    Settings.ShowRulers = true;
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    Main->ApplyRulerSettings();
+    const QString planFile = PathOf(QStringLiteral("junction.olph"));
+    {
+        TRailway source;
+        source.ResetLayers(0);
+        TRailMetrics m = RailwayTest::H0Metrics(16.5);
+        m.Producer = QStringLiteral("Roco");
+        m.ScaleName = QStringLiteral("H0");
+        source.AddRail(std::make_unique<TStraightArrowRail>(QStringLiteral("W15"), QStringLiteral("42410"), m,
+                                                            RailwayTest::At(0, 0, 0), 2, 200, 888, 15, 30, 0, 1, false),
+                       false);
+        source.AddRail(RailwayTest::Straight(230, 0, 0, 600), false);
+        source.AddRail(RailwayTest::Straight(-600, 0, 0, 600), false);
+        source.ReconnectAll(false);
+        source.PushUndo();
+        ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);
+    }
+    Host.OpenNames.push_back(planFile);
+    Item("Open1")->trigger();
+    ASSERT_EQ(Main->Railway().RailCount(), 3);
+    EXPECT_EQ(Main->StatusText(3 - 1 + int(Main->StatusPanelCount() == 4)), ZoomStatusText(Main->View().Zoom, false));
+
+    QWidget *view = Main->PaintBox();
+    const TPoint turnout = Main->View().PlanToScreen(100, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(turnout.X, turnout.Y), QPointF(view->mapToGlobal(QPoint(turnout.X, turnout.Y))),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_EQ(Main->StatusText(0), CursorPositionText(Main->View(), turnout.X, turnout.Y, CurrentStatusUnits()));
+
+    Main->Railway().SetRailSelected(0, true);
+    Main->UpdateEditCommands();
+    const QString info = Main->StatusText(-1);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Roco [H0] W15 - L: 230 mm / 15° (left, #42410)"))) << info.toStdString();
+
+    Main->Railway().SetRailSelected(1, true);
+    Main->UpdateEditCommands();
+    EXPECT_NE(Main->StatusText(-1), info) << "two pieces are not described as one";
+    Main->Railway().SetRailSelected(1, false);
+    Main->UpdateEditCommands();
+
+    Main->SetStatusText(QStringLiteral("x"), 9);
+    EXPECT_TRUE(Main->StatusText(-1).startsWith(QStringLiteral("(Status bar IDX error"))) << "a wrong panel is reported";
+    Main->UpdateInfoPanel();
+    QApplication::processEvents();
+    const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/rulers.png");
+    ASSERT_TRUE(Main->grab().save(path));
+    std::cout << "rulers and information panel: " << path.toStdString() << '\n';
 }
 
 } // namespace MainWindowViewTest

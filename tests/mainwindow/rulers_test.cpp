@@ -40,6 +40,7 @@ TEST(TRulers, LabelsThinOutAsTheTicksComeCloser)
         {"mm, 5 px apart: multiples of 1000", mm, 0.05, 3000, 1000, false},
         {"mm, 2 px apart: multiples of 2000 in thousands", mm, 0.02, 20000, 2000, true},
         {"mm, under half a pixel apart: multiples of 2000 written out", mm, 0.004, 0, 2000, false},
+        {"mm, fine grid, 2.3 px apart: every 120 mm written out", {6, true, 1.0f}, 0.39, 0, 120, false},
         {"in, 30 px apart: every tick", inch, 0.2, 0, 6, false},
         {"in, 15 px apart: every second", inch, 0.1, 500, 12, false},
         {"in, 7.6 px apart: every fourth", inch, 0.05, 0, 24, false},

@@ -21,6 +21,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
+#include "foundation/ui/window_texts.h"
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
 
@@ -431,6 +432,32 @@ TEST_F(TSettingsWindowTest, SectionListsFollowTheMode)
     Form->ListBox->itemClicked(Form->ListBox->item(3));
     EXPECT_EQ(Form->ShownSection(), QStringLiteral("TS_Save"));
     EXPECT_EQ(Form->ListBox->item(3)->text(), QStringLiteral("Saving"));
+}
+
+TEST_F(TSettingsWindowTest, TheControlsOtherWindowsUseAreFoundByName)
+{
+    // The 3D viewer, the derived texts and the translation engine reach these by their paths.
+    for (const char *name : {"TS_3DView", "TS_Dimensions", "TS_RTS_dntr_", "PR_3DView_dntr_", "PR_Edit_dntr_", "P_Bottom",
+                             "GB_LightSrc", "CB_Terrain3D", "CB_RenderingQuality", "L_RenderingQuality",
+                             "CB_MakePreferencesDefault", "CB_LayersIn3D", "RB_Percents", "RB_Thousands",
+                             "CB_ShowFlexTracksDimensions", "L_FlexCurvedDimensions", "RB_FlexRadiusAngle",
+                             "RB_FlexLengthAngle", "RTS_L_GroupVehicles", "RTS_CB_VehicleGrouping",
+                             "RTS_P_TurnoutRoutes3D_dntr_", "RTS_CB_ShowTimer", "CB_BridgesAlwaysOnTop",
+                             "CB_TunnelsAlwaysAtBottom", "LayoutImgCam", "LayoutImgLt1", "SB_LightBR", "SB_CamBR",
+                             "E_AutoSaveTime_dntr_", "E_UndoSteps_dntr_", "E_FavSlots_dntr_", "L_Deg2_dntr_"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(FindComponentByPath(QStringLiteral("Form_Settings.") + QLatin1String(name)), nullptr);
+    }
+    // A section's caption is a window text of its own, listed and translated like any caption.
+    QWidget *section = Form->Section(QStringLiteral("TS_Memory"));
+    EXPECT_EQ(TextProperty(section, QStringLiteral("Caption")), std::optional<QString>(QStringLiteral("Memory")));
+    SetTextProperty(section, QStringLiteral("Caption"), QStringLiteral("Speicher"));
+    Form->CaptionsToHints();
+    Form->FillSectionList();
+    EXPECT_EQ(Form->ListBox->item(4)->text(), QStringLiteral("Speicher"));
+    Form->HintsToCaptions();
+    EXPECT_EQ(section->toolTip(), QString());
+    EXPECT_EQ(TextProperty(section, QStringLiteral("Caption")), std::optional<QString>(QStringLiteral("Speicher")));
 }
 
 TEST_F(TSettingsWindowTest, PictureOfEverySection)

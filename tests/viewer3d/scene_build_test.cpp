@@ -311,4 +311,14 @@ TEST_F(TSceneBuildTest, HiddenLayersAndFlatFiguresStayOutAndViewingLeavesThePlan
     Plan->PushUndo(); // with the snapshot check on, a changed unmarked figure or piece would throw here
 }
 
+TEST(CollectBallastScales, EachScaleOnceInLibraryOrder)
+{
+    TLibraries libraries(5);
+    const double scales[] = {87, 0, 160, 87, -1};
+    for (size_t i = 0; i < libraries.size(); ++i)
+        libraries[i].Scale = scales[i];
+    EXPECT_EQ(CollectBallastScales(libraries), (std::vector<double>{87, 160}));
+    EXPECT_TRUE(CollectBallastScales({}).empty());
+}
+
 } // namespace SceneBuildTest
