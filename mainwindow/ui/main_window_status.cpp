@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
 #include "mainwindow/status_texts.h"
