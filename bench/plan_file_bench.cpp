@@ -232,39 +232,35 @@ double Median(std::vector<double> values)
 
 // The ratios the plan file is judged by, each measured within one round on the same files (CPU time of
 // this thread), so that a busy machine slows both sides of a ratio alike; the counters are the medians
-// over the rounds:
-//   load_growth         opening 20,000 pieces ÷ opening 1,000 pieces
-//   save_growth         saving 20,000 pieces ÷ saving 1,000 pieces (CPU time: the syncs' waits are left out)
-//   load_per_envelope   opening ÷ the reader's own envelope step (read the bytes, Base64, decipher in
-//                       place: BM_PlanEnvelopeAsRead), 20,000 pieces
+// over the rounds. Opening and saving are measured by benchmarks of their own, so that what one leaves
+// in the heap does not weigh on the other:
+//   load_growth           opening 20,000 pieces ÷ opening 1,000 pieces
+//   load_per_envelope     opening ÷ the reader's own envelope step (read the bytes, Base64, decipher in
+//                         place: BM_PlanEnvelopeAsRead), 20,000 pieces
 //   load_per_qt_envelope  opening ÷ the same step with Qt's and Botan's calls (BM_PlanEnvelope)
-void BM_PlanFileRatios(benchmark::State &state)
+//   save_growth           saving 20,000 pieces ÷ saving 1,000 pieces (CPU time: the syncs' waits are left out)
+constexpr int SmallPlan = 1000, LargePlan = 20000;
+
+void BM_PlanLoadRatios(benchmark::State &state)
 {
-    constexpr int Small = 1000, Large = 20000;
-    TSavedPlan small(state, Small), large(state, Large);
+    TSavedPlan small(state, SmallPlan), large(state, LargePlan);
     if (!small.Ok || !large.Ok)
         return;
-    auto smallPlan = BenchPlans::MakeLinkedPlan(Small);
-    auto largePlan = BenchPlans::MakeLinkedPlan(Large);
-    const QString savePath = large.Dir.filePath(QStringLiteral("saved.olph"));
     const QByteArray marker = PlanBodyMarker.toLatin1() + "\r\n";
-    auto load = [](const QString &path, int pieces, benchmark::State &st) {
+    auto load = [&state](const QString &path, int pieces) {
         auto plan = std::make_unique<TRailway>();
         const double seconds = Timed([&] { LoadPlanFromFile(*plan, path, false); });
         if (!BenchPlans::IsLinkedAsMade(*plan, pieces))
-            st.SkipWithError("the plan did not load whole and linked");
+            state.SkipWithError("the plan did not load whole and linked");
         return seconds;
     };
-    std::vector<double> loadGrowth, saveGrowth, perEnvelope, perQtEnvelope;
+    std::vector<double> loadGrowth, perEnvelope, perQtEnvelope, largeTimes, envelopeTimes;
     for (auto _ : state) {
-        // The small plan's steps are timed 20 times a round so that both sides take about as long.
-        double loadSmall = 0, saveSmall = 0;
-        for (int k = 0; k < Large / Small; ++k) {
-            loadSmall += load(small.Path, Small, state);
-            saveSmall += Timed([&] { SavePlanToFile(*smallPlan, savePath, false); });
-        }
-        const double loadLarge = load(large.Path, Large, state);
-        const double saveLarge = Timed([&] { SavePlanToFile(*largePlan, savePath, false); });
+        // The small plan is opened 20 times a round so that both sides take about as long.
+        double loadSmall = 0;
+        for (int k = 0; k < LargePlan / SmallPlan; ++k)
+            loadSmall += load(small.Path, SmallPlan);
+        const double loadLarge = load(large.Path, LargePlan);
         const double envelope = Timed([&] {
             QFile file(large.Path);
             file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -282,15 +278,37 @@ void BM_PlanFileRatios(benchmark::State &state)
                 DecryptText(QByteArray::fromBase64(bytes.mid(at + marker.size())), PlanBodyIvText(), QString());
             benchmark::DoNotOptimize(plain.constData());
         });
-        loadGrowth.push_back(loadLarge / (loadSmall / (Large / Small)));
-        saveGrowth.push_back(saveLarge / (saveSmall / (Large / Small)));
+        loadGrowth.push_back(loadLarge / (loadSmall / (LargePlan / SmallPlan)));
         perEnvelope.push_back(loadLarge / envelope);
         perQtEnvelope.push_back(loadLarge / qtEnvelope);
+        largeTimes.push_back(loadLarge);
+        envelopeTimes.push_back(envelope);
     }
     state.counters["load_growth"] = Median(loadGrowth);
-    state.counters["save_growth"] = Median(saveGrowth);
     state.counters["load_per_envelope"] = Median(perEnvelope);
     state.counters["load_per_qt_envelope"] = Median(perQtEnvelope);
+    state.counters["load_20000_ms"] = 1e3 * Median(largeTimes);
+    state.counters["envelope_20000_ms"] = 1e3 * Median(envelopeTimes);
+}
+
+void BM_PlanSaveRatios(benchmark::State &state)
+{
+    auto small = BenchPlans::MakeLinkedPlan(SmallPlan);
+    auto large = BenchPlans::MakeLinkedPlan(LargePlan);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.olph"));
+    PlanStamp = QStringLiteral("#@bench");
+    std::vector<double> saveGrowth, largeTimes;
+    for (auto _ : state) {
+        double saveSmall = 0;
+        for (int k = 0; k < LargePlan / SmallPlan; ++k)
+            saveSmall += Timed([&] { SavePlanToFile(*small, path, false); });
+        const double saveLarge = Timed([&] { SavePlanToFile(*large, path, false); });
+        saveGrowth.push_back(saveLarge / (saveSmall / (LargePlan / SmallPlan)));
+        largeTimes.push_back(saveLarge);
+    }
+    state.counters["save_growth"] = Median(saveGrowth);
+    state.counters["save_20000_ms"] = 1e3 * Median(largeTimes);
 }
 
 BENCHMARK(BM_SavePlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -300,6 +318,7 @@ BENCHMARK(BM_PlanEnvelopeAsRead)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchma
 BENCHMARK(BM_ReadPlanFile)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlanReplacing)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlanFileRatios)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanLoadRatios)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanSaveRatios)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace PlanFileBench
