@@ -14,11 +14,20 @@ void TPlanEditorHost::EnableMainMenu(bool enable, const QString &cancelText)
 {
     QMenuBar *bar = Window.menuBar();
     QAction *cancel = Window.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+    // Only the items hidden here are shown again: a menu hidden for its own reason (the language menu with
+    // one language) stays hidden.
+    static const char *const HiddenHere = "kavroHiddenByEditor";
     for (QAction *item : bar->actions()) {
         if (item == cancel)
             continue;
         item->setEnabled(enable);
-        item->setVisible(enable || cancelText.isEmpty());
+        if (!enable && !cancelText.isEmpty() && item->isVisible()) {
+            item->setVisible(false);
+            item->setProperty(HiddenHere, true);
+        } else if (enable && item->property(HiddenHere).toBool()) {
+            item->setVisible(true);
+            item->setProperty(HiddenHere, QVariant());
+        }
     }
     if (!cancel) {
         cancel = bar->addAction(QString());

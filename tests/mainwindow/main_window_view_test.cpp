@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolButton>
@@ -23,6 +24,7 @@
 #include "mainwindow/view_zoom.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 
@@ -75,6 +77,26 @@ protected:
     QAction *Item(const char *name) { return Main->Action(QString::fromLatin1(name)); }
     const QImage &Shown() { return Main->PaintBox()->BackgroundPicture(); }
 };
+
+TEST_F(TMainWindowViewTest, AModalEditorModeGivesBackOnlyTheMenusItHid)
+{
+    // A menu hidden for its own reason (the language menu with one language, here also the first menu) stays
+    // hidden when the editor's modal mode ends; every other menu comes back.
+    QMenuBar *bar = Main->menuBar();
+    const QList<QAction *> items = bar->actions();
+    ASSERT_GE(items.size(), 2);
+    items[0]->setVisible(false);
+    std::vector<bool> before;
+    for (QAction *item : items)
+        before.push_back(item->isVisible());
+    TPlanEditorHost host(*Main);
+    host.EnableMainMenu(false, QStringLiteral("Cancel"));
+    for (QAction *item : items)
+        EXPECT_FALSE(item->isVisible()) << item->objectName().toStdString();
+    host.EnableMainMenu(true, QString());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->isVisible(), before[size_t(i)]) << items[i]->objectName().toStdString();
+}
 
 TEST_F(TMainWindowViewTest, ThePictureButtonLoadsAndRemovesThePicture)
 {
