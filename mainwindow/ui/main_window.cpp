@@ -143,6 +143,9 @@ void TForm_Main::FormCreate(bool shiftHeld)
             ToolPanels.append(panel);
     if (logicalDpiX() > 105)
         ApplyVectorIcons();
+    SaveTrackColorGlyph();
+    UpdateTrackColorGlyph();
+    UpdateTrackColorHint();
     StartupCheckpoint = 115;
 
     // The translation wizard and the maker's blog are never offered.
