@@ -7,6 +7,7 @@
 #include "commands_fixture.h"
 #include "foundation/color_grid.h"
 #include "foundation/translation.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/color_picker_window.h"
 #include "layout/plan_writer.h"
 #include "mainwindow/track_color.h"
@@ -220,6 +221,18 @@ TEST_F(TTrackColorButtonTest, ANewOrOpenedPlanResetsTheColour)
         Main->Action(QString::fromLatin1(c.Command))->trigger();
         EXPECT_EQ(Main->TrackColor, clNone);
         EXPECT_EQ(Button("PJSB_TrackColor_dntr_")->toolTip(), TrackColorHint(clNone));
+    }
+}
+
+TEST_F(TTrackColorButtonTest, TheInterfaceTextRefreshRewritesTheHints)
+{
+    Main->TrackColor = 0x0000FF;
+    for (const char *name : {"PJSB_TrackColor_dntr_", "PJSB_TrackColor_DD_dntr_"})
+        Button(name)->setToolTip(QString());
+    RefreshDerivedTexts();
+    for (const char *name : {"PJSB_TrackColor_dntr_", "PJSB_TrackColor_DD_dntr_"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Button(name)->toolTip(), TrackColorHint(0x0000FF));
     }
 }
 
