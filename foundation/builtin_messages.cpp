@@ -151,6 +151,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$DownloadComplete="),
         QStringLiteral("$AutoInstall="),
         QStringLiteral("$iWebAddressNotSetUp="),
+        QStringLiteral("$eCannotShowWebPage="),
         QStringLiteral("$InsertNewPoint="),
         QStringLiteral("$DeleteSelectedPoint="),
         QStringLiteral("$SetHeight="),

@@ -5,15 +5,18 @@
 #include "foundation/translation.h"
 #include "platform/config.h"
 
+bool IsWebPageAddress(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
 QString ConfiguredAddress(const QString &key)
 {
     const QString address = ConfigText(key, QString()).trimmed();
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return QString();
-    return address;
+    return IsWebPageAddress(address) ? address : QString();
 }
 
 namespace WebLinksImpl {

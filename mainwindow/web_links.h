@@ -9,6 +9,8 @@ inline const QString MakerSiteKey = QStringLiteral("MakerSiteUrl");   ///< help,
 inline const QString ShopSiteKey = QStringLiteral("ShopUrl");         ///< the firm's web shop
 inline const QString ProductPageKey = QStringLiteral("ProductUrl");   ///< this program's page in the shop
 
+/** True when the address may be handed to the shell: a valid http or https address with a host. */
+bool IsWebPageAddress(const QString &address);
 /** Returns the configured address of a key, empty when it is not set or not an http(s) address. */
 QString ConfiguredAddress(const QString &key);
 

@@ -174,7 +174,9 @@ private:
         // A mirroring placement turns counter-clockwise corners clockwise: swap two corners back.
         const bool mirrored = matrix.determinant() < 0;
         const std::size_t count = FMesh.TriangleCount() * 3;
-        out.reserve(out.size() + count);
+        // Grow geometrically: reserving exactly what each mesh adds copies the whole batch on every append.
+        if (out.capacity() < out.size() + count)
+            out.reserve(std::max(out.size() + count, 2 * out.capacity()));
         for (std::size_t tri = 0; tri < count; tri += 3) {
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::size_t i = tri + (mirrored && k > 0 ? 3 - k : k);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/products_menu.h"
 #include "mainwindow/tools_menu.h"
 #include "mainwindow/update_check.h"
 #include "mainwindow/update_checker.h"
@@ -175,6 +177,56 @@ void TShellWiring::LTP_Site1Click()
 {
     OpenPage(GalleryPageAddress(ConfiguredAddress(MakerSiteKey), CurrentLanguage),
              ReplaceFirstMakerWord(Translate(QStringLiteral("$eCannotShowLayoutsSite")), QStringLiteral("Kavro")));
+}
+
+// ---- the products menu ------------------------------------------------------------------------
+
+namespace ShellWiringImpl {
+
+void AddProductRows(TShellWiring &shell, QMenu &menu, const std::vector<TProductsMenuRow> &rows,
+                    const QString &productSite)
+{
+    for (const TProductsMenuRow &row : rows) {
+        if (!row.Children.empty()) {
+            AddProductRows(shell, *menu.addMenu(row.Caption), row.Children, productSite);
+            continue;
+        }
+        QAction *leaf = menu.addAction(row.Caption);
+        leaf->setStatusTip(ProductPageAddress(productSite, row.Page));
+        QObject::connect(leaf, &QAction::triggered, &shell, [&shell, leaf] { shell.ProductsMenuItemClick(leaf); });
+    }
+}
+
+} // namespace ShellWiringImpl
+
+void TShellWiring::BuildProductsMenu()
+{
+    if (Window.findChild<QMenu *>(QStringLiteral("Layouts1_dntr_Menu")))
+        return;
+    QMenuBar *bar = Window.menuBar();
+    auto *menu = new QMenu(ProductsMenuCaption, &Window);
+    menu->setObjectName(QStringLiteral("Layouts1_dntr_Menu"));
+    menu->menuAction()->setObjectName(QStringLiteral("Layouts1_dntr_"));
+    // Right after Tools, so before the (hidden) Language menu and Help.
+    const QList<QAction *> items = bar->actions();
+    QAction *before = nullptr;
+    const qsizetype tools = items.indexOf(Window.Action(QStringLiteral("Tools1")));
+    if (tools >= 0 && tools + 1 < items.size())
+        before = items[tools + 1];
+    bar->insertMenu(before, menu);
+    ShellWiringImpl::AddProductRows(*this, *menu, ProductsMenuRows(), ConfiguredAddress(ProductPageKey));
+}
+
+void TShellWiring::ProductsMenuItemClick(QAction *item)
+{
+    const QString address = item ? item->statusTip() : QString();
+    if (address.isEmpty()) {
+        ShowMessageEx(AddressNotSetUpText(), TMsgDlgType::mtInformation, mbOKOnly);
+        return;
+    }
+    // Only web pages are handed to the shell: a hint never opens a local file or program.
+    if (!IsWebPageAddress(address) || ShellOpen(address) <= 32)
+        ShowMessageEx(Translate(QStringLiteral("$eCannotShowWebPage")), TMsgDlgType::mtError, mbOKOnly);
 }
 
 // ---- the Tools submenus ------------------------------------------------------------------------
@@ -335,6 +387,7 @@ TShellWiring *WireShellCommands(TForm_Main &window)
             window.RegisterAction(convert);
         }
     }
+    shell->BuildProductsMenu();
     connectAction("CheckForUpdates1", &TShellWiring::CheckForUpdates1Click);
     connectAction("Documentation1", &TShellWiring::Documentation1Click);
     connectAction("WebSite1", &TShellWiring::WebSite1Click);

@@ -39,6 +39,10 @@ public:
     void LTP_Site1Click();
     /** Rebuilds the parts-list and flexible-track conversion submenus (Tools1Click). */
     void Tools1Click();
+    /** Inserts the products menu between Tools and Help and fills it from the products table. */
+    void BuildProductsMenu();
+    /** Opens the web address held in the hint of a products menu item. */
+    void ProductsMenuItemClick(QAction *item);
 
     /** Fetches the exit-message list and fills the exit dialog; the list is left empty when no message is
      *  to be shown. Bounded by short time-outs, never run while a fetch of the check runs. */

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -494,4 +496,109 @@ TEST_F(ShellWindowsTest, ToolsMenuRebuildsThePartsListItem)
     QAction *convert = main.Action(QStringLiteral("ConvertSectionalToFlexTracks"));
     ASSERT_TRUE(convert && convert->menu());
     EXPECT_TRUE(convert->menu()->actions().isEmpty());
+}
+
+namespace ShellWindowsTestImpl {
+
+// The leaves of a menu, depth first.
+void CollectLeaves(QMenu &menu, std::vector<QAction *> &leaves)
+{
+    for (QAction *item : menu.actions()) {
+        if (item->menu())
+            CollectLeaves(*item->menu(), leaves);
+        else if (!item->isSeparator())
+            leaves.push_back(item);
+    }
+}
+
+} // namespace ShellWindowsTestImpl
+
+TEST_F(ShellWindowsTest, ProductsMenuSitsBetweenToolsAndHelpAndOpensItsPages)
+{
+    struct Case {
+        const char *name;
+        QByteArray config;
+        const char *firstPage; // expected address of the first leaf; null: nothing opens
+        const char *message;   // part of the message shown; null: none
+    };
+    const Case cases[] = {
+        {"set up", "ProductUrl=https://shop.example/kavro\n", "https://shop.example/kavro/plan-book-h0", nullptr},
+        {"trailing slash", "ProductUrl=https://shop.example/kavro/\n", "https://shop.example/kavro/plan-book-h0", nullptr},
+        {"not set", "", nullptr, "not set up"},
+        {"local file", "ProductUrl=file:///etc/passwd\n", nullptr, "not set up"},
+        {"other scheme", "ProductUrl=ftp://shop.example/kavro\n", nullptr, "not set up"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteConfig(c.config);
+        Start();
+        TForm_Main &main = *Program->MainWindow;
+        const QList<QAction *> bar = main.menuBar()->actions();
+        const qsizetype tools = bar.indexOf(main.Action(QStringLiteral("Tools1")));
+        ASSERT_GE(tools, 0);
+        ASSERT_LT(tools + 1, bar.size());
+        QAction *layouts = bar[tools + 1];
+        EXPECT_EQ(layouts->text(), QStringLiteral("Layouts"));
+        EXPECT_LT(bar.indexOf(layouts), bar.indexOf(main.Action(QStringLiteral("Help1"))));
+        ASSERT_TRUE(layouts->menu());
+        std::vector<QAction *> leaves;
+        CollectLeaves(*layouts->menu(), leaves);
+        ASSERT_GE(leaves.size(), 2u);
+        QStringList addresses;
+        for (QAction *leaf : leaves)
+            addresses << leaf->statusTip();
+        if (c.firstPage) {
+            EXPECT_EQ(addresses.front(), QString::fromLatin1(c.firstPage));
+            EXPECT_EQ(QSet<QString>(addresses.begin(), addresses.end()).size(), addresses.size()) << "pages repeat";
+        }
+        Shell.Opened.clear();
+        Boxes.Shown.clear();
+        leaves.front()->trigger();
+        if (c.firstPage) {
+            ASSERT_EQ(Shell.Opened.size(), 1u);
+            EXPECT_EQ(Shell.Opened[0], QUrl(QString::fromLatin1(c.firstPage)));
+        } else {
+            EXPECT_TRUE(Shell.Opened.empty());
+        }
+        if (c.message)
+            EXPECT_TRUE(Boxes.LastMessage().contains(QString::fromLatin1(c.message))) << Boxes.LastMessage().toStdString();
+        else
+            EXPECT_TRUE(Boxes.Shown.empty());
+        Program.reset();
+    }
+}
+
+TEST_F(ShellWindowsTest, ProductsMenuItemOpensOnlyWebPagesAndReportsARefusal)
+{
+    // A refusing shell: the desktop could not open the page.
+    class TRefusingShell : public TShellService {
+    public:
+        bool OpenUrl(const QUrl &url) override
+        {
+            Asked.push_back(url);
+            return false;
+        }
+        std::vector<QUrl> Asked;
+    } refusing;
+    Start();
+    TShellWiring *shell = Shell_();
+    ASSERT_TRUE(shell);
+    QAction item;
+    for (const char *hint : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "https://"}) {
+        SCOPED_TRACE(hint);
+        Boxes.Shown.clear();
+        item.setStatusTip(QString::fromLatin1(hint));
+        shell->ProductsMenuItemClick(&item);
+        EXPECT_TRUE(Shell.Opened.empty());
+        ASSERT_EQ(Boxes.Shown.size(), 1u);
+        EXPECT_EQ(Boxes.Shown[0].Type, TMsgDlgType::mtError);
+        EXPECT_EQ(Boxes.LastMessage(), QStringLiteral("Unable to show the requested web page."));
+    }
+    SetShellService(&refusing);
+    Boxes.Shown.clear();
+    item.setStatusTip(QStringLiteral("https://shop.example/kavro/plan-book-n"));
+    shell->ProductsMenuItemClick(&item);
+    SetShellService(&Shell);
+    EXPECT_EQ(refusing.Asked.size(), 1u);
+    EXPECT_EQ(Boxes.LastMessage(), QStringLiteral("Unable to show the requested web page."));
 }
