@@ -271,6 +271,7 @@ void TCommandWiring::SetCaption(const QString &caption, const QString &)
 void TCommandWiring::PlanReplaced(bool zoomToFit)
 {
     CommandWiringImpl::InvokeIfPresent(&Window, "ResetView");
+    CommandWiringImpl::InvokeIfPresent(&Window, "ResetTrackColor");
     if (zoomToFit) {
         if (auto *fit = Window.findChild<QAction *>(QStringLiteral("ZoomToFit1_dntr_")))
             fit->trigger();

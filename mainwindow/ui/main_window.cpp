@@ -35,6 +35,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/window_placement.h"
 #include "foundation/window_routines.h"
@@ -90,6 +91,10 @@ TForm_Main::TForm_Main(const TCommandLine &commandLine, bool shiftHeld, QWidget 
 TForm_Main::~TForm_Main()
 {
     StartupCheckpoint = 100000;
+    // The language switch must not reach a window that is gone.
+    TDerivedTextHooks hooks = SetDerivedTextHooks({});
+    hooks.UpdateTrackColorHint = nullptr;
+    SetDerivedTextHooks(hooks);
     ReleaseSplashWindow();
     // The panel and the plan view hold references to the library model and the plan: they go first.
     delete LibraryPanelRef;
@@ -143,6 +148,14 @@ void TForm_Main::FormCreate(bool shiftHeld)
             ToolPanels.append(panel);
     if (logicalDpiX() > 105)
         ApplyVectorIcons();
+    SaveTrackColorGlyph();
+    UpdateTrackColorGlyph();
+    UpdateTrackColorHint();
+    // A language switch rewrites the button's hints in the new language.
+    SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
+        hooks.UpdateTrackColorHint = [this] { UpdateTrackColorHint(); };
+        return hooks;
+    }());
     StartupCheckpoint = 115;
 
     // The translation wizard and the maker's blog are never offered.

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPixmap>
 #include <QStringList>
 
 #include "figures/baseboard.h"
@@ -185,6 +186,27 @@ public:
     /** The point where the mouse button was last pressed on the plan view, pixels (the tape's start). */
     QPoint LastMouseDown;
 
+    // ---- track colour button ----
+    /** The colour the track colour button paints onto the selected pieces; clNone: their standard colour.
+     *  A new or opened plan resets it. */
+    TColor TrackColor = clNone;
+    /** The glyph the button had when the window was created, painted on for every colour change. */
+    QPixmap TrackColorGlyph;
+    /** Keeps a copy of the button's glyph. */
+    void SaveTrackColorGlyph();
+    /** Paints the swatch of TrackColor into the glyph and gives it to the button. */
+    void UpdateTrackColorGlyph();
+    /** Writes the colour's hint into both parts of the button. */
+    Q_INVOKABLE void UpdateTrackColorHint();
+    /** Puts TrackColor back to clNone and updates glyph and hints (a new or opened plan). */
+    Q_INVOKABLE void ResetTrackColor();
+    /** Gives TrackColor to every selected piece, as one undo step; nothing without a selection. */
+    void PJSB_TrackColor_dntr_Click();
+    /** Opens the colour pop-up below the button, marking the selection's common colour. */
+    void PJSB_TrackColor_DD_dntr_Click();
+    /** Returns the colour pop-up the button opens (the program's, else one of the window's own). */
+    class TForm_ColorDlg *TrackColorPicker();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -240,6 +262,8 @@ private:
     bool Shown = false;
     // The editor works on the plan and the screen's view: declared after them, it goes first.
     std::unique_ptr<TPlanEditorHost> EditorHost;
+    class TForm_ColorDlg *OwnColorPicker = nullptr;   ///< made when the program has no colour pop-up
+    class TForm_ColorDlg *WiredColorPicker = nullptr; ///< the pop-up whose picks reach the button
     std::unique_ptr<TEditor> Editor;
     void ConnectPlanEditor();
 };

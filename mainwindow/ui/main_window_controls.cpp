@@ -258,6 +258,17 @@ void TForm_Main::BuildToolPanels()
         bar->addWidget(panel);
         bar->addSeparator();
     }
+    // The track colour button's drop-down part, a narrow arrow beside its main part.
+    auto *tracks = findChild<QWidget *>(QStringLiteral("PSB_Tracks"));
+    auto *colorMain = findChild<QToolButton *>(QStringLiteral("PJSB_TrackColor_dntr_"));
+    auto *colorDrop = new QToolButton(tracks);
+    colorDrop->setObjectName(QStringLiteral("PJSB_TrackColor_DD_dntr_"));
+    colorDrop->setAutoRaise(true);
+    colorDrop->setArrowType(Qt::DownArrow);
+    colorDrop->setFixedSize(13, 26);
+    tracks->layout()->addWidget(colorDrop);
+    connect(colorMain, &QToolButton::clicked, this, [this] { PJSB_TrackColor_dntr_Click(); });
+    connect(colorDrop, &QToolButton::clicked, this, [this] { PJSB_TrackColor_DD_dntr_Click(); });
     for (const char *name : {"SB_Bridge", "SB_Tunnel", "SB_ShowTrackHeights", "SB_NumericHeights"})
         findChild<QToolButton *>(QString::fromLatin1(name))->setCheckable(true);
 }
