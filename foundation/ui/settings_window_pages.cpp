@@ -63,6 +63,18 @@ QLabel *Label(const char *name, const QString &caption, QWidget *parent)
     return Named(new QLabel(caption, parent), name);
 }
 
+/** Ends a page with a "Notice" heading and its wrapped text below the page's controls. */
+void PageNotice(QVBoxLayout *layout, const char *name, const char *textName, const QString &text, QWidget *page)
+{
+    QLabel *notice = Label(name, QStringLiteral("Notice"), page);
+    QLabel *noticeText = Label(textName, text, page);
+    noticeText->setWordWrap(true);
+    layout->addSpacing(6);
+    layout->addWidget(notice);
+    layout->addWidget(noticeText);
+    layout->addStretch(1);
+}
+
 // A symbol drawn as the button's picture: a symbol is nothing to translate.
 QIcon GlyphIcon(const QString &glyph)
 {
@@ -279,16 +291,10 @@ void TForm_Settings::BuildView3D(QWidget *page)
     pads->addLayout(lightColumn);
     l->addLayout(pads);
 
-    auto *notice = Label("L_Notice_DRELM_V1_dntr_", QStringLiteral("Notice"), page);
-    auto *noticeText = Label("L_Notice_DRELM_V1_Text_dntr_",
-                             QStringLiteral("The colours of the baseboard and the background, the terrain and its "
-                                            "rendering quality are preferences of each plan: Tools, Plan preferences."),
-                             page);
-    noticeText->setWordWrap(true);
-    l->addSpacing(6);
-    l->addWidget(notice);
-    l->addWidget(noticeText);
-    l->addStretch(1);
+    PageNotice(l, "L_Notice_DRELM_V1_dntr_", "L_Notice_DRELM_V1_Text_dntr_",
+               QStringLiteral("The colours of the baseboard and the background, the terrain and its rendering "
+                              "quality are preferences of each plan: Tools, Plan preferences."),
+               page);
 }
 
 void TForm_Settings::BuildEdit(QWidget *page)
@@ -316,16 +322,10 @@ void TForm_Settings::BuildEdit(QWidget *page)
     // The radius unit sits beside the radius source while the user's value is hidden.
     L_Unit1_dntr_->hide();
 
-    auto *notice = Label("L_Notice_DRELM_V1", QStringLiteral("Notice"), page);
-    auto *noticeText = Label("L_Notice_DRELM_V1_Text",
-                             QStringLiteral("The joining tolerances and the drawing order of bridges and tunnels "
-                                            "are preferences of each plan: Tools, Plan preferences."),
-                             page);
-    noticeText->setWordWrap(true);
-    l->addSpacing(6);
-    l->addWidget(notice);
-    l->addWidget(noticeText);
-    l->addStretch(1);
+    PageNotice(l, "L_Notice_DRELM_V1", "L_Notice_DRELM_V1_Text",
+               QStringLiteral("The joining tolerances and the drawing order of bridges and tunnels are preferences "
+                              "of each plan: Tools, Plan preferences."),
+               page);
 }
 
 void TForm_Settings::BuildSave(QWidget *page)
