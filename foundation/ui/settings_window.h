@@ -173,6 +173,7 @@ private:
     void OkClick();
 
     // dependent-control rules
+    void RailLinesClick(QCheckBox *clicked, QCheckBox *excluded, QCheckBox *fallback);
     void RailsClick();
     void BordersClick();
     void CentersClick();

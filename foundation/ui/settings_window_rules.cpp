@@ -258,13 +258,19 @@ void TForm_Settings::SetPanelColor(const QString &name, TColor color)
 
 // ---- dependent-control rules ------------------------------------------------------------------------------
 
+// Rails and centre lines exclude each other, and at least one of rails, outlines and centre lines stays on.
+void TForm_Settings::RailLinesClick(QCheckBox *clicked, QCheckBox *excluded, QCheckBox *fallback)
+{
+    if (clicked->isChecked() && excluded->isChecked())
+        excluded->setChecked(false);
+    else if (!CB_Rails->isChecked() && !CB_Borders->isChecked() && !CB_Centers->isChecked())
+        fallback->setChecked(true);
+    CB_Sleepers->setEnabled(CB_Rails->isChecked());
+}
+
 void TForm_Settings::RailsClick()
 {
-    if (CB_Rails->isChecked() && CB_Centers->isChecked())
-        CB_Centers->setChecked(false);
-    else if (!CB_Rails->isChecked() && !CB_Borders->isChecked() && !CB_Centers->isChecked())
-        CB_Borders->setChecked(true);
-    CB_Sleepers->setEnabled(CB_Rails->isChecked());
+    RailLinesClick(CB_Rails, CB_Centers, CB_Borders);
 }
 
 void TForm_Settings::BordersClick()
@@ -277,11 +283,7 @@ void TForm_Settings::BordersClick()
 
 void TForm_Settings::CentersClick()
 {
-    if (CB_Centers->isChecked() && CB_Rails->isChecked())
-        CB_Rails->setChecked(false);
-    else if (!CB_Centers->isChecked() && !CB_Rails->isChecked() && !CB_Borders->isChecked())
-        CB_Rails->setChecked(true);
-    CB_Sleepers->setEnabled(CB_Rails->isChecked());
+    RailLinesClick(CB_Centers, CB_Rails, CB_Rails);
 }
 
 void TForm_Settings::LabelClick()
