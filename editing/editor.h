@@ -53,6 +53,11 @@ public:
     virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
     /** Returns the structure byte new start points take: 2 bridge, 1 tunnel, 0 plain. */
     virtual uint8_t BridgeTunnelMode() const { return 0; }
+    /** Returns whether the toolbox window is shown. */
+    virtual bool IsToolboxVisible() const { return false; }
+    /** Shows the flexible-track state in a visible toolbox: while drawing its tool selector is disabled and
+     *  the length left is shown (display text with its unit); else "select a flexible track". */
+    virtual void ShowFlexToolbox(bool drawing, const QString &remaining) {}
 };
 
 /**
@@ -102,6 +107,20 @@ public:
     TEditorResult SetMeasuringTape(bool on);
     /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
     void SelectFigureTool(uint8_t tool);
+    // ---- flexible track drawn with the mouse ----
+    /** Starts drawing the plan's last piece, a flexible piece just added without sections: the main menu
+     *  shows only the cancel text and the panels are disabled. Does nothing for another kind of piece. */
+    TEditorResult BeginFlexDrawing();
+    /** Finishes the drawing: the piece keeps its sections, matching ends link and the whole drawing
+     *  becomes one undo step. Does nothing unless the drawn piece has some length. */
+    TEditorResult FinishFlexDrawing();
+    /** Takes back the last fixed section (and the live one); `redraw` clear: as Backspace does, which
+     *  then lets the pointer bend a new live section at once. */
+    TEditorResult StepBackFlexSection(bool redraw);
+    /** Re-opens the single selected finished flexible piece for drawing from its end nearer to the press
+     *  point; Esc puts the piece back as it was. */
+    TEditorResult EditFlexRailClick();
+
     /** Arms start-point placing: the next left press places the start point and aims it. */
     void ArmStartPoint() { State.AreaCursor = TEditorCursor::Cross; }
 
@@ -123,6 +142,11 @@ private:
     bool DragPrepared = false;
 
     TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
+    TEditorResult FlexMove(uint8_t shift, int32_t x, int32_t y);
+    bool FlexRelease(TMouseButton button, TEditorResult &result);
+    TEditorResult CancelFlexDrawing();
+    TEditorResult EndFlexDrawing(bool keepEndUnlinked);
+    void ShowFlexRemaining();
     TEditorResult StartPointPress(int32_t x, int32_t y);
     TEditorResult BaseboardCornerPress(int32_t x, int32_t y);
     TEditorResult CloseBaseboard();

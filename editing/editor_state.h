@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "editing/flex_drawing.h"
 #include "foundation/junction_point.h"
 #include "platform/types.h"
 
@@ -105,6 +106,7 @@ struct TEditorState {
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
+    TFlexDrawState Flex;                ///< the flexible piece being drawn
 
     // ---- what the window shows of the editor ----
     TEditorCursor ScreenCursor = TEditorCursor::Default; ///< the screen cursor, read back by the handlers
