@@ -58,6 +58,57 @@ public:
     /** Shows the flexible-track state in a visible toolbox: while drawing its tool selector is disabled and
      *  the length left is shown (display text with its unit); else "select a flexible track". */
     virtual void ShowFlexToolbox(bool drawing, const QString &remaining) {}
+
+    // ---- what the keyboard commands ask of the window ----
+    /** Returns whether a font box of the text tool bar has the keyboard (the key commands then stay off). */
+    virtual bool FontBoxHasFocus() const { return false; }
+    /** Returns whether the control-point panel is shown. */
+    virtual bool IsCtrlPointsPanelVisible() const { return false; }
+    /** Returns whether the zoom is locked. */
+    virtual bool IsZoomLocked() const { return false; }
+    /** Returns whether the numeric-heights button is down. */
+    virtual bool IsNumericHeightsDown() const { return false; }
+    /** Returns the drawing area's width and height in pixels. */
+    virtual TPoint DrawingAreaSize() const { return TPoint{}; }
+    /** Runs a menu command, action or button of the main window by its name ("EditDelete", "ZoomIn1"). */
+    virtual void RunCommand(const QString &name) {}
+    /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
+    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
+    /** Shows the view's zoom factor again. */
+    virtual void ShowZoomFactor() {}
+    /** Shows the pointer position again. */
+    virtual void ShowCursorPosition() {}
+    /** Sets the picked joint's height (mm) as one undo step; Ctrl in `shift` keeps the linked joint. */
+    virtual void SetJointHeight(uint8_t shift, double z) {}
+    /** Raises or lowers the selected tracks' heights by the step (mm) as one undo step. */
+    virtual void ChangeSelectedTrackHeights(int32_t step) {}
+    /** Resets the heights of the selected pieces as one undo step. */
+    virtual void ResetHeightsOfSelected() {}
+    /** Gives the selected pieces the picked joint's height as one undo step. */
+    virtual void SetHeightOfSelected() {}
+    /** Loads the changed settings record into the settings window and, with `drawFlags`, computes the
+     *  plan's drawing flags again; repaints. */
+    virtual void SettingsChanged(bool drawFlags) {}
+    /** Shows or hides the rulers after the setting changed and lays the view out again. */
+    virtual void RulersToggled() {}
+    /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels. */
+    virtual void UnitsToggled() {}
+    /** Shows or hides the loaded background picture. */
+    virtual void ToggleBackgroundPicture() {}
+    /** Paints the free-end markers filled or hollow. */
+    virtual void ToggleFilledFreeEndMarkers() {}
+    /** Returns the train control's throttle, 0 to 100. */
+    virtual int32_t GetThrottle() const { return 0; }
+    /** Sets the train control's throttle (clamped to 0 to 100). */
+    virtual void SetThrottle(int32_t value) {}
+    /** Lets the driven train's speed follow the throttle. */
+    virtual void ChangeTrainSpeed() {}
+    /** Reverses the driven train's direction of travel. */
+    virtual void SetDrivingDirection() {}
+    /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step. */
+    virtual void TurnCarsRound() {}
+    /** Shows the train speed again. */
+    virtual void ShowSpeed() {}
 };
 
 /**
@@ -107,6 +158,12 @@ public:
     TEditorResult SetMeasuringTape(bool on);
     /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
     void SelectFigureTool(uint8_t tool);
+    // ---- keys ----
+    /** A key went down (virtual key number, TVirtualKey); the main window sees every key first. */
+    TEditorResult FormKeyDown(uint16_t key, uint8_t shift);
+    /** A character was typed (Esc, Backspace, Enter, digits, the zoom characters). */
+    TEditorResult FormKeyPress(QChar key, uint8_t shift);
+
     // ---- flexible track drawn with the mouse ----
     /** Starts drawing the plan's last piece, a flexible piece just added without sections: the main menu
      *  shows only the cancel text and the panels are disabled. Does nothing for another kind of piece. */
@@ -147,6 +204,9 @@ private:
     TEditorResult CancelFlexDrawing();
     TEditorResult EndFlexDrawing(bool keepEndUnlinked);
     void ShowFlexRemaining();
+    TEditorResult FlexZoom(bool zoomIn);
+    void StepJointHeight(uint8_t shift, int32_t step);
+    void NumericHeightEntry(QChar ch);
     TEditorResult StartPointPress(int32_t x, int32_t y);
     TEditorResult BaseboardCornerPress(int32_t x, int32_t y);
     TEditorResult CloseBaseboard();

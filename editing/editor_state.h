@@ -107,6 +107,7 @@ struct TEditorState {
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
     TFlexDrawState Flex;                ///< the flexible piece being drawn
+    QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)
 
     // ---- what the window shows of the editor ----
     TEditorCursor ScreenCursor = TEditorCursor::Default; ///< the screen cursor, read back by the handlers
