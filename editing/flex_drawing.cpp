@@ -274,6 +274,12 @@ std::optional<QString> TFlexDrawing::Update(bool shift, int32_t x, int32_t y)
         State.FlexSectionStart = View.PlanToScreen(s.X, s.Y);
     }
 
+    // Without sections the live section starts at joint 0, however the drawing was entered.
+    if (piece->SectionCount() == 0) {
+        const TJunctionPoint s = FlexNextSectionStart(*piece);
+        State.FlexSectionStart = View.PlanToScreen(s.X, s.Y);
+    }
+
     const double dx = x - State.FlexSectionStart.X, dy = y - State.FlexSectionStart.Y;
     State.FlexLiveDistance = std::sqrt(dx * dx + dy * dy);
     double a = 0;

@@ -43,6 +43,8 @@ public:
     /** Hands the view's mouse and key events to the plan editor (none: the view only paints) and paints
      *  its snap pairs, height target and overlays; the editor must outlive the widget or be unset. */
     void SetEditor(TEditor *editor);
+    /** Shows what an editor event returned: cursor, repaint, hint, status texts. */
+    void ApplyEditorResult(const TEditorResult &result);
     /** Called with what each editor event asks the window to show (status texts). */
     std::function<void(const TEditorResult &)> ShowEditorResult;
 
@@ -77,5 +79,4 @@ private:
     TEditor *Editor = nullptr;
 
     TPlanView PaintView() const;
-    void ApplyEditorResult(const TEditorResult &result);
 };

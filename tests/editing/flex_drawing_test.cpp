@@ -397,6 +397,16 @@ TEST_F(TFlexDrawingTest, ReshapingReopensAPieceAndEscPutsItBack)
     EXPECT_EQ(Plan->UndoTop(), undoBefore);
 }
 
+// Another command may enter the mode by its flag alone: the first section still starts at joint 0.
+TEST_F(TFlexDrawingTest, TheFirstSectionStartsAtJointZeroWhateverTheStateHeld)
+{
+    StartFlex(500);
+    Editor->State.Flex.FlexSectionStart = TPoint{-40, 70};
+    Script("M 200 0");
+    EXPECT_NEAR(FlexAt(*Plan, 1).GetLength(), 100, 0.01);
+    EXPECT_EQ(Shapes(FlexAt(*Plan, 1)), "S");
+}
+
 TEST_F(TFlexDrawingTest, AReleaseWhenTheNewestPieceIsNotFlexibleDoesNothing)
 {
     StartFlex(500);
