@@ -1,10 +1,12 @@
-// The figure commands of the main window's Edit menu: the order menu's items moving the selected figures
-// as one undo step each and clearing the message panel, group and ungroup.
+// The figure commands of the main window's menus: the order menu's items moving the selected figures as
+// one undo step each and clearing the message panel, group and ungroup, and the switch that sends new
+// figures through the properties dialog.
 #include <QAction>
 
 #include "../test_support.h"
 #include "commands_fixture.h"
 #include "figures/fig_rect.h"
+#include "editing/editor.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
@@ -122,6 +124,35 @@ TEST_F(TFigureMenuTest, GroupAndUngroupAreOneUndoStepEach)
     group->trigger();
     EXPECT_EQ(plan.FigureCount(), 3);
     EXPECT_EQ(plan.UndoTop(), top + 2);
+}
+
+// A box drawn with the mouse opens the properties dialog for it while the switch is on, and not after
+// the switch is clicked off.
+TEST_F(TFigureMenuTest, NewFiguresOpenThePropertiesDialogWhileTheSwitchIsOn)
+{
+    QAction *always = Main->Action(QStringLiteral("ShowProperties1"));
+    ASSERT_NE(always, nullptr);
+    EXPECT_TRUE(always->isChecked()) << "on at start";
+    std::vector<int32_t> opened;
+    Main->FigurePropertiesDialog = [&opened](int32_t figure) {
+        opened.push_back(figure);
+        return false;
+    };
+    TEditor &editor = Main->PlanEditor();
+    const auto drawBox = [&editor] {
+        editor.SelectFigureTool(TFigureToolNo::Rectangle);
+        editor.MouseDown(TMouseButton::Left, 0, 10, 10);
+        editor.MouseMove(0, 60, 40);
+        editor.MouseUp(TMouseButton::Left, 0, 60, 40);
+    };
+    drawBox();
+    ASSERT_EQ(Main->Railway().FigureCount(), 1);
+    EXPECT_EQ(opened, std::vector<int32_t>{0});
+    always->trigger();
+    EXPECT_FALSE(always->isChecked());
+    drawBox();
+    EXPECT_EQ(Main->Railway().FigureCount(), 2);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 } // namespace FigureMenuTest
