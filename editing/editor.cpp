@@ -658,11 +658,15 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
             if (State.ScreenCursor == TEditorCursor::No) {
                 PlanRef.GetFigure(State.FigurePointDrag)->SetPoint(f.ActivePoint, State.HandleAtGrab);
                 result.Repaint = true;
-            } else if (!(now == State.HandleAtGrab)) {
-                if (auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(State.FigurePointDrag)))
-                    polygon->NormalizeOrientation();
-                PlanRef.PushUndo();
-                result.Repaint = true;
+            } else {
+                if (!(now == State.HandleAtGrab)) {
+                    if (auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(State.FigurePointDrag)))
+                        polygon->NormalizeOrientation();
+                    PlanRef.PushUndo();
+                    result.Repaint = true;
+                }
+                const TFigure &dropped = PlanRef.ReadFigure(State.FigurePointDrag);
+                Host.ShowCtrlPointsPanel(dropped.GetPoint(dropped.ActivePoint));
             }
         }
     }

@@ -32,6 +32,8 @@ public:
     virtual void RestoreToolWindows() {}
     /** Hides the control-point panel. */
     virtual void HideCtrlPointsPanel() {}
+    /** Shows the control-point panel with a figure's handle point (plan mm) for typing its coordinates. */
+    virtual void ShowCtrlPointsPanel(const TCoord &point) {}
     /** Refreshes the information panel of the single selected piece or figure. */
     virtual void UpdateInfoPanel() {}
     /** Shows a figure's description in the status bar. */

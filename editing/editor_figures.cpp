@@ -163,6 +163,7 @@ TEditorResult TEditor::InsertPolygonPointClick(int32_t edge)
     const TCoord vertex = polygon.GetPoint(polygon.ActivePoint);
     result.PointText = PointText(vertex.X, vertex.Y);
     Host.ShowFigureInfo(index);
+    Host.ShowCtrlPointsPanel(vertex);
     Host.UpdateEditCommands();
     result.Repaint = true;
     return result;

@@ -17,13 +17,16 @@ namespace EditorFiguresTest {
 using namespace EditorTest;
 
 /** A host whose properties dialog is scripted: it records the figure it was opened for and, when set,
- *  writes into the figure and closes with OK. */
+ *  writes into the figure and closes with OK. It also records the control-point panel's points. */
 class TPropertiesHost : public TRecordingHost {
 public:
     TRailway *Plan = nullptr;
     std::vector<int32_t> OpenedFor;
     std::function<void(TFigure &)> Dialog; ///< none: the dialog is cancelled
 
+    std::vector<TCoord> CtrlPanel; ///< the points the control-point panel was shown with
+
+    void ShowCtrlPointsPanel(const TCoord &point) override { CtrlPanel.push_back(point); }
     bool ShowFigureProperties(int32_t figure) override
     {
         OpenedFor.push_back(figure);
@@ -281,17 +284,18 @@ TEST_F(TEditorFiguresTest, HandleDragsAreOneUndoStepEach)
         std::function<std::unique_ptr<TFigure>()> make;
         const char *events;
         TBoundsMm bounds; // after the drag
+        TCoord handle;    // the dropped handle, shown in the control-point panel
     } cases[] = {
         {"box corner", [] { return std::make_unique<TFigRect>(50, 25, 0, clWhite, 0, 100, 50, 0); },
-         "P 0 0 M -20 -10 R -20 -10", {-20, -10, 100, 50}},
+         "P 0 0 M -20 -10 R -20 -10", {-20, -10, 100, 50}, {-20, -10}},
         {"cylinder square", [] { return std::make_unique<TFigVCylinder>(50, 50, clWhite, 50); },
-         "P 0 0 M 20 20 R 20 20", {20, 20, 100, 100}},
+         "P 0 0 M 20 20 R 20 20", {20, 20, 100, 100}, {20, 20}},
         {"polygon vertex", [] {
              auto p = std::make_unique<TFigPolygon>();
              p->SetPoints(TCoords{{100, 0}, {100, 100}, {0, 100}, {0, 0}});
              return p;
          },
-         "P 0 0 M -50 -50 R -50 -50", {-50, -50, 100, 100}},
+         "P 0 0 M -50 -50 R -50 -50", {-50, -50, 100, 100}, {-50, -50}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +309,9 @@ TEST_F(TEditorFiguresTest, HandleDragsAreOneUndoStepEach)
         Run(c.events);
         EXPECT_EQ(Plan->UndoTop(), undo + 1);
         ExpectBounds(Plan->ReadFigure(0), c.bounds);
+        ASSERT_FALSE(Properties.CtrlPanel.empty());
+        EXPECT_NEAR(Properties.CtrlPanel.back().X, c.handle.X, 1e-9);
+        EXPECT_NEAR(Properties.CtrlPanel.back().Y, c.handle.Y, 1e-9);
         ASSERT_TRUE(Plan->Undo());
         ExpectBounds(Plan->ReadFigure(0), before);
     }
@@ -384,6 +391,8 @@ TEST_F(TEditorFiguresTest, InsertingAVertexFromTheMenuIsOneUndoStep)
     EXPECT_EQ(polygon.GetPoint(2), (TCoord{100, 30}));
     EXPECT_EQ(polygon.ActivePoint, 2);
     EXPECT_EQ(*Last.PointText, QStringLiteral("100.0; 30.0"));
+    ASSERT_EQ(Properties.CtrlPanel.size(), 1u);
+    EXPECT_EQ(Properties.CtrlPanel.back(), (TCoord{100, 30}));
     EXPECT_EQ(Plan->UndoTop(), undo + 1);
     ASSERT_TRUE(Plan->Undo());
     EXPECT_EQ(Plan->ReadFigure(0).PointCount(), 4);
