@@ -108,6 +108,8 @@ struct TEditorState {
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
     TFlexDrawState Flex;                ///< the flexible piece being drawn
     QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)
+    QString FigureVertexText;           ///< the newest polygon vertex's read-out, which the moves extend
+    TCoord PolygonInsertPoint;          ///< where the context menu's insert-vertex item puts the vertex, plan mm
 
     // ---- what the window shows of the editor ----
     TEditorCursor ScreenCursor = TEditorCursor::Default; ///< the screen cursor, read back by the handlers

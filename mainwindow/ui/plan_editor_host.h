@@ -31,6 +31,7 @@ public:
     void UnitsToggled() override;
     void ToggleBackgroundPicture() override;
     void ToggleFilledFreeEndMarkers() override;
+    bool ShowFigureProperties(int32_t figure) override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);

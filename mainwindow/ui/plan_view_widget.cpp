@@ -73,6 +73,7 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
             state.Draw.FlexEndMark = Editor->State.FlexDrawing;
             state.Draw.HeightTarget = Editor->State.HeightTarget;
+            state.Draw.FigureInProgress = Editor->PolygonInProgress();
             state.BackgroundResize = Editor->State.BackgroundImageResize;
             if (Editor->State.BaseboardDrawing) {
                 state.BaseboardDrawing = true;

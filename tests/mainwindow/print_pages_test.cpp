@@ -10,6 +10,7 @@
 
 #include "foundation/numbers.h"
 #include "foundation/library_routines.h"
+#include "foundation/numbers.h"
 #include "mainwindow/header_footer.h"
 #include "mainwindow/print_pages.h"
 #include "mainwindow/ui/qt_print_device.h"
