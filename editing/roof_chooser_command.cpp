@@ -1,0 +1,18 @@
+#include "editing/roof_chooser_command.h"
+
+#include "layout/railway.h"
+
+// The box is deselected before the step is recorded, so that undoing and redoing it shows the plan as
+// the command left it.
+bool BuildRoofOnSelectedBox(TRailway &plan, TRoofType type, const TRoofDefaults &defaults)
+{
+    const int32_t index = plan.SingleSelectedFigureIndex();
+    if (index < 0 || !IsPlainBox(plan.ReadFigure(index)))
+        return false;
+    std::unique_ptr<TRoof> roof =
+        MakeRoofOnBox(type, static_cast<const TFigRect &>(plan.ReadFigure(index)), defaults);
+    roof->SetLayer(plan.ActiveLayer());
+    plan.SetFigureSelected(index, false);
+    plan.AddFigure(std::move(roof), true, true);
+    return true;
+}
