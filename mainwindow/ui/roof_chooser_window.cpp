@@ -90,17 +90,17 @@ void TForm_Roof::ChooseRoof(TRoofType type)
 void TForm_Roof::showEvent(QShowEvent *event)
 {
     RoofDefaults = RoofDefaultsForScale(LibraryScale ? LibraryScale() : 0);
-    KeptStatus0 = StatusText ? StatusText(0) : QString();
     WasActive = false;
     QWidget::showEvent(event);
 }
 
-// Closing clears the status message and gives panel 0 its text back; the drawing area repaints at once.
+// Closing clears the status message and keeps the text of panel 0; the drawing area repaints at once.
 void TForm_Roof::hideEvent(QHideEvent *event)
 {
     if (SetStatusText) {
+        const QString kept = StatusText ? StatusText(0) : QString();
         SetStatusText(QString(), -1);
-        SetStatusText(KeptStatus0, 0);
+        SetStatusText(kept, 0);
     }
     if (PlanViewChanged)
         PlanViewChanged();

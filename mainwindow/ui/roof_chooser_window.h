@@ -50,6 +50,5 @@ private:
     TRailway &Plan;
     std::array<QToolButton *, RoofTypeCount> Buttons{};
     TRoofDefaults RoofDefaults;
-    QString KeptStatus0;
     bool WasActive = false; ///< the window has had the focus since it was shown
 };

@@ -58,12 +58,11 @@ TEST_F(TRoofChooserWindowTest, SixFlatPictureButtonsSideBySide)
 
 TEST_F(TRoofChooserWindowTest, AClickBuildsTheRoofAndClosesTheWindow)
 {
-    Status[0] = QStringLiteral("120; 80");
     Window->ShowAt(QPoint(10, 10));
     ASSERT_TRUE(Window->isVisible());
     EXPECT_FLOAT_EQ(Window->Defaults().Overhang, float(965 / 87.0));
     EXPECT_FLOAT_EQ(Window->Defaults().Height, float(3000 / 87.0));
-    Status[0] = QStringLiteral("(moved)");
+    Status[0] = QStringLiteral("130; 85");
     Status[2] = QStringLiteral("a hint");
 
     Window->Button(TRoofType::Gable)->click();
@@ -74,7 +73,7 @@ TEST_F(TRoofChooserWindowTest, AClickBuildsTheRoofAndClosesTheWindow)
     EXPECT_FALSE(Plan.ReadFigure(BoxIndex).Selected);
     EXPECT_GE(Repaints, 1);
     EXPECT_EQ(Status[2], QString()) << "the message panel is cleared";
-    EXPECT_EQ(Status[0], QStringLiteral("120; 80")) << "panel 0 has its text back";
+    EXPECT_EQ(Status[0], QStringLiteral("130; 85")) << "panel 0 keeps its text";
 
     // Shown again without a library scale: the fallback values; with nothing selected a click does
     // nothing and the window stays; Esc closes it.
