@@ -2,12 +2,18 @@
 
 #include "layout/railway.h"
 
+int32_t GetSingleSelectedRect(const TRailway &plan)
+{
+    const int32_t index = plan.SingleSelectedFigureIndex();
+    return index >= 0 && IsPlainBox(plan.ReadFigure(index)) ? index : -1;
+}
+
 // The box is deselected before the step is recorded, so that undoing and redoing it shows the plan as
 // the command left it.
 bool BuildRoofOnSelectedBox(TRailway &plan, TRoofType type, const TRoofDefaults &defaults)
 {
-    const int32_t index = plan.SingleSelectedFigureIndex();
-    if (index < 0 || !IsPlainBox(plan.ReadFigure(index)))
+    const int32_t index = GetSingleSelectedRect(plan);
+    if (index < 0)
         return false;
     std::unique_ptr<TRoof> roof =
         MakeRoofOnBox(type, static_cast<const TFigRect &>(plan.ReadFigure(index)), defaults);

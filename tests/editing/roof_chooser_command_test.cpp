@@ -40,6 +40,7 @@ TEST(RoofChooserCommand, BuildsTheRoofAboveEverythingAsOneUndoStep)
     const int32_t box = FillPlan(plan);
     const int32_t count = plan.FigureCount();
     const int32_t undoTop = plan.UndoTop();
+    EXPECT_EQ(GetSingleSelectedRect(plan), box);
     ASSERT_TRUE(BuildRoofOnSelectedBox(plan, TRoofType::Hip, TRoofDefaults{5, 20}));
     ASSERT_EQ(plan.FigureCount(), count + 1);
     const auto *roof = dynamic_cast<const TRoof *>(&plan.ReadFigure(count));
@@ -96,6 +97,7 @@ TEST(RoofChooserCommand, RefusesAnythingButOneSelectedPlainBox)
         c.select(plan);
         const int32_t count = plan.FigureCount();
         const int32_t undoTop = plan.UndoTop();
+        EXPECT_EQ(GetSingleSelectedRect(plan), -1);
         EXPECT_FALSE(BuildRoofOnSelectedBox(plan, TRoofType::Gable, TRoofDefaults{}));
         EXPECT_EQ(plan.FigureCount(), count);
         EXPECT_EQ(plan.UndoTop(), undoTop);
