@@ -190,6 +190,8 @@ void TRoof::Build3D(const TBuild3DContext &, TSceneObject *parent) const
     group->Position = QVector3D(float(Center.X * 0.01), 0, float(Center.Y * 0.01));
     group->SetTurnAngle(float(-Angle));
 
+    // L, W: footprint; RL, RW: ridge; WT, RT: eaves and ridge heights; OH: overhang; IB, IF below: how
+    // far the back and front walls stand in from the ends.
     const double L = Length, W = Width, RL = RidgeLength, RW = RidgeWidth;
     const double WT = WallTop, RT = RidgeTop, OH = Overhang;
     const double DX = RidgeCenter.X - Center.X;
@@ -250,34 +252,34 @@ void TRoof::Build3D(const TBuild3DContext &, TSceneObject *parent) const
         endWalls = false;
     }
     const bool strips = wallBack && s45 && wallFront;
-    const double ib = gableBack || wallBack ? OH : 0;
-    const double inf = gableFront || wallFront ? OH : 0;
-    const bool sideWalls = strips && ib != 0 && inf != 0;
+    const double IB = gableBack || wallBack ? OH : 0;
+    const double IF = gableFront || wallFront ? OH : 0;
+    const bool sideWalls = strips && IB != 0 && IF != 0;
 
     // Underside.
     if (strips)
         AddFace(*group,
-                {{C0.X + ib, C0.Y + ib, WT}, {C1.X + ib, C1.Y - ib, WT}, {C2.X - inf, C2.Y - inf, WT},
-                 {C3.X - inf, C3.Y + inf, WT}},
+                {{C0.X + IB, C0.Y + IB, WT}, {C1.X + IB, C1.Y - IB, WT}, {C2.X - IF, C2.Y - IF, WT},
+                 {C3.X - IF, C3.Y + IF, WT}},
                 UndersideColor);
     else
-        AddFace(*group, {{C0.X + ib, C0.Y, WT}, {C1.X + ib, C1.Y, WT}, {C2.X - inf, C2.Y, WT}, {C3.X - inf, C3.Y, WT}},
+        AddFace(*group, {{C0.X + IB, C0.Y, WT}, {C1.X + IB, C1.Y, WT}, {C2.X - IF, C2.Y, WT}, {C3.X - IF, C3.Y, WT}},
                 UndersideColor);
 
     if (sideWalls) {
         AddFace(*group,
-                {{C0.X + ib, C0.Y + ib, WT}, {C0.X + ib, C0.Y + ib, WT + OH}, {C3.X - inf, C3.Y + inf, WT + OH},
-                 {C3.X - inf, C3.Y + inf, WT}},
+                {{C0.X + IB, C0.Y + IB, WT}, {C0.X + IB, C0.Y + IB, WT + OH}, {C3.X - IF, C3.Y + IF, WT + OH},
+                 {C3.X - IF, C3.Y + IF, WT}},
                 GableColor);
         AddFace(*group,
-                {{C1.X + ib, C1.Y - ib, WT}, {C1.X + ib, C1.Y - ib, WT + OH}, {C2.X - inf, C2.Y - inf, WT + OH},
-                 {C2.X - inf, C2.Y - inf, WT}},
+                {{C1.X + IB, C1.Y - IB, WT}, {C1.X + IB, C1.Y - IB, WT + OH}, {C2.X - IF, C2.Y - IF, WT + OH},
+                 {C2.X - IF, C2.Y - IF, WT}},
                 GableColor);
     }
     if (endWalls && gableBack == gableFront) {
         // The rise of the roof over the overhang.
         const double s = (RT - WT) / (W / 2) * OH;
-        const double xb = -L / 2 + ib;
+        const double xb = -L / 2 + IB;
         std::vector<TNode> back{{xb, sideWalls ? C0.Y + OH : C0.Y, WT}, {xb, sideWalls ? C1.Y - OH : C1.Y, WT}};
         if (sideWalls)
             back.push_back({xb, C1.Y - OH, WT + OH});
@@ -285,14 +287,14 @@ void TRoof::Build3D(const TBuild3DContext &, TSceneObject *parent) const
             back.push_back({xb, Q1.Y, RT});
             back.push_back({xb, Q0.Y, RT});
         } else if (wallBack) {
-            back.push_back({xb, B1.Y - ib, B1.Z + s});
-            back.push_back({xb, B0.Y + ib, B0.Z + s});
+            back.push_back({xb, B1.Y - IB, B1.Z + s});
+            back.push_back({xb, B0.Y + IB, B0.Z + s});
         }
         if (sideWalls)
             back.push_back({xb, C0.Y + OH, WT + OH});
         AddFace(*group, back, GableColor);
 
-        const double xf = L / 2 - inf;
+        const double xf = L / 2 - IF;
         std::vector<TNode> front{{xf, sideWalls ? C2.Y - OH : C2.Y, WT}, {xf, sideWalls ? C3.Y + OH : C3.Y, WT}};
         if (sideWalls)
             front.push_back({xf, C3.Y + OH, WT + OH});
@@ -300,8 +302,8 @@ void TRoof::Build3D(const TBuild3DContext &, TSceneObject *parent) const
             front.push_back({xf, Q3.Y, RT});
             front.push_back({xf, Q2.Y, RT});
         } else if (wallFront) {
-            front.push_back({xf, B3.Y + inf, B3.Z + s});
-            front.push_back({xf, B2.Y - inf, B2.Z + s});
+            front.push_back({xf, B3.Y + IF, B3.Z + s});
+            front.push_back({xf, B2.Y - IF, B2.Z + s});
         }
         if (sideWalls)
             front.push_back({xf, C2.Y - OH, WT + OH});
@@ -411,7 +413,8 @@ void TRoof::UpdateGeometry()
     if (RidgeCenter == Center)
         RidgePosition = Center;
     else
-        RidgePosition = Towards(Center, CoordDistance(Center, RidgeCenter), DirectionAngle(Center, RidgeCenter) + Angle);
+        RidgePosition =
+            Towards(Center, CoordDistance(Center, RidgeCenter), DirectionAngle(Center, RidgeCenter) + Angle);
     End1 = Towards(Center, Length / 2.0, Angle - 180);
     End2 = Towards(Center, Length / 2.0, Angle);
     Corner0 = Towards(End1, Width / 2.0, Angle - 90);

@@ -40,7 +40,8 @@ public:
     TColor GableColor = clWhite;          ///< gable walls and wall strips in 3D
     TColor UndersideColor = RoofUndersideColor; ///< the underside in 3D
     TCoord End1, End2;                    ///< centres of the back and front end lines
-    TCoord Corner0, Corner1, Corner2, Corner3; ///< the footprint corners (End1 −90°, End1 +90°, End2 +90°, End2 −90°)
+    /// the footprint corners: End1 −90°, End1 +90°, End2 +90°, End2 −90°
+    TCoord Corner0, Corner1, Corner2, Corner3;
     TCoord RidgeEnd1, RidgeEnd2;          ///< the ridge's back and front ends
     TCoord RidgeCorner0, RidgeCorner1, RidgeCorner2, RidgeCorner3; ///< the ridge strip's corners, as the footprint's
     bool HalfHipBack = false;             ///< the back end is a short hip over a vertical gable

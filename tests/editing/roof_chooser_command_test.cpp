@@ -74,7 +74,8 @@ TEST(RoofChooserCommand, RefusesAnythingButOneSelectedPlainBox)
         {"a ramp",
          [](TRailway &p) {
              p.DeselectAll();
-             p.SetFigureSelected(p.AddFigure(std::make_unique<TFigRamp>(0, 0, 0, clWhite, 0, 9, 9, 9), false, true), true);
+             p.SetFigureSelected(
+                 p.AddFigure(std::make_unique<TFigRamp>(0, 0, 0, clWhite, 0, 9, 9, 9), false, true), true);
          }},
         {"a lying cylinder",
          [](TRailway &p) {

@@ -53,7 +53,8 @@ TEST_F(TRoofChooserWindowTest, SixFlatPictureButtonsSideBySide)
     }
     EXPECT_EQ(Window->size(), QSize(354, 45));
     // The window as it shows, for a person to look at.
-    EXPECT_TRUE(Window->grab().save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/roof_chooser.png")));
+    const QString picture = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/roof_chooser.png");
+    EXPECT_TRUE(Window->grab().save(picture));
 }
 
 TEST_F(TRoofChooserWindowTest, AClickBuildsTheRoofAndClosesTheWindow)

@@ -102,7 +102,8 @@ TEST_F(TRoofScene3DTest, EveryRoofTypeOnItsBox)
     // The pixel over a point of each roof's front slope shows a face of that roof.
     for (const std::unique_ptr<TRoof> &roof : roofs) {
         SCOPED_TRACE(roof->RidgeLength);
-        const QVector3D top(float((roof->Center.X + roof->Length / 8) * 0.01), float((roof->WallTop + roof->RidgeTop) / 2 * 0.01),
+        const QVector3D top(float((roof->Center.X + roof->Length / 8) * 0.01),
+                            float((roof->WallTop + roof->RidgeTop) / 2 * 0.01),
                             float((roof->Center.Y + roof->Width / 4) * 0.01));
         const QVector3D ndc = (view.ProjectionMatrix * view.ViewMatrix).map(top);
         const QPointF pixel((ndc.x() + 1) / 2 * ViewSize.width(), (1 - ndc.y()) / 2 * ViewSize.height());
