@@ -174,8 +174,6 @@ uint8_t AnchorOf(const TRail &piece)
 
 } // namespace EditorInsertImpl
 
-using namespace EditorInsertImpl;
-
 const TRail *ReferencePieceAt(const TJunctionPoint &joint)
 {
     if (!joint.Owner)
@@ -280,7 +278,7 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     if (dynamic_cast<TFlexRail *>(placed)) {
         StartFlexDrawing(std::move(piece), false, result);
     } else {
-        if (const auto *slip = As<TCrossArrowRail>(*placed); slip && slip->GetFirstLength() != slip->GetSecondLength())
+        if (const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(*placed); slip && slip->GetFirstLength() != slip->GetSecondLength())
             placed->PlaceAt(j);
         PlaceWhole(std::move(piece), result);
     }
@@ -308,8 +306,8 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
                                                           int32_t positionCount, const TJunctionPoint &joint,
                                                           bool link, bool &stop, TEditorResult &result)
 {
-    TChoice choice;
-    const TChooserPanel panel = PanelFor(part);
+    EditorInsertImpl::TChoice choice;
+    const TChooserPanel panel = EditorInsertImpl::PanelFor(part);
     if (panel != TChooserPanel::None) {
         if (!Chooser.Visible || sender == TInsertSender::PartButton) {
             Chooser.Show(panel, tag);
@@ -335,16 +333,16 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
         }
         choice.Hand = side.value_or(false) ? 1 : 0;
         choice.Anchor = uint8_t(anchor < 0 ? 2 : anchor);
-        if (const auto *cross = As<TCrossRail>(part))
+        if (const auto *cross = EditorInsertImpl::As<TCrossRail>(part))
             choice.SwapCrossArms = cross->GetFirstLength() != cross->GetSecondLength() && choice.Hand != cross->Hand;
-        if (const auto *threeway = As<TThreewayArrowRail>(part); threeway && !threeway->GetCurveDirection()) {
+        if (const auto *threeway = EditorInsertImpl::As<TThreewayArrowRail>(part); threeway && !threeway->GetCurveDirection()) {
             if (choice.Anchor == 1)
                 choice.Anchor = 2;
             else if (choice.Anchor == 2)
                 choice.Anchor = 1;
         }
     }
-    if (const auto *table = As<TTurntableRail>(part)) {
+    if (const auto *table = EditorInsertImpl::As<TTurntableRail>(part)) {
         if (!table->OfferedPositionCounts.empty()) {
             if (sender == TInsertSender::PartButton) {
                 // The menu item's pass makes the start point anew.
@@ -359,7 +357,7 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
             choice.PositionCount = table->PositionCount;
         }
     }
-    std::unique_ptr<TRail> piece = NewPiece(part, joint, link, choice);
+    std::unique_ptr<TRail> piece = EditorInsertImpl::NewPiece(part, joint, link, choice);
     if (!piece) {
         stop = true;
         if (Chooser.StartPointMade)
@@ -390,7 +388,7 @@ void TPartInsertion::StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRep
     Plan.AddRail(std::move(piece), false);
     TEditorState &state = Editor.State;
     state.FlexDrawing = true;
-    const bool extendable = IsExtendable(*placed);
+    const bool extendable = EditorInsertImpl::IsExtendable(*placed);
     state.MainMenuEnabled = false;
     state.CancelText = Translate(extendable ? QStringLiteral("$CancelExtendableRailMenuMsg")
                                             : QStringLiteral("$CancelFlexRailMenuMsg"));
@@ -428,11 +426,11 @@ void TPartInsertion::CopyAccessories(const TRail &part, TRail &piece)
 {
     const bool sidePiece = dynamic_cast<const TSideRail *>(&piece) != nullptr;
     const bool slipOfUnequalArms = [&] {
-        const auto *slip = As<TCrossArrowRail>(piece);
+        const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(piece);
         return slip && slip->GetFirstLength() != slip->GetSecondLength();
     }();
-    uint8_t mirrorBase = sidePiece ? uint8_t(HandOf(piece) ^ 1) : 0;
-    if (As<TCurvedRail>(part) && HandOf(piece) != HandOf(part)) {
+    uint8_t mirrorBase = sidePiece ? uint8_t(EditorInsertImpl::HandOf(piece) ^ 1) : 0;
+    if (EditorInsertImpl::As<TCurvedRail>(part) && EditorInsertImpl::HandOf(piece) != EditorInsertImpl::HandOf(part)) {
         piece.SetStartJoint(1);
         mirrorBase ^= 1;
     }
@@ -448,7 +446,7 @@ void TPartInsertion::CopyAccessories(const TRail &part, TRail &piece)
             else
                 piece.AppendAccessory(a, mirrored);
         }
-        if (slipOfUnequalArms && HandOf(part) != HandOf(piece)) {
+        if (slipOfUnequalArms && EditorInsertImpl::HandOf(part) != EditorInsertImpl::HandOf(piece)) {
             TRailAccessories &copy = piece.GetAccessoryGroup(piece.AccessoryGroupCount() - 1);
             for (TRailAccessory &a : copy) {
                 a.Rotation = -a.Rotation;
@@ -503,18 +501,18 @@ TEditorResult TPartInsertion::RepeatLastRail()
         link = reference->Metrics.Gauge == gauge;
     }
     TRail *const owner = j.Owner;
-    TChoice choice;
-    choice.Hand = HandOf(t);
-    choice.Anchor = AnchorOf(t);
+    EditorInsertImpl::TChoice choice;
+    choice.Hand = EditorInsertImpl::HandOf(t);
+    choice.Anchor = EditorInsertImpl::AnchorOf(t);
     choice.ClearAccessories = false;
-    std::unique_ptr<TRail> piece = As<TTurntableRail>(t) ? nullptr : NewPiece(t, j, link, choice);
+    std::unique_ptr<TRail> piece = EditorInsertImpl::As<TTurntableRail>(t) ? nullptr : EditorInsertImpl::NewPiece(t, j, link, choice);
     if (piece) {
         Plan.StartPointShown = 0;
         const bool flexible = dynamic_cast<TFlexRail *>(piece.get()) != nullptr;
         if (!flexible)
             piece->SetStartJoint(t.StartJoint);
         FinishCommon(*piece, t);
-        if (!As<TRailContainer>(t)) {
+        if (!EditorInsertImpl::As<TRailContainer>(t)) {
             for (const TRailAccessories &group : t.Accessories)
                 for (size_t k = 0; k < group.size(); ++k) {
                     if (k == 0)

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "editing/editor.h"
+#include "foundation/numbers.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
@@ -24,6 +25,13 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
     ChoiceDirRef->ButtonClicked = [this](const QString &name) { Show(InsertionRef->ChooserButtonClick(name)); };
     ChoiceDirRef->Dismissed = [this] { Show(InsertionRef->ChooserDeactivate()); };
     ParallelSPRef = new TForm_ParallelSP(&window);
+    ParallelSPRef->Preview = [this](const TParallelStartPoint &choice) {
+        const std::optional<double> distance = TryStrToFloat(choice.DistanceText);
+        const TJunctionPoint base = InsertionRef->ParallelBase();
+        if (!distance || !base.Owner)
+            return;
+        SetPreview(TPartInsertion::ParallelPoint(base, *distance, choice));
+    };
     TurntableMenuRef = new QMenu(&window);
     TurntableMenuRef->setObjectName(QStringLiteral("TurntableMenu"));
 
@@ -116,7 +124,19 @@ void TInsertWiring::ParallelStartPoint1_dntr_Click()
     if (!InsertionRef->ParallelBase().Owner)
         return;
     const bool accepted = ParallelSPRef->exec() == QDialog::Accepted;
+    SetPreview(std::nullopt);
     Show(InsertionRef->ParallelStartPoint(accepted, ParallelSPRef->Choice()));
+}
+
+void TInsertWiring::SetPreview(const std::optional<TJunctionPoint> &joint)
+{
+    TPlanViewWidget *box = Window.PaintBox();
+    if (!box)
+        return;
+    TPlanPaintState state = box->PaintState();
+    state.PreviewJoint = joint;
+    box->SetPaintState(state);
+    box->repaint();
 }
 
 void TInsertWiring::Show(const TEditorResult &result)

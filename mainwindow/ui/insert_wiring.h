@@ -2,6 +2,7 @@
 /** @file insert_wiring.h The main window's side of the part insertion: the part buttons, the direction
  *  chooser pop-up, the turntable position menu, the repeat command and the two start-point commands. */
 #include <memory>
+#include <optional>
 
 #include <QObject>
 
@@ -51,6 +52,7 @@ private:
     TDialogTurntablePrompter Prompter;
 
     void Show(const TEditorResult &result);
+    void SetPreview(const std::optional<TJunctionPoint> &joint);
     QToolButton *PartButton(int32_t tag) const;
     QPoint BesidePartButton(int32_t tag) const;
 };

@@ -223,15 +223,20 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     ASSERT_TRUE(parallel->isEnabled());
     TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
     const int32_t before = plan.CurrentFreePoint;
+    std::optional<TJunctionPoint> previewed;
     auto typeThen = [&](int key) {
-        QTimer::singleShot(0, dialog, [dialog, key] {
+        QTimer::singleShot(0, dialog, [&main, &previewed, dialog, key] {
             KeyClick(dialog->E_Dist_dntr_, Qt::Key_4, QStringLiteral("4"));
             KeyClick(dialog->E_Dist_dntr_, Qt::Key_0, QStringLiteral("0"));
             KeyClick(dialog->E_Dist_dntr_, Qt::Key_Minus, QStringLiteral("-"));
-            if (key == Qt::Key_Escape)
+            if (key == Qt::Key_Escape) {
                 KeyClick(dialog, Qt::Key_Escape);
-            else
-                LeftClick(dialog->B_Close_dntr_);
+                return;
+            }
+            // The preview shows where the point would go, beside the straight's far end.
+            LeftClick(dialog->B_Place_dntr_);
+            previewed = main.PaintBox()->PaintState().PreviewJoint;
+            LeftClick(dialog->B_Close_dntr_);
         });
         parallel->trigger();
         QApplication::processEvents();
@@ -242,6 +247,10 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     EXPECT_EQ(plan.CurrentFreePoint, before);
     dialog->E_Dist_dntr_->clear();
     typeThen(Qt::Key_Close);
+    ASSERT_TRUE(previewed.has_value());
+    EXPECT_NEAR(previewed->X, plan.StartPoint.X, 1e-6);
+    EXPECT_NEAR(previewed->Y, plan.StartPoint.Y, 1e-6);
+    EXPECT_FALSE(main.PaintBox()->PaintState().PreviewJoint) << "the preview goes with the dialog";
     EXPECT_EQ(plan.StartPointShown, 1);
     EXPECT_EQ(plan.CurrentFreePoint, 0);
     EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
