@@ -343,6 +343,53 @@ TEST_F(InsertTest, TurntableOffersItsCountsFirst)
     EXPECT_EQ(Plan->RailCount(), 2);
 }
 
+// The prototype's accessory groups come onto the new piece and into the insertion's undo step; a curve
+// built to the other hand than its prototype starts from its far joint and mirrors them.
+TEST_F(InsertTest, AccessoriesOfThePrototypeComeWithThePieceAndItsUndoStep)
+{
+    TRailAccessory signal;
+    signal.Name = QStringLiteral("Signal");
+    signal.Points = {{20, 5}};
+    signal.Rotation = 30;
+    Library.LibraryParts[PStraight]->AddAccessoryGroup(signal, false);
+    Library.LibraryParts[PCurve]->AddAccessoryGroup(signal, false);
+    OneStraight();
+    Insert(PStraight);
+    ASSERT_EQ(Plan->RailCount(), 2);
+    ASSERT_EQ(Newest().AccessoryGroupCount(), 1);
+    EXPECT_DOUBLE_EQ(Newest().GetAccessoryGroup(0)[0].Rotation, 30);
+    // Undo and redo bring back the piece with its accessories: the step was taken after they were added.
+    ASSERT_TRUE(Plan->Undo());
+    ASSERT_TRUE(Plan->Redo());
+    ASSERT_EQ(Plan->RailCount(), 2);
+    EXPECT_EQ(Newest().AccessoryGroupCount(), 1);
+
+    // Curves: the mirror base is the hand inverted, inverted once more with the start joint moved to the
+    // far end when the hand differs from the prototype's; a record's own side flag inverts it again.
+    struct Case {
+        const char *name;
+        const char *button;
+        uint8_t otherSide;
+        int32_t startJoint;
+        double rotation;
+    };
+    const Case cases[] = {
+        {"the prototype's hand", "SB_ToRight", 0, 0, -30},
+        {"the other hand", "SB_ToLeft", 0, 1, -30},
+        {"the prototype's hand, record on the other side", "SB_ToRight", 1, 0, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Library.LibraryParts[PCurve]->GetAccessoryGroup(0)[0].OtherSide = c.otherSide;
+        Insert(PCurve, c.button);
+        EXPECT_EQ(Newest().StartJoint, c.startJoint);
+        ASSERT_EQ(Newest().AccessoryGroupCount(), 1);
+        EXPECT_DOUBLE_EQ(Newest().GetAccessoryGroup(0)[0].Rotation, c.rotation);
+    }
+    // The prototype stays as it was.
+    EXPECT_EQ(Library.LibraryParts[PCurve]->AccessoryGroupCount(), 1);
+}
+
 // ---- repeat last piece ------------------------------------------------------------------------------
 
 TEST_F(InsertTest, RepeatBuildsTheLastPieceWithItsChoicesOneStepEach)

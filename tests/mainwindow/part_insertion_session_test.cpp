@@ -141,11 +141,14 @@ TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
     ASSERT_NE(PartButton(main, QStringLiteral("Straight")), nullptr) << "the H0 library is current";
     TRailway &plan = main.Railway();
 
+    QAction *repeat = main.Action(QStringLiteral("EditRepeatLastRail"));
+    EXPECT_FALSE(repeat->isEnabled()) << "nothing to repeat yet";
     // The oval: a right-hand turnout laid from its points, its straight continued, a half circle of six
     // curves to the left, two straights, and the second half circle back to the turnout's points.
     Click(main, "Turnout right 15", "SB_RightArrowBoth");
     ASSERT_EQ(plan.RailCount(), 1);
     EXPECT_EQ(dynamic_cast<const TStraightArrowRail &>(plan.ReadRail(0)).Anchor, 2);
+    EXPECT_TRUE(repeat->isEnabled());
     Click(main, "Straight 188");
     for (int i = 0; i < 6; ++i)
         Click(main, "Curve R1 30", "SB_ToLeft");
@@ -254,6 +257,26 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     EXPECT_EQ(plan.StartPointShown, 1);
     EXPECT_EQ(plan.CurrentFreePoint, 0);
     EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
+}
+
+// The chooser's buttons take the size of the part buttons within 25 to 75 pixels, their glyphs 2 less.
+TEST(DirectionChooserWindow, ButtonSizeFollowsThePartButtonsWithinLimits)
+{
+    TForm_ChoiceDir chooser;
+    struct Case {
+        int size, button, glyph;
+    };
+    for (const Case &c : {Case{10, 25, 23}, Case{40, 40, 38}, Case{100, 75, 73}}) {
+        SCOPED_TRACE(c.size);
+        chooser.ApplyVectorIcons(c.size);
+        for (const TChooserButton &def : ChooserButtons()) {
+            QToolButton *button = chooser.Button(QString::fromLatin1(def.Name));
+            ASSERT_NE(button, nullptr) << def.Name;
+            EXPECT_EQ(button->width(), c.button);
+            EXPECT_EQ(button->iconSize(), QSize(c.glyph, c.glyph)) << def.Name << ": every button has its icon";
+            EXPECT_EQ(button->parentWidget(), chooser.Panel(def.Panel));
+        }
+    }
 }
 
 } // namespace PartInsertionSessionTest
