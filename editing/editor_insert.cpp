@@ -245,9 +245,12 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     TEditorResult result;
     if (Editor.IsBusy(0) || tag < 0 || tag >= int32_t(Library.LibraryParts.size()) || !Library.LibraryParts[size_t(tag)])
         return result;
+    const TRail &part = *Library.LibraryParts[size_t(tag)];
+    // A flexible part is put down only where flex drawing takes it over.
+    if (dynamic_cast<const TFlexRail *>(&part) && !FlexDrawingStarted)
+        return result;
     if (!FindFreeJoint(result))
         return result;
-    const TRail &part = *Library.LibraryParts[size_t(tag)];
     Plan.DeselectAll();
 
     // A free end on a piece of another gauge becomes a start point at the same spot.
@@ -486,6 +489,8 @@ TEditorResult TPartInsertion::RepeatLastRail()
 {
     TEditorResult result;
     if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.State.RollingStockMode)
+        return result;
+    if (dynamic_cast<const TFlexRail *>(LastInsertedPiece.get()) && !FlexDrawingStarted)
         return result;
     if (Plan.CurrentFreePoint == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
         ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);

@@ -65,7 +65,8 @@ public:
     std::unique_ptr<TRail> LastInsertedPiece;  ///< the copy the repeat command builds from; none yet
     TEditorResult LastResult;                  ///< what the latest turntable-menu insertion returned
     /** Called when a flexible part has been put down unfinished and flex drawing begins on it; the flex
-     *  drawing takes its first section position from it. */
+     *  drawing takes its first section position from it. Unset (no flex drawing connected), flexible
+     *  parts are not inserted or repeated. */
     std::function<void(TFlexRail &piece)> FlexDrawingStarted;
 
     /** The part buttons' command: inserts library part `tag` at the active free end (or, on an empty

@@ -308,6 +308,9 @@ TEST_F(InsertTest, FlexiblePartsStartFlexDrawing)
         SetUp();
         OneStraight();
         const int32_t depth = Plan->UndoTop();
+        Insert(c.part);
+        EXPECT_EQ(Plan->RailCount(), 1) << "no flex drawing connected: nothing is put down";
+        EXPECT_TRUE(Host.MenuEnabled);
         TFlexRail *started = nullptr;
         Insertion->FlexDrawingStarted = [&](TFlexRail &piece) { started = &piece; };
         const TEditorResult r = Insert(c.part);
@@ -477,6 +480,11 @@ TEST_F(InsertTest, RepeatOfAFlexiblePieceStartsFlexDrawing)
     OneStraight();
     Insertion->LastInsertedPiece = Library.LibraryParts[PStretch]->CreateCopy();
     const int32_t depth = Plan->UndoTop();
+    // Without a flex drawing to take it over, a flexible piece is not put down.
+    Insertion->RepeatLastRail();
+    EXPECT_EQ(Plan->RailCount(), 1);
+    EXPECT_FALSE(Editor->State.FlexDrawing);
+    Insertion->FlexDrawingStarted = [](TFlexRail &) {};
     const TEditorResult r = Insertion->RepeatLastRail();
     ASSERT_EQ(Plan->RailCount(), 2);
     EXPECT_NE(dynamic_cast<const TStretchRail *>(&Newest()), nullptr);
