@@ -243,7 +243,8 @@ void TPartInsertion::TakeFreeJointAsStartPoint()
 TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32_t tag, int32_t positionCount)
 {
     TEditorResult result;
-    if (Editor.IsBusy(0) || tag < 0 || tag >= int32_t(Library.LibraryParts.size()) || !Library.LibraryParts[size_t(tag)])
+    if (Editor.IsBusy(0) || tag < 0 || tag >= int32_t(Library.LibraryParts.size()) ||
+        !Library.LibraryParts[size_t(tag)])
         return result;
     const TRail &part = *Library.LibraryParts[size_t(tag)];
     // A flexible part is put down only where flex drawing takes it over.
@@ -258,7 +259,8 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     {
         TJunctionPoint joint;
         Plan.GetCurrentFreePoint(joint);
-        if (const TRail *reference = ReferencePieceAt(joint); reference && reference->Metrics.Gauge != part.Metrics.Gauge) {
+        const TRail *reference = ReferencePieceAt(joint);
+        if (reference && reference->Metrics.Gauge != part.Metrics.Gauge) {
             TakeFreeJointAsStartPoint();
             otherGauge = true;
         }
@@ -270,8 +272,7 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     TRail *const jointOwner = j.Owner;
     const bool link = Plan.RailCount() > 0;
 
-    bool stop = false;
-    std::unique_ptr<TRail> piece = BuildFromPrototype(part, sender, tag, positionCount, j, link, stop, result);
+    std::unique_ptr<TRail> piece = BuildFromPrototype(part, sender, tag, positionCount, j, link, result);
     if (!piece)
         return result;
 
@@ -281,7 +282,9 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     if (dynamic_cast<TFlexRail *>(placed)) {
         StartFlexDrawing(std::move(piece), false, result);
     } else {
-        if (const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(*placed); slip && slip->GetFirstLength() != slip->GetSecondLength())
+        // A slip crossing of unequal arms is placed once more, now that its hand is settled.
+        const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(*placed);
+        if (slip && slip->GetFirstLength() != slip->GetSecondLength())
             placed->PlaceAt(j);
         PlaceWhole(std::move(piece), result);
     }
@@ -304,10 +307,10 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
 }
 
 // Builds the piece of the prototype's class, running the chooser's and the turntable menu's passes.
-// stop is set when the pass ends without a piece.
+// None when the pass ends without a piece.
 std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TInsertSender sender, int32_t tag,
                                                           int32_t positionCount, const TJunctionPoint &joint,
-                                                          bool link, bool &stop, TEditorResult &result)
+                                                          bool link, TEditorResult &result)
 {
     EditorInsertImpl::TChoice choice;
     const TChooserPanel panel = EditorInsertImpl::PanelFor(part);
@@ -315,7 +318,6 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
         if (!Chooser.Visible || sender == TInsertSender::PartButton) {
             Chooser.Show(panel, tag);
             InsertHost.ShowDirectionChooser(tag);
-            stop = true;
             result.Repaint = true;
             return nullptr;
         }
@@ -330,7 +332,6 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
             // Nothing was chosen: a start point made for this choice goes again.
             if (Chooser.StartPointMade)
                 Plan.StartPointShown = 0;
-            stop = true;
             result.Repaint = true;
             return nullptr;
         }
@@ -338,7 +339,8 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
         choice.Anchor = uint8_t(anchor < 0 ? 2 : anchor);
         if (const auto *cross = EditorInsertImpl::As<TCrossRail>(part))
             choice.SwapCrossArms = cross->GetFirstLength() != cross->GetSecondLength() && choice.Hand != cross->Hand;
-        if (const auto *threeway = EditorInsertImpl::As<TThreewayArrowRail>(part); threeway && !threeway->GetCurveDirection()) {
+        const auto *threeway = EditorInsertImpl::As<TThreewayArrowRail>(part);
+        if (threeway && !threeway->GetCurveDirection()) {
             if (choice.Anchor == 1)
                 choice.Anchor = 2;
             else if (choice.Anchor == 2)
@@ -352,8 +354,7 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
                 if (Chooser.StartPointMade)
                     Plan.StartPointShown = 0;
                 InsertHost.ShowTurntableMenu(tag);
-                stop = true;
-                return nullptr;
+                    return nullptr;
             }
             choice.PositionCount = positionCount;
         } else {
@@ -362,7 +363,6 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
     }
     std::unique_ptr<TRail> piece = EditorInsertImpl::NewPiece(part, joint, link, choice);
     if (!piece) {
-        stop = true;
         if (Chooser.StartPointMade)
             Plan.StartPointShown = 0;
         result.Repaint = true;
@@ -510,7 +510,9 @@ TEditorResult TPartInsertion::RepeatLastRail()
     choice.Hand = EditorInsertImpl::HandOf(t);
     choice.Anchor = EditorInsertImpl::AnchorOf(t);
     choice.ClearAccessories = false;
-    std::unique_ptr<TRail> piece = EditorInsertImpl::As<TTurntableRail>(t) ? nullptr : EditorInsertImpl::NewPiece(t, j, link, choice);
+    // A turntable is never repeated.
+    std::unique_ptr<TRail> piece =
+        EditorInsertImpl::As<TTurntableRail>(t) ? nullptr : EditorInsertImpl::NewPiece(t, j, link, choice);
     if (piece) {
         Plan.StartPointShown = 0;
         const bool flexible = dynamic_cast<TFlexRail *>(piece.get()) != nullptr;

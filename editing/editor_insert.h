@@ -110,7 +110,7 @@ private:
     void TakeFreeJointAsStartPoint();
     std::unique_ptr<TRail> BuildFromPrototype(const TRail &part, TInsertSender sender, int32_t tag,
                                               int32_t positionCount, const TJunctionPoint &joint, bool link,
-                                              bool &stop, TEditorResult &result);
+                                              TEditorResult &result);
     void FinishCommon(TRail &piece, const TRail &source);
     void StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRepeat, TEditorResult &result);
     void PlaceWhole(std::unique_ptr<TRail> piece, TEditorResult &result);

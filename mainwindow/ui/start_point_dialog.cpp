@@ -114,7 +114,8 @@ void TForm_ParallelSP::B_Place_dntr_Click()
         return;
     }
     if (!TryStrToFloat(text)) {
-        ShowMessageEx(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError, mbOKOnly);
+        ShowMessageEx(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError,
+                      mbOKOnly);
         E_Dist_dntr_->setFocus();
         return;
     }

@@ -425,10 +425,12 @@ TEST_F(InsertTest, RepeatBuildsTheLastPieceWithItsChoicesOneStepEach)
         const TRail &first = Plan->ReadRail(1), &again = Newest();
         EXPECT_EQ(typeid(first), typeid(again));
         EXPECT_EQ(again.Name, first.Name);
-        if (auto *side = dynamic_cast<const TSideRail *>(&first))
+        if (auto *side = dynamic_cast<const TSideRail *>(&first)) {
             EXPECT_EQ(side->Hand, dynamic_cast<const TSideRail &>(again).Hand);
-        if (auto *cross = dynamic_cast<const TCrossRail *>(&first))
+        }
+        if (auto *cross = dynamic_cast<const TCrossRail *>(&first)) {
             EXPECT_EQ(cross->GetFirstLength(), dynamic_cast<const TCrossRail &>(again).GetFirstLength());
+        }
         EXPECT_DOUBLE_EQ(again.GetLength(), first.GetLength());
         const int32_t k = JointAt(again, free.X, free.Y);
         ASSERT_GE(k, 0);
