@@ -205,6 +205,49 @@ TEST_F(InsertTest, EveryClassGoesOnTheFreeEndLinkedInOneStep)
     }
 }
 
+// A straight goes on every free end of a curve, a turnout and a three-way turnout lying in the plan, and
+// is linked to exactly that end.
+TEST_F(InsertTest, AStraightGoesOnEachEndOfTheFixturePiece)
+{
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<TRail>()> piece;
+    };
+    const TRailMetrics h0 = H0Metrics();
+    const Case cases[] = {
+        {"curve", [&] { return std::make_unique<TCurvedRail>("R1", "5100", h0, At(0, 0, 0), 360, 30, 1, false); }},
+        {"turnout", [&] {
+             return std::make_unique<TStraightArrowRail>("WL", "5117L", h0, At(0, 0, 0), 2, 188.3, 437.5, 15, 0, 0, 1,
+                                                         false);
+         }},
+        {"three-way turnout", [&] {
+             return std::make_unique<TThreewayArrowRail>("DW", "5214", h0, At(0, 0, 0), 0, 0, 188.3, 437.5, 15, 0, 30,
+                                                         158.3, 437.5, 15, 0, 1, false);
+         }},
+    };
+    for (const Case &c : cases) {
+        const int32_t joints = c.piece()->JointCount();
+        for (int32_t k = 0; k < joints; ++k) {
+            SCOPED_TRACE(std::string(c.name) + " joint " + std::to_string(k));
+            TearDown();
+            SetUp();
+            Plan->AddRail(c.piece(), false);
+            Settle();
+            Plan->SetCurrentFreePointIndex(k);
+            TJunctionPoint end;
+            Plan->GetCurrentFreePoint(end);
+            const int32_t depth = Plan->UndoTop();
+            Insert(PStraight);
+            ASSERT_EQ(Plan->RailCount(), 2);
+            EXPECT_EQ(LinkOf(0, k), 1);
+            EXPECT_EQ(LinkOf(1, 0), 0);
+            EXPECT_NEAR(Newest().Joints[0].X, end.X, 1e-9);
+            EXPECT_NEAR(Newest().Joints[0].Y, end.Y, 1e-9);
+            EXPECT_EQ(Plan->UndoTop(), depth + 1);
+        }
+    }
+}
+
 TEST_F(InsertTest, EmptyPlanStartsAtTheMiddleOfThePlanViewUnlinked)
 {
     InsertHost.Colour = 0x0000FF;
