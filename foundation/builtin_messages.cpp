@@ -384,6 +384,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$LibMsg_FastTracks_Title="),
         QStringLiteral("$LibMsg_FastTracks_Text="),
         QStringLiteral("$LibMsg_Turnouts_Sets_Text=Моля, уверете се в правилното снаждане на стрелките %s с допълнителните релси от техните комплекти."),
+        QStringLiteral("$OtherGaugeUnlinked="),
     };
     return lines;
 }

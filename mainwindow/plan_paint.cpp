@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/canvas_routines.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
@@ -311,4 +312,6 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
         canvas.MoveTo(DRound(cx), DRound(cy - r - 2));
         canvas.LineTo(DRound(cx), DRound(cy + r + 3));
     }
+    if (state.PreviewJoint)
+        DrawJointArrow(TDrawContext{canvas, view, 0}, *state.PreviewJoint, 0xC0C0C0, LibrarySleeperWidth / 1.75);
 }

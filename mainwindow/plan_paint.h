@@ -61,6 +61,7 @@ struct TPlanPaintState {
     bool ShowArea = false;               ///< the dimensions display is on
     std::optional<TCoord> RotationCentre;///< the rotation dialog's centre, screen pixels unrounded
     double RotationRadius = 0;           ///< the rotation mark's radius, pixels
+    std::optional<TJunctionPoint> PreviewJoint; ///< where the parallel start point would go: a silver arrow
     TPlanDrawState Draw;                 ///< what the plan drawing reads of the editor
 };
 

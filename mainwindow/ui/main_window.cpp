@@ -47,6 +47,7 @@
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/splash_window.h"
+#include "mainwindow/ui/insert_wiring.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
@@ -375,6 +376,8 @@ void TForm_Main::UpdateEditCommands()
         return;
     TCommandFacts facts = PlanCommandFacts(*Plan);
     facts.TrainMode = TrackLibraries().TrainModeOn;
+    facts.RepeatCopyExists = InsertWiringRef && InsertWiringRef->Insertion().LastInsertedPiece;
+    facts.HeightJoint = Editor && Editor->State.HeightTarget.Owner;
     if (const QToolButton *heights = findChild<QToolButton *>(QStringLiteral("SB_ShowTrackHeights")))
         facts.TrackHeightsShown = heights->isChecked();
     const TCommandStates states = ComputeCommandStates(facts);
@@ -620,11 +623,8 @@ void TForm_Main::ConnectPlanEditor()
     ConnectFigureMenu(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
-    run("NewStartPoint1", [this] {
-        Editor->ArmStartPoint();
-        PaintBoxRef->setCursor(Qt::CrossCursor);
-        return TEditorResult{};
-    });
+    // Part buttons, the direction chooser, repeat and the start-point commands.
+    InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
     if (QAction *tape = Actions.value(QStringLiteral("Roulette1")))
         connect(tape, &QAction::toggled, this, [this](bool on) {
             EditorHost->ShowResult(Editor->SetMeasuringTape(on));

@@ -28,6 +28,7 @@ class QToolButton;
 class TLibraryPanel;
 class TEditor;
 class QKeyEvent;
+class TInsertWiring;
 class TPlanEditorHost;
 class TPlanViewWidget;
 class TRailway;
@@ -52,6 +53,10 @@ public:
     QAction *Action(const QString &name) const { return Actions.value(name); }
     /** Returns the plan editor the plan view's events go to. */
     TEditor &PlanEditor() { return *Editor; }
+    /** Returns the editor's host on this window. */
+    TPlanEditorHost &EditorHostRef() { return *EditorHost; }
+    /** Returns the part insertion's controls (part buttons, chooser, repeat, start points). */
+    TInsertWiring *InsertWiring() const { return InsertWiringRef.get(); }
     /** Returns whether an editing gesture or a modal edit mode runs (the commands ask it first). */
     Q_INVOKABLE bool IsBusy() const;
     /** Returns the plan view widget ("PaintBox"). */
@@ -283,5 +288,6 @@ private:
     class TForm_ColorDlg *OwnColorPicker = nullptr;   ///< made when the program has no colour pop-up
     class TForm_ColorDlg *WiredColorPicker = nullptr; ///< the pop-up whose picks reach the button
     std::unique_ptr<TEditor> Editor;
+    std::unique_ptr<TInsertWiring> InsertWiringRef; ///< works on the editor: declared after it, it goes first
     void ConnectPlanEditor();
 };

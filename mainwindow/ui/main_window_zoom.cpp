@@ -11,6 +11,7 @@
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/view_zoom.h"
+#include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/ruler_widgets.h"

@@ -1,0 +1,588 @@
+/** @file editor_insert.cpp Inserting library parts at the active free end, repeating the last piece and
+ *  the start-point commands. */
+#include "editing/editor_insert.h"
+
+#include <cmath>
+
+#include "editing/editor.h"
+#include "editing/joint_snapping.h"
+#include "foundation/geometry.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/library_model.h"
+#include "layout/part_palette.h"
+#include "layout/railway.h"
+#include "switchwork/cross_arrow_rail.h"
+#include "switchwork/cross_rail.h"
+#include "switchwork/curved_arrow_rail.h"
+#include "switchwork/curved_arrow_rail2.h"
+#include "switchwork/double_crossover_rail.h"
+#include "switchwork/rail_container.h"
+#include "switchwork/straight_arrow_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
+#include "track/curved_path.h"
+#include "track/curved_rail.h"
+#include "track/flex_path.h"
+#include "track/flex_rail.h"
+#include "track/straight_path.h"
+#include "track/straight_rail.h"
+#include "track/stretch_rail.h"
+
+namespace EditorInsertImpl {
+
+template <class T> const T *As(const TRail &piece) { return dynamic_cast<const T *>(&piece); }
+
+bool IsExtendable(const TRail &piece) { return As<TStretchRail>(piece) || As<TStretchPath>(piece); }
+
+// A crossing placed at once, without a side: right angle and equal arms.
+bool IsSquareCrossing(const TCrossRail &cross)
+{
+    return cross.CrossAngle == 90 && cross.GetFirstLength() == cross.GetSecondLength();
+}
+
+// The chooser panel a prototype needs, None when it is placed at once.
+TChooserPanel PanelFor(const TRail &part)
+{
+    if (As<TCurvedRail>(part))
+        return TChooserPanel::Curve;
+    if (const auto *t = As<TStraightArrowRail>(part))
+        return t->GetCurveDirection() ? TChooserPanel::StraightArrowL : TChooserPanel::StraightArrowR;
+    if (const auto *t = As<TCurvedArrowRail>(part)) {
+        if (t->Dir1 && t->Dir2)
+            return TChooserPanel::CurvedArrowL;
+        if (!t->Dir1 && !t->Dir2)
+            return TChooserPanel::CurvedArrowR;
+        return TChooserPanel::CurvedArrowD;
+    }
+    if (const auto *t = As<TCurvedArrowRail2>(part))
+        return t->GetCurveDirection() ? TChooserPanel::CurvedArrowL : TChooserPanel::CurvedArrowR;
+    if (const auto *t = As<TCrossRail>(part))
+        return IsSquareCrossing(*t) ? TChooserPanel::None : TChooserPanel::Cross;
+    if (As<TThreewayArrowRail>(part))
+        return TChooserPanel::ThreeWay;
+    if (As<TDoubleCrossoverRail>(part))
+        return TChooserPanel::ParallelCross;
+    return TChooserPanel::None;
+}
+
+// The choices a new piece is built with.
+struct TChoice {
+    uint8_t Hand = 0;           // side of curves, crossings and double crossovers: 1 left
+    uint8_t Anchor = 2;         // the turnout joint put on the free end
+    int32_t PositionCount = 0;  // turntables
+    bool SwapCrossArms = false; // a crossing's two lengths exchanged
+    bool ClearAccessories = true; // a compound piece's copy loses the prototype's accessories
+};
+
+// Builds a new piece of the source's class placed at the joint; none for a class that is not built.
+std::unique_ptr<TRail> NewPiece(const TRail &p, const TJunctionPoint &j, bool link, const TChoice &c)
+{
+    const QString &n = p.Name, &pn = p.PartNumber;
+    const TRailMetrics &m = p.Metrics;
+    if (As<TStraightEndRail>(p))
+        return std::make_unique<TStraightEndRail>(n, pn, m, j, As<TStraightRail>(p)->Length, link);
+    if (const auto *s = As<TStraightPath>(p))
+        return std::make_unique<TStraightPath>(n, pn, m, j, s->Length, link);
+    if (const auto *s = As<TStraightRail>(p))
+        return std::make_unique<TStraightRail>(n, pn, m, j, s->Length, link);
+    if (const auto *s = As<TCurvedPath>(p))
+        return std::make_unique<TCurvedPath>(n, pn, m, j, s->Radius, s->Angle, c.Hand, link);
+    if (const auto *s = As<TCurvedRail>(p))
+        return std::make_unique<TCurvedRail>(n, pn, m, j, s->Radius, s->Angle, c.Hand, link);
+    if (const auto *s = As<TStraightArrowRail>(p))
+        return std::make_unique<TStraightArrowRail>(n, pn, m, j, c.Anchor, s->GetStraightLength(), s->GetCurveRadius(),
+                                                    s->GetCurveAngle(), s->GetLeadLength(), s->GetDivergingExtLength(),
+                                                    s->GetCurveDirection(), link);
+    if (const auto *s = As<TCurvedArrowRail>(p))
+        return std::make_unique<TCurvedArrowRail>(n, pn, m, j, c.Anchor, s->GetLeadLength(), s->GetRadius1(),
+                                                  s->GetRadius2(), s->GetAngle1(), s->GetAngle2(), s->GetExtLength1(),
+                                                  s->GetExtLength2(), s->Dir1, s->Dir2, link);
+    if (const auto *s = As<TCurvedArrowRail2>(p))
+        return std::make_unique<TCurvedArrowRail2>(n, pn, m, j, c.Anchor, s->GetTurnoutRadius(), s->GetRadius2(),
+                                                   s->GetTurnoutAngle(), s->GetAngle2(), s->GetStraightLength(),
+                                                   s->GetDivergingExtLength(), s->GetCurveDirection(), link);
+    if (const auto *s = As<TCrossArrowRail>(p)) {
+        double a = s->GetFirstLength(), b = s->GetSecondLength();
+        if (c.SwapCrossArms)
+            std::swap(a, b);
+        return std::make_unique<TCrossArrowRail>(n, pn, m, j, a, b, s->CrossAngle, c.Hand, s->HasSlip1 != 0,
+                                                 s->HasSlip2 != 0, link);
+    }
+    if (const auto *s = As<TCrossRail>(p)) {
+        double a = s->GetFirstLength(), b = s->GetSecondLength();
+        if (c.SwapCrossArms)
+            std::swap(a, b);
+        return std::make_unique<TCrossRail>(n, pn, m, j, a, b, s->CrossAngle, c.Hand, link);
+    }
+    if (const auto *s = As<TThreewayArrowRail>(p))
+        return std::make_unique<TThreewayArrowRail>(
+            n, pn, m, j, c.Anchor, s->GetLeadLength1(), s->GetStraightLength1(), s->GetRadius1(), s->GetAngle1(),
+            s->GetDivergingExtLength1(), s->GetLeadLength2(), s->GetStraightLength2(), s->GetRadius2(), s->GetAngle2(),
+            s->GetDivergingExtLength2(), s->GetCurveDirection(), link);
+    if (const auto *s = As<TDoubleCrossoverRail>(p))
+        return std::make_unique<TDoubleCrossoverRail>(n, pn, m, j, s->OverallLength, s->TrackSpacing, s->TurnoutRadius,
+                                                      s->TurnoutAngle, s->LeadLength, s->DivergingExtLength, c.Hand,
+                                                      link);
+    if (const auto *s = As<TStretchPath>(p))
+        return std::make_unique<TStretchPath>(n, pn, m, j, s->MinLength, s->PieceLength, link);
+    if (const auto *s = As<TFlexPath>(p))
+        return std::make_unique<TFlexPath>(n, pn, m, j, s->PieceLength, s->MinRadiusLimit, link);
+    if (const auto *s = As<TStretchRail>(p))
+        return std::make_unique<TStretchRail>(n, pn, m, j, s->MinLength, s->PieceLength, link);
+    // Every other flexible piece, a ramp prototype included, becomes plain flexible track.
+    if (const auto *s = As<TFlexRail>(p))
+        return std::make_unique<TFlexRail>(n, pn, m, j, s->PieceLength, s->MinRadiusLimit, link);
+    if (As<TRailContainer>(p)) {
+        std::unique_ptr<TRail> copy = p.CreateCopy();
+        if (c.ClearAccessories)
+            copy->Accessories.clear();
+        copy->PlaceAt(j);
+        return copy;
+    }
+    if (const auto *s = As<TTurntableRail>(p)) {
+        if (c.PositionCount < 1 || c.PositionCount > MaxTurntablePositions)
+            return nullptr;
+        return std::make_unique<TTurntableRail>(n, pn, m, j, s->BridgeLength, s->PitDiameter, s->PitRimAllowance,
+                                                c.PositionCount, s->ClosedPositions, s->RimJoints != 0, link);
+    }
+    return nullptr;
+}
+
+// The hand byte of a side piece; 0 for others.
+uint8_t HandOf(const TRail &piece)
+{
+    const auto *side = dynamic_cast<const TSideRail *>(&piece);
+    return side ? side->Hand : 0;
+}
+
+// The turnout joint a piece was built from, as its class keeps it.
+uint8_t AnchorOf(const TRail &piece)
+{
+    if (const auto *s = As<TStraightArrowRail>(piece))
+        return s->Anchor;
+    if (const auto *s = As<TCurvedArrowRail>(piece))
+        return s->Anchor;
+    if (const auto *s = As<TCurvedArrowRail2>(piece))
+        return s->Anchor;
+    if (const auto *s = As<TThreewayArrowRail>(piece))
+        return s->Anchor;
+    return 2;
+}
+
+} // namespace EditorInsertImpl
+
+const TRail *ReferencePieceAt(const TJunctionPoint &joint)
+{
+    if (!joint.Owner)
+        return nullptr;
+    if (const auto *container = dynamic_cast<const TRailContainer *>(joint.Owner)) {
+        const int32_t k = container->FindMatchingJoint(joint, false);
+        if (k >= 0)
+            if (const TRail *part = container->PartAtJoint(k))
+                return part;
+    }
+    return joint.Owner;
+}
+
+TPartInsertion::TPartInsertion(TEditor &editor, const TPlanView &view, TEditorHost &host, TInsertHost &insertHost,
+                               TLibraryModel &library)
+    : Editor(editor), Plan(editor.Plan()), View(view), Host(host), InsertHost(insertHost), Library(library)
+{
+}
+
+TPartInsertion::~TPartInsertion() = default;
+
+// Finds the free end to build on: the active one, the single selected piece's, or on an empty plan a
+// start point in the middle of the plan view. @return false, after the message, when there is none
+bool TPartInsertion::FindFreeJoint(TEditorResult &result)
+{
+    Chooser.StartPointMade = false;
+    TJunctionPoint joint;
+    Plan.GetCurrentFreePoint(joint);
+    bool found = true;
+    if (!joint.Owner && !Plan.StartPointShown) {
+        if (Plan.RailCount() == 0) {
+            const TPoint size = InsertHost.DrawingAreaSize();
+            SetFreePointFromScreen(Plan, View, size.X / 2.0, size.Y / 2.0, 0, Host.BridgeTunnelMode());
+            Chooser.StartPointMade = true;
+        } else {
+            found = Plan.PickFreeEnd(Editor.State.HeightTarget);
+        }
+    } else if (Plan.CurrentFreePoint < 0) {
+        found = Plan.PickFreeEnd(Editor.State.HeightTarget);
+    }
+    if (!found) {
+        ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
+        result.Repaint = true;
+    }
+    return found;
+}
+
+// The active free end lies on a piece of another gauge: the part goes down there as on a start point,
+// not linked to it.
+void TPartInsertion::TakeFreeJointAsStartPoint()
+{
+    TJunctionPoint joint;
+    Plan.GetCurrentFreePoint(joint);
+    TJunctionPoint &start = Plan.StartPoint;
+    start = TJunctionPoint{};
+    start.X = joint.X;
+    start.Y = joint.Y;
+    start.Z = joint.Z;
+    start.Direction = joint.Direction;
+    start.Structure = Host.BridgeTunnelMode();
+    start.Support = spNone;
+    start.GapCode = 0;
+    Plan.StartPointShown = 1;
+    Plan.SetCurrentFreePointIndex(0);
+}
+
+TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32_t tag, int32_t positionCount)
+{
+    TEditorResult result;
+    if (Editor.IsBusy(0) || tag < 0 || tag >= int32_t(Library.LibraryParts.size()) ||
+        !Library.LibraryParts[size_t(tag)])
+        return result;
+    const TRail &part = *Library.LibraryParts[size_t(tag)];
+    if (!FindFreeJoint(result))
+        return result;
+    Plan.DeselectAll();
+
+    // A free end on a piece of another gauge becomes a start point at the same spot.
+    bool otherGauge = false;
+    {
+        TJunctionPoint joint;
+        Plan.GetCurrentFreePoint(joint);
+        const TRail *reference = ReferencePieceAt(joint);
+        if (reference && reference->Metrics.Gauge != part.Metrics.Gauge) {
+            TakeFreeJointAsStartPoint();
+            otherGauge = true;
+        }
+    }
+    result.Message = QString();
+    TJunctionPoint j;
+    Plan.GetCurrentFreePoint(j);
+    j.Structure = Host.BridgeTunnelMode();
+    TRail *const jointOwner = j.Owner;
+    const bool link = Plan.RailCount() > 0;
+
+    std::unique_ptr<TRail> piece = BuildFromPrototype(part, sender, tag, positionCount, j, link, result);
+    if (!piece)
+        return result;
+
+    Plan.StartPointShown = 0;
+    FinishCommon(*piece, part);
+    TRail *placed = piece.get();
+    if (dynamic_cast<TFlexRail *>(placed)) {
+        StartFlexDrawing(std::move(piece), false, result);
+    } else {
+        // A slip crossing of unequal arms is placed once more, now that its hand is settled.
+        const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(*placed);
+        if (slip && slip->GetFirstLength() != slip->GetSecondLength())
+            placed->PlaceAt(j);
+        PlaceWhole(std::move(piece), result);
+    }
+    if (part.AccessoryGroupCount() > 0) {
+        CopyAccessories(part, *placed);
+        // The snapshot of the insertion holds the accessories too; a flexible piece pushed none.
+        if (!dynamic_cast<TFlexRail *>(placed))
+            Plan.ReplaceLastUndo();
+    }
+    if (jointOwner)
+        Plan.CheckIncompatiblePair(*placed, *jointOwner);
+    Plan.PairCheckList.clear();
+    LastInsertedPiece = placed->CreateCopy();
+    MarkPartButtonUsed(Library, TLibraryModel::UsedKey(*placed));
+    if (otherGauge)
+        result.Message = Translate(QStringLiteral("$OtherGaugeUnlinked"));
+    Host.UpdateEditCommands();
+    result.Repaint = true;
+    return result;
+}
+
+// Builds the piece of the prototype's class, running the chooser's and the turntable menu's passes.
+// None when the pass ends without a piece.
+std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TInsertSender sender, int32_t tag,
+                                                          int32_t positionCount, const TJunctionPoint &joint,
+                                                          bool link, TEditorResult &result)
+{
+    EditorInsertImpl::TChoice choice;
+    const TChooserPanel panel = EditorInsertImpl::PanelFor(part);
+    if (panel != TChooserPanel::None) {
+        if (!Chooser.Visible || sender == TInsertSender::PartButton) {
+            Chooser.Show(panel, tag);
+            InsertHost.ShowDirectionChooser(tag);
+            result.Repaint = true;
+            return nullptr;
+        }
+        const bool ok = Chooser.ModalResult == 1 && sender == TInsertSender::ChooserButton && Chooser.Panel == panel;
+        const std::optional<bool> side = Chooser.Direction;
+        const int32_t anchor = Chooser.StartPointChoice;
+        Chooser.ModalResult = 0;
+        Chooser.Close();
+        const bool needsSide = panel == TChooserPanel::Curve || panel == TChooserPanel::Cross ||
+                               panel == TChooserPanel::ParallelCross;
+        if (!ok || (needsSide && !side) || (!needsSide && anchor < 0)) {
+            // Nothing was chosen: a start point made for this choice goes again.
+            if (Chooser.StartPointMade)
+                Plan.StartPointShown = 0;
+            result.Repaint = true;
+            return nullptr;
+        }
+        choice.Hand = side.value_or(false) ? 1 : 0;
+        choice.Anchor = uint8_t(anchor < 0 ? 2 : anchor);
+        if (const auto *cross = EditorInsertImpl::As<TCrossRail>(part))
+            choice.SwapCrossArms = cross->GetFirstLength() != cross->GetSecondLength() && choice.Hand != cross->Hand;
+        const auto *threeway = EditorInsertImpl::As<TThreewayArrowRail>(part);
+        if (threeway && !threeway->GetCurveDirection()) {
+            if (choice.Anchor == 1)
+                choice.Anchor = 2;
+            else if (choice.Anchor == 2)
+                choice.Anchor = 1;
+        }
+    }
+    if (const auto *table = EditorInsertImpl::As<TTurntableRail>(part)) {
+        if (!table->OfferedPositionCounts.empty()) {
+            if (sender == TInsertSender::PartButton) {
+                // The menu item's pass makes the start point anew.
+                if (Chooser.StartPointMade)
+                    Plan.StartPointShown = 0;
+                InsertHost.ShowTurntableMenu(tag);
+                    return nullptr;
+            }
+            choice.PositionCount = positionCount;
+        } else {
+            choice.PositionCount = table->PositionCount;
+        }
+    }
+    std::unique_ptr<TRail> piece = EditorInsertImpl::NewPiece(part, joint, link, choice);
+    if (!piece) {
+        if (Chooser.StartPointMade)
+            Plan.StartPointShown = 0;
+        result.Repaint = true;
+    }
+    return piece;
+}
+
+// The settings every new piece takes: the track colour, the active layer, the prototype's flags, library
+// reference and mirror counterpart.
+void TPartInsertion::FinishCommon(TRail &piece, const TRail &source)
+{
+    piece.SetColor(InsertHost.TrackColor());
+    piece.SetLayer(Plan.ActiveLayer());
+    piece.SetPropFlags(source.PropFlags);
+    piece.LibraryRef = source.LibraryRef;
+    piece.SetMirrorName(source.MirrorName);
+    piece.SetMirrorPartNumber(source.MirrorPartNumber);
+    piece.SetMirrorLibrary(source.MirrorLibrary);
+}
+
+// A flexible piece goes down unfinished, without an undo step; flex drawing takes it over and records
+// the whole drawing as one step.
+void TPartInsertion::StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRepeat, TEditorResult &result)
+{
+    const bool extendable = EditorInsertImpl::IsExtendable(*piece);
+    Plan.AddRail(std::move(piece), false);
+    result = Editor.BeginFlexDrawing();
+    if (extendable && fromRepeat)
+        result.Message = Translate(QStringLiteral("$FlexRail"));
+    result.Repaint = true;
+}
+
+// Any other piece is added with its undo step and linked; the next free end becomes current.
+void TPartInsertion::PlaceWhole(std::unique_ptr<TRail> piece, TEditorResult &result)
+{
+    Plan.AddRail(std::move(piece), true);
+    Plan.ReconnectAll(true);
+    TJunctionPoints ends;
+    Plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    if (ends.empty()) {
+        Plan.SetCurrentFreePointIndex(-1);
+        result.Message = QString();
+    } else {
+        Host.ShowFreePointInStatus();
+    }
+    result.Repaint = true;
+}
+
+// The prototype's accessory groups onto the new piece; a side piece built to the other hand than the
+// prototype mirrors them.
+void TPartInsertion::CopyAccessories(const TRail &part, TRail &piece)
+{
+    const bool sidePiece = dynamic_cast<const TSideRail *>(&piece) != nullptr;
+    const bool slipOfUnequalArms = [&] {
+        const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(piece);
+        return slip && slip->GetFirstLength() != slip->GetSecondLength();
+    }();
+    uint8_t mirrorBase = sidePiece ? uint8_t(EditorInsertImpl::HandOf(piece) ^ 1) : 0;
+    if (EditorInsertImpl::As<TCurvedRail>(part) && EditorInsertImpl::HandOf(piece) != EditorInsertImpl::HandOf(part)) {
+        piece.SetStartJoint(1);
+        mirrorBase ^= 1;
+    }
+    Plan.MarkRailChanged(&piece);
+    for (const TRailAccessories &group : part.Accessories) {
+        for (size_t k = 0; k < group.size(); ++k) {
+            const TRailAccessory &a = group[k];
+            bool mirrored = false;
+            if (sidePiece && !slipOfUnequalArms)
+                mirrored = ((a.OtherSide ^ mirrorBase) & 1) != 0;
+            if (k == 0)
+                piece.AddAccessoryGroup(a, mirrored);
+            else
+                piece.AppendAccessory(a, mirrored);
+        }
+        if (slipOfUnequalArms && EditorInsertImpl::HandOf(part) != EditorInsertImpl::HandOf(piece)) {
+            TRailAccessories &copy = piece.GetAccessoryGroup(piece.AccessoryGroupCount() - 1);
+            for (TRailAccessory &a : copy) {
+                a.Rotation = -a.Rotation;
+                a.Yaw = -a.Yaw;
+            }
+        }
+    }
+}
+
+// ---- the direction chooser -------------------------------------------------------------------------
+
+TEditorResult TPartInsertion::ChooserButtonClick(const QString &buttonName)
+{
+    if (!Chooser.Press(buttonName))
+        return TEditorResult{};
+    return InsertPartAtStartPoint(TInsertSender::ChooserButton, Chooser.Tag);
+}
+
+TEditorResult TPartInsertion::ChooserDeactivate()
+{
+    TEditorResult result;
+    if (!Chooser.Visible)
+        return result;
+    Chooser.Deactivate(Plan);
+    result.Repaint = true;
+    return result;
+}
+
+void TPartInsertion::InsertTurntable(int partIndex, int positionCount)
+{
+    LastResult = InsertPartAtStartPoint(TInsertSender::TurntableItem, partIndex, positionCount);
+}
+
+// ---- repeat last piece -----------------------------------------------------------------------------
+
+TEditorResult TPartInsertion::RepeatLastRail()
+{
+    TEditorResult result;
+    if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.State.RollingStockMode)
+        return result;
+    if (Plan.CurrentFreePoint == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
+        ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
+        return result;
+    }
+    const TRail &t = *LastInsertedPiece;
+    TJunctionPoint j;
+    Plan.GetCurrentFreePoint(j);
+    bool link = true;
+    if (const TRail *reference = ReferencePieceAt(j)) {
+        const TLibrary *library = Library.Current();
+        const double gauge = library ? LibraryTrackSystemOf(*library).Gauge : t.Metrics.Gauge;
+        link = reference->Metrics.Gauge == gauge;
+    }
+    TRail *const owner = j.Owner;
+    EditorInsertImpl::TChoice choice;
+    choice.Hand = EditorInsertImpl::HandOf(t);
+    choice.Anchor = EditorInsertImpl::AnchorOf(t);
+    choice.ClearAccessories = false;
+    // A turntable is never repeated.
+    std::unique_ptr<TRail> piece =
+        EditorInsertImpl::As<TTurntableRail>(t) ? nullptr : EditorInsertImpl::NewPiece(t, j, link, choice);
+    if (piece) {
+        Plan.StartPointShown = 0;
+        const bool flexible = dynamic_cast<TFlexRail *>(piece.get()) != nullptr;
+        if (!flexible)
+            piece->SetStartJoint(t.StartJoint);
+        FinishCommon(*piece, t);
+        if (!EditorInsertImpl::As<TRailContainer>(t)) {
+            for (const TRailAccessories &group : t.Accessories)
+                for (size_t k = 0; k < group.size(); ++k) {
+                    if (k == 0)
+                        piece->AddAccessoryGroup(group[k], false);
+                    else
+                        piece->AppendAccessory(group[k], false);
+                }
+        }
+        if (flexible)
+            StartFlexDrawing(std::move(piece), true, result);
+        else
+            PlaceWhole(std::move(piece), result);
+        if (owner)
+            Plan.CheckIncompatiblePair(t, *owner);
+        Host.UpdateEditCommands();
+    }
+    Plan.PairCheckList.clear();
+    result.Repaint = true;
+    return result;
+}
+
+// ---- start points ----------------------------------------------------------------------------------
+
+TEditorResult TPartInsertion::NewStartPoint()
+{
+    TEditorResult result;
+    TEditorState &state = Editor.State;
+    if (state.AreaCursor == TEditorCursor::Cross) {
+        state.AreaCursor = TEditorCursor::Default;
+        result.Message = QString();
+        return result;
+    }
+    if (state.MeasuringTapeOn)
+        Editor.SetMeasuringTape(false);
+    state.AreaCursor = TEditorCursor::Cross;
+    result.Message = Translate(QStringLiteral("$NewStartPoint"));
+    return result;
+}
+
+TJunctionPoint TPartInsertion::ParallelPoint(const TJunctionPoint &base, double distance,
+                                             const TParallelStartPoint &choice)
+{
+    const double d = Settings.UnitsMm ? distance : distance * UnitFactor;
+    const double h = choice.RightSide ? base.Direction + 90 : base.Direction - 90;
+    TJunctionPoint point = base;
+    point.X = base.X + d * std::cos(h * M_PI / 180);
+    point.Y = base.Y + d * std::sin(h * M_PI / 180);
+    point.Direction = choice.Inverse ? NormalizeAngle(base.Direction - 180) : base.Direction;
+    return point;
+}
+
+TJunctionPoint TPartInsertion::ParallelBase()
+{
+    TJunctionPoint joint;
+    Plan.GetCurrentFreePoint(joint);
+    if (joint.Owner)
+        return joint;
+    return Editor.State.HeightTarget;
+}
+
+TEditorResult TPartInsertion::ParallelStartPoint(bool accepted, const TParallelStartPoint &choice)
+{
+    TEditorResult result;
+    const TJunctionPoint base = ParallelBase();
+    if (!base.Owner)
+        return result;
+    const std::optional<double> distance =
+        accepted ? TryStrToFloat(choice.DistanceText.trimmed()) : std::optional<double>();
+    if (!distance || !std::isfinite(*distance) || *distance < 0) {
+        Plan.StartPointShown = 0;
+        result.Repaint = true;
+        return result;
+    }
+    const TJunctionPoint p = ParallelPoint(base, *distance, choice);
+    SetFreePointFromScreen(Plan, View, (p.X + View.OffsetX) * View.Zoom, (p.Y + View.OffsetY) * View.Zoom,
+                           p.Direction, Host.BridgeTunnelMode());
+    Plan.StartPoint.Z = base.Z;
+    Editor.State.HeightTarget.Owner = nullptr;
+    Host.ShowFreePointInStatus();
+    Host.UpdateEditCommands();
+    result.Repaint = true;
+    return result;
+}

@@ -1,0 +1,282 @@
+// A new user lays a plan with the program's own main window: the H0 part buttons and the direction
+// chooser are clicked with synthetic mouse events to lay an oval of curves and straights with a turnout
+// and a siding ending in a buffer stop; the plan is saved and opened again: the oval is closed and the
+// plan is the same. Pictures of the window before saving and after reopening go to the test output.
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+
+#include "commands_fixture.h"
+#include "editing/editor.h"
+#include "editing/editor_insert.h"
+#include "layout/library_model.h"
+#include "layout/track_libraries.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/direction_chooser_window.h"
+#include "mainwindow/ui/insert_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/program_startup.h"
+#include "mainwindow/ui/start_point_dialog.h"
+#include "switchwork/straight_arrow_rail.h"
+#include "tests/test_support.h"
+
+namespace PartInsertionSessionTest {
+
+using namespace CommandsTest;
+
+/** A left click in the middle of a widget, as the window system sends it. */
+void LeftClick(QWidget *widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+/** A key pressed and released on a widget. */
+void KeyClick(QWidget *widget, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+class TPartInsertionSessionTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+
+    void TearDown() override
+    {
+        Program.reset();
+        TCommandsTest::TearDown();
+    }
+    TForm_Main &StartProgram()
+    {
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        if (auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))) {
+            wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
+            wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
+        }
+        main.resize(1280, 900);
+        main.show();
+        QApplication::processEvents();
+        return main;
+    }
+    /** Makes the shipped H0 library current. */
+    static void SelectH0(TForm_Main &main)
+    {
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib"))) {
+                model.SelectLibrary(i, false);
+                break;
+            }
+        QApplication::processEvents();
+        ASSERT_NE(main.LibraryPanel(), nullptr);
+    }
+    /** Returns the palette button of the part with this name. */
+    static QToolButton *PartButton(TForm_Main &main, const QString &name)
+    {
+        const TLibraryModel &model = TrackLibraries();
+        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
+            const int tag = button->property("Tag").toInt();
+            if (tag >= 0 && tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name)
+                return button;
+        }
+        return nullptr;
+    }
+    /** Clicks a part button, and a button of the chooser when one is named. */
+    static void Click(TForm_Main &main, const char *part, const char *choice = nullptr)
+    {
+        QToolButton *button = PartButton(main, QString::fromUtf8(part));
+        ASSERT_NE(button, nullptr) << part;
+        LeftClick(button);
+        QApplication::processEvents();
+        if (!choice)
+            return;
+        TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
+        ASSERT_TRUE(chooser->isVisible()) << part;
+        QToolButton *chosen = chooser->Button(QString::fromLatin1(choice));
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_TRUE(chosen->isVisible());
+        LeftClick(chosen);
+        QApplication::processEvents();
+        EXPECT_FALSE(chooser->isVisible());
+    }
+    static QString TextOf(TRailway &plan)
+    {
+        const QString stamp = PlanStamp;
+        PlanStamp = QStringLiteral("#@fixed");
+        const QString text =
+            QString::fromUtf8(BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false)));
+        PlanStamp = stamp;
+        return text;
+    }
+    static void Picture(TForm_Main &main, const char *name)
+    {
+        main.ZoomToFit1_dntr_Click();
+        main.PaintBox()->repaint();
+        QApplication::processEvents();
+        main.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QLatin1Char('/') + QString::fromLatin1(name));
+    }
+};
+
+TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
+{
+    TForm_Main &main = StartProgram();
+    SelectH0(main);
+    ASSERT_NE(PartButton(main, QStringLiteral("Straight")), nullptr) << "the H0 library is current";
+    TRailway &plan = main.Railway();
+
+    QAction *repeat = main.Action(QStringLiteral("EditRepeatLastRail"));
+    EXPECT_FALSE(repeat->isEnabled()) << "nothing to repeat yet";
+    // The oval: a right-hand turnout laid from its points, its straight continued, a half circle of six
+    // curves to the left, two straights, and the second half circle back to the turnout's points.
+    Click(main, "Turnout right 15", "SB_RightArrowBoth");
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_EQ(dynamic_cast<const TStraightArrowRail &>(plan.ReadRail(0)).Anchor, 2);
+    EXPECT_TRUE(repeat->isEnabled());
+    Click(main, "Straight 188");
+    for (int i = 0; i < 6; ++i)
+        Click(main, "Curve R1 30", "SB_ToLeft");
+    Click(main, "Straight 188");
+    Click(main, "Straight 188");
+    // The second half circle with the repeat command (the Space key's action).
+    Click(main, "Curve R1 30", "SB_ToLeft");
+    for (int i = 0; i < 5; ++i)
+        main.Action(QStringLiteral("EditRepeatLastRail"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(plan.RailCount(), 16);
+    const int32_t ovalPieces = plan.RailCount();
+    for (int32_t i = 0; i < ovalPieces; ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        for (int32_t k = 0; k < piece.JointCount(); ++k) {
+            if (i == 0 && k == 2)
+                continue; // the turnout's diverging end: the siding goes there
+            EXPECT_NE(piece.Joints[size_t(k)].Neighbour, nullptr) << "piece " << i << " joint " << k;
+        }
+    }
+    // The only free end left is the turnout's diverging end; the siding starts there.
+    TJunctionPoint current;
+    plan.GetCurrentFreePoint(current);
+    EXPECT_EQ(current.Owner, &plan.ReadRail(0));
+    Click(main, "Straight");
+    Click(main, "Buffer stop");
+    ASSERT_EQ(plan.RailCount(), 18);
+    EXPECT_NE(plan.ReadRail(0).Joints[2].Neighbour, nullptr);
+    EXPECT_EQ(plan.ReadRail(17).Joints[0].Neighbour, &plan.ReadRail(16));
+    main.PaintBox()->repaint();
+    Picture(main, "oval_before_save.png");
+
+    Host.SaveNames.push_back(PathOf(QStringLiteral("oval.olph")));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("SaveAs1")));
+    const QString saved = TextOf(plan);
+    Box.Shown.clear();
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Exit1")));
+    Program.reset();
+
+    TForm_Main &again = StartProgram();
+    Host.OpenNames.push_back(PathOf(QStringLiteral("oval.olph")));
+    ChooseFromMenu(again.Action(QStringLiteral("File1"))->menu(), again.Action(QStringLiteral("Open1")));
+    TRailway &reopened = again.Railway();
+    ASSERT_EQ(reopened.RailCount(), 18);
+    EXPECT_EQ(TextOf(reopened), saved);
+    for (int32_t i = 0; i < ovalPieces; ++i)
+        for (const TJunctionPoint &j : reopened.ReadRail(i).Joints)
+            EXPECT_NE(j.Neighbour, nullptr) << "piece " << i;
+    again.PaintBox()->repaint();
+    Picture(again, "oval_after_reopen.png");
+}
+
+// The chooser closes on Esc without placing anything, and the parallel start point dialog places its
+// point only through its close button: Esc places nothing even with a distance typed.
+TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesNothing)
+{
+    TForm_Main &main = StartProgram();
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    QToolButton *curve = PartButton(main, QStringLiteral("Curve R1 30"));
+    ASSERT_NE(curve, nullptr);
+    LeftClick(curve);
+    TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
+    ASSERT_TRUE(chooser->isVisible());
+    KeyClick(chooser, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(plan.RailCount(), 0);
+    EXPECT_EQ(plan.StartPointShown, 0);
+
+    Click(main, "Straight");
+    ASSERT_EQ(plan.RailCount(), 1);
+    main.UpdateEditCommands();
+    QAction *parallel = main.Action(QStringLiteral("ParallelStartPoint1_dntr_"));
+    ASSERT_TRUE(parallel->isEnabled());
+    TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
+    const int32_t before = plan.CurrentFreePoint;
+    std::optional<TJunctionPoint> previewed;
+    auto typeThen = [&](int key) {
+        QTimer::singleShot(0, dialog, [&main, &previewed, dialog, key] {
+            KeyClick(dialog->E_Dist_dntr_, Qt::Key_4, QStringLiteral("4"));
+            KeyClick(dialog->E_Dist_dntr_, Qt::Key_0, QStringLiteral("0"));
+            KeyClick(dialog->E_Dist_dntr_, Qt::Key_Minus, QStringLiteral("-"));
+            if (key == Qt::Key_Escape) {
+                KeyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            // The preview shows where the point would go, beside the straight's far end.
+            LeftClick(dialog->B_Place_dntr_);
+            previewed = main.PaintBox()->PaintState().PreviewJoint;
+            LeftClick(dialog->B_Close_dntr_);
+        });
+        parallel->trigger();
+        QApplication::processEvents();
+    };
+    typeThen(Qt::Key_Escape);
+    EXPECT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40")) << "a minus sign cannot be typed";
+    EXPECT_EQ(plan.StartPointShown, 0);
+    EXPECT_EQ(plan.CurrentFreePoint, before);
+    dialog->E_Dist_dntr_->clear();
+    typeThen(Qt::Key_Close);
+    ASSERT_TRUE(previewed.has_value());
+    EXPECT_NEAR(previewed->X, plan.StartPoint.X, 1e-6);
+    EXPECT_NEAR(previewed->Y, plan.StartPoint.Y, 1e-6);
+    EXPECT_FALSE(main.PaintBox()->PaintState().PreviewJoint) << "the preview goes with the dialog";
+    EXPECT_EQ(plan.StartPointShown, 1);
+    EXPECT_EQ(plan.CurrentFreePoint, 0);
+    EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
+}
+
+// The chooser's buttons take the size of the part buttons within 25 to 75 pixels, their glyphs 2 less.
+TEST(DirectionChooserWindow, ButtonSizeFollowsThePartButtonsWithinLimits)
+{
+    TForm_ChoiceDir chooser;
+    struct Case {
+        int size, button, glyph;
+    };
+    for (const Case &c : {Case{10, 25, 23}, Case{40, 40, 38}, Case{100, 75, 73}}) {
+        SCOPED_TRACE(c.size);
+        chooser.ApplyVectorIcons(c.size);
+        for (const TChooserButton &def : ChooserButtons()) {
+            QToolButton *button = chooser.Button(QString::fromLatin1(def.Name));
+            ASSERT_NE(button, nullptr) << def.Name;
+            EXPECT_EQ(button->width(), c.button);
+            EXPECT_EQ(button->iconSize(), QSize(c.glyph, c.glyph)) << def.Name << ": every button has its icon";
+            EXPECT_EQ(button->parentWidget(), chooser.Panel(def.Panel));
+        }
+    }
+}
+
+} // namespace PartInsertionSessionTest
