@@ -614,6 +614,13 @@ void TForm_Main::ConnectPlanEditor()
     };
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
+    run("AddText1", [this] {
+        const TEditorResult result = Editor->AddText();
+        if (Editor->State.AreaCursor == TEditorCursor::IBeam)
+            PaintBoxRef->setCursor(Qt::IBeamCursor);
+        return result;
+    });
+    run("EditText1", [this] { return Editor->EditText(); });
     run("NewStartPoint1", [this] {
         Editor->ArmStartPoint();
         PaintBoxRef->setCursor(Qt::CrossCursor);

@@ -158,7 +158,7 @@ TEST_F(TPlanFileTest, KindsNoClassReadsAreKeptLineForLine)
 
     // A group that holds one is kept whole, its members' indents as they were.
     const QStringList group = {QStringLiteral("TFigGroup||||2|0|0|0"), QStringLiteral("  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0"),
-                               QStringLiteral("  TFigText2D||||10;20;0|0|Arial|12|0"), QStringLiteral("    0=Station")};
+                               QStringLiteral("  TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128")};
     const auto g = Read(group);
     ASSERT_NE(dynamic_cast<const TKeptFigureRecord *>(g.Figure.get()), nullptr);
     EXPECT_EQ(WrittenLines(*g.Figure), group);
@@ -293,8 +293,8 @@ TEST_F(TPlanFileTest, FigureRecordsUseTheirLinesAndNoMore)
                                            "TFigPolygon||||0|1|[0;0][1;0][1;1]|255|0|0|0|0\n")),
                   TPlanReadOptions{}, target);
     ASSERT_EQ(target.Figures.size(), 3u);
-    EXPECT_NE(dynamic_cast<const TKeptFigureRecord *>(target.Figures[0].Figure.get()), nullptr)
-        << "a group holding a text label is kept";
+    ASSERT_TRUE(target.Figures[0].Figure->IsGroup());
+    EXPECT_EQ(target.Figures[0].Figure->LeafCount(), 3) << "two boxes and the text label";
     ASSERT_TRUE(target.Figures[1].Figure->IsGroup());
     EXPECT_EQ(target.Figures[1].Figure->LeafCount(), 3);
     EXPECT_EQ(typeid(*target.Figures[2].Figure), typeid(TFigPolygon));
