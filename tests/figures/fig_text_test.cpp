@@ -12,6 +12,7 @@
 #include "figures/fig_group.h"
 #include "figures/fig_rect.h"
 #include "foundation/numbers.h"
+#include "layout/railway.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
 #include "platform/scene3d/scene_shapes.h"
@@ -216,6 +217,12 @@ TEST(TFigText2D, OutlineAndHitTestAtTwoZooms)
         label.GetScreenRegion(nullptr, regions);
         EXPECT_EQ(regions[0][0], (TPoint{FigureWholeMm(100 + box.H / 2), FigureWholeMm(50 - box.W / 2)}));
     }
+    // The plan's hit test goes through that outline: at 90° the box is h wide and w high.
+    TRailway plan;
+    plan.AddFigure(Station(90), false, true);
+    TPlanView view;
+    EXPECT_EQ(plan.FigureAt(view, 100, int32_t(50 + box.W / 2 - 1)), 0);
+    EXPECT_EQ(plan.FigureAt(view, int32_t(100 + box.W / 2 - 1), 50), -1) << "inside the unturned box only";
     TRegions terrain{{TPoint{1, 1}}};
     Station()->GetTerrainRegion(terrain, 5);
     EXPECT_TRUE(terrain.empty());

@@ -9,6 +9,7 @@
 
 #include "editing/text_editing.h"
 #include "figures/fig_text.h"
+#include "mainwindow/command_availability.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "tests/editing/editor_fixture.h"
 
@@ -128,6 +129,19 @@ TEST_F(TInplaceTextBoxTest, TheBoxFollowsZoomAndScroll)
     EXPECT_EQ(Box().pos().x() + firstChar.x(), at.X);
     EXPECT_EQ(Box().font().pixelSize(), 2 * fontBefore);
     EXPECT_EQ(Box().toPlainText(), QStringLiteral("Depot"));
+}
+
+// The edit-text command is offered for one selected label alone.
+TEST_F(TInplaceTextBoxTest, EditTextFollowsASingleSelectedLabel)
+{
+    auto label = std::make_unique<TFigText2D>(nullptr, 10, 10, QStringLiteral("A"), QStringLiteral("Arial"), 10);
+    label->SetSelected(true);
+    Plan->AddFigure(std::move(label), false, true);
+    EXPECT_TRUE(PlanCommandFacts(*Plan).SingleFigureIsText);
+    auto other = std::make_unique<TFigText2D>(nullptr, 50, 10, QStringLiteral("B"), QStringLiteral("Arial"), 10);
+    other->SetSelected(true);
+    Plan->AddFigure(std::move(other), false, true);
+    EXPECT_FALSE(PlanCommandFacts(*Plan).SingleFigureIsText);
 }
 
 } // namespace InplaceTextBoxTest
