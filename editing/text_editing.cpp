@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "figures/fig_text.h"
+#include "figures/figure.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "layout/railway.h"
@@ -278,4 +280,108 @@ void TTextEditing::EndTextEditing()
     }
     EditedLabel = -1;
     EditorStartWidth = EditorStartHeight = 0;
+}
+
+// ---- the font boxes --------------------------------------------------------------------------------
+
+QList<int32_t> LabelFontSizes()
+{
+    QList<int32_t> sizes;
+    for (int32_t size = 4; size <= 12; ++size)
+        sizes.append(size);
+    for (int32_t size = 14; size <= 36; size += 2)
+        sizes.append(size);
+    for (int32_t size = 40; size <= 76; size += 4)
+        sizes.append(size);
+    for (int32_t size = 80; size <= 120; size += 8)
+        sizes.append(size);
+    return sizes;
+}
+
+QString DefaultLabelFont(bool japanese)
+{
+    const auto installed = [](const QString &name) { return LabelFontName(name) == name; };
+    if (japanese && (installed(QStringLiteral("Meiryo")) || installed(QStringLiteral("Tahoma"))))
+        return installed(QStringLiteral("Meiryo")) ? QStringLiteral("Meiryo") : QStringLiteral("Tahoma");
+    return installed(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QStringLiteral("Trebuchet MS");
+}
+
+namespace TextEditingImpl {
+
+// The indexes of the selected top-level labels, in list order.
+std::vector<int32_t> SelectedLabels(const TRailway &plan)
+{
+    std::vector<int32_t> labels;
+    for (int32_t i = 0; i < plan.FigureCount(); ++i) {
+        const TFigure &f = plan.ReadFigure(i);
+        if (f.Selected && f.FigureClass() == TFigureClass::Text2D && dynamic_cast<const TFigText2D *>(&f))
+            labels.push_back(i);
+    }
+    return labels;
+}
+
+} // namespace TextEditingImpl
+
+bool TTextEditing::ApplyFontName(const QString &name, bool typing)
+{
+    if (Open) {
+        SetBoxFontName(name);
+        return false;
+    }
+    bool changed = false;
+    for (const int32_t i : TextEditingImpl::SelectedLabels(Plan)) {
+        if (TextEditingImpl::LabelAt(Plan, i)->FontName == name)
+            continue;
+        static_cast<TFigText2D *>(Plan.GetFigure(i))->SetFontName(name);
+        changed = true;
+    }
+    if (changed && !typing)
+        Plan.PushUndo();
+    return changed;
+}
+
+bool TTextEditing::ApplyFontSize(int32_t size)
+{
+    if (size < 1 || size > MaxLabelFontSize)
+        return false;
+    if (Open) {
+        SetBoxFontSize(size);
+        return false;
+    }
+    bool changed = false;
+    for (const int32_t i : TextEditingImpl::SelectedLabels(Plan)) {
+        if (TextEditingImpl::LabelAt(Plan, i)->FontSize == size)
+            continue;
+        static_cast<TFigText2D *>(Plan.GetFigure(i))->SetFontSize(size);
+        changed = true;
+    }
+    if (changed)
+        Plan.PushUndo();
+    return changed;
+}
+
+TTextToolbarState TTextEditing::TextToolbarState() const
+{
+    TTextToolbarState state;
+    if (Open) {
+        state.Shown = true;
+        state.FontName = BoxFontName;
+        state.FontSize = QString::number(BoxFontSize);
+        return state;
+    }
+    const std::vector<int32_t> labels = TextEditingImpl::SelectedLabels(Plan);
+    if (labels.empty() || int32_t(labels.size()) != Plan.SelectedFigureCount() || Plan.SelectedRailCount() > 0)
+        return state;
+    state.Shown = true;
+    const TFigText2D *first = TextEditingImpl::LabelAt(Plan, labels.front());
+    state.FontName = LabelFontName(first->FontName) == first->FontName ? first->FontName : QString();
+    state.FontSize = QString::number(first->FontSize);
+    for (const int32_t i : labels) {
+        const TFigText2D *label = TextEditingImpl::LabelAt(Plan, i);
+        if (label->FontName != first->FontName)
+            state.FontName.clear();
+        if (label->FontSize != first->FontSize)
+            state.FontSize.clear();
+    }
+    return state;
 }

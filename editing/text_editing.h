@@ -5,6 +5,7 @@
  *  (nothing changes). The plan view's text box mirrors this state. */
 #include <cstdint>
 
+#include <QList>
 #include <QString>
 
 #include "foundation/plan_view.h"
@@ -12,6 +13,21 @@
 
 class TCanvas;
 class TRailway;
+
+/** What the text tool bar shows: it is shown while one or more figures and no piece are selected and
+ *  every selected figure is a text label; the boxes show the labels' common font (blank where they
+ *  differ, or where the font is not installed). */
+struct TTextToolbarState {
+    bool Shown = false;
+    QString FontName; ///< the font-name box's text; empty: blank
+    QString FontSize; ///< the font-size box's text; empty: blank
+};
+
+/** The sizes the font-size box offers, plan mm: 4 to 12 by 1, 14 to 36 by 2, 40 to 76 by 4, 80 to 120 by 8. */
+QList<int32_t> LabelFontSizes();
+/** Returns the font new labels take by default: with the Japanese interface "Meiryo" (else "Tahoma") when
+ *  either is installed, otherwise "Arial" when installed, else "Trebuchet MS". */
+QString DefaultLabelFont(bool japanese);
 
 /**
  * The state of the in-place text box. The box is kept in plan terms (the plan point of its first
@@ -68,6 +84,17 @@ public:
     void UpdateLineHeight();
     /** Returns whether the box differs from the edited label in text, font name or size. */
     bool EditChanged() const;
+
+    /** The font-name box changed: the open box takes the font, else every selected top-level label
+     *  does, with an undo step unless the name is still being typed. @return whether the plan changed */
+    bool ApplyFontName(const QString &name, bool typing);
+    /** A font size was entered or picked (plan mm, 1 … the label maximum; others are refused): the open
+     *  box takes it, else every selected top-level label does, with an undo step.
+     *  @return whether the plan changed */
+    bool ApplyFontSize(int32_t size);
+    /** Returns what the text tool bar shows for the plan's selection (nothing changes while the box is
+     *  open: the result then keeps Shown and shows the box font). */
+    TTextToolbarState TextToolbarState() const;
 
     /** Turns the box into a label as Enter or a press on the plan does: a new label from a non-empty
      *  box; an edited label replaced when the box differs from it (deleted when the box was emptied);

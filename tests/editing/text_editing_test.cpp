@@ -326,4 +326,85 @@ TEST_F(TTextEditingTest, FontSizesOutsideTheLabelRangeAreRefused)
     EXPECT_EQ(Box().BoxFontSize, 20);
 }
 
+// Without an open box the font boxes change the selected labels, each change one undo step; while a
+// name is typed no step is pushed yet. With the box open they change the box font only.
+TEST_F(TTextEditingTest, FontBoxesChangeTheSelectedLabelsOrTheBox)
+{
+    HideLayers({});
+    AddSelectedLabel(0);
+    AddSelectedLabel(45);
+    const int32_t undoTop = Plan->UndoTop();
+    EXPECT_TRUE(Box().ApplyFontName(QStringLiteral("Liberation Serif"), true));
+    EXPECT_EQ(Plan->UndoTop(), undoTop) << "still typing";
+    EXPECT_FALSE(Box().ApplyFontName(QStringLiteral("Liberation Serif"), false)) << "nothing left to change";
+    EXPECT_TRUE(Box().ApplyFontSize(14));
+    EXPECT_EQ(Plan->UndoTop(), undoTop + 1);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(LabelAt(i).FontName, QStringLiteral("Liberation Serif"));
+        EXPECT_EQ(LabelAt(i).FontSize, 14);
+    }
+    EXPECT_FALSE(Box().ApplyFontSize(0));
+    EXPECT_EQ(LabelAt(0).FontSize, 14);
+
+    Plan->DeselectAll();
+    OpenAt(10, 10);
+    const int32_t undoOpen = Plan->UndoTop();
+    EXPECT_FALSE(Box().ApplyFontSize(20));
+    EXPECT_FALSE(Box().ApplyFontName(QStringLiteral("Liberation Mono"), false));
+    EXPECT_EQ(Box().BoxFontSize, 20);
+    EXPECT_EQ(Box().BoxFontName, QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(Plan->UndoTop(), undoOpen);
+    EXPECT_EQ(LabelAt(0).FontSize, 14);
+}
+
+TEST_F(TTextEditingTest, TheTextToolbarFollowsTheSelection)
+{
+    EXPECT_FALSE(Box().TextToolbarState().Shown) << "nothing selected";
+    AddSelectedLabel(0);
+    TTextToolbarState state = Box().TextToolbarState();
+    EXPECT_TRUE(state.Shown);
+    EXPECT_EQ(state.FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(state.FontSize, QStringLiteral("10"));
+
+    AddSelectedLabel(0, 12);
+    state = Box().TextToolbarState();
+    EXPECT_EQ(state.FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(state.FontSize, QString()) << "the sizes differ";
+
+    static_cast<TFigText2D *>(Plan->GetFigure(0))->SetFontName(QStringLiteral("No Such Font"));
+    EXPECT_EQ(Box().TextToolbarState().FontName, QString()) << "not installed, and they differ";
+
+    struct Case {
+        const char *name;
+        void (*select)(TRailway &);
+    } hidden[] = {
+        {"a label and a box", [](TRailway &plan) {
+             auto box = std::make_unique<TBoxFigure>(0, 0, 10, 10);
+             box->SetSelected(true);
+             plan.AddFigure(std::move(box), false, true);
+         }},
+        {"a label and a piece", [](TRailway &plan) { plan.SetRailSelected(0, true); }},
+    };
+    for (const Case &c : hidden) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        AddChain(1);
+        AddSelectedLabel(0);
+        c.select(*Plan);
+        EXPECT_FALSE(Box().TextToolbarState().Shown);
+    }
+}
+
+TEST(TLabelFonts, SizesAndDefault)
+{
+    const QList<int32_t> sizes = LabelFontSizes();
+    EXPECT_EQ(sizes.front(), 4);
+    EXPECT_EQ(sizes.back(), 120);
+    EXPECT_TRUE(sizes.contains(12) && sizes.contains(14) && sizes.contains(36) && sizes.contains(40));
+    EXPECT_FALSE(sizes.contains(13) || sizes.contains(38) || sizes.contains(84));
+    EXPECT_EQ(sizes.size(), 9 + 12 + 10 + 6);
+    EXPECT_EQ(DefaultLabelFont(false), QStringLiteral("Arial"));
+    EXPECT_EQ(DefaultLabelFont(true), QStringLiteral("Tahoma")) << "no Meiryo; Tahoma stands in through the font table";
+}
+
 } // namespace TextEditingTest
