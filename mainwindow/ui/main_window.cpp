@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "editing/editor.h"
+#include "editing/text_editing.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -51,6 +52,7 @@
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/paths.h"
@@ -384,6 +386,8 @@ void TForm_Main::UpdateEditCommands()
     Actions.value(QStringLiteral("Baseboard1_dntr_"))->setText(states.BaseboardCaption);
     Actions.value(QStringLiteral("EditAccessories"))->setText(states.AccessoriesCaption);
     ShowSelectionInStatus();
+    if (auto *textBar = findChild<TTextToolbar *>(); textBar && Editor)
+        textBar->Update(Editor->TextEditing());
 }
 
 bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
@@ -621,6 +625,32 @@ void TForm_Main::ConnectPlanEditor()
         return result;
     });
     run("EditText1", [this] { return Editor->EditText(); });
+
+    // The text tool bar sits at the end of the tool-bar row; its own widget shows and hides inside a
+    // holder that stays, as a tool bar's widgets are shown through their actions.
+    if (auto *row = findChild<QToolBar *>(QStringLiteral("Panel_Top"))) {
+        auto *holder = new QWidget(row);
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *textBar = new TTextToolbar(holder);
+        layout->addWidget(textBar);
+        row->addWidget(holder);
+        const auto after = [this] {
+            if (Editor->State.TextEditing)
+                PaintBoxRef->SyncTextBox();
+            else
+                PaintBoxRef->PlanChanged();
+            UpdateEditCommands();
+        };
+        connect(textBar, &TTextToolbar::FontNameChosen, this, [this, after](const QString &name) {
+            Editor->TextEditing().ApplyFontName(name, false);
+            after();
+        });
+        connect(textBar, &TTextToolbar::FontSizeChosen, this, [this, after](int size) {
+            Editor->TextEditing().ApplyFontSize(size);
+            after();
+        });
+    }
     run("NewStartPoint1", [this] {
         Editor->ArmStartPoint();
         PaintBoxRef->setCursor(Qt::CrossCursor);

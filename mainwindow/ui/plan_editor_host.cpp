@@ -84,6 +84,7 @@ void TPlanEditorHost::TextBoxShown(bool shown)
     if (TCommandWiring *wiring = Window.findChild<TCommandWiring *>())
         wiring->SuspendShortcuts(shown);
     Window.PaintBox()->SyncTextBox();
+    Window.UpdateEditCommands();
 }
 
 void TPlanEditorHost::ShowResult(const TEditorResult &result)

@@ -2,7 +2,9 @@
 // pasted text, turns it into a label with Enter, drops it with Esc, and follows zoom and scroll.
 #include "mainwindow/ui/inplace_text_box.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
@@ -142,6 +144,40 @@ TEST_F(TInplaceTextBoxTest, EditTextFollowsASingleSelectedLabel)
     other->SetSelected(true);
     Plan->AddFigure(std::move(other), false, true);
     EXPECT_FALSE(PlanCommandFacts(*Plan).SingleFigureIsText);
+}
+
+// The text tool bar shows for selected labels alone, with their font; a size entered with Enter or a
+// name picked is handed on.
+TEST_F(TInplaceTextBoxTest, TheTextToolbarShowsForSelectedLabels)
+{
+    TTextToolbar bar;
+    std::vector<QString> names;
+    std::vector<int> sizes;
+    QObject::connect(&bar, &TTextToolbar::FontNameChosen, [&names](const QString &name) { names.push_back(name); });
+    QObject::connect(&bar, &TTextToolbar::FontSizeChosen, [&sizes](int size) { sizes.push_back(size); });
+    bar.Update(Editor->TextEditing());
+    EXPECT_TRUE(bar.isHidden());
+    EXPECT_EQ(bar.FontSizeBox()->count(), 0) << "the lists are filled when the bar is first shown";
+
+    auto label = std::make_unique<TFigText2D>(nullptr, 10, 10, QStringLiteral("A"), QStringLiteral("Liberation Serif"), 14);
+    label->SetSelected(true);
+    Plan->AddFigure(std::move(label), false, true);
+    bar.Update(Editor->TextEditing());
+    ASSERT_FALSE(bar.isHidden());
+    EXPECT_EQ(bar.FontNameBox()->currentText(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(bar.FontSizeBox()->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(bar.FontSizeBox()->count(), 37);
+
+    bar.FontSizeBox()->setEditText(QStringLiteral("18"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar.FontSizeBox()->lineEdit(), &enter);
+    EXPECT_EQ(sizes, std::vector<int>{18});
+    emit bar.FontNameBox()->textActivated(QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("Liberation Mono")});
+
+    Plan->DeselectAll();
+    bar.Update(Editor->TextEditing());
+    EXPECT_TRUE(bar.isHidden());
 }
 
 } // namespace InplaceTextBoxTest
