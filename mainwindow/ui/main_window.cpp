@@ -52,6 +52,7 @@
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -204,6 +205,8 @@ bool TForm_Main::AskResetAtStart()
 void TForm_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The screen the window is shown on sizes the figure handles.
+    ScreenView.PixelsPerInch = logicalDpiX();
     if (!Shown) {
         Shown = true;
         FormShow();
@@ -606,6 +609,7 @@ void TForm_Main::FormClose()
 void TForm_Main::ConnectPlanEditor()
 {
     EditorHost = std::make_unique<TPlanEditorHost>(*this);
+    ScreenView.PixelsPerInch = logicalDpiX();
     Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost);
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
@@ -616,6 +620,7 @@ void TForm_Main::ConnectPlanEditor()
                 PaintBoxRef->PlanChanged();
             });
     };
+    ConnectFigureMenu(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     run("AddText1", [this] {

@@ -18,6 +18,7 @@ public:
     bool IsOnBackgroundGrip(int32_t x, int32_t y) const override;
     void SelectTrackSection() override;
     void TextBoxShown(bool shown) override;
+    bool ShowFigureProperties(int32_t figure) override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);
