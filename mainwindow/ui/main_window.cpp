@@ -624,6 +624,10 @@ void TForm_Main::ConnectPlanEditor()
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     run("AddText1", [this] {
+        // The measuring tape goes off through its own menu item, so that its button follows.
+        if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked() &&
+                                                                         !Editor->State.RollingStockMode)
+            tape->setChecked(false);
         const TEditorResult result = Editor->AddText();
         if (Editor->State.AreaCursor == TEditorCursor::IBeam)
             PaintBoxRef->setCursor(Qt::IBeamCursor);
