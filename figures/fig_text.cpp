@@ -135,7 +135,6 @@ void TFigText2D::Draw(const TDrawContext &dc) const
     canvas.Brush.SetStyle(bsClear);
 
     const int32_t left = DRound(((long double)X + view.OffsetX - box.W / 2) * view.Zoom);
-    const int32_t top = DRound(((long double)Y + view.OffsetY - box.H / 2) * view.Zoom);
     const int32_t right = left + DRound((long double)box.W * view.Zoom);
     if (canvas.TextWidth(Text) > right - left)
         canvas.Font.Height += 1;

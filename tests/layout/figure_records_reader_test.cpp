@@ -9,6 +9,7 @@
 #include "figures/fig_group.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
+#include "figures/fig_roof.h"
 #include "figures/fig_vcylinder.h"
 #include "foundation/translation.h"
 #include "plan_file_fixture.h"
@@ -44,6 +45,7 @@ TEST_F(TPlanFileTest, EachFigureLineMakesItsKind)
         {QStringLiteral("TFigRamp||||0;0;0|60;20;5|0|255|1|0|0|0"), typeid(TFigRamp)},
         {QStringLiteral("TFigVCylinder||||5;5|2|1.5|10|65280|0|1|0|0"), typeid(TFigVCylinder)},
         {QStringLiteral("TFigPolygon||||0|12.5|[0;0][10;0][10;10]|255|0|0|1|0"), typeid(TFigPolygon)},
+        {QStringLiteral("TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128"), typeid(TRoof)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -148,19 +150,19 @@ TEST_F(TPlanFileTest, RecordsThatDoNotFitAreRefusedAlone)
     EXPECT_THROW(Read({QStringLiteral("TFigRect||||0;0;0|1;1;1|0|red|0|0|0|0")}), EConvertError);
 }
 
-TEST_F(TPlanFileTest, KindsNoClassReadsAreKeptLineForLine)
+TEST_F(TPlanFileTest, GroupsOfRoofsAndLabelsReadAsFiguresAndWriteTheSameLines)
 {
-    const QStringList roof = {QStringLiteral("TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128")};
-    const auto r = Read(roof);
-    ASSERT_NE(dynamic_cast<const TKeptFigureRecord *>(r.Figure.get()), nullptr);
-    EXPECT_EQ(r.Figure->FigureClass(), TFigureClass::Roof);
-    EXPECT_EQ(WrittenLines(*r.Figure), roof);
-
-    // A group that holds one is kept whole, its members' indents as they were.
-    const QStringList group = {QStringLiteral("TFigGroup||||2|0|0|0"), QStringLiteral("  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0"),
-                               QStringLiteral("  TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128")};
+    // Every kind is read now: a group holding a roof and a label is a group of real figures, and nothing
+    // of its lines is lost.
+    const QStringList group = {QStringLiteral("TFigGroup||||3|0|0|0"), QStringLiteral("  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0"),
+                               QStringLiteral("  TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128"),
+                               QStringLiteral("  TFigText2D||||10;20;0|0|Arial|12|0"), QStringLiteral("    0=Station")};
     const auto g = Read(group);
-    ASSERT_NE(dynamic_cast<const TKeptFigureRecord *>(g.Figure.get()), nullptr);
+    ASSERT_NE(g.Figure, nullptr);
+    EXPECT_EQ(dynamic_cast<const TKeptFigureRecord *>(g.Figure.get()), nullptr);
+    ASSERT_TRUE(g.Figure->IsGroup());
+    EXPECT_EQ(g.Figure->GetChild(1).FigureClass(), TFigureClass::Roof);
+    EXPECT_EQ(g.Figure->GetChild(2).FigureClass(), TFigureClass::Text2D);
     EXPECT_EQ(WrittenLines(*g.Figure), group);
 }
 
