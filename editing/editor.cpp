@@ -615,11 +615,15 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         result.Message = QString();
         result.Repaint = true;
     }
-    // Flex drawing fixes its sections on its own releases.
-    if (State.FlexDrawing)
-        return result;
+    // Flex drawing fixes its sections on its own releases; its snap pairs are its join candidates.
+    bool flexRelease = false;
+    if (State.FlexDrawing) {
+        if (!FlexRelease(button, result))
+            return result;
+        flexRelease = true;
+    }
     // In train-running mode the pairs are coupler contacts, which the simulation couples.
-    if (!State.SnapPairs.empty() && !State.PanMode && !State.RollingStockMode) {
+    if (!flexRelease && !State.SnapPairs.empty() && !State.PanMode && !State.RollingStockMode) {
         undoDone = DropSelection();
         result.Repaint = true;
     }
@@ -687,7 +691,8 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         PlanRef.PushUndo();
         result.Repaint = true;
     }
-    State.SnapPairs.clear();
+    if (!State.FlexDrawing)
+        State.SnapPairs.clear();
     State.StartPointPlacing = State.MeasuringTapeMode = State.RubberBandSelect = State.PressPending = false;
     State.MoveMode = State.BaseboardPointDrag = State.PanMode = State.BackgroundImageResize = false;
     State.FigurePointDrag = -1;
@@ -755,7 +760,9 @@ TEditorResult TEditor::Escape()
         result.Handled = true;
     }
     Host.RestoreToolWindows();
-    // The running simulation, flex drawing and baseboard drawing end by their own Esc steps here.
+    // The running simulation ends by its own Esc step here.
+    if (!result.Handled && State.FlexDrawing)
+        result = CancelFlexDrawing();
     if (!result.Handled && State.MoveMode) {
         State.MoveMode = false;
         State.SnapPairs.clear();

@@ -60,6 +60,62 @@ public:
     /** The in-place text box opened or closed: show or hide it (and the text tool bar), take the
      *  shortcuts that would steal its keys or give them back. */
     virtual void TextBoxShown(bool shown) {}
+    /** Returns whether the toolbox window is shown. */
+    virtual bool IsToolboxVisible() const { return false; }
+    /** Shows the flexible-track state in a visible toolbox: while drawing its tool selector is disabled and
+     *  the length left is shown (display text with its unit); else "select a flexible track". */
+    virtual void ShowFlexToolbox(bool drawing, const QString &remaining) {}
+
+    // ---- what the keyboard commands ask of the window ----
+    /** Returns whether a font box of the text tool bar has the keyboard (the key commands then stay off). */
+    virtual bool FontBoxHasFocus() const { return false; }
+    /** Returns whether the control-point panel is shown. */
+    virtual bool IsCtrlPointsPanelVisible() const { return false; }
+    /** Returns whether the zoom is locked. */
+    virtual bool IsZoomLocked() const { return false; }
+    /** Returns whether the numeric-heights button is down. */
+    virtual bool IsNumericHeightsDown() const { return false; }
+    /** Returns the drawing area's width and height in pixels. */
+    virtual TPoint DrawingAreaSize() const { return TPoint{}; }
+    /** Runs a menu command, action or button of the main window by its name ("EditDelete", "ZoomIn1"). */
+    virtual void RunCommand(const QString &name) {}
+    /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
+    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
+    /** Shows the view's zoom factor again. */
+    virtual void ShowZoomFactor() {}
+    /** Shows the pointer position again. */
+    virtual void ShowCursorPosition() {}
+    /** Sets the picked joint's height (mm) as one undo step; Ctrl in `shift` keeps the linked joint. */
+    virtual void SetJointHeight(uint8_t shift, double z) {}
+    /** Raises or lowers the selected tracks' heights by the step (mm) as one undo step. */
+    virtual void ChangeSelectedTrackHeights(int32_t step) {}
+    /** Resets the heights of the selected pieces as one undo step. */
+    virtual void ResetHeightsOfSelected() {}
+    /** Gives the selected pieces the picked joint's height as one undo step. */
+    virtual void SetHeightOfSelected() {}
+    /** Loads the changed settings record into the settings window and, with `drawFlags`, computes the
+     *  plan's drawing flags again; repaints. */
+    virtual void SettingsChanged(bool drawFlags) {}
+    /** Shows or hides the rulers after the setting changed and lays the view out again. */
+    virtual void RulersToggled() {}
+    /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels. */
+    virtual void UnitsToggled() {}
+    /** Shows or hides the loaded background picture. */
+    virtual void ToggleBackgroundPicture() {}
+    /** Paints the free-end markers filled or hollow. */
+    virtual void ToggleFilledFreeEndMarkers() {}
+    /** Returns the train control's throttle, 0 to 100. */
+    virtual int32_t GetThrottle() const { return 0; }
+    /** Sets the train control's throttle (clamped to 0 to 100). */
+    virtual void SetThrottle(int32_t value) {}
+    /** Lets the driven train's speed follow the throttle. */
+    virtual void ChangeTrainSpeed() {}
+    /** Reverses the driven train's direction of travel. */
+    virtual void SetDrivingDirection() {}
+    /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step. */
+    virtual void TurnCarsRound() {}
+    /** Shows the train speed again. */
+    virtual void ShowSpeed() {}
     /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
      *  made, when the main window asks for it. @return true when it closed with OK (the dialog then wrote
      *  its values into the figure) */
@@ -131,6 +187,26 @@ public:
     TEditorResult CommitText();
     /** Ends text editing without a change. */
     TEditorResult CancelText();
+    // ---- keys ----
+    /** A key went down (virtual key number, TVirtualKey); the main window sees every key first. */
+    TEditorResult FormKeyDown(uint16_t key, uint8_t shift);
+    /** A character was typed (Esc, Backspace, Enter, digits, the zoom characters). */
+    TEditorResult FormKeyPress(QChar key, uint8_t shift);
+
+    // ---- flexible track drawn with the mouse ----
+    /** Starts drawing the plan's last piece, a flexible piece just added without sections: the main menu
+     *  shows only the cancel text and the panels are disabled. Does nothing for another kind of piece. */
+    TEditorResult BeginFlexDrawing();
+    /** Finishes the drawing: the piece keeps its sections, matching ends link and the whole drawing
+     *  becomes one undo step. Does nothing unless the drawn piece has some length. */
+    TEditorResult FinishFlexDrawing();
+    /** Takes back the last fixed section (and the live one); `redraw` clear: as Backspace does, which
+     *  then lets the pointer bend a new live section at once. */
+    TEditorResult StepBackFlexSection(bool redraw);
+    /** Re-opens the single selected finished flexible piece for drawing from its end nearer to the press
+     *  point; Esc puts the piece back as it was. */
+    TEditorResult EditFlexRailClick();
+
     /** Arms start-point placing: the next left press places the start point and aims it. */
     void ArmStartPoint() { State.AreaCursor = TEditorCursor::Cross; }
     /** Returns the polygon the polygon tool is drawing (the plan's last figure); none when none is. */
@@ -162,6 +238,14 @@ private:
     bool DragPrepared = false;
 
     TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
+    TEditorResult FlexMove(uint8_t shift, int32_t x, int32_t y);
+    bool FlexRelease(TMouseButton button, TEditorResult &result);
+    TEditorResult CancelFlexDrawing();
+    TEditorResult EndFlexDrawing(bool keepEndUnlinked);
+    void ShowFlexRemaining();
+    TEditorResult FlexZoom(bool zoomIn);
+    void StepJointHeight(uint8_t shift, int32_t step);
+    void NumericHeightEntry(QChar ch);
     TEditorResult StartPointPress(int32_t x, int32_t y);
     TEditorResult ShowTextBox(int32_t x, int32_t y);
     void EnterTextMode();

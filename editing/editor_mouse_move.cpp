@@ -147,9 +147,11 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
         MoveRubberFigure(x, y, result);
         return result;
     }
-    // Flex drawing updates its live section here once flexible track is drawn with the mouse.
-    if (State.FlexDrawing)
-        return result;
+    if (State.FlexDrawing) {
+        TEditorResult flex = FlexMove(shift, x, y);
+        flex.PointerText = result.PointerText;
+        return flex;
+    }
     if (State.MoveMode) {
         // Dragging vehicles belongs to the simulation, accessories along their piece to the accessories.
         if (!State.RollingStockMode && !State.AccessoryDrag.Active)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "editing/flex_drawing.h"
 #include "foundation/junction_point.h"
 #include "platform/types.h"
 
@@ -105,6 +106,8 @@ struct TEditorState {
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
+    TFlexDrawState Flex;                ///< the flexible piece being drawn
+    QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)
     QString FigureVertexText;           ///< the newest polygon vertex's read-out, which the moves extend
     TCoord PolygonInsertPoint;          ///< where the context menu's insert-vertex item puts the vertex, plan mm
 

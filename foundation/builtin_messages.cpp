@@ -62,6 +62,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$FlexAutoShape="),
         QStringLiteral("$CancelFlexRailMenuMsg="),
         QStringLiteral("$FlexRailJPsOverlap="),
+        QStringLiteral("$FlexEndNotJoined="),
         QStringLiteral("$EditFlexRail="),
         QStringLiteral("$SplitFexRail="),
         QStringLiteral("$ExtendableRail="),

@@ -613,6 +613,7 @@ void TForm_Main::ConnectPlanEditor()
     Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost);
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
+    ConnectKeyPreview();
     auto run = [this](const char *name, std::function<TEditorResult()> command) {
         if (QAction *action = Actions.value(QString::fromLatin1(name)))
             connect(action, &QAction::triggered, this, [this, command] {

@@ -27,6 +27,7 @@ class QTimer;
 class QToolButton;
 class TLibraryPanel;
 class TEditor;
+class QKeyEvent;
 class TPlanEditorHost;
 class TPlanViewWidget;
 class TRailway;
@@ -121,6 +122,19 @@ public:
 
     // ---- what the library notices need ----
     bool ClickMenuItem(const QString &name) override;
+
+    // ---- keys ----
+    /** Lets the plan editor see the keys that reach this window before its controls do (key preview). */
+    void ConnectKeyPreview();
+    /** Runs the plan editor's key commands on a key of this window. @return true when a command used it */
+    bool PlanKeyPress(QKeyEvent *event);
+    /** Loads the settings changed by a key into the settings window; with drawFlags the plan's drawing
+     *  flags follow them. Repaints. */
+    void KeySettingsChanged(bool drawFlags);
+    /** Follows a length unit switched by a key: unit factor, ruler corner, library texts, status bar. */
+    void KeyUnitsToggled();
+    /** Shows or hides the background picture, or fills or empties the free-end markers (keys I, C). */
+    void KeyTogglePaintState(bool backgroundPicture);
 
     // ---- zoom and scrolling ----
     /** Puts the view back to zoom 1 at the plan's origin (a new or opened plan). */

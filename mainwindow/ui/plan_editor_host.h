@@ -18,6 +18,20 @@ public:
     bool IsOnBackgroundGrip(int32_t x, int32_t y) const override;
     void SelectTrackSection() override;
     void TextBoxShown(bool shown) override;
+    // The key commands' side (defined with the window's key preview).
+    bool FontBoxHasFocus() const override;
+    bool IsCtrlPointsPanelVisible() const override;
+    bool IsZoomLocked() const override;
+    bool IsNumericHeightsDown() const override;
+    TPoint DrawingAreaSize() const override;
+    void RunCommand(const QString &name) override;
+    void ShowZoomFactor() override;
+    void ShowCursorPosition() override;
+    void SettingsChanged(bool drawFlags) override;
+    void RulersToggled() override;
+    void UnitsToggled() override;
+    void ToggleBackgroundPicture() override;
+    void ToggleFilledFreeEndMarkers() override;
     bool ShowFigureProperties(int32_t figure) override;
 
     /** Shows what an editor event returned in the status bar. */

@@ -88,6 +88,7 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             TPlanPaintState state = State;
             state.Draw.SnapPairs = &Editor->State.SnapPairs;
             state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
+            state.Draw.FlexEndMark = Editor->State.FlexDrawing;
             state.Draw.HeightTarget = Editor->State.HeightTarget;
             state.Draw.FigureInProgress = Editor->PolygonInProgress();
             state.BackgroundResize = Editor->State.BackgroundImageResize;

@@ -49,6 +49,8 @@ public:
     void SyncTextBox();
     /** Returns the in-place text box; none until an editor is set. */
     TInplaceTextBox *TextBox() const { return InplaceBox; }
+    /** Shows what an editor event returned: cursor, repaint, hint, status texts. */
+    void ApplyEditorResult(const TEditorResult &result);
     /** Called with what each editor event asks the window to show (status texts). */
     std::function<void(const TEditorResult &)> ShowEditorResult;
 
@@ -87,5 +89,4 @@ private:
     bool TextBoxOpen = false;
 
     TPlanView PaintView() const;
-    void ApplyEditorResult(const TEditorResult &result);
 };

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "foundation/numbers.h"
 #include "foundation/library_routines.h"
 #include "foundation/numbers.h"
 #include "mainwindow/header_footer.h"

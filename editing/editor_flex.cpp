@@ -1,0 +1,311 @@
+/** @file editor_flex.cpp The editor's flex-drawing commands: entering the mode, the pointer moves and
+ *  releases while a flexible piece is drawn, stepping back, finishing, Esc and re-shaping a piece. */
+#include "editing/editor.h"
+
+#include <cmath>
+
+#include "editing/flex_drawing.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "track/flex_rail.h"
+#include "track/straight_rail.h"
+#include "track/stretch_rail.h"
+
+namespace EditorFlexImpl {
+
+TFlexRail *LastFlex(TRailway &plan)
+{
+    if (plan.RailCount() == 0 || !dynamic_cast<const TFlexRail *>(&plan.ReadRail(plan.RailCount() - 1)))
+        return nullptr;
+    return static_cast<TFlexRail *>(plan.GetRail(plan.RailCount() - 1));
+}
+
+const TFlexRail *ReadLastFlex(const TRailway &plan)
+{
+    if (plan.RailCount() == 0)
+        return nullptr;
+    return dynamic_cast<const TFlexRail *>(&plan.ReadRail(plan.RailCount() - 1));
+}
+
+QString CancelTextFor(const TRail &piece)
+{
+    return Translate(IsExtendableFlex(piece) ? QStringLiteral("$CancelExtendableRailMenuMsg")
+                                             : QStringLiteral("$CancelFlexRailMenuMsg"));
+}
+
+} // namespace EditorFlexImpl
+
+// The remaining length in the toolbox: "%.1f mm" or "%.2f in".
+void TEditor::ShowFlexRemaining()
+{
+    const TFlexRail *piece = EditorFlexImpl::ReadLastFlex(PlanRef);
+    if (!piece || !Host.IsToolboxVisible())
+        return;
+    const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
+    Host.ShowFlexToolbox(true, FormatDelphi(f + UnitCaption(), {(piece->PieceLength - piece->GetLength()) / UnitFactor}));
+    State.Flex.FlexLastLength = piece->GetLength();
+}
+
+TEditorResult TEditor::BeginFlexDrawing()
+{
+    TEditorResult result;
+    const TFlexRail *piece = EditorFlexImpl::ReadLastFlex(PlanRef);
+    if (!piece)
+        return result;
+    State.FlexDrawing = true;
+    State.Flex = TFlexDrawState{};
+    const TJunctionPoint &j0 = piece->Joints.at(0);
+    State.Flex.FlexSectionStart = View.PlanToScreen(j0.X, j0.Y);
+    State.MainMenuEnabled = false;
+    State.CancelText = EditorFlexImpl::CancelTextFor(*piece);
+    Host.EnableMainMenu(false, State.CancelText);
+    Host.EnablePanels(false);
+    if (!IsExtendableFlex(*piece) && Host.IsToolboxVisible()) {
+        const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
+        Host.ShowFlexToolbox(true, FormatDelphi(f + UnitCaption(), {piece->PieceLength / UnitFactor}));
+    }
+    result.Message = IsExtendableFlex(*piece) ? Translate(QStringLiteral("$ExtendableRail")) + QStringLiteral(": ") +
+                                                    Translate(QStringLiteral("$ExtendableRailInfo"))
+                                              : Translate(QStringLiteral("$FlexRail"));
+    result.Repaint = true;
+    return result;
+}
+
+TEditorResult TEditor::FlexMove(uint8_t shift, int32_t x, int32_t y)
+{
+    TEditorResult result;
+    TFlexDrawing drawing(PlanRef, View, State.Flex, State.SnapPairs);
+    const std::optional<QString> message = drawing.Update(shift & TShift::Shift, x, y);
+    if (!message)
+        return result;
+    Host.ShowFreePointInStatus();
+    result.Message = *message;
+    result.Repaint = true;
+    return result;
+}
+
+// A release while drawing: a pan carries the section start along, the right button finishes, the left
+// button fixes the live section (and finishes when the piece is used up, is extendable or meets a free
+// end). @return false when the newest piece is not flexible: the release then does nothing at all
+bool TEditor::FlexRelease(TMouseButton button, TEditorResult &result)
+{
+    using namespace EditorFlexImpl;
+    TFlexRail *piece = LastFlex(PlanRef);
+    if (!piece)
+        return false;
+    TFlexDrawState &flex = State.Flex;
+    if (State.PanMode) {
+        flex.FlexSectionStart.X += DRound((View.OffsetX - State.PanStartOffset.X) * View.Zoom);
+        flex.FlexSectionStart.Y += DRound((View.OffsetY - State.PanStartOffset.Y) * View.Zoom);
+        return true;
+    }
+    if (button == TMouseButton::Right) {
+        result = EndFlexDrawing(false);
+        return true;
+    }
+    if (button != TMouseButton::Left)
+        return true;
+    if (flex.FlexJointsOverlap) {
+        // The remainder reaches exactly to the free end met: it becomes the closing section.
+        const double rest = piece->Remainder ? piece->Remainder->GetLength() : 0;
+        if (rest > 0.1)
+            piece->AddStraightSection(rest);
+        result = EndFlexDrawing(false);
+        return true;
+    }
+    if (flex.FlexAutoConnected) {
+        // Connected automatically but not within the joining tolerance: the drawing ends as drawn and
+        // the end stays free, and the status bar says so.
+        result = EndFlexDrawing(true);
+        if (!State.FlexDrawing)
+            result.Message = Translate(QStringLiteral("$FlexEndNotJoined"));
+        return true;
+    }
+    TJunctionPoint end;
+    piece->GetEndJoint(false, end);
+    flex.FlexSectionStart = View.PlanToScreen(end.X, end.Y);
+    flex.FlexLiveDistance = 0;
+    flex.FlexSectionsAdded = 0;
+    ShowFlexRemaining();
+    if (RoundToDigits(1, piece->GetLength()) == RoundToDigits(1, piece->PieceLength) || IsExtendableFlex(*piece))
+        result = EndFlexDrawing(false);
+    result.Repaint = true;
+    return true;
+}
+
+TEditorResult TEditor::FinishFlexDrawing()
+{
+    return EndFlexDrawing(false);
+}
+
+TEditorResult TEditor::EndFlexDrawing(bool keepEndUnlinked)
+{
+    TEditorResult result;
+    if (!State.FlexDrawing)
+        return result;
+    TFlexRail *piece = EditorFlexImpl::LastFlex(PlanRef);
+    if (!piece || !(piece->GetLength() > 0))
+        return result;
+    piece->SetFinished(true);
+    State.FlexDrawing = State.FlexReshaping = false;
+    TFlexDrawState &flex = State.Flex;
+    flex.FlexAutoConnected = false;
+    flex.FlexSectionsAdded = 0;
+    flex.FlexLiveDistance = 0;
+    flex.FlexSavedCopy.reset();
+    State.SnapPairs.clear();
+    PlanRef.ReconnectAll(true);
+    if (keepEndUnlinked) {
+        const TJunctionPoint &end = PlanRef.ReadRail(PlanRef.RailCount() - 1).Joints.at(1);
+        if (end.Neighbour)
+            PlanRef.UnlinkJoints(TJunctionPoints{end}, 0);
+    }
+    PlanRef.PushUndo();
+    if (Host.IsToolboxVisible())
+        Host.ShowFlexToolbox(false, QString());
+    flex.FlexLastLength = 0;
+    if (auto *stretch = dynamic_cast<TStretchRail *>(piece))
+        stretch->RefreshSectionLabels();
+    EndMoveMode();
+    Host.UpdateEditCommands();
+    result.Message = QString();
+    result.Repaint = true;
+    return result;
+}
+
+TEditorResult TEditor::StepBackFlexSection(bool redraw)
+{
+    TEditorResult result;
+    result.Handled = true;
+    if (!State.FlexDrawing)
+        return result;
+    TFlexDrawState &flex = State.Flex;
+    // Pieces an automatic connection appended go first: the step back works on the piece drawn.
+    if (flex.FlexAutoConnected) {
+        TFlexDrawing(PlanRef, View, flex, State.SnapPairs).RemoveContinuationPieces();
+        flex.FlexAutoConnected = false;
+    }
+    TFlexRail *piece = EditorFlexImpl::LastFlex(PlanRef);
+    if (!piece || !(piece->SectionCount() > 1 || (piece->SectionCount() == 1 && redraw)))
+        return result;
+    piece->SetFinished(false);
+    const bool grown = piece->GetLength() > flex.FlexLastLength;
+    for (; flex.FlexSectionsAdded > 0; --flex.FlexSectionsAdded)
+        piece->RemoveLastSection();
+    piece->RemoveLastSection();
+    if (grown && !redraw)
+        piece->RemoveLastSection();
+    TJunctionPoint end;
+    piece->GetEndJoint(false, end);
+    flex.FlexSectionStart = State.PlanPressPoint = View.PlanToScreen(end.X, end.Y);
+    flex.FlexLiveDistance = 0;
+    State.SnapPairs.clear();
+    ShowFlexRemaining();
+    if (redraw) {
+        result.Repaint = true;
+    } else {
+        const TEditorResult moved = MouseMove(0, State.PlanMousePos.X, State.PlanMousePos.Y);
+        result.Message = moved.Message;
+        result.PointerText = moved.PointerText;
+        result.Repaint = true;
+    }
+    Host.ShowFreePointInStatus();
+    return result;
+}
+
+// Esc while drawing: the new piece goes (with any continuation pieces), or the re-shaped piece is put
+// back as it was; no undo step.
+TEditorResult TEditor::CancelFlexDrawing()
+{
+    TEditorResult result;
+    TFlexDrawState &flex = State.Flex;
+    State.FlexDrawing = false;
+    flex.FlexSectionsAdded = 0;
+    if (flex.FlexAutoConnected && flex.FlexPieceIndex >= 0)
+        TFlexDrawing(PlanRef, View, flex, State.SnapPairs).RemoveContinuationPieces();
+    flex.FlexAutoConnected = false;
+    if (!State.FlexReshaping) {
+        if (EditorFlexImpl::ReadLastFlex(PlanRef))
+            PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);
+        if (PlanRef.RailCount() == 0)
+            PlanRef.NextFreePoint();
+    }
+    if (Host.IsToolboxVisible())
+        Host.ShowFlexToolbox(false, QString());
+    State.SnapPairs.clear();
+    if (State.FlexReshaping) {
+        const uint8_t shown = PlanRef.StartPointShown;
+        if (PlanRef.RailCount() > 0)
+            PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);
+        if (flex.FlexSavedCopy) {
+            std::unique_ptr<TRail> back = flex.FlexSavedCopy->CreateCopy();
+            back->RefreshSectionLabels();
+            PlanRef.AddRail(std::move(back), false);
+        }
+        flex.FlexSavedCopy.reset();
+        PlanRef.ReconnectAll(false);
+        PlanRef.StartPointShown = shown;
+        State.FlexReshaping = false;
+        PlanRef.SetCurrentFreePointIndex(-1);
+    } else if (PlanRef.UndoTop() >= 0) {
+        PlanRef.SetCurrentFreePointIndex(PlanRef.UndoRecord(PlanRef.UndoTop()).FreePoint);
+    }
+    flex.FlexLiveDistance = 0;
+    flex.FlexLastLength = 0;
+    EndMoveMode();
+    result.Message = QString();
+    if (PlanRef.CurrentFreePoint >= 0)
+        Host.ShowFreePointInStatus();
+    result.Repaint = result.Handled = true;
+    return result;
+}
+
+TEditorResult TEditor::EditFlexRailClick()
+{
+    TEditorResult result;
+    const int32_t index = PlanRef.SingleSelectedRailIndex();
+    if (index < 0 || !dynamic_cast<const TFlexRail *>(&PlanRef.ReadRail(index)))
+        return result;
+    State.HeightTarget.Owner = nullptr;
+    TFlexDrawState &flex = State.Flex;
+    flex = TFlexDrawState{};
+    flex.FlexSavedCopy = std::shared_ptr<TRail>(PlanRef.ReadRail(index).CreateCopy());
+    auto *piece = static_cast<TFlexRail *>(PlanRef.GetRail(index));
+    // The end nearer to the press becomes the moving end.
+    const TCoord press = ToPlan(State.PlanPressPoint.X, State.PlanPressPoint.Y);
+    const TJunctionPoint &j0 = piece->Joints.at(0), &j1 = piece->Joints.at(1);
+    if (PointDistance(press.X, press.Y, j1.X, j1.Y) > PointDistance(press.X, press.Y, j0.X, j0.Y))
+        piece->ChangeStartJoint(1);
+    TJunctionPoint end = piece->Joints.at(1);
+    end.Z = piece->Joints.at(0).Z;
+    const bool wasConnected = end.Neighbour != nullptr;
+    piece->SetJoint(1, end);
+    if (wasConnected)
+        PlanRef.UnlinkJoints(TJunctionPoints{piece->Joints.at(1)}, 0);
+    const int32_t last = PlanRef.MoveRailToEnd(index);
+    piece = static_cast<TFlexRail *>(PlanRef.GetRail(last));
+    State.FlexDrawing = State.FlexReshaping = true;
+    piece->SetFinished(false);
+    TJunctionPoint start;
+    piece->GetEndJoint(true, start);
+    flex.FlexSectionStart = View.PlanToScreen(start.X, start.Y);
+    flex.FlexLiveDistance = 0;
+    // A short closing section that joined the end goes together with the last real section.
+    if (wasConnected && piece->SectionCount() > 0 && piece->Sections.back()->GetLength() < piece->Metrics.Gauge) {
+        piece->RemoveLastSection();
+        piece->GetEndJoint(true, start);
+        flex.FlexSectionStart = View.PlanToScreen(start.X, start.Y);
+    }
+    piece->RemoveLastSection();
+    State.MainMenuEnabled = false;
+    State.CancelText = EditorFlexImpl::CancelTextFor(*piece);
+    Host.EnableMainMenu(false, State.CancelText);
+    Host.EnablePanels(false);
+    if (!IsExtendableFlex(*piece))
+        ShowFlexRemaining();
+    result.Repaint = true;
+    return result;
+}

@@ -1,0 +1,280 @@
+/** @file main_window_keys.cpp The main window's key preview: the keys that reach the window or one of
+ *  its controls go to the plan editor's key commands first (the key-down handler, then the character
+ *  handler), and what those commands ask of the window. */
+#include "mainwindow/ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "editing/editor.h"
+#include "editing/editor_keys.h"
+#include "foundation/settings_rec.h"
+#include "foundation/ui/settings_window.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/plan_editor_host.h"
+#include "mainwindow/ui/plan_view_widget.h"
+
+namespace MainWindowKeysImpl {
+
+// The virtual key number of a Qt key; 0 for keys the editor does not tell apart.
+uint16_t VirtualKeyOf(const QKeyEvent &event)
+{
+    const int key = event.key();
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return uint16_t('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && !keypad)
+        return uint16_t('0' + (key - Qt::Key_0));
+    switch (key) {
+    case Qt::Key_Backspace: return TVirtualKey::Back;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return TVirtualKey::Return;
+    case Qt::Key_Escape: return TVirtualKey::Escape;
+    case Qt::Key_Space: return TVirtualKey::Space;
+    case Qt::Key_Home: return TVirtualKey::Home;
+    case Qt::Key_Left: return TVirtualKey::Left;
+    case Qt::Key_Up: return TVirtualKey::Up;
+    case Qt::Key_Right: return TVirtualKey::Right;
+    case Qt::Key_Down: return TVirtualKey::Down;
+    case Qt::Key_Delete: return TVirtualKey::Delete;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return TVirtualKey::OemComma;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return TVirtualKey::OemPeriod;
+    // The main keyboard's plus key is "=" unshifted on many layouts.
+    case Qt::Key_Plus: return keypad ? TVirtualKey::Add : TVirtualKey::OemPlus;
+    case Qt::Key_Equal: return TVirtualKey::OemPlus;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return keypad ? TVirtualKey::Subtract : TVirtualKey::OemMinus;
+    default: return 0;
+    }
+}
+
+// The character the key types, as the character handler takes it: Esc 27, Backspace 8, Enter 13.
+QChar CharOf(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Escape: return QChar(27);
+    case Qt::Key_Backspace: return QChar(8);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(13);
+    default: break;
+    }
+    const QString text = event.text();
+    return text.size() == 1 && text[0].isPrint() ? text[0] : QChar();
+}
+
+uint8_t ShiftOf(Qt::KeyboardModifiers modifiers)
+{
+    uint8_t shift = 0;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= TShift::Shift;
+    if (modifiers & Qt::AltModifier)
+        shift |= TShift::Alt;
+    if (modifiers & Qt::ControlModifier)
+        shift |= TShift::Ctrl;
+    return shift;
+}
+
+// Text boxes keep their typing: a letter typed into one is text, not a display toggle.
+bool TakesText(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+        qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget))
+        return true;
+    const auto *combo = qobject_cast<const QComboBox *>(widget);
+    return combo && combo->isEditable();
+}
+
+// While flex track is drawn, the zoom keys belong to the flex zoom rather than to the zoom commands'
+// shortcuts.
+bool FlexZoomKey(const TEditor &editor, uint16_t key)
+{
+    return editor.State.FlexDrawing && (key == TVirtualKey::OemPlus || key == TVirtualKey::OemMinus ||
+                                        key == TVirtualKey::Add || key == TVirtualKey::Subtract);
+}
+
+class TKeyPreview : public QObject {
+public:
+    explicit TKeyPreview(TForm_Main &window) : QObject(&window), Window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        // Each key event is offered once, to the widget that has the focus in this window.
+        if (!widget || widget->window() != &Window || TakesText(widget) ||
+            (QApplication::focusWidget() && widget != QApplication::focusWidget()))
+            return QObject::eventFilter(watched, event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (type == QEvent::ShortcutOverride) {
+            if (FlexZoomKey(Window.PlanEditor(), VirtualKeyOf(*key)))
+                key->accept();
+            return QObject::eventFilter(watched, event);
+        }
+        if (Window.PlanKeyPress(key))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm_Main &Window;
+};
+
+} // namespace MainWindowKeysImpl
+
+void TForm_Main::ConnectKeyPreview()
+{
+    qApp->installEventFilter(new MainWindowKeysImpl::TKeyPreview(*this));
+}
+
+bool TForm_Main::PlanKeyPress(QKeyEvent *event)
+{
+    using namespace MainWindowKeysImpl;
+    if (!Editor || !PaintBoxRef)
+        return false;
+    const uint8_t shift = ShiftOf(event->modifiers());
+    bool handled = false;
+    if (const uint16_t key = VirtualKeyOf(*event)) {
+        const TEditorResult down = Editor->FormKeyDown(key, shift);
+        if (down.ViewMoved)
+            ViewChanged();
+        PaintBoxRef->ApplyEditorResult(down);
+        handled = down.Handled;
+    }
+    const QChar ch = CharOf(*event);
+    if (!ch.isNull()) {
+        const TEditorResult press = Editor->FormKeyPress(ch, shift);
+        PaintBoxRef->ApplyEditorResult(press);
+        // Esc always ends at the editor, as the cancel item of the menu bar does.
+        handled = handled || press.Handled || ch == QChar(27);
+        if (ch == QChar(27) || press.Handled)
+            UpdateEditCommands();
+    }
+    return handled;
+}
+
+void TForm_Main::KeySettingsChanged(bool drawFlags)
+{
+    if (TForm_Settings *form = SettingsWindow()) {
+        form->SettingsToControls();
+        if (drawFlags)
+            form->GetDrawFlags(Plan->DrawFlags);
+    }
+    if (PaintBoxRef)
+        PaintBoxRef->PlanChanged();
+}
+
+void TForm_Main::KeyUnitsToggled()
+{
+    if (TForm_Settings *form = SettingsWindow())
+        form->ApplyLengthUnit();
+    TLibraryModel &libraries = TrackLibraries();
+    if (!libraries.TrainModeOn && libraries.CurrentLibrary >= 0)
+        libraries.SelectLibrary(libraries.CurrentLibrary, false);
+    ApplyRulerSettings();
+    RebuildStatusPanels();
+    ShowFreePointInStatus();
+    ShowSelectionInStatus();
+    if (PaintBoxRef)
+        PaintBoxRef->PlanChanged();
+}
+
+void TForm_Main::KeyTogglePaintState(bool backgroundPicture)
+{
+    UpdatePaintState([backgroundPicture](TPlanPaintState &state) {
+        if (backgroundPicture)
+            state.BackgroundVisible = !state.BackgroundVisible;
+        else
+            state.Draw.FreeEndFill = !state.Draw.FreeEndFill;
+    });
+}
+
+// ---- the editor host's key side ------------------------------------------------------------------
+
+bool TPlanEditorHost::FontBoxHasFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus->objectName() == QLatin1String("CB_FontName") ||
+                     focus->objectName() == QLatin1String("CB_FontSize"));
+}
+
+bool TPlanEditorHost::IsCtrlPointsPanelVisible() const
+{
+    const QWidget *panel = Window.findChild<QWidget *>(QStringLiteral("P_CtrlPoints"));
+    return panel && panel->isVisible();
+}
+
+bool TPlanEditorHost::IsZoomLocked() const
+{
+    const QAction *lock = Window.findChild<QAction *>(QStringLiteral("ZoomLock1"));
+    return lock && lock->isChecked();
+}
+
+bool TPlanEditorHost::IsNumericHeightsDown() const
+{
+    const auto *button = Window.findChild<QAbstractButton *>(QStringLiteral("SB_NumericHeights"));
+    return button && button->isChecked();
+}
+
+TPoint TPlanEditorHost::DrawingAreaSize() const
+{
+    const QWidget *area = Window.PaintBox();
+    return area ? TPoint{area->width(), area->height()} : TPoint{};
+}
+
+void TPlanEditorHost::RunCommand(const QString &name)
+{
+    if (Window.ClickMenuItem(name))
+        return;
+    if (auto *button = Window.findChild<QAbstractButton *>(name))
+        button->click();
+}
+
+void TPlanEditorHost::ShowZoomFactor()
+{
+    Window.ShowZoomInStatus(true);
+}
+
+void TPlanEditorHost::ShowCursorPosition()
+{
+    Window.ShowCursorPosition();
+}
+
+void TPlanEditorHost::SettingsChanged(bool drawFlags)
+{
+    Window.KeySettingsChanged(drawFlags);
+}
+
+void TPlanEditorHost::RulersToggled()
+{
+    Window.ApplyRulerSettings();
+}
+
+void TPlanEditorHost::UnitsToggled()
+{
+    Window.KeyUnitsToggled();
+}
+
+void TPlanEditorHost::ToggleBackgroundPicture()
+{
+    Window.KeyTogglePaintState(true);
+}
+
+void TPlanEditorHost::ToggleFilledFreeEndMarkers()
+{
+    Window.KeyTogglePaintState(false);
+}

@@ -1,0 +1,160 @@
+// A flexible piece drawn with synthetic mouse events on the program's own main window between two free
+// ends: the pointer on the far free end bends an S-curve onto it, the click joins it; the plan is saved
+// and opened again with both ends still joined. Pictures before saving and after reopening go to the
+// test output.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "commands_fixture.h"
+#include "editing/editor.h"
+#include "layout/library_model.h"
+#include "layout/plan_file_state.h"
+#include "layout/plan_writer.h"
+#include "layout/railway.h"
+#include "layout/track_libraries.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/program_startup.h"
+#include "tests/test_support.h"
+#include "track/curved_rail.h"
+#include "track/flex_rail.h"
+#include "track/straight_rail.h"
+
+namespace FlexDrawingSessionTest {
+
+using namespace CommandsTest;
+
+void Mouse(QWidget *widget, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::NoButton)
+{
+    const QPointF at(x, y);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+    QApplication::processEvents();
+}
+
+class TFlexDrawingSessionTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+
+    void TearDown() override
+    {
+        Program.reset();
+        TCommandsTest::TearDown();
+    }
+    TForm_Main &StartProgram()
+    {
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        if (auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))) {
+            wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
+            wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
+        }
+        main.resize(1280, 900);
+        main.show();
+        QApplication::processEvents();
+        return main;
+    }
+    static const TFlexRail *FlexPrototype()
+    {
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib"))) {
+                model.SelectLibrary(i, false);
+                break;
+            }
+        for (const auto &part : model.LibraryParts)
+            if (const auto *flex = dynamic_cast<const TFlexRail *>(part.get()); flex && flex->Name == "Flexible track")
+                return flex;
+        return nullptr;
+    }
+    static void Picture(TForm_Main &main, const char *name)
+    {
+        main.PaintBox()->repaint();
+        QApplication::processEvents();
+        main.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QLatin1Char('/') + QString::fromLatin1(name));
+    }
+    static QString TextOf(TRailway &plan)
+    {
+        const QString stamp = PlanStamp;
+        PlanStamp = QStringLiteral("#@fixed");
+        const QString text =
+            QString::fromUtf8(BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false)));
+        PlanStamp = stamp;
+        // The check sum adds up the placed joints; the curves' radius and angle are written with four
+        // decimals, so a reopened curve lies a fraction of a micrometre off and the sum differs there.
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("# CS=")); });
+        return lines.join(QStringLiteral("\r\n"));
+    }
+};
+
+TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReopen)
+{
+    TForm_Main &main = StartProgram();
+    const TFlexRail *prototype = FlexPrototype();
+    ASSERT_NE(prototype, nullptr) << "the H0 library has a flexible track";
+    TRailway &plan = main.Railway();
+    main.ResetView();
+    // A straight ending at (100, 0) heading +X, and one whose free end at (700, 150) faces back.
+    TJunctionPoint a;
+    a.X = 0;
+    a.Y = 0;
+    a.Direction = 0;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false), false);
+    TJunctionPoint b;
+    b.X = 700;
+    b.Y = 150;
+    b.Direction = 0;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, b, 100, false), false);
+    plan.PushUndo();
+    // The flexible part goes down on the first straight's end, as its part button puts it.
+    TJunctionPoint start = plan.ReadRail(0).Joints.at(1);
+    start.Direction = 0;
+    start.Owner = plan.GetRail(0);
+    plan.AddRail(std::make_unique<TFlexRail>(prototype->Name, prototype->PartNumber, prototype->Metrics, start,
+                                             prototype->PieceLength, prototype->MinRadiusLimit, true),
+                 false);
+    TPlanViewWidget *view = main.PaintBox();
+    view->ApplyEditorResult(main.PlanEditor().BeginFlexDrawing());
+    const int32_t undoBefore = plan.UndoTop();
+
+    Mouse(view, QEvent::MouseMove, 400, 40);
+    Mouse(view, QEvent::MouseMove, 700, 150);
+    ASSERT_TRUE(main.PlanEditor().State.Flex.FlexJointsOverlap) << "the pointer on the free end joins it";
+    Mouse(view, QEvent::MouseButtonPress, 700, 150, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, 700, 150, Qt::LeftButton);
+    ASSERT_FALSE(main.PlanEditor().State.FlexDrawing);
+    ASSERT_EQ(plan.RailCount(), 3);
+    EXPECT_EQ(plan.UndoTop() - undoBefore, 1);
+    const auto &flex = dynamic_cast<const TFlexRail &>(plan.ReadRail(2));
+    EXPECT_EQ(flex.SectionCount(), 2);
+    EXPECT_EQ(flex.Joints[0].Neighbour, &plan.ReadRail(0));
+    EXPECT_EQ(flex.Joints[1].Neighbour, &plan.ReadRail(1));
+    main.ZoomToFit1_dntr_Click();
+    Picture(main, "flex_before_save.png");
+
+    Host.SaveNames.push_back(PathOf(QStringLiteral("flex.olph")));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("SaveAs1")));
+    const QString saved = TextOf(plan);
+    Box.Shown.clear();
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Exit1")));
+    Program.reset();
+
+    TForm_Main &again = StartProgram();
+    Host.OpenNames.push_back(PathOf(QStringLiteral("flex.olph")));
+    ChooseFromMenu(again.Action(QStringLiteral("File1"))->menu(), again.Action(QStringLiteral("Open1")));
+    TRailway &reopened = again.Railway();
+    ASSERT_EQ(reopened.RailCount(), 3);
+    EXPECT_EQ(TextOf(reopened), saved);
+    const TRail &drawn = reopened.ReadRail(2);
+    EXPECT_EQ(drawn.Joints[0].Neighbour, &reopened.ReadRail(0));
+    EXPECT_EQ(drawn.Joints[1].Neighbour, &reopened.ReadRail(1));
+    Picture(again, "flex_after_reopen.png");
+}
+
+} // namespace FlexDrawingSessionTest
