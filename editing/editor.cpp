@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "editing/joint_snapping.h"
+#include "editing/text_editing.h"
 #include "figures/baseboard.h"
 #include "figures/fig_polygon.h"
 #include "figures/figure.h"
@@ -41,7 +42,8 @@ bool IsRubberTool(uint8_t tool)
 } // namespace EditorImpl
 
 TEditor::TEditor(TRailway &plan, TPlanView &view, TEditorHost &host)
-    : PlanRef(plan), View(view), Host(host), Figures(std::make_unique<TFigureCreation>(plan))
+    : PlanRef(plan), View(view), Host(host), Figures(std::make_unique<TFigureCreation>(plan)),
+      TextBox(std::make_unique<TTextEditing>(plan, view))
 {
 }
 
@@ -218,8 +220,8 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
         return result;
     }
     Host.HideCtrlPointsPanel();
-    // Print pages, the running simulation and the in-place text box take their presses themselves.
-    if (State.PrintPagesMode || (State.RollingStockMode && State.PowerOn) || State.TextEditing)
+    // Print pages and the running simulation take their presses themselves.
+    if (State.PrintPagesMode || (State.RollingStockMode && State.PowerOn))
         return result;
     if (button == TMouseButton::Left && State.ScreenCursor == TEditorCursor::SizeNWSE) {
         State.BackgroundImageResize = true;
@@ -227,6 +229,9 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
         result.Repaint = true;
         return result;
     }
+    // A press beside the open text box finishes the text.
+    if (State.TextEditing)
+        return CommitText();
 
     State.FigurePointDrag = -1;
     State.LibraryDropPending = false;
@@ -266,9 +271,8 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
     switch (State.AreaCursor) {
     case TEditorCursor::Cross: return StartPointPress(x, y);
     case TEditorCursor::IBeam:
-        // The in-place text box opens here once text labels are edited on the plan.
         State.AreaCursor = TEditorCursor::Default;
-        return result;
+        return ShowTextBox(x, y);
     case TEditorCursor::Default: return SelectPress(shift, x, y);
     default: return result;
     }
@@ -722,8 +726,11 @@ TEditorResult TEditor::DblClick(uint8_t shift)
             State.SwallowNextPress = false;
         return result;
     }
-    // Text labels are edited in place by the text tools; a Shift double click selects the same parts,
-    // a plain one the track section.
+    // A single selected text label is edited in place; a Shift double click selects the same parts, a
+    // plain one the track section.
+    const int32_t single = PlanRef.SingleSelectedFigureIndex();
+    if (single >= 0 && PlanRef.ReadFigure(single).FigureClass() == TFigureClass::Text2D)
+        return EditText();
     if (shift & TShift::Shift) {
         const TRail *first = nullptr;
         for (int32_t i = 0; i < PlanRef.RailCount() && !first; ++i)
@@ -793,6 +800,12 @@ TEditorResult TEditor::Escape()
     if (!result.Handled && State.HeightTarget.Owner) {
         State.HeightTarget.Owner = nullptr;
         result.Repaint = result.Handled = true;
+    }
+    if (!result.Handled && State.TextEditing) {
+        const TEditorResult closed = CancelText();
+        result.Repaint = result.Handled = true;
+        if (closed.Message)
+            result.Message = closed.Message;
     }
     if (!result.Handled && State.BaseboardPointDrag) {
         State.BaseboardPointDrag = false;

@@ -16,6 +16,7 @@ class TCanvas;
 class TFigure;
 class TFigureCreation;
 class TRailway;
+class TTextEditing;
 
 /** What the editor asks of the main window beyond the plan: menus, panels, tool windows and read-outs.
  *  Every operation has a harmless default, so a test host overrides only what it records. */
@@ -56,6 +57,9 @@ public:
     virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
     /** Returns the structure byte new start points take: 2 bridge, 1 tunnel, 0 plain. */
     virtual uint8_t BridgeTunnelMode() const { return 0; }
+    /** The in-place text box opened or closed: show or hide it (and the text tool bar), take the
+     *  shortcuts that would steal its keys or give them back. */
+    virtual void TextBoxShown(bool shown) {}
     /** Returns whether the toolbox window is shown. */
     virtual bool IsToolboxVisible() const { return false; }
     /** Shows the flexible-track state in a visible toolbox: while drawing its tool selector is disabled and
@@ -145,6 +149,8 @@ public:
     TRailway &Plan() { return PlanRef; }
     /** Returns the figure tools' state (the figure modes hand their presses to it). */
     TFigureCreation &FigureCreation() { return *Figures; }
+    /** Returns the in-place text box's state (editor_text.cpp runs its mode). */
+    TTextEditing &TextEditing() { return *TextBox; }
 
     // ---- the plan view's events ----
     /** A mouse press at a pixel of the plan view. */
@@ -173,6 +179,14 @@ public:
     TEditorResult SetMeasuringTape(bool on);
     /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
     void SelectFigureTool(uint8_t tool);
+    /** Arms the add-text tool: the next left press on the plan opens the text box there. */
+    TEditorResult AddText();
+    /** Opens the text box over the single selected text label (the edit-text command). */
+    TEditorResult EditText();
+    /** Turns the text box into a label (Enter) and ends text editing. */
+    TEditorResult CommitText();
+    /** Ends text editing without a change. */
+    TEditorResult CancelText();
     // ---- keys ----
     /** A key went down (virtual key number, TVirtualKey); the main window sees every key first. */
     TEditorResult FormKeyDown(uint16_t key, uint8_t shift);
@@ -214,6 +228,7 @@ private:
     TPlanView &View;
     TEditorHost &Host;
     std::unique_ptr<TFigureCreation> Figures;
+    std::unique_ptr<TTextEditing> TextBox;
     TSnapIndex SnapIndex;
     // The selected pieces and figures of the drag under way, and the joints' places at its start; filled
     // at its first move.
@@ -232,6 +247,9 @@ private:
     void StepJointHeight(uint8_t shift, int32_t step);
     void NumericHeightEntry(QChar ch);
     TEditorResult StartPointPress(int32_t x, int32_t y);
+    TEditorResult ShowTextBox(int32_t x, int32_t y);
+    void EnterTextMode();
+    void LeaveTextMode();
     TEditorResult BaseboardCornerPress(int32_t x, int32_t y);
     TEditorResult CloseBaseboard();
     void MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);

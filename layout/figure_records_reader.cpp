@@ -7,6 +7,7 @@
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
 #include "figures/fig_roof.h"
+#include "figures/fig_text.h"
 #include "figures/fig_vcylinder.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -23,8 +24,6 @@ namespace FigureRecordsReaderImpl {
 struct TRefused {
     QString Message;
 };
-// The record is of a kind no class reads yet; it is kept as it stands.
-struct TUnread {};
 
 [[noreturn]] void Refuse(const QString &message = QString())
 {
@@ -102,6 +101,7 @@ private:
     std::unique_ptr<TFigure> Polygon(QString rest);
     std::unique_ptr<TFigure> Roof(QString rest);
     std::unique_ptr<TFigure> Group(QString rest, int32_t depth);
+    std::unique_ptr<TFigure> Label(QString rest);
     std::unique_ptr<TFigure> AccessoryBlock(QString rest);
     std::unique_ptr<TFigure> CountedAccessory(QString rest);
     void FlagsAndTransparency(TFigure &figure, QString &rest);
@@ -129,7 +129,7 @@ std::unique_ptr<TFigure> TRecordReader::Record(int32_t depth)
     if (key == QLatin1String("TFigRoof"))
         return Roof(rest);
     if (key == QLatin1String("TFigText2D"))
-        throw TUnread{};
+        return Label(rest);
     Refuse();
 }
 
@@ -259,6 +259,33 @@ std::unique_ptr<TFigure> TRecordReader::Group(QString rest, int32_t depth)
     return group;
 }
 
+// X;Y;Z|Angle|FontName|FontSize|Colour (an empty colour reads as black); the next line is "0=" and the
+// text (blanks around it are dropped, as the line is trimmed). A font size outside 1 … MaxLabelFontSize is no label anyone made: the record is refused.
+std::unique_ptr<TFigure> TRecordReader::Label(QString rest)
+{
+    SkipEmptyFields(rest);
+    const QChar semi = QLatin1Char(';');
+    const QChar bar = QLatin1Char('|');
+    const double x = Real(rest, semi);
+    const double y = Real(rest, semi);
+    const double z = Real(rest, bar);
+    const double angle = Real(rest, bar);
+    const QString fontName = ExtractToken(rest, bar);
+    const int32_t fontSize = Integer(rest);
+    const QString colorField = ExtractToken(rest, bar);
+    const TColor color = colorField.trimmed().isEmpty() ? 0 : FittingInteger(colorField);
+    if (fontSize < 1 || fontSize > MaxLabelFontSize)
+        Refuse();
+    const QString text = Take().trimmed().mid(2).trimmed();
+    auto label = std::make_unique<TFigText2D>(nullptr, x, y, LabelLineText(text), fontName, fontSize);
+    if (angle != 0)
+        label->Angle = NormalizeAngle(angle);
+    if (color != 0)
+        label->SetColor(color);
+    label->Z = z;
+    return label;
+}
+
 void TRecordReader::AccessoryLine(TRail &holder, const QString &key, const QString &rest)
 {
     TRailAccessory work;
@@ -384,8 +411,6 @@ TFigureRecordResult ReadFigureRecord(const QStringList &lines, const TFigureReco
         if (!reader.AtEnd())
             Refuse();
         result.Figure = std::move(figure);
-    } catch (const TUnread &) {
-        result.Figure = std::make_unique<TKeptFigureRecord>(lines);
     } catch (const TRefused &refused) {
         result.Message = refused.Message;
     } catch (const EConvertError &) {

@@ -1,5 +1,6 @@
 #include "mainwindow/command_availability.h"
 
+#include "figures/figure.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
 
@@ -11,6 +12,8 @@ TCommandFacts PlanCommandFacts(const TRailway &plan)
     f.SelectedRails = plan.SelectedRailCount();
     f.SelectedFigures = plan.SelectedFigureCount();
     f.SelectedGroups = plan.SelectedGroupCount();
+    const int32_t single = plan.SingleSelectedFigureIndex();
+    f.SingleFigureIsText = single >= 0 && plan.ReadFigure(single).FigureClass() == TFigureClass::Text2D;
     f.BaseboardPoints = plan.Baseboard.PointCount();
     f.BaseboardSelected = plan.Baseboard.Selected != 0;
     TJunctionPoints ends;

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "editing/editor.h"
+#include "editing/text_editing.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -53,6 +54,7 @@
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
+#include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/paths.h"
@@ -390,6 +392,8 @@ void TForm_Main::UpdateEditCommands()
     Actions.value(QStringLiteral("Baseboard1_dntr_"))->setText(states.BaseboardCaption);
     Actions.value(QStringLiteral("EditAccessories"))->setText(states.AccessoriesCaption);
     ShowSelectionInStatus();
+    if (auto *textBar = findChild<TTextToolbar *>(); textBar && Editor)
+        textBar->Update(Editor->TextEditing());
 }
 
 bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
@@ -625,6 +629,43 @@ void TForm_Main::ConnectPlanEditor()
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
     InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
+    run("AddText1", [this] {
+        // The measuring tape goes off through its own menu item, so that its button follows.
+        if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked() &&
+                                                                         !Editor->State.RollingStockMode)
+            tape->setChecked(false);
+        const TEditorResult result = Editor->AddText();
+        if (Editor->State.AreaCursor == TEditorCursor::IBeam)
+            PaintBoxRef->setCursor(Qt::IBeamCursor);
+        return result;
+    });
+    run("EditText1", [this] { return Editor->EditText(); });
+
+    // The text tool bar sits at the end of the tool-bar row; its own widget shows and hides inside a
+    // holder that stays, as a tool bar's widgets are shown through their actions.
+    if (auto *row = findChild<QToolBar *>(QStringLiteral("Panel_Top"))) {
+        auto *holder = new QWidget(row);
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *textBar = new TTextToolbar(holder);
+        layout->addWidget(textBar);
+        row->addWidget(holder);
+        const auto after = [this] {
+            if (Editor->State.TextEditing)
+                PaintBoxRef->SyncTextBox();
+            else
+                PaintBoxRef->PlanChanged();
+            UpdateEditCommands();
+        };
+        connect(textBar, &TTextToolbar::FontNameChosen, this, [this, after](const QString &name) {
+            Editor->TextEditing().ApplyFontName(name, false);
+            after();
+        });
+        connect(textBar, &TTextToolbar::FontSizeChosen, this, [this, after](int size) {
+            Editor->TextEditing().ApplyFontSize(size);
+            after();
+        });
+    }
     if (QAction *tape = Actions.value(QStringLiteral("Roulette1")))
         connect(tape, &QAction::toggled, this, [this](bool on) {
             EditorHost->ShowResult(Editor->SetMeasuringTape(on));

@@ -114,7 +114,7 @@ void TForm_Main::BuildMenus()
     AddAction(order, tr("PlaceUnderTracks1"), tr("Place under tracks"));
     AddAction(order, tr("SendToBack1"), tr("Send to back"));
     edit->addSeparator();
-    AddAction(edit, tr("AddText1"), tr("Add text"));
+    AddAction(edit, tr("AddText1"), tr("Add text"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     AddAction(edit, tr("EditText1"), tr("Edit text"));
     AddAction(edit, tr("EditAccessories"), tr("Accessories..."));
     QMenu *supports = AddMenu(edit, tr("TrackSupports1"), tr("Track supports"));

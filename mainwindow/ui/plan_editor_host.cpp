@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "layout/railway.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 
@@ -75,6 +76,15 @@ bool TPlanEditorHost::IsOnBackgroundGrip(int32_t x, int32_t y) const
 void TPlanEditorHost::SelectTrackSection()
 {
     Window.ClickMenuItem(QStringLiteral("SelectTrackSection1"));
+}
+
+// The box is shown over the plan view; the commands whose keys it needs rest while it is open.
+void TPlanEditorHost::TextBoxShown(bool shown)
+{
+    if (TCommandWiring *wiring = Window.findChild<TCommandWiring *>())
+        wiring->SuspendShortcuts(shown);
+    Window.PaintBox()->SyncTextBox();
+    Window.UpdateEditCommands();
 }
 
 // A new figure goes through the properties dialog while the menu's switch asks for it.

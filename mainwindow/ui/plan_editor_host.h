@@ -17,6 +17,7 @@ public:
     bool BackgroundPictureSize(int32_t &width, int32_t &height) const override;
     bool IsOnBackgroundGrip(int32_t x, int32_t y) const override;
     void SelectTrackSection() override;
+    void TextBoxShown(bool shown) override;
     // The key commands' side (defined with the window's key preview).
     bool FontBoxHasFocus() const override;
     bool IsCtrlPointsPanelVisible() const override;

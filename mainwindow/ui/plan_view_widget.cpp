@@ -7,8 +7,10 @@
 #include <QWheelEvent>
 
 #include "editing/editor.h"
+#include "editing/text_editing.h"
 #include "foundation/geometry.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/inplace_text_box.h"
 #include "platform/painter_canvas.h"
 
 TPlanViewWidget::TPlanViewWidget(const TRailway &plan, const TPlanView &view, QWidget *parent)
@@ -24,6 +26,21 @@ void TPlanViewWidget::PlanChanged()
 {
     Cache.Invalidate();
     update();
+    SyncTextBox();
+}
+
+void TPlanViewWidget::SyncTextBox()
+{
+    if (!Editor || !InplaceBox)
+        return;
+    TTextEditing &text = Editor->TextEditing();
+    InplaceBox->Sync(text);
+    if (text.Open != TextBoxOpen) {
+        TextBoxOpen = text.Open;
+        if (!TextBoxOpen)
+            setFocus(Qt::OtherFocusReason);
+        emit TextEditingChanged(TextBoxOpen);
+    }
 }
 
 void TPlanViewWidget::SelectionMoved()
@@ -142,6 +159,25 @@ void TPlanViewWidget::SetEditor(TEditor *editor)
 {
     Editor = editor;
     setFocusPolicy(editor ? Qt::StrongFocus : Qt::NoFocus);
+    if (editor && !InplaceBox) {
+        // The box hands its text, Enter and Esc to the editor the widget has then.
+        InplaceBox = new TInplaceTextBox(this);
+        connect(InplaceBox, &TInplaceTextBox::TextEdited, this, [this](const QString &typed) {
+            if (!Editor)
+                return;
+            Editor->TextEditing().SetText(typed);
+            SyncTextBox();
+        });
+        connect(InplaceBox, &TInplaceTextBox::CommitRequested, this, [this] {
+            if (Editor)
+                ApplyEditorResult(Editor->CommitText());
+        });
+        connect(InplaceBox, &TInplaceTextBox::CancelRequested, this, [this] {
+            if (Editor)
+                ApplyEditorResult(Editor->Escape());
+        });
+    }
+    SyncTextBox();
     update();
 }
 
@@ -159,6 +195,7 @@ void TPlanViewWidget::ApplyEditorResult(const TEditorResult &result)
         SelectionMoved();
     if (result.Hint)
         setToolTip(*result.Hint);
+    SyncTextBox();
     if (ShowEditorResult)
         ShowEditorResult(result);
 }

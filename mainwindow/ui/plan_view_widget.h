@@ -12,6 +12,7 @@
 #include "mainwindow/plan_picture.h"
 
 class TEditor;
+class TInplaceTextBox;
 class TRailway;
 struct TEditorResult;
 
@@ -43,6 +44,11 @@ public:
     /** Hands the view's mouse and key events to the plan editor (none: the view only paints) and paints
      *  its snap pairs, height target and overlays; the editor must outlive the widget or be unset. */
     void SetEditor(TEditor *editor);
+    /** Shows the in-place text box as the editor's text editing has it (hidden while closed), placed for
+     *  the view as it is now; the plan changing and every editor event call it. */
+    void SyncTextBox();
+    /** Returns the in-place text box; none until an editor is set. */
+    TInplaceTextBox *TextBox() const { return InplaceBox; }
     /** Shows what an editor event returned: cursor, repaint, hint, status texts. */
     void ApplyEditorResult(const TEditorResult &result);
     /** Called with what each editor event asks the window to show (status texts). */
@@ -56,6 +62,8 @@ signals:
     void WheelTurned(const QPoint &pixel, int delta);
     /** The view's size changed. */
     void Resized();
+    /** The in-place text box opened (true) or closed: the shortcuts that take its keys rest meanwhile. */
+    void TextEditingChanged(bool editing);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +85,8 @@ private:
     TCachedPlanPicture Cache;
     QImage Frame;
     TEditor *Editor = nullptr;
+    TInplaceTextBox *InplaceBox = nullptr;
+    bool TextBoxOpen = false;
 
     TPlanView PaintView() const;
 };

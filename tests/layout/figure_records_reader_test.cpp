@@ -150,13 +150,19 @@ TEST_F(TPlanFileTest, RecordsThatDoNotFitAreRefusedAlone)
     EXPECT_THROW(Read({QStringLiteral("TFigRect||||0;0;0|1;1;1|0|red|0|0|0|0")}), EConvertError);
 }
 
-TEST_F(TPlanFileTest, KindsNoClassReadsAreKeptLineForLine)
+TEST_F(TPlanFileTest, GroupsOfRoofsAndLabelsReadAsFiguresAndWriteTheSameLines)
 {
-    // A group that holds such a record is kept whole, its members' indents as they were.
-    const QStringList group = {QStringLiteral("TFigGroup||||2|0|0|0"), QStringLiteral("  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0"),
+    // Every kind is read now: a group holding a roof and a label is a group of real figures, and nothing
+    // of its lines is lost.
+    const QStringList group = {QStringLiteral("TFigGroup||||3|0|0|0"), QStringLiteral("  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0"),
+                               QStringLiteral("  TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128"),
                                QStringLiteral("  TFigText2D||||10;20;0|0|Arial|12|0"), QStringLiteral("    0=Station")};
     const auto g = Read(group);
-    ASSERT_NE(dynamic_cast<const TKeptFigureRecord *>(g.Figure.get()), nullptr);
+    ASSERT_NE(g.Figure, nullptr);
+    EXPECT_EQ(dynamic_cast<const TKeptFigureRecord *>(g.Figure.get()), nullptr);
+    ASSERT_TRUE(g.Figure->IsGroup());
+    EXPECT_EQ(g.Figure->GetChild(1).FigureClass(), TFigureClass::Roof);
+    EXPECT_EQ(g.Figure->GetChild(2).FigureClass(), TFigureClass::Text2D);
     EXPECT_EQ(WrittenLines(*g.Figure), group);
 }
 
@@ -289,8 +295,8 @@ TEST_F(TPlanFileTest, FigureRecordsUseTheirLinesAndNoMore)
                                            "TFigPolygon||||0|1|[0;0][1;0][1;1]|255|0|0|0|0\n")),
                   TPlanReadOptions{}, target);
     ASSERT_EQ(target.Figures.size(), 3u);
-    EXPECT_NE(dynamic_cast<const TKeptFigureRecord *>(target.Figures[0].Figure.get()), nullptr)
-        << "a group holding a text label is kept";
+    ASSERT_TRUE(target.Figures[0].Figure->IsGroup());
+    EXPECT_EQ(target.Figures[0].Figure->LeafCount(), 3) << "two boxes and the text label";
     ASSERT_TRUE(target.Figures[1].Figure->IsGroup());
     EXPECT_EQ(target.Figures[1].Figure->LeafCount(), 3);
     EXPECT_EQ(typeid(*target.Figures[2].Figure), typeid(TFigPolygon));

@@ -151,7 +151,7 @@ TEST_F(TPlanFileTest, EnvelopeOnBytesOpensAsTheLineListEnvelope)
 }
 
 // The lines the reader trims are written without blanks at their ends, so that they read back to
-// themselves; figure records, kept as they were read, keep theirs.
+// themselves (a label's text is read trimmed).
 TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
 {
     const QString path = PathOf(QStringLiteral("blanks.olph"));
@@ -166,7 +166,7 @@ TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
     EXPECT_TRUE(lines.contains(QStringLiteral("BI|400|300|back.jpg"))) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("LID|1|2|Top")));
     EXPECT_TRUE(lines.contains(QStringLiteral("LID|2|1|"))) << "a named layer whose name is empty";
-    EXPECT_TRUE(lines.contains(QStringLiteral("  0=Label  ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  0=Label")));
 
     Plan = std::make_unique<TRailway>();
     LoadPlanFromFile(*Plan, a, false);

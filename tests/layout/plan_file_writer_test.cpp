@@ -9,6 +9,7 @@
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
 #include "figures/fig_roof.h"
+#include "figures/fig_text.h"
 #include "figures/fig_vcylinder.h"
 #include "platform/paths.h"
 #include "switchwork/cross_arrow_rail.h"
@@ -148,7 +149,7 @@ TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessory
     const std::type_info *kinds[] = {&typeid(TFigRect),  &typeid(TFigHCylinder), &typeid(TFigRamp),
                                      &typeid(TFigPolygon), &typeid(TRoof), &typeid(TFigVCylinder),
                                      &typeid(TFigGroup), &typeid(TFigAcc), &typeid(TFigAcc),
-                                     &typeid(TKeptFigureRecord)};
+                                     &typeid(TFigText2D)};
     ASSERT_EQ(Plan->FigureCount(), int32_t(std::size(kinds)));
     for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
         SCOPED_TRACE(i);
@@ -176,6 +177,30 @@ TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessory
     EXPECT_NEAR(x1, 70, 1e-9) << "placed where the part's lines put it";
     EXPECT_NEAR(y2, 84, 1e-9);
 
+    ExpectSavedAsFixture(fixture);
+}
+
+// Text labels under and over the track, on a layer, in a group, with the marks that cut fields ("|",
+// ";"), quotes, non-ASCII text and a font that is not installed, come back as the same lines.
+TEST_F(TPlanRoundTripTest, TextLabelsRoundTrip)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_labels_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    ASSERT_EQ(Plan->FigureCount(), 4);
+    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    const auto &track = dynamic_cast<const TFigText2D &>(Plan->ReadFigure(1));
+    EXPECT_EQ(track.Text, QStringLiteral("Track | 3; \"Up\" & 'down' <fast> [x] L#|2"));
+    EXPECT_EQ(track.Layer, 1);
+    EXPECT_EQ(track.Color, 255);
+    EXPECT_EQ(track.Angle, 90);
+    const TFigure &group = Plan->ReadFigure(2);
+    ASSERT_TRUE(group.IsGroup());
+    const auto &greeting = dynamic_cast<const TFigText2D &>(group.GetChild(1));
+    EXPECT_EQ(greeting.Text, QString::fromUtf8("Gr\u00FC\u00DFe \u2702 \u65E5\u672C $100 % 5"));
+    EXPECT_EQ(greeting.FontSize, 1000);
+    EXPECT_EQ(dynamic_cast<const TFigText2D &>(Plan->ReadFigure(3)).FontName, QStringLiteral("No Such Font"));
     ExpectSavedAsFixture(fixture);
 }
 

@@ -1,0 +1,157 @@
+/** @file inplace_text_box.cpp The in-place text box over the plan view. */
+#include "mainwindow/ui/inplace_text_box.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "editing/text_editing.h"
+#include "figures/fig_text.h"
+#include "platform/canvas.h"
+
+TInplaceTextBox::TInplaceTextBox(QWidget *planView) : QPlainTextEdit(planView)
+{
+    setObjectName(QStringLiteral("TextBox"));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    document()->setDocumentMargin(1);
+    setTabChangesFocus(true);
+    hide();
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!Syncing)
+            emit TextEdited(toPlainText());
+    });
+}
+
+void TInplaceTextBox::Sync(TTextEditing &state)
+{
+    if (!state.Open) {
+        if (!isHidden())
+            hide();
+        return;
+    }
+    Syncing = true;
+    TFont font;
+    font.Name = LabelFontName(state.BoxFontName);
+    font.Height = state.BoxFontHeight();
+    const QFont shown = CanvasQFont(font);
+    if (this->font() != shown)
+        setFont(shown);
+    if (toPlainText() != state.Text) {
+        setPlainText(state.Text);
+        moveCursor(QTextCursor::End);
+    }
+    // The zoom may have changed since the box was fitted.
+    state.UpdateLineHeight();
+    state.SetText(state.Text);
+    resize(state.Width, state.Height);
+    const QRect caret = cursorRect(QTextCursor(document()));
+    const QPoint first = viewport()->mapTo(this, caret.topLeft());
+    state.FirstCharPos = TPoint{first.x(), first.y()};
+    const TPoint topLeft = state.BoxTopLeft();
+    move(topLeft.X, topLeft.Y);
+    horizontalScrollBar()->setValue(0);
+    Syncing = false;
+    if (isHidden()) {
+        show();
+        raise();
+    }
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TInplaceTextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit CommitRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        emit CancelRequested();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+TTextToolbar::TTextToolbar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("P_TextToolbar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    FontName = new QComboBox(this);
+    FontName->setObjectName(QStringLiteral("CB_FontName"));
+    FontName->setMaxVisibleItems(16);
+    FontName->setFocusPolicy(Qt::ClickFocus);
+    FontName->setMinimumContentsLength(14);
+    FontSize = new QComboBox(this);
+    FontSize->setObjectName(QStringLiteral("CB_FontSize"));
+    FontSize->setEditable(true);
+    FontSize->setInsertPolicy(QComboBox::NoInsert);
+    FontSize->setMaxVisibleItems(16);
+    FontSize->setFocusPolicy(Qt::ClickFocus);
+    FontSize->lineEdit()->setMaxLength(3);
+    FontSize->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), FontSize));
+    FontSize->setMinimumContentsLength(3);
+    layout->addWidget(FontName);
+    layout->addWidget(FontSize);
+    connect(FontName, &QComboBox::textActivated, this, [this](const QString &name) {
+        if (!Updating && !name.isEmpty())
+            emit FontNameChosen(name);
+    });
+    // Picked from the list or entered with Enter; typed digits alone wait.
+    connect(FontSize, &QComboBox::textActivated, this, [this](const QString &text) {
+        bool ok = false;
+        const int size = text.toInt(&ok);
+        if (!Updating && ok)
+            emit FontSizeChosen(size);
+    });
+    hide();
+}
+
+void TTextToolbar::FillLists()
+{
+    if (Filled)
+        return;
+    Filled = true;
+    Updating = true;
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    FontName->addItems(families);
+    for (const int32_t size : LabelFontSizes())
+        FontSize->addItem(QString::number(size));
+    Updating = false;
+}
+
+void TTextToolbar::Update(const TTextEditing &editing)
+{
+    const TTextToolbarState state = editing.TextToolbarState();
+    if (!state.Shown) {
+        if (!isHidden())
+            hide();
+        return;
+    }
+    FillLists();
+    Updating = true;
+    // A font the list lacks (a substituted one) is shown as typed.
+    const int index = FontName->findText(state.FontName, Qt::MatchFixedString);
+    if (index >= 0) {
+        FontName->setCurrentIndex(index);
+    } else {
+        FontName->setCurrentIndex(-1);
+        FontName->setPlaceholderText(state.FontName);
+    }
+    if (!FontSize->lineEdit()->hasFocus())
+        FontSize->setEditText(state.FontSize);
+    Updating = false;
+    if (isHidden())
+        show();
+}

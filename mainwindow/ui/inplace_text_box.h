@@ -1,0 +1,65 @@
+#pragma once
+/** @file inplace_text_box.h The in-place text box: a plain-text edit without word wrap laid over the plan
+ *  view where a text label is typed or edited. It mirrors the editor's text-editing state (place, size,
+ *  font, text), which follows the view's zoom and scroll, and hands Enter and Esc back. */
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QComboBox;
+class TTextEditing;
+
+/** The text box over the plan view (objectName "TextBox"); hidden while no text is edited. */
+class TInplaceTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TInplaceTextBox(QWidget *planView);
+
+    /** Shows the state: hidden while it is closed; otherwise placed, sized and given its font and text
+     *  for the state's view, shown and focused. Tells the state where the box's first character lies. */
+    void Sync(TTextEditing &state);
+
+signals:
+    /** Enter (with any modifier): the text is to become a label. */
+    void CommitRequested();
+    /** Esc: editing is to end without a change. */
+    void CancelRequested();
+    /** The text was typed, pasted or deleted. */
+    void TextEdited(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool Syncing = false;
+};
+
+/**
+ * The text tool bar (objectName "P_TextToolbar"): the font-name box "CB_FontName" (the installed families,
+ * sorted) and the editable font-size box "CB_FontSize" (digits only, at most 3; a typed size waits for
+ * Enter, a picked one applies at once). While the text box is open they set its font; otherwise they set
+ * the font of the selected labels. The lists are filled when the bar is first shown.
+ */
+class TTextToolbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTextToolbar(QWidget *parent = nullptr);
+
+    /** Shows or hides the bar and sets the boxes as the state says. */
+    void Update(const TTextEditing &state);
+    QComboBox *FontNameBox() const { return FontName; }
+    QComboBox *FontSizeBox() const { return FontSize; }
+
+signals:
+    /** A font name was picked. */
+    void FontNameChosen(const QString &name);
+    /** A font size was picked or entered. */
+    void FontSizeChosen(int size);
+
+private:
+    QComboBox *FontName = nullptr;
+    QComboBox *FontSize = nullptr;
+    bool Filled = false;
+    bool Updating = false;
+
+    void FillLists();
+};
