@@ -311,4 +311,5 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
         canvas.MoveTo(DRound(cx), DRound(cy - r - 2));
         canvas.LineTo(DRound(cx), DRound(cy + r + 3));
     }
+    DrawPrintOverlay(canvas, state.Print, view, width, height);
 }

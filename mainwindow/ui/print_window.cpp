@@ -208,9 +208,14 @@ void TForm_Print::ShowHeaderFooterTexts()
 
 void TForm_Print::FillPrinterList()
 {
+    FillPrinterList(QPrinterInfo::availablePrinterNames());
+}
+
+void TForm_Print::FillPrinterList(const QStringList &systemPrinters)
+{
     const QString current = PrintsToPdf() ? PrintWindowImpl::PdfPrinterEntry : PrinterRef->printerName();
     CB_Printers_dntr_->clear();
-    CB_Printers_dntr_->addItems(QPrinterInfo::availablePrinterNames());
+    CB_Printers_dntr_->addItems(systemPrinters);
     CB_Printers_dntr_->addItem(PrintWindowImpl::PdfPrinterEntry);
     int index = CB_Printers_dntr_->findText(current);
     if (index < 0)

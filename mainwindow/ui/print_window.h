@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -64,6 +65,8 @@ public:
     void StoreHeaderFooterTexts();
     void ShowHeaderFooterTexts();
     void FillPrinterList();
+    /** Fills the list with these printers of the system (and the PDF file) and selects the current one. */
+    void FillPrinterList(const QStringList &systemPrinters);
     void InitRangeOptions();
     void UpdateExtraOptions();
     /** Returns the current printer's list entry without everything from " on " on. */
