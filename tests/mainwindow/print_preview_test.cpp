@@ -3,8 +3,14 @@
 // orientation and Escape, the printer list handed over from its worker and the print button's hint.
 // Pictures of both modes go to build/test-output/mainwindow/.
 #include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -90,6 +96,8 @@ protected:
         Box.Shown.clear();
         OutputTest::FillOutputPlan(Main->Railway());
         Main->Railway().PushUndo();
+        // Every print of these tests goes into a PDF file.
+        Printer().setOutputFormat(QPrinter::PdfFormat);
         Printer().setPageSize(QPageSize(QPageSize::A4));
         Printer().setPageOrientation(QPageLayout::Portrait);
     }
@@ -344,6 +352,77 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
               dialog->windowTitle() + QStringLiteral(" (") + dialog->CB_Printers_dntr_->currentText() + QLatin1Char(')'));
     EXPECT_TRUE(Item("Print1_dntr_")->isEnabled());
     EXPECT_TRUE(Item("ShowPrintPreview1")->isEnabled());
+}
+
+// Returns the media boxes of a PDF's pages, in points.
+std::vector<QSizeF> PdfPages(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    std::vector<QSizeF> sizes;
+    const QRegularExpression page(QStringLiteral("/Type /Page\\b(?!s)[^>]*?/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = page.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+TEST_F(TPrintPreviewWindowTest, PrintButtonInPreviewPrintsTheSheetAndLeavesTheView)
+{
+    Button("SB_PrintPreview")->click();
+    Item("ZoomIn1")->trigger();
+    const TPlanView before = Main->View();
+    const QString name = PathOf(QStringLiteral("sheet.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    Button("SB_Print_dntr_")->click();
+    EXPECT_TRUE(Output().PrintDialog()->RB_PrintCurrentPage->isChecked());
+    const std::vector<QSizeF> pages = PdfPages(name);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width(), 841.9, 1.0); // the preview's landscape A4
+    EXPECT_NEAR(pages[0].height(), 595.3, 1.0);
+    EXPECT_TRUE(Main->PrintPreviewOn());
+    EXPECT_EQ(Main->View().OffsetX, before.OffsetX);
+    EXPECT_EQ(Main->View().OffsetY, before.OffsetY);
+    EXPECT_EQ(Main->View().Zoom, before.Zoom);
+}
+
+TEST_F(TPrintPreviewWindowTest, DialogsFullSizePreviewOpensPagesModeWhosePrintTakesTheChosenSheets)
+{
+    TForm_Print *dialog = Output().PrintDialog();
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->RB_PrintAll->click();
+        dialog->CB_Fullsize->setChecked(true);
+        dialog->B_FullsizePreview->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    ASSERT_TRUE(Main->PrintPagesModeOn());
+
+    // Nothing chosen: said so, nothing printed.
+    const QString name = PathOf(QStringLiteral("sheets.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    int asked = 0;
+    Output().ConfirmFullSize = [&](int32_t sheets) {
+        asked = sheets;
+        return true;
+    };
+    Button("SB_ExcludeAllPages")->click();
+    Box.Shown.clear();
+    Button("SB_Print2_dntr_")->click();
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$NoSelectedPagesForPrint")));
+    EXPECT_FALSE(QFile::exists(name));
+
+    for (const QPoint &at : {SheetCentre(0, 0), SheetCentre(1, 1)})
+        Click(at.x(), at.y());
+    ASSERT_EQ(Main->SelectedPageCount(), 2);
+    Button("SB_Print2_dntr_")->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(PdfPages(name).size(), 2u);
+    EXPECT_TRUE(Main->PrintPagesModeOn());
+    EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("P_PrintPreview"))->isEnabled());
 }
 
 } // namespace PrintPreviewTest
