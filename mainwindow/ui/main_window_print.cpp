@@ -99,6 +99,13 @@ QString CloseCaption()
     return QStringLiteral("&Close");
 }
 
+// The zoom commands keep their keys in print-pages mode.
+bool KeepsKeyInPagesMode(const QString &name)
+{
+    return name == QLatin1String("ZoomIn1") || name == QLatin1String("ZoomOut1") ||
+           name == QLatin1String("ZoomToFit1_dntr_") || name == QLatin1String("ZoomDefault1");
+}
+
 } // namespace MainWindowPrintImpl
 
 // ---- wiring ------------------------------------------------------------------------------------------
@@ -435,6 +442,12 @@ void TForm_Main::TogglePrintPagesMode()
             close->setToolTip(MainWindowPrintImpl::CloseCaption().remove(QLatin1Char('&')));
         if (auto *print = findChild<QToolButton *>(QStringLiteral("SB_Print2_dntr_")))
             print->setToolTip(findChild<QToolButton *>(QStringLiteral("SB_Print_dntr_"))->toolTip());
+        // The keys of the commands go with the menu; zooming stays.
+        for (QAction *action : std::as_const(Actions))
+            if (!action->shortcut().isEmpty() && !MainWindowPrintImpl::KeepsKeyInPagesMode(action->objectName())) {
+                action->setProperty("kavroPagesShortcut", QVariant::fromValue(action->shortcut()));
+                action->setShortcut(QKeySequence());
+            }
         Editor->State.PrintPagesMode = true;
         LayoutPrintPages();
         mainBar->hide();
@@ -458,6 +471,13 @@ void TForm_Main::TogglePrintPagesMode()
             menu->deleteLater();
         }
         EditorHost->EnableMainMenu(true, QString());
+        for (QAction *action : std::as_const(Actions)) {
+            const QVariant keys = action->property("kavroPagesShortcut");
+            if (keys.isValid()) {
+                action->setShortcut(keys.value<QKeySequence>());
+                action->setProperty("kavroPagesShortcut", QVariant());
+            }
+        }
         pagesBar->hide();
         mainBar->show();
         if (wiring)

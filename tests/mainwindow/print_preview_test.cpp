@@ -234,6 +234,14 @@ TEST_F(TPrintPreviewWindowTest, OneToOneZoomShowsThePaperAtRealSizeAndItsNoticeO
     Item("ZoomIn1")->trigger();
     for (const QLabel *panel : Main->statusBar()->findChildren<QLabel *>())
         EXPECT_FALSE(panel->text().endsWith(QStringLiteral(" (1:1)")));
+    // The 1:1 zoom is forgotten when the sheet changes its size with the window.
+    Item("Zoom1to1forPrintout1")->trigger();
+    ASSERT_GT(Main->PrintoutZoom, 0);
+    const QSize sheet = View().size();
+    Main->resize(Main->width() - 150, Main->height() - 100);
+    Settle();
+    EXPECT_NE(View().size(), sheet);
+    EXPECT_EQ(Main->PrintoutZoom, 0);
 }
 
 TEST_F(TPrintPreviewWindowTest, OneToOneNoticeIsNeverShownForAnEmptyPlan)
@@ -258,6 +266,10 @@ TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrien
     QAction *message = Main->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
     ASSERT_TRUE(message && message->isVisible() && message->menu());
     EXPECT_EQ(message->menu()->actions().size(), 3);
+    // The edit commands' keys are gone with the menu; zooming keeps its keys.
+    EXPECT_TRUE(Item("EditDelete")->shortcut().isEmpty());
+    EXPECT_TRUE(Item("EditUndo")->shortcut().isEmpty());
+    EXPECT_FALSE(Item("ZoomIn1")->shortcut().isEmpty());
     const TPageGrid grid = Main->PageGrid();
     ASSERT_TRUE(grid.Valid);
     EXPECT_GE(grid.Columns * grid.Rows, 2);
@@ -311,6 +323,8 @@ TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrien
     EXPECT_FALSE(Main->PrintOverlay().Pages);
     EXPECT_FALSE(message->isVisible());
     EXPECT_EQ(message->menu(), nullptr);
+    EXPECT_EQ(Item("EditDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Item("EditUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
 TEST_F(TPrintPreviewWindowTest, ClosingTheWindowInPagesModeLeavesTheModeOnly)
