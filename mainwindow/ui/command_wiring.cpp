@@ -394,6 +394,7 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
     };
     host.PreviewSheet = [&window](TPlanView &view, int32_t &sheetWidth) { return window.PreviewSheet(view, sheetWidth); };
     host.EnterPrintPages = [&window] { window.TogglePrintPagesMode(); };
+    host.OrientationChanged = [&window](bool currentPage) { window.PageOrientationChanged(currentPage); };
     host.PrintSettingsChanged = [&window] {
         window.UpdatePrintButtonHint();
         if (window.PrintPreviewOn()) {

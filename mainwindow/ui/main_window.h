@@ -239,6 +239,10 @@ public:
     void SB_SelectPagesForPrintClick(int tag);
     /** Prints the chosen sheets at full size. */
     void PrintFullSize();
+    /** The print dialog's printer settings turned the page: the preview sheet is laid out again; a plan
+     *  printed as the preview shows it gets a warning, else the plan is fitted to the page unless the
+     *  zoom is locked. */
+    void PageOrientationChanged(bool currentPage);
     /** Writes the print button's hint: the print dialog's caption and the chosen printer in brackets. */
     void UpdatePrintButtonHint();
     /** Hands the printers the start-up thread read to the print dialog; without printers the print

@@ -404,6 +404,21 @@ void TForm_Main::Zoom1to1forPrintout1Click()
         AddReminder(PrintoutNoticeKey, ReminderToday());
 }
 
+void TForm_Main::PageOrientationChanged(bool currentPage)
+{
+    if (!PrintPreviewOn())
+        return;
+    ChoosePageOrientation();
+    ReadPrinterMetrics();
+    const bool empty = Plan->RailCount() == 0 && Plan->FigureCount() == 0 && Plan->Baseboard.PointCount() == 0;
+    if (currentPage && !empty)
+        ShowMessageEx(Translate(QStringLiteral("$PageOrientationChanged1")) + QLatin1Char('\n') +
+                          Translate(QStringLiteral("$PageOrientationChanged2")),
+                      TMsgDlgType::mtWarning, mbOKOnly);
+    else if (!Actions.value(QStringLiteral("ZoomLock1"))->isChecked())
+        ZoomToFit1_dntr_Click();
+}
+
 // ---- print-pages mode ----------------------------------------------------------------------------------
 
 void TForm_Main::TogglePrintPagesMode()

@@ -53,6 +53,10 @@ TForm_Print *TOutputCommands::PrintDialog()
             dialog = new TForm_Print(&Window);
     }
     dialog->HeaderFooterChanged = Host.Repaint;
+    dialog->OrientationChanged = [this, dialog] {
+        if (Host.OrientationChanged)
+            Host.OrientationChanged(dialog->RB_PrintCurrentPage->isChecked());
+    };
     TJunctionPoints ends;
     Plan.GetFreeEnds(TFreeEndFilter::All, ends);
     const TPrintPlanOptions options = Host.DrawOptions ? Host.DrawOptions() : TPrintPlanOptions{};

@@ -25,6 +25,9 @@ struct TOutputHost {
     std::function<bool(TPlanView &view, int32_t &sheetWidth)> PreviewSheet;
     std::function<void()> EnterPrintPages;          ///< the dialog's full-size preview: print-pages mode
     std::function<void()> PrintSettingsChanged;     ///< another printer or orientation was chosen
+    /** The printer's settings turned the page while the dialog is open; currentPage: the range is the
+     *  page as the preview shows it. */
+    std::function<void(bool currentPage)> OrientationChanged;
 };
 
 /** The output commands of one main window; its Qt child. */

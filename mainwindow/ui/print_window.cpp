@@ -345,9 +345,12 @@ void TForm_Print::PrinterChoice(int index)
 
 void TForm_Print::Properties()
 {
+    const QPageLayout::Orientation orientation = PrinterRef->pageLayout().orientation();
     QPageSetupDialog dialog(PrinterRef.get(), this);
     if (dialog.exec() == QDialog::Accepted)
         MarkChanged();
+    if (PrinterRef->pageLayout().orientation() != orientation && OrientationChanged)
+        OrientationChanged();
 }
 
 void TForm_Print::MarkChanged()

@@ -77,6 +77,8 @@ public:
     bool PrinterChanged = false;
     /** Runs after a change of the header or footer made by the user (the plan view repaints). */
     std::function<void()> HeaderFooterChanged;
+    /** Runs after the printer's settings turned the page (the preview follows). */
+    std::function<void()> OrientationChanged;
 
     QComboBox *CB_Printers_dntr_ = nullptr;
     QPushButton *B_Properties = nullptr;

@@ -208,6 +208,30 @@ TEST_F(TPrintPreviewWindowTest, ThePrintJobsOwnPreviewKeepsThePrintersOrientatio
     EXPECT_FALSE(Main->PrintPreviewOn());
 }
 
+TEST_F(TPrintPreviewWindowTest, PrinterSettingsTurningThePageLayTheSheetOutAgain)
+{
+    Button("SB_PrintPreview")->click();
+    ASSERT_GT(View().width(), View().height());
+    struct Case {
+        bool CurrentPage;
+        bool Warned;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.CurrentPage);
+        Box.Shown.clear();
+        Printer().setPageOrientation(Printer().pageLayout().orientation() == QPageLayout::Landscape ? QPageLayout::Portrait
+                                                                                                    : QPageLayout::Landscape);
+        Item("ZoomIn1")->trigger();
+        const double zoomed = Main->View().Zoom;
+        Main->PageOrientationChanged(c.CurrentPage);
+        const TPrinterCaps caps = Caps();
+        EXPECT_NEAR(double(View().width()) / View().height(), double(caps.PhysicalWidth) / caps.PhysicalHeight, 0.01);
+        EXPECT_EQ(Box.Shown.size(), c.Warned ? 1u : 0u);
+        // Without the warning the plan is fitted to the turned page.
+        EXPECT_EQ(Main->View().Zoom == zoomed, c.Warned);
+    }
+}
+
 TEST_F(TPrintPreviewWindowTest, OneToOneZoomShowsThePaperAtRealSizeAndItsNoticeOnce)
 {
     Box.DefaultAnswer = mrOk;
