@@ -314,4 +314,5 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
     }
     if (state.PreviewJoint)
         DrawJointArrow(TDrawContext{canvas, view, 0}, *state.PreviewJoint, 0xC0C0C0, LibrarySleeperWidth / 1.75);
+    DrawPrintOverlay(canvas, state.Print, view, width, height);
 }

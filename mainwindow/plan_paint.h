@@ -10,6 +10,7 @@
 
 #include "foundation/plan_view.h"
 #include "layout/plan_draw_state.h"
+#include "mainwindow/print_preview.h"
 #include "platform/types.h"
 
 class TCanvas;
@@ -63,11 +64,12 @@ struct TPlanPaintState {
     double RotationRadius = 0;           ///< the rotation mark's radius, pixels
     std::optional<TJunctionPoint> PreviewJoint; ///< where the parallel start point would go: a silver arrow
     TPlanDrawState Draw;                 ///< what the plan drawing reads of the editor
+    TPrintOverlay Print;                 ///< the print preview's sheet or the page grid, painted last
 };
 
 /** Paints the plan view in its fixed order on a canvas of width × height pixels: white, the background
  *  picture, the grid (under the plan unless it stays on top), the baseboard backup and the baseboard
  *  (under the plan unless selected), the plan with markers and clipping, the picture's grip, a selected
- *  baseboard, the grid on top, the extents frame, and the rotation mark. */
+ *  baseboard, the grid on top, the extents frame, the rotation mark and the print overlay. */
 void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state,
                    int32_t width, int32_t height);

@@ -409,8 +409,19 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         return options;
     };
     host.Repaint = [&window] {
+        window.RefreshPrintOverlay();
         if (TPlanViewWidget *view = window.PaintBox())
             view->PlanChanged();
+    };
+    host.PreviewSheet = [&window](TPlanView &view, int32_t &sheetWidth) { return window.PreviewSheet(view, sheetWidth); };
+    host.EnterPrintPages = [&window] { window.TogglePrintPagesMode(); };
+    host.OrientationChanged = [&window](bool currentPage) { window.PageOrientationChanged(currentPage); };
+    host.PrintSettingsChanged = [&window] {
+        window.UpdatePrintButtonHint();
+        if (window.PrintPreviewOn()) {
+            window.ChoosePageOrientation();
+            window.ReadPrinterMetrics();
+        }
     };
     WireOutputCommands(window, window.Railway(), std::move(host));
     return wiring;

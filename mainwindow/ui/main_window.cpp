@@ -98,6 +98,7 @@ TForm_Main::~TForm_Main()
     // The language switch must not reach a window that is gone.
     TDerivedTextHooks hooks = SetDerivedTextHooks({});
     hooks.UpdateTrackColorHint = nullptr;
+    hooks.UpdatePrintButtonHint = nullptr;
     SetDerivedTextHooks(hooks);
     ReleaseSplashWindow();
     // The panel and the plan view hold references to the library model and the plan: they go first.
@@ -146,6 +147,7 @@ void TForm_Main::FormCreate(bool shiftHeld)
     ApplyRulerSettings();
     RebuildStatusPanels();
     ConnectPlanEditor();
+    ConnectPrintCommands();
     for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
                              "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
         if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
@@ -232,6 +234,7 @@ void TForm_Main::FormShow()
     StartupCheckpoint = 9015;
 
     LoadReminderList();
+    StartLoadPrnThread();
     StartupCheckpoint = 9020;
 
     // The left panel: at most a quarter of the screen, then the remembered width. By default it is 1.6 inch
@@ -398,6 +401,8 @@ void TForm_Main::UpdateEditCommands()
 
 bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (PrintPagesEvent(watched, event))
+        return true;
     // The placement is tracked once the plan view has been painted.
     if (watched == PaintBoxRef && event->type() == QEvent::Paint) {
         const bool handled = QMainWindow::eventFilter(watched, event);

@@ -65,7 +65,7 @@ void TForm_Main::BuildMenus()
     AddAction(file, tr("PartsList1_dntr_"), tr("Parts list..."));
     file->addSeparator();
     AddAction(file, tr("Print1_dntr_"), tr("&Print..."));
-    AddAction(file, tr("ShowPrintPreview1"), tr("Print pages"), true);
+    AddAction(file, tr("ShowPrintPreview1"), tr("Print preview"), true);
     file->addSeparator();
     AddAction(file, tr("Exit1"), tr("E&xit"));
     connect(Actions.value(tr("Exit1")), &QAction::triggered, this, &QWidget::close);
@@ -225,7 +225,7 @@ void TForm_Main::BuildToolPanels()
     };
     const TPanelDef panels[] = {
         {"PSB_File", {{"SB_New", "New1", "New plan"}, {"SB_Open", "Open1", "Open a plan"}, {"SB_Save", "Save1", "Save the plan"}}},
-        {"PSB_Print", {{"SB_Print_dntr_", "Print1_dntr_", "Print"}, {"SB_PrintPreview", "ShowPrintPreview1", "Print pages"}}},
+        {"PSB_Print", {{"SB_Print_dntr_", "Print1_dntr_", "Print"}, {"SB_PrintPreview", "ShowPrintPreview1", "Print preview"}}},
         {"PSB_StartPoint",
          {{"SB_NewStartPoint_dntr_", "NewStartPoint1", "New start point"},
           {"SB_PrevFreeJP", "EditPrevFreePoint", "Previous free end"},

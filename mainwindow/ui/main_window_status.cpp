@@ -95,6 +95,11 @@ QString TForm_Main::StatusText(int index) const
 
 void TForm_Main::ShowCursorPosition()
 {
+    // In print-pages mode the first panel names the sheet under the mouse.
+    if (PrintPagesModeOn()) {
+        SetStatusText(PageUnderMouseText(PageAtPoint(PageGrid(), ScreenView, PlanMouse.x(), PlanMouse.y())), 0);
+        return;
+    }
     SetStatusText(CursorPositionText(ScreenView, PlanMouse.x(), PlanMouse.y(), CurrentStatusUnits()), 0);
 }
 
@@ -115,7 +120,7 @@ void TForm_Main::ShowZoomInStatus(bool update)
 {
     if (StatusPanels.isEmpty())
         return;
-    StatusPanels.back()->setText(ZoomStatusText(ScreenView.Zoom, false));
+    StatusPanels.back()->setText(ZoomStatusText(ScreenView.Zoom, PrintoutZoom > 0 && ScreenView.Zoom == PrintoutZoom));
     if (update)
         statusBar()->repaint();
 }

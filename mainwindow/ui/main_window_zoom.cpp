@@ -105,7 +105,11 @@ void TForm_Main::ZoomToFit1_dntr_Click()
     input.ZeroTextHeight = metrics.height();
     input.NinesTextWidth = metrics.horizontalAdvance(QStringLiteral("000000000"));
     input.BackgroundLoaded = !PaintBoxRef->BackgroundPicture().isNull();
-    ZoomToFit(ScreenView, *Plan, input);
+    // In print preview the plan is fitted to the sheet's printable area.
+    if (PrintPreviewOn())
+        ZoomToFitPage(ScreenView, *Plan, input, PrintOverlay().Metrics);
+    else
+        ZoomToFit(ScreenView, *Plan, input);
     ViewChanged();
 }
 

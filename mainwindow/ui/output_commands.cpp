@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include "foundation/message_box.h"
@@ -24,6 +26,7 @@
 #include "layout/railway.h"
 #include "mainwindow/parts_list.h"
 #include "mainwindow/picture_export.h"
+#include "mainwindow/print_preview.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/qt_print_device.h"
 #include "platform/paths.h"
@@ -51,11 +54,15 @@ TForm_Print *TOutputCommands::PrintDialog()
             dialog = new TForm_Print(&Window);
     }
     dialog->HeaderFooterChanged = Host.Repaint;
+    dialog->OrientationChanged = [this, dialog] {
+        if (Host.OrientationChanged)
+            Host.OrientationChanged(dialog->RB_PrintCurrentPage->isChecked());
+    };
     TJunctionPoints ends;
     Plan.GetFreeEnds(TFreeEndFilter::All, ends);
     const TPrintPlanOptions options = Host.DrawOptions ? Host.DrawOptions() : TPrintPlanOptions{};
     dialog->SetPlanFacts(!ends.empty(), Settings.ShowGrid, options.Background && !options.Background->isNull(),
-                         Host.PlanFileName ? Host.PlanFileName() : QString(), false);
+                         Host.PlanFileName ? Host.PlanFileName() : QString(), PreviewOn());
     return dialog;
 }
 
@@ -204,51 +211,68 @@ void TOutputCommands::PartsList()
                       TMsgDlgType::mtError, mbOKOnly);
 }
 
-bool TOutputCommands::PlanIsLandscape() const
+bool TOutputCommands::PreviewOn() const
 {
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (Plan.Baseboard.PointCount() > 0)
-        Plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
-    else
-        Plan.GetExtents(minX, maxX, minY, maxY, false, false);
-    return maxX - minX > maxY - minY;
+    TPlanView view;
+    int32_t width = 0;
+    return Host.PreviewSheet && Host.PreviewSheet(view, width);
 }
 
 void TOutputCommands::Print()
 {
     TForm_Print *dialog = PrintDialog();
-    dialog->Printer().setPageOrientation(PlanIsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrinter &printer = dialog->Printer();
+    if (!PreviewOn())
+        printer.setPageOrientation(PlanIsLandscape(Plan) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
     const int result = dialog->exec();
+    if (result == TForm_Print::FullsizePreviewResult) {
+        if (Host.EnterPrintPages)
+            Host.EnterPrintPages();
+        return;
+    }
     if (result == QDialog::Accepted)
         RunPrint(*dialog);
+    if ((dialog->PrinterChanged || printer.pageLayout().orientation() != orientation) && Host.PrintSettingsChanged)
+        Host.PrintSettingsChanged();
 }
 
 void TOutputCommands::PrintAtOnce()
 {
     TForm_Print *dialog = PrintDialog();
-    dialog->Printer().setPageOrientation(PlanIsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!PreviewOn())
+        dialog->Printer().setPageOrientation(PlanIsLandscape(Plan) ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (!HeaderFooterLoaded)
         dialog->LoadHeaderFooterSettings();
     dialog->FillPrinterList();
     dialog->InitRangeOptions();
     dialog->UpdateExtraOptions();
+    if (dialog->CB_Printers_dntr_->count() == 0) {
+        ShowMessageEx(Translate(QStringLiteral("$m_Error")) + QStringLiteral(" - ") + Translate(QStringLiteral("$NoPrinter")),
+                      TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
     RunPrint(*dialog);
 }
 
-void TOutputCommands::RunPrint(TForm_Print &dialog)
+bool TOutputCommands::ChoosePdfFile(TForm_Print &dialog)
 {
-    QPrinter &printer = dialog.Printer();
-    if (dialog.PrintsToPdf()) {
-        const QString planFile = Host.PlanFileName ? Host.PlanFileName() : QString();
-        const QString proposed =
-            planFile.isEmpty() ? QStringLiteral("untitled.pdf") : QFileInfo(planFile).completeBaseName() + QStringLiteral(".pdf");
-        const QString name = PdfFileNameProvider ? PdfFileNameProvider(proposed)
-                                                 : QFileDialog::getSaveFileName(&Window, QString(), proposed,
-                                                                                tr("PDF files (*.pdf)"));
-        if (name.isEmpty())
-            return;
-        printer.setOutputFileName(name);
-    }
+    if (!dialog.PrintsToPdf())
+        return true;
+    const QString planFile = Host.PlanFileName ? Host.PlanFileName() : QString();
+    const QString proposed =
+        planFile.isEmpty() ? QStringLiteral("untitled.pdf") : QFileInfo(planFile).completeBaseName() + QStringLiteral(".pdf");
+    const QString name = PdfFileNameProvider
+                             ? PdfFileNameProvider(proposed)
+                             : QFileDialog::getSaveFileName(&Window, QString(), proposed, tr("PDF files (*.pdf)"));
+    if (name.isEmpty())
+        return false;
+    dialog.Printer().setOutputFileName(name);
+    return true;
+}
+
+TPrintPlanOptions TOutputCommands::PrintOptions(TForm_Print &dialog) const
+{
     TPrintPlanOptions options = Host.DrawOptions ? Host.DrawOptions() : TPrintPlanOptions{};
     options.FreeEnds = dialog.CB_PrintFreePoints->isChecked();
     options.Grid = dialog.CB_PrintGrid->isChecked();
@@ -257,36 +281,11 @@ void TOutputCommands::RunPrint(TForm_Print &dialog)
     options.PlanFileName = Host.PlanFileName ? Host.PlanFileName() : QString();
     options.Moment = QDateTime::currentDateTime();
     options.HeaderFooter = HeaderFooter;
-    TQtPrintDevice device(printer);
-    TOutputResult result;
-    if (dialog.CB_Fullsize->isChecked()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const TPageGrid grid = LayoutPrintPages(Plan, device.Caps(), options);
-        QApplication::restoreOverrideCursor();
-        const int32_t count = grid.SelectedCount();
-        if (count == 0) {
-            ShowMessageEx(Translate(QStringLiteral("$NoSelectedPagesForPrint")), TMsgDlgType::mtInformation, mbOKOnly);
-            return;
-        }
-        const bool go = ConfirmFullSize
-                            ? ConfirmFullSize(count)
-                            : ShowMessageEx(TranslateFormat(QStringLiteral("$FullsizePrintoutSpread"), {int64_t(count)}) +
-                                                QStringLiteral("\n\n") + Translate(QStringLiteral("$FullsizePrintoutStart")),
-                                            TMsgDlgType::mtConfirmation, mbOKCancel, 0, 0, dialog.windowTitle()) == mrOk;
-        if (!go)
-            return;
-        TOutputProgress wait = WaitProgress(QString());
-        TForm_Wait *waitWindow = WaitWindow();
-        result = PrintFullSize(Plan, grid, device, options, [&](int32_t k, int32_t n) {
-            if (waitWindow)
-                waitWindow->Panel->setText(TranslateFormat(QStringLiteral("$FullsizePrintoutInfo"), {int64_t(k), int64_t(n)}));
-            return wait(int32_t(int64_t(k - 1) * 100 / n));
-        });
-    } else {
-        TOutputProgress wait = WaitProgress(Translate(QStringLiteral("$Printing")));
-        wait(0);
-        result = PrintPlan(Plan, device, options);
-    }
+    return options;
+}
+
+void TOutputCommands::ShowPrintResult(const TOutputResult &result)
+{
     CloseWait();
     if (Host.Repaint)
         Host.Repaint();
@@ -296,9 +295,72 @@ void TOutputCommands::RunPrint(TForm_Print &dialog)
         ShowMessageEx(result.Message, TMsgDlgType::mtError, mbOKOnly);
 }
 
+void TOutputCommands::PrintGrid(const TPageGrid &grid, TForm_Print &dialog, TPrintDevice &device,
+                                const TPrintPlanOptions &options)
+{
+    const int32_t count = grid.SelectedCount();
+    if (count == 0) {
+        ShowMessageEx(Translate(QStringLiteral("$NoSelectedPagesForPrint")), TMsgDlgType::mtInformation, mbOKOnly);
+        return;
+    }
+    const bool go = ConfirmFullSize
+                        ? ConfirmFullSize(count)
+                        : ShowMessageEx(TranslateFormat(QStringLiteral("$FullsizePrintoutSpread"), {int64_t(count)}) +
+                                            QStringLiteral("\n\n") + Translate(QStringLiteral("$FullsizePrintoutStart")),
+                                        TMsgDlgType::mtConfirmation, mbOKCancel, 0, 0, dialog.windowTitle()) == mrOk;
+    if (!go)
+        return;
+    TOutputProgress wait = WaitProgress(QString());
+    TForm_Wait *waitWindow = WaitWindow();
+    const TOutputResult result = PrintFullSize(Plan, grid, device, options, [&](int32_t k, int32_t n) {
+        if (waitWindow)
+            waitWindow->Panel->setText(TranslateFormat(QStringLiteral("$FullsizePrintoutInfo"), {int64_t(k), int64_t(n)}));
+        return wait(int32_t(int64_t(k - 1) * 100 / n));
+    });
+    ShowPrintResult(result);
+}
+
+void TOutputCommands::PrintPages(const TPageGrid &grid)
+{
+    TForm_Print *dialog = PrintDialog();
+    if (!HeaderFooterLoaded)
+        dialog->LoadHeaderFooterSettings();
+    if (grid.SelectedCount() == 0) {
+        ShowMessageEx(Translate(QStringLiteral("$NoSelectedPagesForPrint")), TMsgDlgType::mtInformation, mbOKOnly);
+        return;
+    }
+    if (!ChoosePdfFile(*dialog))
+        return;
+    TQtPrintDevice device(dialog->Printer());
+    PrintGrid(grid, *dialog, device, PrintOptions(*dialog));
+}
+
+void TOutputCommands::RunPrint(TForm_Print &dialog)
+{
+    if (!ChoosePdfFile(dialog))
+        return;
+    const TPrintPlanOptions options = PrintOptions(dialog);
+    TQtPrintDevice device(dialog.Printer());
+    if (dialog.CB_Fullsize->isChecked()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const TPageGrid grid = LayoutPrintPages(Plan, device.Caps(), options);
+        QApplication::restoreOverrideCursor();
+        PrintGrid(grid, dialog, device, options);
+        return;
+    }
+    TOutputProgress wait = WaitProgress(Translate(QStringLiteral("$Printing")));
+    wait(0);
+    TPlanView preview;
+    int32_t sheetWidth = 0;
+    const bool currentPage = dialog.RB_PrintCurrentPage->isChecked() && Host.PreviewSheet &&
+                             Host.PreviewSheet(preview, sheetWidth);
+    ShowPrintResult(currentPage ? PrintPlan(Plan, device, options, &preview, sheetWidth) : PrintPlan(Plan, device, options));
+}
+
 TOutputCommands *WireOutputCommands(QMainWindow &window, TRailway &plan, TOutputHost host)
 {
     auto *commands = new TOutputCommands(window, plan, std::move(host));
+    commands->setObjectName(QStringLiteral("OutputCommands"));
     const std::pair<const char *, void (TOutputCommands::*)()> bindings[] = {
         {"Export1", &TOutputCommands::Export},
         {"PartsList1_dntr_", &TOutputCommands::PartsList},

@@ -21,6 +21,13 @@ struct TOutputHost {
     std::function<QString()> PlanFileName;          ///< full name; empty: untitled
     std::function<TPrintPlanOptions()> DrawOptions; ///< the screen's draw state, brushes and background
     std::function<void()> Repaint;                  ///< repaints the plan view
+    /** Returns the print preview's view and sheet width while print preview is on; false when it is off. */
+    std::function<bool(TPlanView &view, int32_t &sheetWidth)> PreviewSheet;
+    std::function<void()> EnterPrintPages;          ///< the dialog's full-size preview: print-pages mode
+    std::function<void()> PrintSettingsChanged;     ///< another printer or orientation was chosen
+    /** The printer's settings turned the page while the dialog is open; currentPage: the range is the
+     *  page as the preview shows it. */
+    std::function<void(bool currentPage)> OrientationChanged;
 };
 
 /** The output commands of one main window; its Qt child. */
@@ -40,14 +47,22 @@ public:
     void PartsList();
     void Print();
     void PrintAtOnce();
+    /** Prints the chosen sheets of a page grid at full size with the dialog's current choices, after the
+     *  question; nothing chosen is reported. */
+    void PrintPages(const TPageGrid &grid);
+    /** Returns the print dialog, told what the plan offers now. */
+    TForm_Print *PrintDialog();
 
 private:
-    TForm_Print *PrintDialog();
+    TPrintPlanOptions PrintOptions(TForm_Print &dialog) const;
+    void PrintGrid(const TPageGrid &grid, TForm_Print &dialog, TPrintDevice &device, const TPrintPlanOptions &options);
+    bool ChoosePdfFile(TForm_Print &dialog);
+    void ShowPrintResult(const TOutputResult &result);
+    bool PreviewOn() const;
     TForm_Wait *WaitWindow();
     TOutputProgress WaitProgress(const QString &text);
     void CloseWait();
     void RunPrint(TForm_Print &dialog);
-    bool PlanIsLandscape() const;
 
     QMainWindow &Window;
     TRailway &Plan;

@@ -208,9 +208,14 @@ void TForm_Print::ShowHeaderFooterTexts()
 
 void TForm_Print::FillPrinterList()
 {
+    FillPrinterList(QPrinterInfo::availablePrinterNames());
+}
+
+void TForm_Print::FillPrinterList(const QStringList &systemPrinters)
+{
     const QString current = PrintsToPdf() ? PrintWindowImpl::PdfPrinterEntry : PrinterRef->printerName();
     CB_Printers_dntr_->clear();
-    CB_Printers_dntr_->addItems(QPrinterInfo::availablePrinterNames());
+    CB_Printers_dntr_->addItems(systemPrinters);
     CB_Printers_dntr_->addItem(PrintWindowImpl::PdfPrinterEntry);
     int index = CB_Printers_dntr_->findText(current);
     if (index < 0)
@@ -340,9 +345,12 @@ void TForm_Print::PrinterChoice(int index)
 
 void TForm_Print::Properties()
 {
+    const QPageLayout::Orientation orientation = PrinterRef->pageLayout().orientation();
     QPageSetupDialog dialog(PrinterRef.get(), this);
     if (dialog.exec() == QDialog::Accepted)
         MarkChanged();
+    if (PrinterRef->pageLayout().orientation() != orientation && OrientationChanged)
+        OrientationChanged();
 }
 
 void TForm_Print::MarkChanged()

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -64,6 +65,8 @@ public:
     void StoreHeaderFooterTexts();
     void ShowHeaderFooterTexts();
     void FillPrinterList();
+    /** Fills the list with these printers of the system (and the PDF file) and selects the current one. */
+    void FillPrinterList(const QStringList &systemPrinters);
     void InitRangeOptions();
     void UpdateExtraOptions();
     /** Returns the current printer's list entry without everything from " on " on. */
@@ -74,6 +77,8 @@ public:
     bool PrinterChanged = false;
     /** Runs after a change of the header or footer made by the user (the plan view repaints). */
     std::function<void()> HeaderFooterChanged;
+    /** Runs after the printer's settings turned the page (the preview follows). */
+    std::function<void()> OrientationChanged;
 
     QComboBox *CB_Printers_dntr_ = nullptr;
     QPushButton *B_Properties = nullptr;

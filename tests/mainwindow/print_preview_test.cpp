@@ -1,0 +1,466 @@
+// Print preview and print-pages mode through the program's own main window: the sheet in the plan view
+// and back, the fit to the page and the 1:1 printout zoom, the grid of sheets with clicks, counts,
+// orientation and Escape, the printer list handed over from its worker and the print button's hint.
+// Pictures of both modes go to build/test-output/mainwindow/.
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "../test_support.h"
+#include "commands_fixture.h"
+#include "foundation/message_box.h"
+#include "foundation/translation.h"
+#include "mainwindow/print_preview.h"
+#include "mainwindow/status_texts.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/print_window.h"
+#include "mainwindow/ui/program_startup.h"
+#include "mainwindow/ui/qt_print_device.h"
+#include "output_fixture.h"
+#include "platform/recording_canvas.h"
+
+namespace PrintPreviewTest {
+
+using namespace CommandsTest;
+
+// ---- the model -------------------------------------------------------------------------------------------
+
+TEST(PrintPreviewTexts, CountAndSheetUnderTheMouse)
+{
+    TPageGrid grid;
+    grid.Columns = 3;
+    grid.Rows = 2;
+    grid.SelectAll(false);
+    grid.Toggle(1, 1);
+    grid.Toggle(2, 0);
+    EXPECT_EQ(SelectedPagesText(grid), TranslateFormat(QStringLiteral("$PagesSelectedOfTotal"), {int64_t(2), int64_t(6)}));
+    const QString page = Translate(QStringLiteral("$Page"));
+    EXPECT_EQ(PageUnderMouseText(TPagePos{1, 0}), page + QStringLiteral(" 2 - 1"));
+    EXPECT_EQ(PageUnderMouseText(TPagePos{}), page + QStringLiteral(" N/A"));
+}
+
+TEST(PrintPreviewSheet, PrintableAreaIsDottedAndThePenComesBack)
+{
+    TPrinterCaps caps{4960, 7016, 100, 120, 4760, 6776, 201.5, 286.9, 600, false};
+    const TPrinterMetrics m = MakePrinterMetrics(caps, 496, 701);
+    TRecordingCanvas canvas;
+    canvas.Pen.Color = clRed;
+    canvas.Brush.SetColor(clWhite);
+    DrawPrintableArea(canvas, m);
+    ASSERT_FALSE(canvas.Calls().empty());
+    const TRect r = PreviewPrintableRect(m);
+    const TCanvasCall &call = canvas.Calls().back();
+    EXPECT_EQ(call.Pen.Color, PreviewInkColor);
+    EXPECT_EQ(call.Pen.Style, psDot);
+    EXPECT_EQ(call.Brush.Style(), bsClear);
+    EXPECT_EQ(call.Rect, r);
+    EXPECT_EQ(canvas.Pen.Color, clRed);
+    EXPECT_EQ(canvas.Pen.Style, psSolid);
+    EXPECT_EQ(canvas.Brush.Style(), bsSolid);
+}
+
+// ---- the main window -----------------------------------------------------------------------------------
+
+class TPrintPreviewWindowTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+    TForm_Main *Main = nullptr;
+
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        ReminderList().clear();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Main = Program->MainWindow.get();
+        Main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        Main->resize(1000, 760);
+        Main->show();
+        QApplication::processEvents();
+        // Only the boxes of the commands under test count.
+        Box.Shown.clear();
+        OutputTest::FillOutputPlan(Main->Railway());
+        Main->Railway().PushUndo();
+        // Every print of these tests goes into a PDF file.
+        Printer().setOutputFormat(QPrinter::PdfFormat);
+        Printer().setPageSize(QPageSize(QPageSize::A4));
+        Printer().setPageOrientation(QPageLayout::Portrait);
+    }
+    void TearDown() override
+    {
+        Program.reset();
+        ReminderList().clear();
+        TCommandsTest::TearDown();
+    }
+    TOutputCommands &Output() { return *Main->findChild<TOutputCommands *>(QStringLiteral("OutputCommands")); }
+    QPrinter &Printer() { return Output().PrintDialog()->Printer(); }
+    TPrinterCaps Caps() { return TQtPrintDevice::CapsOf(Printer()); }
+    QToolButton *Button(const char *name) { return Main->findChild<QToolButton *>(QString::fromLatin1(name)); }
+    QAction *Item(const char *name) { return Main->Action(QString::fromLatin1(name)); }
+    TPlanViewWidget &View() { return *Main->PaintBox(); }
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    void SavePicture(const QString &name)
+    {
+        QWidget *area = Main->findChild<QWidget *>(QStringLiteral("ScrollBox"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(area->grab().save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QLatin1Char('/') + name));
+    }
+    void Click(int x, int y)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, y), View().mapToGlobal(QPointF(x, y)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &release);
+    }
+    void Move(int x, int y)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), View().mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &move);
+    }
+    /** The centre of a sheet of the grid, in plan-view pixels. */
+    QPoint SheetCentre(int column, int row)
+    {
+        const TPageGrid &grid = Main->PageGrid();
+        const TPlanView &view = Main->View();
+        return QPoint(view.PlanToScreenX(grid.MinX + (column + 0.5) * grid.SheetWidthMm),
+                      view.PlanToScreenY(grid.MinY + (row + 0.5) * grid.SheetHeightMm));
+    }
+};
+
+TEST_F(TPrintPreviewWindowTest, PreviewMakesThePlanViewTheSheetAndGivesItBack)
+{
+    const QSize normal = View().size();
+    Button("SB_PrintPreview")->click();
+    Settle();
+    ASSERT_TRUE(Main->PrintPreviewOn());
+    EXPECT_TRUE(Button("SB_PrintPreview")->isChecked());
+    // The plan is wider than tall: the user's preview turns the page to landscape.
+    EXPECT_EQ(Printer().pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(Main->PrintOrientation, 1);
+    const TPrinterCaps caps = Caps();
+    const double pageAspect = double(caps.PhysicalWidth) / caps.PhysicalHeight;
+    EXPECT_NEAR(double(View().width()) / View().height(), pageAspect, 0.01);
+    EXPECT_LT(View().width(), normal.width());
+    const QWidget *border = Main->findChild<QWidget *>(QStringLiteral("PlotBorder"));
+    const QWidget *shadow = Main->findChild<QWidget *>(QStringLiteral("PlotShadow"));
+    ASSERT_TRUE(border && shadow);
+    EXPECT_EQ(border->geometry(), View().geometry().adjusted(-1, -1, 1, 1));
+    EXPECT_EQ(shadow->geometry(), View().geometry().translated(6, 6));
+    EXPECT_EQ(Item("ZoomToFit1_dntr_")->text(), Translate(QStringLiteral("$FitToPage")));
+
+    // The overlay holds the printer's metrics for the sheet; the button fitted the plan to the
+    // printable area, not to the sheet.
+    const TPrintOverlay &overlay = Main->PrintOverlay();
+    ASSERT_TRUE(overlay.Preview);
+    const TPrinterMetrics expected = MakePrinterMetrics(caps, View().width(), View().height());
+    EXPECT_EQ(PreviewPrintableRect(overlay.Metrics), PreviewPrintableRect(expected));
+    EXPECT_DOUBLE_EQ(overlay.Metrics.PreviewScaleX, expected.PreviewScaleX);
+    const TRect printable = PreviewPrintableRect(overlay.Metrics);
+    const TPlanView &view = Main->View();
+    // The baseboard bounds the plan: its corners lie inside the printable area.
+    EXPECT_GE(view.PlanToScreenX(-100), printable.Left - 1);
+    EXPECT_LE(view.PlanToScreenX(900), printable.Right + 1);
+    EXPECT_GE(view.PlanToScreenY(-100), printable.Top - 1);
+    EXPECT_LE(view.PlanToScreenY(600), printable.Bottom + 1);
+    SavePicture(QStringLiteral("print-preview.png"));
+
+    Item("ShowPrintPreview1")->trigger();
+    Settle();
+    EXPECT_FALSE(Main->PrintPreviewOn());
+    EXPECT_FALSE(Button("SB_PrintPreview")->isChecked());
+    EXPECT_FALSE(Main->PrintOverlay().Preview);
+    EXPECT_FALSE(border->isVisible());
+    EXPECT_EQ(View().size(), normal);
+    EXPECT_EQ(Item("ZoomToFit1_dntr_")->text(), Translate(QStringLiteral("$FitToScreen")));
+}
+
+TEST_F(TPrintPreviewWindowTest, ThePrintJobsOwnPreviewKeepsThePrintersOrientation)
+{
+    Main->ShowPrintPreview1Click(Main);
+    Settle();
+    ASSERT_TRUE(Main->PrintPreviewOn());
+    EXPECT_EQ(Printer().pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(Main->PrintOrientation, 0);
+    EXPECT_LT(View().width(), View().height());
+    Main->ShowPrintPreview1Click(Main);
+    EXPECT_FALSE(Main->PrintPreviewOn());
+}
+
+TEST_F(TPrintPreviewWindowTest, PrinterSettingsTurningThePageLayTheSheetOutAgain)
+{
+    Button("SB_PrintPreview")->click();
+    ASSERT_GT(View().width(), View().height());
+    struct Case {
+        bool CurrentPage;
+        bool Warned;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.CurrentPage);
+        Box.Shown.clear();
+        Printer().setPageOrientation(Printer().pageLayout().orientation() == QPageLayout::Landscape ? QPageLayout::Portrait
+                                                                                                    : QPageLayout::Landscape);
+        Item("ZoomIn1")->trigger();
+        const double zoomed = Main->View().Zoom;
+        Main->PageOrientationChanged(c.CurrentPage);
+        const TPrinterCaps caps = Caps();
+        EXPECT_NEAR(double(View().width()) / View().height(), double(caps.PhysicalWidth) / caps.PhysicalHeight, 0.01);
+        EXPECT_EQ(Box.Shown.size(), c.Warned ? 1u : 0u);
+        // Without the warning the plan is fitted to the turned page.
+        EXPECT_EQ(Main->View().Zoom == zoomed, c.Warned);
+    }
+}
+
+TEST_F(TPrintPreviewWindowTest, OneToOneZoomShowsThePaperAtRealSizeAndItsNoticeOnce)
+{
+    Box.DefaultAnswer = mrOk;
+    Box.Answer(mrOk, true);
+    Item("Zoom1to1forPrintout1")->trigger();
+    Settle();
+    ASSERT_TRUE(Main->PrintPreviewOn());
+    const TPrinterCaps caps = Caps();
+    // One millimetre of plan is one millimetre of paper: the sheet's width in pixels over its width in mm.
+    const double paperWidthMm = caps.PhysicalWidth * caps.PrintableWidthMm / caps.PrintableWidth;
+    EXPECT_NEAR(Main->View().Zoom, View().width() / paperWidthMm, 1e-6);
+    EXPECT_EQ(Main->PrintoutZoom, Main->View().Zoom);
+    const QList<QLabel *> panels = Main->statusBar()->findChildren<QLabel *>();
+    bool marked = false;
+    for (const QLabel *panel : panels)
+        marked = marked || panel->text().endsWith(QStringLiteral(" (1:1)"));
+    EXPECT_TRUE(marked);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_TRUE(HasReminder(QStringLiteral("1:1_ManPrn")));
+
+    // Ticked once: not again. Another zoom loses the mark.
+    Item("Zoom1to1forPrintout1")->trigger();
+    EXPECT_EQ(Box.Shown.size(), 1u);
+    Item("ZoomIn1")->trigger();
+    for (const QLabel *panel : Main->statusBar()->findChildren<QLabel *>())
+        EXPECT_FALSE(panel->text().endsWith(QStringLiteral(" (1:1)")));
+    // The 1:1 zoom is forgotten when the sheet changes its size with the window.
+    Item("Zoom1to1forPrintout1")->trigger();
+    ASSERT_GT(Main->PrintoutZoom, 0);
+    const QSize sheet = View().size();
+    Main->resize(Main->width() - 150, Main->height() - 100);
+    Settle();
+    EXPECT_NE(View().size(), sheet);
+    EXPECT_EQ(Main->PrintoutZoom, 0);
+}
+
+TEST_F(TPrintPreviewWindowTest, OneToOneNoticeIsNeverShownForAnEmptyPlan)
+{
+    Box.Answer(mrNo); // the changed plan is not saved
+    Item("New1")->trigger();
+    Settle();
+    ASSERT_EQ(Main->Railway().RailCount(), 0);
+    Box.Shown.clear();
+    Item("Zoom1to1forPrintout1")->trigger();
+    EXPECT_TRUE(Main->PrintPreviewOn());
+    EXPECT_TRUE(Box.Shown.empty());
+}
+
+TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrientation)
+{
+    Main->TogglePrintPagesMode();
+    Settle();
+    ASSERT_TRUE(Main->PrintPagesModeOn());
+    EXPECT_FALSE(Main->findChild<QWidget *>(QStringLiteral("Panel_Top"))->isVisible());
+    EXPECT_TRUE(Button("SB_Portrait")->isChecked());
+    QAction *message = Main->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+    ASSERT_TRUE(message && message->isVisible() && message->menu());
+    EXPECT_EQ(message->menu()->actions().size(), 3);
+    // The edit commands' keys are gone with the menu; zooming keeps its keys.
+    EXPECT_TRUE(Item("EditDelete")->shortcut().isEmpty());
+    EXPECT_TRUE(Item("EditUndo")->shortcut().isEmpty());
+    EXPECT_FALSE(Item("ZoomIn1")->shortcut().isEmpty());
+    const TPageGrid grid = Main->PageGrid();
+    ASSERT_TRUE(grid.Valid);
+    EXPECT_GE(grid.Columns * grid.Rows, 2);
+    EXPECT_EQ(grid.SelectedCount(), LayoutPrintPages(Main->Railway(), Caps(), TPrintPlanOptions{}).SelectedCount());
+    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(grid));
+    SavePicture(QStringLiteral("print-pages.png"));
+
+    // A click on a sheet flips it and the count follows; a click beside the grid changes nothing.
+    const QPoint centre = SheetCentre(0, 0);
+    const bool before = grid.Selected(0, 0);
+    Click(centre.x(), centre.y());
+    EXPECT_EQ(Main->PageGrid().Selected(0, 0), !before);
+    EXPECT_EQ(Main->SelectedPageCount(), grid.SelectedCount() + (before ? -1 : 1));
+    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(Main->PageGrid()));
+    Move(centre.x(), centre.y());
+    EXPECT_EQ(Main->StatusText(0), Translate(QStringLiteral("$Page")) + QStringLiteral(" 1 - 1"));
+    const QPoint outside(View().width() - 2, View().height() - 2);
+    if (PageAtPoint(Main->PageGrid(), Main->View(), outside.x(), outside.y()).Column < 0) {
+        const int count = Main->SelectedPageCount();
+        Click(outside.x(), outside.y());
+        EXPECT_EQ(Main->SelectedPageCount(), count);
+        Move(outside.x(), outside.y());
+        EXPECT_EQ(Main->StatusText(0), Translate(QStringLiteral("$Page")) + QStringLiteral(" N/A"));
+    }
+    // No editing happened: the plan kept its pieces and selection.
+    EXPECT_EQ(Main->Railway().SelectedRailCount(), 0);
+
+    // The selection buttons.
+    Button("SB_IncludeAllPages")->click();
+    EXPECT_EQ(Main->SelectedPageCount(), grid.Columns * grid.Rows);
+    Button("SB_ExcludeAllPages")->click();
+    EXPECT_EQ(Main->SelectedPageCount(), 0);
+    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(Main->PageGrid()));
+    Button("SB_IncludeNonEmptyPages")->click();
+    EXPECT_EQ(Main->SelectedPageCount(), grid.SelectedCount());
+
+    // Landscape lays the grid again with the turned sheets and the automatic choice.
+    Button("SB_Landscape")->click();
+    EXPECT_EQ(Printer().pageLayout().orientation(), QPageLayout::Landscape);
+    const TPageGrid turned = Main->PageGrid();
+    EXPECT_GT(turned.SheetWidthMm, turned.SheetHeightMm);
+    EXPECT_EQ(turned.SelectedCount(), LayoutPrintPages(Main->Railway(), Caps(), TPrintPlanOptions{}).SelectedCount());
+    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(turned));
+    SavePicture(QStringLiteral("print-pages-landscape.png"));
+
+    // Escape in the plan view leaves the mode.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&View(), &escape);
+    EXPECT_FALSE(Main->PrintPagesModeOn());
+    EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("Panel_Top"))->isVisible());
+    EXPECT_FALSE(Main->PrintOverlay().Pages);
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(message->menu(), nullptr);
+    EXPECT_EQ(Item("EditDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Item("EditUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+TEST_F(TPrintPreviewWindowTest, ClosingTheWindowInPagesModeLeavesTheModeOnly)
+{
+    Main->TogglePrintPagesMode();
+    ASSERT_TRUE(Main->PrintPagesModeOn());
+    EXPECT_FALSE(Main->close());
+    EXPECT_TRUE(Main->isVisible());
+    EXPECT_FALSE(Main->PrintPagesModeOn());
+    EXPECT_TRUE(Box.Shown.empty());
+}
+
+TEST_F(TPrintPreviewWindowTest, PagesModeFromPreviewTurnsPreviewOff)
+{
+    Button("SB_PrintPreview")->click();
+    ASSERT_TRUE(Main->PrintPreviewOn());
+    Main->TogglePrintPagesMode();
+    EXPECT_FALSE(Main->PrintPreviewOn());
+    EXPECT_TRUE(Main->PrintPagesModeOn());
+    Button("SB_ClosePreview_dntr_")->click();
+    EXPECT_FALSE(Main->PrintPagesModeOn());
+}
+
+TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
+{
+    QToolButton *print = Button("SB_Print_dntr_");
+    const TForm_Print *dialog = Output().PrintDialog();
+    // The start-up worker hands the list over through the event loop.
+    QElapsedTimer clock;
+    clock.start();
+    while (!print->toolTip().endsWith(QLatin1Char(')')) && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(print->toolTip(),
+              dialog->windowTitle() + QStringLiteral(" (") + dialog->CB_Printers_dntr_->currentText() + QLatin1Char(')'));
+
+    Main->LoadPrinters({QStringLiteral("Office on server")});
+    EXPECT_EQ(dialog->CB_Printers_dntr_->count(), 2);
+    EXPECT_EQ(print->toolTip(),
+              dialog->windowTitle() + QStringLiteral(" (") + dialog->CB_Printers_dntr_->currentText() + QLatin1Char(')'));
+    EXPECT_TRUE(Item("Print1_dntr_")->isEnabled());
+    EXPECT_TRUE(Item("ShowPrintPreview1")->isEnabled());
+}
+
+// Returns the media boxes of a PDF's pages, in points.
+std::vector<QSizeF> PdfPages(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    std::vector<QSizeF> sizes;
+    const QRegularExpression page(QStringLiteral("/Type /Page\\b(?!s)[^>]*?/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = page.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+TEST_F(TPrintPreviewWindowTest, PrintButtonInPreviewPrintsTheSheetAndLeavesTheView)
+{
+    Button("SB_PrintPreview")->click();
+    Item("ZoomIn1")->trigger();
+    const TPlanView before = Main->View();
+    const QString name = PathOf(QStringLiteral("sheet.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    Button("SB_Print_dntr_")->click();
+    EXPECT_TRUE(Output().PrintDialog()->RB_PrintCurrentPage->isChecked());
+    const std::vector<QSizeF> pages = PdfPages(name);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width(), 841.9, 1.0); // the preview's landscape A4
+    EXPECT_NEAR(pages[0].height(), 595.3, 1.0);
+    EXPECT_TRUE(Main->PrintPreviewOn());
+    EXPECT_EQ(Main->View().OffsetX, before.OffsetX);
+    EXPECT_EQ(Main->View().OffsetY, before.OffsetY);
+    EXPECT_EQ(Main->View().Zoom, before.Zoom);
+}
+
+TEST_F(TPrintPreviewWindowTest, DialogsFullSizePreviewOpensPagesModeWhosePrintTakesTheChosenSheets)
+{
+    TForm_Print *dialog = Output().PrintDialog();
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->RB_PrintAll->click();
+        dialog->CB_Fullsize->setChecked(true);
+        dialog->B_FullsizePreview->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    ASSERT_TRUE(Main->PrintPagesModeOn());
+
+    // Nothing chosen: said so, nothing printed.
+    const QString name = PathOf(QStringLiteral("sheets.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    int asked = 0;
+    Output().ConfirmFullSize = [&](int32_t sheets) {
+        asked = sheets;
+        return true;
+    };
+    Button("SB_ExcludeAllPages")->click();
+    Box.Shown.clear();
+    Button("SB_Print2_dntr_")->click();
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$NoSelectedPagesForPrint")));
+    EXPECT_FALSE(QFile::exists(name));
+
+    for (const QPoint &at : {SheetCentre(0, 0), SheetCentre(1, 1)})
+        Click(at.x(), at.y());
+    ASSERT_EQ(Main->SelectedPageCount(), 2);
+    Button("SB_Print2_dntr_")->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(PdfPages(name).size(), 2u);
+    EXPECT_TRUE(Main->PrintPagesModeOn());
+    EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("P_PrintPreview"))->isEnabled());
+}
+
+} // namespace PrintPreviewTest
