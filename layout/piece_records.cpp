@@ -169,6 +169,33 @@ void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator s
                 v = number();
 }
 
+// StrToCoords of a field, read from its bytes: "[x;y]" items one after another, each number trimmed
+// and read with "." and else with ","; a malformed frame gives no points, a number that does not
+// convert is an error naming it. The frame characters are ASCII, so the items are cut where the text
+// of the field would cut them.
+TCoords PointsField(QByteArrayView text)
+{
+    TCoords out;
+    auto convert = [](QByteArrayView number) {
+        if (auto value = TryPlanFloat(number))
+            return *value;
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(PlanString(number)));
+    };
+    while (!text.isEmpty()) {
+        if (!text.startsWith('[') || !text.endsWith(']'))
+            return {};
+        const qsizetype close = text.indexOf(']');
+        const QByteArrayView item = text.sliced(1, close - 1);
+        const qsizetype semicolon = item.indexOf(';');
+        if (semicolon < 0)
+            return {};
+        const double x = convert(item.first(semicolon));
+        out.push_back({x, convert(item.sliced(semicolon + 1))});
+        text = text.sliced(close + 1);
+    }
+    return out;
+}
+
 } // namespace PieceRecordsImpl
 
 double ReadPlanNumber(const QString &text, TDecimalSeparator separator)
@@ -519,7 +546,7 @@ void ReadAccessoryFields(QByteArrayView key, QByteArrayView rest, int32_t dataVe
     r.Rotation = number(6, 0);
     r.OtherSide = Flag(f[7]);
     r.OnTop = Flag(f[8]);
-    r.Points = f[9].isEmpty() ? TCoords() : StrToCoords(PlanString(f[9]));
+    r.Points = PieceRecordsImpl::PointsField(f[9]);
     // A fixed group is always switched on.
     r.Enabled = f[10].isEmpty() ? r.Fixed : (r.Fixed == 1 ? 1 : Flag(f[10]));
     r.Show2D = r.Points.empty() ? 0 : (f[11].isEmpty() ? 1 : Flag(f[11]));

@@ -242,9 +242,12 @@ void TrimPlanLineEnds(QByteArray &text)
     text.truncate(out);
 }
 
+// Fields are a few bytes long and every number of a plan is cut out here: the delimiter is looked
+// for with memchr directly, without the general search of the view.
 QByteArrayView CutPlanField(QByteArrayView &text, char delimiter)
 {
-    const qsizetype at = text.indexOf(delimiter);
+    const void *found = text.isEmpty() ? nullptr : std::memchr(text.data(), delimiter, size_t(text.size()));
+    const qsizetype at = found ? qsizetype(static_cast<const char *>(found) - text.data()) : -1;
     if (at < 0) {
         const QByteArrayView field = text;
         text = QByteArrayView();

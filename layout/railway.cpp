@@ -284,14 +284,13 @@ int32_t TRailway::IndexOfRail(const TRail *piece) const
     return it == PieceIndex.end() ? -1 : it->second;
 }
 
+// KeepHeights is no part of a snapshot (copies do not take it, comparing leaves it out): switching it
+// marks no piece changed, so that opening a plan, which switches it on and off around relinking, does
+// not make the first edit after it copy every piece again.
 void TRailway::SetHeightsFollowJoints(bool keep)
 {
-    for (int32_t i = 0; i < RailCount(); ++i) {
-        if (Slots[size_t(i)].Rail->KeepHeights != uint8_t(keep)) {
-            TouchRail(i);
-            Slots[size_t(i)].Rail->KeepHeights = keep ? 1 : 0;
-        }
-    }
+    for (TRailSlot &s : Slots)
+        s.Rail->KeepHeights = keep ? 1 : 0;
 }
 
 void TRailway::RefreshFlexRails()

@@ -11,76 +11,104 @@
 
 namespace RailwayLinksImpl {
 
-// Free joints of the plan in square cells of eight times the distance tolerance (at least 0.5 mm), so
-// that every joint within the tolerance of a point lies in one of the (at most) 2 × 2 cells that the
-// square of that tolerance around the point overlaps, and most lookups look at one cell, not four.
-// Each entry keeps its joint's position, and a lookup answers only the pieces with a free joint at the
-// point as the joint test measures it, so it never touches a piece. Cells are hashed into one table
-// of list heads without keys: cells that share a slot share a list, which the position test sorts out.
-// The table takes four bytes per joint and the entries one array in plan order, so the memory a
-// lookup touches stays small and the time per joint stays flat as plans grow. Entries name the piece
-// by its index, which orders the candidates as the free-end list orders them.
+// Free joints of the plan in square cells of thirty-two times the distance tolerance (at least
+// 0.5 mm), so that every joint within the tolerance of a point lies in one of the (at most) 2 × 2
+// cells that the square of that tolerance around the point overlaps; with cells this large most
+// lookups look at one cell, not four, while a cell still holds only the few joints of one spot of a
+// plan. Each entry keeps its joint's position, its piece and joint index, and a lookup answers only
+// the pieces with a free joint at the point as the joint test measures it, so it never touches a
+// piece. Cells are hashed into one table of list heads without keys: cells that share a slot share a
+// list, which the position test sorts out. The table takes four bytes per joint and the entries one
+// array in plan order (pieces in list order, joints in index order), so the memory a lookup touches
+// stays small and the time per joint stays flat as plans grow; the relinking walk goes through that
+// array instead of through the pieces. Entries name the piece by its index, which orders the
+// candidates as the free-end list orders them.
 class TFreeJointGrid {
 public:
+    struct TEntry {
+        double X, Y, Z; ///< the free joint's position, plan mm
+        int32_t Rail;   ///< −1 once removed
+        int32_t Next;   ///< next entry of the slot; below 0 ends the list
+    };
+
     TFreeJointGrid(float tolerance, size_t jointCount) : Limit(tolerance)
     {
         // Joints match only when both coordinate differences are below the tolerance; a tolerance that
         // is not positive (or not a number) matches nothing, and any cell size then serves.
         Tolerance = (std::isfinite(tolerance) && tolerance > 0.5f) ? double(tolerance) : 0.5;
         CellSize = CellsPerTolerance * Tolerance;
-        Heads.assign(TableSize(jointCount), -1);
         Entries.reserve(jointCount);
+        JointOf.reserve(jointCount);
     }
 
-    void Add(int32_t rail, const TJunctionPoint &j)
+    // Keeps a free joint; lookups find it once Index has run. False for a joint whose position is not
+    // finite: it matches no point and is not kept.
+    bool Add(int32_t rail, int32_t joint, const TJunctionPoint &j)
     {
         if (!std::isfinite(j.X) || !std::isfinite(j.Y))
-            return;
-        if (Entries.size() >= 2 * Heads.size())
-            Grow();
-        int32_t &head = Heads[SlotOf(CellIndex(j.X), CellIndex(j.Y))];
-        Entries.push_back(TEntry{j.X, j.Y, j.Z, rail, head});
-        head = int32_t(Entries.size() - 1);
+            return false;
+        Entries.push_back(TEntry{j.X, j.Y, j.Z, rail, -1});
+        JointOf.push_back(joint);
+        return true;
     }
 
-    // One entry per free joint: the piece's entry at the joint's position, else (a joint whose
-    // height changed meanwhile) any entry of the piece in that cell.
-    void Remove(int32_t rail, const TJunctionPoint &j)
+    // Hangs every entry into the table, in one walk after the joints were gathered: the table's
+    // memory is then asked for ahead of each step instead of waiting between the pieces' reads.
+    void Index()
+    {
+        Heads.assign(TableSize(Entries.size()), -1);
+        constexpr size_t Ahead = 16;
+        for (size_t e = 0; e < Entries.size(); ++e) {
+            if (e + Ahead < Entries.size()) {
+                const TEntry &next = Entries[e + Ahead];
+                __builtin_prefetch(&Heads[SlotOf(CellIndex(next.X), CellIndex(next.Y))]);
+            }
+            TEntry &entry = Entries[e];
+            int32_t &head = Heads[SlotOf(CellIndex(entry.X), CellIndex(entry.Y))];
+            entry.Next = head;
+            head = int32_t(e);
+        }
+    }
+
+    // The entry of the piece's joint, which has just been linked. False when it had none.
+    bool Remove(int32_t rail, int32_t joint, const TJunctionPoint &j)
     {
         if (!std::isfinite(j.X) || !std::isfinite(j.Y))
-            return;
-        TEntry *any = nullptr;
+            return false;
         for (int32_t e = Heads[SlotOf(CellIndex(j.X), CellIndex(j.Y))]; e >= 0; e = Entries[size_t(e)].Next) {
             TEntry &entry = Entries[size_t(e)];
-            if (entry.Rail != rail)
-                continue;
-            if (entry.X == j.X && entry.Y == j.Y && entry.Z == j.Z) {
+            if (entry.Rail == rail && JointOf[size_t(e)] == joint) {
                 entry.Rail = -1;
-                return;
+                return true;
             }
-            any = any ? any : &entry;
         }
-        if (any)
-            any->Rail = -1;
+        return false;
     }
 
-    // Asks for the list head of the joint's cell to be loaded: the table is indexed by a hash, so on
-    // large plans each lookup or addition would otherwise wait for memory.
-    void PrefetchCell(const TJunctionPoint &j) const
+    size_t Size() const { return Entries.size(); }
+    const TEntry &Entry(size_t e) const { return Entries[e]; }
+    int32_t JointOfEntry(size_t e) const { return JointOf[e]; }
+
+    // Asks for the list heads of the point's cells to be loaded: the table is indexed by a hash, so on
+    // large plans each lookup would otherwise wait for memory.
+    void PrefetchCells(const TEntry &p) const
     {
-        if (std::isfinite(j.X) && std::isfinite(j.Y))
-            __builtin_prefetch(&Heads[SlotOf(CellIndex(j.X), CellIndex(j.Y))]);
+        const int64_t x0 = CellIndex(p.X - Tolerance), x1 = CellIndex(p.X + Tolerance);
+        const int64_t y0 = CellIndex(p.Y - Tolerance), y1 = CellIndex(p.Y + Tolerance);
+        __builtin_prefetch(&Heads[SlotOf(x0, y0)]);
+        if (x1 != x0 || y1 != y0)
+            __builtin_prefetch(&Heads[SlotOf(x1, y1)]);
     }
 
     // The pieces owning a free joint whose position matches the point's (the joint test's position and
     // height rule, in single precision), each once, in list order.
-    void PiecesNear(const TJunctionPoint &j, std::vector<int32_t> &pieces) const
+    void PiecesNear(double x, double y, double z, std::vector<int32_t> &pieces) const
     {
         pieces.clear();
-        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
+        if (!std::isfinite(x) || !std::isfinite(y))
             return;
-        const int64_t x0 = CellIndex(j.X - Tolerance), x1 = CellIndex(j.X + Tolerance);
-        const int64_t y0 = CellIndex(j.Y - Tolerance), y1 = CellIndex(j.Y + Tolerance);
+        const int64_t x0 = CellIndex(x - Tolerance), x1 = CellIndex(x + Tolerance);
+        const int64_t y0 = CellIndex(y - Tolerance), y1 = CellIndex(y + Tolerance);
         size_t seen[4];
         int walked = 0;
         for (int64_t cx = x0; cx <= x1; ++cx) {
@@ -92,8 +120,8 @@ public:
                 seen[walked++] = slot;
                 for (int32_t e = Heads[slot]; e >= 0; e = Entries[size_t(e)].Next) {
                     const TEntry &entry = Entries[size_t(e)];
-                    if (entry.Rail >= 0 && std::fabs(float(j.X - entry.X)) < Limit &&
-                        std::fabs(float(j.Y - entry.Y)) < Limit && std::fabs(float(j.Z - entry.Z)) < 0.25f)
+                    if (entry.Rail >= 0 && std::fabs(float(x - entry.X)) < Limit &&
+                        std::fabs(float(y - entry.Y)) < Limit && std::fabs(float(z - entry.Z)) < 0.25f)
                         pieces.push_back(entry.Rail);
                 }
             }
@@ -105,17 +133,13 @@ public:
     }
 
 private:
-    static constexpr double CellsPerTolerance = 8;
-    struct TEntry {
-        double X, Y, Z; ///< the free joint's position, plan mm
-        int32_t Rail;   ///< −1 once removed
-        int32_t Next;   ///< next entry of the slot; below 0 ends the list
-    };
+    static constexpr double CellsPerTolerance = 32;
     float Limit;        ///< the distance tolerance as the joint test takes it
     double Tolerance = 0.5;
     double CellSize = 1;
-    std::vector<int32_t> Heads; ///< per slot: the first entry of its list, −1 for none
+    std::vector<int32_t> Heads{-1}; ///< per slot: the first entry of its list, −1 for none
     std::vector<TEntry> Entries;
+    std::vector<int32_t> JointOf; ///< per entry: the joint's index in its piece
 
     static size_t TableSize(size_t joints)
     {
@@ -137,44 +161,52 @@ private:
         return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (Heads.size() - 1);
     }
 
-    // Doubles the table and hangs every entry into it again.
-    void Grow()
-    {
-        Heads.assign(Heads.size() * 2, -1);
-        for (size_t e = 0; e < Entries.size(); ++e) {
-            TEntry &entry = Entries[e];
-            int32_t &head = Heads[SlotOf(CellIndex(entry.X), CellIndex(entry.Y))];
-            entry.Next = head;
-            head = int32_t(e);
-        }
-    }
 };
 
 // Asks for the memory of the pieces some places ahead to be loaded while this one is handled: on large
-// plans the pieces no longer fit in the caches, and the walks go through them in list order. Each
-// step needs what the one before brought: the piece's joint list (with `whole` also its start and
-// marks) far ahead, its joints nearer, and the grid cells of those joints nearest.
+// plans the pieces no longer fit in the caches, and the first walk goes through them in list order.
+// Each step needs what the one before brought: the piece's joint list and flags far ahead, its joints
+// nearer.
 template <class TSlots>
-void PrefetchPiece(const TSlots &pieceSlots, size_t index, bool whole, const TFreeJointGrid &grid)
+void PrefetchPiece(const TSlots &pieceSlots, size_t index)
 {
-    constexpr size_t Ahead = 8;
-    if (index + 3 * Ahead < pieceSlots.size()) {
-        const TRail *piece = pieceSlots[index + 3 * Ahead].Rail.get();
-        __builtin_prefetch(&piece->Joints);
-        if (whole) {
-            __builtin_prefetch(piece);
-            __builtin_prefetch(&piece->Marked);
-        }
-    }
+    constexpr size_t Ahead = 16;
     if (index + 2 * Ahead < pieceSlots.size()) {
-        const TJunctionPoint *joints = pieceSlots[index + 2 * Ahead].Rail->Joints.data();
+        const TRail *piece = pieceSlots[index + 2 * Ahead].Rail.get();
+        __builtin_prefetch(&piece->Joints);
+        __builtin_prefetch(&piece->Marked);
+    }
+    if (index + Ahead < pieceSlots.size()) {
+        const TJunctionPoint *joints = pieceSlots[index + Ahead].Rail->Joints.data();
         __builtin_prefetch(joints);
         __builtin_prefetch(reinterpret_cast<const char *>(joints) + 64);
         __builtin_prefetch(reinterpret_cast<const char *>(joints) + 127);
     }
-    if (index + Ahead < pieceSlots.size())
-        for (const TJunctionPoint &j : pieceSlots[index + Ahead].Rail->Joints)
-            grid.PrefetchCell(j);
+}
+
+// The same for the walk over the grid's entries: an entry's grid cells and its piece (its class,
+// metrics and joint list far ahead, its joints nearer), for the entries still free.
+template <class TSlots>
+void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, size_t e)
+{
+    constexpr size_t Ahead = 16;
+    if (e + 2 * Ahead < grid.Size()) {
+        const TFreeJointGrid::TEntry &entry = grid.Entry(e + 2 * Ahead);
+        if (entry.Rail >= 0) {
+            const TRail *piece = pieceSlots[size_t(entry.Rail)].Rail.get();
+            __builtin_prefetch(piece);
+            __builtin_prefetch(&piece->Joints);
+        }
+    }
+    if (e + Ahead < grid.Size()) {
+        const TFreeJointGrid::TEntry &entry = grid.Entry(e + Ahead);
+        if (entry.Rail >= 0) {
+            grid.PrefetchCells(entry);
+            const TJunctionPoint *joints = pieceSlots[size_t(entry.Rail)].Rail->Joints.data();
+            __builtin_prefetch(joints);
+            __builtin_prefetch(reinterpret_cast<const char *>(joints) + 64);
+        }
+    }
 }
 
 // Marker radius of an end: the piece's (or the holding part's) sleeper width, or its sleeper depth for
@@ -435,50 +467,90 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 // Every joint of every piece, in list order, is offered to the free ends of the other pieces. The
 // grid holds exactly the free joints, updated as links are made, so each lookup sees the free-end
 // list as it stands at that moment and finds the same partner a scan of the whole list would.
+// The first walk reads each piece once (its joints, selection and mark); the second goes through the
+// grid's entries, which are the free joints in the same order, so that a joint linked meanwhile and a
+// joint with no other piece near it are passed over without touching their piece.
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
     const TJoinLimits limits = CurrentJoinLimits();
     RailwayLinksImpl::TFreeJointGrid grid(limits.Distance, 2 * Slots.size());
-    // The first walk reads only joints; the marks are cleared in the second, which touches every
-    // piece anyway (nothing reads them in between).
-    for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), false, grid);
-        const TRail &piece = *Slots[size_t(i)].Rail;
-        for (const TJunctionPoint &j : piece.Joints) {
-            if (!j.Neighbour)
-                grid.Add(i, j);
+    const int32_t last = RailCount() - 1;
+    int32_t selected = 0;
+    // Free joints of the pieces before the last one: those the grid keeps and those it cannot (a
+    // position that is not finite never links).
+    int64_t freeBeforeLast = 0;
+    for (int32_t i = 0; i <= last; ++i) {
+        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
+        TRail &piece = *Slots[size_t(i)].Rail;
+        piece.Marked = 0;
+        selected += piece.Selected ? 1 : 0;
+        for (int32_t k = 0; k < piece.JointCount(); ++k) {
+            const TJunctionPoint &j = piece.Joints[size_t(k)];
+            if (!j.Neighbour) {
+                grid.Add(i, k, j);
+                freeBeforeLast += i < last ? 1 : 0;
+            }
         }
     }
+    grid.Index();
     std::vector<int32_t> candidates;
     // Opening a plan and undo steps turn the pair warnings off for the whole relink.
     const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
-    for (int32_t i = 0; i < RailCount(); ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i), true, grid);
+    for (size_t e = 0; e < grid.Size(); ++e) {
+        RailwayLinksImpl::PrefetchEntryPiece(Slots, grid, e);
+        const RailwayLinksImpl::TFreeJointGrid::TEntry &entry = grid.Entry(e);
+        if (entry.Rail < 0)
+            continue;
+        const int32_t i = entry.Rail;
+        grid.PiecesNear(entry.X, entry.Y, entry.Z, candidates);
+        if (candidates.empty() || (candidates.size() == 1 && candidates.front() == i))
+            continue;
         TRail *piece = Slots[size_t(i)].Rail.get();
-        piece->Marked = 0;
-        for (int32_t k = 0; k < piece->JointCount(); ++k) {
-            TJunctionPoint j;
-            piece->GetJoint(k, j);
-            if (j.Neighbour)
-                continue;
-            grid.PiecesNear(j, candidates);
-            int32_t otherIndex, b;
-            if (!LinkJointAmong(j, candidates, otherIndex, b))
-                continue;
-            piece->SetJoint(k, j);
-            TRail *other = j.Neighbour;
-            grid.Remove(i, j);
-            grid.Remove(otherIndex, other->Joints[size_t(b)]);
-            if (warn)
-                CheckIncompatiblePair(*piece, *other);
-        }
+        const int32_t k = grid.JointOfEntry(e);
+        TJunctionPoint j;
+        piece->GetJoint(k, j);
+        int32_t otherIndex, b;
+        if (!LinkJointAmong(j, candidates, otherIndex, b))
+            continue;
+        piece->SetJoint(k, j);
+        TRail *other = j.Neighbour;
+        grid.Remove(i, k, j);
+        grid.Remove(otherIndex, b, other->Joints[size_t(b)]);
+        freeBeforeLast -= (i < last ? 1 : 0) + (otherIndex < last ? 1 : 0);
+        if (warn)
+            CheckIncompatiblePair(*piece, *other);
     }
     PairCheckList.clear();
-    if (fixFreePoint) {
-        if (SelectedRailCount() > 0)
-            CurrentFreePoint = -1;
-        else
-            PickLastRailFreeEnd();
+    if (!fixFreePoint)
+        return;
+    if (selected > 0) {
+        CurrentFreePoint = -1;
+        return;
+    }
+    // The last piece's first free joint after its start, found in the free-end list as
+    // PickLastRailFreeEnd finds it, without the list being built: the entries before the last piece's
+    // are counted above.
+    if (last < 0)
+        return;
+    const TRail *lastPiece = Slots.back().Rail.get();
+    for (int32_t k = 1; k < lastPiece->JointCount(); ++k) {
+        if (lastPiece->Joints[size_t(k)].Neighbour)
+            continue;
+        if (StartPointShown && StartPoint.Owner == lastPiece && lastPiece->FindMatchingJoint(StartPoint, false) == k) {
+            CurrentFreePoint = 0;
+            return;
+        }
+        int64_t index = (StartPointShown ? 1 : 0) + freeBeforeLast;
+        for (const TJunctionPoint &end : lastPiece->Joints) {
+            if (end.Neighbour)
+                continue;
+            if (end.Owner == lastPiece && lastPiece->FindMatchingJoint(end, false) == k) {
+                CurrentFreePoint = int32_t(index);
+                return;
+            }
+            ++index;
+        }
+        return;
     }
 }
 

@@ -95,6 +95,7 @@ void TCurvedRail::PlaceAt(const TJunctionPoint &joint)
     const TJunctionPoint s = joint;
     RebuildJoints([&] {
         Joints.clear();
+        Joints.reserve(2); // a new piece allocates its two joints once
 
         const long double p = s.Direction;
         const TCoord centre = OnCircleJoint(s.X, s.Y, Radius, double(p * DegToRadFactor - PhaseOffset));

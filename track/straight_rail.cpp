@@ -70,6 +70,7 @@ void TStraightRail::PlaceAt(const TJunctionPoint &joint)
     const TJunctionPoint r = joint;
     RebuildJoints([&] {
         Joints.clear();
+        Joints.reserve(2); // a new piece allocates its two joints once
 
         TJunctionPoint j0 = r;
         j0.Owner = this;

@@ -407,3 +407,42 @@ TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
 }
 
 } // namespace PlanFileReaderTest
+
+namespace PlanFileReaderTest {
+
+// Opening switches the heights rule on and off around relinking; that must mark no piece changed,
+// or the first edit after opening copies every piece into its snapshot again.
+TEST_F(TPlanFileTest, TheFirstEditAfterOpeningCopiesOnlyTheEditedPiece)
+{
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.SleeperWidth = 28;
+    TJunctionPoint at;
+    for (int i = 0; i < 150; ++i) {
+        auto piece = std::make_unique<TStraightRail>(QStringLiteral("G1"), QStringLiteral("1"), metrics, at, 100, false);
+        at = piece->Joints.back();
+        at.Owner = nullptr;
+        at.Neighbour = nullptr;
+        Plan->AddRail(std::move(piece), false);
+    }
+    const QString path = PathOf(QStringLiteral("chain.olph"));
+    Save(path);
+    Plan = std::make_unique<TRailway>();
+    ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);
+    ASSERT_EQ(Plan->RailCount(), 150);
+    ASSERT_EQ(Plan->UndoTop(), 0);
+
+    TRail *moved = Plan->GetRail(70);
+    Plan->MarkRailChanged(moved);
+    moved->SetColor(clRed);
+    Plan->PushUndo();
+    const TUndoRec &opened = Plan->UndoRecord(0);
+    const TUndoRec &edited = Plan->UndoRecord(1);
+    int copied = 0;
+    for (size_t i = 0; i < 150; ++i)
+        copied += opened.Rails.At(i) != edited.Rails.At(i);
+    EXPECT_EQ(copied, 1);
+    EXPECT_NE(opened.Rails.At(70), edited.Rails.At(70));
+}
+
+} // namespace PlanFileReaderTest

@@ -1,6 +1,7 @@
 // Tests of the readers of piece attribute and accessory lines.
 #include "tests/layout/plan_file_fixture.h"
 
+#include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "layout/piece_records.h"
 #include "track/flex_path.h"
@@ -104,6 +105,36 @@ TEST(TPieceRecords, AccessoryLineDefaultsAndTags)
                         TDecimalSeparator::Dot);
     EXPECT_EQ(r.Shape, asSphere);
     EXPECT_DOUBLE_EQ(r.Yaw, 0);
+}
+
+// The points field is read from the line's bytes as StrToCoords reads its text: the same points, no
+// points for a malformed frame, and the same error for a number that does not convert.
+TEST(TPieceRecords, AccessoryPointsReadAsTheirText)
+{
+    const char *fields[] = {"[5;-10][6;-12]", "[ 1.5 ;2,25][3e1;-0]", "[1;2]x", "[1;2][3]", "[1;2", "1;2]",
+                            "[;]", "[1;a]", "[1;2;3]", "[ü;1]", "[]", "[1;2][]"};
+    for (const char *field : fields) {
+        SCOPED_TRACE(field);
+        const QString text = QString::fromUtf8(field);
+        TCoords expected;
+        QString expectedError;
+        try {
+            expected = StrToCoords(text);
+        } catch (const EConvertError &e) {
+            expectedError = e.Message;
+        }
+        TRailAccessory r;
+        QString error;
+        try {
+            ReadAccessoryFields(QStringLiteral("TRailAccessory"), QStringLiteral("a|k|0|||0|0|0|") + text, 2002, r,
+                                TDecimalSeparator::Dot);
+        } catch (const EConvertError &e) {
+            error = e.Message;
+        }
+        EXPECT_EQ(error, expectedError);
+        if (expectedError.isEmpty())
+            EXPECT_EQ(r.Points, expected);
+    }
 }
 
 TEST(TPieceRecords, SubAccessoriesKeepOnlySystemNames)

@@ -196,8 +196,9 @@ TEST_F(TRailwayTest, SnapPairJoinsADraggedEndWithTheStartPoint)
 }
 
 // The grid must find exactly the links, in the same order, that offering every joint to the whole
-// free-end list finds. Dense random plans put many ends within the tolerance of several others and
-// on cell borders.
+// free-end list finds, and the active free end the built list gives. Dense random plans put many ends
+// within the tolerance of several others and on cell borders; every other round shows the start
+// point, which comes first in the list.
 TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
 {
     std::mt19937 random(12345);
@@ -209,6 +210,10 @@ TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
         SCOPED_TRACE(round);
         TRailway reference;
         Plan->Clear();
+        if (round % 2 == 1) {
+            Plan->SetFreePoint(3, 4, 90, 0);
+            reference.SetFreePoint(3, 4, 90, 0);
+        }
         for (int i = 0; i < 400; ++i) {
             const double x = cell(random) * 2.0 + jitter(random);
             const double y = cell(random) * 2.0 + jitter(random);
@@ -218,7 +223,8 @@ TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
             Plan->AddRail(Straight(x, y, dir, length, gauge), false);
             reference.AddRail(Straight(x, y, dir, length, gauge), false);
         }
-        Plan->ReconnectAll(false);
+        Plan->SetCurrentFreePointIndex(-7);
+        Plan->ReconnectAll(true);
         for (int32_t i = 0; i < reference.RailCount(); ++i) {
             TRail *piece = reference.GetRail(i);
             for (int32_t k = 0; k < piece->JointCount(); ++k) {
@@ -227,6 +233,9 @@ TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
                     piece->SetJoint(k, j);
             }
         }
+        reference.SetCurrentFreePointIndex(-7);
+        reference.PickLastRailFreeEnd();
+        EXPECT_EQ(Plan->CurrentFreePoint, reference.CurrentFreePoint);
         int links = 0;
         for (int32_t i = 0; i < reference.RailCount(); ++i) {
             for (int32_t k = 0; k < 2; ++k) {
