@@ -86,6 +86,16 @@ void DrawSleeperBand(TCanvas &canvas, const TPoints &band, TColor color)
     canvas.Brush = savedBrush;
 }
 
+bool SleepersAsOutlines(const TPlanView &view, double depth)
+{
+    return view.DetailRule && std::abs(depth) * view.Zoom < 1;
+}
+
+TPolarHeading::TPolarHeading(long double radians)
+    : Cos(std::cos(radians)), Sin(std::sin(radians))
+{
+}
+
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics)
 {
     return std::max(1, DRound((long double)metrics.RailWidth * view.Zoom));
