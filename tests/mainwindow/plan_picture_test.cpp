@@ -203,19 +203,22 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
     ResetSettings();
     TRailMetrics m = FixtureMetrics();
     const TStraightRail piece("G", "1", m, At(0, 0, 0), 130, false);
-    // 20 sleepers 6.5 mm apart; the gauge 16.5 mm.
+    // 20 sleepers 6.5 mm apart and 2.5 mm deep; the gauge 16.5 mm.
     struct Case {
         double Zoom;
         bool Rule;
         size_t Polygons;
         size_t Rails;
+        bool Filled; // the sleepers' polygons are filled
     };
     const Case cases[] = {
-        {1.0, true, 20, 2},
-        {0.3, true, 1, 2},   // sleepers 1.95 px apart
-        {0.3, false, 20, 2},
-        {0.02, true, 1, 1},  // rails 0.33 px apart
-        {0.02, false, 20, 2},
+        {1.0, true, 20, 2, true},
+        {0.35, true, 20, 2, false}, // sleepers 2.3 px apart but 0.9 px deep: outlines only
+        {0.35, false, 20, 2, true},
+        {0.3, true, 1, 2, true},   // sleepers 1.95 px apart
+        {0.3, false, 20, 2, true},
+        {0.02, true, 1, 1, true},  // rails 0.33 px apart
+        {0.02, false, 20, 2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Zoom << (c.Rule ? " with" : " without") << " the rule");
@@ -225,9 +228,42 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
         TRecordingCanvas canvas(200, 100);
         piece.Draw(TDrawContext{canvas, view, TDrawFlag::Sleepers | TDrawFlag::NoLabel | TDrawFlag::NoJoints |
                                                   TDrawFlag::NoOutline | TDrawFlag::NoStartTick});
-        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).size(), c.Polygons);
+        const auto polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
+        EXPECT_EQ(polygons.size(), c.Polygons);
         EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Line).size(), c.Rails);
+        ASSERT_FALSE(polygons.empty());
+        EXPECT_EQ(polygons.front().Brush.Style() == bsSolid, c.Filled);
     }
+}
+
+TEST(DetailRule, ArcsAreOneLineAndThinSleepersOutlinesLikeTheFullDrawing)
+{
+    ResetSettings();
+    const TCurvedRail piece("R", "1", FixtureMetrics(), At(0, 0, 0), 360, 30, 0, false);
+    const int32_t flags = TDrawFlag::Sleepers | TDrawFlag::NoLabel | TDrawFlag::NoJoints | TDrawFlag::NoStartTick;
+    TPlanView view;
+    view.OffsetX = 50;
+    view.OffsetY = 50;
+    view.Zoom = 0.35;
+    // The rule changes how the arcs and sleepers are drawn, hardly where: a few pixels of the sleepers'
+    // corners may fall differently.
+    QImage pictures[2];
+    for (const bool rule : {false, true}) {
+        SCOPED_TRACE(rule ? "with the rule" : "without the rule");
+        view.DetailRule = rule;
+        TRecordingCanvas canvas(200, 200);
+        piece.Draw(TDrawContext{canvas, view, flags});
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polyline).size(), rule ? 4u : 0u) << "rails and outlines";
+        QImage &picture = pictures[rule ? 1 : 0];
+        picture = QImage(200, 200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        TPainterCanvas painter(&picture);
+        piece.Draw(TDrawContext{painter, view, flags});
+    }
+    QImage blank(200, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_GT(DifferingShare(pictures[0], blank), 0.01) << "the piece shows";
+    EXPECT_LT(DifferingShare(pictures[0], pictures[1]), 0.001);
 }
 
 TEST_F(TPlanPictureTest, PlanViewShowsTheFixturePlanFittedToTheWindow)
