@@ -8,6 +8,7 @@
 
 #include "editing/joint_snapping.h"
 #include "figures/baseboard.h"
+#include "figures/fig_polygon.h"
 #include "figures/figure.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -248,26 +249,8 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
         result.Message = EditorImpl::EmptyFigureReadout(State.FigureTool);
         return result;
     }
-    if (State.FigureTool == TFigureToolNo::Polygon && ((left && arrow) || (!left && State.FigureInProgress))) {
-        const bool first = !State.FigureInProgress;
-        State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
-        const TFigureToolResult r = Figures->Press(point, !left);
-        State.FigureInProgress = Figures->InProgress;
-        if (left && first && State.FigureInProgress) {
-            State.MainMenuEnabled = false;
-            State.CancelText = Translate(QStringLiteral("$CancelFigureMenuMsg"));
-            Host.EnableMainMenu(false, State.CancelText);
-            Host.EnablePanels(false);
-        }
-        if (r.NoGo)
-            State.ScreenCursor = TEditorCursor::No;
-        if (r.NewFigure >= 0) {
-            State.FigureTool = TFigureToolNo::Cursor;
-            EndMoveMode();
-        }
-        result.Repaint = true;
-        return result;
-    }
+    if (State.FigureTool == TFigureToolNo::Polygon && ((left && arrow) || State.FigureInProgress))
+        return PolygonPress(left, x, y);
     if (left && State.MeasuringTapeOn) {
         State.MeasuringTapeMode = true;
         State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
@@ -675,9 +658,15 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
             if (State.ScreenCursor == TEditorCursor::No) {
                 PlanRef.GetFigure(State.FigurePointDrag)->SetPoint(f.ActivePoint, State.HandleAtGrab);
                 result.Repaint = true;
-            } else if (!(now == State.HandleAtGrab)) {
-                PlanRef.PushUndo();
-                result.Repaint = true;
+            } else {
+                if (!(now == State.HandleAtGrab)) {
+                    if (auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(State.FigurePointDrag)))
+                        polygon->NormalizeOrientation();
+                    PlanRef.PushUndo();
+                    result.Repaint = true;
+                }
+                const TFigure &dropped = PlanRef.ReadFigure(State.FigurePointDrag);
+                Host.ShowCtrlPointsPanel(dropped.GetPoint(dropped.ActivePoint));
             }
         }
     }
@@ -687,6 +676,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
             result.Message = QString();
         State.FigureTool = uint8_t(Figures->Tool);
         State.FigureInProgress = Figures->InProgress;
+        FinishNewFigure(r.NewFigure);
         result.Repaint = true;
     }
     if (State.BackgroundImageResize) {

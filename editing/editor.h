@@ -13,6 +13,7 @@
 #include "foundation/plan_view.h"
 
 class TCanvas;
+class TFigure;
 class TFigureCreation;
 class TRailway;
 
@@ -31,6 +32,8 @@ public:
     virtual void RestoreToolWindows() {}
     /** Hides the control-point panel. */
     virtual void HideCtrlPointsPanel() {}
+    /** Shows the control-point panel with a figure's handle point (plan mm) for typing its coordinates. */
+    virtual void ShowCtrlPointsPanel(const TCoord &point) {}
     /** Refreshes the information panel of the single selected piece or figure. */
     virtual void UpdateInfoPanel() {}
     /** Shows a figure's description in the status bar. */
@@ -53,6 +56,18 @@ public:
     virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
     /** Returns the structure byte new start points take: 2 bridge, 1 tunnel, 0 plain. */
     virtual uint8_t BridgeTunnelMode() const { return 0; }
+    /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
+     *  made, when the main window asks for it. @return true when it closed with OK (the dialog then wrote
+     *  its values into the figure) */
+    virtual bool ShowFigureProperties(int32_t figure) { return false; }
+};
+
+/** The polygon entries of the plan context menu at one pixel, for the single selected polygon whose
+ *  handles are shown. */
+struct TPolygonPointMenu {
+    int32_t InsertEdge = -1;    ///< the edge under the pixel: an insert-vertex item with this edge; −1 none
+    bool DeleteShown = false;   ///< the active vertex lies under the pixel: a delete-vertex item
+    bool DeleteEnabled = false; ///< deleting that vertex leaves at least three and no crossing outline
 };
 
 /**
@@ -104,6 +119,15 @@ public:
     void SelectFigureTool(uint8_t tool);
     /** Arms start-point placing: the next left press places the start point and aims it. */
     void ArmStartPoint() { State.AreaCursor = TEditorCursor::Cross; }
+    /** Returns the polygon the polygon tool is drawing (the plan's last figure); none when none is. */
+    const TFigure *PolygonInProgress() const;
+    /** Returns the polygon entries of the context menu opened at a pixel of the plan view; an insert item
+     *  also stores the pixel's plan point as PolygonInsertPoint. The plan is not changed. */
+    TPolygonPointMenu PolygonPointMenu(int32_t x, int32_t y);
+    /** Inserts a vertex into the single selected polygon after vertex `edge` at PolygonInsertPoint, makes it
+     *  the active point and pushes one undo step; panel 1 shows the new vertex. Nothing when the edge is
+     *  not one of that polygon's. */
+    TEditorResult InsertPolygonPointClick(int32_t edge);
 
     /** Draws the overlays of the gesture under way (rubber band, tape, aiming line, rubber figure) on the
      *  plan view's canvas, white in inverting mode, over the painted plan. */
@@ -132,6 +156,9 @@ private:
     void PrepareDrag();
     void MoveSelection(int32_t x, int32_t y, TEditorResult &result);
     void MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result);
+    TEditorResult PolygonPress(bool left, int32_t x, int32_t y);
+    void MovePolygonVertex(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
+    void FinishNewFigure(int32_t figure);
     void ShowFigureHandles();
     void ClampSnapPairIndex();
     TEditorResult StepSnapPair(int32_t step);

@@ -139,6 +139,10 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
         result.Repaint = true;
         return result;
     }
+    if (State.FigureInProgress && State.FigureTool == TFigureToolNo::Polygon) {
+        MovePolygonVertex(shift, x, y, result);
+        return result;
+    }
     if (State.FigureInProgress) {
         MoveRubberFigure(x, y, result);
         return result;
@@ -165,31 +169,26 @@ void TEditor::MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result)
     if (State.PanMode)
         return;
     TCoord point{View.ScreenToPlanX(x), View.ScreenToPlanY(y)};
-    if (State.FigureTool == TFigureToolNo::Polygon) {
-        const TFigureToolResult r = Figures->Move(point);
-        State.ScreenCursor = r.NoGo ? TEditorCursor::No : TEditorCursor::Default;
-    } else {
-        State.MovingCorner = TPoint{x, y};
-        Figures->Move(point);
-        const int32_t dx = x - State.PlanPressPoint.X, dy = y - State.PlanPressPoint.Y;
-        const QString a = FigureSize(dx, View.Zoom), b = FigureSize(dy, View.Zoom);
-        switch (State.FigureTool) {
-        case TFigureToolNo::Rectangle:
-            result.Message = Translate(QStringLiteral("$Rectangle")) + QStringLiteral(" (A=") + a +
-                             QStringLiteral("; B=") + b + QStringLiteral(")");
-            break;
-        case TFigureToolNo::HCylinder:
-            result.Message = Translate(QStringLiteral("$HCylinder")) + QStringLiteral(" (L=") + a +
-                             QStringLiteral("; D=") + b + QStringLiteral(")");
-            break;
-        case TFigureToolNo::Circle:
-            result.Message = Translate(QStringLiteral("$Circle")) + QStringLiteral(" (D=") + a + QStringLiteral(")");
-            break;
-        default:
-            result.Message = Translate(QStringLiteral("$Ramp")) + QStringLiteral(" (A=") + a + QStringLiteral("; B=") +
-                             b + QStringLiteral(")");
-            break;
-        }
+    State.MovingCorner = TPoint{x, y};
+    Figures->Move(point);
+    const int32_t dx = x - State.PlanPressPoint.X, dy = y - State.PlanPressPoint.Y;
+    const QString a = FigureSize(dx, View.Zoom), b = FigureSize(dy, View.Zoom);
+    switch (State.FigureTool) {
+    case TFigureToolNo::Rectangle:
+        result.Message = Translate(QStringLiteral("$Rectangle")) + QStringLiteral(" (A=") + a +
+                         QStringLiteral("; B=") + b + QStringLiteral(")");
+        break;
+    case TFigureToolNo::HCylinder:
+        result.Message = Translate(QStringLiteral("$HCylinder")) + QStringLiteral(" (L=") + a +
+                         QStringLiteral("; D=") + b + QStringLiteral(")");
+        break;
+    case TFigureToolNo::Circle:
+        result.Message = Translate(QStringLiteral("$Circle")) + QStringLiteral(" (D=") + a + QStringLiteral(")");
+        break;
+    default:
+        result.Message = Translate(QStringLiteral("$Ramp")) + QStringLiteral(" (A=") + a + QStringLiteral("; B=") +
+                         b + QStringLiteral(")");
+        break;
     }
     result.Repaint = true;
 }

@@ -105,6 +105,8 @@ struct TEditorState {
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
+    QString FigureVertexText;           ///< the newest polygon vertex's read-out, which the moves extend
+    TCoord PolygonInsertPoint;          ///< where the context menu's insert-vertex item puts the vertex, plan mm
 
     // ---- what the window shows of the editor ----
     TEditorCursor ScreenCursor = TEditorCursor::Default; ///< the screen cursor, read back by the handlers

@@ -35,6 +35,7 @@ struct TPlanDrawState {
     float OwnerGrade = 0;                ///< grade on the owner's side of the target, per mille
     float FarGrade = 0;                  ///< grade on the far side of the target, per mille
     QString TypedHeight;                 ///< what the user typed so far for the target's new height
+    const TFigure *FigureInProgress = nullptr; ///< the polygon the polygon tool is drawing; none: none
 };
 
 /** The per-drawing lists of what is drawn in which pass, in plan order. */

@@ -201,7 +201,8 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
                 continue;
             if (clip.Left <= clip.Right && !figure.IntersectsRect(clip))
                 continue;
-            figure.Draw(dc);
+            // The polygon being drawn shows as an open line while it has no colour.
+            figure.Draw(&figure == state.FigureInProgress ? dc.WithFlags(flags | TFigureDrawFlag::InProgress) : dc);
         }
     };
 

@@ -51,6 +51,7 @@
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/paths.h"
@@ -202,6 +203,8 @@ bool TForm_Main::AskResetAtStart()
 void TForm_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The screen the window is shown on sizes the figure handles.
+    ScreenView.PixelsPerInch = logicalDpiX();
     if (!Shown) {
         Shown = true;
         FormShow();
@@ -602,6 +605,7 @@ void TForm_Main::FormClose()
 void TForm_Main::ConnectPlanEditor()
 {
     EditorHost = std::make_unique<TPlanEditorHost>(*this);
+    ScreenView.PixelsPerInch = logicalDpiX();
     Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost);
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
@@ -612,6 +616,7 @@ void TForm_Main::ConnectPlanEditor()
                 PaintBoxRef->PlanChanged();
             });
     };
+    ConnectFigureMenu(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     run("NewStartPoint1", [this] {

@@ -74,6 +74,10 @@ public:
 
     /** Opens a plan file (the plan commands install it); throws the plan loader's error. */
     std::function<void(const QString &fileName)> LoadProject;
+    /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
+     *  made; true when it closed with OK. The tools call it only while "ShowProperties1" is checked; none:
+     *  no dialog. */
+    std::function<bool(int32_t figure)> FigurePropertiesDialog;
 
     // ---- frame ----
     TWindowPlacementRec Placement; ///< the placement record ("ws20.dat")

@@ -136,6 +136,7 @@ void TForm_Main::BuildMenus()
     view->addSeparator();
     AddAction(view, tr("ShowArea1"), tr("Show plan size and area"), true);
     AddAction(view, tr("ShowAccessories1"), tr("Show accessories"), true)->setChecked(true);
+    AddAction(view, tr("ShowProperties1"), tr("Show properties of new figures"), true)->setChecked(true);
     AddAction(view, tr("ShowTrackHeights1"), tr("Show track heights"), true);
     AddAction(view, tr("BridgesAlwaysOnTop1_dntr_"), tr("Bridges always on top"), true);
     AddAction(view, tr("TunnelsAlwaysAtBottom1_dntr_"), tr("Tunnels always at bottom"), true);

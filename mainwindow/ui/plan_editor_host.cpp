@@ -77,6 +77,15 @@ void TPlanEditorHost::SelectTrackSection()
     Window.ClickMenuItem(QStringLiteral("SelectTrackSection1"));
 }
 
+// A new figure goes through the properties dialog while the menu's switch asks for it.
+bool TPlanEditorHost::ShowFigureProperties(int32_t figure)
+{
+    const QAction *always = Window.Action(QStringLiteral("ShowProperties1"));
+    if (!always || !always->isChecked() || !Window.FigurePropertiesDialog)
+        return false;
+    return Window.FigurePropertiesDialog(figure);
+}
+
 void TPlanEditorHost::ShowResult(const TEditorResult &result)
 {
     if (result.Message) {

@@ -17,6 +17,7 @@ public:
     bool BackgroundPictureSize(int32_t &width, int32_t &height) const override;
     bool IsOnBackgroundGrip(int32_t x, int32_t y) const override;
     void SelectTrackSection() override;
+    bool ShowFigureProperties(int32_t figure) override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);

@@ -72,6 +72,7 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             state.Draw.SnapPairs = &Editor->State.SnapPairs;
             state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
             state.Draw.HeightTarget = Editor->State.HeightTarget;
+            state.Draw.FigureInProgress = Editor->PolygonInProgress();
             state.BackgroundResize = Editor->State.BackgroundImageResize;
             if (Editor->State.BaseboardDrawing) {
                 state.BaseboardDrawing = true;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/library_routines.h"
+#include "foundation/numbers.h"
 #include "mainwindow/header_footer.h"
 #include "mainwindow/print_pages.h"
 #include "mainwindow/ui/qt_print_device.h"
