@@ -327,8 +327,8 @@ void TRail::ReverseJointDirection(int32_t index)
 
 namespace RailImpl {
 
-// The cosine and sine of the last two headings PointBeside was asked for, per thread. A drawing asks
-// for points beside the same two joints many times in a row, and the long double cosine and sine
+// The cosine and sine of the last four headings PointBeside was asked for, per thread. A drawing asks
+// for points beside the same few joints many times in a row, and the long double cosine and sine
 // cost more than everything else PointBeside does; the values kept are the ones it would compute.
 struct TBesideHeading {
     bool Valid = false;
@@ -336,7 +336,7 @@ struct TBesideHeading {
     long double Cos = 1;
     long double Sin = 0;
 };
-thread_local TBesideHeading BesideHeadings[2];
+thread_local TBesideHeading BesideHeadings[4];
 thread_local int NextBesideHeading = 0;
 
 const TBesideHeading &BesideHeading(long double angle)
@@ -345,7 +345,7 @@ const TBesideHeading &BesideHeading(long double angle)
         if (h.Valid && h.Angle == angle)
             return h;
     TBesideHeading &h = BesideHeadings[NextBesideHeading];
-    NextBesideHeading = 1 - NextBesideHeading;
+    NextBesideHeading = (NextBesideHeading + 1) % 4;
     h = TBesideHeading{true, angle, std::cos(angle), std::sin(angle)};
     return h;
 }
