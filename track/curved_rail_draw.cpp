@@ -286,6 +286,7 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
     const bool outlinesOnly = SleepersAsOutlines(view, m.SleeperDepth);
     if (outlinesOnly)
         canvas.Brush.SetStyle(bsClear);
+    TPoints outlines;
     for (int32_t i = 1; i <= count; ++i) {
         const TCoord o = CurvedRailDrawImpl::OnCircle(*this, Radius + halfWidth, theta);
         const TCoord in = CurvedRailDrawImpl::OnCircle(*this, Radius - halfWidth, theta);
@@ -295,8 +296,8 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
             // A sleeper thinner than a pixel: double precision places its corners on the same pixels.
             const double dx = halfDepth * std::cos(alpha);
             const double dy = halfDepth * std::sin(alpha);
-            canvas.Polygon({view.PlanToScreen(o.X + dx, o.Y + dy), view.PlanToScreen(o.X - dx, o.Y - dy),
-                            view.PlanToScreen(in.X - dx, in.Y - dy), view.PlanToScreen(in.X + dx, in.Y + dy)});
+            AddSleeperOutline(outlines, {view.PlanToScreen(o.X + dx, o.Y + dy), view.PlanToScreen(o.X - dx, o.Y - dy),
+                                         view.PlanToScreen(in.X - dx, in.Y - dy), view.PlanToScreen(in.X + dx, in.Y + dy)});
             continue;
         }
         const TPolarHeading ahead(alpha);
@@ -304,6 +305,7 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
         canvas.Polygon({view.PlanToScreen(ahead.At(o, halfDepth)), view.PlanToScreen(back.At(o, halfDepth)),
                         view.PlanToScreen(back.At(in, halfDepth)), view.PlanToScreen(ahead.At(in, halfDepth))});
     }
+    canvas.Polyline(outlines);
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
     canvas.Brush.SetStyle(savedStyle);

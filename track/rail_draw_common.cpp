@@ -91,6 +91,12 @@ bool SleepersAsOutlines(const TPlanView &view, double depth)
     return view.DetailRule && std::abs(depth) * view.Zoom < 1;
 }
 
+void AddSleeperOutline(TPoints &line, const TPoints &corners)
+{
+    line.insert(line.end(), corners.begin(), corners.end());
+    line.push_back(corners.front());
+}
+
 TPolarHeading::TPolarHeading(long double radians)
     : Cos(std::cos(radians)), Sin(std::sin(radians))
 {

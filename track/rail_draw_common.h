@@ -68,6 +68,11 @@ void DrawSleeperBand(TCanvas &canvas, const TPoints &band, TColor color);
  *  rule is on and they are thinner than a pixel, where the outline covers what the fill would. */
 bool SleepersAsOutlines(const TPlanView &view, double depth);
 
+/** Adds the closed outline of a sleeper (its four screen corners) to a line that runs from sleeper to
+ *  sleeper along their ends, so that a row of sleepers thinner than a pixel draws in one call: the
+ *  stretches between the sleepers lie on the piece's outline. */
+void AddSleeperOutline(TPoints &line, const TPoints &corners);
+
 /** A heading (radians) whose cosine and sine are taken once, for the many points a drawing places
  *  along the same heading: At gives exactly the point PolarPoint gives. */
 struct TPolarHeading {

@@ -274,13 +274,20 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
     const TPolarHeading forward(radians(travel));
     const TPolarHeading left(radians(travel - 90));
     const TPolarHeading right(radians(travel + 90));
+    const bool outlinesOnly = SleepersAsOutlines(view, m.SleeperDepth);
+    TPoints outlines;
     for (int32_t k = 0; k < count; ++k) {
         const TCoord c = forward.At(At(start), first + k * spacing);
         const TCoord a = left.At(c, halfWidth);
         const TCoord b = right.At(c, halfWidth);
-        canvas.Polygon({view.PlanToScreen(forward.At(a, -halfDepth)), view.PlanToScreen(forward.At(a, halfDepth)),
-                        view.PlanToScreen(forward.At(b, halfDepth)), view.PlanToScreen(forward.At(b, -halfDepth))});
+        const TPoints corners{view.PlanToScreen(forward.At(a, -halfDepth)), view.PlanToScreen(forward.At(a, halfDepth)),
+                              view.PlanToScreen(forward.At(b, halfDepth)), view.PlanToScreen(forward.At(b, -halfDepth))};
+        if (outlinesOnly)
+            AddSleeperOutline(outlines, corners);
+        else
+            canvas.Polygon(corners);
     }
+    canvas.Polyline(outlines);
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
     canvas.Brush.SetStyle(savedStyle);

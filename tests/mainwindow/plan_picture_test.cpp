@@ -209,16 +209,16 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
         bool Rule;
         size_t Polygons;
         size_t Rails;
-        bool Filled; // the sleepers' polygons are filled
+        size_t Outlines; // sleepers drawn as one line along their outlines
     };
     const Case cases[] = {
-        {1.0, true, 20, 2, true},
-        {0.35, true, 20, 2, false}, // sleepers 2.3 px apart but 0.9 px deep: outlines only
-        {0.35, false, 20, 2, true},
-        {0.3, true, 1, 2, true},   // sleepers 1.95 px apart
-        {0.3, false, 20, 2, true},
-        {0.02, true, 1, 1, true},  // rails 0.33 px apart
-        {0.02, false, 20, 2, true},
+        {1.0, true, 20, 2, 0},
+        {0.35, true, 0, 2, 1}, // sleepers 2.3 px apart but 0.9 px deep: outlines only, in one line
+        {0.35, false, 20, 2, 0},
+        {0.3, true, 1, 2, 0},  // sleepers 1.95 px apart
+        {0.3, false, 20, 2, 0},
+        {0.02, true, 1, 1, 0}, // rails 0.33 px apart
+        {0.02, false, 20, 2, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Zoom << (c.Rule ? " with" : " without") << " the rule");
@@ -228,15 +228,16 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
         TRecordingCanvas canvas(200, 100);
         piece.Draw(TDrawContext{canvas, view, TDrawFlag::Sleepers | TDrawFlag::NoLabel | TDrawFlag::NoJoints |
                                                   TDrawFlag::NoOutline | TDrawFlag::NoStartTick});
-        const auto polygons = canvas.CallsOf(TCanvasPrimitive::Polygon);
-        EXPECT_EQ(polygons.size(), c.Polygons);
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).size(), c.Polygons);
         EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Line).size(), c.Rails);
-        ASSERT_FALSE(polygons.empty());
-        EXPECT_EQ(polygons.front().Brush.Style() == bsSolid, c.Filled);
+        const auto outlines = canvas.CallsOf(TCanvasPrimitive::Polyline);
+        ASSERT_EQ(outlines.size(), c.Outlines);
+        if (c.Outlines > 0)
+            EXPECT_EQ(outlines.front().Points.size(), 20u * 5) << "each sleeper's four corners, closed";
     }
 }
 
-TEST(DetailRule, ArcsAreOneLineAndThinSleepersOutlinesLikeTheFullDrawing)
+TEST(DetailRule, ArcsAndThinSleepersAreOneLineEachLikeTheFullDrawing)
 {
     ResetSettings();
     const TCurvedRail piece("R", "1", FixtureMetrics(), At(0, 0, 0), 360, 30, 0, false);
@@ -253,7 +254,9 @@ TEST(DetailRule, ArcsAreOneLineAndThinSleepersOutlinesLikeTheFullDrawing)
         view.DetailRule = rule;
         TRecordingCanvas canvas(200, 200);
         piece.Draw(TDrawContext{canvas, view, flags});
-        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polyline).size(), rule ? 4u : 0u) << "rails and outlines";
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polyline).size(), rule ? 5u : 0u)
+            << "rails, outlines and the sleepers";
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).empty(), rule) << "the sleepers";
         QImage &picture = pictures[rule ? 1 : 0];
         picture = QImage(200, 200, QImage::Format_RGB32);
         picture.fill(Qt::white);
