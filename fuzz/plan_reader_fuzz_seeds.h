@@ -131,8 +131,9 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     // The figures' accessory objects come from the collection the seeds' references name.
     const QByteArray figures = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_figures_plan.olph")))
                                    .replace("{objects/Tree}", "{fuzz/tree}");
+    const QByteArray roofs = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_roofs_plan.olph")));
     if (roundTrip.isEmpty() || roads.isEmpty() || switchwork.isEmpty() || turntables.isEmpty() ||
-        figures.isEmpty())
+        figures.isEmpty() || roofs.isEmpty())
         return false;
     // The enciphered seeds are opened and saved as plans, which needs the collection for the figures.
     PutLibraryCollection(QStringLiteral("fuzz"), CollectionLines());
@@ -162,6 +163,7 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
         {QStringLiteral("plan_turntables"), turntables},
         {QStringLiteral("plan_every_figure_kind"), figures},
         {QStringLiteral("plan_enciphered_figures"), Enciphered(figures, folder)},
+        {QStringLiteral("plan_roofs_alone_and_in_groups"), roofs},
         {QStringLiteral("plan_embedded_picture"),
          PlainPlan({QStringLiteral("TStraightRail|G1|1|100"), Metrics, QStringLiteral("  SP|0|0|0|0"),
                     QStringLiteral("  TRailAccessory|Wall|<W>|1|||0|0|0|[0;0][5;5]|1|1|1|0|10|0|0|0|||0|0|0|0|0|"

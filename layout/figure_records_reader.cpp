@@ -6,6 +6,7 @@
 #include "figures/fig_group.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
+#include "figures/fig_roof.h"
 #include "figures/fig_vcylinder.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<TFigure> Box(const QString &key, QString rest);
     std::unique_ptr<TFigure> VCylinder(QString rest);
     std::unique_ptr<TFigure> Polygon(QString rest);
+    std::unique_ptr<TFigure> Roof(QString rest);
     std::unique_ptr<TFigure> Group(QString rest, int32_t depth);
     std::unique_ptr<TFigure> AccessoryBlock(QString rest);
     std::unique_ptr<TFigure> CountedAccessory(QString rest);
@@ -124,7 +126,9 @@ std::unique_ptr<TFigure> TRecordReader::Record(int32_t depth)
         return Group(rest, depth);
     if (key == QLatin1String("TFigAcc"))
         return depth == 0 ? AccessoryBlock(rest) : CountedAccessory(rest);
-    if (key == QLatin1String("TFigRoof") || key == QLatin1String("TFigText2D"))
+    if (key == QLatin1String("TFigRoof"))
+        return Roof(rest);
+    if (key == QLatin1String("TFigText2D"))
         throw TUnread{};
     Refuse();
 }
@@ -205,6 +209,32 @@ std::unique_ptr<TFigure> TRecordReader::Polygon(QString rest)
     figure->SetColor(Integer(rest));
     FlagsAndTransparency(*figure, rest);
     return figure;
+}
+
+// X;Y|ridge X;ridge Y|Length|Width|WallTop|RidgeLength|RidgeWidth|RidgeTop|Overhang|Angle|Colour|
+// GableColour. A roof's line has no ground flags and no transparency.
+std::unique_ptr<TFigure> TRecordReader::Roof(QString rest)
+{
+    SkipEmptyFields(rest);
+    const QChar semi = QLatin1Char(';');
+    const QChar bar = QLatin1Char('|');
+    TCoord centre, ridge;
+    centre.X = Real(rest, semi);
+    centre.Y = Real(rest, bar);
+    ridge.X = Real(rest, semi);
+    ridge.Y = Real(rest, bar);
+    const float length = float(Real(rest, bar));
+    const float width = float(Real(rest, bar));
+    const float wallTop = float(Real(rest, bar));
+    const float ridgeLength = float(Real(rest, bar));
+    const float ridgeWidth = float(Real(rest, bar));
+    const float ridgeTop = float(Real(rest, bar));
+    const float overhang = float(Real(rest, bar));
+    const double angle = Real(rest, bar);
+    const TColor color = Integer(rest);
+    const TColor gableColor = Integer(rest);
+    return std::make_unique<TRoof>(centre, ridge, length, width, wallTop, ridgeLength, ridgeWidth, ridgeTop - wallTop,
+                                   overhang, angle, color, gableColor);
 }
 
 // Count|Grounded|GroundInside (the landscape flag of the line is not read); then the count member

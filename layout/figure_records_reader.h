@@ -1,6 +1,6 @@
 #pragma once
 /** @file figure_records_reader.h The figure records reader: the figure lines of plan text (boxes,
- *  lying cylinders, ramps, upright cylinders, polygons, groups of any depth and accessory figures)
+ *  lying cylinders, ramps, upright cylinders, polygons, roofs, groups of any depth and accessory figures)
  *  turned back into figures. The plan reader gathers the lines of one record and hands them over. */
 #include <cstdint>
 #include <memory>
@@ -31,8 +31,8 @@ struct TFigureRecordResult {
  * Reads one figure record: its class line first, then the lines that belong to it (a group's member
  * records, an accessory figure's accessory lines up to "&AccDefsEnd"), as the plan reader gathered
  * them. The three empty fields after the class token are skipped; the rest is cut field by field as
- * the figures write it. A record of a kind no class reads yet (roofs, text labels, and groups holding
- * one) is kept line for line (TKeptFigureRecord), so that nothing in a file is lost.
+ * the figures write it. A record of a kind no class reads yet (text labels, and groups holding one)
+ * is kept line for line (TKeptFigureRecord), so that nothing in a file is lost.
  *
  * A record whose count or size does not fit (a group that lacks members, a polygon without vertices or
  * with more than MaxFigureVertices, an integer beyond 32 bits, an accessory figure with no placeable

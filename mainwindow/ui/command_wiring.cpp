@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "foundation/library_routines.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
+#include "mainwindow/ui/roof_chooser_window.h"
 
 namespace CommandWiringImpl {
 
@@ -72,6 +74,20 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
         Repaint();
         UpdateEditCommands();
     };
+
+    Roof = std::make_unique<TForm_Roof>(plan);
+    Roof->PlanViewChanged = [this] {
+        Repaint();
+        UpdateEditCommands();
+    };
+    Roof->LibraryScale = [] {
+        const std::optional<TLibraryTrackSystem> library = CurrentLibraryTrackSystem();
+        return library ? library->Scale : 0.0;
+    };
+    if (auto *main = qobject_cast<TForm_Main *>(&window)) {
+        Roof->SetStatusText = [main](const QString &text, int index) { main->SetStatusText(text, index); };
+        Roof->StatusText = [main](int index) { return main->StatusText(index); };
+    }
 
     // The plan's notices reach the commands first, then the layers window, then the main window.
     LayersListener = std::make_unique<TLayersWindowListener>(*Layers);
@@ -130,6 +146,11 @@ TCommandWiring::~TCommandWiring() = default;
 TForm_Layers &TCommandWiring::LayersWindow()
 {
     return *Layers;
+}
+
+TForm_Roof &TCommandWiring::RoofChooser()
+{
+    return *Roof;
 }
 
 void TCommandWiring::Connect(const char *name, std::function<void()> run)

@@ -22,6 +22,7 @@ class QTimer;
 #include "mainwindow/ui/layers_window.h"
 class TForm_Main;
 class TLayersWindowListener;
+class TForm_Roof;
 class TQtPlanClipboard;
 class TRailway;
 
@@ -38,6 +39,8 @@ public:
     TPlanCommands &PlanCommands() { return *Files; }
     TEditCommands &EditCommands() { return *Edits; }
     TForm_Layers &LayersWindow();
+    /** Returns the roof chooser, which the figure tool bar shows under its roof button. */
+    TForm_Roof &RoofChooser();
 
     /** Replace the file dialogs (tests script the names; empty: cancelled). */
     std::function<QString()> OpenFileNameProvider;
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<TEditCommands> Edits;
     std::unique_ptr<TLayersWindowListener> LayersListener;
     QPointer<TForm_Layers> Layers;
+    std::unique_ptr<TForm_Roof> Roof; ///< a window of its own: its control names repeat the main window's
     TQtPlanClipboard *Clipboard = nullptr;
     QTimer *AutoSaveTimer = nullptr;
     std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> SuspendedShortcuts; ///< keys taken while a caption is typed

@@ -74,8 +74,9 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                 return std::make_unique<TForm_TransWizard>(
                     qobject_cast<TForm_Translator *>(FindComponentByPath(QStringLiteral("Form_Translator"))));
             };
-        } else if (def.Name == QLatin1String("Form_Layers")) {
-            // The layers window is made with the main window's commands; its place in the order stays.
+        } else if (def.Name == QLatin1String("Form_Layers") || def.Name == QLatin1String("Form_Roof")) {
+            // The layers window and the roof chooser are made with the main window's commands; their
+            // places in the order stay.
             def.Create = [] { return std::unique_ptr<QWidget>(); };
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };

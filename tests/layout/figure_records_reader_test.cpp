@@ -9,6 +9,7 @@
 #include "figures/fig_group.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
+#include "figures/fig_roof.h"
 #include "figures/fig_vcylinder.h"
 #include "foundation/translation.h"
 #include "plan_file_fixture.h"
@@ -44,6 +45,7 @@ TEST_F(TPlanFileTest, EachFigureLineMakesItsKind)
         {QStringLiteral("TFigRamp||||0;0;0|60;20;5|0|255|1|0|0|0"), typeid(TFigRamp)},
         {QStringLiteral("TFigVCylinder||||5;5|2|1.5|10|65280|0|1|0|0"), typeid(TFigVCylinder)},
         {QStringLiteral("TFigPolygon||||0|12.5|[0;0][10;0][10;10]|255|0|0|1|0"), typeid(TFigPolygon)},
+        {QStringLiteral("TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128"), typeid(TRoof)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -150,13 +152,7 @@ TEST_F(TPlanFileTest, RecordsThatDoNotFitAreRefusedAlone)
 
 TEST_F(TPlanFileTest, KindsNoClassReadsAreKeptLineForLine)
 {
-    const QStringList roof = {QStringLiteral("TFigRoof||||0;0|0;0|40|20|30|40|0|45|5|30|255|128")};
-    const auto r = Read(roof);
-    ASSERT_NE(dynamic_cast<const TKeptFigureRecord *>(r.Figure.get()), nullptr);
-    EXPECT_EQ(r.Figure->FigureClass(), TFigureClass::Roof);
-    EXPECT_EQ(WrittenLines(*r.Figure), roof);
-
-    // A group that holds one is kept whole, its members' indents as they were.
+    // A group that holds such a record is kept whole, its members' indents as they were.
     const QStringList group = {QStringLiteral("TFigGroup||||2|0|0|0"), QStringLiteral("  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0"),
                                QStringLiteral("  TFigText2D||||10;20;0|0|Arial|12|0"), QStringLiteral("    0=Station")};
     const auto g = Read(group);

@@ -8,6 +8,7 @@
 #include "figures/fig_group.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
+#include "figures/fig_roof.h"
 #include "figures/fig_vcylinder.h"
 #include "platform/paths.h"
 #include "switchwork/cross_arrow_rail.h"
@@ -145,7 +146,7 @@ TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessory
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
     const std::type_info *kinds[] = {&typeid(TFigRect),  &typeid(TFigHCylinder), &typeid(TFigRamp),
-                                     &typeid(TFigPolygon), &typeid(TKeptFigureRecord), &typeid(TFigVCylinder),
+                                     &typeid(TFigPolygon), &typeid(TRoof), &typeid(TFigVCylinder),
                                      &typeid(TFigGroup), &typeid(TFigAcc), &typeid(TFigAcc),
                                      &typeid(TKeptFigureRecord)};
     ASSERT_EQ(Plan->FigureCount(), int32_t(std::size(kinds)));
@@ -174,6 +175,36 @@ TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessory
     tree2.GetBounds(x1, y1, x2, y2);
     EXPECT_NEAR(x1, 70, 1e-9) << "placed where the part's lines put it";
     EXPECT_NEAR(y2, 84, 1e-9);
+
+    ExpectSavedAsFixture(fixture);
+}
+
+// Roofs of every shape the chooser makes and more (an off-centre ridge, an angle past a turn, no colour),
+// on layers, alone and inside groups nested two deep.
+TEST_F(TPlanRoundTripTest, RoofsRoundTripAloneAndInGroups)
+{
+    const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_roofs_plan.olph"));
+    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+
+    ASSERT_EQ(Plan->FigureCount(), 6);
+    const auto *gable = dynamic_cast<const TRoof *>(&Plan->ReadFigure(1));
+    ASSERT_NE(gable, nullptr);
+    EXPECT_EQ(gable->Layer, 2);
+    EXPECT_FLOAT_EQ(gable->RidgeTop, 55);
+    EXPECT_TRUE(static_cast<const TRoof &>(Plan->ReadFigure(2)).HalfHipBack);
+    const auto &offCentre = static_cast<const TRoof &>(Plan->ReadFigure(3));
+    EXPECT_EQ(offCentre.Angle, -390);
+    EXPECT_EQ(offCentre.Color, clNone);
+    EXPECT_EQ(offCentre.Transparency, 0) << "a roof's line carries no transparency";
+    const TFigure &group = Plan->ReadFigure(4);
+    ASSERT_TRUE(group.IsGroup());
+    EXPECT_EQ(group.GetChild(1).FigureClass(), TFigureClass::Roof);
+    EXPECT_EQ(group.GetChild(1).Layer, 1);
+    const TFigure &outer = Plan->ReadFigure(5);
+    EXPECT_EQ(outer.LeafCount(), 3);
+    EXPECT_EQ(outer.GetChild(0).GetChild(1).FigureClass(), TFigureClass::Roof);
 
     ExpectSavedAsFixture(fixture);
 }
