@@ -84,17 +84,6 @@ void ArcLine(const TDrawContext &dc, const TCurvedRail &piece, double radius, co
     const TPlanView &view = dc.View;
     const TCoords points = ArcPoints(piece, radius, ViewArcStep(view, radius));
     const TPoint last = view.PlanToScreen(end);
-    if (view.DetailRule) {
-        // One call for the whole arc: the same pixels as the chain of lines, at the cost of one line.
-        TPoints screen;
-        screen.reserve(points.size() + 1);
-        for (const TCoord &c : points)
-            screen.push_back(view.PlanToScreen(c));
-        screen.push_back(last);
-        canvas.Polyline(screen);
-        canvas.MoveTo(last.X, last.Y);
-        return;
-    }
     const TPoint first = view.PlanToScreen(points.front());
     canvas.MoveTo(first.X, first.Y);
     for (size_t k = 1; k < points.size(); ++k) {

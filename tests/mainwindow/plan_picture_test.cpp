@@ -237,7 +237,7 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
     }
 }
 
-TEST(DetailRule, ArcsAndThinSleepersAreOneLineEachLikeTheFullDrawing)
+TEST(DetailRule, ThinSleepersOfAnArcAreOneLineLikeTheFullDrawing)
 {
     ResetSettings();
     const TCurvedRail piece("R", "1", FixtureMetrics(), At(0, 0, 0), 360, 30, 0, false);
@@ -254,8 +254,7 @@ TEST(DetailRule, ArcsAndThinSleepersAreOneLineEachLikeTheFullDrawing)
         view.DetailRule = rule;
         TRecordingCanvas canvas(200, 200);
         piece.Draw(TDrawContext{canvas, view, flags});
-        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polyline).size(), rule ? 5u : 0u)
-            << "rails, outlines and the sleepers";
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polyline).size(), rule ? 1u : 0u) << "the sleepers";
         EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).empty(), rule) << "the sleepers";
         QImage &picture = pictures[rule ? 1 : 0];
         picture = QImage(200, 200, QImage::Format_RGB32);
