@@ -1,8 +1,10 @@
 /** @file viewer_bench.cpp The 3D view of a generated plan drawn offscreen: the first frame (batches built,
  *  uploaded and drawn) and a steady frame of a camera circling the plan. The steady frame's CPU time is
- *  the drawing thread's own time for the detail update, the unit placements and the draw calls; the
- *  software rasteriser's worker threads are left out, and the wall time with the GPU's finish is given
- *  beside it. Needs an OpenGL 3.3 context: run under xvfb-run with QT_QPA_PLATFORM=xcb. */
+ *  the drawing thread's own time for the detail update, the unit placements and the draw calls, also
+ *  split into the detail update and the renderer's part; the software rasteriser's worker threads are
+ *  left out, and the wall time with the GPU's finish is given beside it. With Mesa's no-op driver
+ *  (GALLIUM_NOOP=1) the draws are issued but not rasterised, which leaves the CPU time of our own
+ *  code and of the driver's front end. Needs an OpenGL 3.3 context: run under xvfb-run with QT_QPA_PLATFORM=xcb. */
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -104,8 +106,11 @@ void BM_ViewerFrames(benchmark::State &state)
     CenterCamera(camera, BenchPlans::PiecesPerRow * 250.0, (pieces / BenchPlans::PiecesPerRow) * 200.0, 8);
     TSceneRenderer renderer;
     renderer.SetScene(&scene->Center);
+    double detailCpu = 0; // the drawing thread's time in the detail update, summed over the steady frames
     const auto frame = [&] {
+        const double d0 = ThreadCpuMs();
         BeforeRenderDetail(*scene->Base, camera.Position);
+        detailCpu += ThreadCpuMs() - d0;
         const TRenderCamera c = camera.RenderCamera();
         TRenderView view;
         view.ViewMatrix = c.ViewMatrix();
@@ -123,6 +128,7 @@ void BM_ViewerFrames(benchmark::State &state)
 
     double cpu = 0, wall = 0;
     int64_t frames = 0;
+    detailCpu = 0;
     for (auto _ : state) {
         camera.MoveAroundTarget(0, 1);
         const double c0 = ThreadCpuMs(), w0 = WallMs();
@@ -136,6 +142,8 @@ void BM_ViewerFrames(benchmark::State &state)
     state.counters["first_frame_cpu_ms"] = firstCpu;
     state.counters["steady_cpu_ms"] = frames ? cpu / frames : 0;
     state.counters["steady_wall_ms"] = frames ? wall / frames : 0;
+    state.counters["steady_detail_cpu_ms"] = frames ? detailCpu / frames : 0;
+    state.counters["steady_render_cpu_ms"] = frames ? (cpu - detailCpu) / frames : 0;
     state.counters["triangles"] = double(renderer.Batches().TriangleCount());
     state.counters["draw_calls"] = renderer.Stats().DrawCalls;
     state.counters["collections"] = renderer.Stats().Collections;

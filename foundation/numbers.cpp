@@ -339,14 +339,18 @@ std::optional<double> ParseReal(const QString &text, char16_t separator)
 
 // ---- rounding and conversion --------------------------------------------------------------------
 
+// rint rounds as nearbyint does in the current (default: halves to even) rounding mode; it only also
+// raises the inexact flag, which nothing reads. It compiles to one instruction where the library's
+// nearbyint for long double saves and restores the whole floating-point environment, and drawing
+// rounds every pixel coordinate through here.
 int32_t DRound(long double x)
 {
-    return NumbersImpl::WholeToInt32(std::nearbyint(x));
+    return NumbersImpl::WholeToInt32(std::rint(x));
 }
 
 int64_t DRound64(long double x)
 {
-    return NumbersImpl::WholeToInt64(std::nearbyint(x));
+    return NumbersImpl::WholeToInt64(std::rint(x));
 }
 
 int32_t DTrunc(long double x)

@@ -140,6 +140,7 @@ void TPlanCommands::New()
     FromRecoveryFile = false;
 
     bool readRecovery = false;
+    bool heightsRead = false;
     if (!QFileInfo::exists(RecoveryFile) || Opening) {
         Saved = true;
     } else if (!RecoveryFileInUse(RecoveryFile)) {
@@ -147,7 +148,7 @@ void TPlanCommands::New()
                              Translate(QStringLiteral("$OpenRecoveryFile"));
         if (ShowMessageEx(text, TMsgDlgType::mtInformation,
                           ButtonBit(TMsgDlgBtn::mbOK) | ButtonBit(TMsgDlgBtn::mbIgnore)) == mrOk) {
-            LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode());
+            heightsRead = LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode()).HeightsRead;
             Saved = false;
             FromRecoveryFile = true;
             readRecovery = true;
@@ -156,6 +157,8 @@ void TPlanCommands::New()
     Host.SetAutoSaveTimer(Settings.AutoSave);
     UpdateCaption();
     Host.PlanReplaced(readRecovery);
+    if (heightsRead)
+        Host.ShowTrackHeights();
     Host.UpdateEditCommands();
 }
 
@@ -216,7 +219,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
 
 // A recovery file is read in place of the plan file only when it is newer and no other copy of the
 // program holds it; an older or equally old one is stale and deleted.
-bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName)
+bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead)
 {
     FromRecoveryFile = false;
     const QFileInfo recovery(RecoveryFile);
@@ -230,11 +233,13 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName)
             const TPlanReadResult result = LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode());
             Saved = false;
             FromRecoveryFile = true;
+            heightsRead = result.HeightsRead;
             return result.Ok && !result.EndedEarly;
         }
     }
     const TPlanReadResult result = LoadPlanFromFile(Plan, fileName, Host.TrainMode());
     Saved = true;
+    heightsRead = result.HeightsRead;
     return result.Ok && !result.EndedEarly;
 }
 
@@ -247,8 +252,9 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     RecoveryFile = RecoveryFileName();
     ResetPlanPreferencesForNewPlan();
     bool ok = false;
+    bool heightsRead = false;
     try {
-        ok = ReadRecoveryOrPlan(fileName);
+        ok = ReadRecoveryOrPlan(fileName, heightsRead);
     } catch (...) {
         Opening = false;
         FileName.clear();
@@ -274,6 +280,9 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     for (int32_t i = 1; i < Plan.LayerCount(); ++i)
         ownVisibility = ownVisibility || Plan.Layers()[size_t(i)].State != TLayerState::Unset;
     Host.PlanReplaced(true);
+    // Heights read from the plan (also from a plan that read only in part, whose pieces stay) are shown.
+    if (heightsRead)
+        Host.ShowTrackHeights();
     Host.ShowLayersWindow(ownVisibility);
     Host.SetAutoSaveTimer(Settings.AutoSave);
     if (upgraded && HasReminder(QStringLiteral("SupFUFNO")))

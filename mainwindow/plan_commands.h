@@ -45,6 +45,8 @@ public:
     virtual void ShowLayersWindow(bool show) {}
     /** Starts the deferred notices shown after a plan opened (the converted-format notice). */
     virtual void StartPostOpenNotices() {}
+    /** Switches the track-heights display on (it stays on when it is): an opened plan carries heights. */
+    virtual void ShowTrackHeights() {}
     /** Recomputes which commands are available and repaints the plan view. */
     virtual void UpdateEditCommands() {}
     /** Shows a text in the status bar's message panel (empty: clears it). */
@@ -144,7 +146,7 @@ public:
 private:
     enum class TPromptAnswer { Go, No, Stop };
     TPromptAnswer SavePrompt();
-    bool ReadRecoveryOrPlan(const QString &fileName);
+    bool ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead);
     bool TakeRecoveryLock();
     void SaveRecentFiles() const;
     QString BackupFileName() const;

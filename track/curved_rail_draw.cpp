@@ -83,13 +83,13 @@ void ArcLine(const TDrawContext &dc, const TCurvedRail &piece, double radius, co
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
     const TCoords points = ArcPoints(piece, radius, ViewArcStep(view, radius));
+    const TPoint last = view.PlanToScreen(end);
     const TPoint first = view.PlanToScreen(points.front());
     canvas.MoveTo(first.X, first.Y);
     for (size_t k = 1; k < points.size(); ++k) {
         const TPoint p = view.PlanToScreen(points[k]);
         canvas.LineTo(p.X, p.Y);
     }
-    const TPoint last = view.PlanToScreen(end);
     canvas.LineTo(last.X, last.Y);
 }
 
@@ -271,16 +271,31 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
     const TColor savedBrush = canvas.Brush.Color();
     canvas.Pen.Color = outlineColor;
     canvas.Brush.SetColor(fillColor);
+    const TBrushStyle savedStyle = canvas.Brush.Style();
+    const bool outlinesOnly = SleepersAsOutlines(view, m.SleeperDepth);
+    if (outlinesOnly)
+        canvas.Brush.SetStyle(bsClear);
+    TPoints outlines;
     for (int32_t i = 1; i <= count; ++i) {
         const TCoord o = CurvedRailDrawImpl::OnCircle(*this, Radius + halfWidth, theta);
         const TCoord in = CurvedRailDrawImpl::OnCircle(*this, Radius - halfWidth, theta);
-        const double alpha = direction + (i - 0.5) * delta;
-        canvas.Polygon({view.PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha)),
-                        view.PlanToScreen(PolarPoint(o.X, o.Y, halfDepth, alpha + Pi)),
-                        view.PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha + Pi)),
-                        view.PlanToScreen(PolarPoint(in.X, in.Y, halfDepth, alpha))});
         theta += delta;
+        const double alpha = direction + (i - 0.5) * delta;
+        if (outlinesOnly) {
+            // A sleeper thinner than a pixel: double precision places its corners on the same pixels.
+            const double dx = halfDepth * std::cos(alpha);
+            const double dy = halfDepth * std::sin(alpha);
+            AddSleeperOutline(outlines, {view.PlanToScreen(o.X + dx, o.Y + dy), view.PlanToScreen(o.X - dx, o.Y - dy),
+                                         view.PlanToScreen(in.X - dx, in.Y - dy), view.PlanToScreen(in.X + dx, in.Y + dy)});
+            continue;
+        }
+        const TPolarHeading ahead(alpha);
+        const TPolarHeading back(alpha + Pi);
+        canvas.Polygon({view.PlanToScreen(ahead.At(o, halfDepth)), view.PlanToScreen(back.At(o, halfDepth)),
+                        view.PlanToScreen(back.At(in, halfDepth)), view.PlanToScreen(ahead.At(in, halfDepth))});
     }
+    canvas.Polyline(outlines);
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
+    canvas.Brush.SetStyle(savedStyle);
 }

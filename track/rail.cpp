@@ -325,10 +325,38 @@ void TRail::ReverseJointDirection(int32_t index)
     d = d > 180 ? d - 180 : d + 180;
 }
 
+namespace RailImpl {
+
+// The cosine and sine of the last four headings PointBeside was asked for, per thread. A drawing asks
+// for points beside the same few joints many times in a row, and the long double cosine and sine
+// cost more than everything else PointBeside does; the values kept are the ones it would compute.
+struct TBesideHeading {
+    bool Valid = false;
+    long double Angle = 0;
+    long double Cos = 1;
+    long double Sin = 0;
+};
+thread_local TBesideHeading BesideHeadings[4];
+thread_local int NextBesideHeading = 0;
+
+const TBesideHeading &BesideHeading(long double angle)
+{
+    for (const TBesideHeading &h : BesideHeadings)
+        if (h.Valid && h.Angle == angle)
+            return h;
+    TBesideHeading &h = BesideHeadings[NextBesideHeading];
+    NextBesideHeading = (NextBesideHeading + 1) % 4;
+    h = TBesideHeading{true, angle, std::cos(angle), std::sin(angle)};
+    return h;
+}
+
+} // namespace RailImpl
+
 TCoord TRail::PointBeside(const TJunctionPoint &joint, double distance)
 {
     const long double a = ((long double)joint.Direction + 90) * DegToRadFactor;
-    return TCoord{double(joint.X + distance * std::cos(a)), double(joint.Y + distance * std::sin(a))};
+    const RailImpl::TBesideHeading &h = RailImpl::BesideHeading(a);
+    return TCoord{double(joint.X + distance * h.Cos), double(joint.Y + distance * h.Sin)};
 }
 
 int32_t TRail::IndexOfNeighbour(const TRail *piece) const

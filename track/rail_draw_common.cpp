@@ -86,6 +86,22 @@ void DrawSleeperBand(TCanvas &canvas, const TPoints &band, TColor color)
     canvas.Brush = savedBrush;
 }
 
+bool SleepersAsOutlines(const TPlanView &view, double depth)
+{
+    return view.DetailRule && std::abs(depth) * view.Zoom < 1;
+}
+
+void AddSleeperOutline(TPoints &line, const TPoints &corners)
+{
+    line.insert(line.end(), corners.begin(), corners.end());
+    line.push_back(corners.front());
+}
+
+TPolarHeading::TPolarHeading(long double radians)
+    : Cos(std::cos(radians)), Sin(std::sin(radians))
+{
+}
+
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics)
 {
     return std::max(1, DRound((long double)metrics.RailWidth * view.Zoom));

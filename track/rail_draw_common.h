@@ -64,6 +64,29 @@ bool SleepersAsBand(const TPlanView &view, double pitch);
 bool LinesMerge(const TPlanView &view, double distance);
 /** Draws the band a row of sleepers covers in the outline colour (pen and brush put back). */
 void DrawSleeperBand(TCanvas &canvas, const TPoints &band, TColor color);
+/** Returns whether sleepers `depth` mm deep are drawn as outlines without their fill: the view's detail
+ *  rule is on and they are thinner than a pixel, where the outline covers what the fill would. */
+bool SleepersAsOutlines(const TPlanView &view, double depth);
+
+/** Adds the closed outline of a sleeper (its four screen corners) to a line that runs from sleeper to
+ *  sleeper along their ends, so that a row of sleepers thinner than a pixel draws in one call: the
+ *  stretches between the sleepers lie on the piece's outline. */
+void AddSleeperOutline(TPoints &line, const TPoints &corners);
+
+/** A heading (radians) whose cosine and sine are taken once, for the many points a drawing places
+ *  along the same heading: At gives exactly the point PolarPoint gives. */
+struct TPolarHeading {
+    long double Cos = 1; ///< cosine of the heading, in the precision PolarPoint uses
+    long double Sin = 0; ///< sine of the heading
+    explicit TPolarHeading(long double radians);
+    /** Returns the point r mm from (cx, cy) along the heading. */
+    TCoord At(double cx, double cy, double r) const
+    {
+        return TCoord{double(cx + (long double)r * Cos), double(cy + (long double)r * Sin)};
+    }
+    /** Returns the point r mm from c along the heading. */
+    TCoord At(const TCoord &c, double r) const { return At(c.X, c.Y, r); }
+};
 
 /** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics);

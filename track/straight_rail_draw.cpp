@@ -231,7 +231,6 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
 {
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
-    using StraightRailDrawImpl::Along;
     using StraightRailDrawImpl::At;
     const TRailMetrics &m = Metrics;
     if (!(m.SleeperHeight > 0) || !(m.SleeperDepth > 0))
@@ -263,17 +262,33 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
     const TColor savedBrush = canvas.Brush.Color();
     canvas.Pen.Color = outlineColor;
     canvas.Brush.SetColor(fillColor);
+    const TBrushStyle savedStyle = canvas.Brush.Style();
+    if (SleepersAsOutlines(view, m.SleeperDepth))
+        canvas.Brush.SetStyle(bsClear);
     const TJunctionPoint &start = Joints.at(size_t(StartJoint == 0 ? 0 : 1));
     const double travel = start.Direction + 180;
     const double halfWidth = m.SleeperWidth / 2.0;
     const double halfDepth = m.SleeperDepth / 2.0;
+    // Every sleeper lies across the same heading: its sine and cosine are taken once per piece.
+    const auto radians = [](double degrees) { return double((long double)degrees * DegToRadFactor); };
+    const TPolarHeading forward(radians(travel));
+    const TPolarHeading left(radians(travel - 90));
+    const TPolarHeading right(radians(travel + 90));
+    const bool outlinesOnly = SleepersAsOutlines(view, m.SleeperDepth);
+    TPoints outlines;
     for (int32_t k = 0; k < count; ++k) {
-        const TCoord c = Along(At(start), travel, first + k * spacing);
-        const TCoord a = Along(c, travel - 90, halfWidth);
-        const TCoord b = Along(c, travel + 90, halfWidth);
-        canvas.Polygon({view.PlanToScreen(Along(a, travel, -halfDepth)), view.PlanToScreen(Along(a, travel, halfDepth)),
-                        view.PlanToScreen(Along(b, travel, halfDepth)), view.PlanToScreen(Along(b, travel, -halfDepth))});
+        const TCoord c = forward.At(At(start), first + k * spacing);
+        const TCoord a = left.At(c, halfWidth);
+        const TCoord b = right.At(c, halfWidth);
+        const TPoints corners{view.PlanToScreen(forward.At(a, -halfDepth)), view.PlanToScreen(forward.At(a, halfDepth)),
+                              view.PlanToScreen(forward.At(b, halfDepth)), view.PlanToScreen(forward.At(b, -halfDepth))};
+        if (outlinesOnly)
+            AddSleeperOutline(outlines, corners);
+        else
+            canvas.Polygon(corners);
     }
+    canvas.Polyline(outlines);
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetColor(savedBrush);
+    canvas.Brush.SetStyle(savedStyle);
 }

@@ -323,6 +323,15 @@ void TCommandWiring::StartPostOpenNotices()
     }
 }
 
+// Checking the view menu's item runs its handler, which the tool button follows.
+void TCommandWiring::ShowTrackHeights()
+{
+    if (auto *heights = Window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"))) {
+        if (heights->isCheckable() && !heights->isChecked())
+            heights->setChecked(true);
+    }
+}
+
 void TCommandWiring::UpdateEditCommands()
 {
     CommandWiringImpl::InvokeIfPresent(&Window, "UpdateEditCommands");

@@ -65,6 +65,7 @@ public:
     void PlanReplaced(bool zoomToFit) override;
     void ShowLayersWindow(bool show) override;
     void StartPostOpenNotices() override;
+    void ShowTrackHeights() override;
     void UpdateEditCommands() override;
     void SetStatusText(const QString &text) override;
     void SetAutoSaveTimer(bool running) override;

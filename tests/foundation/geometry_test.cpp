@@ -291,6 +291,12 @@ TEST_F(Geometry, PlanToScreenRoundsTheSinglePrecisionProductHalvesToEven)
     EXPECT_EQ(View.PlanToScreenY(2.50000001), 2);
     View.Zoom = 3;
     EXPECT_EQ(View.PlanToScreen(C(0.1, 1.0 / 6)), (TPoint{0, 0})); // 0.3, 0.5 → 0
+    // At the edges of the 32-bit range: the largest single below 2^31 and −2^31 still convert.
+    View.Zoom = 1;
+    EXPECT_EQ(View.PlanToScreenX(2147483520.0), 2147483520);
+    EXPECT_EQ(View.PlanToScreenX(-2147483648.0), INT32_MIN);
+    EXPECT_EQ(View.PlanToScreenX(-3.5), -4);
+    EXPECT_EQ(View.PlanToScreenX(2147483648.0), INT32_MIN);
     // Beyond the 32-bit range: the checked conversion's minimum, never undefined behaviour.
     View.Zoom = 20;
     EXPECT_EQ(View.PlanToScreenX(1e300), INT32_MIN);

@@ -69,6 +69,7 @@ public:
     bool HeightDeletable = false;
     int HeightTargetClears = 0;
     int PostOpenNotices = 0;
+    int TrackHeightsShown = 0;      ///< times the track-heights display was switched on
     QString LastStatus;
 
     bool IsBusy() const override { return Busy; }
@@ -88,6 +89,7 @@ public:
     void ShowLayersWindow(bool show) override { LayersWindowShown = show ? 1 : 0; }
     void SetAutoSaveTimer(bool running) override { AutoSaveRunning = running; }
     void StartPostOpenNotices() override { ++PostOpenNotices; }
+    void ShowTrackHeights() override { ++TrackHeightsShown; }
     void SetStatusText(const QString &text) override { LastStatus = text; }
     bool IsAltDown() const override { return AltDown; }
     bool HasHeightTarget() const override { return HeightTarget; }

@@ -554,6 +554,48 @@ TEST_F(TPlanCommandsTest, OpeningAnOlderPlanLeadsToTheConversionNotice)
     ReminderList().clear();
 }
 
+// A plan whose pieces carry heights switches the track-heights display on when it is opened, also when it
+// comes from its recovery file; a plan without heights leaves the display as it is.
+TEST_F(TPlanCommandsTest, OpeningAPlanWithHeightsShowsTheTrackHeights)
+{
+    struct Case {
+        const char *name;
+        bool heights;
+        bool recovery;
+        int shown;
+    };
+    const Case cases[] = {
+        {"flat plan", false, false, 0},
+        {"plan with heights", true, false, 1},
+        {"recovery file with heights", true, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Files->Saved = true;
+        Files->New();
+        AddChain(2);
+        if (c.heights) {
+            Plan->GetRail(1)->SetAllHeights(12.5);
+            Plan->PushUndo();
+        }
+        const QString name = PathOf(QStringLiteral("heights.olph"));
+        const QString recovery = name + QStringLiteral("_autosave");
+        SaveUnder(QStringLiteral("heights.olph"));
+        if (c.recovery) {
+            ASSERT_TRUE(SavePlanToFile(*Plan, recovery, false).Size > 0);
+            Touch(name, -3600);
+        }
+        Files->Saved = true;
+        Files->New();
+        Host.TrackHeightsShown = 0;
+        Host.OpenNames.push_back(name);
+        ASSERT_TRUE(Files->Open());
+        EXPECT_EQ(Files->FromRecoveryFile, c.recovery);
+        EXPECT_EQ(Host.TrackHeightsShown, c.shown);
+        QFile::remove(recovery);
+    }
+}
+
 TEST_F(TPlanCommandsTest, TheCloseQuery)
 {
     struct Case {

@@ -203,19 +203,22 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
     ResetSettings();
     TRailMetrics m = FixtureMetrics();
     const TStraightRail piece("G", "1", m, At(0, 0, 0), 130, false);
-    // 20 sleepers 6.5 mm apart; the gauge 16.5 mm.
+    // 20 sleepers 6.5 mm apart and 2.5 mm deep; the gauge 16.5 mm.
     struct Case {
         double Zoom;
         bool Rule;
         size_t Polygons;
         size_t Rails;
+        size_t Outlines; // sleepers drawn as one line along their outlines
     };
     const Case cases[] = {
-        {1.0, true, 20, 2},
-        {0.3, true, 1, 2},   // sleepers 1.95 px apart
-        {0.3, false, 20, 2},
-        {0.02, true, 1, 1},  // rails 0.33 px apart
-        {0.02, false, 20, 2},
+        {1.0, true, 20, 2, 0},
+        {0.35, true, 0, 2, 1}, // sleepers 2.3 px apart but 0.9 px deep: outlines only, in one line
+        {0.35, false, 20, 2, 0},
+        {0.3, true, 1, 2, 0},  // sleepers 1.95 px apart
+        {0.3, false, 20, 2, 0},
+        {0.02, true, 1, 1, 0}, // rails 0.33 px apart
+        {0.02, false, 20, 2, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Zoom << (c.Rule ? " with" : " without") << " the rule");
@@ -227,7 +230,42 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
                                                   TDrawFlag::NoOutline | TDrawFlag::NoStartTick});
         EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).size(), c.Polygons);
         EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Line).size(), c.Rails);
+        const auto outlines = canvas.CallsOf(TCanvasPrimitive::Polyline);
+        ASSERT_EQ(outlines.size(), c.Outlines);
+        if (c.Outlines > 0)
+            EXPECT_EQ(outlines.front().Points.size(), 20u * 5) << "each sleeper's four corners, closed";
     }
+}
+
+TEST(DetailRule, ThinSleepersOfAnArcAreOneLineLikeTheFullDrawing)
+{
+    ResetSettings();
+    const TCurvedRail piece("R", "1", FixtureMetrics(), At(0, 0, 0), 360, 30, 0, false);
+    const int32_t flags = TDrawFlag::Sleepers | TDrawFlag::NoLabel | TDrawFlag::NoJoints | TDrawFlag::NoStartTick;
+    TPlanView view;
+    view.OffsetX = 50;
+    view.OffsetY = 50;
+    view.Zoom = 0.35;
+    // The rule changes how the arcs and sleepers are drawn, hardly where: a few pixels of the sleepers'
+    // corners may fall differently.
+    QImage pictures[2];
+    for (const bool rule : {false, true}) {
+        SCOPED_TRACE(rule ? "with the rule" : "without the rule");
+        view.DetailRule = rule;
+        TRecordingCanvas canvas(200, 200);
+        piece.Draw(TDrawContext{canvas, view, flags});
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polyline).size(), rule ? 1u : 0u) << "the sleepers";
+        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).empty(), rule) << "the sleepers";
+        QImage &picture = pictures[rule ? 1 : 0];
+        picture = QImage(200, 200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        TPainterCanvas painter(&picture);
+        piece.Draw(TDrawContext{painter, view, flags});
+    }
+    QImage blank(200, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_GT(DifferingShare(pictures[0], blank), 0.01) << "the piece shows";
+    EXPECT_LT(DifferingShare(pictures[0], pictures[1]), 0.001);
 }
 
 TEST_F(TPlanPictureTest, PlanViewShowsTheFixturePlanFittedToTheWindow)
