@@ -144,7 +144,8 @@ void TForm_Main::ConnectKeyPreview()
 bool TForm_Main::PlanKeyPress(QKeyEvent *event)
 {
     using namespace MainWindowKeysImpl;
-    if (!Editor || !PaintBoxRef)
+    // While sheets are chosen for printing the plan is not edited; Escape leaves that mode instead.
+    if (!Editor || !PaintBoxRef || PrintPagesModeOn())
         return false;
     const uint8_t shift = ShiftOf(event->modifiers());
     bool handled = false;
