@@ -2,14 +2,18 @@
 // ends: the pointer on the far free end bends an S-curve onto it, the click joins it; the plan is saved
 // and opened again with both ends still joined. Pictures before saving and after reopening go to the
 // test output.
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include "commands_fixture.h"
 #include "editing/editor.h"
 #include "layout/library_model.h"
+#include "layout/ui/library_panel.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
@@ -112,15 +116,26 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     b.Direction = 0;
     plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, b, 100, false), false);
     plan.PushUndo();
-    // The flexible part goes down on the first straight's end, as its part button puts it.
-    TJunctionPoint start = plan.ReadRail(0).Joints.at(1);
-    start.Direction = 0;
-    start.Owner = plan.GetRail(0);
-    plan.AddRail(std::make_unique<TFlexRail>(prototype->Name, prototype->PartNumber, prototype->Metrics, start,
-                                             prototype->PieceLength, prototype->MinRadiusLimit, true),
-                 false);
+    // The flexible part's button puts it down on the active free end, the first straight's end.
+    plan.ReconnectAll(true);
+    TJunctionPoints ends;
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+        if (std::abs(ends[size_t(i)].X - 100) < 0.01 && std::abs(ends[size_t(i)].Y) < 0.01)
+            plan.SetCurrentFreePointIndex(i);
     TPlanViewWidget *view = main.PaintBox();
-    view->ApplyEditorResult(main.PlanEditor().BeginFlexDrawing());
+    QToolButton *flexButton = nullptr;
+    for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
+        const int tag = button->property("Tag").toInt();
+        if (tag >= 0 && tag < int(TrackLibraries().LibraryParts.size()) &&
+            TrackLibraries().LibraryParts[size_t(tag)]->Name == prototype->Name)
+            flexButton = button;
+    }
+    ASSERT_NE(flexButton, nullptr) << "the palette shows the flexible track";
+    flexButton->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.PlanEditor().State.FlexDrawing);
+    ASSERT_EQ(plan.RailCount(), 3);
     const int32_t undoBefore = plan.UndoTop();
 
     Mouse(view, QEvent::MouseMove, 400, 40);
