@@ -1,6 +1,7 @@
 /** @file inplace_text_box.cpp The in-place text box over the plan view. */
 #include "mainwindow/ui/inplace_text_box.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -103,6 +104,7 @@ TTextToolbar::TTextToolbar(QWidget *parent) : QWidget(parent)
     FontSize->setMinimumContentsLength(3);
     layout->addWidget(FontName);
     layout->addWidget(FontSize);
+    FontSize->lineEdit()->installEventFilter(this);
     connect(FontName, &QComboBox::textActivated, this, [this](const QString &name) {
         if (!Updating && !name.isEmpty())
             emit FontNameChosen(name);
@@ -149,9 +151,24 @@ void TTextToolbar::Update(const TTextEditing &editing)
         FontName->setCurrentIndex(-1);
         FontName->setPlaceholderText(state.FontName);
     }
+    ShownSize = state.FontSize;
     if (!FontSize->lineEdit()->hasFocus())
         FontSize->setEditText(state.FontSize);
     Updating = false;
     if (isHidden())
         show();
+    // Font names are long: the list opens wider than its box.
+    FontName->view()->setMinimumWidth(qRound(FontName->width() * 1.4));
+}
+
+bool TTextToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FontSize->lineEdit() && event->type() == QEvent::FocusOut && !isHidden()) {
+        // The list's current item matches, so the combo box does not take the text as a choice.
+        Updating = true;
+        FontSize->setCurrentIndex(FontSize->findText(ShownSize));
+        FontSize->setEditText(ShownSize);
+        Updating = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }

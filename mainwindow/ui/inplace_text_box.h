@@ -55,9 +55,14 @@ signals:
     /** A font size was picked or entered. */
     void FontSizeChosen(int size);
 
+protected:
+    /** Leaving the size box without choosing shows the label's size again. */
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QComboBox *FontName = nullptr;
     QComboBox *FontSize = nullptr;
+    QString ShownSize; ///< the size the state gave at the last update
     bool Filled = false;
     bool Updating = false;
 

@@ -172,6 +172,12 @@ TEST_F(TInplaceTextBoxTest, TheTextToolbarShowsForSelectedLabels)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(bar.FontSizeBox()->lineEdit(), &enter);
     EXPECT_EQ(sizes, std::vector<int>{18});
+    // Digits typed and left without Enter change nothing; the box shows the label's size again.
+    bar.FontSizeBox()->setEditText(QStringLiteral("7"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(bar.FontSizeBox()->lineEdit(), &leave);
+    EXPECT_EQ(bar.FontSizeBox()->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(sizes, std::vector<int>{18});
     emit bar.FontNameBox()->textActivated(QStringLiteral("Liberation Mono"));
     EXPECT_EQ(names, std::vector<QString>{QStringLiteral("Liberation Mono")});
 
