@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
-#include "commands_fixture.h"
+#include "session_fixture.h"
 #include "editing/editor.h"
 #include "layout/library_model.h"
 #include "layout/ui/library_panel.h"
@@ -40,29 +40,8 @@ void Mouse(QWidget *widget, QEvent::Type type, int x, int y, Qt::MouseButton but
     QApplication::processEvents();
 }
 
-class TFlexDrawingSessionTest : public TCommandsTest {
+class TFlexDrawingSessionTest : public TProgramSessionTest {
 protected:
-    std::unique_ptr<TProgramWindows> Program;
-
-    void TearDown() override
-    {
-        Program.reset();
-        TCommandsTest::TearDown();
-    }
-    TForm_Main &StartProgram()
-    {
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
-        TForm_Main &main = *Program->MainWindow;
-        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-        if (auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))) {
-            wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-            wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
-        }
-        main.resize(1280, 900);
-        main.show();
-        QApplication::processEvents();
-        return main;
-    }
     static const TFlexRail *FlexPrototype()
     {
         TLibraryModel &model = TrackLibraries();
@@ -99,7 +78,7 @@ protected:
 
 TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReopen)
 {
-    TForm_Main &main = StartProgram();
+    TForm_Main &main = StartProgram(QSize(1280, 900));
     const TFlexRail *prototype = FlexPrototype();
     ASSERT_NE(prototype, nullptr) << "the H0 library has a flexible track";
     TRailway &plan = main.Railway();
@@ -160,7 +139,7 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Exit1")));
     Program.reset();
 
-    TForm_Main &again = StartProgram();
+    TForm_Main &again = StartProgram(QSize(1280, 900));
     Host.OpenNames.push_back(PathOf(QStringLiteral("flex.olph")));
     ChooseFromMenu(again.Action(QStringLiteral("File1"))->menu(), again.Action(QStringLiteral("Open1")));
     TRailway &reopened = again.Railway();

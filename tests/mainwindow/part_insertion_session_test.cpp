@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "commands_fixture.h"
+#include "session_fixture.h"
 #include "editing/editor.h"
 #include "editing/editor_insert.h"
 #include "layout/library_model.h"
@@ -52,29 +52,8 @@ void KeyClick(QWidget *widget, int key, const QString &text = QString())
     QApplication::sendEvent(widget, &release);
 }
 
-class TPartInsertionSessionTest : public TCommandsTest {
+class TPartInsertionSessionTest : public TProgramSessionTest {
 protected:
-    std::unique_ptr<TProgramWindows> Program;
-
-    void TearDown() override
-    {
-        Program.reset();
-        TCommandsTest::TearDown();
-    }
-    TForm_Main &StartProgram()
-    {
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
-        TForm_Main &main = *Program->MainWindow;
-        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-        if (auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))) {
-            wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-            wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
-        }
-        main.resize(1280, 900);
-        main.show();
-        QApplication::processEvents();
-        return main;
-    }
     /** Makes the shipped H0 library current. */
     static void SelectH0(TForm_Main &main)
     {
@@ -136,7 +115,7 @@ protected:
 
 TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
 {
-    TForm_Main &main = StartProgram();
+    TForm_Main &main = StartProgram(QSize(1280, 900));
     SelectH0(main);
     ASSERT_NE(PartButton(main, QStringLiteral("Straight")), nullptr) << "the H0 library is current";
     TRailway &plan = main.Railway();
@@ -188,7 +167,7 @@ TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
     ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Exit1")));
     Program.reset();
 
-    TForm_Main &again = StartProgram();
+    TForm_Main &again = StartProgram(QSize(1280, 900));
     Host.OpenNames.push_back(PathOf(QStringLiteral("oval.olph")));
     ChooseFromMenu(again.Action(QStringLiteral("File1"))->menu(), again.Action(QStringLiteral("Open1")));
     TRailway &reopened = again.Railway();
@@ -205,7 +184,7 @@ TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
 // point only through its close button: Esc places nothing even with a distance typed.
 TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesNothing)
 {
-    TForm_Main &main = StartProgram();
+    TForm_Main &main = StartProgram(QSize(1280, 900));
     SelectH0(main);
     TRailway &plan = main.Railway();
     QToolButton *curve = PartButton(main, QStringLiteral("Curve R1 30"));

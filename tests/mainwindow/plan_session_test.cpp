@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
-#include "commands_fixture.h"
+#include "session_fixture.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
 #include "layout/track_libraries.h"
@@ -17,31 +17,8 @@ namespace PlanSessionTest {
 
 using namespace CommandsTest;
 
-class TPlanSessionTest : public TCommandsTest {
+class TPlanSessionTest : public TProgramSessionTest {
 protected:
-    std::unique_ptr<TProgramWindows> Program;
-
-    void TearDown() override
-    {
-        Program.reset();
-        TCommandsTest::TearDown();
-    }
-    /** Starts the program's windows as a new user would and shows the main window. */
-    TForm_Main &StartProgram()
-    {
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
-        TForm_Main &main = *Program->MainWindow;
-        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-        TCommandWiring *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
-        EXPECT_NE(wiring, nullptr);
-        if (wiring) {
-            wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-            wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
-        }
-        main.show();
-        QApplication::processEvents();
-        return main;
-    }
     /** Returns the plain text of the main window's plan with a fixed save stamp. */
     QString TextOf(TRailway &plan)
     {
