@@ -160,16 +160,9 @@ TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
     main.PaintBox()->repaint();
     Picture(main, "oval_before_save.png");
 
-    Host.SaveNames.push_back(PathOf(QStringLiteral("oval.olph")));
-    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("SaveAs1")));
+    SavePlanAs(main, QStringLiteral("oval.olph"));
     const QString saved = TextOf(plan);
-    Box.Shown.clear();
-    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Exit1")));
-    Program.reset();
-
-    TForm_Main &again = StartProgram(QSize(1280, 900));
-    Host.OpenNames.push_back(PathOf(QStringLiteral("oval.olph")));
-    ChooseFromMenu(again.Action(QStringLiteral("File1"))->menu(), again.Action(QStringLiteral("Open1")));
+    TForm_Main &again = QuitAndOpen(main, QStringLiteral("oval.olph"), QSize(1280, 900));
     TRailway &reopened = again.Railway();
     ASSERT_EQ(reopened.RailCount(), 18);
     EXPECT_EQ(TextOf(reopened), saved);

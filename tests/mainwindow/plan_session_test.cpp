@@ -62,8 +62,7 @@ TEST_F(TPlanSessionTest, OpenMoveToALayerSaveAsCloseAndReopen)
     for (int32_t i = 0; i < main.Railway().RailCount(); ++i)
         EXPECT_EQ(main.Railway().ReadRail(i).Layer, 2);
 
-    Host.SaveNames.push_back(PathOf(QStringLiteral("station-moved.olph")));
-    ChooseFromMenu(file, main.Action(QStringLiteral("SaveAs1")));
+    SavePlanAs(main, QStringLiteral("station-moved.olph"));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("station-moved.olph - Kavroplan 2"));
     const QString saved = TextOf(main.Railway());
     Box.Shown.clear();

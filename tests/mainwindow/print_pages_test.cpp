@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "pdf_pages.h"
 #include "foundation/numbers.h"
 #include "foundation/library_routines.h"
 #include "foundation/numbers.h"
@@ -387,22 +388,6 @@ protected:
     QPrinter Printer{QPrinter::HighResolution};
 };
 
-// Reads a PDF Qt wrote: its page objects' media boxes, in points.
-std::vector<QSizeF> PdfPageSizes(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromLatin1(file.readAll());
-    std::vector<QSizeF> sizes;
-    const QRegularExpression page(QStringLiteral("/Type /Page\\b(?!s)[^>]*?/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"),
-                                  QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = page.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
-    }
-    return sizes;
-}
 
 TEST_F(TPrintPdfTest, FullSizePrintOverSeveralPagesReadsBack)
 {
@@ -423,7 +408,7 @@ TEST_F(TPrintPdfTest, FullSizePrintOverSeveralPagesReadsBack)
     ASSERT_TRUE(result.Ok) << result.Message.toStdString();
     EXPECT_EQ(int32_t(progress.size()), chosen);
     EXPECT_EQ(progress.back(), std::make_pair(chosen, chosen));
-    const std::vector<QSizeF> sizes = PdfPageSizes(name);
+    const std::vector<QSizeF> sizes = KavroTest::PdfPageSizes(name);
     ASSERT_EQ(int32_t(sizes.size()), chosen);
     for (const QSizeF &size : sizes) {
         EXPECT_NEAR(size.width(), 595.3, 1.0);  // A4 in points
@@ -460,7 +445,7 @@ TEST_F(TPrintPdfTest, OneSheetPrintOfTheWholePlan)
     TQtPrintDevice device(Printer);
     const TOutputResult result = PrintPlan(*Plan, device, Options);
     ASSERT_TRUE(result.Ok) << result.Message.toStdString();
-    EXPECT_EQ(PdfPageSizes(name).size(), 1u);
+    EXPECT_EQ(KavroTest::PdfPageSizes(name).size(), 1u);
 }
 
 } // namespace PrintPagesTest

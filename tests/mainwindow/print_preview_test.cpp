@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "pdf_pages.h"
 #include "../test_support.h"
 #include "commands_fixture.h"
 #include "foundation/message_box.h"
@@ -392,22 +393,6 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
     EXPECT_TRUE(Item("ShowPrintPreview1")->isEnabled());
 }
 
-// Returns the media boxes of a PDF's pages, in points.
-std::vector<QSizeF> PdfPages(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromLatin1(file.readAll());
-    std::vector<QSizeF> sizes;
-    const QRegularExpression page(QStringLiteral("/Type /Page\\b(?!s)[^>]*?/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"),
-                                  QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = page.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
-    }
-    return sizes;
-}
 
 TEST_F(TPrintPreviewWindowTest, PrintButtonInPreviewPrintsTheSheetAndLeavesTheView)
 {
@@ -418,7 +403,7 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonInPreviewPrintsTheSheetAndLeavesTheVi
     Output().PdfFileNameProvider = [&](const QString &) { return name; };
     Button("SB_Print_dntr_")->click();
     EXPECT_TRUE(Output().PrintDialog()->RB_PrintCurrentPage->isChecked());
-    const std::vector<QSizeF> pages = PdfPages(name);
+    const std::vector<QSizeF> pages = KavroTest::PdfPageSizes(name);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(pages[0].width(), 841.9, 1.0); // the preview's landscape A4
     EXPECT_NEAR(pages[0].height(), 595.3, 1.0);
@@ -458,7 +443,7 @@ TEST_F(TPrintPreviewWindowTest, DialogsFullSizePreviewOpensPagesModeWhosePrintTa
     ASSERT_EQ(Main->SelectedPageCount(), 2);
     Button("SB_Print2_dntr_")->click();
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(PdfPages(name).size(), 2u);
+    EXPECT_EQ(KavroTest::PdfPageSizes(name).size(), 2u);
     EXPECT_TRUE(Main->PrintPagesModeOn());
     EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("P_PrintPreview"))->isEnabled());
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QMenu>
 #include <QSize>
 
 #include "commands_fixture.h"
@@ -39,6 +40,24 @@ protected:
         main.show();
         QApplication::processEvents();
         return main;
+    }
+    /** Saves the plan under `name` in the test folder through File > Save as. */
+    void SavePlanAs(TForm_Main &main, const QString &name)
+    {
+        Host.SaveNames.push_back(PathOf(name));
+        ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("SaveAs1")));
+    }
+    /** Leaves the program through File > Exit, starts it again and opens `name` through File > Open.
+     *  @return the new main window */
+    TForm_Main &QuitAndOpen(TForm_Main &main, const QString &name, QSize size = QSize())
+    {
+        Box.Shown.clear();
+        ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Exit1")));
+        Program.reset();
+        TForm_Main &again = StartProgram(size);
+        Host.OpenNames.push_back(PathOf(name));
+        ChooseFromMenu(again.Action(QStringLiteral("File1"))->menu(), again.Action(QStringLiteral("Open1")));
+        return again;
     }
 };
 
