@@ -235,6 +235,46 @@ TEST_F(TJointHeightsTest, RepeatedEditsOfOneJointMakeOneUndoStep)
     ExpectZs({0, 0, 0, 0});
 }
 
+TEST_F(TJointHeightsTest, HeightStepsRaiseThePickedJointOrWithAltTheSelection)
+{
+    struct Case {
+        const char *Name;
+        const char *Selected;
+        std::vector<std::pair<int32_t, uint8_t>> Steps; // button tag and modifiers, clicked in turn
+        std::vector<double> Zs;
+        double EditorValue; // the value the next step starts from
+    };
+    const Case cases[] = {
+        {"three Shift-clicks", "AB", {{1, TShift::Shift}, {1, TShift::Shift}, {1, TShift::Shift}}, {30, 15, 15, 0}, 30},
+        {"down from 0 stays at 0", "AB", {{-1, 0}}, {0, 0, 0, 0}, 0},
+        {"Alt raises every joint of the selection", "A", {{1, TShift::Alt | TShift::Shift}, {-1, TShift::Alt}},
+         {9, 9, 0, 0}, 9},
+        {"Alt never goes below 0", "A", {{-1, TShift::Alt}}, {0, 0, 0, 0}, 0},
+        {"Alt on a joint outside the selection keeps the value", "B", {{1, TShift::Alt}, {1, TShift::Alt}},
+         {0, 0, 2, 2}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Plan = std::make_unique<TRailway>();
+        Plan->SetObserver(&Watch);
+        Editor = std::make_unique<TEditor>(*Plan, Screen, Host);
+        Heights = std::make_unique<TJointHeights>(*Plan, Editor->State);
+        AddStraights({100, 100});
+        SelectPieces(c.Selected);
+        Pick(0, 0);
+        const int32_t undoBefore = Plan->UndoTop();
+        for (const auto &[tag, shift] : c.Steps)
+            EXPECT_TRUE(Heights->HeightStep(tag, shift).Repaint);
+        ExpectZs(c.Zs);
+        EXPECT_EQ(Editor->State.HeightTarget.Z, c.EditorValue);
+        EXPECT_EQ(Plan->UndoTop(), undoBefore + 1) << "steps at one joint are one undo step";
+        ASSERT_TRUE(Plan->Undo());
+        ExpectZs({0, 0, 0, 0});
+    }
+    Editor->State.HeightTarget.Owner = nullptr;
+    EXPECT_FALSE(Heights->HeightStep(1, 0).Repaint) << "no picked joint: nothing";
+}
+
 TEST_F(TJointHeightsTest, AStaleTargetIsDroppedSilently)
 {
     AddStraights({100});
