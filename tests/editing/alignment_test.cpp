@@ -6,7 +6,7 @@
 
 using namespace EditorTest;
 
-namespace {
+namespace AlignmentTestImpl {
 
 class TAlignmentTest : public TEditorTest {
 protected:
@@ -45,7 +45,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace AlignmentTestImpl
+
+using namespace AlignmentTestImpl;
 
 // Each button, to the reference figure: the other two figures line up, the reference stays.
 TEST_F(TAlignmentTest, EveryEdgeCentreAndHeightToTheReferenceFigure)

@@ -13,7 +13,7 @@
 
 using namespace EditorTest;
 
-namespace {
+namespace ParallelRouteTestImpl {
 
 constexpr int32_t SideA = 1;
 constexpr int32_t SideB = -1;
@@ -95,7 +95,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace ParallelRouteTestImpl
+
+using namespace ParallelRouteTestImpl;
 
 // One straight, 60 mm to side A: one flexible piece of one 230 mm straight section beside joint 0,
 // heading the same way.
@@ -353,7 +355,8 @@ TEST(ParallelRouteDistance, ReadsTheField)
         SCOPED_TRACE(c.Text);
         double d = 0;
         EXPECT_EQ(ReadParallelDistance(QString::fromLatin1(c.Text), c.Factor, d), c.Expected);
-        if (c.Expected == TDistanceReading::Valid)
+        if (c.Expected == TDistanceReading::Valid) {
             EXPECT_NEAR(d, c.Distance, 1e-12);
+        }
     }
 }

@@ -12,7 +12,7 @@
 
 using namespace EditorTest;
 
-namespace {
+namespace RotationTestImpl {
 
 // Every coordinate of the plan that a rotation may touch, to compare bit for bit.
 struct TPlanCoords {
@@ -68,7 +68,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace RotationTestImpl
+
+using namespace RotationTestImpl;
 
 // A thousand slider moves and quarter steps, then Cancel: every coordinate, every link and the very
 // objects are those of the start.

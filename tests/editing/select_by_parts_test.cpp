@@ -8,7 +8,7 @@
 
 using namespace EditorTest;
 
-namespace {
+namespace SelectByPartsTestImpl {
 
 class TSelectByPartsTest : public TEditorTest {
 protected:
@@ -33,7 +33,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace SelectByPartsTestImpl
+
+using namespace SelectByPartsTestImpl;
 
 // Distinct parts in the order met, then sorted by the bytes of the part number: "05" comes first,
 // "10" stays before "9", and the row without a number keeps its place. Hidden layers are not listed;

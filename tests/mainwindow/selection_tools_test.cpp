@@ -5,14 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include "../test_support.h"
 #include "commands_fixture.h"
 #include "figures/fig_rect.h"
+#include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/alignment_dialog.h"
 #include "mainwindow/ui/list_selector_dialog.h"
@@ -61,6 +64,7 @@ protected:
             ran = true;
             step(*dialog);
         });
+        Main->UpdateEditCommands();
         Main->Action(QString::fromLatin1(action))->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(ran);
@@ -127,10 +131,11 @@ TEST_F(TSelectionToolsTest, AlignmentDialogAlignsLiveAndKeepsOneStep)
     const int32_t undoTop = plan.UndoTop();
     RunDialog<TForm_Alignment>("Align1", [&](TForm_Alignment &dialog) {
         EXPECT_TRUE(dialog.RB_LastSelObject->isChecked());
+        double refLeft, t, r, b, l;
+        plan.ReadFigure(2).GetBounds(refLeft, t, r, b);
         dialog.SB_Left->click();
-        double l, t, r, b;
         plan.ReadFigure(0).GetBounds(l, t, r, b);
-        EXPECT_NEAR(l, 200, 1e-4) << "the last selected figure is the reference";
+        EXPECT_NEAR(l, refLeft, 1e-4) << "the last selected figure is the reference";
         dialog.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/alignment_dialog.png"));
         dialog.B_Cancel->click();
     });
