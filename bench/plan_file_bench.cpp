@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,7 +235,11 @@ double Median(std::vector<double> values)
 // this thread), so that a busy machine slows both sides of a ratio alike; the counters are the medians
 // over the rounds. Opening and saving are measured by benchmarks of their own, so that what one leaves
 // in the heap does not weigh on the other:
-//   load_growth           opening 20,000 pieces ÷ opening 1,000 pieces
+//   load_growth           opening 20,000 pieces ÷ opening 1,000 pieces; the small plan is opened 20 times
+//                         in a row, so that all but its first opening reuse the heap pages the one before
+//                         freed, while the large plan's pages were given back and are taken afresh
+//   load_growth_cold      the same with the freed heap given back to the system before every opening of
+//                         either size, so that each pays for the pages it takes, as a first opening does
 //   load_per_envelope     opening ÷ the reader's own envelope step (read the bytes, Base64, decipher in
 //                         place: BM_PlanEnvelopeAsRead), 20,000 pieces
 //   load_per_qt_envelope  opening ÷ the same step with Qt's and Botan's calls (BM_PlanEnvelope)
@@ -247,14 +252,16 @@ void BM_PlanLoadRatios(benchmark::State &state)
     if (!small.Ok || !large.Ok)
         return;
     const QByteArray marker = PlanBodyMarker.toLatin1() + "\r\n";
-    auto load = [&state](const QString &path, int pieces) {
+    auto load = [&state](const QString &path, int pieces, bool cold = false) {
         auto plan = std::make_unique<TRailway>();
+        if (cold)
+            malloc_trim(0);
         const double seconds = Timed([&] { LoadPlanFromFile(*plan, path, false); });
         if (!BenchPlans::IsLinkedAsMade(*plan, pieces))
             state.SkipWithError("the plan did not load whole and linked");
         return seconds;
     };
-    std::vector<double> loadGrowth, perEnvelope, perQtEnvelope, largeTimes, envelopeTimes;
+    std::vector<double> loadGrowth, coldGrowth, perEnvelope, perQtEnvelope, largeTimes, envelopeTimes;
     for (auto _ : state) {
         // The small plan is opened 20 times a round so that both sides take about as long.
         double loadSmall = 0;
@@ -278,13 +285,19 @@ void BM_PlanLoadRatios(benchmark::State &state)
                 DecryptText(QByteArray::fromBase64(bytes.mid(at + marker.size())), PlanBodyIvText(), QString());
             benchmark::DoNotOptimize(plain.constData());
         });
+        double coldSmall = 0;
+        for (int k = 0; k < LargePlan / SmallPlan; ++k)
+            coldSmall += load(small.Path, SmallPlan, true);
+        const double coldLarge = load(large.Path, LargePlan, true);
         loadGrowth.push_back(loadLarge / (loadSmall / (LargePlan / SmallPlan)));
+        coldGrowth.push_back(coldLarge / (coldSmall / (LargePlan / SmallPlan)));
         perEnvelope.push_back(loadLarge / envelope);
         perQtEnvelope.push_back(loadLarge / qtEnvelope);
         largeTimes.push_back(loadLarge);
         envelopeTimes.push_back(envelope);
     }
     state.counters["load_growth"] = Median(loadGrowth);
+    state.counters["load_growth_cold"] = Median(coldGrowth);
     state.counters["load_per_envelope"] = Median(perEnvelope);
     state.counters["load_per_qt_envelope"] = Median(perQtEnvelope);
     state.counters["load_20000_ms"] = 1e3 * Median(largeTimes);
