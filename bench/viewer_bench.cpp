@@ -106,10 +106,11 @@ void BM_ViewerFrames(benchmark::State &state)
     CenterCamera(camera, BenchPlans::PiecesPerRow * 250.0, (pieces / BenchPlans::PiecesPerRow) * 200.0, 8);
     TSceneRenderer renderer;
     renderer.SetScene(&scene->Center);
+    TSceneDetailVisibility detail;
     double detailCpu = 0; // the drawing thread's time in the detail update, summed over the steady frames
     const auto frame = [&] {
         const double d0 = ThreadCpuMs();
-        BeforeRenderDetail(*scene->Base, camera.Position);
+        BeforeRenderDetail(detail, *scene->Base, camera.Position);
         detailCpu += ThreadCpuMs() - d0;
         const TRenderCamera c = camera.RenderCamera();
         TRenderView view;
