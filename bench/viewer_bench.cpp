@@ -148,6 +148,7 @@ void BM_ViewerFrames(benchmark::State &state)
     state.counters["triangles"] = double(renderer.Batches().TriangleCount());
     state.counters["draw_calls"] = renderer.Stats().DrawCalls;
     state.counters["collections"] = renderer.Stats().Collections;
+    state.counters["detail_objects"] = detail.Count();
     fbo.release();
     renderer.SetScene(nullptr);
     context.doneCurrent();
