@@ -171,6 +171,9 @@ public:
     TEditorResult StartMoveMode();
     /** Gives the menu, the panels and Tab back after move mode; MoveMode itself stays until the release. */
     void EndMoveMode();
+    /** Starts drawing a new baseboard outline corner by corner: the old outline is kept as the backup that
+     *  Esc puts back, the outline is emptied and the menu shows only the cancel text. */
+    TEditorResult StartBaseboardDrawing();
     /** Highlights the next snap pair while a drag runs, else makes the next free end current. */
     TEditorResult EditNextFreePoint();
     /** Highlights the previous snap pair while a drag runs, else makes the previous free end current. */
@@ -206,6 +209,10 @@ public:
     /** Re-opens the single selected finished flexible piece for drawing from its end nearer to the press
      *  point; Esc puts the piece back as it was. */
     TEditorResult EditFlexRailClick();
+    /** Cuts the single selected flexible piece in two where the context menu was opened (the press
+     *  point), as one undo step; the joint-height target is cleared. Nothing when the press lay on none
+     *  of its sections. */
+    TEditorResult SplitFlexRailClick();
 
     /** Arms start-point placing: the next left press places the start point and aims it. */
     void ArmStartPoint() { State.AreaCursor = TEditorCursor::Cross; }
