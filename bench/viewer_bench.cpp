@@ -106,10 +106,11 @@ void BM_ViewerFrames(benchmark::State &state)
     CenterCamera(camera, BenchPlans::PiecesPerRow * 250.0, (pieces / BenchPlans::PiecesPerRow) * 200.0, 8);
     TSceneRenderer renderer;
     renderer.SetScene(&scene->Center);
+    TSceneDetailVisibility detail;
     double detailCpu = 0; // the drawing thread's time in the detail update, summed over the steady frames
     const auto frame = [&] {
         const double d0 = ThreadCpuMs();
-        BeforeRenderDetail(*scene->Base, camera.Position);
+        BeforeRenderDetail(detail, *scene->Base, camera.Position);
         detailCpu += ThreadCpuMs() - d0;
         const TRenderCamera c = camera.RenderCamera();
         TRenderView view;
@@ -147,6 +148,7 @@ void BM_ViewerFrames(benchmark::State &state)
     state.counters["triangles"] = double(renderer.Batches().TriangleCount());
     state.counters["draw_calls"] = renderer.Stats().DrawCalls;
     state.counters["collections"] = renderer.Stats().Collections;
+    state.counters["detail_objects"] = detail.Count();
     fbo.release();
     renderer.SetScene(nullptr);
     context.doneCurrent();

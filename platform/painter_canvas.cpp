@@ -97,12 +97,12 @@ QBrush MakeQBrush(const TBrush &brush, const QColor &color)
     return QBrush(Qt::NoBrush);
 }
 
-QPolygonF ToPolygon(const TPoints &points)
+QPolygonF ToPolygon(const TPoints &points, double shift = 0)
 {
     QPolygonF polygon;
     polygon.reserve(qsizetype(points.size()));
     for (const TPoint &p : points)
-        polygon << QPointF(p.X, p.Y);
+        polygon << QPointF(p.X + shift, p.Y + shift);
     return polygon;
 }
 
@@ -160,18 +160,18 @@ void TPainterCanvas::Execute(const TCanvasCall &call)
         DrawTextBox(call);
         return;
     case TCanvasPrimitive::Pixel:
-        Painter->setTransform(BaseTransform);
+        UseTransform(BaseTransform);
         Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         Painter->fillRect(QRect(call.Points[0].X, call.Points[0].Y, 1, 1), ToQColor(call.Pen.Color));
         return;
     case TCanvasPrimitive::Image:
-        Painter->setTransform(BaseTransform);
+        UseTransform(BaseTransform);
         Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         Painter->drawImage(QPoint(call.Points[0].X, call.Points[0].Y), call.Image);
         return;
     case TCanvasPrimitive::StretchImage: {
         const TRect &r = call.Rect;
-        Painter->setTransform(BaseTransform);
+        UseTransform(BaseTransform);
         Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         Painter->drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), call.Image);
         return;
@@ -185,7 +185,7 @@ void TPainterCanvas::Execute(const TCanvasCall &call)
         const QBrush brush = MakeQBrush(call.Brush, ToQColor(call.Brush.Color()));
         if (brush.style() == Qt::NoBrush)
             return;
-        Painter->setTransform(BaseTransform);
+        UseTransform(BaseTransform);
         Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         const int w = r.Right - r.Left;
         const int h = r.Bottom - r.Top;
@@ -219,20 +219,34 @@ void TPainterCanvas::DrawFigure(const TCanvasCall &call)
     Painter->setCompositionMode(CompositionFor(mode));
 
     const bool dashed = IsDashedStyle(call.Pen.Style);
-    const QPen pen = MakeQPen(call.Pen, penColor, dashed);
+    // Drawing code sets the same pen and brush for many calls in a row: the Qt objects are kept and
+    // reused while they stay the same, so the painter sees an unchanged pen or brush and skips them.
+    if (!PenCache.Valid || !(PenCache.Pen == call.Pen) || PenCache.Color != penColor) {
+        PenCache = {true, call.Pen, penColor, MakeQPen(call.Pen, penColor, dashed)};
+    }
+    if (!BrushCache.Valid || !(BrushCache.Brush == call.Brush) || BrushCache.Color != brushColor) {
+        BrushCache = {true, call.Brush, brushColor, MakeQBrush(call.Brush, brushColor)};
+    }
+    const QPen &pen = PenCache.QtPen;
+    const QBrush &brush = BrushCache.QtBrush;
     // An opaque background (solid brush) fills the gaps of a dashed pen with the brush colour.
     const bool fillGaps = dashed && call.Brush.Style() == bsSolid && mode == pmCopy;
-    QBrush brush = MakeQBrush(call.Brush, brushColor);
     // Wide and antialiased strokes are centred on the pixel centres; fills keep the
-    // top-left rule that leaves out the right and bottom edges.
+    // top-left rule that leaves out the right and bottom edges. Lines and polygons are moved by the
+    // half pixel themselves (their points are whole pixels, so the sum is exact), the curved
+    // figures through the painter's transform.
+    const double shift = call.Pen.Width > 1 || AntiAlias ? 0.5 : 0.0;
     QTransform strokeTransform = BaseTransform;
-    if (call.Pen.Width > 1 || AntiAlias)
-        strokeTransform.translate(0.5, 0.5);
+    if (shift != 0)
+        strokeTransform.translate(shift, shift);
+    const bool pointFigure = call.Primitive == TCanvasPrimitive::Line || call.Primitive == TCanvasPrimitive::Polyline ||
+                             call.Primitive == TCanvasPrimitive::Polygon;
+    UseTransform(BaseTransform);
 
     const auto fill = [&](const auto &draw) {
         if (brush.style() == Qt::NoBrush)
             return;
-        Painter->setTransform(BaseTransform);
+        UseTransform(BaseTransform);
         Painter->setPen(Qt::NoPen);
         Painter->setBrush(brush);
         draw();
@@ -240,7 +254,7 @@ void TPainterCanvas::DrawFigure(const TCanvasCall &call)
     const auto stroke = [&](const auto &draw) {
         if (pen.style() == Qt::NoPen)
             return;
-        Painter->setTransform(strokeTransform);
+        UseTransform(pointFigure ? BaseTransform : strokeTransform);
         Painter->setBrush(Qt::NoBrush);
         if (fillGaps) {
             QPen gapPen = MakeQPen(call.Pen, brushColor, false);
@@ -262,22 +276,27 @@ void TPainterCanvas::DrawFigure(const TCanvasCall &call)
 
     switch (call.Primitive) {
     case TCanvasPrimitive::Line: {
-        const QPointF from(call.Points[0].X, call.Points[0].Y);
-        const QPointF to(call.Points[1].X, call.Points[1].Y);
+        const QPointF from(call.Points[0].X + shift, call.Points[0].Y + shift);
+        const QPointF to(call.Points[1].X + shift, call.Points[1].Y + shift);
         if (from == to)
             return; // a line of no length draws nothing
         stroke([&] { Painter->drawLine(from, to); });
         break;
     }
     case TCanvasPrimitive::Polyline: {
-        const QPolygonF polygon = ToPolygon(call.Points);
+        const QPolygonF polygon = ToPolygon(call.Points, shift);
         stroke([&] { Painter->drawPolyline(polygon); });
         break;
     }
     case TCanvasPrimitive::Polygon: {
         const QPolygonF polygon = ToPolygon(call.Points);
         fill([&] { Painter->drawPolygon(polygon, Qt::OddEvenFill); });
-        stroke([&] { Painter->drawPolygon(polygon, Qt::OddEvenFill); });
+        if (shift != 0) {
+            const QPolygonF outline = polygon.translated(shift, shift);
+            stroke([&] { Painter->drawPolygon(outline, Qt::OddEvenFill); });
+        } else {
+            stroke([&] { Painter->drawPolygon(polygon, Qt::OddEvenFill); });
+        }
         break;
     }
     case TCanvasPrimitive::Rectangle:
@@ -325,7 +344,13 @@ void TPainterCanvas::DrawFigure(const TCanvasCall &call)
     default:
         break;
     }
-    Painter->setTransform(BaseTransform);
+    UseTransform(BaseTransform);
+}
+
+void TPainterCanvas::UseTransform(const QTransform &transform)
+{
+    if (Painter->worldTransform() != transform)
+        Painter->setTransform(transform);
 }
 
 void TPainterCanvas::DrawText(const TCanvasCall &call)

@@ -3,6 +3,9 @@
  *  QImage for export and tests, a widget in its paint event, an SVG generator). */
 #include <memory>
 
+#include <QBrush>
+#include <QColor>
+#include <QPen>
 #include <QTransform>
 
 #include "platform/canvas.h"
@@ -34,9 +37,27 @@ private:
     void DrawText(const TCanvasCall &call);
     void DrawTextBox(const TCanvasCall &call);
 
+    /** Sets the painter's transform unless it already has it (setting one is not cheap). */
+    void UseTransform(const QTransform &transform);
+
+    struct TPenCache {
+        bool Valid = false;
+        TPen Pen;
+        QColor Color;
+        QPen QtPen;
+    };
+    struct TBrushCache {
+        bool Valid = false;
+        TBrush Brush;
+        QColor Color;
+        QBrush QtBrush;
+    };
+
     std::unique_ptr<QPainter> OwnPainter;
     QPainter *Painter = nullptr;
     QPaintDevice *Device = nullptr;
     QTransform BaseTransform; ///< the painter's transform when the canvas took it over
     bool AntiAlias = false;
+    TPenCache PenCache;     ///< the Qt pen of the last figure drawn
+    TBrushCache BrushCache; ///< the Qt brush of the last figure drawn
 };

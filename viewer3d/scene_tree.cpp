@@ -133,9 +133,9 @@ void CreateScaledMaterials(const TSceneMaterialLibrary &library, TSceneMaterialL
     }
 }
 
-void BeforeRenderDetail(TSceneObject &layoutRoot, const QVector3D &cameraPosition)
+void BeforeRenderDetail(TSceneDetailVisibility &detail, TSceneObject &layoutRoot, const QVector3D &cameraPosition)
 {
-    UpdateDetailVisibility(layoutRoot, cameraPosition);
+    detail.Update(layoutRoot, cameraPosition);
 }
 
 TPickFilter ViewerPickFilter(const TSceneObject &layoutRoot, bool sleepersShown)

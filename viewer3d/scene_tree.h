@@ -29,8 +29,9 @@ void MakeViewerLibraryMaterials(TSceneMaterialLibrary &library);
 void CreateScaledMaterials(const TSceneMaterialLibrary &library, TSceneMaterialLibrary &work, const QString &name,
                            const QList<double> &scales, double pixelsPerInch);
 
-/** Updates the detail visibility of the layout root for the camera before a frame is drawn. */
-void BeforeRenderDetail(TSceneObject &layoutRoot, const QVector3D &cameraPosition);
+/** Updates the detail visibility of the layout root for the camera before a frame is drawn; `detail`
+ *  is the view's own list of detail objects, kept from frame to frame. */
+void BeforeRenderDetail(TSceneDetailVisibility &detail, TSceneObject &layoutRoot, const QVector3D &cameraPosition);
 
 /** Returns the pick filter of a click in the running simulation: direct children of the layout root
  *  without an owner count only when their hint contains "Cpl"; hidden locomotive body proxies

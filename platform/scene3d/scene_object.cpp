@@ -13,6 +13,8 @@ namespace SceneObjectImpl {
 // Relaxed is enough: the number is only compared for equality by the thread that draws, and the
 // background clearing of a scene deletes objects without changing their flags.
 std::atomic<uint64_t> StateGeneration{0};
+// The same for changes of the trees' shape and placements; builders on other threads may count too.
+std::atomic<uint64_t> StructureGeneration{0};
 
 struct TVec {
     double X, Y, Z;
@@ -64,6 +66,16 @@ void NoteSceneStateChanged()
     SceneObjectImpl::StateGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
+uint64_t SceneStructureGeneration()
+{
+    return SceneObjectImpl::StructureGeneration.load(std::memory_order_relaxed);
+}
+
+void NoteSceneStructureChanged()
+{
+    SceneObjectImpl::StructureGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 // ---- material ---------------------------------------------------------------------------------
 
 TSceneObjectMaterial::TSceneObjectMaterial(const TSceneObjectMaterial &other)
@@ -103,7 +115,11 @@ const TSceneMaterial *TSceneObjectMaterial::LibMaterial() const
 
 // ---- tree -------------------------------------------------------------------------------------
 
-TSceneObject::~TSceneObject() = default;
+// A cache may hold pointers into the subtree going away.
+TSceneObject::~TSceneObject()
+{
+    NoteSceneStructureChanged();
+}
 
 void TSceneObject::AdoptChild(std::unique_ptr<TSceneObject> child)
 {
@@ -112,6 +128,7 @@ void TSceneObject::AdoptChild(std::unique_ptr<TSceneObject> child)
     KAVRO_CHECK(child.get() != this, "scene object added to itself");
     child->FParent = this;
     FChildren.push_back(std::move(child));
+    NoteSceneStructureChanged();
 }
 
 TSceneObject *TSceneObject::Child(int index) const
@@ -129,12 +146,14 @@ std::unique_ptr<TSceneObject> TSceneObject::TakeChild(TSceneObject *child)
     std::unique_ptr<TSceneObject> taken = std::move(*it);
     FChildren.erase(it);
     taken->FParent = nullptr;
+    NoteSceneStructureChanged();
     return taken;
 }
 
 void TSceneObject::DeleteChildren()
 {
     FChildren.clear();
+    NoteSceneStructureChanged();
 }
 
 // ---- orientation ------------------------------------------------------------------------------
@@ -174,6 +193,7 @@ void TSceneObject::RotateAboutOwnAxis(int axis, double degrees)
         return;
     FDirection = ToQt(d);
     FUp = ToQt(u);
+    NoteSceneStructureChanged();
 }
 
 void TSceneObject::SetTurnAngle(float value)
@@ -207,6 +227,7 @@ void TSceneObject::SetDirectionUp(const QVector3D &direction, const QVector3D &u
     FDirection = ToQt(d);
     FUp = ToQt(u);
     FTurn = FPitch = FRoll = 0;
+    NoteSceneStructureChanged();
 }
 
 QMatrix4x4 TSceneObject::LocalMatrix() const
@@ -230,5 +251,5 @@ QMatrix4x4 TSceneObject::AbsoluteMatrix() const
 
 QVector3D TSceneObject::AbsolutePosition() const
 {
-    return FParent ? FParent->AbsoluteMatrix().map(Position) : Position;
+    return FParent ? FParent->AbsoluteMatrix().map(Position) : QVector3D(Position);
 }

@@ -47,6 +47,66 @@ uint64_t SceneStateGeneration();
  *  colours of a built object directly (not through SetHighlightByHint) calls this afterwards. */
 void NoteSceneStateChanged();
 
+/** Returns the number of changes so far, in any scene tree, to where objects lie in the scene frame
+ *  or to their detail distances: a child added, taken or deleted, an object destroyed, a position,
+ *  scale or orientation set, a TagFloat set. A cache of absolute positions that finds the same
+ *  number as when it was built is still right. */
+uint64_t SceneStructureGeneration();
+/** Counts one change of where objects lie. The placement members count themselves. */
+void NoteSceneStructureChanged();
+
+/** A placement vector of a scene object (its Position or Scale): reads as a QVector3D; every write
+ *  through the member counts in SceneStructureGeneration. Write through the member itself, never
+ *  through a QVector3D reference bound to it, which would not be counted. */
+class TScenePlacement : public QVector3D {
+public:
+    using QVector3D::QVector3D;
+    TScenePlacement(const QVector3D &value) : QVector3D(value) {}
+    TScenePlacement(const TScenePlacement &other) = default;
+    TScenePlacement &operator=(const TScenePlacement &other) { return Set(other); }
+    TScenePlacement &operator=(const QVector3D &value) { return Set(value); }
+
+    void setX(float x) { Set(QVector3D(x, y(), z())); }
+    void setY(float y) { Set(QVector3D(x(), y, z())); }
+    void setZ(float z) { Set(QVector3D(x(), y(), z)); }
+    TScenePlacement &operator+=(const QVector3D &v) { return Set(*this + v); }
+    TScenePlacement &operator-=(const QVector3D &v) { return Set(*this - v); }
+    TScenePlacement &operator*=(float factor) { return Set(*this * factor); }
+    TScenePlacement &operator*=(const QVector3D &v) { return Set(*this * v); }
+    TScenePlacement &operator/=(float divisor) { return Set(*this / divisor); }
+    TScenePlacement &operator/=(const QVector3D &v) { return Set(*this / v); }
+    /** Reads one coordinate; writing one goes through setX/setY/setZ. */
+    float operator[](int i) const { return QVector3D::operator[](i); }
+    void normalize() { Set(normalized()); }
+
+private:
+    TScenePlacement &Set(const QVector3D &value)
+    {
+        QVector3D::operator=(value);
+        NoteSceneStructureChanged();
+        return *this;
+    }
+};
+
+/** The detail distance of a scene object (its TagFloat): reads as a float; a write counts in
+ *  SceneStructureGeneration, since it decides which objects the detail update looks at. */
+class TSceneDetailDistance {
+public:
+    TSceneDetailDistance(float value = 0) : FValue(value) {}
+    TSceneDetailDistance(const TSceneDetailDistance &other) = default;
+    TSceneDetailDistance &operator=(float value)
+    {
+        FValue = value;
+        NoteSceneStructureChanged();
+        return *this;
+    }
+    TSceneDetailDistance &operator=(const TSceneDetailDistance &other) { return *this = other.FValue; }
+    operator float() const { return FValue; }
+
+private:
+    float FValue;
+};
+
 /** The visibility flag of a scene object: reads as a bool; a change of value counts in
  *  SceneStateGeneration (setting the value it already has does not). */
 class TSceneVisibleFlag {
@@ -137,8 +197,8 @@ public:
     void DeleteChildren();
 
     // ---- placement ----
-    QVector3D Position;            ///< in the parent's frame, scene units
-    QVector3D Scale{1, 1, 1};      ///< along the object's own axes
+    TScenePlacement Position;      ///< in the parent's frame, scene units
+    TScenePlacement Scale{1, 1, 1}; ///< along the object's own axes
     float TurnAngle() const { return FTurn; }
     float PitchAngle() const { return FPitch; }
     float RollAngle() const { return FRoll; }
@@ -166,7 +226,7 @@ public:
     QString Hint;                          ///< role text ("Tie3D", "R3D", "<LBD>", ...)
     TSceneTagObject *TagObject = nullptr;  ///< the owner the object belongs to; not owned
     int Tag = 0;
-    float TagFloat = 0;                    ///< detail distance, scene units (see UpdateDetailVisibility)
+    TSceneDetailDistance TagFloat = 0;     ///< detail distance, scene units (see UpdateDetailVisibility)
     TSceneVisibleFlag Visible = true;      ///< a hidden object hides its subtree
 
     // ---- geometry ----

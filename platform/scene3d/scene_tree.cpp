@@ -7,20 +7,24 @@
 
 namespace SceneTreeImpl {
 
-void DetailWalk(TSceneObject &parent, const QMatrix4x4 &parentMatrix, const QVector3D &camera)
+// Calls found(object, scene-frame origin) for every object the detail rule looks at.
+template <class Found>
+void DetailWalk(TSceneObject &parent, const QMatrix4x4 &parentMatrix, const Found &found)
 {
     for (const auto &child : parent.Children()) {
-        const float t = child->TagFloat;
-        if (t != 0) {
-            const QVector3D p = parentMatrix.map(child->Position);
-            const double dx = double(p.x()) - camera.x(), dy = double(p.y()) - camera.y(),
-                         dz = double(p.z()) - camera.z();
-            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-            child->Visible = t > 0 ? d < t : d >= -double(t);
-        } else if (child->ChildCount() > 0) {
-            DetailWalk(*child, parentMatrix * child->LocalMatrix(), camera);
-        }
+        if (child->TagFloat != 0)
+            found(*child, parentMatrix.map(child->Position));
+        else if (child->ChildCount() > 0)
+            DetailWalk(*child, parentMatrix * child->LocalMatrix(), found);
     }
+}
+
+// Whether an object at p with detail distance t is shown from the camera.
+inline bool DetailShown(float px, float py, float pz, float t, const QVector3D &camera)
+{
+    const double dx = double(px) - camera.x(), dy = double(py) - camera.y(), dz = double(pz) - camera.z();
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return t > 0 ? d < t : d >= -double(t);
 }
 
 void BoundsWalk(const TSceneObject &object, const QMatrix4x4 &matrix, bool visibleOnly, TSceneBounds &bounds)
@@ -151,7 +155,66 @@ void SetHighlightByHint(TSceneObject &root, const QString &hint, bool on)
 
 void UpdateDetailVisibility(TSceneObject &root, const QVector3D &cameraPosition)
 {
-    SceneTreeImpl::DetailWalk(root, root.AbsoluteMatrix(), cameraPosition);
+    SceneTreeImpl::DetailWalk(root, root.AbsoluteMatrix(), [&](TSceneObject &object, const QVector3D &p) {
+        object.Visible = SceneTreeImpl::DetailShown(p.x(), p.y(), p.z(), object.TagFloat, cameraPosition);
+    });
+}
+
+void TSceneDetailVisibility::Reset()
+{
+    FValid = false;
+    FShownKnown = false;
+    FRoot = nullptr;
+    FEntries.clear();
+    FObjects.clear();
+    FShown.clear();
+}
+
+void TSceneDetailVisibility::Build(TSceneObject &root)
+{
+    FEntries.clear();
+    FObjects.clear();
+    FStructure = SceneStructureGeneration();
+    SceneTreeImpl::DetailWalk(root, root.AbsoluteMatrix(), [this](TSceneObject &object, const QVector3D &p) {
+        FEntries.push_back({p.x(), p.y(), p.z(), object.TagFloat});
+        FObjects.push_back(&object);
+    });
+    FShown.assign(FEntries.size(), 0);
+    FRoot = &root;
+    FValid = true;
+    FShownKnown = false;
+    ++FBuilds;
+}
+
+void TSceneDetailVisibility::Update(TSceneObject &root, const QVector3D &cameraPosition)
+{
+    if (!FValid || FRoot != &root || FStructure != SceneStructureGeneration())
+        Build(root);
+    // Visibility changed by anyone else since the last update: every object is written once more,
+    // as the full walk would, and the flags remembered from then on.
+    if (FShownKnown && FState != SceneStateGeneration())
+        FShownKnown = false;
+    const std::size_t n = FEntries.size();
+    const TEntry *entries = FEntries.data();
+    uint8_t *shown = FShown.data();
+    if (FShownKnown) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const TEntry &e = entries[i];
+            const uint8_t visible = SceneTreeImpl::DetailShown(e.X, e.Y, e.Z, e.Distance, cameraPosition);
+            if (visible != shown[i]) {
+                shown[i] = visible;
+                FObjects[i]->Visible = visible != 0;
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const TEntry &e = entries[i];
+            shown[i] = SceneTreeImpl::DetailShown(e.X, e.Y, e.Z, e.Distance, cameraPosition);
+            FObjects[i]->Visible = shown[i] != 0;
+        }
+        FShownKnown = true;
+    }
+    FState = SceneStateGeneration();
 }
 
 TSceneBounds AbsoluteBounds(const TSceneObject &object)

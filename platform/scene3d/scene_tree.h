@@ -4,7 +4,9 @@
  *
  *  "Scene frame" below is the frame the topmost ancestor of an object is placed in: the frame of
  *  AbsoluteMatrix and AbsolutePosition, and of the camera. */
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QString>
 #include <QVector3D>
@@ -25,6 +27,40 @@ void SetHighlightByHint(TSceneObject &root, const QString &hint, bool on);
  *  becomes d < t when t > 0 and d ≥ |t| when t < 0; its children are not visited. A child with
  *  t = 0 keeps its visibility and its children are visited the same way. */
 void UpdateDetailVisibility(TSceneObject &root, const QVector3D &cameraPosition);
+
+/** UpdateDetailVisibility for a camera that moves every frame, with the same result: the objects
+ *  with a detail distance are listed once with their scene-frame origins, and the list is built again
+ *  only when the root differs or SceneStructureGeneration moved on (a child added or removed, an
+ *  object placed, a detail distance set). A frame then only measures distances over the flat list,
+ *  and while no one else changed any visibility (SceneStateGeneration) it only writes the objects
+ *  whose visibility flips. */
+class TSceneDetailVisibility {
+public:
+    void Update(TSceneObject &root, const QVector3D &cameraPosition);
+    /** Forgets the list, so that the next Update builds it again. */
+    void Reset();
+    /** Returns how many times the list was built, for tests and benchmarks. */
+    int Builds() const { return FBuilds; }
+    /** Returns the number of objects on the list. */
+    int Count() const { return int(FEntries.size()); }
+
+private:
+    struct TEntry {
+        float X, Y, Z;          ///< origin in the scene frame
+        float Distance;         ///< TagFloat
+    };
+    void Build(TSceneObject &root);
+
+    std::vector<TEntry> FEntries;
+    std::vector<TSceneObject *> FObjects; ///< beside FEntries, index for index
+    std::vector<uint8_t> FShown;          ///< the visibility last written, index for index
+    const TSceneObject *FRoot = nullptr;
+    uint64_t FStructure = 0;  ///< SceneStructureGeneration the list was built at
+    uint64_t FState = 0;      ///< SceneStateGeneration after the last Update
+    bool FValid = false;
+    bool FShownKnown = false; ///< FShown matches the objects (nobody changed visibility since)
+    int FBuilds = 0;
+};
 
 /** Returns the box around an object's own geometry in the scene frame. */
 TSceneBounds AbsoluteBounds(const TSceneObject &object);

@@ -125,7 +125,7 @@ void TViewerSceneView::initializeGL()
 void TViewerSceneView::paintGL()
 {
     if (TSceneObject *base = FForm.LayoutRoot())
-        BeforeRenderDetail(*base, FForm.CurrentCamera().Position);
+        BeforeRenderDetail(FDetail, *base, FForm.CurrentCamera().Position);
     const QSize size(int(width() * devicePixelRatioF()), int(height() * devicePixelRatioF()));
     FLastView = CurrentView(size);
     FRenderer->Render(FLastView, size);

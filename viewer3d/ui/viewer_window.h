@@ -17,6 +17,7 @@
 #include "viewer3d/camera.h"
 #include "viewer3d/render_view.h"
 #include "viewer3d/scene_build.h"
+#include "viewer3d/scene_tree.h"
 #include "viewer3d/terrain_grid.h"
 
 class QAction;
@@ -61,6 +62,7 @@ protected:
 private:
     TForm_3DViewer &FForm;
     std::unique_ptr<TSceneRenderer> FRenderer;
+    TSceneDetailVisibility FDetail; ///< the detail objects of the layout root, kept between frames
     TRenderView FLastView;
 };
 
