@@ -56,7 +56,9 @@
 #include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
+#include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/scroll_buttons.h"
 #include "platform/paths.h"
 
 const QString PlanFileDialogFilter =
@@ -630,6 +632,8 @@ void TForm_Main::ConnectPlanEditor()
             });
     };
     ConnectFigureMenu(*this);
+    ConnectPlanContextMenu(*this);
+    ConnectScrollButtons(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
