@@ -9,6 +9,7 @@
 #include "foundation/language_files.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -149,6 +150,31 @@ TEST_F(TPlanContextMenuSessionTest, ScrollButtonsAndArrowKeysScrollTheView)
     const int32_t y = main.View().OffsetY;
     main.EditorHostRef().ScrollView(0, 1, 0);
     EXPECT_EQ(main.View().OffsetY, y - 10);
+}
+
+// While a tool has the keyboard the edit commands' shortcuts rest and their tool-bar buttons run nothing;
+// afterwards both work again.
+TEST_F(TPlanContextMenuSessionTest, ToolKeyboardSuspendsShortcutsAndLoosesEditButtons)
+{
+    TForm_Main &main = StartWithPiece();
+    auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    auto *undoButton = main.findChild<QToolButton *>(QStringLiteral("SB_Undo"));
+    ASSERT_TRUE(wiring && undoButton);
+    const QKeySequence undoKey = main.Action("EditUndo")->shortcut();
+    ASSERT_FALSE(undoKey.isEmpty());
+    ASSERT_TRUE(undoButton->isEnabled());
+    const int32_t top = main.Railway().UndoTop();
+
+    wiring->SuspendShortcuts(true);
+    wiring->SuspendShortcuts(true); // a second user before the restoration keeps the saved keys
+    EXPECT_TRUE(main.Action("EditUndo")->shortcut().isEmpty());
+    undoButton->click();
+    EXPECT_EQ(main.Railway().UndoTop(), top) << "a loosed button runs nothing";
+
+    wiring->SuspendShortcuts(false);
+    EXPECT_EQ(main.Action("EditUndo")->shortcut(), undoKey);
+    undoButton->click();
+    EXPECT_EQ(main.Railway().UndoTop(), top - 1);
 }
 
 } // namespace PlanContextMenuTest
