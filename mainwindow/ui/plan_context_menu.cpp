@@ -150,10 +150,7 @@ void TPlanContextMenu::Run(const TContextMenuEntry &entry)
         break;
     case TContextCommand::ContextMove: paintBox->ApplyEditorResult(editor.StartMoveMode()); return;
     case TContextCommand::EditFlexRail: paintBox->ApplyEditorResult(editor.EditFlexRailClick()); return;
-    case TContextCommand::SplitFlexRail:
-        if (SplitFlexRailClick)
-            SplitFlexRailClick();
-        return;
+    case TContextCommand::SplitFlexRail: paintBox->ApplyEditorResult(editor.SplitFlexRailClick()); return;
     case TContextCommand::MakeCutout: MakeCutoutClick(); return;
     case TContextCommand::InsertPolygonPoint:
         paintBox->ApplyEditorResult(editor.InsertPolygonPointClick(entry.Tag));

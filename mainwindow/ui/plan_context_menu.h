@@ -2,8 +2,6 @@
 /** @file plan_context_menu.h The plan view's context menu ("ContextMenu" of the main window), built anew for
  *  every right click from the editor's context-menu value, and the commands it and the Edit menu share:
  *  flipping the selection and cutting a piece in two. */
-#include <functional>
-
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -29,8 +27,6 @@ public:
     void Flip_GeneralClick(int tag);
     /** Cuts the single selected piece in two where the menu was opened. */
     void MakeCutoutClick();
-    /** Splits the single selected flexible piece where the menu was opened (none: the item does nothing). */
-    std::function<void()> SplitFlexRailClick;
 
 private:
     void Fill(QMenu &menu, const std::vector<TContextMenuEntry> &entries);
