@@ -224,6 +224,7 @@ void TEditor::SelectFigureTool(uint8_t tool)
 TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, int32_t y)
 {
     TEditorResult result;
+    State.ContextMenuAutoPopup = false;
     if (State.ScreenCursor == TEditorCursor::HourGlass)
         return result;
     if (State.MoveMode) {
@@ -291,6 +292,8 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
     }
     State.SnapPairs.clear();
     State.SnapPairIndex = 0;
+    if (!State.FlexDrawing && !State.ToolboxBaseboardEntry)
+        State.ContextMenuAutoPopup = true;
     if (State.FlexDrawing || State.ToolboxBaseboardEntry || !left)
         return result;
     switch (State.AreaCursor) {

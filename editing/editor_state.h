@@ -91,6 +91,8 @@ struct TEditorState {
     uint8_t FigureTool = 0;             ///< 0 cursor, 1 rectangle, 2 polygon, 3 circle, 4 lying cylinder, 5 ramp
     bool FigureInProgress = false;      ///< the first point of a new figure is fixed
     bool SwallowNextPress = false;      ///< set by a double click: the next press only clears it
+    bool ContextMenuAutoPopup = true;   ///< a right click opens the context menu; every press clears it
+                                        ///< and only a press free for the menu sets it again
 
     // ---- gesture data ----
     TPoint PlanPressPoint;              ///< where the gesture started, pixels of the plan view

@@ -219,6 +219,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$Layer=Слой"),
         QStringLiteral("$InLayer="),
         QStringLiteral("$MakeCutout="),
+        QStringLiteral("$iCutTooNearEnd="),
         QStringLiteral("$CuttedTrack="),
         QStringLiteral("$CutoutNote="),
         QStringLiteral("$ProjectPreferences=Предпочитания за проекта"),

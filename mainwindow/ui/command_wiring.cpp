@@ -24,6 +24,7 @@
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
@@ -171,30 +172,21 @@ void TCommandWiring::Connect(const char *name, std::function<void()> run)
     }
 }
 
-// While a layer caption is typed, the keys of these commands belong to the caption editor.
+// While a layer caption or a label is typed, the keys of these commands belong to the editor that has the
+// keyboard, and the edit tool bar's buttons let go of their actions.
 void TCommandWiring::SuspendShortcuts(bool suspend)
 {
-    static const char *const names[] = {"EditUndo", "EditRedo", "EditRepeatLastRail", "EditCut", "EditCopy",
-                                        "EditPaste", "EditDelete", "NextFreePoint1", "PrevFreePoint1",
-                                        "SelectTrackSection1", "SelectAll1", "ZoomIn1", "ZoomOut1"};
-    if (suspend == ShortcutsSuspended)
-        return;
-    ShortcutsSuspended = suspend;
-    if (!suspend) {
-        for (auto &[action, keys] : SuspendedShortcuts) {
-            if (action)
-                action->setShortcuts(keys);
-        }
-        SuspendedShortcuts.clear();
-        UpdateEditCommands();
+    static const QStringList names = {"EditUndo", "EditRedo", "EditRepeatLastRail", "EditCut", "EditCopy",
+                                      "EditPaste", "EditDelete", "NextFreePoint1", "PrevFreePoint1",
+                                      "SelectTrackSection1", "SelectAll1", "ZoomIn1", "ZoomOut1"};
+    if (suspend) {
+        ::SuspendShortcuts(Window, names);
+        BindEditButtons(Window, false);
         return;
     }
-    for (const char *name : names) {
-        for (QAction *action : Window.findChildren<QAction *>(QString::fromLatin1(name))) {
-            SuspendedShortcuts.emplace_back(action, action->shortcuts());
-            action->setShortcuts({});
-        }
-    }
+    ::RestoreShortcuts(Window);
+    BindEditButtons(Window, true);
+    UpdateEditCommands();
 }
 
 void TCommandWiring::UpdatePasteCommand()

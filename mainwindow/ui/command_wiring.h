@@ -89,8 +89,6 @@ private:
     std::unique_ptr<TForm_Roof> Roof; ///< a window of its own: its control names repeat the main window's
     TQtPlanClipboard *Clipboard = nullptr;
     QTimer *AutoSaveTimer = nullptr;
-    std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> SuspendedShortcuts; ///< keys taken while a caption is typed
-    bool ShortcutsSuspended = false;
 };
 
 /**

@@ -60,7 +60,9 @@
 #include "mainwindow/ui/selection_tools_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
+#include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/scroll_buttons.h"
 #include "platform/paths.h"
 
 const QString PlanFileDialogFilter =
@@ -636,6 +638,8 @@ void TForm_Main::ConnectPlanEditor()
             });
     };
     ConnectFigureMenu(*this);
+    ConnectPlanContextMenu(*this);
+    ConnectScrollButtons(*this);
     ConnectHeightCommands(*this);
     ConnectSelectionTools(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });

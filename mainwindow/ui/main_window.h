@@ -50,6 +50,8 @@ public:
     TRailway &Railway() { return *Plan; }
     /** Returns the screen's view value. */
     const TPlanView &View() const { return ScreenView; }
+    /** Returns the screen's view value to scroll it; call ViewChanged after changing it. */
+    TPlanView &ScrollableView() { return ScreenView; }
     /** Returns the action or menu item of a component name, or none. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
     /** Returns the plan editor the plan view's events go to. */

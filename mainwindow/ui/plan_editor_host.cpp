@@ -9,6 +9,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/scroll_buttons.h"
 
 // While a modal mode runs the menu bar shows only the mode's cancel text; clicking it cancels as Esc.
 void TPlanEditorHost::EnableMainMenu(bool enable, const QString &cancelText)
@@ -85,6 +86,11 @@ void TPlanEditorHost::TextBoxShown(bool shown)
         wiring->SuspendShortcuts(shown);
     Window.PaintBox()->SyncTextBox();
     Window.UpdateEditCommands();
+}
+
+void TPlanEditorHost::ScrollView(int32_t dx, int32_t dy, uint8_t shift)
+{
+    ScrollMainView(Window, dx, dy, shift);
 }
 
 // A new figure goes through the properties dialog while the menu's switch asks for it.

@@ -25,6 +25,7 @@ public:
     bool IsNumericHeightsDown() const override;
     TPoint DrawingAreaSize() const override;
     void RunCommand(const QString &name) override;
+    void ScrollView(int32_t dx, int32_t dy, uint8_t shift) override;
     void ShowZoomFactor() override;
     void ShowCursorPosition() override;
     void SettingsChanged(bool drawFlags) override;

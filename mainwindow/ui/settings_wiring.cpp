@@ -24,6 +24,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/scroll_buttons.h"
 
 namespace SettingsWiringImpl {
 
@@ -178,6 +179,8 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     plan.Observer().ClearAngleFontCache();
 
     ShowRulers(window, form->CB_Rulers->isChecked());
+    if (auto *buttons = window.findChild<TScrollButtons *>(QStringLiteral("ScrollButtons")))
+        buttons->ArrangeMoveButtons();
     TCommandWiring *wiring = WiringOf(window);
     if (followUp.SetAutoSaveInterval)
         if (QTimer *timer = window.findChild<QTimer *>(QStringLiteral("AutoSaveTimer")))

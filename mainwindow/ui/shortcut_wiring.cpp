@@ -1,0 +1,94 @@
+#include "mainwindow/ui/shortcut_wiring.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QToolButton>
+
+#include "editing/shortcut_suspension.h"
+
+namespace ShortcutWiringImpl {
+
+// The window's menu items and actions by component name; a menu's own item counts as a menu item.
+class TWindowComponents : public TShortcutComponents {
+public:
+    explicit TWindowComponents(QMainWindow &window) : Window(window) {}
+    std::optional<QList<QKeySequence>> ShortCutOf(const QString &name) const override
+    {
+        const QAction *action = Window.findChild<QAction *>(name);
+        if (!action)
+            return std::nullopt;
+        return action->shortcuts();
+    }
+    void SetShortCut(const QString &name, const QList<QKeySequence> &keys) override
+    {
+        for (QAction *action : Window.findChildren<QAction *>(name))
+            action->setShortcuts(keys);
+    }
+
+private:
+    QMainWindow &Window;
+};
+
+// The saved shortcuts live on the window, as one child object.
+class TSuspensionHolder : public QObject {
+public:
+    explicit TSuspensionHolder(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("ShortcutSuspension")); }
+    TShortcutSuspension Suspension;
+};
+
+TSuspensionHolder &HolderOf(QMainWindow &window)
+{
+    auto *holder = window.findChild<TSuspensionHolder *>(QStringLiteral("ShortcutSuspension"), Qt::FindDirectChildrenOnly);
+    return holder ? *holder : *new TSuspensionHolder(&window);
+}
+
+constexpr const char *EditButtons[9][2] = {
+    {"SB_Cut", "EditCut"},           {"SB_Copy", "EditCopy"},
+    {"SB_Paste", "EditPaste"},       {"SB_Delete", "EditDelete"},
+    {"SB_Repeat", "EditRepeatLastRail"}, {"SB_PrevFreeJP", "EditPrevFreePoint"},
+    {"SB_NextFreeJP", "EditNextFreePoint"}, {"SB_Undo", "EditUndo"},
+    {"SB_Redo", "EditRedo"},
+};
+
+} // namespace ShortcutWiringImpl
+
+void SuspendShortcuts(QMainWindow &window, const QStringList &names)
+{
+    ShortcutWiringImpl::TWindowComponents components(window);
+    ShortcutWiringImpl::HolderOf(window).Suspension.SuspendShortcuts(names, components);
+}
+
+void RestoreShortcuts(QMainWindow &window)
+{
+    ShortcutWiringImpl::TWindowComponents components(window);
+    ShortcutWiringImpl::HolderOf(window).Suspension.RestoreShortcuts(components);
+}
+
+bool ShortcutsSuspended(const QMainWindow &window)
+{
+    const auto *holder = window.findChild<ShortcutWiringImpl::TSuspensionHolder *>(
+        QStringLiteral("ShortcutSuspension"), Qt::FindDirectChildrenOnly);
+    return holder && holder->Suspension.Suspended();
+}
+
+// A bound button runs its action and follows its enabled state; the binding is marked on the button so
+// that binding twice does not run the action twice.
+void BindEditButtons(QMainWindow &window, bool bind)
+{
+    static const char *const Bound = "kavroEditButtonBound";
+    for (const auto &[buttonName, actionName] : ShortcutWiringImpl::EditButtons) {
+        auto *button = window.findChild<QToolButton *>(QString::fromLatin1(buttonName));
+        QAction *action = window.findChild<QAction *>(QString::fromLatin1(actionName));
+        if (!button || !action)
+            continue;
+        QObject::disconnect(button, &QToolButton::clicked, action, nullptr);
+        QObject::disconnect(action, &QAction::enabledChanged, button, nullptr);
+        button->setProperty(Bound, bind);
+        if (!bind)
+            continue;
+        button->setText(QString());
+        QObject::connect(button, &QToolButton::clicked, action, [action] { action->trigger(); });
+        QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        button->setEnabled(action->isEnabled());
+    }
+}

@@ -1,0 +1,180 @@
+// The plan view's context menu, the flip items and the scroll buttons on the program's own main window.
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QMouseEvent>
+
+#include "editing/editor.h"
+#include "foundation/language_files.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/plan_context_menu.h"
+#include "mainwindow/ui/plan_editor_host.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/scroll_buttons.h"
+#include "session_fixture.h"
+#include "tests/test_support.h"
+#include "track/straight_rail.h"
+
+namespace PlanContextMenuTest {
+
+using namespace CommandsTest;
+
+class TPlanContextMenuSessionTest : public TProgramSessionTest {
+protected:
+    // The menu's own items are captioned from the language files: the English ones, once the program runs.
+    void SetUp() override
+    {
+        TProgramSessionTest::SetUp();
+        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+    }
+    void TearDown() override
+    {
+        TProgramSessionTest::TearDown();
+        ResetTranslation();
+        ResetLanguageChoice();
+    }
+    /** Starts the program with one selected straight piece from (0, 0) to (300, 0) in view. */
+    TForm_Main &StartWithPiece()
+    {
+        TForm_Main &main = StartProgram(QSize(1000, 700));
+        TranslationTables().FillLanguageList();
+        EXPECT_TRUE(SwitchLanguage(2));
+        TRailway &plan = main.Railway();
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
+        plan.SetRailSelected(0, true);
+        plan.PushUndo();
+        main.ScrollableView().OffsetX = 100;
+        main.ScrollableView().OffsetY = 200;
+        main.ViewChanged();
+        main.UpdateEditCommands();
+        QApplication::processEvents();
+        return main;
+    }
+    static TPlanContextMenu &MenuOf(TForm_Main &main)
+    {
+        auto *menu = main.findChild<TPlanContextMenu *>(QStringLiteral("PlanContextMenu"));
+        EXPECT_NE(menu, nullptr);
+        return *menu;
+    }
+    /** Sends a mouse press or release of a button to a widget at a pixel of it. */
+    static void Mouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    static QAction *Item(QMenu *menu, const QString &name)
+    {
+        for (QAction *action : menu->actions())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+};
+
+TEST_F(TPlanContextMenuSessionTest, RightClickOnAPieceOffersItsCommandsAndCutsIt)
+{
+    TForm_Main &main = StartWithPiece();
+    TPlanContextMenu &context = MenuOf(main);
+    const TPoint at = main.View().PlanToScreen(100, 0);
+    // The press reaches the editor first and leaves the right click free for the menu.
+    Mouse(main.PaintBox(), QEvent::MouseButtonPress, Qt::RightButton, QPoint(at.X, at.Y));
+    Mouse(main.PaintBox(), QEvent::MouseButtonRelease, Qt::RightButton, QPoint(at.X, at.Y));
+    EXPECT_TRUE(main.PlanEditor().State.ContextMenuAutoPopup);
+    context.BuildContextMenu(at.X, at.Y);
+    QMenu *menu = context.Menu();
+    for (const char *name : {"ContextMove", "MakeCutout", "EditCut", "Rotate1", "Flip1"})
+        EXPECT_NE(Item(menu, QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name : {"NewStartPoint1", "Baseboard1_dntr_", "AddText1"})
+        EXPECT_EQ(Item(menu, QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(Item(menu, "EditCut"), main.Action("EditCut")) << "bound to the action itself";
+    QMenu *flip = Item(menu, "Flip1")->menu();
+    ASSERT_NE(flip, nullptr);
+    EXPECT_EQ(flip->actions().size(), 2);
+
+    // A picture of the menu opened over the piece.
+    main.PaintBox()->repaint();
+    menu->popup(main.PaintBox()->mapToGlobal(QPoint(at.X, at.Y)));
+    QApplication::processEvents();
+    QImage shot = main.grab().toImage();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(main.mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+    }
+    EXPECT_TRUE(shot.save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/context_menu_piece.png")));
+    menu->hide();
+
+    Item(menu, "MakeCutout")->trigger();
+    ASSERT_EQ(main.Railway().RailCount(), 2);
+    EXPECT_NEAR(main.Railway().ReadRail(0).GetLength() + main.Railway().ReadRail(1).GetLength(), 300, 1e-9);
+    main.Action("EditUndo")->trigger();
+    EXPECT_EQ(main.Railway().RailCount(), 1);
+}
+
+TEST_F(TPlanContextMenuSessionTest, FlipItemsMirrorTheSelectionAsOneUndoStep)
+{
+    TForm_Main &main = StartWithPiece();
+    TRailway &plan = main.Railway();
+    plan.AddRail(std::make_unique<TStraightRail>("G1", "1", RailwayTest::H0Metrics(), RailwayTest::At(0, 100, 30), 100,
+                                                 false),
+                 false);
+    plan.SetRailSelected(1, true);
+    plan.PushUndo();
+    main.UpdateEditCommands();
+    const double before = plan.ReadRail(1).Joints.at(1).Y;
+    ChooseFromMenu(main.Action("Flip1")->menu(), main.Action("Flip_Vertical1"));
+    EXPECT_GT(std::abs(plan.ReadRail(1).Joints.at(1).Y - before), 10);
+    main.Action("EditUndo")->trigger();
+    EXPECT_NEAR(plan.ReadRail(1).Joints.at(1).Y, before, 1e-6);
+}
+
+TEST_F(TPlanContextMenuSessionTest, ScrollButtonsAndArrowKeysScrollTheView)
+{
+    TForm_Main &main = StartWithPiece();
+    auto *right = main.findChild<QToolButton *>(QStringLiteral("SB_MoveRight"));
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(right->isVisible());
+    auto *timer = main.findChild<QTimer *>(QStringLiteral("MoveTimer"));
+    ASSERT_NE(timer, nullptr);
+    const int32_t x = main.View().OffsetX;
+    Mouse(right, QEvent::MouseButtonPress, Qt::LeftButton, right->rect().center());
+    EXPECT_EQ(main.View().OffsetX, x - 10);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 25);
+    Mouse(right, QEvent::MouseButtonRelease, Qt::LeftButton, right->rect().center());
+    EXPECT_FALSE(timer->isActive());
+
+    const int32_t y = main.View().OffsetY;
+    main.EditorHostRef().ScrollView(0, 1, 0);
+    EXPECT_EQ(main.View().OffsetY, y - 10);
+}
+
+// While a tool has the keyboard the edit commands' shortcuts rest and their tool-bar buttons run nothing;
+// afterwards both work again.
+TEST_F(TPlanContextMenuSessionTest, ToolKeyboardSuspendsShortcutsAndLoosesEditButtons)
+{
+    TForm_Main &main = StartWithPiece();
+    auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    auto *undoButton = main.findChild<QToolButton *>(QStringLiteral("SB_Undo"));
+    ASSERT_TRUE(wiring && undoButton);
+    const QKeySequence undoKey = main.Action("EditUndo")->shortcut();
+    ASSERT_FALSE(undoKey.isEmpty());
+    ASSERT_TRUE(undoButton->isEnabled());
+    const int32_t top = main.Railway().UndoTop();
+
+    wiring->SuspendShortcuts(true);
+    wiring->SuspendShortcuts(true); // a second user before the restoration keeps the saved keys
+    EXPECT_TRUE(main.Action("EditUndo")->shortcut().isEmpty());
+    undoButton->click();
+    EXPECT_EQ(main.Railway().UndoTop(), top) << "a loosed button runs nothing";
+
+    wiring->SuspendShortcuts(false);
+    EXPECT_EQ(main.Action("EditUndo")->shortcut(), undoKey);
+    undoButton->click();
+    EXPECT_EQ(main.Railway().UndoTop(), top - 1);
+}
+
+} // namespace PlanContextMenuTest
