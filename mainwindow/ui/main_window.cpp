@@ -54,6 +54,7 @@
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
+#include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -630,6 +631,7 @@ void TForm_Main::ConnectPlanEditor()
             });
     };
     ConnectFigureMenu(*this);
+    ConnectGenerators(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
