@@ -1,6 +1,8 @@
 /** @file generator_wiring.cpp The easement and helix commands of the main window. */
 #include "mainwindow/ui/generator_wiring.h"
 
+#include <memory>
+
 #include <QAction>
 
 #include "editing/editor.h"
@@ -16,6 +18,25 @@
 #include "mainwindow/ui/plan_view_widget.h"
 
 namespace GeneratorWiringImpl {
+
+// Owns the two dialogs for as long as the window lives.
+class TGeneratorDialogs : public QObject {
+public:
+    explicit TGeneratorDialogs(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("GeneratorDialogs"));
+    }
+    std::unique_ptr<TForm_Easement> Easement = std::make_unique<TForm_Easement>();
+    std::unique_ptr<TForm_Helix> Helix = std::make_unique<TForm_Helix>();
+};
+
+TGeneratorDialogs *DialogsOf(const TForm_Main &window)
+{
+    for (QObject *child : window.children())
+        if (auto *dialogs = dynamic_cast<TGeneratorDialogs *>(child))
+            return dialogs;
+    return nullptr;
+}
 
 // Makes sure the plan has a current free joint, choosing one when it can. @return false after the message
 bool HaveFreeJoint(TForm_Main &window)
@@ -43,14 +64,25 @@ void Refresh(TForm_Main &window)
 
 void ConnectGenerators(TForm_Main &window)
 {
-    auto *easement = new TForm_Easement(&window);
-    easement->hide();
-    auto *helix = new TForm_Helix(&window);
-    helix->hide();
+    auto *dialogs = new GeneratorWiringImpl::TGeneratorDialogs(&window);
+    dialogs->Easement->setWindowModality(Qt::ApplicationModal);
+    dialogs->Helix->setWindowModality(Qt::ApplicationModal);
     if (QAction *action = window.Action(QStringLiteral("Easement_dntr_")))
         QObject::connect(action, &QAction::triggered, &window, [&window] { Easement_dntr_Click(window); });
     if (QAction *action = window.Action(QStringLiteral("Helix_dntr_")))
         QObject::connect(action, &QAction::triggered, &window, [&window] { Helix_dntr_Click(window); });
+}
+
+TForm_Easement *EasementDialog(const TForm_Main &window)
+{
+    GeneratorWiringImpl::TGeneratorDialogs *dialogs = GeneratorWiringImpl::DialogsOf(window);
+    return dialogs ? dialogs->Easement.get() : nullptr;
+}
+
+TForm_Helix *HelixDialog(const TForm_Main &window)
+{
+    GeneratorWiringImpl::TGeneratorDialogs *dialogs = GeneratorWiringImpl::DialogsOf(window);
+    return dialogs ? dialogs->Helix.get() : nullptr;
 }
 
 void Easement_dntr_Click(TForm_Main &window)
@@ -62,7 +94,7 @@ void Easement_dntr_Click(TForm_Main &window)
     }
     if (!GeneratorWiringImpl::HaveFreeJoint(window))
         return;
-    auto *dialog = window.findChild<TForm_Easement *>(QStringLiteral("Form_Easement"));
+    TForm_Easement *dialog = EasementDialog(window);
     if (!dialog)
         return;
     dialog->Plan = &window.PlanEditor().Plan();
@@ -81,7 +113,7 @@ void Helix_dntr_Click(TForm_Main &window)
     }
     if (!GeneratorWiringImpl::HaveFreeJoint(window))
         return;
-    auto *dialog = window.findChild<TForm_Helix *>(QStringLiteral("Form_Helix"));
+    TForm_Helix *dialog = HelixDialog(window);
     if (!dialog)
         return;
     TEditor &editor = window.PlanEditor();

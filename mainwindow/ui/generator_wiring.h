@@ -6,9 +6,15 @@ class TForm_Easement;
 class TForm_Helix;
 class TForm_Main;
 
-/** Makes the easement and helix dialogs (the window's children) and connects "Easement_dntr_" and
+/** Makes the easement and helix dialogs (windows of their own, owned by a holder that is the window's
+ *  child, so that their control names stay apart from the window's) and connects "Easement_dntr_" and
  *  "Helix_dntr_" of the window, where it has them. */
 void ConnectGenerators(TForm_Main &window);
+
+/** Returns the window's easement dialog; none before ConnectGenerators. */
+TForm_Easement *EasementDialog(const TForm_Main &window);
+/** Returns the window's helix dialog; none before ConnectGenerators. */
+TForm_Helix *HelixDialog(const TForm_Main &window);
 
 /** Runs the easement command: refuses without flexible track in the current library or without a free
  *  joint, else shows the dialog; an easement built repaints the plan. */

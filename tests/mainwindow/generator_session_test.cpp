@@ -18,6 +18,7 @@
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/easement_dialog.h"
+#include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/helix_dialog.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -85,7 +86,7 @@ TEST_F(TGeneratorSessionTest, EasementBetweenAStraightAndACurve)
     TRailway &plan = main.Railway();
     StraightWithFreeEnd(plan, *flex);
     const int32_t undoBefore = plan.UndoTop();
-    auto *dialog = main.findChild<TForm_Easement *>(QStringLiteral("Form_Easement"));
+    auto *dialog = EasementDialog(main);
     ASSERT_NE(dialog, nullptr);
     bool filled = false;
     QTimer::singleShot(0, dialog, [&] {
@@ -96,6 +97,7 @@ TEST_F(TGeneratorSessionTest, EasementBetweenAStraightAndACurve)
         dialog->RB_ToRight->setChecked(true);
         dialog->B_Create->click();
     });
+    EXPECT_EQ(main.Action(QStringLiteral("Easement_dntr_"))->text(), QStringLiteral("Easement..."));
     main.Action(QStringLiteral("Easement_dntr_"))->trigger();
     EXPECT_TRUE(filled) << "the dialog opens on the free end of a straight with the flexible track chosen";
     ASSERT_EQ(plan.RailCount(), 2);
@@ -126,7 +128,7 @@ TEST_F(TGeneratorSessionTest, HelixDialogShowsItsReadoutsAndBuilds)
     TRailway &plan = main.Railway();
     StraightWithFreeEnd(plan, *curve);
     const int32_t undoBefore = plan.UndoTop();
-    auto *dialog = main.findChild<TForm_Helix *>(QStringLiteral("Form_Helix"));
+    auto *dialog = HelixDialog(main);
     ASSERT_NE(dialog, nullptr);
     QString grade, perTurn;
     QTimer::singleShot(0, dialog, [&] {
