@@ -58,6 +58,7 @@
 #include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/selection_tools_wiring.h"
+#include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_context_menu.h"
@@ -642,6 +643,7 @@ void TForm_Main::ConnectPlanEditor()
     ConnectScrollButtons(*this);
     ConnectHeightCommands(*this);
     ConnectSelectionTools(*this);
+    ConnectGenerators(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.

@@ -153,6 +153,9 @@ void TForm_Main::BuildMenus()
     AddAction(tools, tr("Settings1_dntr_"), tr("Settings..."));
     AddAction(tools, tr("Preferences1_dntr_"), tr("Plan preferences..."));
     AddAction(tools, tr("Translator1"), tr("Translation wizard..."));
+    tools->addSeparator();
+    AddAction(tools, tr("Easement_dntr_"), tr("Easement..."));
+    AddAction(tools, tr("Helix_dntr_"), tr("Helix..."));
     // Shown once languages are offered.
     AddMenu(nullptr, tr("Language1"), tr("&Language"))->menuAction()->setVisible(false);
 
