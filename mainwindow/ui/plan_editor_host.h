@@ -33,6 +33,11 @@ public:
     void ToggleBackgroundPicture() override;
     void ToggleFilledFreeEndMarkers() override;
     bool ShowFigureProperties(int32_t figure) override;
+    // The toolbox's side (defined with the toolbox window).
+    bool IsToolboxVisible() const override;
+    void ShowFlexToolbox(bool drawing, const QString &remaining) override;
+    void HideToolWindows() override;
+    void RestoreToolWindows() override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);
