@@ -146,6 +146,7 @@ void TToolboxTools::StartEntry()
     if (!state.ToolboxBaseboardEntry) {
         state.BaseboardBackup = Editor.Plan().Baseboard.GetPoints();
         Editor.Plan().PushUndo();
+        state.BaseboardUndoPushed = true;
     }
     state.ToolboxBaseboardEntry = true;
     state.MainMenuEnabled = false;
@@ -158,6 +159,7 @@ void TToolboxTools::EndEntry()
 {
     TEditorState &state = Editor.State;
     state.ToolboxBaseboardEntry = false;
+    state.BaseboardUndoPushed = false;
     state.BaseboardBackup.clear();
     state.BaseboardItemChecked = false;
     Editor.EndMoveMode();

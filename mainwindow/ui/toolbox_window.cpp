@@ -246,14 +246,17 @@ void TForm_Toolbox::BuildWindow()
         L_Remaining->setObjectName(QStringLiteral("L_Remaining_dntr_"));
         L_RL = new QLabel(p);
         L_RL->setObjectName(QStringLiteral("L_RL_dntr_"));
-        L_RL->setMinimumWidth(80);
+        L_RL->setMinimumWidth(70);
         auto *stepBack = new QToolButton(p);
         stepBack->setObjectName(QStringLiteral("B_DelFlexPart"));
         stepBack->setArrowType(Qt::LeftArrow);
         stepBack->setToolTip(QStringLiteral("Delete the last section"));
-        grid->addWidget(L_Remaining, 0, 0, 1, 2);
-        grid->addWidget(L_RL, 0, 2);
-        grid->addWidget(stepBack, 0, 3);
+        auto *readout = new QHBoxLayout;
+        readout->addWidget(L_Remaining);
+        readout->addWidget(L_RL);
+        readout->addStretch(1);
+        readout->addWidget(stepBack);
+        grid->addLayout(readout, 0, 0, 1, 4);
         CB_AutoAddMoreTracks = new QCheckBox(QStringLiteral("Add further tracks automatically"), p);
         CB_AutoAddMoreTracks->setObjectName(QStringLiteral("CB_AutoAddMoreTracks"));
         CB_AutoAddMoreTracks->setChecked(true);
@@ -400,6 +403,8 @@ void TForm_Toolbox::PrepareTool(int tool)
 void TForm_Toolbox::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The names follow a language chosen while the toolbox was hidden.
+    FillToolNames();
     if (Selector->currentIndex() < 0)
         Selector->setCurrentIndex(0);
     const int chosen = Selector->currentIndex();

@@ -14,6 +14,7 @@
 
 #include "session_fixture.h"
 #include "editing/editor.h"
+#include "foundation/language_files.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
@@ -34,6 +35,13 @@ using namespace CommandsTest;
 class TToolboxWindowTest : public TProgramSessionTest {
 protected:
     TForm_Toolbox *Toolbox = nullptr;
+    QString SavedLanguageFolder;
+
+    void TearDown() override
+    {
+        TProgramSessionTest::TearDown();
+        SetLanguageProgramFolder(SavedLanguageFolder);
+    }
 
     TForm_Main &Start()
     {
@@ -42,6 +50,12 @@ protected:
         // The boxes are read in millimetres here.
         Settings.UnitsMm = true;
         ApplyUnitFactor();
+        // The pictures show the English texts.
+        SavedLanguageFolder = SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+        TranslationTables().FillLanguageList();
+        for (int32_t i = 0; i < 29; ++i)
+            if (LanguageCode(i) == QLatin1String("EN"))
+                SwitchLanguage(i);
         Toolbox = main.findChild<TForm_Toolbox *>(QStringLiteral("Form_Toolbox"));
         EXPECT_NE(Toolbox, nullptr);
         return main;
