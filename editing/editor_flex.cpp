@@ -167,6 +167,7 @@ TEditorResult TEditor::EndFlexDrawing(bool keepEndUnlinked)
     if (Host.IsToolboxVisible())
         Host.ShowFlexToolbox(false, QString());
     flex.FlexLastLength = 0;
+    flex.FlexExtraPieces = 0;
     if (auto *stretch = dynamic_cast<TStretchRail *>(piece))
         stretch->RefreshSectionLabels();
     EndMoveMode();
@@ -227,6 +228,10 @@ TEditorResult TEditor::CancelFlexDrawing()
     if (flex.FlexAutoConnected && flex.FlexPieceIndex >= 0)
         TFlexDrawing(PlanRef, View, flex, State.SnapPairs).RemoveContinuationPieces();
     flex.FlexAutoConnected = false;
+    // Pieces the toolbox chained behind the first one go with it.
+    for (; flex.FlexExtraPieces > 0 && PlanRef.RailCount() > 1; --flex.FlexExtraPieces)
+        PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);
+    flex.FlexExtraPieces = 0;
     if (!State.FlexReshaping) {
         if (EditorFlexImpl::ReadLastFlex(PlanRef))
             PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);

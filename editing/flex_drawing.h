@@ -41,6 +41,7 @@ struct TFlexDrawState {
     TFlexTarget FlexIntermediateTarget;   ///< middle point of a two-arc connection still to reach
     double FlexLastLength = 0;            ///< length when the toolbox's remaining length was last written, mm
     TJunctionPoint FlexTarget;            ///< the free end of the last connection (valid while auto-connected)
+    int32_t FlexExtraPieces = 0;          ///< pieces the toolbox chained behind the first one in this drawing
 };
 
 /** Returns whether the piece is extendable track or road (stretched straight only). */

@@ -42,6 +42,11 @@ public:
     uint8_t BridgeTunnelMode() const override;
     void ShowCtrlPointsPanel(const TCoord &point) override;
     void HideCtrlPointsPanel() override;
+    // The toolbox's side (defined with the toolbox window).
+    bool IsToolboxVisible() const override;
+    void ShowFlexToolbox(bool drawing, const QString &remaining) override;
+    void HideToolWindows() override;
+    void RestoreToolWindows() override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);

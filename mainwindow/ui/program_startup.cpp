@@ -23,6 +23,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/exit_dialog.h"
 #include "mainwindow/ui/shell_wiring.h"
+#include "mainwindow/ui/toolbox_window.h"
 #include "mainwindow/update_check.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
@@ -78,7 +79,8 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                 return std::make_unique<TForm_TransWizard>(
                     qobject_cast<TForm_Translator *>(FindComponentByPath(QStringLiteral("Form_Translator"))));
             };
-        } else if (def.Name == QLatin1String("Form_Layers") || def.Name == QLatin1String("Form_Roof")) {
+        } else if (def.Name == QLatin1String("Form_Layers") || def.Name == QLatin1String("Form_Roof") ||
+                   def.Name == QLatin1String("Form_Toolbox")) {
             // The layers window and the roof chooser are made with the main window's commands; their
             // places in the order stay.
             def.Create = [] { return std::unique_ptr<QWidget>(); };
@@ -134,6 +136,7 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
         if (!program->MainWindow->Terminated()) {
             WireMainWindow(*program->MainWindow);
             WireShellCommands(*program->MainWindow);
+            WireToolbox(*program->MainWindow);
         }
     });
     StartupCheckpoint += 50;

@@ -102,9 +102,9 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     // 200 after the main window, then 100 more before each of the 28 further windows; the settings
     // window (the second, at 400) ends its creation at 415.
     EXPECT_EQ(StartupCheckpoint, 200 + 28 * 100 + 15);
-    // The layers window and the roof chooser keep their places in the order but belong to the main
-    // window's commands.
-    EXPECT_EQ(Program->Windows.size(), 26u);
+    // The layers window, the roof chooser and the toolbox keep their places in the order but belong to
+    // the main window's commands.
+    EXPECT_EQ(Program->Windows.size(), 25u);
     EXPECT_EQ(Program->Windows.front()->objectName(), QStringLiteral("Form_Translator"));
     EXPECT_EQ(Program->Windows.back()->objectName(), QStringLiteral("Form_ParallelRoute"));
     for (const auto &window : Program->Windows)

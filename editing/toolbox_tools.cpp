@@ -1,0 +1,390 @@
+/** @file toolbox_tools.cpp The toolbox's start-point, baseboard, move and height-shift commands. */
+#include "editing/toolbox_tools.h"
+
+#include <cmath>
+
+#include "editing/editor.h"
+#include "figures/fig_acc.h"
+#include "figures/figure.h"
+#include "foundation/geometry.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "switchwork/rail_container.h"
+#include "track/curved_rail.h"
+#include "track/flex_rail.h"
+#include "track/straight_rail.h"
+
+namespace ToolboxToolsImpl {
+
+void Inform(const char *key)
+{
+    ShowMessageEx(Translate(QString::fromLatin1(key)), TMsgDlgType::mtInformation, mbOKOnly);
+}
+
+void Warn(const char *key)
+{
+    ShowMessageEx(Translate(QString::fromLatin1(key)), TMsgDlgType::mtWarning, mbOKOnly);
+}
+
+int32_t ToPlanMm(double displayValue)
+{
+    return DRound(displayValue * UnitFactor);
+}
+
+// Pieces whose every joint follows a height shift; any other piece moves its joint 0 only.
+bool ShiftsAllJoints(const TRail &piece)
+{
+    return dynamic_cast<const TStraightRail *>(&piece) || dynamic_cast<const TCurvedRail *>(&piece) ||
+           dynamic_cast<const TFlexRail *>(&piece) || dynamic_cast<const TRailContainer *>(&piece);
+}
+
+int32_t ShiftedJointCount(const TRail &piece)
+{
+    return ShiftsAllJoints(piece) ? int32_t(piece.Joints.size()) : std::min<int32_t>(1, int32_t(piece.Joints.size()));
+}
+
+} // namespace ToolboxToolsImpl
+
+std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule)
+{
+    if (text.trimmed().isEmpty()) {
+        if (rule == TEntryRule::Optional)
+            return 0.0;
+        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        return std::nullopt;
+    }
+    const std::optional<double> value = TryStrToFloat(text);
+    if (!value || !std::isfinite(*value) || (rule == TEntryRule::Positive && *value <= 0)) {
+        ShowMessageEx(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError,
+                      mbOKOnly);
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool TToolboxTools::MayChooseTool(int32_t tool) const
+{
+    if (!Editor.State.ToolboxBaseboardEntry || tool == 2 || tool == 3)
+        return true;
+    ToolboxToolsImpl::Inform("$iBBCreatingMode");
+    return false;
+}
+
+QString TToolboxTools::LastBaseboardPointText() const
+{
+    const TBaseboard &board = Editor.Plan().Baseboard;
+    if (board.PointCount() == 0)
+        return QString();
+    const TPoint p = board.GetPoint(board.PointCount() - 1);
+    return FormatDelphi(QStringLiteral("X = %.0f; Y = %.0f"), {p.X / UnitFactor, p.Y / UnitFactor});
+}
+
+TToolboxOutcome TToolboxTools::PlaceNewStartPoint(const QString &x, const QString &y, const QString &angle)
+{
+    TToolboxOutcome out;
+    const std::optional<double> px = ReadEntryNumber(x, TEntryRule::Required);
+    if (!px) {
+        out.FocusBox = 0;
+        return out;
+    }
+    const std::optional<double> py = ReadEntryNumber(y, TEntryRule::Required);
+    if (!py) {
+        out.FocusBox = 1;
+        return out;
+    }
+    const std::optional<double> a = ReadEntryNumber(angle, TEntryRule::Optional);
+    if (!a) {
+        out.FocusBox = 2;
+        return out;
+    }
+    TRailway &plan = Editor.Plan();
+    plan.DeselectAll();
+    Editor.State.HeightTarget.Owner = nullptr;
+    plan.SetFreePoint(*px * UnitFactor, *py * UnitFactor, NormalizeAngle(*a), Host.BridgeTunnelMode());
+    Host.ShowFreePointInStatus();
+    out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
+    return out;
+}
+
+TToolboxOutcome TToolboxTools::MakeRectangularBaseboard(const QString &a, const QString &b)
+{
+    using ToolboxToolsImpl::ToPlanMm;
+    TToolboxOutcome out;
+    const std::optional<double> sa = ReadEntryNumber(a, TEntryRule::Positive);
+    if (!sa) {
+        out.FocusBox = 0;
+        return out;
+    }
+    const std::optional<double> sb = ReadEntryNumber(b, TEntryRule::Positive);
+    if (!sb) {
+        out.FocusBox = 1;
+        return out;
+    }
+    TRailway &plan = Editor.Plan();
+    TBaseboard &board = plan.Baseboard;
+    board.Clear();
+    board.AddPoint({0, 0});
+    board.AddPoint({ToPlanMm(*sa), 0});
+    board.AddPoint({ToPlanMm(*sa), ToPlanMm(*sb)});
+    board.AddPoint({0, ToPlanMm(*sb)});
+    board.NormalizeOrientation();
+    plan.PushUndo();
+    Editor.State.BaseboardItemChecked = false;
+    Host.UpdateEditCommands();
+    out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
+    return out;
+}
+
+// The entry in the toolbox keeps the outline as it was and an undo record for it: Esc in the main
+// window puts the outline back and drops the record, the finish turns the record into the step.
+void TToolboxTools::StartEntry()
+{
+    TEditorState &state = Editor.State;
+    if (!state.ToolboxBaseboardEntry) {
+        state.BaseboardBackup = Editor.Plan().Baseboard.GetPoints();
+        Editor.Plan().PushUndo();
+        state.BaseboardUndoPushed = true;
+    }
+    state.ToolboxBaseboardEntry = true;
+    state.MainMenuEnabled = false;
+    state.CancelText = Translate(QStringLiteral("$CancelBaseboardMenuMsg"));
+    Host.EnableMainMenu(false, state.CancelText);
+    Host.EnablePanels(false);
+}
+
+void TToolboxTools::EndEntry()
+{
+    TEditorState &state = Editor.State;
+    state.ToolboxBaseboardEntry = false;
+    state.BaseboardUndoPushed = false;
+    state.BaseboardBackup.clear();
+    state.BaseboardItemChecked = false;
+    Editor.EndMoveMode();
+    Host.UpdateEditCommands();
+}
+
+TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString &y, bool relative)
+{
+    TToolboxOutcome out;
+    TBaseboard &board = Editor.Plan().Baseboard;
+    const bool hasPoints = board.PointCount() > 0;
+    if (relative && hasPoints && x.trimmed().isEmpty() && y.trimmed().isEmpty()) {
+        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        out.FocusBox = 0;
+        return out;
+    }
+    const TEntryRule rule = relative ? TEntryRule::Optional : TEntryRule::Required;
+    std::optional<double> px = ReadEntryNumber(x, rule);
+    if (!px) {
+        out.FocusBox = 0;
+        return out;
+    }
+    std::optional<double> py = ReadEntryNumber(y, rule);
+    if (!py) {
+        out.FocusBox = 1;
+        return out;
+    }
+    if (relative && hasPoints) {
+        const TPoint last = board.GetPoint(board.PointCount() - 1);
+        *px += last.X / UnitFactor;
+        *py += last.Y / UnitFactor;
+    }
+    const TPoint point{ToolboxToolsImpl::ToPlanMm(*px), ToolboxToolsImpl::ToPlanMm(*py)};
+    if (hasPoints) {
+        const TPoint last = board.GetPoint(board.PointCount() - 1);
+        if (last.X == point.X && last.Y == point.Y)
+            return out;
+    }
+    StartEntry();
+    board.AddPoint(point);
+    board.Selected = 0;
+    board.SelectPoint(-1);
+    Editor.State.BaseboardDrawing = true;
+    const bool crossing = board.IsSelfIntersecting(true);
+    Editor.State.BaseboardDrawing = false;
+    if (crossing) {
+        ToolboxToolsImpl::Warn("$eCannotPlaceBBpoint");
+        board.DeleteLastPoint();
+    }
+    out.Done = out.Repaint = true;
+    return out;
+}
+
+TToolboxOutcome TToolboxTools::DeleteBaseboardPoint()
+{
+    TToolboxOutcome out;
+    TBaseboard &board = Editor.Plan().Baseboard;
+    if (board.PointCount() == 0)
+        return out;
+    if (board.PointCount() == 1)
+        return ClearBaseboard();
+    const TPoint removed = board.GetPoint(board.PointCount() - 1);
+    board.DeleteLastPoint();
+    Editor.State.BaseboardDrawing = true;
+    const bool crossing = board.IsSelfIntersecting(true);
+    Editor.State.BaseboardDrawing = false;
+    if (crossing) {
+        ToolboxToolsImpl::Warn("$eCannotDeleteBBpoint");
+        board.AddPoint(removed);
+        return out;
+    }
+    if (!Editor.State.ToolboxBaseboardEntry) {
+        // The record of the entry holds the outline as it was before this deletion.
+        board.AddPoint(removed);
+        StartEntry();
+        board.DeleteLastPoint();
+    } else {
+        StartEntry();
+    }
+    board.Selected = 0;
+    board.SelectPoint(-1);
+    out.Done = out.Repaint = true;
+    return out;
+}
+
+TToolboxOutcome TToolboxTools::FinishBaseboard()
+{
+    TToolboxOutcome out;
+    TRailway &plan = Editor.Plan();
+    TBaseboard &board = plan.Baseboard;
+    if (board.IsSelfIntersecting(false)) {
+        ToolboxToolsImpl::Warn("$wCannotCloseBBshape");
+        return out;
+    }
+    if (board.PointCount() <= 2) {
+        ToolboxToolsImpl::Warn("$wNotEnoughBBpoints");
+        return out;
+    }
+    board.NormalizeOrientation();
+    if (Editor.State.ToolboxBaseboardEntry)
+        plan.ReplaceLastUndo();
+    else
+        plan.PushUndo();
+    EndEntry();
+    out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
+    return out;
+}
+
+TToolboxOutcome TToolboxTools::ClearBaseboard()
+{
+    TToolboxOutcome out;
+    TRailway &plan = Editor.Plan();
+    const bool entering = Editor.State.ToolboxBaseboardEntry;
+    plan.Baseboard.Clear();
+    if (entering)
+        plan.ReplaceLastUndo();
+    else
+        plan.PushUndo();
+    EndEntry();
+    out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
+    return out;
+}
+
+TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &dy)
+{
+    TToolboxOutcome out;
+    TRailway &plan = Editor.Plan();
+    if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0 && !plan.Baseboard.Selected) {
+        ToolboxToolsImpl::Inform("$NoItemsSelected");
+        return out;
+    }
+    if (dx.trimmed().isEmpty() && dy.trimmed().isEmpty()) {
+        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        out.FocusBox = 0;
+        return out;
+    }
+    const std::optional<double> vx = ReadEntryNumber(dx, TEntryRule::Optional);
+    if (!vx) {
+        out.FocusBox = 0;
+        return out;
+    }
+    const std::optional<double> vy = ReadEntryNumber(dy, TEntryRule::Optional);
+    if (!vy) {
+        out.FocusBox = 1;
+        return out;
+    }
+    const float mx = float(*vx) * UnitFactor, my = float(*vy) * UnitFactor;
+    for (int32_t i = 0; i < plan.RailCount(); ++i)
+        if (plan.ReadRail(i).Selected)
+            plan.GetRail(i)->MoveBy(mx, my);
+    for (int32_t i = 0; i < plan.FigureCount(); ++i)
+        if (plan.ReadFigure(i).Selected)
+            plan.GetFigure(i)->Move(mx, my);
+    if (plan.Baseboard.Selected)
+        plan.Baseboard.Offset(DRound(mx), DRound(my));
+    plan.UnlinkRails(true);
+    plan.ReconnectAll(false);
+    plan.PushUndo();
+    Host.UpdateEditCommands();
+    out.Done = out.Repaint = true;
+    return out;
+}
+
+TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool skipAtZero)
+{
+    using ToolboxToolsImpl::ShiftedJointCount;
+    TToolboxOutcome out;
+    if (sign != 1 && sign != -1)
+        return out;
+    TRailway &plan = Editor.Plan();
+    if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0) {
+        ToolboxToolsImpl::Inform("$NoItemsSelected");
+        return out;
+    }
+    const std::optional<double> h = ReadEntryNumber(dh, TEntryRule::Positive);
+    if (!h) {
+        out.FocusBox = 0;
+        return out;
+    }
+    const double d = sign * *h * UnitFactor;
+    bool belowZero = false;
+    for (int32_t i = 0; i < plan.RailCount() && !belowZero; ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        if (!piece.Selected)
+            continue;
+        for (int32_t k = 0; k < ShiftedJointCount(piece); ++k)
+            if (piece.Joints.at(size_t(k)).Z + d < 0)
+                belowZero = true;
+    }
+    if (belowZero) {
+        const QString question = Translate(QStringLiteral("$wHeightShiftBelowZero1")) + QLatin1Char('\n') +
+                                 Translate(QStringLiteral("$wHeightShiftBelowZero2")) + QStringLiteral("\n\n") +
+                                 Translate(QStringLiteral("$ContinueQuestion"));
+        if (ShowMessageEx(question, TMsgDlgType::mtWarning, mbYesNoCancel) != mrYes)
+            return out;
+    }
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        if (!plan.ReadRail(i).Selected)
+            continue;
+        TRail *piece = plan.GetRail(i);
+        for (int32_t k = 0; k < ShiftedJointCount(*piece); ++k) {
+            TJunctionPoint joint = piece->Joints.at(size_t(k));
+            joint.Z = std::max(0.0, joint.Z + d);
+            piece->SetJoint(k, joint);
+        }
+    }
+    for (int32_t i = 0; i < plan.FigureCount(); ++i) {
+        const TFigure &figure = plan.ReadFigure(i);
+        if (!figure.Selected)
+            continue;
+        if (skipAtZero && dynamic_cast<const TFigAcc *>(&figure) && figure.GetElevation() == 0)
+            continue;
+        TFigure *changed = plan.GetFigure(i);
+        changed->SetElevation(float(changed->GetElevation() + d));
+    }
+    if (!Editor.State.ShowTrackHeights) {
+        for (int32_t i = 0; i < plan.RailCount() && !out.ShowTrackHeights; ++i)
+            for (const TJunctionPoint &joint : plan.ReadRail(i).Joints)
+                if (joint.Z > 0)
+                    out.ShowTrackHeights = true;
+    }
+    plan.UnlinkRails(true);
+    plan.ReconnectAll(false);
+    plan.PushUndo();
+    Host.UpdateEditCommands();
+    out.Done = out.Repaint = true;
+    return out;
+}
