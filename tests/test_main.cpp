@@ -5,7 +5,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "foundation/translation.h"
 #include "layout/railway.h"
+
+namespace {
+
+// Starting the program loads the language tables; put the built-in texts back after every test so that
+// a test's messages do not depend on which tests ran before it.
+class TTranslationRestorer : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override { ResetTranslation(); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -45,5 +56,6 @@ int main(int argc, char **argv)
     QSurfaceFormat::setDefaultFormat(format);
 
     QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TTranslationRestorer);
     return RUN_ALL_TESTS();
 }

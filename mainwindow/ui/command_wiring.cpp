@@ -19,6 +19,7 @@
 #include "foundation/library_routines.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/part_palette.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -293,6 +294,8 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
 {
     CommandWiringImpl::InvokeIfPresent(&Window, "ResetView");
     CommandWiringImpl::InvokeIfPresent(&Window, "ResetTrackColor");
+    // A new or opened plan starts with no part of the palette marked as used.
+    ClearUsedPartMarks(TrackLibraries());
     if (zoomToFit) {
         if (auto *fit = Window.findChild<QAction *>(QStringLiteral("ZoomToFit1_dntr_")))
             fit->trigger();

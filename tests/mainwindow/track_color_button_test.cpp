@@ -9,6 +9,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/color_picker_window.h"
+#include "layout/part_palette.h"
 #include "layout/plan_writer.h"
 #include "mainwindow/track_color.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -198,7 +199,7 @@ TEST_F(TTrackColorButtonTest, ThePopUpMarksTheSelectionsCommonColour)
     picker->close();
 }
 
-TEST_F(TTrackColorButtonTest, ANewOrOpenedPlanResetsTheColour)
+TEST_F(TTrackColorButtonTest, ANewOrOpenedPlanResetsTheColourAndTheUsedPartMarks)
 {
     const QString planFile = PathOf(QStringLiteral("reset.olph"));
     {
@@ -216,11 +217,13 @@ TEST_F(TTrackColorButtonTest, ANewOrOpenedPlanResetsTheColour)
         SCOPED_TRACE(c.Command);
         Main->TrackColor = 0x0000FF;
         Main->UpdateTrackColorHint();
+        MarkPartButtonUsed(TrackLibraries(), QStringLiteral("Maker|Straight|G231"));
         if (QLatin1String(c.Command) == QLatin1String("Open1"))
             Host.OpenNames.push_back(planFile);
         Main->Action(QString::fromLatin1(c.Command))->trigger();
         EXPECT_EQ(Main->TrackColor, clNone);
         EXPECT_EQ(Button("PJSB_TrackColor_dntr_")->toolTip(), TrackColorHint(clNone));
+        EXPECT_TRUE(TrackLibraries().UsedParts.isEmpty());
     }
 }
 
