@@ -53,6 +53,7 @@
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
@@ -630,6 +631,7 @@ void TForm_Main::ConnectPlanEditor()
             });
     };
     ConnectFigureMenu(*this);
+    new TFigureToolbarWiring(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.

@@ -33,6 +33,9 @@ public:
     void ToggleBackgroundPicture() override;
     void ToggleFilledFreeEndMarkers() override;
     bool ShowFigureProperties(int32_t figure) override;
+    void ShowFigureInfo(int32_t figure) override;
+    void HideToolWindows() override;
+    void RestoreToolWindows() override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);
