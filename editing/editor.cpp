@@ -121,6 +121,31 @@ void TEditor::EndMoveMode()
     Host.EnablePanels(true);
 }
 
+// ---- drawing a new baseboard outline -----------------------------------------------------------------
+
+TEditorResult TEditor::StartBaseboardDrawing()
+{
+    TEditorResult result;
+    Host.HideCtrlPointsPanel();
+    if (State.AreaCursor == TEditorCursor::Cross || State.AreaCursor == TEditorCursor::IBeam)
+        State.AreaCursor = TEditorCursor::Default;
+    TBaseboard &board = PlanRef.Baseboard;
+    if (board.PointCount() > 0)
+        State.BaseboardBackup = board.GetPoints();
+    State.BaseboardDrawing = true;
+    State.BaseboardUndoPushed = false;
+    board.Clear();
+    State.BaseboardItemChecked = true;
+    State.MainMenuEnabled = false;
+    State.CancelText = Translate(QStringLiteral("$CancelBaseboardMenuMsg"));
+    Host.EnableMainMenu(false, State.CancelText);
+    Host.EnablePanels(false);
+    Host.HideToolWindows();
+    result.Message = Translate(QStringLiteral("$BaseboardStatus"));
+    result.Repaint = true;
+    return result;
+}
+
 // ---- stepping through snap pairs and free ends ----------------------------------------------------
 
 void TEditor::ClampSnapPairIndex()
@@ -307,6 +332,7 @@ TEditorResult TEditor::BaseboardCornerPress(int32_t x, int32_t y)
     const TPoint corner{DRound(View.ScreenToPlanX(x)), DRound(View.ScreenToPlanY(y))};
     if (board.PointCount() == 0) {
         PlanRef.PushUndo();
+        State.BaseboardUndoPushed = true;
         board.AddPoint(corner);
     }
     board.AddPoint(corner);
@@ -347,11 +373,13 @@ TEditorResult TEditor::CloseBaseboard()
         return result;
     }
     State.BaseboardDrawing = false;
+    State.BaseboardUndoPushed = false;
     State.BaseboardBackup.clear();
     board.NormalizeOrientation();
     PlanRef.ReplaceLastUndo();
     EndMoveMode();
     Host.RestoreToolWindows();
+    Host.UpdateEditCommands();
     result.Message = QString();
     result.Repaint = true;
     return result;
@@ -781,7 +809,11 @@ TEditorResult TEditor::Escape()
         if (State.BaseboardBackup.size() > 2)
             PlanRef.Baseboard.SetPoints(State.BaseboardBackup);
         State.BaseboardBackup.clear();
-        PlanRef.DiscardLastUndo();
+        // Only the step the drawing pushed at its first corner goes: cancelling before any corner, or the
+        // toolbox's entry, which pushes none, must not throw away the user's last edit.
+        if (State.BaseboardUndoPushed)
+            PlanRef.DiscardLastUndo();
+        State.BaseboardUndoPushed = false;
         EndMoveMode();
         State.BaseboardItemChecked = false;
         result.Message = QString();

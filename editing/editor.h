@@ -171,6 +171,9 @@ public:
     TEditorResult StartMoveMode();
     /** Gives the menu, the panels and Tab back after move mode; MoveMode itself stays until the release. */
     void EndMoveMode();
+    /** Starts drawing a new baseboard outline corner by corner: the old outline is kept as the backup that
+     *  Esc puts back, the outline is emptied and the menu shows only the cancel text. */
+    TEditorResult StartBaseboardDrawing();
     /** Highlights the next snap pair while a drag runs, else makes the next free end current. */
     TEditorResult EditNextFreePoint();
     /** Highlights the previous snap pair while a drag runs, else makes the previous free end current. */

@@ -105,6 +105,7 @@ struct TEditorState {
     float RunGradients[2] = {0, 0};     ///< the two run gradients shown at the height target, per mille
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
+    bool BaseboardUndoPushed = false;   ///< the outline's first corner pushed the undo step that Esc throws away
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
     TFlexDrawState Flex;                ///< the flexible piece being drawn
     QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -50,6 +51,7 @@
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/insert_wiring.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/baseboard_commands.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
@@ -393,7 +395,9 @@ void TForm_Main::UpdateEditCommands()
         else if (QWidget *button = findChild<QWidget *>(it.key()))
             button->setEnabled(it.value());
     }
-    Actions.value(QStringLiteral("Baseboard1_dntr_"))->setText(states.BaseboardCaption);
+    QAction *board = Actions.value(QStringLiteral("Baseboard1_dntr_"));
+    board->setText(states.BaseboardCaption);
+    board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->State.BaseboardItemChecked);
     Actions.value(QStringLiteral("EditAccessories"))->setText(states.AccessoriesCaption);
     ShowSelectionInStatus();
     if (auto *textBar = findChild<TTextToolbar *>(); textBar && Editor)
@@ -647,6 +651,26 @@ void TForm_Main::ConnectPlanEditor()
         return result;
     });
     run("EditText1", [this] { return Editor->EditText(); });
+    // The baseboard command: with Shift the rectangle round the whole plan at once, else a new outline
+    // drawn corner by corner.
+    if (QAction *board = Actions.value(QStringLiteral("Baseboard1_dntr_")))
+        connect(board, &QAction::triggered, this, [this, board] {
+            board->setCheckable(true);
+            if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+                EditorHost->HideCtrlPointsPanel();
+                MakeBaseboardRectangle(*Plan);
+                board->setChecked(false);
+                UpdateEditCommands();
+                PaintBoxRef->PlanChanged();
+                return;
+            }
+            if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked())
+                tape->setChecked(false);
+            PaintBoxRef->setCursor(Qt::ArrowCursor);
+            EditorHost->ShowResult(Editor->StartBaseboardDrawing());
+            board->setChecked(true);
+            PaintBoxRef->PlanChanged();
+        });
 
     // The text tool bar sits at the end of the tool-bar row; its own widget shows and hides inside a
     // holder that stays, as a tool bar's widgets are shown through their actions.

@@ -16,12 +16,8 @@ protected:
         TEditorTest::SetUp();
         Settle();
     }
-    /** Starts drawing as the baseboard command does: the outline as it was is kept for Esc. */
-    void StartDrawing()
-    {
-        Editor->State.BaseboardBackup = Plan->Baseboard.GetPoints();
-        Editor->State.BaseboardDrawing = true;
-    }
+    /** Runs the baseboard command: the outline as it was is kept for Esc. */
+    void StartDrawing() { Last = Editor->StartBaseboardDrawing(); }
     static QString Warning(const char *key)
     {
         QString text = Translate(QString::fromLatin1(key));
@@ -88,7 +84,7 @@ TEST_F(TBaseboardTest, CtrlKeepsTheCornerOnTheFirstCornersRowOrColumnOrAt45Degre
         for (const TPoint &p : c.fixed)
             Plan->Baseboard.AddPoint(p);
         Plan->Baseboard.AddPoint(c.fixed.back());
-        StartDrawing();
+        Editor->State.BaseboardDrawing = true; // the fixed corners already placed
         Last = Editor->MouseMove(TShift::Ctrl, c.pointer.X, c.pointer.Y);
         const int32_t n = Plan->Baseboard.PointCount();
         ASSERT_EQ(n, int32_t(c.fixed.size()) + 1);
@@ -96,25 +92,42 @@ TEST_F(TBaseboardTest, CtrlKeepsTheCornerOnTheFirstCornersRowOrColumnOrAt45Degre
     }
 }
 
+TEST_F(TBaseboardTest, TheCommandEmptiesTheOutlineAndShowsOnlyTheCancelText)
+{
+    Plan->Baseboard.SetPoints({{0, 0}, {50, 0}, {50, 50}});
+    Settle();
+    StartDrawing();
+    EXPECT_TRUE(Editor->State.BaseboardDrawing);
+    EXPECT_EQ(Plan->Baseboard.PointCount(), 0);
+    EXPECT_EQ(Editor->State.BaseboardBackup, (TPoints{{0, 0}, {50, 0}, {50, 50}}));
+    EXPECT_FALSE(Host.MenuEnabled);
+    EXPECT_EQ(*Last.Message, Translate(QStringLiteral("$BaseboardStatus")));
+}
+
 TEST_F(TBaseboardTest, EscPutsThePreviousOutlineBackOnlyWhenItWasAnOutline)
 {
     struct Case {
         const char *name;
         TPoints before;
+        const char *script;
         TPoints after;
     };
+    const TPoints square{{0, 0}, {50, 0}, {50, 50}};
     const Case cases[] = {
-        {"a previous outline comes back", {{0, 0}, {50, 0}, {50, 50}}, {{0, 0}, {50, 0}, {50, 50}}},
-        {"no previous outline: none", {}, {}},
+        {"a previous outline comes back", square, "P 200 200 M 300 200 P 300 200 M 300 300 X", square},
+        {"no previous outline: none", {}, "P 200 200 M 300 200 P 300 200 M 300 300 X", {}},
+        // No corner was placed, so no step was pushed: the user's last edit keeps its undo step.
+        {"Esc before the first corner", square, "X", square},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Baseboard.SetPoints(c.before);
         Settle();
+        Plan->AddRail(RailwayTest::Straight(0, 400, 0), false);
+        Plan->PushUndo();
         const int32_t undo = Plan->UndoTop();
         StartDrawing();
-        Editor->State.BaseboardItemChecked = !c.before.empty();
-        Run("P 200 200 M 300 200 P 300 200 M 300 300 X");
+        Run(c.script);
         EXPECT_FALSE(Editor->State.BaseboardDrawing);
         EXPECT_EQ(Plan->Baseboard.GetPoints(), c.after);
         EXPECT_EQ(Plan->UndoTop(), undo);

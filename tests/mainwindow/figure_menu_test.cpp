@@ -1,6 +1,6 @@
 // The figure commands of the main window's menus: the order menu's items moving the selected figures as
-// one undo step each and clearing the message panel, group and ungroup, and the switch that sends new
-// figures through the properties dialog.
+// one undo step each and clearing the message panel, group and ungroup, the switch that sends new
+// figures through the properties dialog, and the baseboard command.
 #include <QAction>
 
 #include "../test_support.h"
@@ -153,6 +153,24 @@ TEST_F(TFigureMenuTest, NewFiguresOpenThePropertiesDialogWhileTheSwitchIsOn)
     drawBox();
     EXPECT_EQ(Main->Railway().FigureCount(), 2);
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(TFigureMenuTest, TheBaseboardCommandStartsANewOutlineAndEscPutsTheOldOneBack)
+{
+    TRailway &plan = Main->Railway();
+    const TPoints square{{0, 0}, {500, 0}, {500, 300}, {0, 300}};
+    plan.Baseboard.SetPoints(square);
+    plan.PushUndo();
+    Main->UpdateEditCommands();
+    QAction *board = Main->Action(QStringLiteral("Baseboard1_dntr_"));
+    board->trigger();
+    EXPECT_TRUE(Main->PlanEditor().State.BaseboardDrawing);
+    EXPECT_TRUE(board->isChecked());
+    EXPECT_EQ(plan.Baseboard.PointCount(), 0);
+    EXPECT_EQ(Main->PlanEditor().Escape().Handled, true);
+    EXPECT_FALSE(Main->PlanEditor().State.BaseboardDrawing);
+    EXPECT_FALSE(board->isChecked());
+    EXPECT_EQ(plan.Baseboard.GetPoints(), square);
 }
 
 } // namespace FigureMenuTest
