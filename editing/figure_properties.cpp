@@ -25,7 +25,7 @@ void Merge(TCheckState &state, bool value)
 // figure answers its fixed height, which never equals a real one.
 double ShownHeight(const TFigure &figure)
 {
-    return figure.IsGroup() ? FigureHeightForSumming(figure) : figure.GetHeight();
+    return figure.IsGroup() ? FigureHeightForSums(figure) : figure.GetHeight();
 }
 
 } // namespace FigurePropertiesImpl

@@ -122,7 +122,7 @@ QString FigureDescription(const TFigure &figure, const QString &layerCaption)
                    QStringLiteral("; ");
         }
         text += QStringLiteral("VP=") + Length(figure.GetElevation(), 2) + QStringLiteral("; H=") +
-                Length(figure.IsGroup() ? FigureHeightForSumming(figure) : figure.GetHeight(), digits) +
+                Length(figure.IsGroup() ? FigureHeightForSums(figure) : figure.GetHeight(), digits) +
                 QLatin1Char(')');
     }
     if (!layerCaption.isEmpty())

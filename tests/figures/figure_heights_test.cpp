@@ -1,5 +1,7 @@
-// Tests of the heights that add up in a group: an accessory figure's fixed height never counts.
+/** @file figure_heights_test.cpp The height of a figure as sums and alignments count it. */
 #include "figures/figure_heights.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -7,51 +9,49 @@
 #include "figures/fig_group.h"
 #include "figures/fig_rect.h"
 
-namespace FigureHeightsTest {
+namespace {
 
-std::unique_ptr<TFigure> House(double x)
+std::unique_ptr<TFigRect> HeightsBox(double z, double height)
 {
-    TRailAccessory r0;
-    r0.Enabled = 1;
-    r0.Points = {{x, 0}, {20, 0}, {0, 10}, {-20, 0}};
-    r0.Height = 12;
-    return std::make_unique<TFigAcc>(TRailAccessories{r0}, x, 0, false);
+    return std::make_unique<TFigRect>(0, 0, z, clRed, 0, 20, 10, height);
 }
 
-std::unique_ptr<TFigure> Box(double elevation, double height)
+std::unique_ptr<TFigAcc> HeightsTree(double z)
 {
-    return std::make_unique<TFigRect>(0, 0, elevation, clWhite, 0, 10, 10, height);
+    TRailAccessory r;
+    r.Name = QStringLiteral("Tree");
+    r.Kind = QStringLiteral("<TREE>");
+    r.Enabled = 1;
+    r.Points = {{50, 50}, {5, 0}, {0, 5}, {-5, 0}};
+    r.Height = 30;
+    auto tree = std::make_unique<TFigAcc>(TRailAccessories{r}, 50, 50, false);
+    tree->SetElevation(float(z));
+    return tree;
 }
 
-std::unique_ptr<TFigure> GroupOf(std::unique_ptr<TFigure> a, std::unique_ptr<TFigure> b)
-{
-    TFigures members;
-    members.push_back(std::move(a));
-    members.push_back(std::move(b));
-    return TFigGroup::FromMembers(std::move(members));
-}
+} // namespace
 
-TEST(FigureHeights, AccessoriesNeverCountTowardsATop)
+// The accessory's fixed 999 never reaches a sum: alone it counts nothing above its base, in a group
+// only its base takes part.
+TEST(FigureHeightForSums, AccessoriesCountTheirBaseOnly)
 {
-    struct Case {
-        const char *name;
-        std::unique_ptr<TFigure> figure;
-        bool summable;
-        double height;
-    };
-    Case cases[] = {
-        {"a box", Box(5, 20), true, 20},
-        {"an accessory", House(0), false, 0},
-        {"a group of boxes", GroupOf(Box(5, 20), Box(10, 30)), true, 35},
-        {"a group with an accessory", GroupOf(Box(5, 20), House(50)), true, 25},
-        {"a group of accessories", GroupOf(House(0), House(50)), true, 0},
-        {"a nested group", GroupOf(GroupOf(House(0), Box(0, 10)), Box(2, 3)), true, 10},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(HasSummableHeight(*c.figure), c.summable);
-        EXPECT_DOUBLE_EQ(FigureHeightForSumming(*c.figure), c.height);
-    }
-}
+    auto box = HeightsBox(10, 20);
+    auto tree = HeightsTree(5);
+    auto highTree = HeightsTree(60);
+    ASSERT_EQ(tree->GetHeight(), 999);
+    EXPECT_EQ(FigureHeightForSums(*box), 20);
+    EXPECT_EQ(FigureHeightForSums(*tree), 0);
 
-} // namespace FigureHeightsTest
+    TFigGroup group({box.get(), tree.get()});
+    EXPECT_EQ(group.GetElevation(), 5);
+    EXPECT_EQ(FigureHeightForSums(group), 25) << "from the tree's base at 5 to the box's top at 30";
+
+    TFigGroup withHighTree({box.get(), highTree.get()});
+    EXPECT_EQ(FigureHeightForSums(withHighTree), 50) << "the tree's base at 60 is the highest top";
+
+    TFigGroup nested({&group, highTree.get()});
+    EXPECT_EQ(FigureHeightForSums(nested), 55) << "nested groups count their members the same way";
+
+    TFigGroup treesOnly({tree.get()});
+    EXPECT_EQ(FigureHeightForSums(treesOnly), 0);
+}
