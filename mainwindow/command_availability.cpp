@@ -1,8 +1,10 @@
 #include "mainwindow/command_availability.h"
 
+#include "editing/accessory_chooser.h"
 #include "figures/figure.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
+#include "track/rail.h"
 
 TCommandFacts PlanCommandFacts(const TRailway &plan)
 {
@@ -24,6 +26,12 @@ TCommandFacts PlanCommandFacts(const TRailway &plan)
     if (active >= f.FreeEnds)
         active = f.FreeEnds > 0 ? 0 : -1;
     f.JointOnPiece = active >= 0 && ends[size_t(active)].Owner != nullptr;
+    if (const int32_t piece = FindPieceForAccessoryEdit(plan); piece >= 0) {
+        const TRail &rail = plan.ReadRail(piece);
+        f.AccessoryPiece = true;
+        f.AccessoryPieceIsRoad = rail.Metrics.IsPath != 0;
+        f.AccessoryPieceName = SelectLanguageText(rail.Name);
+    }
     f.UndoTop = plan.UndoTop();
     f.RedoCount = plan.RedoCount();
     return f;

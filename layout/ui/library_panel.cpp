@@ -305,6 +305,12 @@ void TLibraryPanel::FiguresTabShown()
 {
     ClearPalette();
     NameLabel->setText(Translate(QStringLiteral("$Figures")));
+    emit FigureToolbarWanted();
+}
+
+int TLibraryPanel::PaletteWidth() const
+{
+    return Scroller->viewport()->width() > 20 ? Scroller->viewport()->width() : width();
 }
 
 void TLibraryPanel::PartUsed(const QString &key)
@@ -324,7 +330,8 @@ void TLibraryPanel::PartUsed(const QString &key)
 
 void TLibraryPanel::ClearPalette()
 {
-    for (QToolButton *button : Buttons)
+    // Every button of the panel goes, the figure tool bar's too.
+    for (QToolButton *button : ButtonPanel->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         delete button;
     Buttons.clear();
     ButtonData.clear();
@@ -350,7 +357,7 @@ void TLibraryPanel::BuildPalette()
     // The panel is hidden while the buttons are made, so the window is laid out once.
     ButtonPanel->hide();
     ClearPalette();
-    const int width = Scroller->viewport()->width() > 20 ? Scroller->viewport()->width() : this->width();
+    const int width = PaletteWidth();
     ButtonData = BuildPartPalette(Model, width, Style);
     int bottom = 0;
     for (size_t i = 0; i < ButtonData.size(); ++i) {

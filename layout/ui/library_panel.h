@@ -53,6 +53,12 @@ public:
     const std::vector<QToolButton *> &FavouriteButtons() const { return FavButtons; }
     /** Returns the balloon shown now, or none. */
     TLibraryBalloon *Balloon() const { return BalloonRef; }
+    /** Returns the part-button panel ("Panel_Rail_Buttons") the figure tool bar builds its buttons in. */
+    QWidget *PaletteArea() const { return ButtonPanel; }
+    /** Returns the width the palette's buttons take. */
+    int PaletteWidth() const;
+    /** Frees every button of the part-button panel (palette and figure tool buttons alike). */
+    void ClearPaletteButtons() { ClearPalette(); }
     /** The palette button being dragged, −1 none (the plan view reads and clears it). */
     int32_t LibraryDragItem = -1;
 
@@ -75,6 +81,8 @@ signals:
     void VehicleButtonClicked(int tag);
     /** A palette button was dragged out of itself: the plan takes the item when the mouse reaches it. */
     void LibraryDragStarted(int tag);
+    /** The figures pseudo-library is shown: its tool buttons are to be built in the part-button panel. */
+    void FigureToolbarWanted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

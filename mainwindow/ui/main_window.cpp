@@ -55,6 +55,7 @@
 #include "mainwindow/button_icons.h"
 #include "mainwindow/command_availability.h"
 #include "mainwindow/custom_colors.h"
+#include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/selection_tools_wiring.h"
@@ -641,6 +642,7 @@ void TForm_Main::ConnectPlanEditor()
     ConnectFigureMenu(*this);
     ConnectPlanContextMenu(*this);
     ConnectScrollButtons(*this);
+    new TFigureToolbarWiring(*this);
     ConnectHeightCommands(*this);
     ConnectSelectionTools(*this);
     ConnectGenerators(*this);

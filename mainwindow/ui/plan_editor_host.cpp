@@ -7,6 +7,7 @@
 
 #include "layout/railway.h"
 #include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/scroll_buttons.h"
@@ -100,6 +101,25 @@ bool TPlanEditorHost::ShowFigureProperties(int32_t figure)
     if (!always || !always->isChecked() || !Window.FigurePropertiesDialog)
         return false;
     return Window.FigurePropertiesDialog(figure);
+}
+
+void TPlanEditorHost::ShowFigureInfo(int32_t figure)
+{
+    Window.SetStatusText(FigureInfoText(Window, figure), -1);
+}
+
+void TPlanEditorHost::HideToolWindows()
+{
+    ToolboxHideForModal();
+    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+        wiring->LayersWindow().HideForModal();
+}
+
+void TPlanEditorHost::RestoreToolWindows()
+{
+    ToolboxRestoreAfterModal();
+    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+        wiring->LayersWindow().RestoreAfterModal();
 }
 
 void TPlanEditorHost::ShowResult(const TEditorResult &result)

@@ -26,6 +26,9 @@
 #include "mainwindow/ui/toolbox_window.h"
 #include "mainwindow/update_check.h"
 #include "mainwindow/ui/kavro_application.h"
+#include "mainwindow/ui/accessories_window.h"
+#include "mainwindow/ui/figure_properties_window.h"
+#include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/print_window.h"
@@ -84,6 +87,22 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             // The layers window and the roof chooser are made with the main window's commands; their
             // places in the order stay.
             def.Create = [] { return std::unique_ptr<QWidget>(); };
+        } else if (def.Name == QLatin1String("Form_Properties")) {
+            // The figure properties dialog and the accessory chooser are made at start-up and reused; the
+            // main window's commands open them.
+            def.Create = [] {
+                auto dialog = std::make_unique<TForm_Properties>();
+                if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
+                    ConnectFigureProperties(*main, *dialog);
+                return dialog;
+            };
+        } else if (def.Name == QLatin1String("Form_Accessories")) {
+            def.Create = [] {
+                auto dialog = std::make_unique<TForm_Accessories>();
+                if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
+                    ConnectAccessoryChooser(*main, *dialog);
+                return dialog;
+            };
         } else if (def.Name == QLatin1String("Form_Wait")) {
             def.Create = [] { return std::make_unique<TForm_Wait>(); };
         } else if (def.Name == QLatin1String("Form_3DViewer")) {

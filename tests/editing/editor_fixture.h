@@ -49,6 +49,8 @@ public:
     void RestoreToolWindows() override { ++ToolWindowsRestored; }
     void ShowFreePointInStatus() override { ++FreePointShown; }
     void SelectTrackSection() override { ++TrackSectionSelected; }
+    QStringList Commands; ///< the commands run by name, in order
+    void RunCommand(const QString &name) override { Commands << name; }
 };
 
 /**

@@ -1,0 +1,286 @@
+// Tests of the figure tools on the program's own windows: the tool bar of the figures pseudo-library
+// (its buttons, the menu and panels a drawing tool takes, the roof button), a rectangle drawn with the
+// properties dialog filling in its values, the properties command on a selection whose values differ,
+// and the accessory chooser with an exclusive option group; undo after each. Pictures of both dialogs go
+// to build/test-output/figures/.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "session_fixture.h"
+#include "editing/editor.h"
+#include "figures/fig_rect.h"
+#include "foundation/settings_rec.h"
+#include "foundation/ui/window_texts.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/ui/accessories_window.h"
+#include "mainwindow/ui/figure_properties_window.h"
+#include "mainwindow/ui/figure_toolbar_wiring.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/roof_chooser_window.h"
+#include "tests/test_support.h"
+#include "track/straight_rail.h"
+
+namespace FigureToolsSessionTest {
+
+using namespace CommandsTest;
+
+void Mouse(QWidget *widget, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::NoButton)
+{
+    const QPointF at(x, y);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+/** Runs `step` on the modal dialog once it shows (the test's side of exec()). */
+template <class TDialog> void WhenShown(const char *name, std::function<void(TDialog &)> step)
+{
+    QTimer::singleShot(0, [name, step] {
+        auto *dialog = qobject_cast<TDialog *>(FindComponentByPath(QString::fromLatin1(name)));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        step(*dialog);
+    });
+}
+
+class TFigureToolsSessionTest : public TProgramSessionTest {
+protected:
+    std::vector<std::unique_ptr<QWidget>> Dialogs;
+
+    void TearDown() override
+    {
+        Dialogs.clear();
+        TProgramSessionTest::TearDown();
+    }
+    /** Starts the program with the figure properties dialog and the accessory chooser made as the start-up
+     *  makes them. */
+    TForm_Main &StartWithDialogs()
+    {
+        TForm_Main &main = StartProgram(QSize(1280, 900));
+        for (const TStartupWindowDef &def : DefaultStartupWindows())
+            if (def.Name == QLatin1String("Form_Properties") || def.Name == QLatin1String("Form_Accessories"))
+                Dialogs.push_back(def.Create());
+        EXPECT_EQ(Dialogs.size(), 2u);
+        return main;
+    }
+    TFigureToolbarWiring *Toolbar(TForm_Main &main)
+    {
+        return main.findChild<TFigureToolbarWiring *>(QStringLiteral("FigureToolbarWiring"));
+    }
+    /** Shows the figures pseudo-library and returns its seven buttons. */
+    std::vector<QToolButton *> ShowFigures(TForm_Main &main)
+    {
+        if (TrackLibraries().CurrentLibrary == -1)
+            TrackLibraries().CurrentLibrary = 0;
+        TrackLibraries().ShowFiguresTab();
+        QApplication::processEvents();
+        return Toolbar(main) ? Toolbar(main)->ToolButtons() : std::vector<QToolButton *>{};
+    }
+};
+
+TEST_F(TFigureToolsSessionTest, TheToolBarChoosesToolsAndTakesTheMenuWhileDrawing)
+{
+    TForm_Main &main = StartWithDialogs();
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    const std::vector<QToolButton *> buttons = ShowFigures(main);
+    ASSERT_EQ(buttons.size(), 7u);
+    const int h = buttons[0]->height();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(buttons[i], nullptr);
+        EXPECT_EQ(buttons[i]->y(), int(i) * h + 1);
+        EXPECT_FALSE(buttons[i]->text().isEmpty());
+    }
+    EXPECT_TRUE(buttons[0]->isChecked()) << "the cursor is chosen at once";
+    EXPECT_FALSE(buttons[6]->isCheckable()) << "the roof button is in no radio group";
+    EXPECT_TRUE(KavroTest::OutputDir(QStringLiteral("figures")).size() > 0);
+    EXPECT_TRUE(main.LibraryPanel()->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) +
+                                                 QStringLiteral("/figure_toolbar.png")));
+
+    QWidget *top = main.findChild<QWidget *>(QStringLiteral("Panel_Top"));
+    ASSERT_NE(top, nullptr);
+    buttons[1]->click();
+    EXPECT_EQ(main.PlanEditor().State.FigureTool, 1);
+    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_FALSE(top->isEnabled());
+    EXPECT_FALSE(main.Action(QStringLiteral("Edit1"))->isVisible()) << "only the cancel text is left";
+    EXPECT_TRUE(main.StatusText(-1).startsWith(Translate(QStringLiteral("$Rectangle")) + QStringLiteral(": ")));
+
+    // The rectangle drawn with the mouse: the properties dialog fills in its values, one undo step.
+    TRailway &plan = main.Railway();
+    main.ResetView();
+    const int32_t undoTop = plan.UndoTop();
+    WhenShown<TForm_Properties>("Form_Properties", [](TForm_Properties &dialog) {
+        auto *elevation = dialog.findChild<QLineEdit *>(QStringLiteral("E_BaseHeight_dntr_"));
+        auto *height = dialog.findChild<QLineEdit *>(QStringLiteral("E_Height_dntr_"));
+        EXPECT_EQ(elevation->text(), QStringLiteral("0"));
+        EXPECT_EQ(height->text(), QStringLiteral("0"));
+        elevation->setText(QStringLiteral("12"));
+        height->setText(QStringLiteral("30"));
+        dialog.findChild<QCheckBox *>(QStringLiteral("CB_Grounded"))->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    });
+    TPlanViewWidget *view = main.PaintBox();
+    Mouse(view, QEvent::MouseButtonPress, 100, 100, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, 300, 200);
+    Mouse(view, QEvent::MouseButtonRelease, 300, 200, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(plan.FigureCount(), 1);
+    const TFigure &box = plan.ReadFigure(0);
+    EXPECT_DOUBLE_EQ(box.GetElevation(), 12);
+    EXPECT_DOUBLE_EQ(box.GetHeight(), 30);
+    EXPECT_TRUE(box.Grounded);
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1) << "the new figure and its values are one step";
+    EXPECT_EQ(main.PlanEditor().State.FigureTool, 0) << "the cursor after the figure";
+    EXPECT_TRUE(buttons[0]->isChecked());
+
+    buttons[0]->click();
+    EXPECT_TRUE(top->isEnabled());
+    EXPECT_TRUE(main.Action(QStringLiteral("Edit1"))->isVisible());
+    EXPECT_EQ(main.StatusText(-1), QString());
+
+    // The roof needs one plain box selected: first none, then the box.
+    buttons[6]->click();
+    ASSERT_FALSE(Box.Shown.empty());
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$RectangleFigNeeded")));
+    EXPECT_TRUE(buttons[0]->isChecked());
+    plan.SetFigureSelected(0, true);
+    buttons[6]->click();
+    TForm_Roof &roof = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->RoofChooser();
+    EXPECT_TRUE(roof.isVisible());
+    roof.hide();
+
+    // Showing the figures a second time rebuilds nothing; the description follows the selection.
+    TrackLibraries().ShowFiguresTab();
+    EXPECT_EQ(Toolbar(main)->ToolButtons(), buttons);
+    EXPECT_EQ(FigureInfoText(main, 0), FigureInfoText(main, 0));
+    EXPECT_TRUE(FigureInfoText(main, 0).startsWith(Translate(QStringLiteral("$Rectangle")) + QStringLiteral(" (A=")))
+        << FigureInfoText(main, 0).toStdString();
+
+    ASSERT_TRUE(plan.Undo());
+    EXPECT_EQ(plan.FigureCount(), 0);
+}
+
+TEST_F(TFigureToolsSessionTest, ThePropertiesCommandEditsTheSelectionAsOneStep)
+{
+    TForm_Main &main = StartWithDialogs();
+    // Inches: the boxes show and take inches.
+    Settings.UnitsMm = false;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    const int32_t a = plan.AddFigure(std::make_unique<TFigRect>(100, 100, 0, clRed, 0, 100, 50, 25.4), false, true);
+    const int32_t b = plan.AddFigure(std::make_unique<TFigRect>(300, 100, 10, clRed, 0, 100, 50, 25.4), false, true);
+    plan.GetFigure(b)->SetGrounded(true);
+    plan.SetFigureSelected(a, true);
+    plan.SetFigureSelected(b, true);
+    plan.PushUndo();
+    main.UpdateEditCommands();
+    const int32_t undoTop = plan.UndoTop();
+    QAction *command = main.Action(QStringLiteral("Properties1_dntr_"));
+    ASSERT_TRUE(command->isEnabled());
+
+    WhenShown<TForm_Properties>("Form_Properties", [](TForm_Properties &dialog) {
+        auto *elevation = dialog.findChild<QLineEdit *>(QStringLiteral("E_BaseHeight_dntr_"));
+        EXPECT_EQ(elevation->text(), QString()) << "0 and 10 differ";
+        EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("E_Height_dntr_"))->text(), QStringLiteral("1"));
+        EXPECT_EQ(dialog.findChild<QCheckBox *>(QStringLiteral("CB_Grounded"))->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("L_Unit1_dntr_"))->text(), QStringLiteral("\""));
+        // Typing into the transparency box: 150 becomes 100, a letter is refused.
+        auto *transparency = dialog.findChild<QLineEdit *>(QStringLiteral("E_3DTransparency_dntr_"));
+        transparency->setText(QStringLiteral("150"));
+        EXPECT_EQ(transparency->text(), QStringLiteral("100"));
+        transparency->setText(QStringLiteral("40"));
+        EXPECT_TRUE(dialog.grab().save(KavroTest::OutputDir(QStringLiteral("figures")) +
+                                       QStringLiteral("/figure_properties.png")));
+        elevation->setText(QStringLiteral("x"));
+        dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+        EXPECT_TRUE(dialog.isVisible()) << "an invalid number keeps the dialog open";
+        elevation->setText(QStringLiteral("5"));
+        dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    });
+    command->trigger();
+    ASSERT_FALSE(Box.Shown.empty()) << "the invalid number was reported";
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1) << "one undo step";
+    EXPECT_FLOAT_EQ(float(plan.ReadFigure(a).GetElevation()), 127) << "5 inches";
+    EXPECT_FLOAT_EQ(float(plan.ReadFigure(b).GetElevation()), 127);
+    EXPECT_EQ(plan.ReadFigure(a).Transparency, 40);
+    EXPECT_FALSE(plan.ReadFigure(a).Grounded) << "the grayed box keeps each figure's own";
+    EXPECT_TRUE(plan.ReadFigure(b).Grounded);
+
+    // Cancel changes nothing and records nothing.
+    WhenShown<TForm_Properties>("Form_Properties", [](TForm_Properties &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("E_BaseHeight_dntr_"))->setText(QStringLiteral("99"));
+        dialog.findChild<QPushButton *>(QStringLiteral("B_Cancel"))->click();
+    });
+    command->trigger();
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+    EXPECT_FLOAT_EQ(float(plan.ReadFigure(a).GetElevation()), 127);
+
+    ASSERT_TRUE(plan.Undo());
+    EXPECT_DOUBLE_EQ(plan.ReadFigure(a).GetElevation(), 0);
+    EXPECT_DOUBLE_EQ(plan.ReadFigure(b).GetElevation(), 10);
+}
+
+TEST_F(TFigureToolsSessionTest, TheAccessoryChooserSwitchesGroupsAsOneStep)
+{
+    TForm_Main &main = StartWithDialogs();
+    TRailway &plan = main.Railway();
+    const auto group = [](const char *name, bool enabled, bool exclusive) {
+        TRailAccessory r0;
+        r0.Name = QString::fromLatin1(name);
+        r0.Fixed = 0;
+        r0.Enabled = enabled;
+        r0.Exclusive = exclusive;
+        r0.OptionGroup = 1;
+        return TRailAccessories{r0};
+    };
+    TRailMetrics metrics;
+    metrics.Scale = 87;
+    auto piece = std::make_unique<TStraightRail>(QStringLiteral("Signal track"), QStringLiteral("1"), metrics,
+                                                 TJunctionPoint{}, 100.0, false);
+    piece->Accessories = {group("Home signal", true, true), group("Distant signal", false, true),
+                          group("Marker board", true, false)};
+    const int32_t index = plan.AddRail(std::move(piece), false);
+    plan.SetCurrentFreePointIndex(-1);
+    plan.SetRailSelected(index, true);
+    plan.PushUndo();
+    main.UpdateEditCommands();
+    QAction *command = main.Action(QStringLiteral("EditAccessories"));
+    ASSERT_TRUE(command->isEnabled());
+    const int32_t undoTop = plan.UndoTop();
+
+    WhenShown<TForm_Accessories>("Form_Accessories", [](TForm_Accessories &dialog) {
+        QListWidget *list = dialog.List();
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(dialog.windowTitle(), Translate(QStringLiteral("$Accessories")));
+        list->item(1)->setCheckState(Qt::Checked);
+        EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked) << "the exclusive item unchecks its option group";
+        EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
+        EXPECT_TRUE(dialog.grab().save(KavroTest::OutputDir(QStringLiteral("figures")) +
+                                       QStringLiteral("/accessory_chooser.png")));
+        dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    });
+    command->trigger();
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+    const TRail &edited = plan.ReadRail(index);
+    EXPECT_EQ(edited.GetAccessoryGroup(0)[0].Enabled, 0);
+    EXPECT_EQ(edited.GetAccessoryGroup(1)[0].Enabled, 1);
+    EXPECT_EQ(edited.GetAccessoryGroup(2)[0].Enabled, 0);
+
+    ASSERT_TRUE(plan.Undo());
+    EXPECT_EQ(plan.ReadRail(index).GetAccessoryGroup(0)[0].Enabled, 1);
+    EXPECT_EQ(plan.ReadRail(index).GetAccessoryGroup(1)[0].Enabled, 0);
+}
+
+} // namespace FigureToolsSessionTest
