@@ -75,24 +75,7 @@ TCommandWiring *CommandWiringOf(TForm_Main &window)
     return window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
 }
 
-void CallToolbox(const char *operation)
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("Form_Toolbox"))
-            QMetaObject::invokeMethod(window, operation);
-}
-
 } // namespace FigureToolbarWiringImpl
-
-void ToolboxHideForModal()
-{
-    FigureToolbarWiringImpl::CallToolbox("HideForModal");
-}
-
-void ToolboxRestoreAfterModal()
-{
-    FigureToolbarWiringImpl::CallToolbox("RestoreAfterModal");
-}
 
 TFigureToolbarWiring::TFigureToolbarWiring(TForm_Main &window) : QObject(&window), Window(window)
 {

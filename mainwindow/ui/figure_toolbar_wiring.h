@@ -39,10 +39,6 @@ private:
  *  window is shown; empty for an index outside the list. */
 QString FigureInfoText(TForm_Main &window, int32_t index);
 
-/** Hides the toolbox for a modal mode, and brings it back: the toolbox window ("Form_Toolbox"), where there
- *  is one, is asked through its HideForModal and RestoreAfterModal operations. */
-void ToolboxHideForModal();
-void ToolboxRestoreAfterModal();
 
 /** Wires the figure properties dialog: the command "Properties1_dntr_" edits the selected figures (one
  *  undo step on OK), the figure tools open it for each new figure while "ShowProperties1" is checked, and

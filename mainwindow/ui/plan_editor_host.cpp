@@ -108,20 +108,6 @@ void TPlanEditorHost::ShowFigureInfo(int32_t figure)
     Window.SetStatusText(FigureInfoText(Window, figure), -1);
 }
 
-void TPlanEditorHost::HideToolWindows()
-{
-    ToolboxHideForModal();
-    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
-        wiring->LayersWindow().HideForModal();
-}
-
-void TPlanEditorHost::RestoreToolWindows()
-{
-    ToolboxRestoreAfterModal();
-    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
-        wiring->LayersWindow().RestoreAfterModal();
-}
-
 void TPlanEditorHost::ShowResult(const TEditorResult &result)
 {
     if (result.Message) {

@@ -25,6 +25,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -707,15 +708,20 @@ void TPlanEditorHost::ShowFlexToolbox(bool drawing, const QString &remaining)
         toolbox->ShowFlexState(drawing, remaining);
 }
 
+// The toolbox and the layers window make way for a modal edit mode and come back after it.
 void TPlanEditorHost::HideToolWindows()
 {
     TForm_Toolbox *toolbox = ToolboxWindowImpl::ToolboxOf(Window);
     if (toolbox && toolbox->isVisible())
         toolbox->HideForModal();
+    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+        wiring->LayersWindow().HideForModal();
 }
 
 void TPlanEditorHost::RestoreToolWindows()
 {
     if (TForm_Toolbox *toolbox = ToolboxWindowImpl::ToolboxOf(Window))
         toolbox->RestoreAfterModal();
+    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+        wiring->LayersWindow().RestoreAfterModal();
 }

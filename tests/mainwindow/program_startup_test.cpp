@@ -138,10 +138,23 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     for (const char *line : {"Form_Main.New1.Caption=&New", "Form_Main.SB_New.Hint=New plan", "Form_Main.File1.Caption=&File"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(line))) << line;
     QStringList names;
+    // Names count per window: the tool windows the main window owns (layers, toolbox) have names of their own.
+    const auto windowOf = [](const QObject *object) -> const QWidget * {
+        for (; object; object = object->parent())
+            if (const auto *widget = qobject_cast<const QWidget *>(object))
+                return widget->window();
+        return nullptr;
+    };
     for (const QObject *object : main.findChildren<QObject *>())
-        if (!object->objectName().isEmpty() && !object->objectName().startsWith(QLatin1String("qt_")))
+        if (!object->objectName().isEmpty() && !object->objectName().startsWith(QLatin1String("qt_")) &&
+            windowOf(object) == &main)
             names.append(object->objectName());
-    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << "every named control once";
+    names.sort();
+    QStringList twice;
+    for (qsizetype i = 1; i < names.size(); ++i)
+        if (names[i] == names[i - 1])
+            twice.append(names[i]);
+    EXPECT_TRUE(twice.isEmpty()) << "named more than once: " << twice.join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(main.Action(QStringLiteral("DRELMBlog1_dntr_"))->isVisible());
 
     // The layers button and menu item show and hide the layers window together.
