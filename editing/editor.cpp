@@ -398,6 +398,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
     const bool withShift = shift & TShift::Shift, withAlt = shift & TShift::Alt, withCtrl = shift & TShift::Ctrl;
     State.FigurePointDrag = -1;
     State.AccessoryDrag = TAccessoryDrag{};
+    State.LastHeightEdit = TLastHeightEdit{};
 
     // A handle of the one selected figure.
     const int32_t figure = PlanRef.ShowPointsOfSelectedFigure(State.HeightTarget);
@@ -410,6 +411,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
             State.HandleAtGrab = f->GetPoint(handle);
             result.PointText = PointText(State.HandleAtGrab.X, State.HandleAtGrab.Y);
             Host.ShowFigureInfo(figure);
+            Host.ShowCtrlPointsPanel(State.HandleAtGrab);
             result.Repaint = true;
             return result;
         }
@@ -420,6 +422,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
         if (corner >= 0) {
             State.CornerAtGrab = PlanRef.Baseboard.GetPoint(corner);
             State.BaseboardPointDrag = true;
+            Host.ShowCtrlPointsPanel(TCoord{double(State.CornerAtGrab.X), double(State.CornerAtGrab.Y)});
             result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
             result.Repaint = true;
             return result;

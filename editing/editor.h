@@ -209,6 +209,10 @@ public:
     /** Re-opens the single selected finished flexible piece for drawing from its end nearer to the press
      *  point; Esc puts the piece back as it was. */
     TEditorResult EditFlexRailClick();
+    /** Cuts the single selected flexible piece in two where the context menu was opened (the press
+     *  point), as one undo step; the joint-height target is cleared. Nothing when the press lay on none
+     *  of its sections. */
+    TEditorResult SplitFlexRailClick();
 
     /** Arms start-point placing: the next left press places the start point and aims it. */
     void ArmStartPoint() { State.AreaCursor = TEditorCursor::Cross; }

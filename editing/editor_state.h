@@ -61,6 +61,13 @@ struct TAccessoryDrag {
     bool Active = false;
 };
 
+/** The joint whose height was edited last: consecutive edits of it merge into one undo step. */
+struct TLastHeightEdit {
+    const TRail *Owner = nullptr; ///< the piece (compared only); none: no edit to merge with
+    double X = 0;                 ///< the joint's position, plan mm
+    double Y = 0;
+};
+
 /**
  * The editor state: one instance, owned by the main window. Mode flags and the data of the gesture under
  * way are shared by the press, move, release, double-click and key handlers.
@@ -103,6 +110,7 @@ struct TEditorState {
     const TFigure *LastClickedFigure = nullptr; ///< the figure last selected by a click (compared only)
     TCoord TextBoxPanOrigin;            ///< left and top of the in-place text box when a pan starts
     float RunGradients[2] = {0, 0};     ///< the two run gradients shown at the height target, per mille
+    TLastHeightEdit LastHeightEdit;     ///< the joint edited last; a press of the select tool forgets it
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
     bool BaseboardUndoPushed = false;   ///< the outline's first corner pushed the undo step that Esc throws away

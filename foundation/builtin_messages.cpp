@@ -156,6 +156,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$InsertNewPoint="),
         QStringLiteral("$DeleteSelectedPoint="),
         QStringLiteral("$SetHeight="),
+        QStringLiteral("$ZeroLengthRun="),
         QStringLiteral("$TerrainWaitMsg="),
         QStringLiteral("$ObjectsSetupMsg="),
         QStringLiteral("$cSaveToPortableFolder="),

@@ -334,6 +334,9 @@ public:
     TFigure *GetFigure(int32_t index);
     /** Returns a figure to read; marks nothing. @throws EKavroError for an index outside the list */
     const TFigure &ReadFigure(int32_t index) const;
+    /** Puts a figure in the place of the one at the index and hands the old one back, as SetRail does
+     *  for pieces. @throws EKavroError for an index outside the list or no figure */
+    std::unique_ptr<TFigure> SetFigure(int32_t index, std::unique_ptr<TFigure> figure);
     /** Returns the index of the figure; −1 when it is not in the list. Constant time, as IndexOfRail. */
     int32_t IndexOfFigure(const TFigure *figure) const;
     /** Tells the document that a figure reached by a pointer of its own has changed; a figure that is

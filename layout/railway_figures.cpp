@@ -93,6 +93,20 @@ const TFigure &TRailway::ReadFigure(int32_t index) const
     return *FigureSlots[size_t(index)].Figure;
 }
 
+std::unique_ptr<TFigure> TRailway::SetFigure(int32_t index, std::unique_ptr<TFigure> figure)
+{
+    if (index < 0 || index >= FigureCount() || !figure)
+        RailwayFiguresImpl::RangeCheckError();
+    std::unique_ptr<TFigure> old = std::move(FigureSlots[size_t(index)].Figure);
+    if (FigureIndexValid) {
+        FigureIndex.erase(old.get());
+        FigureIndex.emplace(figure.get(), index);
+    }
+    FigureSlots[size_t(index)].Figure = std::move(figure);
+    TouchFigure(index);
+    return old;
+}
+
 void TRailway::DeleteSelectedFigures(bool groupsOnly)
 {
     bool any = false;

@@ -57,6 +57,8 @@
 #include "mainwindow/custom_colors.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/generator_wiring.h"
+#include "mainwindow/ui/main_window_heights.h"
+#include "mainwindow/ui/selection_tools_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -636,6 +638,8 @@ void TForm_Main::ConnectPlanEditor()
     };
     ConnectFigureMenu(*this);
     ConnectGenerators(*this);
+    ConnectHeightCommands(*this);
+    ConnectSelectionTools(*this);
     run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.

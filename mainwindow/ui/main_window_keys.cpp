@@ -19,6 +19,7 @@
 #include "foundation/ui/settings_window.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 
@@ -268,6 +269,7 @@ void TPlanEditorHost::RulersToggled()
 void TPlanEditorHost::UnitsToggled()
 {
     Window.KeyUnitsToggled();
+    ConvertCtrlPointsPanel(Window);
 }
 
 void TPlanEditorHost::ToggleBackgroundPicture()

@@ -33,6 +33,14 @@ public:
     void ToggleBackgroundPicture() override;
     void ToggleFilledFreeEndMarkers() override;
     bool ShowFigureProperties(int32_t figure) override;
+    // The height side (defined with the window's height tools).
+    void SetJointHeight(uint8_t shift, double z) override;
+    void ChangeSelectedTrackHeights(int32_t step) override;
+    void ResetHeightsOfSelected() override;
+    void SetHeightOfSelected() override;
+    uint8_t BridgeTunnelMode() const override;
+    void ShowCtrlPointsPanel(const TCoord &point) override;
+    void HideCtrlPointsPanel() override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);

@@ -90,6 +90,8 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
             state.Draw.FlexEndMark = Editor->State.FlexDrawing;
             state.Draw.HeightTarget = Editor->State.HeightTarget;
+            state.Draw.OwnerGrade = Editor->State.RunGradients[0];
+            state.Draw.FarGrade = Editor->State.RunGradients[1];
             state.Draw.FigureInProgress = Editor->PolygonInProgress();
             state.BackgroundResize = Editor->State.BackgroundImageResize;
             if (Editor->State.BaseboardDrawing) {

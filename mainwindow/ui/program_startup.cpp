@@ -16,6 +16,10 @@
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
 #include "mainwindow/ui/about_window.h"
+#include "mainwindow/ui/alignment_dialog.h"
+#include "mainwindow/ui/list_selector_dialog.h"
+#include "mainwindow/ui/parallel_route_dialog.h"
+#include "mainwindow/ui/rotation_dialog.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/exit_dialog.h"
 #include "mainwindow/ui/shell_wiring.h"
@@ -100,6 +104,14 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             def.Create = [] { return std::make_unique<TForm_Bye>(DateTimeToDays(QDateTime::currentDateTime())); };
         } else if (def.Name == QLatin1String("Form_ColorDlg")) {
             def.Create = [] { return std::make_unique<TForm_ColorDlg>(); };
+        } else if (def.Name == QLatin1String("Form_Rotation")) {
+            def.Create = [] { return std::make_unique<TForm_Rotation>(); };
+        } else if (def.Name == QLatin1String("Form_Alignment")) {
+            def.Create = [] { return std::make_unique<TForm_Alignment>(); };
+        } else if (def.Name == QLatin1String("Form_ListSelector")) {
+            def.Create = [] { return std::make_unique<TForm_ListSelector>(); };
+        } else if (def.Name == QLatin1String("Form_ParallelRoute")) {
+            def.Create = [] { return std::make_unique<TForm_ParallelRoute>(); };
         }
     }
     return windows;

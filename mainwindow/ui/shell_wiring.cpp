@@ -30,6 +30,7 @@
 #include "mainwindow/ui/about_window.h"
 #include "mainwindow/ui/exit_dialog.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/web_links.h"
 
 namespace ShellWiringImpl {
@@ -387,6 +388,7 @@ TShellWiring *WireShellCommands(TForm_Main &window)
             window.RegisterAction(convert);
         }
     }
+    shell->ConvertSectionalToFlexTracks = [&window](int partIndex) { ConvertSectionalToFlexTracksClick(window, partIndex); };
     shell->BuildProductsMenu();
     connectAction("CheckForUpdates1", &TShellWiring::CheckForUpdates1Click);
     connectAction("Documentation1", &TShellWiring::Documentation1Click);

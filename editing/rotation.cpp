@@ -1,0 +1,146 @@
+/** @file rotation.cpp The live rotation of the selection. */
+#include "editing/rotation.h"
+
+#include <algorithm>
+
+#include "figures/figure.h"
+#include "layout/railway.h"
+#include "track/rail.h"
+
+TCoord RotationCentre(const TRailway &plan)
+{
+    const bool anyObject = plan.SelectedRailCount() > 0 || plan.SelectedFigureCount() > 0;
+    const bool board = plan.Baseboard.Selected != 0;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (anyObject)
+        plan.GetExtents(minX, maxX, minY, maxY, true, true);
+    if (board) {
+        float bx1, bx2, by1, by2;
+        plan.Baseboard.GetBounds(bx1, bx2, by1, by2);
+        if (anyObject) {
+            minX = std::min(minX, bx1);
+            maxX = std::max(maxX, bx2);
+            minY = std::min(minY, by1);
+            maxY = std::max(maxY, by2);
+        } else {
+            minX = bx1, maxX = bx2, minY = by1, maxY = by2;
+        }
+    }
+    return TCoord{double(minX) + (double(maxX) - double(minX)) / 2, double(minY) + (double(maxY) - double(minY)) / 2};
+}
+
+bool CanRotateSelection(const TRailway &plan)
+{
+    return plan.SelectedRailCount() > 0 || plan.SelectedFigureCount() > 0 || plan.Baseboard.Selected != 0;
+}
+
+double RotationUpDownStep(double angle, bool up)
+{
+    if (up)
+        return angle > -180 ? angle - 0.25 : angle;
+    return angle < 180 ? angle + 0.25 : angle;
+}
+
+int32_t RotationWheelStep(int32_t position, int32_t wheelDelta)
+{
+    return std::clamp(wheelDelta > 0 ? position - 1 : position + 1, -180, 180);
+}
+
+// ---- TSelectionRotation ---------------------------------------------------------------------------
+
+TSelectionRotation::TSelectionRotation(TRailway &plan) : Plan(plan)
+{
+    CentreValue = RotationCentre(plan);
+    // The selected pieces leave the plan unlinked; copies take their places and link again, so the plan
+    // looks as before while the taken pieces stay untouched until Cancel.
+    for (int32_t i = 0; i < Plan.RailCount(); ++i) {
+        if (!Plan.ReadRail(i).Selected)
+            continue;
+        TRail *piece = Plan.GetRail(i);
+        Plan.UnlinkRail(piece);
+        RailIndexes.push_back(i);
+        Rails.push_back(Plan.SetRail(i, piece->CreateCopy()));
+    }
+    if (!Rails.empty())
+        Plan.ReconnectAll(true);
+    for (int32_t i = 0; i < Plan.FigureCount(); ++i) {
+        if (!Plan.ReadFigure(i).Selected)
+            continue;
+        FigureIndexes.push_back(i);
+        Figures.push_back(Plan.SetFigure(i, Plan.ReadFigure(i).CreateCopy()));
+    }
+    TurnBaseboard = Plan.Baseboard.Selected != 0;
+    if (TurnBaseboard)
+        OutlineBackup = Plan.Baseboard.GetPoints();
+}
+
+TSelectionRotation::~TSelectionRotation()
+{
+    if (Running)
+        Cancel();
+}
+
+bool TSelectionRotation::HasAnything() const
+{
+    return !Rails.empty() || !Figures.empty() || TurnBaseboard;
+}
+
+void TSelectionRotation::Apply(double angle)
+{
+    if (!Running)
+        return;
+    Angle = angle;
+    for (size_t k = 0; k < Rails.size(); ++k) {
+        Plan.UnlinkRail(Plan.GetRail(RailIndexes[k]));
+        std::unique_ptr<TRail> copy = Rails[k]->CreateCopy();
+        if (angle != 0)
+            copy->RotateAround(CentreValue, float(angle));
+        Plan.SetRail(RailIndexes[k], std::move(copy));
+    }
+    if (!Rails.empty())
+        Plan.ReconnectAll(true);
+    for (size_t k = 0; k < Figures.size(); ++k) {
+        std::unique_ptr<TFigure> copy = Figures[k]->CreateCopy();
+        if (angle != 0)
+            copy->RotateAround(CentreValue, angle);
+        Plan.SetFigure(FigureIndexes[k], std::move(copy));
+    }
+    if (TurnBaseboard) {
+        Plan.Baseboard.SetPoints(OutlineBackup);
+        if (angle != 0)
+            Plan.Baseboard.RotateAround(CentreValue, float(angle));
+    }
+}
+
+void TSelectionRotation::Cancel()
+{
+    if (!Running)
+        return;
+    Running = false;
+    Angle = 0;
+    for (size_t k = 0; k < Rails.size(); ++k) {
+        Plan.UnlinkRail(Plan.GetRail(RailIndexes[k]));
+        Plan.SetRail(RailIndexes[k], std::move(Rails[k]));
+    }
+    if (!Rails.empty())
+        Plan.ReconnectAll(true);
+    for (size_t k = 0; k < Figures.size(); ++k)
+        Plan.SetFigure(FigureIndexes[k], std::move(Figures[k]));
+    if (TurnBaseboard)
+        Plan.Baseboard.SetPoints(OutlineBackup);
+    Rails.clear();
+    Figures.clear();
+}
+
+void TSelectionRotation::Keep()
+{
+    Running = false;
+}
+
+const TFigure *TSelectionRotation::CurrentOf(const TFigure *original) const
+{
+    for (size_t k = 0; k < Figures.size(); ++k)
+        if (Figures[k].get() == original)
+            return &Plan.ReadFigure(FigureIndexes[k]);
+    return original;
+}

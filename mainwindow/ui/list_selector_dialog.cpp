@@ -1,0 +1,56 @@
+/** @file list_selector_dialog.cpp The selection-by-list dialog. */
+#include "mainwindow/ui/list_selector_dialog.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm_ListSelector::TForm_ListSelector(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form_ListSelector"));
+    setWindowTitle(QStringLiteral("Select by list"));
+    setSizeGripEnabled(true);
+    resize(420, 360);
+    auto *column = new QVBoxLayout(this);
+    CLB_Parts_dntr_ = new QListWidget(this);
+    CLB_Parts_dntr_->setObjectName(QStringLiteral("CLB_Parts_dntr_"));
+    column->addWidget(CLB_Parts_dntr_, 1);
+    auto *buttons = new QHBoxLayout;
+    B_Select = new QPushButton(QStringLiteral("Select"), this);
+    B_Select->setObjectName(QStringLiteral("B_Select"));
+    B_Select->setDefault(true);
+    B_Close = new QPushButton(QStringLiteral("Close"), this);
+    B_Close->setObjectName(QStringLiteral("B_Close"));
+    buttons->addStretch();
+    buttons->addWidget(B_Select);
+    buttons->addWidget(B_Close);
+    column->addLayout(buttons);
+    connect(B_Select, &QPushButton::clicked, this, [this] { B_SelectClick(); });
+    connect(B_Close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm_ListSelector::FillPartsList(TRailway &plan)
+{
+    Plan = &plan;
+    ListSelectorParts = ::FillPartsList(plan);
+    CLB_Parts_dntr_->clear();
+    for (const QString &line : PartsListLines(ListSelectorParts)) {
+        auto *item = new QListWidgetItem(line, CLB_Parts_dntr_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    CLB_Parts_dntr_->setFocus();
+}
+
+void TForm_ListSelector::B_SelectClick()
+{
+    if (!Plan)
+        return;
+    std::vector<bool> ticked;
+    for (int i = 0; i < CLB_Parts_dntr_->count(); ++i)
+        ticked.push_back(CLB_Parts_dntr_->item(i)->checkState() == Qt::Checked);
+    SelectListedParts(*Plan, ListSelectorParts, ticked);
+    if (SelectionChanged)
+        SelectionChanged();
+}

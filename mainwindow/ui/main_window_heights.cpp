@@ -1,0 +1,336 @@
+/** @file main_window_heights.cpp The main window's height tools and the control-point panel, and the
+ *  editor host's height side. */
+#include "mainwindow/ui/main_window_heights.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolBar>
+
+#include "editing/ctrl_point_entry.h"
+#include "editing/editor.h"
+#include "editing/flex_split.h"
+#include "editing/joint_heights.h"
+#include "figures/fig_vcylinder.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_editor_host.h"
+#include "mainwindow/ui/plan_view_widget.h"
+
+namespace MainWindowHeightsImpl {
+
+// The modifier keys held now, as the editor counts them.
+uint8_t HeldShift()
+{
+    const Qt::KeyboardModifiers held = QApplication::keyboardModifiers();
+    uint8_t shift = 0;
+    if (held & Qt::ShiftModifier)
+        shift |= TShift::Shift;
+    if (held & Qt::AltModifier)
+        shift |= TShift::Alt;
+    if (held & Qt::ControlModifier)
+        shift |= TShift::Ctrl;
+    return shift;
+}
+
+// Shows what a height command returned and paints the plan again.
+void ShowHeightResult(TForm_Main &window, const TEditorResult &result)
+{
+    window.EditorHostRef().ShowResult(result);
+    if (window.PaintBox())
+        window.PaintBox()->PlanChanged();
+    window.UpdateEditCommands();
+}
+
+// The control-point panel: two boxes "X:" and "Y:" in the tool-bar row. Its keys are filtered here, Enter
+// applies them, and leaving a box applies them for an upright cylinder (only then).
+class TCtrlPointsPanel : public QWidget {
+public:
+    TCtrlPointsPanel(TForm_Main &window, QWidget *parent) : QWidget(parent), Window(window)
+    {
+        setObjectName(QStringLiteral("P_CtrlPoints"));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(4, 0, 4, 0);
+        layout->setSpacing(3);
+        for (QLineEdit **box : {&BoxX, &BoxY}) {
+            layout->addWidget(new QLabel(box == &BoxX ? QStringLiteral("X:") : QStringLiteral("Y:"), this));
+            *box = new QLineEdit(this);
+            (*box)->setObjectName(box == &BoxX ? QStringLiteral("E_X_dntr_") : QStringLiteral("E_Y_dntr_"));
+            (*box)->setFixedWidth(70);
+            (*box)->installEventFilter(this);
+            layout->addWidget(*box);
+        }
+    }
+
+    QLineEdit *BoxX = nullptr;
+    QLineEdit *BoxY = nullptr;
+    /** Shows or hides the panel with its tool bar. */
+    void SetShown(bool shown)
+    {
+        parentWidget()->setVisible(shown);
+    }
+
+    /** Applies both boxes to the selected point; `leaving` says a box lost the focus. */
+    void ApplyEntry(bool leaving)
+    {
+        const TCtrlPointApply applied = TCtrlPointEntry(Window.Railway()).Apply(BoxX->text(), BoxY->text());
+        if (applied.Invalid) {
+            // The point keeps its coordinates; the boxes show them again and the status bar says why.
+            if (leaving) {
+                ShowSelectedPoint();
+                Window.SetStatusText(applied.Message, -1);
+            }
+            QApplication::beep();
+            return;
+        }
+        if (applied.Beep)
+            QApplication::beep();
+        if (applied.PointText)
+            Window.SetStatusText(*applied.PointText, 1);
+        if (applied.BoxX)
+            BoxX->setText(*applied.BoxX);
+        if (applied.BoxY)
+            BoxY->setText(*applied.BoxY);
+        if (applied.Changed) {
+            Window.PaintBox()->PlanChanged();
+            Window.UpdateInfoPanel();
+            Window.UpdateEditCommands();
+        }
+    }
+
+    /** Writes the selected point's coordinates into the boxes. */
+    void ShowSelectedPoint()
+    {
+        TCoord point;
+        if (!TCtrlPointEntry(Window.Railway()).SelectedPoint(point))
+            return;
+        BoxX->setText(CtrlPointText(point.X));
+        BoxY->setText(CtrlPointText(point.Y));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Copy) ||
+                key->matches(QKeySequence::Cut) || key->matches(QKeySequence::SelectAll))
+                return false;
+            QChar ch;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                ch = QChar(13);
+            else if (key->key() == Qt::Key_Escape)
+                ch = QChar(27);
+            else if (key->key() == Qt::Key_Backspace)
+                ch = QChar(8);
+            else if (!key->text().isEmpty())
+                ch = key->text().at(0);
+            else
+                return false; // arrows, Delete, Home and the like move the caret
+            const QChar separator = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
+            switch (FilterCtrlPointKey(ch, box->text(), box->cursorPosition(), separator)) {
+            case TCtrlPointKey::Insert:
+                return false;
+            case TCtrlPointKey::Drop:
+                return true;
+            case TCtrlPointKey::Apply:
+                ApplyEntry(false);
+                return true;
+            case TCtrlPointKey::Escape:
+                ShowHeightResult(Window, Window.PlanEditor().Escape());
+                HideCtrlPointsPanel(Window);
+                return true;
+            }
+            return false;
+        }
+        case QEvent::FocusIn:
+            Window.EnableToolPanels(false);
+            return false;
+        case QEvent::FocusOut: {
+            const int32_t figure = Window.Railway().SingleSelectedFigureIndex();
+            if (isVisible() && figure >= 0 && Window.Railway().Baseboard.SelectedPoint < 0 &&
+                dynamic_cast<const TFigVCylinder *>(&Window.Railway().ReadFigure(figure)))
+                ApplyEntry(true);
+            Window.EnableToolPanels(true);
+            Window.UpdateEditCommands();
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TForm_Main &Window;
+};
+
+TCtrlPointsPanel *PanelOf(TForm_Main &window)
+{
+    return window.findChild<TCtrlPointsPanel *>(QStringLiteral("P_CtrlPoints"));
+}
+
+// The four commands whose keys the boxes need while the panel is shown, with their fixed keys.
+struct TPanelShortcut {
+    const char *Action;
+    QKeySequence Keys;
+};
+const TPanelShortcut PanelShortcuts[] = {
+    {"EditPaste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+    {"EditDelete", QKeySequence(Qt::Key_Delete)},
+    {"NextFreePoint1", QKeySequence(Qt::Key_Tab)},
+    {"PrevFreePoint1", QKeySequence(Qt::SHIFT | Qt::Key_Backtab)},
+};
+
+void SetPanelShortcuts(TForm_Main &window, bool on)
+{
+    for (const TPanelShortcut &s : PanelShortcuts)
+        if (QAction *action = window.Action(QString::fromLatin1(s.Action)))
+            action->setShortcut(on ? s.Keys : QKeySequence());
+}
+
+TJointHeights Heights(TForm_Main &window)
+{
+    return TJointHeights(window.Railway(), window.PlanEditor().State);
+}
+
+} // namespace MainWindowHeightsImpl
+
+using namespace MainWindowHeightsImpl;
+
+void ShowCtrlPointsPanel(TForm_Main &window, const TCoord &point)
+{
+    TCtrlPointsPanel *panel = PanelOf(window);
+    if (!panel)
+        return;
+    SetPanelShortcuts(window, false);
+    panel->BoxX->setText(CtrlPointText(point.X));
+    panel->BoxY->setText(CtrlPointText(point.Y));
+    panel->SetShown(true);
+}
+
+void ConvertCtrlPointsPanel(TForm_Main &window)
+{
+    TCtrlPointsPanel *panel = PanelOf(window);
+    if (!panel || !panel->isVisible())
+        return;
+    QString x = panel->BoxX->text(), y = panel->BoxY->text();
+    ConvertCtrlPointTexts(x, y);
+    panel->BoxX->setText(x);
+    panel->BoxY->setText(y);
+}
+
+void ConvertSectionalToFlexTracksClick(TForm_Main &window, int partIndex)
+{
+    if (!ConvertSectionalToFlexTracksClick(window.Railway(), TrackLibraries().LibraryParts, partIndex))
+        return;
+    window.PaintBox()->PlanChanged();
+    window.UpdateEditCommands();
+}
+
+void HideCtrlPointsPanel(TForm_Main &window)
+{
+    // Only a shown panel took the shortcuts; a hidden one leaves them to whoever holds them.
+    TCtrlPointsPanel *panel = PanelOf(window);
+    if (!panel || panel->parentWidget()->isHidden())
+        return;
+    panel->SetShown(false);
+    SetPanelShortcuts(window, true);
+}
+
+void ConnectHeightCommands(TForm_Main &window)
+{
+    // The panel has a tool bar of its own beside the main row, shown only while a point is selected, so
+    // that a full row never pushes it out of sight.
+    auto *row = new QToolBar(QStringLiteral("X, Y"), &window);
+    row->setObjectName(QStringLiteral("Panel_CtrlPoints_dntr_"));
+    row->setMovable(false);
+    window.addToolBar(Qt::TopToolBarArea, row);
+    auto *panel = new TCtrlPointsPanel(window, row);
+    row->addWidget(panel);
+    panel->SetShown(false);
+    const auto connectAction = [&window](const char *name, auto run) {
+        if (QAction *action = window.Action(QString::fromLatin1(name)))
+            QObject::connect(action, &QAction::triggered, &window, run);
+    };
+    const struct {
+        const char *Name;
+        TSupport Kind;
+    } supports[] = {{"RemoveSupports1", spFloat}, {"SolidSupports1", spSolid}, {"ArchSupports1", spArch},
+                    {"PileSupports1", spPile}};
+    for (const auto &s : supports)
+        connectAction(s.Name, [&window, kind = s.Kind] { ShowHeightResult(window, Heights(window).SetSupports(kind)); });
+
+    for (const auto &[name, tag] : {std::pair{"SB_HeightUp", 1}, std::pair{"SB_HeightDown", -1}}) {
+        if (auto *button = window.findChild<QAbstractButton *>(QString::fromLatin1(name))) {
+            button->setProperty("Tag", tag);
+            QObject::connect(button, &QAbstractButton::clicked, &window, [&window, tag = tag] {
+                ShowHeightResult(window, Heights(window).HeightStep(tag, HeldShift()));
+            });
+        }
+    }
+
+    // The bridge and tunnel buttons form one group: at most one is down; the clicked one decides.
+    auto *bridge = window.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
+    auto *tunnel = window.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
+    if (bridge && tunnel) {
+        const auto clicked = [&window](QAbstractButton *button, QAbstractButton *other, uint8_t kind) {
+            if (button->isChecked())
+                other->setChecked(false);
+            ShowHeightResult(window, Heights(window).SetBridgeTunnel(button->isChecked() ? kind : 0));
+        };
+        QObject::connect(bridge, &QAbstractButton::clicked, &window, [=] { clicked(bridge, tunnel, 2); });
+        QObject::connect(tunnel, &QAbstractButton::clicked, &window, [=] { clicked(tunnel, bridge, 1); });
+    }
+}
+
+// ---- the editor host's height side ------------------------------------------------------------------
+
+void TPlanEditorHost::SetJointHeight(uint8_t shift, double z)
+{
+    ShowResult(Heights(Window).SetJointHeight(shift, z));
+}
+
+void TPlanEditorHost::ChangeSelectedTrackHeights(int32_t step)
+{
+    ShowResult(Heights(Window).ChangeSelectedTrackHeights(float(step)));
+}
+
+void TPlanEditorHost::ResetHeightsOfSelected()
+{
+    ShowResult(Heights(Window).ResetHeightsOfSelected());
+}
+
+void TPlanEditorHost::SetHeightOfSelected()
+{
+    ShowResult(Heights(Window).SetHeightOfSelected(true));
+}
+
+uint8_t TPlanEditorHost::BridgeTunnelMode() const
+{
+    const auto *bridge = Window.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
+    const auto *tunnel = Window.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
+    if (bridge && bridge->isChecked())
+        return 2;
+    return tunnel && tunnel->isChecked() ? 1 : 0;
+}
+
+void TPlanEditorHost::ShowCtrlPointsPanel(const TCoord &point)
+{
+    ::ShowCtrlPointsPanel(Window, point);
+}
+
+void TPlanEditorHost::HideCtrlPointsPanel()
+{
+    ::HideCtrlPointsPanel(Window);
+}

@@ -1,0 +1,24 @@
+#pragma once
+/** @file main_window_heights.h The main window's height tools: the control-point panel of the tool-bar
+ *  row, the height-step buttons, the supports menu and the bridge and tunnel buttons. */
+class QString;
+class TForm_Main;
+struct TCoord;
+
+/** Builds the control-point panel (hidden) into the tool-bar row and connects "SB_HeightUp",
+ *  "SB_HeightDown", the four supports items, "SB_Bridge" and "SB_Tunnel" of the window. */
+void ConnectHeightCommands(TForm_Main &window);
+
+/** Shows the control-point panel with a point (plan mm) in the display unit; the paste, delete and
+ *  free-end shortcuts rest while it is shown, so that their keys reach the boxes. */
+void ShowCtrlPointsPanel(TForm_Main &window, const TCoord &point);
+
+/** Converts the texts the shown panel holds after the length unit was switched. */
+void ConvertCtrlPointsPanel(TForm_Main &window);
+
+/** Converts the selected straights and curves to the library's flexible track `partIndex` (the Tools
+ *  menu's conversion items), after asking; repaints when the plan changed. */
+void ConvertSectionalToFlexTracksClick(TForm_Main &window, int partIndex);
+
+/** Hides the control-point panel and gives the four shortcuts their fixed keys back. */
+void HideCtrlPointsPanel(TForm_Main &window);

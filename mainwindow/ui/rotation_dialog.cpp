@@ -1,0 +1,234 @@
+/** @file rotation_dialog.cpp The rotation dialog. */
+#include "mainwindow/ui/rotation_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "foundation/numbers.h"
+
+// ---- TMxTrackBar --------------------------------------------------------------------------------
+
+TMxTrackBar::TMxTrackBar(QWidget *parent) : QSlider(Qt::Horizontal, parent) {}
+
+void TMxTrackBar::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    const int position = RotationWheelStep(value(), delta);
+    if (position != value())
+        setValue(position);
+    event->accept();
+}
+
+// ---- TForm_Rotation -----------------------------------------------------------------------------
+
+TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form_Rotation"));
+    setWindowTitle(QStringLiteral("Rotate"));
+    auto *column = new QVBoxLayout(this);
+
+    auto *angleRow = new QHBoxLayout;
+    E_Angle_dntr_ = new QLineEdit(QStringLiteral("0"), this);
+    E_Angle_dntr_->setObjectName(QStringLiteral("E_Angle_dntr_"));
+    E_Angle_dntr_->setReadOnly(true);
+    E_Angle_dntr_->setFocusPolicy(Qt::ClickFocus);
+    E_Angle_dntr_->setMaximumWidth(80);
+    E_Angle_dntr_->installEventFilter(this);
+    auto *upDown = new QWidget(this);
+    upDown->setObjectName(QStringLiteral("UpDown"));
+    auto *arrows = new QVBoxLayout(upDown);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    UpDownUp = new QToolButton(upDown);
+    UpDownUp->setArrowType(Qt::UpArrow);
+    UpDownUp->setFixedSize(18, 11);
+    UpDownDown = new QToolButton(upDown);
+    UpDownDown->setArrowType(Qt::DownArrow);
+    UpDownDown->setFixedSize(18, 11);
+    arrows->addWidget(UpDownUp);
+    arrows->addWidget(UpDownDown);
+    angleRow->addStretch();
+    angleRow->addWidget(E_Angle_dntr_);
+    angleRow->addWidget(upDown);
+    angleRow->addWidget(new QLabel(QStringLiteral("°"), this));
+    angleRow->addStretch();
+    column->addLayout(angleRow);
+
+    auto *directions = new QHBoxLayout;
+    L_CounterClockwise = new QLabel(QStringLiteral("counter-clockwise"), this);
+    L_CounterClockwise->setObjectName(QStringLiteral("L_CounterClockwise"));
+    L_Clockwise = new QLabel(QStringLiteral("clockwise"), this);
+    L_Clockwise->setObjectName(QStringLiteral("L_Clockwise"));
+    QFont italic = L_Clockwise->font();
+    italic.setItalic(true);
+    L_CounterClockwise->setFont(italic);
+    L_Clockwise->setFont(italic);
+    directions->addWidget(L_CounterClockwise);
+    directions->addStretch();
+    directions->addWidget(L_Clockwise);
+    column->addLayout(directions);
+
+    TrackBar = new TMxTrackBar(this);
+    TrackBar->setObjectName(QStringLiteral("TrackBar"));
+    TrackBar->setRange(-180, 180);
+    TrackBar->setSingleStep(1);
+    TrackBar->setPageStep(10);
+    TrackBar->setTickPosition(QSlider::TicksBelow);
+    TrackBar->setTickInterval(45);
+    TrackBar->setMinimumWidth(380);
+    column->addWidget(TrackBar);
+
+    auto *fixed = new QHBoxLayout;
+    const struct {
+        const char *Name;
+        int Angle;
+    } labels[] = {{"L_m180_dntr_", -180}, {"L_m135_dntr_", -135}, {"L_m90_dntr_", -90},
+                  {"L_m45_dntr_", -45},   {"L_0_dntr_", 0},       {"L_p45_dntr_", 45},
+                  {"L_p90_dntr_", 90},    {"L_p135_dntr_", 135},  {"L_p180_dntr_", 180}};
+    for (const auto &l : labels) {
+        auto *label = new QLabel(QString::number(l.Angle) + QStringLiteral("°"), this);
+        label->setObjectName(QString::fromLatin1(l.Name));
+        label->setProperty("Tag", l.Angle);
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        if (!AngleLabels.empty())
+            fixed->addStretch();
+        fixed->addWidget(label);
+        AngleLabels.push_back(label);
+    }
+    column->addLayout(fixed);
+
+    CB_ShowRotationCenter = new QCheckBox(QStringLiteral("Show the centre of rotation"), this);
+    CB_ShowRotationCenter->setObjectName(QStringLiteral("CB_ShowRotationCenter"));
+    CB_ShowRotationCenter->setChecked(true);
+    column->addWidget(CB_ShowRotationCenter);
+
+    auto *buttons = new QHBoxLayout;
+    B_OK = new QPushButton(QStringLiteral("OK"), this);
+    B_OK->setObjectName(QStringLiteral("B_OK"));
+    B_OK->setDefault(true);
+    B_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    B_Cancel->setObjectName(QStringLiteral("B_Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(B_OK);
+    buttons->addWidget(B_Cancel);
+    column->addLayout(buttons);
+
+    connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+    connect(UpDownUp, &QToolButton::clicked, this, [this] { UpDownChangingEx(true); });
+    connect(UpDownDown, &QToolButton::clicked, this, [this] { UpDownChangingEx(false); });
+    connect(CB_ShowRotationCenter, &QCheckBox::toggled, this, [this] { ShowMark(); });
+    connect(B_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(B_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TForm_Rotation::~TForm_Rotation()
+{
+    if (Rotation)
+        Rotation->Cancel();
+}
+
+void TForm_Rotation::Begin(TRailway &plan)
+{
+    if (Rotation)
+        Rotation->Cancel();
+    Rotation = std::make_unique<TSelectionRotation>(plan);
+    E_Angle_dntr_->setText(QStringLiteral("0"));
+    {
+        const QSignalBlocker quiet(TrackBar);
+        TrackBar->setValue(0);
+    }
+    ShowMark();
+    TrackBar->setFocus();
+}
+
+std::unique_ptr<TSelectionRotation> TForm_Rotation::Finish(bool keep)
+{
+    if (Rotation) {
+        if (keep)
+            Rotation->Keep();
+        else
+            Rotation->Cancel();
+    }
+    if (ShowCentre)
+        ShowCentre(std::nullopt);
+    if (Repaint)
+        Repaint();
+    return std::move(Rotation);
+}
+
+bool TForm_Rotation::CentreShown() const
+{
+    return CB_ShowRotationCenter->isChecked();
+}
+
+void TForm_Rotation::ShowMark()
+{
+    if (ShowCentre)
+        ShowCentre(Rotation && CentreShown() ? std::optional<TCoord>(Rotation->Centre()) : std::nullopt);
+    if (Repaint)
+        Repaint();
+}
+
+void TForm_Rotation::TrackBarChange()
+{
+    E_Angle_dntr_->setText(QString::number(TrackBar->value()));
+    if (Rotation && Rotation->HasAnything())
+        ApplyRotation();
+}
+
+void TForm_Rotation::UpDownChangingEx(bool up)
+{
+    const double x = RotationUpDownStep(TryStrToFloat(E_Angle_dntr_->text()).value_or(0), up);
+    E_Angle_dntr_->setText(FloatToStrG(x));
+    {
+        const QSignalBlocker quiet(TrackBar);
+        TrackBar->setValue(DRound(x));
+    }
+    if (Rotation && Rotation->HasAnything())
+        ApplyRotation();
+}
+
+void TForm_Rotation::SetFixedAngle(int angle)
+{
+    if (TrackBar->value() == angle)
+        TrackBarChange();
+    else
+        TrackBar->setValue(angle);
+}
+
+void TForm_Rotation::ApplyRotation()
+{
+    if (!Rotation)
+        return;
+    Rotation->Apply(TryStrToFloat(E_Angle_dntr_->text()).value_or(0));
+    if (Repaint)
+        Repaint();
+}
+
+bool TForm_Rotation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == E_Angle_dntr_ && event->type() == QEvent::FocusIn) {
+        TrackBar->setFocus();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (auto *label = qobject_cast<QLabel *>(watched); label && label->property("Tag").isValid()) {
+            SetFixedAngle(label->property("Tag").toInt());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,129 @@
+// The height tools on the program's own main window: a baseboard corner picked with the mouse shows the
+// control-point panel, typed coordinates move the corner as one undo step, Esc hides the panel again; the
+// height-step button raises a picked joint; the tunnel button marks the selection. A picture of the
+// panel goes to the test output.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "session_fixture.h"
+#include "editing/editor.h"
+#include "foundation/settings_rec.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "tests/test_support.h"
+#include "track/straight_rail.h"
+
+namespace HeightsSessionTest {
+
+using namespace CommandsTest;
+
+void Click(QWidget *widget, QPoint at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+        QApplication::processEvents();
+    }
+}
+
+void Type(QWidget *widget, const QString &text, int key = 0)
+{
+    for (QChar ch : text) {
+        QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &event);
+    }
+    if (key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    QApplication::processEvents();
+}
+
+using THeightsSessionTest = TProgramSessionTest;
+
+TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    main.ResetView();
+    plan.Baseboard.SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    plan.Baseboard.Selected = 1;
+    plan.Baseboard.ShowPoints = 1;
+    plan.PushUndo();
+    main.PaintBox()->PlanChanged();
+
+    auto *panel = main.findChild<QWidget *>(QStringLiteral("P_CtrlPoints"));
+    auto *boxX = main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
+    auto *boxY = main.findChild<QLineEdit *>(QStringLiteral("E_Y_dntr_"));
+    ASSERT_TRUE(panel && boxX && boxY);
+    EXPECT_FALSE(panel->isVisible());
+    QAction *paste = main.Action(QStringLiteral("EditPaste"));
+    const QKeySequence pasteKeys = paste->shortcut();
+
+    const TPoint corner = main.View().PlanToScreen(400, 300);
+    Click(main.PaintBox(), QPoint(corner.X, corner.Y));
+    ASSERT_EQ(plan.Baseboard.SelectedPoint, 2);
+    ASSERT_TRUE(panel->isVisibleTo(&main)) << "picking a corner shows its coordinates";
+    ASSERT_TRUE(panel->isVisible()) << "the panel fits into the tool-bar row";
+    EXPECT_EQ(boxX->text(), QStringLiteral("400"));
+    EXPECT_EQ(boxY->text(), QStringLiteral("300"));
+    EXPECT_TRUE(paste->shortcut().isEmpty()) << "Ctrl+V goes to the boxes";
+
+    const int32_t undoBefore = plan.UndoTop();
+    boxX->setFocus();
+    boxX->selectAll();
+    Type(boxX, QStringLiteral("52a0"), Qt::Key_Return);
+    EXPECT_EQ(boxX->text(), QStringLiteral("520")) << "a letter is dropped";
+    EXPECT_EQ(plan.Baseboard.GetPoint(plan.Baseboard.SelectedPoint), (TPoint{520, 300}));
+    EXPECT_EQ(plan.UndoTop(), undoBefore + 1);
+    EXPECT_EQ(main.StatusText(1), QStringLiteral("520.0; 300.0"));
+    main.PaintBox()->repaint();
+    QApplication::processEvents();
+    main.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/ctrl_points_panel.png"));
+
+    Type(boxX, QString(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(paste->shortcut(), pasteKeys);
+}
+
+TEST_F(THeightsSessionTest, HeightStepAndTunnelButtonsChangeTheSelection)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    TRailway &plan = main.Railway();
+    TJunctionPoint start;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", TRailMetrics{16.5, 87}, start, 100, false), false);
+    plan.PushUndo();
+    plan.SetRailSelected(0, true);
+    main.PlanEditor().State.HeightTarget = plan.ReadRail(0).Joints[1];
+    const int32_t undoBefore = plan.UndoTop();
+
+    auto *up = main.findChild<QAbstractButton *>(QStringLiteral("SB_HeightUp"));
+    auto *tunnel = main.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
+    auto *bridge = main.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
+    ASSERT_TRUE(up && tunnel && bridge);
+    up->setEnabled(true);
+    up->click();
+    up->click();
+    EXPECT_EQ(plan.ReadRail(0).Joints[1].Z, 2);
+    EXPECT_EQ(plan.UndoTop(), undoBefore + 1) << "steps at one joint are one undo step";
+
+    bridge->setEnabled(true);
+    tunnel->setEnabled(true);
+    bridge->click();
+    EXPECT_EQ(plan.ReadRail(0).Joints[0].Structure, 2);
+    tunnel->click();
+    EXPECT_FALSE(bridge->isChecked()) << "at most one of the two is down";
+    EXPECT_EQ(plan.ReadRail(0).Joints[0].Structure, 1);
+    tunnel->click();
+    EXPECT_EQ(plan.ReadRail(0).Joints[0].Structure, 0);
+}
+
+} // namespace HeightsSessionTest

@@ -1,0 +1,175 @@
+// The selection dialogs on the main window: the rotation and alignment commands turn and line up the
+// selection live, Cancel gives the plan back exactly and OK adds one undo step; the list selector
+// selects by part; the parallel route refuses without flexible track. Pictures of the rotation and
+// alignment dialogs go to build/test-output/editing/.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "../test_support.h"
+#include "commands_fixture.h"
+#include "figures/fig_rect.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/alignment_dialog.h"
+#include "mainwindow/ui/list_selector_dialog.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/program_startup.h"
+#include "mainwindow/ui/rotation_dialog.h"
+
+namespace SelectionToolsTest {
+
+using namespace CommandsTest;
+
+class TSelectionToolsTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+    TForm_Main *Main = nullptr;
+
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Main = Program->MainWindow.get();
+        Main->show();
+        QApplication::processEvents();
+        TRailway &plan = Main->Railway();
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 230), false);
+        plan.AddRail(RailwayTest::Straight(230, 0, 0, 100), false);
+        plan.ReconnectAll(false);
+        for (int i = 0; i < 3; ++i)
+            plan.AddFigure(std::make_unique<TFigRect>(i * 100, 100 + i * 30, 5 * i, clWhite, 0, 50, 20 + 10 * i, 10), false,
+                           true);
+        plan.PushUndo();
+    }
+    void TearDown() override
+    {
+        Program.reset();
+        TCommandsTest::TearDown();
+    }
+    // Runs a menu command whose modal dialog the step drives, then closes.
+    template <class TDialog>
+    void RunDialog(const char *action, const std::function<void(TDialog &)> &step)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, Main, [&] {
+            auto *dialog = qobject_cast<TDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            step(*dialog);
+        });
+        Main->UpdateEditCommands();
+        Main->Action(QString::fromLatin1(action))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(ran);
+    }
+    std::vector<double> Coordinates() const
+    {
+        std::vector<double> values;
+        const TRailway &plan = Main->Railway();
+        for (int32_t i = 0; i < plan.RailCount(); ++i)
+            for (const TJunctionPoint &j : plan.ReadRail(i).Joints)
+                values.insert(values.end(), {j.X, j.Y, j.Direction});
+        for (int32_t i = 0; i < plan.FigureCount(); ++i)
+            for (const TCoord &p : plan.ReadFigure(i).Points)
+                values.insert(values.end(), {p.X, p.Y});
+        return values;
+    }
+    static void Click(QLabel *label)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+    }
+};
+
+// Fixed angles and quarter steps turn the selection live; Cancel puts every coordinate back, OK keeps
+// the turn as one undo step.
+TEST_F(TSelectionToolsTest, RotationDialogTurnsLiveCancelsExactlyAndKeepsOneStep)
+{
+    TRailway &plan = Main->Railway();
+    plan.SetRailSelected(0, true);
+    plan.SetFigureSelected(1, true);
+    const std::vector<double> start = Coordinates();
+    const int32_t undoTop = plan.UndoTop();
+    RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
+        Click(dialog.findChild<QLabel *>(QStringLiteral("L_p90_dntr_")));
+        EXPECT_EQ(dialog.E_Angle_dntr_->text(), QStringLiteral("90"));
+        EXPECT_NE(Coordinates(), start);
+        dialog.UpDownDown->click();
+        EXPECT_EQ(dialog.E_Angle_dntr_->text(), QStringLiteral("90.25"));
+        EXPECT_EQ(dialog.TrackBar->value(), 90);
+        dialog.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/rotation_dialog.png"));
+        dialog.B_Cancel->click();
+    });
+    EXPECT_EQ(Coordinates(), start);
+    EXPECT_EQ(plan.UndoTop(), undoTop);
+
+    RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
+        dialog.TrackBar->setValue(-45);
+        dialog.B_OK->click();
+    });
+    EXPECT_NE(Coordinates(), start);
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+    ASSERT_TRUE(plan.Undo());
+    EXPECT_EQ(Coordinates(), start);
+}
+
+// Aligning the left edges to the last selected figure and then Cancel, then bottoms and OK.
+TEST_F(TSelectionToolsTest, AlignmentDialogAlignsLiveAndKeepsOneStep)
+{
+    TRailway &plan = Main->Railway();
+    for (int32_t i = 0; i < 3; ++i)
+        plan.SetFigureSelected(i, true);
+    const std::vector<double> start = Coordinates();
+    const int32_t undoTop = plan.UndoTop();
+    RunDialog<TForm_Alignment>("Align1", [&](TForm_Alignment &dialog) {
+        EXPECT_TRUE(dialog.RB_LastSelObject->isChecked());
+        double refLeft, t, r, b, l;
+        plan.ReadFigure(2).GetBounds(refLeft, t, r, b);
+        dialog.SB_Left->click();
+        plan.ReadFigure(0).GetBounds(l, t, r, b);
+        EXPECT_NEAR(l, refLeft, 1e-4) << "the last selected figure is the reference";
+        dialog.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/alignment_dialog.png"));
+        dialog.B_Cancel->click();
+    });
+    EXPECT_EQ(Coordinates(), start);
+    EXPECT_EQ(plan.UndoTop(), undoTop);
+    RunDialog<TForm_Alignment>("Align1", [&](TForm_Alignment &dialog) {
+        dialog.SB_Bottom->click();
+        dialog.B_OK->click();
+    });
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+}
+
+// The list selector shows the parts and selects the pieces of a ticked one, staying open.
+TEST_F(TSelectionToolsTest, ListSelectorSelectsTheTickedPart)
+{
+    RunDialog<TForm_ListSelector>("SelectionByList1_dntr_", [&](TForm_ListSelector &dialog) {
+        ASSERT_EQ(dialog.CLB_Parts_dntr_->count(), 1);
+        dialog.CLB_Parts_dntr_->item(0)->setCheckState(Qt::Checked);
+        dialog.B_Select->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Main->Railway().SelectedRailCount(), 2);
+        dialog.B_Close->click();
+    });
+}
+
+// Without a library holding flexible track the parallel route only says so.
+TEST_F(TSelectionToolsTest, ParallelRouteRefusesWithoutFlexibleTrack)
+{
+    QAction *route = Main->Action(QStringLiteral("ParallelRoute_dntr_"));
+    ASSERT_NE(route, nullptr);
+    Main->Railway().SetRailSelected(0, true);
+    route->trigger();
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$NoFlexesInSelectedLibrary")));
+    EXPECT_EQ(Main->Railway().RailCount(), 2);
+}
+
+} // namespace SelectionToolsTest
