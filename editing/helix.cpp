@@ -6,6 +6,7 @@
 
 #include "editing/editor.h"
 #include "editing/editor_state.h"
+#include "editing/joint_heights.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
@@ -324,19 +325,21 @@ THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host
     TRail *exitPiece = plan.GetRail(plan.RailCount() - 1);
     plan.ReconnectAll(true);
     // The heights climb evenly along the new pieces; the editor's height setting then gives the exit its
-    // height with the editor's rules (linked joint, gradient over the selected run) and records the step.
+    // height with its rules (linked joint, gradient over the selected run) and records the step.
     SpreadHeights(plan, first, pieces, p);
     if (p.HeightDifference < 0)
         for (int32_t i = plan.RailCount() - 2; i >= first; --i)
             plan.MoveRailToEnd(i);
     TJunctionPoint exit;
     exitPiece->GetJoint(1, exit);
+    // A fresh joint: the height edit is a step of its own, never merged into an earlier height edit.
+    state.LastHeightEdit = TLastHeightEdit{};
     state.HeightTarget = exit;
-    host.SetJointHeight(0, p.ExitHeight);
+    TJointHeights(plan, state).SetJointHeight(0, p.ExitHeight);
     state.HeightTarget.Owner = nullptr;
-    // A window without the height setting records no step: the build records its own then. The newest
-    // step holds the new pieces exactly when one was recorded (the ring may be full, so its index may not
-    // have moved).
+    // A height setting that refused records no step: the build records its own then. The newest step
+    // holds the new pieces exactly when one was recorded (the ring may be full, so its index may not have
+    // moved).
     const int32_t top = plan.UndoTop();
     if (top < 0 || int32_t(plan.UndoRecord(top).Rails.Size()) != plan.RailCount())
         plan.PushUndo();

@@ -101,8 +101,9 @@ struct THelixChoice {
 /**
  * Builds the helix of `part` at the plan's current free joint as the Create button does (the dialog has
  * read the parameters with messages, height and exit check). The new pieces are one undo step: the
- * exit joint gets the exit height through the editor's height setting (the host), which spreads the
- * height over the selected run; the editor's height target is cleared afterwards.
+ * exit joint gets the exit height through the editor's joint-height command, which spreads the height
+ * over the selected run; the editor's height target is cleared afterwards. The host refreshes the
+ * selection's status text.
  */
 THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host, const TRail &part,
                           const THelixParams &params, const THelixChoice &choice);

@@ -16,23 +16,6 @@ namespace HelixTest {
 
 using namespace EditorTest;
 
-// A window whose height setting records its own undo step, as the main window's does.
-class THeightHost : public TRecordingHost {
-public:
-    TRailway *Plan = nullptr;
-    TEditorState *State = nullptr;
-    int Calls = 0;
-    double Height = 0;
-    TJunctionPoint Target;
-    void SetJointHeight(uint8_t, double z) override
-    {
-        ++Calls;
-        Height = z;
-        Target = State->HeightTarget;
-        Plan->PushUndo();
-    }
-};
-
 class THelixTest : public TEditorTest {
 protected:
     THelixParams Params;
@@ -114,18 +97,12 @@ TEST_F(THelixTest, PiecesPerTurnOfCurvedAndFlexibleParts)
 
 TEST_F(THelixTest, HeightsClimbEvenlyAndTheBuildIsOneUndoStep)
 {
-    THeightHost host;
-    host.Plan = Plan.get();
-    host.State = &Editor->State;
     SetTurns(2, 80);
     const int32_t before = Plan->UndoTop();
     const auto part = Curve(30);
-    const THelixOutcome out = CreateHelix(*Plan, Editor->State, host, *part, Params, Choice);
+    const THelixOutcome out = Create(*part);
     ASSERT_TRUE(out.Built);
     EXPECT_EQ(Plan->UndoTop(), before + 1);
-    EXPECT_EQ(host.Calls, 1);
-    EXPECT_FLOAT_EQ(float(host.Height), 80);
-    EXPECT_EQ(host.Target.Owner, &Plan->ReadRail(Plan->RailCount() - 1));
     EXPECT_EQ(Editor->State.HeightTarget.Owner, nullptr);
     ASSERT_EQ(Plan->RailCount(), 25);
     for (int32_t i = 1; i < 25; ++i) {
@@ -137,8 +114,8 @@ TEST_F(THelixTest, HeightsClimbEvenlyAndTheBuildIsOneUndoStep)
     EXPECT_EQ(Plan->RailCount(), 1);
 }
 
-// A window without the height setting: the build still records exactly one step.
-TEST_F(THelixTest, RecordsItsOwnStepWhenTheWindowSetsNoHeight)
+// Bent flexible pieces climb too, in one step.
+TEST_F(THelixTest, FlexibleHelixClimbsInOneStep)
 {
     const int32_t before = Plan->UndoTop();
     const auto part = Flex();
@@ -152,6 +129,8 @@ TEST_F(THelixTest, RecordsItsOwnStepWhenTheWindowSetsNoHeight)
 
 TEST_F(THelixTest, DescendingHelixListsItsPiecesFromTheExitDown)
 {
+    Plan->GetRail(0)->SetAllHeights(100);
+    Settle();
     Params.EntryHeight = 100;
     SetTurns(2, -60);
     const auto part = Curve(30);
