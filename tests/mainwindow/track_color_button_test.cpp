@@ -9,6 +9,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/color_picker_window.h"
+#include "layout/library_model.h"
 #include "layout/part_palette.h"
 #include "layout/plan_writer.h"
 #include "mainwindow/track_color.h"
