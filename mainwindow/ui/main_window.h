@@ -125,6 +125,7 @@ public:
     void PlanChanged() override;
     void LayersChanged() override;
     void MarkUsedLayers() override;
+    void HideCtrlPointsPanel() override;
 
     void BackgroundChanged(bool searchPlanFolder) override;
 

@@ -330,6 +330,12 @@ void TPlanEditorHost::ShowCtrlPointsPanel(const TCoord &point)
     ::ShowCtrlPointsPanel(Window, point);
 }
 
+// The plan hides the panel when its selection is cleared or the plan is emptied, whoever asked for it.
+void TForm_Main::HideCtrlPointsPanel()
+{
+    ::HideCtrlPointsPanel(*this);
+}
+
 void TPlanEditorHost::HideCtrlPointsPanel()
 {
     ::HideCtrlPointsPanel(Window);

@@ -14,6 +14,7 @@
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "tests/test_support.h"
 #include "track/straight_rail.h"
@@ -90,6 +91,14 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     main.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/ctrl_points_panel.png"));
 
     Type(boxX, QString(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(paste->shortcut(), pasteKeys);
+
+    // Clearing the selection from anywhere (a menu command, not a press on the plan) hides it as well.
+    plan.Baseboard.SelectPoint(0);
+    main.EditorHostRef().ShowCtrlPointsPanel(TCoord{400, 300});
+    ASSERT_TRUE(panel->isVisible());
+    plan.DeselectAll();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(paste->shortcut(), pasteKeys);
 }
