@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/dialog_buttons.h"
+
 TForm_Accessories::TForm_Accessories(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form_Accessories"));
@@ -20,16 +22,7 @@ TForm_Accessories::TForm_Accessories(QWidget *parent) : QDialog(parent)
     CB_AlwaysShow1->setObjectName(QStringLiteral("CB_AlwaysShow1"));
     CB_AlwaysShow1->setChecked(true);
     layout->addWidget(CB_AlwaysShow1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    B_OK = new QPushButton(QStringLiteral("OK"), this);
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_OK->setDefault(true);
-    B_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    B_Cancel->setObjectName(QStringLiteral("B_Cancel"));
-    buttons->addWidget(B_OK);
-    buttons->addWidget(B_Cancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, B_OK, B_Cancel);
     resize(300, 260);
 
     connect(CLB_AccList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { CLB_AccListClickCheck(item); });

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/dialog_buttons.h"
 #include "foundation/ui/read_edit_float.h"
 #include "foundation/settings_rec.h"
 
@@ -169,16 +170,7 @@ TForm_Properties::TForm_Properties(QWidget *parent) : QDialog(parent)
     CB_AlwaysShow->setObjectName(QStringLiteral("CB_AlwaysShow"));
     CB_AlwaysShow->setChecked(true);
     layout->addWidget(CB_AlwaysShow);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    B_OK = new QPushButton(QStringLiteral("OK"), this);
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_OK->setDefault(true);
-    B_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    B_Cancel->setObjectName(QStringLiteral("B_Cancel"));
-    buttons->addWidget(B_OK);
-    buttons->addWidget(B_Cancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, B_OK, B_Cancel);
 
     ChooseColor = [this](TColor current) -> std::optional<TColor> {
         using namespace FigurePropertiesWindowImpl;
