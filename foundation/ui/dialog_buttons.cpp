@@ -3,15 +3,16 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
-void AddOkCancelRow(QWidget *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel)
+void AddOkCancelRow(QWidget *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel, const char *okName,
+                    const QString &okText, const char *cancelName, const QString &cancelText)
 {
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("B_OK"));
+    ok = new QPushButton(okText, dialog);
+    ok->setObjectName(QString::fromLatin1(okName));
     ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("B_Cancel"));
+    cancel = new QPushButton(cancelText, dialog);
+    cancel->setObjectName(QString::fromLatin1(cancelName));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

@@ -1,10 +1,14 @@
 #pragma once
 /** @file dialog_buttons.h The OK and Cancel row at the foot of a dialog, its buttons named so that the
  *  translation engine finds them. */
+#include <QString>
+
 class QBoxLayout;
 class QPushButton;
 class QWidget;
 
-/** Appends a right-aligned row of OK (the default button) and Cancel, named "B_OK" and "B_Cancel", to the
- *  dialog's layout. */
-void AddOkCancelRow(QWidget *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel);
+/** Appends a right-aligned row of two buttons to the dialog's layout: the default one (OK unless told) and
+ *  the one that closes (Cancel unless told), with their control names and texts. */
+void AddOkCancelRow(QWidget *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel,
+                    const char *okName = "B_OK", const QString &okText = QStringLiteral("OK"),
+                    const char *cancelName = "B_Cancel", const QString &cancelText = QStringLiteral("Cancel"));

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/dialog_buttons.h"
+
 namespace AlignmentDialogImpl {
 
 QToolButton *AlignButton(QWidget *parent, const char *name, const QString &text, int group)
@@ -63,16 +65,7 @@ TForm_Alignment::TForm_Alignment(QWidget *parent) : QDialog(parent)
     choices->addWidget(RB_Baseboard);
     column->addWidget(GB_AlignTo);
 
-    auto *buttons = new QHBoxLayout;
-    B_OK = new QPushButton(QStringLiteral("OK"), this);
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_OK->setDefault(true);
-    B_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    B_Cancel->setObjectName(QStringLiteral("B_Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(B_OK);
-    buttons->addWidget(B_Cancel);
-    column->addLayout(buttons);
+    AddOkCancelRow(this, column, B_OK, B_Cancel);
 
     connect(SB_ResetAlign, &QPushButton::clicked, this, [this] { SB_ResetAlignClick(); });
     connect(RB_LastSelObject, &QRadioButton::clicked, this, [this] { RB_AlignToClick(); });

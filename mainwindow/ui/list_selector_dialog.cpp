@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/dialog_buttons.h"
+
 TForm_ListSelector::TForm_ListSelector(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form_ListSelector"));
@@ -16,16 +18,8 @@ TForm_ListSelector::TForm_ListSelector(QWidget *parent) : QDialog(parent)
     CLB_Parts_dntr_ = new QListWidget(this);
     CLB_Parts_dntr_->setObjectName(QStringLiteral("CLB_Parts_dntr_"));
     column->addWidget(CLB_Parts_dntr_, 1);
-    auto *buttons = new QHBoxLayout;
-    B_Select = new QPushButton(QStringLiteral("Select"), this);
-    B_Select->setObjectName(QStringLiteral("B_Select"));
-    B_Select->setDefault(true);
-    B_Close = new QPushButton(QStringLiteral("Close"), this);
-    B_Close->setObjectName(QStringLiteral("B_Close"));
-    buttons->addStretch();
-    buttons->addWidget(B_Select);
-    buttons->addWidget(B_Close);
-    column->addLayout(buttons);
+    AddOkCancelRow(this, column, B_Select, B_Close, "B_Select", QStringLiteral("Select"), "B_Close",
+                   QStringLiteral("Close"));
     connect(B_Select, &QPushButton::clicked, this, [this] { B_SelectClick(); });
     connect(B_Close, &QPushButton::clicked, this, &QDialog::reject);
 }

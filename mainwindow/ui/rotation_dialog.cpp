@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "foundation/ui/dialog_buttons.h"
 #include "foundation/numbers.h"
 
 // ---- TMxTrackBar --------------------------------------------------------------------------------
@@ -115,16 +116,7 @@ TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
     CB_ShowRotationCenter->setChecked(true);
     column->addWidget(CB_ShowRotationCenter);
 
-    auto *buttons = new QHBoxLayout;
-    B_OK = new QPushButton(QStringLiteral("OK"), this);
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_OK->setDefault(true);
-    B_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    B_Cancel->setObjectName(QStringLiteral("B_Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(B_OK);
-    buttons->addWidget(B_Cancel);
-    column->addLayout(buttons);
+    AddOkCancelRow(this, column, B_OK, B_Cancel);
 
     connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
     connect(UpDownUp, &QToolButton::clicked, this, [this] { UpDownChangingEx(true); });
