@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "editing/selection_bounds.h"
 #include "figures/figure.h"
 #include "foundation/geometry.h"
 #include "foundation/translation.h"
@@ -90,21 +91,8 @@ TFlipOutcome FlipSelection(TRailway &plan, TJunctionPoint &heightTarget, bool ho
         return outcome;
 
     // The axis runs through the middle of the selection's box, in single precision.
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    if (anyItem)
-        plan.GetExtents(minX, maxX, minY, maxY, true, true);
-    if (board) {
-        float bMinX, bMaxX, bMinY, bMaxY;
-        plan.Baseboard.GetBounds(bMinX, bMaxX, bMinY, bMaxY);
-        if (anyItem) {
-            minX = std::min(minX, bMinX);
-            maxX = std::max(maxX, bMaxX);
-            minY = std::min(minY, bMinY);
-            maxY = std::max(maxY, bMaxY);
-        } else {
-            minX = bMinX, maxX = bMaxX, minY = bMinY, maxY = bMaxY;
-        }
-    }
+    float minX, maxX, minY, maxY;
+    SelectionBounds(plan, minX, maxX, minY, maxY);
     const float centreX = minX + (maxX - minX) / 2.0f;
     const float centreY = minY + (maxY - minY) / 2.0f;
     const double axis = horizontal ? centreX : centreY;

@@ -3,29 +3,15 @@
 
 #include <algorithm>
 
+#include "editing/selection_bounds.h"
 #include "figures/figure.h"
 #include "layout/railway.h"
 #include "track/rail.h"
 
 TCoord RotationCentre(const TRailway &plan)
 {
-    const bool anyObject = plan.SelectedRailCount() > 0 || plan.SelectedFigureCount() > 0;
-    const bool board = plan.Baseboard.Selected != 0;
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    if (anyObject)
-        plan.GetExtents(minX, maxX, minY, maxY, true, true);
-    if (board) {
-        float bx1, bx2, by1, by2;
-        plan.Baseboard.GetBounds(bx1, bx2, by1, by2);
-        if (anyObject) {
-            minX = std::min(minX, bx1);
-            maxX = std::max(maxX, bx2);
-            minY = std::min(minY, by1);
-            maxY = std::max(maxY, by2);
-        } else {
-            minX = bx1, maxX = bx2, minY = by1, maxY = by2;
-        }
-    }
+    float minX, maxX, minY, maxY;
+    SelectionBounds(plan, minX, maxX, minY, maxY);
     return TCoord{double(minX) + (double(maxX) - double(minX)) / 2, double(minY) + (double(maxY) - double(minY)) / 2};
 }
 

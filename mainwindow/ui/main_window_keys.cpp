@@ -73,18 +73,6 @@ QChar CharOf(const QKeyEvent &event)
     return text.size() == 1 && text[0].isPrint() ? text[0] : QChar();
 }
 
-uint8_t ShiftOf(Qt::KeyboardModifiers modifiers)
-{
-    uint8_t shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= TShift::Shift;
-    if (modifiers & Qt::AltModifier)
-        shift |= TShift::Alt;
-    if (modifiers & Qt::ControlModifier)
-        shift |= TShift::Ctrl;
-    return shift;
-}
-
 // Text boxes keep their typing: a letter typed into one is text, not a display toggle.
 bool TakesText(const QWidget *widget)
 {

@@ -126,13 +126,13 @@ void TPlanViewWidget::wheelEvent(QWheelEvent *event)
 
 // ---- the editor's events -------------------------------------------------------------------------------
 
-namespace PlanViewWidgetImpl {
-
 uint8_t ShiftOf(Qt::KeyboardModifiers modifiers)
 {
     return uint8_t((modifiers & Qt::ShiftModifier ? TShift::Shift : 0) | (modifiers & Qt::AltModifier ? TShift::Alt : 0) |
                    (modifiers & Qt::ControlModifier ? TShift::Ctrl : 0));
 }
+
+namespace PlanViewWidgetImpl {
 
 TMouseButton ButtonOf(Qt::MouseButton button)
 {
@@ -208,7 +208,7 @@ void TPlanViewWidget::mousePressEvent(QMouseEvent *event)
         return QWidget::mousePressEvent(event);
     const QPoint p = event->position().toPoint();
     ApplyEditorResult(Editor->MouseDown(PlanViewWidgetImpl::ButtonOf(event->button()),
-                                        PlanViewWidgetImpl::ShiftOf(event->modifiers()), p.x(), p.y()));
+                                        ShiftOf(event->modifiers()), p.x(), p.y()));
 }
 
 void TPlanViewWidget::mouseMoveEvent(QMouseEvent *event)
@@ -216,7 +216,7 @@ void TPlanViewWidget::mouseMoveEvent(QMouseEvent *event)
     if (!Editor)
         return QWidget::mouseMoveEvent(event);
     const QPoint p = event->position().toPoint();
-    ApplyEditorResult(Editor->MouseMove(PlanViewWidgetImpl::ShiftOf(event->modifiers()), p.x(), p.y()));
+    ApplyEditorResult(Editor->MouseMove(ShiftOf(event->modifiers()), p.x(), p.y()));
 }
 
 void TPlanViewWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -225,14 +225,14 @@ void TPlanViewWidget::mouseReleaseEvent(QMouseEvent *event)
         return QWidget::mouseReleaseEvent(event);
     const QPoint p = event->position().toPoint();
     ApplyEditorResult(Editor->MouseUp(PlanViewWidgetImpl::ButtonOf(event->button()),
-                                      PlanViewWidgetImpl::ShiftOf(event->modifiers()), p.x(), p.y()));
+                                      ShiftOf(event->modifiers()), p.x(), p.y()));
 }
 
 void TPlanViewWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!Editor)
         return QWidget::mouseDoubleClickEvent(event);
-    ApplyEditorResult(Editor->DblClick(PlanViewWidgetImpl::ShiftOf(event->modifiers())));
+    ApplyEditorResult(Editor->DblClick(ShiftOf(event->modifiers())));
     mousePressEvent(event);
 }
 

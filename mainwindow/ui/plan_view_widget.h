@@ -16,6 +16,9 @@ class TInplaceTextBox;
 class TRailway;
 struct TEditorResult;
 
+/** Returns the editor's shift byte (TShift bits) of Qt's keyboard modifiers. */
+uint8_t ShiftOf(Qt::KeyboardModifiers modifiers);
+
 class TPlanViewWidget : public QWidget {
     Q_OBJECT
 public:

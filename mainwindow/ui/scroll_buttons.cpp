@@ -25,18 +25,6 @@ private:
     QTimer &Timer;
 };
 
-uint8_t ShiftOf(Qt::KeyboardModifiers modifiers)
-{
-    uint8_t shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= TShift::Shift;
-    if (modifiers & Qt::AltModifier)
-        shift |= TShift::Alt;
-    if (modifiers & Qt::ControlModifier)
-        shift |= TShift::Ctrl;
-    return shift;
-}
-
 struct TButtonDef {
     const char *Panel;
     const char *Button;
