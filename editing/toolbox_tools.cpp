@@ -2,6 +2,7 @@
 #include "editing/toolbox_tools.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "editing/editor.h"
 #include "figures/fig_acc.h"
@@ -46,6 +47,23 @@ int32_t ShiftedJointCount(const TRail &piece)
     return ShiftsAllJoints(piece) ? int32_t(piece.Joints.size()) : std::min<int32_t>(1, int32_t(piece.Joints.size()));
 }
 
+// Reads the boxes in order into `values`; the first one that does not convert has been reported and gets the
+// focus. @return false then
+bool ReadEntries(std::initializer_list<std::pair<const QString *, TEntryRule>> boxes, double *values,
+                 TToolboxOutcome &out)
+{
+    int32_t box = 0;
+    for (const auto &[text, rule] : boxes) {
+        const std::optional<double> value = ReadEntryNumber(*text, rule);
+        if (!value) {
+            out.FocusBox = box;
+            return false;
+        }
+        values[box++] = *value;
+    }
+    return true;
+}
+
 } // namespace ToolboxToolsImpl
 
 std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule)
@@ -85,21 +103,11 @@ QString TToolboxTools::LastBaseboardPointText() const
 TToolboxOutcome TToolboxTools::PlaceNewStartPoint(const QString &x, const QString &y, const QString &angle)
 {
     TToolboxOutcome out;
-    const std::optional<double> px = ReadEntryNumber(x, TEntryRule::Required);
-    if (!px) {
-        out.FocusBox = 0;
+    double v[3];
+    using enum TEntryRule;
+    if (!ToolboxToolsImpl::ReadEntries({{&x, Required}, {&y, Required}, {&angle, Optional}}, v, out))
         return out;
-    }
-    const std::optional<double> py = ReadEntryNumber(y, TEntryRule::Required);
-    if (!py) {
-        out.FocusBox = 1;
-        return out;
-    }
-    const std::optional<double> a = ReadEntryNumber(angle, TEntryRule::Optional);
-    if (!a) {
-        out.FocusBox = 2;
-        return out;
-    }
+    const double *px = &v[0], *py = &v[1], *a = &v[2];
     TRailway &plan = Editor.Plan();
     plan.DeselectAll();
     Editor.State.HeightTarget.Owner = nullptr;
@@ -113,16 +121,10 @@ TToolboxOutcome TToolboxTools::MakeRectangularBaseboard(const QString &a, const 
 {
     using ToolboxToolsImpl::ToPlanMm;
     TToolboxOutcome out;
-    const std::optional<double> sa = ReadEntryNumber(a, TEntryRule::Positive);
-    if (!sa) {
-        out.FocusBox = 0;
+    double v[2];
+    if (!ToolboxToolsImpl::ReadEntries({{&a, TEntryRule::Positive}, {&b, TEntryRule::Positive}}, v, out))
         return out;
-    }
-    const std::optional<double> sb = ReadEntryNumber(b, TEntryRule::Positive);
-    if (!sb) {
-        out.FocusBox = 1;
-        return out;
-    }
+    const double *sa = &v[0], *sb = &v[1];
     TRailway &plan = Editor.Plan();
     TBaseboard &board = plan.Baseboard;
     board.Clear();
@@ -177,16 +179,10 @@ TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString
         return out;
     }
     const TEntryRule rule = relative ? TEntryRule::Optional : TEntryRule::Required;
-    std::optional<double> px = ReadEntryNumber(x, rule);
-    if (!px) {
-        out.FocusBox = 0;
+    double v[2];
+    if (!ToolboxToolsImpl::ReadEntries({{&x, rule}, {&y, rule}}, v, out))
         return out;
-    }
-    std::optional<double> py = ReadEntryNumber(y, rule);
-    if (!py) {
-        out.FocusBox = 1;
-        return out;
-    }
+    double *px = &v[0], *py = &v[1];
     if (relative && hasPoints) {
         const TPoint last = board.GetPoint(board.PointCount() - 1);
         *px += last.X / UnitFactor;
@@ -296,16 +292,10 @@ TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &d
         out.FocusBox = 0;
         return out;
     }
-    const std::optional<double> vx = ReadEntryNumber(dx, TEntryRule::Optional);
-    if (!vx) {
-        out.FocusBox = 0;
+    double v[2];
+    if (!ToolboxToolsImpl::ReadEntries({{&dx, TEntryRule::Optional}, {&dy, TEntryRule::Optional}}, v, out))
         return out;
-    }
-    const std::optional<double> vy = ReadEntryNumber(dy, TEntryRule::Optional);
-    if (!vy) {
-        out.FocusBox = 1;
-        return out;
-    }
+    const double *vx = &v[0], *vy = &v[1];
     const float mx = float(*vx) * UnitFactor, my = float(*vy) * UnitFactor;
     for (int32_t i = 0; i < plan.RailCount(); ++i)
         if (plan.ReadRail(i).Selected)
