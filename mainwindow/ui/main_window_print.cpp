@@ -166,7 +166,9 @@ void TForm_Main::BuildPrintPagesBar()
     }
     const std::pair<const char *, int> selections[] = {
         {"SB_IncludeAllPages", 0}, {"SB_ExcludeAllPages", 1}, {"SB_IncludeNonEmptyPages", 2}};
-    for (const auto &[name, tag] : selections) {
+    for (const auto &selection : selections) {
+        const char *name = selection.first;
+        const int tag = selection.second;
         button(name)->setProperty("Tag", tag);
         connect(button(name), &QToolButton::clicked, this, [this, tag] { SB_SelectPagesForPrintClick(tag); });
     }
