@@ -1,7 +1,8 @@
 // Plan view painting on generated linked plans of 700 and 20,000 pieces (straights, S-bends of curves and
 // turnouts) into a 1920 × 1080 picture: at the zoom that fits the plan and at zoom 1, with sleepers and
 // roadbed on, with and without the detail rule, and the repaint after one selected piece moved with the
-// settled picture kept. The detail-rule runs count the pixels that differ from the full drawing.
+// settled picture kept. The detail-rule runs count the pixels that differ from the full drawing. Every
+// picture is saved into the working folder, so that a change of the drawing code can be checked against it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -183,6 +184,8 @@ void BM_PaintPlan(benchmark::State &state)
         benchmark::DoNotOptimize(picture.constBits());
     }
     state.counters["zoom"] = view.Zoom;
+    if (!fit)
+        picture.save(QStringLiteral("plan_paint_%1_zoom1.png").arg(pieces));
     if (fit) {
         QImage &full = Plans().FullDetail[pieces];
         if (!detail) {

@@ -1,9 +1,12 @@
 #include "platform/painter_canvas.h"
 
+#include <cstdlib>
+
 #include <QBrush>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
@@ -119,6 +122,28 @@ Qt::Alignment TextBoxAlignment(uint32_t flags)
     return result;
 }
 
+// The way the painter walks a line of whole pixels: along its longer axis (the horizontal one when both
+// are as long), downwards or upwards, rightwards or leftwards; one bit each.
+constexpr uint8_t Downwards = 1, Upwards = 2, Rightwards = 4, Leftwards = 8;
+
+uint8_t LineDirection(const TPoint &from, const TPoint &to)
+{
+    if (std::abs(int64_t(to.X) - from.X) < std::abs(int64_t(to.Y) - from.Y))
+        return from.Y > to.Y ? Upwards : Downwards;
+    return from.X > to.X ? Leftwards : Rightwards;
+}
+
+uint8_t ReverseDirection(uint8_t direction)
+{
+    switch (direction) {
+    case Downwards: return Upwards;
+    case Upwards: return Downwards;
+    case Rightwards: return Leftwards;
+    case Leftwards: return Rightwards;
+    default: return 0;
+    }
+}
+
 } // namespace PainterCanvasImpl
 
 TPainterCanvas::TPainterCanvas(QPaintDevice *device)
@@ -126,6 +151,10 @@ TPainterCanvas::TPainterCanvas(QPaintDevice *device)
 {
     BaseTransform = Painter->transform();
     Painter->setRenderHint(QPainter::Antialiasing, false);
+    // A painter the caller holds may draw between our calls, and vector devices write every call
+    // as it comes: lines are kept in runs only on our own painter on a picture.
+    RunsLines = Painter->isActive() && BaseTransform.isIdentity() && Painter->paintEngine()
+                && Painter->paintEngine()->type() == QPaintEngine::Raster;
 }
 
 TPainterCanvas::TPainterCanvas(QPainter &painter)
@@ -137,12 +166,14 @@ TPainterCanvas::TPainterCanvas(QPainter &painter)
 
 TPainterCanvas::~TPainterCanvas()
 {
+    DrawLineRun();
     if (OwnPainter && OwnPainter->isActive())
         OwnPainter->end();
 }
 
 void TPainterCanvas::SetAntialiasing(bool on)
 {
+    DrawLineRun();
     AntiAlias = on;
     Painter->setRenderHint(QPainter::Antialiasing, on);
 }
@@ -152,6 +183,12 @@ void TPainterCanvas::Execute(const TCanvasCall &call)
     using namespace PainterCanvasImpl;
     if (!Painter->isActive())
         return;
+    QColor runColor;
+    if (JoinsLineRun(call, runColor)) {
+        AddToLineRun(call, runColor);
+        return;
+    }
+    DrawLineRun();
     switch (call.Primitive) {
     case TCanvasPrimitive::Text:
         DrawText(call);
@@ -347,6 +384,73 @@ void TPainterCanvas::DrawFigure(const TCanvasCall &call)
     UseTransform(BaseTransform);
 }
 
+bool TPainterCanvas::JoinsLineRun(const TCanvasCall &call, QColor &color) const
+{
+    using namespace PainterCanvasImpl;
+    if (!RunsLines || AntiAlias)
+        return false;
+    if (call.Primitive == TCanvasPrimitive::Pixel) {
+        color = ToQColor(call.Pen.Color);
+        return true;
+    }
+    // A polyline is not its segments drawn one by one: the painter draws the pixels where segments
+    // meet once and leaves out the last pixel of the whole line only.
+    if (call.Primitive != TCanvasPrimitive::Line)
+        return false;
+    // Only pens that copy one opaque colour: a mixing mode or a dash pattern would see the order and
+    // the overlaps of the lines, and wide pens are stroked as outlines.
+    if (call.Pen.Width != 1 || call.Pen.Style == psClear || IsDashedStyle(call.Pen.Style))
+        return false;
+    switch (call.Pen.Mode) {
+    case pmCopy: color = ToQColor(call.Pen.Color); return true;
+    case pmBlack: color = Qt::black; return true;
+    case pmWhite: color = Qt::white; return true;
+    default: return false;
+    }
+}
+
+void TPainterCanvas::AddToLineRun(const TCanvasCall &call, const QColor &color)
+{
+    using namespace PainterCanvasImpl;
+    const bool pixel = call.Primitive == TCanvasPrimitive::Pixel;
+    const TPoint &from = call.Points[0];
+    const TPoint &to = call.Points[pixel ? 0 : 1];
+    if (!pixel && from.X == to.X && from.Y == to.Y)
+        return; // a line of no length draws nothing
+    // The painter draws the lines of one call one after the other and lets a line that runs back along
+    // the one before start half a pixel early: a run never holds a line and its reverse.
+    const uint8_t direction = pixel ? 0 : LineDirection(from, to);
+    const bool empty = LineRun.empty() && PixelRun.empty();
+    if (!empty && (color != RunColor || (RunDirections & ReverseDirection(direction))))
+        DrawLineRun();
+    if (color != RunColor) {
+        RunColor = color;
+        RunPen = MakeQPen(TPen{}, color, false);
+    }
+    RunDirections |= direction;
+    if (pixel)
+        PixelRun.emplace_back(from.X, from.Y);
+    else
+        LineRun.emplace_back(QPointF(from.X, from.Y), QPointF(to.X, to.Y));
+}
+
+void TPainterCanvas::DrawLineRun()
+{
+    if (LineRun.empty() && PixelRun.empty())
+        return;
+    UseTransform(BaseTransform);
+    Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Painter->setPen(RunPen);
+    // One colour copied: the order of the lines and pixels of a run does not show.
+    if (!LineRun.empty())
+        Painter->drawLines(LineRun.data(), int(LineRun.size()));
+    if (!PixelRun.empty())
+        Painter->drawPoints(PixelRun.data(), int(PixelRun.size()));
+    LineRun.clear();
+    PixelRun.clear();
+    RunDirections = 0;
+}
+
 void TPainterCanvas::UseTransform(const QTransform &transform)
 {
     if (Painter->worldTransform() != transform)
@@ -419,6 +523,8 @@ void TPainterCanvas::DrawTextBox(const TCanvasCall &call)
 
 TColor TPainterCanvas::ReadPixel(int32_t x, int32_t y) const
 {
+    // The lines kept so far belong to the picture that is read.
+    const_cast<TPainterCanvas *>(this)->DrawLineRun();
     if (!Device || Device->devType() != QInternal::Image)
         return -1;
     const auto *image = static_cast<const QImage *>(Device);
@@ -436,6 +542,7 @@ TRect TPainterCanvas::DeviceRect() const
 
 void TPainterCanvas::ApplyClip(const std::optional<TRect> &rect)
 {
+    DrawLineRun();
     if (!rect) {
         Painter->setClipping(false);
         return;

@@ -1,7 +1,11 @@
 #include "platform/canvas.h"
 
+#include <functional>
+#include <random>
+
 #include <QFontDatabase>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "platform/font_substitution.h"
@@ -324,6 +328,19 @@ bool AnyInkNear(const QImage &image, int cx, int cy)
     return false;
 }
 
+// Where two pictures of one size first differ, and how many pixels do, for failure messages.
+std::string FirstDifference(const QImage &a, const QImage &b)
+{
+    std::string first;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = QStringLiteral("(%1,%2) %3 against %4").arg(x).arg(y).arg(a.pixel(x, y), 8, 16)
+                            .arg(b.pixel(x, y), 8, 16).toStdString();
+    return std::to_string(count) + " pixels differ, first at " + first;
+}
+
 TEST(TPainterCanvas, LineToLeavesOutItsLastPixel)
 {
     QImage image = WhiteImage(30, 30);
@@ -488,6 +505,110 @@ TEST(TPainterCanvas, PatternBrushTilesFromTheDeviceOrigin)
     EXPECT_EQ(image.pixel(2, 2), Red);
     EXPECT_EQ(image.pixel(3, 1), Red);
     EXPECT_EQ(image.pixel(9, 9), White);
+}
+
+// The canvas on its own painter keeps runs of lines and pixels; on a painter the caller holds it draws
+// every call at once. Both must give the same picture, whatever comes between the lines.
+TEST(TPainterCanvas, RunsOfLinesDrawTheSamePixelsAsSingleCalls)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TPainterCanvas &)> Draw;
+    };
+    const auto randomLines = [](TCanvas &canvas, uint32_t seed, std::vector<TColor> colors) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int32_t> at(-30, 130);
+        std::uniform_int_distribution<int32_t> near(-3, 3);
+        for (int k = 0; k < 400; ++k) {
+            canvas.Pen.Color = colors[size_t(k) % colors.size()];
+            const int32_t x = at(random), y = at(random);
+            canvas.MoveTo(x, y);
+            if (k % 5 == 0)
+                canvas.LineTo(x + near(random), y + near(random)); // short, sometimes of no length
+            else
+                canvas.LineTo(at(random), at(random));
+            if (k % 7 == 0)
+                canvas.SetPixel(at(random), at(random), colors[size_t(k / 7) % colors.size()]);
+        }
+    };
+    const Case cases[] = {
+        {"lines of one colour, some off the picture or of no length",
+         [&](TPainterCanvas &c) { randomLines(c, 1, {clBlack}); }},
+        {"crossing lines and pixels of changing colours",
+         [&](TPainterCanvas &c) { randomLines(c, 2, {clBlack, clGray, clRed, clBlack}); }},
+        {"lines under and over other figures",
+         [&](TPainterCanvas &c) {
+             randomLines(c, 3, {clGray});
+             c.Brush.SetColor(clLime);
+             c.Rectangle(20, 20, 70, 60);
+             c.Ellipse(50, 40, 95, 90);
+             c.Polyline({{0, 50}, {40, 10}, {90, 80}});
+             c.TextOut(10, 70, QStringLiteral("Ag"));
+             randomLines(c, 4, {clBlack});
+             c.FillRect({60, 0, 80, 100});
+             c.Draw(5, 5, QImage(8, 8, QImage::Format_RGB32));
+             randomLines(c, 5, {clNavy});
+         }},
+        {"pens that do not keep runs: mixing modes, dashes, wide pens, clear pens",
+         [&](TPainterCanvas &c) {
+             randomLines(c, 6, {clBlack, clRed});
+             c.Pen.Mode = pmXor;
+             c.Pen.Color = clWhite;
+             randomLines(c, 7, {clWhite});
+             c.Pen.Mode = pmCopy;
+             c.Pen.Style = psDot;
+             randomLines(c, 8, {clBlue});
+             c.Pen.Style = psClear;
+             randomLines(c, 9, {clGreen});
+             c.Pen.Style = psSolid;
+             c.Pen.Width = 3;
+             randomLines(c, 10, {clMaroon});
+             c.Pen.Width = 1;
+             c.Pen.Mode = pmWhite;
+             randomLines(c, 11, {clBlack});
+             c.Pen.Mode = pmBlack;
+             randomLines(c, 12, {clWhite});
+             c.Pen.Mode = pmNot;
+             randomLines(c, 13, {clBlack});
+         }},
+        {"clipping and antialiasing switched between lines",
+         [&](TPainterCanvas &c) {
+             randomLines(c, 14, {clBlack});
+             c.SetClipRect({10, 10, 60, 70});
+             randomLines(c, 15, {clRed, clBlack});
+             c.ResetClipRect();
+             randomLines(c, 16, {clGray});
+             c.SetAntialiasing(true);
+             randomLines(c, 17, {clBlue});
+             c.SetAntialiasing(false);
+             randomLines(c, 18, {clGreen});
+         }},
+        {"pixel reads see the lines drawn before them",
+         [&](TPainterCanvas &c) {
+             c.Pen.Color = clRed;
+             for (int32_t y = 0; y < 100; y += 3) {
+                 c.MoveTo(0, y);
+                 c.LineTo(100, y);
+                 c.Pen.Color = c.Pixel(50, y) == clRed ? clBlack : clYellow;
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QImage runs = WhiteImage(100, 100);
+        QImage single = WhiteImage(100, 100);
+        {
+            TPainterCanvas canvas(&runs);
+            c.Draw(canvas);
+        }
+        {
+            QPainter painter(&single);
+            TPainterCanvas canvas(painter);
+            c.Draw(canvas);
+        }
+        EXPECT_NE(runs, WhiteImage(100, 100));
+        EXPECT_EQ(runs, single) << FirstDifference(runs, single);
+    }
 }
 
 } // namespace CanvasTest
