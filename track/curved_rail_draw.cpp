@@ -77,20 +77,18 @@ TPoints ArcBand(const TPlanView &view, const TCurvedRail &piece, double h)
     return polygon;
 }
 
-// Draws the arc at the radius as connected lines, ending with a line to `end`.
+// Draws the arc at the radius as connected lines, ending with a line to `end`; the pen stays at `end`.
 void ArcLine(const TDrawContext &dc, const TCurvedRail &piece, double radius, const TCoord &end)
 {
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
     const TCoords points = ArcPoints(piece, radius, ViewArcStep(view, radius));
-    const TPoint last = view.PlanToScreen(end);
-    const TPoint first = view.PlanToScreen(points.front());
-    canvas.MoveTo(first.X, first.Y);
-    for (size_t k = 1; k < points.size(); ++k) {
-        const TPoint p = view.PlanToScreen(points[k]);
-        canvas.LineTo(p.X, p.Y);
-    }
-    canvas.LineTo(last.X, last.Y);
+    TPoints line;
+    line.reserve(points.size() + 1);
+    for (const TCoord &c : points)
+        line.push_back(view.PlanToScreen(c));
+    line.push_back(view.PlanToScreen(end));
+    DrawConnectedLines(canvas, line);
 }
 
 TCoord At(const TJunctionPoint &joint)
@@ -175,14 +173,11 @@ void TCurvedRail::Draw(const TDrawContext &dc) const
     if (drawFlags & TDrawFlag::NoRails) {
         if (drawFlags & TDrawFlag::CenterLine) {
             canvas.Pen.Width = RailPenWidth(view, m);
-            const TPoint start = view.PlanToScreen(At(j0));
-            canvas.MoveTo(start.X, start.Y);
-            for (const TCoord &c : ArcPoints(*this, Radius - m.TrackOffset)) {
-                const TPoint p = view.PlanToScreen(c);
-                canvas.LineTo(p.X, p.Y);
-            }
-            const TPoint end = view.PlanToScreen(At(j1));
-            canvas.LineTo(end.X, end.Y);
+            TPoints line{view.PlanToScreen(At(j0))};
+            for (const TCoord &c : ArcPoints(*this, Radius - m.TrackOffset))
+                line.push_back(view.PlanToScreen(c));
+            line.push_back(view.PlanToScreen(At(j1)));
+            DrawConnectedLines(canvas, line);
             canvas.Pen.Width = savedWidth;
         }
     } else {

@@ -91,10 +91,66 @@ bool SleepersAsOutlines(const TPlanView &view, double depth)
     return view.DetailRule && std::abs(depth) * view.Zoom < 1;
 }
 
+namespace RailDrawCommonImpl {
+
+// The way a line walks its pixels: along its longer axis (the horizontal one when both are as long),
+// 0 rightwards, 1 downwards, 2 leftwards, 3 upwards; −1 for a line shorter than two pixels.
+int LineWay(const TPoint &from, const TPoint &to)
+{
+    const int64_t dx = int64_t(to.X) - from.X;
+    const int64_t dy = int64_t(to.Y) - from.Y;
+    if (std::max(std::abs(dx), std::abs(dy)) < 2)
+        return -1;
+    return std::abs(dx) < std::abs(dy) ? (dy > 0 ? 1 : 3) : (dx > 0 ? 0 : 2);
+}
+
+} // namespace RailDrawCommonImpl
+
+void DrawConnectedLines(TCanvas &canvas, const TPoints &points)
+{
+    using RailDrawCommonImpl::LineWay;
+    if (points.empty())
+        return;
+    const TPen &pen = canvas.Pen;
+    const bool polylines = pen.Width <= 1 && pen.Mode == pmCopy && (pen.Style == psSolid || pen.Style == psInsideFrame);
+    // A polyline covers the pixels of its lines drawn one by one while they all walk the same way and are
+    // at least two pixels long; where the way changes it fills a pixel at the corner that the lines leave
+    // out. So the points go in stretches of one way, and a lone line on its own.
+    size_t k = 0;
+    while (k + 1 < points.size()) {
+        size_t end = k + 1;
+        const int way = polylines ? LineWay(points[k], points[k + 1]) : -1;
+        if (way >= 0)
+            while (end + 1 < points.size() && LineWay(points[end], points[end + 1]) == way)
+                ++end;
+        if (end - k >= 2) {
+            canvas.Polyline(TPoints(points.begin() + ptrdiff_t(k), points.begin() + ptrdiff_t(end) + 1));
+        } else {
+            canvas.MoveTo(points[k].X, points[k].Y);
+            canvas.LineTo(points[end].X, points[end].Y);
+        }
+        k = end;
+    }
+    canvas.MoveTo(points.back().X, points.back().Y);
+}
+
 void AddSleeperOutline(TPoints &line, const TPoints &corners)
 {
-    line.insert(line.end(), corners.begin(), corners.end());
-    line.push_back(corners.front());
+    // Enter at the end nearer to where the line stands, so that the stretch runs along that end's side.
+    const auto distance = [](const TPoint &a, const TPoint &b) {
+        return std::abs(int64_t(a.X) - b.X) + std::abs(int64_t(a.Y) - b.Y);
+    };
+    const bool fromFirstEnd = line.empty() || distance(line.back(), corners[0]) <= distance(line.back(), corners[3]);
+    const TPoint &in = fromFirstEnd ? corners[0] : corners[3];
+    const TPoint &across = fromFirstEnd ? corners[3] : corners[0];
+    const TPoint &back = fromFirstEnd ? corners[2] : corners[1];
+    const TPoint &out = fromFirstEnd ? corners[1] : corners[2];
+    line.push_back(in);
+    line.push_back(across);
+    if (!(corners[0] == corners[1] && corners[2] == corners[3])) {
+        line.push_back(back);
+        line.push_back(out);
+    }
 }
 
 TPolarHeading::TPolarHeading(long double radians)

@@ -68,9 +68,18 @@ void DrawSleeperBand(TCanvas &canvas, const TPoints &band, TColor color);
  *  rule is on and they are thinner than a pixel, where the outline covers what the fill would. */
 bool SleepersAsOutlines(const TPlanView &view, double depth);
 
-/** Adds the closed outline of a sleeper (its four screen corners) to a line that runs from sleeper to
- *  sleeper along their ends, so that a row of sleepers thinner than a pixel draws in one call: the
- *  stretches between the sleepers lie on the piece's outline. */
+/** Draws lines from point to point, as MoveTo to the first and LineTo to each further point would,
+ *  and leaves the pen at the last point. With a thin solid pen that copies its colour, a stretch of
+ *  lines that walk the same way and are at least two pixels long goes as one polyline, which covers the
+ *  same pixels in one call; other lines are drawn one by one, since a polyline would show where they
+ *  turn or how a dash pattern runs on. */
+void DrawConnectedLines(TCanvas &canvas, const TPoints &points);
+
+/** Adds a sleeper thinner than a pixel to a line that meanders from sleeper to sleeper along their ends,
+ *  so that a row of them draws in one call; the stretches between the sleepers lie on the piece's
+ *  outline. `corners` are the sleeper's four screen corners in outline order, the first two at one end.
+ *  A sleeper whose long sides fall on the same pixels is crossed once, leaving the line at its other end;
+ *  a wider one is outlined up one long side and back the other. */
 void AddSleeperOutline(TPoints &line, const TPoints &corners);
 
 /** A heading (radians) whose cosine and sine are taken once, for the many points a drawing places

@@ -1,5 +1,6 @@
 // The kept picture of the plan view (a moved selection repaints over it and gives the full picture), the
 // detail rule's picture against the full drawing, and the plan view widget showing a fixture plan.
+#include <algorithm>
 #include <cmath>
 
 #include <QImage>
@@ -232,8 +233,11 @@ TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
         EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Line).size(), c.Rails);
         const auto outlines = canvas.CallsOf(TCanvasPrimitive::Polyline);
         ASSERT_EQ(outlines.size(), c.Outlines);
-        if (c.Outlines > 0)
-            EXPECT_EQ(outlines.front().Points.size(), 20u * 5) << "each sleeper's four corners, closed";
+        if (c.Outlines > 0) {
+            // Each sleeper is crossed once where its long sides fall on the same pixels, else outlined.
+            EXPECT_GE(outlines.front().Points.size(), 20u * 2);
+            EXPECT_LE(outlines.front().Points.size(), 20u * 4);
+        }
     }
 }
 
@@ -254,7 +258,10 @@ TEST(DetailRule, ThinSleepersOfAnArcAreOneLineLikeTheFullDrawing)
         view.DetailRule = rule;
         TRecordingCanvas canvas(200, 200);
         piece.Draw(TDrawContext{canvas, view, flags});
-        EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polyline).size(), rule ? 1u : 0u) << "the sleepers";
+        // The sleepers are outlined in grey, the rails and outlines drawn in black.
+        const auto polylines = canvas.CallsOf(TCanvasPrimitive::Polyline);
+        EXPECT_EQ(std::count_if(polylines.begin(), polylines.end(), [](const TCanvasCall &c) { return c.Pen.Color == clGray; }),
+                  rule ? 1 : 0) << "the sleepers";
         EXPECT_EQ(canvas.CallsOf(TCanvasPrimitive::Polygon).empty(), rule) << "the sleepers";
         QImage &picture = pictures[rule ? 1 : 0];
         picture = QImage(200, 200, QImage::Format_RGB32);

@@ -52,7 +52,7 @@ TEST_F(CurvedDraw, PainterFlagsGiveRailsOutlinesSeparatorsAndLabel)
         Canvas.ClearCalls();
         auto piece = Curve(360, 30, hand, 20);
         piece->Draw(Dc(Canvas, 0x0C80));
-        const auto &calls = Canvas.Calls();
+        const auto calls = DrawTest::AsLines(Canvas.Calls());
         ASSERT_EQ(calls.size(), 4 * 27u + 5) << Canvas.Dump().toStdString();
         const TJunctionPoint &j0 = piece->Joints[0];
         const TJunctionPoint &j1 = piece->Joints[1];
@@ -78,7 +78,10 @@ TEST_F(CurvedDraw, PainterFlagsGiveRailsOutlinesSeparatorsAndLabel)
             EXPECT_EQ(calls[27 * l + 26].Points[1], View.PlanToScreen(lines[l].End));
         }
         EXPECT_EQ(piece->EventNames(), QStringList({"accessories", "joint", "joint", "on top"}));
-        EXPECT_EQ(piece->Events[1].At, 4 * 27u);
+        const size_t beforeJoints = piece->Events[1].At;
+        ASSERT_LE(beforeJoints, Canvas.Calls().size());
+        EXPECT_EQ(DrawTest::AsLines({Canvas.Calls().begin(), Canvas.Calls().begin() + ptrdiff_t(beforeJoints)}).size(), 4 * 27u)
+            << "the separators follow the four arcs";
         EXPECT_EQ(calls.back().Primitive, TCanvasPrimitive::Text);
         EXPECT_EQ(calls.back().Text, QStringLiteral("R2"));
     }
@@ -238,8 +241,9 @@ TEST_F(CurvedDraw, TunnelGreysThePieceAndMarksItsMouth)
     EXPECT_EQ(polygons[1].Pen.Color, ShiftColor(colour, 128));
     for (size_t k = 29; k < polygons.size(); ++k)
         EXPECT_EQ(polygons[k].Brush.Color(), (k - 29) % 2 ? clSilver : clRed) << k;
-    for (const TCanvasCall &c : Canvas.CallsOf(TCanvasPrimitive::Line))
-        EXPECT_EQ(c.Pen.Color, clGray);
+    for (const TCanvasCall &c : DrawTest::AsLines(Canvas.Calls()))
+        if (c.Primitive == TCanvasPrimitive::Line)
+            EXPECT_EQ(c.Pen.Color, clGray);
     EXPECT_EQ(Canvas.Pen.Color, clBlack);
 
     // Two tunnel pieces next to each other: no mark between them.

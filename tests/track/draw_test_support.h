@@ -153,7 +153,27 @@ inline void PrintTo(const TStrokeCounts &c, std::ostream *out)
          << c.ThinLines << ", route " << c.RouteLines << ", texts " << c.Texts << "}";
 }
 
-/** A recorded drawing sorted by kind of stroke, with the texts it wrote. */
+/** Returns the calls with every polyline replaced by the lines it draws, point to point with its pen,
+ *  so that a test counts what is drawn rather than how the drawing asked for it. */
+inline std::vector<TCanvasCall> AsLines(const std::vector<TCanvasCall> &calls)
+{
+    std::vector<TCanvasCall> result;
+    for (const TCanvasCall &c : calls) {
+        if (c.Primitive != TCanvasPrimitive::Polyline) {
+            result.push_back(c);
+            continue;
+        }
+        for (size_t k = 1; k < c.Points.size(); ++k) {
+            TCanvasCall line = c;
+            line.Primitive = TCanvasPrimitive::Line;
+            line.Points = {c.Points[k - 1], c.Points[k]};
+            result.push_back(line);
+        }
+    }
+    return result;
+}
+
+/** A recorded drawing sorted by kind of stroke, with the texts it wrote; polylines count as their lines. */
 struct TDrawSummary : TStrokeCounts {
     QStringList TextsDrawn;
 
@@ -161,7 +181,7 @@ struct TDrawSummary : TStrokeCounts {
     static TDrawSummary Of(const std::vector<TCanvasCall> &calls, int32_t railWidth, TColor routeColor)
     {
         TDrawSummary s;
-        for (const TCanvasCall &c : calls) {
+        for (const TCanvasCall &c : AsLines(calls)) {
             switch (c.Primitive) {
             case TCanvasPrimitive::Polygon:
                 if (c.Pen.Style == psClear && c.Brush.Bitmap())

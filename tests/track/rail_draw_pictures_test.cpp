@@ -2,6 +2,7 @@
 // then main pass), compared with reviewed golden pictures within a tolerance. Every picture is also
 // written to build/test-output/track/ for a person to look at. KAVRO_UPDATE_GOLDENS=1 writes the
 // pictures drawn as the new goldens into tests/fixtures/track/golden/ (review them before committing).
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -186,6 +187,58 @@ TEST_F(RailDrawPictures, GradeLabel)
     Check(QStringLiteral("grade_label"), pieces, 680, 180);
     Settings.GradientsInPercent = false;
     Check(QStringLiteral("grade_label_per_mille"), pieces, 680, 180);
+}
+
+} // namespace RailDrawPicturesTest
+
+namespace RailDrawPicturesTest {
+
+// Connected lines go to the canvas as one polyline only where that covers the pixels of the lines drawn
+// one by one; arcs of every size and step, sharp turns, runs back, closed rings and short lines are drawn
+// both ways and must give the same picture.
+TEST(ConnectedLines, DrawTheSamePixelsAsLinesOneByOne)
+{
+    struct Case {
+        const char *Name;
+        TPoints Points;
+    };
+    std::vector<Case> cases;
+    const auto arc = [](double radius, double step, double start, double sweep) {
+        TPoints points;
+        for (double a = start; a < start + sweep; a += step)
+            points.push_back({int32_t(std::lround(100 + radius * std::cos(a))), int32_t(std::lround(100 + radius * std::sin(a)))});
+        return points;
+    };
+    for (const double radius : {2.0, 5.0, 17.0, 60.0, 95.0})
+        for (const double step : {0.02, 0.08, 0.3, 0.5})
+            for (const double start : {0.0, 0.7, 2.3, 4.0})
+                cases.push_back({"arc", arc(radius, step, start, 2.5)});
+    cases.push_back({"a whole ring", arc(40, 0.1, 0, 6.4)});
+    cases.push_back({"sharp turns", {{10, 10}, {60, 12}, {62, 70}, {10, 72}, {12, 20}}});
+    cases.push_back({"flat then upright", {{10, 10}, {40, 11}, {41, 40}}});
+    cases.push_back({"downwards then leftwards", {{116, 105}, {114, 110}, {111, 113}}});
+    cases.push_back({"running back", {{10, 50}, {80, 52}, {20, 54}}});
+    cases.push_back({"short lines", {{10, 10}, {11, 10}, {11, 11}, {13, 12}, {13, 12}, {20, 14}}});
+    cases.push_back({"off the picture", {{-50, 30}, {100, 60}, {260, 80}, {300, 250}}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name << " of " << c.Points.size() << " points from " << c.Points.front().X
+                                        << "," << c.Points.front().Y);
+        QImage pictures[2];
+        for (int way = 0; way < 2; ++way) {
+            pictures[way] = QImage(200, 200, QImage::Format_RGB32);
+            pictures[way].fill(Qt::white);
+            TPainterCanvas canvas(&pictures[way]);
+            if (way == 0) {
+                DrawConnectedLines(canvas, c.Points);
+            } else {
+                canvas.MoveTo(c.Points.front().X, c.Points.front().Y);
+                for (const TPoint &p : c.Points)
+                    canvas.LineTo(p.X, p.Y);
+            }
+            EXPECT_EQ(canvas.PenPos, c.Points.back());
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
 }
 
 } // namespace RailDrawPicturesTest
