@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "editing/editor.h"
-#include "foundation/ui/window_texts.h"
 #include "foundation/numbers.h"
+#include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
