@@ -526,6 +526,24 @@ TEST_F(InsertTest, TheAccessoryChooserAfterAnInsertionTakesItsAnswerIntoTheStep)
     EXPECT_EQ(enabled(Newest(), 1, 0), 1);
     EXPECT_EQ(enabled(straight, 2, 0), 1);
 
+    // A flexible piece is still being drawn when the answer comes: it takes the choice, and the step
+    // before the insertion stays as it was (the drawing's own step will hold the piece).
+    TRail &flex = *Library.LibraryParts[PFlex];
+    flex.AddAccessoryGroup(group("Catenary", false, false), false);
+    InsertHost.AccessoryChoosers.clear();
+    const int32_t before = Plan->RailCount();
+    Insert(PFlex);
+    ASSERT_TRUE(Editor->State.FlexDrawing);
+    ASSERT_EQ(InsertHost.AccessoryChoosers.size(), 1u);
+    chooser = InsertHost.AccessoryChoosers.back();
+    chooser.ClickCheck(0, true);
+    Insertion->AccessoriesChosen(true, chooser);
+    EXPECT_TRUE(Editor->State.FlexDrawing);
+    EXPECT_EQ(enabled(Newest(), 0, 0), 1);
+    EXPECT_EQ(int32_t(Plan->UndoRecord(Plan->UndoTop()).Rails.Size()), before);
+    Editor->Escape();
+    ASSERT_EQ(Plan->RailCount(), before);
+
     // An answer for a piece that undo has taken away changes nothing.
     Insert(PStraight);
     const int32_t count = Plan->RailCount();
