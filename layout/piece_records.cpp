@@ -232,6 +232,11 @@ int32_t ReadPlanInteger(QByteArrayView text)
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(PlanString(text).left(64)));
 }
 
+TCoords ReadPlanPoints(QByteArrayView field)
+{
+    return PieceRecordsImpl::PointsField(field);
+}
+
 void AssignPlanText(QString &target, QByteArrayView bytes)
 {
     if (target.size() == bytes.size()) {

@@ -30,6 +30,10 @@ int32_t ReadPlanInteger(const QString &text);
 double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator);
 /** ReadPlanInteger of a UTF-8 field. */
 int32_t ReadPlanInteger(QByteArrayView text);
+/** Returns the points of a UTF-8 "[x;y][x;y]…" field (StrToCoords on bytes): each number trimmed and
+ *  read with "." and else with ","; a malformed frame gives no points.
+ *  @throws EConvertError for a number that does not convert */
+TCoords ReadPlanPoints(QByteArrayView field);
 /** Sets a text field from UTF-8 bytes, keeping (and sharing) the text it holds when that is equal, so
  *  that the pieces of a plan share one copy of their common texts. */
 void AssignPlanText(QString &target, QByteArrayView bytes);
