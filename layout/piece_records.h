@@ -38,7 +38,20 @@ TCoords ReadPlanPoints(QByteArrayView field);
  *  that the pieces of a plan share one copy of their common texts. */
 void AssignPlanText(QString &target, QByteArrayView bytes);
 
-// ---- writers (each returns the line without indent and line end; empty = left out) ----
+// ---- writers (each returns the line without indent and line end; empty = left out). The plan
+// writers use the forms that append the line's UTF-8 bytes to the text being built (nothing for a
+// line left out); the text forms return the same line. ----
+
+/** Appends the SP line. */
+void WriteStartPointLine(QByteArray &out, const TRail &piece);
+/** Appends the RH line, or nothing when every height is 0. */
+void WriteHeightsLine(QByteArray &out, const TRail &piece);
+/** Appends the RG line, or nothing when every gap code is 0. */
+void WriteGapCodesLine(QByteArray &out, const TRail &piece);
+/** Appends the whole record of one piece (see the text form below); nothing for a piece without a
+ *  definition line. */
+void WritePieceRecord(QByteArray &out, const TRail &piece, bool wholePlan, bool trainRunningMode,
+                      TPlanWriteState &state);
 
 /** Returns the SP line: joint 0's X and Y, the placement direction (outward direction − 180°, reduced
  *  into [0, 360)), all rounded to 4 decimals, and joint 0's Structure byte. */
