@@ -334,9 +334,8 @@ double TFlexRail::RouteLength(int32_t route) const
 // are rounded to 3 decimals and angles to 4 before "%g".
 void TFlexRail::WriteDefinition(QByteArray &out) const
 {
-    auto g = [&](int digits, double x) {
-        AppendPlanText(out, FormatDelphi(QStringLiteral("%g"), {double(RoundToDigits(digits, x))}));
-    };
+    // "%g" writes what FloatToStrG writes.
+    auto g = [&](int digits, double x) { AppendFloatToStrG(out, double(RoundToDigits(digits, x))); };
     AppendPlanText(out, DefinitionClassName());
     TPlanFields(out).Text(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
     for (const std::unique_ptr<TRail> &section : Sections) {
