@@ -203,7 +203,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
             line(text);
         }
         line(QString());
-        body += WritePlanPreferenceLines(PlanPreferences);
+        WritePlanPreferenceLines(body.Bytes, PlanPreferences);
         line(QString());
     }
 
