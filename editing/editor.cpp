@@ -690,6 +690,10 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
                 board.NormalizeOrientation();
                 PlanRef.PushUndo();
             }
+            // The control-point panel shows the corner where it settled, as a typed entry leaves it.
+            const int32_t settled = board.SelectedPoint;
+            if (settled >= 0 && settled < board.PointCount())
+                Host.ShowCtrlPointsPanel(TCoord{double(board.GetPoint(settled).X), double(board.GetPoint(settled).Y)});
         }
         result.Repaint = true;
     }

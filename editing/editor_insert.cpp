@@ -300,6 +300,7 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
         result.Message = Translate(QStringLiteral("$OtherGaugeUnlinked"));
     Host.UpdateEditCommands();
     result.Repaint = true;
+    OfferAccessories(tag);
     return result;
 }
 
@@ -442,6 +443,62 @@ void TPartInsertion::CopyAccessories(const TRail &part, TRail &piece)
             }
         }
     }
+}
+
+// The chooser opens for the newest piece when it has groups to choose from and the main menu asks for
+// it. Its answer comes back through AccessoriesChosen, once the window has closed.
+void TPartInsertion::OfferAccessories(int32_t tag)
+{
+    // A chooser left unanswered belongs to an earlier piece.
+    PendingAccessories = {};
+    const int32_t index = Plan.RailCount() - 1;
+    if (index < 0 || !InsertHost.AlwaysShowAccessories())
+        return;
+    const TRail &piece = Plan.ReadRail(index);
+    const TAccessoryChooser chooser = BuildAccessoryChooser(piece);
+    if (chooser.Items.empty())
+        return;
+    PendingAccessories = {&piece, index, tag};
+    InsertHost.ShowAccessoryChooser(chooser);
+}
+
+TEditorResult TPartInsertion::AccessoriesChosen(bool accepted, const TAccessoryChooser &chooser)
+{
+    TEditorResult result;
+    const auto pending = PendingAccessories;
+    PendingAccessories = {};
+    // Undo or a removal in the meantime leaves a different piece (or none) at the index.
+    if (!pending.Piece || pending.Index < 0 || pending.Index >= Plan.RailCount() ||
+        &Plan.ReadRail(pending.Index) != pending.Piece)
+        return result;
+    TAccessoryChooser applied = chooser;
+    // The insertion's own undo step takes the choice, below.
+    applied.Changed = false;
+    if (!accepted)
+        for (TAccessoryChoice &item : applied.Items)
+            item.Checked = false;
+    ApplyAccessoryChoices(Plan, pending.Index, applied);
+    const auto setGroups = [&applied](TRail &piece, bool headOnly) {
+        for (const TAccessoryChoice &item : applied.Items) {
+            if (item.Group < 0 || item.Group >= piece.AccessoryGroupCount())
+                continue;
+            TRailAccessories &group = piece.GetAccessoryGroup(item.Group);
+            for (size_t r = 0; r < group.size() && (!headOnly || r == 0); ++r)
+                group[r].Enabled = uint8_t(item.Checked);
+        }
+    };
+    // The part starts from this choice the next time it is inserted; a cancel leaves it alone.
+    if (accepted && pending.Part >= 0 && pending.Part < int32_t(Library.LibraryParts.size()) &&
+        Library.LibraryParts[size_t(pending.Part)])
+        setGroups(*Library.LibraryParts[size_t(pending.Part)], true);
+    if (LastInsertedPiece)
+        setGroups(*LastInsertedPiece, false);
+    // A flexible piece is still being drawn; its drawing's own step will hold the accessories.
+    if (!dynamic_cast<const TFlexRail *>(pending.Piece))
+        Plan.ReplaceLastUndo();
+    Host.UpdateEditCommands();
+    result.Repaint = true;
+    return result;
 }
 
 // ---- the direction chooser -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "editing/accessory_chooser.h"
 #include "editing/direction_chooser.h"
 #include "editing/editor_state.h"
 #include "foundation/library_routines.h"
@@ -35,6 +36,12 @@ public:
     virtual void ShowDirectionChooser(int32_t tag) {}
     /** Opens the turntable position menu of the part beside its part button. */
     virtual void ShowTurntableMenu(int32_t tag) {}
+    /** Returns whether a new piece with optional accessory groups shows the accessory chooser (the main
+     *  menu's "always show" option). */
+    virtual bool AlwaysShowAccessories() const { return false; }
+    /** Opens the accessory chooser for the piece just inserted. The window answers later, through
+     *  TPartInsertion::AccessoriesChosen, so that the insertion never waits inside a dialog. */
+    virtual void ShowAccessoryChooser(const TAccessoryChooser &chooser) {}
 };
 
 /** Who asks for the insertion: a part button (first pass), a chooser button (second pass), or an
@@ -78,6 +85,15 @@ public:
     /** Inserts a turntable part with a chosen count (the position menu's items). */
     void InsertTurntable(int partIndex, int positionCount) override;
 
+    /** The accessory chooser opened after an insertion has closed: with `accepted`, each listed group of
+     *  the new piece is switched on or off as its item is checked, and the prototype keeps the choice for
+     *  its next insertion; otherwise the listed groups of the new piece are switched off and the prototype
+     *  is left alone. The insertion's undo step then holds the choice.
+     *  @return nothing changed when no chooser is pending or its piece is no longer the one inserted */
+    TEditorResult AccessoriesChosen(bool accepted, const TAccessoryChooser &chooser);
+    /** Returns whether a chooser opened after an insertion is still waiting for its answer. */
+    bool AccessoryChoicePending() const { return PendingAccessories.Piece != nullptr; }
+
     /** Places another piece like the last inserted one at the active free end. */
     TEditorResult RepeatLastRail();
 
@@ -101,6 +117,12 @@ private:
     TEditorHost &Host;
     TInsertHost &InsertHost;
     TLibraryModel &Library;
+    // The piece whose accessory chooser is open after its insertion, and its prototype's tag.
+    struct {
+        const TRail *Piece = nullptr;
+        int32_t Index = -1;
+        int32_t Part = -1;
+    } PendingAccessories;
 
     bool FindFreeJoint(TEditorResult &result);
     void TakeFreeJointAsStartPoint();
@@ -111,6 +133,7 @@ private:
     void StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRepeat, TEditorResult &result);
     void PlaceWhole(std::unique_ptr<TRail> piece, TEditorResult &result);
     void CopyAccessories(const TRail &part, TRail &piece);
+    void OfferAccessories(int32_t tag);
 };
 
 /** Returns the piece a free end lies on for gauge comparisons: its owner, or a compound piece's part

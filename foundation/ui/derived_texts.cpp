@@ -298,6 +298,7 @@ std::vector<TDerivedText> DerivedTable()
         return Prop(QStringLiteral("Form_Settings.CB_Grid"), QStringLiteral("Caption"));
     });
     t.push_back(StepRow([] { RunHook(Hooks.FillToolNames); }));
+    t.push_back(StepRow([] { RunHook(Hooks.BuildFigureToolbar); }));
     t.push_back(StepRow([] {
         auto *last = qobject_cast<QWidget *>(Find(QStringLiteral("Form_Toolbox.L_LastPoint")));
         auto *lp1 = qobject_cast<QWidget *>(Find(QStringLiteral("Form_Toolbox.L_LP1_dntr_")));

@@ -14,6 +14,7 @@ struct TDerivedTextHooks {
     std::function<void()> CaptionsToHints;       ///< the settings sections' captions back into their hints
     std::function<void()> FillGridSteps;         ///< the settings grid steps for the current length unit
     std::function<void()> FillToolNames;         ///< the toolbox's tool selector items
+    std::function<void()> BuildFigureToolbar;    ///< the figure tool buttons, while they are shown
 };
 /** Installs the routines of other windows; returns the previous ones. */
 TDerivedTextHooks SetDerivedTextHooks(TDerivedTextHooks hooks);

@@ -16,6 +16,7 @@
 #include "editing/figure_toolbar.h"
 #include "figures/figure.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
@@ -86,6 +87,22 @@ TFigureToolbarWiring::TFigureToolbarWiring(TForm_Main &window) : QObject(&window
     }
     if (TPlanViewWidget *view = window.PaintBox())
         view->installEventFilter(this);
+    // A language switch builds the buttons again with their captions and hints in the new language.
+    SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
+        hooks.BuildFigureToolbar = [this] {
+            if (!ToolButtons().empty())
+                BuildFigureToolbar();
+        };
+        return hooks;
+    }());
+}
+
+TFigureToolbarWiring::~TFigureToolbarWiring()
+{
+    // The language switch must not reach buttons that are gone.
+    TDerivedTextHooks hooks = SetDerivedTextHooks({});
+    hooks.BuildFigureToolbar = nullptr;
+    SetDerivedTextHooks(hooks);
 }
 
 std::vector<QToolButton *> TFigureToolbarWiring::ToolButtons() const

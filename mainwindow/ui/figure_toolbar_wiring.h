@@ -18,6 +18,7 @@ class TFigureToolbarWiring : public QObject {
     Q_OBJECT
 public:
     explicit TFigureToolbarWiring(TForm_Main &window);
+    ~TFigureToolbarWiring() override;
 
     /** Builds the tool buttons in the part-button panel; the cursor is chosen at once. */
     void BuildFigureToolbar();

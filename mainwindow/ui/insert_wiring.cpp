@@ -7,9 +7,11 @@
 
 #include "editing/editor.h"
 #include "foundation/numbers.h"
+#include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/ui/accessories_window.h"
 #include "mainwindow/ui/direction_chooser_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_editor_host.h"
@@ -117,6 +119,38 @@ void TInsertWiring::ShowTurntableMenu(int32_t tag)
     InsertionRef->LastResult = TEditorResult{};
     TurntableMenuRef->exec(BesidePartButton(tag));
     Show(InsertionRef->LastResult);
+}
+
+// The accessory chooser is made at start-up beside the main window; without it nothing is offered.
+TForm_Accessories *TInsertWiring::AccessoriesWindow() const
+{
+    return qobject_cast<TForm_Accessories *>(FindComponentByPath(QStringLiteral("Form_Accessories")));
+}
+
+bool TInsertWiring::AlwaysShowAccessories() const
+{
+    const QAction *always = Window.Action(QStringLiteral("ShowAccessories1"));
+    return always && always->isChecked() && AccessoriesWindow();
+}
+
+// The chooser blocks the program's other windows but not the event loop: the insertion has finished, and
+// the answer arrives when the window closes.
+void TInsertWiring::ShowAccessoryChooser(const TAccessoryChooser &chooser)
+{
+    TForm_Accessories *dialog = AccessoriesWindow();
+    if (!dialog || dialog->isVisible())
+        return;
+    dialog->ShowChooser(chooser);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(
+        dialog, &QDialog::finished, this,
+        [this, dialog](int code) {
+            Show(InsertionRef->AccessoriesChosen(code == QDialog::Accepted, dialog->Chooser()));
+        },
+        Qt::SingleShotConnection);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void TInsertWiring::ParallelStartPoint1_dntr_Click()

@@ -12,6 +12,7 @@
 class QMenu;
 class TEditor;
 class TEditorHost;
+class TForm_Accessories;
 class TForm_ChoiceDir;
 class TForm_Main;
 class TForm_ParallelSP;
@@ -38,6 +39,8 @@ public:
     TPoint DrawingAreaSize() const override;
     void ShowDirectionChooser(int32_t tag) override;
     void ShowTurntableMenu(int32_t tag) override;
+    bool AlwaysShowAccessories() const override;
+    void ShowAccessoryChooser(const TAccessoryChooser &chooser) override;
 
     /** Runs the parallel start point command with its dialog (modal). */
     void ParallelStartPoint1_dntr_Click();
@@ -55,4 +58,5 @@ private:
     void SetPreview(const std::optional<TJunctionPoint> &joint);
     QToolButton *PartButton(int32_t tag) const;
     QPoint BesidePartButton(int32_t tag) const;
+    TForm_Accessories *AccessoriesWindow() const;
 };

@@ -1,5 +1,7 @@
 #include "mainwindow/ui/main_window.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -110,12 +112,12 @@ TForm_Main::~TForm_Main()
     SetDerivedTextHooks(hooks);
     ReleaseSplashWindow();
     // The panel and the plan view hold references to the library model and the plan: they go first.
-    delete LibraryPanelRef;
-    LibraryPanelRef = nullptr;
+    // Each is forgotten before it is deleted: its deletion sends events (a repaint of the plan view, say)
+    // whose handlers must not reach it half destroyed.
+    delete std::exchange(LibraryPanelRef, nullptr);
     if (PaintBoxRef)
         PaintBoxRef->SetEditor(nullptr);
-    delete PaintBoxRef;
-    PaintBoxRef = nullptr;
+    delete std::exchange(PaintBoxRef, nullptr);
     TrackLibraries().SetListener(nullptr);
     TrackLibraries().FreeLibraryParts();
     if (Plan)

@@ -83,9 +83,10 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                     qobject_cast<TForm_Translator *>(FindComponentByPath(QStringLiteral("Form_Translator"))));
             };
         } else if (def.Name == QLatin1String("Form_Layers") || def.Name == QLatin1String("Form_Roof") ||
-                   def.Name == QLatin1String("Form_Toolbox")) {
-            // The layers window and the roof chooser are made with the main window's commands; their
-            // places in the order stay.
+                   def.Name == QLatin1String("Form_Toolbox") || def.Name == QLatin1String("Form_Easement") ||
+                   def.Name == QLatin1String("Form_Helix")) {
+            // The layers window, the roof chooser, the toolbox and the easement and helix dialogs are made
+            // with the main window's commands; their places in the order stay.
             def.Create = [] { return std::unique_ptr<QWidget>(); };
         } else if (def.Name == QLatin1String("Form_Properties")) {
             // The figure properties dialog and the accessory chooser are made at start-up and reused; the

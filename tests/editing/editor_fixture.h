@@ -51,6 +51,10 @@ public:
     void SelectTrackSection() override { ++TrackSectionSelected; }
     QStringList Commands; ///< the commands run by name, in order
     void RunCommand(const QString &name) override { Commands << name; }
+    bool ToolboxVisible = false;
+    QString FlexRemaining; ///< what the toolbox's remaining-length read-out shows last
+    bool IsToolboxVisible() const override { return ToolboxVisible; }
+    void ShowFlexToolbox(bool drawing, const QString &remaining) override { FlexRemaining = drawing ? remaining : QString(); }
 };
 
 /**

@@ -37,6 +37,10 @@ public:
     TPoint DrawingAreaSize() const override { return TPoint{800, 600}; }
     void ShowDirectionChooser(int32_t tag) override { ChooserShownFor = tag; }
     void ShowTurntableMenu(int32_t tag) override { MenuShownFor = tag; }
+    bool AlwaysShow = false;
+    std::vector<TAccessoryChooser> AccessoryChoosers;
+    bool AlwaysShowAccessories() const override { return AlwaysShow; }
+    void ShowAccessoryChooser(const TAccessoryChooser &chooser) override { AccessoryChoosers.push_back(chooser); }
 };
 
 // The parts of the test library, by tag.
@@ -429,6 +433,125 @@ TEST_F(InsertTest, AccessoriesOfThePrototypeComeWithThePieceAndItsUndoStep)
     }
     // The prototype stays as it was.
     EXPECT_EQ(Library.LibraryParts[PCurve]->AccessoryGroupCount(), 1);
+}
+
+// The accessory chooser after an insertion: it opens only for a part with groups to choose from while the
+// main menu asks for it; its answer switches the new piece's groups inside the insertion's undo step, and
+// an accepted choice is where the part starts next time.
+TEST_F(InsertTest, TheAccessoryChooserAfterAnInsertionTakesItsAnswerIntoTheStep)
+{
+    const auto group = [](const char *name, bool fixed, bool enabled) {
+        TRailAccessory head;
+        head.Name = QString::fromLatin1(name);
+        head.Fixed = fixed;
+        head.Enabled = enabled;
+        head.Points = {{20, 5}};
+        return head;
+    };
+    TRail &straight = *Library.LibraryParts[PStraight];
+    straight.AddAccessoryGroup(group("Home signal", false, true), false);
+    straight.AppendAccessory(group("Home signal mast", false, true), false);
+    straight.AddAccessoryGroup(group("Sleepers", true, true), false);
+    straight.AddAccessoryGroup(group("Distant signal", false, false), false);
+    Library.LibraryParts[PBuffer]->AddAccessoryGroup(group("Lamp", true, true), false);
+
+    struct Case {
+        const char *name;
+        bool alwaysShow;
+        int32_t part;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"optional groups, always show", true, PStraight, true},
+        {"optional groups, not asked for", false, PStraight, false},
+        {"fixed groups only", true, PBuffer, false},
+        {"no groups", true, PCurve, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        OneStraight();
+        InsertHost.AlwaysShow = c.alwaysShow;
+        InsertHost.AccessoryChoosers.clear();
+        Insert(c.part, c.part == PCurve ? "SB_ToLeft" : nullptr);
+        ASSERT_EQ(Plan->RailCount(), 2);
+        ASSERT_EQ(InsertHost.AccessoryChoosers.size(), size_t(c.shown));
+        EXPECT_EQ(Insertion->AccessoryChoicePending(), c.shown);
+    }
+
+    // The list holds the two optional groups with the prototype's states.
+    Plan->Clear();
+    OneStraight();
+    InsertHost.AlwaysShow = true;
+    InsertHost.AccessoryChoosers.clear();
+    Insert(PStraight);
+    ASSERT_EQ(InsertHost.AccessoryChoosers.size(), 1u);
+    TAccessoryChooser chooser = InsertHost.AccessoryChoosers.back();
+    ASSERT_EQ(chooser.Items.size(), 2u);
+    EXPECT_EQ(chooser.Items[0].Group, 0);
+    EXPECT_TRUE(chooser.Items[0].Checked);
+    EXPECT_EQ(chooser.Items[1].Group, 2);
+    EXPECT_FALSE(chooser.Items[1].Checked);
+    const int32_t undoTop = Plan->UndoTop();
+
+    // OK with the home signal off and the distant signal on.
+    chooser.ClickCheck(0, false);
+    chooser.ClickCheck(1, true);
+    EXPECT_TRUE(Insertion->AccessoriesChosen(true, chooser).Repaint);
+    EXPECT_FALSE(Insertion->AccessoryChoicePending());
+    EXPECT_EQ(Plan->UndoTop(), undoTop) << "the insertion's step takes the choice";
+    const auto enabled = [](const TRail &piece, int32_t g, size_t r) { return piece.GetAccessoryGroup(g)[r].Enabled; };
+    EXPECT_EQ(enabled(Newest(), 0, 0), 0);
+    EXPECT_EQ(enabled(Newest(), 0, 1), 0);
+    EXPECT_EQ(enabled(Newest(), 1, 0), 1) << "a fixed group is not listed";
+    EXPECT_EQ(enabled(Newest(), 2, 0), 1);
+    ASSERT_TRUE(Plan->Undo());
+    ASSERT_TRUE(Plan->Redo());
+    ASSERT_EQ(Plan->RailCount(), 2);
+    EXPECT_EQ(enabled(Newest(), 0, 0), 0);
+    EXPECT_EQ(enabled(Newest(), 2, 0), 1);
+    EXPECT_EQ(enabled(straight, 0, 0), 0) << "the part starts from the choice";
+    EXPECT_EQ(enabled(straight, 2, 0), 1);
+    EXPECT_EQ(enabled(*Insertion->LastInsertedPiece, 2, 0), 1);
+
+    // Cancel switches every listed group of the new piece off and leaves the part as it was.
+    InsertHost.AccessoryChoosers.clear();
+    Insert(PStraight);
+    ASSERT_EQ(InsertHost.AccessoryChoosers.size(), 1u);
+    chooser = InsertHost.AccessoryChoosers.back();
+    EXPECT_FALSE(chooser.Items[0].Checked);
+    EXPECT_TRUE(chooser.Items[1].Checked);
+    Insertion->AccessoriesChosen(false, chooser);
+    EXPECT_EQ(enabled(Newest(), 2, 0), 0);
+    EXPECT_EQ(enabled(Newest(), 1, 0), 1);
+    EXPECT_EQ(enabled(straight, 2, 0), 1);
+
+    // A flexible piece is still being drawn when the answer comes: it takes the choice, and the step
+    // before the insertion stays as it was (the drawing's own step will hold the piece).
+    TRail &flex = *Library.LibraryParts[PFlex];
+    flex.AddAccessoryGroup(group("Catenary", false, false), false);
+    InsertHost.AccessoryChoosers.clear();
+    const int32_t before = Plan->RailCount();
+    Insert(PFlex);
+    ASSERT_TRUE(Editor->State.FlexDrawing);
+    ASSERT_EQ(InsertHost.AccessoryChoosers.size(), 1u);
+    chooser = InsertHost.AccessoryChoosers.back();
+    chooser.ClickCheck(0, true);
+    Insertion->AccessoriesChosen(true, chooser);
+    EXPECT_TRUE(Editor->State.FlexDrawing);
+    EXPECT_EQ(enabled(Newest(), 0, 0), 1);
+    EXPECT_EQ(int32_t(Plan->UndoRecord(Plan->UndoTop()).Rails.Size()), before);
+    Editor->Escape();
+    ASSERT_EQ(Plan->RailCount(), before);
+
+    // An answer for a piece that undo has taken away changes nothing.
+    Insert(PStraight);
+    const int32_t count = Plan->RailCount();
+    ASSERT_TRUE(Insertion->AccessoryChoicePending());
+    ASSERT_TRUE(Plan->Undo());
+    EXPECT_FALSE(Insertion->AccessoriesChosen(true, InsertHost.AccessoryChoosers.back()).Repaint);
+    EXPECT_EQ(Plan->RailCount(), count - 1);
+    EXPECT_FALSE(Insertion->AccessoryChoicePending());
 }
 
 // ---- repeat last piece ------------------------------------------------------------------------------

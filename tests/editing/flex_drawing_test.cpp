@@ -349,6 +349,39 @@ TEST_F(TFlexDrawingTest, BackspaceStepsBackAndGuardsTheFirstSection)
     EXPECT_EQ(FlexAt(*Plan, 1).SectionCount(), 1);
 }
 
+// Backspace right after a release: with the toolbox shown the length it last showed is the piece's, so
+// only the section that release fixed goes; with the toolbox hidden that length stays 0 and one more
+// fixed section goes. Either way the pointer then bends a new live section.
+TEST_F(TFlexDrawingTest, BackspaceAfterAReleaseFollowsTheToolboxsLastLength)
+{
+    struct Case {
+        const char *name;
+        bool toolboxVisible;
+        double lastLength; ///< after the three releases, mm
+        int32_t sections;  ///< after Backspace, the new live section included
+        const char *remaining;
+    };
+    const Case cases[] = {
+        {"toolbox shown", true, 300, 3, "400.0 mm"},
+        {"toolbox hidden", false, 0, 2, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.ToolboxVisible = c.toolboxVisible;
+        Host.FlexRemaining.clear();
+        StartFlex(600);
+        Script("M 200 0 P 200 0 R 200 0 M 300 0 P 300 0 R 300 0 M 400 0 P 400 0 R 400 0");
+        ASSERT_EQ(FlexAt(*Plan, 1).SectionCount(), 3);
+        EXPECT_NEAR(Editor->State.Flex.FlexLastLength, c.lastLength, 0.01);
+        Script("BS");
+        EXPECT_EQ(FlexAt(*Plan, 1).SectionCount(), c.sections);
+        EXPECT_NEAR(FlexAt(*Plan, 1).GetLength(), 300, 0.01) << "the live section reaches the pointer again";
+        EXPECT_EQ(Host.FlexRemaining, QString::fromLatin1(c.remaining));
+        Script("X");
+        ASSERT_EQ(Plan->RailCount(), 1);
+    }
+}
+
 TEST_F(TFlexDrawingTest, AnExtendablePieceIsStretchedStraightAndFinishedByTheClick)
 {
     StartFlex(300, 0, true);

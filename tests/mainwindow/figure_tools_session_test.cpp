@@ -1,11 +1,14 @@
 // Tests of the figure tools on the program's own windows: the tool bar of the figures pseudo-library
 // (its buttons, the menu and panels a drawing tool takes, the roof button), a rectangle drawn with the
 // properties dialog filling in its values, the properties command on a selection whose values differ,
-// and the accessory chooser with an exclusive option group; undo after each. Pictures of both dialogs go
+// and the accessory chooser with an exclusive option group; undo after each; the tool bar after a language
+// switch. Pictures of both dialogs go
 // to build/test-output/figures/.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,7 +20,10 @@
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "figures/fig_rect.h"
+#include "foundation/language_files.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
@@ -281,6 +287,65 @@ TEST_F(TFigureToolsSessionTest, TheAccessoryChooserSwitchesGroupsAsOneStep)
     ASSERT_TRUE(plan.Undo());
     EXPECT_EQ(plan.ReadRail(index).GetAccessoryGroup(0)[0].Enabled, 1);
     EXPECT_EQ(plan.ReadRail(index).GetAccessoryGroup(1)[0].Enabled, 0);
+}
+
+// A language switch builds the figure tool bar again: its captions, hints and the hint a drawing tool
+// writes into the status bar follow the new language, as every other control does.
+TEST_F(TFigureToolsSessionTest, TheToolBarFollowsALanguageSwitch)
+{
+    TForm_Main &main = StartWithDialogs();
+    ASSERT_EQ(ShowFigures(main).size(), 7u);
+    // A language of the test's own beside the shipped base file: German names for the tools.
+    const QString folder = PathOf(QStringLiteral("Langdata")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/langdata.default"),
+                            folder + QStringLiteral("langdata.default")));
+    const std::pair<const char *, const char *> names[] = {
+        {"$Cursor", "Zeiger"},       {"$Rectangle", "Rechteck"}, {"$Polygon", "Vieleck"}, {"$Circle", "Kreis"},
+        {"$HCylinder", "Liegender Zylinder"}, {"$Ramp", "Rampe"}, {"$Roof", "Dach"},
+        {"$RectangleCreationInfo", "ziehen Sie die Ecken auf"}};
+    QByteArray german;
+    for (const auto &[key, text] : names)
+        german += QByteArray(key) + '=' + QByteArray(text) + "\r\n";
+    QFile file(folder + QStringLiteral("langdata.DE"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(german);
+    file.close();
+
+    // The switch as the program makes it, with its main-window steps.
+    const QString savedFolder = SetLanguageProgramFolder(folder);
+    const TLanguageSwitchSteps savedSteps = SetLanguageSwitchSteps({});
+    InstallLanguageSwitchSteps();
+    TranslationTables().FillLanguageList();
+    int32_t index = -1;
+    for (int32_t i = 0; i < 29; ++i)
+        if (LanguageCode(i) == QLatin1String("DE"))
+            index = i;
+    ASSERT_GE(index, 0);
+    CurrentLanguage = index;
+    const bool switched = SwitchLanguage(index);
+    QApplication::processEvents();
+    const std::vector<QToolButton *> buttons = Toolbar(main)->ToolButtons();
+    QStringList captions;
+    QStringList hints;
+    for (QToolButton *button : buttons) {
+        captions << button->text();
+        hints << button->toolTip();
+    }
+    buttons.at(1)->click();
+    const QString status = main.StatusText(-1);
+    Toolbar(main)->FigureToolButtonClick(0);
+
+    SetLanguageSwitchSteps(savedSteps);
+    SetLanguageProgramFolder(savedFolder);
+    ResetTranslation();
+    ASSERT_TRUE(switched);
+    const QStringList expected = {QStringLiteral("Zeiger"), QStringLiteral("Rechteck"), QStringLiteral("Vieleck"),
+                                  QStringLiteral("Kreis"), QStringLiteral("Liegender Zylinder"),
+                                  QStringLiteral("Rampe"), QStringLiteral("Dach")};
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(hints, expected);
+    EXPECT_EQ(status, QStringLiteral("Rechteck: ziehen Sie die Ecken auf"));
 }
 
 } // namespace FigureToolsSessionTest

@@ -1,5 +1,6 @@
 // The height tools on the program's own main window: a baseboard corner picked with the mouse shows the
-// control-point panel, typed coordinates move the corner as one undo step, Esc hides the panel again; the
+// control-point panel, typed coordinates move the corner as one undo step, a corner dragged with the mouse
+// shows where it was dropped, Esc hides the panel again; the
 // height-step button raises a picked joint; the tunnel button marks the selection. A picture of the
 // panel goes to the test output.
 #include <QAbstractButton>
@@ -31,6 +32,21 @@ void Click(QWidget *widget, QPoint at)
         QApplication::sendEvent(widget, &event);
         QApplication::processEvents();
     }
+}
+
+/** Presses the left button at one pixel, moves with it held and releases it at another. */
+void Drag(QWidget *widget, QPoint from, QPoint to)
+{
+    const auto send = [widget](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+        QApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 void Type(QWidget *widget, const QString &text, int key = 0)
@@ -89,6 +105,33 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     main.PaintBox()->repaint();
     QApplication::processEvents();
     main.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/ctrl_points_panel.png"));
+
+    // Dragging the corner with the mouse: the boxes show where it was dropped; a drop that would make the
+    // outline cross itself puts it back, and the boxes say so too.
+    struct Case {
+        const char *name;
+        TPoint to;      ///< plan mm
+        TPoint settled; ///< plan mm
+    };
+    const Case drags[] = {
+        {"a free drop", {600, 350}, {600, 350}},
+        {"a drop that crosses the outline", {-100, 150}, {600, 350}},
+    };
+    for (const Case &c : drags) {
+        SCOPED_TRACE(c.name);
+        const TCoord from = [&] {
+            const TPoint p = plan.Baseboard.GetPoint(plan.Baseboard.SelectedPoint);
+            return TCoord{double(p.X), double(p.Y)};
+        }();
+        const TPoint press = main.View().PlanToScreen(from.X, from.Y);
+        const TPoint drop = main.View().PlanToScreen(c.to.X, c.to.Y);
+        Drag(main.PaintBox(), QPoint(press.X, press.Y), QPoint(drop.X, drop.Y));
+        ASSERT_GE(plan.Baseboard.SelectedPoint, 0);
+        EXPECT_EQ(plan.Baseboard.GetPoint(plan.Baseboard.SelectedPoint), c.settled);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(boxX->text(), QString::number(c.settled.X));
+        EXPECT_EQ(boxY->text(), QString::number(c.settled.Y));
+    }
 
     Type(boxX, QString(), Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());

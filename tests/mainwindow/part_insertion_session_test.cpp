@@ -2,8 +2,12 @@
 // chooser are clicked with synthetic mouse events to lay an oval of curves and straights with a turnout
 // and a siding ending in a buffer stop; the plan is saved and opened again: the oval is closed and the
 // plan is the same. Pictures of the window before saving and after reopening go to the test output.
+#include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +22,7 @@
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/ui/accessories_window.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/direction_chooser_window.h"
 #include "mainwindow/ui/insert_wiring.h"
@@ -229,6 +234,93 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     EXPECT_EQ(plan.StartPointShown, 1);
     EXPECT_EQ(plan.CurrentFreePoint, 0);
     EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
+}
+
+// A turnout whose library part offers signals to choose from opens the accessory chooser as soon as it is
+// laid, while View > "show accessories" is checked: the choice goes into the insertion's one undo step and
+// the part keeps it for the next time. Unchecked, or for a part without choices, no chooser opens.
+TEST_F(TPartInsertionSessionTest, TheAccessoryChooserOpensAfterAnInsertionWhenAsked)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    // The chooser is made at start-up as the program makes it.
+    std::unique_ptr<QWidget> made;
+    for (const TStartupWindowDef &def : DefaultStartupWindows())
+        if (def.Name == QLatin1String("Form_Accessories"))
+            made = def.Create();
+    auto *chooser = qobject_cast<TForm_Accessories *>(made.get());
+    ASSERT_NE(chooser, nullptr);
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    TLibraryModel &model = TrackLibraries();
+    TRail *turnout = nullptr;
+    for (const auto &part : model.LibraryParts)
+        if (part->Name == QLatin1String("Turnout right 15"))
+            turnout = part.get();
+    ASSERT_NE(turnout, nullptr);
+    const auto signal = [](const char *name, bool enabled) {
+        TRailAccessory head;
+        head.Name = QString::fromLatin1(name);
+        head.Fixed = 0;
+        head.Enabled = enabled;
+        head.Exclusive = 1;
+        head.OptionGroup = 1;
+        head.Points = {{-30, 20}};
+        return head;
+    };
+    turnout->AddAccessoryGroup(signal("Home signal", true), false);
+    turnout->AddAccessoryGroup(signal("Shunting signal", false), false);
+    QAction *always = main.Action(QStringLiteral("ShowAccessories1"));
+    ASSERT_TRUE(always->isChecked()) << "checked at start";
+
+    Click(main, "Turnout right 15", "SB_RightArrowBoth");
+    ASSERT_EQ(plan.RailCount(), 1);
+    const int32_t undoTop = plan.UndoTop();
+    ASSERT_TRUE(chooser->isVisible()) << "the chooser opens after the insertion";
+    EXPECT_EQ(chooser->windowModality(), Qt::ApplicationModal);
+    QListWidget *list = chooser->List();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Home signal"));
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked) << "one signal of the option group";
+    // The picture: the main window with the chooser where it opened.
+    main.PaintBox()->repaint();
+    QApplication::processEvents();
+    QPixmap picture = main.grab();
+    {
+        QPainter painter(&picture);
+        const QPoint at = main.mapFromGlobal(chooser->mapToGlobal(QPoint(0, 0)));
+        const QPixmap dialog = chooser->grab();
+        const QPoint inside(std::clamp(at.x(), 0, std::max(0, picture.width() - dialog.width())),
+                            std::clamp(at.y(), 0, std::max(0, picture.height() - dialog.height())));
+        painter.drawPixmap(inside, dialog);
+    }
+    EXPECT_TRUE(picture.save(KavroTest::OutputDir(QStringLiteral("figures")) +
+                             QStringLiteral("/accessory_after_insert.png")));
+    LeftClick(chooser->findChild<QPushButton *>(QStringLiteral("B_OK")));
+    QApplication::processEvents();
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(plan.UndoTop(), undoTop) << "no step of its own";
+    EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(0)[0].Enabled, 0);
+    EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(1)[0].Enabled, 1);
+    ASSERT_TRUE(plan.Undo());
+    EXPECT_EQ(plan.RailCount(), 0);
+    ASSERT_TRUE(plan.Redo());
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(1)[0].Enabled, 1) << "the insertion's step holds the choice";
+
+    // Without choices, or with the menu item unchecked, nothing opens; the part starts from the last choice.
+    Click(main, "Straight 188");
+    EXPECT_FALSE(chooser->isVisible());
+    always->trigger();
+    ASSERT_FALSE(always->isChecked());
+    EXPECT_FALSE(chooser->findChild<QCheckBox *>(QStringLiteral("CB_AlwaysShow1"))->isChecked());
+    Click(main, "Turnout right 15", "SB_RightArrowBoth");
+    EXPECT_FALSE(chooser->isVisible());
+    ASSERT_EQ(plan.RailCount(), 3);
+    EXPECT_EQ(plan.ReadRail(2).GetAccessoryGroup(0)[0].Enabled, 0);
+    EXPECT_EQ(plan.ReadRail(2).GetAccessoryGroup(1)[0].Enabled, 1);
 }
 
 // The chooser's buttons take the size of the part buttons within 25 to 75 pixels, their glyphs 2 less.

@@ -282,11 +282,14 @@ TEST_F(UpdateCheckTest, DailyCheckFetchesOncePerDayOffTheMainThread)
             Checker.CheckForUpdates(false, text);
         },
         TestPolicy(), [&] { return now; });
-    const auto runOnce = [&] {
+    // A run that fetches waits for the loopback server, which answers only while this thread
+    // handles events: a second start made before that must do nothing. A run that does not fetch
+    // may already have ended by then, so it is not tried there.
+    const auto runOnce = [&](bool fetches = true) {
         if (!daily.Start(Server.Url(QStringLiteral("/newer")), dateFile))
             return false;
-        // A second start while one runs does nothing.
-        EXPECT_FALSE(daily.Start(Server.Url(QStringLiteral("/newer")), dateFile));
+        if (fetches)
+            EXPECT_FALSE(daily.Start(Server.Url(QStringLiteral("/newer")), dateFile));
         QElapsedTimer clock;
         clock.start();
         while (daily.Running() && clock.elapsed() < 5000)
@@ -304,7 +307,7 @@ TEST_F(UpdateCheckTest, DailyCheckFetchesOncePerDayOffTheMainThread)
 
     // Later the same day: no fetch. After midnight: fetched again.
     now = 46000.99;
-    ASSERT_TRUE(runOnce());
+    ASSERT_TRUE(runOnce(false));
     EXPECT_EQ(delivered.size(), 1);
     EXPECT_EQ(Server.Requested.size(), 1);
     now = 46001.01;
