@@ -52,6 +52,7 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/insert_wiring.h"
+#include "mainwindow/ui/library_drop_wiring.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/baseboard_commands.h"
 #include "mainwindow/button_icons.h"
@@ -652,6 +653,8 @@ void TForm_Main::ConnectPlanEditor()
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
     InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
+    // A palette button dragged onto the plan drops its item there.
+    new TLibraryDropWiring(*this);
     run("AddText1", [this] {
         // The measuring tape goes off through its own menu item, so that its button follows.
         if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked() &&
