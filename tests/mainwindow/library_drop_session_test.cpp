@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWindow>
@@ -16,7 +18,9 @@
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/ui/accessories_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "track/flex_rail.h"
 
@@ -234,6 +238,51 @@ TEST_F(TLibraryDropSessionTest, AnAccessoryGroupBecomesAFigureThatStaysWhereRele
                 1e-3);
     EXPECT_NEAR(shed->PlacementPoint().Y, before.Y, 1e-3);
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+}
+
+// A dropped part with accessory groups to choose from opens the accessory chooser once it is released;
+// its answer goes into the drop's undo step and the part's next copies start from it.
+TEST_F(TLibraryDropSessionTest, TheAccessoryChooserOpensWhenTheDroppedPartIsReleased)
+{
+    TForm_Main &main = StartWith("kavro_h0.lib");
+    std::unique_ptr<QWidget> made;
+    for (const TStartupWindowDef &def : DefaultStartupWindows())
+        if (def.Name == QLatin1String("Form_Accessories"))
+            made = def.Create();
+    auto *chooser = qobject_cast<TForm_Accessories *>(made.get());
+    ASSERT_NE(chooser, nullptr);
+    TRailway &plan = main.Railway();
+    TRail *straight = nullptr;
+    for (const auto &part : TrackLibraries().LibraryParts)
+        if (part->Name == QLatin1String("Straight"))
+            straight = part.get();
+    ASSERT_NE(straight, nullptr);
+    TRailAccessory post;
+    post.Name = QStringLiteral("Mile post");
+    post.Fixed = 0;
+    post.Enabled = 1;
+    post.OptionGroup = 0;
+    post.Points = {{-20, 20}};
+    straight->AddAccessoryGroup(post, false);
+    const int32_t undoTop = plan.UndoTop();
+
+    StartDrag(Button(QStringLiteral("Straight")));
+    MoveOnPlan(QPoint(400, 300));
+    EXPECT_FALSE(chooser->isVisible()) << "not while the part floats";
+    ReleaseOnPlan(QPoint(400, 300));
+    ASSERT_TRUE(chooser->isVisible());
+    ASSERT_EQ(chooser->List()->count(), 1);
+    chooser->List()->item(0)->setCheckState(Qt::Unchecked);
+    chooser->findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1) << "the choice joins the drop's step";
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(0)[0].Enabled, 0);
+    EXPECT_EQ(straight->GetAccessoryGroup(0)[0].Enabled, 0) << "the part keeps the choice";
+    ASSERT_TRUE(plan.Undo());
+    ASSERT_TRUE(plan.Redo());
+    EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(0)[0].Enabled, 0);
 }
 
 // In train mode the plan takes no part: the drag ends when it reaches the plan.
