@@ -1,5 +1,7 @@
 // A switch from the main window's language menu shows the libraries menu, the favourites bar, the part
 // palette, the ruler corner and the toolbox's tool names in the new language.
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +38,20 @@ TEST_F(TLanguageMenuRefreshTest, TheWindowFollowsASwitchFromTheLanguageMenu)
             model.SelectLibrary(i, false);
     ASSERT_GE(model.CurrentLibrary, 0);
     // A hidden part gives the palette its unhide button; the figures entry sits in the favourites bar.
+    // Both are the user's files in the data folder: the tests that follow find them as they were.
+    const QString hiddenFile = HiddenItemsFileName(model.Current()->Path);
+    const bool favouritesFileExisted = QFile::exists(FavouritesFileName());
+    struct TCleanUp {
+        std::function<void()> Run;
+        ~TCleanUp() { Run(); }
+    } cleanUp{[&] {
+        QFile::remove(hiddenFile);
+        model.HiddenItems.clear();
+        model.FavoriteLibs.clear();
+        if (!favouritesFileExisted)
+            QFile::remove(FavouritesFileName());
+    }};
+    ASSERT_FALSE(QFile::exists(hiddenFile));
     HideLibraryItem(model, 0);
     model.FavoriteLibs = {FiguresPseudoLibrary};
     model.Listener().FavouritesChanged();
