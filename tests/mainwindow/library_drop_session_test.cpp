@@ -210,6 +210,14 @@ TEST_F(TLibraryDropSessionTest, AFlexiblePartStartsFlexDrawingOnItsRelease)
     EXPECT_EQ(editor.State.CancelText, Translate(QStringLiteral("$CancelFlexRailMenuMsg")));
     EXPECT_EQ(plan.UndoTop(), undoTop) << "the drawing records the piece when it ends";
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // The drawing goes on as after a click on the part: a click further along fixes a section.
+    QWidget *box = main.PaintBox();
+    Mouse(QEvent::MouseMove, box, QPoint(400, 300), Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, box, QPoint(400, 300), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, box, QPoint(400, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(flex->SectionCount(), 1);
+    EXPECT_GT(flex->GetLength(), 0);
 }
 
 // An accessory group becomes a free accessory figure under the mouse; its release only ends the move.
