@@ -18,6 +18,7 @@
 #include "layout/figure_tools.h"
 #include "layout/railway.h"
 #include "platform/painter_canvas.h"
+#include "track/flex_rail.h"
 
 namespace EditorImpl {
 
@@ -108,6 +109,28 @@ TEditorResult TEditor::StartMoveMode()
     // The press point of a move without a press: displacements count from where the pointer is.
     State.PlanPressPoint = State.PlanMousePos;
     State.PrevDisplacement = TPoint{};
+    DragPrepared = false;
+    result.Repaint = true;
+    return result;
+}
+
+TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGroup)
+{
+    TEditorResult result;
+    // The item lies under the pointer: displacements count from here.
+    State.PlanMousePos = State.PlanPressPoint = TPoint{x, y};
+    State.PrevDisplacement = TPoint{};
+    State.SnapPairs.clear();
+    State.MoveMode = true;
+    State.LibraryDropPending = true;
+    State.LibraryDropAccessory = accessoryGroup;
+    State.HeightTarget.Owner = nullptr;
+    State.MainMenuEnabled = false;
+    State.CancelText = Translate(QStringLiteral("$CancelDragDropPlaceMenuMsg"));
+    Host.EnableMainMenu(false, State.CancelText);
+    Host.EnablePanels(false);
+    Host.HideToolWindows();
+    Host.UpdateInfoPanel();
     DragPrepared = false;
     result.Repaint = true;
     return result;
@@ -664,10 +687,26 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
     if (State.MoveMode)
         Host.RestoreToolWindows();
     if (State.LibraryDropPending && button == TMouseButton::Left) {
-        // A part dropped from the palette: its insertion pushed the undo step.
+        // A part dropped from the palette was added without an undo step: the move's step below records
+        // it, or the flex drawing's own step when a flexible piece goes on being drawn.
         State.LibraryDropPending = false;
-        undoDone = true;
-        EndMoveMode();
+        const int32_t newest = PlanRef.RailCount() - 1;
+        auto *flex = State.LibraryDropAccessory || newest < 0
+                         ? nullptr
+                         : dynamic_cast<TFlexRail *>(PlanRef.GetRail(newest));
+        if (flex) {
+            // The straight it was dropped as is taken back: the drawing starts at its start joint.
+            flex->SetFinished(false);
+            flex->RemoveLastSection();
+            const TEditorResult drawing = BeginFlexDrawing();
+            result.Message = drawing.Message;
+            result.Repaint = true;
+            undoDone = true;
+        } else {
+            EndMoveMode();
+        }
+        if (!State.LibraryDropAccessory && LibraryPieceReleased && LibraryPieceReleased())
+            State.SnapPairs.clear();
     }
     if (State.MoveMode && !State.RollingStockMode) {
         PlanRef.ReconnectAll(true);

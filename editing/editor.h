@@ -4,6 +4,7 @@
  *  undo step per finished gesture, and each call returns what the window shows. The window mirrors the
  *  cursor and the overlays (rubber band, tape, aiming line) from the state. */
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -171,6 +172,15 @@ public:
     TEditorResult StartMoveMode();
     /** Gives the menu, the panels and Tab back after move mode; MoveMode itself stays until the release. */
     void EndMoveMode();
+    /** Takes a palette item just dropped at a pixel of the plan view (added and selected without an undo
+     *  step) into move mode: it floats with the mouse until the left release, which lays a piece with one
+     *  undo step, starts drawing a flexible piece or ends the move of an accessory group; Esc deletes it.
+     *  @param accessoryGroup the item came from an accessory library */
+    TEditorResult StartLibraryDrop(int32_t x, int32_t y, bool accessoryGroup);
+    /** Called when a dropped piece (not an accessory group) has been released onto the plan, after its
+     *  flex drawing started: offers its accessories and keeps it for the repeat command.
+     *  @return true when the accessory chooser opened */
+    std::function<bool()> LibraryPieceReleased;
     /** Starts drawing a new baseboard outline corner by corner: the old outline is kept as the backup that
      *  Esc puts back, the outline is emptied and the menu shows only the cancel text. */
     TEditorResult StartBaseboardDrawing();

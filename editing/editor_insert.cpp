@@ -11,6 +11,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/library_items.h"
 #include "layout/library_model.h"
 #include "layout/part_palette.h"
 #include "layout/railway.h"
@@ -191,9 +192,13 @@ TPartInsertion::TPartInsertion(TEditor &editor, const TPlanView &view, TEditorHo
                                TLibraryModel &library)
     : Editor(editor), Plan(editor.Plan()), View(view), Host(host), InsertHost(insertHost), Library(library)
 {
+    Editor.LibraryPieceReleased = [this] { return LibraryPieceReleased(); };
 }
 
-TPartInsertion::~TPartInsertion() = default;
+TPartInsertion::~TPartInsertion()
+{
+    Editor.LibraryPieceReleased = nullptr;
+}
 
 // Finds the free end to build on: the active one, the single selected piece's, or on an empty plan a
 // start point in the middle of the plan view. @return false, after the message, when there is none
@@ -523,6 +528,38 @@ TEditorResult TPartInsertion::ChooserDeactivate()
 void TPartInsertion::InsertTurntable(int partIndex, int positionCount)
 {
     LastResult = InsertPartAtStartPoint(TInsertSender::TurntableItem, partIndex, positionCount);
+}
+
+// ---- a palette item dragged onto the plan ----------------------------------------------------------
+
+TEditorResult TPartInsertion::DropLibraryItem(int32_t tag, int32_t x, int32_t y)
+{
+    TEditorResult result;
+    // Trains on the plan take no parts.
+    if (Editor.State.RollingStockMode || Library.TrainModeOn)
+        return result;
+    const TLibrary *library = Library.Current();
+    const bool accessoryGroup = library && library->LibType == QChar(TLibraryType::Accessories);
+    const TLibraryItemResult placed =
+        PlaceDraggedLibraryItem(Plan, Library, tag, LibraryDropPoint(x, y, View.Zoom, View.OffsetX, View.OffsetY),
+                                InsertHost.TrackColor());
+    if (!placed.Done)
+        return result;
+    if (placed.FigureIndex >= 0)
+        Plan.GetFigure(placed.FigureIndex)->ActivePoint = -1;
+    DroppedTag = tag;
+    return Editor.StartLibraryDrop(x, y, accessoryGroup);
+}
+
+bool TPartInsertion::LibraryPieceReleased()
+{
+    const int32_t tag = DroppedTag;
+    DroppedTag = -1;
+    if (Plan.RailCount() == 0)
+        return false;
+    LastInsertedPiece = Plan.ReadRail(Plan.RailCount() - 1).CreateCopy();
+    OfferAccessories(tag);
+    return AccessoryChoicePending();
 }
 
 // ---- repeat last piece -----------------------------------------------------------------------------

@@ -94,6 +94,13 @@ public:
     /** Returns whether a chooser opened after an insertion is still waiting for its answer. */
     bool AccessoryChoicePending() const { return PendingAccessories.Piece != nullptr; }
 
+    /** A palette item dragged onto the plan view reached the pixel: outside train mode the item of `tag`
+     *  is added there, selected and without an undo step, and floats with the mouse in the editor's move
+     *  mode until the release. @return nothing changed in train mode or for a tag without an item */
+    TEditorResult DropLibraryItem(int32_t tag, int32_t x, int32_t y);
+    /** The tag of the palette item dropped last, until its release; −1 none. */
+    int32_t DroppedTag = -1;
+
     /** Places another piece like the last inserted one at the active free end. */
     TEditorResult RepeatLastRail();
 
@@ -134,6 +141,7 @@ private:
     void PlaceWhole(std::unique_ptr<TRail> piece, TEditorResult &result);
     void CopyAccessories(const TRail &part, TRail &piece);
     void OfferAccessories(int32_t tag);
+    bool LibraryPieceReleased();
 };
 
 /** Returns the piece a free end lies on for gauge comparisons: its owner, or a compound piece's part

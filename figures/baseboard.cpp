@@ -380,24 +380,32 @@ QString BaseboardText(const TPoints &points)
 
 TPoints BaseboardPointsFromText(const QString &field)
 {
+    const QByteArray bytes = field.toUtf8();
+    return BaseboardPointsFromText(QByteArrayView(bytes));
+}
+
+// The frame characters and the digits are ASCII: a byte of a longer character is none of them, so the
+// bytes are cut and read where the text would be.
+TPoints BaseboardPointsFromText(QByteArrayView field)
+{
     TPoints points;
-    QStringView rest(field);
+    QByteArrayView rest = field;
     while (!rest.isEmpty()) {
-        if (!rest.startsWith(QLatin1Char('[')))
+        if (!rest.startsWith('['))
             return {};
-        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        const qsizetype close = rest.indexOf(']');
         if (close < 0)
             return {};
-        const QStringView item = rest.mid(1, close - 1);
-        const qsizetype semicolon = item.indexOf(QLatin1Char(';'));
+        const QByteArrayView item = rest.sliced(1, close - 1);
+        const qsizetype semicolon = item.indexOf(';');
         if (semicolon < 0)
             return {};
-        const std::optional<int32_t> x = TryStrToInt(item.left(semicolon).toString());
-        const std::optional<int32_t> y = TryStrToInt(item.mid(semicolon + 1).toString());
+        const std::optional<int32_t> x = TryStrToInt(item.first(semicolon));
+        const std::optional<int32_t> y = TryStrToInt(item.sliced(semicolon + 1));
         if (!x || !y)
             return {};
         points.push_back({*x, *y});
-        rest = rest.mid(close + 1);
+        rest = rest.sliced(close + 1);
     }
     return points;
 }

@@ -3,6 +3,7 @@
  *  millimetres, with its selection state, its editing geometry, its drawing and its plan-file line. */
 #include <cstdint>
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "platform/types.h"
@@ -80,11 +81,7 @@ public:
     /** Writes the length of every edge beside its middle, outside a normalized outline; forPaper widens
      *  the gaps by the printer's scale. */
     void DrawDimensions(const TDrawContext &dc, bool forPaper) const;
-    /** Parses the corner list of a "BB|" line: "[x;y]" items with whole numbers, nothing between them. Any
- *  malformed item makes the whole list empty (an empty outline, not an error). */
-TPoints BaseboardPointsFromText(const QString &field);
-
-/** Returns the plan-file line without its line end: "BB|" and "[x;y]" per corner. */
+    /** Returns the plan-file line without its line end: "BB|" and "[x;y]" per corner. */
     QString ToText() const;
 
 private:
@@ -94,6 +91,8 @@ private:
 /** Parses the corner list of a "BB|" line: "[x;y]" items with whole numbers, nothing between them. Any
  *  malformed item makes the whole list empty (an empty outline, not an error). */
 TPoints BaseboardPointsFromText(const QString &field);
+/** BaseboardPointsFromText of the field's UTF-8 bytes, as the plan reader has it. */
+TPoints BaseboardPointsFromText(QByteArrayView field);
 
 /** Returns the plan-file line of an outline's corners without its line end: "BB|" and "[x;y]" per
  *  corner, nothing between the items. */

@@ -1,7 +1,9 @@
 /** @file plan_preferences.cpp Plan preferences: defaults, "defprefs.dat", the "PREF|" lines, the hidden-scales file. */
 #include "foundation/plan_preferences.h"
 
+#include <charconv>
 #include <cmath>
+#include <type_traits>
 #include <limits>
 
 #include <QFile>
@@ -51,11 +53,6 @@ const char *const KeyTerrain = "Trn3D";
 const char *const KeyQuality = "RQ3D";
 const char *const KeyDistance = "JLim";
 const char *const KeyAngle = "ALim";
-
-QString ToleranceText(float value)
-{
-    return FloatToStrG(double(RoundToDigits(4, value)));
-}
 
 } // namespace PlanPreferencesImpl
 
@@ -144,20 +141,36 @@ void ResetPlanPreferencesForNewPlan()
         SetPreferenceDefaults();
 }
 
-QString WritePlanPreferenceLines(const TDefPrefsRec &prefs)
+void WritePlanPreferenceLines(QByteArray &out, const TDefPrefsRec &prefs)
 {
     using namespace PlanPreferencesImpl;
-    const auto line = [](const char *key, const QString &value) {
-        return QStringLiteral("PREF|") + QLatin1String(key) + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    const auto line = [&](const char *key, auto value) {
+        out += "PREF|";
+        out += key;
+        out += '=';
+        if constexpr (std::is_same_v<decltype(value), float>) {
+            AppendFloatToStrG(out, double(RoundToDigits(4, value)));
+        } else {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof(digits), int64_t(value)).ptr - digits);
+        }
+        out += "\r\n";
     };
-    return line(KeyBridges, QString::number(prefs.BridgesAlwaysOnTop ? 1 : 0)) +
-           line(KeyTunnels, QString::number(prefs.TunnelsAlwaysAtBottom ? 1 : 0)) +
-           line(KeyBaseboard, QString::number(prefs.BaseboardColor3D)) +
-           line(KeyBackground, QString::number(prefs.BackgroundColor3D)) +
-           line(KeyTerrain, QString::number(prefs.Terrain3D ? 1 : 0)) +
-           line(KeyQuality, QString::number(prefs.RenderingQuality)) +
-           line(KeyDistance, ToleranceText(prefs.JoinDistanceTolerance)) +
-           line(KeyAngle, ToleranceText(prefs.JoinAngleTolerance));
+    line(KeyBridges, prefs.BridgesAlwaysOnTop ? 1 : 0);
+    line(KeyTunnels, prefs.TunnelsAlwaysAtBottom ? 1 : 0);
+    line(KeyBaseboard, prefs.BaseboardColor3D);
+    line(KeyBackground, prefs.BackgroundColor3D);
+    line(KeyTerrain, prefs.Terrain3D ? 1 : 0);
+    line(KeyQuality, prefs.RenderingQuality);
+    line(KeyDistance, prefs.JoinDistanceTolerance);
+    line(KeyAngle, prefs.JoinAngleTolerance);
+}
+
+QString WritePlanPreferenceLines(const TDefPrefsRec &prefs)
+{
+    QByteArray bytes;
+    WritePlanPreferenceLines(bytes, prefs);
+    return QString::fromLatin1(bytes);
 }
 
 int ApplyPlanPreferenceText(const QString &key, const QString &value)

@@ -67,6 +67,8 @@ void ResetPlanPreferencesForNewPlan();
 
 /** Returns the eight "PREF|key=value" lines of `prefs`, each ended by CR LF. */
 QString WritePlanPreferenceLines(const TDefPrefsRec &prefs);
+/** Appends the same lines as UTF-8 bytes (a plan text being built). */
+void WritePlanPreferenceLines(QByteArray &out, const TDefPrefsRec &prefs);
 /** Stores one plan-file preference (key and value of a "PREF|" line) into `PlanPreferences`.
  *  @return 1 applied, 0 unknown key, 2 value not a number or out of range (nothing changes) */
 int ApplyPlanPreferenceText(const QString &key, const QString &value);

@@ -140,10 +140,13 @@ void CheckRoundTrip(const TRailway &plan, bool trainRunningMode)
 // AddressSanitizer's defaults for a long program run cost more than the target itself on these small
 // inputs: every freed block waits in a 256 MB quarantine, so each run works on fresh pages (page faults
 // and zero-filling), and each allocation records a 30-frame stack. A run allocates far less than 16 MB,
-// so a use after free within a run is still caught; 8 frames still name the allocating routine.
+// so a use after free within a run is still caught; 8 frames still name the allocating routine. The
+// allocator hands memory it got back to the system every few seconds, and each run then takes it again
+// page by page: a run needs the same few megabytes every time, so it keeps them (a third more runs a
+// second; the resident size grows by a few per cent).
 extern "C" const char *__asan_default_options()
 {
-    return "quarantine_size_mb=16:malloc_context_size=8";
+    return "quarantine_size_mb=16:malloc_context_size=8:allocator_release_to_os_interval_ms=-1";
 }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)

@@ -5,7 +5,9 @@
  *  them over. */
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,9 @@
 
 /** Lines of one polygon record may name this many vertices at most. */
 constexpr int32_t MaxFigureVertices = 100000;
+
+/** The lines of one figure record as UTF-8 views (into the text being read, which outlives them). */
+using TFigureRecordLines = std::vector<QByteArrayView>;
 
 /** The settings of one read that the figure lines depend on. */
 struct TFigureRecordOptions {
@@ -32,7 +37,9 @@ struct TFigureRecordResult {
  * Reads one figure record: its class line first, then the lines that belong to it (a group's member
  * records, an accessory figure's accessory lines up to "&AccDefsEnd"), as the plan reader gathered
  * them. The three empty fields after the class token are skipped; the rest is cut field by field as
- * the figures write it.
+ * the figures write it, from the lines' bytes: numbers and vertices are read as the rest of the
+ * reader reads them ("." and else "," in vertices; the read's separator elsewhere), and strings are
+ * made only for the texts the figures keep.
  *
  * A record whose count or size does not fit (a group that lacks members, a polygon without vertices or
  * with more than MaxFigureVertices, an integer beyond 32 bits, an accessory figure with no placeable
@@ -40,4 +47,6 @@ struct TFigureRecordResult {
  * the result holds no figure, and the rest of the plan reads on.
  * @throws EConvertError for a number field that does not convert (the plan loader then tries ",")
  */
+TFigureRecordResult ReadFigureRecord(const TFigureRecordLines &lines, const TFigureRecordOptions &options);
+/** ReadFigureRecord of lines of text (read in their UTF-8 form). */
 TFigureRecordResult ReadFigureRecord(const QStringList &lines, const TFigureRecordOptions &options);

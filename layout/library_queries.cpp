@@ -201,8 +201,7 @@ std::unique_ptr<TFlexRail> FlexPathToFlexRail(const TFlexRail &piece, int32_t la
 
 QString PartClassName(const TRail &part)
 {
-    QString line;
-    part.WriteDefinition(line);
+    const QString line = part.DefinitionText();
     return line.section(QLatin1Char('|'), 0, 0).trimmed();
 }
 

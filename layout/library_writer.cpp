@@ -42,7 +42,7 @@ QString LibraryPartText(const TRail &part, const TRailMetrics &libraryMetrics)
     if (part.Name == QLatin1String("^FARail")) {
         text = QStringLiteral("!ObjDefs:") + CrLf + WriteAccessories(part, 2, -1, state);
     } else {
-        part.WriteDefinition(text);
+        text = part.DefinitionText();
         if (text.isEmpty())
             return text;
         for (const QString &line : {WriteHeightsLine(part), WriteGapCodesLine(part)})

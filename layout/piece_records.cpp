@@ -16,17 +16,19 @@
 
 namespace PieceRecordsImpl {
 
-const QChar Bar = QLatin1Char('|');
-
-QString Num(long double x)
+// A number rounded to `digits` decimals (written as 0 when it is not finite).
+void R(QByteArray &out, int digits, double x)
 {
-    const double d = double(x);
-    return FloatToStrG(std::isfinite(d) ? d : 0.0);
+    AppendPlanNumber(out, double(RoundToDigits(digits, x)));
 }
 
-QString R(int digits, double x)
+// The text form of a byte writer's output.
+template <typename TWrite>
+QString AsText(TWrite write)
 {
-    return Num(RoundToDigits(digits, x));
+    QByteArray bytes;
+    write(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 // A single-precision field: a value beyond the single range does not convert (it would become an
@@ -232,6 +234,11 @@ int32_t ReadPlanInteger(QByteArrayView text)
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(PlanString(text).left(64)));
 }
 
+TCoords ReadPlanPoints(QByteArrayView field)
+{
+    return PieceRecordsImpl::PointsField(field);
+}
+
 void AssignPlanText(QString &target, QByteArrayView bytes)
 {
     if (target.size() == bytes.size()) {
@@ -246,43 +253,70 @@ void AssignPlanText(QString &target, QByteArrayView bytes)
 
 // ---- writers ----
 
-QString WriteStartPointLine(const TRail &piece)
+void WriteStartPointLine(QByteArray &out, const TRail &piece)
 {
     using namespace PieceRecordsImpl;
-    if (piece.JointCount() == 0)
-        return QStringLiteral("SP|0|0|0|0");
+    if (piece.JointCount() == 0) {
+        out += "SP|0|0|0|0";
+        return;
+    }
     const TJunctionPoint &j = piece.Joints.front();
-    return QStringLiteral("SP|") + R(4, j.X) + Bar + R(4, j.Y) + Bar + R(4, NormalizeAngle(j.Direction - 180)) +
-           Bar + QString::number(j.Structure);
+    out += "SP|";
+    R(out, 4, j.X);
+    out += '|';
+    R(out, 4, j.Y);
+    out += '|';
+    R(out, 4, NormalizeAngle(j.Direction - 180));
+    out += '|';
+    AppendPlanInteger(out, j.Structure);
 }
 
-QString WriteHeightsLine(const TRail &piece)
+QString WriteStartPointLine(const TRail &piece)
+{
+    return PieceRecordsImpl::AsText([&](QByteArray &out) { WriteStartPointLine(out, piece); });
+}
+
+void WriteHeightsLine(QByteArray &out, const TRail &piece)
 {
     using namespace PieceRecordsImpl;
     bool any = false;
     for (const TJunctionPoint &j : piece.Joints)
         any = any || j.Z != 0;
     if (!any)
-        return QString();
-    QString line = QStringLiteral("RH");
-    for (const TJunctionPoint &j : piece.Joints)
-        line += Bar + R(2, j.Z);
-    for (const TJunctionPoint &j : piece.Joints)
-        line += Bar + QString::number(j.Support);
-    return line;
+        return;
+    out += "RH";
+    for (const TJunctionPoint &j : piece.Joints) {
+        out += '|';
+        R(out, 2, j.Z);
+    }
+    for (const TJunctionPoint &j : piece.Joints) {
+        out += '|';
+        AppendPlanInteger(out, j.Support);
+    }
 }
 
-QString WriteGapCodesLine(const TRail &piece)
+QString WriteHeightsLine(const TRail &piece)
+{
+    return PieceRecordsImpl::AsText([&](QByteArray &out) { WriteHeightsLine(out, piece); });
+}
+
+void WriteGapCodesLine(QByteArray &out, const TRail &piece)
 {
     bool any = false;
     for (const TJunctionPoint &j : piece.Joints)
         any = any || j.GapCode != 0;
     if (!any)
-        return QString();
-    QString line = QStringLiteral("RG");
-    for (const TJunctionPoint &j : piece.Joints)
-        line += PieceRecordsImpl::Bar + QString::number(int8_t(j.GapCode));
-    return line;
+        return;
+    out += "RG";
+    for (const TJunctionPoint &j : piece.Joints) {
+        out += '|';
+        AppendPlanInteger(out, int8_t(j.GapCode));
+    }
+}
+
+QString WriteGapCodesLine(const TRail &piece)
+{
+    return PieceRecordsImpl::AsText([&](QByteArray &out) { WriteGapCodesLine(out, piece); });
 }
 
 bool IsExtendablePiece(const TRail &piece)
@@ -290,29 +324,46 @@ bool IsExtendablePiece(const TRail &piece)
     return dynamic_cast<const TStretchRail *>(&piece) != nullptr || dynamic_cast<const TStretchPath *>(&piece) != nullptr;
 }
 
-QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMode, TPlanWriteState &state)
+void WritePieceRecord(QByteArray &out, const TRail &piece, bool wholePlan, bool trainRunningMode,
+                      TPlanWriteState &state)
 {
-    QString text;
-    piece.WriteDefinition(text);
+    const qsizetype start = out.size();
+    piece.WriteDefinition(out);
     // A piece without a definition line would hand its attribute lines to the piece before it.
-    if (text.isEmpty())
-        return text;
+    if (out.size() == start)
+        return;
     // A compound piece's parts write their accessory lines inside its definition; the pictures their
     // textures name are embedded in the plan like those of any other accessory.
     if (const auto *compound = dynamic_cast<const TRailContainer *>(&piece); compound && piece.LibraryRef.isEmpty())
         for (const TRail *part : compound->SubRails())
-            if (part->AccessoryGroupCount() > 0)
-                WriteAccessories(*part, 0, -1, state);
-    const QString indent = QStringLiteral("  ");
-    const QString end = QStringLiteral("\r\n");
-    text += indent + WriteMetricsLine(piece) + end;
-    text += indent + WriteStartPointLine(piece) + end;
-    for (const QString &line : {WriteHeightsLine(piece), WriteGapCodesLine(piece)})
-        if (!line.isEmpty())
-            text += indent + line + end;
-    text += WritePieceAttributeLines(piece, wholePlan, trainRunningMode, IsExtendablePiece(piece), state);
-    text += end;
-    return text;
+            if (part->AccessoryGroupCount() > 0) {
+                QByteArray unused;
+                WriteAccessories(unused, *part, 0, -1, state);
+            }
+    out += "  ";
+    WriteMetricsLine(out, piece);
+    out += "\r\n  ";
+    WriteStartPointLine(out, piece);
+    out += "\r\n";
+    // The optional lines: the indent is taken back when the line is left out.
+    using TLineWriter = void (*)(QByteArray &, const TRail &);
+    for (TLineWriter write : {TLineWriter(&WriteHeightsLine), TLineWriter(&WriteGapCodesLine)}) {
+        const qsizetype at = out.size();
+        out += "  ";
+        write(out, piece);
+        if (out.size() == at + 2)
+            out.truncate(at);
+        else
+            out += "\r\n";
+    }
+    WritePieceAttributeLines(out, piece, wholePlan, trainRunningMode, IsExtendablePiece(piece), state);
+    out += "\r\n";
+}
+
+QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMode, TPlanWriteState &state)
+{
+    return PieceRecordsImpl::AsText(
+        [&](QByteArray &out) { WritePieceRecord(out, piece, wholePlan, trainRunningMode, state); });
 }
 
 // ---- readers ----

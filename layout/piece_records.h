@@ -30,11 +30,28 @@ int32_t ReadPlanInteger(const QString &text);
 double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator);
 /** ReadPlanInteger of a UTF-8 field. */
 int32_t ReadPlanInteger(QByteArrayView text);
+/** Returns the points of a UTF-8 "[x;y][x;y]…" field (StrToCoords on bytes): each number trimmed and
+ *  read with "." and else with ","; a malformed frame gives no points.
+ *  @throws EConvertError for a number that does not convert */
+TCoords ReadPlanPoints(QByteArrayView field);
 /** Sets a text field from UTF-8 bytes, keeping (and sharing) the text it holds when that is equal, so
  *  that the pieces of a plan share one copy of their common texts. */
 void AssignPlanText(QString &target, QByteArrayView bytes);
 
-// ---- writers (each returns the line without indent and line end; empty = left out) ----
+// ---- writers (each returns the line without indent and line end; empty = left out). The plan
+// writers use the forms that append the line's UTF-8 bytes to the text being built (nothing for a
+// line left out); the text forms return the same line. ----
+
+/** Appends the SP line. */
+void WriteStartPointLine(QByteArray &out, const TRail &piece);
+/** Appends the RH line, or nothing when every height is 0. */
+void WriteHeightsLine(QByteArray &out, const TRail &piece);
+/** Appends the RG line, or nothing when every gap code is 0. */
+void WriteGapCodesLine(QByteArray &out, const TRail &piece);
+/** Appends the whole record of one piece (see the text form below); nothing for a piece without a
+ *  definition line. */
+void WritePieceRecord(QByteArray &out, const TRail &piece, bool wholePlan, bool trainRunningMode,
+                      TPlanWriteState &state);
 
 /** Returns the SP line: joint 0's X and Y, the placement direction (outward direction − 180°, reduced
  *  into [0, 360)), all rounded to 4 decimals, and joint 0's Structure byte. */

@@ -221,7 +221,7 @@ private:
     bool AttributeLine(QByteArrayView key, QByteArrayView rest);
     void LayerOfLine(QByteArrayView rest);
     void ReadFigure(QByteArrayView raw, QByteArrayView key);
-    bool FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, QStringList &lines);
+    bool FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, TFigureRecordLines &lines);
     void RefusedFigure(const QString &message);
     bool ShortFrame();
     void FinishPiece(std::unique_ptr<TRail> piece);
@@ -332,7 +332,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
         Target.Background = background;
         return;
     } else if (PlanTextIs(key, "BB") && !IsLibrary()) {
-        Target.Baseboard = BaseboardPointsFromText(PlanString(CutPlanField(rest, '|')));
+        Target.Baseboard = BaseboardPointsFromText(CutPlanField(rest, '|'));
         return;
     } else if (PlanTextIs(key, "LID") && !IsLibrary()) {
         LayerLine(rest);
@@ -557,7 +557,8 @@ void TPlanTextReader::LayerOfLine(QByteArrayView rest)
 
 void TPlanTextReader::ReadFigure(QByteArrayView raw, QByteArrayView key)
 {
-    QStringList lines;
+    // Views into the frame the record came from, which stays while the record is read.
+    TFigureRecordLines lines;
     // A record whose counts do not fit the lines after it (or that nests too deeply) is refused alone:
     // the lines it took are left out and the read goes on after them. A record cut off by the end of
     // its frame ends the read as a broken file.
@@ -570,7 +571,7 @@ void TPlanTextReader::ReadFigure(QByteArrayView raw, QByteArrayView key)
         RefusedFigure(QString());
         return;
     }
-    if (lines.isEmpty())
+    if (lines.empty())
         return;
     TFigureRecordResult read = ReadFigureRecord(lines, TFigureRecordOptions{Sep, Result.DataVersion});
     if (!read.Figure) {
@@ -603,15 +604,15 @@ bool TPlanTextReader::ShortFrame()
 // the lines left (counts in 64 bits): a frame with no line left is a text cut off inside the record
 // (false); a count that runs past the lines that do follow is a damaged record (an error). An
 // accessory block that is not closed yields no lines.
-bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, QStringList &lines)
+bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, TFigureRecordLines &lines)
 {
-    lines.append(PlanString(raw));
+    lines.push_back(raw);
     QByteArrayView rest;
     if (PlanTextIs(key, "TFigText2D")) {
         QByteArrayView label;
         if (!Source.TakeInFrame(label))
             return ShortFrame();
-        lines.append(PlanString(label));
+        lines.push_back(label);
     } else if (PlanTextIs(key, "TFigAcc")) {
         CutKey(TrimmedPlanText(raw), rest);
         if (depth > 0) {
@@ -619,7 +620,7 @@ bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32
             if (TrimmedPlanText(Source.PeekInFrame()).startsWith('{')) {
                 QByteArrayView member;
                 for (int i = 0; i < 2 && Source.TakeInFrame(member); ++i)
-                    lines.append(PlanString(member));
+                    lines.push_back(member);
                 return true;
             }
             const int32_t count = ReadPlanInteger(CutPlanField(rest, '|'));
@@ -630,7 +631,7 @@ bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32
                 throw EKavroError(QStringLiteral("Wrong accessory figure count (%1)").arg(count));
             QByteArrayView member;
             for (int64_t i = 0; i < needed && Source.TakeInFrame(member); ++i)
-                lines.append(PlanString(member));
+                lines.push_back(member);
             return true;
         }
         while (!Source.FrameAtEnd()) {
@@ -639,13 +640,13 @@ bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32
             QByteArrayView member;
             if (PlanTextStarts(nextKey, "&AccDefsEnd")) {
                 Source.TakeInFrame(member);
-                lines.append(PlanString(member));
+                lines.push_back(member);
                 return true;
             }
             if (!IsAccessoryKey(nextKey) && !nextKey.startsWith('{'))
                 break;
             Source.TakeInFrame(member);
-            lines.append(PlanString(member));
+            lines.push_back(member);
         }
         lines.clear();
     } else if (PlanTextIs(key, "TFigGroup")) {
@@ -668,12 +669,12 @@ bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32
             const QByteArrayView childKey = CutKey(TrimmedPlanText(child), childRest);
             if (!IsFigureKey(childKey))
                 throw EKavroError(QStringLiteral("Wrong figure group record"));
-            QStringList childLines;
+            TFigureRecordLines childLines;
             if (!FigureRecord(child, childKey, depth + 1, childLines))
                 return false;
-            if (childLines.isEmpty())
+            if (childLines.empty())
                 throw EKavroError(QStringLiteral("Wrong figure group record"));
-            lines += childLines;
+            lines.insert(lines.end(), childLines.begin(), childLines.end());
         }
     }
     return true;

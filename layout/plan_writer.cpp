@@ -76,8 +76,8 @@ QString TrainBlocks(const QStringList &lines)
     return text;
 }
 
-// Text appended as UTF-8 bytes into one buffer that grows by doubling. Plan lines are nearly always
-// ASCII: those are narrowed in place, without a converted copy of each line.
+// Text appended as UTF-8 bytes into one buffer that grows by doubling. The piece records write their
+// bytes into it themselves; the other blocks are appended as text (ASCII narrowed in place).
 struct TUtf8Text {
     QByteArray Bytes;
     void Room(qsizetype more)
@@ -87,23 +87,8 @@ struct TUtf8Text {
     }
     TUtf8Text &operator+=(const QString &text)
     {
-        const qsizetype n = text.size();
-        const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
-        qsizetype ascii = 0;
-        while (ascii < n && from[ascii] < 0x80)
-            ++ascii;
-        if (ascii < n) {
-            const QByteArray bytes = text.toUtf8();
-            Room(bytes.size());
-            Bytes += bytes;
-            return *this;
-        }
-        Room(n);
-        const qsizetype at = Bytes.size();
-        Bytes.resize(at + n);
-        char *to = Bytes.data() + at;
-        for (qsizetype i = 0; i < n; ++i)
-            to[i] = char(from[i]);
+        Room(text.size());
+        AppendPlanText(Bytes, text);
         return *this;
     }
 };
@@ -218,7 +203,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
             line(text);
         }
         line(QString());
-        body += WritePlanPreferenceLines(PlanPreferences);
+        WritePlanPreferenceLines(body.Bytes, PlanPreferences);
         line(QString());
     }
 
@@ -234,7 +219,9 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
             PlaceFromStartJoint(*placed);
             piece = placed.get();
         }
-        body += WritePieceRecord(*piece, in.WholePlan, in.TrainRunningMode, state);
+        // A record takes a few hundred bytes at most unless it carries accessories.
+        body.Room(1024);
+        WritePieceRecord(body.Bytes, *piece, in.WholePlan, in.TrainRunningMode, state);
         checkValue += TrackCheckTerm(*piece, i);
     }
     line(QStringLiteral("TLES=1"));

@@ -103,9 +103,13 @@ TSharedList<TFigure> TRailway::SnapshotFigures()
                                               [](TFigureSlot &s) -> const TFigure & { return *s.Figure; });
 }
 
+// Only PushUndo fills a record, and it marks it filled first: a record not marked is empty already.
+// Pushing and clearing walk every record of the depth, so the empty ones must cost nothing.
 void TRailway::FreeUndoRecord(int32_t index)
 {
-    UndoRecs[size_t(index)] = TUndoRec{};
+    TUndoRec &r = UndoRecs[size_t(index)];
+    if (r.Filled)
+        r = TUndoRec{};
 }
 
 const TUndoRec &TRailway::UndoRecord(int32_t index) const

@@ -187,10 +187,9 @@ double TCrossArrowRail::RouteLength(int32_t route) const
     return 0;
 }
 
-void TCrossArrowRail::WriteDefinition(QString &out) const
+void TCrossArrowRail::WriteDefinition(QByteArray &out) const
 {
-    WriteCrossingDefinition(out, QStringLiteral("TCrossArrowRail"),
-                            QLatin1Char('|') + QString::number(HasSlip1) + QLatin1Char('|') + QString::number(HasSlip2));
+    WriteCrossingDefinition(out, "TCrossArrowRail", {HasSlip1, HasSlip2});
 }
 
 void TCrossArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

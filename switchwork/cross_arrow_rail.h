@@ -50,7 +50,7 @@ public:
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns the length of a route; a negative route is the active one. mm */
     double RouteLength(int32_t route) const override;                                       // 33
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
     /** Returns the active route where it passes the joint, else the crossing's straight route. */
     int32_t GetRouteAt(int32_t joint) const override;                                       // 40

@@ -202,9 +202,9 @@ double TCrossRail::RouteLength(int32_t route) const
     return 0;
 }
 
-void TCrossRail::WriteDefinition(QString &out) const
+void TCrossRail::WriteDefinition(QByteArray &out) const
 {
-    WriteCrossingDefinition(out, QStringLiteral("TCrossRail"), QString());
+    WriteCrossingDefinition(out, "TCrossRail", {});
 }
 
 void TCrossRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
@@ -304,13 +304,16 @@ TJunctionDrawPlan TCrossRail::CrossingDrawPlan(int32_t f) const
 }
 
 // A library reference carries the mirrored form as "^IL=1".
-void TCrossRail::WriteCrossingDefinition(QString &out, const QString &className, const QString &extraFields) const
+void TCrossRail::WriteCrossingDefinition(QByteArray &out, const char *className,
+                                         std::initializer_list<int64_t> extraFields) const
 {
-    const QChar bar = QLatin1Char('|');
-    WriteJunctionDefinition(*this, out, className,
-                            FloatToStrG(GetFirstLength()) + bar + FloatToStrG(GetSecondLength()) + bar +
-                                FloatToStrG(CrossAngle) + bar + QString::number(Hand) + extraFields,
-                            Hand != 0 ? QStringLiteral("^IL=1") : QString());
+    if (!StartJunctionDefinition(*this, out, className, Hand != 0 ? "^IL=1" : ""))
+        return;
+    TPlanFields fields(out);
+    fields.Number(GetFirstLength()).Number(GetSecondLength()).Number(CrossAngle).Integer(Hand);
+    for (int64_t value : extraFields)
+        fields.Integer(value);
+    out += "\r\n";
 }
 
 void TCrossRail::PlaceStraights(const TJunctionPoint &record)

@@ -2,6 +2,7 @@
 /** @file cross_rail.h TCrossRail, the crossing: two straight tracks crossing at an angle at the middle of
  *  both, without points. Also the base of the slip crossing. */
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include <QString>
@@ -57,7 +58,7 @@ public:
     double GetLength() const override;                                                // 32
     /** Returns L1 for route 0 (also for a negative route) and L2 for route 1, mm. */
     double RouteLength(int32_t route) const override;                                       // 33
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
     /** Returns 0 at joints 0 and 1, 1 at joints 2 and 3. */
     int32_t GetRouteAt(int32_t joint) const override;                                       // 40
@@ -77,7 +78,7 @@ protected:
     /** The crossing's own drawing steps for the flags. */
     TJunctionDrawPlan CrossingDrawPlan(int32_t drawFlags) const;
     /** Writes the definition line under the class name with the fields after IL. */
-    void WriteCrossingDefinition(QString &out, const QString &className, const QString &extraFields) const;
+    void WriteCrossingDefinition(QByteArray &out, const char *className, std::initializer_list<int64_t> extraFields) const;
     /** Lays the two straights from the record and reads the four joints again. */
     void PlaceStraights(const TJunctionPoint &record);
 };

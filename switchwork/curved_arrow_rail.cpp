@@ -219,15 +219,22 @@ double TCurvedArrowRail::RouteLength(int32_t route) const
     return 0;
 }
 
-void TCurvedArrowRail::WriteDefinition(QString &out) const
+void TCurvedArrowRail::WriteDefinition(QByteArray &out) const
 {
-    const QChar bar = QLatin1Char('|');
-    WriteJunctionDefinition(*this, out, QStringLiteral("TCurvedArrowRail"),
-                            QString::number(Anchor) + bar + FloatToStrG(GetRadius1()) + bar + FloatToStrG(GetAngle1()) +
-                                bar + QString::number(Dir1) + bar + FloatToStrG(GetRadius2()) + bar +
-                                FloatToStrG(GetAngle2()) + bar + QString::number(Dir2) + bar +
-                                FloatToStrG(GetLeadLength()) + bar + FloatToStrG(GetExtLength1()) + bar +
-                                FloatToStrG(GetExtLength2()));
+    if (!StartJunctionDefinition(*this, out, "TCurvedArrowRail"))
+        return;
+    TPlanFields(out)
+        .Integer(Anchor)
+        .Number(GetRadius1())
+        .Number(GetAngle1())
+        .Integer(Dir1)
+        .Number(GetRadius2())
+        .Number(GetAngle2())
+        .Integer(Dir2)
+        .Number(GetLeadLength())
+        .Number(GetExtLength1())
+        .Number(GetExtLength2());
+    out += "\r\n";
 }
 
 void TCurvedArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

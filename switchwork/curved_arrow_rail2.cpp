@@ -208,15 +208,20 @@ double TCurvedArrowRail2::RouteLength(int32_t route) const
     return 0;
 }
 
-void TCurvedArrowRail2::WriteDefinition(QString &out) const
+void TCurvedArrowRail2::WriteDefinition(QByteArray &out) const
 {
-    const QChar bar = QLatin1Char('|');
-    WriteJunctionDefinition(*this, out, QStringLiteral("TCurvedArrowRail2"),
-                            QString::number(Anchor) + bar + FloatToStrG(GetTurnoutRadius()) + bar +
-                                FloatToStrG(GetTurnoutAngle()) + bar + FloatToStrG(GetRadius2()) + bar +
-                                FloatToStrG(GetAngle2()) + bar + FloatToStrG(GetStraightLength()) + bar +
-                                QString::number(GetCurveDirection() & 0x7F) + bar +
-                                FloatToStrG(GetDivergingExtLength()));
+    if (!StartJunctionDefinition(*this, out, "TCurvedArrowRail2"))
+        return;
+    TPlanFields(out)
+        .Integer(Anchor)
+        .Number(GetTurnoutRadius())
+        .Number(GetTurnoutAngle())
+        .Number(GetRadius2())
+        .Number(GetAngle2())
+        .Number(GetStraightLength())
+        .Integer(GetCurveDirection() & 0x7F)
+        .Number(GetDivergingExtLength());
+    out += "\r\n";
 }
 
 void TCurvedArrowRail2::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

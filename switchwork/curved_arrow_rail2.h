@@ -76,7 +76,7 @@ public:
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns route 0 or 1's length; −1 the active route. mm */
     double RouteLength(int32_t route) const override;                                 // 33
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
     /** Returns the active route at the points end, 1 at end B, 0 at end A. */
     int32_t GetRouteAt(int32_t joint) const override;                                 // 40

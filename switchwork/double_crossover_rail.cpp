@@ -185,14 +185,19 @@ double TDoubleCrossoverRail::RouteLength(int32_t route) const
     return 0;
 }
 
-void TDoubleCrossoverRail::WriteDefinition(QString &out) const
+void TDoubleCrossoverRail::WriteDefinition(QByteArray &out) const
 {
-    const QChar bar = QLatin1Char('|');
-    WriteJunctionDefinition(*this, out, QStringLiteral("TDoubleCrossoverRail"),
-                            FloatToStrG(OverallLength) + bar + FloatToStrG(TrackSpacing) + bar +
-                                FloatToStrG(TurnoutRadius) + bar + FloatToStrG(TurnoutAngle) + bar +
-                                FloatToStrG(LeadLength) + bar + FloatToStrG(DivergingExtLength) + bar +
-                                QString::number(Hand));
+    if (!StartJunctionDefinition(*this, out, "TDoubleCrossoverRail"))
+        return;
+    TPlanFields(out)
+        .Number(OverallLength)
+        .Number(TrackSpacing)
+        .Number(TurnoutRadius)
+        .Number(TurnoutAngle)
+        .Number(LeadLength)
+        .Number(DivergingExtLength)
+        .Integer(Hand);
+    out += "\r\n";
 }
 
 void TDoubleCrossoverRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

@@ -58,7 +58,7 @@ public:
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns L for routes 0 and 2, the crossover's length for routes 1 and 3; −1 the active route. mm */
     double RouteLength(int32_t route) const override;                                 // 33
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
     int32_t GetRouteAt(int32_t joint) const override;                                 // 40
     /** Returns 1 at joints 1 and 3 (route ends), else 0. */

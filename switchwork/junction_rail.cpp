@@ -143,16 +143,14 @@ void ResetCurvePart(TCurvedRail &curve)
     curve.ResetStartJoint();
 }
 
-void WriteJunctionDefinition(const TRail &junction, QString &out, const QString &className, const QString &fields,
-                             const QString &referenceSuffix)
+bool StartJunctionDefinition(const TRail &junction, QByteArray &out, const char *className,
+                             const char *referenceSuffix)
 {
-    if (!junction.LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(junction.LibraryRef) + referenceSuffix + QStringLiteral("}\r\n");
-        return;
-    }
-    const QChar bar = QLatin1Char('|');
-    out += className + bar + CleanPlanText(junction.Name) + bar + CleanPlanText(junction.PartNumber) + bar + fields +
-           QStringLiteral("\r\n");
+    if (WriteLibraryReference(out, junction, referenceSuffix))
+        return false;
+    out += className;
+    TPlanFields(out).Text(junction.Name).Text(junction.PartNumber);
+    return true;
 }
 
 // The walk is a flexible piece laid from the start joint with the route's sections; it is as long as

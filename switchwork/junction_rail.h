@@ -119,12 +119,13 @@ void ReversePartIf(TRail *part, bool wanted);
 void ResetCurvePart(TCurvedRail &curve);
 
 /**
- * Appends a junction's definition line: "{<library reference><referenceSuffix>}" when the piece comes
- * from a library, else "<className>|<name>|<part number>|<fields>". Texts are cleaned once more here,
- * so that no name or part number can break the line.
+ * Starts a junction's definition line. For a piece from a library appends the whole line,
+ * "{<library reference><referenceSuffix>}" and CR LF, and returns false; else appends
+ * "<className>|<name>|<part number>" and returns true: the caller appends its fields, each after a
+ * "|", and CR LF. Texts are cleaned once more here, so that no name or part number can break the line.
  */
-void WriteJunctionDefinition(const TRail &junction, QString &out, const QString &className, const QString &fields,
-                             const QString &referenceSuffix = QString());
+bool StartJunctionDefinition(const TRail &junction, QByteArray &out, const char *className,
+                             const char *referenceSuffix = "");
 
 /**
  * The common part of every junction class: the operations that go to the junction and then to each

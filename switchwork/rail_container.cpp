@@ -26,13 +26,6 @@ namespace RailContainerImpl {
 const char *const ClassName = "TRailContainer";
 const QString LineEnd = QStringLiteral("\r\n");
 
-// Numbers of the text form: the shortest general form; a value that is not finite is written as 0 so
-// that the text stays readable.
-QString Num(double x)
-{
-    return FloatToStrG(std::isfinite(x) ? x : 0.0);
-}
-
 void ReportUnknownRoute(const char *operation, int32_t joint)
 {
     ReportOnce(QStringLiteral("TRailContainer.") + QLatin1String(operation) + QStringLiteral(": Unknown route for JP (") +
@@ -1050,16 +1043,14 @@ TSceneObject *TRailContainer::Build3D(const TBuild3DContext &context, TSceneObje
 
 // ---- text ------------------------------------------------------------------------------------
 
-void TRailContainer::WriteDefinition(QString &out) const
+void TRailContainer::WriteDefinition(QByteArray &out) const
 {
     using namespace RailContainerImpl;
-    if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + QLatin1Char('}') + LineEnd;
+    if (WriteLibraryReference(out, *this))
         return;
-    }
-    const QChar bar = QLatin1Char('|');
-    out += QStringLiteral("TRailContainer|") + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
-           QString::number(PartCount()) + bar + CleanPlanText(Description) + LineEnd;
+    out += ClassName;
+    TPlanFields(out).Text(Name).Text(PartNumber).Integer(PartCount()).Text(Description);
+    out += "\r\n";
     // The plan writer collects the textures of the parts' accessories itself (the definition line has no
     // write state).
     TPlanWriteState state;
@@ -1068,31 +1059,51 @@ void TRailContainer::WriteDefinition(QString &out) const
         const TRail &part = *Parts[size_t(i)];
         const TRailPart &p = PartPlacements[size_t(i)];
         lengths += part.GetLength();
-        QString line = QStringLiteral("  RCdata|") + Num(p.OffsetDirection) + bar + Num(p.OffsetDistance) + bar +
-                       Num(p.PartRotation) + bar + QString::number(p.JPList.size()) + bar;
-        for (int32_t v : p.JPList)
-            line += QString::number(v) + bar;
-        part.WriteDefinition(line);
-        if (!line.endsWith(LineEnd))
-            line += LineEnd;
-        out += line;
+        out += "  RCdata|";
+        AppendPlanNumber(out, p.OffsetDirection);
+        out += '|';
+        AppendPlanNumber(out, p.OffsetDistance);
+        out += '|';
+        AppendPlanNumber(out, p.PartRotation);
+        out += '|';
+        AppendPlanInteger(out, int64_t(p.JPList.size()));
+        out += '|';
+        for (int32_t v : p.JPList) {
+            AppendPlanInteger(out, v);
+            out += '|';
+        }
+        part.WriteDefinition(out);
+        if (!out.endsWith("\r\n"))
+            out += "\r\n";
         const TRailMetrics &m = part.Metrics;
         if (m.Gauge != Metrics.Gauge || m.Producer == QLatin1String("^") || m.TrackOffset != 0 ||
-            (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0))
-            out += QStringLiteral("    RCprop|") + WriteMetricsLine(part) + LineEnd;
+            (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0)) {
+            out += "    RCprop|";
+            WriteMetricsLine(out, part);
+            out += "\r\n";
+        }
         for (int32_t g = 0; g < part.AccessoryGroupCount(); ++g)
-            out += PartAccessoryLines(part, g, state);
+            AppendPlanText(out, PartAccessoryLines(part, g, state));
     }
     for (const TIntArray &route : Routes) {
-        QStringList values;
-        for (int32_t v : route)
-            values << QString::number(v);
-        out += QStringLiteral("  RCroute|") + values.join(QLatin1Char(';')) + LineEnd;
+        out += "  RCroute|";
+        for (size_t k = 0; k < route.size(); ++k) {
+            if (k > 0)
+                out += ';';
+            AppendPlanInteger(out, route[k]);
+        }
+        out += "\r\n";
     }
-    if (RouteLimit >= 0)
-        out += QStringLiteral("  RCroute_limit|") + QString::number(RouteLimit) + LineEnd;
-    if (PartCount() > 0 && AvgPartLength != lengths / PartCount())
-        out += QStringLiteral("  APL|") + Num(AvgPartLength) + LineEnd;
+    if (RouteLimit >= 0) {
+        out += "  RCroute_limit|";
+        AppendPlanInteger(out, RouteLimit);
+        out += "\r\n";
+    }
+    if (PartCount() > 0 && AvgPartLength != lengths / PartCount()) {
+        out += "  APL|";
+        AppendPlanNumber(out, AvgPartLength);
+        out += "\r\n";
+    }
 }
 
 // ---- free functions ----------------------------------------------------------------------------

@@ -223,14 +223,19 @@ double TStraightArrowRail::RouteLength(int32_t route) const
     return 0;
 }
 
-void TStraightArrowRail::WriteDefinition(QString &out) const
+void TStraightArrowRail::WriteDefinition(QByteArray &out) const
 {
-    const QChar bar = QLatin1Char('|');
-    WriteJunctionDefinition(*this, out, QStringLiteral("TStraightArrowRail"),
-                            QString::number(Anchor) + bar + FloatToStrG(GetStraightLength()) + bar +
-                                FloatToStrG(GetCurveRadius()) + bar + FloatToStrG(GetCurveAngle()) + bar +
-                                FloatToStrG(GetLeadLength()) + bar + FloatToStrG(GetDivergingExtLength()) + bar +
-                                QString::number(GetCurveDirection() & 0x7F));
+    if (!StartJunctionDefinition(*this, out, "TStraightArrowRail"))
+        return;
+    TPlanFields(out)
+        .Integer(Anchor)
+        .Number(GetStraightLength())
+        .Number(GetCurveRadius())
+        .Number(GetCurveAngle())
+        .Number(GetLeadLength())
+        .Number(GetDivergingExtLength())
+        .Integer(GetCurveDirection() & 0x7F);
+    out += "\r\n";
 }
 
 void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

@@ -210,16 +210,24 @@ double TThreewayArrowRail::RouteLength(int32_t route) const
     return 0;
 }
 
-void TThreewayArrowRail::WriteDefinition(QString &out) const
+void TThreewayArrowRail::WriteDefinition(QByteArray &out) const
 {
-    const QChar bar = QLatin1Char('|');
-    WriteJunctionDefinition(*this, out, QStringLiteral("TThreewayArrowRail"),
-                            QString::number(Anchor) + bar + QString::number(GetCurveDirection() & 0x7F) + bar +
-                                FloatToStrG(GetLeadLength1()) + bar + FloatToStrG(GetStraightLength1()) + bar +
-                                FloatToStrG(GetRadius1()) + bar + FloatToStrG(GetAngle1()) + bar +
-                                FloatToStrG(GetDivergingExtLength1()) + bar + FloatToStrG(GetLeadLength2()) + bar +
-                                FloatToStrG(GetStraightLength2()) + bar + FloatToStrG(GetRadius2()) + bar +
-                                FloatToStrG(GetAngle2()) + bar + FloatToStrG(GetDivergingExtLength2()));
+    if (!StartJunctionDefinition(*this, out, "TThreewayArrowRail"))
+        return;
+    TPlanFields(out)
+        .Integer(Anchor)
+        .Integer(GetCurveDirection() & 0x7F)
+        .Number(GetLeadLength1())
+        .Number(GetStraightLength1())
+        .Number(GetRadius1())
+        .Number(GetAngle1())
+        .Number(GetDivergingExtLength1())
+        .Number(GetLeadLength2())
+        .Number(GetStraightLength2())
+        .Number(GetRadius2())
+        .Number(GetAngle2())
+        .Number(GetDivergingExtLength2());
+    out += "\r\n";
 }
 
 void TThreewayArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

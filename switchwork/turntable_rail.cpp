@@ -31,12 +31,14 @@ bool IsSupportKind(uint8_t support)
     return support >= 1 && support <= 3;
 }
 
-QString JoinIntegers(const TIntArray &values)
+// The values separated by ";".
+void AppendIntegers(QByteArray &out, const TIntArray &values)
 {
-    QStringList texts;
-    for (int32_t v : values)
-        texts << QString::number(v);
-    return texts.join(QLatin1Char(';'));
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ';';
+        AppendPlanInteger(out, values[i]);
+    }
 }
 
 // A closed polyline round the centre (plan mm) through the view.
@@ -303,24 +305,27 @@ double TTurntableRail::RouteLength(int32_t route) const
     return RimJoints ? PitDiameter : BridgeLength;
 }
 
-void TTurntableRail::WriteDefinition(QString &out) const
+void TTurntableRail::WriteDefinition(QByteArray &out) const
 {
-    using TurntableRailImpl::JoinIntegers;
-    const QChar bar = QLatin1Char('|');
-    out += QStringLiteral("TTurntableRail") + bar + CleanPlanText(Name) + bar + CleanPlanText(PartNumber) + bar +
-           FloatToStrG(BridgeLength) + bar + FloatToStrG(PitDiameter) + bar + CountsField() + bar +
-           JoinIntegers(ClosedPositions) + bar + QString::number(StartJoint) + bar + QString::number(RimJoints) + bar +
-           FloatToStrG(PitRimAllowance) + QStringLiteral("\r\n");
+    using TurntableRailImpl::AppendIntegers;
+    out += "TTurntableRail";
+    TPlanFields(out).Text(Name).Text(PartNumber).Number(BridgeLength).Number(PitDiameter);
+    out += '|';
+    AppendIntegers(out, CountedPositions());
+    out += '|';
+    AppendIntegers(out, ClosedPositions);
+    TPlanFields(out).Integer(StartJoint).Integer(RimJoints).Number(PitRimAllowance);
+    out += "\r\n";
 }
 
 // A library part keeps the counts it offers in the count field, its own first, so that a library file
 // written from it offers them again.
-QString TTurntableRail::CountsField() const
+TIntArray TTurntableRail::CountedPositions() const
 {
     TIntArray counts = OfferedPositionCounts;
     if (counts.empty() || counts.front() != PositionCount)
         counts.insert(counts.begin(), PositionCount);
-    return TurntableRailImpl::JoinIntegers(counts);
+    return counts;
 }
 
 void TTurntableRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const

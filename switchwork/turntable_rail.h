@@ -83,7 +83,7 @@ public:
     double GetLength() const override;                                                // 32
     /** The pit diameter with RimJoints, else the bridge length; every position the same. mm */
     double RouteLength(int32_t route) const override;                                 // 33
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
     /** The active route at the opposite of the bridge position, else the joint itself. */
     int32_t GetRouteAt(int32_t joint) const override;                                 // 40
@@ -104,8 +104,9 @@ private:
     /** Sets every joint from the placement record: position, outward direction, structure byte, and
      *  height and support kind (`placing`: height unless KeepHeights, support cleared). */
     void PlaceJoints(const TJunctionPoint &record, bool placing);
-    /** Returns the position count field of the definition line: N, or the offered counts with N first. */
-    QString CountsField() const;
+    /** Returns the counts of the definition line's position count field: N, or the offered counts with
+     *  N first. */
+    TIntArray CountedPositions() const;
     /** Returns the straight stub from a rim joint inward to the bridge end. */
     std::unique_ptr<TStraightRail> Stub(int32_t position) const;
     /** Returns whether the position is closed (its joint's neighbour is the piece). */

@@ -276,16 +276,13 @@ double TCurvedRail::RouteLength(int32_t route) const
 }
 
 // Texts are cleaned once more here, so that no name or part number can break the line.
-void TCurvedRail::WriteDefinition(QString &out) const
+void TCurvedRail::WriteDefinition(QByteArray &out) const
 {
-    if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + QStringLiteral("}\r\n");
+    if (WriteLibraryReference(out, *this))
         return;
-    }
-    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') + CleanPlanText(PartNumber) +
-           QLatin1Char('|') +
-           FloatToStrG(Radius) + QLatin1Char('|') + FloatToStrG(Angle) + QLatin1Char('|') +
-           QString::number(Hand) + QStringLiteral("\r\n");
+    AppendPlanText(out, DefinitionClassName());
+    TPlanFields(out).Text(Name).Text(PartNumber).Number(Radius).Number(Angle).Integer(Hand);
+    out += "\r\n";
 }
 
 // Footprint for the terrain builder in whole plan millimetres, its angles in single precision: a

@@ -229,12 +229,12 @@ std::unique_ptr<TRail> TStretchPath::CreateCopy() const
     return copy;
 }
 
-void TStretchPath::WriteDefinition(QString &out) const
+void TStretchPath::WriteDefinition(QByteArray &out) const
 {
     const double length = Sections.empty() ? 0 : Sections.front()->GetLength();
-    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') + CleanPlanText(PartNumber) +
-           QLatin1Char('|') + FloatToStrG(MinLength) + QLatin1Char('|') + FloatToStrG(PieceLength) + QLatin1Char('|') +
-           FloatToStrG(length) + QStringLiteral("\r\n");
+    AppendPlanText(out, DefinitionClassName());
+    TPlanFields(out).Text(Name).Text(PartNumber).Number(MinLength).Number(PieceLength).Number(length);
+    out += "\r\n";
 }
 
 // The new length replaces the old one: the road is lengthened, never given a second section.

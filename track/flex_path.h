@@ -66,7 +66,7 @@ public:
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     /** Writes "TStretchPath|name|part|min|max|length", also for a piece from a library; a road
      *  without a section (only while the editor draws it) writes length 0. */
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     /** Lengthens the one section by `length` mm; the first section is at least MinLength long, no
      *  section longer than PieceLength. */
     void AddStraightSection(double length) override;                                  // 44

@@ -332,22 +332,25 @@ double TFlexRail::RouteLength(int32_t route) const
 
 // Always the class line, also for a library part: the sections are not in the library. Lengths and radii
 // are rounded to 3 decimals and angles to 4 before "%g".
-void TFlexRail::WriteDefinition(QString &out) const
+void TFlexRail::WriteDefinition(QByteArray &out) const
 {
-    auto g = [](int digits, double x) {
-        return FormatDelphi(QStringLiteral("%g"), {double(RoundToDigits(digits, x))});
-    };
-    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') +
-           CleanPlanText(PartNumber) + QLatin1Char('|') + FloatToStrG(PieceLength) + QLatin1Char('|') +
-           FloatToStrG(MinRadiusLimit) + QLatin1Char('|') + QString::number(Sections.size());
+    // "%g" writes what FloatToStrG writes.
+    auto g = [&](int digits, double x) { AppendFloatToStrG(out, double(RoundToDigits(digits, x))); };
+    AppendPlanText(out, DefinitionClassName());
+    TPlanFields(out).Text(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
     for (const std::unique_ptr<TRail> &section : Sections) {
-        if (const auto *curve = dynamic_cast<const TCurvedRail *>(section.get()))
-            out += QStringLiteral("|C=") + g(3, curve->Radius) + QLatin1Char(';') + g(4, curve->Angle) +
-                   QLatin1Char(';') + (curve->Hand == 1 ? QLatin1Char('1') : QLatin1Char('0'));
-        else
-            out += QStringLiteral("|S=") + g(3, section->GetLength());
+        if (const auto *curve = dynamic_cast<const TCurvedRail *>(section.get())) {
+            out += "|C=";
+            g(3, curve->Radius);
+            out += ';';
+            g(4, curve->Angle);
+            out += curve->Hand == 1 ? ";1" : ";0";
+        } else {
+            out += "|S=";
+            g(3, section->GetLength());
+        }
     }
-    out += QStringLiteral("\r\n");
+    out += "\r\n";
 }
 
 void TFlexRail::SetAllHeights(double z)

@@ -272,7 +272,14 @@ bool TRail::DataOffPiece(TJunctionPoint &record, double distance, double length)
     return false;
 }
 
-void TRail::WriteDefinition(QString &out) const {}
+void TRail::WriteDefinition(QByteArray &out) const {}
+
+QString TRail::DefinitionText() const
+{
+    QByteArray bytes;
+    WriteDefinition(bytes);
+    return QString::fromUtf8(bytes);
+}
 
 // The margin is the sleeper width in pixels; the rectangle and the joints are compared as given.
 bool TRail::HasJointInRect(const TPlanView &view, const TRect &rect) const

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 #include "foundation/plan_view.h"
@@ -196,8 +197,11 @@ public:
     virtual double GetLength() const = 0;                                              // 32
     /** Returns the length along a route (−1 = the active route), mm. */
     virtual double RouteLength(int32_t route) const = 0;                               // 33
-    /** Appends the definition line (with CR LF) to `out`; the base writes nothing. */
-    virtual void WriteDefinition(QString &out) const;                                  // 34
+    /** Appends the definition line (with CR LF) to `out`, the UTF-8 bytes of the plan text being
+     *  written; the base writes nothing. */
+    virtual void WriteDefinition(QByteArray &out) const;                               // 34
+    /** Returns the definition line WriteDefinition appends, as text. */
+    QString DefinitionText() const;
     /** Returns whether a joint lies in the rectangle grown by 1.25 × SleeperWidth × the view's zoom. */
     virtual bool HasJointInRect(const TPlanView &view, const TRect &rect) const;       // 35
     /** Sets Z of every joint and adjusts Support (z > 0: spSolid where none; z = 0: none). */

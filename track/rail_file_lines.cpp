@@ -1,5 +1,6 @@
 #include "track/rail_file_lines.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "foundation/numbers.h"
@@ -8,25 +9,17 @@
 
 namespace RailFileLinesImpl {
 
-const QString Separator = QStringLiteral("|");
-const QString LineEnd = QStringLiteral("\r\n");
+constexpr char LineEnd[] = "\r\n";
 
-// A number of a plan-file line. A value that is not finite would write a text no reader converts;
-// it is written as 0 so that the file stays readable.
-QString Num(long double x)
+// A number of a plan-file line (written as 0 when it is not finite).
+void Num(QByteArray &out, long double x)
 {
-    const double d = double(x);
-    return FloatToStrG(std::isfinite(d) ? d : 0.0);
+    AppendPlanNumber(out, double(x));
 }
 
-QString Byte(int value)
+void Rounded(QByteArray &out, int digits, double x)
 {
-    return QString::number(value);
-}
-
-QString Rounded(int digits, double x)
-{
-    return Num(RoundToDigits(digits, x));
+    AppendPlanNumber(out, double(RoundToDigits(digits, x)));
 }
 
 // Texture names are also split at ";" inside their tag.
@@ -37,61 +30,95 @@ QString CleanTextureName(const QString &name)
     return text;
 }
 
-QString TextureTag(const TRailAccessoryTexture &t, TPlanWriteState &state)
+void TextureTag(QByteArray &out, const TRailAccessoryTexture &t, TPlanWriteState &state)
 {
     const QString name = CleanTextureName(t.Name);
     state.AddTexture(name);
-    QString tag = QStringLiteral("[TEX=") + name + QStringLiteral("; ");
-    tag += Num(t.TextureOffset[0]) + ';' + Num(t.TextureOffset[1]) + ';' + Num(t.TextureOffset[2]) + QStringLiteral("; ");
-    tag += Num(t.TextureScale[0]) + ';' + Num(t.TextureScale[1]) + ';' + Num(t.TextureScale[2]) + QStringLiteral("; ");
-    tag += Num(t.ImageBrightness) + ';' + Num(t.ImageGamma) + ';' + QString::number(t.EmissionColor);
-    if (t.MappingMode > 0) {
-        tag += QStringLiteral("; ") + QString::number(t.MappingMode);
-        for (double p : t.Planes)
-            tag += ';' + Num(p);
+    out += "[TEX=";
+    AppendPlanText(out, name);
+    out += "; ";
+    for (int i = 0; i < 3; ++i) {
+        Num(out, t.TextureOffset[i]);
+        out += i < 2 ? ";" : "; ";
     }
-    return tag + ']';
+    for (int i = 0; i < 3; ++i) {
+        Num(out, t.TextureScale[i]);
+        out += i < 2 ? ";" : "; ";
+    }
+    Num(out, t.ImageBrightness);
+    out += ';';
+    Num(out, t.ImageGamma);
+    out += ';';
+    AppendPlanInteger(out, t.EmissionColor);
+    if (t.MappingMode > 0) {
+        out += "; ";
+        AppendPlanInteger(out, t.MappingMode);
+        for (double p : t.Planes) {
+            out += ';';
+            Num(out, p);
+        }
+    }
+    out += ']';
 }
 
-QString Tags(const TRailAccessory &r, TPlanWriteState &state)
+void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
 {
-    QString tags;
-    if (!r.Hint.isEmpty())
-        tags += QStringLiteral("[HINT=\"") + CleanPlanText(r.Hint) + QStringLiteral("\"]");
+    if (!r.Hint.isEmpty()) {
+        out += "[HINT=\"";
+        AppendCleanPlanText(out, r.Hint);
+        out += "\"]";
+    }
     const std::pair<uint8_t, const char *> flags[] = {{r.Movable, "[MOV]"}, {r.FixedX, "[FX]"},
                                                       {r.FixedY, "[FY]"},   {r.Stb, "[STB]"},
                                                       {r.NoOutlineFlag, "[BWO]"}, {r.Exclusive, "[MEI]"},
                                                       {r.Flip, "[FLP]"}};
     for (const auto &[set, tag] : flags)
         if (set)
-            tags += QLatin1String(tag);
-    if (r.OptionGroup > 0)
-        tags += QStringLiteral("[GRP=") + QString::number(r.OptionGroup) + ']';
-    if (r.DetailDistance != 0)
-        tags += QStringLiteral("[VD=") + Num(r.DetailDistance) + ']';
+            out += tag;
+    if (r.OptionGroup > 0) {
+        out += "[GRP=";
+        AppendPlanInteger(out, r.OptionGroup);
+        out += ']';
+    }
+    if (r.DetailDistance != 0) {
+        out += "[VD=";
+        Num(out, r.DetailDistance);
+        out += ']';
+    }
     if (r.LightKind >= 1 && r.LightKind <= 3) {
         const char *light[] = {"[LTF]", "[LTB]", "[LTA]"};
-        tags += QLatin1String(light[r.LightKind - 1]);
+        out += light[r.LightKind - 1];
     }
     if (r.NormalsMode != 0) {
-        const QString mode = CleanPlanText(QString(QLatin1Char(r.NormalsMode)));
-        tags += QStringLiteral("[NRM=") + mode + ']';
+        out += "[NRM=";
+        AppendCleanPlanText(out, QString(QLatin1Char(r.NormalsMode)));
+        out += ']';
     }
-    if (r.CircleStep > 0)
-        tags += QStringLiteral("[CPS=") + Num(r.CircleStep) + ']';
+    if (r.CircleStep > 0) {
+        out += "[CPS=";
+        Num(out, r.CircleStep);
+        out += ']';
+    }
     if (!r.Texture.Name.isEmpty())
-        tags += TextureTag(r.Texture, state);
-    return tags;
+        TextureTag(out, r.Texture, state);
 }
 
-QString Keyword(const TRailAccessory &r, bool first)
+void Keyword(QByteArray &out, const TRailAccessory &r, bool first)
 {
-    QString word = first ? QStringLiteral("TRailAccessory") : QStringLiteral("TSubAccessory");
-    word += AccessoryShapeWord(r.Shape);
+    out += first ? "TRailAccessory" : "TSubAccessory";
+    AppendPlanText(out, AccessoryShapeWord(r.Shape));
     // Only polygons and circles have a "Cut" keyword; it carries Continue.
     if (r.Continue && (r.Shape == asPolygon || r.Shape == asCircle))
-        word += QStringLiteral("Cut");
-    return word;
+        out += "Cut";
+}
+
+// The text form of a byte writer's output.
+template <typename TWrite>
+QString AsText(TWrite write)
+{
+    QByteArray bytes;
+    write(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace RailFileLinesImpl
@@ -132,68 +159,185 @@ QString CleanPlanText(const QString &text)
     return out;
 }
 
-QString WriteMetricsLine(const TRail &piece)
+void AppendPlanText(QByteArray &out, const QString &text)
+{
+    const qsizetype n = text.size();
+    const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype ascii = 0;
+    while (ascii < n && from[ascii] < 0x80)
+        ++ascii;
+    if (ascii < n) {
+        out += text.toUtf8();
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *to = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        to[i] = char(from[i]);
+}
+
+void AppendCleanPlanText(QByteArray &out, const QString &text)
+{
+    AppendPlanText(out, IsCleanPlanText(text) ? text : CleanPlanText(text));
+}
+
+void AppendPlanInteger(QByteArray &out, int64_t value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof(text), value).ptr;
+    out.append(text, end - text);
+}
+
+void AppendPlanNumber(QByteArray &out, double x)
+{
+    AppendFloatToStrG(out, std::isfinite(x) ? x : 0.0);
+}
+
+TPlanFields &TPlanFields::Number(double x)
+{
+    Out += '|';
+    AppendFloatToStrG(Out, x);
+    return *this;
+}
+
+TPlanFields &TPlanFields::Integer(int64_t value)
+{
+    Out += '|';
+    AppendPlanInteger(Out, value);
+    return *this;
+}
+
+TPlanFields &TPlanFields::Text(const QString &text)
+{
+    Out += '|';
+    AppendCleanPlanText(Out, text);
+    return *this;
+}
+
+bool WriteLibraryReference(QByteArray &out, const TRail &piece, const char *suffix)
+{
+    if (piece.LibraryRef.isEmpty())
+        return false;
+    out += '{';
+    AppendCleanPlanText(out, piece.LibraryRef);
+    out += suffix;
+    out += "}\r\n";
+    return true;
+}
+
+void WriteMetricsLine(QByteArray &out, const TRail &piece)
 {
     using namespace RailFileLinesImpl;
     const TRailMetrics &m = piece.Metrics;
-    QString centre = QString::number(m.HasCenterRail);
-    if (m.TrackOffset != 0)
-        centre += QLatin1Char(';') + Num(m.TrackOffset);
+    out += "RM";
+    const double sizes[] = {double(m.Gauge),        double(m.Scale),         double(m.RailWidth),
+                            double(m.RailHeight),   double(m.SleeperWidth),  double(m.SleeperHeight),
+                            double(m.SleeperDepth), double(m.SleeperOption)};
+    for (double size : sizes) {
+        out += '|';
+        Rounded(out, 3, size);
+    }
+    out += '|';
+    AppendCleanPlanText(out, m.Producer);
+    out += '|';
+    AppendCleanPlanText(out, m.ScaleName);
+    out += '|';
+    AppendPlanInteger(out, m.HasCenterRail);
+    if (m.TrackOffset != 0) {
+        out += ';';
+        Num(out, m.TrackOffset);
+    }
     if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
         if (m.TrackOffset == 0)
-            centre += QStringLiteral(";0");
-        centre += QLatin1Char(';') + Num(m.SecondTrackOffset) + QLatin1Char(';') + Num(m.SecondTrackWidth);
+            out += ";0";
+        out += ';';
+        Num(out, m.SecondTrackOffset);
+        out += ';';
+        Num(out, m.SecondTrackWidth);
     }
-    const QStringList fields = {QStringLiteral("RM"),
-                                Rounded(3, m.Gauge),
-                                Rounded(3, m.Scale),
-                                Rounded(3, m.RailWidth),
-                                Rounded(3, m.RailHeight),
-                                Rounded(3, m.SleeperWidth),
-                                Rounded(3, m.SleeperHeight),
-                                Rounded(3, m.SleeperDepth),
-                                Rounded(3, m.SleeperOption),
-                                CleanPlanText(m.Producer),
-                                CleanPlanText(m.ScaleName),
-                                centre,
-                                QString::number(m.IsPath ? 1 : 0)};
-    return fields.join(Separator);
+    out += m.IsPath ? "|1" : "|0";
+}
+
+QString WriteMetricsLine(const TRail &piece)
+{
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { WriteMetricsLine(out, piece); });
+}
+
+void WriteColorLine(QByteArray &out, const TRail &piece)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), uint32_t(piece.Color), 16).ptr;
+    out += "RC|";
+    for (qsizetype pad = 6 - (end - digits); pad > 0; --pad)
+        out += '0';
+    for (const char *c = digits; c < end; ++c)
+        out += (*c >= 'a' && *c <= 'f') ? char(*c - 'a' + 'A') : *c;
 }
 
 QString WriteColorLine(const TRail &piece)
 {
-    return QStringLiteral("RC|") + QString::number(uint32_t(piece.Color), 16).toUpper().rightJustified(6, QLatin1Char('0'));
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { WriteColorLine(out, piece); });
 }
 
-QString WritePropFlagsLine(const TRail &piece)
+void WritePropFlagsLine(QByteArray &out, const TRail &piece)
 {
     const std::pair<uint16_t, const char *> tags[] = {
         {TRailProp::TaO, "[TaO]"},         {TRailProp::BCR, "[BCR]"},      {TRailProp::NoRoadbed, "[-RB]"},
         {TRailProp::NoSleepers, "[-TS]"},  {TRailProp::NoRoadbed2D, "[-RB2D]"}, {TRailProp::Cut, "[CO]"},
         {TRailProp::Obsolete, "[OLD]"},    {TRailProp::Easement, "[FE]"},  {TRailProp::Deg90DC, "[90DC]"}};
-    QString text;
+    bool any = false;
     for (const auto &[bit, tag] : tags)
-        if (piece.PropFlags & bit)
-            text += QLatin1String(tag);
-    return text.isEmpty() ? QString() : QStringLiteral("RP|") + text;
+        if (piece.PropFlags & bit) {
+            if (!any)
+                out += "RP|";
+            any = true;
+            out += tag;
+        }
+}
+
+QString WritePropFlagsLine(const TRail &piece)
+{
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { WritePropFlagsLine(out, piece); });
+}
+
+void WriteLayerLine(QByteArray &out, const TRail &piece)
+{
+    out += "L#|";
+    AppendPlanInteger(out, piece.Layer);
 }
 
 QString WriteLayerLine(const TRail &piece)
 {
-    return QStringLiteral("L#|") + QString::number(piece.Layer);
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { WriteLayerLine(out, piece); });
+}
+
+void WriteMirrorLine(QByteArray &out, const TRail &piece)
+{
+    out += "IR|";
+    AppendCleanPlanText(out, piece.MirrorName);
+    out += '|';
+    AppendCleanPlanText(out, piece.MirrorPartNumber);
+    if (!piece.MirrorLibrary.isEmpty()) {
+        out += '|';
+        AppendCleanPlanText(out, piece.MirrorLibrary);
+    }
 }
 
 QString WriteMirrorLine(const TRail &piece)
 {
-    QString line = QStringLiteral("IR|") + CleanPlanText(piece.MirrorName) + '|' + CleanPlanText(piece.MirrorPartNumber);
-    if (!piece.MirrorLibrary.isEmpty())
-        line += '|' + CleanPlanText(piece.MirrorLibrary);
-    return line;
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { WriteMirrorLine(out, piece); });
+}
+
+void WriteActiveRouteLine(QByteArray &out, const TRail &piece)
+{
+    out += "AR|";
+    AppendPlanInteger(out, piece.ActiveRoute);
 }
 
 QString WriteActiveRouteLine(const TRail &piece)
 {
-    return QStringLiteral("AR|") + QString::number(piece.ActiveRoute);
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { WriteActiveRouteLine(out, piece); });
 }
 
 QString AccessoryShapeWord(uint8_t shape)
@@ -202,61 +346,133 @@ QString AccessoryShapeWord(uint8_t shape)
     return shape < 7 ? QLatin1String(words[shape]) : QString();
 }
 
-QString FormatAccessoryFields(const TRailAccessory &r, TPlanWriteState &state)
+void FormatAccessoryFields(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
 {
     using namespace RailFileLinesImpl;
-    QStringList f;
-    f << CleanPlanText(r.Name) << CleanPlanText(r.Kind) << Byte(r.Fixed) << CleanPlanText(r.ColourText2D)
-      << CleanPlanText(r.FillColourText) << Num(r.Rotation) << Byte(r.OtherSide) << Byte(r.OnTop);
-    QString points;
-    for (const TCoord &p : r.Points)
-        points += '[' + Rounded(4, p.X) + ';' + Rounded(4, p.Y) + ']';
-    f << points << Byte(r.Enabled) << Byte(r.Show2D) << Byte(r.Show3D) << Num(r.Elevation) << Num(r.Height)
-      << Num(r.TiltA) << Num(r.TiltB) << Num(r.Yaw) << CleanPlanText(r.Colour3D) << CleanPlanText(r.EmissionText)
-      << Byte(r.SpareFlag) << Byte(r.FollowPitch) << Byte(r.FollowRoll) << Byte(r.FollowTurn) << Byte(r.Upright);
-    QString text = Separator + f.join(Separator) + Separator + Tags(r, state);
-    text += Separator + Num(r.Scale) + Separator + Rounded(2, r.PreviewX) + Separator + Rounded(2, r.PreviewY) +
-            Separator + Rounded(2, r.PreviewZoom) + Separator + Num(r.VehicleValue) + Separator +
-            Rounded(2, r.TexScale2) + Separator + Rounded(2, r.PreviewTurn);
-    return text;
+    auto text = [&](const QString &value) {
+        out += '|';
+        AppendCleanPlanText(out, value);
+    };
+    auto byte = [&](int value) {
+        out += '|';
+        AppendPlanInteger(out, value);
+    };
+    auto number = [&](long double value) {
+        out += '|';
+        Num(out, value);
+    };
+    auto rounded = [&](int digits, double value) {
+        out += '|';
+        Rounded(out, digits, value);
+    };
+    text(r.Name);
+    text(r.Kind);
+    byte(r.Fixed);
+    text(r.ColourText2D);
+    text(r.FillColourText);
+    number(r.Rotation);
+    byte(r.OtherSide);
+    byte(r.OnTop);
+    out += '|';
+    for (const TCoord &p : r.Points) {
+        out += '[';
+        Rounded(out, 4, p.X);
+        out += ';';
+        Rounded(out, 4, p.Y);
+        out += ']';
+    }
+    byte(r.Enabled);
+    byte(r.Show2D);
+    byte(r.Show3D);
+    number(r.Elevation);
+    number(r.Height);
+    number(r.TiltA);
+    number(r.TiltB);
+    number(r.Yaw);
+    text(r.Colour3D);
+    text(r.EmissionText);
+    byte(r.SpareFlag);
+    byte(r.FollowPitch);
+    byte(r.FollowRoll);
+    byte(r.FollowTurn);
+    byte(r.Upright);
+    out += '|';
+    Tags(out, r, state);
+    number(r.Scale);
+    rounded(2, r.PreviewX);
+    rounded(2, r.PreviewY);
+    rounded(2, r.PreviewZoom);
+    number(r.VehicleValue);
+    rounded(2, r.TexScale2);
+    rounded(2, r.PreviewTurn);
 }
 
-QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group, TPlanWriteState &state)
+QString FormatAccessoryFields(const TRailAccessory &r, TPlanWriteState &state)
+{
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { FormatAccessoryFields(out, r, state); });
+}
+
+void WriteAccessories(QByteArray &out, const TRail &piece, int32_t indent, int32_t group, TPlanWriteState &state)
 {
     using namespace RailFileLinesImpl;
-    QString text;
-    const QString pad(qMax(indent, 0), QLatin1Char(' '));
     const int32_t first = group < 0 ? 0 : group;
     const int32_t last = group < 0 ? piece.AccessoryGroupCount() - 1 : group;
     for (int32_t g = first; g <= last; ++g) {
         const TRailAccessories &records = piece.GetAccessoryGroup(g);
         for (size_t i = 0; i < records.size(); ++i) {
             const bool head = i == 0;
-            text += (head ? pad : pad + QStringLiteral("  ")) + Keyword(records[i], head) +
-                    FormatAccessoryFields(records[i], state) + LineEnd;
+            out.append(qMax(indent, 0) + (head ? 0 : 2), ' ');
+            Keyword(out, records[i], head);
+            FormatAccessoryFields(out, records[i], state);
+            out += LineEnd;
         }
     }
-    return text;
+}
+
+QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group, TPlanWriteState &state)
+{
+    return RailFileLinesImpl::AsText([&](QByteArray &out) { WriteAccessories(out, piece, indent, group, state); });
+}
+
+void WritePieceAttributeLines(QByteArray &out, const TRail &piece, bool wholePlan, bool trainRunningMode,
+                              bool extendable, TPlanWriteState &state)
+{
+    using RailFileLinesImpl::LineEnd;
+    if (piece.Color != clNone) {
+        out += "  ";
+        WriteColorLine(out, piece);
+        out += LineEnd;
+    }
+    if (piece.Layer > 0 && wholePlan) {
+        out += "  ";
+        WriteLayerLine(out, piece);
+        out += LineEnd;
+    }
+    const qsizetype at = out.size();
+    out += "  ";
+    WritePropFlagsLine(out, piece);
+    if (out.size() == at + 2)
+        out.truncate(at);
+    else
+        out += LineEnd;
+    if (piece.LibraryRef.isEmpty() || extendable)
+        WriteAccessories(out, piece, 2, -1, state);
+    if (!piece.MirrorName.isEmpty() && piece.LibraryRef.isEmpty()) {
+        out += "  ";
+        WriteMirrorLine(out, piece);
+        out += LineEnd;
+    }
+    if (trainRunningMode && piece.ActiveRoute > 0) {
+        out += "  ";
+        WriteActiveRouteLine(out, piece);
+        out += LineEnd;
+    }
 }
 
 QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainRunningMode, bool extendable,
                                  TPlanWriteState &state)
 {
-    using RailFileLinesImpl::LineEnd;
-    const QString indent = QStringLiteral("  ");
-    QString text;
-    if (piece.Color != clNone)
-        text += indent + WriteColorLine(piece) + LineEnd;
-    if (piece.Layer > 0 && wholePlan)
-        text += indent + WriteLayerLine(piece) + LineEnd;
-    const QString props = WritePropFlagsLine(piece);
-    if (!props.isEmpty())
-        text += indent + props + LineEnd;
-    if (piece.LibraryRef.isEmpty() || extendable)
-        text += WriteAccessories(piece, 2, -1, state);
-    if (!piece.MirrorName.isEmpty() && piece.LibraryRef.isEmpty())
-        text += indent + WriteMirrorLine(piece) + LineEnd;
-    if (trainRunningMode && piece.ActiveRoute > 0)
-        text += indent + WriteActiveRouteLine(piece) + LineEnd;
-    return text;
+    return RailFileLinesImpl::AsText([&](QByteArray &out) {
+        WritePieceAttributeLines(out, piece, wholePlan, trainRunningMode, extendable, state);
+    });
 }

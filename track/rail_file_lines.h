@@ -4,6 +4,7 @@
  *  state one plan write collects on the way. */
 #include <cstdint>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,37 @@ bool IsCleanPlanText(const QString &text);
  *  in; the writers clean again, so a line is never broken. */
 QString CleanPlanText(const QString &text);
 
+// ---- plan text as UTF-8 bytes: the writers append their lines to the bytes of the text being built ----
+
+/** Appends the UTF-8 form of the text; ASCII text (nearly every plan text) is narrowed in place. */
+void AppendPlanText(QByteArray &out, const QString &text);
+/** Appends CleanPlanText of the text, without a cleaned copy when it is clean. */
+void AppendCleanPlanText(QByteArray &out, const QString &text);
+/** Appends the decimal text of an integer, as QString::number writes it. */
+void AppendPlanInteger(QByteArray &out, int64_t value);
+/** Appends a number of a plan-file line: FloatToStrG of x, 0 for a value that is not finite (no reader
+ *  converts "NAN" or "INF", so the file stays readable). */
+void AppendPlanNumber(QByteArray &out, double x);
+
+/** Appends the fields of a plan line, each after a "|": numbers as FloatToStrG writes them (a value
+ *  that is not finite too), integers in decimal, texts cleaned (CleanPlanText). */
+class TPlanFields {
+public:
+    explicit TPlanFields(QByteArray &out) : Out(out) {}
+    TPlanFields &Number(double x);
+    TPlanFields &Integer(int64_t value);
+    TPlanFields &Text(const QString &text);
+
+private:
+    QByteArray &Out;
+};
+
+/** Appends a library piece's definition line "{<LibraryRef><suffix>}" and CR LF, and returns true;
+ *  false, with nothing written, for a piece of its own (LibraryRef empty). */
+bool WriteLibraryReference(QByteArray &out, const TRail &piece, const char *suffix = "");
+
+/** Appends the RM line (see the text form below). */
+void WriteMetricsLine(QByteArray &out, const TRail &piece);
 /** Returns the RM line: gauge, scale and the six sizes rounded to 3 decimals, producer, scale name,
  *  the centre-rail field and the path flag. */
 QString WriteMetricsLine(const TRail &piece);
@@ -41,17 +73,29 @@ QString WriteMirrorLine(const TRail &piece);
 /** Returns "AR|" + ActiveRoute. */
 QString WriteActiveRouteLine(const TRail &piece);
 
+/** Appends the "RC|", "RP|" (when any tag is set), "L#|", "IR|" and "AR|" lines' text as the text
+ *  forms below return it, without indent or line end. */
+void WriteColorLine(QByteArray &out, const TRail &piece);
+void WritePropFlagsLine(QByteArray &out, const TRail &piece);
+void WriteLayerLine(QByteArray &out, const TRail &piece);
+void WriteMirrorLine(QByteArray &out, const TRail &piece);
+void WriteActiveRouteLine(QByteArray &out, const TRail &piece);
+
 /** Returns the shape word of an accessory keyword: "" for shape 0, "Circle", "Cone", "Sphere",
  *  "Pro2D", "Pro3D", "SpinObj" for shapes 1–6. */
 QString AccessoryShapeWord(uint8_t shape);
 /** Returns the 26 fields of an accessory line after its keyword (starting with the separator); the
  *  record's texture goes into the write's state. */
 QString FormatAccessoryFields(const TRailAccessory &record, TPlanWriteState &state);
+/** Appends the fields FormatAccessoryFields returns. */
+void FormatAccessoryFields(QByteArray &out, const TRailAccessory &record, TPlanWriteState &state);
 /** Returns the accessory lines (CR LF ended) of one group, or of every group when group is −1: record 0
  *  as "TRailAccessory…" after `indent` blanks, further records as "TSubAccessory…" two blanks deeper.
  *  A record with Continue set keeps it through the "…Cut" keyword (polygons and circles). Texture
  *  names go into the write's state. @throws EKavroError for a group index outside the groups */
 QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group, TPlanWriteState &state);
+/** Appends the lines WriteAccessories returns. */
+void WriteAccessories(QByteArray &out, const TRail &piece, int32_t indent, int32_t group, TPlanWriteState &state);
 
 /** Returns the attribute lines that follow a piece's start-point, height and gap lines in the plan
  *  file, each indented by two blanks and ended by CR LF: colour, layer (only when the whole plan is
@@ -61,3 +105,6 @@ QString WriteAccessories(const TRail &piece, int32_t indent, int32_t group, TPla
  *  when they come from a library */
 QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainRunningMode, bool extendable,
                                  TPlanWriteState &state);
+/** Appends the lines WritePieceAttributeLines returns. */
+void WritePieceAttributeLines(QByteArray &out, const TRail &piece, bool wholePlan, bool trainRunningMode,
+                              bool extendable, TPlanWriteState &state);

@@ -87,21 +87,26 @@ void TRampRail::RotateAround(const TCoord &centre, float angle)
 
 // Sections are written in their current order from joint 0, each with the rise it climbs in that
 // direction, so that a turned ramp reads back with the same heights.
-void TRampRail::WriteDefinition(QString &out) const
+void TRampRail::WriteDefinition(QByteArray &out) const
 {
-    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') +
-           CleanPlanText(PartNumber) + QLatin1Char('|') + FloatToStrG(PieceLength) + QLatin1Char('|') +
-           FloatToStrG(MinRadiusLimit) + QLatin1Char('|') + QString::number(Sections.size());
+    AppendPlanText(out, DefinitionClassName());
+    TPlanFields(out).Text(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
     for (int32_t i = 0; i < SectionCount(); ++i) {
-        const QString rise = FloatToStrG(EffectiveRise(i));
-        if (const auto *curve = dynamic_cast<const TCurvedRail *>(Sections[size_t(i)].get()))
-            out += QStringLiteral("|CR=") + FloatToStrG(curve->Radius) + QLatin1Char(';') +
-                   FloatToStrG(curve->Angle) + QLatin1Char(';') + QString::number(curve->Hand) +
-                   QLatin1Char(';') + rise;
-        else
-            out += QStringLiteral("|SR=") + FloatToStrG(Sections[size_t(i)]->GetLength()) + QLatin1Char(';') + rise;
+        if (const auto *curve = dynamic_cast<const TCurvedRail *>(Sections[size_t(i)].get())) {
+            out += "|CR=";
+            AppendFloatToStrG(out, curve->Radius);
+            out += ';';
+            AppendFloatToStrG(out, curve->Angle);
+            out += ';';
+            AppendPlanInteger(out, curve->Hand);
+        } else {
+            out += "|SR=";
+            AppendFloatToStrG(out, Sections[size_t(i)]->GetLength());
+        }
+        out += ';';
+        AppendFloatToStrG(out, EffectiveRise(i));
     }
-    out += QStringLiteral("\r\n");
+    out += "\r\n";
 }
 
 double TRampRail::HeightAt(double distance) const

@@ -35,7 +35,7 @@ public:
     /** Rotates as flexible track, then redistributes the heights. */
     void RotateAround(const TCoord &centre, float angle) override;                    // 31
     /** Writes "TRampRail|name|part|length|radius|count|SR=l;rise|CR=r;a;hand;rise…". */
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     /** Returns the height inside the section holding the distance; −1 off the piece. */
     double HeightAt(double distance) const override;                                  // 38
     /** Sets the section joint heights from joint 0 and the rises (walked backwards when the ramp is

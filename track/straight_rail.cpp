@@ -155,15 +155,13 @@ double TStraightRail::RouteLength(int32_t route) const
 }
 
 // Texts are cleaned once more here, so that no name or part number can break the line.
-void TStraightRail::WriteDefinition(QString &out) const
+void TStraightRail::WriteDefinition(QByteArray &out) const
 {
-    if (!LibraryRef.isEmpty()) {
-        out += QLatin1Char('{') + CleanPlanText(LibraryRef) + QStringLiteral("}\r\n");
+    if (WriteLibraryReference(out, *this))
         return;
-    }
-    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') + CleanPlanText(PartNumber) +
-           QLatin1Char('|') +
-           FloatToStrG(Length) + QStringLiteral("\r\n");
+    AppendPlanText(out, DefinitionClassName());
+    TPlanFields(out).Text(Name).Text(PartNumber).Number(Length);
+    out += "\r\n";
 }
 
 // Footprint for the terrain builder in whole plan millimetres: a point, a circle of diameter `width`

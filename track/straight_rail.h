@@ -36,7 +36,7 @@ public:
     void RotateAround(const TCoord &centre, float angle) override;                    // 31
     double GetLength() const override;                                                // 32
     double RouteLength(int32_t route) const override;                                 // 33
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     void GetShapeAt(TPoints &points, double distance, double length, double width) const override; // 37
     double HeightAt(double distance) const override;                                  // 38
     void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39

@@ -29,12 +29,12 @@ std::unique_ptr<TRail> TStretchRail::CreateCopy() const
 
 // Always the class line: the laid length is not in the library. A piece not laid yet writes length 0,
 // which the reader takes as "no section".
-void TStretchRail::WriteDefinition(QString &out) const
+void TStretchRail::WriteDefinition(QByteArray &out) const
 {
     const double length = Sections.empty() ? 0.0 : Sections.front()->GetLength();
-    out += DefinitionClassName() + QLatin1Char('|') + CleanPlanText(Name) + QLatin1Char('|') +
-           CleanPlanText(PartNumber) + QLatin1Char('|') + FloatToStrG(MinLength) + QLatin1Char('|') +
-           FloatToStrG(PieceLength) + QLatin1Char('|') + FloatToStrG(length) + QStringLiteral("\r\n");
+    AppendPlanText(out, DefinitionClassName());
+    TPlanFields(out).Text(Name).Text(PartNumber).Number(MinLength).Number(PieceLength).Number(length);
+    out += "\r\n";
 }
 
 void TStretchRail::SetStraightRemainder(const TJunctionPoint &joint, TJunctionPoint &endJoint, double length)

@@ -24,7 +24,7 @@ public:
 
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
     /** Writes "TStretchRail|name|part|min|max|length"; a piece without a section writes length 0. */
-    void WriteDefinition(QString &out) const override;                                // 34
+    void WriteDefinition(QByteArray &out) const override;                             // 34
     void SetStraightRemainder(const TJunctionPoint &joint, TJunctionPoint &endJoint, double length) override; // 42
     /** Lengthens the one section by `length` mm (the first section is at least MinLength long). */
     void AddStraightSection(double length) override;                                  // 44

@@ -52,6 +52,8 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/insert_wiring.h"
+#include "mainwindow/ui/language_menu_refresh.h"
+#include "mainwindow/ui/library_drop_wiring.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/baseboard_commands.h"
 #include "mainwindow/button_icons.h"
@@ -297,7 +299,9 @@ void TForm_Main::FormShow()
 void TForm_Main::StartupLanguageStep()
 {
     // The interface language: English first when another is saved, then the saved one.
-    ::StartupLanguageStep(findChild<QMenu *>(QStringLiteral("Language1")));
+    // "Language1" names the menu's item; the menu hangs under it.
+    const QAction *item = Action(QStringLiteral("Language1"));
+    ::StartupLanguageStep(item ? item->menu() : nullptr);
 }
 
 void TForm_Main::changeEvent(QEvent *event)
@@ -652,6 +656,10 @@ void TForm_Main::ConnectPlanEditor()
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
     InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
+    // A palette button dragged onto the plan drops its item there.
+    new TLibraryDropWiring(*this);
+    // A switch from the language menu shows the libraries, the palette and the read-outs again.
+    InstallLanguageMenuRefresher(*this);
     run("AddText1", [this] {
         // The measuring tape goes off through its own menu item, so that its button follows.
         if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked() &&

@@ -351,6 +351,12 @@ void TForm_Toolbox::ChooseTool(int index)
     adjustSize();
 }
 
+void TForm_Toolbox::ReselectTool()
+{
+    if (LastTool >= 0 && LastTool < int(Panels.size()))
+        PrepareTool(LastTool);
+}
+
 void TForm_Toolbox::PrepareTool(int tool)
 {
     switch (tool) {

@@ -37,6 +37,8 @@ public:
     void FillToolNames();
     /** Chooses a tool as the selector's change does (refused while the baseboard is entered here). */
     void ChooseTool(int index);
+    /** Prepares the shown tool's panel again, as choosing it does (after a language switch). */
+    void ReselectTool();
     /** Returns the tool shown last, −1 before the first choice. */
     int CurrentTool() const { return LastTool; }
     /** Returns a tool's panel. */

@@ -11,6 +11,7 @@
 #include "figures/fig_rect.h"
 #include "figures/fig_roof.h"
 #include "figures/fig_vcylinder.h"
+#include "figures/fig_text.h"
 #include "foundation/translation.h"
 #include "plan_file_fixture.h"
 
@@ -97,6 +98,30 @@ TEST_F(TPlanFileTest, AGroupReadsItsMembersAndItsOwnGroundFlags)
     EXPECT_EQ(r.Figure->GetChild(0).ChildCount(), 1);
     EXPECT_TRUE(r.Figure->GetChild(1).Grounded) << "members keep their own flags";
     EXPECT_EQ(r.Figure->Color, -1);
+}
+
+// Figure lines are read from their bytes but trimmed as text is: Unicode blanks around a line go,
+// other control characters stay part of a label's text; vertices read "." and else "," whatever the
+// read's separator, and a vertex that is no number is a conversion error.
+TEST_F(TPlanFileTest, FigureLinesAreTrimmedAsTextAndVerticesReadAsTheirText)
+{
+    const QString ideographicSpace(QChar(0x3000));
+    const TFigureRecordResult rect =
+        Read({ideographicSpace + QStringLiteral("TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\t") + ideographicSpace});
+    ASSERT_TRUE(rect.Figure);
+    EXPECT_EQ(typeid(*rect.Figure), typeid(TFigRect));
+
+    const TFigureRecordResult label = Read({QStringLiteral("TFigText2D||||1;2;0|0|Arial|12|0"),
+                                            QStringLiteral("  0=") + QChar(1) + QStringLiteral("Hi ") + QChar(1) +
+                                                QStringLiteral(" ") + QChar(0x2003)});
+    ASSERT_TRUE(label.Figure);
+    EXPECT_EQ(static_cast<const TFigText2D &>(*label.Figure).Text, QChar(1) + QStringLiteral("Hi ") + QChar(1));
+
+    const TFigureRecordResult polygon = Read({QStringLiteral("TFigPolygon||||0|1|[1,5; 2][3;4.25][-0;1e1]|255|0|0|0|0")});
+    ASSERT_TRUE(polygon.Figure);
+    EXPECT_EQ(static_cast<const TFigPolygon &>(*polygon.Figure).GetPoints(),
+              (TCoords{{1.5, 2}, {3, 4.25}, {-0.0, 10}}));
+    EXPECT_THROW(Read({QStringLiteral("TFigPolygon||||0|1|[a;1][2;2]|255|0|0|0|0")}), EConvertError);
 }
 
 TEST_F(TPlanFileTest, RecordsThatDoNotFitAreRefusedAlone)

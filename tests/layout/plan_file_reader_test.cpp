@@ -236,7 +236,7 @@ TEST_F(TPlanFileTest, FlexibleAndExtendableDefinitionLines)
         const auto *flex = dynamic_cast<const TFlexRail *>(target.Pieces[0].get());
         ASSERT_NE(flex, nullptr);
         QString definition;
-        flex->WriteDefinition(definition);
+        definition += flex->DefinitionText();
         EXPECT_TRUE(definition.startsWith(QLatin1String(c.className) + QLatin1Char('|'))) << definition.toStdString();
         EXPECT_EQ(flex->SectionCount(), c.sections);
         EXPECT_EQ(flex->Finished, c.finished);

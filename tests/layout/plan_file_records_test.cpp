@@ -178,6 +178,46 @@ TEST(TPieceRecords, HeightsGapsAndStartPoint)
     EXPECT_DOUBLE_EQ(ReadPlanNumber(QStringLiteral(" 2,5 "), TDecimalSeparator::Comma), 2.5);
 }
 
+
+// The plan writer appends each record's bytes to the text it builds: they are the record's text, and
+// its numbers are written in the general format with "." at the edges of that format (a rounded
+// negative zero, the smallest plain number, the exponent form below and above the plain range).
+TEST(TPieceRecords, RecordNumbersAtTheFormatEdges)
+{
+    struct Case {
+        const char *name;
+        double x, y, length, z;
+        const char *definition;
+        const char *startPoint;
+        const char *heights;
+    };
+    const Case cases[] = {
+        {"negative zero", -0.0, -0.00004, -0.0, -0.001, "TStraightRail|G1|24188|0\r\n", "SP|0|0|", "  RH|0|"},
+        {"smallest plain number", 0.00012, 1e-5, 1e-5, 0.25, "TStraightRail|G1|24188|0.00001\r\n", "SP|0.0001|0|",
+         "  RH|0.25|"},
+        {"below the plain range", 2.5, -7, 9.99e-6, 1e-3, "TStraightRail|G1|24188|9.99E-6\r\n", "SP|2.5|-7|",
+         "  RH|0|"},
+        {"large values", 123456789012.3456, -98765.43214, 1e15, 12345.678, "TStraightRail|G1|24188|1E15\r\n",
+         "SP|123456789012.346|-98765.4321|", "  RH|12345.68|"},
+        {"fifteen digits", 0.1 + 0.2, 1.0 / 3, 999999999999999.4, -2.5, "TStraightRail|G1|24188|999999999999999\r\n",
+         "SP|0.3|0.3333|", "  RH|-2.5|"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto piece = Straight(c.x, c.y, 0, c.length);
+        piece->SetAllHeights(c.z);
+        TPlanWriteState state;
+        const QString text = WritePieceRecord(*piece, true, false, state);
+        QByteArray bytes("before\r\n");
+        WritePieceRecord(bytes, *piece, true, false, state);
+        EXPECT_EQ(bytes.toStdString(), "before\r\n" + text.toStdString());
+        const std::string record = text.toStdString();
+        EXPECT_EQ(record.rfind(c.definition, 0), 0u) << record;
+        EXPECT_NE(record.find(std::string("\r\n  ") + c.startPoint), std::string::npos) << record;
+        EXPECT_NE(record.find(std::string("\r\n") + c.heights), std::string::npos) << record;
+        EXPECT_EQ(record.find(','), std::string::npos) << record;
+    }
+}
 } // namespace PlanFileRecordsTest
 
 namespace PlanFileRecordsTest {

@@ -133,7 +133,7 @@ TEST_F(TTurntableDefinitionTest, LinesMakeTablesAnchoredAtTheirStartPosition)
                 closed.push_back(i);
         EXPECT_EQ(closed, c.ClosedJoints);
         QString written;
-        t->WriteDefinition(written);
+        written += t->DefinitionText();
         // A library part writes the counts it offers, so that a library file written from it offers them.
         QStringList counts;
         for (int32_t n : c.Offered)

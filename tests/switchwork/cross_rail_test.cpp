@@ -205,11 +205,11 @@ TEST_F(CrossRailTest, CopyAndDefinitionLine)
         ExpectJointAt(copy->Joints[size_t(i)], TEnd{At(x->Joints[size_t(i)]), x->Joints[size_t(i)].Direction}, 1e-9);
     copy->ResetStartJoint();
     QString line;
-    copy->WriteDefinition(line);
+    line += copy->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TCrossRail|K30|6160|200|100|30|1\r\n"));
     copy->LibraryRef = QStringLiteral("Coll/K30");
     line.clear();
-    copy->WriteDefinition(line);
+    line += copy->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("{Coll/K30^IL=1}\r\n"));
 }
 
@@ -514,7 +514,7 @@ TEST_F(CrossRailTest, SlipCrossingCopyAndDefinitionLine)
         EXPECT_TRUE(SameCurve(SlipEnds(*c)[i], SlipEnds(*x)[i]));
     c->ResetStartJoint();
     QString line;
-    c->WriteDefinition(line);
+    line += c->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TCrossArrowRail|DKW|6164|200|200|15|0|1|1\r\n"));
 }
 

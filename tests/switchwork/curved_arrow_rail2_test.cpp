@@ -274,7 +274,7 @@ TEST_F(CurvedArrowRail2Test, DefinitionLineAndRenaming)
 {
     auto t = Piece(J(0, 0, 0), 0, Shapes[1]);
     QString line;
-    t->WriteDefinition(line);
+    line += t->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TCurvedArrowRail2|BWI|6175|0|500|20|1000|12|80|1|30\r\n"));
     // The label shows the name the piece has now.
     t->SetName(QStringLiteral("BWI 2"));

@@ -204,8 +204,8 @@ TEST_F(CurvedArrowRailTest, CopyLiesExactlyOnTheOriginal)
             }
             EXPECT_EQ(copy->ActiveRoute, 1);
             QString a, b;
-            t->WriteDefinition(a);
-            copy->WriteDefinition(b);
+            a += t->DefinitionText();
+            b += copy->DefinitionText();
             EXPECT_EQ(a, b);
         }
     }
@@ -236,7 +236,7 @@ TEST_F(CurvedArrowRailTest, DefinitionLineOrdersTheFieldsByCurve)
 {
     const auto t = Turnout(J(0, 0, 0), 2, Shapes[3]);
     QString line;
-    t->WriteDefinition(line);
+    line += t->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TCurvedArrowRail|BW|6171|2|600|15|0|700|12|1|25|40|0\r\n"));
 }
 

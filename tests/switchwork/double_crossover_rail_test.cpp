@@ -283,11 +283,11 @@ TEST_F(DoubleCrossoverRailTest, DefinitionLineAndCopy)
     auto x = std::make_unique<TDoubleCrossoverRail>(QStringLiteral("DKV|x"), QStringLiteral("6180"), H0(),
                                                     J(5, 6, 7), 460.5, 62.25, 600, 15, 30, 40, 1, false);
     QString line;
-    x->WriteDefinition(line);
+    line += x->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TDoubleCrossoverRail|DKV/x|6180|460.5|62.25|600|15|30|40|1\r\n"));
     x->LibraryRef = QStringLiteral("lib/dkv");
     line.clear();
-    x->WriteDefinition(line);
+    line += x->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("{lib/dkv}\r\n"));
     x->SetRoute(1);
     LinkEveryJoint(*x);

@@ -243,7 +243,7 @@ TEST_F(JunctionDefinition, CrossingFromALibraryReferenceWithILSetIsTheMirroredFo
         EXPECT_EQ(x.Hand, c.IL);
         EXPECT_EQ(x.LibraryRef, QStringLiteral("Coll/K30"));
         QString line;
-        x.WriteDefinition(line);
+        line += x.DefinitionText();
         EXPECT_EQ(line, QLatin1String(c.Reference) + QStringLiteral("\r\n"));
     }
     // The reference's extra text belongs to its own piece only.

@@ -353,8 +353,8 @@ TEST_F(StraightArrowRailTest, CopyLiesExactlyOnTheOriginalWithoutItsLinks)
                 EXPECT_EQ(c->Joints[size_t(i)].Owner, c);
             }
             QString a, b;
-            t->WriteDefinition(a);
-            c->WriteDefinition(b);
+            a += t->DefinitionText();
+            b += c->DefinitionText();
             EXPECT_EQ(a, b);
         }
     }
@@ -472,11 +472,11 @@ TEST_F(StraightArrowRailTest, DefinitionLineHoldsTheNormalFormsValues)
 {
     auto t = Turnout(J(0, 0, 0), 2, 30.5, 40, 1);
     QString line;
-    t->WriteDefinition(line);
+    line += t->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TStraightArrowRail|W15|61120|2|200|600|15|30.5|40|1\r\n"));
     t->LibraryRef = QStringLiteral("Coll/W15");
     line.clear();
-    t->WriteDefinition(line);
+    line += t->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("{Coll/W15}\r\n"));
 }
 

@@ -264,7 +264,7 @@ TEST_F(ThreewayArrowRailTest, DefinitionLineAndRenaming)
 {
     auto t = Piece(J(0, 0, 0), 0, Shapes[1]);
     QString line;
-    t->WriteDefinition(line);
+    line += t->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TThreewayArrowRail|DWW|6157|0|1|20|100|500|18|25|10|140|700|14|35\r\n"));
     t->SetName(QStringLiteral("DWW 2"));
     t->SetPartNumber(QStringLiteral("9"));

@@ -366,11 +366,11 @@ TEST_F(TurntableRailTest, DefinitionLine)
     t->LibraryRef = QStringLiteral("lib/ds"); // a turntable always writes its own line
     t->SetStartJoint(5);
     QString line;
-    t->WriteDefinition(line);
+    line += t->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TTurntableRail|DS/24|7286|312.5|360|24|3;15|5|1|12.25\r\n"));
     auto plain = Table(J(0, 0, 0), 3, false);
     line.clear();
-    plain->WriteDefinition(line);
+    line += plain->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TTurntableRail|Drehscheibe|7286|300|340|3||0|0|10\r\n"));
 }
 

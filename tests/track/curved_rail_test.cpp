@@ -533,7 +533,7 @@ TEST(TCurvedRail, DefinitionLinesMatchGoldenText)
         const auto curve = Curve(c.radius, c.angle, c.hand);
         curve->LibraryRef = c.libraryRef;
         QString out;
-        curve->WriteDefinition(out);
+        out += curve->DefinitionText();
         EXPECT_EQ(out, c.expected);
     }
 }

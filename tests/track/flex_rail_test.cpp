@@ -69,7 +69,7 @@ std::vector<double> SectionHeights(const TFlexRail &flex)
 QString Definition(const TRail &piece)
 {
     QString line;
-    piece.WriteDefinition(line);
+    line += piece.DefinitionText();
     return line;
 }
 

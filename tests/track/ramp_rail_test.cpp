@@ -60,7 +60,7 @@ void ExpectHeights(const TFlexRail &flex, const std::vector<double> &expected)
 QString Definition(const TRail &piece)
 {
     QString line;
-    piece.WriteDefinition(line);
+    line += piece.DefinitionText();
     return line;
 }
 

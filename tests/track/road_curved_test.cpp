@@ -58,7 +58,7 @@ TEST_F(TCurvedPathTest, PlacesCopiesAndMirrorsAsACurvedRoad)
     EXPECT_NEAR(road->Joints[1].Direction, 30, 1e-9);
 
     QString line;
-    road->WriteDefinition(line);
+    line += road->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TCurvedPath|Road|12|300|30|0\r\n"));
 
     const std::unique_ptr<TRail> copy = road->CreateCopy();
@@ -71,7 +71,7 @@ TEST_F(TCurvedPathTest, PlacesCopiesAndMirrorsAsACurvedRoad)
     EXPECT_NEAR(copied->Joints[1].X, road->Joints[1].X, 1e-9);
     EXPECT_NEAR(copied->Joints[1].Y, road->Joints[1].Y, 1e-9);
     QString copiedLine;
-    copied->WriteDefinition(copiedLine);
+    copiedLine += copied->DefinitionText();
     EXPECT_EQ(copiedLine, line);
 
     // A piece with accessories covers its mirror image from the other end, so that they keep their side.
@@ -83,7 +83,7 @@ TEST_F(TCurvedPathTest, PlacesCopiesAndMirrorsAsACurvedRoad)
     EXPECT_NEAR(road->Joints[1].Y, 800 - copied->Joints[0].Y, 1e-6);
     EXPECT_EQ(road->Accessories, copied->Accessories);
     QString mirroredLine;
-    road->WriteDefinition(mirroredLine);
+    mirroredLine += road->DefinitionText();
     EXPECT_EQ(mirroredLine, line);
 }
 

@@ -143,8 +143,8 @@ TEST_F(TFlexPathTest, CopiesAreFlexibleRoadsWithFreshCopiesOfTheMarkings)
     EXPECT_NEAR(copied->Joints[1].X, road->Joints[1].X, 1e-6);
     EXPECT_NEAR(copied->Joints[1].Y, road->Joints[1].Y, 1e-6);
     QString a, b;
-    road->WriteDefinition(a);
-    copied->WriteDefinition(b);
+    a += road->DefinitionText();
+    b += copied->DefinitionText();
     EXPECT_TRUE(a.startsWith(QStringLiteral("TFlexPath|Flex|7|1000|100|3|S=100|C=300;30;0|C=300;30;1"))) << a.toStdString();
     EXPECT_EQ(a, b);
 
@@ -282,7 +282,7 @@ TEST_F(TStretchPathTest, DefinitionLineCopyAndARoadWithoutSection)
 {
     auto road = Stretch();
     QString empty;
-    road->WriteDefinition(empty);
+    empty += road->DefinitionText();
     EXPECT_EQ(empty, QStringLiteral("TStretchPath|Road|12|50|200|0\r\n"));
 
     road->AddAccessoryGroup(Marking(10, 10, 0, 2), false);
@@ -290,7 +290,7 @@ TEST_F(TStretchPathTest, DefinitionLineCopyAndARoadWithoutSection)
     road->SetFinished(true);
     road->LibraryRef = QStringLiteral("Roads:12");
     QString line;
-    road->WriteDefinition(line);
+    line += road->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TStretchPath|Road|12|50|200|120\r\n"));
 
     const std::unique_ptr<TRail> copy = road->CreateCopy();
@@ -301,7 +301,7 @@ TEST_F(TStretchPathTest, DefinitionLineCopyAndARoadWithoutSection)
     ASSERT_EQ(copied->SectionCount(), 1);
     EXPECT_EQ(copied->GetSection(0)->Accessories, road->Accessories);
     QString copiedLine;
-    copied->WriteDefinition(copiedLine);
+    copiedLine += copied->DefinitionText();
     EXPECT_EQ(copiedLine, line);
 }
 

@@ -41,7 +41,7 @@ TEST_F(TStraightPathTest, PlacesCopiesAndMirrorsAsAStraightRoad)
     EXPECT_NEAR(road->Joints[0].Direction, 180, 1e-9);
 
     QString line;
-    road->WriteDefinition(line);
+    line += road->DefinitionText();
     EXPECT_EQ(line, QStringLiteral("TStraightPath|Road|12|300\r\n"));
 
     const std::unique_ptr<TRail> copy = road->CreateCopy();
@@ -58,7 +58,7 @@ TEST_F(TStraightPathTest, PlacesCopiesAndMirrorsAsAStraightRoad)
         EXPECT_NEAR(copied->Joints[size_t(i)].Direction, road->Joints[size_t(i)].Direction, 1e-9);
     }
     QString copiedLine;
-    copied->WriteDefinition(copiedLine);
+    copiedLine += copied->DefinitionText();
     EXPECT_EQ(copiedLine, line);
 
     road->Mirror(true, 500);
@@ -67,7 +67,7 @@ TEST_F(TStraightPathTest, PlacesCopiesAndMirrorsAsAStraightRoad)
     EXPECT_NEAR(road->Joints[1].Y, 100, 1e-9);
     EXPECT_EQ(road->Accessories, copied->Accessories);
     QString mirroredLine;
-    road->WriteDefinition(mirroredLine);
+    mirroredLine += road->DefinitionText();
     EXPECT_EQ(mirroredLine, line);
 }
 

@@ -467,7 +467,7 @@ TEST(TStraightRail, DefinitionLinesMatchGoldenText)
         SCOPED_TRACE(c.expected.toStdString());
         c.piece->LibraryRef = c.libraryRef;
         QString out = QStringLiteral("before\r\n");
-        c.piece->WriteDefinition(out);
+        out += c.piece->DefinitionText();
         EXPECT_EQ(out, QStringLiteral("before\r\n") + c.expected);
     }
 }

@@ -31,7 +31,7 @@ std::unique_ptr<TStretchRail> Stretch(double minLength = 166, double maxLength =
 QString Definition(const TRail &piece)
 {
     QString line;
-    piece.WriteDefinition(line);
+    line += piece.DefinitionText();
     return line;
 }
 

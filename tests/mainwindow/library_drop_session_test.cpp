@@ -1,0 +1,312 @@
+// A palette button dragged onto the plan of the program's own main window: the mouse events go through
+// the window as the window system delivers them, so the pressed button's implicit grab is in play.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QWindow>
+
+#include "session_fixture.h"
+#include "editing/editor.h"
+#include "figures/fig_acc.h"
+#include "foundation/translation.h"
+#include "layout/library_items.h"
+#include "layout/library_model.h"
+#include "layout/track_libraries.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/ui/accessories_window.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/program_startup.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "track/flex_rail.h"
+
+namespace LibraryDropSessionTest {
+
+using namespace CommandsTest;
+
+class TLibraryDropSessionTest : public TProgramSessionTest {
+protected:
+    TForm_Main *Main = nullptr;
+
+    void TearDown() override
+    {
+        TrackLibraries().TrainModeOn = false;
+        TProgramSessionTest::TearDown();
+    }
+    /** Starts the program with the shipped library of this file name current. */
+    TForm_Main &StartWith(const char *libraryFile)
+    {
+        Main = &StartProgram(QSize(1280, 900));
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QLatin1String(libraryFile))) {
+                model.SelectLibrary(i, false);
+                break;
+            }
+        QApplication::processEvents();
+        return *Main;
+    }
+    /** Returns the palette button of the part or accessory group with this name. */
+    QToolButton *Button(const QString &name) const
+    {
+        const TLibraryModel &model = TrackLibraries();
+        const TLibrary *library = model.Current();
+        for (QToolButton *button : Main->LibraryPanel()->PaletteButtons()) {
+            const int tag = button->property("Tag").toInt();
+            if (tag < 0)
+                continue;
+            if (library && library->LibType == QChar(TLibraryType::Accessories)) {
+                if (!model.LibraryParts.empty() && tag < model.LibraryParts.front()->AccessoryGroupCount() &&
+                    model.LibraryParts.front()->GetAccessoryGroup(tag).front().Name == name)
+                    return button;
+            } else if (tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    /** A mouse event at a pixel of a widget, sent to the main window's window as the window system sends
+     *  it (the window then picks the receiver: the grabber, the pressed widget or the one under it). */
+    void Mouse(QEvent::Type type, QWidget *widget, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QWindow *window = Main->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint global = widget->mapToGlobal(at);
+        const QPointF inWindow = window->mapFromGlobal(global);
+        QMouseEvent event(type, inWindow, inWindow, global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+        QApplication::processEvents();
+    }
+    /** Presses the left button on a palette button and leaves it to the right, over the library panel. */
+    void StartDrag(QToolButton *button)
+    {
+        ASSERT_NE(button, nullptr);
+        // A part far down the palette is scrolled to first, as the user would.
+        if (auto *scroller = Main->LibraryPanel()->findChild<QScrollArea *>())
+            scroller->ensureWidgetVisible(button);
+        QApplication::processEvents();
+        const QPoint middle(button->width() / 2, button->height() / 2);
+        Mouse(QEvent::MouseButtonPress, button, middle, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, button, middle + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, button, QPoint(button->width() + 4, middle.y()), Qt::NoButton, Qt::LeftButton);
+    }
+    void MoveOnPlan(QPoint at) { Mouse(QEvent::MouseMove, Main->PaintBox(), at, Qt::NoButton, Qt::LeftButton); }
+    void ReleaseOnPlan(QPoint at)
+    {
+        Mouse(QEvent::MouseButtonRelease, Main->PaintBox(), at, Qt::LeftButton, Qt::NoButton);
+    }
+    TPoint PlanPoint(QPoint at) const
+    {
+        const TPlanView &view = Main->View();
+        return LibraryDropPoint(at.x(), at.y(), view.Zoom, view.OffsetX, view.OffsetY);
+    }
+};
+
+// A straight dragged onto the plan lands under the mouse, floats with it while the button is held and stays
+// where it is released, as one undo step; the palette button is not clicked on the way.
+TEST_F(TLibraryDropSessionTest, AStraightFloatsWithTheMouseAndStaysAsOneUndoStep)
+{
+    TForm_Main &main = StartWith("kavro_h0.lib");
+    TRailway &plan = main.Railway();
+    TEditor &editor = main.PlanEditor();
+    const int32_t undoTop = plan.UndoTop();
+
+    StartDrag(Button(QStringLiteral("Straight")));
+    EXPECT_GE(main.LibraryPanel()->LibraryDragItem, 0) << "the drag has started";
+    EXPECT_EQ(QWidget::mouseGrabber(), main.PaintBox()) << "the plan view takes the mouse from the button";
+    EXPECT_EQ(plan.RailCount(), 0) << "nothing while the pointer is over the palette";
+
+    const QPoint first(400, 300);
+    MoveOnPlan(first);
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_EQ(main.LibraryPanel()->LibraryDragItem, -1);
+    EXPECT_TRUE(plan.ReadRail(0).Selected);
+    EXPECT_NEAR(plan.ReadRail(0).Joints[0].X, PlanPoint(first).X, 1e-3);
+    EXPECT_NEAR(plan.ReadRail(0).Joints[0].Y, PlanPoint(first).Y, 1e-3);
+    EXPECT_TRUE(editor.State.MoveMode);
+    EXPECT_TRUE(editor.State.LibraryDropPending);
+    EXPECT_EQ(editor.State.CancelText, Translate(QStringLiteral("$CancelDragDropPlaceMenuMsg")));
+    EXPECT_EQ(plan.UndoTop(), undoTop) << "no step until the release";
+
+    const QPoint second(520, 360);
+    MoveOnPlan(second);
+    const TPoint moved{PlanPoint(second).X - PlanPoint(first).X, PlanPoint(second).Y - PlanPoint(first).Y};
+    EXPECT_NEAR(plan.ReadRail(0).Joints[0].X, PlanPoint(first).X + moved.X, 1e-3);
+    EXPECT_NEAR(plan.ReadRail(0).Joints[0].Y, PlanPoint(first).Y + moved.Y, 1e-3);
+
+    ReleaseOnPlan(second);
+    ASSERT_EQ(plan.RailCount(), 1) << "the button's release is no click that inserts another";
+    EXPECT_FALSE(editor.State.MoveMode);
+    EXPECT_FALSE(editor.State.LibraryDropPending);
+    EXPECT_TRUE(editor.State.MainMenuEnabled);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+    EXPECT_TRUE(main.Action(QStringLiteral("EditRepeatLastRail"))->isEnabled()) << "kept for repeating";
+    ASSERT_TRUE(plan.Undo());
+    EXPECT_EQ(plan.RailCount(), 0);
+    ASSERT_TRUE(plan.Redo());
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_NEAR(plan.ReadRail(0).Joints[0].X, PlanPoint(first).X + moved.X, 1e-3);
+}
+
+// Esc while the part floats deletes it; the release that follows adds nothing. A release over the
+// palette, before the pointer reached the plan, drops nothing either.
+TEST_F(TLibraryDropSessionTest, EscWhileFloatingAndAReleaseBeforeThePlanLeaveThePlanAlone)
+{
+    TForm_Main &main = StartWith("kavro_h0.lib");
+    TRailway &plan = main.Railway();
+    const int32_t undoTop = plan.UndoTop();
+
+    StartDrag(Button(QStringLiteral("Straight")));
+    MoveOnPlan(QPoint(400, 300));
+    ASSERT_EQ(plan.RailCount(), 1);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(main.PaintBox(), &esc);
+    EXPECT_EQ(plan.RailCount(), 0);
+    EXPECT_FALSE(main.PlanEditor().State.MoveMode);
+    ReleaseOnPlan(QPoint(420, 300));
+    EXPECT_EQ(plan.RailCount(), 0);
+    EXPECT_EQ(plan.UndoTop(), undoTop);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    QToolButton *straight = Button(QStringLiteral("Straight"));
+    StartDrag(straight);
+    Mouse(QEvent::MouseButtonRelease, straight, QPoint(straight->width() + 4, 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(main.LibraryPanel()->LibraryDragItem, -1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    MoveOnPlan(QPoint(400, 300));
+    EXPECT_EQ(plan.RailCount(), 0) << "a later move over the plan drops nothing";
+    EXPECT_EQ(plan.UndoTop(), undoTop);
+}
+
+// A flexible part floats as a straight of its length; its release starts drawing it from its start joint,
+// and the drawing's own step records it.
+TEST_F(TLibraryDropSessionTest, AFlexiblePartStartsFlexDrawingOnItsRelease)
+{
+    TForm_Main &main = StartWith("kavro_h0.lib");
+    TRailway &plan = main.Railway();
+    TEditor &editor = main.PlanEditor();
+    const int32_t undoTop = plan.UndoTop();
+
+    StartDrag(Button(QStringLiteral("Flexible track")));
+    EXPECT_GE(main.LibraryPanel()->LibraryDragItem, 0);
+    EXPECT_EQ(QWidget::mouseGrabber(), main.PaintBox());
+    MoveOnPlan(QPoint(300, 300));
+    ASSERT_EQ(plan.RailCount(), 1);
+    const auto *flex = dynamic_cast<const TFlexRail *>(&plan.ReadRail(0));
+    ASSERT_NE(flex, nullptr);
+    EXPECT_EQ(flex->SectionCount(), 1);
+    EXPECT_TRUE(flex->Finished);
+
+    ReleaseOnPlan(QPoint(300, 300));
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_TRUE(editor.State.FlexDrawing);
+    EXPECT_EQ(flex->SectionCount(), 0) << "the straight it floated as is taken back";
+    EXPECT_FALSE(flex->Finished);
+    EXPECT_EQ(editor.State.CancelText, Translate(QStringLiteral("$CancelFlexRailMenuMsg")));
+    EXPECT_EQ(plan.UndoTop(), undoTop) << "the drawing records the piece when it ends";
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // The drawing goes on as after a click on the part: a click further along fixes a section.
+    QWidget *box = main.PaintBox();
+    Mouse(QEvent::MouseMove, box, QPoint(400, 300), Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, box, QPoint(400, 300), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, box, QPoint(400, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(flex->SectionCount(), 1);
+    EXPECT_GT(flex->GetLength(), 0);
+}
+
+// An accessory group becomes a free accessory figure under the mouse; its release only ends the move.
+TEST_F(TLibraryDropSessionTest, AnAccessoryGroupBecomesAFigureThatStaysWhereReleased)
+{
+    TForm_Main &main = StartWith("kavro_objects.lib");
+    TRailway &plan = main.Railway();
+    TEditor &editor = main.PlanEditor();
+    const int32_t undoTop = plan.UndoTop();
+
+    StartDrag(Button(QStringLiteral("Shed")));
+    MoveOnPlan(QPoint(400, 300));
+    ASSERT_EQ(plan.FigureCount(), 1);
+    const auto *shed = dynamic_cast<const TFigAcc *>(&plan.ReadFigure(0));
+    ASSERT_NE(shed, nullptr);
+    EXPECT_TRUE(shed->Selected);
+    EXPECT_EQ(shed->ActivePoint, -1);
+    EXPECT_EQ(plan.RailCount(), 0);
+    const TCoord before = shed->PlacementPoint();
+    MoveOnPlan(QPoint(450, 300));
+    ReleaseOnPlan(QPoint(450, 300));
+    EXPECT_FALSE(editor.State.MoveMode);
+    EXPECT_FALSE(editor.State.FlexDrawing);
+    EXPECT_TRUE(editor.State.MainMenuEnabled);
+    EXPECT_NEAR(shed->PlacementPoint().X - before.X, PlanPoint(QPoint(450, 300)).X - PlanPoint(QPoint(400, 300)).X,
+                1e-3);
+    EXPECT_NEAR(shed->PlacementPoint().Y, before.Y, 1e-3);
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+}
+
+// A dropped part with accessory groups to choose from opens the accessory chooser once it is released;
+// its answer goes into the drop's undo step and the part's next copies start from it.
+TEST_F(TLibraryDropSessionTest, TheAccessoryChooserOpensWhenTheDroppedPartIsReleased)
+{
+    TForm_Main &main = StartWith("kavro_h0.lib");
+    std::unique_ptr<QWidget> made;
+    for (const TStartupWindowDef &def : DefaultStartupWindows())
+        if (def.Name == QLatin1String("Form_Accessories"))
+            made = def.Create();
+    auto *chooser = qobject_cast<TForm_Accessories *>(made.get());
+    ASSERT_NE(chooser, nullptr);
+    TRailway &plan = main.Railway();
+    TRail *straight = nullptr;
+    for (const auto &part : TrackLibraries().LibraryParts)
+        if (part->Name == QLatin1String("Straight"))
+            straight = part.get();
+    ASSERT_NE(straight, nullptr);
+    TRailAccessory post;
+    post.Name = QStringLiteral("Mile post");
+    post.Fixed = 0;
+    post.Enabled = 1;
+    post.OptionGroup = 0;
+    post.Points = {{-20, 20}};
+    straight->AddAccessoryGroup(post, false);
+    const int32_t undoTop = plan.UndoTop();
+
+    StartDrag(Button(QStringLiteral("Straight")));
+    MoveOnPlan(QPoint(400, 300));
+    EXPECT_FALSE(chooser->isVisible()) << "not while the part floats";
+    ReleaseOnPlan(QPoint(400, 300));
+    ASSERT_TRUE(chooser->isVisible());
+    ASSERT_EQ(chooser->List()->count(), 1);
+    chooser->List()->item(0)->setCheckState(Qt::Unchecked);
+    chooser->findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1) << "the choice joins the drop's step";
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(0)[0].Enabled, 0);
+    EXPECT_EQ(straight->GetAccessoryGroup(0)[0].Enabled, 0) << "the part keeps the choice";
+    ASSERT_TRUE(plan.Undo());
+    ASSERT_TRUE(plan.Redo());
+    EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(0)[0].Enabled, 0);
+}
+
+// In train mode the plan takes no part: the drag ends when it reaches the plan.
+TEST_F(TLibraryDropSessionTest, TrainModeTakesNoPart)
+{
+    TForm_Main &main = StartWith("kavro_h0.lib");
+    TRailway &plan = main.Railway();
+    TrackLibraries().TrainModeOn = true;
+    StartDrag(Button(QStringLiteral("Straight")));
+    MoveOnPlan(QPoint(400, 300));
+    EXPECT_EQ(plan.RailCount(), 0);
+    EXPECT_EQ(main.LibraryPanel()->LibraryDragItem, -1);
+    EXPECT_FALSE(main.PlanEditor().State.MoveMode);
+    ReleaseOnPlan(QPoint(400, 300));
+    EXPECT_EQ(plan.RailCount(), 0);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+} // namespace LibraryDropSessionTest
