@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "session_fixture.h"
+#include "test_language.h"
 #include "editing/editor.h"
 #include "figures/fig_rect.h"
 #include "foundation/language_files.h"
@@ -296,31 +297,13 @@ TEST_F(TFigureToolsSessionTest, TheToolBarFollowsALanguageSwitch)
     TForm_Main &main = StartWithDialogs();
     ASSERT_EQ(ShowFigures(main).size(), 7u);
     // A language of the test's own beside the shipped base file: German names for the tools.
-    const QString folder = PathOf(QStringLiteral("Langdata")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/langdata.default"),
-                            folder + QStringLiteral("langdata.default")));
-    const std::pair<const char *, const char *> names[] = {
-        {"$Cursor", "Zeiger"},       {"$Rectangle", "Rechteck"}, {"$Polygon", "Vieleck"}, {"$Circle", "Kreis"},
-        {"$HCylinder", "Liegender Zylinder"}, {"$Ramp", "Rampe"}, {"$Roof", "Dach"},
-        {"$RectangleCreationInfo", "ziehen Sie die Ecken auf"}};
-    QByteArray german;
-    for (const auto &[key, text] : names)
-        german += QByteArray(key) + '=' + QByteArray(text) + "\r\n";
-    QFile file(folder + QStringLiteral("langdata.DE"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(german);
-    file.close();
-
-    // The switch as the program makes it, with its main-window steps.
-    const QString savedFolder = SetLanguageProgramFolder(folder);
-    const TLanguageSwitchSteps savedSteps = SetLanguageSwitchSteps({});
-    InstallLanguageSwitchSteps();
-    TranslationTables().FillLanguageList();
-    int32_t index = -1;
-    for (int32_t i = 0; i < 29; ++i)
-        if (LanguageCode(i) == QLatin1String("DE"))
-            index = i;
+    MainWindowTestLanguage::TTestLanguage language(
+        PathOf(QStringLiteral("Langdata")) + QLatin1Char('/'),
+        {{"$Cursor", "Zeiger"}, {"$Rectangle", "Rechteck"}, {"$Polygon", "Vieleck"}, {"$Circle", "Kreis"},
+         {"$HCylinder", "Liegender Zylinder"}, {"$Ramp", "Rampe"}, {"$Roof", "Dach"},
+         {"$RectangleCreationInfo", "ziehen Sie die Ecken auf"}});
+    ASSERT_TRUE(language.Written);
+    const int32_t index = language.Index;
     ASSERT_GE(index, 0);
     CurrentLanguage = index;
     const bool switched = SwitchLanguage(index);
@@ -336,9 +319,7 @@ TEST_F(TFigureToolsSessionTest, TheToolBarFollowsALanguageSwitch)
     const QString status = main.StatusText(-1);
     Toolbar(main)->FigureToolButtonClick(0);
 
-    SetLanguageSwitchSteps(savedSteps);
-    SetLanguageProgramFolder(savedFolder);
-    ResetTranslation();
+    language.Restore();
     ASSERT_TRUE(switched);
     const QStringList expected = {QStringLiteral("Zeiger"), QStringLiteral("Rechteck"), QStringLiteral("Vieleck"),
                                   QStringLiteral("Kreis"), QStringLiteral("Liegender Zylinder"),

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "session_fixture.h"
+#include "test_language.h"
 #include "foundation/language_files.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
@@ -62,30 +63,13 @@ TEST_F(TLanguageMenuRefreshTest, TheWindowFollowsASwitchFromTheLanguageMenu)
     ASSERT_TRUE(toolbox->isVisible());
 
     // A language of the test's own beside the shipped base file.
-    const QString folder = PathOf(QStringLiteral("Langdata")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/langdata.default"),
-                            folder + QStringLiteral("langdata.default")));
-    const std::pair<const char *, const char *> names[] = {{"$Figures", "Figuren"},
-                                                           {"$UnhideAllButtons", "Alle Teile zeigen"},
-                                                           {"$ClickToChange", "klicken zum Wechseln"},
-                                                           {"$Tool0", "Startpunkt"}};
-    QByteArray german;
-    for (const auto &[key, text] : names)
-        german += QByteArray(key) + '=' + QByteArray(text) + "\r\n";
-    QFile file(folder + QStringLiteral("langdata.DE"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(german);
-    file.close();
-
-    const QString savedFolder = SetLanguageProgramFolder(folder);
-    const TLanguageSwitchSteps savedSteps = SetLanguageSwitchSteps({});
-    InstallLanguageSwitchSteps();
-    TranslationTables().FillLanguageList();
-    int32_t index = -1;
-    for (int32_t i = 0; i < 29; ++i)
-        if (LanguageCode(i) == QLatin1String("DE"))
-            index = i;
+    MainWindowTestLanguage::TTestLanguage language(PathOf(QStringLiteral("Langdata")) + QLatin1Char('/'),
+                                                   {{"$Figures", "Figuren"},
+                                                    {"$UnhideAllButtons", "Alle Teile zeigen"},
+                                                    {"$ClickToChange", "klicken zum Wechseln"},
+                                                    {"$Tool0", "Startpunkt"}});
+    ASSERT_TRUE(language.Written);
+    const int32_t index = language.Index;
     QMenu *languageMenu = main.Action(QStringLiteral("Language1"))->menu();
     if (index >= 0 && languageMenu)
         LanguageMenuClick(*languageMenu, index);
@@ -101,9 +85,7 @@ TEST_F(TLanguageMenuRefreshTest, TheWindowFollowsASwitchFromTheLanguageMenu)
     auto *selector = toolbox->findChild<QComboBox *>(QStringLiteral("CB_ToolSelector_dntr_"));
     const QString tool = selector && selector->count() > 0 ? selector->itemText(0) : QString();
 
-    SetLanguageSwitchSteps(savedSteps);
-    SetLanguageProgramFolder(savedFolder);
-    ResetTranslation();
+    language.Restore();
     CurrentLanguage = 2;
     ASSERT_GE(index, 0);
     ASSERT_NE(languageMenu, nullptr);

@@ -253,10 +253,7 @@ TEST_F(TLibraryDropSessionTest, AnAccessoryGroupBecomesAFigureThatStaysWhereRele
 TEST_F(TLibraryDropSessionTest, TheAccessoryChooserOpensWhenTheDroppedPartIsReleased)
 {
     TForm_Main &main = StartWith("kavro_h0.lib");
-    std::unique_ptr<QWidget> made;
-    for (const TStartupWindowDef &def : DefaultStartupWindows())
-        if (def.Name == QLatin1String("Form_Accessories"))
-            made = def.Create();
+    std::unique_ptr<QWidget> made = MakeStartupWindow(QStringLiteral("Form_Accessories"));
     auto *chooser = qobject_cast<TForm_Accessories *>(made.get());
     ASSERT_NE(chooser, nullptr);
     TRailway &plan = main.Railway();

@@ -243,10 +243,7 @@ TEST_F(TPartInsertionSessionTest, TheAccessoryChooserOpensAfterAnInsertionWhenAs
 {
     TForm_Main &main = StartProgram(QSize(1280, 900));
     // The chooser is made at start-up as the program makes it.
-    std::unique_ptr<QWidget> made;
-    for (const TStartupWindowDef &def : DefaultStartupWindows())
-        if (def.Name == QLatin1String("Form_Accessories"))
-            made = def.Create();
+    std::unique_ptr<QWidget> made = MakeStartupWindow(QStringLiteral("Form_Accessories"));
     auto *chooser = qobject_cast<TForm_Accessories *>(made.get());
     ASSERT_NE(chooser, nullptr);
     SelectH0(main);

@@ -23,6 +23,14 @@ protected:
         Program.reset();
         TCommandsTest::TearDown();
     }
+    /** Makes the window of that name as start-up makes it (null when start-up makes none). */
+    static std::unique_ptr<QWidget> MakeStartupWindow(const QString &name)
+    {
+        for (const TStartupWindowDef &def : DefaultStartupWindows())
+            if (def.Name == name)
+                return def.Create();
+        return nullptr;
+    }
     /** Starts the program's windows and shows the main window, at `size` when one is given. */
     TForm_Main &StartProgram(QSize size = QSize())
     {
