@@ -1,6 +1,7 @@
 /** @file trans_wizard.cpp The translation wizard window. */
 #include "foundation/ui/trans_wizard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -28,9 +29,15 @@
 
 namespace TransWizardImpl {
 
+// The main window's "Language1" is the menu bar's item; the menu hangs on it.
 QMenu *MainLanguageMenu()
 {
-    return qobject_cast<QMenu *>(FindComponentByPath(QStringLiteral("Form_Main.Language1")));
+    QObject *found = FindComponentByPath(QStringLiteral("Form_Main.Language1"));
+    if (auto *menu = qobject_cast<QMenu *>(found))
+        return menu;
+    if (auto *item = qobject_cast<QAction *>(found))
+        return item->menu();
+    return nullptr;
 }
 
 const char *const SubtitleKeys[6] = {"$ws1Intro",          "$ws2BaseLang",          "$ws3TransLang",

@@ -395,6 +395,14 @@ TEST_F(LanguageWindowsTest, WizardFromEnglishTranslatesIntoTheChosenLanguage)
         TranslationTables().SetTranslation(1, QStringLiteral("Zwei"));
         ASSERT_TRUE(SaveTranslation());
     });
+    // The main window's language menu hangs on its "Language1" item: a new translation is added to it.
+    QWidget main;
+    main.setObjectName(QStringLiteral("Form_Main"));
+    auto *languageItem = new QAction(QStringLiteral("Language"), &main);
+    languageItem->setObjectName(QStringLiteral("Language1"));
+    main.addAction(languageItem);
+    QMenu languageMenu;
+    languageItem->setMenu(&languageMenu);
     wizard.show();
     EXPECT_FALSE(wizard.PageEnabled(1)); // from English only English can be the base
 
@@ -420,6 +428,10 @@ TEST_F(LanguageWindowsTest, WizardFromEnglishTranslatesIntoTheChosenLanguage)
     wizard.Next();
     ASSERT_EQ(wizard.CurrentPage(), 5);
     EXPECT_EQ(shownFor, 3);
+    QStringList menuEntries;
+    for (QAction *entry : languageMenu.actions())
+        menuEntries << entry->text().trimmed();
+    EXPECT_TRUE(menuEntries.contains(U("Немски"))) << menuEntries.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(TableLanguage, 2); // back to the current language
     EXPECT_EQ(wizard.TranslatedRows, 2);
     EXPECT_EQ(wizard.Label6->text(), U("Преведени са 100.0% от текстовете на интерфейса (Немски)."));
