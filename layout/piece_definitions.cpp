@@ -296,7 +296,8 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayV
 bool ReadStretchPathLength(TStretchPath &road, const QString &field, TDecimalSeparator separator)
 {
     const double length = TrimmedPlanString(field).isEmpty() ? 0.0 : ReadPlanNumber(field, separator);
-    if (!(length > 0))
+    // The section is cut to the maximum: a damaged maximum of zero or less leaves no section to lay.
+    if (!(length > 0) || !(road.PieceLength > 0))
         return false;
     road.AddStraightSection(length);
     road.SetFinished(true);

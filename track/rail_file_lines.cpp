@@ -318,9 +318,12 @@ void WriteMirrorLine(QByteArray &out, const TRail &piece)
     AppendCleanPlanText(out, piece.MirrorName);
     out += '|';
     AppendCleanPlanText(out, piece.MirrorPartNumber);
-    if (!piece.MirrorLibrary.isEmpty()) {
+    // A library name that cleans to blanks is left out as an empty one is: the reader trims the field
+    // to no library, which would write differently.
+    const QString library = CleanPlanText(piece.MirrorLibrary);
+    if (!library.trimmed().isEmpty()) {
         out += '|';
-        AppendCleanPlanText(out, piece.MirrorLibrary);
+        AppendPlanText(out, library);
     }
 }
 

@@ -84,7 +84,8 @@ bool TStretchRail::ReadLength(const QString &field)
 {
     const QString text = field.trimmed();
     const double length = text.isEmpty() ? 0.0 : StrToFloatDot(text);
-    if (!(length > 0))
+    // The section is cut to the maximum: a damaged maximum of zero or less leaves no section to lay.
+    if (!(length > 0) || !(PieceLength > 0))
         return false;
     AddStraightSection(length);
     SetFinished(true);

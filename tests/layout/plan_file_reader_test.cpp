@@ -219,6 +219,10 @@ TEST_F(TPlanFileTest, FlexibleAndExtendableDefinitionLines)
         {"extendable track without length", QStringLiteral("TStretchRail|E|1|100|200"), TPlanReadMode::Plan, "TStretchRail", 0, false, true},
         {"extendable road of length 0", QStringLiteral("TStretchPath|E|1|100|200|0"), TPlanReadMode::Plan, "TStretchPath", 0, false, true},
         {"extendable road", QStringLiteral("TStretchPath|E|1|100|200|120"), TPlanReadMode::Plan, "TStretchPath", 1, true, true},
+        // A damaged maximum below zero would cut the section to a negative length that reads back as none.
+        {"extendable road of negative maximum", QStringLiteral("TStretchPath|E|1|50|-300|120"), TPlanReadMode::Plan, "TStretchPath", 0, false, true},
+        {"extendable track of negative maximum", QStringLiteral("TStretchRail|E|1|50|-300|120"), TPlanReadMode::Plan, "TStretchRail", 0, false, true},
+        {"extendable road longer than its maximum", QStringLiteral("TStretchPath|E|1|50|200|300"), TPlanReadMode::Plan, "TStretchPath", 1, true, true},
         {"bad section number", QStringLiteral("TFlexRail|F|1|500|300|1|S=abc"), TPlanReadMode::Library, nullptr, 0, false, false},
         {"comma in a read with dots", QStringLiteral("TStretchRail|E|1|100|200|150,5"), TPlanReadMode::Library, nullptr, 0, false, false},
     };

@@ -87,6 +87,9 @@ TEST_F(TRailFileLines, SingleLines)
     rail.SetMirrorPartNumber(QStringLiteral("7"));
     rail.SetMirrorLibrary(QStringLiteral("c.lib"));
     EXPECT_EQ(WriteMirrorLine(rail), QStringLiteral("IR|Left|7|c.lib"));
+    // A library name of control characters only would be written as blanks that read back as none.
+    rail.SetMirrorLibrary(QString(QChar(0)) + QChar(9));
+    EXPECT_EQ(WriteMirrorLine(rail), QStringLiteral("IR|Left|7"));
     rail.SetRoute(3);
     EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false, State).contains(QStringLiteral("AR|")), false);
     EXPECT_EQ(WriteActiveRouteLine(rail), QStringLiteral("AR|3"));
