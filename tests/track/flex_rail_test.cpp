@@ -168,6 +168,18 @@ TEST_F(FlexRailFixture, CurvedSectionRadiusLimitsAndTheLengthLeft)
     }
 }
 
+// A section value that is not a number is written as 0: "NAN" would not read back, and a plan reader
+// stops at the first field it cannot convert.
+TEST_F(FlexRailFixture, SectionValuesThatAreNoNumbersAreWrittenAsZero)
+{
+    const auto flex = Flex(900, 360);
+    flex->AddCurvedSection(0, false, 400, std::nan(""));
+    flex->AddStraightSection(50);
+    const QString line = Definition(*flex);
+    EXPECT_FALSE(line.contains(QLatin1String("NAN"), Qt::CaseInsensitive)) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String("|C=400;0;0|S=50"))) << line.toStdString();
+}
+
 TEST_F(FlexRailFixture, SectionNamesFollowTheDisplaySettings)
 {
     struct Case {
