@@ -17,3 +17,14 @@ void AddOkCancelRow(QWidget *dialog, QBoxLayout *layout, QPushButton *&ok, QPush
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 }
+
+void MakeActionButtons(QWidget *dialog, QPushButton *&act, QPushButton *&close, const char *actName,
+                       const QString &actText, const char *closeName, const QString &closeText)
+{
+    act = new QPushButton(actText, dialog);
+    act->setObjectName(QString::fromLatin1(actName));
+    act->setDefault(true);
+    close = new QPushButton(closeText, dialog);
+    close->setObjectName(QString::fromLatin1(closeName));
+    close->setAutoDefault(false);
+}

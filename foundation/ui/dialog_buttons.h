@@ -12,3 +12,8 @@ class QWidget;
 void AddOkCancelRow(QWidget *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel,
                     const char *okName = "B_OK", const QString &okText = QStringLiteral("OK"),
                     const char *cancelName = "B_Cancel", const QString &cancelText = QStringLiteral("Cancel"));
+
+/** Makes a dialog's pair of action buttons for a grid of its own: the default one that acts and the one that
+ *  closes, which never takes Enter; each with its control name and text. */
+void MakeActionButtons(QWidget *dialog, QPushButton *&act, QPushButton *&close, const char *actName,
+                       const QString &actText, const char *closeName, const QString &closeText);

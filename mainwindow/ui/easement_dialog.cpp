@@ -14,6 +14,7 @@
 #include "editing/easement.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "foundation/ui/dialog_buttons.h"
 #include "layout/part_palette.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
@@ -68,12 +69,8 @@ TForm_Easement::TForm_Easement(QWidget *parent) : QDialog(parent)
     RB_ToLeft->setChecked(true);
     RB_ToRight = new QRadioButton(QStringLiteral("To the right"), this);
     RB_ToRight->setObjectName(QStringLiteral("RB_ToRight"));
-    B_Create = new QPushButton(QStringLiteral("Create"), this);
-    B_Create->setObjectName(QStringLiteral("B_Create"));
-    B_Create->setDefault(true);
-    B_Cancel_dntr_ = new QPushButton(QStringLiteral("Cancel"), this);
-    B_Cancel_dntr_->setObjectName(QStringLiteral("B_Cancel_dntr_"));
-    B_Cancel_dntr_->setAutoDefault(false);
+    MakeActionButtons(this, B_Create, B_Cancel_dntr_, "B_Create", QStringLiteral("Create"), "B_Cancel_dntr_",
+                      QStringLiteral("Cancel"));
 
     grid->addWidget(L_FlexTrack, 0, 0);
     grid->addWidget(CB_FlexTrack_dntr_, 0, 1, 1, 2);

@@ -22,6 +22,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/ui/dialog_buttons.h"
 #include "icons/icon_drawing.h"
 #include "icons/icon_shapes.h"
 #include "layout/part_palette.h"
@@ -135,12 +136,8 @@ TForm_Helix::TForm_Helix(QWidget *parent) : QDialog(parent)
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setFixedWidth(160);
     Preview->setMinimumHeight(190);
-    B_Create_dntr_ = new QPushButton(QStringLiteral("Create"), this);
-    B_Create_dntr_->setObjectName(QStringLiteral("B_Create_dntr_"));
-    B_Create_dntr_->setDefault(true);
-    B_Cancel_dntr_ = new QPushButton(QStringLiteral("Cancel"), this);
-    B_Cancel_dntr_->setObjectName(QStringLiteral("B_Cancel_dntr_"));
-    B_Cancel_dntr_->setAutoDefault(false);
+    MakeActionButtons(this, B_Create_dntr_, B_Cancel_dntr_, "B_Create_dntr_", QStringLiteral("Create"), "B_Cancel_dntr_",
+                      QStringLiteral("Cancel"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(L_HelixTrack, 0, 0);

@@ -15,6 +15,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/ui/dialog_buttons.h"
 #include "layout/part_palette.h"
 #include "track/rail.h"
 
@@ -54,12 +55,8 @@ TForm_ParallelRoute::TForm_ParallelRoute(QWidget *parent) : QDialog(parent)
     L_RouteColor_dntr_ = label("L_RouteColor_dntr_", QStringLiteral("Colour:"));
     CB_RouteColor_dntr_ = new QComboBox(this);
     CB_RouteColor_dntr_->setObjectName(QStringLiteral("CB_RouteColor_dntr_"));
-    B_OK_dntr_ = new QPushButton(QStringLiteral("OK"), this);
-    B_OK_dntr_->setObjectName(QStringLiteral("B_OK_dntr_"));
-    B_OK_dntr_->setDefault(true);
-    B_Cancel_dntr_ = new QPushButton(QStringLiteral("Cancel"), this);
-    B_Cancel_dntr_->setObjectName(QStringLiteral("B_Cancel_dntr_"));
-    B_Cancel_dntr_->setAutoDefault(false);
+    MakeActionButtons(this, B_OK_dntr_, B_Cancel_dntr_, "B_OK_dntr_", QStringLiteral("OK"), "B_Cancel_dntr_",
+                      QStringLiteral("Cancel"));
 
     grid->addWidget(L_FlexTrack_dntr_, 0, 0);
     grid->addWidget(CB_FlexTrack_dntr_, 0, 1, 1, 3);

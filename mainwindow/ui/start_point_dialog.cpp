@@ -14,6 +14,7 @@
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
+#include "foundation/ui/dialog_buttons.h"
 #include "layout/part_palette.h"
 
 namespace StartPointDialogImpl {
@@ -51,12 +52,8 @@ TForm_ParallelSP::TForm_ParallelSP(QWidget *parent) : QDialog(parent)
                          SideLeft, SideRight);
     RG_Dir = TwoChoices(this, "RG_Dir", QStringLiteral("Direction"), QStringLiteral("Same"),
                         QStringLiteral("Inverse"), DirSame, DirInverse);
-    B_Place_dntr_ = new QPushButton(QStringLiteral("Place"), this);
-    B_Place_dntr_->setObjectName(QStringLiteral("B_Place_dntr_"));
-    B_Place_dntr_->setDefault(true);
-    B_Close_dntr_ = new QPushButton(QStringLiteral("Close"), this);
-    B_Close_dntr_->setObjectName(QStringLiteral("B_Close_dntr_"));
-    B_Close_dntr_->setAutoDefault(false);
+    MakeActionButtons(this, B_Place_dntr_, B_Close_dntr_, "B_Place_dntr_", QStringLiteral("Place"), "B_Close_dntr_",
+                      QStringLiteral("Close"));
     grid->addWidget(Label2, 0, 0);
     grid->addWidget(E_Dist_dntr_, 0, 1);
     grid->addWidget(L_MU_dntr_, 0, 2);
