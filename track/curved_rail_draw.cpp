@@ -32,8 +32,9 @@ TCoord OnCircle(const TCurvedRail &piece, double radius, double angle)
 
 // The chord points of an arc at the radius: from joint 0's radial in steps of 0.02 radians while the
 // running angle has not passed the end radial, at least one. The running angle and joint 0's
-// direction are single precision; the exact end point is each caller's.
-TCoords ArcPoints(const TCurvedRail &piece, double radius, float arcStep = ArcStep)
+// direction are single precision; the exact end point is each caller's. A drawing under the detail
+// rule turns the radial from point to point (`turned`) instead of taking a cosine and sine per point.
+TCoords ArcPoints(const TCurvedRail &piece, double radius, float arcStep = ArcStep, bool turned = false)
 {
     const float direction = float(piece.Joints.at(0).Direction);
     const double end = double((piece.TurnSign * (long double)piece.Angle + direction) * DegToRadFactor)
@@ -41,6 +42,21 @@ TCoords ArcPoints(const TCurvedRail &piece, double radius, float arcStep = ArcSt
     const float step = float(piece.TurnSign) * arcStep;
     float theta = float(direction * DegToRadFactor - piece.PhaseOffset);
     TCoords points;
+    if (turned) {
+        const double span = std::abs(end - double(theta)) / arcStep;
+        points.reserve(size_t(std::clamp(span, 0.0, double(MaxArcSteps))) + 2);
+        TTurningHeading radial(theta);
+        for (int k = 0; k < MaxArcSteps; ++k) {
+            points.push_back(radial.At(piece.CenterX, piece.CenterY, radius));
+            const float next = theta + step;
+            if (piece.TurnSign < 0 ? end >= next : next >= end)
+                break;
+            // The running angle's own single-precision steps, so that the points follow it exactly.
+            radial.Turn(double(next) - double(theta));
+            theta = next;
+        }
+        return points;
+    }
     for (int k = 0; k < MaxArcSteps; ++k) {
         points.push_back(OnCircle(piece, radius, theta));
         theta += step;
@@ -67,8 +83,8 @@ TPoints ArcBand(const TPlanView &view, const TCurvedRail &piece, double h)
 {
     const TJunctionPoint &j1 = piece.Joints.at(1);
     const float step = ViewArcStep(view, piece.Radius + h);
-    TCoords inner = ArcPoints(piece, piece.Radius - h, step);
-    TCoords outer = ArcPoints(piece, piece.Radius + h, step);
+    TCoords inner = ArcPoints(piece, piece.Radius - h, step, view.DetailRule);
+    TCoords outer = ArcPoints(piece, piece.Radius + h, step, view.DetailRule);
     inner.push_back(TRail::PointBeside(j1, piece.TurnSign * h));
     outer.push_back(TRail::PointBeside(j1, -piece.TurnSign * h));
     TPoints polygon;
@@ -82,7 +98,7 @@ void ArcLine(const TDrawContext &dc, const TCurvedRail &piece, double radius, co
 {
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
-    const TCoords points = ArcPoints(piece, radius, ViewArcStep(view, radius));
+    const TCoords points = ArcPoints(piece, radius, ViewArcStep(view, radius), view.DetailRule);
     TPoints line;
     line.reserve(points.size() + 1);
     for (const TCoord &c : points)
@@ -103,13 +119,14 @@ void DrawCurvedLabel(const TCurvedRail &piece, const TDrawContext &dc)
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
     const int32_t drawFlags = dc.Flags;
+    // The cheap tests first: at a zoom that fits a large plan the font is too small on every piece.
+    if ((drawFlags & TDrawFlag::NoLabel) || std::abs(canvas.Font.Height) <= 4)
+        return;
     const TJunctionPoint &j0 = piece.Joints.at(0);
     const double halfTurn = piece.TurnSign * piece.Angle / 2;
     const double phi = double((halfTurn + j0.Direction) * DegToRadFactor) - piece.PhaseOffset;
     const TCoord middle = OnCircle(piece, piece.Radius, phi);
     if (!PointNearRect(view, DRound(middle.X), DRound(middle.Y), view.VisiblePlan, DRound(piece.Metrics.Gauge)))
-        return;
-    if ((drawFlags & TDrawFlag::NoLabel) || std::abs(canvas.Font.Height) <= 4)
         return;
     const QString text = PieceLabelText(piece, canvas);
     if (text.isEmpty())
@@ -271,19 +288,28 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
     if (outlinesOnly)
         canvas.Brush.SetStyle(bsClear);
     TPoints outlines;
-    for (int32_t i = 1; i <= count; ++i) {
+    if (outlinesOnly) {
+        // Sleepers thinner than a pixel: double precision places their corners on the same pixels, and
+        // the radial of each sleeper and its heading turn from sleeper to sleeper.
+        TTurningHeading radial(theta);
+        TTurningHeading heading(direction + 0.5 * delta);
+        outlines.reserve(size_t(count) * 4);
+        for (int32_t i = 1; i <= count; ++i) {
+            const TCoord o = radial.At(CenterX, CenterY, Radius + halfWidth);
+            const TCoord in = radial.At(CenterX, CenterY, Radius - halfWidth);
+            const double dx = halfDepth * heading.Cos();
+            const double dy = halfDepth * heading.Sin();
+            AddSleeperOutline(outlines, {view.PlanToScreen(o.X + dx, o.Y + dy), view.PlanToScreen(o.X - dx, o.Y - dy),
+                                         view.PlanToScreen(in.X - dx, in.Y - dy), view.PlanToScreen(in.X + dx, in.Y + dy)});
+            radial.Turn(delta);
+            heading.Turn(delta);
+        }
+    }
+    for (int32_t i = 1; i <= count && !outlinesOnly; ++i) {
         const TCoord o = CurvedRailDrawImpl::OnCircle(*this, Radius + halfWidth, theta);
         const TCoord in = CurvedRailDrawImpl::OnCircle(*this, Radius - halfWidth, theta);
         theta += delta;
         const double alpha = direction + (i - 0.5) * delta;
-        if (outlinesOnly) {
-            // A sleeper thinner than a pixel: double precision places its corners on the same pixels.
-            const double dx = halfDepth * std::cos(alpha);
-            const double dy = halfDepth * std::sin(alpha);
-            AddSleeperOutline(outlines, {view.PlanToScreen(o.X + dx, o.Y + dy), view.PlanToScreen(o.X - dx, o.Y - dy),
-                                         view.PlanToScreen(in.X - dx, in.Y - dy), view.PlanToScreen(in.X + dx, in.Y + dy)});
-            continue;
-        }
         const TPolarHeading ahead(alpha);
         const TPolarHeading back(alpha + Pi);
         canvas.Polygon({view.PlanToScreen(ahead.At(o, halfDepth)), view.PlanToScreen(back.At(o, halfDepth)),

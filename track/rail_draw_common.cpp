@@ -134,7 +134,7 @@ void DrawConnectedLines(TCanvas &canvas, const TPoints &points)
     canvas.MoveTo(points.back().X, points.back().Y);
 }
 
-void AddSleeperOutline(TPoints &line, const TPoints &corners)
+void AddSleeperOutline(TPoints &line, const std::array<TPoint, 4> &corners)
 {
     // Enter at the end nearer to where the line stands, so that the stretch runs along that end's side.
     const auto distance = [](const TPoint &a, const TPoint &b) {
@@ -156,6 +156,23 @@ void AddSleeperOutline(TPoints &line, const TPoints &corners)
 TPolarHeading::TPolarHeading(long double radians)
     : Cos(std::cos(radians)), Sin(std::sin(radians))
 {
+}
+
+TTurningHeading::TTurningHeading(double radians)
+    : CosValue(std::cos(radians)), SinValue(std::sin(radians))
+{
+}
+
+void TTurningHeading::Turn(double step)
+{
+    if (step != Step) {
+        Step = step;
+        StepCos = std::cos(step);
+        StepSin = std::sin(step);
+    }
+    const double c = CosValue * StepCos - SinValue * StepSin;
+    SinValue = SinValue * StepCos + CosValue * StepSin;
+    CosValue = c;
 }
 
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics)

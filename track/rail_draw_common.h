@@ -2,6 +2,7 @@
 /** @file rail_draw_common.h What the straight and curved 2D drawings share: the test for pieces
  *  that draw nothing, the bed and colour fill bands, the pen widths of rails and route marks, the
  *  sleeper outline colour, the label text, and drawing a turned label with its halo and scissors mark. */
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -80,7 +81,7 @@ void DrawConnectedLines(TCanvas &canvas, const TPoints &points);
  *  outline. `corners` are the sleeper's four screen corners in outline order, the first two at one end.
  *  A sleeper whose long sides fall on the same pixels is crossed once, leaving the line at its other end;
  *  a wider one is outlined up one long side and back the other. */
-void AddSleeperOutline(TPoints &line, const TPoints &corners);
+void AddSleeperOutline(TPoints &line, const std::array<TPoint, 4> &corners);
 
 /** A heading (radians) whose cosine and sine are taken once, for the many points a drawing places
  *  along the same heading: At gives exactly the point PolarPoint gives. */
@@ -95,6 +96,29 @@ struct TPolarHeading {
     }
     /** Returns the point r mm from c along the heading. */
     TCoord At(const TCoord &c, double r) const { return At(c.X, c.Y, r); }
+};
+
+/** A heading (radians) that turns by steps, for points a drawing places along circles: its cosine and
+ *  sine are taken once, and each turn rotates them by the step, whose cosine and sine are taken once
+ *  too (again only when the step changes). The points lie within a hair (about 1e-12 of the radius)
+ *  of where a cosine and sine per point would put them, at a fraction of the cost. Drawing only:
+ *  the geometry a piece keeps is never computed this way. */
+class TTurningHeading {
+public:
+    explicit TTurningHeading(double radians);
+    double Cos() const { return CosValue; }
+    double Sin() const { return SinValue; }
+    /** Returns the point r mm from (cx, cy) along the heading. */
+    TCoord At(double cx, double cy, double r) const { return TCoord{cx + r * CosValue, cy + r * SinValue}; }
+    /** Turns the heading by `step` radians. */
+    void Turn(double step);
+
+private:
+    double CosValue = 1;
+    double SinValue = 0;
+    double Step = 0;     ///< the last step turned by
+    double StepCos = 1;  ///< its cosine
+    double StepSin = 0;  ///< its sine
 };
 
 /** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */

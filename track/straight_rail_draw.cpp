@@ -77,12 +77,13 @@ void DrawStraightLabel(const TStraightRail &piece, const TDrawContext &dc)
     // Sections of a flexible piece that must stay unlabelled carry the name "\0".
     if (piece.Name == QString(QChar(0)))
         return;
-    const TCoord middle = Along(At(j0), j0.Direction - 180, piece.Length / 2);
-    if (!PointNearRect(view, DRound(middle.X), DRound(middle.Y), view.VisiblePlan, DRound(m.Gauge)))
-        return;
+    // The cheap tests first: at a zoom that fits a large plan the font is too small on every piece.
     if ((drawFlags & TDrawFlag::NoLabel) && !vehicle)
         return;
     if (std::abs(canvas.Font.Height) <= 4)
+        return;
+    const TCoord middle = Along(At(j0), j0.Direction - 180, piece.Length / 2);
+    if (!PointNearRect(view, DRound(middle.X), DRound(middle.Y), view.VisiblePlan, DRound(m.Gauge)))
         return;
 
     QString text;
@@ -263,7 +264,8 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
     canvas.Pen.Color = outlineColor;
     canvas.Brush.SetColor(fillColor);
     const TBrushStyle savedStyle = canvas.Brush.Style();
-    if (SleepersAsOutlines(view, m.SleeperDepth))
+    const bool outlinesOnly = SleepersAsOutlines(view, m.SleeperDepth);
+    if (outlinesOnly)
         canvas.Brush.SetStyle(bsClear);
     const TJunctionPoint &start = Joints.at(size_t(StartJoint == 0 ? 0 : 1));
     const double travel = start.Direction + 180;
@@ -271,21 +273,39 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
     const double halfDepth = m.SleeperDepth / 2.0;
     // Every sleeper lies across the same heading: its sine and cosine are taken once per piece.
     const auto radians = [](double degrees) { return double((long double)degrees * DegToRadFactor); };
-    const TPolarHeading forward(radians(travel));
-    const TPolarHeading left(radians(travel - 90));
-    const TPolarHeading right(radians(travel + 90));
-    const bool outlinesOnly = SleepersAsOutlines(view, m.SleeperDepth);
     TPoints outlines;
-    for (int32_t k = 0; k < count; ++k) {
-        const TCoord c = forward.At(At(start), first + k * spacing);
-        const TCoord a = left.At(c, halfWidth);
-        const TCoord b = right.At(c, halfWidth);
-        const TPoints corners{view.PlanToScreen(forward.At(a, -halfDepth)), view.PlanToScreen(forward.At(a, halfDepth)),
-                              view.PlanToScreen(forward.At(b, halfDepth)), view.PlanToScreen(forward.At(b, -halfDepth))};
-        if (outlinesOnly)
-            AddSleeperOutline(outlines, corners);
-        else
-            canvas.Polygon(corners);
+    if (outlinesOnly) {
+        // Sleepers thinner than a pixel: double precision places their corners on the same pixels. The
+        // side headings are the travel heading turned by a quarter: (sin, −cos) to the left, (−sin, cos)
+        // to the right.
+        const double heading = radians(travel);
+        const double fc = std::cos(heading);
+        const double fs = std::sin(heading);
+        const double dx = halfDepth * fc;
+        const double dy = halfDepth * fs;
+        outlines.reserve(size_t(std::max(count, 0)) * 4);
+        for (int32_t k = 0; k < count; ++k) {
+            const double along = first + k * spacing;
+            const double cx = start.X + along * fc;
+            const double cy = start.Y + along * fs;
+            const double ax = cx + halfWidth * fs;
+            const double ay = cy - halfWidth * fc;
+            const double bx = cx - halfWidth * fs;
+            const double by = cy + halfWidth * fc;
+            AddSleeperOutline(outlines, {view.PlanToScreen(ax - dx, ay - dy), view.PlanToScreen(ax + dx, ay + dy),
+                                         view.PlanToScreen(bx + dx, by + dy), view.PlanToScreen(bx - dx, by - dy)});
+        }
+    } else {
+        const TPolarHeading forward(radians(travel));
+        const TPolarHeading left(radians(travel - 90));
+        const TPolarHeading right(radians(travel + 90));
+        for (int32_t k = 0; k < count; ++k) {
+            const TCoord c = forward.At(At(start), first + k * spacing);
+            const TCoord a = left.At(c, halfWidth);
+            const TCoord b = right.At(c, halfWidth);
+            canvas.Polygon({view.PlanToScreen(forward.At(a, -halfDepth)), view.PlanToScreen(forward.At(a, halfDepth)),
+                            view.PlanToScreen(forward.At(b, halfDepth)), view.PlanToScreen(forward.At(b, -halfDepth))});
+        }
     }
     canvas.Polyline(outlines);
     canvas.Pen.Color = savedPen;

@@ -1,5 +1,6 @@
 #include "track/curved_rail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -216,6 +217,109 @@ TEST_F(CurvedDraw, SleepersLieAcrossTheArc)
     flat.SleeperHeight = 0;
     Curve(360, 30, 0, 0, flat)->DrawSleepers(Dc(Canvas), clGray, clSilver);
     EXPECT_TRUE(Canvas.Calls().empty());
+}
+
+// Under the detail rule the drawing turns the arcs' radials from point to point instead of taking a
+// cosine and sine per point; where the rule leaves every stroke as it is (chords of a pixel or more,
+// sleepers wider and further apart than it looks at), each point must stay on its pixel.
+TEST_F(CurvedDraw, TheDetailRuleMovesNoArcPointOffItsPixel)
+{
+    const int32_t flags = TDrawFlag::Roadbed | TDrawFlag::Sleepers | TDrawFlag::NoLabel;
+    const std::pair<double, double> zoomsAndRadii[] = {{1, 100}, {1, 360}, {3.7, 100}, {3.7, 1500}, {0.4, 1500}};
+    for (const auto &[zoom, radius] : zoomsAndRadii)
+        for (const double angle : {7.5, 30.0, 90.0, 300.0})
+            for (const uint8_t hand : {0, 1})
+                for (const double heading : {0.0, 37.5, 211.0}) {
+                    SCOPED_TRACE(testing::Message() << "zoom " << zoom << " radius " << radius << " angle " << angle
+                                                    << " hand " << int(hand) << " heading " << heading);
+                    auto piece = Curve(radius, angle, hand, heading);
+                    std::vector<TCanvasCall> drawings[2];
+                    for (const bool rule : {false, true}) {
+                        Canvas.ClearCalls();
+                        View.Zoom = zoom;
+                        View.DetailRule = rule;
+                        piece->Draw(Dc(Canvas, flags));
+                        drawings[rule] = Canvas.Calls();
+                    }
+                    ASSERT_EQ(drawings[0].size(), drawings[1].size());
+                    for (size_t k = 0; k < drawings[0].size(); ++k)
+                        ASSERT_EQ(drawings[0][k].Points, drawings[1][k].Points) << drawings[1][k].ToString().toStdString();
+                }
+}
+
+// Sleepers thinner than a pixel go as one line from corner to corner under the detail rule; their
+// corners, computed for drawing only, are the pixels the full drawing gives its sleepers' corners.
+TEST_F(CurvedDraw, ThinSleepersKeepTheCornersOfTheFullDrawing)
+{
+    View.Zoom = 0.35; // sleepers 2.37 px apart and 0.91 px deep
+    const int32_t sleepersOnly = TDrawFlag::Sleepers | TDrawFlag::NoRails | TDrawFlag::NoOutline | TDrawFlag::NoJoints
+                                 | TDrawFlag::NoLabel | TDrawFlag::NoStartTick | TDrawFlag::NoAccessories;
+    View.OffsetX = 40;
+    View.OffsetY = 40;
+    std::vector<std::unique_ptr<TRail>> pieces;
+    for (const double heading : {0.0, 30.0, 90.0, 200.0, 333.3}) {
+        pieces.push_back(std::make_unique<TStraightRail>(QStringLiteral("G1"), QString(), DrawTest::H0(),
+                                                         TrackTest::J(500, 500, heading), 230, false));
+        pieces.push_back(Curve(360, 30, 0, heading));
+        pieces.push_back(Curve(500, 15, 1, heading));
+    }
+    for (const auto &piece : pieces) {
+        SCOPED_TRACE(testing::Message() << (dynamic_cast<const TCurvedRail *>(piece.get()) ? "curve" : "straight")
+                                        << " leaving in " << piece->Joints[0].Direction);
+        std::vector<TPoint> corners;
+        size_t sleepers = 0;
+        for (const bool rule : {false, true}) {
+            Canvas.ClearCalls();
+            View.DetailRule = rule;
+            piece->Draw(Dc(Canvas, sleepersOnly));
+            if (!rule) {
+                for (const TCanvasCall &c : Canvas.CallsOf(TCanvasPrimitive::Polygon))
+                    corners.insert(corners.end(), c.Points.begin(), c.Points.end());
+                sleepers = corners.size() / 4;
+                continue;
+            }
+            EXPECT_TRUE(Canvas.CallsOf(TCanvasPrimitive::Polygon).empty());
+            const auto lines = Canvas.CallsOf(TCanvasPrimitive::Polyline);
+            ASSERT_EQ(lines.size(), 1u);
+            const TPoints &line = lines[0].Points;
+            EXPECT_GE(line.size(), 2 * sleepers);
+            EXPECT_LE(line.size(), 4 * sleepers);
+            for (const TPoint &p : line)
+                EXPECT_NE(std::find(corners.begin(), corners.end(), p), corners.end()) << p.X << "," << p.Y;
+        }
+        EXPECT_GT(sleepers, 10u);
+    }
+}
+
+TEST(TurningHeading, FollowsTheCosineAndSineOfTheRunningAngle)
+{
+    struct Case {
+        const char *Name;
+        double Start;
+        std::vector<double> Steps;
+    };
+    std::vector<double> aroundTwice(640, 0.02);
+    std::vector<double> changing;
+    for (int k = 0; k < 300; ++k)
+        changing.push_back(k % 3 == 0 ? -0.0199999 : 0.0200001 + k * 1e-9);
+    const Case cases[] = {{"twice round in small steps", 1.25, aroundTwice},
+                          {"steps that change and turn back", -2.5, changing},
+                          {"large steps", 40.0, std::vector<double>(50, 2.9)},
+                          {"no turn", 0.3, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTurningHeading heading(c.Start);
+        double angle = c.Start;
+        for (const double step : c.Steps) {
+            heading.Turn(step);
+            angle += step;
+        }
+        EXPECT_NEAR(heading.Cos(), std::cos(angle), 1e-12);
+        EXPECT_NEAR(heading.Sin(), std::sin(angle), 1e-12);
+        const TCoord p = heading.At(10, -20, 500);
+        EXPECT_NEAR(p.X, 10 + 500 * std::cos(angle), 1e-9);
+        EXPECT_NEAR(p.Y, -20 + 500 * std::sin(angle), 1e-9);
+    }
 }
 
 // Inside a tunnel the black pen turns grey for the whole drawing and black again afterwards; the fill
