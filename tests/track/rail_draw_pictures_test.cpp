@@ -219,6 +219,11 @@ TEST(ConnectedLines, DrawTheSamePixelsAsLinesOneByOne)
     cases.push_back({"downwards then leftwards", {{116, 105}, {114, 110}, {111, 113}}});
     cases.push_back({"running back", {{10, 50}, {80, 52}, {20, 54}}});
     cases.push_back({"short lines", {{10, 10}, {11, 10}, {11, 11}, {13, 12}, {13, 12}, {20, 14}}});
+    cases.push_back({"level runs between steps", {{10, 40}, {12, 40}, {15, 40}, {17, 41}, {19, 41}, {22, 41}, {24, 41},
+                                                  {26, 42}, {28, 42}, {30, 40}, {33, 40}, {35, 40}}});
+    cases.push_back({"upright runs both ways", {{60, 10}, {60, 13}, {60, 15}, {61, 18}, {61, 21}, {61, 24}, {60, 27},
+                                                {60, 29}, {62, 29}, {64, 29}, {64, 26}, {64, 23}, {64, 20}}});
+    cases.push_back({"level runs leftwards", {{150, 90}, {147, 90}, {145, 90}, {142, 89}, {140, 89}, {137, 89}}});
     cases.push_back({"off the picture", {{-50, 30}, {100, 60}, {260, 80}, {300, 250}}});
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Name << " of " << c.Points.size() << " points from " << c.Points.front().X
