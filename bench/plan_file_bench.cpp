@@ -235,13 +235,15 @@ double Median(std::vector<double> values)
 // this thread), so that a busy machine slows both sides of a ratio alike; the counters are the medians
 // over the rounds. Opening and saving are measured by benchmarks of their own, so that what one leaves
 // in the heap does not weigh on the other:
-//   load_growth           opening 20,000 pieces ÷ opening 1,000 pieces; the small plan is opened 20 times
-//                         in a row, so that all but its first opening reuse the heap pages the one before
-//                         freed, while the large plan's pages were given back and are taken afresh
+//   load_growth           opening 20,000 pieces ÷ opening 1,000 pieces, each into a fresh plan after the
+//                         previous one was freed; the allocator is set up as the program sets it up, so
+//                         an opening reuses the pages the plan before it freed
 //   load_growth_cold      the same with the freed heap given back to the system before every opening of
 //                         either size, so that each pays for the pages it takes, as a first opening does
 //   load_per_envelope     opening ÷ the reader's own envelope step (read the bytes, Base64, decipher in
 //                         place: BM_PlanEnvelopeAsRead), 20,000 pieces
+//   load_per_envelope_cold  the same with the freed heap given back to the system before each of the two,
+//                         as in the first opening of a plan after the program started
 //   load_per_qt_envelope  opening ÷ the same step with Qt's and Botan's calls (BM_PlanEnvelope)
 //   save_growth           saving 20,000 pieces ÷ saving 1,000 pieces (CPU time: the syncs' waits are left out)
 constexpr int SmallPlan = 1000, LargePlan = 20000;
@@ -261,21 +263,24 @@ void BM_PlanLoadRatios(benchmark::State &state)
             state.SkipWithError("the plan did not load whole and linked");
         return seconds;
     };
-    std::vector<double> loadGrowth, coldGrowth, perEnvelope, perQtEnvelope, largeTimes, envelopeTimes;
+    std::vector<double> loadGrowth, coldGrowth, perEnvelope, perColdEnvelope, perQtEnvelope, largeTimes, envelopeTimes;
     for (auto _ : state) {
         // The small plan is opened 20 times a round so that both sides take about as long.
         double loadSmall = 0;
         for (int k = 0; k < LargePlan / SmallPlan; ++k)
             loadSmall += load(small.Path, SmallPlan);
         const double loadLarge = load(large.Path, LargePlan);
-        const double envelope = Timed([&] {
+        auto envelopeStep = [&] {
             QFile file(large.Path);
             file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
             QByteArray text = file.readAll();
             qsizetype start = 0;
             DecipherPlanText(text, start, true);
             benchmark::DoNotOptimize(text.constData());
-        });
+        };
+        const double envelope = Timed(envelopeStep);
+        malloc_trim(0);
+        const double coldEnvelope = Timed(envelopeStep);
         const double qtEnvelope = Timed([&] {
             QFile file(large.Path);
             file.open(QIODevice::ReadOnly);
@@ -292,6 +297,7 @@ void BM_PlanLoadRatios(benchmark::State &state)
         loadGrowth.push_back(loadLarge / (loadSmall / (LargePlan / SmallPlan)));
         coldGrowth.push_back(coldLarge / (coldSmall / (LargePlan / SmallPlan)));
         perEnvelope.push_back(loadLarge / envelope);
+        perColdEnvelope.push_back(coldLarge / coldEnvelope);
         perQtEnvelope.push_back(loadLarge / qtEnvelope);
         largeTimes.push_back(loadLarge);
         envelopeTimes.push_back(envelope);
@@ -299,6 +305,7 @@ void BM_PlanLoadRatios(benchmark::State &state)
     state.counters["load_growth"] = Median(loadGrowth);
     state.counters["load_growth_cold"] = Median(coldGrowth);
     state.counters["load_per_envelope"] = Median(perEnvelope);
+    state.counters["load_per_envelope_cold"] = Median(perColdEnvelope);
     state.counters["load_per_qt_envelope"] = Median(perQtEnvelope);
     state.counters["load_20000_ms"] = 1e3 * Median(largeTimes);
     state.counters["envelope_20000_ms"] = 1e3 * Median(envelopeTimes);

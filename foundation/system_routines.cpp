@@ -176,6 +176,15 @@ int64_t GetMemoryInUse()
     return 0;
 }
 
+void KeepFreedMemory()
+{
+    // The largest threshold the allocator accepts for a fixed setting; larger blocks are mapped and
+    // unmapped on their own.
+    constexpr int MappingThreshold = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, MappingThreshold);
+    mallopt(M_TRIM_THRESHOLD, int(KeptFreedMemoryBytes));
+}
+
 int64_t GetInstalledMemory()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);

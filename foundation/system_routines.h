@@ -50,6 +50,14 @@ int64_t GetAddressSpaceSize();
 int64_t GetMemoryInUse();
 /** Returns the installed memory in bytes (0 when unknown). */
 int64_t GetInstalledMemory();
+/** Bytes of freed memory the allocator keeps for reuse instead of giving them back (KeepFreedMemory). */
+constexpr int64_t KeptFreedMemoryBytes = int64_t(256) << 20;
+/** Makes the memory allocator keep up to KeptFreedMemoryBytes of freed memory and serve blocks below
+ *  its largest mapping threshold from that pool. Closing a plan, opening the next one and undo steps
+ *  free and take back tens of megabytes at a time; memory the system has to hand out again costs a
+ *  page fault for every 4 KiB, which on some systems takes longer than reading the plan itself.
+ *  Called once at start, before anything large is allocated. */
+void KeepFreedMemory();
 
 /** The facts the system report shows, gathered by the window code. */
 struct TSystemReportData {

@@ -384,8 +384,14 @@ void TPlanTextReader::Line(QByteArrayView raw)
         return;
     }
     if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(), &Texts,
-                                               RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView()))
+                                               RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView())) {
+        // With trains running a piece's route is what its "AR" line says, and no line means route 0 (the
+        // writer leaves it out then): a turntable placed from another position would otherwise open with
+        // its bridge turned to that position.
+        if (Options.TrainRunningMode && piece->ActiveRoute != 0)
+            piece->SetRoute(0);
         FinishPiece(std::move(piece));
+    }
 }
 
 void TPlanTextReader::LibraryReference(QByteArrayView line)

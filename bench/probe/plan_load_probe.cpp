@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include "bench/bench_plans.h"
+#include "foundation/system_routines.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
@@ -109,6 +110,7 @@ long HeapKb()
 int main(int argc, char **argv)
 {
     using namespace PlanLoadProbe;
+    KeepFreedMemory();
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
         const int pieces = std::atoi(argv[2]);
         auto plan = BenchPlans::MakeLinkedPlan(pieces);

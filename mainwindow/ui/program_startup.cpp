@@ -7,6 +7,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/language_files.h"
 #include "foundation/startup_state.h"
+#include "foundation/system_routines.h"
 #include "foundation/ui/color_picker_window.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/message_form.h"
@@ -182,6 +183,7 @@ QString PackageInstallerMissingText(const QString &packageFile)
 
 int ProgramMain(int argc, char **argv)
 {
+    KeepFreedMemory();
     StartupCheckpoint = 0;
     // A second copy may run; the lock only tells the package installer that one does.
     TInstanceLock instanceLock;

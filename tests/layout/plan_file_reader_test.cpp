@@ -284,6 +284,31 @@ TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 }
 
+// With trains running the bridge of a turntable opens where it was saved, also at position 0, which
+// the file leaves unsaid; without trains it lies at the position the table was placed from.
+TEST_F(TPlanFileTest, ATurntableBridgeOpensWhereItWasSavedWithTrainsRunning)
+{
+    const QString table = QStringLiteral("TTurntableRail|DS 8|7280|150|180|8||3|0|0\n  SP|800|0|90|0\n");
+    const QString path = PathOf(QStringLiteral("table.olph"));
+    for (const int32_t bridge : {0, 5, 3}) {
+        SCOPED_TRACE(bridge);
+        WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + table + PlanEndLine + QStringLiteral("\n")).toUtf8());
+        ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);
+        ASSERT_EQ(Plan->RailCount(), 1);
+        EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 3);
+        Plan->GetRail(0)->SetRoute(bridge);
+        ASSERT_GT(SavePlanToFile(*Plan, path, true).Size, 0);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(LoadPlanFromFile(*Plan, path, true).Ok);
+            ASSERT_EQ(Plan->RailCount(), 1);
+            EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, bridge) << "round " << round;
+            EXPECT_EQ(Plan->ReadRail(0).StartJoint, 3);
+            ASSERT_GT(SavePlanToFile(*Plan, path, true).Size, 0);
+        }
+    }
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+}
+
 TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)
 {
     const QString accessory = QStringLiteral("TRailAccessory|Tree|<TREE>|1|||0|0|0|[0;0]|1|1|1|0|0|0|0|0|||0|0|0|0|0||1|0|0|1|0|1|0\n");
