@@ -155,6 +155,8 @@ TPainterCanvas::TPainterCanvas(QPaintDevice *device)
     // as it comes: lines are kept in runs only on our own painter on a picture.
     RunsLines = Painter->isActive() && BaseTransform.isIdentity() && Painter->paintEngine()
                 && Painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (RunsLines)
+        ClipToPicture();
 }
 
 TPainterCanvas::TPainterCanvas(QPainter &painter)
@@ -540,11 +542,23 @@ TRect TPainterCanvas::DeviceRect() const
     return {0, 0, Device->width(), Device->height()};
 }
 
+void TPainterCanvas::ClipToPicture()
+{
+    // A clip rectangle that lets the whole picture through changes no pixel, but with one the raster
+    // painter writes the pixels of thin solid lines straight into the picture rather than through its
+    // general span filler, which is several times faster on long lines.
+    Painter->setTransform(BaseTransform);
+    Painter->setClipRect(QRect(0, 0, Device->width(), Device->height()));
+}
+
 void TPainterCanvas::ApplyClip(const std::optional<TRect> &rect)
 {
     DrawLineRun();
     if (!rect) {
-        Painter->setClipping(false);
+        if (RunsLines)
+            ClipToPicture();
+        else
+            Painter->setClipping(false);
         return;
     }
     Painter->setTransform(BaseTransform);

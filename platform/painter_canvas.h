@@ -22,7 +22,10 @@ class QPaintDevice;
  *  one-pixel solid lines and single pixels of one colour and hands each run to the painter in one call,
  *  which draws the same pixels as single calls would. The run is drawn before any other drawing, a
  *  pixel read, a clip change, a change of antialiasing and when the canvas ends, so that whoever
- *  looks at the picture through the canvas, or after it, sees every line in its place. */
+ *  looks at the picture through the canvas, or after it, sees every line in its place. On such a picture
+ *  the painter is always clipped, to the whole picture when nothing smaller is asked for: the raster
+ *  painter draws thin solid lines much faster under a clip rectangle, and one the size of the picture
+ *  changes no pixel. */
 class TPainterCanvas : public TCanvas {
 public:
     /** Begins its own painter on the device (the device must outlive the canvas). */
@@ -54,6 +57,8 @@ private:
     /** Draws the run of lines kept so far, if any. */
     void DrawLineRun();
 
+    /** Clips the own painter on a picture to the whole picture. */
+    void ClipToPicture();
     /** Sets the painter's transform unless it already has it (setting one is not cheap). */
     void UseTransform(const QTransform &transform);
 

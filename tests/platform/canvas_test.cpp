@@ -507,8 +507,9 @@ TEST(TPainterCanvas, PatternBrushTilesFromTheDeviceOrigin)
     EXPECT_EQ(image.pixel(9, 9), White);
 }
 
-// The canvas on its own painter keeps runs of lines and pixels; on a painter the caller holds it draws
-// every call at once. Both must give the same picture, whatever comes between the lines.
+// The canvas on its own painter keeps runs of lines and pixels and clips to the picture; on a painter the
+// caller holds it draws every call at once, unclipped. Both must give the same picture, whatever comes
+// between the lines.
 TEST(TPainterCanvas, RunsOfLinesDrawTheSamePixelsAsSingleCalls)
 {
     struct Case {
@@ -582,6 +583,23 @@ TEST(TPainterCanvas, RunsOfLinesDrawTheSamePixelsAsSingleCalls)
              randomLines(c, 17, {clBlue});
              c.SetAntialiasing(false);
              randomLines(c, 18, {clGreen});
+         }},
+        {"polylines and outlines across the picture's edges",
+         [&](TPainterCanvas &c) {
+             std::mt19937 random(19);
+             std::uniform_int_distribution<int32_t> at(-40, 140);
+             for (int k = 0; k < 60; ++k) {
+                 TPoints points;
+                 for (int p = 0; p < 2 + k % 9; ++p)
+                     points.push_back({at(random), at(random)});
+                 c.Pen.Color = k % 2 ? clGray : clBlack;
+                 c.Brush.SetColor(k % 3 ? clSilver : clAqua);
+                 c.Brush.SetStyle(k % 4 ? bsSolid : bsClear);
+                 if (k % 2)
+                     c.Polyline(points);
+                 else
+                     c.Polygon(points);
+             }
          }},
         {"pixel reads see the lines drawn before them",
          [&](TPainterCanvas &c) {
