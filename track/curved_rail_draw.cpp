@@ -85,11 +85,14 @@ TPoints ArcBand(const TPlanView &view, const TCurvedRail &piece, double h)
     const float step = ViewArcStep(view, piece.Radius + h);
     TCoords inner = ArcPoints(piece, piece.Radius - h, step, view.DetailRule);
     TCoords outer = ArcPoints(piece, piece.Radius + h, step, view.DetailRule);
-    inner.push_back(TRail::PointBeside(j1, piece.TurnSign * h));
-    outer.push_back(TRail::PointBeside(j1, -piece.TurnSign * h));
+    inner.push_back(DrawingPointBeside(view, j1, piece.TurnSign * h));
+    outer.push_back(DrawingPointBeside(view, j1, -piece.TurnSign * h));
     TPoints polygon;
-    for (const TCoord &c : ConcatCoords({inner, ReverseCoords(outer)}))
-        polygon.push_back(view.PlanToScreen(c));
+    polygon.reserve(inner.size() + outer.size());
+    for (const TCoord &c : inner)
+        polygon.push_back(DrawingPixel(view, c));
+    for (auto c = outer.rbegin(); c != outer.rend(); ++c)
+        polygon.push_back(DrawingPixel(view, *c));
     return polygon;
 }
 
@@ -102,8 +105,8 @@ void ArcLine(const TDrawContext &dc, const TCurvedRail &piece, double radius, co
     TPoints line;
     line.reserve(points.size() + 1);
     for (const TCoord &c : points)
-        line.push_back(view.PlanToScreen(c));
-    line.push_back(view.PlanToScreen(end));
+        line.push_back(DrawingPixel(view, c));
+    line.push_back(DrawingPixel(view, end));
     DrawConnectedLines(canvas, line);
 }
 
@@ -203,8 +206,8 @@ void TCurvedRail::Draw(const TDrawContext &dc) const
         if (LinesMerge(view, m.Gauge)) {
             ArcLine(dc, *this, Radius, At(j1));
         } else {
-            ArcLine(dc, *this, Radius + half, PointBeside(j1, -TurnSign * half));
-            ArcLine(dc, *this, Radius - half, PointBeside(j1, TurnSign * half));
+            ArcLine(dc, *this, Radius + half, DrawingPointBeside(view, j1, -TurnSign * half));
+            ArcLine(dc, *this, Radius - half, DrawingPointBeside(view, j1, TurnSign * half));
         }
         if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail == 1)
             ArcLine(dc, *this, Radius - m.TrackOffset, trackEnd);
@@ -214,8 +217,8 @@ void TCurvedRail::Draw(const TDrawContext &dc) const
     if (!(drawFlags & TDrawFlag::NoOutline)) {
         const double half = m.SleeperWidth / 2.0;
         if (!(drawFlags & TDrawFlag::NoOuterOutline))
-            ArcLine(dc, *this, Radius + half, PointBeside(j1, -TurnSign * half));
-        ArcLine(dc, *this, Radius - half, PointBeside(j1, TurnSign * half));
+            ArcLine(dc, *this, Radius + half, DrawingPointBeside(view, j1, -TurnSign * half));
+        ArcLine(dc, *this, Radius - half, DrawingPointBeside(view, j1, TurnSign * half));
         if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
             const double o = m.SecondTrackOffset;
             const double w = m.SecondTrackWidth / 2.0;
@@ -299,8 +302,8 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
             const TCoord in = radial.At(CenterX, CenterY, Radius - halfWidth);
             const double dx = halfDepth * heading.Cos();
             const double dy = halfDepth * heading.Sin();
-            AddSleeperOutline(outlines, {view.PlanToScreen(o.X + dx, o.Y + dy), view.PlanToScreen(o.X - dx, o.Y - dy),
-                                         view.PlanToScreen(in.X - dx, in.Y - dy), view.PlanToScreen(in.X + dx, in.Y + dy)});
+            AddSleeperOutline(outlines, {DrawingPixel(view, o.X + dx, o.Y + dy), DrawingPixel(view, o.X - dx, o.Y - dy),
+                                         DrawingPixel(view, in.X - dx, in.Y - dy), DrawingPixel(view, in.X + dx, in.Y + dy)});
             radial.Turn(delta);
             heading.Turn(delta);
         }

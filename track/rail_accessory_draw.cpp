@@ -16,8 +16,8 @@ void TRail::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint,
 {
     TCanvas &canvas = dc.Canvas;
     const double w = width == 0 ? double(Metrics.SleeperWidth) : double(width);
-    const TPoint a = dc.View.PlanToScreen(PointBeside(joint, w / 2));
-    const TPoint b = dc.View.PlanToScreen(PointBeside(joint, -w / 2));
+    const TPoint a = DrawingPixel(dc.View, DrawingPointBeside(dc.View, joint, w / 2));
+    const TPoint b = DrawingPixel(dc.View, DrawingPointBeside(dc.View, joint, -w / 2));
     canvas.MoveTo(a.X, a.Y);
     canvas.LineTo(b.X, b.Y);
     // The line stops one pixel short of its end; the marker covers it.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/canvas_routines.h"
+#include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/system_routines.h"
@@ -173,6 +175,28 @@ void TTurningHeading::Turn(double step)
     const double c = CosValue * StepCos - SinValue * StepSin;
     SinValue = SinValue * StepCos + CosValue * StepSin;
     CosValue = c;
+}
+
+TCoord DrawingPointBeside(const TPlanView &view, const TJunctionPoint &joint, double distance)
+{
+    if (!view.DetailRule)
+        return TRail::PointBeside(joint, distance);
+    // A drawing asks for several points beside the same joint in a row.
+    struct TSide {
+        double Direction = std::numeric_limits<double>::quiet_NaN();
+        double Cos = 1;
+        double Sin = 0;
+    };
+    static thread_local TSide sides[2];
+    static thread_local int next = 0;
+    TSide *side = joint.Direction == sides[0].Direction ? &sides[0] : joint.Direction == sides[1].Direction ? &sides[1] : nullptr;
+    if (!side) {
+        side = &sides[next];
+        next = 1 - next;
+        const double a = double(((long double)joint.Direction + 90) * DegToRadFactor);
+        *side = TSide{joint.Direction, std::cos(a), std::sin(a)};
+    }
+    return TCoord{joint.X + distance * side->Cos, joint.Y + distance * side->Sin};
 }
 
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics)

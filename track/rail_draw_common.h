@@ -3,6 +3,7 @@
  *  that draw nothing, the bed and colour fill bands, the pen widths of rails and route marks, the
  *  sleeper outline colour, the label text, and drawing a turned label with its halo and scissors mark. */
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -10,10 +11,15 @@
 
 #include "platform/types.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "foundation/plan_view.h"
 
 class TCanvas;
 class TRail;
+struct TJunctionPoint;
 struct TRailMetrics;
 
 /** Drawing-flag bits the piece drawings test. */
@@ -120,6 +126,44 @@ private:
     double StepCos = 1;  ///< its cosine
     double StepSin = 0;  ///< its sine
 };
+
+namespace RailDrawCommonImpl {
+/** A single-precision pixel coordinate rounded halves to even, as the view rounds; NaN and values out of
+ *  range say so by returning false. */
+inline bool RoundPixel(float value, int32_t &pixel)
+{
+#if defined(__SSE__)
+    if (std::fabs(value) < 2147483520.0f) {
+        pixel = _mm_cvtss_si32(_mm_set_ss(value));
+        return true;
+    }
+#endif
+    (void)value;
+    (void)pixel;
+    return false;
+}
+} // namespace RailDrawCommonImpl
+
+/** Returns the pixel of a plan point as the view maps it. Under the detail rule the product is taken in
+ *  double rather than long double precision before it goes to single precision, which differs only where
+ *  the product lies within a hair of the middle between two single-precision values; drawing only. */
+inline TPoint DrawingPixel(const TPlanView &view, double x, double y)
+{
+    TPoint p;
+    if (view.DetailRule && RailDrawCommonImpl::RoundPixel(float((view.OffsetX + x) * view.Zoom), p.X)
+        && RailDrawCommonImpl::RoundPixel(float((view.OffsetY + y) * view.Zoom), p.Y))
+        return p;
+    return view.PlanToScreen(x, y);
+}
+inline TPoint DrawingPixel(const TPlanView &view, const TCoord &c)
+{
+    return DrawingPixel(view, c.X, c.Y);
+}
+
+/** Returns the point `distance` mm beside the joint (to the left of its direction for a positive
+ *  distance), as TRail::PointBeside places it; under the detail rule in double precision, for drawing
+ *  only. */
+TCoord DrawingPointBeside(const TPlanView &view, const TJunctionPoint &joint, double distance);
 
 /** Returns the pen width of rails and centre lines: RailWidth × zoom rounded, at least 1 pixel. */
 int32_t RailPenWidth(const TPlanView &view, const TRailMetrics &metrics);

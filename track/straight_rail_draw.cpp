@@ -33,15 +33,15 @@ TCoord At(const TJunctionPoint &joint)
 // two on the other (joint 0's side offset and joint 1's opposite one lie on the same side).
 TPoints Band(const TPlanView &view, const TJunctionPoint &j0, const TJunctionPoint &j1, double h)
 {
-    return {view.PlanToScreen(TRail::PointBeside(j0, h)), view.PlanToScreen(TRail::PointBeside(j1, -h)),
-            view.PlanToScreen(TRail::PointBeside(j1, h)), view.PlanToScreen(TRail::PointBeside(j0, -h))};
+    return {DrawingPixel(view, DrawingPointBeside(view, j0, h)), DrawingPixel(view, DrawingPointBeside(view, j1, -h)),
+            DrawingPixel(view, DrawingPointBeside(view, j1, h)), DrawingPixel(view, DrawingPointBeside(view, j0, -h))};
 }
 
 // A line between two plan points with the current pen.
 void PlanLine(const TDrawContext &dc, const TCoord &from, const TCoord &to)
 {
-    const TPoint a = dc.View.PlanToScreen(from);
-    const TPoint b = dc.View.PlanToScreen(to);
+    const TPoint a = DrawingPixel(dc.View, from);
+    const TPoint b = DrawingPixel(dc.View, to);
     dc.Canvas.MoveTo(a.X, a.Y);
     dc.Canvas.LineTo(b.X, b.Y);
 }
@@ -169,8 +169,8 @@ void TStraightRail::Draw(const TDrawContext &dc) const
         if (LinesMerge(view, m.Gauge)) {
             PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
         } else {
-            PlanLine(dc, PointBeside(j0, half), PointBeside(j1, -half));
-            PlanLine(dc, PointBeside(j0, -half), PointBeside(j1, half));
+            PlanLine(dc, DrawingPointBeside(view, j0, half), DrawingPointBeside(view, j1, -half));
+            PlanLine(dc, DrawingPointBeside(view, j0, -half), DrawingPointBeside(view, j1, half));
         }
         if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail) {
             if (m.TrackOffset == 0) {
@@ -292,8 +292,8 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
             const double ay = cy - halfWidth * fc;
             const double bx = cx - halfWidth * fs;
             const double by = cy + halfWidth * fc;
-            AddSleeperOutline(outlines, {view.PlanToScreen(ax - dx, ay - dy), view.PlanToScreen(ax + dx, ay + dy),
-                                         view.PlanToScreen(bx + dx, by + dy), view.PlanToScreen(bx - dx, by - dy)});
+            AddSleeperOutline(outlines, {DrawingPixel(view, ax - dx, ay - dy), DrawingPixel(view, ax + dx, ay + dy),
+                                         DrawingPixel(view, bx + dx, by + dy), DrawingPixel(view, bx - dx, by - dy)});
         }
     } else {
         const TPolarHeading forward(radians(travel));

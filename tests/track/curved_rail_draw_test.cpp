@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <memory>
 
 #include <QString>
@@ -289,6 +291,46 @@ TEST_F(CurvedDraw, ThinSleepersKeepTheCornersOfTheFullDrawing)
         }
         EXPECT_GT(sleepers, 10u);
     }
+}
+
+// The drawing's own pixel and side-point helpers give what the view and the piece give: exactly without
+// the detail rule, and on the same pixel with it (double instead of long double precision), also for
+// points the view cannot place (NaN, far off).
+TEST(DrawingPixel, LandsOnThePixelsOfTheViewAndThePiece)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-3000, 3000);
+    std::uniform_real_distribution<double> direction(-720, 720);
+    const double zooms[] = {0.0526, 0.301171, 1, 2.5, 17.3};
+    const int32_t offsets[] = {0, 1234, -987};
+    for (const bool rule : {false, true})
+        for (const double zoom : zooms)
+            for (const int32_t offset : offsets) {
+                SCOPED_TRACE(testing::Message() << (rule ? "with" : "without") << " the rule, zoom " << zoom
+                                                << " offset " << offset);
+                TPlanView view;
+                view.DetailRule = rule;
+                view.Zoom = zoom;
+                view.OffsetX = offset;
+                view.OffsetY = -offset / 2;
+                for (int k = 0; k < 400; ++k) {
+                    const TJunctionPoint joint = TrackTest::J(coordinate(random), coordinate(random), direction(random));
+                    const double distance = coordinate(random) / 50;
+                    const TCoord exact = TRail::PointBeside(joint, distance);
+                    const TCoord beside = DrawingPointBeside(view, joint, distance);
+                    if (rule) {
+                        EXPECT_NEAR(beside.X, exact.X, 1e-9);
+                        EXPECT_NEAR(beside.Y, exact.Y, 1e-9);
+                    } else {
+                        EXPECT_EQ(beside.X, exact.X);
+                        EXPECT_EQ(beside.Y, exact.Y);
+                    }
+                    ASSERT_EQ(DrawingPixel(view, exact), view.PlanToScreen(exact)) << exact.X << "," << exact.Y;
+                }
+                const double nan = std::numeric_limits<double>::quiet_NaN();
+                for (const TCoord &odd : {TCoord{nan, 5}, TCoord{5, nan}, TCoord{1e12, -1e12}, TCoord{-3e9 / zoom, 0}})
+                    EXPECT_EQ(DrawingPixel(view, odd), view.PlanToScreen(odd)) << odd.X << "," << odd.Y;
+            }
 }
 
 TEST(TurningHeading, FollowsTheCosineAndSineOfTheRunningAngle)
