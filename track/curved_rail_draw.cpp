@@ -44,7 +44,7 @@ TCoords ArcPoints(const TCurvedRail &piece, double radius, float arcStep = ArcSt
     TCoords points;
     if (turned) {
         const double span = std::abs(end - double(theta)) / arcStep;
-        points.reserve(size_t(std::clamp(span, 0.0, double(MaxArcSteps))) + 2);
+        points.reserve((span < MaxArcSteps ? size_t(span) : size_t(MaxArcSteps)) + 2); // NaN: the bound
         TTurningHeading radial(theta);
         for (int k = 0; k < MaxArcSteps; ++k) {
             points.push_back(radial.At(piece.CenterX, piece.CenterY, radius));
@@ -296,7 +296,7 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
         // the radial of each sleeper and its heading turn from sleeper to sleeper.
         TTurningHeading radial(theta);
         TTurningHeading heading(direction + 0.5 * delta);
-        outlines.reserve(size_t(count) * 4);
+        outlines.reserve(size_t(std::min(count, 4096)) * 4); // bounded: a piece read from a file may ask for any count
         for (int32_t i = 1; i <= count; ++i) {
             const TCoord o = radial.At(CenterX, CenterY, Radius + halfWidth);
             const TCoord in = radial.At(CenterX, CenterY, Radius - halfWidth);
@@ -307,16 +307,17 @@ void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TCol
             radial.Turn(delta);
             heading.Turn(delta);
         }
-    }
-    for (int32_t i = 1; i <= count && !outlinesOnly; ++i) {
-        const TCoord o = CurvedRailDrawImpl::OnCircle(*this, Radius + halfWidth, theta);
-        const TCoord in = CurvedRailDrawImpl::OnCircle(*this, Radius - halfWidth, theta);
-        theta += delta;
-        const double alpha = direction + (i - 0.5) * delta;
-        const TPolarHeading ahead(alpha);
-        const TPolarHeading back(alpha + Pi);
-        canvas.Polygon({view.PlanToScreen(ahead.At(o, halfDepth)), view.PlanToScreen(back.At(o, halfDepth)),
-                        view.PlanToScreen(back.At(in, halfDepth)), view.PlanToScreen(ahead.At(in, halfDepth))});
+    } else {
+        for (int32_t i = 1; i <= count; ++i) {
+            const TCoord o = CurvedRailDrawImpl::OnCircle(*this, Radius + halfWidth, theta);
+            const TCoord in = CurvedRailDrawImpl::OnCircle(*this, Radius - halfWidth, theta);
+            theta += delta;
+            const double alpha = direction + (i - 0.5) * delta;
+            const TPolarHeading ahead(alpha);
+            const TPolarHeading back(alpha + Pi);
+            canvas.Polygon({view.PlanToScreen(ahead.At(o, halfDepth)), view.PlanToScreen(back.At(o, halfDepth)),
+                            view.PlanToScreen(back.At(in, halfDepth)), view.PlanToScreen(ahead.At(in, halfDepth))});
+        }
     }
     canvas.Polyline(outlines);
     canvas.Pen.Color = savedPen;

@@ -3,6 +3,7 @@
  *  label and start tick, each under its drawing flag. */
 #include "track/straight_rail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -283,7 +284,7 @@ void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TC
         const double fs = std::sin(heading);
         const double dx = halfDepth * fc;
         const double dy = halfDepth * fs;
-        outlines.reserve(size_t(std::max(count, 0)) * 4);
+        outlines.reserve(size_t(std::clamp(count, 0, 4096)) * 4); // bounded: a piece read from a file may ask for any count
         for (int32_t k = 0; k < count; ++k) {
             const double along = first + k * spacing;
             const double cx = start.X + along * fc;
