@@ -1,10 +1,13 @@
 // Plan view painting on generated linked plans of 700 and 20,000 pieces (straights, S-bends of curves and
 // turnouts) into a 1920 × 1080 picture: at the zoom that fits the plan and at zoom 1, with sleepers and
 // roadbed on, with and without the detail rule, and the repaint after one selected piece moved with the
-// settled picture kept. The detail-rule runs count the pixels that differ from the full drawing. Every
+// settled picture kept. The detail-rule runs count the pixels that differ from the full drawing and give
+// their time as a share of the last full drawing's time in the same run. Every
 // picture is saved into the working folder, so that a change of the drawing code can be checked against it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -115,6 +118,7 @@ TPlanView MakeView(const TRailway &plan, bool fit, const TNoiseBitmaps &noise, b
 struct TBenchPlans {
     std::map<int, std::unique_ptr<TRailway>> Plans;
     std::map<int, QImage> FullDetail; // the fit-zoom picture without the detail rule
+    std::map<int, double> FullMs;     // its time per paint
     TNoiseBitmaps Noise;
 
     TBenchPlans() { MakeNoiseBitmaps(Noise); }
@@ -179,10 +183,13 @@ void BM_PaintPlan(benchmark::State &state)
     plan.DrawFlags = GetDrawFlags(Settings);
     const TPlanView view = MakeView(plan, fit, Plans().Noise, detail);
     QImage picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         Paint(picture, plan, view);
         benchmark::DoNotOptimize(picture.constBits());
     }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()
+                      / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["zoom"] = view.Zoom;
     if (!fit)
         picture.save(QStringLiteral("plan_paint_%1_zoom1.png").arg(pieces));
@@ -190,11 +197,14 @@ void BM_PaintPlan(benchmark::State &state)
         QImage &full = Plans().FullDetail[pieces];
         if (!detail) {
             full = picture;
+            Plans().FullMs[pieces] = ms;
             picture.save(QStringLiteral("plan_paint_%1_full.png").arg(pieces));
         } else {
             picture.save(QStringLiteral("plan_paint_%1_detail_rule.png").arg(pieces));
             if (!full.isNull())
                 state.counters["differing_pixels_pct"] = 100.0 * DifferingShare(picture, full);
+            if (const auto f = Plans().FullMs.find(pieces); f != Plans().FullMs.end() && f->second > 0)
+                state.counters["share_of_full_time"] = ms / f->second;
         }
     }
 }
