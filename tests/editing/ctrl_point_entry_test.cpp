@@ -164,8 +164,9 @@ TEST_F(TCtrlPointEntryTest, RefusedOrUnreadableCoordinatesLeaveTheCornerAlone)
         EXPECT_FALSE(applied.Changed);
         EXPECT_EQ(applied.Beep, c.Beep);
         EXPECT_EQ(applied.Invalid, c.Invalid);
-        if (c.Invalid)
+        if (c.Invalid) {
             EXPECT_TRUE(applied.Message.contains(QLatin1Char('"'))) << applied.Message.toStdString();
+        }
         EXPECT_EQ(Plan->Baseboard.GetPoints(), before);
         EXPECT_EQ(Plan->UndoTop(), undoBefore);
     }

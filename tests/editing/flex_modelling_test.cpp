@@ -86,7 +86,7 @@ TEST_F(TFlexModellingTest, WithoutADrawingTheButtonsSayHowToStart)
         if (c.selectFlex)
             Plan->SetRailSelected(1, true);
         const int32_t top = Plan->UndoTop();
-        for (const TFlexPanelOutcome out : {Panel->AddFlexStraight("10", true), Panel->AddFlexCurve("100", "10", true),
+        for (const TFlexPanelOutcome &out : {Panel->AddFlexStraight("10", true), Panel->AddFlexCurve("100", "10", true),
                                             Panel->StepBack(), Panel->Fix(), Panel->Delete()}) {
             EXPECT_FALSE(out.Done);
             EXPECT_EQ(Box.LastMessage(), c.message);
@@ -125,8 +125,9 @@ TEST_F(TFlexModellingTest, ATypedStraightOverflowsOntoChainedPieces)
         // Every piece but the last is finished and linked to the next.
         for (int32_t i = 1; i < Plan->RailCount(); ++i) {
             EXPECT_EQ(FlexAt(*Plan, i).Finished, i < Plan->RailCount() - 1);
-            if (i > 1)
+            if (i > 1) {
                 EXPECT_EQ(LinkOf(i, 0), i - 1);
+            }
         }
         EXPECT_EQ(Editor->State.Flex.FlexLastLength, FlexAt(*Plan, Plan->RailCount() - 1).GetLength());
         // Delete removes the whole drawing, the first piece included, without an undo step.

@@ -161,8 +161,9 @@ TEST_F(TFlipCutTest, HelpLinkIsBuiltFromTheConfiguredHttpsSiteOnly)
         SCOPED_TRACE(c.site);
         const QString address = FlipHelpAddress(c.site, c.code);
         EXPECT_EQ(address, QString::fromLatin1(c.expected));
-        if (!address.isEmpty())
+        if (!address.isEmpty()) {
             EXPECT_EQ(QUrlQuery(QUrl(address)).queryItemValue("l", QUrl::FullyDecoded), QString(c.code).toLower());
+        }
     }
 }
 

@@ -110,8 +110,9 @@ TEST(ShippedLanguageFiles, EnglishHasATextForEveryBaseKeyInTheSameOrder)
         EXPECT_NE(english.Texts.value(key), MissingTranslationText);
         // A translated pattern must take the same arguments as the program passes.
         const QString builtIn = BuiltInMessageText(key);
-        if (!builtIn.isEmpty())
+        if (!builtIn.isEmpty()) {
             EXPECT_EQ(Placeholders(english.Texts.value(key)), Placeholders(builtIn));
+        }
     }
 }
 

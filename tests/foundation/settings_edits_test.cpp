@@ -23,8 +23,9 @@ TEST(ReadEditNumber, EmptyNumbersAndRefusedTexts)
         const TEditNumber n = ReadEditNumber(QString::fromLatin1(c.text));
         EXPECT_EQ(n.Empty, c.empty);
         EXPECT_EQ(n.Refused(), c.refused);
-        if (!c.empty && !c.refused)
+        if (!c.empty && !c.refused) {
             EXPECT_DOUBLE_EQ(*n.Value, c.value);
+        }
     }
 }
 

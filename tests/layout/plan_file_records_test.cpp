@@ -132,8 +132,9 @@ TEST(TPieceRecords, AccessoryPointsReadAsTheirText)
             error = e.Message;
         }
         EXPECT_EQ(error, expectedError);
-        if (expectedError.isEmpty())
+        if (expectedError.isEmpty()) {
             EXPECT_EQ(r.Points, expected);
+        }
     }
 }
 

@@ -380,13 +380,19 @@ std::pair<std::set<int32_t>, std::set<int32_t>> CopiedAtLastPush(const TRailway 
 TEST_F(TRailwayTest, ReadingMarksNothing)
 {
     using TStep = std::function<void(TRailway &)>;
-    const TPlanView view{-20, 30, 1.5};
+    const TPlanView view = [] {
+        TPlanView v;
+        v.OffsetX = -20;
+        v.OffsetY = 30;
+        v.Zoom = 1.5;
+        return v;
+    }();
     struct Case {
         const char *name;
         TStep prepare;
         TStep operation;
-        std::set<int32_t> pieces; ///< copied again at the next push
-        std::set<int32_t> figures;
+        std::set<int32_t> pieces = {}; ///< copied again at the next push
+        std::set<int32_t> figures = {};
     };
     const TStep none = [](TRailway &) {};
     const Case cases[] = {

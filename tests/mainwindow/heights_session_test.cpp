@@ -151,7 +151,10 @@ TEST_F(THeightsSessionTest, HeightStepAndTunnelButtonsChangeTheSelection)
     TForm_Main &main = StartProgram(QSize(1280, 800));
     TRailway &plan = main.Railway();
     TJunctionPoint start;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", TRailMetrics{16.5, 87}, start, 100, false), false);
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 100, false), false);
     plan.PushUndo();
     plan.SetRailSelected(0, true);
     main.PlanEditor().State.HeightTarget = plan.ReadRail(0).Joints[1];

@@ -101,8 +101,9 @@ TEST_F(TPartsListTest, FlexibleTrackGetsItsCoverageAndTheCutPieceItsNote)
             EXPECT_EQ(row.FlexCoverage, FlexCoverageCount(flexLength, 250));
         else
             EXPECT_EQ(row.FlexCoverage, 0) << row.Name.toStdString();
-        if (row.Name == OddName)
+        if (row.Name == OddName) {
             EXPECT_FALSE(row.Note.isEmpty());
+        }
     }
 }
 

@@ -295,8 +295,9 @@ TEST_F(TPlanCommandsTest, TheRecoveryFileDecisionsOnOpening)
         }
         // Another running copy holds the recovery file's lock.
         QLockFile other(recovery + QStringLiteral(".lock"));
-        if (c.heldByAnother)
+        if (c.heldByAnother) {
             ASSERT_TRUE(other.tryLock(0));
+        }
         Files->New();
         Box.Shown.clear();
         Host.OpenNames.push_back(name);
@@ -347,8 +348,9 @@ TEST_F(TPlanCommandsTest, TheUntitledRecoveryFileIsOfferedByNew)
         AddChain(2);
         ASSERT_TRUE(SavePlanToFile(*Plan, recovery, false).Size > 0);
         QLockFile other(recovery + QStringLiteral(".lock"));
-        if (c.heldByAnother)
+        if (c.heldByAnother) {
             ASSERT_TRUE(other.tryLock(0));
+        }
         Plan->Clear();
         Plan->PushUndo();
         Files->Saved = true;

@@ -486,8 +486,9 @@ TEST_F(TSettingsWindowTest, PictureOfEverySection)
         for (QWidget *child : section->findChildren<QWidget *>()) {
             if (child->isHidden())
                 continue;
-            if (auto *button = qobject_cast<QAbstractButton *>(child); button && !child->objectName().isEmpty())
+            if (auto *button = qobject_cast<QAbstractButton *>(child); button && !child->objectName().isEmpty()) {
                 EXPECT_FALSE(button->text().isEmpty() && button->icon().isNull()) << child->objectName().toStdString();
+            }
             QWidget *viewport = Form->ScrollBox->viewport();
             const QRect shown(child->mapTo(viewport, QPoint(0, 0)), child->size());
             EXPECT_LE(shown.right(), viewport->width()) << child->objectName().toStdString();

@@ -430,8 +430,9 @@ TEST_F(ShellWindowsTest, NoMessageAtCloseWithoutAnAddressOrASuitableLine)
         TForm_Bye bye(46000.0);
         shell->ShowExitMessage(bye);
         EXPECT_EQ(!shell->ExitMessages.isEmpty(), c.Expected);
-        if (c.Expected)
+        if (c.Expected) {
             EXPECT_TRUE(bye.Img_OLPH->isVisibleTo(&bye));
+        }
     }
     EXPECT_TRUE(TShellWiring::DecodeMessagePicture(JpegBytes(QImage(5000, 10, QImage::Format_RGB32))).isNull());
     EXPECT_FALSE(TShellWiring::DecodeMessagePicture(JpegBytes(MessagePicture())).isNull());

@@ -288,8 +288,9 @@ TEST_F(UpdateCheckTest, DailyCheckFetchesOncePerDayOffTheMainThread)
     const auto runOnce = [&](bool fetches = true) {
         if (!daily.Start(Server.Url(QStringLiteral("/newer")), dateFile))
             return false;
-        if (fetches)
+        if (fetches) {
             EXPECT_FALSE(daily.Start(Server.Url(QStringLiteral("/newer")), dateFile));
+        }
         QElapsedTimer clock;
         clock.start();
         while (daily.Running() && clock.elapsed() < 5000)

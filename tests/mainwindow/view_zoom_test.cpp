@@ -87,8 +87,9 @@ TEST_F(TViewZoomTest, StepsStopAtTheLimits)
         view.OffsetX = 17;
         EXPECT_EQ(ZoomAboutPixel(view, 100, 100, c.Factor, c.MinZoom), c.Moves);
         EXPECT_NEAR(view.Zoom, c.Expected, 1e-12);
-        if (!c.Moves)
+        if (!c.Moves) {
             EXPECT_EQ(view.OffsetX, 17) << "a refused step moves nothing";
+        }
     }
     struct ScaleCase {
         double Ratio;

@@ -163,8 +163,9 @@ TEST_F(TurntableRailTest, EveryPositionWalkedAcrossLeavesAtTheOtherEndAfterItsLe
                 EXPECT_NEAR(travelled, length, 1e-9);
                 // With an even count the far end of the walk is the opposite position's joint.
                 t->GetDataAt(route, r, forward ? length : 0);
-                if (c.Positions % 2 == 0 || !forward)
+                if (c.Positions % 2 == 0 || !forward) {
                     EXPECT_NEAR(Distance(At(r), At(t->Joints[size_t(exit)])), 0, 1e-6);
+                }
             }
         }
     }

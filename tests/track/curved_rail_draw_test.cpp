@@ -388,8 +388,9 @@ TEST_F(CurvedDraw, TunnelGreysThePieceAndMarksItsMouth)
     for (size_t k = 29; k < polygons.size(); ++k)
         EXPECT_EQ(polygons[k].Brush.Color(), (k - 29) % 2 ? clSilver : clRed) << k;
     for (const TCanvasCall &c : DrawTest::AsLines(Canvas.Calls()))
-        if (c.Primitive == TCanvasPrimitive::Line)
+        if (c.Primitive == TCanvasPrimitive::Line) {
             EXPECT_EQ(c.Pen.Color, clGray);
+        }
     EXPECT_EQ(Canvas.Pen.Color, clBlack);
 
     // Two tunnel pieces next to each other: no mark between them.

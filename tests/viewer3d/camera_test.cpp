@@ -139,8 +139,9 @@ TEST(TOrbitCamera, ArrowKeysPanOrCircle)
         MoveCamera(camera, c.dx, c.dy, c.shift, c.ctrl, false);
         ExpectNear(camera.Position, expected.Position);
         ExpectNear(camera.Target, expected.Target);
-        if (c.ctrl)
+        if (c.ctrl) {
             EXPECT_GT((camera.Position - QVector3D(10, 10, 10)).length(), 0.5f);
+        }
     }
 }
 

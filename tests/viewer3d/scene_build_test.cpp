@@ -135,14 +135,16 @@ TEST_F(TSceneBuildTest, EveryPieceAndFigureAddsTaggedObjectsWhereItLies)
             }
             for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
                 const TFigure &f = Plan->ReadFigure(i);
-                if (f.GetHeight() != 0 || dynamic_cast<const TFigAcc *>(&f))
+                if (f.GetHeight() != 0 || dynamic_cast<const TFigAcc *>(&f)) {
                     EXPECT_TRUE(boxes.count(&f)) << "figure " << i << " has no tagged objects";
+                }
             }
             if (terrain) {
                 ChangeTerrainVisibility(Scene, TTerrainMode::Hidden);
                 ForEachBelow(*Scene.GLBase, [](TSceneObject &o) {
-                    if (o.Hint == QStringLiteral("Tnl3D"))
+                    if (o.Hint == QStringLiteral("Tnl3D")) {
                         EXPECT_FALSE(o.Visible);
+                    }
                 });
             }
         }
