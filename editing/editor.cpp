@@ -238,8 +238,37 @@ TEditorResult TEditor::SetMeasuringTape(bool on)
 void TEditor::SelectFigureTool(uint8_t tool)
 {
     Figures->SelectTool(TFigureTool(tool));
-    State.FigureTool = uint8_t(Figures->Tool);
-    State.FigureInProgress = Figures->InProgress;
+}
+
+uint8_t TEditor::FigureTool() const
+{
+    return uint8_t(Figures->Tool);
+}
+
+bool TEditor::FigureInProgress() const
+{
+    return Figures->InProgress;
+}
+
+// A drawing tool owns the window while it is chosen: the menu shows only its cancel item, the tool
+// panels are disabled and the tool windows make way. Every way the tool ends goes through
+// EndFigureTool, which gives all of it back.
+void TEditor::BeginFigureTool(uint8_t tool)
+{
+    SelectFigureTool(tool);
+    State.MainMenuEnabled = false;
+    State.CancelText = Translate(QStringLiteral("$CancelFigureMenuMsg"));
+    Host.EnableMainMenu(false, State.CancelText);
+    Host.EnablePanels(false);
+    Host.HideToolWindows();
+}
+
+void TEditor::EndFigureTool()
+{
+    Figures->Cancel();
+    State.FigureVertexText.clear();
+    EndMoveMode();
+    Host.RestoreToolWindows();
 }
 
 // ---- mouse press ----------------------------------------------------------------------------------
@@ -296,14 +325,13 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
     if (State.BaseboardDrawing)
         return result;
     const TCoord point = ToPlan(x, y);
-    if (left && arrow && EditorImpl::IsRubberTool(State.FigureTool)) {
+    if (left && arrow && EditorImpl::IsRubberTool(FigureTool())) {
         Figures->Press(point, false);
         State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
-        State.FigureInProgress = Figures->InProgress;
-        result.Message = EditorImpl::EmptyFigureReadout(State.FigureTool);
+        result.Message = EditorImpl::EmptyFigureReadout(FigureTool());
         return result;
     }
-    if (State.FigureTool == TFigureToolNo::Polygon && ((left && arrow) || State.FigureInProgress))
+    if (FigureTool() == TFigureToolNo::Polygon && ((left && arrow) || FigureInProgress()))
         return PolygonPress(left, x, y);
     if (left && State.MeasuringTapeOn) {
         State.MeasuringTapeMode = true;
@@ -755,13 +783,12 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
             }
         }
     }
-    if (State.FigureInProgress && EditorImpl::IsRubberTool(State.FigureTool)) {
+    if (FigureInProgress() && EditorImpl::IsRubberTool(FigureTool())) {
         const TFigureToolResult r = Figures->Release(ToPlan(x, y));
         if (r.NewFigure < 0)
             result.Message = QString();
-        State.FigureTool = uint8_t(Figures->Tool);
-        State.FigureInProgress = Figures->InProgress;
         FinishNewFigure(r.NewFigure);
+        EndFigureTool();
         result.Repaint = true;
     }
     if (State.BackgroundImageResize) {
@@ -869,12 +896,9 @@ TEditorResult TEditor::Escape()
         Host.UpdateEditCommands();
         result.Repaint = result.Handled = true;
     }
-    if (!result.Handled && State.FigureTool != TFigureToolNo::Cursor) {
+    if (!result.Handled && FigureTool() != TFigureToolNo::Cursor) {
         State.ScreenCursor = TEditorCursor::Default;
-        Figures->Cancel();
-        State.FigureInProgress = false;
-        State.FigureTool = TFigureToolNo::Cursor;
-        EndMoveMode();
+        EndFigureTool();
         Host.UpdateEditCommands();
         result.Repaint = result.Handled = true;
     }

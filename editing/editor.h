@@ -192,6 +192,16 @@ public:
     TEditorResult SetMeasuringTape(bool on);
     /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
     void SelectFigureTool(uint8_t tool);
+    /** Returns the figure tool chosen (TFigureToolNo); the figure tools' state owns it. */
+    uint8_t FigureTool() const;
+    /** Returns whether the first point of a new figure is fixed. */
+    bool FigureInProgress() const;
+    /** Chooses drawing tool `tool` (1 to 5) as a modal mode: the menu shows only the cancel text, the tool
+     *  panels are disabled and the tool windows hidden. */
+    void BeginFigureTool(uint8_t tool);
+    /** Ends the figure tool mode, however it ends (Esc, a finished figure, the cursor button): a figure in
+     *  progress is dropped, the cursor chosen, and the menu, the panels and the tool windows come back. */
+    void EndFigureTool();
     /** Arms the add-text tool: the next left press on the plan opens the text box there. */
     TEditorResult AddText();
     /** Opens the text box over the single selected text label (the edit-text command). */

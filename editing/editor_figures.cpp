@@ -31,7 +31,7 @@ double EdgeAngle(double dx, double dy, double length)
 
 const TFigure *TEditor::PolygonInProgress() const
 {
-    if (!State.FigureInProgress || State.FigureTool != TFigureToolNo::Polygon || PlanRef.FigureCount() == 0)
+    if (!FigureInProgress() || FigureTool() != TFigureToolNo::Polygon || PlanRef.FigureCount() == 0)
         return nullptr;
     const TFigure &last = PlanRef.ReadFigure(PlanRef.FigureCount() - 1);
     return dynamic_cast<const TFigPolygon *>(&last) ? &last : nullptr;
@@ -45,11 +45,10 @@ TEditorResult TEditor::PolygonPress(bool left, int32_t x, int32_t y)
     TEditorResult result;
     if (left && State.ScreenCursor != TEditorCursor::Default)
         return result;
-    const bool first = !State.FigureInProgress;
+    const bool first = !FigureInProgress();
     State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
     const TFigureToolResult r = Figures->Press(ToPlan(x, y), !left);
-    State.FigureInProgress = Figures->InProgress;
-    if (left && first && State.FigureInProgress) {
+    if (left && first && FigureInProgress()) {
         State.MainMenuEnabled = false;
         State.CancelText = Translate(QStringLiteral("$CancelFigureMenuMsg"));
         Host.EnableMainMenu(false, State.CancelText);
@@ -58,10 +57,8 @@ TEditorResult TEditor::PolygonPress(bool left, int32_t x, int32_t y)
     if (r.NoGo)
         State.ScreenCursor = TEditorCursor::No;
     if (r.NewFigure >= 0) {
-        State.FigureTool = TFigureToolNo::Cursor;
-        State.FigureVertexText.clear();
-        EndMoveMode();
         FinishNewFigure(r.NewFigure);
+        EndFigureTool();
     } else if (const TFigure *polygon = left ? PolygonInProgress() : nullptr) {
         // The newest vertex in whole display units, which the moves extend by the edge's length and angle.
         const TCoord last = polygon->Points.back();

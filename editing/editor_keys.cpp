@@ -303,7 +303,7 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
             result.Repaint = result.Handled = true;
             return result;
         }
-        if (State.FigureInProgress && State.FigureTool == TFigureToolNo::Polygon) {
+        if (FigureInProgress() && FigureTool() == TFigureToolNo::Polygon) {
             if (!State.PanMode && PlanRef.FigureCount() > 0) {
                 auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(PlanRef.FigureCount() - 1));
                 if (polygon && polygon->PointCount() > 2) {
@@ -337,7 +337,7 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
         result.Handled = true;
         return result;
     }
-    if (!State.BaseboardDrawing && State.FigureTool == TFigureToolNo::Cursor && !Host.IsZoomLocked()) {
+    if (!State.BaseboardDrawing && FigureTool() == TFigureToolNo::Cursor && !Host.IsZoomLocked()) {
         const char *command = ch == QLatin1Char('/')   ? "ZoomToFit1_dntr_"
                               : ch == QLatin1Char('+') ? "ZoomIn1"
                               : ch == QLatin1Char('-') ? "ZoomOut1"

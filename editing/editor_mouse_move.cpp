@@ -139,11 +139,11 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
         result.Repaint = true;
         return result;
     }
-    if (State.FigureInProgress && State.FigureTool == TFigureToolNo::Polygon) {
+    if (FigureInProgress() && FigureTool() == TFigureToolNo::Polygon) {
         MovePolygonVertex(shift, x, y, result);
         return result;
     }
-    if (State.FigureInProgress) {
+    if (FigureInProgress()) {
         MoveRubberFigure(x, y, result);
         return result;
     }
@@ -175,7 +175,7 @@ void TEditor::MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result)
     Figures->Move(point);
     const int32_t dx = x - State.PlanPressPoint.X, dy = y - State.PlanPressPoint.Y;
     const QString a = FigureSize(dx, View.Zoom), b = FigureSize(dy, View.Zoom);
-    switch (State.FigureTool) {
+    switch (FigureTool()) {
     case TFigureToolNo::Rectangle:
         result.Message = Translate(QStringLiteral("$Rectangle")) + QStringLiteral(" (A=") + a +
                          QStringLiteral("; B=") + b + QStringLiteral(")");
@@ -353,12 +353,12 @@ void TEditor::DrawOverlays(TCanvas &canvas) const
         canvas.MoveTo(p.X, p.Y);
         canvas.LineTo(DRound(State.AimEnd.X), DRound(State.AimEnd.Y));
     }
-    if (State.FigureInProgress && State.FigureTool != TFigureToolNo::Polygon && !(c == p)) {
-        if (State.FigureTool == TFigureToolNo::Circle) {
+    if (FigureInProgress() && FigureTool() != TFigureToolNo::Polygon && !(c == p)) {
+        if (FigureTool() == TFigureToolNo::Circle) {
             DrawDragCircle(canvas, p.X, p.Y, c.X, c.Y);
         } else {
             DrawRectOutline(canvas, p.X, p.Y, c.X, c.Y);
-            if (State.FigureTool == TFigureToolNo::HCylinder)
+            if (FigureTool() == TFigureToolNo::HCylinder)
                 DrawDottedMidline(canvas, p.X, p.Y, c.X, c.Y);
         }
     }

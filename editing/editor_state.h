@@ -43,7 +43,7 @@ constexpr int32_t IgnoreFlexDrawing = 1; ///< flex drawing does not count
 constexpr int32_t IgnoreCursor = 2;      ///< a cursor other than the arrow does not count
 } // namespace TBusyFlags
 
-/** The figure tool numbers of FigureTool. */
+/** The figure tool numbers of TEditor::FigureTool. */
 namespace TFigureToolNo {
 constexpr uint8_t Cursor = 0;
 constexpr uint8_t Rectangle = 1;
@@ -89,8 +89,6 @@ struct TEditorState {
     int32_t FigurePointDrag = -1;       ///< figure whose handle point is dragged, −1 none
     bool BackgroundImageResize = false; ///< the background picture is resized by its grip
     bool PressPending = false;          ///< a left press of the select tool is not released yet
-    uint8_t FigureTool = 0;             ///< 0 cursor, 1 rectangle, 2 polygon, 3 circle, 4 lying cylinder, 5 ramp
-    bool FigureInProgress = false;      ///< the first point of a new figure is fixed
     bool SwallowNextPress = false;      ///< set by a double click: the next press only clears it
     bool ContextMenuAutoPopup = true;   ///< a right click opens the context menu; every press clears it
                                         ///< and only a press free for the menu sets it again

@@ -61,25 +61,18 @@ TFigureToolClick FigureToolButtonClick(TEditor &editor, TEditorHost &host, uint8
         return FigureToolButtonClick(editor, host, 0);
     if (editor.State.MeasuringTapeOn)
         host.RunCommand(QStringLiteral("Roulette1"));
-    editor.SelectFigureTool(tool);
-    editor.State.FigureInProgress = false;
     click.Tool = tool;
     if (tool >= 1 && tool <= 5) {
         const char *const info = tool == 2 ? "$PolygonCreationInfo" : "$RectangleCreationInfo";
         click.Status = Key(CaptionKeys[tool]) + QStringLiteral(": ") + Key(info);
-        editor.State.MainMenuEnabled = false;
-        editor.State.CancelText = Key("$CancelFigureMenuMsg");
-        host.EnableMainMenu(false, editor.State.CancelText);
-        click.TopPanelEnabled = false;
-        host.HideToolWindows();
+        editor.BeginFigureTool(tool);
         return click;
     }
     if (tool == 0) {
-        editor.State.MainMenuEnabled = true;
-        editor.State.CancelText.clear();
-        host.EnableMainMenu(true, QString());
-        click.TopPanelEnabled = true;
+        editor.EndFigureTool();
+        return click;
     }
+    editor.SelectFigureTool(tool);
     host.RestoreToolWindows();
     if (tool == 6) {
         if (GetSingleSelectedRect(editor.Plan()) < 0) {

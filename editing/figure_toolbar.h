@@ -3,7 +3,6 @@
  *  pseudo-library laid out for a panel width and screen resolution, what choosing a tool does to the
  *  editor and the window, and the one-line description of a figure the status bar shows. */
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <QString>
@@ -32,14 +31,13 @@ std::vector<TFigureToolButton> FigureToolButtons(int32_t ppi, int32_t width);
 struct TFigureToolClick {
     uint8_t Tool = 0;                   ///< the tool that stays chosen (the roof falls back to the cursor)
     QString Status;                     ///< the message panel's text (empty clears it)
-    std::optional<bool> TopPanelEnabled;///< enable or disable the main tool-bar area; none: unchanged
     bool RoofNeedsRect = false;         ///< show "$RectangleFigNeeded": no single plain box is selected
     bool ShowRoofChooser = false;       ///< open the roof chooser beside the roof button
 };
 
 /** Chooses figure tool `tool` (0 cursor … 5 ramp, 6 roof): the measuring tape goes off, the editor takes
- *  the tool, a drawing tool disables the menu (leaving the cancel text) and hides the tool windows, the
- *  cursor gives them back. The roof needs a single selected plain box; without one the cursor is chosen
+ *  the tool, a drawing tool disables the menu (leaving the cancel text) and the tool panels and hides the
+ *  tool windows, the cursor gives them back. The roof needs a single selected plain box; without one the cursor is chosen
  *  again. */
 TFigureToolClick FigureToolButtonClick(TEditor &editor, TEditorHost &host, uint8_t tool);
 

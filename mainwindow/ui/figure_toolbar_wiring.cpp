@@ -161,9 +161,6 @@ void TFigureToolbarWiring::FigureToolButtonClick(uint8_t tool)
 {
     const TFigureToolClick click = ::FigureToolButtonClick(Window.PlanEditor(), Window.EditorHostRef(), tool);
     Window.SetStatusText(click.Status, -1);
-    if (click.TopPanelEnabled)
-        if (QWidget *top = Window.findChild<QWidget *>(QStringLiteral("Panel_Top")))
-            top->setEnabled(*click.TopPanelEnabled);
     SyncCheckedTool();
     if (click.RoofNeedsRect)
         ShowMessageEx(Translate(QStringLiteral("$RectangleFigNeeded")), TMsgDlgType::mtInformation, mbOKOnly);
@@ -188,7 +185,7 @@ void TFigureToolbarWiring::SyncCheckedTool()
     const std::vector<QToolButton *> buttons = ToolButtons();
     if (buttons.size() != 7)
         return;
-    const uint8_t tool = Window.PlanEditor().State.FigureTool;
+    const uint8_t tool = Window.PlanEditor().FigureTool();
     for (uint8_t i = 0; i < 6; ++i)
         if (buttons[i])
             buttons[i]->setChecked(i == tool);

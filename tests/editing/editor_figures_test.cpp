@@ -125,8 +125,8 @@ TEST_F(TEditorFiguresTest, EachKindIsMadeWithTheMouseAsOneUndoStep)
         EXPECT_EQ(made.Color, clWhite);
         EXPECT_EQ(made.Layer, 2);
         EXPECT_EQ(made.GetElevation(), 0);
-        EXPECT_EQ(Editor->State.FigureTool, TFigureToolNo::Cursor);
-        EXPECT_FALSE(Editor->State.FigureInProgress);
+        EXPECT_EQ(Editor->FigureTool(), TFigureToolNo::Cursor);
+        EXPECT_FALSE(Editor->FigureInProgress());
         EXPECT_TRUE(Properties.MenuEnabled);
         EXPECT_EQ(Plan->UndoTop(), undo + 1);
         EXPECT_EQ(Properties.OpenedFor.back(), 0) << "the properties dialog opens for the new figure";

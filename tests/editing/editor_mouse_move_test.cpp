@@ -142,14 +142,14 @@ TEST_F(TMoveTest, RubberFiguresReadTheirSizeAndTheReleaseMakesThem)
         const int32_t undo = Plan->UndoTop();
         Editor->SelectFigureTool(c.tool);
         Run("P 10 10");
-        EXPECT_TRUE(Editor->State.FigureInProgress);
+        EXPECT_TRUE(Editor->FigureInProgress());
         Run("M 60 35");
         EXPECT_EQ(*Last.Message, c.readOut);
         Run("R 60 35");
         EXPECT_EQ(Plan->FigureCount(), figures + 1);
         EXPECT_EQ(Plan->UndoTop(), undo + 1);
-        EXPECT_EQ(Editor->State.FigureTool, TFigureToolNo::Cursor);
-        EXPECT_FALSE(Editor->State.FigureInProgress);
+        EXPECT_EQ(Editor->FigureTool(), TFigureToolNo::Cursor);
+        EXPECT_FALSE(Editor->FigureInProgress());
     }
     // A press and release without a drag makes nothing.
     Editor->SelectFigureTool(TFigureToolNo::Rectangle);
@@ -172,7 +172,7 @@ TEST_F(TMoveTest, PolygonToolDrawsVertexByVertexAndCloses)
     EXPECT_EQ(Plan->FigureCount(), 1);
     EXPECT_EQ(Plan->ReadFigure(0).PointCount(), 4);
     EXPECT_EQ(Plan->UndoTop(), undo + 1);
-    EXPECT_EQ(Editor->State.FigureTool, TFigureToolNo::Cursor);
+    EXPECT_EQ(Editor->FigureTool(), TFigureToolNo::Cursor);
 }
 
 TEST_F(TMoveTest, FigureHandleDragMovesThePointAndEscPutsItBack)

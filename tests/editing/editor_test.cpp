@@ -309,7 +309,7 @@ TEST_F(TSelectTest, EscEndsWhatRuns)
         EXPECT_EQ(Plan->UndoTop() - undoBefore, c.undoSteps);
         EXPECT_FALSE(Editor->State.MoveMode);
         EXPECT_FALSE(Editor->State.RubberBandSelect);
-        EXPECT_EQ(Editor->State.FigureTool, TFigureToolNo::Cursor);
+        EXPECT_EQ(Editor->FigureTool(), TFigureToolNo::Cursor);
         EXPECT_TRUE(Host.MenuEnabled);
         TearDown();
     }

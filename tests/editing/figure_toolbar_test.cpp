@@ -80,11 +80,11 @@ TEST_F(TFigureToolClickTest, DrawingToolsTakeTheMenuAndTheCursorGivesItBack)
         const int hidden = Host.ToolWindowsHidden;
         const TFigureToolClick click = FigureToolButtonClick(*Editor, Host, c.tool);
         EXPECT_EQ(click.Tool, c.tool);
-        EXPECT_EQ(Editor->State.FigureTool, c.tool);
+        EXPECT_EQ(Editor->FigureTool(), c.tool);
         EXPECT_EQ(int(Editor->FigureCreation().Tool), int(c.tool));
-        EXPECT_FALSE(Editor->State.FigureInProgress);
+        EXPECT_FALSE(Editor->FigureInProgress());
         EXPECT_EQ(click.Status, QString::fromUtf8(c.status));
-        EXPECT_EQ(click.TopPanelEnabled, false);
+        EXPECT_FALSE(Host.PanelsEnabled);
         EXPECT_FALSE(Host.MenuEnabled);
         EXPECT_EQ(Host.CancelText, QStringLiteral("Cancel figure"));
         EXPECT_EQ(Host.ToolWindowsHidden, hidden + 1);
@@ -92,9 +92,9 @@ TEST_F(TFigureToolClickTest, DrawingToolsTakeTheMenuAndTheCursorGivesItBack)
     }
     const int restored = Host.ToolWindowsRestored;
     const TFigureToolClick cursor = FigureToolButtonClick(*Editor, Host, 0);
-    EXPECT_EQ(Editor->State.FigureTool, 0);
+    EXPECT_EQ(Editor->FigureTool(), 0);
     EXPECT_EQ(cursor.Status, QString()) << "cleared";
-    EXPECT_EQ(cursor.TopPanelEnabled, true);
+    EXPECT_TRUE(Host.PanelsEnabled);
     EXPECT_TRUE(Host.MenuEnabled);
     EXPECT_EQ(Host.ToolWindowsRestored, restored + 1);
 }
@@ -144,9 +144,9 @@ TEST_F(TFigureToolClickTest, TheRoofNeedsOneSelectedPlainBox)
         EXPECT_EQ(click.ShowRoofChooser, c.chooser);
         EXPECT_EQ(click.RoofNeedsRect, !c.chooser);
         EXPECT_EQ(click.Tool, c.chooser ? 6 : 0) << "without a box the cursor is chosen again";
-        EXPECT_EQ(Editor->State.FigureTool, click.Tool);
+        EXPECT_EQ(Editor->FigureTool(), click.Tool);
         EXPECT_EQ(click.Status, QString());
-        EXPECT_EQ(click.TopPanelEnabled, c.chooser ? std::optional<bool>() : std::optional<bool>(true));
+        EXPECT_EQ(Host.PanelsEnabled, !c.chooser);
         EXPECT_EQ(Host.MenuEnabled, !c.chooser) << "the roof leaves the menu as the tool before left it";
     }
 }
