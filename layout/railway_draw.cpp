@@ -232,9 +232,9 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     if (state.Layer == TPlanDrawLayer::Settled)
         return;
 
+    // The selected pieces and then the selected figures (and the labels) are outlined in red.
     canvas.Pen.Color = clRed;
     drawPieces(lists.SelectedRails, flags, true);
-    canvas.Pen.Color = clBlack;
 
     canvas.Brush.SetStyle(bsClear);
     for (const TFigure *figure : lists.TopFigures) {
@@ -243,6 +243,7 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
         figure->Draw(dc);
     }
     canvas.Brush.SetStyle(bsSolid);
+    canvas.Pen.Color = clBlack;
 
     if (drawMarkers) {
         if (state.TrainMode) {
