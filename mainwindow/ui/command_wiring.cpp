@@ -403,6 +403,7 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         TPrintPlanOptions options;
         if (TPlanViewWidget *view = window.PaintBox()) {
             options.Draw = view->PaintState().Draw;
+            options.Draw.ShowTrackHeights = view->DrawState().ShowTrackHeights;
             options.Brushes = view->NoiseBitmaps().Brushes();
             options.ShowArea = view->PaintState().ShowArea;
             if (!view->BackgroundPicture().isNull() && view->PaintState().BackgroundVisible)

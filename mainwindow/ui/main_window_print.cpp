@@ -474,7 +474,6 @@ void TForm_Main::TogglePrintPagesMode()
         findChild<QToolButton *>(landscape ? QStringLiteral("SB_Landscape") : QStringLiteral("SB_Portrait"))->setChecked(true);
         Plan->SetCurrentFreePointIndex(-1);
         Editor->State.HeightTarget = TJunctionPoint{};
-        UpdatePaintState([](TPlanPaintState &state) { state.Draw.HeightTarget = TJunctionPoint{}; });
         ShowSelectedPagesCount();
         QApplication::restoreOverrideCursor();
         // Closing the window leaves the mode instead: this filter runs before the close question.
@@ -525,6 +524,7 @@ void TForm_Main::LayoutPrintPages()
     ZoomToFit1_dntr_Click();
     TPrintPlanOptions options;
     options.Draw = PaintBoxRef->PaintState().Draw;
+    options.Draw.ShowTrackHeights = PaintBoxRef->DrawState().ShowTrackHeights;
     options.Draw.Layer = TPlanDrawLayer::Whole;
     options.Brushes = PaintBoxRef->NoiseBitmaps().Brushes();
     options.LibrarySleeperWidth = ScreenView.LibrarySleeperWidth;

@@ -25,7 +25,7 @@ int TForm_Main::StatusPanelCount()
 {
     TStatusPanelFacts facts;
     facts.CurrentFreeEnd = Plan && Plan->CurrentFreePoint >= 0;
-    facts.HeightTarget = PaintBoxRef && PaintBoxRef->PaintState().Draw.HeightTarget.Owner;
+    facts.HeightTarget = PaintBoxRef && PaintBoxRef->DrawState().HeightTarget.Owner;
     facts.BaseboardCorner = Plan && Plan->Baseboard.SelectedPoint >= 0;
     return ::StatusPanelCount(facts);
 }
@@ -129,7 +129,7 @@ void TForm_Main::ShowSelectionInStatus()
 {
     if (!Plan || !PaintBoxRef)
         return;
-    const TJunctionPoint &target = PaintBoxRef->PaintState().Draw.HeightTarget;
+    const TJunctionPoint target = PaintBoxRef->DrawState().HeightTarget;
     const bool corner = Plan->Baseboard.SelectedPoint >= 0;
     const int32_t selected = Plan->SelectedRailCount();
     if (!target.Owner && !corner && selected == 0)

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "editing/editor.h"
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
@@ -129,13 +130,14 @@ void TForm_Main::BackgroundChanged(bool searchPlanFolder)
     SyncBackgroundButton();
 }
 
+// The editor owns the display switch: its presses pick joints only while it is on.
 void TForm_Main::SB_ShowTrackHeightsClick(bool down)
 {
-    UpdatePaintState([down](TPlanPaintState &state) {
-        state.Draw.ShowTrackHeights = down;
-        if (!down)
-            state.Draw.HeightTarget.Owner = nullptr;
-    });
+    Editor->State.ShowTrackHeights = down;
+    if (!down)
+        Editor->State.HeightTarget.Owner = nullptr;
+    if (PaintBoxRef)
+        PaintBoxRef->PlanChanged();
     if (!down)
         SetStatusText(QString(), -1);
     UpdateEditCommands();

@@ -78,6 +78,22 @@ TPlanView TPlanViewWidget::PaintView() const
     return view;
 }
 
+TPlanDrawState TPlanViewWidget::DrawState() const
+{
+    TPlanDrawState draw = State.Draw;
+    if (!Editor)
+        return draw;
+    draw.SnapPairs = &Editor->State.SnapPairs;
+    draw.SnapPairIndex = Editor->State.SnapPairIndex;
+    draw.FlexEndMark = Editor->State.FlexDrawing;
+    draw.ShowTrackHeights = Editor->State.ShowTrackHeights;
+    draw.HeightTarget = Editor->State.HeightTarget;
+    draw.OwnerGrade = Editor->State.RunGradients[0];
+    draw.FarGrade = Editor->State.RunGradients[1];
+    draw.FigureInProgress = Editor->PolygonInProgress();
+    return draw;
+}
+
 void TPlanViewWidget::paintEvent(QPaintEvent *)
 {
     if (Frame.size() != size())
@@ -86,13 +102,7 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
         if (Editor) {
             // The editor's snap pairs and height target are drawn with the plan, its overlays over it.
             TPlanPaintState state = State;
-            state.Draw.SnapPairs = &Editor->State.SnapPairs;
-            state.Draw.SnapPairIndex = Editor->State.SnapPairIndex;
-            state.Draw.FlexEndMark = Editor->State.FlexDrawing;
-            state.Draw.HeightTarget = Editor->State.HeightTarget;
-            state.Draw.OwnerGrade = Editor->State.RunGradients[0];
-            state.Draw.FarGrade = Editor->State.RunGradients[1];
-            state.Draw.FigureInProgress = Editor->PolygonInProgress();
+            state.Draw = DrawState();
             state.BackgroundResize = Editor->State.BackgroundImageResize;
             if (Editor->State.BaseboardDrawing) {
                 state.BaseboardDrawing = true;

@@ -181,4 +181,53 @@ TEST_F(THeightsSessionTest, HeightStepAndTunnelButtonsChangeTheSelection)
     EXPECT_EQ(plan.ReadRail(0).Joints[0].Structure, 0);
 }
 
+// A new user's way to a joint's height: select the piece, press the track-heights button, click the
+// joint's height label; the height buttons wake and "." raises the joint.
+TEST_F(THeightsSessionTest, TheHeightsButtonLetsAClickPickAJointAndTheKeysRaiseIt)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    TRailway &plan = main.Railway();
+    TJunctionPoint start;
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false), false);
+    plan.PushUndo();
+    main.ResetView();
+    main.PaintBox()->PlanChanged();
+    QApplication::processEvents();
+    const auto pixel = [&](double x, double y) {
+        const TPoint p = main.View().PlanToScreen(x, y);
+        return QPoint(p.X, p.Y);
+    };
+    auto *heights = main.findChild<QAbstractButton *>(QStringLiteral("SB_ShowTrackHeights"));
+    auto *up = main.findChild<QAbstractButton *>(QStringLiteral("SB_HeightUp"));
+    ASSERT_TRUE(heights && up);
+
+    Click(main.PaintBox(), pixel(100, 0));
+    ASSERT_EQ(plan.SelectedRailCount(), 1);
+    heights->click();
+    ASSERT_TRUE(heights->isChecked());
+    EXPECT_FALSE(up->isEnabled()) << "no joint picked yet";
+    const TJunctionPoint end = plan.ReadRail(0).Joints[1];
+    Click(main.PaintBox(), pixel(end.X, end.Y));
+    EXPECT_TRUE(up->isEnabled()) << "the label's joint is picked";
+
+    const double before = plan.ReadRail(0).Joints[1].Z;
+    main.PaintBox()->setFocus();
+    QApplication::processEvents();
+    QKeyEvent period(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+    QApplication::sendEvent(keyboard, &period);
+    QApplication::processEvents();
+    EXPECT_GT(plan.ReadRail(0).Joints[1].Z, before) << "\".\" raises the picked joint";
+    main.PaintBox()->grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/joint_raised.png"));
+
+    // The button up again: the pick goes, and a click on the label picks nothing.
+    heights->click();
+    EXPECT_FALSE(up->isEnabled());
+    Click(main.PaintBox(), pixel(end.X, end.Y));
+    EXPECT_FALSE(up->isEnabled());
+}
+
 } // namespace HeightsSessionTest

@@ -14,6 +14,7 @@
 
 #include "../test_support.h"
 #include "commands_fixture.h"
+#include "editing/editor.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
@@ -195,17 +196,15 @@ TEST_F(TMainWindowViewTest, TheHeightsAndDimensionsSwitchesReachThePlanView)
     ASSERT_NE(heights, nullptr);
     heights->click();
     EXPECT_TRUE(Item("ShowTrackHeights1")->isChecked());
-    EXPECT_TRUE(Main->PaintBox()->PaintState().Draw.ShowTrackHeights);
+    EXPECT_TRUE(Main->PaintBox()->DrawState().ShowTrackHeights);
 
     // An edited joint is let go when the display goes off.
     Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0), false);
-    TPlanPaintState state = Main->PaintBox()->PaintState();
-    state.Draw.HeightTarget = Main->Railway().ReadRail(0).Joints.at(0);
-    Main->PaintBox()->SetPaintState(state);
+    Main->PlanEditor().State.HeightTarget = Main->Railway().ReadRail(0).Joints.at(0);
     Item("ShowTrackHeights1")->trigger();
     EXPECT_FALSE(heights->isChecked());
-    EXPECT_FALSE(Main->PaintBox()->PaintState().Draw.ShowTrackHeights);
-    EXPECT_EQ(Main->PaintBox()->PaintState().Draw.HeightTarget.Owner, nullptr);
+    EXPECT_FALSE(Main->PaintBox()->DrawState().ShowTrackHeights);
+    EXPECT_EQ(Main->PaintBox()->DrawState().HeightTarget.Owner, nullptr);
 
     Item("ShowArea1")->trigger();
     EXPECT_TRUE(Main->PaintBox()->PaintState().ShowArea);
