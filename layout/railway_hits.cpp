@@ -514,11 +514,26 @@ void TRailway::DeleteSelection(bool pushUndo)
             PushUndo();
         return;
     }
+    // The active free end goes with its piece (or a click on the piece cleared it): the joints the
+    // deleted pieces leave free are where the user goes on.
+    const int32_t activeBefore = CurrentFreePoint;
+    bool activeGoes = activeBefore < 0;
+    if (!activeGoes) {
+        TJunctionPoint active;
+        GetCurrentFreePoint(active);
+        activeGoes = active.Owner && active.Owner->Selected;
+    }
+    std::vector<std::pair<const TRail *, TJunctionPoint>> freed;
     for (const TRailSlot &s : Slots) {
         if (!s.Rail->Selected)
             continue;
-        for (const TJunctionPoint &j : s.Rail->Joints)
+        for (const TJunctionPoint &j : s.Rail->Joints) {
             LinkedPiece(j.Neighbour == s.Rail.get() ? nullptr : j.Neighbour);
+            TJunctionPoint held;
+            if (j.Neighbour && j.Neighbour != s.Rail.get() && !j.Neighbour->Selected &&
+                j.Neighbour->GetJointLinkedTo(s.Rail.get(), held) < j.Neighbour->JointCount())
+                freed.emplace_back(j.Neighbour, held);
+        }
     }
     DeleteSelectedFigures(false);
     bool anyRemoved = false;
@@ -548,6 +563,21 @@ void TRailway::DeleteSelection(bool pushUndo)
     AfterRailsRemoved(anyRemoved);
     ClearJointHeightTarget();
     ReconnectAll(true);
+    if (anyRemoved && activeGoes && (CurrentFreePoint < 0 || CurrentFreePoint == activeBefore)) {
+        TJunctionPoints ends;
+        GetFreeEnds(TFreeEndFilter::All, ends);
+        bool found = false;
+        for (const auto &[piece, joint] : freed) {
+            const int32_t wanted = piece->FindMatchingJoint(joint, false);
+            for (size_t i = 0; i < ends.size() && wanted >= 0 && !found; ++i)
+                if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false) == wanted) {
+                    CurrentFreePoint = int32_t(i);
+                    found = true;
+                }
+            if (found)
+                break;
+        }
+    }
     if (pushUndo)
         PushUndo();
 }

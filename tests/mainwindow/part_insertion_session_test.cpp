@@ -340,4 +340,46 @@ TEST(DirectionChooserWindow, ButtonSizeFollowsThePartButtonsWithinLimits)
     }
 }
 
+// A buffer stop deleted from the end of a siding leaves that end free: it becomes the active end, so the
+// next part button lays its part there instead of saying that there is no free end.
+TEST_F(TPartInsertionSessionTest, TheEndADeletedPieceLeavesFreeIsWhereTheNextPartGoes)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    // A straight with a buffer stop at each end: no free end is left, the last piece is the second stop.
+    Click(main, "Straight");
+    Click(main, "Buffer stop");
+    Click(main, "Buffer stop");
+    ASSERT_EQ(plan.RailCount(), 3);
+    const TRail *straight = &plan.ReadRail(0);
+    const TRail *firstStop = &plan.ReadRail(1);
+    ASSERT_EQ(straight->Joints[1].Neighbour, firstStop);
+    main.ZoomToFit1_dntr_Click();
+    QApplication::processEvents();
+
+    // The first stop clicked and deleted as a user does it.
+    const TCoord middle = firstStop->GetCenter();
+    const TPoint at = main.View().PlanToScreen(middle.X, middle.Y);
+    const QPointF pixel(at.X, at.Y);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, pixel, main.PaintBox()->mapToGlobal(pixel), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(main.PaintBox(), &event);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(plan.SelectedRailCount(), 1);
+    ASSERT_TRUE(plan.ReadRail(1).Selected);
+    main.Action(QStringLiteral("EditDelete"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(plan.RailCount(), 2);
+    EXPECT_FALSE(main.StatusText(1).isEmpty()) << "the status bar shows the active free end";
+
+    Box.Shown.clear();
+    Click(main, "Straight");
+    EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? std::string() : Box.LastMessage().toStdString());
+    ASSERT_EQ(plan.RailCount(), 3);
+    EXPECT_EQ(plan.ReadRail(2).Joints[0].Neighbour, &plan.ReadRail(0)) << "laid at the freed end";
+}
+
 } // namespace PartInsertionSessionTest
