@@ -269,8 +269,12 @@ void TForm_Layers::ToggleUsedLayers()
     Changed();
 }
 
+// Only a window the user has open comes back after the mode; a second mode inside the first keeps
+// what the first found.
 void TForm_Layers::HideForModal()
 {
+    if (!isVisible())
+        return;
     WasActive = isActiveWindow();
     hide();
     HiddenForModal = true;

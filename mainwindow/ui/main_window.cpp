@@ -328,10 +328,14 @@ void TForm_Main::OpenTimerTimer()
             LoadProject(CommandLine.Arguments.front());
     } catch (...) {
         // Zoom to fit still runs; the error goes on to the report, and no library notices follow.
+        HideSplashTimerTimer();
         Actions.value(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
         open->setProperty("Tag", 0);
         throw;
     }
+    // With a plan named on the command line the activation leaves the splash alone: it goes once the
+    // plan is read or reading failed.
+    HideSplashTimerTimer();
     Actions.value(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
     open->setProperty("Tag", 0);
     StartupCheckpoint = 10005;

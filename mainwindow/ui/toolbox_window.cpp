@@ -473,8 +473,12 @@ void TForm_Toolbox::Activated(bool active)
         Main.PaintBox()->update();
 }
 
+// Only a window the user has open comes back after the mode; a second mode inside the first keeps
+// what the first found.
 void TForm_Toolbox::HideForModal()
 {
+    if (!isVisible())
+        return;
     WasActive = isActiveWindow();
     hide();
     HiddenForModal = true;

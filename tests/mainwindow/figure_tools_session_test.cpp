@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "mainwindow/ui/accessories_window.h"
 #include "mainwindow/ui/figure_properties_window.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
+#include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/roof_chooser_window.h"
 #include "tests/test_support.h"
@@ -115,10 +117,10 @@ TEST_F(TFigureToolsSessionTest, TheToolBarChoosesToolsAndTakesTheMenuWhileDrawin
     EXPECT_TRUE(main.LibraryPanel()->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) +
                                                  QStringLiteral("/figure_toolbar.png")));
 
-    QWidget *top = main.findChild<QWidget *>(QStringLiteral("Panel_Top"));
+    QWidget *top = main.findChild<QWidget *>(QStringLiteral("SB_Save"));
     ASSERT_NE(top, nullptr);
     buttons[1]->click();
-    EXPECT_EQ(main.PlanEditor().State.FigureTool, 1);
+    EXPECT_EQ(main.PlanEditor().FigureTool(), 1);
     EXPECT_TRUE(buttons[1]->isChecked());
     EXPECT_FALSE(top->isEnabled());
     EXPECT_FALSE(main.Action(QStringLiteral("Edit1"))->isVisible()) << "only the cancel text is left";
@@ -149,7 +151,7 @@ TEST_F(TFigureToolsSessionTest, TheToolBarChoosesToolsAndTakesTheMenuWhileDrawin
     EXPECT_DOUBLE_EQ(box.GetHeight(), 30);
     EXPECT_TRUE(box.Grounded);
     EXPECT_EQ(plan.UndoTop(), undoTop + 1) << "the new figure and its values are one step";
-    EXPECT_EQ(main.PlanEditor().State.FigureTool, 0) << "the cursor after the figure";
+    EXPECT_EQ(main.PlanEditor().FigureTool(), 0) << "the cursor after the figure";
     EXPECT_TRUE(buttons[0]->isChecked());
 
     buttons[0]->click();
@@ -327,6 +329,155 @@ TEST_F(TFigureToolsSessionTest, TheToolBarFollowsALanguageSwitch)
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(hints, expected);
     EXPECT_EQ(status, QStringLiteral("Rechteck: ziehen Sie die Ecken auf"));
+}
+
+/** Sends one key to the plan view as the keyboard does. */
+void Key(QWidget *widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QApplication::processEvents();
+}
+
+/** A left or right click at a pixel of the plan view, the pointer moved there first. */
+void ClickAt(QWidget *widget, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    Mouse(widget, QEvent::MouseMove, x, y);
+    Mouse(widget, QEvent::MouseButtonPress, x, y, button);
+    Mouse(widget, QEvent::MouseButtonRelease, x, y, button);
+    QApplication::processEvents();
+}
+
+// However a drawing tool ends, the window is whole again: the tool bar, the menu without its cancel
+// item, and the tool windows the user had open (and only those).
+TEST_F(TFigureToolsSessionTest, EveryWayAFigureToolEndsGivesTheWindowBack)
+{
+    TForm_Main &main = StartWithDialogs();
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    const std::vector<QToolButton *> buttons = ShowFigures(main);
+    ASSERT_EQ(buttons.size(), 7u);
+    TPlanViewWidget *view = main.PaintBox();
+    TForm_Layers &layers = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->LayersWindow();
+    QWidget *save = main.findChild<QWidget *>(QStringLiteral("SB_Save"));
+    QAction *cancel = main.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+    const auto okInProperties = [] {
+        WhenShown<TForm_Properties>("Form_Properties", [](TForm_Properties &dialog) {
+            dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+        });
+    };
+    struct Case {
+        const char *name;
+        uint8_t tool;
+        std::function<void()> end;
+        int figuresAdded;
+    };
+    const Case cases[] = {
+        {"Esc before drawing", 1, [&] { Key(view, Qt::Key_Escape); }, 0},
+        {"Esc during a polygon", 2,
+         [&] {
+             ClickAt(view, 100, 100);
+             ClickAt(view, 300, 100);
+             Key(view, Qt::Key_Escape);
+         },
+         0},
+        {"a box drawn, OK in its properties", 1,
+         [&] {
+             okInProperties();
+             Mouse(view, QEvent::MouseButtonPress, 100, 100, Qt::LeftButton);
+             Mouse(view, QEvent::MouseMove, 300, 200);
+             Mouse(view, QEvent::MouseButtonRelease, 300, 200, Qt::LeftButton);
+             QApplication::processEvents();
+         },
+         1},
+        {"a polygon of four corners closed by a right click, OK in its properties", 2,
+         [&] {
+             ClickAt(view, 100, 100);
+             ClickAt(view, 300, 100);
+             ClickAt(view, 300, 300);
+             Mouse(view, QEvent::MouseMove, 100, 300);
+             okInProperties();
+             Mouse(view, QEvent::MouseButtonPress, 100, 300, Qt::RightButton);
+             Mouse(view, QEvent::MouseButtonRelease, 100, 300, Qt::RightButton);
+             QApplication::processEvents();
+         },
+         1},
+        {"the cursor button", 5, [&] { buttons[0]->click(); }, 0},
+    };
+    for (const bool layersOpen : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (layersOpen ? ", layers window open" : ", layers window closed"));
+            if (layers.isVisible() != layersOpen)
+                main.Action(QStringLiteral("Layers1_dntr_"))->trigger();
+            ASSERT_EQ(layers.isVisible(), layersOpen);
+            const int32_t figures = main.Railway().FigureCount();
+            buttons[c.tool]->click();
+            ASSERT_FALSE(save->isEnabled()) << "the tool takes the tool bar";
+            EXPECT_FALSE(layers.isVisible());
+            c.end();
+            EXPECT_EQ(main.Railway().FigureCount(), figures + c.figuresAdded);
+            view->repaint();
+            EXPECT_TRUE(buttons[0]->isChecked()) << "the cursor is the tool again";
+            EXPECT_TRUE(save->isEnabled()) << "the tool bar is back";
+            EXPECT_TRUE(main.Action(QStringLiteral("Edit1"))->isVisible()) << "the menu is back";
+            ASSERT_NE(cancel = main.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_")), nullptr);
+            EXPECT_FALSE(cancel->isVisible() && !cancel->text().isEmpty()) << "no cancel item is left";
+            EXPECT_EQ(layers.isVisible(), layersOpen) << "the layers window as the user left it";
+        }
+    }
+    view->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/tools_ended.png"));
+}
+
+// Selected figures are outlined in the selection's red, alone and as a group.
+TEST_F(TFigureToolsSessionTest, SelectedFiguresAndGroupsAreDrawnRed)
+{
+    TForm_Main &main = StartWithDialogs();
+    TRailway &plan = main.Railway();
+    main.ResetView();
+    plan.AddFigure(std::make_unique<TFigRect>(150, 150, 0, clNone, 0, 100, 100, 10), false, true);
+    plan.AddFigure(std::make_unique<TFigRect>(400, 150, 0, clNone, 0, 100, 100, 10), false, true);
+    plan.PushUndo();
+    main.PaintBox()->PlanChanged();
+    TPlanViewWidget *view = main.PaintBox();
+    const auto redOnOutline = [&](double left, double top) {
+        // The box's top edge from its left corner to its right one.
+        const QImage shot = view->grab().toImage();
+        int red = 0;
+        for (double x = left + 10; x < left + 90; x += 1) {
+            const TPoint p = main.View().PlanToScreen(x, top);
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QColor c = shot.pixelColor(p.X, p.Y + dy);
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        }
+        return red;
+    };
+    EXPECT_EQ(redOnOutline(100, 100), 0) << "unselected boxes are not red";
+    // A click selects the first box, a rubber band both; the grouped pair stays red.
+    const TPoint edge = main.View().PlanToScreen(150, 100);
+    ClickAt(view, edge.X, edge.Y);
+    ASSERT_EQ(plan.SelectedFigureCount(), 1);
+    EXPECT_GT(redOnOutline(100, 100), 40) << "the selected box";
+    EXPECT_EQ(redOnOutline(350, 100), 0) << "the other box";
+    // A rubber band round both boxes, from empty ground.
+    const TPoint from = main.View().PlanToScreen(60, 60), to = main.View().PlanToScreen(490, 240);
+    Mouse(view, QEvent::MouseMove, from.X, from.Y);
+    Mouse(view, QEvent::MouseButtonPress, from.X, from.Y, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
+    Mouse(view, QEvent::MouseMove, to.X, to.Y);
+    Mouse(view, QEvent::MouseButtonRelease, to.X, to.Y, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(plan.SelectedFigureCount(), 2);
+    ASSERT_TRUE(main.Action(QStringLiteral("Group1"))->isEnabled());
+    main.Action(QStringLiteral("Group1"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(plan.FigureCount(), 1);
+    ASSERT_EQ(plan.SelectedFigureCount(), 1);
+    EXPECT_GT(redOnOutline(100, 100), 40) << "the grouped boxes";
+    EXPECT_GT(redOnOutline(350, 100), 40) << "the grouped boxes";
+    view->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/selected_group_red.png"));
 }
 
 } // namespace FigureToolsSessionTest

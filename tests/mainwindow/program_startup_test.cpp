@@ -39,6 +39,7 @@
 #include "mainwindow/exception_report.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/splash_window.h"
 #include "platform/paths.h"
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
@@ -255,9 +256,14 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
             continue;
         }
         EXPECT_EQ(open->property("Tag").toInt(), 1);
+        // The splash waits for the plan: the activation does not hide it, the end of reading does.
+        main.activateWindow();
+        QApplication::processEvents();
+        EXPECT_TRUE(SplashForm && SplashForm->isVisible());
         // The timer's work, delivered as the application object delivers it.
         open->stop();
         EXPECT_EQ(RunReported([&] { main.OpenTimerTimer(); }), !c.fails);
+        EXPECT_FALSE(SplashForm) << "the splash goes once the plan is read or reading failed";
         EXPECT_EQ(opened, c.arguments);
         EXPECT_EQ(open->property("Tag").toInt(), 0);
         EXPECT_EQ(notices->isActive(), !c.fails);
