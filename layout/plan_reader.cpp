@@ -3,6 +3,9 @@
 #include "foundation/figure_order.h"
 #include "layout/railway_figure_list.h"
 
+#include <cmath>
+#include <optional>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,10 +25,13 @@
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_text.h"
+#include "layout/plan_writer.h"
 #include "layout/rail_container_lines.h"
 #include "layout/railway.h"
 #include "platform/crypto.h"
+#include "track/curved_rail.h"
 #include "track/flex_path.h"
+#include "track/flex_rail.h"
 #include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
@@ -52,6 +58,41 @@ const QByteArray &EndLineBytes()
 {
     static const QByteArray bytes = PlanEndLine.toUtf8();
     return bytes;
+}
+
+// How far the check value of pieces read back may lie from the value written with them. A section of
+// flexible track is written with its length and radius rounded to 3 decimals and its angle to 4, so
+// such a piece's length comes back a little off; everything else comes back to the last digits.
+double CheckValueTolerance(const std::vector<std::unique_ptr<TRail>> &pieces, double stored)
+{
+    constexpr double DegToRad = M_PI / 180.0;
+    double tolerance = 1e-9 * std::max(1.0, std::fabs(stored));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto *flex = dynamic_cast<const TFlexRail *>(pieces[i].get());
+        if (!flex)
+            continue;
+        double lengthError = 0;
+        for (const auto &section : flex->Sections) {
+            if (const auto *curve = dynamic_cast<const TCurvedRail *>(section.get()))
+                lengthError += (5e-4 * curve->Angle + std::fabs(curve->Radius) * 5e-5) * DegToRad;
+            else
+                lengthError += 5e-4;
+        }
+        // The term of the piece at position k (from 1) counts its length / 5 × k / 10.
+        tolerance += 2 * lengthError / 5 * double(i + 1) / 10;
+    }
+    return tolerance;
+}
+
+// Whether the pieces read add up to the check value the file stored with them.
+bool CheckValueAgrees(const std::vector<std::unique_ptr<TRail>> &pieces, double stored)
+{
+    std::vector<const TRail *> read;
+    read.reserve(pieces.size());
+    for (const auto &piece : pieces)
+        read.push_back(piece.get());
+    const double value = TrackCheckValue(read);
+    return std::isfinite(value) && std::fabs(value - stored) <= CheckValueTolerance(pieces, stored);
 }
 
 // The lines of a read, as UTF-8 views: the text, with the lines of library references read next in
@@ -198,6 +239,7 @@ private:
     bool Broken = false;           // the text ended inside a record
     bool EndSeen = false;
     bool RouteLimited = false;     // an AR line named a route its piece does not have
+    std::optional<double> StoredCheckValue; // the "# CS=" line's value (plan mode)
     bool TlesSeen = false;
     bool AfterMarker = false;
     bool BrokenFileWarned = false;
@@ -292,6 +334,10 @@ void TPlanTextReader::Line(QByteArrayView raw)
             Done = true;
         } else if (PlanTextStarts(line, "# CS=")) {
             TrainsList.append(PlanString(line));
+            bool ok = false;
+            const double stored = line.sliced(5).toByteArray().trimmed().toDouble(&ok);
+            if (ok && std::isfinite(stored))
+                StoredCheckValue = stored;
         } else if (PlanTextStarts(line, "# -TL-")) {
             AfterMarker = true;
         }
@@ -716,7 +762,11 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 
 void TPlanTextReader::EndOfRead()
 {
-    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited) &&
+    // A plan whose pieces do not add up to its check value was changed on its way: a changed letter can
+    // drop a whole record without leaving anything that does not read.
+    const bool checkFails = IsPlan() && Result.DataVersion >= BrokenFileVersion && StoredCheckValue &&
+                            !CheckValueAgrees(Target.Pieces, *StoredCheckValue);
+    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited || checkFails) &&
         !BrokenFileWarned)
         ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.

@@ -592,6 +592,40 @@ TEST_F(TStartupTest, EveryWindowTextOfTheProgramHasItsEnglishText)
     }
 }
 
+// A language's texts reach every named window and control of the running program: each window name
+// is held by one window only, so a path never names a window that Qt happens to list first.
+TEST_F(TStartupTest, EveryNamedWindowAndControlReceivesItsTexts)
+{
+    Start();
+    QStringList names;
+    for (QObject *window : OwnedComponents(nullptr))
+        names.append(window->objectName());
+    QStringList twice;
+    for (const QString &name : names)
+        if (names.count(name) > 1 && !twice.contains(name))
+            twice.append(name);
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(QStringLiteral(", ")).toStdString();
+
+    // Every text of every component, marked, applied as a language's lines, must come back marked.
+    QStringList lines;
+    CollectComponentTexts(qApp, lines, QString(), {});
+    ASSERT_GT(lines.size(), 400);
+    const QString mark = QStringLiteral(" ~marked");
+    QStringList marked;
+    for (const QString &line : std::as_const(lines))
+        marked.append(line + mark);
+    ASSERT_TRUE(ApplyTextLines(marked));
+    QStringList after;
+    CollectComponentTexts(qApp, after, QString(), {});
+    for (const QString &line : std::as_const(after)) {
+        const QString path = line.left(line.indexOf(QLatin1Char('=')));
+        // Components named to be left alone keep their texts.
+        if (path.contains(QStringLiteral("_dntr_")))
+            continue;
+        EXPECT_TRUE(line.endsWith(mark)) << line.toStdString();
+    }
+}
+
 TEST_F(TStartupTest, MainWindowPicturesInTheBuiltInLanguageAndInEnglish)
 {
     Start();
