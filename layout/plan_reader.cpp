@@ -214,6 +214,7 @@ public:
     }
 
     TLineSource Source;
+    bool Enciphered = false; ///< the text came from an enciphered body: its check value is held to it
     TPlanReadResult Run();
 
 private:
@@ -762,9 +763,10 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 
 void TPlanTextReader::EndOfRead()
 {
-    // A plan whose pieces do not add up to its check value was changed on its way: a changed letter can
-    // drop a whole record without leaving anything that does not read.
-    const bool checkFails = IsPlan() && Result.DataVersion >= BrokenFileVersion && StoredCheckValue &&
+    // An enciphered plan whose pieces do not add up to its check value was changed on its way: a changed
+    // letter can drop a whole record without leaving anything that does not read. A plain text is its
+    // writer's own and is read as it stands.
+    const bool checkFails = IsPlan() && Enciphered && Result.DataVersion >= BrokenFileVersion && StoredCheckValue &&
                             !CheckValueAgrees(Target.Pieces, *StoredCheckValue);
     if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited || checkFails) &&
         !BrokenFileWarned)
@@ -779,6 +781,7 @@ struct TPreparedText {
     QByteArray Text;
     qsizetype Start = 0;
     bool Refused = false; ///< plan mode: empty, or no header (its message is shown)
+    bool Enciphered = false; ///< the body was enciphered (the program's own files)
 };
 
 // The checks and the envelope step of a read, on the text's bytes.
@@ -800,7 +803,7 @@ TPreparedText PrepareText(QByteArray bytes, const TPlanReadOptions &options)
         }
     }
     if (HasPlanBodyMarker(prepared.Text))
-        DecipherPlanText(prepared.Text, prepared.Start, true);
+        prepared.Enciphered = DecipherPlanText(prepared.Text, prepared.Start, true);
     return prepared;
 }
 
@@ -812,6 +815,7 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
         return result;
     }
     TPlanTextReader reader(options, target);
+    reader.Enciphered = prepared.Enciphered;
     // Shared, not copied: a second read with "," reads the same bytes.
     reader.Source.PushText(prepared.Text, prepared.Start, QString());
     return reader.Run();
@@ -865,12 +869,14 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
             return result;
         }
     }
+    bool enciphered = false;
     for (const QString &line : lines)
         if (TrimmedPlanString(line) == PlanBodyMarker) {
-            DecipherPlanBody(lines, true);
+            enciphered = DecipherPlanBody(lines, true);
             break;
         }
     TPlanTextReader reader(options, target);
+    reader.Enciphered = enciphered;
     reader.Source.PushLines(lines, QString());
     return reader.Run();
 }

@@ -102,10 +102,12 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     // 200 after the main window, then 100 more before each of the 28 further windows; the settings
     // window (the second, at 400) ends its creation at 415.
     EXPECT_EQ(StartupCheckpoint, 200 + 28 * 100 + 15);
-    // The layers window, the roof chooser, the toolbox and the easement and helix dialogs keep their
-    // places in the order but belong to the main window's commands: one window of each name.
-    EXPECT_EQ(Program->Windows.size(), 23u);
-    for (const char *name : {"Form_Easement", "Form_Helix", "Form_Toolbox", "Form_Layers"}) {
+    // The layers window, the roof chooser, the toolbox, the direction chooser, the parallel start point
+    // and the easement and helix dialogs keep their places in the order but belong to the main window's
+    // commands: one window of each name.
+    EXPECT_EQ(Program->Windows.size(), 21u);
+    for (const char *name : {"Form_Easement", "Form_Helix", "Form_Toolbox", "Form_Layers", "Form_ChoiceDir",
+                             "Form_ParallelSP"}) {
         int windows = 0;
         for (QWidget *window : QApplication::topLevelWidgets())
             windows += window->objectName() == QLatin1String(name);
