@@ -45,6 +45,8 @@ TEditorResult TEditor::ShowTextBox(int32_t x, int32_t y)
     TEditorResult result;
     TextBox->ShowTextBox(x, y);
     EnterTextMode();
+    // The label is placed: the hint to click where it goes is done.
+    result.Message = QString();
     return result;
 }
 

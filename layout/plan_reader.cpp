@@ -3,6 +3,9 @@
 #include "foundation/figure_order.h"
 #include "layout/railway_figure_list.h"
 
+#include <cmath>
+#include <optional>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,10 +25,13 @@
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_text.h"
+#include "layout/plan_writer.h"
 #include "layout/rail_container_lines.h"
 #include "layout/railway.h"
 #include "platform/crypto.h"
+#include "track/curved_rail.h"
 #include "track/flex_path.h"
+#include "track/flex_rail.h"
 #include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
@@ -52,6 +58,41 @@ const QByteArray &EndLineBytes()
 {
     static const QByteArray bytes = PlanEndLine.toUtf8();
     return bytes;
+}
+
+// How far the check value of pieces read back may lie from the value written with them. A section of
+// flexible track is written with its length and radius rounded to 3 decimals and its angle to 4, so
+// such a piece's length comes back a little off; everything else comes back to the last digits.
+double CheckValueTolerance(const std::vector<std::unique_ptr<TRail>> &pieces, double stored)
+{
+    constexpr double DegToRad = M_PI / 180.0;
+    double tolerance = 1e-9 * std::max(1.0, std::fabs(stored));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto *flex = dynamic_cast<const TFlexRail *>(pieces[i].get());
+        if (!flex)
+            continue;
+        double lengthError = 0;
+        for (const auto &section : flex->Sections) {
+            if (const auto *curve = dynamic_cast<const TCurvedRail *>(section.get()))
+                lengthError += (5e-4 * curve->Angle + std::fabs(curve->Radius) * 5e-5) * DegToRad;
+            else
+                lengthError += 5e-4;
+        }
+        // The term of the piece at position k (from 1) counts its length / 5 × k / 10.
+        tolerance += 2 * lengthError / 5 * double(i + 1) / 10;
+    }
+    return tolerance;
+}
+
+// Whether the pieces read add up to the check value the file stored with them.
+bool CheckValueAgrees(const std::vector<std::unique_ptr<TRail>> &pieces, double stored)
+{
+    std::vector<const TRail *> read;
+    read.reserve(pieces.size());
+    for (const auto &piece : pieces)
+        read.push_back(piece.get());
+    const double value = TrackCheckValue(read);
+    return std::isfinite(value) && std::fabs(value - stored) <= CheckValueTolerance(pieces, stored);
 }
 
 // The lines of a read, as UTF-8 views: the text, with the lines of library references read next in
@@ -173,6 +214,7 @@ public:
     }
 
     TLineSource Source;
+    bool Enciphered = false; ///< the text came from an enciphered body: its check value is held to it
     TPlanReadResult Run();
 
 private:
@@ -198,6 +240,7 @@ private:
     bool Broken = false;           // the text ended inside a record
     bool EndSeen = false;
     bool RouteLimited = false;     // an AR line named a route its piece does not have
+    std::optional<double> StoredCheckValue; // the "# CS=" line's value (plan mode)
     bool TlesSeen = false;
     bool AfterMarker = false;
     bool BrokenFileWarned = false;
@@ -292,6 +335,10 @@ void TPlanTextReader::Line(QByteArrayView raw)
             Done = true;
         } else if (PlanTextStarts(line, "# CS=")) {
             TrainsList.append(PlanString(line));
+            bool ok = false;
+            const double stored = line.sliced(5).toByteArray().trimmed().toDouble(&ok);
+            if (ok && std::isfinite(stored))
+                StoredCheckValue = stored;
         } else if (PlanTextStarts(line, "# -TL-")) {
             AfterMarker = true;
         }
@@ -716,7 +763,12 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 
 void TPlanTextReader::EndOfRead()
 {
-    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited) &&
+    // An enciphered plan whose pieces do not add up to its check value was changed on its way: a changed
+    // letter can drop a whole record without leaving anything that does not read. A plain text is its
+    // writer's own and is read as it stands.
+    const bool checkFails = IsPlan() && Enciphered && Result.DataVersion >= BrokenFileVersion && StoredCheckValue &&
+                            !CheckValueAgrees(Target.Pieces, *StoredCheckValue);
+    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited || checkFails) &&
         !BrokenFileWarned)
         ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
@@ -729,6 +781,7 @@ struct TPreparedText {
     QByteArray Text;
     qsizetype Start = 0;
     bool Refused = false; ///< plan mode: empty, or no header (its message is shown)
+    bool Enciphered = false; ///< the body was enciphered (the program's own files)
 };
 
 // The checks and the envelope step of a read, on the text's bytes.
@@ -750,7 +803,7 @@ TPreparedText PrepareText(QByteArray bytes, const TPlanReadOptions &options)
         }
     }
     if (HasPlanBodyMarker(prepared.Text))
-        DecipherPlanText(prepared.Text, prepared.Start, true);
+        prepared.Enciphered = DecipherPlanText(prepared.Text, prepared.Start, true);
     return prepared;
 }
 
@@ -762,6 +815,7 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
         return result;
     }
     TPlanTextReader reader(options, target);
+    reader.Enciphered = prepared.Enciphered;
     // Shared, not copied: a second read with "," reads the same bytes.
     reader.Source.PushText(prepared.Text, prepared.Start, QString());
     return reader.Run();
@@ -815,12 +869,14 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
             return result;
         }
     }
+    bool enciphered = false;
     for (const QString &line : lines)
         if (TrimmedPlanString(line) == PlanBodyMarker) {
-            DecipherPlanBody(lines, true);
+            enciphered = DecipherPlanBody(lines, true);
             break;
         }
     TPlanTextReader reader(options, target);
+    reader.Enciphered = enciphered;
     reader.Source.PushLines(lines, QString());
     return reader.Run();
 }

@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "figures/fig_polygon.h"
+#include "foundation/message_box.h"
+#include "foundation/translation.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_paste.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
+#include "mainwindow/status_texts.h"
 #include "track/joint_compat.h"
 
 namespace EditCommandsImpl {
@@ -104,6 +107,8 @@ void TEditCommands::Delete()
     if (Plan.RailCount() == 0)
         Plan.PrevFreePoint();
     Plan.Observer().ShowFreePointInStatus();
+    // The description of what was deleted goes with it.
+    Host.ShowWheelsetInfo();
     Host.UpdateEditCommands();
 }
 
@@ -310,4 +315,12 @@ void TEditCommands::SelectTrackSection()
         Plan.GetRail(i)->Marked = 0;
     }
     AfterSelection(true);
+}
+
+void TEditCommands::PathLength()
+{
+    QString text = SelectedTrackLengthText(Plan);
+    if (text.isEmpty())
+        text = Translate(QStringLiteral("$NoSelectedTracksToCompute"));
+    ShowMessageEx(text, TMsgDlgType::mtInformation, mbOKOnly);
 }

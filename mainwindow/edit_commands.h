@@ -80,6 +80,8 @@ public:
     /** Selects the track section of the active free end's piece or of the selection: the linked pieces
      *  of the same colour, or every linked piece while Alt is down. */
     void SelectTrackSection();
+    /** Shows the length of the selected track in a message, or that no track is selected. */
+    void PathLength();
 
 private:
     void UndoStep(bool redo);

@@ -2,9 +2,11 @@
 #include "mainwindow/status_texts.h"
 
 #include "foundation/geometry.h"
+#include "foundation/library_routines.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/railway.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
 #include "switchwork/curved_arrow_rail.h"
@@ -243,4 +245,24 @@ QString InfoPanelText(const TRail &piece, const TInfoPanelFacts &facts)
                              {turntable->CentreX, turntable->CentreY});
     }
     return line;
+}
+
+QString SelectedTrackLengthText(const TRailway &plan)
+{
+    std::vector<TTrackLengthEntry> pieces;
+    pieces.reserve(size_t(plan.RailCount()));
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        pieces.push_back({piece.Selected, piece.PropFlags, piece.GetLength(), piece.Metrics.Scale});
+    }
+    return ::SelectedTrackLengthText(pieces);
+}
+
+QString SelectionSummaryText(const TRailway &plan)
+{
+    QString text = SelectedTrackLengthText(plan);
+    const qsizetype heading = text.indexOf(QStringLiteral("\n\n"));
+    if (heading >= 0)
+        text.replace(heading, 2, QLatin1Char(' '));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("; "));
 }

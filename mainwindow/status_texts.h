@@ -9,6 +9,7 @@
 #include "foundation/plan_view.h"
 
 class TRail;
+class TRailway;
 
 /** The display unit the texts are written in. */
 struct TStatusUnits {
@@ -63,3 +64,11 @@ QString InfoGeometryText(const TRail &piece, const TInfoPanelFacts &facts);
  *  accessory name and part number, and the notes for obsolete parts, the layer, the real-scale length of
  *  flexible pieces and a turntable's centre. */
 QString InfoPanelText(const TRail &piece, const TInfoPanelFacts &facts);
+
+/** Returns the length of the plan's selected track in the display unit, at model and at real scale, as
+ *  the path-length message shows it (lines); empty when the selected pieces have no length. */
+QString SelectedTrackLengthText(const TRailway &plan);
+
+/** Returns the message panel's one-line summary of several selected pieces: their track length with
+ *  the heading and the value joined by a blank and the other lines by "; ". */
+QString SelectionSummaryText(const TRailway &plan);

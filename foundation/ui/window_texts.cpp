@@ -234,6 +234,11 @@ QObject *FindComponentByPath(const QString &path, QObject *start)
     return resolver.Resolve(path, start);
 }
 
+QString PlainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
 bool HasTextProperty(QObject *object, const QString &name)
 {
     return WindowTextsImpl::ReadTextProperty(object, name).has_value();

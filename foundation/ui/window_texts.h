@@ -40,6 +40,10 @@ void SetTextListLine(QObject *object, const QString &name, int index, const QStr
 void CollectComponentTexts(QObject *component, QStringList &lines, const QString &prefix,
                            const QStringList &excluded);
 
+/** Returns a tooltip that shows `text` as it stands: a text that Qt would take for markup (a name or a
+ *  part number from a library, say "<b>") is escaped, any other text comes back unchanged. */
+QString PlainToolTip(const QString &text);
+
 /** Applies window-text lines to the live windows. Lines that do not split, paths that do not resolve,
  *  missing properties and bad list indexes are skipped; controls named with "_dntr_" are never changed.
  *  @return false when a list line names a component without that text list (the rest is not applied) */

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/settings_rec.h"
+#include "foundation/ui/window_texts.h"
 #include "foundation/translation.h"
 #include "layout/library_favourites.h"
 #include "layout/library_notices.h"
@@ -96,10 +99,13 @@ void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(c
 // ---- balloon ----
 
 TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner)
-    : QFrame(owner, Qt::ToolTip | Qt::FramelessWindowHint)
+    : QFrame(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("LibraryBalloon"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Clicks go through to the palette and the plan under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -117,6 +123,22 @@ TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int 
     layout->addWidget(heading);
     layout->addWidget(body);
     QTimer::singleShot(displayMs, this, &QWidget::close);
+    qApp->installEventFilter(this);
+}
+
+// Esc closes the balloon and is spent on it (a modal box open meanwhile still gets it); a click anywhere
+// closes it and still reaches its target.
+bool TLibraryBalloon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isVisible()) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            close();
+            return !QApplication::activeModalWidget();
+        }
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)
+            close();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TLibraryBalloon::ShowBelow(const QWidget &owner)
@@ -284,7 +306,7 @@ void TLibraryPanel::FavouritesChanged()
         button->setAutoRaise(true);
         button->setIcon(StarIcon());
         button->setText(MenuText(entry.Caption));
-        button->setToolTip(entry.Hint);
+        button->setToolTip(PlainToolTip(entry.Hint));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFixedHeight(std::max(DropDown->sizeHint().height(), 20));
@@ -366,7 +388,7 @@ void TLibraryPanel::BuildPalette()
         button->setAutoRaise(true);
         button->setGeometry(data.Bounds.Left, data.Bounds.Top, data.Bounds.Right - data.Bounds.Left,
                             data.Bounds.Bottom - data.Bounds.Top);
-        button->setToolTip(data.Hint);
+        button->setToolTip(PlainToolTip(data.Hint));
         button->setProperty(TagProperty, data.Tag);
         if (data.Kind == TPaletteButton::TKind::Vehicle) {
             button->setText(data.Caption);

@@ -21,7 +21,8 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
-/** The information balloon of a library: a title, the text, and a time after which it closes. */
+/** The information balloon of a library: a title, the text, and a time after which it closes. It takes
+ *  no clicks, so what lies under it stays usable; Esc or a click anywhere closes it. */
 class TLibraryBalloon : public QFrame {
     Q_OBJECT
 public:
@@ -29,6 +30,9 @@ public:
     TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner);
     /** Shows the balloon below the owner's lower edge, its tip at the owner's middle. */
     void ShowBelow(const QWidget &owner);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 /**

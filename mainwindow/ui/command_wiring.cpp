@@ -115,6 +115,7 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     Connect("SelectTrackSection1", [this] { Edits->SelectTrackSection(); });
     Connect("SelectAllTracks1", [this] { Edits->SelectAllTracks(); });
     Connect("SelectAllObjects1", [this] { Edits->SelectAllObjects(); });
+    Connect("PathLength1", [this] { Edits->PathLength(); });
     // The frame shows and hides the windows named "Form_Layers" as its Layers1_dntr_ item is checked.
     // Opening the Edit menu rebuilds the move-to-layer submenu, so that it lists the layers as they are.
     if (QMenu *moveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"))) {
@@ -331,6 +332,12 @@ void TCommandWiring::UpdateEditCommands()
 {
     CommandWiringImpl::InvokeIfPresent(&Window, "UpdateEditCommands");
     UpdatePasteCommand();
+}
+
+void TCommandWiring::ShowWheelsetInfo()
+{
+    if (auto *main = qobject_cast<TForm_Main *>(&Window))
+        main->ShowWheelsetInfo();
 }
 
 void TCommandWiring::SetStatusText(const QString &text)

@@ -68,6 +68,7 @@ public:
     void ShowTrackHeights() override;
     void UpdateEditCommands() override;
     void SetStatusText(const QString &text) override;
+    void ShowWheelsetInfo() override;
     void SetAutoSaveTimer(bool running) override;
     void ProcessEvents() override;
     // ---- the editor's side of the edit commands ----

@@ -17,6 +17,7 @@
 #include "figures/figure.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/derived_texts.h"
+#include "foundation/ui/window_texts.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
@@ -143,7 +144,7 @@ void TFigureToolbarWiring::BuildFigureToolbar()
         button->setIcon(QIcon(Glyph(data.Tool)));
         button->setIconSize(QSize(25, 25));
         button->setText(data.Caption);
-        button->setToolTip(data.Caption);
+        button->setToolTip(PlainToolTip(data.Caption));
         button->setToolButtonStyle(data.GlyphAbove ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
         QFont font(QStringLiteral("Arial"));
         font.setPointSize(data.FontSize);

@@ -197,6 +197,9 @@ public:
     void ShowSelectionInStatus();
     /** Writes the single selected piece's description into the message panel. */
     void UpdateInfoPanel();
+    /** Writes the selection into the message panel: one piece's description, the track length of
+     *  several, or nothing when no piece is selected. */
+    void ShowWheelsetInfo();
 
     // ---- background picture and overlays ----
     /** Replaces the picture file dialog (tests script the name; empty: cancelled). */

@@ -10,6 +10,7 @@
 
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
+#include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/status_texts.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -107,9 +108,11 @@ void TForm_Main::ShowFreePointInStatus()
 {
     if (!Plan)
         return;
-    if (Plan->CurrentFreePoint != -1) {
-        TJunctionPoint end;
+    TJunctionPoint end;
+    if (Plan->CurrentFreePoint != -1)
         Plan->GetCurrentFreePoint(end);
+    // An index left over from a plan that has no free end any more names no end.
+    if (Plan->CurrentFreePoint != -1 && end.Owner) {
         SetStatusText(FreePointText(end, CurrentStatusUnits()), 1);
     } else if (Plan->RailCount() == 0 && Plan->FigureCount() == 0) {
         SetStatusText(QString(), -1);
@@ -147,10 +150,20 @@ void TForm_Main::ShowSelectionInStatus()
             SetStatusText(FormatDelphi(fc + QStringLiteral("; ") + fc, {p.X / units.UnitFactor, p.Y / units.UnitFactor}), 1);
         }
     }
+    if (selected >= 1)
+        ShowWheelsetInfo();
+}
+
+void TForm_Main::ShowWheelsetInfo()
+{
+    // The vehicles' read-out of train-running mode is the simulation's.
+    if (!Plan || TrackLibraries().TrainModeOn)
+        return;
+    const int32_t selected = Plan->SelectedRailCount();
     if (selected == 1)
         UpdateInfoPanel();
-    else if (selected > 1)
-        SetStatusText(QString(), -1); // the selection summary belongs to the rolling-stock lists
+    else
+        SetStatusText(selected > 1 ? SelectionSummaryText(*Plan) : QString(), -1);
 }
 
 void TForm_Main::UpdateInfoPanel()

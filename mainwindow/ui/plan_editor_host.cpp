@@ -52,6 +52,7 @@ void TPlanEditorHost::EnablePanels(bool enable)
 
 void TPlanEditorHost::ShowFreePointInStatus()
 {
+    Window.ShowFreePointInStatus();
     Window.UpdateEditCommands();
 }
 
@@ -108,9 +109,17 @@ void TPlanEditorHost::ShowFigureInfo(int32_t figure)
     Window.SetStatusText(FigureInfoText(Window, figure), -1);
 }
 
+void TPlanEditorHost::ShowWheelsetInfo()
+{
+    Window.ShowWheelsetInfo();
+}
+
 void TPlanEditorHost::ShowResult(const TEditorResult &result)
 {
     if (result.Message) {
         Window.SetStatusText(*result.Message, -1);
     }
+    // The position panel shows a dragged point only while it exists; index 1 is the message panel else.
+    if (result.PointText && Window.StatusPanelCount() == 4)
+        Window.SetStatusText(*result.PointText, 1);
 }

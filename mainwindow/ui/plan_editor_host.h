@@ -35,6 +35,7 @@ public:
     void ToggleFilledFreeEndMarkers() override;
     bool ShowFigureProperties(int32_t figure) override;
     void ShowFigureInfo(int32_t figure) override;
+    void ShowWheelsetInfo() override;
     // The height side (defined with the window's height tools).
     void SetJointHeight(uint8_t shift, double z) override;
     void ChangeSelectedTrackHeights(int32_t step) override;

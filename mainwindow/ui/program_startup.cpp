@@ -85,9 +85,11 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             };
         } else if (def.Name == QLatin1String("Form_Layers") || def.Name == QLatin1String("Form_Roof") ||
                    def.Name == QLatin1String("Form_Toolbox") || def.Name == QLatin1String("Form_Easement") ||
-                   def.Name == QLatin1String("Form_Helix")) {
-            // The layers window, the roof chooser, the toolbox and the easement and helix dialogs are made
-            // with the main window's commands; their places in the order stay.
+                   def.Name == QLatin1String("Form_Helix") || def.Name == QLatin1String("Form_ChoiceDir") ||
+                   def.Name == QLatin1String("Form_ParallelSP")) {
+            // The layers window, the roof chooser, the toolbox, the direction chooser, the parallel start
+            // point and the easement and helix dialogs are made with the main window's commands; their
+            // places in the order stay. A stand-in beside them would be a second window of the name.
             def.Create = [] { return std::unique_ptr<QWidget>(); };
         } else if (def.Name == QLatin1String("Form_Properties")) {
             // The figure properties dialog and the accessory chooser are made at start-up and reused; the

@@ -1,6 +1,8 @@
 /** @file rotation_dialog.cpp The rotation dialog. */
 #include "mainwindow/ui/rotation_dialog.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,10 +45,7 @@ TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
     auto *angleRow = new QHBoxLayout;
     E_Angle_dntr_ = new QLineEdit(QStringLiteral("0"), this);
     E_Angle_dntr_->setObjectName(QStringLiteral("E_Angle_dntr_"));
-    E_Angle_dntr_->setReadOnly(true);
-    E_Angle_dntr_->setFocusPolicy(Qt::ClickFocus);
     E_Angle_dntr_->setMaximumWidth(80);
-    E_Angle_dntr_->installEventFilter(this);
     auto *upDown = new QWidget(this);
     upDown->setObjectName(QStringLiteral("UpDown"));
     auto *arrows = new QVBoxLayout(upDown);
@@ -119,6 +118,7 @@ TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
     AddOkCancelRow(this, column, B_OK, B_Cancel);
 
     connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+    connect(E_Angle_dntr_, &QLineEdit::textEdited, this, &TForm_Rotation::AngleTyped);
     connect(UpDownUp, &QToolButton::clicked, this, [this] { UpDownChangingEx(true); });
     connect(UpDownDown, &QToolButton::clicked, this, [this] { UpDownChangingEx(false); });
     connect(CB_ShowRotationCenter, &QCheckBox::toggled, this, [this] { ShowMark(); });
@@ -210,12 +210,21 @@ void TForm_Rotation::ApplyRotation()
         Repaint();
 }
 
+void TForm_Rotation::AngleTyped(const QString &text)
+{
+    const std::optional<double> angle = TryStrToFloat(text.trimmed());
+    if (!angle || !std::isfinite(*angle) || *angle < -180 || *angle > 180)
+        return;
+    {
+        const QSignalBlocker quiet(TrackBar);
+        TrackBar->setValue(DRound(*angle));
+    }
+    if (Rotation && Rotation->HasAnything())
+        ApplyRotation();
+}
+
 bool TForm_Rotation::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == E_Angle_dntr_ && event->type() == QEvent::FocusIn) {
-        TrackBar->setFocus();
-        return false;
-    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (auto *label = qobject_cast<QLabel *>(watched); label && label->property("Tag").isValid()) {
             SetFixedAngle(label->property("Tag").toInt());

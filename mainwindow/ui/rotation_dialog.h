@@ -65,6 +65,9 @@ public:
     void SetFixedAngle(int angle);
     /** Applies the angle in the angle field. */
     void ApplyRotation();
+    /** An angle was typed: a number from −180 to 180 turns the selection and moves the slider; any
+     *  other text waits for more typing. */
+    void AngleTyped(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -40,10 +40,11 @@ TCommandWiring *WiringOf(TForm_Main &window)
     return window.findChild<TCommandWiring *>();
 }
 
+// The plan view keeps its settled picture: what the settings change is drawn only when it is dropped.
 void Repaint(TForm_Main &window)
 {
     if (TPlanViewWidget *paintBox = window.PaintBox())
-        paintBox->update();
+        paintBox->PlanChanged();
 }
 
 // The ruler corner opens the settings on the dimensions section.
@@ -117,6 +118,8 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
     window.Railway().SetUndoDepth(Settings.UndoSteps);
     form.GetDrawFlags(window.Railway().DrawFlags);
     form.SettingsToControls();
+    // The settings were read just now: the rulers and their corner's unit follow them.
+    window.ApplyRulerSettings();
 }
 
 void WireSettingsCommands(TForm_Main &window)
@@ -178,6 +181,15 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     // The label font may have changed: rotated fonts are made again.
     plan.Observer().ClearAngleFontCache();
 
+    // Showing or hiding the rulers resizes the print-preview sheet, so a 1:1 printout zoom no longer holds.
+    const QWidget *topRuler = window.findChild<QWidget *>(QStringLiteral("P_Ruler_Top"));
+    const QAction *preview = window.Action(QStringLiteral("ShowPrintPreview1"));
+    if (topRuler && topRuler->isHidden() == form->CB_Rulers->isChecked() && preview && preview->isChecked() &&
+        window.PrintoutZoom > 0 && window.View().Zoom == window.PrintoutZoom) {
+        if (QAction *lock = window.Action(QStringLiteral("ZoomLock1")); lock && lock->isChecked())
+            lock->trigger();
+        window.PrintoutZoom = 0;
+    }
     ShowRulers(window, form->CB_Rulers->isChecked());
     if (auto *buttons = window.findChild<TScrollButtons *>(QStringLiteral("ScrollButtons")))
         buttons->ArrangeMoveButtons();
@@ -190,6 +202,12 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     Repaint(window);
     if (followUp.RepaintRulers)
         RepaintRulers(window);
+    if (followUp.UnitChanged) {
+        window.ApplyRulerSettings();
+        window.RebuildStatusPanels();
+        window.ShowFreePointInStatus();
+        window.ShowSelectionInStatus();
+    }
     if (!rollingStock && (followUp.UnitChanged || followUp.RebuildPartButtons) && libraries.CurrentLibrary >= 0)
         libraries.SelectLibrary(libraries.CurrentLibrary, false);
     if (int32_t(libraries.FavoriteLibs.size()) > Settings.FavSlots)

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QKeyEvent>
+#include <QTextDocument>
 #include <QScrollArea>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -158,4 +160,65 @@ TEST_F(TLibraryPanelTest, DraggingAPartOutOfItsButtonHandsItToThePlan)
     EXPECT_EQ(dragged, std::vector<int>{3});
     EXPECT_EQ(Panel->LibraryDragItem, 3);
     EXPECT_EQ(Model.UsedParts, QStringList{TLibraryModel::UsedKey(*Model.LibraryParts[3])});
+}
+
+// The balloon lies over the first part buttons for half a minute: it takes no clicks, so a click on
+// a button under it lays the part and closes it; Esc closes it too.
+TEST_F(TLibraryPanelTest, TheBalloonLetsClicksThroughAndClosesOnEscOrAClick)
+{
+    SelectFile(QStringLiteral("kavro_h0.lib"));
+    QPointer<TLibraryBalloon> balloon = Panel->Balloon();
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_TRUE(balloon->isVisible());
+    EXPECT_TRUE(balloon->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(balloon->windowFlags().testFlag(Qt::WindowTransparentForInput)) << "the window system passes clicks on";
+
+    int laid = 0;
+    QObject::connect(Panel.get(), &TLibraryPanel::PartButtonClicked, Panel.get(), [&laid] { ++laid; });
+    QToolButton *first = Panel->PaletteButtons().at(0);
+    const QPoint centre = first->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), QPointF(first->mapToGlobal(centre)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(first, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(centre), QPointF(first->mapToGlobal(centre)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(first, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(laid, 1) << "the click reached the button";
+    EXPECT_TRUE(balloon.isNull() || !balloon->isVisible()) << "a click elsewhere closes the balloon";
+
+    Model.SelectLibrary(Model.CurrentLibrary, false);
+    QApplication::processEvents();
+    balloon = Panel->Balloon();
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_TRUE(balloon->isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Panel.get(), &escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(balloon.isNull() || !balloon->isVisible()) << "Esc closes the balloon";
+}
+
+// Names and part numbers come from library files: whatever they hold reads as those characters in
+// the part buttons' tooltips, never as markup.
+TEST_F(TLibraryPanelTest, LibraryTextsInTooltipsAreShownAsTheyStand)
+{
+    Settings.ButtonAsName = false;
+    const QString lib = Folder(QStringLiteral("marked/Lib"));
+    WriteLibrary(lib, QStringLiteral("marked.lib"),
+                 TrackHeader(QStringLiteral("Marked"), QStringLiteral("H0"), 87) +
+                     QStringLiteral("V=2.0.2\r\nTStraightRail|<b>Straight</b>|<img src=x>|230\r\n"));
+    ASSERT_TRUE(Model.DiscoverLibraries(lib, QStringLiteral("lib")));
+    ASSERT_TRUE(Model.SelectLibraryByName(lib + QStringLiteral("marked.lib")));
+    QApplication::processEvents();
+    ASSERT_EQ(Panel->PaletteButtons().size(), 1u);
+    const QString tip = Panel->PaletteButtons()[0]->toolTip();
+    // What the tooltip shows: Qt renders a text it takes for markup as HTML.
+    QString shown = tip;
+    if (Qt::mightBeRichText(tip)) {
+        QTextDocument document;
+        document.setHtml(tip);
+        shown = document.toPlainText();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("<img src=x>"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<b>Straight</b>"))) << shown.toStdString();
 }

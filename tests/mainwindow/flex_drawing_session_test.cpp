@@ -144,4 +144,56 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     Picture(again, "flex_after_reopen.png");
 }
 
+// A turn tighter than the track's minimum radius (300 mm) keeps that radius and ends the live section
+// where its circle comes nearest the pointer, instead of sweeping the pointer's angle on the larger
+// circle away from it.
+TEST_F(TFlexDrawingSessionTest, ATurnTighterThanTheMinimumRadiusFollowsThePointer)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    const TFlexRail *prototype = FlexPrototype();
+    ASSERT_NE(prototype, nullptr);
+    ASSERT_DOUBLE_EQ(prototype->MinRadiusLimit, 300);
+    TRailway &plan = main.Railway();
+    main.ResetView();
+    TJunctionPoint a;
+    a.Direction = 0;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false), false);
+    plan.PushUndo();
+    plan.ReconnectAll(true);
+    TJunctionPoints ends;
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+        if (std::abs(ends[size_t(i)].X - 100) < 0.01)
+            plan.SetCurrentFreePointIndex(i);
+    for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
+        const int tag = button->property("Tag").toInt();
+        if (tag >= 0 && tag < int(TrackLibraries().LibraryParts.size()) &&
+            TrackLibraries().LibraryParts[size_t(tag)]->Name == prototype->Name)
+            button->click();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(main.PlanEditor().State.FlexDrawing);
+    ASSERT_EQ(plan.RailCount(), 2);
+
+    struct Case {
+        int x, y;
+    } cases[] = {{250, 150}, {150, 120}, {330, 200}};
+    TPlanViewWidget *view = main.PaintBox();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Mouse(view, QEvent::MouseMove, c.x, c.y);
+        const auto &flex = dynamic_cast<const TFlexRail &>(plan.ReadRail(1));
+        ASSERT_EQ(flex.SectionCount(), 1);
+        const auto *curve = dynamic_cast<const TCurvedRail *>(flex.Sections.back().get());
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(curve->Radius, 300, 1e-9);
+        // The view shows plan millimetres one to one: the pointer is the plan point (x, y).
+        const double fromCentre = std::hypot(c.x - curve->CenterX, c.y - curve->CenterY);
+        const TJunctionPoint &end = curve->Joints.at(1);
+        EXPECT_NEAR(std::hypot(c.x - end.X, c.y - end.Y), std::abs(fromCentre - 300), 0.5)
+            << "the section ends at the point of its circle nearest the pointer";
+        EXPECT_LT(curve->GetLength(), flex.PieceLength);
+    }
+}
+
 } // namespace FlexDrawingSessionTest

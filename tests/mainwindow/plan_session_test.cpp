@@ -7,11 +7,15 @@
 #include "session_fixture.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "layout/plan_envelope.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
+#include "platform/crypto.h"
+#include "track/curved_rail.h"
+#include "track/flex_rail.h"
 
 namespace PlanSessionTest {
 
@@ -77,6 +81,90 @@ TEST_F(TPlanSessionTest, OpenMoveToALayerSaveAsCloseAndReopen)
     ChooseFromMenu(again.Action(QStringLiteral("Recent"))->menu(), recent);
     EXPECT_EQ(TextOf(again.Railway()), saved);
     EXPECT_EQ(again.windowTitle(), QStringLiteral("station-moved.olph - Kavroplan 2"));
+}
+
+// A plan file with one letter of its enciphered body changed: the letter that enciphers the byte at
+// `needle` + `offset` of the plain body (the next byte when that one shares both of its Base64 letters
+// with a neighbour), so that exactly one byte of the plain text changes.
+QByteArray WithOneLetterChanged(const QByteArray &file, const QByteArray &needle, int offset)
+{
+    const qsizetype marker = file.indexOf(PlanBodyMarker.toLatin1());
+    const qsizetype bodyStart = file.indexOf('\n', marker) + 1;
+    qsizetype bodyEnd = bodyStart;
+    while (bodyEnd < file.size() && file[bodyEnd] != '\r' && file[bodyEnd] != '\n')
+        ++bodyEnd;
+    QByteArray plain = QByteArray::fromBase64(file.mid(bodyStart, bodyEnd - bodyStart));
+    EXPECT_TRUE(CipherBytesInPlace(plain.data(), plain.size(), PlanBodyIvText(), QString()));
+    const qsizetype found = plain.indexOf(needle);
+    EXPECT_GE(found, 0) << needle.constData();
+    qsizetype at = found + offset;
+    if (at % 3 == 1)
+        ++at;
+    // The first letter of a group holds the top six bits of its first byte, the last letter the low six
+    // bits of its third byte.
+    const qsizetype letter = bodyStart + at / 3 * 4 + (at % 3 == 0 ? 0 : 3);
+    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QByteArray damaged = file;
+    damaged[letter] = alphabet.at(alphabet.indexOf(file.at(letter)) ^ 1);
+    return damaged;
+}
+
+TEST_F(TPlanSessionTest, AFileWithOneChangedLetterOpensWithTheBrokenFileWarning)
+{
+    // Straights, a curve and a flexible piece bent into a curve, whose rounded section values make it
+    // read back a little off: the whole file still opens without a word.
+    const QString whole = PathOf(QStringLiteral("whole.olph"));
+    {
+        TRailway source;
+        source.ResetLayers(0);
+        for (int i = 0; i < 3; ++i)
+            source.AddRail(RailwayTest::Straight(i * 100, 0, 0), false);
+        source.AddRail(std::make_unique<TCurvedRail>("R1", "2", RailwayTest::H0Metrics(16.5), RailwayTest::At(300, 0, 0),
+                                                     360.0, 30.0, 0, false),
+                       false);
+        auto flex = std::make_unique<TFlexRail>("F", "3", RailwayTest::H0Metrics(16.5), RailwayTest::At(0, 500, 0), 900,
+                                                360, false);
+        flex->AddStraightSection(123.4567891);
+        flex->AddCurvedSection(1, false, 417.123456789, 37.123456789);
+        flex->SetFinished(true);
+        source.AddRail(std::move(flex), false);
+        source.ReconnectAll(false);
+        source.PushUndo();
+        ASSERT_GT(SavePlanToFile(source, whole, false).Size, 0);
+    }
+    QFile read(whole);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray file = read.readAll();
+    read.close();
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int pieces;
+        bool warned;
+    } cases[] = {
+        {"the file as saved", file, 5, false},
+        {"a letter of the curve's class name", WithOneLetterChanged(file, "TCurvedRail|", 2), 4, true},
+        {"a digit of a straight's position", WithOneLetterChanged(file, "SP|200", 3), 5, true},
+    };
+    TForm_Main &main = StartProgram();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = PathOf(QStringLiteral("opened.olph"));
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        Box.Shown.clear();
+        Host.OpenNames.push_back(name);
+        ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+        EXPECT_EQ(main.Railway().RailCount(), c.pieces);
+        bool warned = false;
+        for (const TMessageRequest &shown : Box.Shown)
+            warned = warned || shown.Message.simplified() == Translate(QStringLiteral("$wBrokenFile")).simplified();
+        EXPECT_EQ(warned, c.warned);
+        EXPECT_EQ(Box.Shown.size(), c.warned ? 1u : 0u);
+    }
 }
 
 } // namespace PlanSessionTest

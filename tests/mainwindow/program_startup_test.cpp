@@ -103,10 +103,12 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     // 200 after the main window, then 100 more before each of the 28 further windows; the settings
     // window (the second, at 400) ends its creation at 415.
     EXPECT_EQ(StartupCheckpoint, 200 + 28 * 100 + 15);
-    // The layers window, the roof chooser, the toolbox and the easement and helix dialogs keep their
-    // places in the order but belong to the main window's commands: one window of each name.
-    EXPECT_EQ(Program->Windows.size(), 23u);
-    for (const char *name : {"Form_Easement", "Form_Helix", "Form_Toolbox", "Form_Layers"}) {
+    // The layers window, the roof chooser, the toolbox, the direction chooser, the parallel start point
+    // and the easement and helix dialogs keep their places in the order but belong to the main window's
+    // commands: one window of each name.
+    EXPECT_EQ(Program->Windows.size(), 21u);
+    for (const char *name : {"Form_Easement", "Form_Helix", "Form_Toolbox", "Form_Layers", "Form_ChoiceDir",
+                             "Form_ParallelSP"}) {
         int windows = 0;
         for (QWidget *window : QApplication::topLevelWidgets())
             windows += window->objectName() == QLatin1String(name);
@@ -595,6 +597,40 @@ TEST_F(TStartupTest, EveryWindowTextOfTheProgramHasItsEnglishText)
         // The base file is the program's own export: run kavro_langexport after a window's texts change.
         EXPECT_EQ(baseTexts.value(LanguageLineKey(line), QStringLiteral("<missing>")), LanguageLineText(line));
         EXPECT_FALSE(englishTexts.value(LanguageLineKey(line)).isEmpty());
+    }
+}
+
+// A language's texts reach every named window and control of the running program: each window name
+// is held by one window only, so a path never names a window that Qt happens to list first.
+TEST_F(TStartupTest, EveryNamedWindowAndControlReceivesItsTexts)
+{
+    Start();
+    QStringList names;
+    for (QObject *window : OwnedComponents(nullptr))
+        names.append(window->objectName());
+    QStringList twice;
+    for (const QString &name : names)
+        if (names.count(name) > 1 && !twice.contains(name))
+            twice.append(name);
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(QStringLiteral(", ")).toStdString();
+
+    // Every text of every component, marked, applied as a language's lines, must come back marked.
+    QStringList lines;
+    CollectComponentTexts(qApp, lines, QString(), {});
+    ASSERT_GT(lines.size(), 400);
+    const QString mark = QStringLiteral(" ~marked");
+    QStringList marked;
+    for (const QString &line : std::as_const(lines))
+        marked.append(line + mark);
+    ASSERT_TRUE(ApplyTextLines(marked));
+    QStringList after;
+    CollectComponentTexts(qApp, after, QString(), {});
+    for (const QString &line : std::as_const(after)) {
+        const QString path = line.left(line.indexOf(QLatin1Char('=')));
+        // Components named to be left alone keep their texts.
+        if (path.contains(QStringLiteral("_dntr_")))
+            continue;
+        EXPECT_TRUE(line.endsWith(mark)) << line.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 // alignment dialogs go to build/test-output/editing/.
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include "../test_support.h"
 #include "commands_fixture.h"
 #include "figures/fig_rect.h"
+#include "foundation/geometry.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/alignment_dialog.h"
@@ -119,6 +121,51 @@ TEST_F(TSelectionToolsTest, RotationDialogTurnsLiveCancelsExactlyAndKeepsOneStep
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);
     ASSERT_TRUE(plan.Undo());
     EXPECT_EQ(Coordinates(), start);
+}
+
+// The angle box takes a typed angle: the selection turns by it live and OK keeps it; a text that is no
+// angle from -180 to 180 turns nothing further.
+TEST_F(TSelectionToolsTest, RotationDialogTurnsByATypedAngle)
+{
+    TRailway &plan = Main->Railway();
+    plan.SetRailSelected(0, true);
+    const double startDirection = plan.ReadRail(0).Joints[1].Direction;
+    // How far the piece is turned, either way round, degrees.
+    const auto turned = [&] {
+        const double d = NormalizeAngle(plan.ReadRail(0).Joints[1].Direction - startDirection);
+        return std::min(d, 360 - d);
+    };
+    const int32_t undoTop = plan.UndoTop();
+    RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
+        QLineEdit *angle = dialog.E_Angle_dntr_;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), angle->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(angle, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), angle->mapToGlobal(QPointF(5, 5)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(angle, &release);
+        const auto type = [angle](int key, const QString &text) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(angle, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(angle, &up);
+        };
+        type(Qt::Key_A, QStringLiteral("a"));
+        angle->selectAll();
+        type(Qt::Key_3, QStringLiteral("3"));
+        type(Qt::Key_0, QStringLiteral("0"));
+        EXPECT_EQ(angle->text(), QStringLiteral("30"));
+        EXPECT_EQ(dialog.TrackBar->value(), 30);
+        EXPECT_NEAR(turned(), 30, 1e-4);
+        type(Qt::Key_0, QStringLiteral("0"));
+        EXPECT_EQ(angle->text(), QStringLiteral("300"));
+        EXPECT_NEAR(turned(), 30, 1e-4)
+            << "300 is no angle of the dialog";
+        type(Qt::Key_Backspace, QString());
+        dialog.B_OK->click();
+    });
+    EXPECT_NEAR(turned(), 30, 1e-4);
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
 }
 
 // Aligning the left edges to the last selected figure and then Cancel, then bottoms and OK.

@@ -1,0 +1,142 @@
+// The settings window opened from the main window's menu in a session: what OK changes shows on the
+// plan at once, the unit chosen reads in the ruler corner after the program starts again, and hiding
+// the rulers in print preview lets go of a 1:1 printout zoom that no longer fits the sheet.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "session_fixture.h"
+#include "foundation/settings_rec.h"
+#include "foundation/ui/settings_window.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/print_window.h"
+#include "mainwindow/ui/settings_wiring.h"
+
+namespace SettingsSessionTest {
+
+using namespace CommandsTest;
+
+class TSettingsSessionTest : public TProgramSessionTest {
+protected:
+    std::unique_ptr<QWidget> SettingsForm;
+    std::function<void(TForm_Settings &)> Script;
+    TSettingsModalRunner PreviousRunner;
+
+    void SetUp() override
+    {
+        TProgramSessionTest::SetUp();
+        PreviousRunner = SetSettingsModalRunner([this](TForm_Settings &form) {
+            form.show();
+            if (Script)
+                Script(form);
+            if (form.isVisible())
+                form.B_Cancel->click();
+            return form.result();
+        });
+    }
+    void TearDown() override
+    {
+        SetSettingsModalRunner(PreviousRunner);
+        SettingsForm.reset();
+        TProgramSessionTest::TearDown();
+    }
+    /** Starts the program with its settings window, made after the main window as start-up makes it. */
+    TForm_Main &StartWithSettings(QSize size = QSize(1000, 760))
+    {
+        TForm_Main &main = StartProgram(size);
+        SettingsForm = MakeStartupWindow(QStringLiteral("Form_Settings"));
+        EXPECT_NE(SettingsForm, nullptr);
+        QApplication::processEvents();
+        return main;
+    }
+    /** Opens Settings from the menu; the script runs on the window. */
+    void RunSettings(TForm_Main &main, std::function<void(TForm_Settings &)> script)
+    {
+        Script = std::move(script);
+        main.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+        QApplication::processEvents();
+        Script = nullptr;
+    }
+    static QString CornerText(TForm_Main &main)
+    {
+        return main.findChild<QLabel *>(QStringLiteral("P_Ruler_Corner"))->text();
+    }
+};
+
+} // namespace SettingsSessionTest
+
+using namespace SettingsSessionTest;
+
+TEST_F(TSettingsSessionTest, WhatOkChangesIsDrawnAtOnce)
+{
+    TForm_Main &main = StartWithSettings();
+    main.Railway().AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
+    main.Railway().PushUndo();
+    main.ScrollableView().OffsetX = 100;
+    main.ScrollableView().OffsetY = 200;
+    main.ViewChanged();
+    QApplication::processEvents();
+    const QImage before = main.PaintBox()->grab().toImage();
+    RunSettings(main, [](TForm_Settings &form) {
+        form.CB_Rails->click();
+        form.B_OK->click();
+    });
+    const QImage after = main.PaintBox()->grab().toImage();
+    EXPECT_NE(after, before) << "the rails went off: the plan looks different without a zoom";
+}
+
+TEST_F(TSettingsSessionTest, TheRulerCornerShowsTheSavedUnitAfterARestart)
+{
+    TForm_Main &main = StartWithSettings();
+    ASSERT_FALSE(Settings.UnitsMm);
+    EXPECT_EQ(CornerText(main), QStringLiteral("in"));
+    RunSettings(main, [](TForm_Settings &form) {
+        form.RB_mm->click();
+        form.B_OK->click();
+    });
+    ASSERT_TRUE(Settings.UnitsMm);
+    EXPECT_EQ(CornerText(main), QStringLiteral("mm"));
+
+    // A new run starts from the built-in settings and reads the saved ones when its settings window is made.
+    SettingsForm.reset();
+    Program.reset();
+    ResetSettings();
+    TForm_Main &again = StartWithSettings();
+    ASSERT_TRUE(Settings.UnitsMm);
+    EXPECT_EQ(CornerText(again), QStringLiteral("mm"));
+}
+
+TEST_F(TSettingsSessionTest, HidingTheRulersInPrintPreviewLetsGoOfTheOneToOneZoom)
+{
+    TForm_Main &main = StartWithSettings();
+    main.Railway().AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
+    main.Railway().PushUndo();
+    auto *output = main.findChild<TOutputCommands *>(QStringLiteral("OutputCommands"));
+    ASSERT_NE(output, nullptr);
+    output->PrintDialog()->Printer().setOutputFormat(QPrinter::PdfFormat);
+    output->PrintDialog()->Printer().setPageSize(QPageSize(QPageSize::A4));
+    Box.DefaultAnswer = mrOk;
+    main.Action(QStringLiteral("Zoom1to1forPrintout1"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.PrintPreviewOn());
+    ASSERT_GT(main.PrintoutZoom, 0);
+    QAction *lock = main.Action(QStringLiteral("ZoomLock1"));
+    if (!lock->isChecked())
+        lock->trigger();
+    ASSERT_TRUE(lock->isChecked());
+
+    RunSettings(main, [](TForm_Settings &form) {
+        form.CB_Rulers->click();
+        form.B_OK->click();
+    });
+    EXPECT_FALSE(main.findChild<QWidget *>(QStringLiteral("P_Ruler_Top"))->isVisible());
+    EXPECT_FALSE(lock->isChecked()) << "the zoom is free again";
+    EXPECT_EQ(main.PrintoutZoom, 0);
+}

@@ -1,0 +1,222 @@
+// The status bar and the path-length command in a session with the program's own main window: the
+// position panel follows the active free end as parts are laid and Tab steps, the message panel
+// describes what is selected and forgets what was deleted or done, and Edit > Path length (also from
+// the right-click menu) tells the length of the selected track.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "session_fixture.h"
+#include "editing/editor.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/status_texts.h"
+#include "mainwindow/ui/direction_chooser_window.h"
+#include "mainwindow/ui/insert_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_context_menu.h"
+#include "mainwindow/ui/plan_view_widget.h"
+
+namespace StatusBarSessionTest {
+
+using namespace CommandsTest;
+
+void SendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+    QApplication::processEvents();
+}
+
+void ClickAt(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    SendMouse(widget, QEvent::MouseButtonPress, button, at);
+    SendMouse(widget, QEvent::MouseButtonRelease, button, at);
+}
+
+void SendKey(QWidget *widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QApplication::processEvents();
+}
+
+class TStatusBarSessionTest : public TProgramSessionTest {
+protected:
+    void SetUp() override
+    {
+        TProgramSessionTest::SetUp();
+        Settings.UnitsMm = true;
+        ApplyUnitFactor();
+    }
+    /** Makes the shipped H0 library current. */
+    static void SelectH0()
+    {
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib"))) {
+                model.SelectLibrary(i, false);
+                break;
+            }
+        QApplication::processEvents();
+    }
+    /** Clicks the palette button of a part, and a button of the direction chooser when one is named. */
+    static void LayPart(TForm_Main &main, const QString &name, const char *choice = nullptr)
+    {
+        QToolButton *part = nullptr;
+        const TLibraryModel &model = TrackLibraries();
+        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
+            const int tag = button->property("Tag").toInt();
+            if (tag >= 0 && tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name)
+                part = button;
+        }
+        ASSERT_NE(part, nullptr) << name.toStdString();
+        part->click();
+        QApplication::processEvents();
+        if (!choice)
+            return;
+        TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
+        ASSERT_TRUE(chooser->isVisible());
+        QToolButton *chosen = chooser->Button(QString::fromLatin1(choice));
+        ASSERT_NE(chosen, nullptr);
+        chosen->click();
+        QApplication::processEvents();
+    }
+    /** Returns the position panel's text as it must read for the plan's active free end. */
+    static QString ActiveEndText(TForm_Main &main)
+    {
+        TJunctionPoint end;
+        main.Railway().GetCurrentFreePoint(end);
+        EXPECT_NE(end.Owner, nullptr) << "the plan has an active free end";
+        return FreePointText(end, CurrentStatusUnits());
+    }
+    /** Starts the program with two straights in view, (0, 0)–(300, 0) and (300, 0)–(500, 0). */
+    TForm_Main &StartWithTwoStraights()
+    {
+        TForm_Main &main = StartProgram(QSize(1000, 700));
+        TRailway &plan = main.Railway();
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
+        plan.AddRail(RailwayTest::Straight(300, 0, 0, 200), false);
+        plan.ReconnectAll(false);
+        plan.PushUndo();
+        main.ScrollableView().OffsetX = 100;
+        main.ScrollableView().OffsetY = 200;
+        main.ViewChanged();
+        main.UpdateEditCommands();
+        QApplication::processEvents();
+        // Only the boxes of the commands under test count.
+        Box.Shown.clear();
+        return main;
+    }
+    QString LastMessage() const { return Box.Shown.empty() ? QString() : Box.Shown.back().Message.simplified(); }
+};
+
+} // namespace StatusBarSessionTest
+
+using namespace StatusBarSessionTest;
+
+TEST_F(TStatusBarSessionTest, ThePositionPanelShowsTheActiveFreeEndAfterEveryPartAndTab)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0();
+    TRailway &plan = main.Railway();
+    // A turnout laid from its points: the next piece goes on at its through end, and so does the panel.
+    LayPart(main, QStringLiteral("Turnout right 15"), "SB_RightArrowBoth");
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+    LayPart(main, QStringLiteral("Straight 188"));
+    ASSERT_EQ(plan.RailCount(), 2);
+    EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+    // Tab steps through the free ends; the panel names each.
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t before = plan.CurrentFreePoint;
+        SendKey(main.PaintBox(), Qt::Key_Tab);
+        EXPECT_NE(plan.CurrentFreePoint, before);
+        EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+    }
+}
+
+TEST_F(TStatusBarSessionTest, TheMessagePanelDescribesTheSelectionAndForgetsWhatIsGone)
+{
+    TForm_Main &main = StartWithTwoStraights();
+    TRailway &plan = main.Railway();
+    QMenu *edit = main.Action(QStringLiteral("Edit1"))->menu();
+
+    // Several pieces: their track length on one line.
+    ChooseFromMenu(edit, main.Action(QStringLiteral("SelectAllTracks1")));
+    ASSERT_EQ(plan.SelectedRailCount(), 2);
+    const QString summary = main.StatusText(-1);
+    EXPECT_TRUE(summary.startsWith(Translate(QStringLiteral("$SelectedTrackLength")) + QLatin1Char(' '))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("500.00 mm"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QLatin1Char('\n')));
+
+    // One piece clicked: its description; deleted: the description goes with it.
+    const TPoint empty = main.View().PlanToScreen(100, 150);
+    ClickAt(main.PaintBox(), QPoint(empty.X, empty.Y));
+    ASSERT_EQ(plan.SelectedRailCount(), 0);
+    const TPoint first = main.View().PlanToScreen(100, 0);
+    ClickAt(main.PaintBox(), QPoint(first.X, first.Y));
+    ASSERT_EQ(plan.SelectedRailCount(), 1);
+    EXPECT_TRUE(main.StatusText(-1).contains(QStringLiteral("L: 300 mm"))) << main.StatusText(-1).toStdString();
+    ChooseFromMenu(edit, main.Action(QStringLiteral("EditDelete")));
+    ASSERT_EQ(plan.RailCount(), 1);
+    EXPECT_EQ(main.StatusText(-1), QString());
+
+    // The add-text hint lasts until the label is placed.
+    main.Action(QStringLiteral("AddText1"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(main.StatusText(-1), Translate(QStringLiteral("$AddTextInfo")));
+    ClickAt(main.PaintBox(), QPoint(400, 400));
+    EXPECT_TRUE(main.PlanEditor().State.TextEditing) << "the label's box is open";
+    EXPECT_NE(main.StatusText(-1), Translate(QStringLiteral("$AddTextInfo")));
+}
+
+TEST_F(TStatusBarSessionTest, PathLengthTellsTheLengthOfTheSelectedTrack)
+{
+    TForm_Main &main = StartWithTwoStraights();
+    TRailway &plan = main.Railway();
+    QMenu *edit = main.Action(QStringLiteral("Edit1"))->menu();
+
+    ChooseFromMenu(edit, main.Action(QStringLiteral("PathLength1")));
+    ASSERT_EQ(Box.Shown.size(), 1u) << "a message with nothing selected";
+    EXPECT_EQ(LastMessage(), Translate(QStringLiteral("$NoSelectedTracksToCompute")).simplified());
+
+    ChooseFromMenu(edit, main.Action(QStringLiteral("SelectAllTracks1")));
+    ChooseFromMenu(edit, main.Action(QStringLiteral("PathLength1")));
+    ASSERT_EQ(Box.Shown.size(), 2u);
+    EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtInformation);
+    EXPECT_TRUE(LastMessage().startsWith(Translate(QStringLiteral("$SelectedTrackLength")))) << LastMessage().toStdString();
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("500.00 mm"))) << LastMessage().toStdString();
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("43.50 m"))) << "500 mm at 1:87";
+
+    // The right-click menu over a selected piece offers the same command.
+    const TPoint empty = main.View().PlanToScreen(100, 150);
+    ClickAt(main.PaintBox(), QPoint(empty.X, empty.Y));
+    const TPoint at = main.View().PlanToScreen(400, 0);
+    ClickAt(main.PaintBox(), QPoint(at.X, at.Y));
+    ASSERT_EQ(plan.SelectedRailCount(), 1);
+    SendMouse(main.PaintBox(), QEvent::MouseButtonPress, Qt::RightButton, QPoint(at.X, at.Y));
+    SendMouse(main.PaintBox(), QEvent::MouseButtonRelease, Qt::RightButton, QPoint(at.X, at.Y));
+    auto *context = main.findChild<TPlanContextMenu *>(QStringLiteral("PlanContextMenu"));
+    ASSERT_NE(context, nullptr);
+    context->BuildContextMenu(at.X, at.Y);
+    QAction *item = nullptr;
+    for (QAction *action : context->Menu()->actions())
+        if (action->objectName() == QLatin1String("PathLength1"))
+            item = action;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Box.Shown.size(), 3u);
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("200.00 mm"))) << LastMessage().toStdString();
+}
