@@ -5,11 +5,14 @@
 // written again: the texts must be the same (flexible pieces that only a damaged text can make may
 // take a few writes to settle), or the target aborts.
 //
-// The first byte of an input picks what is done with the rest (the seeds use 0):
+// The first byte of an input picks what is done with the rest (most seeds use 0):
 //   bits 0–1  0 open it as a plan file; 1 read it as a library file; 2 paste it into an empty plan;
 //             3 open it as a plan file and paste it into that plan as well
 //   bit 2     the simulation mode is on (trains and active routes are read and written)
 //   bit 3     a paste keeps the figures' own layers
+//   bit 4     the other readers, chosen by bits 0–1 instead: 0 read it as a library file's header;
+//             1 load it as a collection file and open a plan that names each of its keys; 2 paste it
+//             from the clipboard (as the paste command takes it); 3 as 0
 // The seeds are in fuzz/seeds/plan_reader; library references name the collection "fuzz", which the
 // fuzz build places in its program folder's Lib folder. With KAVRO_FUZZ_MAKE_SEEDS set to a folder and
 // KAVRO_FUZZ_FIXTURES to tests/fixtures/layout, the target writes the seeds and the collection there
@@ -21,10 +24,16 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
@@ -32,18 +41,74 @@
 #include "layout/named_pictures.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
+#include "layout/plan_paste.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
+#include "layout/track_libraries.h"
+#include "platform/paths.h"
 #include "track/rail_services.h"
 
 #include "fuzz/plan_reader_fuzz_seeds.h"
 
 namespace PlanReaderFuzz {
 
-QTemporaryDir *DataDir = nullptr;
-QTemporaryDir *WorkDir = nullptr;
 QCoreApplication *App = nullptr;
+// This process's folder (its data folder and the files each run writes) and the collection file the
+// collection runs write into the program folder's Lib folder, both named after the process id.
+QString RunFolder;
+QString CollectionName;
+
+QString WorkFile(const QString &name)
+{
+    return RunFolder + QStringLiteral("/work/") + name;
+}
+
+QString CollectionPath(const QString &name)
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("Lib/") + name + QStringLiteral(".col"));
+}
+
+// The folder that holds one folder per process: in memory where the system offers a memory file
+// system.
+QString FoldersRoot()
+{
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/kavro-plan-fuzz");
+}
+
+bool ProcessAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Removes what processes that ended without cleaning up left behind: fork mode starts a process per
+// job, and one that a finding or a time-out ends runs no exit handlers.
+void RemoveLeftovers()
+{
+    const QDir root(FoldersRoot());
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (number && !ProcessAlive(pid))
+            QDir(root.filePath(name)).removeRecursively();
+    }
+    const QDir lib(QDir(ProgramFolder()).filePath(QStringLiteral("Lib")));
+    for (const QString &name : lib.entryList({QStringLiteral("fuzzrun*.col")}, QDir::Files)) {
+        bool number = false;
+        const qint64 pid = name.mid(7, name.size() - 11).toLongLong(&number);
+        if (number && !ProcessAlive(pid))
+            QFile::remove(lib.filePath(name));
+    }
+}
+
+void RemoveOwnFolders()
+{
+    if (!RunFolder.isEmpty())
+        QDir(RunFolder).removeRecursively();
+    if (!CollectionName.isEmpty())
+        QFile::remove(CollectionPath(CollectionName));
+}
 
 // Answers every message box unseen, as a closed box answers, without printing it: the messages a
 // damaged text makes are expected, and printing each would slow the runs.
@@ -135,6 +200,59 @@ void CheckRoundTrip(const TRailway &plan, bool trainRunningMode)
     Fail(text, ReadBack(text, trainRunningMode));
 }
 
+// The clipboard as the paste command finds it: the run's text under the program's format, as the Qt
+// clipboard gives it (empty data cannot be read).
+class TInputClipboard : public TPlanClipboard {
+public:
+    QByteArray Text;
+    bool PutPlanText(const QByteArray &text) override
+    {
+        Text = text;
+        return true;
+    }
+    bool HasPlanText() const override { return true; }
+    TClipboardRead GetPlanText(QByteArray &text) const override
+    {
+        text = Text;
+        return text.isEmpty() ? TClipboardRead::NoValidData : TClipboardRead::Ok;
+    }
+};
+
+TInputClipboard *Clipboard = nullptr;
+
+// The text as a library file's header, as the library table reads each library when it is built.
+void ReadHeader(const QByteArray &text)
+{
+    const QString path = WorkFile(QStringLiteral("header.lib"));
+    WriteFile(path, text);
+    TLibrary library = DefaultLibraryRecord(path, QDateTime());
+    TLibraryScanNotes notes;
+    ReadLibraryHeader(path, library, notes);
+}
+
+// The text as a collection file in the program's Lib folder, loaded as a library reference loads it;
+// then a plan that names each of its keys (up to 64) is opened, and written back as any plan.
+void ReadCollection(TRailway &plan, const QByteArray &text, bool trainRunningMode)
+{
+    WriteFile(CollectionPath(CollectionName), text);
+    const QStringList *lines = CacheLibraryFile(CollectionName);
+    if (!lines)
+        return;
+    QByteArray body = PlanFileHeader.toUtf8() + "\r\n\r\nV=2.0.2\r\n\r\n";
+    int32_t count = 0;
+    for (const QString &line : *lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        body += '{' + CollectionName.toUtf8() + '/' + line.left(eq).toUtf8() + "}\r\n  SP|" +
+                QByteArray::number(count * 100) + "|0|0|0\r\n\r\n";
+        if (++count == 64)
+            break;
+    }
+    body += "TLES=1\r\n\r\n" + PlanEndLine.toUtf8() + "\r\n";
+    LoadPlanFromBytes(plan, body, QStringLiteral("collection.olph"), trainRunningMode);
+}
+
 } // namespace PlanReaderFuzz
 
 // AddressSanitizer's defaults for a long program run cost more than the target itself on these small
@@ -153,13 +271,18 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     using namespace PlanReaderFuzz;
     App = new QCoreApplication(*argc, *argv);
-    DataDir = new QTemporaryDir();
-    // Each run writes its input as a file: in memory where the system offers a memory file system.
-    WorkDir = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                  ? new QTemporaryDir(QStringLiteral("/dev/shm/kavro-fuzz-XXXXXX"))
-                  : new QTemporaryDir();
-    setenv("KAVROPLAN_DATA_DIR", DataDir->path().toLocal8Bit().constData(), 1);
+    RemoveLeftovers();
+    const QString pid = QString::number(qint64(::getpid()));
+    RunFolder = FoldersRoot() + QLatin1Char('/') + pid;
+    CollectionName = QStringLiteral("fuzzrun") + pid;
+    if (!QDir().mkpath(RunFolder + QStringLiteral("/data")) || !QDir().mkpath(RunFolder + QStringLiteral("/work"))) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(RunFolder));
+        std::abort();
+    }
+    std::atexit(RemoveOwnFolders);
+    setenv("KAVROPLAN_DATA_DIR", QString(RunFolder + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
     MessageBox = new TSilentMessageBox();
+    Clipboard = new TInputClipboard();
     SetMessageBoxHandler(MessageBox);
     if (const char *seeds = std::getenv("KAVRO_FUZZ_MAKE_SEEDS"))
         std::exit(WritePlanReaderSeeds(QString::fromLocal8Bit(seeds), QString::fromLocal8Bit(std::getenv("KAVRO_FUZZ_FIXTURES")))
@@ -194,6 +317,8 @@ void StartState()
     ResetState();
     if (Collection)
         PutLibraryCollection(QStringLiteral("fuzz"), *Collection);
+    Clipboard->Text.clear();
+    SetPlanClipboard(Clipboard);
 }
 
 } // namespace PlanReaderFuzz
@@ -211,15 +336,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool trainRunningMode = (choice & 4) != 0;
     const bool keepLayers = (choice & 8) != 0;
     TRailway plan;
+    if (choice & 16) {
+        switch (choice & 3) {
+        case 1:
+            ReadCollection(plan, text, trainRunningMode);
+            break;
+        case 2:
+            Clipboard->Text = text;
+            PasteFromClipboard(plan, !keepLayers, trainRunningMode);
+            break;
+        default:
+            ReadHeader(text);
+            ResetState();
+            return 0;
+        }
+        CheckRoundTrip(plan, trainRunningMode);
+        ResetState();
+        return 0;
+    }
     switch (choice & 3) {
     case 0: {
-        const QString path = WorkDir->filePath(QStringLiteral("input.olph"));
+        const QString path = WorkFile(QStringLiteral("input.olph"));
         WriteFile(path, text);
         LoadPlanFromFile(plan, path, trainRunningMode);
         break;
     }
     case 1: {
-        const QString path = WorkDir->filePath(QStringLiteral("input.lib"));
+        const QString path = WorkFile(QStringLiteral("input.lib"));
         WriteFile(path, text);
         TPlanReadOptions options;
         options.Mode = TPlanReadMode::Library;
@@ -239,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         PastePlanText(plan, keepLayers, trainRunningMode);
         break;
     case 3: {
-        const QString path = WorkDir->filePath(QStringLiteral("input.olph"));
+        const QString path = WorkFile(QStringLiteral("input.olph"));
         WriteFile(path, text);
         LoadPlanFromFile(plan, path, trainRunningMode);
         plan.PlanText = DecodePlanText(text);

@@ -133,8 +133,10 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
                                    .replace("{objects/Tree}", "{fuzz/tree}");
     const QByteArray labels = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_labels_plan.olph")));
     const QByteArray roofs = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_roofs_plan.olph")));
+    const QByteArray turnouts = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_turnouts_plan.olph")));
+    const QByteArray compound = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_rail_container_plan.olph")));
     if (roundTrip.isEmpty() || roads.isEmpty() || switchwork.isEmpty() || turntables.isEmpty() ||
-        figures.isEmpty() || labels.isEmpty() || roofs.isEmpty())
+        figures.isEmpty() || labels.isEmpty() || roofs.isEmpty() || turnouts.isEmpty() || compound.isEmpty())
         return false;
     // The enciphered seeds are opened and saved as plans, which needs the collection for the figures.
     PutLibraryCollection(QStringLiteral("fuzz"), CollectionLines());
@@ -162,6 +164,22 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
         {QStringLiteral("plan_every_switchwork_piece"), switchwork},
         {QStringLiteral("plan_enciphered_switchwork"), Enciphered(switchwork, folder)},
         {QStringLiteral("plan_turntables"), turntables},
+        {QStringLiteral("plan_inner_and_threeway_turnouts"), turnouts},
+        {QStringLiteral("plan_compound_pieces"), compound},
+        {QStringLiteral("plan_enciphered_compound_pieces"), Enciphered(compound, folder)},
+        {QStringLiteral("plan_tags_in_hints_ramp_rises_and_part_metrics"),
+         PlainPlan({QStringLiteral("!ObjDefs:"),
+                    QStringLiteral("TRailAccessory|||||||||||||||||||||||||[HINT=\"see [GRP=2] [MOV] [VD=x] here\"]"
+                                   "[FX][GRP=3][VD=2.5][LTB][NRM='][CPS=8][RSC=1;2][TEX='t;0;0;0;1;1;1;1;1;0]"
+                                   "[RCTLT=1;2;3;4;5;6;P;1;0;0]"),
+                    QString(), QStringLiteral("TRampRail|Ramp|3|9|4|2|SR=30;3.4E38|CR=300;15;1;-2"), Metrics,
+                    QStringLiteral("  SP|0|0|0|0"), QString(),
+                    QStringLiteral("TRailContainer|Pair|7|2|two parts"),
+                    QStringLiteral("  RCdata|0|0|0|2|0|1|TStraightRail|A|1|100"),
+                    QStringLiteral("    RCprop|RM|12|87|0.5|1.5|20|1|2|0|Other|TT|0;2|0"),
+                    QStringLiteral("  RCdata|0|100|0|2|2|3|TCurvedRail|B|2|300|30|1"),
+                    QStringLiteral("  RCroute|1;2"), QStringLiteral("  RCroute_limit|1"), QStringLiteral("  APL|80"),
+                    Metrics, QStringLiteral("  SP|0|200|0|0")})},
         {QStringLiteral("plan_every_figure_kind"), figures},
         {QStringLiteral("plan_enciphered_figures"), Enciphered(figures, folder)},
         {QStringLiteral("plan_text_labels"), labels},
@@ -201,6 +219,13 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     };
     const QList<std::pair<QString, QByteArray>> otherModes = {
         {QStringLiteral("paste_clipboard_text"), copyPlan.PlanText.toUtf8()},
+        {QStringLiteral("library_header"),
+         Lines({QStringLiteral("LIBNAME=Fuzz tracks"), QStringLiteral("LIBTYPE=R"), QStringLiteral("LIBGAUGE=44.45"),
+                QStringLiteral("LIBSCALE=87"), QStringLiteral("LIBHASCENTERRAIL=1"), QStringLiteral("LIBMASKEDCENTERRAIL=1"),
+                QStringLiteral("# comment"), QStringLiteral("TStraightRail|G1|1|230"), QStringLiteral("libmsgtext=Hello"),
+                QStringLiteral("LIBMSGTYPE=W"), QStringLiteral("{fuzz/LIBnone}")})},
+        {QStringLiteral("collection_file"), Collection()},
+        {QStringLiteral("paste_from_clipboard"), copyPlan.PlanText.toUtf8()},
         {QStringLiteral("library_file"),
          Lines({QStringLiteral("LIB|H0|16.5|30"), QStringLiteral("TStraightRail|G1|1|230"), Metrics,
                 QStringLiteral("TFlexRail|F|2|500|300|0"), QStringLiteral("!ObjDefs:"),
@@ -215,7 +240,10 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     ok = WriteBytes(out.filePath(QStringLiteral("paste_keeping_layers")), QByteArray(1, '\12') + roundTrip) && ok;
     ok = WriteBytes(out.filePath(QStringLiteral("open_and_paste")), QByteArray(1, '\3') + roundTrip) && ok;
     ok = WriteBytes(out.filePath(otherModes[0].first), QByteArray(1, '\2') + otherModes[0].second) && ok;
-    ok = WriteBytes(out.filePath(otherModes[1].first), QByteArray(1, '\1') + otherModes[1].second) && ok;
+    ok = WriteBytes(out.filePath(otherModes[1].first), QByteArray(1, '\20') + otherModes[1].second) && ok;
+    ok = WriteBytes(out.filePath(otherModes[2].first), QByteArray(1, '\21') + otherModes[2].second) && ok;
+    ok = WriteBytes(out.filePath(otherModes[3].first), QByteArray(1, '\22') + otherModes[3].second) && ok;
+    ok = WriteBytes(out.filePath(otherModes[4].first), QByteArray(1, '\1') + otherModes[4].second) && ok;
     return ok && !otherModes[0].second.isEmpty();
 }
 

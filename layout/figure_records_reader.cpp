@@ -16,6 +16,7 @@
 #include "foundation/text_routines.h"
 #include "layout/kept_figure_record.h"
 #include "layout/library_collections.h"
+#include "layout/piece_records.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_text.h"
 #include "track/straight_rail.h"
@@ -146,6 +147,8 @@ private:
     {
         return ReadPlanNumber(CutPlanField(rest, delimiter), Options.Separator);
     }
+    // A number kept in single precision: beyond that range it does not convert.
+    float Single(QByteArrayView &rest, char delimiter) const { return PlanSingleValue(Real(rest, delimiter)); }
     static int32_t Integer(QByteArrayView &rest) { return FittingInteger(CutPlanField(rest, '|')); }
     static bool Flag(QByteArrayView &rest) { return PlanTextIs(Trimmed(CutPlanField(rest, '|')), "1"); }
     static void SkipEmptyFields(QByteArrayView &rest)
@@ -237,9 +240,9 @@ std::unique_ptr<TFigure> TRecordReader::VCylinder(QByteArrayView rest)
     const double elevation = Real(rest, '|');
     const double height = Real(rest, '|');
     const TColor color = Integer(rest);
-    auto figure = std::make_unique<TFigVCylinder>(x, y, color, float(radius));
-    figure->SetElevation(float(elevation));
-    figure->SetHeight(float(height));
+    auto figure = std::make_unique<TFigVCylinder>(x, y, color, PlanSingleValue(radius));
+    figure->SetElevation(PlanSingleValue(elevation));
+    figure->SetHeight(PlanSingleValue(height));
     FlagsAndTransparency(*figure, rest);
     return figure;
 }
@@ -251,8 +254,8 @@ std::unique_ptr<TFigure> TRecordReader::Polygon(QByteArrayView rest)
 {
     SkipEmptyFields(rest);
     auto figure = std::make_unique<TFigPolygon>();
-    figure->SetElevation(float(Real(rest, '|')));
-    figure->SetHeight(float(Real(rest, '|')));
+    figure->SetElevation(Single(rest, '|'));
+    figure->SetHeight(Single(rest, '|'));
     const QByteArrayView vertexField = CutPlanField(rest, '|');
     if (std::count(vertexField.begin(), vertexField.end(), '[') > MaxFigureVertices)
         Refuse();
@@ -275,13 +278,13 @@ std::unique_ptr<TFigure> TRecordReader::Roof(QByteArrayView rest)
     centre.Y = Real(rest, '|');
     ridge.X = Real(rest, ';');
     ridge.Y = Real(rest, '|');
-    const float length = float(Real(rest, '|'));
-    const float width = float(Real(rest, '|'));
-    const float wallTop = float(Real(rest, '|'));
-    const float ridgeLength = float(Real(rest, '|'));
-    const float ridgeWidth = float(Real(rest, '|'));
-    const float ridgeTop = float(Real(rest, '|'));
-    const float overhang = float(Real(rest, '|'));
+    const float length = Single(rest, '|');
+    const float width = Single(rest, '|');
+    const float wallTop = Single(rest, '|');
+    const float ridgeLength = Single(rest, '|');
+    const float ridgeWidth = Single(rest, '|');
+    const float ridgeTop = Single(rest, '|');
+    const float overhang = Single(rest, '|');
     const double angle = Real(rest, '|');
     const TColor color = Integer(rest);
     const TColor gableColor = Integer(rest);
@@ -399,7 +402,7 @@ std::unique_ptr<TFigure> TRecordReader::AccessoryFigure(const TRail &holder, flo
 std::unique_ptr<TFigure> TRecordReader::AccessoryBlock(QByteArrayView rest)
 {
     CutPlanField(rest, '|');
-    const float elevation = float(Real(rest, '|'));
+    const float elevation = Single(rest, '|');
     const bool grounded = Flag(rest);
     std::unique_ptr<TStraightRail> holder = NewHolder();
     QString reference;
@@ -430,7 +433,7 @@ std::unique_ptr<TFigure> TRecordReader::AccessoryBlock(QByteArrayView rest)
 std::unique_ptr<TFigure> TRecordReader::CountedAccessory(QByteArrayView rest)
 {
     const int32_t count = Integer(rest);
-    const float elevation = float(Real(rest, '|'));
+    const float elevation = Single(rest, '|');
     const bool grounded = Flag(rest);
     if (count < 0 || count > Left())
         Refuse();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include <QStringList>
 
@@ -66,15 +67,6 @@ uint8_t Flag(QByteArrayView field)
     return PlanTextIs(field, "1") ? 1 : 0;
 }
 
-// The upper-case form of a text with the same length, so that positions found in it hold in the text.
-QString UpperSameLength(const QString &text)
-{
-    QString upper = text;
-    for (QChar &c : upper)
-        c = c.toUpper();
-    return upper;
-}
-
 // The values of a motion tag, split at ";"; a value that must be present and is missing or empty
 // makes the read fail, a missing optional one takes `fallback`.
 struct TMotionValues {
@@ -106,30 +98,139 @@ struct TMotionValues {
     }
 };
 
-void ParseMotionTags(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
+// The tags of an accessory line's tag field, found in one pass: "[" name "]" or "[" name "=" value "]",
+// the name made of ASCII letters and digits in any letter case. A value that begins with a double
+// quote or an apostrophe runs to the same quote followed by "]" (and may hold "]"); any other value
+// runs to the next "]". The scan goes on after the tag, so nothing inside a value (a hint's text, a
+// texture's name) is taken for a tag; a "[" that opens no complete tag is passed over. `found` gets
+// each tag's name, whether it has a value, and the value without its quotes.
+template <typename TFound>
+void ScanTags(QByteArrayView text, TFound found)
 {
-    auto values = [&](const char *key) {
-        return TMotionValues{ExtractTagValue(QLatin1String(key), text).split(QLatin1Char(';')), separator};
+    const std::string_view s(text.data(), size_t(text.size()));
+    const size_t n = s.size();
+    // Where a search for a terminator failed: no later search from further on can succeed, which keeps
+    // a field full of unterminated tags linear.
+    size_t noBracketFrom = n + 1, noQuoteFrom[2] = {n + 1, n + 1};
+    auto isName = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     };
-    auto present = [&](const char *key) { return !ExtractTagValue(QLatin1String(key), text).isEmpty(); };
-    if (present("[RCR=")) {
-        const TMotionValues v = values("[RCR=");
+    size_t at = 0;
+    while ((at = s.find('[', at)) != std::string_view::npos) {
+        ++at;
+        size_t k = at;
+        while (k < n && isName(s[k]))
+            ++k;
+        if (k == at || k >= n || (s[k] != '=' && s[k] != ']'))
+            continue;
+        const QByteArrayView name = text.sliced(qsizetype(at), qsizetype(k - at));
+        if (s[k] == ']') {
+            found(name, false, QByteArrayView());
+            at = k + 1;
+            continue;
+        }
+        size_t start = k + 1;
+        size_t end = std::string_view::npos;
+        size_t next = 0;
+        if (start < n && (s[start] == '"' || s[start] == '\'')) {
+            const int kind = s[start] == '"' ? 0 : 1;
+            ++start;
+            if (start < noQuoteFrom[kind]) {
+                end = s.find(kind == 0 ? std::string_view("\"]") : std::string_view("']"), start);
+                if (end == std::string_view::npos)
+                    noQuoteFrom[kind] = start;
+            }
+            next = end + 2;
+        } else {
+            if (start < noBracketFrom) {
+                end = s.find(']', start);
+                if (end == std::string_view::npos)
+                    noBracketFrom = start;
+            }
+            next = end + 1;
+        }
+        if (end == std::string_view::npos)
+            continue;
+        found(name, true, text.sliced(qsizetype(start), qsizetype(end - start)));
+        at = next;
+    }
+}
+
+// Whether a tag name is `upper` (ASCII upper case) in any letter case.
+bool TagNameIs(QByteArrayView name, std::string_view upper)
+{
+    if (size_t(name.size()) != upper.size())
+        return false;
+    for (size_t i = 0; i < upper.size(); ++i) {
+        char c = name[qsizetype(i)];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// The first tag of each name an accessory line knows, from one scan of its tag field.
+class TAccessoryTags {
+public:
+    enum TValueTag { Hint, Vd, Nrm, Cps, Rcr, Rcrt, Rctxy, Rctlt, Rsc, Grp, Tex, ValueTagCount };
+    enum TFlagTag { Ltf, Ltb, Lta, Mov, Fx, Fy, Free, Stb, Mei, Flp, Bwo, FlagTagCount };
+
+    explicit TAccessoryTags(QByteArrayView text)
+    {
+        static constexpr std::string_view valueNames[ValueTagCount] = {"HINT",  "VD",    "NRM", "CPS",
+                                                                      "RCR",   "RCRT",  "RCTXY", "RCTLT",
+                                                                      "RSC",   "GRP",   "TEX"};
+        static constexpr std::string_view flagNames[FlagTagCount] = {"LTF", "LTB", "LTA", "MOV", "FX", "FY",
+                                                                    "FREE", "STB", "MEI", "FLP", "BWO"};
+        ScanTags(text, [&](QByteArrayView name, bool hasValue, QByteArrayView value) {
+            if (hasValue) {
+                for (int i = 0; i < ValueTagCount; ++i)
+                    if (!HasValue[i] && TagNameIs(name, valueNames[i])) {
+                        Values[i] = value;
+                        HasValue[i] = true;
+                    }
+            } else {
+                for (int i = 0; i < FlagTagCount; ++i)
+                    if (TagNameIs(name, flagNames[i]))
+                        Flags[i] = true;
+            }
+        });
+    }
+    // The value's text; empty when the tag is missing.
+    QString Value(TValueTag tag) const { return PlanString(Values[tag]); }
+    bool Present(TValueTag tag) const { return !Values[tag].isEmpty(); }
+    uint8_t Flag(TFlagTag tag) const { return Flags[tag] ? 1 : 0; }
+
+private:
+    QByteArrayView Values[ValueTagCount];
+    bool HasValue[ValueTagCount] = {};
+    bool Flags[FlagTagCount] = {};
+};
+
+void ParseMotionTags(const TAccessoryTags &tags, TRailAccessory &r, TDecimalSeparator separator)
+{
+    using T = TAccessoryTags;
+    auto values = [&](T::TValueTag tag) { return TMotionValues{tags.Value(tag).split(QLatin1Char(';')), separator}; };
+    if (tags.Present(T::Rcr)) {
+        const TMotionValues v = values(T::Rcr);
         r.MotionKind = 0;
         r.Motion = {v.Required(0), 0};
     }
-    if (present("[RCRT=")) {
-        const TMotionValues v = values("[RCRT=");
+    if (tags.Present(T::Rcrt)) {
+        const TMotionValues v = values(T::Rcrt);
         r.MotionKind = 1;
         r.Motion = {v.Required(0), v.Optional(1, 0), v.Optional(2, 0), 0};
     }
-    if (present("[RCTXY=")) {
-        const TMotionValues v = values("[RCTXY=");
+    if (tags.Present(T::Rctxy)) {
+        const TMotionValues v = values(T::Rctxy);
         r.MotionKind = 2;
         r.Motion = {v.Required(0), v.Required(1), v.Required(2), v.Optional(3, 0),
                     0,             v.Optional(4, 0), v.Optional(5, 0), v.Mode(6)};
     }
-    if (present("[RCTLT=")) {
-        const TMotionValues v = values("[RCTLT=");
+    if (tags.Present(T::Rctlt)) {
+        const TMotionValues v = values(T::Rctlt);
         if (v.Items.size() < 7 || TrimmedPlanString(v.Items.at(6)).isEmpty())
             throw EConvertError(QStringLiteral("'' is not a valid floating point value"));
         r.MotionKind = 3;
@@ -139,11 +240,11 @@ void ParseMotionTags(const QString &text, TRailAccessory &r, TDecimalSeparator s
     }
 }
 
-void ParseTextureTag(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
+void ParseTextureTag(const TAccessoryTags &tags, TRailAccessory &r, TDecimalSeparator separator)
 {
     TRailAccessoryTexture &t = r.Texture;
     t = TRailAccessoryTexture();
-    const QString value = ExtractTagValue(QStringLiteral("[TEX="), text);
+    const QString value = tags.Value(TAccessoryTags::Tex);
     if (value.isEmpty())
         return;
     const QStringList items = value.split(QLatin1Char(';'));
@@ -199,6 +300,11 @@ TCoords PointsField(QByteArrayView text)
 }
 
 } // namespace PieceRecordsImpl
+
+float PlanSingleValue(double value)
+{
+    return PieceRecordsImpl::PlanSingle(value);
+}
 
 double ReadPlanNumber(const QString &text, TDecimalSeparator separator)
 {
@@ -384,52 +490,58 @@ uint16_t ParsePropFlags(const QString &text)
 
 QString ExtractTagValue(const QString &key, const QString &text)
 {
-    const QString upper = PieceRecordsImpl::UpperSameLength(text);
-    const qsizetype at = upper.indexOf(key);
-    if (at < 0)
-        return QString();
-    qsizetype start = at + key.size();
-    QString terminator = QStringLiteral("]");
-    if (start < text.size() && (text.at(start) == QLatin1Char('"') || text.at(start) == QLatin1Char('\''))) {
-        terminator = QString(text.at(start)) + QLatin1Char(']');
-        ++start;
-    }
-    const qsizetype end = text.indexOf(terminator, start);
-    if (end < 0)
-        return QString();
-    return text.mid(start, end - start);
+    // The key without its "[" and "=": a tag name.
+    QString name = key;
+    if (name.startsWith(QLatin1Char('[')))
+        name.remove(0, 1);
+    if (name.endsWith(QLatin1Char('=')))
+        name.chop(1);
+    const QByteArray upper = name.toUpper().toUtf8();
+    const QByteArray bytes = text.toUtf8();
+    QByteArrayView value;
+    bool found = false;
+    PieceRecordsImpl::ScanTags(QByteArrayView(bytes), [&](QByteArrayView tagName, bool hasValue, QByteArrayView tagValue) {
+        if (!found && hasValue && PieceRecordsImpl::TagNameIs(tagName, std::string_view(upper.data(), size_t(upper.size())))) {
+            value = tagValue;
+            found = true;
+        }
+    });
+    return PlanString(value);
 }
 
 void ParseAccessoryTags(const QString &text, TRailAccessory &r, TDecimalSeparator separator)
 {
+    const QByteArray bytes = text.toUtf8();
+    ParseAccessoryTags(QByteArrayView(bytes), r, separator);
+}
+
+void ParseAccessoryTags(QByteArrayView text, TRailAccessory &r, TDecimalSeparator separator)
+{
     using namespace PieceRecordsImpl;
-    r.Hint = TrimmedPlanString(ExtractTagValue(QStringLiteral("[HINT="), text));
-    r.DetailDistance = PieceRecordsImpl::PlanSingle(NumberOr(ExtractTagValue(QStringLiteral("[VD="), text), 0, separator));
-    const QString upper = UpperSameLength(text);
-    r.LightKind = upper.contains(QLatin1String("[LTF]"))   ? 1
-                  : upper.contains(QLatin1String("[LTB]")) ? 2
-                  : upper.contains(QLatin1String("[LTA]")) ? 3
-                                                           : 0;
-    const QString normals = ExtractTagValue(QStringLiteral("[NRM="), text);
+    using T = TAccessoryTags;
+    const TAccessoryTags tags(text);
+    r.Hint = TrimmedPlanString(tags.Value(T::Hint));
+    r.DetailDistance = PlanSingle(NumberOr(tags.Value(T::Vd), 0, separator));
+    r.LightKind = tags.Flag(T::Ltf) ? 1 : tags.Flag(T::Ltb) ? 2 : tags.Flag(T::Lta) ? 3 : 0;
+    const QString normals = tags.Value(T::Nrm);
     r.NormalsMode = normals.isEmpty() ? char(0) : normals.at(0).toLatin1();
-    r.CircleStep = PieceRecordsImpl::PlanSingle(NumberOr(ExtractTagValue(QStringLiteral("[CPS="), text), 0, separator));
-    ParseMotionTags(text, r, separator);
-    r.ScaleList = TrimmedPlanString(ExtractTagValue(QStringLiteral("[RSC="), text));
-    const QString group = ExtractTagValue(QStringLiteral("[GRP="), text);
+    r.CircleStep = PlanSingle(NumberOr(tags.Value(T::Cps), 0, separator));
+    ParseMotionTags(tags, r, separator);
+    r.ScaleList = TrimmedPlanString(tags.Value(T::Rsc));
+    const QString group = tags.Value(T::Grp);
     const int32_t groupNumber = group.isEmpty() ? 0 : ReadPlanInteger(group);
     if (groupNumber < 0 || groupNumber > 65535)
         RangeError();
     r.OptionGroup = uint16_t(groupNumber);
-    ParseTextureTag(text, r, separator);
-    auto has = [&](const char *tag) { return uint8_t(upper.contains(QLatin1String(tag)) ? 1 : 0); };
-    r.Movable = has("[MOV]");
-    r.FixedX = has("[FX]");
-    r.FixedY = has("[FY]");
-    r.Free = has("[FREE]");
-    r.Stb = has("[STB]");
-    r.Exclusive = has("[MEI]");
-    r.Flip = has("[FLP]");
-    r.NoOutlineFlag = has("[BWO]");
+    ParseTextureTag(tags, r, separator);
+    r.Movable = tags.Flag(T::Mov);
+    r.FixedX = tags.Flag(T::Fx);
+    r.FixedY = tags.Flag(T::Fy);
+    r.Free = tags.Flag(T::Free);
+    r.Stb = tags.Flag(T::Stb);
+    r.Exclusive = tags.Flag(T::Mei);
+    r.Flip = tags.Flag(T::Flp);
+    r.NoOutlineFlag = tags.Flag(T::Bwo);
 }
 
 void ReadMetricsFields(QString rest, TRailMetrics &m, TDecimalSeparator separator)
@@ -614,7 +726,7 @@ void ReadAccessoryFields(QByteArrayView key, QByteArrayView rest, int32_t dataVe
     r.FollowRoll = Flag(f[22]);
     r.FollowTurn = Flag(f[23]);
     r.Upright = Flag(f[24]);
-    ParseAccessoryTags(PlanString(f[25]), r, separator);
+    ParseAccessoryTags(f[25], r, separator);
     r.Scale = number(26, 0);
     r.PreviewX = PieceRecordsImpl::PlanSingle(number(27, 0));
     r.PreviewY = PieceRecordsImpl::PlanSingle(number(28, 0));

@@ -26,6 +26,9 @@ double ReadPlanNumber(const QString &text, TDecimalSeparator separator);
 /** Returns the integer a plan-text field holds (decimal, or "$" and hexadecimal digits).
  *  @throws EConvertError when the field does not convert */
 int32_t ReadPlanInteger(const QString &text);
+/** Returns a number read for a single-precision field.
+ *  @throws EConvertError for a value beyond the single-precision range, which would become an infinity */
+float PlanSingleValue(double value);
 /** ReadPlanNumber of a UTF-8 field. */
 double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator);
 /** ReadPlanInteger of a UTF-8 field. */
@@ -76,15 +79,21 @@ QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMo
 
 /** Returns the property flags named by the RP tags found anywhere in the text, in any letter case. */
 uint16_t ParsePropFlags(const QString &text);
-/** Returns the value of the tag that begins with `key` (upper case, such as "[HINT="): the text after
- *  the key up to "]" — or, when it starts with a double quote or an apostrophe, up to the same quote
- *  followed by "]" — without the opening quote; empty when the tag is missing or unterminated. The key
- *  matches in any letter case; the value keeps its case. */
+/** Returns the value of the first tag named by `key` (such as "[HINT="; the name matches in any letter
+ *  case, the value keeps its case): the text after "=" up to "]", or, when it starts with a double
+ *  quote or an apostrophe, up to the same quote followed by "]", without the opening quote; empty when
+ *  the tag is missing or unterminated. Tags are found in one pass from the start of the text and the
+ *  scan resumes after each tag's value, so a tag written inside another tag's value (a hint's text)
+ *  is not one. */
 QString ExtractTagValue(const QString &key, const QString &text);
-/** Fills the tag-carried fields of an accessory record from the tag field of its line.
- *  @throws EConvertError for a tag number that does not convert or a motion tag missing a value
+/** Fills the tag-carried fields of an accessory record from the tag field of its line, scanned once
+ *  as ExtractTagValue scans it: flag tags ("[MOV]") count only outside the values of other tags.
+ *  @throws EConvertError for a tag number that does not convert, or a single-precision value beyond
+ *  its range, or a motion tag missing a value
  *  @throws EKavroError ("Range check error") for a "[GRP=" value outside 0–65535 */
 void ParseAccessoryTags(const QString &text, TRailAccessory &record, TDecimalSeparator separator);
+/** ParseAccessoryTags of a UTF-8 field. */
+void ParseAccessoryTags(QByteArrayView text, TRailAccessory &record, TDecimalSeparator separator);
 /** Reads the fields of an RM line into a metrics record; a gauge written "44.45" is read as 45.
  *  @throws EConvertError for a number that does not convert */
 void ReadMetricsFields(QString rest, TRailMetrics &metrics, TDecimalSeparator separator);

@@ -566,7 +566,7 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
             LastMetrics = Metrics;
             HaveLastMetrics = true;
         }
-        Current->SetMetrics(Metrics);
+        Containers.ApplyMetrics(*Current, Metrics);
         // A library's RM line affects only its own piece.
         if (IsLibrary())
             Metrics = Options.LibraryMetrics;

@@ -1,6 +1,7 @@
 #include "layout/rail_container_lines.h"
 
 #include "layout/piece_definitions.h"
+#include "layout/piece_records.h"
 #include "layout/plan_text.h"
 #include "switchwork/rail_container.h"
 
@@ -18,11 +19,11 @@ QByteArrayView CutPartKey(QByteArrayView line, QByteArrayView &rest)
     return TrimmedPlanText(line.first(bar));
 }
 
-// An optional number field: missing or empty gives 0.
+// An optional single-precision field: missing or empty gives 0.
 float OptionalNumber(QByteArrayView &rest, TDecimalSeparator separator)
 {
     const QByteArrayView field = CutPlanField(rest, '|');
-    return TrimmedPlanText(field).isEmpty() ? 0.0f : float(ReadPlanNumber(field, separator));
+    return TrimmedPlanText(field).isEmpty() ? 0.0f : PlanSingleValue(ReadPlanNumber(field, separator));
 }
 
 QString Field(QByteArrayView &rest)
@@ -48,6 +49,7 @@ TRailContainerLineResult TRailContainerLines::Line(QByteArrayView key, QByteArra
                                .arg(Header.Name)
                                .arg(Missing);
         Building.reset();
+        OwnMetrics.clear();
         THeader h;
         h.Name = TrimmedPlanString(Field(rest));
         h.PartNumber = Field(rest);
@@ -166,8 +168,11 @@ bool TRailContainerLines::PartAttribute(QByteArrayView key, QByteArrayView rest,
     if (PlanTextIs(key, "RM")) {
         TRailMetrics metrics = part ? part->Metrics : context.Metrics;
         ReadMetricsFields(rest, metrics, context.Separator);
-        if (part)
+        if (part) {
             part->SetMetrics(metrics);
+            std::erase_if(OwnMetrics, [&](const auto &own) { return own.first == part; });
+            OwnMetrics.emplace_back(part, metrics);
+        }
         return true;
     }
     if (IsAccessoryKey(key)) {
@@ -177,4 +182,16 @@ bool TRailContainerLines::PartAttribute(QByteArrayView key, QByteArrayView rest,
         return true;
     }
     return false;
+}
+
+void TRailContainerLines::ApplyMetrics(TRail &current, const TRailMetrics &metrics) const
+{
+    current.SetMetrics(metrics);
+    auto *container = dynamic_cast<TRailContainer *>(&current);
+    if (!container || OwnMetrics.empty())
+        return;
+    for (const auto &part : container->Parts)
+        for (const auto &[owner, own] : OwnMetrics)
+            if (owner == part.get())
+                part->SetMetrics(own);
 }

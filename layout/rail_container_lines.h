@@ -4,6 +4,7 @@
  *  length. The plan reader hands it the lines of these keys (UTF-8, as it reads them). */
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QByteArrayView>
 #include <QString>
@@ -63,6 +64,12 @@ public:
      */
     bool PartAttribute(QByteArrayView key, QByteArrayView rest, TRail *current,
                        const TRailContainerReadContext &context, TRailAccessory &work);
+    /**
+     * Gives `current` the metrics of its own RM line. A compound piece passes them on to its parts,
+     * except to the parts whose own "RCprop" metrics line was read: they keep those, as the piece
+     * held them when it was written.
+     */
+    void ApplyMetrics(TRail &current, const TRailMetrics &metrics) const;
 
 private:
     struct THeader {
@@ -77,6 +84,9 @@ private:
     THeader Header;
     int32_t Missing = 0;                       ///< parts still to come
     std::unique_ptr<TRailContainer> Building;  ///< the piece being read
+    /** The parts of the piece being read (or last read) that got metrics of their own, with those
+     *  metrics; only compared with the parts of the current piece, never followed. */
+    std::vector<std::pair<const TRail *, TRailMetrics>> OwnMetrics;
 
     TRailContainerLineResult PartLine(QByteArrayView rest, const TRailContainerReadContext &context);
     /** Returns the part that "RCprop" lines go to, none when there is none. */

@@ -30,42 +30,81 @@ QString CleanTextureName(const QString &name)
     return text;
 }
 
+// The value of a tag other than the hint. The reader takes a value that begins with a quote for a
+// quoted one: such a value is written between double quotes (a cleaned text holds none).
+void TagValue(QByteArray &out, const QByteArray &value)
+{
+    const bool quoted = value.startsWith('\'') || value.startsWith('"');
+    if (quoted)
+        out += '"';
+    out += value;
+    if (quoted)
+        out += '"';
+}
+
 void TextureTag(QByteArray &out, const TRailAccessoryTexture &t, TPlanWriteState &state)
 {
     const QString name = CleanTextureName(t.Name);
     state.AddTexture(name);
-    out += "[TEX=";
-    AppendPlanText(out, name);
-    out += "; ";
+    QByteArray value;
+    AppendPlanText(value, name);
+    value += "; ";
     for (int i = 0; i < 3; ++i) {
-        Num(out, t.TextureOffset[i]);
-        out += i < 2 ? ";" : "; ";
+        Num(value, t.TextureOffset[i]);
+        value += i < 2 ? ";" : "; ";
     }
     for (int i = 0; i < 3; ++i) {
-        Num(out, t.TextureScale[i]);
-        out += i < 2 ? ";" : "; ";
+        Num(value, t.TextureScale[i]);
+        value += i < 2 ? ";" : "; ";
     }
-    Num(out, t.ImageBrightness);
-    out += ';';
-    Num(out, t.ImageGamma);
-    out += ';';
-    AppendPlanInteger(out, t.EmissionColor);
+    Num(value, t.ImageBrightness);
+    value += ';';
+    Num(value, t.ImageGamma);
+    value += ';';
+    AppendPlanInteger(value, t.EmissionColor);
     if (t.MappingMode > 0) {
-        out += "; ";
-        AppendPlanInteger(out, t.MappingMode);
+        value += "; ";
+        AppendPlanInteger(value, t.MappingMode);
         for (double p : t.Planes) {
-            out += ';';
-            Num(out, p);
+            value += ';';
+            Num(value, p);
         }
     }
+    out += "[TEX=";
+    TagValue(out, value);
     out += ']';
+}
+
+// A hint as it is written between double quotes: a double quote would end it and "|" the field, so
+// they become an apostrophe and "/", control characters become blanks; "]" stays (only a double quote
+// followed by "]" ends the hint). The reader trims the hint, so the writer writes it trimmed.
+QString HintText(const QString &hint)
+{
+    QString text = hint;
+    for (QChar &c : text) {
+        if (c == QLatin1Char('|'))
+            c = QLatin1Char('/');
+        else if (c == QLatin1Char('"'))
+            c = QLatin1Char('\'');
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator ||
+                 c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    auto blank = [](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F || c.isSpace(); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
 {
-    if (!r.Hint.isEmpty()) {
+    if (const QString hint = HintText(r.Hint); !hint.isEmpty()) {
         out += "[HINT=\"";
-        AppendCleanPlanText(out, r.Hint);
+        AppendPlanText(out, hint);
         out += "\"]";
     }
     const std::pair<uint8_t, const char *> flags[] = {{r.Movable, "[MOV]"}, {r.FixedX, "[FX]"},
@@ -91,7 +130,9 @@ void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
     }
     if (r.NormalsMode != 0) {
         out += "[NRM=";
-        AppendCleanPlanText(out, QString(QLatin1Char(r.NormalsMode)));
+        QByteArray value;
+        AppendCleanPlanText(value, QString(QLatin1Char(r.NormalsMode)));
+        TagValue(out, value);
         out += ']';
     }
     if (r.CircleStep > 0) {
@@ -197,7 +238,7 @@ void AppendPlanNumber(QByteArray &out, double x)
 TPlanFields &TPlanFields::Number(double x)
 {
     Out += '|';
-    AppendFloatToStrG(Out, x);
+    AppendPlanNumber(Out, x);
     return *this;
 }
 
@@ -384,8 +425,10 @@ void FormatAccessoryFields(QByteArray &out, const TRailAccessory &r, TPlanWriteS
         Rounded(out, 4, p.Y);
         out += ']';
     }
-    byte(r.Enabled);
-    byte(r.Show2D);
+    // Written as the reader takes them back: a fixed group is always switched on, and a record
+    // without points is not drawn in 2D.
+    byte(r.Fixed == 1 ? 1 : r.Enabled);
+    byte(r.Points.empty() ? 0 : r.Show2D);
     byte(r.Show3D);
     number(r.Elevation);
     number(r.Height);

@@ -1,6 +1,8 @@
 #include "track/ramp_rail.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -15,6 +17,16 @@ double RampField(const QStringList &values, int32_t index)
     if (index >= values.size() || values[index].trimmed().isEmpty())
         return 0;
     return StrToFloatDot(values[index].trimmed());
+}
+
+// A rise is kept in single precision, as stored plans carry it: a value beyond that range does not
+// convert (it would become an infinity, which no plan text can hold).
+float RampRise(const QStringList &values, int32_t index)
+{
+    const double rise = RampField(values, index);
+    if (!std::isfinite(rise) || std::fabs(rise) > double(std::numeric_limits<float>::max()))
+        throw EConvertError(QStringLiteral("'%1' is not a valid single-precision value").arg(values[index].trimmed().left(64)));
+    return float(rise);
 }
 
 } // namespace RampRailImpl
@@ -94,17 +106,17 @@ void TRampRail::WriteDefinition(QByteArray &out) const
     for (int32_t i = 0; i < SectionCount(); ++i) {
         if (const auto *curve = dynamic_cast<const TCurvedRail *>(Sections[size_t(i)].get())) {
             out += "|CR=";
-            AppendFloatToStrG(out, curve->Radius);
+            AppendPlanNumber(out, curve->Radius);
             out += ';';
-            AppendFloatToStrG(out, curve->Angle);
+            AppendPlanNumber(out, curve->Angle);
             out += ';';
             AppendPlanInteger(out, curve->Hand);
         } else {
             out += "|SR=";
-            AppendFloatToStrG(out, Sections[size_t(i)]->GetLength());
+            AppendPlanNumber(out, Sections[size_t(i)]->GetLength());
         }
         out += ';';
-        AppendFloatToStrG(out, EffectiveRise(i));
+        AppendPlanNumber(out, EffectiveRise(i));
     }
     out += "\r\n";
 }
@@ -164,6 +176,7 @@ void TRampRail::RemoveLastSection()
 bool TRampRail::ReadSectionField(const QString &field)
 {
     using RampRailImpl::RampField;
+    using RampRailImpl::RampRise;
     const qsizetype eq = field.indexOf(QLatin1Char('='));
     if (eq < 0)
         return false;
@@ -171,7 +184,7 @@ bool TRampRail::ReadSectionField(const QString &field)
     const QStringList values = field.mid(eq + 1).split(QLatin1Char(';'));
     if (key == QLatin1String("SR")) {
         const double length = RampField(values, 0);
-        const float rise = float(RampField(values, 1));
+        const float rise = RampRise(values, 1);
         AddStraightRampSection(length, double(rise));
         return true;
     }
@@ -179,7 +192,7 @@ bool TRampRail::ReadSectionField(const QString &field)
         const double radius = RampField(values, 0);
         const double angle = RampField(values, 1);
         const uint8_t hand = values.size() > 2 && values[2].trimmed() == QLatin1String("1") ? 1 : 0;
-        const float rise = float(RampField(values, 3));
+        const float rise = RampRise(values, 3);
         AddCurvedRampSection(hand, radius, angle, double(rise));
         return true;
     }

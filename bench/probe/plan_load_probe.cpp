@@ -3,6 +3,8 @@
 //   plan_load_probe --write-notes M FILE  writes a plan file of M MiB of note lines as FILE
 //   plan_load_probe --repeat N FILE  opens FILE N times (for a profiler)
 //   plan_load_probe --text FILE      prints the plain text the writers make of the plan FILE opens to
+//   plan_load_probe --resave IN OUT  opens the plan file IN and saves the plan as OUT (exit status 1
+//                                    when IN does not open or OUT cannot be written)
 //   plan_load_probe FILE             opens FILE into a fresh plan and prints what the process holds
 // Run the second form under /usr/bin/time -v: its "Maximum resident set size" is the peak while
 // opening, the printed resident size the plan's footprint once it is open.
@@ -146,6 +148,25 @@ int main(int argc, char **argv)
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--resave") == 0) {
+        // Opens a plan and saves it as another file, as opening and then saving under a new name do,
+        // so that round trips can be checked from outside.
+        TRailway plan;
+        const TPlanReadResult read = LoadPlanFromFile(plan, QString::fromLocal8Bit(argv[2]), false);
+        if (!read.Ok || read.EndedEarly) {
+            std::fprintf(stderr, "%s does not open: %s\n", argv[2], qPrintable(read.Error));
+            return 1;
+        }
+        PlanStamp = QStringLiteral("#@probe");
+        const TPlanSaveResult saved = SavePlanToFile(plan, QString::fromLocal8Bit(argv[3]), false);
+        if (saved.Size <= 0) {
+            std::fprintf(stderr, "%s cannot be written: %s\n", argv[3], qPrintable(saved.Error));
+            return 1;
+        }
+        std::printf("pieces %d, figures %d, file bytes %lld\n", plan.RailCount(), plan.FigureCount(),
+                    static_cast<long long>(saved.Size));
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) {
         // Loads the file again and again, for a profiler to watch.
         const QString path = QString::fromLocal8Bit(argv[3]);
@@ -156,7 +177,8 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s --write N FILE | %s --repeat N FILE | %s FILE\n", argv[0], argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s --write N FILE | %s --resave IN OUT | %s --repeat N FILE | %s FILE\n", argv[0],
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);

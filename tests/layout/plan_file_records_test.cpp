@@ -87,7 +87,8 @@ TEST(TPieceRecords, AccessoryLineDefaultsAndTags)
     EXPECT_FLOAT_EQ(r.PreviewZoom, 1);
     EXPECT_FLOAT_EQ(r.TexScale2, 0);
     EXPECT_FLOAT_EQ(r.PreviewTurn, 7.5f);
-    EXPECT_EQ(r.Movable, 1) << "flag tags are found anywhere in the tag field, hints included";
+    EXPECT_EQ(r.Movable, 0) << "a flag tag inside a hint is the hint's text";
+    EXPECT_EQ(r.Hint, QStringLiteral("[MOV]"));
     EXPECT_EQ(r.OptionGroup, 4);
     EXPECT_EQ(r.MotionKind, 2);
     EXPECT_EQ(r.Motion, (TSpecData{1, 2, 3, 0, 0, 5, 6, 2}));
