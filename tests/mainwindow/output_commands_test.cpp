@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -87,8 +88,8 @@ protected:
     TOutputCommands &Output() { return *Main->findChild<TOutputCommands *>(QStringLiteral("OutputCommands")); }
     QPrinter &Printer() { return Output().PrintDialog()->Printer(); }
 
-    /** File › Print… with the dialog's Grid box as given and the header and footer choice (combo index;
-     *  −1 leaves them), OK, and the PDF file named `pdf`. */
+    /** File › Print… with the dialog's Grid box clicked as given and the header and footer choice (combo
+     *  index; −1 leaves them), Enter, and the PDF file named `pdf`. */
     void Print(const QString &pdf, bool grid, int headerFooter = -1)
     {
         Output().PdfFileNameProvider = [pdf](const QString &) { return pdf; };
@@ -104,7 +105,9 @@ protected:
                 dialog->CB_Footer_dntr_->setCurrentIndex(headerFooter);
             }
             answered = true;
-            dialog->B_OK->click();
+            // As a user does after ticking a box: Enter, which the dialog's OK answers.
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(dialog->CB_PrintGrid, &enter);
         });
         Main->Action(QStringLiteral("Print1_dntr_"))->trigger();
         EXPECT_TRUE(answered);
