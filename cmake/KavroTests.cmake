@@ -44,3 +44,9 @@ endforeach()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME IncludeOrder COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_includes.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(IncludeOrder PROPERTIES LABELS "foundation")
+
+# Scenarios: the built program driven through its real window under an Xvfb display of their own
+# (xdotool, scrot); screenshots go to test-output/scenario/.
+add_test(NAME OutputScenario
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scenario/output_scenario.py ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(OutputScenario PROPERTIES LABELS "scenario" TIMEOUT 180 PROCESSORS 2)

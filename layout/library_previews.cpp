@@ -113,8 +113,10 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
         PlaceLeaving(piece, 0, 0, 0, kept.Structure);
         TJunctionPoint end;
         piece.GetJoint(1, end);
-        // The arc is turned by half its own turn, so that it lies level across the picture.
-        direction = -end.Direction / 2;
+        // The arc is turned by half its own turn, so that it lies level across the picture. A curve
+        // that turns left ends at a direction below 360: its turn is that less 360.
+        const double turn = curve->TurnSign < 0 && end.Direction > 0 ? end.Direction - 360 : end.Direction;
+        direction = -turn / 2;
         if (piece.PropFlags & TRailProp::Deg90DC)
             y = curve->Radius / 2.75;
         else

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,6 +30,7 @@
 #include "layout/rail_container_lines.h"
 #include "layout/railway.h"
 #include "platform/crypto.h"
+#include "platform/file_reading.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
 #include "track/flex_rail.h"
@@ -821,29 +823,18 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
     return reader.Run();
 }
 
-QByteArray ReadFileBytes(const QString &fileName, const TPlanReadOptions &options)
+TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const QString &fileName, bool trainRunningMode);
+
+// A file that cannot be read reads as empty; its reason is given to the caller.
+QByteArray ReadFileBytes(const QString &fileName, const TPlanReadOptions &options, QString *reason = nullptr)
 {
     const bool library = options.Mode == TPlanReadMode::Library;
     if (library && !fileName.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive))
         return QByteArray();
-    QFile file(fileName);
-    // Unbuffered, into one array of the file's size: the bytes are never copied or grown.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > MaxPlanFileBytes)
-        return QByteArray();
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
-            break;
-        got += qsizetype(n);
-    }
-    bytes.truncate(got);
-    // A file that grows while it is read is read as far as its size said; past the cap it is refused.
-    char more;
-    if (file.read(&more, 1) > 0 && file.size() > MaxPlanFileBytes)
-        return QByteArray();
-    return bytes;
+    TFileReadResult read = ReadRegularFile(fileName, MaxPlanFileBytes);
+    if (!read.Ok() && reason)
+        *reason = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), read.Error);
+    return std::move(read.Bytes);
 }
 
 } // namespace PlanReaderImpl
@@ -934,19 +925,37 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 
 TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
-    return LoadPlanFromBytes(plan, PlanReaderImpl::ReadFileBytes(fileName, TPlanReadOptions()), fileName,
-                             trainRunningMode);
+    using namespace PlanReaderImpl;
+    QString reason;
+    QByteArray bytes = ReadFileBytes(fileName, TPlanReadOptions(), &reason);
+    if (reason.isEmpty())
+        return LoadPlanFromBytes(plan, std::move(bytes), fileName, trainRunningMode);
+    // A file that cannot be read is said so with its reason, not taken for an empty one.
+    ShowError(reason);
+    TPreparedText refused;
+    refused.Refused = true;
+    TPlanReadResult result = LoadPreparedPlan(plan, std::move(refused), fileName, trainRunningMode);
+    result.Error = reason;
+    return result;
 }
 
 TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QString &fileName, bool trainRunningMode)
 {
-    using namespace PlanReaderImpl;
+    TPlanReadOptions options;
+    options.FileName = fileName;
+    // The text is deciphered once; a second read with "," reads the same text.
+    return PlanReaderImpl::LoadPreparedPlan(plan, PlanReaderImpl::PrepareText(std::move(bytes), options), fileName,
+                                            trainRunningMode);
+}
+
+namespace PlanReaderImpl {
+
+TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const QString &fileName, bool trainRunningMode)
+{
     TPlanReadOptions options;
     options.FileName = fileName;
     options.TrainRunningMode = trainRunningMode;
     ClearPlanForRead(plan);
-    // The text is deciphered once; a second read with "," reads the same text.
-    TPreparedText prepared = PrepareText(std::move(bytes), options);
     TPlanReadTarget target;
     TPlanReadResult result = ReadPrepared(prepared, options, target);
     if (result.ConversionError) {
@@ -978,6 +987,8 @@ TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QStrin
     plan.SetCurrentFreePointIndex(-1);
     return result;
 }
+
+} // namespace PlanReaderImpl
 
 TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode)
 {

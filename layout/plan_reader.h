@@ -88,7 +88,9 @@ QStringList PlanTextLines(const QByteArray &bytes);
  * reads a plan file into it: with "." first, and, when a number does not convert, once more with ",";
  * after a second failure the plan is cleared again and "Wrong file format." is shown. Other errors are
  * shown with their message; the plan keeps what was read. Then the plan is relinked without pair
- * warnings and its first snapshot replaced.
+ * warnings and its first snapshot replaced. Only a regular file within the size cap is read: a folder,
+ * a pipe or a device is refused before it is opened, and a file that cannot be read is reported as
+ * 'Cannot open file "name". ' with the reason (the plan is left empty, the result ended early).
  * @param trainRunningMode train-running mode is on: active routes are read, the trains list is kept
  * @return the result of the last read
  */

@@ -77,6 +77,10 @@ QImage PiecePicture(const TRail &piece)
     picture.fill(Qt::white);
     std::unique_ptr<TRail> copy = piece.CreateCopy();
     copy->SetBridgeTunnel(0);
+    // A curve that turns left is the same part as one that turns right, seen from its other end: it
+    // is shown from there, as the library shows the part.
+    if (auto *curve = dynamic_cast<TCurvedRail *>(copy.get()); curve && curve->TurnSign < 0)
+        curve->ChangeStartJoint(1);
     const double zoom = piece.Metrics.Scale > 0 ? piece.Metrics.Scale * PictureWidth / 32000.0 : 0.2;
     DrawPreview(*copy, picture, PalettePreviewDrawFlags(*copy), false, zoom);
     return picture.copy(0, 0, PictureWidth, height);

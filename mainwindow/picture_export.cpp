@@ -78,7 +78,8 @@ TExportAttempt ExportSvg(const TRailway &plan, const TExportRequest &request, co
         generator.setResolution(96);
         generator.setSize(QSize(int(geometry.Width), int(geometry.Height)));
         generator.setViewBox(QRect(0, 0, int(geometry.Width), int(geometry.Height)));
-        generator.setTitle(QFileInfo(request.FileName).completeBaseName());
+        // The generator writes its title as it is given: the file's name is made XML text here.
+        generator.setTitle(QFileInfo(request.FileName).completeBaseName().toHtmlEscaped());
         generator.setDescription(QStringLiteral("Kavroplan"));
         TPainterCanvas canvas(&generator);
         DrawExportPicture(canvas, plan, geometry, request);

@@ -111,6 +111,8 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent), PrinterRef(std::mak
     SB_HeaderSettings_dntr_ = static_cast<QToolButton *>(named(new QToolButton(this), "SB_HeaderSettings_dntr_"));
     SB_FooterSettings_dntr_ = static_cast<QToolButton *>(named(new QToolButton(this), "SB_FooterSettings_dntr_"));
     B_OK = static_cast<QPushButton *>(named(new QPushButton(tr("OK"), this), "B_OK"));
+    // Enter prints, also after a click on one of the boxes has taken the focus from the buttons.
+    B_OK->setDefault(true);
     B_Cancel = static_cast<QPushButton *>(named(new QPushButton(tr("Cancel"), this), "B_Cancel"));
     B_FullsizePreview = static_cast<QPushButton *>(named(new QPushButton(tr("Full-size preview"), this), "B_FullsizePreview"));
     E_Header_dntr_->setMaxLength(HeaderFooterTextMax);

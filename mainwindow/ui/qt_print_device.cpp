@@ -1,15 +1,59 @@
 /** @file qt_print_device.cpp The print device on QPrinter. */
 #include "mainwindow/ui/qt_print_device.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/painter_canvas.h"
+
+namespace QtPrintDeviceImpl {
+
+// Creates an empty file beside the target under a name of its own. The file gets the mode every new
+// file of the user gets (read and write for all, less the user's umask), as the other outputs do: the
+// renamed PDF keeps it.
+QString CreateSiblingFile(const QString &target, QString &error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = folder + QStringLiteral("/.kavroplan-print-") +
+                             QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".pdf");
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            return QString();
+        }
+    }
+    error = QString::fromLocal8Bit(std::strerror(EEXIST));
+    return QString();
+}
+
+// The printer keeps its paint engine from one document to the next, and the engine takes from a new
+// painter only the state that differs from the painter's defaults: a transform or clip left by the
+// last document (the rotation of its last label, say) would stay in force and move what the next one
+// draws. Changing each once and setting it back hands the engine the defaults.
+void RenewPainterState(QPainter &painter)
+{
+    painter.setTransform(QTransform::fromTranslate(1, 1));
+    painter.resetTransform();
+    painter.setClipRect(QRect(0, 0, 1, 1));
+    painter.setClipping(false);
+}
+
+} // namespace QtPrintDeviceImpl
 
 TQtPrintDevice::TQtPrintDevice(QPrinter &printer) : Printer(printer) {}
 
@@ -53,14 +97,9 @@ bool TQtPrintDevice::BeginDocument(const QString &title)
     TempName.clear();
     if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty()) {
         Target = Printer.outputFileName();
-        QTemporaryFile temp(QFileInfo(Target).absolutePath() + QStringLiteral("/.kavroplan-print-XXXXXX.pdf"));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            Error = temp.errorString();
+        TempName = QtPrintDeviceImpl::CreateSiblingFile(Target, Error);
+        if (TempName.isEmpty())
             return false;
-        }
-        TempName = temp.fileName();
-        temp.close();
         Printer.setOutputFileName(TempName);
     }
     if (!Painter.begin(&Printer)) {
@@ -70,6 +109,7 @@ bool TQtPrintDevice::BeginDocument(const QString &title)
             QFile::remove(TempName);
         return false;
     }
+    QtPrintDeviceImpl::RenewPainterState(Painter);
     PageCanvas = std::make_unique<TPainterCanvas>(Painter);
     return true;
 }

@@ -193,7 +193,7 @@ TEST(TPieceRecordsBytes, SingleFieldsRefuseValuesBeyondTheirRange)
 }
 
 // A file larger than the reader takes (256 MiB) opens as an empty file, without being read.
-TEST_F(TPlanFileTest, FilesOverTheSizeCapOpenAsEmpty)
+TEST_F(TPlanFileTest, FilesOverTheSizeCapAreRefusedAndLeaveAnEmptyPlan)
 {
     const QString path = PathOf(QStringLiteral("large.olph"));
     QFile file(path);
@@ -204,7 +204,8 @@ TEST_F(TPlanFileTest, FilesOverTheSizeCapOpenAsEmpty)
     file.close();
     LoadPlanFromFile(*Plan, path, false);
     EXPECT_EQ(Plan->RailCount(), 0);
-    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eEmptyFile")));
+    EXPECT_EQ(Box.LastMessage(),
+              QStringLiteral("Cannot open file \"%1\". The file is larger than 256 MiB.").arg(path));
 }
 
 } // namespace PlanFileBytesTest

@@ -1,0 +1,24 @@
+#pragma once
+/** @file file_reading.h Reading a whole file that the user named: only a regular file is opened, and
+ *  a pipe, a folder or a device is refused before anything is opened or read, so that a read never
+ *  waits on a special file. */
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+
+/** What reading a whole file gave: its bytes, or why it could not be read. */
+struct TFileReadResult {
+    QByteArray Bytes;  ///< the file's bytes; empty when the read failed
+    QString Error;     ///< empty: read; else the reason, as a sentence ("Permission denied.")
+    /** Returns whether the file was read. */
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+/**
+ * Reads a whole regular file of at most `maxBytes` bytes. The path must name a regular file (a symbolic
+ * link to one is followed); anything else is refused from its status alone, without opening it. The file
+ * is opened without waiting, checked again once open (the path may have changed in between), and read
+ * as far as the size it had when opened; one that has grown past `maxBytes` meanwhile is refused.
+ */
+TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes);

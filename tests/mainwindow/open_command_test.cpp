@@ -1,0 +1,158 @@
+// File › Open through the program's own main window with paths that are no readable plan: a pipe, a
+// folder, a file gone since the dialog, an unreadable file and an empty one. Each is answered at once
+// with a message that says why; the window never waits on the path and is left with an untitled plan.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QAction>
+#include <QApplication>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands_fixture.h"
+#include "foundation/translation.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/program_startup.h"
+
+namespace OpenCommandTest {
+
+using namespace CommandsTest;
+
+const QString OvalPlan = QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph");
+
+class TOpenCommandTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+    TForm_Main *Main = nullptr;
+
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Main = Program->MainWindow.get();
+        auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+        ASSERT_NE(wiring, nullptr);
+        wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
+        Main->show();
+        QApplication::processEvents();
+        Box.Shown.clear();
+    }
+    void TearDown() override
+    {
+        Program.reset();
+        TCommandsTest::TearDown();
+    }
+    /** Chooses File › Open with the dialog answering `name`; returns the seconds the command took. */
+    double Open(const QString &name)
+    {
+        Host.OpenNames.push_back(name);
+        const auto start = std::chrono::steady_clock::now();
+        Main->Action(QStringLiteral("Open1"))->trigger();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    /** The message the open gave for the file: the reason after the name. */
+    static QString Refusal(const QString &name, const char *reason)
+    {
+        return QStringLiteral("Cannot open file \"%1\". %2").arg(name, QString::fromUtf8(reason));
+    }
+};
+
+// Stands in for a program that writes to the pipe three seconds after the window opened it, so that a
+// window that waits on the pipe comes back (and the test fails) instead of hanging for good.
+class TLateWriter {
+public:
+    explicit TLateWriter(const QString &pipe)
+        : Thread([this, path = QFile::encodeName(pipe)] {
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+              while (!Stop && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              // Opens only while a reader waits (ENXIO otherwise), and closes at once: the reader sees
+              // the end of the pipe.
+              for (int i = 0; i < 250 && !Stop; ++i) {
+                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      ::close(fd);
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~TLateWriter()
+    {
+        Stop = true;
+        Thread.join();
+    }
+
+private:
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+};
+
+TEST_F(TOpenCommandTest, PathsThatAreNoReadablePlanAreRefusedAtOnceWithTheirReason)
+{
+    const QString pipe = PathOf(QStringLiteral("x.olph"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = PathOf(QStringLiteral("yard.olph"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString empty = PathOf(QStringLiteral("empty.olph"));
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char *Name;
+        QString Path;
+        QString Message;
+    };
+    // Root reads every file, so the unreadable file has a test of its own; a file that is gone between
+    // the dialog and the reading fails the same way, with the system's reason, for every user.
+    const Case cases[] = {
+        {"a pipe", pipe, Refusal(pipe, "It is a pipe, not a file.")},
+        {"a folder", folder, Refusal(folder, "It is a folder, not a file.")},
+        {"a file gone since the dialog", PathOf(QStringLiteral("gone.olph")),
+         Refusal(PathOf(QStringLiteral("gone.olph")), "No such file or directory.")},
+        {"an empty file", empty, Translate(QStringLiteral("$eEmptyFile"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A plan is open before, so that the refused open shows what it leaves.
+        Open(OvalPlan);
+        ASSERT_EQ(Main->Railway().RailCount(), 16);
+        Box.Shown.clear();
+        double seconds = 0;
+        {
+            TLateWriter writer(pipe);
+            seconds = Open(c.Path);
+        }
+        EXPECT_LT(seconds, 1.5) << "the window waited on the path";
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        EXPECT_EQ(Box.LastMessage(), c.Message);
+        EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtError);
+        EXPECT_EQ(Main->Railway().RailCount(), 0);
+        EXPECT_TRUE(Main->windowTitle().startsWith(QStringLiteral("Kavroplan"))) << Main->windowTitle().toStdString();
+    }
+}
+
+TEST_F(TOpenCommandTest, AnUnreadableFileSaysItCannotBeRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root, who reads every file: the permission check needs an ordinary user "
+                        "(the refusal's path is also tested with a file gone since the dialog)";
+    const QString name = PathOf(QStringLiteral("locked.olph"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# DRELM Project File\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::Permissions()));
+    Open(name);
+    EXPECT_EQ(Box.LastMessage(), Refusal(name, "Permission denied."));
+}
+
+} // namespace OpenCommandTest

@@ -1,0 +1,370 @@
+// What a new user makes of a plan through the program's own main window, read back with the readers a
+// user has: File › Print… into a PDF file (its pages drawn by poppler and compared with the plan picture
+// and with each other), the SVG export (parsed as XML), the parts list (its pictures decoded), and the
+// modes the output files get.
+#include <algorithm>
+#include <map>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <sys/stat.h>
+
+#include "../test_support.h"
+#include "commands_fixture.h"
+#include "foundation/settings_rec.h"
+#include "foundation/system_routines.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/print_window.h"
+#include "mainwindow/ui/program_startup.h"
+#include "pdf_pages.h"
+
+namespace OutputCommandsTest {
+
+using namespace CommandsTest;
+
+/** The plan of these tests: an oval of 16 sectional pieces, 4 straights and 12 curves turning left. */
+const QString OvalPlan = QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph");
+
+class TRecordingShell : public TShellService {
+public:
+    bool OpenUrl(const QUrl &url) override
+    {
+        Opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> Opened;
+};
+
+class TOutputCommandsTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+    TForm_Main *Main = nullptr;
+    TRecordingShell Shell;
+    TShellService *ShellBefore = nullptr;
+
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        ShellBefore = SetShellService(&Shell);
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Main = Program->MainWindow.get();
+        Main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+        ASSERT_NE(wiring, nullptr);
+        wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
+        Main->resize(1000, 760);
+        Main->show();
+        QApplication::processEvents();
+        // The grid is shown, so the print dialog offers to print it.
+        Settings.ShowGrid = true;
+        Host.OpenNames.push_back(OvalPlan);
+        Main->Action(QStringLiteral("Open1"))->trigger();
+        ASSERT_EQ(Main->Railway().RailCount(), 16);
+        Box.Shown.clear();
+        // The printer of a machine without printers: the dialog's "PDF file" entry.
+        Printer().setOutputFormat(QPrinter::PdfFormat);
+        Printer().setPageSize(QPageSize(QPageSize::A4));
+    }
+    void TearDown() override
+    {
+        Program.reset();
+        SetShellService(ShellBefore);
+        TCommandsTest::TearDown();
+    }
+    TOutputCommands &Output() { return *Main->findChild<TOutputCommands *>(QStringLiteral("OutputCommands")); }
+    QPrinter &Printer() { return Output().PrintDialog()->Printer(); }
+
+    /** File › Print… with the dialog's Grid box clicked as given and the header and footer choice (combo
+     *  index; −1 leaves them), Enter, and the PDF file named `pdf`. */
+    void Print(const QString &pdf, bool grid, int headerFooter = -1)
+    {
+        Output().PdfFileNameProvider = [pdf](const QString &) { return pdf; };
+        TForm_Print *dialog = Output().PrintDialog();
+        bool answered = false;
+        QTimer::singleShot(0, dialog, [&] {
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(dialog->CB_PrintGrid->isEnabled());
+            if (dialog->CB_PrintGrid->isChecked() != grid)
+                dialog->CB_PrintGrid->click();
+            if (headerFooter >= 0) {
+                dialog->CB_Header_dntr_->setCurrentIndex(headerFooter);
+                dialog->CB_Footer_dntr_->setCurrentIndex(headerFooter);
+            }
+            answered = true;
+            // As a user does after ticking a box: Enter, which the dialog's OK answers.
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(dialog->CB_PrintGrid, &enter);
+        });
+        Main->Action(QStringLiteral("Print1_dntr_"))->trigger();
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    }
+    /** Page 1 of the PDF as poppler draws it, without smoothing, so that thin lines stay whole. */
+    QImage Page(const QString &pdf)
+    {
+        QString error;
+        const QImage page = KavroTest::PdfPageImage(pdf, 1, PageDpi, error);
+        EXPECT_FALSE(page.isNull()) << error.toStdString();
+        return page;
+    }
+    /** The printer's printable area on a page drawn at PageDpi. */
+    QRect Printable()
+    {
+        return Printer().pageLayout().paintRectPixels(PageDpi);
+    }
+    static constexpr int PageDpi = 100;
+};
+
+bool Dark(QRgb pixel)
+{
+    return qGray(pixel) < 100;
+}
+
+/** Dark pixels per cell of `cell` × `cell` pixels. */
+std::vector<int> DarkCells(const QImage &picture, int cell, int &columns, int &rows)
+{
+    columns = (picture.width() + cell - 1) / cell;
+    rows = (picture.height() + cell - 1) / cell;
+    std::vector<int> counts(size_t(columns * rows), 0);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (Dark(picture.pixel(x, y)))
+                ++counts[size_t((y / cell) * columns + x / cell)];
+    return counts;
+}
+
+QRect DarkBounds(const QImage &picture)
+{
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (Dark(picture.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+/** Returns the cells of the plan picture that hold drawing but whose place on the page (the drawing's
+ *  bounds matched) holds none, nor does any neighbouring cell: pieces missing or drawn elsewhere. */
+int CellsMissingOnPage(const QImage &page, const QImage &plan)
+{
+    const QRect onPage = DarkBounds(page);
+    const QRect inPlan = DarkBounds(plan);
+    if (onPage.isEmpty() || inPlan.isEmpty())
+        return -1;
+    // The plan picture scaled onto the page's drawing.
+    const QImage scaled = plan.copy(inPlan).scaled(onPage.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage drawn = page.copy(onPage);
+    constexpr int cell = 8;
+    int columns = 0, rows = 0;
+    const std::vector<int> want = DarkCells(scaled, cell, columns, rows);
+    const std::vector<int> have = DarkCells(drawn, cell, columns, rows);
+    int missing = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (want[size_t(r * columns + c)] < 6)
+                continue;
+            bool found = false;
+            for (int dr = -1; dr <= 1 && !found; ++dr)
+                for (int dc = -1; dc <= 1 && !found; ++dc) {
+                    const int rr = r + dr, cc = c + dc;
+                    found = rr >= 0 && cc >= 0 && rr < rows && cc < columns && have[size_t(rr * columns + cc)] > 0;
+                }
+            missing += found ? 0 : 1;
+        }
+    return missing;
+}
+
+/** Returns the cells that hold drawing on the plain page but lost most of it on the page with the grid
+ *  (the same plan at the same place, with grid lines added). */
+int CellsLostUnderGrid(const QImage &plain, const QImage &withGrid)
+{
+    constexpr int cell = 8;
+    int columns = 0, rows = 0;
+    const std::vector<int> before = DarkCells(plain, cell, columns, rows);
+    const std::vector<int> after = DarkCells(withGrid, cell, columns, rows);
+    int lost = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        lost += before[i] >= 6 && after[i] * 2 < before[i] ? 1 : 0;
+    return lost;
+}
+
+/** The grid lines of a page, found as the rows (or columns) of the printable area in which most pixels
+ *  are ink that the plain page does not have. Adjoining rows make one line, at their first. */
+std::vector<int> GridLines(const QImage &plain, const QImage &withGrid, const QRect &area, bool rows)
+{
+    std::vector<int> lines;
+    const int count = rows ? area.height() : area.width();
+    const int across = rows ? area.width() : area.height();
+    int previous = -10;
+    for (int i = 0; i < count; ++i) {
+        int ink = 0;
+        for (int j = 0; j < across; ++j) {
+            const int x = rows ? area.left() + j : area.left() + i;
+            const int y = rows ? area.top() + i : area.top() + j;
+            if (!withGrid.valid(x, y) || !plain.valid(x, y))
+                continue;
+            ink += qGray(withGrid.pixel(x, y)) < 220 && qGray(plain.pixel(x, y)) >= 220 ? 1 : 0;
+        }
+        if (ink * 2 > across) {
+            const int at = (rows ? area.top() : area.left()) + i;
+            if (at - previous > 2)
+                lines.push_back(at);
+            previous = at;
+        }
+    }
+    return lines;
+}
+
+/** Checks that the grid lines run across the whole printable area: at least two each way, evenly
+ *  spaced, the first within one spacing of the area's start and the last within one of its end. */
+void ExpectGridOverArea(const QImage &plain, const QImage &withGrid, const QRect &area)
+{
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows ? "horizontal lines" : "vertical lines");
+        const std::vector<int> lines = GridLines(plain, withGrid, area, rows);
+        ASSERT_GE(lines.size(), 2u);
+        const int spacing = lines[1] - lines[0];
+        const int start = rows ? area.top() : area.left();
+        const int end = rows ? area.bottom() : area.right();
+        EXPECT_LE(lines.front() - start, spacing + 2) << "the grid starts too late";
+        EXPECT_LE(end - lines.back(), spacing + 2) << "the grid ends too early";
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_NEAR(lines[i] - lines[i - 1], spacing, 2) << "a gap in the grid at " << lines[i - 1];
+    }
+}
+
+TEST_F(TOutputCommandsTest, EveryPrintDrawsTheWholePlanAndAGridOverThePrintableArea)
+{
+    // The plan as the export pictures it, unprinted.
+    const QString picture = PathOf(QStringLiteral("plan.bmp"));
+    Output().ExportFileNameProvider = [&](const QString &) { return std::pair{picture, 1}; };
+    Main->Action(QStringLiteral("Export1"))->trigger();
+    const QImage plan(picture);
+    ASSERT_FALSE(plan.isNull());
+
+    // A grid print first in the session, then an ordinary one without header and footer, then a grid
+    // print again: no print may take anything from the one before.
+    const QString firstGrid = PathOf(QStringLiteral("grid first.pdf"));
+    const QString plain = PathOf(QStringLiteral("plain.pdf"));
+    const QString laterGrid = PathOf(QStringLiteral("grid later.pdf"));
+    Print(firstGrid, true);
+    Print(plain, false, 0);
+    Print(laterGrid, true, 1);
+
+    const QImage plainPage = Page(plain);
+    ASSERT_FALSE(plainPage.isNull());
+    const QString pictures = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/print ");
+    plainPage.save(pictures + QStringLiteral("plain.png"));
+    EXPECT_GT(plainPage.width(), plainPage.height()) << "the oval is printed on a landscape page";
+    EXPECT_EQ(CellsMissingOnPage(plainPage, plan), 0) << "the plain page lacks drawing of the plan picture";
+    const struct {
+        const char *Name;
+        QString File;
+    } grids[] = {{"grid print first in the session", firstGrid}, {"grid print after a plain one", laterGrid}};
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.Name);
+        const QImage page = Page(g.File);
+        ASSERT_EQ(page.size(), plainPage.size());
+        EXPECT_EQ(CellsLostUnderGrid(plainPage, page), 0) << "a piece is missing or moved on the grid print";
+        ExpectGridOverArea(plainPage, page, Printable());
+        page.save(pictures + QFileInfo(g.File).completeBaseName() + QStringLiteral(".png"));
+    }
+}
+
+TEST_F(TOutputCommandsTest, OutputFilesTakeTheModeTheUsersUmaskGives)
+{
+    const mode_t before = ::umask(027);
+    const QString pdf = PathOf(QStringLiteral("plan.pdf"));
+    const QString bmp = PathOf(QStringLiteral("plan.bmp"));
+    const QString svg = PathOf(QStringLiteral("plan.svg"));
+    Print(pdf, false);
+    for (const auto &[name, filter] : {std::pair{bmp, 1}, std::pair{svg, 3}}) {
+        Output().ExportFileNameProvider = [name = name, filter = filter](const QString &) { return std::pair{name, filter}; };
+        Main->Action(QStringLiteral("Export1"))->trigger();
+    }
+    ::umask(before);
+    for (const QString &name : {pdf, bmp, svg}) {
+        SCOPED_TRACE(name.toStdString());
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+    }
+}
+
+TEST_F(TOutputCommandsTest, SvgExportIsWellFormedXmlWhateverTheFileIsCalled)
+{
+    for (const char *base : {"Yard & Depot", "Depot <1> \"East\""}) {
+        SCOPED_TRACE(base);
+        const QString name = PathOf(QString::fromUtf8(base) + QStringLiteral(".svg"));
+        Output().ExportFileNameProvider = [&](const QString &) { return std::pair{name, 3}; };
+        Main->Action(QStringLiteral("Export1"))->trigger();
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString title;
+        int drawn = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("title"))
+                title = xml.readElementText();
+            else if (xml.name() == QLatin1String("path") || xml.name() == QLatin1String("polyline") ||
+                     xml.name() == QLatin1String("polygon"))
+                ++drawn;
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+        EXPECT_EQ(title, QString::fromUtf8(base));
+        EXPECT_GT(drawn, 16) << "the pieces are drawn";
+    }
+}
+
+TEST_F(TOutputCommandsTest, PartsListPicturesShowEveryPartCurvesTurningLeftToo)
+{
+    Settings.PartsListImage = true;
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    ASSERT_EQ(Shell.Opened.size(), 1u);
+    const QString page = Shell.Opened.front().toLocalFile();
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    // One row per part: the straight and the curve, each with its picture.
+    const QRegularExpression image(QStringLiteral("<img src=\"(\\d+\\.bmp)\""));
+    QStringList pictures;
+    for (auto it = image.globalMatch(html); it.hasNext();)
+        pictures << it.next().captured(1);
+    ASSERT_EQ(pictures.size(), 2) << html.toStdString();
+    for (const QString &name : pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage picture(QFileInfo(page).dir().filePath(name));
+        ASSERT_FALSE(picture.isNull());
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    drawn |= QRect(x, y, 1, 1);
+        // The piece is laid across the picture, inside it.
+        EXPECT_GT(drawn.width(), picture.width() / 2);
+        EXPECT_GT(drawn.height(), 2);
+        picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list ") + name +
+                     QStringLiteral(".png"));
+    }
+}
+
+} // namespace OutputCommandsTest
