@@ -291,7 +291,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
             EndSeen = true;
             Done = true;
         } else if (PlanTextStarts(line, "# CS=")) {
-            TrainsList.append(PlanString(line));
+            TrainsList.Append(line);
         } else if (PlanTextStarts(line, "# -TL-")) {
             AfterMarker = true;
         }
@@ -345,7 +345,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
             road->RefreshSegments();
         return;
     } else if (PlanTextIs(key, "TTrain") || PlanTextIs(key, "TRailcar")) {
-        TrainsList.append(PlanString(line));
+        TrainsList.Append(line);
         return;
     } else if (TRailContainerLineResult line = Containers.Line(key, rest, Current, rc); line.Taken) {
         if (!line.Error.isEmpty())
