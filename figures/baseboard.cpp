@@ -202,26 +202,39 @@ void TBaseboard::NormalizeOrientation()
         SelectedPoint = n - 1 - selected;
 }
 
+// One pass with the result of deleting, again and again, the corner after the first corner that
+// equals its successor: each deletion joins the kept corner to the one after the deleted one, and the
+// first pair always lies at the kept end, so the corners are taken in order and a run of equal
+// corners keeps its first. Only when no pair inside the outline is left does the last corner meet the
+// first, and then corner 0 goes. The deletion that leaves three corners ends it and turns the outline
+// as deleting a corner does. One or two corners that are all equal are each other's successor until
+// none is left.
 void TBaseboard::RemoveDuplicatePoints()
 {
-    if (PointCount() == 3)
+    const size_t n = Points.size();
+    if (n == 3)
         return;
-    for (;;) {
-        const int32_t n = PointCount();
-        int32_t successor = -1;
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t next = (i + 1) % n;
-            if (Points[size_t(i)] == Points[size_t(next)]) {
-                successor = next;
-                break;
-            }
-        }
-        if (successor < 0)
-            return;
-        DeletePoint(successor, false);
-        if (PointCount() == 3)
-            return;
+    if (n < 3) {
+        if (n == 1 || (n == 2 && Points[0] == Points[1]))
+            Points.clear();
+        return;
     }
+    size_t count = n, kept = 1, read = 1;
+    for (; read < n && count > 3; ++read) {
+        if (Points[read] == Points[kept - 1])
+            --count;
+        else
+            Points[kept++] = Points[read];
+    }
+    for (; read < n; ++read)
+        Points[kept++] = Points[read];
+    Points.resize(kept);
+    if (count > 3 && Points.back() == Points.front()) {
+        Points.erase(Points.begin());
+        --count;
+    }
+    if (count == 3)
+        NormalizeOrientation();
 }
 
 int32_t TBaseboard::PointAtScreen(const TPlanView &view, int32_t x, int32_t y, int32_t tolerance) const

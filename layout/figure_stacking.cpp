@@ -31,7 +31,7 @@ bool RoundTrip(TRailway &plan, bool front)
     TPlanReadTarget target;
     // A read outside train-running mode forgets the trains of the plan last opened; this one is no
     // paste of the user's and keeps them.
-    const QStringList trains = TrainsList;
+    const TKeptTrainLines trains = TrainsList;
     const TPlanReadResult result = ReadPlanLines(PlanTextLines(text), options, target);
     TrainsList = trains;
     if (!result.Ok || result.EndedEarly || target.Figures.size() != input.Figures.size() || !target.Pieces.empty())

@@ -47,8 +47,8 @@ public:
         return TrimmedPlanText(field).isEmpty() ? fallback : ReadPlanInteger(field);
     }
     uint8_t Flag() { return Text() == "1" ? 1 : 0; }
-    // The fields not yet cut; none when the line ended.
-    QStringList Remaining() const { return Rest.isEmpty() ? QStringList() : PlanString(Rest).split(QLatin1Char('|')); }
+    // Whether no field is left to cut.
+    bool AtEnd() const { return Rest.isEmpty(); }
 
 private:
     QByteArrayView Rest;
@@ -77,7 +77,11 @@ std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, con
     else
         piece = std::make_unique<TFlexRail>(name, number, metrics, placement, length, minRadius, false);
     if (count >= 1) {
-        piece->ReadSections(fields.Remaining(), 0, count);
+        // The sections are cut from the line one at a time, only as many as it counts: the fields
+        // after them are never read. (An empty last field adds nothing, so the end of the line ends
+        // the sections.)
+        for (int32_t i = 0; i < count && !fields.AtEnd(); ++i)
+            piece->ReadSection(PlanString(fields.Text()));
         piece->SetFinished(true);
     }
     return piece;

@@ -4,7 +4,53 @@
 #include <chrono>
 
 QString PlanStamp;
-QStringList TrainsList;
+TKeptTrainLines TrainsList;
+
+namespace PlanFileStateImpl {
+
+// A check-value line whose value holds no field separator: one that does could be read as a car line
+// by a train whose car lines run into it, so it is kept like any other line.
+bool IsPlainCheckLine(QByteArrayView line)
+{
+    return line.startsWith("# CS=") && !line.contains('|');
+}
+
+} // namespace PlanFileStateImpl
+
+void TKeptTrainLines::Append(QByteArrayView line)
+{
+    const bool check = PlanFileStateImpl::IsPlainCheckLine(line);
+    if (check && LastIsCheck && Count > 0) {
+        Text.truncate(LastStart);
+        --Count;
+    }
+    LastStart = Text.size();
+    // A line never holds a line feed: the reader splits the text at them.
+    Text.append(line.data(), line.size());
+    Text.append('\n');
+    ++Count;
+    LastIsCheck = check;
+}
+
+QStringList TKeptTrainLines::Lines() const
+{
+    QStringList lines;
+    lines.reserve(Count);
+    for (qsizetype from = 0; from < Text.size();) {
+        const qsizetype end = Text.indexOf('\n', from);
+        lines.append(QString::fromUtf8(Text.constData() + from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+void TKeptTrainLines::clear()
+{
+    Text = QByteArray();
+    Count = 0;
+    LastStart = 0;
+    LastIsCheck = false;
+}
 
 namespace PlanFileStateImpl {
 TPlanClipboard *Clipboard = nullptr;

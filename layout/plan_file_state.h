@@ -5,14 +5,39 @@
 #include <cstdint>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 /** The save stamp written at the head of every plan body; replaced at every save and copy. */
 extern QString PlanStamp;
+/**
+ * Lines of plan text kept in the order they were read, held as their UTF-8 bytes one after another, so
+ * that keeping them costs about what they take in the text. Of a run of check-value lines ("# CS="
+ * followed by the value) only the last is kept: the trains loader takes each check value only for the
+ * trains after it, so the others can never be used, and the writers make their own check value.
+ */
+class TKeptTrainLines {
+public:
+    /** Keeps a line (UTF-8, without line end); a check-value line right after another takes its place. */
+    void Append(QByteArrayView line);
+    /** Returns the kept lines in order. */
+    QStringList Lines() const;
+    /** Returns the number of kept lines. */
+    qsizetype size() const { return Count; }
+    bool isEmpty() const { return Count == 0; }
+    void clear();
+
+private:
+    QByteArray Text;        ///< the lines, each ended by a line feed (a kept line holds none)
+    qsizetype Count = 0;
+    qsizetype LastStart = 0; ///< where the last line begins in Text
+    bool LastIsCheck = false;
+};
+
 /** The "# CS=" line and the train and car lines of the last plan read, whole, in file order; emptied by
  *  every read outside train-running mode and by the trains loader. */
-extern QStringList TrainsList;
+extern TKeptTrainLines TrainsList;
 
 /** Returns a new save stamp: "#@" followed by digits made from the clock and a counter, different at
  *  every call. */

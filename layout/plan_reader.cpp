@@ -336,7 +336,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
             EndSeen = true;
             Done = true;
         } else if (PlanTextStarts(line, "# CS=")) {
-            TrainsList.append(PlanString(line));
+            TrainsList.Append(line);
             bool ok = false;
             const double stored = line.sliced(5).toByteArray().trimmed().toDouble(&ok);
             if (ok && std::isfinite(stored))
@@ -394,7 +394,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
             road->RefreshSegments();
         return;
     } else if (PlanTextIs(key, "TTrain") || PlanTextIs(key, "TRailcar")) {
-        TrainsList.append(PlanString(line));
+        TrainsList.Append(line);
         return;
     } else if (TRailContainerLineResult line = Containers.Line(key, rest, Current, rc); line.Taken) {
         if (!line.Error.isEmpty())

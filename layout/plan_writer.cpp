@@ -305,7 +305,7 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
             in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex});
     }
     if (whole && in.TrainRunningMode)
-        for (const QString &trainLine : TrainsList)
+        for (const QString &trainLine : TrainsList.Lines())
             if (!trainLine.startsWith(QLatin1String("# CS=")))
                 in.TrainLines.append(trainLine);
     return in;

@@ -3,6 +3,8 @@
 #include "layout/railway.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "foundation/geometry.h"
@@ -11,87 +13,106 @@
 
 namespace RailwayLinksImpl {
 
-// Free joints of the plan in square cells of thirty-two times the distance tolerance (at least
-// 0.5 mm), so that every joint within the tolerance of a point lies in one of the (at most) 2 × 2
-// cells that the square of that tolerance around the point overlaps; with cells this large most
-// lookups look at one cell, not four, while a cell still holds only the few joints of one spot of a
-// plan. Each entry keeps its joint's position, its piece and joint index, and a lookup answers only
-// the pieces with a free joint at the point as the joint test measures it, so it never touches a
-// piece. Cells are hashed into one table of list heads without keys: cells that share a slot share a
-// list, which the position test sorts out. The table takes four bytes per joint and the entries one
-// array in plan order (pieces in list order, joints in index order), so the memory a lookup touches
-// stays small and the time per joint stays flat as plans grow; the relinking walk goes through that
-// array instead of through the pieces. Entries name the piece by its index, which orders the
-// candidates as the free-end list orders them.
+// Free joints of the plan, gathered by spot: joints that lie at exactly the same place with exactly
+// the same direction share one spot, so a stack of pieces laid at one point makes two spots, not one
+// crowd of joints that every lookup would walk. Spots lie in square cells of thirty-two times the
+// distance tolerance (at least 0.5 mm), so that every spot within the tolerance of a point lies in one
+// of the (at most) 2 × 2 cells that the square of that tolerance around the point overlaps; with
+// cells this large most lookups look at one cell, not four. Cells are hashed into one table of list
+// heads without keys: cells that share a slot share a list, which the position test sorts out.
+// A lookup tests each spot once for the joint test's position, height and direction rules (in the
+// precision the joint test uses: all joints of a spot answer alike), and offers the pieces of the
+// spots that pass in list order, so the pieces are tried in the order of the free-end list and
+// every piece offered has a free joint the joint test accepts. Each spot lists its joints in plan
+// order (pieces in list order, joints in index order); linked joints drop out of the lists as the
+// walks meet them. The relinking walk goes through the joints in that same order.
 class TFreeJointGrid {
 public:
     struct TEntry {
-        double X, Y, Z; ///< the free joint's position, plan mm
-        int32_t Rail;   ///< −1 once removed
-        int32_t Next;   ///< next entry of the slot; below 0 ends the list
+        int32_t Rail;  ///< the piece's index
+        int32_t Joint; ///< the joint's index in its piece; −1 once linked
+        int32_t Spot;  ///< the joint's spot
+        int32_t Next;  ///< next entry of the spot; below 0 ends the list
+    };
+    struct TSpot {
+        double X, Y, Z, Direction; ///< the place (plan mm) and direction (degrees) of its joints
+        int32_t First;             ///< first entry of its list; below 0 for a spot merged into another
+        int32_t Last;              ///< last entry of its list
+        int32_t Next;              ///< next spot of the slot; below 0 ends the list
     };
 
-    TFreeJointGrid(float tolerance, size_t jointCount) : Limit(tolerance)
+    TFreeJointGrid(const TJoinLimits &limits, size_t jointCount) : Limit(limits.Distance), AngleLimit(limits.Angle)
     {
         // Joints match only when both coordinate differences are below the tolerance; a tolerance that
         // is not positive (or not a number) matches nothing, and any cell size then serves.
-        Tolerance = (std::isfinite(tolerance) && tolerance > 0.5f) ? double(tolerance) : 0.5;
+        Tolerance = (std::isfinite(Limit) && Limit > 0.5f) ? double(Limit) : 0.5;
         CellSize = CellsPerTolerance * Tolerance;
         Entries.reserve(jointCount);
-        JointOf.reserve(jointCount);
+        Spots.reserve(jointCount);
     }
 
-    // Keeps a free joint; lookups find it once Index has run. False for a joint whose position is not
-    // finite: it matches no point and is not kept.
+    // Keeps a free joint; lookups find it once Index has run. Joints are added in plan order. False for
+    // a joint whose position is not finite: it matches no point and is not kept.
     bool Add(int32_t rail, int32_t joint, const TJunctionPoint &j)
     {
         if (!std::isfinite(j.X) || !std::isfinite(j.Y))
             return false;
-        Entries.push_back(TEntry{j.X, j.Y, j.Z, rail, -1});
-        JointOf.push_back(joint);
+        Spots.push_back(TSpot{j.X, j.Y, j.Z, j.Direction, -1, -1, -1});
+        Entries.push_back(TEntry{rail, joint, int32_t(Entries.size()), -1});
         return true;
     }
 
-    // Hangs every entry into the table, in one walk after the joints were gathered: the table's
-    // memory is then asked for ahead of each step instead of waiting between the pieces' reads.
+    // Gathers the joints into spots and hangs the spots into the table, in one walk after the joints
+    // were gathered. Equal spots are found through a second table keyed by the spot's exact values,
+    // which lives only for this walk.
     void Index()
     {
-        Heads.assign(TableSize(Entries.size()), -1);
-        constexpr size_t Ahead = 16;
+        const size_t size = TableSize(Entries.size());
+        Heads.assign(size, -1);
+        std::vector<int32_t> keyHeads(size, -1), keyNext(Entries.size(), -1);
         for (size_t e = 0; e < Entries.size(); ++e) {
-            if (e + Ahead < Entries.size()) {
-                const TEntry &next = Entries[e + Ahead];
-                __builtin_prefetch(&Heads[SlotOf(CellIndex(next.X), CellIndex(next.Y))]);
+            TSpot &spot = Spots[e];
+            int32_t &keyHead = keyHeads[KeySlot(spot)];
+            int32_t same = keyHead;
+            while (same >= 0 && !SameSpot(Spots[size_t(same)], spot))
+                same = keyNext[size_t(same)];
+            if (same >= 0) {
+                TSpot &shared = Spots[size_t(same)];
+                Entries[size_t(shared.Last)].Next = int32_t(e);
+                shared.Last = int32_t(e);
+                Entries[e].Spot = same;
+                continue;
             }
-            TEntry &entry = Entries[e];
-            int32_t &head = Heads[SlotOf(CellIndex(entry.X), CellIndex(entry.Y))];
-            entry.Next = head;
+            keyNext[e] = keyHead;
+            keyHead = int32_t(e);
+            spot.First = spot.Last = int32_t(e);
+            int32_t &head = Heads[SlotOf(CellIndex(spot.X), CellIndex(spot.Y))];
+            spot.Next = head;
             head = int32_t(e);
         }
     }
 
-    // The entry of the piece's joint, which has just been linked. False when it had none.
-    bool Remove(int32_t rail, int32_t joint, const TJunctionPoint &j)
+    // Marks the entry's joint as linked.
+    void Remove(size_t e) { Entries[e].Joint = -1; }
+
+    // The entry of the piece's joint; −1 when the grid does not keep it.
+    int32_t EntryOf(int32_t rail, int32_t joint) const
     {
-        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
-            return false;
-        for (int32_t e = Heads[SlotOf(CellIndex(j.X), CellIndex(j.Y))]; e >= 0; e = Entries[size_t(e)].Next) {
-            TEntry &entry = Entries[size_t(e)];
-            if (entry.Rail == rail && JointOf[size_t(e)] == joint) {
-                entry.Rail = -1;
-                return true;
-            }
-        }
-        return false;
+        auto at = std::lower_bound(Entries.begin(), Entries.end(), rail,
+                                   [](const TEntry &entry, int32_t r) { return entry.Rail < r; });
+        for (; at != Entries.end() && at->Rail == rail; ++at)
+            if (at->Joint == joint)
+                return int32_t(at - Entries.begin());
+        return -1;
     }
 
     size_t Size() const { return Entries.size(); }
     const TEntry &Entry(size_t e) const { return Entries[e]; }
-    int32_t JointOfEntry(size_t e) const { return JointOf[e]; }
+    const TSpot &SpotOf(size_t e) const { return Spots[size_t(Entries[e].Spot)]; }
 
-    // Asks for the list heads of the point's cells to be loaded: the table is indexed by a hash, so on
+    // Asks for the list heads of the spot's cells to be loaded: the table is indexed by a hash, so on
     // large plans each lookup would otherwise wait for memory.
-    void PrefetchCells(const TEntry &p) const
+    void PrefetchCells(const TSpot &p) const
     {
         const int64_t x0 = CellIndex(p.X - Tolerance), x1 = CellIndex(p.X + Tolerance);
         const int64_t y0 = CellIndex(p.Y - Tolerance), y1 = CellIndex(p.Y + Tolerance);
@@ -100,15 +121,15 @@ public:
             __builtin_prefetch(&Heads[SlotOf(x1, y1)]);
     }
 
-    // The pieces owning a free joint whose position matches the point's (the joint test's position and
-    // height rule, in single precision), each once, in list order.
-    void PiecesNear(double x, double y, double z, std::vector<int32_t> &pieces) const
+    // Offers `tryPiece` the pieces other than `self` that own a free joint meeting the spot (the
+    // joint test's position and height rule in single precision, and directions facing each other),
+    // each once, in list order, until it accepts one. Returns whether one was accepted.
+    template <class TTry>
+    bool OfferPiecesFacing(const TSpot &p, int32_t self, TTry &&tryPiece)
     {
-        pieces.clear();
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
-        const int64_t x0 = CellIndex(x - Tolerance), x1 = CellIndex(x + Tolerance);
-        const int64_t y0 = CellIndex(y - Tolerance), y1 = CellIndex(y + Tolerance);
+        Facing.clear();
+        const int64_t x0 = CellIndex(p.X - Tolerance), x1 = CellIndex(p.X + Tolerance);
+        const int64_t y0 = CellIndex(p.Y - Tolerance), y1 = CellIndex(p.Y + Tolerance);
         size_t seen[4];
         int walked = 0;
         for (int64_t cx = x0; cx <= x1; ++cx) {
@@ -118,28 +139,68 @@ public:
                 if (std::find(seen, seen + walked, slot) != seen + walked)
                     continue;
                 seen[walked++] = slot;
-                for (int32_t e = Heads[slot]; e >= 0; e = Entries[size_t(e)].Next) {
-                    const TEntry &entry = Entries[size_t(e)];
-                    if (entry.Rail >= 0 && std::fabs(float(x - entry.X)) < Limit &&
-                        std::fabs(float(y - entry.Y)) < Limit && std::fabs(float(z - entry.Z)) < 0.25f)
-                        pieces.push_back(entry.Rail);
+                for (int32_t t = Heads[slot]; t >= 0; t = Spots[size_t(t)].Next) {
+                    const TSpot &spot = Spots[size_t(t)];
+                    if (std::fabs(float(p.X - spot.X)) < Limit && std::fabs(float(p.Y - spot.Y)) < Limit &&
+                        std::fabs(float(p.Z - spot.Z)) < 0.25f &&
+                        JointDirectionsFaceEachOther(p.Direction, spot.Direction, AngleLimit))
+                        Facing.push_back(TCursor{t, -1, spot.First});
                 }
             }
         }
-        if (pieces.size() > 1) {
-            std::sort(pieces.begin(), pieces.end());
-            pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+        // The spots' lists are each in plan order; merged, they give the pieces in list order.
+        for (TCursor &c : Facing)
+            SkipLinked(c);
+        int32_t last = -1;
+        for (;;) {
+            TCursor *next = nullptr;
+            for (TCursor &c : Facing)
+                if (c.At >= 0 && (!next || Entries[size_t(c.At)].Rail < Entries[size_t(next->At)].Rail))
+                    next = &c;
+            if (!next)
+                return false;
+            const int32_t rail = Entries[size_t(next->At)].Rail;
+            next->Before = next->At;
+            next->At = Entries[size_t(next->At)].Next;
+            SkipLinked(*next);
+            if (rail == last || rail == self)
+                continue;
+            last = rail;
+            if (tryPiece(rail))
+                return true;
         }
     }
 
 private:
     static constexpr double CellsPerTolerance = 32;
-    float Limit;        ///< the distance tolerance as the joint test takes it
+    // A walk along one spot's list.
+    struct TCursor {
+        int32_t Spot;
+        int32_t Before; ///< the entry before At, −1 at the head
+        int32_t At;     ///< the current entry, below 0 at the end
+    };
+    float Limit;      ///< the distance tolerance as the joint test takes it
+    float AngleLimit; ///< the angle tolerance, degrees
     double Tolerance = 0.5;
     double CellSize = 1;
-    std::vector<int32_t> Heads{-1}; ///< per slot: the first entry of its list, −1 for none
+    std::vector<int32_t> Heads{-1}; ///< per slot: the first spot of its list, −1 for none
     std::vector<TEntry> Entries;
-    std::vector<int32_t> JointOf; ///< per entry: the joint's index in its piece
+    std::vector<TSpot> Spots; ///< indexed like the entries: the spot an entry started, if any
+    std::vector<TCursor> Facing;
+
+    // Drops linked entries from the cursor's list up to the next free one, so that no walk meets
+    // them again.
+    void SkipLinked(TCursor &c)
+    {
+        while (c.At >= 0 && Entries[size_t(c.At)].Joint < 0) {
+            const int32_t after = Entries[size_t(c.At)].Next;
+            if (c.Before < 0)
+                Spots[size_t(c.Spot)].First = after;
+            else
+                Entries[size_t(c.Before)].Next = after;
+            c.At = after;
+        }
+    }
 
     static size_t TableSize(size_t joints)
     {
@@ -147,6 +208,20 @@ private:
         while (size < joints)
             size *= 2;
         return size;
+    }
+    // Spots are the same when their values are the same bit for bit: then every test answers alike.
+    static std::array<uint64_t, 4> SpotBits(const TSpot &s)
+    {
+        return {std::bit_cast<uint64_t>(s.X), std::bit_cast<uint64_t>(s.Y), std::bit_cast<uint64_t>(s.Z),
+                std::bit_cast<uint64_t>(s.Direction)};
+    }
+    static bool SameSpot(const TSpot &a, const TSpot &b) { return SpotBits(a) == SpotBits(b); }
+    size_t KeySlot(const TSpot &s) const
+    {
+        uint64_t h = 0;
+        for (uint64_t b : SpotBits(s))
+            h = (h ^ b) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & (Heads.size() - 1);
     }
     // Coordinates that are not finite never match (their differences are not below any tolerance);
     // far-out ones share clamped edge cells, which only adds candidates.
@@ -160,7 +235,6 @@ private:
         const uint64_t key = (uint64_t(uint32_t(int32_t(cx))) << 32) | uint64_t(uint32_t(int32_t(cy)));
         return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (Heads.size() - 1);
     }
-
 };
 
 // Asks for the memory of the pieces some places ahead to be loaded while this one is handled: on large
@@ -192,7 +266,7 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
     constexpr size_t Ahead = 16;
     if (e + 2 * Ahead < grid.Size()) {
         const TFreeJointGrid::TEntry &entry = grid.Entry(e + 2 * Ahead);
-        if (entry.Rail >= 0) {
+        if (entry.Joint >= 0) {
             const TRail *piece = pieceSlots[size_t(entry.Rail)].Rail.get();
             __builtin_prefetch(piece);
             __builtin_prefetch(&piece->Joints);
@@ -200,8 +274,8 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
     }
     if (e + Ahead < grid.Size()) {
         const TFreeJointGrid::TEntry &entry = grid.Entry(e + Ahead);
-        if (entry.Rail >= 0) {
-            grid.PrefetchCells(entry);
+        if (entry.Joint >= 0) {
+            grid.PrefetchCells(grid.SpotOf(e + Ahead));
             const TJunctionPoint *joints = pieceSlots[size_t(entry.Rail)].Rail->Joints.data();
             __builtin_prefetch(joints);
             __builtin_prefetch(reinterpret_cast<const char *>(joints) + 64);
@@ -466,14 +540,15 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 
 // Every joint of every piece, in list order, is offered to the free ends of the other pieces. The
 // grid holds exactly the free joints, updated as links are made, so each lookup sees the free-end
-// list as it stands at that moment and finds the same partner a scan of the whole list would.
-// The first walk reads each piece once (its joints, selection and mark); the second goes through the
-// grid's entries, which are the free joints in the same order, so that a joint linked meanwhile and a
-// joint with no other piece near it are passed over without touching their piece.
+// list as it stands at that moment; it offers, in list order, only the pieces with a free joint that
+// matches, which are the pieces a scan of the whole list would not pass over, so the same partner is
+// found. The first walk reads each piece once (its joints, selection and mark); the second goes
+// through the grid's entries, which are the free joints in the same order, so that a joint linked
+// meanwhile and a joint with no other piece near it are passed over without touching their piece.
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
     const TJoinLimits limits = CurrentJoinLimits();
-    RailwayLinksImpl::TFreeJointGrid grid(limits.Distance, 2 * Slots.size());
+    RailwayLinksImpl::TFreeJointGrid grid(limits, 2 * Slots.size());
     const int32_t last = RailCount() - 1;
     int32_t selected = 0;
     // Free joints of the pieces before the last one: those the grid keeps and those it cannot (a
@@ -493,29 +568,38 @@ void TRailway::ReconnectAll(bool fixFreePoint)
         }
     }
     grid.Index();
-    std::vector<int32_t> candidates;
+    std::vector<int32_t> candidate(1);
     // Opening a plan and undo steps turn the pair warnings off for the whole relink.
     const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
     for (size_t e = 0; e < grid.Size(); ++e) {
         RailwayLinksImpl::PrefetchEntryPiece(Slots, grid, e);
         const RailwayLinksImpl::TFreeJointGrid::TEntry &entry = grid.Entry(e);
-        if (entry.Rail < 0)
+        if (entry.Joint < 0)
             continue;
         const int32_t i = entry.Rail;
-        grid.PiecesNear(entry.X, entry.Y, entry.Z, candidates);
-        if (candidates.empty() || (candidates.size() == 1 && candidates.front() == i))
-            continue;
+        const int32_t k = entry.Joint;
         TRail *piece = Slots[size_t(i)].Rail.get();
-        const int32_t k = grid.JointOfEntry(e);
         TJunctionPoint j;
-        piece->GetJoint(k, j);
-        int32_t otherIndex, b;
-        if (!LinkJointAmong(j, candidates, otherIndex, b))
+        bool fetched = false;
+        int32_t otherIndex = -1, b = -1;
+        // Each piece is offered on its own: the link goes to the first that takes it, as it would
+        // with all of them offered at once, and a piece that does not take it changes nothing.
+        const bool linked = grid.OfferPiecesFacing(grid.SpotOf(e), i, [&](int32_t other) {
+            if (!fetched) {
+                piece->GetJoint(k, j);
+                fetched = true;
+            }
+            candidate.front() = other;
+            return LinkJointAmong(j, candidate, otherIndex, b);
+        });
+        if (!linked)
             continue;
         piece->SetJoint(k, j);
         TRail *other = j.Neighbour;
-        grid.Remove(i, k, j);
-        grid.Remove(otherIndex, b, other->Joints[size_t(b)]);
+        grid.Remove(e);
+        const int32_t theirs = grid.EntryOf(otherIndex, b);
+        if (theirs >= 0)
+            grid.Remove(size_t(theirs));
         freeBeforeLast -= (i < last ? 1 : 0) + (otherIndex < last ? 1 : 0);
         if (warn)
             CheckIncompatiblePair(*piece, *other);

@@ -615,12 +615,15 @@ int32_t TFlexRail::ReadSections(const QStringList &fields, int32_t first, int32_
 {
     int32_t added = 0;
     const int32_t end = int32_t(std::min<int64_t>(int64_t(first) + std::max(count, 0), fields.size()));
-    for (int32_t i = std::max(first, 0); i < end; ++i) {
-        const int32_t before = SectionCount();
-        if (ReadSectionField(fields[i]))
-            added += SectionCount() - before;
-    }
+    for (int32_t i = std::max(first, 0); i < end; ++i)
+        added += ReadSection(fields[i]);
     return added;
+}
+
+int32_t TFlexRail::ReadSection(const QString &field)
+{
+    const int32_t before = SectionCount();
+    return ReadSectionField(field) ? SectionCount() - before : 0;
 }
 
 // ---- protected helpers ----------------------------------------------------------------------

@@ -117,6 +117,10 @@ public:
      *  @return the number of sections added
      *  @throws EConvertError for a number that does not convert */
     int32_t ReadSections(const QStringList &fields, int32_t first, int32_t count);
+    /** Adds the section of one field of a definition line, as ReadSections does for each of its fields.
+     *  @return the number of sections added
+     *  @throws EConvertError for a number that does not convert */
+    int32_t ReadSection(const QString &field);
 
 protected:
     /** Reads one section field of a definition line; returns false for a key the class does not own.

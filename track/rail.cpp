@@ -50,6 +50,11 @@ int64_t StringBytes(const QString &text)
 
 } // namespace RailImpl
 
+bool JointDirectionsFaceEachOther(double p, double j, float angleLimit)
+{
+    return RailImpl::DirectionsMatch(p, j, angleLimit, false);
+}
+
 // ---- ordered virtual operations -------------------------------------------------------------
 
 void TRail::SetName(const QString &name) { Name = name; }

@@ -81,6 +81,10 @@ struct TJoinLimits {
     float Angle = 2;    ///< ALim, degrees
 };
 
+/** Returns whether a joint direction `p` meets the direction `j` of a free joint as FindMatchingJointPlan
+ *  asks: opposite within `angleLimit` degrees (both in degrees, any turn). */
+bool JointDirectionsFaceEachOther(double p, double j, float angleLimit);
+
 /**
  * Abstract base of every track and road piece. A piece owns its joints and accessory groups (values);
  * `Owner` and `Neighbour` of the joints are plain references to pieces owned by the plan document.

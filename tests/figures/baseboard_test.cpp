@@ -1,5 +1,7 @@
 #include "figures/baseboard.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "foundation/geometry.h"
@@ -22,6 +24,27 @@ TBaseboard Outline(const TPoints &points)
 std::string Text(const TPoints &points)
 {
     return BaseboardText(points).toStdString();
+}
+
+// Duplicate removal as a repeated search: the corner after the first corner that equals its successor
+// (the last corner's successor is corner 0) is deleted, until no such pair is left or three corners
+// remain.
+void RemoveDuplicatesOneByOne(TBaseboard &b)
+{
+    if (b.PointCount() == 3)
+        return;
+    for (;;) {
+        const int32_t n = b.PointCount();
+        int32_t successor = -1;
+        for (int32_t i = 0; i < n && successor < 0; ++i)
+            if (b.GetPoint(i) == b.GetPoint((i + 1) % n))
+                successor = (i + 1) % n;
+        if (successor < 0)
+            return;
+        b.DeletePoint(successor, false);
+        if (b.PointCount() == 3)
+            return;
+    }
 }
 
 } // namespace
@@ -90,6 +113,31 @@ TEST(TBaseboard, DuplicateRemovalStopsAtThreeCorners)
     TBaseboard set;
     set.SetPoints({A, B, B, C, D});
     EXPECT_EQ(set.PointCount(), 4);
+}
+
+// Outlines of a few corner values, with long runs, repeats across the closing edge and outlines that
+// fall to three corners (which turns them when they run the wrong way): the removal must leave the
+// corners and the selected corner the repeated search leaves.
+TEST(TBaseboard, DuplicateRemovalEndsAsTheRepeatedSearchEnds)
+{
+    std::mt19937 random(2024);
+    const TPoint values[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, -3}};
+    std::uniform_int_distribution<int> length(0, 14), value(0, 4), runs(0, 3);
+    for (int round = 0; round < 3000; ++round) {
+        TPoints points;
+        const int n = length(random);
+        while (int(points.size()) < n) {
+            const TPoint p = values[value(random)];
+            for (int k = runs(random); k >= 0 && int(points.size()) < n; --k)
+                points.push_back(p);
+        }
+        TBaseboard expected = Outline(points), actual = Outline(points);
+        expected.SelectedPoint = actual.SelectedPoint = n > 0 ? round % n : -1;
+        RemoveDuplicatesOneByOne(expected);
+        actual.RemoveDuplicatePoints();
+        ASSERT_EQ(Text(actual.GetPoints()), Text(expected.GetPoints())) << "from " << Text(points);
+        ASSERT_EQ(actual.SelectedPoint, expected.SelectedPoint) << "from " << Text(points);
+    }
 }
 
 TEST(TBaseboard, EditingOperations)

@@ -507,11 +507,12 @@ TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
                            .toUtf8());
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "train-running mode" : "editing");
-        TrainsList = QStringList{QStringLiteral("# kept")};
+        TrainsList.clear();
+        TrainsList.Append("# kept");
         ASSERT_TRUE(LoadPlanFromFile(*Plan, source, running).Ok);
         EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 2 : 0);
-        EXPECT_EQ(TrainsList.contains(QStringLiteral("# kept")), running);
-        EXPECT_TRUE(TrainsList.contains(train));
+        EXPECT_EQ(TrainsList.Lines().contains(QStringLiteral("# kept")), running);
+        EXPECT_TRUE(TrainsList.Lines().contains(train));
 
         const QString path = PathOf(QStringLiteral("saved.olph"));
         ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/check.h"
+#include "switchwork/straight_arrow_rail.h"
 
 namespace RailwayLinksTest {
 
@@ -195,6 +196,46 @@ TEST_F(TRailwayTest, SnapPairJoinsADraggedEndWithTheStartPoint)
     EXPECT_TRUE(pairs.empty());
 }
 
+// Links every joint of the reference plan by offering it, in list order, to the whole free-end list,
+// and picks the active free end from the built list.
+void LinkByScanningTheWholeList(TRailway &reference)
+{
+    for (int32_t i = 0; i < reference.RailCount(); ++i) {
+        TRail *piece = reference.GetRail(i);
+        for (int32_t k = 0; k < piece->JointCount(); ++k) {
+            TJunctionPoint j = piece->Joints[size_t(k)];
+            if (reference.LinkJointToFreeEnd(j))
+                piece->SetJoint(k, j);
+        }
+    }
+    reference.SetCurrentFreePointIndex(-7);
+    reference.PickLastRailFreeEnd();
+}
+
+// Relinks the plan and a copy of it linked by the whole-list scan; every joint must link to the same
+// piece, and the active free end must agree. Returns the number of linked joints.
+int CompareReconnectWithScan(TRailway &plan, TRailway &reference)
+{
+    plan.SetCurrentFreePointIndex(-7);
+    plan.ReconnectAll(true);
+    LinkByScanningTheWholeList(reference);
+    EXPECT_EQ(plan.CurrentFreePoint, reference.CurrentFreePoint);
+    int links = 0;
+    for (int32_t i = 0; i < reference.RailCount(); ++i) {
+        for (int32_t k = 0; k < reference.ReadRail(i).JointCount(); ++k) {
+            const TRail *n = reference.ReadRail(i).Joints[size_t(k)].Neighbour;
+            const int32_t expected = n ? reference.IndexOfRail(n) : -1;
+            const TRail *m = plan.ReadRail(i).Joints[size_t(k)].Neighbour;
+            const int32_t actual = m ? plan.IndexOfRail(m) : -1;
+            EXPECT_EQ(actual, expected) << "piece " << i << " joint " << k;
+            if (actual != expected)
+                return links;
+            links += expected >= 0;
+        }
+    }
+    return links;
+}
+
 // The grid must find exactly the links, in the same order, that offering every joint to the whole
 // free-end list finds, and the active free end the built list gives. Dense random plans put many ends
 // within the tolerance of several others and on cell borders; every other round shows the start
@@ -223,29 +264,49 @@ TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
             Plan->AddRail(Straight(x, y, dir, length, gauge), false);
             reference.AddRail(Straight(x, y, dir, length, gauge), false);
         }
-        Plan->SetCurrentFreePointIndex(-7);
-        Plan->ReconnectAll(true);
-        for (int32_t i = 0; i < reference.RailCount(); ++i) {
-            TRail *piece = reference.GetRail(i);
-            for (int32_t k = 0; k < piece->JointCount(); ++k) {
-                TJunctionPoint j = piece->Joints[size_t(k)];
-                if (reference.LinkJointToFreeEnd(j))
-                    piece->SetJoint(k, j);
-            }
+        EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 100);
+    }
+}
+
+// Crowded spots: many pieces laid exactly on each other, both ways round, so that dozens of ends share
+// one place and direction and as many face them; some spots lie a little beside (within the
+// tolerance), some ends lie a hair higher, and a fifth of the pieces have another gauge, which a
+// facing end passes over. Straights, curves of both hands and turnouts mix, so pieces have two or three
+// ends and a piece may face one spot with two of its ends.
+TEST_F(TRailwayTest, ReconnectAllMatchesTheScanWhereManyEndsShareOneSpot)
+{
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> spot(0, 5), kind(0, 5), coin(0, 4), quarter(0, 3);
+    const double offsets[] = {0, 0, 0, 0.7, -0.4, 1.3};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TRailway reference;
+        Plan->Clear();
+        for (int i = 0; i < 600; ++i) {
+            const int at = spot(random);
+            const double x = (at % 3) * 100.0 + (coin(random) == 0 ? offsets[spot(random)] : 0);
+            const double y = (at / 3) * 100.0;
+            const double dir = quarter(random) * 90.0;
+            const double gauge = coin(random) == 0 ? 9 : 16.5;
+            const int shape = kind(random);
+            auto make = [&]() -> std::unique_ptr<TRail> {
+                TJunctionPoint place = At(x, y, dir);
+                place.Z = coin(random) == 0 ? 0.1 : 0;
+                if (shape < 3)
+                    return std::make_unique<TStraightRail>("G1", "1", H0Metrics(gauge), place, 100.0 * (1 + shape % 2),
+                                                           false);
+                if (shape < 5)
+                    return std::make_unique<TCurvedRail>("R1", "2", H0Metrics(gauge), place, 100, 90,
+                                                         uint8_t(shape == 4), false);
+                return std::make_unique<TStraightArrowRail>("W1", "3", H0Metrics(gauge), place, 2, 100, 100, 90, 0,
+                                                            0, uint8_t(coin(random) % 2), false);
+            };
+            const auto state = random;
+            Plan->AddRail(make(), false);
+            random = state;
+            reference.AddRail(make(), false);
         }
-        reference.SetCurrentFreePointIndex(-7);
-        reference.PickLastRailFreeEnd();
-        EXPECT_EQ(Plan->CurrentFreePoint, reference.CurrentFreePoint);
-        int links = 0;
-        for (int32_t i = 0; i < reference.RailCount(); ++i) {
-            for (int32_t k = 0; k < 2; ++k) {
-                const TRail *n = reference.ReadRail(i).Joints[size_t(k)].Neighbour;
-                const int32_t expected = n ? reference.IndexOfRail(n) : -1;
-                ASSERT_EQ(LinkOf(i, k), expected) << "piece " << i << " joint " << k;
-                links += expected >= 0;
-            }
-        }
-        EXPECT_GT(links, 100);
+        EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 200);
     }
 }
 
