@@ -406,7 +406,7 @@ TEST_F(TFigureToolsSessionTest, EveryWayAFigureToolEndsGivesTheWindowBack)
          1},
         {"the cursor button", 5, [&] { buttons[0]->click(); }, 0},
     };
-    for (const bool layersOpen : {true, false}) {
+    for (const bool layersOpen : {false, true}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + (layersOpen ? ", layers window open" : ", layers window closed"));
             if (layers.isVisible() != layersOpen)
