@@ -112,16 +112,25 @@ class EditingScenario:
 
     def start(self, s, arguments):
         s.start_program(arguments, self.data, log_name=f'editing_program_{len(s.shots):02d}.log')
-        main = s.wait_window('Kavroplan', min_size=(400, 300))
-        # No window manager places it: the scenario puts it at the top left, as large as the screen.
-        s._xdotool('windowmove', '--sync', main.id, 0, 0)
-        s._xdotool('windowsize', '--sync', main.id, WIDTH, HEIGHT)
-        s.wait_for(lambda: (lambda w: w and w.width == WIDTH)(s.wait_window('Kavroplan', min_size=(400, 300))),
-                   timeout=10)
+        # No window manager places it: the scenario puts it at the top left, as large as the screen. A
+        # window that goes away while it is placed is looked for again.
+        for _ in range(10):
+            main = s.wait_window('Kavroplan', min_size=(600, 400))
+            try:
+                s._xdotool('windowmove', '--sync', main.id, 0, 0)
+                s._xdotool('windowsize', '--sync', main.id, WIDTH, HEIGHT)
+            except sd.ScenarioError:
+                continue
+            placed = s.wait_for(lambda: next((w for w in s.windows('Kavroplan')
+                                              if w.id == main.id and w.width == WIDTH), None), timeout=10)
+            if placed:
+                break
+        else:
+            raise Failure('the main window could not be placed')
         s.move(1000, 1500)
         s.wait_idle(timeout=10)
-        self.main = main
-        return main
+        self.main = placed
+        return placed
 
     def focus(self, s):
         """Gives the main window the keyboard focus, as a window manager does when a popup closes."""
