@@ -316,10 +316,12 @@ class EditingScenario:
         self.focus(s)
         s.key('Escape')
         self.expect_window_whole(s, menu_reference, 'polygon begun, Esc')
+        s.screenshot('polygon_escaped')
 
         self.figure_tool(s, 3)
         self.figure_tool(s, 0)
         self.expect_window_whole(s, menu_reference, 'circle tool, the cursor button')
+        s.screenshot('cursor_button')
 
         # The box and the polygon selected with a rubber band: drawn red.
         figures_area = (240, 1100, 510, 1470)
