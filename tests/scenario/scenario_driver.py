@@ -136,6 +136,11 @@ class Session:
         os.chmod(self.runtime, 0o700)
         self.shots = []
         os.makedirs(output_dir, exist_ok=True)
+        # The pictures and logs of an earlier run of the same scenario go; other scenarios' stay.
+        if prefix:
+            for name in os.listdir(output_dir):
+                if name.startswith(prefix + '_'):
+                    os.remove(os.path.join(output_dir, name))
 
     # ---- the X server ----
 
