@@ -45,8 +45,12 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME IncludeOrder COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_includes.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(IncludeOrder PROPERTIES LABELS "foundation")
 
-# Scenarios: the built program driven through its real window under an Xvfb display of their own
-# (xdotool, scrot); screenshots go to test-output/scenario/.
-add_test(NAME OutputScenario
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scenario/output_scenario.py ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(OutputScenario PROPERTIES LABELS "scenario" TIMEOUT 180 PROCESSORS 2)
+# Scenarios: the built program started in an X server of its own and driven with the real mouse and
+# keyboard (xdotool); screenshots go to test-output/scenario/. Exit code 77: a tool is missing.
+file(GLOB KAVRO_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenario/*_scenario.py)
+foreach(scenario IN LISTS KAVRO_SCENARIOS)
+  get_filename_component(scenario_name ${scenario} NAME_WE)
+  add_test(NAME Scenario.${scenario_name}
+    COMMAND Python3::Interpreter ${scenario} $<TARGET_FILE:kavroplan> ${KAVRO_TEST_OUTPUT_DIR}/scenario)
+  set_tests_properties(Scenario.${scenario_name} PROPERTIES LABELS "scenario" TIMEOUT 300 SKIP_RETURN_CODE 77)
+endforeach()

@@ -785,10 +785,9 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
     }
     if (FigureInProgress() && EditorImpl::IsRubberTool(FigureTool())) {
         const TFigureToolResult r = Figures->Release(ToPlan(x, y));
-        if (r.NewFigure < 0)
-            result.Message = QString();
         FinishNewFigure(r.NewFigure);
         EndFigureTool();
+        result.Message = QString();
         result.Repaint = true;
     }
     if (State.BackgroundImageResize) {
@@ -900,6 +899,7 @@ TEditorResult TEditor::Escape()
         State.ScreenCursor = TEditorCursor::Default;
         EndFigureTool();
         Host.UpdateEditCommands();
+        result.Message = QString();
         result.Repaint = result.Handled = true;
     }
     if (!result.Handled && State.HeightTarget.Owner) {

@@ -200,7 +200,8 @@ public:
      *  panels are disabled and the tool windows hidden. */
     void BeginFigureTool(uint8_t tool);
     /** Ends the figure tool mode, however it ends (Esc, a finished figure, the cursor button): a figure in
-     *  progress is dropped, the cursor chosen, and the menu, the panels and the tool windows come back. */
+     *  progress is dropped, the cursor chosen, and the menu, the panels and the tool windows come back.
+     *  The callers clear the tool's message in the status bar. */
     void EndFigureTool();
     /** Arms the add-text tool: the next left press on the plan opens the text box there. */
     TEditorResult AddText();

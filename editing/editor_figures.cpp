@@ -59,6 +59,7 @@ TEditorResult TEditor::PolygonPress(bool left, int32_t x, int32_t y)
     if (r.NewFigure >= 0) {
         FinishNewFigure(r.NewFigure);
         EndFigureTool();
+        result.Message = QString();
     } else if (const TFigure *polygon = left ? PolygonInProgress() : nullptr) {
         // The newest vertex in whole display units, which the moves extend by the edge's length and angle.
         const TCoord last = polygon->Points.back();

@@ -273,9 +273,9 @@ void TForm_Layers::ToggleUsedLayers()
 // what the first found.
 void TForm_Layers::HideForModal()
 {
+    WasActive = isActiveWindow();
     if (!isVisible())
         return;
-    WasActive = isActiveWindow();
     hide();
     HiddenForModal = true;
 }

@@ -477,9 +477,9 @@ void TForm_Toolbox::Activated(bool active)
 // what the first found.
 void TForm_Toolbox::HideForModal()
 {
+    WasActive = isActiveWindow();
     if (!isVisible())
         return;
-    WasActive = isActiveWindow();
     hide();
     HiddenForModal = true;
 }

@@ -406,7 +406,7 @@ TEST_F(TFigureToolsSessionTest, EveryWayAFigureToolEndsGivesTheWindowBack)
          1},
         {"the cursor button", 5, [&] { buttons[0]->click(); }, 0},
     };
-    for (const bool layersOpen : {true, false}) {
+    for (const bool layersOpen : {false, true}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + (layersOpen ? ", layers window open" : ", layers window closed"));
             if (layers.isVisible() != layersOpen)
@@ -425,6 +425,7 @@ TEST_F(TFigureToolsSessionTest, EveryWayAFigureToolEndsGivesTheWindowBack)
             ASSERT_NE(cancel = main.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_")), nullptr);
             EXPECT_FALSE(cancel->isVisible() && !cancel->text().isEmpty()) << "no cancel item is left";
             EXPECT_EQ(layers.isVisible(), layersOpen) << "the layers window as the user left it";
+            EXPECT_EQ(main.StatusText(-1), QString()) << "the tool's hint is gone";
         }
     }
     view->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/tools_ended.png"));

@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""A new user's first plan, through the program's real window with the real mouse and keyboard.
+
+With an empty data folder the program is started in an X server of its own; the user lays an oval with a
+turnout and a siding from the H0 palette, shows the track heights and raises a joint with ".", draws a
+box and a polygon and ends the figure tools every way (Esc, right click, OK in the properties, the cursor
+button), selects the figures, saves the plan and quits; the program is started again on the file, and
+the plan it read back is saved once more and compared. Screenshots of every step go to
+<build>/test-output/scenario/editing_*.png.
+
+    editing_scenario.py <program> <output folder>
+
+The pixels clicked are where the program puts its controls on a 1600 x 1600 screen with the main window
+at the top left; where something is found on the screen (the chooser, the height labels), it is looked
+for, not assumed. Exit code 0: every check held; 77: a tool is missing (the test is skipped).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # the source folder stays clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scenario_driver as sd  # noqa: E402
+
+WIDTH, HEIGHT = 1600, 1600
+
+# Controls of the main window, screen pixels with the window at 0,0.
+TOOLBAR_Y = 35
+BUTTON = {'repeat': 367, 'heights': 611, 'height_up': 637}
+PALETTE_X, PALETTE_FIRST_Y, PALETTE_PITCH = 75, 110, 50  # part buttons in library order
+PART = {'Straight': 0, 'Straight 188': 1, 'Curve R1 30': 8, 'Turnout right 15': 21, 'Buffer stop': 28}
+LIBRARY_DROPDOWN = (139, 65)
+FIGURES_ITEM = (50, 135)  # the drop-down's "Figures" entry
+FIGURE_TOOL_X, FIGURE_TOOL_FIRST_Y, FIGURE_TOOL_PITCH = 50, 128, 45  # cursor, rectangle, polygon, ...
+PLAN_AREA = (190, 80, 1570, 1540)  # inside the rulers and scroll bars
+TOOLBAR_BAND = (0, 22, 950, 48)
+MENU_FILE, MENU_EDIT = 20, 56  # menu titles; items as offsets below the menu's top
+ITEM_SAVE_AS, ITEM_EXIT, ITEM_SELECT_ALL = 98, 214, 258
+MENU_BAND = (0, 0, 400, 17)
+
+
+class Failure(Exception):
+    pass
+
+
+STARTED = time.monotonic()
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print(f'ok ({time.monotonic() - STARTED:5.1f} s):', what, flush=True)
+
+
+def region(picture, box):
+    """The bytes of a box of a picture (for comparing two pictures there)."""
+    _, _, rows = picture
+    left, top, right, bottom = box
+    return b''.join(rows[y][3 * left:3 * right] for y in range(top, bottom))
+
+
+def changed_boxes(before, after, box, gap=4):
+    """Groups the pixels that differ inside `box` into boxes (left, top, right, bottom), joining pixels
+    that lie within `gap` of each other."""
+    _, _, rows0 = before
+    _, _, rows1 = after
+    left, top, right, bottom = box
+    cells = set()
+    for y in range(top, bottom):
+        a, b = rows0[y], rows1[y]
+        if a[3 * left:3 * right] == b[3 * left:3 * right]:
+            continue
+        for x in range(left, right):
+            if a[3 * x:3 * x + 3] != b[3 * x:3 * x + 3]:
+                cells.add((x // gap, y // gap))
+    boxes = []
+    while cells:
+        stack = [cells.pop()]
+        x0 = x1 = stack[0][0]
+        y0 = y1 = stack[0][1]
+        while stack:
+            cx, cy = stack.pop()
+            x0, x1, y0, y1 = min(x0, cx), max(x1, cx), min(y0, cy), max(y1, cy)
+            for n in ((cx + dx, cy + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if n in cells:
+                    cells.remove(n)
+                    stack.append(n)
+        boxes.append((x0 * gap, y0 * gap, (x1 + 1) * gap, (y1 + 1) * gap))
+    return boxes
+
+
+def coloured_pixels(picture, box):
+    """Pixels with a clear colour (not grey): enabled tool-bar icons have them, disabled ones do not."""
+    return sd.count_colour(picture, box, lambda r, g, b: max(r, g, b) - min(r, g, b) > 60)
+
+
+class EditingScenario:
+    def __init__(self, program, output):
+        self.program, self.output = program, output
+        self.work = tempfile.mkdtemp(prefix='kavro-editing-')
+        self.data = os.path.join(self.work, 'data')
+        os.makedirs(self.data)
+        self.plan = os.path.join(self.work, 'oval.olph')
+        self.plan_again = os.path.join(self.work, 'oval_read_back.olph')
+
+    # ---- helpers on the main window ----
+
+    def start(self, s, arguments):
+        s.start_program(arguments, self.data, log_name=f'editing_program_{len(s.shots):02d}.log')
+        # No window manager places it: the scenario puts it at the top left, as large as the screen. A
+        # window that goes away while it is placed is looked for again.
+        for _ in range(10):
+            main = s.wait_window('Kavroplan', min_size=(600, 400))
+            try:
+                s._xdotool('windowmove', '--sync', main.id, 0, 0)
+                s._xdotool('windowsize', '--sync', main.id, WIDTH, HEIGHT)
+            except sd.ScenarioError:
+                continue
+            placed = s.wait_for(lambda: next((w for w in s.windows('Kavroplan')
+                                              if w.id == main.id and w.width == WIDTH), None), timeout=10)
+            if placed:
+                break
+        else:
+            raise Failure('the main window could not be placed')
+        s.move(1000, 1500)
+        s.wait_idle(timeout=10)
+        self.main = placed
+        return placed
+
+    def focus(self, s):
+        """Gives the main window the keyboard focus, as a window manager does when a popup closes."""
+        s._xdotool('windowfocus', '--sync', self.main.id)
+
+    def other_windows(self, s):
+        """Top-level windows shown besides the main window."""
+        return [w for w in s.windows() if 'Kavroplan' not in w.name and
+                (w.width, w.height) != (WIDTH, HEIGHT)]
+
+    def wait_popup(self, s, near_x, timeout=5):
+        found = s.wait_for(lambda: next((w for w in self.other_windows(s) if abs(w.x - near_x) < 20), None),
+                           timeout=timeout)
+        if not found:
+            raise Failure(f'no chooser beside the palette; windows: {s.windows()}')
+        return found
+
+    def part(self, s, name, choice=None):
+        """Clicks a part button of the H0 palette, and an option of the direction chooser (0 the first)."""
+        index = PART[name]
+        # The program takes the clicks in order: only the chooser, a window of its own, is waited for.
+        s.click(PALETTE_X, PALETTE_FIRST_Y + index * PALETTE_PITCH, settle=False)
+        if choice is None:
+            return
+        chooser = self.wait_popup(s, 154)
+        s.click(chooser.x + 26 + 50 * choice, chooser.y + 25, settle=False)
+        s.wait_for(lambda: not any(w.id == chooser.id for w in s.windows()), timeout=5)
+
+    def menu(self, s, title_x, item_offset):
+        """Opens a menu of the menu bar by its title and clicks the item `item_offset` pixels below the top
+        of the menu."""
+        for _ in range(3):
+            s.click(title_x, 8, settle=False)
+            popup = s.wait_for(lambda: next((w for w in s.windows() if 10 < w.y < 40 and w.height > 50), None),
+                               timeout=3)
+            if popup:
+                s.click(popup.x + 60, popup.y + item_offset)
+                return
+        raise Failure(f'the menu at {title_x} did not open')
+
+    @staticmethod
+    def clear_field(s):
+        """Empties the text field that has the keyboard focus."""
+        s.key('End', settle=False)
+        s.key(*['BackSpace'] * 80, settle=False)
+
+    def toolbar_enabled(self, s):
+        return coloured_pixels(s.pixels(), TOOLBAR_BAND) > 400
+
+    def figure_tool(self, s, tool):
+        s.click(FIGURE_TOOL_X, FIGURE_TOOL_FIRST_Y + tool * FIGURE_TOOL_PITCH)
+
+    def ok_in_properties(self, s):
+        dialog = s.wait_window('^Properties$', timeout=10)
+        # The dialog's OK button, left of Cancel at its bottom right.
+        s.click(dialog.x + dialog.width - 138, dialog.y + dialog.height - 23)
+        s.wait_window_gone(dialog)
+
+    def expect_window_whole(self, s, menu_reference, what):
+        s.wait_idle(timeout=5)
+        picture = s.pixels()
+        check(coloured_pixels(picture, TOOLBAR_BAND) > 400, f'{what}: the tool bar is enabled')
+        check(region(picture, MENU_BAND) == menu_reference, f'{what}: the menu bar is whole again')
+        opened = [w.name for w in self.other_windows(s) if w.id not in self.baseline]
+        check(not opened, f'{what}: no other window opened by itself ({opened})')
+
+    # ---- the scenario ----
+
+    def run(self):
+        try:
+            with sd.Session(self.program, self.output, WIDTH, HEIGHT, prefix='editing') as s:
+                self.first_run(s)
+                self.second_run(s)
+        finally:
+            shutil.rmtree(self.work, ignore_errors=True)
+        return 0
+
+    def first_run(self, s):
+        self.start(s, [])
+        s.screenshot('started')
+        self.baseline = {w.id for w in self.other_windows(s)}
+        menu_reference = region(s.pixels(), MENU_BAND)
+
+        # The oval: a right-hand turnout from its points, six curves to the left, a straight, six more
+        # curves (the last five with the repeat button); the siding at the turnout's diverging end.
+        self.part(s, 'Turnout right 15', 0)
+        for _ in range(6):
+            self.part(s, 'Curve R1 30', 0)
+        self.part(s, 'Straight 188')
+        self.part(s, 'Curve R1 30', 0)
+        for _ in range(5):
+            s.click(BUTTON['repeat'], TOOLBAR_Y, settle=False)
+        self.part(s, 'Straight')
+        self.part(s, 'Buffer stop')
+        s.move(1500, 1500)
+        s.wait_idle()
+        s.screenshot('oval_with_siding')
+        check(self.toolbar_enabled(s), 'the tool bar is enabled after laying track')
+
+        # Track heights: everything selected, the heights button shows a label at every joint; a click on
+        # one picks its joint, which wakes the height buttons, and "." raises it.
+        self.menu(s, MENU_EDIT, ITEM_SELECT_ALL)
+        # On and off once: the picture with the selection and without labels to compare with.
+        for _ in range(2):
+            shown = s.pixels()
+            s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+            s.move(1500, 1500)
+            check(s.wait_change(shown), 'the heights button changes the plan')
+        before = s.pixels()
+        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_change(before), 'the heights button shows the heights again')
+        shown = s.pixels()
+        s.screenshot('track_heights_shown')
+        boxes = changed_boxes(before, shown, PLAN_AREA)
+        labels = [b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40]
+        check(len(labels) >= 4, f'the heights button shows joint labels ({len(labels)} of {boxes[:20]})')
+        up_box = (BUTTON['height_up'] - 12, TOOLBAR_Y - 12, BUTTON['height_up'] + 12, TOOLBAR_Y + 12)
+        up_before = region(shown, up_box)
+        # The label farthest down on the screen: a joint of the siding.
+        label = max(labels, key=lambda b: (b[1], b[0]))
+        cx, cy = (label[0] + label[2]) // 2, (label[1] + label[3]) // 2
+        s.click(cx, cy)
+        s.move(1500, 1500)
+        woke = s.wait_for(lambda: region(s.pixels(), up_box) != up_before, timeout=5)
+        check(woke, 'a click on a height label wakes the "Higher" button')
+        s.wait_idle()
+        picked = s.pixels()
+        s.move(cx + 200, cy + 200)
+        self.focus(s)
+        for _ in range(3):
+            s.key('period')
+        s.move(1500, 1500)
+        s.wait_idle()
+        raised = s.pixels()
+        label_area = (label[0] - 20, label[1] - 6, label[2] + 20, label[3] + 6)
+        check(region(raised, label_area) != region(picked, label_area), '"." changes the picked joint\'s label')
+        s.screenshot('joint_raised')
+        s.click(BUTTON['heights'], TOOLBAR_Y)
+        self.focus(s)
+        s.key('Escape')
+
+        # The figures' tool bar; each drawing tool ended in its own way.
+        s.click(*LIBRARY_DROPDOWN)
+        s.click(*FIGURES_ITEM)
+        s.move(1500, 1500)
+        s.wait_idle()
+        s.screenshot('figure_tools')
+        self.expect_window_whole(s, menu_reference, 'the figures tool bar shown')
+
+        self.figure_tool(s, 1)
+        check(not self.toolbar_enabled(s), 'the rectangle tool takes the tool bar')
+        s.move(700, 1300)
+        self.focus(s)
+        s.key('Escape')
+        self.expect_window_whole(s, menu_reference, 'rectangle tool, Esc')
+        s.screenshot('rectangle_tool_escaped')
+
+        self.figure_tool(s, 1)
+        s.drag(260, 1120, 480, 1260)
+        self.ok_in_properties(s)
+        self.expect_window_whole(s, menu_reference, 'box drawn, OK')
+        s.move(700, 1300)
+        self.focus(s)
+        s.key('Escape')
+        s.click(700, 1300, button=3)
+        s.key('Escape')
+        self.expect_window_whole(s, menu_reference, 'box drawn, then Esc and a right click')
+        s.screenshot('box_drawn')
+
+        self.figure_tool(s, 2)
+        for x, y in ((260, 1320), (480, 1320), (480, 1450)):
+            s.click(x, y)
+        s.move(260, 1450)
+        s.click(260, 1450, button=3)
+        self.ok_in_properties(s)
+        self.expect_window_whole(s, menu_reference, 'polygon of four corners, right click, OK')
+        s.screenshot('polygon_drawn')
+
+        self.figure_tool(s, 2)
+        s.click(600, 1150)
+        s.click(700, 1200)
+        self.focus(s)
+        s.key('Escape')
+        self.expect_window_whole(s, menu_reference, 'polygon begun, Esc')
+        s.screenshot('polygon_escaped')
+
+        self.figure_tool(s, 3)
+        self.figure_tool(s, 0)
+        self.expect_window_whole(s, menu_reference, 'circle tool, the cursor button')
+        s.screenshot('cursor_button')
+
+        # The box and the polygon selected with a rubber band: drawn red.
+        figures_area = (240, 1100, 510, 1470)
+        unselected = s.pixels()
+        s.drag(230, 1095, 520, 1480)
+        s.move(1500, 1500)
+        s.wait_idle()
+        selected = s.pixels()
+        red_before = sd.count_colour(unselected, figures_area, sd.is_red)
+        red_after = sd.count_colour(selected, figures_area, sd.is_red)
+        check(red_after > red_before + 300, f'the selected figures are drawn red ({red_before} -> {red_after})')
+        s.screenshot('figures_selected')
+
+        # Save as, then quit.
+        self.menu(s, MENU_FILE, ITEM_SAVE_AS)
+        dialog = s.wait_window('Save|save', timeout=10)
+        s.move(dialog.x + dialog.width // 2, dialog.y + dialog.height // 2)
+        self.clear_field(s)
+        s.type(self.plan)
+        s.key('Return')
+        check(s.wait_for(lambda: os.path.exists(self.plan) and os.path.getsize(self.plan) > 0, timeout=10),
+              'the plan is saved')
+        s.wait_window_gone(dialog)
+        s.move(1000, 1500)
+        self.menu(s, MENU_FILE, ITEM_EXIT)
+        code = s.wait_program_end(timeout=20)
+        check(code == 0, f'the program ends without an error (exit code {code})')
+
+    def second_run(self, s):
+        self.start(s, [self.plan])
+        # The splash, the window centred on the screen, goes once the plan is read.
+        def splashes():
+            return [w for w in self.other_windows(s)
+                    if abs(w.x + w.width / 2 - WIDTH / 2) <= 2 and abs(w.y + w.height / 2 - HEIGHT / 2) <= 2]
+        check(s.wait_for(lambda: not splashes(), timeout=10), f'the splash goes once the plan is read ({splashes()})')
+        s.screenshot('reopened')
+        self.menu(s, MENU_FILE, ITEM_SAVE_AS)
+        dialog = s.wait_window('Save|save', timeout=10)
+        s.move(dialog.x + dialog.width // 2, dialog.y + dialog.height // 2)
+        self.clear_field(s)
+        s.type(self.plan_again)
+        s.key('Return')
+        check(s.wait_for(lambda: os.path.exists(self.plan_again) and os.path.getsize(self.plan_again) > 0,
+                         timeout=10), 'the plan read back is saved again')
+        s.wait_window_gone(dialog)
+        first, again = self.plan_lines(self.plan), self.plan_lines(self.plan_again)
+        check(first == again, 'the plan read back is the plan saved')
+        pieces = sum(1 for line in first if re.match(r'^T\w*Rail\|', line))
+        check(pieces == 16, f'the plan holds the oval, the siding and its buffer stop ({pieces} pieces)')
+        check(any(line.startswith('TFigRect|') for line in first) and
+              any(line.startswith('TFigPolygon|') for line in first), 'the plan holds the box and the polygon')
+        heights = [line for line in first if line.strip().startswith('RH|')]
+        check(any(any(float(v) > 0 for v in line.strip().split('|')[1:3]) for line in heights),
+              'the raised joint keeps its height')
+        s.move(1000, 1500)
+        self.menu(s, MENU_FILE, ITEM_EXIT)
+        s.wait_program_end(timeout=20)
+
+    def plan_lines(self, path):
+        """The plan as text, read by the program's own reader (the probe beside the program), without the
+        line that stamps when it was written."""
+        probe = os.path.join(os.path.dirname(os.path.abspath(self.program)), 'plan_load_probe')
+        result = subprocess.run([probe, '--text', path], capture_output=True, text=True,
+                                env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
+        check(result.returncode == 0, f'the plan reader reads {os.path.basename(path)}')
+        return [line for line in result.stdout.splitlines() if not line.startswith('#@')]
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    missing = sd.tools_missing()
+    if missing:
+        print('skipped: missing', ', '.join(missing))
+        return 77
+    started = time.monotonic()
+    try:
+        code = EditingScenario(sys.argv[1], sys.argv[2]).run()
+    except (Failure, sd.ScenarioError) as failure:
+        print('FAILED:', failure, flush=True)
+        code = 1
+    print(f'scenario took {time.monotonic() - started:.1f} s')
+    return code
+
+
+if __name__ == '__main__':
+    sys.exit(main())
