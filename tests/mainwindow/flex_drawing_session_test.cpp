@@ -21,6 +21,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/status_texts.h"
 #include "mainwindow/ui/program_startup.h"
 #include "tests/test_support.h"
 #include "track/curved_rail.h"
@@ -125,6 +126,14 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     ASSERT_FALSE(main.PlanEditor().State.FlexDrawing);
     ASSERT_EQ(plan.RailCount(), 3);
     EXPECT_EQ(plan.UndoTop() - undoBefore, 1);
+    // The position panel names the free end that is active now, or is gone when none is.
+    TJunctionPoint active;
+    if (plan.CurrentFreePoint >= 0)
+        plan.GetCurrentFreePoint(active);
+    if (active.Owner)
+        EXPECT_EQ(main.StatusText(1), FreePointText(active, CurrentStatusUnits()));
+    else
+        EXPECT_EQ(main.StatusPanelCount(), 3) << main.StatusText(1).toStdString();
     const auto &flex = dynamic_cast<const TFlexRail &>(plan.ReadRail(2));
     EXPECT_EQ(flex.SectionCount(), 2);
     EXPECT_EQ(flex.Joints[0].Neighbour, &plan.ReadRail(0));
