@@ -114,6 +114,8 @@ void TForm_Main::ShowFreePointInStatus()
     // An index left over from a plan that has no free end any more names no end.
     if (Plan->CurrentFreePoint != -1 && end.Owner) {
         SetStatusText(FreePointText(end, CurrentStatusUnits()), 1);
+    } else if (Plan->CurrentFreePoint != -1) {
+        SetStatusText(QString(), 1);
     } else if (Plan->RailCount() == 0 && Plan->FigureCount() == 0) {
         SetStatusText(QString(), -1);
     }

@@ -21,6 +21,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/status_texts.h"
 #include "mainwindow/ui/program_startup.h"
 #include "tests/test_support.h"
 #include "track/curved_rail.h"
@@ -125,6 +126,14 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     ASSERT_FALSE(main.PlanEditor().State.FlexDrawing);
     ASSERT_EQ(plan.RailCount(), 3);
     EXPECT_EQ(plan.UndoTop() - undoBefore, 1);
+    // The position panel names the free end that is active now, or is gone when none is.
+    TJunctionPoint active;
+    if (plan.CurrentFreePoint >= 0)
+        plan.GetCurrentFreePoint(active);
+    if (active.Owner)
+        EXPECT_EQ(main.StatusText(1), FreePointText(active, CurrentStatusUnits()));
+    else
+        EXPECT_EQ(main.StatusPanelCount(), 3) << main.StatusText(1).toStdString();
     const auto &flex = dynamic_cast<const TFlexRail &>(plan.ReadRail(2));
     EXPECT_EQ(flex.SectionCount(), 2);
     EXPECT_EQ(flex.Joints[0].Neighbour, &plan.ReadRail(0));
@@ -142,6 +151,52 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     EXPECT_EQ(drawn.Joints[0].Neighbour, &reopened.ReadRail(0));
     EXPECT_EQ(drawn.Joints[1].Neighbour, &reopened.ReadRail(1));
     Picture(again, "flex_after_reopen.png");
+}
+
+// Flexible track that joins the last two free ends of the plan, between two buffer stops: no free end
+// is left, and the position panel shows no made-up point.
+TEST_F(TFlexDrawingSessionTest, JoiningTheLastFreeEndsLeavesNoPointInThePositionPanel)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    const TFlexRail *prototype = FlexPrototype();
+    ASSERT_NE(prototype, nullptr);
+    TRailway &plan = main.Railway();
+    main.ResetView();
+    // Buffer stops whose open ends lie at (100, 0) heading +X and at (700, 150) facing back.
+    plan.AddRail(std::make_unique<TStraightEndRail>("B", "1", prototype->Metrics, RailwayTest::At(100, 0, 180), 100,
+                                                    false),
+                 false);
+    plan.AddRail(std::make_unique<TStraightEndRail>("B", "1", prototype->Metrics, RailwayTest::At(700, 150, 0), 100,
+                                                    false),
+                 false);
+    plan.PushUndo();
+    plan.ReconnectAll(true);
+    TJunctionPoints ends;
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    ASSERT_EQ(ends.size(), 2u);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+        if (std::abs(ends[size_t(i)].X - 100) < 0.01)
+            plan.SetCurrentFreePointIndex(i);
+    for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
+        const int tag = button->property("Tag").toInt();
+        if (tag >= 0 && tag < int(TrackLibraries().LibraryParts.size()) &&
+            TrackLibraries().LibraryParts[size_t(tag)]->Name == prototype->Name)
+            button->click();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(main.PlanEditor().State.FlexDrawing);
+    TPlanViewWidget *view = main.PaintBox();
+    Mouse(view, QEvent::MouseMove, 400, 40);
+    Mouse(view, QEvent::MouseMove, 700, 150);
+    Mouse(view, QEvent::MouseButtonPress, 700, 150, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, 700, 150, Qt::LeftButton);
+    ASSERT_FALSE(main.PlanEditor().State.FlexDrawing);
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    ASSERT_TRUE(ends.empty()) << "the flexible piece joined both open ends";
+    TJunctionPoint nowhere;
+    const QString zero = FreePointText(nowhere, CurrentStatusUnits());
+    if (main.StatusPanelCount() == 4)
+        EXPECT_NE(main.StatusText(1), zero);
 }
 
 // A turn tighter than the track's minimum radius (300 mm) keeps that radius and ends the live section

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -29,9 +30,17 @@ protected:
     std::function<void(TForm_Settings &)> Script;
     TSettingsModalRunner PreviousRunner;
 
+    // The settings file lies in the data folder all tests share: each test starts without one and
+    // leaves none behind.
+    static void RemoveSettingsFile()
+    {
+        BuildSettingsFileNames();
+        QFile::remove(SettingsFileName);
+    }
     void SetUp() override
     {
         TProgramSessionTest::SetUp();
+        RemoveSettingsFile();
         PreviousRunner = SetSettingsModalRunner([this](TForm_Settings &form) {
             form.show();
             if (Script)
@@ -46,6 +55,7 @@ protected:
         SetSettingsModalRunner(PreviousRunner);
         SettingsForm.reset();
         TProgramSessionTest::TearDown();
+        RemoveSettingsFile();
     }
     /** Starts the program with its settings window, made after the main window as start-up makes it. */
     TForm_Main &StartWithSettings(QSize size = QSize(1000, 760))

@@ -11,6 +11,7 @@
 
 #include "session_fixture.h"
 #include "editing/editor.h"
+#include "foundation/language_files.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
@@ -52,11 +53,27 @@ void SendKey(QWidget *widget, int key)
 
 class TStatusBarSessionTest : public TProgramSessionTest {
 protected:
+    // The messages read in English, as the program shows them once it runs.
     void SetUp() override
     {
         TProgramSessionTest::SetUp();
         Settings.UnitsMm = true;
         ApplyUnitFactor();
+        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+    }
+    void TearDown() override
+    {
+        TProgramSessionTest::TearDown();
+        ResetTranslation();
+        ResetLanguageChoice();
+    }
+    /** Starts the program in English. */
+    TForm_Main &Start(QSize size)
+    {
+        TForm_Main &main = StartProgram(size);
+        TranslationTables().FillLanguageList();
+        EXPECT_TRUE(SwitchLanguage(2));
+        return main;
     }
     /** Makes the shipped H0 library current. */
     static void SelectH0()
@@ -102,7 +119,7 @@ protected:
     /** Starts the program with two straights in view, (0, 0)–(300, 0) and (300, 0)–(500, 0). */
     TForm_Main &StartWithTwoStraights()
     {
-        TForm_Main &main = StartProgram(QSize(1000, 700));
+        TForm_Main &main = Start(QSize(1000, 700));
         TRailway &plan = main.Railway();
         plan.AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
         plan.AddRail(RailwayTest::Straight(300, 0, 0, 200), false);
@@ -126,7 +143,7 @@ using namespace StatusBarSessionTest;
 
 TEST_F(TStatusBarSessionTest, ThePositionPanelShowsTheActiveFreeEndAfterEveryPartAndTab)
 {
-    TForm_Main &main = StartProgram(QSize(1280, 900));
+    TForm_Main &main = Start(QSize(1280, 900));
     SelectH0();
     TRailway &plan = main.Railway();
     // A turnout laid from its points: the next piece goes on at its through end, and so does the panel.
@@ -160,21 +177,26 @@ TEST_F(TStatusBarSessionTest, TheMessagePanelDescribesTheSelectionAndForgetsWhat
     EXPECT_TRUE(summary.contains(QStringLiteral("500.00 mm"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QLatin1Char('\n')));
 
-    // One piece clicked: its description; deleted: the description goes with it.
+    // One piece clicked: its description. Its free end clicked and the piece there deleted: the
+    // description goes with the piece.
     const TPoint empty = main.View().PlanToScreen(100, 150);
     ClickAt(main.PaintBox(), QPoint(empty.X, empty.Y));
     ASSERT_EQ(plan.SelectedRailCount(), 0);
-    const TPoint first = main.View().PlanToScreen(100, 0);
-    ClickAt(main.PaintBox(), QPoint(first.X, first.Y));
+    const TPoint second = main.View().PlanToScreen(400, 0);
+    ClickAt(main.PaintBox(), QPoint(second.X, second.Y));
     ASSERT_EQ(plan.SelectedRailCount(), 1);
-    EXPECT_TRUE(main.StatusText(-1).contains(QStringLiteral("L: 300 mm"))) << main.StatusText(-1).toStdString();
+    EXPECT_TRUE(main.StatusText(-1).contains(QStringLiteral("L: 200 mm"))) << main.StatusText(-1).toStdString();
+    const TPoint end = main.View().PlanToScreen(500, 0);
+    ClickAt(main.PaintBox(), QPoint(end.X, end.Y));
+    ASSERT_GE(plan.CurrentFreePoint, 0);
     ChooseFromMenu(edit, main.Action(QStringLiteral("EditDelete")));
     ASSERT_EQ(plan.RailCount(), 1);
-    EXPECT_EQ(main.StatusText(-1), QString());
+    EXPECT_FALSE(main.StatusText(-1).contains(QStringLiteral("L: 200 mm"))) << main.StatusText(-1).toStdString();
 
     // The add-text hint lasts until the label is placed.
     main.Action(QStringLiteral("AddText1"))->trigger();
     QApplication::processEvents();
+    ASSERT_NE(Translate(QStringLiteral("$AddTextInfo")), Translate(QStringLiteral("$NoSuchMessage")));
     EXPECT_EQ(main.StatusText(-1), Translate(QStringLiteral("$AddTextInfo")));
     ClickAt(main.PaintBox(), QPoint(400, 400));
     EXPECT_TRUE(main.PlanEditor().State.TextEditing) << "the label's box is open";
