@@ -129,6 +129,10 @@ class Scenario:
         self.source = os.path.abspath(source)
         self.shots = os.path.join(self.build, "test-output", "scenario")
         os.makedirs(self.shots, exist_ok=True)
+        # The pictures of an earlier run would mix with this one's.
+        for name in os.listdir(self.shots):
+            if name.startswith("output-") and name.endswith(".png"):
+                os.remove(os.path.join(self.shots, name))
         self.work = tempfile.mkdtemp(prefix="kavro-output-scenario-")
         self.plans = os.path.join(self.work, "plans")
         os.makedirs(self.plans)
