@@ -193,10 +193,14 @@ class X:
         self.run("mousemove", "--sync", wx + x, wy + y)
         self.run("click", button)
 
-    def screenshot(self, path):
-        """The whole screen as a PNG file."""
+    def screenshot(self, path, window=None):
+        """The whole screen, or only the window, as a PNG file."""
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        subprocess.run(["scrot", "--overwrite", path], env=self.env, check=True, capture_output=True, timeout=20)
+        area = []
+        if window is not None:
+            area = ["--autoselect", "%d,%d,%d,%d" % self.geometry(window)]
+        subprocess.run(["scrot", "--overwrite"] + area + [path], env=self.env, check=True, capture_output=True,
+                       timeout=20)
         return path
 
 

@@ -147,9 +147,9 @@ class Scenario:
         self.program.close()
         self.display.close()
 
-    def shot(self, name):
+    def shot(self, name, window=None):
         self.step += 1
-        return self.x.screenshot(os.path.join(self.shots, "output-%02d-%s.png" % (self.step, name)))
+        return self.x.screenshot(os.path.join(self.shots, "output-%02d-%s.png" % (self.step, name)), window)
 
     def menu(self, window, keys):
         """Opens the File menu with Alt+F and presses the keys in it. Its items, from "New" (chosen when
@@ -213,19 +213,19 @@ class Scenario:
             raise ScenarioError("the program ended during the scenario")
 
     def grid_box(self, dialog):
-        """The place of the Grid box in the print dialog, found on a screenshot of it. The enabled check
+        """The place of the Grid box in the print dialog, found on a picture of it. The enabled check
         boxes are white squares in a grey frame; "Full size (1:1)" and "Grid" stand one above the other,
         so Grid is the lower box of the column that holds two."""
-        path = self.shot("print-dialog-find-grid")
+        path = self.shot("print-dialog-alone", dialog)
+        # The picture holds the dialog alone: places in it are places in the dialog.
         width, height, rows = png_pixels(path)
-        dx, dy, dw, dh = self.x.geometry(dialog)
 
         def level(px, py):
             return sum(rows[py][px]) // 3
 
         boxes = []
-        for y in range(max(dy, 1), min(dy + dh, height) - 16):
-            for xx in range(max(dx, 1), min(dx + dw, width) - 16):
+        for y in range(1, height - 16):
+            for xx in range(1, width - 16):
                 if level(xx + 1, y) > 215 or level(xx + 1, y - 1) < 215 or level(xx - 1, y + 1) < 215:
                     continue
                 for size in range(11, 16):
@@ -242,7 +242,7 @@ class Scenario:
             raise ScenarioError("the print dialog's Grid box was not found among %r" % boxes)
         bx, found = stacked[0]
         by, size = found[-1]
-        return bx - dx + size // 2, by - dy + size // 2
+        return bx + size // 2, by + size // 2
 
     def export_dialog(self, path):
         """Qt's save dialog of the export: the SVG type chosen, then the name."""
@@ -286,7 +286,8 @@ class Scenario:
         if title is None or title.text != "Yard & Depot":
             raise ScenarioError("the SVG's title reads %r" % (None if title is None else title.text))
         png = os.path.join(self.shots, "output-svg-drawn.png")
-        subprocess.run(["rsvg-convert", "-o", png, svg], check=True, timeout=60)
+        subprocess.run(["rsvg-convert", "--width", "800", "--keep-aspect-ratio", "-o", png, svg], check=True,
+                       timeout=60)
         _, _, rows = png_pixels(png)
         if share_drawn(rows) < 0.02:
             raise ScenarioError("rsvg-convert drew an empty picture of the SVG")
