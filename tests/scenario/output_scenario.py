@@ -143,9 +143,13 @@ class Scenario:
         self.program = Program(self.display, os.path.join(self.build, "bin", "kavroplan"), [], self.work)
         self.step = 0
 
-    def close(self):
+    def close(self, keep):
+        """Ends the program and the display; the work folder (plans, outputs, the program's log) is
+        kept only when asked, after a failure."""
         self.program.close()
         self.display.close()
+        if not keep:
+            shutil.rmtree(self.work, ignore_errors=True)
 
     def shot(self, name, window=None):
         self.step += 1
@@ -318,8 +322,10 @@ def main():
     require_tools("Xvfb", "xdotool", "scrot", "pdftoppm", "rsvg-convert")
     started = time.monotonic()
     scenario = Scenario(sys.argv[1], sys.argv[2])
+    passed = False
     try:
         scenario.run()
+        passed = True
     except ScenarioError as error:
         try:
             scenario.shot("failed")
@@ -328,7 +334,7 @@ def main():
         print("FAILED: %s (program log: %s)" % (error, scenario.program.log.name))
         return 1
     finally:
-        scenario.close()
+        scenario.close(keep=not passed)
     print("output scenario passed in %.1f s; screenshots in %s" % (time.monotonic() - started, scenario.shots))
     return 0
 
