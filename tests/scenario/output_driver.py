@@ -160,6 +160,14 @@ class X:
         out = self.run("search", "--onlyvisible", "--name", title, check=False)
         return [int(w) for w in out.split()]
 
+    def visible(self):
+        """Every visible window, named or not (menus and pop-ups have no name)."""
+        return set(int(w) for w in self.run("search", "--onlyvisible", "--name", "", check=False).split())
+
+    def wait_new_window(self, before, what, timeout=20.0):
+        """Waits until a visible window that is not among before shows (a menu that opened, say)."""
+        return wait_for(what, lambda: self.visible() - before, timeout)
+
     def wait_window(self, title, timeout=20.0):
         """Waits until a visible window matches title and returns the newest."""
         return wait_for("a window titled " + title, lambda: self.windows(title), timeout)[-1]

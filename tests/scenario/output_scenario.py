@@ -159,9 +159,15 @@ class Scenario:
         """Opens the File menu with Alt+F and presses the keys in it. Its items, from "New" (chosen when
         the menu opens): Open, Recent files, Save, Save as, Export, Parts list (a sub-menu of what to
         list), Print, Print preview, Exit; not all have a letter to press."""
+        before = self.x.visible()
         self.x.key(window, "alt+f")
-        time.sleep(0.3)
-        self.x.run("key", *keys)
+        self.x.wait_new_window(before, "the File menu to open")
+        for key in keys:
+            # A sub-menu opens with Right: the next key is for it.
+            before = self.x.visible()
+            self.x.run("key", key)
+            if key == "Right":
+                self.x.wait_new_window(before, "the sub-menu to open")
 
     def file_dialog(self, title, path):
         """Answers Qt's file dialog titled title with the full path and waits until it is gone."""
@@ -191,7 +197,19 @@ class Scenario:
         dialog = x.wait_window("^Print$")
         time.sleep(0.5)
         self.shot("print-dialog")
-        gx, gy = self.grid_box(dialog)
+        # The dialog may still be painting: look again until the box is found.
+        found = []
+
+        def grid_found():
+            try:
+                found.append(self.grid_box(dialog))
+                return True
+            except ScenarioError:
+                self.step -= 1
+                return False
+
+        wait_for("the print dialog's Grid box", grid_found, 20, interval=0.3)
+        gx, gy = found[-1]
         x.click(dialog, gx, gy)
         time.sleep(0.3)
         self.shot("print-dialog-grid-ticked")
