@@ -24,6 +24,7 @@
 #include "../test_support.h"
 #include "commands_fixture.h"
 #include "foundation/settings_rec.h"
+#include "figures/fig_text.h"
 #include "foundation/system_routines.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
@@ -307,6 +308,11 @@ TEST_F(TOutputCommandsTest, OutputFilesTakeTheModeTheUsersUmaskGives)
 
 TEST_F(TOutputCommandsTest, SvgExportIsWellFormedXmlWhateverTheFileIsCalled)
 {
+    // A label whose text and font name need escaping too.
+    Main->Railway().AddFigure(std::make_unique<TFigText2D>(nullptr, 200, -300, QStringLiteral("Yard & <Depot> \"East\""),
+                                                           QStringLiteral("Arial & <Co>"), 20),
+                              false, true);
+    Main->Railway().PushUndo();
     for (const char *base : {"Yard & Depot", "Depot <1> \"East\""}) {
         SCOPED_TRACE(base);
         const QString name = PathOf(QString::fromUtf8(base) + QStringLiteral(".svg"));
@@ -317,6 +323,7 @@ TEST_F(TOutputCommandsTest, SvgExportIsWellFormedXmlWhateverTheFileIsCalled)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
         QString title;
+        QStringList texts;
         int drawn = 0;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -324,12 +331,15 @@ TEST_F(TOutputCommandsTest, SvgExportIsWellFormedXmlWhateverTheFileIsCalled)
                 continue;
             if (xml.name() == QLatin1String("title"))
                 title = xml.readElementText();
+            else if (xml.name() == QLatin1String("text"))
+                texts << xml.readElementText(QXmlStreamReader::IncludeChildElements);
             else if (xml.name() == QLatin1String("path") || xml.name() == QLatin1String("polyline") ||
                      xml.name() == QLatin1String("polygon"))
                 ++drawn;
         }
         EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
         EXPECT_EQ(title, QString::fromUtf8(base));
+        EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("Yard & <Depot> \"East\""))) << texts.join(QLatin1Char('|')).toStdString();
         EXPECT_GT(drawn, 16) << "the pieces are drawn";
     }
 }

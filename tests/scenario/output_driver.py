@@ -160,6 +160,14 @@ class X:
         out = self.run("search", "--onlyvisible", "--name", title, check=False)
         return [int(w) for w in out.split()]
 
+    def visible(self):
+        """Every visible window, named or not (menus and pop-ups have no name)."""
+        return set(int(w) for w in self.run("search", "--onlyvisible", "--name", "", check=False).split())
+
+    def wait_new_window(self, before, what, timeout=20.0):
+        """Waits until a visible window that is not among before shows (a menu that opened, say)."""
+        return wait_for(what, lambda: self.visible() - before, timeout)
+
     def wait_window(self, title, timeout=20.0):
         """Waits until a visible window matches title and returns the newest."""
         return wait_for("a window titled " + title, lambda: self.windows(title), timeout)[-1]
@@ -193,10 +201,14 @@ class X:
         self.run("mousemove", "--sync", wx + x, wy + y)
         self.run("click", button)
 
-    def screenshot(self, path):
-        """The whole screen as a PNG file."""
+    def screenshot(self, path, window=None):
+        """The whole screen, or only the window, as a PNG file."""
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        subprocess.run(["scrot", "--overwrite", path], env=self.env, check=True, capture_output=True, timeout=20)
+        area = []
+        if window is not None:
+            area = ["--autoselect", "%d,%d,%d,%d" % self.geometry(window)]
+        subprocess.run(["scrot", "--overwrite"] + area + [path], env=self.env, check=True, capture_output=True,
+                       timeout=20)
         return path
 
 

@@ -129,6 +129,10 @@ class Scenario:
         self.source = os.path.abspath(source)
         self.shots = os.path.join(self.build, "test-output", "scenario")
         os.makedirs(self.shots, exist_ok=True)
+        # The pictures of an earlier run would mix with this one's.
+        for name in os.listdir(self.shots):
+            if name.startswith("output-") and name.endswith(".png"):
+                os.remove(os.path.join(self.shots, name))
         self.work = tempfile.mkdtemp(prefix="kavro-output-scenario-")
         self.plans = os.path.join(self.work, "plans")
         os.makedirs(self.plans)
@@ -139,21 +143,31 @@ class Scenario:
         self.program = Program(self.display, os.path.join(self.build, "bin", "kavroplan"), [], self.work)
         self.step = 0
 
-    def close(self):
+    def close(self, keep):
+        """Ends the program and the display; the work folder (plans, outputs, the program's log) is
+        kept only when asked, after a failure."""
         self.program.close()
         self.display.close()
+        if not keep:
+            shutil.rmtree(self.work, ignore_errors=True)
 
-    def shot(self, name):
+    def shot(self, name, window=None):
         self.step += 1
-        return self.x.screenshot(os.path.join(self.shots, "output-%02d-%s.png" % (self.step, name)))
+        return self.x.screenshot(os.path.join(self.shots, "output-%02d-%s.png" % (self.step, name)), window)
 
     def menu(self, window, keys):
         """Opens the File menu with Alt+F and presses the keys in it. Its items, from "New" (chosen when
         the menu opens): Open, Recent files, Save, Save as, Export, Parts list (a sub-menu of what to
         list), Print, Print preview, Exit; not all have a letter to press."""
+        before = self.x.visible()
         self.x.key(window, "alt+f")
-        time.sleep(0.3)
-        self.x.run("key", *keys)
+        self.x.wait_new_window(before, "the File menu to open")
+        for key in keys:
+            # A sub-menu opens with Right: the next key is for it.
+            before = self.x.visible()
+            self.x.run("key", key)
+            if key == "Right":
+                self.x.wait_new_window(before, "the sub-menu to open")
 
     def file_dialog(self, title, path):
         """Answers Qt's file dialog titled title with the full path and waits until it is gone."""
@@ -183,7 +197,19 @@ class Scenario:
         dialog = x.wait_window("^Print$")
         time.sleep(0.5)
         self.shot("print-dialog")
-        gx, gy = self.grid_box(dialog)
+        # The dialog may still be painting: look again until the box is found.
+        found = []
+
+        def grid_found():
+            try:
+                found.append(self.grid_box(dialog))
+                return True
+            except ScenarioError:
+                self.step -= 1
+                return False
+
+        wait_for("the print dialog's Grid box", grid_found, 20, interval=0.3)
+        gx, gy = found[-1]
         x.click(dialog, gx, gy)
         time.sleep(0.3)
         self.shot("print-dialog-grid-ticked")
@@ -209,19 +235,19 @@ class Scenario:
             raise ScenarioError("the program ended during the scenario")
 
     def grid_box(self, dialog):
-        """The place of the Grid box in the print dialog, found on a screenshot of it. The enabled check
+        """The place of the Grid box in the print dialog, found on a picture of it. The enabled check
         boxes are white squares in a grey frame; "Full size (1:1)" and "Grid" stand one above the other,
         so Grid is the lower box of the column that holds two."""
-        path = self.shot("print-dialog-find-grid")
+        path = self.shot("print-dialog-alone", dialog)
+        # The picture holds the dialog alone: places in it are places in the dialog.
         width, height, rows = png_pixels(path)
-        dx, dy, dw, dh = self.x.geometry(dialog)
 
         def level(px, py):
             return sum(rows[py][px]) // 3
 
         boxes = []
-        for y in range(max(dy, 1), min(dy + dh, height) - 16):
-            for xx in range(max(dx, 1), min(dx + dw, width) - 16):
+        for y in range(1, height - 16):
+            for xx in range(1, width - 16):
                 if level(xx + 1, y) > 215 or level(xx + 1, y - 1) < 215 or level(xx - 1, y + 1) < 215:
                     continue
                 for size in range(11, 16):
@@ -238,7 +264,7 @@ class Scenario:
             raise ScenarioError("the print dialog's Grid box was not found among %r" % boxes)
         bx, found = stacked[0]
         by, size = found[-1]
-        return bx - dx + size // 2, by - dy + size // 2
+        return bx + size // 2, by + size // 2
 
     def export_dialog(self, path):
         """Qt's save dialog of the export: the SVG type chosen, then the name."""
@@ -282,7 +308,8 @@ class Scenario:
         if title is None or title.text != "Yard & Depot":
             raise ScenarioError("the SVG's title reads %r" % (None if title is None else title.text))
         png = os.path.join(self.shots, "output-svg-drawn.png")
-        subprocess.run(["rsvg-convert", "-o", png, svg], check=True, timeout=60)
+        subprocess.run(["rsvg-convert", "--width", "800", "--keep-aspect-ratio", "-o", png, svg], check=True,
+                       timeout=60)
         _, _, rows = png_pixels(png)
         if share_drawn(rows) < 0.02:
             raise ScenarioError("rsvg-convert drew an empty picture of the SVG")
@@ -313,8 +340,10 @@ def main():
     require_tools("Xvfb", "xdotool", "scrot", "pdftoppm", "rsvg-convert")
     started = time.monotonic()
     scenario = Scenario(sys.argv[1], sys.argv[2])
+    passed = False
     try:
         scenario.run()
+        passed = True
     except ScenarioError as error:
         try:
             scenario.shot("failed")
@@ -323,7 +352,7 @@ def main():
         print("FAILED: %s (program log: %s)" % (error, scenario.program.log.name))
         return 1
     finally:
-        scenario.close()
+        scenario.close(keep=not passed)
     print("output scenario passed in %.1f s; screenshots in %s" % (time.monotonic() - started, scenario.shots))
     return 0
 
