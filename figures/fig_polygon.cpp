@@ -180,7 +180,7 @@ QString TFigPolygon::SaveToStream(int32_t indent, TPlanWriteState &) const
     return FigureIndent(indent) + QStringLiteral("TFigPolygon||||") + FigureSingle(Elevation) + bar +
            FigureSingle(Height) + bar + FigureVertices(Points) + bar + QString::number(Color) + bar +
            FigureFlag(Grounded) + bar + FigureFlag(GroundInside) + bar + FigureFlag(GroundShapeTerrain) + bar +
-           QString::number(Transparency) + FigureLineEnd;
+           QString::number(FigureTransparency(Color, Transparency)) + FigureLineEnd;
 }
 
 void TFigPolygon::AddPoint(const TCoord &point)

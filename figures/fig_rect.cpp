@@ -236,7 +236,7 @@ QString TFigRect::SaveToStream(int32_t indent, TPlanWriteState &) const
     return FigureIndent(indent) + LineToken() + QStringLiteral("||||") + FigureReal(X) + semi + FigureReal(Y) + semi +
            FigureReal(Z) + bar + FigureReal(Length) + semi + FigureReal(Width) + semi + FigureReal(Height) + bar +
            FigureReal(Angle) + bar + QString::number(Color) + bar + FigureFlag(Grounded) + bar +
-           FigureFlag(GroundInside) + bar + FigureFlag(GroundShapeTerrain) + bar + QString::number(Transparency) +
+           FigureFlag(GroundInside) + bar + FigureFlag(GroundShapeTerrain) + bar + QString::number(FigureTransparency(Color, Transparency)) +
            FigureLineEnd;
 }
 

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include "figures/figure_lines.h"
+#include "track/rail_file_lines.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "platform/canvas.h"
@@ -275,7 +276,7 @@ QString TFigText2D::SaveToStream(int32_t indent, TPlanWriteState &) const
     return FigureIndent(indent) + QStringLiteral("TFigText2D||||") + FigureReal(X) + semi + FigureReal(Y) + semi +
            FigureReal(Z) + bar + FigureReal(Angle) + bar + fontName + bar + QString::number(FontSize) + bar +
            QString::number(Color) + FigureLineEnd + FigureIndent(indent + 2) + QStringLiteral("0=") +
-           LabelLineText(Text) + FigureLineEnd;
+           TrimmedAsRead(LabelLineText(Text)) + FigureLineEnd;
 }
 
 bool TFigText2D::SameAs(const TFigure &other) const

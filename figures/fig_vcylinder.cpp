@@ -188,7 +188,7 @@ QString TFigVCylinder::SaveToStream(int32_t indent, TPlanWriteState &) const
     return FigureIndent(indent) + QStringLiteral("TFigVCylinder||||") + FigureReal(X) + QLatin1Char(';') +
            FigureReal(Y) + bar + FigureReal(Radius) + bar + FigureReal(Elevation) + bar + FigureReal(Height) + bar +
            QString::number(Color) + bar + FigureFlag(Grounded) + bar + FigureFlag(GroundInside) + bar +
-           FigureFlag(GroundShapeTerrain) + bar + QString::number(Transparency) + FigureLineEnd;
+           FigureFlag(GroundShapeTerrain) + bar + QString::number(FigureTransparency(Color, Transparency)) + FigureLineEnd;
 }
 
 void TFigVCylinder::UpdateOutline()

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "foundation/numbers.h"
+#include "track/rail_file_lines.h"
 
 QString FigureReal(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    const double rounded = double(RoundToDigits(4, value));
+    const double rounded = WritableNumber(double(RoundToDigits(4, value)));
     // −0 would be written "-0".
     return FloatToStrG(rounded == 0 ? 0.0 : rounded);
 }
@@ -18,6 +19,11 @@ QString FigureSingle(float value)
     if (!std::isfinite(value))
         return QStringLiteral("0");
     return FloatToStrG(value == 0 ? 0.0 : double(value));
+}
+
+int32_t FigureTransparency(TColor color, int32_t transparency)
+{
+    return color == clNone ? 100 : transparency;
 }
 
 QString FigureVertices(const TCoords &points)

@@ -18,6 +18,9 @@ QString FigureReal(double value);
 QString FigureSingle(float value);
 /** Returns "[x;y]" per vertex with x and y as FigureReal, no separator between the pairs. */
 QString FigureVertices(const TCoords &points);
+/** Returns the transparency a figure line carries: 100 for a figure without a colour, which the reader
+ *  makes fully transparent whatever the line says. */
+int32_t FigureTransparency(TColor color, int32_t transparency);
 /** Returns "1" or "0". */
 inline QString FigureFlag(bool value)
 {

@@ -36,7 +36,9 @@ QString AsText(TWrite write)
 // infinity, which no plan text can hold).
 float PlanSingle(double value)
 {
-    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+    // Fifteen significant digits write the largest single a little above it: a value that rounds to a
+    // finite single is taken.
+    if (!std::isfinite(float(value)))
         throw EConvertError(QStringLiteral("'%1' is not a valid single-precision value").arg(FloatToStrG(value)));
     return float(value);
 }
@@ -385,9 +387,13 @@ QString WriteStartPointLine(const TRail &piece)
 void WriteHeightsLine(QByteArray &out, const TRail &piece)
 {
     using namespace PieceRecordsImpl;
+    // The line is left out when every height is written as 0 (heights round to 2 decimals, and a
+    // height that is no finite number is written as 0), as the reader then reads none.
     bool any = false;
-    for (const TJunctionPoint &j : piece.Joints)
-        any = any || j.Z != 0;
+    for (const TJunctionPoint &j : piece.Joints) {
+        const long double z = RoundToDigits(2, j.Z);
+        any = any || (std::isfinite(z) && z != 0);
+    }
     if (!any)
         return;
     out += "RH";

@@ -35,7 +35,7 @@ const QString CrLf = QStringLiteral("\r\n");
 
 QString Num(double x)
 {
-    return FloatToStrG(std::isfinite(x) ? x : 0.0);
+    return FloatToStrG(WritableNumber(x));
 }
 
 // The embedded pictures of the textures the piece and figure records named, each once, in name order.
@@ -144,8 +144,9 @@ double TrackCheckTerm(const TRail &piece, size_t index)
     TJunctionPoint j;
     piece.GetJoint(0, j);
     const long double k = (long double)(index + 1);
-    const long double term = ((RoundToDigits(4, j.X) / 3 + RoundToDigits(4, j.Y) / 7 +
-                               RoundToDigits(4, j.Direction) + RoundToDigits(2, j.Z)) / 25 +
+    // The position and height as the plan text carries them, so that a reopened plan has the same value.
+    auto written = [](int digits, double x) { return (long double)WritableNumber(double(RoundToDigits(digits, x))); };
+    const long double term = ((written(4, j.X) / 3 + written(4, j.Y) / 7 + written(4, j.Direction) + written(2, j.Z)) / 25 +
                               (long double)piece.GetLength() / 5) * (k / 10);
     return double(term);
 }

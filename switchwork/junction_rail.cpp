@@ -149,7 +149,7 @@ bool StartJunctionDefinition(const TRail &junction, QByteArray &out, const char 
     if (WriteLibraryReference(out, junction, referenceSuffix))
         return false;
     out += className;
-    TPlanFields(out).Text(junction.Name).Text(junction.PartNumber);
+    TPlanFields(out).TrimmedText(junction.Name).Text(junction.PartNumber);
     return true;
 }
 

@@ -1049,7 +1049,7 @@ void TRailContainer::WriteDefinition(QByteArray &out) const
     if (WriteLibraryReference(out, *this))
         return;
     out += ClassName;
-    TPlanFields(out).Text(Name).Text(PartNumber).Integer(PartCount()).Text(Description);
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Integer(PartCount()).TrimmedText(Description);
     out += "\r\n";
     // The plan writer collects the textures of the parts' accessories itself (the definition line has no
     // write state).
@@ -1076,8 +1076,9 @@ void TRailContainer::WriteDefinition(QByteArray &out) const
         if (!out.endsWith("\r\n"))
             out += "\r\n";
         const TRailMetrics &m = part.Metrics;
-        if (m.Gauge != Metrics.Gauge || m.Producer == QLatin1String("^") || m.TrackOffset != 0 ||
-            (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0)) {
+        // The extra values count as the metrics line writes them (a value that is not finite as 0).
+        if (m.Gauge != Metrics.Gauge || m.Producer == QLatin1String("^") || WritableNumber(m.TrackOffset) != 0 ||
+            (WritableNumber(m.SecondTrackOffset) != 0 && WritableNumber(m.SecondTrackWidth) > 0)) {
             out += "    RCprop|";
             WriteMetricsLine(out, part);
             out += "\r\n";

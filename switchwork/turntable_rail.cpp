@@ -309,7 +309,7 @@ void TTurntableRail::WriteDefinition(QByteArray &out) const
 {
     using TurntableRailImpl::AppendIntegers;
     out += "TTurntableRail";
-    TPlanFields(out).Text(Name).Text(PartNumber).Number(BridgeLength).Number(PitDiameter);
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(BridgeLength).Number(PitDiameter);
     out += '|';
     AppendIntegers(out, CountedPositions());
     out += '|';

@@ -281,7 +281,7 @@ void TCurvedRail::WriteDefinition(QByteArray &out) const
     if (WriteLibraryReference(out, *this))
         return;
     AppendPlanText(out, DefinitionClassName());
-    TPlanFields(out).Text(Name).Text(PartNumber).Number(Radius).Number(Angle).Integer(Hand);
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(Radius).Number(Angle).Integer(Hand);
     out += "\r\n";
 }
 

@@ -233,7 +233,7 @@ void TStretchPath::WriteDefinition(QByteArray &out) const
 {
     const double length = Sections.empty() ? 0 : Sections.front()->GetLength();
     AppendPlanText(out, DefinitionClassName());
-    TPlanFields(out).Text(Name).Text(PartNumber).Number(MinLength).Number(PieceLength).Number(length);
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(MinLength).Number(PieceLength).Number(length);
     out += "\r\n";
 }
 

@@ -337,10 +337,10 @@ void TFlexRail::WriteDefinition(QByteArray &out) const
     // "%g" writes what FloatToStrG writes. A section value that is not a number (a damaged plan can
     // make one) is written as 0: "NAN" would not read back, and the rest of the file with it.
     auto g = [&](int digits, double x) {
-        AppendFloatToStrG(out, std::isfinite(x) ? double(RoundToDigits(digits, x)) : 0.0);
+        AppendFloatToStrG(out, WritableNumber(std::isfinite(x) ? double(RoundToDigits(digits, x)) : 0.0));
     };
     AppendPlanText(out, DefinitionClassName());
-    TPlanFields(out).Text(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
     for (const std::unique_ptr<TRail> &section : Sections) {
         if (const auto *curve = dynamic_cast<const TCurvedRail *>(section.get())) {
             out += "|C=";

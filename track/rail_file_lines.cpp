@@ -90,14 +90,7 @@ QString HintText(const QString &hint)
                  c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     }
-    auto blank = [](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F || c.isSpace(); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return TrimmedAsRead(text);
 }
 
 void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
@@ -119,7 +112,7 @@ void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
         AppendPlanInteger(out, r.OptionGroup);
         out += ']';
     }
-    if (r.DetailDistance != 0) {
+    if (WritableNumber(r.DetailDistance) != 0) {
         out += "[VD=";
         Num(out, r.DetailDistance);
         out += ']';
@@ -135,7 +128,7 @@ void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
         TagValue(out, value);
         out += ']';
     }
-    if (r.CircleStep > 0) {
+    if (WritableNumber(r.CircleStep) > 0) {
         out += "[CPS=";
         Num(out, r.CircleStep);
         out += ']';
@@ -163,6 +156,18 @@ QString AsText(TWrite write)
 }
 
 } // namespace RailFileLinesImpl
+
+QString TrimmedAsRead(const QString &text)
+{
+    auto blank = [](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F || c.isSpace(); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
 
 void TPlanWriteState::AddTexture(const QString &textureName)
 {
@@ -230,9 +235,17 @@ void AppendPlanInteger(QByteArray &out, int64_t value)
     out.append(text, end - text);
 }
 
+double WritableNumber(double x)
+{
+    constexpr double largest = 1.79769313486231e308;
+    if (!std::isfinite(x))
+        return 0;
+    return std::fabs(x) > largest ? std::copysign(largest, x) : x;
+}
+
 void AppendPlanNumber(QByteArray &out, double x)
 {
-    AppendFloatToStrG(out, std::isfinite(x) ? x : 0.0);
+    AppendFloatToStrG(out, WritableNumber(x));
 }
 
 TPlanFields &TPlanFields::Number(double x)
@@ -253,6 +266,13 @@ TPlanFields &TPlanFields::Text(const QString &text)
 {
     Out += '|';
     AppendCleanPlanText(Out, text);
+    return *this;
+}
+
+TPlanFields &TPlanFields::TrimmedText(const QString &text)
+{
+    Out += '|';
+    AppendPlanText(Out, TrimmedAsRead(CleanPlanText(text)));
     return *this;
 }
 
@@ -285,12 +305,13 @@ void WriteMetricsLine(QByteArray &out, const TRail &piece)
     AppendCleanPlanText(out, m.ScaleName);
     out += '|';
     AppendPlanInteger(out, m.HasCenterRail);
-    if (m.TrackOffset != 0) {
+    // The extra values are written when the reader would read them back other than 0.
+    if (WritableNumber(m.TrackOffset) != 0) {
         out += ';';
         Num(out, m.TrackOffset);
     }
-    if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
-        if (m.TrackOffset == 0)
+    if (WritableNumber(m.SecondTrackOffset) != 0 && WritableNumber(m.SecondTrackWidth) > 0) {
+        if (WritableNumber(m.TrackOffset) == 0)
             out += ";0";
         out += ';';
         Num(out, m.SecondTrackOffset);
@@ -356,7 +377,7 @@ QString WriteLayerLine(const TRail &piece)
 void WriteMirrorLine(QByteArray &out, const TRail &piece)
 {
     out += "IR|";
-    AppendCleanPlanText(out, piece.MirrorName);
+    AppendPlanText(out, TrimmedAsRead(CleanPlanText(piece.MirrorName)));
     out += '|';
     AppendCleanPlanText(out, piece.MirrorPartNumber);
     // A library name that cleans to blanks is left out as an empty one is: the reader trims the field
@@ -409,7 +430,9 @@ void FormatAccessoryFields(QByteArray &out, const TRailAccessory &r, TPlanWriteS
         out += '|';
         Rounded(out, digits, value);
     };
-    text(r.Name);
+    // The reader trims the name.
+    out += '|';
+    AppendPlanText(out, TrimmedAsRead(CleanPlanText(r.Name)));
     text(r.Kind);
     byte(r.Fixed);
     text(r.ColourText2D);
@@ -469,7 +492,17 @@ void WriteAccessories(QByteArray &out, const TRail &piece, int32_t indent, int32
             const bool head = i == 0;
             out.append(qMax(indent, 0) + (head ? 0 : 2), ' ');
             Keyword(out, records[i], head);
-            FormatAccessoryFields(out, records[i], state);
+            if (head) {
+                FormatAccessoryFields(out, records[i], state);
+            } else {
+                // The reader keeps a sub-record's name and kind only when they are system texts.
+                TRailAccessory sub = records[i];
+                if (!IsSystemAccessoryText(TrimmedAsRead(CleanPlanText(sub.Name))))
+                    sub.Name.clear();
+                if (!IsSystemAccessoryText(CleanPlanText(sub.Kind)))
+                    sub.Kind.clear();
+                FormatAccessoryFields(out, sub, state);
+            }
             out += LineEnd;
         }
     }
@@ -503,7 +536,8 @@ void WritePieceAttributeLines(QByteArray &out, const TRail &piece, bool wholePla
         out += LineEnd;
     if (piece.LibraryRef.isEmpty() || extendable)
         WriteAccessories(out, piece, 2, -1, state);
-    if (!piece.MirrorName.isEmpty() && piece.LibraryRef.isEmpty()) {
+    // The reader trims the counterpart's name; a name that trims to nothing is no counterpart.
+    if (!TrimmedAsRead(CleanPlanText(piece.MirrorName)).isEmpty() && piece.LibraryRef.isEmpty()) {
         out += "  ";
         WriteMirrorLine(out, piece);
         out += LineEnd;

@@ -35,8 +35,15 @@ void AppendPlanText(QByteArray &out, const QString &text);
 void AppendCleanPlanText(QByteArray &out, const QString &text);
 /** Appends the decimal text of an integer, as QString::number writes it. */
 void AppendPlanInteger(QByteArray &out, int64_t value);
-/** Appends a number of a plan-file line: FloatToStrG of x, 0 for a value that is not finite (no reader
- *  converts "NAN" or "INF", so the file stays readable). */
+/** Returns the text without the blanks that the reader trims from the fields it trims: control
+ *  characters, DEL and the Unicode spaces. */
+QString TrimmedAsRead(const QString &text);
+/** Returns x as a written file can carry it, so that its text reads back: 0 for a value that is not
+ *  finite, and ±1.79769313486231E308 for a value beyond it (fifteen digits write the largest double as
+ *  1.79769313486232E308, which is beyond the double range and does not convert). */
+double WritableNumber(double x);
+/** Appends a number of a plan-file line: FloatToStrG of WritableNumber(x) (0 for a value that is not
+ *  finite: no reader converts "NAN" or "INF", so the file stays readable). */
 void AppendPlanNumber(QByteArray &out, double x);
 
 /** Appends the fields of a plan line, each after a "|": numbers as FloatToStrG writes them (a value
@@ -47,6 +54,8 @@ public:
     TPlanFields &Number(double x);
     TPlanFields &Integer(int64_t value);
     TPlanFields &Text(const QString &text);
+    /** A text field the reader trims (names, descriptions): cleaned and written trimmed. */
+    TPlanFields &TrimmedText(const QString &text);
 
 private:
     QByteArray &Out;

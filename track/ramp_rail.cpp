@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -24,7 +23,7 @@ double RampField(const QStringList &values, int32_t index)
 float RampRise(const QStringList &values, int32_t index)
 {
     const double rise = RampField(values, index);
-    if (!std::isfinite(rise) || std::fabs(rise) > double(std::numeric_limits<float>::max()))
+    if (!std::isfinite(float(rise)))
         throw EConvertError(QStringLiteral("'%1' is not a valid single-precision value").arg(values[index].trimmed().left(64)));
     return float(rise);
 }
@@ -102,7 +101,7 @@ void TRampRail::RotateAround(const TCoord &centre, float angle)
 void TRampRail::WriteDefinition(QByteArray &out) const
 {
     AppendPlanText(out, DefinitionClassName());
-    TPlanFields(out).Text(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
     for (int32_t i = 0; i < SectionCount(); ++i) {
         if (const auto *curve = dynamic_cast<const TCurvedRail *>(Sections[size_t(i)].get())) {
             out += "|CR=";

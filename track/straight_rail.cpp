@@ -160,7 +160,7 @@ void TStraightRail::WriteDefinition(QByteArray &out) const
     if (WriteLibraryReference(out, *this))
         return;
     AppendPlanText(out, DefinitionClassName());
-    TPlanFields(out).Text(Name).Text(PartNumber).Number(Length);
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(Length);
     out += "\r\n";
 }
 

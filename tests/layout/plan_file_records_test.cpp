@@ -183,7 +183,8 @@ TEST(TPieceRecords, HeightsGapsAndStartPoint)
 
 // The plan writer appends each record's bytes to the text it builds: they are the record's text, and
 // its numbers are written in the general format with "." at the edges of that format (a rounded
-// negative zero, the smallest plain number, the exponent form below and above the plain range).
+// negative zero, the smallest plain number, the exponent form below and above the plain range). Heights
+// that round to 0 leave the RH line out, as the reader would read none back.
 TEST(TPieceRecords, RecordNumbersAtTheFormatEdges)
 {
     struct Case {
@@ -191,14 +192,13 @@ TEST(TPieceRecords, RecordNumbersAtTheFormatEdges)
         double x, y, length, z;
         const char *definition;
         const char *startPoint;
-        const char *heights;
+        const char *heights; ///< the RH line's start; empty: no RH line
     };
     const Case cases[] = {
-        {"negative zero", -0.0, -0.00004, -0.0, -0.001, "TStraightRail|G1|24188|0\r\n", "SP|0|0|", "  RH|0|"},
+        {"negative zero", -0.0, -0.00004, -0.0, -0.001, "TStraightRail|G1|24188|0\r\n", "SP|0|0|", ""},
         {"smallest plain number", 0.00012, 1e-5, 1e-5, 0.25, "TStraightRail|G1|24188|0.00001\r\n", "SP|0.0001|0|",
          "  RH|0.25|"},
-        {"below the plain range", 2.5, -7, 9.99e-6, 1e-3, "TStraightRail|G1|24188|9.99E-6\r\n", "SP|2.5|-7|",
-         "  RH|0|"},
+        {"below the plain range", 2.5, -7, 9.99e-6, 1e-3, "TStraightRail|G1|24188|9.99E-6\r\n", "SP|2.5|-7|", ""},
         {"large values", 123456789012.3456, -98765.43214, 1e15, 12345.678, "TStraightRail|G1|24188|1E15\r\n",
          "SP|123456789012.346|-98765.4321|", "  RH|12345.68|"},
         {"fifteen digits", 0.1 + 0.2, 1.0 / 3, 999999999999999.4, -2.5, "TStraightRail|G1|24188|999999999999999\r\n",
@@ -216,7 +216,11 @@ TEST(TPieceRecords, RecordNumbersAtTheFormatEdges)
         const std::string record = text.toStdString();
         EXPECT_EQ(record.rfind(c.definition, 0), 0u) << record;
         EXPECT_NE(record.find(std::string("\r\n  ") + c.startPoint), std::string::npos) << record;
-        EXPECT_NE(record.find(std::string("\r\n") + c.heights), std::string::npos) << record;
+        if (*c.heights) {
+            EXPECT_NE(record.find(std::string("\r\n") + c.heights), std::string::npos) << record;
+        } else {
+            EXPECT_EQ(record.find("RH|"), std::string::npos) << record;
+        }
         EXPECT_EQ(record.find(','), std::string::npos) << record;
     }
 }
