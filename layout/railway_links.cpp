@@ -49,6 +49,7 @@ public:
         CellSize = CellsPerTolerance * Tolerance;
         Entries.reserve(jointCount);
         Spots.reserve(jointCount);
+        RailFirst.reserve(jointCount / 2);
     }
 
     // Keeps a free joint; lookups find it once Index has run. Joints are added in plan order. False for
@@ -63,19 +64,24 @@ public:
     }
 
     // Gathers the joints into spots and hangs the spots into the table, in one walk after the joints
-    // were gathered. Equal spots are found through a second table keyed by the spot's exact values,
-    // which lives only for this walk.
+    // were gathered: the table's memory is then asked for ahead of each step instead of waiting
+    // between the pieces' reads. A joint joins an equal spot of its slot's list; a slot holds only
+    // the few spots of one place of a plan, unless many different spots crowd one cell, and then every
+    // lookup there walks them all anyway.
     void Index()
     {
-        const size_t size = TableSize(Entries.size());
-        Heads.assign(size, -1);
-        std::vector<int32_t> keyHeads(size, -1), keyNext(Entries.size(), -1);
+        Heads.assign(TableSize(Entries.size()), -1);
+        constexpr size_t Ahead = 16;
         for (size_t e = 0; e < Entries.size(); ++e) {
+            if (e + Ahead < Entries.size()) {
+                const TSpot &next = Spots[e + Ahead];
+                __builtin_prefetch(&Heads[SlotOf(CellIndex(next.X), CellIndex(next.Y))]);
+            }
             TSpot &spot = Spots[e];
-            int32_t &keyHead = keyHeads[KeySlot(spot)];
-            int32_t same = keyHead;
+            int32_t &head = Heads[SlotOf(CellIndex(spot.X), CellIndex(spot.Y))];
+            int32_t same = head;
             while (same >= 0 && !SameSpot(Spots[size_t(same)], spot))
-                same = keyNext[size_t(same)];
+                same = Spots[size_t(same)].Next;
             if (same >= 0) {
                 TSpot &shared = Spots[size_t(same)];
                 Entries[size_t(shared.Last)].Next = int32_t(e);
@@ -83,10 +89,7 @@ public:
                 Entries[e].Spot = same;
                 continue;
             }
-            keyNext[e] = keyHead;
-            keyHead = int32_t(e);
             spot.First = spot.Last = int32_t(e);
-            int32_t &head = Heads[SlotOf(CellIndex(spot.X), CellIndex(spot.Y))];
             spot.Next = head;
             head = int32_t(e);
         }
@@ -95,14 +98,17 @@ public:
     // Marks the entry's joint as linked.
     void Remove(size_t e) { Entries[e].Joint = -1; }
 
-    // The entry of the piece's joint; −1 when the grid does not keep it.
+    // Starts the joints of the next piece (pieces come in list order, each once, before Index).
+    void BeginRail() { RailFirst.push_back(int32_t(Entries.size())); }
+
+    // The entry of the piece's joint; −1 when the grid does not keep it (or it was linked).
     int32_t EntryOf(int32_t rail, int32_t joint) const
     {
-        auto at = std::lower_bound(Entries.begin(), Entries.end(), rail,
-                                   [](const TEntry &entry, int32_t r) { return entry.Rail < r; });
-        for (; at != Entries.end() && at->Rail == rail; ++at)
-            if (at->Joint == joint)
-                return int32_t(at - Entries.begin());
+        const size_t r = size_t(rail);
+        const int32_t end = r + 1 < RailFirst.size() ? RailFirst[r + 1] : int32_t(Entries.size());
+        for (int32_t e = RailFirst.at(r); e < end; ++e)
+            if (Entries[size_t(e)].Joint == joint)
+                return e;
         return -1;
     }
 
@@ -187,6 +193,7 @@ private:
     std::vector<TEntry> Entries;
     std::vector<TSpot> Spots; ///< indexed like the entries: the spot an entry started, if any
     std::vector<TCursor> Facing;
+    std::vector<int32_t> RailFirst; ///< per piece: its first entry
 
     // Drops linked entries from the cursor's list up to the next free one, so that no walk meets
     // them again.
@@ -216,13 +223,6 @@ private:
                 std::bit_cast<uint64_t>(s.Direction)};
     }
     static bool SameSpot(const TSpot &a, const TSpot &b) { return SpotBits(a) == SpotBits(b); }
-    size_t KeySlot(const TSpot &s) const
-    {
-        uint64_t h = 0;
-        for (uint64_t b : SpotBits(s))
-            h = (h ^ b) * 0x9E3779B97F4A7C15ull;
-        return size_t(h >> 32) & (Heads.size() - 1);
-    }
     // Coordinates that are not finite never match (their differences are not below any tolerance);
     // far-out ones share clamped edge cells, which only adds candidates.
     int64_t CellIndex(double v) const
@@ -559,6 +559,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
         TRail &piece = *Slots[size_t(i)].Rail;
         piece.Marked = 0;
         selected += piece.Selected ? 1 : 0;
+        grid.BeginRail();
         for (int32_t k = 0; k < piece.JointCount(); ++k) {
             const TJunctionPoint &j = piece.Joints[size_t(k)];
             if (!j.Neighbour) {
