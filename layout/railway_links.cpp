@@ -3,7 +3,6 @@
 #include "layout/railway.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <unordered_map>
