@@ -3,9 +3,9 @@
 #include "layout/railway.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
+#include <unordered_map>
 
 #include "foundation/geometry.h"
 #include "track/joint_compat.h"
@@ -13,19 +13,22 @@
 
 namespace RailwayLinksImpl {
 
-// Free joints of the plan, gathered by spot: joints that lie at exactly the same place with exactly
-// the same direction share one spot, so a stack of pieces laid at one point makes two spots, not one
-// crowd of joints that every lookup would walk. Spots lie in square cells of thirty-two times the
-// distance tolerance (at least 0.5 mm), so that every spot within the tolerance of a point lies in one
-// of the (at most) 2 × 2 cells that the square of that tolerance around the point overlaps; with
-// cells this large most lookups look at one cell, not four. Cells are hashed into one table of list
-// heads without keys: cells that share a slot share a list, which the position test sorts out.
-// A lookup tests each spot once for the joint test's position, height and direction rules (in the
-// precision the joint test uses: all joints of a spot answer alike), and offers the pieces of the
-// spots that pass in list order, so the pieces are tried in the order of the free-end list and
-// every piece offered has a free joint the joint test accepts. Each spot lists its joints in plan
-// order (pieces in list order, joints in index order); linked joints drop out of the lists as the
-// walks meet them. The relinking walk goes through the joints in that same order.
+// Free joints of the plan, gathered by place and direction: joints that lie at exactly the same place
+// with exactly the same direction share one spot, and the spots of one place hang on that place, so
+// a stack of pieces laid at one point makes two places of one spot each, not one crowd of joints that
+// every lookup would walk. Places lie in square cells of thirty-two times the distance tolerance (at
+// least 0.5 mm), so that every place within the tolerance of a point lies in one of the (at most)
+// 2 × 2 cells that the square of that tolerance around the point overlaps; with cells this large most
+// lookups look at one cell, not four. Cells are hashed into one table of list heads without keys:
+// cells that share a slot share a list, which the position test sorts out.
+// A lookup tests each place once for the joint test's position and height rule, and each spot of a
+// place that passes for the direction rule (in the precision the joint test uses: all joints of a
+// spot answer alike). A place of many spots (pieces fanning out from one point) keeps its spots
+// sorted by direction as well, so that only the spots near the opposite direction are tested. The
+// pieces of the spots that pass are offered in list order, so the pieces are tried in the order of
+// the free-end list and every piece offered has a free joint the joint test accepts. Each spot lists
+// its joints in plan order (pieces in list order, joints in index order); linked joints drop out of
+// the lists as the walks meet them. The relinking walk goes through the joints in that same order.
 class TFreeJointGrid {
 public:
     struct TEntry {
@@ -38,7 +41,15 @@ public:
         double X, Y, Z, Direction; ///< the place (plan mm) and direction (degrees) of its joints
         int32_t First;             ///< first entry of its list; below 0 for a spot merged into another
         int32_t Last;              ///< last entry of its list
-        int32_t Next;              ///< next spot of the slot; below 0 ends the list
+        int32_t NextInPlace;       ///< next spot of its place; below 0 ends the list
+    };
+    struct TPlace {
+        double X, Y, Z;
+        int32_t FirstSpot;   ///< the place's spots, linked by NextInPlace
+        int32_t SpotCount;
+        int32_t Next;        ///< next place of the slot; below 0 ends the list
+        int32_t SortedBegin; ///< a crowded place's spots in Sorted, from here
+        int32_t SortedEnd;
     };
 
     TFreeJointGrid(const TJoinLimits &limits, size_t jointCount) : Limit(limits.Distance), AngleLimit(limits.Angle)
@@ -49,7 +60,11 @@ public:
         CellSize = CellsPerTolerance * Tolerance;
         Entries.reserve(jointCount);
         Spots.reserve(jointCount);
+        RailFirst.reserve(jointCount / 2);
     }
+
+    // Starts the joints of the next piece (pieces come in list order, each once, before Index).
+    void BeginRail() { RailFirst.push_back(int32_t(Entries.size())); }
 
     // Keeps a free joint; lookups find it once Index has run. Joints are added in plan order. False for
     // a joint whose position is not finite: it matches no point and is not kept.
@@ -62,20 +77,41 @@ public:
         return true;
     }
 
-    // Gathers the joints into spots and hangs the spots into the table, in one walk after the joints
-    // were gathered. Equal spots are found through a second table keyed by the spot's exact values,
-    // which lives only for this walk.
+    // Gathers the joints into spots and the spots into places, and hangs the places into the table, in
+    // one walk after the joints were gathered: the table's memory is then asked for ahead of each step
+    // instead of waiting between the pieces' reads. A joint joins an equal place of its slot's list
+    // and an equal spot of that place; a place of many spots finds its spots through a keyed table.
     void Index()
     {
-        const size_t size = TableSize(Entries.size());
-        Heads.assign(size, -1);
-        std::vector<int32_t> keyHeads(size, -1), keyNext(Entries.size(), -1);
+        Heads.assign(TableSize(Entries.size()), -1);
+        Places.reserve(Entries.size());
+        std::unordered_map<TSpotKey, int32_t, TSpotKeyHash> crowdedSpots;
+        constexpr size_t Ahead = 16;
         for (size_t e = 0; e < Entries.size(); ++e) {
+            if (e + Ahead < Entries.size()) {
+                const TSpot &next = Spots[e + Ahead];
+                __builtin_prefetch(&Heads[SlotOf(CellIndex(next.X), CellIndex(next.Y))]);
+            }
             TSpot &spot = Spots[e];
-            int32_t &keyHead = keyHeads[KeySlot(spot)];
-            int32_t same = keyHead;
-            while (same >= 0 && !SameSpot(Spots[size_t(same)], spot))
-                same = keyNext[size_t(same)];
+            int32_t &head = Heads[SlotOf(CellIndex(spot.X), CellIndex(spot.Y))];
+            int32_t p = head;
+            while (p >= 0 && !SamePlace(Places[size_t(p)], spot))
+                p = Places[size_t(p)].Next;
+            if (p < 0) {
+                p = int32_t(Places.size());
+                Places.push_back(TPlace{spot.X, spot.Y, spot.Z, -1, 0, head, 0, 0});
+                head = p;
+            }
+            TPlace &place = Places[size_t(p)];
+            const uint64_t direction = std::bit_cast<uint64_t>(spot.Direction);
+            int32_t same = -1;
+            if (place.SpotCount <= FewSpots) {
+                for (int32_t t = place.FirstSpot; t >= 0 && same < 0; t = Spots[size_t(t)].NextInPlace)
+                    if (std::bit_cast<uint64_t>(Spots[size_t(t)].Direction) == direction)
+                        same = t;
+            } else if (auto found = crowdedSpots.find(TSpotKey{p, direction}); found != crowdedSpots.end()) {
+                same = found->second;
+            }
             if (same >= 0) {
                 TSpot &shared = Spots[size_t(same)];
                 Entries[size_t(shared.Last)].Next = int32_t(e);
@@ -83,26 +119,44 @@ public:
                 Entries[e].Spot = same;
                 continue;
             }
-            keyNext[e] = keyHead;
-            keyHead = int32_t(e);
             spot.First = spot.Last = int32_t(e);
-            int32_t &head = Heads[SlotOf(CellIndex(spot.X), CellIndex(spot.Y))];
-            spot.Next = head;
-            head = int32_t(e);
+            spot.NextInPlace = place.FirstSpot;
+            place.FirstSpot = int32_t(e);
+            ++place.SpotCount;
+            if (place.SpotCount == FewSpots + 1) {
+                for (int32_t t = place.FirstSpot; t >= 0; t = Spots[size_t(t)].NextInPlace)
+                    crowdedSpots.emplace(TSpotKey{p, std::bit_cast<uint64_t>(Spots[size_t(t)].Direction)}, t);
+            } else if (place.SpotCount > FewSpots + 1) {
+                crowdedSpots.emplace(TSpotKey{p, direction}, int32_t(e));
+            }
+        }
+        // Crowded places sort their spots by direction; a direction that is not a number faces nothing.
+        for (TPlace &place : Places) {
+            if (place.SpotCount <= FewSpots)
+                continue;
+            place.SortedBegin = int32_t(Sorted.size());
+            for (int32_t t = place.FirstSpot; t >= 0; t = Spots[size_t(t)].NextInPlace) {
+                const double d = NormalizeAngle(Spots[size_t(t)].Direction);
+                if (!std::isnan(d))
+                    Sorted.push_back(TSortedSpot{d, t});
+            }
+            place.SortedEnd = int32_t(Sorted.size());
+            std::sort(Sorted.begin() + place.SortedBegin, Sorted.end(),
+                      [](const TSortedSpot &a, const TSortedSpot &b) { return a.Direction < b.Direction; });
         }
     }
 
     // Marks the entry's joint as linked.
     void Remove(size_t e) { Entries[e].Joint = -1; }
 
-    // The entry of the piece's joint; −1 when the grid does not keep it.
+    // The entry of the piece's joint; −1 when the grid does not keep it (or it was linked).
     int32_t EntryOf(int32_t rail, int32_t joint) const
     {
-        auto at = std::lower_bound(Entries.begin(), Entries.end(), rail,
-                                   [](const TEntry &entry, int32_t r) { return entry.Rail < r; });
-        for (; at != Entries.end() && at->Rail == rail; ++at)
-            if (at->Joint == joint)
-                return int32_t(at - Entries.begin());
+        const size_t r = size_t(rail);
+        const int32_t end = r + 1 < RailFirst.size() ? RailFirst[r + 1] : int32_t(Entries.size());
+        for (int32_t e = RailFirst.at(r); e < end; ++e)
+            if (Entries[size_t(e)].Joint == joint)
+                return e;
         return -1;
     }
 
@@ -139,12 +193,11 @@ public:
                 if (std::find(seen, seen + walked, slot) != seen + walked)
                     continue;
                 seen[walked++] = slot;
-                for (int32_t t = Heads[slot]; t >= 0; t = Spots[size_t(t)].Next) {
-                    const TSpot &spot = Spots[size_t(t)];
-                    if (std::fabs(float(p.X - spot.X)) < Limit && std::fabs(float(p.Y - spot.Y)) < Limit &&
-                        std::fabs(float(p.Z - spot.Z)) < 0.25f &&
-                        JointDirectionsFaceEachOther(p.Direction, spot.Direction, AngleLimit))
-                        Facing.push_back(TCursor{t, -1, spot.First});
+                for (int32_t t = Heads[slot]; t >= 0; t = Places[size_t(t)].Next) {
+                    const TPlace &place = Places[size_t(t)];
+                    if (std::fabs(float(p.X - place.X)) < Limit && std::fabs(float(p.Y - place.Y)) < Limit &&
+                        std::fabs(float(p.Z - place.Z)) < 0.25f)
+                        GatherSpotsFacing(place, p.Direction);
                 }
             }
         }
@@ -173,20 +226,77 @@ public:
 
 private:
     static constexpr double CellsPerTolerance = 32;
+    // Places with more spots than this sort them by direction.
+    static constexpr int32_t FewSpots = 8;
     // A walk along one spot's list.
     struct TCursor {
         int32_t Spot;
         int32_t Before; ///< the entry before At, −1 at the head
         int32_t At;     ///< the current entry, below 0 at the end
     };
+    struct TSortedSpot {
+        double Direction; ///< the spot's direction brought into [0, 360)
+        int32_t Spot;
+    };
+    struct TSpotKey {
+        int32_t Place;
+        uint64_t Direction; ///< the direction's bits
+        bool operator==(const TSpotKey &) const = default;
+    };
+    struct TSpotKeyHash {
+        size_t operator()(const TSpotKey &k) const
+        {
+            return size_t((k.Direction ^ (uint64_t(uint32_t(k.Place)) << 17)) * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
     float Limit;      ///< the distance tolerance as the joint test takes it
     float AngleLimit; ///< the angle tolerance, degrees
     double Tolerance = 0.5;
     double CellSize = 1;
-    std::vector<int32_t> Heads{-1}; ///< per slot: the first spot of its list, −1 for none
+    std::vector<int32_t> Heads{-1}; ///< per slot: the first place of its list, −1 for none
     std::vector<TEntry> Entries;
     std::vector<TSpot> Spots; ///< indexed like the entries: the spot an entry started, if any
+    std::vector<TPlace> Places;
+    std::vector<TSortedSpot> Sorted; ///< the spots of the crowded places, by direction within each
     std::vector<TCursor> Facing;
+    std::vector<int32_t> RailFirst; ///< per piece: its first entry
+
+    void AddFacing(int32_t spot, double direction)
+    {
+        if (JointDirectionsFaceEachOther(direction, Spots[size_t(spot)].Direction, AngleLimit))
+            Facing.push_back(TCursor{spot, -1, Spots[size_t(spot)].First});
+    }
+
+    // The spots of the place whose direction faces `direction`. Of a crowded place only the spots in
+    // the two bands round the opposite direction are tested (widened a little, so that no spot the
+    // exact test passes lies outside); a tolerance of a quarter turn or more, or one that is not a
+    // number, tests them all.
+    void GatherSpotsFacing(const TPlace &place, double direction)
+    {
+        if (place.SpotCount <= FewSpots) {
+            for (int32_t t = place.FirstSpot; t >= 0; t = Spots[size_t(t)].NextInPlace)
+                AddFacing(t, direction);
+            return;
+        }
+        const auto begin = Sorted.begin() + place.SortedBegin, end = Sorted.begin() + place.SortedEnd;
+        const double a = NormalizeAngle(direction);
+        if (std::isnan(a))
+            return;
+        const double limit = double(AngleLimit);
+        if (!(limit < 90)) {
+            for (auto it = begin; it != end; ++it)
+                AddFacing(it->Spot, direction);
+            return;
+        }
+        constexpr double Slack = 1e-6;
+        for (const double centre : {a - 180, a + 180}) {
+            const double low = centre - limit - Slack, high = centre + limit + Slack;
+            auto it = std::lower_bound(begin, end, low,
+                                       [](const TSortedSpot &s, double v) { return s.Direction < v; });
+            for (; it != end && it->Direction <= high; ++it)
+                AddFacing(it->Spot, direction);
+        }
+    }
 
     // Drops linked entries from the cursor's list up to the next free one, so that no walk meets
     // them again.
@@ -209,19 +319,12 @@ private:
             size *= 2;
         return size;
     }
-    // Spots are the same when their values are the same bit for bit: then every test answers alike.
-    static std::array<uint64_t, 4> SpotBits(const TSpot &s)
+    // Places are the same when their values are the same bit for bit: then every test answers alike.
+    static bool SamePlace(const TPlace &a, const TSpot &b)
     {
-        return {std::bit_cast<uint64_t>(s.X), std::bit_cast<uint64_t>(s.Y), std::bit_cast<uint64_t>(s.Z),
-                std::bit_cast<uint64_t>(s.Direction)};
-    }
-    static bool SameSpot(const TSpot &a, const TSpot &b) { return SpotBits(a) == SpotBits(b); }
-    size_t KeySlot(const TSpot &s) const
-    {
-        uint64_t h = 0;
-        for (uint64_t b : SpotBits(s))
-            h = (h ^ b) * 0x9E3779B97F4A7C15ull;
-        return size_t(h >> 32) & (Heads.size() - 1);
+        return std::bit_cast<uint64_t>(a.X) == std::bit_cast<uint64_t>(b.X) &&
+               std::bit_cast<uint64_t>(a.Y) == std::bit_cast<uint64_t>(b.Y) &&
+               std::bit_cast<uint64_t>(a.Z) == std::bit_cast<uint64_t>(b.Z);
     }
     // Coordinates that are not finite never match (their differences are not below any tolerance);
     // far-out ones share clamped edge cells, which only adds candidates.
@@ -559,6 +662,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
         TRail &piece = *Slots[size_t(i)].Rail;
         piece.Marked = 0;
         selected += piece.Selected ? 1 : 0;
+        grid.BeginRail();
         for (int32_t k = 0; k < piece.JointCount(); ++k) {
             const TJunctionPoint &j = piece.Joints[size_t(k)];
             if (!j.Neighbour) {

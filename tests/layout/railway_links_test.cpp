@@ -270,14 +270,16 @@ TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
 
 // Crowded spots: many pieces laid exactly on each other, both ways round, so that dozens of ends share
 // one place and direction and as many face them; some spots lie a little beside (within the
-// tolerance), some ends lie a hair higher, and a fifth of the pieces have another gauge, which a
-// facing end passes over. Straights, curves of both hands and turnouts mix, so pieces have two or three
-// ends and a piece may face one spot with two of its ends.
+// tolerance), some ends lie a hair higher, some pieces are turned a little (within the angle tolerance
+// or just beyond it) or fan out, so that one place holds many directions, and a fifth of the pieces
+// have another gauge, which a facing end passes over. Straights, curves of both hands and turnouts
+// mix, so pieces have two or three ends and a piece may face one spot with two of its ends.
 TEST_F(TRailwayTest, ReconnectAllMatchesTheScanWhereManyEndsShareOneSpot)
 {
     std::mt19937 random(777);
-    std::uniform_int_distribution<int> spot(0, 5), kind(0, 5), coin(0, 4), quarter(0, 3);
+    std::uniform_int_distribution<int> spot(0, 5), kind(0, 5), coin(0, 4), quarter(0, 3), turn(0, 9);
     const double offsets[] = {0, 0, 0, 0.7, -0.4, 1.3};
+    const double turns[] = {0, 0, 0, 0, 1.5, -1.9, 2.5, 30, 137.25, -60.5};
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         TRailway reference;
@@ -286,7 +288,7 @@ TEST_F(TRailwayTest, ReconnectAllMatchesTheScanWhereManyEndsShareOneSpot)
             const int at = spot(random);
             const double x = (at % 3) * 100.0 + (coin(random) == 0 ? offsets[spot(random)] : 0);
             const double y = (at / 3) * 100.0;
-            const double dir = quarter(random) * 90.0;
+            const double dir = quarter(random) * 90.0 + (round % 2 == 1 ? turns[turn(random)] : 0);
             const double gauge = coin(random) == 0 ? 9 : 16.5;
             const int shape = kind(random);
             auto make = [&]() -> std::unique_ptr<TRail> {
@@ -306,7 +308,7 @@ TEST_F(TRailwayTest, ReconnectAllMatchesTheScanWhereManyEndsShareOneSpot)
             random = state;
             reference.AddRail(make(), false);
         }
-        EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 200);
+        EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 150);
     }
 }
 
