@@ -105,8 +105,9 @@ public:
      *  given availability. */
     void UpdateBridgeTunnelMenu(bool enabled);
     /** Recomputes which commands are available and the captions that follow the plan; called after every
-     *  change of plan, selection, layers or undo history. */
-    void UpdateEditCommands();
+     *  change of plan, selection, layers or undo history; invokable, since the command wiring calls it
+     *  by name. */
+    Q_INVOKABLE void UpdateEditCommands();
     /** Rebuilds a move-to-layer menu: one item per layer of the plan, captioned as the layer shows, moving
      *  the selected pieces and figures onto it. */
     void FillMoveToLayerMenu(QMenu &menu);

@@ -126,6 +126,24 @@ TEST_F(TFigureMenuTest, GroupAndUngroupAreOneUndoStepEach)
     EXPECT_EQ(plan.UndoTop(), top + 2);
 }
 
+// Commands that follow the selection are updated by the menu command that changed it, not only by a
+// later change of the plan.
+TEST_F(TFigureMenuTest, SelectAllFromTheMenuEnablesGroup)
+{
+    ThreeBoxes();
+    TRailway &plan = Main->Railway();
+    plan.DeselectAll();
+    Main->UpdateEditCommands();
+    QAction *group = Main->Action(QStringLiteral("Group1"));
+    QAction *selectAll = Main->Action(QStringLiteral("SelectAll1"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_FALSE(group->isEnabled());
+    selectAll->trigger();
+    EXPECT_EQ(plan.SelectedFigureCount(), 3);
+    EXPECT_TRUE(group->isEnabled());
+}
+
 // A box drawn with the mouse opens the properties dialog for it while the switch is on, and not after
 // the switch is clicked off.
 TEST_F(TFigureMenuTest, NewFiguresOpenThePropertiesDialogWhileTheSwitchIsOn)
