@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QToolButton>
 
+#include "foundation/language_files.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
@@ -356,6 +357,16 @@ TEST_F(TFirstUseTest, CheckAtStartSaysWhyAPlainAddressIsNotAskedAndAsksASecureOn
     server.Body = "no description";
     SetUpdateAddress(server.Url("/update.txt"));
     Settings.AutoCheckForUpdates = true;
+    // The shipped language files, as start-up finds them beside the program.
+    SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+    InitLanguageChoice();
+    const auto refusals = [this] {
+        QStringList texts;
+        for (const TMessageRequest &box : Box.Shown)
+            if (box.Message.contains(QStringLiteral("https://")))
+                texts << box.Message;
+        return texts;
+    };
     struct Case {
         const char *what;
         bool testServerAllowed; ///< the loopback server stands in for a secure address
@@ -376,18 +387,19 @@ TEST_F(TFirstUseTest, CheckAtStartSaysWhyAPlainAddressIsNotAskedAndAsksASecureOn
         main.show();
         QElapsedTimer clock;
         clock.start();
-        while (server.Requested.isEmpty() && Box.Shown.empty() && clock.elapsed() < 5000)
+        while (server.Requested.isEmpty() && refusals().isEmpty() && clock.elapsed() < 5000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         if (c.testServerAllowed) {
             EXPECT_EQ(server.Requested, QList<QByteArray>({"/update.txt"}));
-            EXPECT_TRUE(Box.Shown.empty());
+            EXPECT_TRUE(refusals().isEmpty());
         } else {
             EXPECT_TRUE(server.Requested.isEmpty());
-            ASSERT_EQ(Box.Shown.size(), 1u);
-            EXPECT_TRUE(Box.LastMessage().contains(QStringLiteral("https://"))) << Box.LastMessage().toStdString();
-            EXPECT_TRUE(Box.LastMessage().contains(server.Url("/update.txt")));
+            ASSERT_EQ(refusals().size(), 1);
+            EXPECT_TRUE(refusals()[0].contains(server.Url("/update.txt"))) << refusals()[0].toStdString();
         }
         Program.reset();
     }
     QFile::remove(UpdateDateFileName());
+    ResetLanguageChoice();
+    ResetTranslation();
 }
