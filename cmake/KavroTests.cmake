@@ -8,7 +8,7 @@ set(KAVRO_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-output)
 # Shared test support: every tests/*.cpp (main, paths, scripted fakes) goes into one library.
 file(GLOB KAVRO_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_library(kavro_test_main STATIC ${KAVRO_TEST_SUPPORT_SOURCES})
-target_link_libraries(kavro_test_main PUBLIC kavro_ui GTest::gtest GTest::gmock)
+target_link_libraries(kavro_test_main PUBLIC kavro_ui GTest::gtest GTest::gmock Qt6::Test)
 target_compile_definitions(kavro_test_main PUBLIC
   KAVRO_TEST_OUTPUT_DIR="${KAVRO_TEST_OUTPUT_DIR}"
   KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

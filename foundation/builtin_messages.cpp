@@ -387,6 +387,12 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$LibMsg_FastTracks_Text="),
         QStringLiteral("$LibMsg_Turnouts_Sets_Text=Моля, уверете се в правилното снаждане на стрелките %s с допълнителните релси от техните комплекти."),
         QStringLiteral("$OtherGaugeUnlinked="),
+        QStringLiteral("$ResetSettingsShift=%s беше стартирана със задържан клавиш Shift."),
+        QStringLiteral("$ResetSettingsArgument=%s беше стартирана с параметъра --reset-settings."),
+        QStringLiteral("$ResetSettingsQuestion=Да бъде ли изтрита папката с данни с всички настройки? „Да“ я изтрива, „Не“ стартира програмата както обикновено, „Отказ“ я прекратява."),
+        QStringLiteral("$ResetSettingsFailed1=Папката с данни не може да бъде изтрита:"),
+        QStringLiteral("$ResetSettingsFailed2=Програмата стартира с настройките, които намира там."),
+        QStringLiteral("$PressEscToCancel=Натиснете Esc за отказ."),
     };
     return lines;
 }

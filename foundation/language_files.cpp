@@ -106,6 +106,20 @@ QString InitFileName()
     return QStringLiteral("init_lng.dat");
 }
 
+// The English texts by folded key, which show where a language file has no text of its own: the
+// translation itself when the language is English, else the English file (none when it cannot be read).
+QHash<QString, QString> EnglishTexts(int32_t language, const QHash<QString, QString> &translated)
+{
+    constexpr int32_t English = 2;
+    if (language == English)
+        return translated;
+    const QString file = LanguageFileOf(English);
+    if (file.isEmpty())
+        return {};
+    const std::optional<QStringList> lines = ReadLanguageFile(file, LanguageCode(English));
+    return lines ? FirstTextByKey(*lines) : QHash<QString, QString>();
+}
+
 } // namespace LanguageFilesImpl
 
 TLanguageSwitchSteps SetLanguageSwitchSteps(TLanguageSwitchSteps steps)
@@ -318,6 +332,7 @@ bool LoadLanguageTexts(bool fillKeys)
         }
         row.Translation = translated.value(key.toCaseFolded());
     }
+    tables.SetEnglishTexts(LanguageFilesImpl::EnglishTexts(TableLanguage, translated));
     tables.SetRows(std::move(rows));
     return true;
 }
@@ -439,6 +454,22 @@ void PackageModeLanguageSwitch()
     SwitchLanguage(2);
     if (CurrentLanguage != 2)
         SwitchLanguage(CurrentLanguage);
+    TranslationTables().LoadDialogTexts();
+}
+
+void LoadStoredLanguageForMessages()
+{
+    InitLanguageChoice();
+    const int32_t table = TableLanguage;
+    // English first, which also fills the table's keys, so that a language without a file of its own
+    // still speaks English rather than the built-in language.
+    TableLanguage = 2;
+    LoadLanguageTexts(true);
+    if (CurrentLanguage != 2 && !LanguageCode(CurrentLanguage).isEmpty()) {
+        TableLanguage = CurrentLanguage;
+        LoadLanguageTexts(true);
+    }
+    TableLanguage = table;
     TranslationTables().LoadDialogTexts();
 }
 

@@ -98,6 +98,11 @@ TStartupLanguageResult RunStartupLanguageSwitch();
  *  first, then the chosen language, then the message box texts. */
 void PackageModeLanguageSwitch();
 
+/** Loads the stored interface language's message texts and the message box texts before any window
+ *  exists (for a question asked that early); no window text is applied. The start-up switch later loads
+ *  the language again for the windows. */
+void LoadStoredLanguageForMessages();
+
 /** Returns the language indexes the language menu offers, in language-list order, index 0 last: those
  *  with a file in the data folder or among the installed files. */
 QList<int32_t> LanguageMenuIndexes();

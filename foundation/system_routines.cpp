@@ -185,6 +185,25 @@ void KeepFreedMemory()
     mallopt(M_TRIM_THRESHOLD, int(KeptFreedMemoryBytes));
 }
 
+int64_t GetAvailableMemory()
+{
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    // A few dozen short lines; the value is in kB.
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray line = file.readLine(256);
+        if (line.isEmpty())
+            break;
+        if (line.startsWith("MemAvailable:")) {
+            bool ok = false;
+            const qlonglong kb = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok && kb > 0 ? int64_t(kb) * 1024 : 0;
+        }
+    }
+    return 0;
+}
+
 int64_t GetInstalledMemory()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -195,17 +214,20 @@ int64_t GetInstalledMemory()
 QString BuildSystemInformationText(const TSystemReportData &data)
 {
     const double mb = 1024.0 * 1024.0;
+    // The brand string is padded with NUL characters up to its fixed length; they are no letters.
+    QString processor = data.ProcessorBrand;
+    processor.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
     QStringList lines;
-    lines << QStringLiteral("OLPH v. ") + data.VersionText;
+    lines << QStringLiteral("Kavroplan v. ") + data.VersionText;
     lines << QString();
     lines << QStringLiteral("OS version: ") + data.OSVersionText
                  + (data.UnderWine ? QStringLiteral(" under Linux\\WINE") : QString());
-    lines << QStringLiteral("CPU: ") + data.ProcessorBrand.trimmed();
+    lines << QStringLiteral("CPU: ") + processor.simplified();
     lines << QStringLiteral("GPU: ") + data.RendererName;
-    lines << QStringLiteral("RAM (full / proc avail / used): ")
+    lines << QStringLiteral("RAM (installed / available / used by Kavroplan): ")
                  + FormatDelphi(QStringLiteral("%f"), {double(data.InstalledMemory) / 1024.0 / mb})
                  + QStringLiteral(" GB / ")
-                 + FormatDelphi(QStringLiteral("%.0f"), {double(data.AddressSpaceSize) / mb})
+                 + FormatDelphi(QStringLiteral("%.0f"), {double(data.AvailableMemory) / mb})
                  + QStringLiteral(" MB / ")
                  + FormatDelphi(QStringLiteral("%.0f"), {double(data.MemoryInUse) / mb}) + QStringLiteral(" MB");
     const auto &monitors = data.Monitors;
@@ -234,7 +256,7 @@ TSystemReportData GatherSystemReportData()
     data.ProcessorBrand = GetProcessorBrandString();
     data.RendererName = GetOpenGLRendererName();
     data.InstalledMemory = GetInstalledMemory();
-    data.AddressSpaceSize = GetAddressSpaceSize();
+    data.AvailableMemory = GetAvailableMemory();
     data.MemoryInUse = GetMemoryInUse();
     for (const QScreen *screen : QGuiApplication::screens())
         data.Monitors.push_back({screen->size().width(), screen->size().height()});
@@ -247,7 +269,7 @@ void ShowSystemInformation()
 {
     const QString text = BuildSystemInformationText(GatherSystemReportData());
     bool copy = true;
-    const int result = MessageDlgWithCheckBox(QStringLiteral("OLPH - System Information"), text, QString(), QString(),
+    const int result = MessageDlgWithCheckBox(QStringLiteral("Kavroplan - System information"), text, QString(), QString(),
                                               QStringLiteral("Copy all data to Clipboard"), TMsgDlgType::mtInformation,
                                               mbOKOnly, copy, -1);
     if (result == mrOk && copy)

@@ -46,6 +46,10 @@ QString GetOSVersionText();
 
 /** Returns the size of the process's user address range in bytes. */
 int64_t GetAddressSpaceSize();
+
+/** Returns the memory the system can still give to programs without swapping ("MemAvailable" of
+ *  /proc/meminfo), in bytes; 0 when it cannot be read. */
+int64_t GetAvailableMemory();
 /** Returns the bytes the memory allocator has handed out and not taken back. */
 int64_t GetMemoryInUse();
 /** Returns the installed memory in bytes (0 when unknown). */
@@ -64,10 +68,10 @@ struct TSystemReportData {
     QString VersionText;     ///< GetVersionText
     QString OSVersionText;   ///< GetOSVersionText
     bool UnderWine = false;
-    QString ProcessorBrand;  ///< the processor brand string (trimmed here)
+    QString ProcessorBrand;  ///< the processor brand string (its padding and control characters dropped here)
     QString RendererName;    ///< the 3D viewer's renderer name
     int64_t InstalledMemory = 0;  ///< bytes
-    int64_t AddressSpaceSize = 0; ///< bytes
+    int64_t AvailableMemory = 0;  ///< bytes the system can still give to programs (GetAvailableMemory)
     int64_t MemoryInUse = 0;      ///< bytes
     struct TMonitor {
         int Width = 0;  ///< pixels

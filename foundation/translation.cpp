@@ -62,6 +62,22 @@ void TTranslationTables::SetRows(std::vector<TTranslationRow> rows)
     Reindex();
 }
 
+void TTranslationTables::SetEnglishTexts(QHash<QString, QString> textsByFoldedKey)
+{
+    EnglishTexts = std::move(textsByFoldedKey);
+    Reindex();
+}
+
+// The text a row gives: its translation, else the English text, so that a partial language file shows
+// English where it has no text rather than the base file's built-in language, else the base text.
+QString TTranslationTables::RowText(const TTranslationRow &row, const QString &foldedKey) const
+{
+    if (!row.Translation.isEmpty())
+        return row.Translation;
+    const QString english = EnglishTexts.value(foldedKey);
+    return english.isEmpty() ? row.BaseText : english;
+}
+
 void TTranslationTables::SetTranslation(int row, const QString &text)
 {
     if (row < 0 || static_cast<size_t>(row) >= TableRows.size())
@@ -94,7 +110,7 @@ void TTranslationTables::Reindex()
         const QString folded = TranslationImpl::FoldKey(row.Key);
         // The first row of a key decides, even when it is empty and a later row has a text.
         if (!TableIndex.contains(folded))
-            TableIndex.insert(folded, row.Translation.isEmpty() ? row.BaseText : row.Translation);
+            TableIndex.insert(folded, RowText(row, folded));
         if (!row.Translation.isEmpty())
             Translated.insert(row.Key);
     }
@@ -155,8 +171,7 @@ void TTranslationTables::MessagesFromTable()
     QStringList lines;
     for (const TTranslationRow &row : TableRows)
         if (row.Key.startsWith(QLatin1Char('$')))
-            lines.append(row.Key + QLatin1Char('=') +
-                         (row.Translation.isEmpty() ? row.BaseText : row.Translation));
+            lines.append(row.Key + QLatin1Char('=') + RowText(row, TranslationImpl::FoldKey(row.Key)));
     SetMessageLines(lines);
 }
 
@@ -328,6 +343,7 @@ TInterfaceFontApplier SetInterfaceFontApplier(TInterfaceFontApplier applier)
 void ResetTranslation()
 {
     TTranslationTables &tables = TranslationTables();
+    tables.SetEnglishTexts({});
     tables.SetRows({});
     tables.SetMessageLines(BuiltInMessageLines());
     CurrentLanguage = 2;

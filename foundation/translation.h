@@ -64,6 +64,9 @@ public:
     void SetRows(std::vector<TTranslationRow> rows);
     /** Returns the rows of the translation table, in base-file order. */
     const std::vector<TTranslationRow> &Rows() const { return TableRows; }
+    /** Replaces the English texts by case-folded key, which show where a row has no translation (a
+     *  partial language file shows English rather than the base file's built-in language). */
+    void SetEnglishTexts(QHash<QString, QString> textsByFoldedKey);
     /** Sets the translation of one row (the only column ever edited); out-of-range rows are ignored. */
     void SetTranslation(int row, const QString &text);
 
@@ -72,8 +75,9 @@ public:
     /** Returns the lines of the built-in message table. */
     const QStringList &MessageLines() const { return Messages; }
 
-    /** Returns the current-language text of a key of either kind; never empty ("Err_Missing_Translation"
-     *  for a key that no table knows or whose texts are empty). */
+    /** Returns the current-language text of a key of either kind: the translation, else the English text,
+     *  else the base text, else the built-in message; never empty ("Err_Missing_Translation" for a key that
+     *  no table knows or whose texts are all empty). */
     QString Translate(const QString &key) const;
     /** Returns true when a row with exactly this key (case counting) has a non-empty translation. */
     bool HasTranslation(const QString &key) const;
@@ -86,7 +90,7 @@ public:
      *  none is installed, as nothing can fail then). */
     bool ApplyTexts() const;
     /** Replaces the built-in message table by the message rows of the translation table
-     *  (translation when not empty, else base text), in row order. */
+     *  (translation when not empty, else the English text, else the base text), in row order. */
     void MessagesFromTable();
 
     /** Rebuilds `LanguageList`: for indexes 1 to 28 the translated name, "@" and the code, sorted. */
@@ -106,7 +110,10 @@ public:
 private:
     void Reindex();
 
+    QString RowText(const TTranslationRow &row, const QString &foldedKey) const;
+
     std::vector<TTranslationRow> TableRows;
+    QHash<QString, QString> EnglishTexts; // folded key -> text of the English file
     QStringList Messages;
     QHash<QString, QString> TableIndex;   // folded key -> value of its first row
     QHash<QString, QString> MessageIndex; // folded key -> text of its first line

@@ -23,6 +23,13 @@ TFetchPolicy UpdateFetchPolicy()
     return policy;
 }
 
+QString UnsafeUpdateAddressText(const QString &address)
+{
+    return Translate(QStringLiteral("$eCheckForUpdatesErr")) +
+           QStringLiteral("\n\n(only secure addresses beginning with https:// are accepted: ") + address +
+           QLatin1Char(')');
+}
+
 TUpdateChecker::TUpdateChecker(IUpdateWaitDisplay &wait, const TFetchPolicy &policy)
     : AddressSource(UpdateDescriptionAddress), VersionSource(GetVersionText), Wait(wait), Policy(policy)
 {
@@ -41,6 +48,11 @@ void TUpdateChecker::CheckForUpdates(bool manual, const QString &fetchedText)
         const QString address = AddressSource ? AddressSource() : QString();
         if (address.isEmpty()) {
             ShowMessageEx(Translate(QStringLiteral("$iWebAddressNotSetUp")), TMsgDlgType::mtInformation, mbOKOnly);
+            return;
+        }
+        if (!FetchAllowed(QUrl(address), Policy)) {
+            // Only secure addresses are fetched; a plain one would otherwise fail as an "invalid URL".
+            ShowMessageEx(UnsafeUpdateAddressText(address), TMsgDlgType::mtError, mbOKOnly);
             return;
         }
         Wait.Begin(Translate(QStringLiteral("$Checking")), false);

@@ -29,6 +29,9 @@ public:
 /** Returns the policy of every fetch of the update description: HTTPS, its time-out and size limit. */
 TFetchPolicy UpdateFetchPolicy();
 
+/** Returns the error a check shows for an address the fetch policy refuses: only https:// is taken. */
+QString UnsafeUpdateAddressText(const QString &address);
+
 /** Runs update checks. */
 class TUpdateChecker {
 public:

@@ -39,6 +39,9 @@ uint32_t CodeOfNetworkError(QNetworkReply::NetworkError error)
     return DownloadFailure;
 }
 
+// How often a fetch asks its progress callback whether to go on while nothing arrives, in milliseconds.
+constexpr int ProgressPollMs = 200;
+
 } // namespace DownloadImpl
 
 bool FetchAllowed(const QUrl &url, const TFetchPolicy &policy)
@@ -103,10 +106,24 @@ TFetchResult FetchUrl(const QUrl &url, const TFetchPolicy &policy, const TFetchP
             stop(DownloadAborted);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A server that stays silent sends nothing to report, yet the caller may want to stop (the user
+    // cancelled): the progress is asked again every few tenths of a second.
+    QTimer poll;
+    if (progress) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (ownCode != DownloadOk)
+                return;
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!progress(data.size(), length.isValid() ? length.toLongLong() : 0))
+                stop(DownloadAborted);
+        });
+        poll.start(DownloadImpl::ProgressPollMs);
+    }
     timer.start(policy.TimeoutMs);
     if (!reply->isFinished())
         loop.exec();
     timer.stop();
+    poll.stop();
 
     if (ownCode == DownloadOk && reply->error() == QNetworkReply::NoError) {
         if (data.size() + reply->bytesAvailable() > policy.MaxBytes)

@@ -37,8 +37,8 @@ struct TFetchResult {
     bool Ok() const { return Code == DownloadOk; }
 };
 
-/** Called while data arrives with the bytes so far and the announced total (0 when unknown); returning
- *  false stops the fetch with DownloadAborted. */
+/** Called while data arrives, and every 200 ms while none does, with the bytes so far and the announced
+ *  total (0 when unknown); returning false stops the fetch with DownloadAborted. */
 using TFetchProgress = std::function<bool(int64_t received, int64_t total)>;
 
 /** Returns true when the policy lets a request go to the address: https, or http to 127.0.0.1 when the

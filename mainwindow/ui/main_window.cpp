@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -33,14 +34,17 @@
 
 #include "editing/editor.h"
 #include "editing/text_editing.h"
+#include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
+#include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
+#include "foundation/ui/menu_shortcuts.h"
 #include "foundation/ui/window_placement.h"
 #include "foundation/window_routines.h"
 #include "icons/icon_images.h"
@@ -77,12 +81,6 @@ const QString PlanFileDialogFilter =
 namespace MainWindowImpl {
 
 // The wording of the reset question and of its failure message is this program's own.
-const char *const ResetQuestionFirst = " was started with the Shift key held down.";
-const char *const ResetQuestionSecond =
-    "Yes deletes the data folder with all settings, No starts the program as usual, Cancel ends it.";
-const char *const ResetFailedFirst = "The data folder could not be deleted:";
-const char *const ResetFailedSecond = "The program starts with the settings it finds there.";
-
 TColor ToTColor(const QColor &c)
 {
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
@@ -136,7 +134,8 @@ QTimer *TForm_Main::Timer(const QString &name) const
 void TForm_Main::FormCreate(bool shiftHeld)
 {
     // Exceptions reaching the event loop are reported by the application object.
-    if (shiftHeld && QFileInfo(ResolvedDataFolderPath()).isDir() && !AskResetAtStart()) {
+    const bool resetAsked = shiftHeld || CommandLine.ResetSettings;
+    if (resetAsked && QFileInfo(ResolvedDataFolderPath()).isDir() && !AskResetAtStart(!CommandLine.ResetSettings)) {
         // Nothing is shown and the event loop ends at once: the window is never built.
         StartupCheckpoint = -10;
         TerminatedFlag = true;
@@ -151,6 +150,8 @@ void TForm_Main::FormCreate(bool shiftHeld)
 
     StartupCheckpoint = 110;
     BuildMenus();
+    for (QMenu *menu : findChildren<QMenu *>())
+        ShowReadableShortcuts(*menu);
     BuildToolPanels();
     BuildPanels();
     SetCodeShortcuts();
@@ -196,11 +197,16 @@ void TForm_Main::FormCreate(bool shiftHeld)
     PlacementReady = false;
 }
 
-bool TForm_Main::AskResetAtStart()
+bool TForm_Main::AskResetAtStart(bool byShiftKey)
 {
-    using namespace MainWindowImpl;
-    const QString question = QStringLiteral("Kavroplan") + QString::fromUtf8(ResetQuestionFirst) +
-                             QStringLiteral("\n\n") + QString::fromUtf8(ResetQuestionSecond);
+    // Nothing is translated yet: the question and its buttons take the user's language from the data
+    // folder before it may be deleted.
+    LoadStoredLanguageForMessages();
+    const QString program = QStringLiteral("Kavroplan");
+    const QString reason = TranslateFormat(byShiftKey ? QStringLiteral("$ResetSettingsShift")
+                                                      : QStringLiteral("$ResetSettingsArgument"),
+                                           {program});
+    const QString question = reason + QStringLiteral("\n\n") + Translate(QStringLiteral("$ResetSettingsQuestion"));
     const int answer = ShowMessageEx(question, TMsgDlgType::mtWarning, mbYesNoCancel);
     if (answer == mrCancel)
         return false;
@@ -208,9 +214,9 @@ bool TForm_Main::AskResetAtStart()
         // Only the data folder itself, never the program folder the settings fall back to.
         const QString folder = ResolvedDataFolderPath();
         if (!DeleteSilently(folder))
-            ShowMessageEx(QString::fromUtf8(ResetFailedFirst) + QLatin1Char('\n') + folder + QStringLiteral("\n\n") +
-                              QString::fromUtf8(ResetFailedSecond),
-                          TMsgDlgType::mtError, mbYesNoCancel);
+            ShowMessageEx(Translate(QStringLiteral("$ResetSettingsFailed1")) + QLatin1Char('\n') + folder +
+                              QStringLiteral("\n\n") + Translate(QStringLiteral("$ResetSettingsFailed2")),
+                          TMsgDlgType::mtError, mbOKOnly);
     }
     return true;
 }

@@ -308,7 +308,9 @@ private:
     void ScrollBarMoved(bool horizontal, int value);
     void UpdatePaintState(const std::function<void(TPlanPaintState &)> &change);
     void SyncBackgroundButton();
-    bool AskResetAtStart();
+    /** Asks whether to delete the data folder before start-up; false when the user cancels the start.
+     *  @param byShiftKey the Shift key was held (else the command line asked for the reset) */
+    bool AskResetAtStart(bool byShiftKey);
     void BuildMenus();
     void BuildToolPanels();
     void BuildPanels();

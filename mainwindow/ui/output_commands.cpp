@@ -187,11 +187,13 @@ void TOutputCommands::PartsList()
     const TPartsPage page = BuildPartsPage(tables, texts);
     QApplication::restoreOverrideCursor();
 
-    const QString temp = PrivateTempFolder();
-    const QString folder = temp.isEmpty() ? QString() : QDir(temp).filePath(QStringLiteral("PL"));
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    // The page stays after the program ends, so that the user can open it later; the next list replaces it.
+    const QString data = GetDataFolder();
+    const QString folder = QDir(data).filePath(QStringLiteral("PL"));
+    if (!QDir().mkpath(folder)) {
         ShowMessageEx(OutputCommandsImpl::ErrorText(QStringLiteral("$eCannotShowPartsList"),
-                                                    QStringLiteral("unable to create temporary folder")),
+                                                    QStringLiteral("unable to create the folder ") +
+                                                        QDir::toNativeSeparators(folder)),
                       TMsgDlgType::mtError, mbOKOnly);
         return;
     }
@@ -205,9 +207,11 @@ void TOutputCommands::PartsList()
                       TMsgDlgType::mtError, mbOKOnly);
         return;
     }
-    if (OpenFileInBrowser(QDir(folder).filePath(QStringLiteral("list.html"))) < 32)
+    const QString pageFile = QDir(folder).filePath(QStringLiteral("list.html"));
+    if (OpenFileInBrowser(pageFile) < 32)
         ShowMessageEx(OutputCommandsImpl::ErrorText(QStringLiteral("$eCannotShowPartsList"),
-                                                    QStringLiteral("unable to launch the default browser")),
+                                                    QStringLiteral("unable to launch the default browser")) +
+                          QStringLiteral("\n\nThe parts list is saved as:\n") + QDir::toNativeSeparators(pageFile),
                       TMsgDlgType::mtError, mbOKOnly);
 }
 

@@ -115,6 +115,10 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent), PrinterRef(std::mak
     B_OK->setDefault(true);
     B_Cancel = static_cast<QPushButton *>(named(new QPushButton(tr("Cancel"), this), "B_Cancel"));
     B_FullsizePreview = static_cast<QPushButton *>(named(new QPushButton(tr("Full-size preview"), this), "B_FullsizePreview"));
+    L_Header = static_cast<QLabel *>(named(new QLabel(tr("&Header:"), this), "L_Header"));
+    L_Footer = static_cast<QLabel *>(named(new QLabel(tr("&Footer:"), this), "L_Footer"));
+    L_Header->setBuddy(CB_Header_dntr_);
+    L_Footer->setBuddy(CB_Footer_dntr_);
     E_Header_dntr_->setMaxLength(HeaderFooterTextMax);
     E_Footer_dntr_->setMaxLength(HeaderFooterTextMax);
     for (QToolButton *b : {SB_HeaderSettings_dntr_, SB_FooterSettings_dntr_}) {
@@ -133,25 +137,38 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent), PrinterRef(std::mak
     grid->addWidget(CB_PrintFreePoints, 3, 0);
     grid->addWidget(CB_PrintGrid, 3, 1);
     grid->addWidget(CB_PrintBckGndImg, 3, 2);
-    grid->addWidget(CB_Header_dntr_, 4, 0);
-    grid->addWidget(E_Header_dntr_, 4, 1, 1, 2);
-    grid->addWidget(L_StdHeader_dntr_, 4, 1, 1, 2);
-    grid->addWidget(SB_HeaderSettings_dntr_, 4, 3);
-    grid->addWidget(CB_Footer_dntr_, 5, 0);
-    grid->addWidget(E_Footer_dntr_, 5, 1, 1, 2);
-    grid->addWidget(L_StdFooter_dntr_, 5, 1, 1, 2);
-    grid->addWidget(SB_FooterSettings_dntr_, 5, 3);
-    grid->addWidget(B_FullsizePreview, 6, 0);
-    grid->addWidget(B_OK, 6, 2);
-    grid->addWidget(B_Cancel, 6, 3);
+    // Each line's label above its row: the kind, then the custom text or the standard line's sample in
+    // the same place (only one of them is shown).
+    grid->addWidget(L_Header, 4, 0);
+    grid->addWidget(CB_Header_dntr_, 5, 0);
+    grid->addWidget(E_Header_dntr_, 5, 1, 1, 2);
+    grid->addWidget(L_StdHeader_dntr_, 5, 1, 1, 2);
+    grid->addWidget(SB_HeaderSettings_dntr_, 5, 3);
+    grid->addWidget(L_Footer, 6, 0);
+    grid->addWidget(CB_Footer_dntr_, 7, 0);
+    grid->addWidget(E_Footer_dntr_, 7, 1, 1, 2);
+    grid->addWidget(L_StdFooter_dntr_, 7, 1, 1, 2);
+    grid->addWidget(SB_FooterSettings_dntr_, 7, 3);
+    grid->addWidget(B_FullsizePreview, 8, 0);
+    grid->addWidget(B_OK, 8, 2);
+    grid->addWidget(B_Cancel, 8, 3);
 
     connect(RB_PrintAll, &QRadioButton::clicked, this, &TForm_Print::RangeClick);
     connect(RB_PrintCurrentPage, &QRadioButton::clicked, this, &TForm_Print::RangeClick);
     connect(CB_Fullsize, &QCheckBox::toggled, this, [this](bool on) { B_FullsizePreview->setEnabled(on && CB_Fullsize->isEnabled()); });
     connect(CB_Printers_dntr_, &QComboBox::activated, this, &TForm_Print::PrinterChoice);
     connect(B_Properties, &QPushButton::clicked, this, &TForm_Print::Properties);
-    connect(CB_Header_dntr_, &QComboBox::activated, this, [this] { HeaderFooterChange(true); });
-    connect(CB_Footer_dntr_, &QComboBox::activated, this, [this] { HeaderFooterChange(true); });
+    // Choosing a custom line puts the cursor into its text, so that typing goes there and not to OK.
+    connect(CB_Header_dntr_, &QComboBox::activated, this, [this] {
+        HeaderFooterChange(true);
+        if (E_Header_dntr_->isVisible())
+            E_Header_dntr_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(CB_Footer_dntr_, &QComboBox::activated, this, [this] {
+        HeaderFooterChange(true);
+        if (E_Footer_dntr_->isVisible())
+            E_Footer_dntr_->setFocus(Qt::OtherFocusReason);
+    });
     connect(E_Header_dntr_, &QLineEdit::textEdited, this, [this] { HeaderFooterChange(true); });
     connect(E_Footer_dntr_, &QLineEdit::textEdited, this, [this] { HeaderFooterChange(true); });
     connect(SB_HeaderSettings_dntr_, &QToolButton::clicked, this, [this] { OpenFontPopup(true); });
@@ -303,6 +320,9 @@ void TForm_Print::HeaderFooterChange(bool byUser)
     SB_HeaderSettings_dntr_->setVisible(customHeader);
     E_Footer_dntr_->setVisible(customFooter);
     SB_FooterSettings_dntr_->setVisible(customFooter);
+    // The sample shares the edit's place: shown over the edit, even empty, it would take the edit's clicks.
+    L_StdHeader_dntr_->setVisible(!customHeader);
+    L_StdFooter_dntr_->setVisible(!customFooter);
     L_StdHeader_dntr_->setText(CB_Header_dntr_->currentIndex() == 1
                                    ? QStringLiteral("(") + (PlanFileName.isEmpty() ? QStringLiteral("Kavroplan")
                                                                                    : QFileInfo(PlanFileName).fileName()) +

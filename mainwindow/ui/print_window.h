@@ -94,6 +94,8 @@ public:
     QLineEdit *E_Footer_dntr_ = nullptr;
     QLabel *L_StdHeader_dntr_ = nullptr;
     QLabel *L_StdFooter_dntr_ = nullptr;
+    QLabel *L_Header = nullptr; ///< names the header combo (its buddy)
+    QLabel *L_Footer = nullptr; ///< names the footer combo (its buddy)
     QToolButton *SB_HeaderSettings_dntr_ = nullptr;
     QToolButton *SB_FooterSettings_dntr_ = nullptr;
     QPushButton *B_OK = nullptr;

@@ -208,8 +208,8 @@ int ProgramMain(int argc, char **argv)
         return 0;
     }
 
-    const bool shiftHeld = commandLine.ResetSettings ||
-                           QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    // The reset argument asks the same question; the main window tells the two reasons apart.
+    const bool shiftHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     std::unique_ptr<TProgramWindows> program = CreateProgramWindows(commandLine, shiftHeld, DefaultStartupWindows());
     if (!program->MainWindow || program->MainWindow->Terminated())
         return 0;

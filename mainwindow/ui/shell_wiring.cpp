@@ -47,7 +47,12 @@ public:
         }
         Remembered = Form->Panel->text();
         Form->Panel->setText(text);
+        // The window takes the keyboard and says how to stop a check whose server keeps silent.
+        Form->L_Text->setText(Translate(QStringLiteral("$PressEscToCancel")));
+        Form->L_Text->setVisible(!progressBar);
         Form->show();
+        Form->activateWindow();
+        Form->setFocus(Qt::OtherFocusReason);
         if (progressBar) {
             Form->ProgBar->setRange(0, 100);
             Form->ProgBar->setValue(0);
@@ -120,7 +125,7 @@ QStringList PartsListContentsEntries()
 
 TShellWiring::TShellWiring(TForm_Main &window)
     : QObject(&window), Window(window), Wait(std::make_unique<ShellWiringImpl::TWaitWindowDisplay>()),
-      Checker(std::make_unique<TUpdateChecker>(*Wait))
+      Checker(std::make_unique<TUpdateChecker>(*Wait)), UpdatePolicy(UpdateFetchPolicy())
 {
     setObjectName(QStringLiteral("ShellWiring"));
     ExitFetchPolicy.TimeoutMs = ExitMessageTimeoutMs;
@@ -129,6 +134,15 @@ TShellWiring::TShellWiring(TForm_Main &window)
 }
 
 TShellWiring::~TShellWiring() = default;
+
+void TShellWiring::SetUpdateFetchPolicy(const TFetchPolicy &policy)
+{
+    Daily->WaitForEnd();
+    UpdatePolicy = policy;
+    Checker = std::make_unique<TUpdateChecker>(*Wait, policy);
+    Daily = std::make_unique<TDailyUpdateCheck>([this](const QString &text) { Checker->CheckForUpdates(false, text); },
+                                                policy);
+}
 
 bool TShellWiring::IsBusy() const
 {
@@ -146,7 +160,17 @@ void TShellWiring::CheckForUpdates1Click()
 
 void TShellWiring::StartDailyCheck()
 {
-    Daily->Start(UpdateDescriptionAddress(), UpdateDateFileName());
+    const QString address = UpdateDescriptionAddress();
+    // The check at start would silently never reach a plain address: the user who asked for it learns
+    // why, once a run.
+    if (!address.isEmpty() && !FetchAllowed(QUrl(address), UpdatePolicy)) {
+        if (Settings.AutoCheckForUpdates && !UnsafeAddressReported) {
+            UnsafeAddressReported = true;
+            ShowMessageEx(UnsafeUpdateAddressText(address), TMsgDlgType::mtError, mbOKOnly);
+        }
+        return;
+    }
+    Daily->Start(address, UpdateDateFileName());
 }
 
 void TShellWiring::OpenPage(const QString &address, const QString &failureText)

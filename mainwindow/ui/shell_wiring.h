@@ -50,6 +50,9 @@ public:
     /** The lines of the last fetched list; empty: no exit dialog. */
     QStringList ExitMessages;
 
+    /** Sets the fetch policy of the update checks, manual and daily (tests allow their loopback server). */
+    void SetUpdateFetchPolicy(const TFetchPolicy &policy);
+
     /** The fetch policy of the exit message's list and picture (tests allow their loopback server). */
     TFetchPolicy ExitFetchPolicy;
     /** Runs a sub-item of the flexible-track conversion item with the part's index (none: the items are
@@ -69,6 +72,8 @@ private:
     std::unique_ptr<IUpdateWaitDisplay> Wait;
     std::unique_ptr<TUpdateChecker> Checker;
     std::unique_ptr<TDailyUpdateCheck> Daily;
+    TFetchPolicy UpdatePolicy;            ///< the policy of both update checks
+    bool UnsafeAddressReported = false;   ///< the check at start said once that its address is refused
     QMenu *PartsListMenu = nullptr;
     QMenu *FlexMenu = nullptr;
 };

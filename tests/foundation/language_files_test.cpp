@@ -269,7 +269,8 @@ TEST_F(TLanguageFilesTest, PackageModeLoadsTheMessageBoxTextsOfTheChosenLanguage
     CurrentLanguage = 3;
     PackageModeLanguageSwitch();
     EXPECT_EQ(MessageButtonTexts[0], QStringLiteral("Ja"));
-    EXPECT_EQ(MessageButtonTexts[1], U("Не")); // the base text where the language has none
+    // Where the language has no text the English file's shows, not the base file's built-in language.
+    EXPECT_EQ(MessageButtonTexts[1], QStringLiteral("No"));
     EXPECT_EQ(TableLanguage, 3);
 }
 

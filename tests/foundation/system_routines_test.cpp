@@ -100,16 +100,16 @@ TEST(SystemRoutines, SystemInformationLines)
     TSystemReportData data;
     data.VersionText = QStringLiteral("2.0.2");
     data.OSVersionText = QStringLiteral("6.1 build 0 (Debian)");
-    data.ProcessorBrand = QStringLiteral("  Some CPU  ");
+    data.ProcessorBrand = QStringLiteral("  Some CPU  ") + QString(4, QChar(u'\0'));
     data.RendererName = QStringLiteral("llvmpipe (4.5)");
     data.InstalledMemory = int64_t(16) * 1024 * 1024 * 1024;
-    data.AddressSpaceSize = int64_t(2048) * 1024 * 1024;
+    data.AvailableMemory = int64_t(2048) * 1024 * 1024;
     data.MemoryInUse = int64_t(100) * 1024 * 1024 + 600 * 1024;
     data.Monitors = {{1920, 1080}};
     data.MainWindowDpi = 96;
     EXPECT_EQ(BuildSystemInformationText(data),
-              QStringLiteral("OLPH v. 2.0.2\r\n\r\nOS version: 6.1 build 0 (Debian)\r\nCPU: Some CPU\r\n"
-                             "GPU: llvmpipe (4.5)\r\nRAM (full / proc avail / used): 16.00 GB / 2048 MB / 101 MB\r\n"
+              QStringLiteral("Kavroplan v. 2.0.2\r\n\r\nOS version: 6.1 build 0 (Debian)\r\nCPU: Some CPU\r\n"
+                             "GPU: llvmpipe (4.5)\r\nRAM (installed / available / used by Kavroplan): 16.00 GB / 2048 MB / 101 MB\r\n"
                              "Display resolution: 1920 x 1080 (96 PPI)\r\nMonitors count: 1"));
 
     data.UnderWine = true;
@@ -364,10 +364,10 @@ TEST(SystemRoutines, ShowSystemInformationCopiesWhenTicked)
     box.TickTo = false;
     ShowSystemInformation();
     ASSERT_EQ(box.Seen.size(), 1u);
-    EXPECT_EQ(box.Seen[0].Caption, QStringLiteral("OLPH - System Information"));
+    EXPECT_EQ(box.Seen[0].Caption, QStringLiteral("Kavroplan - System information"));
     EXPECT_EQ(box.Seen[0].CheckBoxText, QStringLiteral("Copy all data to Clipboard"));
     EXPECT_TRUE(box.Seen[0].Checked);
-    EXPECT_TRUE(box.Seen[0].Message.startsWith(QStringLiteral("OLPH v. 2.0.2\r\n\r\nOS version: ")));
+    EXPECT_TRUE(box.Seen[0].Message.startsWith(QStringLiteral("Kavroplan v. 2.0.2\r\n\r\nOS version: ")));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 
     box.TickTo = true;
@@ -404,5 +404,6 @@ TEST(SystemRoutines, EnvironmentConstants)
     EXPECT_FALSE(WriteLog(QStringLiteral("x"), true));
     EXPECT_EQ(PerformanceFrequency, 1000000000);
     EXPECT_GT(GetAddressSpaceSize(), int64_t(1) << 31);
+    EXPECT_GT(GetAvailableMemory(), 0);
     EXPECT_GT(GetMemoryInUse(), 0);
 }

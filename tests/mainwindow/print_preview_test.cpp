@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -446,6 +448,60 @@ TEST_F(TPrintPreviewWindowTest, DialogsFullSizePreviewOpensPagesModeWhosePrintTa
     EXPECT_EQ(KavroTest::PdfPageSizes(name).size(), 2u);
     EXPECT_TRUE(Main->PrintPagesModeOn());
     EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("P_PrintPreview"))->isEnabled());
+}
+
+// The header and footer lines of the print dialog: each combo has its label, choosing a custom line puts
+// the cursor into its text, a click into the text reaches it, and typing goes there instead of printing.
+TEST_F(TPrintPreviewWindowTest, CustomHeaderTextTakesClicksAndKeysAndTheLinesHaveLabels)
+{
+    TForm_Print *dialog = Output().PrintDialog();
+    struct TSeen {
+        QStringList HeaderLabels, FooterLabels;
+        QString FocusAfterChoice, UnderClick, FocusAfterClick, Typed;
+        bool OpenAfterTyping = false;
+    } seen;
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->activateWindow();
+        QApplication::processEvents();
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            if (label->buddy() == dialog->CB_Header_dntr_)
+                seen.HeaderLabels << label->text();
+            if (label->buddy() == dialog->CB_Footer_dntr_)
+                seen.FooterLabels << label->text();
+        }
+        // The standard header is chosen; one step down in its list is the custom line.
+        dialog->CB_Header_dntr_->setFocus();
+        QTest::keyClick(dialog->CB_Header_dntr_, Qt::Key_Down);
+        QApplication::processEvents();
+        seen.FocusAfterChoice = focusName();
+        // Away to the combo again, then a click into the middle of the text box and two keys.
+        dialog->CB_Header_dntr_->setFocus();
+        const QPoint middle = dialog->E_Header_dntr_->geometry().center();
+        QWidget *under = dialog->childAt(middle);
+        seen.UnderClick = under ? under->objectName() : QString();
+        if (under)
+            QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(dialog, middle));
+        seen.FocusAfterClick = focusName();
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClicks(focus, QStringLiteral(" a"));
+        seen.Typed = dialog->E_Header_dntr_->text();
+        seen.OpenAfterTyping = dialog->isVisible();
+        dialog->B_Cancel->click();
+    });
+    const QString name = PathOf(QStringLiteral("typed.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    Item("Print1_dntr_")->trigger();
+    EXPECT_EQ(seen.HeaderLabels, QStringList({QStringLiteral("&Header:")}));
+    EXPECT_EQ(seen.FooterLabels, QStringList({QStringLiteral("&Footer:")}));
+    EXPECT_EQ(seen.FocusAfterChoice, QStringLiteral("E_Header_dntr_"));
+    EXPECT_EQ(seen.UnderClick, QStringLiteral("E_Header_dntr_"));
+    EXPECT_EQ(seen.FocusAfterClick, QStringLiteral("E_Header_dntr_"));
+    EXPECT_EQ(seen.Typed, QStringLiteral(" a"));
+    EXPECT_TRUE(seen.OpenAfterTyping);
+    EXPECT_FALSE(QFile::exists(name)) << "a key typed for the header printed";
 }
 
 } // namespace PrintPreviewTest

@@ -24,6 +24,7 @@
 
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/window_texts.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
@@ -90,6 +91,34 @@ protected:
     KavroTest::TScriptedMessageBox Boxes;
     std::unique_ptr<TProgramWindows> Program;
 };
+
+/** Records, with each box, the caption and the Yes button's text the box shows. */
+class TLanguageBox : public KavroTest::TScriptedMessageBox {
+public:
+    int Show(TMessageRequest &request) override
+    {
+        Captions.push_back(MessageCaptions[size_t(request.Type)]);
+        YesTexts.push_back(MessageButtonTexts[size_t(TMsgDlgBtn::mbYes)]);
+        return TScriptedMessageBox::Show(request);
+    }
+    QStringList Captions;
+    QStringList YesTexts;
+};
+
+bool HasCyrillic(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x400 && c.unicode() < 0x530)
+            return true;
+    return false;
+}
+
+/** Stores a language index in the data folder, as the language menu does. */
+void StoreLanguage(const QString &dataDir, int32_t index)
+{
+    const char bytes[4] = {char(index & 0xFF), 0, 0, 0};
+    KavroTest::WriteFileBytes(dataDir + QStringLiteral("/init_lng.dat"), QByteArray(bytes, 4));
+}
 
 } // namespace ProgramStartupTest
 
@@ -656,4 +685,93 @@ TEST_F(TStartupTest, MainWindowPicturesInTheBuiltInLanguageAndInEnglish)
         EXPECT_NE(action->text(), MissingTranslationText);
     }
     EXPECT_TRUE(main.grab().save(folder + QStringLiteral("main_window_en.png")));
+}
+
+TEST_F(TStartupTest, TheResetQuestionSpeaksTheUsersLanguageAndGivesItsReason)
+{
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        bool shiftHeld;
+        int32_t language; ///< the stored interface language; 0: none stored
+        const char *reason;
+        const char *otherReason;
+        const char *yes;
+    };
+    const Case cases[] = {
+        {"the option, English", {QStringLiteral("--reset-settings")}, false, 0, "--reset-settings", "Shift", "Yes"},
+        {"Shift held, English", {}, true, 0, "Shift key", "--reset-settings", "Yes"},
+        {"the option, German with a partial file", {QStringLiteral("--reset-settings")}, false, 3, "--reset-settings",
+         "Shift", "Ja"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobals();
+        StartupCheckpoint = 50;
+        ASSERT_TRUE(QDir().mkpath(DataDir));
+        if (c.language > 0) {
+            StoreLanguage(DataDir, c.language);
+            // The user's own file translates the buttons only.
+            KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
+                                      "$b_Yes=Ja\r\n$b_No=Nein\r\n$b_Cancel=Abbrechen\r\n");
+        }
+        TLanguageBox box;
+        box.Answer(mrNo);
+        Start(c.arguments, c.shiftHeld, {});
+        ASSERT_EQ(box.Shown.size(), 1u);
+        const QString question = box.Shown[0].Message;
+        EXPECT_TRUE(question.startsWith(QStringLiteral("Kavroplan"))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QString::fromLatin1(c.reason))) << question.toStdString();
+        EXPECT_FALSE(question.contains(QString::fromLatin1(c.otherReason))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("Yes deletes"))) << question.toStdString();
+        EXPECT_FALSE(HasCyrillic(question));
+        EXPECT_EQ(box.YesTexts[0], QString::fromLatin1(c.yes));
+        EXPECT_EQ(box.Captions[0], QStringLiteral("Warning"));
+        EXPECT_FALSE(Program->MainWindow->Terminated());
+        Program.reset();
+        QDir(DataDir).removeRecursively();
+    }
+}
+
+TEST_F(TStartupTest, APartialLanguageFileShowsEnglishWhereItHasNoText)
+{
+    ASSERT_TRUE(QDir().mkpath(DataDir));
+    StoreLanguage(DataDir, 3);
+    KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
+                              "Form_Main.File1.Caption=&Datei\r\n$b_OK=OK\r\n$Lang_DE=Deutsch\r\n");
+    // As the program starts: the language switch reaches the windows.
+    InstallWindowTextAppliers();
+    InstallLanguageSwitchSteps();
+    Start();
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.resize(1280, 800);
+    main.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
+
+    // A message the file does not translate: Help > Check for updates, with no address set up.
+    TLanguageBox box;
+    main.Action(QStringLiteral("CheckForUpdates1"))->trigger();
+    ASSERT_EQ(box.Shown.size(), 1u);
+    const QString message = box.Shown[0].Message;
+    EXPECT_NE(message, MissingTranslationText);
+    EXPECT_FALSE(message.contains(MissingTranslationText));
+    EXPECT_FALSE(HasCyrillic(message)) << message.toStdString();
+    EXPECT_EQ(box.Captions[0], QStringLiteral("Information"));
+
+    // The language menu names the languages the file does not name in English.
+    QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
+    ASSERT_NE(languages, nullptr);
+    QStringList captions;
+    for (QAction *item : languages->actions())
+        captions << item->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral(" Deutsch (German)"))) << captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral(" English (English)"))) << captions.join(QLatin1Char('|')).toStdString();
+    for (const QString &caption : captions)
+        EXPECT_FALSE(HasCyrillic(caption)) << caption.toStdString();
+    Program.reset();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
 }

@@ -23,6 +23,10 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/ui/menu_shortcuts.h"
+#include "icons/icon_images.h"
+#include "icons/icon_shapes.h"
+#include "icons/toolbar_icons.h"
 #include "foundation/ui/window_texts.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_tree.h"
@@ -51,6 +55,9 @@ QString MainWindowCaption(const char *name)
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     return text;
 }
+
+// The glyph size of the tool bar's buttons, in pixels: the main window's tool buttons show the same.
+constexpr int ToolGlyphSize = 22;
 
 // Three thin bars from the origin along +X (red), +Y (green) and +Z (blue), one unit long.
 std::unique_ptr<TSceneObject> MakeAxes()
@@ -217,6 +224,11 @@ QToolButton *TForm_3DViewer::AddButton(const QString &name, const QString &hint,
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
+    // Each button shows the tool-bar icon of its name; the icons are drawn once for the whole program.
+    if (ToolbarIcons.Names.isEmpty())
+        BuildToolbarIcons();
+    button->setIconSize(QSize(ViewerWindowImpl::ToolGlyphSize, ViewerWindowImpl::ToolGlyphSize));
+    button->setIcon(ToolbarButtonIcon(name, ViewerWindowImpl::ToolGlyphSize));
     Panel_Top->layout()->addWidget(button);
     return button;
 }
@@ -359,6 +371,8 @@ void TForm_3DViewer::BuildControls()
     ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     BuildZoomMenu();
     BuildContextMenu();
+    for (QMenu *m : findChildren<QMenu *>())
+        ShowReadableShortcuts(*m);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -384,8 +398,18 @@ void TForm_3DViewer::SetScene(TSceneObject *center, TSceneObject *base, TSceneOb
 void TForm_3DViewer::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
-    if (!isVisible())
+    if (!isVisible()) {
+        // Maximised, as the window system allows; where it does not (or before it does), the window
+        // still opens at a size to work in: three quarters of the screen, centred, the first time.
+        if (FirstShow) {
+            if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                const QRect area = screen->availableGeometry();
+                resize(area.width() * 3 / 4, area.height() * 3 / 4);
+                move(area.center() - rect().center());
+            }
+        }
         showMaximized();
+    }
     QEventLoop loop;
     FModalLoop = &loop;
     loop.exec();
@@ -771,21 +795,26 @@ void TForm_3DViewer::showEvent(QShowEvent *event)
 void TForm_3DViewer::FormShow()
 {
     using ViewerWindowImpl::MainWindowCaption;
+    // While the scene view is hidden, the workspace says what the wait window says; the line goes
+    // when the scene shows (below), so that no earlier wait's text stays above the scene.
     if (QObject *wait = FindComponentByPath(QStringLiteral("Form_Wait.Panel")))
         if (auto *label = qobject_cast<QLabel *>(wait))
             Panel_Workspace_Caption->setText(label->text());
+    Panel_Workspace_Caption->setVisible(!GLSceneViewer->isVisible());
     const auto take = [](const QString &text, const std::function<void(const QString &)> &set) {
         if (!text.isEmpty())
             set(text);
     };
     take(MainWindowCaption("Scale1"), [this](const QString &t) { Zoom1_dntr_->setTitle(t); });
-    take(MainWindowCaption("ZoomIn1"), [this](const QString &t) { Button(QStringLiteral("SB_ZoomIn_dntr_"))->setToolTip(t); });
-    take(MainWindowCaption("ZoomOut1"),
-         [this](const QString &t) { Button(QStringLiteral("SB_ZoomOut_dntr_"))->setToolTip(t); });
     Button(QStringLiteral("SB_Close_dntr_"))->setToolTip(Action(QStringLiteral("Close1"))->text().remove(QLatin1Char('&')));
     BuildZoomMenu();
+    // The zoom buttons are named like the zoom menu's items, which take the main window's captions and
+    // have texts of their own without it.
+    Button(QStringLiteral("SB_ZoomIn_dntr_"))->setToolTip(Action(QStringLiteral("ZoomIn1_dntr_"))->text());
+    Button(QStringLiteral("SB_ZoomOut_dntr_"))->setToolTip(Action(QStringLiteral("ZoomOut1_dntr_"))->text());
     Button(QStringLiteral("SB_Snapshot_dntr_"))->setToolTip(Action(QStringLiteral("Snapshot1"))->text());
     Button(QStringLiteral("SB_Axes"))->setToolTip(Action(QStringLiteral("ShowAxes1"))->text());
+    Button(QStringLiteral("SB_Center"))->setToolTip(Action(QStringLiteral("Center1"))->text().remove(QLatin1Char('&')));
     const QString terrain = Action(QStringLiteral("Terrain1"))->text().remove(QLatin1Char('&'));
     const char *pairs[3][2] = {{"SB_ShowTerrain_dntr_", "VisibleTerrain1"},
                                {"SB_ShowWireframe_dntr_", "WireframedTerrain1"},
@@ -821,6 +850,8 @@ void TForm_3DViewer::FormShow()
     L_Lighting_dntr_->show();
     TB_LightSrc1->show();
     GLSceneViewer->show();
+    Panel_Workspace_Caption->clear();
+    Panel_Workspace_Caption->hide();
 }
 
 void TForm_3DViewer::resizeEvent(QResizeEvent *event)

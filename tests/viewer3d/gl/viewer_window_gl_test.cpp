@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QOpenGLContext>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
 
 #include "figures/fig_rect.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/ui/wait_window.h"
 #include "layout/railway.h"
 #include "simulation/train_running_mode.h"
 #include "tests/test_support.h"
@@ -245,4 +250,43 @@ TEST_F(TViewerWindowGlTest, ClickOnAPiecePicksThatPiece)
     Form->GLCam.Position = QVector3D(0, 0.5f, 40);
     Form->GLCam.Target = QVector3D(0, 0.5f, 0);
     EXPECT_EQ(Form->PickAt(QPoint(Form->GLSceneViewer->width() / 2, 2), false), nullptr);
+}
+
+// The viewer as the 3D command opens it for the first time, after a print left its line in the wait
+// window: a window to work in, each tool button with its picture and hint, and no wait line above the scene.
+TEST(ViewerWindowFirstOpening, SizeToolButtonsAndNoStaleWaitLine)
+{
+    if (!ViewerWindowGlTest::GlAvailable())
+        GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
+    ResetSettings();
+    ResetPlanPreferences();
+    TForm_Wait wait;
+    wait.Panel->setText(QStringLiteral("Printing page 15 of 15..."));
+    TForm_3DViewer viewer;
+    struct TSeen {
+        QSize Size;
+        QStringList Blank;       // buttons shown without a picture or a hint
+        QStringList WaitLines;   // labels shown with the wait window's text
+        bool SceneShown = false;
+    } seen;
+    QTimer::singleShot(0, &viewer, [&] {
+        seen.Size = viewer.size();
+        for (QToolButton *button : viewer.findChildren<QToolButton *>())
+            if (button->isVisible() && (button->icon().isNull() || button->toolTip().isEmpty()))
+                seen.Blank << button->objectName();
+        for (QLabel *label : viewer.findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(QStringLiteral("Printing page")))
+                seen.WaitLines << label->objectName();
+        seen.SceneShown = viewer.GLSceneViewer->isVisible();
+        viewer.close();
+    });
+    viewer.ShowModal();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(seen.Size.width(), screen.width() / 2) << seen.Size.width() << "x" << seen.Size.height();
+    EXPECT_GE(seen.Size.height(), screen.height() / 2) << seen.Size.width() << "x" << seen.Size.height();
+    EXPECT_TRUE(seen.Blank.isEmpty()) << seen.Blank.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(seen.SceneShown);
+    EXPECT_TRUE(seen.WaitLines.isEmpty()) << seen.WaitLines.join(QLatin1Char(' ')).toStdString();
+    ResetSettings();
+    ResetPlanPreferences();
 }
