@@ -102,7 +102,8 @@ TEST_F(TRailFileLines, RecordFieldsAndTags)
         std::function<void(TRailAccessory &)> Set;
         QString Fields;
     };
-    const QString plainHead = QStringLiteral("|||1|||0|0|0||0|1|1|0|0|0|0|0|||0|0|0|0|0|");
+    // A fixed group is written switched on, and a record without points not drawn in 2D, as they read back.
+    const QString plainHead = QStringLiteral("|||1|||0|0|0||1|0|1|0|0|0|0|0|||0|0|0|0|0|");
     const QString plainTail = QStringLiteral("|1|0|0|1|0|1|0");
     const Case cases[] = {
         {"defaults: no points gives two separators in a row", [](TRailAccessory &) {}, plainHead + plainTail},
@@ -118,9 +119,9 @@ TEST_F(TRailFileLines, RecordFieldsAndTags)
         {"preview values rounded to 2 decimals, vehicle value plain",
          [](TRailAccessory &r) { r.Scale = 0.5; r.PreviewX = 1.236f; r.PreviewZoom = 2; r.VehicleValue = 0.5f; r.PreviewTurn = 12.345f; },
          plainHead + QStringLiteral("|0.5|1.24|0|2|0.5|1|12.35")},
-        {"texts that would break the line are cleaned",
+        {"texts that would break the line are cleaned; a hint keeps its \"]\"",
          [](TRailAccessory &r) { r.Name = QStringLiteral("a|b\r\nc"); r.Hint = QStringLiteral("say \"hi\"]"); r.Kind = QStringLiteral("k]"); },
-         QStringLiteral("|a/b  c|k)|1|||0|0|0||0|1|1|0|0|0|0|0|||0|0|0|0|0|[HINT=\"say 'hi')\"]") + plainTail},
+         QStringLiteral("|a/b  c|k)|1|||0|0|0||1|0|1|0|0|0|0|0|||0|0|0|0|0|[HINT=\"say 'hi']\"]") + plainTail},
         {"a number that is not finite is written as 0",
          [](TRailAccessory &r) { r.Rotation = std::nan(""); r.Elevation = INFINITY; },
          plainHead + plainTail},
