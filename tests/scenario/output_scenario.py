@@ -3,9 +3,12 @@
 into a PDF file, export it as an SVG drawing named "Yard & Depot.svg", and make the parts list. The
 outputs are read back as a user's tools read them: the PDF's page drawn by pdftoppm, the SVG parsed as
 XML and drawn by rsvg-convert, the parts list page and its pictures decoded. Screenshots of every step
-go to <build>/test-output/scenario/.
+go to <output folder>/output_*.png.
 
-usage: output_scenario.py <build folder> <source folder>
+    output_scenario.py <program> <output folder>
+
+The plan opened is a fixture of the source tree, found beside this script. Exit code 0: every check
+held; 77: a tool is missing (the test is skipped).
 """
 
 import os
@@ -20,8 +23,14 @@ import urllib.parse
 import xml.etree.ElementTree as ElementTree
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from output_driver import Display, Program, ScenarioError, X, require_tools, wait_file, wait_for  # noqa: E402
+sys.dont_write_bytecode = True  # the source folder stays clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import scenario_driver as sd  # noqa: E402
+from scenario_driver import ScenarioError  # noqa: E402
+
+PLAN_FIXTURE = os.path.join(HERE, "..", "fixtures", "mainwindow", "oval_16.olph")
+OUTPUT_TOOLS = ("pdftoppm", "rsvg-convert")
 
 
 def png_pixels(path):
@@ -124,126 +133,148 @@ def gray_lines(rows, horizontal):
 
 
 class Scenario:
-    def __init__(self, build, source):
-        self.build = os.path.abspath(build)
-        self.source = os.path.abspath(source)
-        self.shots = os.path.join(self.build, "test-output", "scenario")
-        os.makedirs(self.shots, exist_ok=True)
-        # The pictures of an earlier run would mix with this one's.
-        for name in os.listdir(self.shots):
-            if name.startswith("output-") and name.endswith(".png"):
-                os.remove(os.path.join(self.shots, name))
+    def __init__(self, program, output):
+        self.program = os.path.abspath(program)
+        self.output = os.path.abspath(output)
         self.work = tempfile.mkdtemp(prefix="kavro-output-scenario-")
+        self.data = os.path.join(self.work, "data")
         self.plans = os.path.join(self.work, "plans")
+        os.makedirs(self.data)
         os.makedirs(self.plans)
         self.plan = os.path.join(self.plans, "oval.olph")
-        shutil.copy(os.path.join(self.source, "tests", "fixtures", "mainwindow", "oval_16.olph"), self.plan)
-        self.display = Display()
-        self.x = X(self.display)
-        self.program = Program(self.display, os.path.join(self.build, "bin", "kavroplan"), [], self.work)
-        self.step = 0
-
-    def close(self, keep):
-        """Ends the program and the display; the work folder (plans, outputs, the program's log) is
-        kept only when asked, after a failure."""
-        self.program.close()
-        self.display.close()
-        if not keep:
-            shutil.rmtree(self.work, ignore_errors=True)
+        shutil.copy(PLAN_FIXTURE, self.plan)
+        self.desktop = sd.PrivateDesktop(os.path.join(self.work, "desktop"))
+        self.s = None
 
     def shot(self, name, window=None):
-        self.step += 1
-        return self.x.screenshot(os.path.join(self.shots, "output-%02d-%s.png" % (self.step, name)), window)
+        if window is not None:
+            return sd.window_screenshot(self.s, window, name)
+        return self.s.screenshot(name)
+
+    def visible(self):
+        return {w.id for w in self.s.windows()}
+
+    def wait_new_window(self, before, what, timeout=20.0):
+        """Waits until a window that is not among before shows (a menu that opened, say)."""
+        if not self.s.wait_for(lambda: self.visible() - before, timeout=timeout, interval=0.1):
+            raise ScenarioError("timed out waiting for " + what)
+
+    def focus(self, window):
+        """Gives the window the keyboard (there is no window manager to do it) and puts the pointer on it."""
+        self.s.move(window.x + window.width // 2, window.y + window.height // 2)
+        self.s._xdotool("windowfocus", "--sync", window.id, check=False)
 
     def menu(self, window, keys):
         """Opens the File menu with Alt+F and presses the keys in it. Its items, from "New" (chosen when
         the menu opens): Open, Recent files, Save, Save as, Export, Parts list (a sub-menu of what to
         list), Print, Print preview, Exit; not all have a letter to press."""
-        before = self.x.visible()
-        self.x.key(window, "alt+f")
-        self.x.wait_new_window(before, "the File menu to open")
+        before = self.visible()
+        self.focus(window)
+        self.s.key("alt+f", settle=False)
+        self.wait_new_window(before, "the File menu to open")
         for key in keys:
             # A sub-menu opens with Right: the next key is for it.
-            before = self.x.visible()
-            self.x.run("key", key)
+            before = self.visible()
+            self.s.key(key, settle=False)
             if key == "Right":
-                self.x.wait_new_window(before, "the sub-menu to open")
+                self.wait_new_window(before, "the sub-menu to open")
 
     def file_dialog(self, title, path):
         """Answers Qt's file dialog titled title with the full path and waits until it is gone."""
-        dialog = self.x.wait_window(title)
-        time.sleep(0.3)
-        self.x.key(dialog, "ctrl+a")
-        self.x.type(dialog, path)
-        self.shot(title.strip("^$").lower().replace(" ", "-") + "-dialog")
-        self.x.key(dialog, "Return")
-        self.x.wait_gone(title)
+        dialog = self.s.wait_window(title)
+        self.s.wait_idle(timeout=5)
+        self.focus(dialog)
+        self.s.key("ctrl+a", settle=False)
+        self.s.type(path)
+        self.shot(title.strip("^$").lower().replace(" ", "_") + "_dialog")
+        self.s.key("Return", settle=False)
+        self.s.wait_window_gone(dialog, timeout=30)
 
     def run(self):
-        x = self.x
-        main = x.wait_window("^Kavroplan")
+        with sd.Session(self.program, self.output, prefix="output") as s:
+            self.s = s
+            try:
+                self.steps()
+            except ScenarioError:
+                try:
+                    self.shot("failed")
+                except Exception:  # noqa: BLE001 - the screenshot is only a help
+                    pass
+                raise
+
+    def steps(self):
+        s = self.s
+        s.start_program([], self.data, log_name="output_program.log")
+        main = s.wait_window("^Kavroplan")
+        s.wait_idle(timeout=10)
         self.shot("start")
 
         # File > Open...
         self.menu(main, ["o"])
         self.file_dialog("^Open$", self.plan)
-        wait_for("the plan's name in the title", lambda: x.windows("^oval.olph"), 20)
-        main = x.wait_window("^oval.olph")
-        self.shot("plan-open")
+        main = s.wait_window("^oval.olph")
+        s.wait_idle(timeout=10)
+        self.shot("plan_open")
 
         # File > Print..., tick Grid, OK, then the PDF file's name.
         pdf = os.path.join(self.plans, "oval.pdf")
         self.menu(main, ["Down"] * 7 + ["Return"])
-        dialog = x.wait_window("^Print$")
-        time.sleep(0.5)
-        self.shot("print-dialog")
+        dialog = s.wait_window("^Print$")
+        s.wait_idle(timeout=10)
+        self.shot("print_dialog")
         # The dialog may still be painting: look again until the box is found.
         found = []
 
         def grid_found():
+            picture = sd.window_pixels(s, dialog)
             try:
-                found.append(self.grid_box(dialog))
+                found.append((self.grid_box(picture), picture))
                 return True
             except ScenarioError:
-                self.step -= 1
                 return False
 
-        wait_for("the print dialog's Grid box", grid_found, 20, interval=0.3)
-        gx, gy = found[-1]
-        x.click(dialog, gx, gy)
-        time.sleep(0.3)
-        self.shot("print-dialog-grid-ticked")
+        if not s.wait_for(grid_found, timeout=20, interval=0.3):
+            picture = sd.window_pixels(s, dialog)
+            sd.window_screenshot(s, dialog, "print_dialog_alone", picture)
+            found.append((self.grid_box(picture), picture))  # raises, naming the boxes it found
+        else:
+            sd.window_screenshot(s, dialog, "print_dialog_alone", found[-1][1])
+        gx, gy = found[-1][0]
+        s.click(dialog.x + gx, dialog.y + gy)
+        self.shot("print_dialog_grid_ticked")
         # The click gave the box the keyboard: Return presses the dialog's OK.
-        x.run("key", "Return")
+        s.key("Return", settle=False)
         self.file_dialog("^Save As$", pdf)
-        wait_file(pdf)
+        sd.wait_file(pdf)
         self.check_pdf(pdf)
 
         # File > Export... as SVG.
         svg = os.path.join(self.plans, "Yard & Depot.svg")
         self.menu(main, ["e"])
         self.export_dialog(svg)
-        wait_file(svg)
+        sd.wait_file(svg)
         self.check_svg(svg)
 
         # File > Parts list...: the page is handed to the desktop (our stand-in for xdg-open).
         self.menu(main, ["Down"] * 6 + ["Right", "Return"])
-        addresses = wait_for("the parts list page to be opened", self.program.opened_addresses, 30)
-        self.shot("parts-list-made")
+        addresses = s.wait_for(self.desktop.opened, timeout=30, interval=0.1)
+        if not addresses:
+            raise ScenarioError("timed out waiting for the parts list page to be opened")
+        s.wait_idle(timeout=10)
+        self.shot("parts_list_made")
         self.check_parts_list(addresses[-1])
-        if not self.program.alive():
+        if not s.program_running():
             raise ScenarioError("the program ended during the scenario")
 
-    def grid_box(self, dialog):
-        """The place of the Grid box in the print dialog, found on a picture of it. The enabled check
-        boxes are white squares in a grey frame; "Full size (1:1)" and "Grid" stand one above the other,
-        so Grid is the lower box of the column that holds two."""
-        path = self.shot("print-dialog-alone", dialog)
-        # The picture holds the dialog alone: places in it are places in the dialog.
-        width, height, rows = png_pixels(path)
+    def grid_box(self, picture):
+        """The place of the Grid box in a picture of the print dialog. The enabled check boxes are white
+        squares in a grey frame; "Full size (1:1)" and "Grid" stand one above the other, so Grid is the
+        lower box of the column that holds two."""
+        width, height, rows = picture
 
         def level(px, py):
-            return sum(rows[py][px]) // 3
+            row = rows[py]
+            return (row[3 * px] + row[3 * px + 1] + row[3 * px + 2]) // 3
 
         boxes = []
         for y in range(1, height - 16):
@@ -268,24 +299,25 @@ class Scenario:
 
     def export_dialog(self, path):
         """Qt's save dialog of the export: the SVG type chosen, then the name."""
-        dialog = self.x.wait_window("^Save As$")
-        time.sleep(0.3)
+        dialog = self.s.wait_window("^Save As$")
+        self.s.wait_idle(timeout=5)
         # The file type box follows the name box: Tab to it, End picks the last type (SVG drawings).
-        self.x.key(dialog, "Tab")
-        self.x.run("key", "End")
-        self.x.key(dialog, "shift+Tab")
-        self.x.run("key", "ctrl+a")
-        self.x.type(dialog, path)
-        self.shot("export-dialog")
-        self.x.key(dialog, "Return")
-        self.x.wait_gone("^Save As$")
+        self.focus(dialog)
+        self.s.key("Tab", settle=False)
+        self.s.key("End", settle=False)
+        self.s.key("shift+Tab", settle=False)
+        self.s.key("ctrl+a", settle=False)
+        self.s.type(path)
+        self.shot("export_dialog")
+        self.s.key("Return", settle=False)
+        self.s.wait_window_gone(dialog, timeout=30)
 
     def check_pdf(self, pdf):
         prefix = os.path.join(self.work, "page")
         subprocess.run(["pdftoppm", "-png", "-aa", "no", "-aaVector", "no", "-r", "60", "-f", "1", "-l", "1",
                         "-singlefile", pdf, prefix], check=True, timeout=60)
         page = prefix + ".png"
-        shutil.copy(page, os.path.join(self.shots, "output-pdf-page.png"))
+        shutil.copy(page, os.path.join(self.output, "output_pdf_page.png"))
         width, height, rows = png_pixels(page)
         if width <= height:
             raise ScenarioError("the oval was not printed on a landscape page: %dx%d" % (width, height))
@@ -307,7 +339,7 @@ class Scenario:
         title = tree.getroot().find("{http://www.w3.org/2000/svg}title")
         if title is None or title.text != "Yard & Depot":
             raise ScenarioError("the SVG's title reads %r" % (None if title is None else title.text))
-        png = os.path.join(self.shots, "output-svg-drawn.png")
+        png = os.path.join(self.output, "output_svg_drawn.png")
         subprocess.run(["rsvg-convert", "--width", "800", "--keep-aspect-ratio", "-o", png, svg], check=True,
                        timeout=60)
         _, _, rows = png_pixels(png)
@@ -337,7 +369,10 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
-    require_tools("Xvfb", "xdotool", "scrot", "pdftoppm", "rsvg-convert")
+    missing = sd.tools_missing() + [tool for tool in OUTPUT_TOOLS if not shutil.which(tool)]
+    if missing:
+        print("skipped: missing", ", ".join(missing))
+        return 77
     started = time.monotonic()
     scenario = Scenario(sys.argv[1], sys.argv[2])
     passed = False
@@ -345,15 +380,14 @@ def main():
         scenario.run()
         passed = True
     except ScenarioError as error:
-        try:
-            scenario.shot("failed")
-        except Exception:  # noqa: BLE001 - the screenshot is only a help
-            pass
-        print("FAILED: %s (program log: %s)" % (error, scenario.program.log.name))
+        print("FAILED: %s (program log: %s; plans and outputs kept in %s)"
+              % (error, os.path.join(scenario.output, "output_program.log"), scenario.work))
         return 1
     finally:
-        scenario.close(keep=not passed)
-    print("output scenario passed in %.1f s; screenshots in %s" % (time.monotonic() - started, scenario.shots))
+        # The work folder (plans, outputs) is kept only after a failure.
+        if passed:
+            shutil.rmtree(scenario.work, ignore_errors=True)
+    print("output scenario passed in %.1f s; screenshots in %s" % (time.monotonic() - started, scenario.output))
     return 0
 
 

@@ -16,6 +16,7 @@ PNG files. Nothing here knows the program's insides: only what a user sees and t
 import os
 import random
 import re
+import shlex
 import shutil
 import signal
 import struct
@@ -391,3 +392,84 @@ def count_colour(picture, box, test):
 
 def is_red(r, g, b):
     return r > 190 and g < 80 and b < 80
+
+
+# ---- the desktop around the program, files it writes, pictures of one window ----
+
+class PrivateDesktop:
+    """A desktop of the scenario's own for the programs a session starts: a stand-in for xdg-open first on
+    the PATH that records every address the program hands to the desktop to open (no browser starts), and
+    private folders for temporary files and for the settings Qt keeps by itself (the file dialogs' last
+    folder), so that a run neither reads nor leaves anything in the user's home.
+
+    Session.env copies this process's environment, so the variables are set there: every program started
+    after the desktop is made has them."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.record = os.path.join(folder, 'opened.txt')
+        for name in ('bin', 'tmp', 'config'):
+            os.makedirs(os.path.join(folder, name), mode=0o700, exist_ok=True)
+        opener = os.path.join(folder, 'bin', 'xdg-open')
+        with open(opener, 'w') as script:
+            script.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> %s\n' % shlex.quote(self.record))
+        os.chmod(opener, 0o755)
+        os.environ.update({
+            'PATH': os.path.join(folder, 'bin') + os.pathsep + os.environ.get('PATH', ''),
+            'TMPDIR': os.path.join(folder, 'tmp'),
+            'XDG_CONFIG_HOME': os.path.join(folder, 'config'),
+            'ALSOFT_DRIVERS': 'null',  # no sound device in the X server of a scenario
+            'LP_NUM_THREADS': '2',  # software OpenGL on a machine others share
+        })
+        # Nothing else may open a browser or speak to a desktop session.
+        for name in ('BROWSER', 'DBUS_SESSION_BUS_ADDRESS'):
+            os.environ.pop(name, None)
+
+    def opened(self):
+        """The addresses the program gave the desktop to open, in order."""
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as lines:
+            return [line.strip() for line in lines if line.strip()]
+
+
+def wait_file(path, timeout=30.0):
+    """Waits until a file exists, is not empty and has kept its size for a moment (the writer is done);
+    returns its path, or raises ScenarioError after `timeout` seconds."""
+    last = [-1]
+
+    def settled():
+        if not os.path.exists(path):
+            return False
+        size = os.path.getsize(path)
+        done = size > 0 and size == last[0]
+        last[0] = size
+        return done
+
+    if not Session.wait_for(settled, timeout=timeout, interval=0.2):
+        raise ScenarioError(f'the file {path} was not written within {timeout} s')
+    return path
+
+
+def crop(picture, box):
+    """The part of a picture (width, height, rows of RGB bytes) inside box (left, top, right, bottom), cut
+    to the picture's edges."""
+    width, height, rows = picture
+    left, top = max(0, box[0]), max(0, box[1])
+    right, bottom = min(width, box[2]), min(height, box[3])
+    return right - left, bottom - top, [rows[y][3 * left:3 * right] for y in range(top, bottom)]
+
+
+def window_pixels(session, window):
+    """A picture of one window as the screen shows it now: places in it are places in the window."""
+    return crop(session.pixels(), (window.x, window.y, window.x + window.width, window.y + window.height))
+
+
+def window_screenshot(session, window, name, picture=None):
+    """Saves one window (or `picture`, taken of it before) numbered among the session's screenshots, as
+    Session.screenshot names them; returns the file's path."""
+    lead = f'{session.prefix}_' if session.prefix else ''
+    path = os.path.join(session.output_dir, f'{lead}{len(session.shots) + 1:02d}_{name}.png')
+    write_png(picture or window_pixels(session, window), path)
+    session.shots.append(path)
+    return path
