@@ -107,6 +107,8 @@ class EditingScenario:
         os.makedirs(self.data)
         self.plan = os.path.join(self.work, 'oval.olph')
         self.plan_again = os.path.join(self.work, 'oval_read_back.olph')
+        # Settings Qt keeps by itself (the file dialogs' last folder) stay in the run's folder.
+        sd.PrivateDesktop(os.path.join(self.work, 'desktop'))
 
     # ---- helpers on the main window ----
 
