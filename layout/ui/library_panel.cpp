@@ -126,14 +126,17 @@ TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int 
     qApp->installEventFilter(this);
 }
 
-// Esc closes the balloon and is spent on it (a modal box open meanwhile still gets it); a click anywhere
-// closes it and still reaches its target.
+// Esc closes the balloon; it is spent on it only when it was meant for the window the balloon lies over
+// (another window, such as a wait window or a modal box, still gets it). A click anywhere closes it and
+// still reaches its target.
 bool TLibraryBalloon::eventFilter(QObject *watched, QEvent *event)
 {
     if (isVisible()) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            const auto *target = qobject_cast<QWidget *>(watched);
+            const bool overOwnWindow = target && parentWidget() && target->window() == parentWidget()->window();
             close();
-            return !QApplication::activeModalWidget();
+            return overOwnWindow && !QApplication::activeModalWidget();
         }
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)
             close();
