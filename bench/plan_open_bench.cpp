@@ -26,73 +26,13 @@
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/railway.h"
+#include "bench/heap_count.h"
 
-// The heap's peak while a plan opens: every allocation of the program passes through these, and while
-// counting is on the bytes taken and given back are summed (blocks taken before and freed meanwhile
-// lower the sum, so the peak can only come out low by what the open frees of older blocks, which for a
-// fresh plan is next to nothing). With counting off they only pass the call on.
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-void *__libc_memalign(size_t, size_t);
-}
+// The heap's peak while a plan opens is counted by the allocator hooks of heap_count.cpp.
 
 namespace PlanOpenBench {
 
-std::atomic<bool> Counting{false};
-std::atomic<int64_t> HeapBytes{0};
-std::atomic<int64_t> HeapPeak{0};
-
-void *Counted(void *p)
-{
-    if (p && Counting.load(std::memory_order_relaxed)) {
-        const int64_t now = HeapBytes += int64_t(malloc_usable_size(p));
-        int64_t peak = HeapPeak.load();
-        while (now > peak && !HeapPeak.compare_exchange_weak(peak, now)) {
-        }
-    }
-    return p;
-}
-
-void Uncount(void *p)
-{
-    if (p && Counting.load(std::memory_order_relaxed))
-        HeapBytes -= int64_t(malloc_usable_size(p));
-}
-
-} // namespace PlanOpenBench
-
-extern "C" {
-void *malloc(size_t n) { return PlanOpenBench::Counted(__libc_malloc(n)); }
-void *calloc(size_t n, size_t size) { return PlanOpenBench::Counted(__libc_calloc(n, size)); }
-void free(void *p)
-{
-    PlanOpenBench::Uncount(p);
-    __libc_free(p);
-}
-void *realloc(void *p, size_t n)
-{
-    PlanOpenBench::Uncount(p);
-    void *q = __libc_realloc(p, n);
-    if (!q && p && n)
-        PlanOpenBench::Counted(p); // the old block stays
-    return PlanOpenBench::Counted(q);
-}
-void *memalign(size_t alignment, size_t n) { return PlanOpenBench::Counted(__libc_memalign(alignment, n)); }
-void *aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
-int posix_memalign(void **out, size_t alignment, size_t n)
-{
-    void *p = memalign(alignment, n);
-    if (!p)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-}
-
-namespace PlanOpenBench {
+using namespace HeapCount;
 
 constexpr qsizetype LargeFileBytes = qsizetype(100) << 20;
 // The plain text that enciphers and encodes to about LargeFileBytes (Base64 adds a third).

@@ -18,76 +18,20 @@
 #include <QFileInfo>
 
 #include "bench/bench_plans.h"
+#include "bench/heap_count.h"
 #include "foundation/system_routines.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 
-// Every allocation of the process goes through these, so the probe knows the bytes the heap holds
-// at each moment and their peak (glibc keeps freed memory resident, which hides short-lived peaks
-// from the resident size).
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-void *__libc_memalign(size_t, size_t);
-}
+// The heap's bytes and their peak come from the allocator hooks of heap_count.cpp, counting from the
+// probe's first allocation (glibc keeps freed memory resident, which hides short-lived peaks from the
+// resident size).
 
 namespace PlanLoadProbe {
 
-std::atomic<int64_t> HeapBytes{0};
-std::atomic<int64_t> HeapPeak{0};
-
-void *Counted(void *p)
-{
-    if (p) {
-        const int64_t now = HeapBytes += int64_t(malloc_usable_size(p));
-        int64_t peak = HeapPeak.load();
-        while (now > peak && !HeapPeak.compare_exchange_weak(peak, now)) {
-        }
-    }
-    return p;
-}
-
-void Uncount(void *p)
-{
-    if (p)
-        HeapBytes -= int64_t(malloc_usable_size(p));
-}
-
-} // namespace PlanLoadProbe
-
-extern "C" {
-void *malloc(size_t n) { return PlanLoadProbe::Counted(__libc_malloc(n)); }
-void *calloc(size_t n, size_t size) { return PlanLoadProbe::Counted(__libc_calloc(n, size)); }
-void free(void *p)
-{
-    PlanLoadProbe::Uncount(p);
-    __libc_free(p);
-}
-void *realloc(void *p, size_t n)
-{
-    PlanLoadProbe::Uncount(p);
-    void *q = __libc_realloc(p, n);
-    if (!q && p && n)
-        PlanLoadProbe::Counted(p); // the old block stays
-    return PlanLoadProbe::Counted(q);
-}
-void *memalign(size_t alignment, size_t n) { return PlanLoadProbe::Counted(__libc_memalign(alignment, n)); }
-void *aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
-int posix_memalign(void **out, size_t alignment, size_t n)
-{
-    void *p = memalign(alignment, n);
-    if (!p)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-}
-
-namespace PlanLoadProbe {
+using namespace HeapCount;
 
 // A "Vm…" figure of /proc/self/status in kB, 0 when missing.
 long StatusKb(const char *field)
