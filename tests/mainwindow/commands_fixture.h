@@ -22,6 +22,9 @@
 #include "layout/railway.h"
 #include "mainwindow/edit_commands.h"
 #include "mainwindow/plan_commands.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/program_startup.h"
 #include "tests/layout/railway_fixture.h"
 #include "tests/scripted_message_box.h"
 
@@ -167,6 +170,39 @@ protected:
             BuildPlanPayload(GatherPlanWriteInput(*Plan, true, TMarkerMode::AtTrackLayer, false));
         PlanStamp = stamp;
         return QString::fromUtf8(payload);
+    }
+};
+
+/** Fixture: the commands' fixture with the program's windows made as start-up makes them; `Main` is the
+ *  main window, not yet shown. */
+class TProgramWindowsTest : public TCommandsTest {
+protected:
+    std::unique_ptr<TProgramWindows> Program;
+    TForm_Main *Main = nullptr;
+
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Main = Program->MainWindow.get();
+    }
+    void TearDown() override
+    {
+        Program.reset();
+        TCommandsTest::TearDown();
+    }
+    /** Shows the main window and lets its first events run. */
+    void ShowMain()
+    {
+        Main->show();
+        QApplication::processEvents();
+    }
+    /** Lets File › Open take its file name from the scripted host instead of a dialog. */
+    void OpenNamesFromHost()
+    {
+        auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+        ASSERT_NE(wiring, nullptr);
+        wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
     }
 };
 

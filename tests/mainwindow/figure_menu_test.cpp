@@ -15,23 +15,12 @@ namespace FigureMenuTest {
 
 using namespace CommandsTest;
 
-class TFigureMenuTest : public TCommandsTest {
+class TFigureMenuTest : public TProgramWindowsTest {
 protected:
-    std::unique_ptr<TProgramWindows> Program;
-    TForm_Main *Main = nullptr;
-
     void SetUp() override
     {
-        TCommandsTest::SetUp();
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
-        Main = Program->MainWindow.get();
-        Main->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        Program.reset();
-        TCommandsTest::TearDown();
+        TProgramWindowsTest::SetUp();
+        ShowMain();
     }
 
     /** Three boxes A, B, C in this order, B and C selected, and one piece: the order menu is enabled. */

@@ -24,27 +24,14 @@ using namespace CommandsTest;
 
 const QString OvalPlan = QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph");
 
-class TOpenCommandTest : public TCommandsTest {
+class TOpenCommandTest : public TProgramWindowsTest {
 protected:
-    std::unique_ptr<TProgramWindows> Program;
-    TForm_Main *Main = nullptr;
-
     void SetUp() override
     {
-        TCommandsTest::SetUp();
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
-        Main = Program->MainWindow.get();
-        auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
-        ASSERT_NE(wiring, nullptr);
-        wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-        Main->show();
-        QApplication::processEvents();
+        TProgramWindowsTest::SetUp();
+        OpenNamesFromHost();
+        ShowMain();
         Box.Shown.clear();
-    }
-    void TearDown() override
-    {
-        Program.reset();
-        TCommandsTest::TearDown();
     }
     /** Chooses File › Open with the dialog answering `name`; returns the seconds the command took. */
     double Open(const QString &name)

@@ -29,18 +29,12 @@ namespace SelectionToolsTest {
 
 using namespace CommandsTest;
 
-class TSelectionToolsTest : public TCommandsTest {
+class TSelectionToolsTest : public TProgramWindowsTest {
 protected:
-    std::unique_ptr<TProgramWindows> Program;
-    TForm_Main *Main = nullptr;
-
     void SetUp() override
     {
-        TCommandsTest::SetUp();
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
-        Main = Program->MainWindow.get();
-        Main->show();
-        QApplication::processEvents();
+        TProgramWindowsTest::SetUp();
+        ShowMain();
         TRailway &plan = Main->Railway();
         plan.AddRail(RailwayTest::Straight(0, 0, 0, 230), false);
         plan.AddRail(RailwayTest::Straight(230, 0, 0, 100), false);
@@ -49,11 +43,6 @@ protected:
             plan.AddFigure(std::make_unique<TFigRect>(i * 100, 100 + i * 30, 5 * i, clWhite, 0, 50, 20 + 10 * i, 10), false,
                            true);
         plan.PushUndo();
-    }
-    void TearDown() override
-    {
-        Program.reset();
-        TCommandsTest::TearDown();
     }
     // Runs a menu command whose modal dialog the step drives, then closes.
     template <class TDialog>

@@ -55,27 +55,14 @@ TEST(TrackColorTexts, SwatchIsFixedAtLowDensityAndGrowsAbove)
     }
 }
 
-class TTrackColorButtonTest : public TCommandsTest {
+class TTrackColorButtonTest : public TProgramWindowsTest {
 protected:
-    std::unique_ptr<TProgramWindows> Program;
-    TForm_Main *Main = nullptr;
-
     void SetUp() override
     {
-        TCommandsTest::SetUp();
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
-        Main = Program->MainWindow.get();
+        TProgramWindowsTest::SetUp();
         Main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-        auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
-        ASSERT_NE(wiring, nullptr);
-        wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-        Main->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        Program.reset();
-        TCommandsTest::TearDown();
+        OpenNamesFromHost();
+        ShowMain();
     }
     QToolButton *Button(const char *name) { return Main->findChild<QToolButton *>(QString::fromLatin1(name)); }
     /** Three pieces: the first two selected, the last with an own colour of its own. */
