@@ -360,7 +360,7 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
 TEditorResult TEditor::StartPointPress(int32_t x, int32_t y)
 {
     TEditorResult result;
-    SetFreePointFromScreen(PlanRef, View, x, y, 0, Host.BridgeTunnelMode());
+    SetFreePointFromScreen(PlanRef, View, x, y, 0, State.BridgeTunnelMode);
     State.AreaCursor = TEditorCursor::Default;
     State.StartPointPlacing = true;
     State.PlanPressPoint = State.MovingCorner = TPoint{x, y};
@@ -692,7 +692,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
             if (dy < 0)
                 a = -a;
             SetFreePointFromScreen(PlanRef, View, State.PlanPressPoint.X, State.PlanPressPoint.Y, NormalizeAngle(a),
-                                   Host.BridgeTunnelMode());
+                                   State.BridgeTunnelMode);
         }
         State.DragRadius = 0;
         PlanRef.DeselectAll();

@@ -56,8 +56,6 @@ public:
     virtual void SelectTrackSection() {}
     /** Returns the caption the baseboard read-outs start with. */
     virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
-    /** Returns the structure byte new start points take: 2 bridge, 1 tunnel, 0 plain. */
-    virtual uint8_t BridgeTunnelMode() const { return 0; }
     /** The in-place text box opened or closed: show or hide it (and the text tool bar), take the
      *  shortcuts that would steal its keys or give them back. */
     virtual void TextBoxShown(bool shown) {}
@@ -72,10 +70,6 @@ public:
     virtual bool FontBoxHasFocus() const { return false; }
     /** Returns whether the control-point panel is shown. */
     virtual bool IsCtrlPointsPanelVisible() const { return false; }
-    /** Returns whether the zoom is locked. */
-    virtual bool IsZoomLocked() const { return false; }
-    /** Returns whether the numeric-heights button is down. */
-    virtual bool IsNumericHeightsDown() const { return false; }
     /** Returns the drawing area's width and height in pixels. */
     virtual TPoint DrawingAreaSize() const { return TPoint{}; }
     /** Runs a menu command, action or button of the main window by its name ("EditDelete", "ZoomIn1"). */

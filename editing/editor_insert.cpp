@@ -211,7 +211,7 @@ bool TPartInsertion::FindFreeJoint(TEditorResult &result)
     if (!joint.Owner && !Plan.StartPointShown) {
         if (Plan.RailCount() == 0) {
             const TPoint size = InsertHost.DrawingAreaSize();
-            SetFreePointFromScreen(Plan, View, size.X / 2.0, size.Y / 2.0, 0, Host.BridgeTunnelMode());
+            SetFreePointFromScreen(Plan, View, size.X / 2.0, size.Y / 2.0, 0, Editor.State.BridgeTunnelMode);
             Chooser.StartPointMade = true;
         } else {
             found = Plan.PickFreeEnd(Editor.State.HeightTarget);
@@ -238,7 +238,7 @@ void TPartInsertion::TakeFreeJointAsStartPoint()
     start.Y = joint.Y;
     start.Z = joint.Z;
     start.Direction = joint.Direction;
-    start.Structure = Host.BridgeTunnelMode();
+    start.Structure = Editor.State.BridgeTunnelMode;
     start.Support = spNone;
     start.GapCode = 0;
     Plan.StartPointShown = 1;
@@ -270,7 +270,7 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     result.Message = QString();
     TJunctionPoint j;
     Plan.GetCurrentFreePoint(j);
-    j.Structure = Host.BridgeTunnelMode();
+    j.Structure = Editor.State.BridgeTunnelMode;
     TRail *const jointOwner = j.Owner;
     const bool link = Plan.RailCount() > 0;
 
@@ -672,7 +672,7 @@ TEditorResult TPartInsertion::ParallelStartPoint(bool accepted, const TParallelS
     }
     const TJunctionPoint p = ParallelPoint(base, *distance, choice);
     SetFreePointFromScreen(Plan, View, (p.X + View.OffsetX) * View.Zoom, (p.Y + View.OffsetY) * View.Zoom,
-                           p.Direction, Host.BridgeTunnelMode());
+                           p.Direction, Editor.State.BridgeTunnelMode);
     Plan.StartPoint.Z = base.Z;
     Editor.State.HeightTarget.Owner = nullptr;
     Host.ShowFreePointInStatus();

@@ -96,7 +96,7 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
         result.Handled = true;
         return result;
     }
-    if (State.FlexDrawing && !Host.IsZoomLocked() && IsZoomKey(key))
+    if (State.FlexDrawing && !State.ZoomLocked && IsZoomKey(key))
         return FlexZoom(key == TVirtualKey::OemPlus || key == TVirtualKey::Add);
     if (key >= TVirtualKey::Left && key <= TVirtualKey::Down) {
         static const int32_t dx[] = {-1, 0, 1, 0}, dy[] = {0, -1, 0, 1};
@@ -114,7 +114,7 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
         return result;
     }
     const bool heightKey = key == TVirtualKey::OemComma || key == TVirtualKey::OemPeriod;
-    if (heightKey && !Host.IsNumericHeightsDown() && State.HeightTarget.Owner && !State.RollingStockMode) {
+    if (heightKey && !State.NumericHeights && State.HeightTarget.Owner && !State.RollingStockMode) {
         int32_t step = key == TVirtualKey::OemComma ? -1 : 1;
         if (withShift)
             step *= 10;
@@ -321,7 +321,7 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
         }
     }
     const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-    if ((back || digit || ch == QLatin1Char('.')) && Host.IsNumericHeightsDown() && State.HeightTarget.Owner &&
+    if ((back || digit || ch == QLatin1Char('.')) && State.NumericHeights && State.HeightTarget.Owner &&
         !State.RollingStockMode) {
         NumericHeightEntry(ch);
         result.Repaint = result.Handled = true;
@@ -337,7 +337,7 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
         result.Handled = true;
         return result;
     }
-    if (!State.BaseboardDrawing && FigureTool() == TFigureToolNo::Cursor && !Host.IsZoomLocked()) {
+    if (!State.BaseboardDrawing && FigureTool() == TFigureToolNo::Cursor && !State.ZoomLocked) {
         const char *command = ch == QLatin1Char('/')   ? "ZoomToFit1_dntr_"
                               : ch == QLatin1Char('+') ? "ZoomIn1"
                               : ch == QLatin1Char('-') ? "ZoomOut1"

@@ -126,6 +126,9 @@ struct TEditorState {
     TEditorCursor AreaCursor = TEditorCursor::Default;   ///< the drawing area's own cursor (the tool armed)
     bool MeasuringTapeOn = false;       ///< the measuring-tape button is down
     bool ShowTrackHeights = false;      ///< the track-heights button is down
+    uint8_t BridgeTunnelMode = 0;       ///< the structure new start points take: 2 bridge, 1 tunnel, 0 plain
+    bool ZoomLocked = false;            ///< the zoom lock is on: the wheel and the zoom keys keep the scale
+    bool NumericHeights = false;        ///< the numeric-heights button is down: digits type the picked joint's height
     bool RollingStockMode = false;      ///< a train-running module is open
     bool PowerOn = false;               ///< the train control's power is on
     bool PrintPagesMode = false;        ///< the page tool bar is shown

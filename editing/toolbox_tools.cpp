@@ -111,7 +111,7 @@ TToolboxOutcome TToolboxTools::PlaceNewStartPoint(const QString &x, const QStrin
     TRailway &plan = Editor.Plan();
     plan.DeselectAll();
     Editor.State.HeightTarget.Owner = nullptr;
-    plan.SetFreePoint(*px * UnitFactor, *py * UnitFactor, NormalizeAngle(*a), Host.BridgeTunnelMode());
+    plan.SetFreePoint(*px * UnitFactor, *py * UnitFactor, NormalizeAngle(*a), Editor.State.BridgeTunnelMode);
     Host.ShowFreePointInStatus();
     out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
     return out;

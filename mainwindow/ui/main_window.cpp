@@ -407,8 +407,7 @@ void TForm_Main::UpdateEditCommands()
     facts.TrainMode = TrackLibraries().TrainModeOn;
     facts.RepeatCopyExists = InsertWiringRef && InsertWiringRef->Insertion().LastInsertedPiece;
     facts.HeightJoint = Editor && Editor->State.HeightTarget.Owner;
-    if (const QToolButton *heights = findChild<QToolButton *>(QStringLiteral("SB_ShowTrackHeights")))
-        facts.TrackHeightsShown = heights->isChecked();
+    facts.TrackHeightsShown = Editor && Editor->State.ShowTrackHeights;
     const TCommandStates states = ComputeCommandStates(facts);
     for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {
         if (QAction *action = Actions.value(it.key()))

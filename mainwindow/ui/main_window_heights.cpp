@@ -280,18 +280,25 @@ void ConnectHeightCommands(TForm_Main &window)
         }
     }
 
-    // The bridge and tunnel buttons form one group: at most one is down; the clicked one decides.
+    // The bridge and tunnel buttons form one group: at most one is down; the clicked one decides. The editor
+    // owns the mode; the buttons show it.
     auto *bridge = window.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
     auto *tunnel = window.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
     if (bridge && tunnel) {
-        const auto clicked = [&window](QAbstractButton *button, QAbstractButton *other, uint8_t kind) {
-            if (button->isChecked())
-                other->setChecked(false);
-            ShowHeightResult(window, Heights(window).SetBridgeTunnel(button->isChecked() ? kind : 0));
+        const auto clicked = [&window, bridge, tunnel](QAbstractButton *button, uint8_t kind) {
+            uint8_t &mode = window.PlanEditor().State.BridgeTunnelMode;
+            mode = button->isChecked() ? kind : 0;
+            bridge->setChecked(mode == 2);
+            tunnel->setChecked(mode == 1);
+            ShowHeightResult(window, Heights(window).SetBridgeTunnel(mode));
         };
-        QObject::connect(bridge, &QAbstractButton::clicked, &window, [=] { clicked(bridge, tunnel, 2); });
-        QObject::connect(tunnel, &QAbstractButton::clicked, &window, [=] { clicked(tunnel, bridge, 1); });
+        QObject::connect(bridge, &QAbstractButton::clicked, &window, [=] { clicked(bridge, 2); });
+        QObject::connect(tunnel, &QAbstractButton::clicked, &window, [=] { clicked(tunnel, 1); });
     }
+    // The editor owns the numeric-heights switch: while it is on, digits type the picked joint's height.
+    if (auto *numeric = window.findChild<QAbstractButton *>(QStringLiteral("SB_NumericHeights")))
+        QObject::connect(numeric, &QAbstractButton::toggled, &window,
+                         [&window](bool down) { window.PlanEditor().State.NumericHeights = down; });
 }
 
 // ---- the editor host's height side ------------------------------------------------------------------
@@ -314,15 +321,6 @@ void TPlanEditorHost::ResetHeightsOfSelected()
 void TPlanEditorHost::SetHeightOfSelected()
 {
     ShowResult(Heights(Window).SetHeightOfSelected(true));
-}
-
-uint8_t TPlanEditorHost::BridgeTunnelMode() const
-{
-    const auto *bridge = Window.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
-    const auto *tunnel = Window.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
-    if (bridge && bridge->isChecked())
-        return 2;
-    return tunnel && tunnel->isChecked() ? 1 : 0;
 }
 
 void TPlanEditorHost::ShowCtrlPointsPanel(const TCoord &point)

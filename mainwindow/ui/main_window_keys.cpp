@@ -208,18 +208,6 @@ bool TPlanEditorHost::IsCtrlPointsPanelVisible() const
     return panel && panel->isVisible();
 }
 
-bool TPlanEditorHost::IsZoomLocked() const
-{
-    const QAction *lock = Window.findChild<QAction *>(QStringLiteral("ZoomLock1"));
-    return lock && lock->isChecked();
-}
-
-bool TPlanEditorHost::IsNumericHeightsDown() const
-{
-    const auto *button = Window.findChild<QAbstractButton *>(QStringLiteral("SB_NumericHeights"));
-    return button && button->isChecked();
-}
-
 TPoint TPlanEditorHost::DrawingAreaSize() const
 {
     const QWidget *area = Window.PaintBox();

@@ -229,7 +229,7 @@ void TForm_Main::ApplyPrintPreview(const QObject *sender)
 void TForm_Main::SB_PrintPreviewClick()
 {
     ShowPrintPreview1Click(findChild<QToolButton *>(QStringLiteral("SB_PrintPreview")));
-    if (PrintPreviewOn() && !Actions.value(QStringLiteral("ZoomLock1"))->isChecked())
+    if (PrintPreviewOn() && !Editor->State.ZoomLocked)
         ZoomToFit1_dntr_Click();
 }
 
@@ -417,7 +417,7 @@ void TForm_Main::PageOrientationChanged(bool currentPage)
         ShowMessageEx(Translate(QStringLiteral("$PageOrientationChanged1")) + QLatin1Char('\n') +
                           Translate(QStringLiteral("$PageOrientationChanged2")),
                       TMsgDlgType::mtWarning, mbOKOnly);
-    else if (!Actions.value(QStringLiteral("ZoomLock1"))->isChecked())
+    else if (!Editor->State.ZoomLocked)
         ZoomToFit1_dntr_Click();
 }
 

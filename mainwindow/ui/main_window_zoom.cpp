@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "editing/editor.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
@@ -113,8 +114,10 @@ void TForm_Main::ZoomToFit1_dntr_Click()
     ViewChanged();
 }
 
+// The editor owns the lock; the action shows it.
 void TForm_Main::ZoomLock1Click(bool locked)
 {
+    Editor->State.ZoomLocked = locked;
     using namespace MainWindowZoomImpl;
     for (const char *name : {"SB_ZoomIn", "SB_ZoomOut", "SB_ZoomToFit_dntr_", "SB_Zoom1to1forPrintout_dntr_"})
         if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)))
@@ -128,7 +131,7 @@ void TForm_Main::ZoomLock1Click(bool locked)
 
 void TForm_Main::PlanViewWheel(const QPoint &pixel, int delta)
 {
-    if (Actions.value(QStringLiteral("ZoomLock1"))->isChecked())
+    if (Editor->State.ZoomLocked)
         return;
     const double factor = delta > 0 ? WheelZoomFactor : 1 / WheelZoomFactor;
     if (ZoomAboutPixel(ScreenView, pixel.x(), pixel.y(), factor, MinZoom()))

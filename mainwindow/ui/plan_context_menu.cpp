@@ -63,9 +63,8 @@ void TPlanContextMenu::BuildContextMenu(int x, int y)
         return action && action->isEnabled();
     };
     const QAction *tape = Window.Action(QStringLiteral("Roulette1"));
-    const QAction *lock = Window.Action(QStringLiteral("ZoomLock1"));
     facts.TapeButtonDown = tape && tape->isChecked();
-    facts.ZoomLocked = lock && lock->isChecked();
+    facts.ZoomLocked = Window.PlanEditor().State.ZoomLocked;
     Built = OpenContextMenu(Window.PlanEditor(), Window.View(), x, y, facts);
     Fill(*ContextMenu, Built.Entries);
 }

@@ -21,8 +21,6 @@ public:
     // The key commands' side (defined with the window's key preview).
     bool FontBoxHasFocus() const override;
     bool IsCtrlPointsPanelVisible() const override;
-    bool IsZoomLocked() const override;
-    bool IsNumericHeightsDown() const override;
     TPoint DrawingAreaSize() const override;
     void RunCommand(const QString &name) override;
     void ScrollView(int32_t dx, int32_t dy, uint8_t shift) override;
@@ -41,7 +39,6 @@ public:
     void ChangeSelectedTrackHeights(int32_t step) override;
     void ResetHeightsOfSelected() override;
     void SetHeightOfSelected() override;
-    uint8_t BridgeTunnelMode() const override;
     void ShowCtrlPointsPanel(const TCoord &point) override;
     void HideCtrlPointsPanel() override;
     // The toolbox's side (defined with the toolbox window).

@@ -131,7 +131,7 @@ void ParallelRouteClick(TForm_Main &window)
     auto *form = DialogOf<TForm_ParallelRoute>(window, "Form_ParallelRoute");
     form->Repaint = [&window] { Repaint(window); };
     form->BridgeTunnelMode = [&window] {
-        return static_cast<TEditorHost &>(window.EditorHostRef()).BridgeTunnelMode();
+        return window.PlanEditor().State.BridgeTunnelMode;
     };
     form->TrackColor = [&window] { return window.TrackColor; };
     form->Begin(plan, *parts);

@@ -17,6 +17,7 @@
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_placement.h"
 #include "foundation/ui/window_texts.h"
+#include "editing/editor.h"
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
@@ -186,7 +187,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     const QAction *preview = window.Action(QStringLiteral("ShowPrintPreview1"));
     if (topRuler && topRuler->isHidden() == form->CB_Rulers->isChecked() && preview && preview->isChecked() &&
         window.PrintoutZoom > 0 && window.View().Zoom == window.PrintoutZoom) {
-        if (QAction *lock = window.Action(QStringLiteral("ZoomLock1")); lock && lock->isChecked())
+        if (QAction *lock = window.Action(QStringLiteral("ZoomLock1")); lock && window.PlanEditor().State.ZoomLocked)
             lock->trigger();
         window.PrintoutZoom = 0;
     }

@@ -18,7 +18,7 @@ using namespace EditorTest;
 class TKeyHost : public TRecordingHost {
 public:
     TEditorState *State = nullptr;
-    bool FontFocus = false, CtrlPanel = false, ZoomLock = false, NumericHeights = false;
+    bool FontFocus = false, CtrlPanel = false;
     TPoint AreaSize{800, 600};
     std::vector<std::string> Calls; ///< names of the commands and seams called, in order
     std::vector<double> Heights;    ///< the heights set, mm
@@ -26,8 +26,6 @@ public:
 
     bool FontBoxHasFocus() const override { return FontFocus; }
     bool IsCtrlPointsPanelVisible() const override { return CtrlPanel; }
-    bool IsZoomLocked() const override { return ZoomLock; }
-    bool IsNumericHeightsDown() const override { return NumericHeights; }
     TPoint DrawingAreaSize() const override { return AreaSize; }
     void RunCommand(const QString &name) override { Calls.push_back(name.toStdString()); }
     void ScrollView(int32_t dx, int32_t dy, uint8_t) override
@@ -258,7 +256,7 @@ TEST_F(TEditorKeysTest, CommaAndPeriodStepThePickedJointsHeight)
     SetUp();
     EXPECT_FALSE(Editor->FormKeyDown(TVirtualKey::OemPeriod, 0).Handled);
     PickJoint(3);
-    Keys.NumericHeights = true;
+    Editor->State.NumericHeights = true;
     EXPECT_FALSE(Editor->FormKeyDown(TVirtualKey::OemPeriod, 0).Handled);
     EXPECT_TRUE(Keys.Heights.empty());
 }
@@ -329,7 +327,7 @@ TEST_F(TEditorKeysTest, TypedDigitsSetThePickedJointsHeight)
         SetUp();
         Settings.UnitsMm = c.mm;
         ApplyUnitFactor();
-        Keys.NumericHeights = true;
+        Editor->State.NumericHeights = true;
         PickJoint(c.start);
         for (char ch : c.typed)
             EXPECT_TRUE(Editor->FormKeyPress(ch == 'b' ? QChar(8) : QChar::fromLatin1(ch), 0).Handled);
@@ -354,7 +352,7 @@ TEST_F(TEditorKeysTest, CharactersEnterSpaceAndZoom)
         {"+ zooms in", QLatin1Char('+'), 0, []  {}, "ZoomIn1"},
         {"- zooms out", QLatin1Char('-'), 0, []  {}, "ZoomOut1"},
         {"the zoom lock stops the zoom characters", QLatin1Char('+'), 0,
-         [this] { Keys.ZoomLock = true; }, ""},
+         [this] { Editor->State.ZoomLocked = true; }, ""},
         {"a figure tool stops them", QLatin1Char('+'), 0,
          [this] { Editor->SelectFigureTool(TFigureToolNo::Rectangle); }, ""},
         {"Alt stops every character", QLatin1Char('+'), TShift::Alt, []  {}, ""},
@@ -425,7 +423,7 @@ TEST_F(TEditorKeysTest, FlexZoomKeepsThePlanPointAtTheCentre)
     EXPECT_TRUE(Settings.ShowSeparators);
     // With the zoom locked the keys do nothing.
     Screen.Zoom = 1;
-    Keys.ZoomLock = true;
+    Editor->State.ZoomLocked = true;
     Editor->FormKeyDown(TVirtualKey::OemPlus, 0);
     EXPECT_EQ(Screen.Zoom, 1);
 }

@@ -181,6 +181,96 @@ TEST_F(THeightsSessionTest, HeightStepAndTunnelButtonsChangeTheSelection)
     EXPECT_EQ(plan.ReadRail(0).Joints[0].Structure, 0);
 }
 
+// The bridge and tunnel buttons set what a start point placed with the mouse is built as: the new start point
+// tool armed, a click on the plan places it as a bridge, then as a tunnel, then plain again.
+TEST_F(THeightsSessionTest, AStartPointPlacedWithTheMouseTakesTheBridgeOrTunnelButton)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    TRailway &plan = main.Railway();
+    main.ResetView();
+    QApplication::processEvents();
+    auto *tunnel = main.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
+    auto *bridge = main.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
+    QAction *newStart = main.Action(QStringLiteral("NewStartPoint1"));
+    ASSERT_TRUE(tunnel && bridge && newStart);
+    ASSERT_TRUE(bridge->isEnabled() && tunnel->isEnabled());
+
+    const struct {
+        const char *Name;
+        QAbstractButton *Pressed;
+        uint8_t Structure;
+        bool BridgeDown, TunnelDown;
+    } cases[] = {{"bridge down", bridge, 2, true, false},
+                 {"tunnel down, bridge up", tunnel, 1, false, true},
+                 {"tunnel up again", tunnel, 0, false, false}};
+    int32_t x = 300;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Pressed->click();
+        EXPECT_EQ(bridge->isChecked(), c.BridgeDown);
+        EXPECT_EQ(tunnel->isChecked(), c.TunnelDown);
+        newStart->trigger();
+        Click(main.PaintBox(), QPoint(x, 300));
+        x += 60;
+        EXPECT_NEAR(plan.StartPoint.X, main.View().ScreenToPlanX(x - 60), 1.0) << "the click placed the start point";
+        EXPECT_EQ(plan.StartPoint.Structure, c.Structure);
+    }
+}
+
+// With the numeric-heights button down, digits typed on the plan write the picked joint's height; with it up,
+// "." steps the height again.
+TEST_F(THeightsSessionTest, WithTheNumericHeightsButtonDownTypedDigitsSetThePickedJointsHeight)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    TJunctionPoint start;
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false), false);
+    plan.PushUndo();
+    main.ResetView();
+    main.PaintBox()->PlanChanged();
+    QApplication::processEvents();
+    const auto pixel = [&](double x, double y) {
+        const TPoint p = main.View().PlanToScreen(x, y);
+        return QPoint(p.X, p.Y);
+    };
+    const auto typeOnPlan = [&main](const QString &text) {
+        main.PaintBox()->setFocus();
+        QApplication::processEvents();
+        QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+        for (QChar ch : text) {
+            const int key = ch == QLatin1Char('.') ? int(Qt::Key_Period) : int(Qt::Key_0) + (ch.unicode() - '0');
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(keyboard, &event);
+            QApplication::processEvents();
+        }
+    };
+    auto *heights = main.findChild<QAbstractButton *>(QStringLiteral("SB_ShowTrackHeights"));
+    auto *numeric = main.findChild<QAbstractButton *>(QStringLiteral("SB_NumericHeights"));
+    ASSERT_TRUE(heights && numeric);
+
+    Click(main.PaintBox(), pixel(100, 0));
+    ASSERT_EQ(plan.SelectedRailCount(), 1);
+    heights->click();
+    const TJunctionPoint end = plan.ReadRail(0).Joints[1];
+    Click(main.PaintBox(), pixel(end.X, end.Y));
+    ASSERT_TRUE(main.findChild<QAbstractButton *>(QStringLiteral("SB_HeightUp"))->isEnabled()) << "joint picked";
+
+    numeric->click();
+    ASSERT_TRUE(numeric->isChecked());
+    typeOnPlan(QStringLiteral("25"));
+    EXPECT_EQ(plan.ReadRail(0).Joints[1].Z, 25);
+
+    numeric->click();
+    ASSERT_FALSE(numeric->isChecked());
+    typeOnPlan(QStringLiteral("."));
+    EXPECT_GT(plan.ReadRail(0).Joints[1].Z, 25) << "with the button up \".\" steps the height";
+}
+
 // A new user's way to a joint's height: select the piece, press the track-heights button, click the
 // joint's height label; the height buttons wake and "." raises the joint.
 TEST_F(THeightsSessionTest, TheHeightsButtonLetsAClickPickAJointAndTheKeysRaiseIt)

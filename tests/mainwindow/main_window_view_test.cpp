@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -274,6 +275,33 @@ TEST_F(TMainWindowViewTest, TheWheelZoomsAboutTheMouseUnlessTheZoomIsLocked)
     EXPECT_EQ(Item("ZoomIn1")->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     Item("ZoomDefault1")->trigger();
     EXPECT_EQ(Main->View().Zoom, 1.0);
+}
+
+// The zoom lock reaches the editor as well as the wheel: "+" typed on the plan zooms only while unlocked.
+TEST_F(TMainWindowViewTest, TheZoomLockStopsThePlusTypedOnThePlan)
+{
+    QWidget *view = Main->PaintBox();
+    const auto typePlus = [view] {
+        view->setFocus();
+        QApplication::processEvents();
+        QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : view, &plus);
+        QApplication::processEvents();
+    };
+    const double start = Main->View().Zoom;
+    typePlus();
+    ASSERT_NEAR(Main->View().Zoom, start * ZoomStepFactor, 1e-9) << "unlocked, \"+\" zooms in";
+
+    Item("ZoomLock1")->trigger();
+    const double locked = Main->View().Zoom;
+    typePlus();
+    EXPECT_EQ(Main->View().Zoom, locked) << "the lock stops the key";
+    TurnWheel(view, QPoint(view->width() / 2, view->height() / 2), 120);
+    EXPECT_EQ(Main->View().Zoom, locked) << "and the wheel";
+
+    Item("ZoomLock1")->trigger();
+    typePlus();
+    EXPECT_NEAR(Main->View().Zoom, locked * ZoomStepFactor, 1e-9) << "unlocked again, \"+\" zooms in";
 }
 
 TEST_F(TMainWindowViewTest, TheScrollBarsFollowThePlanAndMoveTheView)
