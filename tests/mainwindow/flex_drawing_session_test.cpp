@@ -195,8 +195,9 @@ TEST_F(TFlexDrawingSessionTest, JoiningTheLastFreeEndsLeavesNoPointInThePosition
     ASSERT_TRUE(ends.empty()) << "the flexible piece joined both open ends";
     TJunctionPoint nowhere;
     const QString zero = FreePointText(nowhere, CurrentStatusUnits());
-    if (main.StatusPanelCount() == 4)
+    if (main.StatusPanelCount() == 4) {
         EXPECT_NE(main.StatusText(1), zero);
+    }
 }
 
 // A turn tighter than the track's minimum radius (300 mm) keeps that radius and ends the live section
