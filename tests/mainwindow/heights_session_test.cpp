@@ -64,6 +64,27 @@ void Type(QWidget *widget, const QString &text, int key = 0)
 
 using THeightsSessionTest = TProgramSessionTest;
 
+// One H0 straight of 200 mm from the origin, fitted into the window.
+void LayOneStraight(TForm_Main &main)
+{
+    TJunctionPoint start;
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    main.Railway().AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false), false);
+    main.Railway().PushUndo();
+    main.ResetView();
+    main.PaintBox()->PlanChanged();
+    QApplication::processEvents();
+}
+
+// The plan view's pixel of a plan point in millimetres.
+QPoint PixelOf(const TForm_Main &main, double x, double y)
+{
+    const TPoint p = main.View().PlanToScreen(x, y);
+    return QPoint(p.X, p.Y);
+}
+
 TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
 {
     TForm_Main &main = StartProgram(QSize(1280, 800));
@@ -225,19 +246,8 @@ TEST_F(THeightsSessionTest, WithTheNumericHeightsButtonDownTypedDigitsSetThePick
     Settings.UnitsMm = true;
     ApplyUnitFactor();
     TRailway &plan = main.Railway();
-    TJunctionPoint start;
-    TRailMetrics metrics;
-    metrics.Gauge = 16.5;
-    metrics.Scale = 87;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false), false);
-    plan.PushUndo();
-    main.ResetView();
-    main.PaintBox()->PlanChanged();
-    QApplication::processEvents();
-    const auto pixel = [&](double x, double y) {
-        const TPoint p = main.View().PlanToScreen(x, y);
-        return QPoint(p.X, p.Y);
-    };
+    LayOneStraight(main);
+    const auto pixel = [&main](double x, double y) { return PixelOf(main, x, y); };
     const auto typeOnPlan = [&main](const QString &text) {
         main.PaintBox()->setFocus();
         QApplication::processEvents();
@@ -277,19 +287,8 @@ TEST_F(THeightsSessionTest, TheHeightsButtonLetsAClickPickAJointAndTheKeysRaiseI
 {
     TForm_Main &main = StartProgram(QSize(1280, 800));
     TRailway &plan = main.Railway();
-    TJunctionPoint start;
-    TRailMetrics metrics;
-    metrics.Gauge = 16.5;
-    metrics.Scale = 87;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false), false);
-    plan.PushUndo();
-    main.ResetView();
-    main.PaintBox()->PlanChanged();
-    QApplication::processEvents();
-    const auto pixel = [&](double x, double y) {
-        const TPoint p = main.View().PlanToScreen(x, y);
-        return QPoint(p.X, p.Y);
-    };
+    LayOneStraight(main);
+    const auto pixel = [&main](double x, double y) { return PixelOf(main, x, y); };
     auto *heights = main.findChild<QAbstractButton *>(QStringLiteral("SB_ShowTrackHeights"));
     auto *up = main.findChild<QAbstractButton *>(QStringLiteral("SB_HeightUp"));
     ASSERT_TRUE(heights && up);
