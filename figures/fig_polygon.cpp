@@ -224,20 +224,42 @@ void TFigPolygon::DeletePoint(int32_t index, bool removeDuplicates)
         NormalizeOrientation();
 }
 
+// One pass with the result of deleting, again and again, the first vertex equal to the one before it:
+// that search always finds the leftmost repeat inside the outline before the closing edge, so runs
+// are thinned from the front until three vertices remain, and only then is vertex 0 dropped when it
+// equals the last. Linear, so an outline of many repeated corners from a file opens at once.
 void TFigPolygon::RemoveDuplicatePoints()
 {
-    while (Points.size() > 3) {
-        const size_t n = Points.size();
-        size_t doubled = n;
-        for (size_t i = 0; i < n; ++i)
-            if (Points[i] == Points[(i + 1) % n]) {
-                doubled = (i + 1) % n;
-                break;
-            }
-        if (doubled == n)
-            return;
-        DeletePoint(int32_t(doubled), false);
+    const size_t n = Points.size();
+    if (n <= 3)
+        return;
+    size_t count = n, kept = 1, read = 1;
+    int32_t active = ActivePoint;
+    for (; read < n && count > 3; ++read) {
+        if (Points[read] == Points[kept - 1]) {
+            --count;
+            if (active == int32_t(read))
+                active = -1;
+        } else {
+            if (active == int32_t(read))
+                active = int32_t(kept);
+            Points[kept++] = Points[read];
+        }
     }
+    for (; read < n; ++read) {
+        if (active == int32_t(read))
+            active = int32_t(kept);
+        Points[kept++] = Points[read];
+    }
+    Points.resize(kept);
+    if (count > 3 && Points.back() == Points.front()) {
+        Points.erase(Points.begin());
+        --count;
+        active = active == 0 ? -1 : (active > 0 ? active - 1 : active);
+    }
+    ActivePoint = active;
+    if (count == 3)
+        NormalizeOrientation();
 }
 
 bool TFigPolygon::NormalizeOrientation()

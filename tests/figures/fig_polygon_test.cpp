@@ -3,6 +3,7 @@
 #include "figures/fig_polygon.h"
 
 #include <memory>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,53 @@ TEST(TFigPolygon, VertexEditsKeepAtLeastThreeVertices)
     EXPECT_EQ(ins.PointCount(), 6);
     ins.DeleteLastPoint();
     EXPECT_EQ(ins.PointCount(), 5);
+}
+
+// The removal as the repeated search does it: find the first vertex equal to the one before it (vertex
+// 0 after the last), delete it, again until none is left or three remain.
+void RemoveDuplicatesOneByOne(TFigPolygon &p)
+{
+    while (p.Points.size() > 3) {
+        const size_t n = p.Points.size();
+        size_t doubled = n;
+        for (size_t i = 0; i < n && doubled == n; ++i)
+            if (p.Points[i] == p.Points[(i + 1) % n])
+                doubled = (i + 1) % n;
+        if (doubled == n)
+            return;
+        p.DeletePoint(int32_t(doubled), false);
+    }
+}
+
+// Outlines of a few vertex values, with long runs, repeats across the closing edge and outlines that
+// fall to three vertices (which turns them when they run the wrong way): the one-pass removal leaves
+// the vertices and the active vertex the repeated search leaves.
+TEST(TFigPolygon, DuplicateRemovalEndsAsTheRepeatedSearchEnds)
+{
+    std::mt19937 random(2025);
+    const TCoord values[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, -3}};
+    std::uniform_int_distribution<int> length(0, 14), value(0, 4), runs(0, 3);
+    for (int round = 0; round < 3000; ++round) {
+        TCoords points;
+        const int n = length(random);
+        while (int(points.size()) < n) {
+            const TCoord p = values[value(random)];
+            for (int k = runs(random); k >= 0 && int(points.size()) < n; --k)
+                points.push_back(p);
+        }
+        TPoly expected(points), actual(points);
+        expected.ActivePoint = actual.ActivePoint = n > 0 ? round % (n + 1) - 1 : -1;
+        RemoveDuplicatesOneByOne(expected);
+        actual.RemoveDuplicatePoints();
+        ASSERT_EQ(actual.Points, expected.Points) << "round " << round;
+        ASSERT_EQ(actual.ActivePoint, expected.ActivePoint) << "round " << round;
+    }
+    // Many repeated vertices go in one pass.
+    TCoords many(200000, TCoord{1, 1});
+    many.insert(many.end(), {{10, 0}, {10, 10}, {0, 10}});
+    TPoly big(many);
+    big.RemoveDuplicatePoints();
+    EXPECT_EQ(big.PointCount(), 4);
 }
 
 TEST(TFigPolygon, TerrainRegionAddsABandPerEdgeUnlessGroundedInside)
