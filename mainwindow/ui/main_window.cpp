@@ -80,7 +80,6 @@ const QString PlanFileDialogFilter =
 
 namespace MainWindowImpl {
 
-// The wording of the reset question and of its failure message is this program's own.
 TColor ToTColor(const QColor &c)
 {
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));

@@ -108,14 +108,11 @@ void TForm_Main::ShowFreePointInStatus()
 {
     if (!Plan)
         return;
-    TJunctionPoint end;
-    if (Plan->CurrentFreePoint != -1)
+    if (Plan->CurrentFreePoint != -1) {
+        TJunctionPoint end;
         Plan->GetCurrentFreePoint(end);
-    // An index left over from a plan that has no free end any more names no end.
-    if (Plan->CurrentFreePoint != -1 && end.Owner) {
-        SetStatusText(FreePointText(end, CurrentStatusUnits()), 1);
-    } else if (Plan->CurrentFreePoint != -1) {
-        SetStatusText(QString(), 1);
+        // An index left over from a plan that has no free end any more names no end.
+        SetStatusText(end.Owner ? FreePointText(end, CurrentStatusUnits()) : QString(), 1);
     } else if (Plan->RailCount() == 0 && Plan->FigureCount() == 0) {
         SetStatusText(QString(), -1);
     }
