@@ -46,7 +46,7 @@ void BM_DragSelection(benchmark::State &state)
     Settings.ShowGrid = false;
     const int pieces = int(state.range(0));
     std::unique_ptr<TRailway> plan = BenchPlans::MakeLinkedPlan(pieces);
-    plan->DrawFlags = GetDrawFlags(Settings);
+    plan->SetDrawFlags(GetDrawFlags(Settings));
     plan->PushUndo();
     TNoiseBitmaps noise;
     MakeNoiseBitmaps(noise);

@@ -180,7 +180,7 @@ void BM_PaintPlan(benchmark::State &state)
     const bool fit = state.range(1) != 0;
     const bool detail = state.range(2) != 0;
     TRailway &plan = Plans().Plan(pieces);
-    plan.DrawFlags = GetDrawFlags(Settings);
+    plan.SetDrawFlags(GetDrawFlags(Settings));
     const TPlanView view = MakeView(plan, fit, Plans().Noise, detail);
     QImage picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
     const auto started = std::chrono::steady_clock::now();
@@ -215,7 +215,7 @@ void BM_RepaintAfterMove(benchmark::State &state)
     UseSettings();
     const int pieces = int(state.range(0));
     TRailway &plan = Plans().Plan(pieces);
-    plan.DrawFlags = GetDrawFlags(Settings);
+    plan.SetDrawFlags(GetDrawFlags(Settings));
     const int32_t index = plan.RailCount() / 2;
     plan.SetRailSelected(index, true);
     const TPlanView view = MakeView(plan, true, Plans().Noise, true);

@@ -123,7 +123,7 @@ void BM_AppendLoadedPieces(benchmark::State &state)
             for (auto &piece : pieces)
                 plan.AddRail(std::move(piece), false);
         }
-        benchmark::DoNotOptimize(plan.CurrentFreePoint);
+        benchmark::DoNotOptimize(plan.CurrentFreePoint());
         state.PauseTiming();
         plan.Clear();
         pieces.clear();

@@ -24,7 +24,7 @@ std::unique_ptr<TRailway> MakeScenePlan(int pieces)
     float minX, maxX, minY, maxY;
     plan->GetExtents(minX, maxX, minY, maxY, true, false);
     const int32_t m = 100;
-    plan->Baseboard.SetPoints({{int32_t(minX) - m, int32_t(minY) - m}, {int32_t(maxX) + m, int32_t(minY) - m},
+    plan->Baseboard().SetPoints({{int32_t(minX) - m, int32_t(minY) - m}, {int32_t(maxX) + m, int32_t(minY) - m},
                                {int32_t(maxX) + m, int32_t(maxY) + m}, {int32_t(minX) - m, int32_t(maxY) + m}});
     TRailAccessory tree;
     tree.Name = QStringLiteral("Tree");

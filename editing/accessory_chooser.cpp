@@ -39,7 +39,7 @@ int32_t FindPieceForAccessoryEdit(const TRailway &plan)
     int32_t candidate = -1;
     TJunctionPoints ends;
     plan.GetFreeEnds(TFreeEndFilter::All, ends);
-    int32_t active = plan.CurrentFreePoint;
+    int32_t active = plan.CurrentFreePoint();
     // A stale active index counts as the first end, as reading the active end resets it.
     if (active >= int32_t(ends.size()))
         active = ends.empty() ? -1 : 0;

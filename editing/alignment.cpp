@@ -26,7 +26,7 @@ bool TFigureAlignment::ReferenceFigureEnabled() const
 
 bool TFigureAlignment::BaseboardEnabled() const
 {
-    return Plan.Baseboard.PointCount() > 0;
+    return Plan.Baseboard().PointCount() > 0;
 }
 
 void TFigureAlignment::Apply(const TAlignChoice &choice)
@@ -49,7 +49,7 @@ void TFigureAlignment::Apply(const TAlignChoice &choice)
         topHeight = baseHeight + FigureHeightForSums(*Reference);
     } else {
         float x1, x2, y1, y2;
-        Plan.Baseboard.GetBounds(x1, x2, y1, y2);
+        Plan.Baseboard().GetBounds(x1, x2, y1, y2);
         left = x1, right = x2, top = y1, bottom = y2;
     }
 

@@ -129,7 +129,7 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
     const bool railSelected = R >= 0 && plan.ReadRail(R).Selected;
     const bool figureSelected = F >= 0 && plan.ReadFigure(F).Selected;
     const bool heightTarget = state.HeightTarget.Owner != nullptr;
-    const TBaseboard &board = plan.Baseboard;
+    const TBaseboard &board = plan.Baseboard();
     const bool boardSelected = board.Selected != 0;
     const int32_t selectedRails = plan.SelectedRailCount();
     const int32_t selectedFigures = plan.SelectedFigureCount();

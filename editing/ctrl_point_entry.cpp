@@ -109,7 +109,7 @@ void ConvertCtrlPointTexts(QString &x, QString &y)
 
 bool TCtrlPointEntry::SelectedPoint(TCoord &point) const
 {
-    const TBaseboard &board = Plan.Baseboard;
+    const TBaseboard &board = Plan.Baseboard();
     if (board.Selected && board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
         const TPoint p = board.GetPoint(board.SelectedPoint);
         point = TCoord{double(p.X), double(p.Y)};
@@ -138,7 +138,7 @@ TCtrlPointApply TCtrlPointEntry::Apply(const QString &textX, const QString &text
     }
     const double x = *typedX * UnitFactor, y = *typedY * UnitFactor;
 
-    TBaseboard &board = Plan.Baseboard;
+    TBaseboard &board = Plan.Baseboard();
     if (board.Selected && board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
         const int32_t corner = board.SelectedPoint;
         const TPoint to{DRound(x), DRound(y)};

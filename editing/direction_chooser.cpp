@@ -89,6 +89,6 @@ bool TDirectionChooser::Press(const QString &buttonName)
 void TDirectionChooser::Deactivate(TRailway &plan)
 {
     if (StartPointMade)
-        plan.StartPointShown = 0;
+        plan.SetStartPointShown(0);
     Close();
 }

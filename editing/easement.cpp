@@ -203,7 +203,7 @@ bool BuildEasementCurve(TRailway &plan, const TFlexRail &prototype, bool toLeft,
     using namespace EasementImpl;
     TJunctionPoint free;
     plan.GetCurrentFreePoint(free);
-    if ((!free.Owner && !plan.StartPointShown) || !(prototype.PieceLength > 0) || !(radius > 0) || !(angle > 0))
+    if ((!free.Owner && !plan.StartPointShown()) || !(prototype.PieceLength > 0) || !(radius > 0) || !(angle > 0))
         return false;
     // The chain is laid from straight to curve; reversing it afterwards turns its sense over.
     const uint8_t d = (toLeft != !straightToCurve) ? 1 : 0;
@@ -234,7 +234,7 @@ bool BuildEasementCurve(TRailway &plan, const TFlexRail &prototype, bool toLeft,
         MarkUnselected(plan);
         plan.PlaceConnectedRails(free, far);
     }
-    plan.StartPointShown = 0;
+    plan.SetStartPointShown(0);
     plan.ReconnectAll(true);
     plan.PushUndo();
     return true;

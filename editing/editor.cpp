@@ -152,7 +152,7 @@ TEditorResult TEditor::StartBaseboardDrawing()
     Host.HideCtrlPointsPanel();
     if (State.AreaCursor == TEditorCursor::Cross || State.AreaCursor == TEditorCursor::IBeam)
         State.AreaCursor = TEditorCursor::Default;
-    TBaseboard &board = PlanRef.Baseboard;
+    TBaseboard &board = PlanRef.Baseboard();
     if (board.PointCount() > 0)
         State.BaseboardBackup = board.GetPoints();
     State.BaseboardDrawing = true;
@@ -377,7 +377,7 @@ TEditorResult TEditor::StartPointPress(int32_t x, int32_t y)
 TEditorResult TEditor::BaseboardCornerPress(int32_t x, int32_t y)
 {
     TEditorResult result;
-    TBaseboard &board = PlanRef.Baseboard;
+    TBaseboard &board = PlanRef.Baseboard();
     if (State.BaseboardItemChecked) {
         board.Clear();
         State.BaseboardItemChecked = false;
@@ -409,7 +409,7 @@ TEditorResult TEditor::BaseboardCornerPress(int32_t x, int32_t y)
 TEditorResult TEditor::CloseBaseboard()
 {
     TEditorResult result;
-    TBaseboard &board = PlanRef.Baseboard;
+    TBaseboard &board = PlanRef.Baseboard();
     auto warning = [](const char *key) {
         QString text = Translate(QString::fromLatin1(key));
         if (text.endsWith(QLatin1Char('.')))
@@ -470,11 +470,11 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
             return result;
         }
     }
-    if (PlanRef.Baseboard.Selected) {
-        const int32_t corner = PlanRef.Baseboard.PointAtScreen(View, x, y, 4);
-        PlanRef.Baseboard.SelectPoint(corner);
+    if (PlanRef.Baseboard().Selected) {
+        const int32_t corner = PlanRef.Baseboard().PointAtScreen(View, x, y, 4);
+        PlanRef.Baseboard().SelectPoint(corner);
         if (corner >= 0) {
-            State.CornerAtGrab = PlanRef.Baseboard.GetPoint(corner);
+            State.CornerAtGrab = PlanRef.Baseboard().GetPoint(corner);
             State.BaseboardPointDrag = true;
             Host.ShowCtrlPointsPanel(TCoord{double(State.CornerAtGrab.X), double(State.CornerAtGrab.Y)});
             result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
@@ -495,7 +495,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
         PlanRef.JointHeightLabelAt(canvas, View, x, y, State.HeightTarget);
     }
     if (State.HeightTarget.Owner) {
-        PlanRef.Baseboard.Selected = 0;
+        PlanRef.Baseboard().Selected = 0;
         const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
         result.PointText = FormatDelphi(f + QStringLiteral("; ") + f + QStringLiteral("; %.1f°"),
                                         {State.HeightTarget.X / UnitFactor, State.HeightTarget.Y / UnitFactor,
@@ -524,9 +524,9 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
                 return result;
             PlanRef.DeselectAll();
             if (!State.RollingStockMode) {
-                if (PlanRef.Baseboard.EdgeAtScreen(View, x, y, 5) >= 0) {
-                    PlanRef.Baseboard.Selected = 1;
-                    PlanRef.Baseboard.ShowPoints = 1;
+                if (PlanRef.Baseboard().EdgeAtScreen(View, x, y, 5) >= 0) {
+                    PlanRef.Baseboard().Selected = 1;
+                    PlanRef.Baseboard().ShowPoints = 1;
                     PlanRef.SetCurrentFreePointIndex(-1);
                     if (withCtrl) {
                         State.MoveMode = true;
@@ -619,7 +619,7 @@ bool TEditor::DropSelection()
     if (moving < 0)
         return false;
     if (!s.Owner) {
-        PlanRef.StartPointShown = 0;
+        PlanRef.SetStartPointShown(0);
     } else {
         for (int32_t i = 0; i < PlanRef.RailCount(); ++i)
             if (PlanRef.ReadRail(i).Selected)
@@ -744,7 +744,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         result.Repaint = true;
     }
     if (State.BaseboardPointDrag) {
-        TBaseboard &board = PlanRef.Baseboard;
+        TBaseboard &board = PlanRef.Baseboard();
         const int32_t corner = board.SelectedPoint;
         if (corner >= 0 && corner < board.PointCount()) {
             if (State.ScreenCursor == TEditorCursor::No) {
@@ -880,9 +880,9 @@ TEditorResult TEditor::Escape()
     if (!result.Handled && (State.BaseboardDrawing || State.ToolboxBaseboardEntry)) {
         State.ScreenCursor = TEditorCursor::Default;
         State.BaseboardDrawing = State.ToolboxBaseboardEntry = false;
-        PlanRef.Baseboard.Clear();
+        PlanRef.Baseboard().Clear();
         if (State.BaseboardBackup.size() > 2)
-            PlanRef.Baseboard.SetPoints(State.BaseboardBackup);
+            PlanRef.Baseboard().SetPoints(State.BaseboardBackup);
         State.BaseboardBackup.clear();
         // Only the step the drawing pushed at its first corner goes: cancelling before any corner, or the
         // toolbox's entry, which pushes none, must not throw away the user's last edit.
@@ -914,7 +914,7 @@ TEditorResult TEditor::Escape()
     }
     if (!result.Handled && State.BaseboardPointDrag) {
         State.BaseboardPointDrag = false;
-        TBaseboard &board = PlanRef.Baseboard;
+        TBaseboard &board = PlanRef.Baseboard();
         if (board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
             TPoints corners = board.GetPoints();
             corners[size_t(board.SelectedPoint)] = State.CornerAtGrab;

@@ -242,7 +242,7 @@ TEditorResult TEditor::CancelFlexDrawing()
         Host.ShowFlexToolbox(false, QString());
     State.SnapPairs.clear();
     if (State.FlexReshaping) {
-        const uint8_t shown = PlanRef.StartPointShown;
+        const uint8_t shown = PlanRef.StartPointShown();
         if (PlanRef.RailCount() > 0)
             PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);
         if (flex.FlexSavedCopy) {
@@ -252,7 +252,7 @@ TEditorResult TEditor::CancelFlexDrawing()
         }
         flex.FlexSavedCopy.reset();
         PlanRef.ReconnectAll(false);
-        PlanRef.StartPointShown = shown;
+        PlanRef.SetStartPointShown(shown);
         State.FlexReshaping = false;
         PlanRef.SetCurrentFreePointIndex(-1);
     } else if (PlanRef.UndoTop() >= 0) {
@@ -262,7 +262,7 @@ TEditorResult TEditor::CancelFlexDrawing()
     flex.FlexLastLength = 0;
     EndMoveMode();
     result.Message = QString();
-    if (PlanRef.CurrentFreePoint >= 0)
+    if (PlanRef.CurrentFreePoint() >= 0)
         Host.ShowFreePointInStatus();
     result.Repaint = result.Handled = true;
     return result;

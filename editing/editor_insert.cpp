@@ -208,7 +208,7 @@ bool TPartInsertion::FindFreeJoint(TEditorResult &result)
     TJunctionPoint joint;
     Plan.GetCurrentFreePoint(joint);
     bool found = true;
-    if (!joint.Owner && !Plan.StartPointShown) {
+    if (!joint.Owner && !Plan.StartPointShown()) {
         if (Plan.RailCount() == 0) {
             const TPoint size = InsertHost.DrawingAreaSize();
             SetFreePointFromScreen(Plan, View, size.X / 2.0, size.Y / 2.0, 0, Editor.State.BridgeTunnelMode);
@@ -216,7 +216,7 @@ bool TPartInsertion::FindFreeJoint(TEditorResult &result)
         } else {
             found = Plan.PickFreeEnd(Editor.State.HeightTarget);
         }
-    } else if (Plan.CurrentFreePoint < 0) {
+    } else if (Plan.CurrentFreePoint() < 0) {
         found = Plan.PickFreeEnd(Editor.State.HeightTarget);
     }
     if (!found) {
@@ -232,8 +232,7 @@ void TPartInsertion::TakeFreeJointAsStartPoint()
 {
     TJunctionPoint joint;
     Plan.GetCurrentFreePoint(joint);
-    TJunctionPoint &start = Plan.StartPoint;
-    start = TJunctionPoint{};
+    TJunctionPoint start;
     start.X = joint.X;
     start.Y = joint.Y;
     start.Z = joint.Z;
@@ -241,7 +240,8 @@ void TPartInsertion::TakeFreeJointAsStartPoint()
     start.Structure = Editor.State.BridgeTunnelMode;
     start.Support = spNone;
     start.GapCode = 0;
-    Plan.StartPointShown = 1;
+    Plan.SetStartPoint(start);
+    Plan.SetStartPointShown(1);
     Plan.SetCurrentFreePointIndex(0);
 }
 
@@ -278,7 +278,7 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     if (!piece)
         return result;
 
-    Plan.StartPointShown = 0;
+    Plan.SetStartPointShown(0);
     FinishCommon(*piece, part);
     TRail *placed = piece.get();
     if (dynamic_cast<TFlexRail *>(placed)) {
@@ -334,7 +334,7 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
         if (!ok || (needsSide && !side) || (!needsSide && anchor < 0)) {
             // Nothing was chosen: a start point made for this choice goes again.
             if (Chooser.StartPointMade)
-                Plan.StartPointShown = 0;
+                Plan.SetStartPointShown(0);
             result.Repaint = true;
             return nullptr;
         }
@@ -355,7 +355,7 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
             if (sender == TInsertSender::PartButton) {
                 // The menu item's pass makes the start point anew.
                 if (Chooser.StartPointMade)
-                    Plan.StartPointShown = 0;
+                    Plan.SetStartPointShown(0);
                 InsertHost.ShowTurntableMenu(tag);
                     return nullptr;
             }
@@ -367,7 +367,7 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
     std::unique_ptr<TRail> piece = EditorInsertImpl::NewPiece(part, joint, link, choice);
     if (!piece) {
         if (Chooser.StartPointMade)
-            Plan.StartPointShown = 0;
+            Plan.SetStartPointShown(0);
         result.Repaint = true;
     }
     return piece;
@@ -569,7 +569,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
     TEditorResult result;
     if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.State.RollingStockMode)
         return result;
-    if (Plan.CurrentFreePoint == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
+    if (Plan.CurrentFreePoint() == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
         ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
         return result;
     }
@@ -591,7 +591,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
     std::unique_ptr<TRail> piece =
         EditorInsertImpl::As<TTurntableRail>(t) ? nullptr : EditorInsertImpl::NewPiece(t, j, link, choice);
     if (piece) {
-        Plan.StartPointShown = 0;
+        Plan.SetStartPointShown(0);
         const bool flexible = dynamic_cast<TFlexRail *>(piece.get()) != nullptr;
         if (!flexible)
             piece->SetStartJoint(t.StartJoint);
@@ -666,14 +666,16 @@ TEditorResult TPartInsertion::ParallelStartPoint(bool accepted, const TParallelS
     const std::optional<double> distance =
         accepted ? TryStrToFloat(choice.DistanceText.trimmed()) : std::optional<double>();
     if (!distance || !std::isfinite(*distance) || *distance < 0) {
-        Plan.StartPointShown = 0;
+        Plan.SetStartPointShown(0);
         result.Repaint = true;
         return result;
     }
     const TJunctionPoint p = ParallelPoint(base, *distance, choice);
     SetFreePointFromScreen(Plan, View, (p.X + View.OffsetX) * View.Zoom, (p.Y + View.OffsetY) * View.Zoom,
                            p.Direction, Editor.State.BridgeTunnelMode);
-    Plan.StartPoint.Z = base.Z;
+    TJunctionPoint start = Plan.StartPoint();
+    start.Z = base.Z;
+    Plan.SetStartPoint(start);
     Editor.State.HeightTarget.Owner = nullptr;
     Host.ShowFreePointInStatus();
     Host.UpdateEditCommands();

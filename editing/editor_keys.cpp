@@ -293,7 +293,7 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
     if (back && !State.HeightTarget.Owner) {
         if (State.FlexDrawing)
             return StepBackFlexSection(false);
-        TBaseboard &board = PlanRef.Baseboard;
+        TBaseboard &board = PlanRef.Baseboard();
         if (State.BaseboardDrawing && board.PointCount() > 2) {
             // The floating corner stays; the last fixed corner before it goes.
             const TPoint floating = board.GetPoint(board.PointCount() - 1);

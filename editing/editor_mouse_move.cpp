@@ -106,7 +106,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
     }
     // A pan while the outline is drawn moves the view as any pan does, below.
     if (State.BaseboardDrawing && !State.PanMode) {
-        if (PlanRef.Baseboard.PointCount() >= 2 && !State.BaseboardItemChecked)
+        if (PlanRef.Baseboard().PointCount() >= 2 && !State.BaseboardItemChecked)
             MoveBaseboardCorner(shift, x, y, result);
         return result;
     }
@@ -201,7 +201,7 @@ void TEditor::MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result)
 void TEditor::MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result)
 {
     using namespace EditorMouseMoveImpl;
-    TBaseboard &board = PlanRef.Baseboard;
+    TBaseboard &board = PlanRef.Baseboard();
     board.DeleteLastPoint();
     const bool ctrl = shift & TShift::Ctrl;
     TPoint r{x, y};
@@ -244,7 +244,7 @@ void TEditor::MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorRe
 // corner is skipped: the outline would lose a corner.
 void TEditor::DragBaseboardPoint(int32_t x, int32_t y, TEditorResult &result)
 {
-    TBaseboard &board = PlanRef.Baseboard;
+    TBaseboard &board = PlanRef.Baseboard();
     const int32_t corner = board.SelectedPoint;
     if (corner < 0 || corner >= board.PointCount())
         return;
@@ -296,8 +296,8 @@ void TEditor::MoveSelection(int32_t x, int32_t y, TEditorResult &result)
     const TPoint d{DRound((x - State.PlanPressPoint.X) / View.Zoom), DRound((y - State.PlanPressPoint.Y) / View.Zoom)};
     const TPoint prev = State.PrevDisplacement;
     if (!(d == prev)) {
-        if (PlanRef.Baseboard.Selected)
-            PlanRef.Baseboard.Offset(d.X - prev.X, d.Y - prev.Y);
+        if (PlanRef.Baseboard().Selected)
+            PlanRef.Baseboard().Offset(d.X - prev.X, d.Y - prev.Y);
         for (size_t k = 0; k < DragRails.size(); ++k) {
             TRail *piece = PlanRef.GetRail(DragRails[k]);
             piece->MoveBy(float(-prev.X), float(-prev.Y));

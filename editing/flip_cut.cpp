@@ -83,7 +83,7 @@ TFlipOutcome FlipSelection(TRailway &plan, TJunctionPoint &heightTarget, bool ho
 {
     TFlipOutcome outcome;
     const bool anyItem = plan.SelectedRailCount() > 0 || plan.SelectedFigureCount() > 0;
-    const bool board = plan.Baseboard.Selected != 0;
+    const bool board = plan.Baseboard().Selected != 0;
     if (!anyItem && !board)
         return outcome;
     outcome.Refused = UnmirrorableItems(plan);
@@ -116,7 +116,7 @@ TFlipOutcome FlipSelection(TRailway &plan, TJunctionPoint &heightTarget, bool ho
             plan.GetFigure(i)->Mirror(horizontal, axis);
     }
     if (board)
-        plan.Baseboard.Mirror(horizontal, axis);
+        plan.Baseboard().Mirror(horizontal, axis);
     plan.PushUndo();
     outcome.Changed = true;
     return outcome;

@@ -218,7 +218,7 @@ bool MakeFreeEndCurrent(TRailway &plan, const TRail *owner, const TCoord &at)
     TJunctionPoints ends;
     plan.GetFreeEnds(TFreeEndFilter::All, ends);
     const int32_t count = int32_t(ends.size());
-    const int32_t from = std::max(plan.CurrentFreePoint, 0);
+    const int32_t from = std::max(plan.CurrentFreePoint(), 0);
     for (int32_t step = 0; step < count; ++step) {
         const int32_t k = (from + step) % count;
         const TJunctionPoint &e = ends[size_t(k)];
@@ -291,10 +291,10 @@ THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host
     }
     TJunctionPoint j;
     plan.GetCurrentFreePoint(j);
-    if (!j.Owner && !plan.StartPointShown)
+    if (!j.Owner && !plan.StartPointShown())
         return out;
     plan.DeselectAll();
-    plan.StartPointShown = 0;
+    plan.SetStartPointShown(0);
     const uint8_t hand = choice.CounterClockwise ? 1 : 0;
     const int32_t pieces = CheckedInt(std::nearbyint(count));
     const int32_t first = plan.RailCount();

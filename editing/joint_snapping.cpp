@@ -35,7 +35,7 @@ TJunctionPoint FindSnapJoint(const TRailway &plan, const TJunctionPoint &dragged
     TJunctionPoints candidates;
     // The start point counts only while it is shown and nothing is linked to it.
     plan.GetFreeEnds(TFreeEndFilter::All, candidates);
-    if (plan.StartPointShown && plan.StartPoint.Neighbour && !candidates.empty())
+    if (plan.StartPointShown() && plan.StartPoint().Neighbour && !candidates.empty())
         candidates.erase(candidates.begin());
     if (candidates.empty() || (dragged.X == other.X && dragged.Y == other.Y))
         return none;

@@ -17,7 +17,7 @@ TCoord RotationCentre(const TRailway &plan)
 
 bool CanRotateSelection(const TRailway &plan)
 {
-    return plan.SelectedRailCount() > 0 || plan.SelectedFigureCount() > 0 || plan.Baseboard.Selected != 0;
+    return plan.SelectedRailCount() > 0 || plan.SelectedFigureCount() > 0 || plan.Baseboard().Selected != 0;
 }
 
 double RotationUpDownStep(double angle, bool up)
@@ -55,9 +55,9 @@ TSelectionRotation::TSelectionRotation(TRailway &plan) : Plan(plan)
         FigureIndexes.push_back(i);
         Figures.push_back(Plan.SetFigure(i, Plan.ReadFigure(i).CreateCopy()));
     }
-    TurnBaseboard = Plan.Baseboard.Selected != 0;
+    TurnBaseboard = Plan.Baseboard().Selected != 0;
     if (TurnBaseboard)
-        OutlineBackup = Plan.Baseboard.GetPoints();
+        OutlineBackup = Plan.Baseboard().GetPoints();
 }
 
 TSelectionRotation::~TSelectionRotation()
@@ -92,9 +92,9 @@ void TSelectionRotation::Apply(double angle)
         Plan.SetFigure(FigureIndexes[k], std::move(copy));
     }
     if (TurnBaseboard) {
-        Plan.Baseboard.SetPoints(OutlineBackup);
+        Plan.Baseboard().SetPoints(OutlineBackup);
         if (angle != 0)
-            Plan.Baseboard.RotateAround(CentreValue, float(angle));
+            Plan.Baseboard().RotateAround(CentreValue, float(angle));
     }
 }
 
@@ -113,7 +113,7 @@ void TSelectionRotation::Cancel()
     for (size_t k = 0; k < Figures.size(); ++k)
         Plan.SetFigure(FigureIndexes[k], std::move(Figures[k]));
     if (TurnBaseboard)
-        Plan.Baseboard.SetPoints(OutlineBackup);
+        Plan.Baseboard().SetPoints(OutlineBackup);
     Rails.clear();
     Figures.clear();
 }

@@ -93,7 +93,7 @@ bool TToolboxTools::MayChooseTool(int32_t tool) const
 
 QString TToolboxTools::LastBaseboardPointText() const
 {
-    const TBaseboard &board = Editor.Plan().Baseboard;
+    const TBaseboard &board = Editor.Plan().Baseboard();
     if (board.PointCount() == 0)
         return QString();
     const TPoint p = board.GetPoint(board.PointCount() - 1);
@@ -126,7 +126,7 @@ TToolboxOutcome TToolboxTools::MakeRectangularBaseboard(const QString &a, const 
         return out;
     const double *sa = &v[0], *sb = &v[1];
     TRailway &plan = Editor.Plan();
-    TBaseboard &board = plan.Baseboard;
+    TBaseboard &board = plan.Baseboard();
     board.Clear();
     board.AddPoint({0, 0});
     board.AddPoint({ToPlanMm(*sa), 0});
@@ -146,7 +146,7 @@ void TToolboxTools::StartEntry()
 {
     TEditorState &state = Editor.State;
     if (!state.ToolboxBaseboardEntry) {
-        state.BaseboardBackup = Editor.Plan().Baseboard.GetPoints();
+        state.BaseboardBackup = Editor.Plan().Baseboard().GetPoints();
         Editor.Plan().PushUndo();
         state.BaseboardUndoPushed = true;
     }
@@ -171,7 +171,7 @@ void TToolboxTools::EndEntry()
 TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString &y, bool relative)
 {
     TToolboxOutcome out;
-    TBaseboard &board = Editor.Plan().Baseboard;
+    TBaseboard &board = Editor.Plan().Baseboard();
     const bool hasPoints = board.PointCount() > 0;
     if (relative && hasPoints && x.trimmed().isEmpty() && y.trimmed().isEmpty()) {
         ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
@@ -212,7 +212,7 @@ TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString
 TToolboxOutcome TToolboxTools::DeleteBaseboardPoint()
 {
     TToolboxOutcome out;
-    TBaseboard &board = Editor.Plan().Baseboard;
+    TBaseboard &board = Editor.Plan().Baseboard();
     if (board.PointCount() == 0)
         return out;
     if (board.PointCount() == 1)
@@ -245,7 +245,7 @@ TToolboxOutcome TToolboxTools::FinishBaseboard()
 {
     TToolboxOutcome out;
     TRailway &plan = Editor.Plan();
-    TBaseboard &board = plan.Baseboard;
+    TBaseboard &board = plan.Baseboard();
     if (board.IsSelfIntersecting(false)) {
         ToolboxToolsImpl::Warn("$wCannotCloseBBshape");
         return out;
@@ -269,7 +269,7 @@ TToolboxOutcome TToolboxTools::ClearBaseboard()
     TToolboxOutcome out;
     TRailway &plan = Editor.Plan();
     const bool entering = Editor.State.ToolboxBaseboardEntry;
-    plan.Baseboard.Clear();
+    plan.Baseboard().Clear();
     if (entering)
         plan.ReplaceLastUndo();
     else
@@ -283,7 +283,7 @@ TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &d
 {
     TToolboxOutcome out;
     TRailway &plan = Editor.Plan();
-    if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0 && !plan.Baseboard.Selected) {
+    if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0 && !plan.Baseboard().Selected) {
         ToolboxToolsImpl::Inform("$NoItemsSelected");
         return out;
     }
@@ -303,8 +303,8 @@ TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &d
     for (int32_t i = 0; i < plan.FigureCount(); ++i)
         if (plan.ReadFigure(i).Selected)
             plan.GetFigure(i)->Move(mx, my);
-    if (plan.Baseboard.Selected)
-        plan.Baseboard.Offset(DRound(mx), DRound(my));
+    if (plan.Baseboard().Selected)
+        plan.Baseboard().Offset(DRound(mx), DRound(my));
     plan.UnlinkRails(true);
     plan.ReconnectAll(false);
     plan.PushUndo();

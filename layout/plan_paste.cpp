@@ -41,7 +41,7 @@ TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunni
     plan.SetHeightsFollowJoints(true);
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);
-    plan.CurrentFreePoint = -1;
+    plan.SetCurrentFreePointIndex(-1);
     plan.PushUndo();
     return TPasteResult{true, QString()};
 }

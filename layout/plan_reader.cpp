@@ -911,9 +911,9 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
         plan.AddFigure(std::move(figure.Figure), false, figure.AboveTracks);
     target.Figures.clear();
     if (target.Baseboard) {
-        plan.Baseboard.SetPoints(*target.Baseboard);
+        plan.Baseboard().SetPoints(*target.Baseboard);
         if (paste)
-            plan.Baseboard.Selected = 1;
+            plan.Baseboard().Selected = 1;
     }
     if (target.LayersRead)
         plan.SetLayers(target.Layers, target.ActiveLayer);
@@ -1003,7 +1003,7 @@ TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunning
     // The whole text is read before the plan is touched: a paste that fails leaves it as it was.
     if (!result.Ok || result.EndedEarly)
         return result;
-    plan.StartPointShown = 0;
+    plan.SetStartPointShown(0);
     plan.DeselectAll();
     PlanReaderImpl::AdoptRead(plan, target, true);
     return result;

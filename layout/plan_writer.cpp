@@ -291,8 +291,8 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
         in.Layers = plan.Layers();
         in.ActiveLayer = plan.ActiveLayer();
     }
-    if (whole || plan.Baseboard.Selected)
-        in.Baseboard = plan.Baseboard.GetPoints();
+    if (whole || plan.Baseboard().Selected)
+        in.Baseboard = plan.Baseboard().GetPoints();
     in.PlaceFromStart = true;
     in.Pieces.reserve(size_t(plan.RailCount()));
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
@@ -303,7 +303,7 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
     for (int32_t i = 0; i < plan.FigureCount(); ++i) {
         const TFigure &figure = plan.ReadFigure(i);
         if (whole || figure.Selected)
-            in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex});
+            in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex()});
     }
     if (whole && in.TrainRunningMode)
         for (const QString &trainLine : TrainsList.Lines())

@@ -39,7 +39,7 @@ bool IsTurntablePiece(const TRail &piece) { return dynamic_cast<const TTurntable
 
 TRailway::TRailway() : ObserverRef(&RailwayImpl::NeutralObserver()), UndoRecs(size_t(MaxUndoDepth) + 1)
 {
-    StartPoint.Z = -1.0;
+    StartJoint.Z = -1.0;
 }
 
 TRailway::~TRailway()
@@ -133,12 +133,12 @@ void TRailway::Clear()
     FiguresChanged();
     ChangedRails.clear();
     ChangedFigures.clear();
-    Baseboard.Clear();
-    StartPointShown = 0;
-    StartPoint.Z = -1.0;
-    CurrentFreePoint = -1;
+    Board.Clear();
+    StartShown = 0;
+    StartJoint.Z = -1.0;
+    FreePointIndex = -1;
     Observer().ClearAngleFontCache();
-    TrackLayerIndex = 0;
+    TrackLayer = 0;
     Observer().HideCtrlPointsPanel();
 }
 
@@ -178,12 +178,12 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
 // the list.
 void TRailway::PickLastFreeEndEntry()
 {
-    int32_t count = StartPointShown ? 1 : 0;
+    int32_t count = StartShown ? 1 : 0;
     for (const TRailSlot &s : Slots) {
         for (const TJunctionPoint &j : s.Rail->Joints)
             count += j.Neighbour == nullptr;
     }
-    CurrentFreePoint = count - 1;
+    FreePointIndex = count - 1;
 }
 
 bool TRailway::RemoveRail(int32_t index, bool pushUndo)
@@ -221,9 +221,9 @@ void TRailway::AfterRailsRemoved(bool anyRemoved)
 {
     if (!Slots.empty())
         return;
-    if (anyRemoved && StartPoint.Z > -1)
-        StartPointShown = 1;
-    TrackLayerIndex = FigureCount();
+    if (anyRemoved && StartJoint.Z > -1)
+        StartShown = 1;
+    TrackLayer = FigureCount();
 }
 
 TRail *TRailway::GetRail(int32_t index)
@@ -438,4 +438,19 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
         widen(x1, y1);
         widen(x2, y2);
     }
+}
+
+void TRailway::SelectBaseboard(bool selected)
+{
+    Board.Selected = selected ? 1 : 0;
+}
+
+void TRailway::SelectBaseboardCorner(int32_t corner)
+{
+    Board.SelectPoint(corner);
+}
+
+void TRailway::ShowBaseboardCorners(bool shown)
+{
+    Board.ShowPoints = shown ? 1 : 0;
 }

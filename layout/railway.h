@@ -24,6 +24,7 @@
 
 class TCanvas;
 class TFlexRail;
+class TPlanEdit;
 struct TPlanDrawLists;
 struct TPlanDrawState;
 
@@ -59,11 +60,12 @@ struct TUndoRec {
     int32_t FreePoint = -1;          ///< CurrentFreePoint
     int32_t ActiveLayer = 0;
     int32_t TrackLayer = 0;          ///< TrackLayerIndex
+    QString Caption;                 ///< what the user did, as the edit that stored it named it
 };
 
 /**
  * The plan document. It owns its pieces and figures; links between pieces are symmetric. Every change
- * of the plan ends with one PushUndo (or ReplaceLastUndo within one gesture).
+ * of the plan goes through one TPlanEdit (layout/plan_edit.h), which ends in one undo step.
  *
  * Undo snapshots share unchanged pieces: a piece taken with GetRail (or named to MarkRailChanged) is
  * copied again at the next PushUndo, every other piece keeps the copy the previous snapshot made. Code
@@ -82,17 +84,40 @@ public:
     TRailway &operator=(const TRailway &) = delete;
 
     // ---- fields ----
-    TBaseboard Baseboard;           ///< the baseboard outline; emptied by Clear, never replaced
     QString PlanText;               ///< plan text of the last copy or paste
-    int32_t CurrentFreePoint = -1;  ///< index into the free-end list (both filter bits); −1 none
-    int32_t DrawFlags = 0;          ///< plan drawing flags; the document reads DrawFlagNoAccessories
     QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking; the
                                     ///< one entry PairCheckOff silences the relink (opening, undo)
 
-    // ---- document state beside the fields ----
-    TJunctionPoint StartPoint;      ///< start point on empty ground; Z = −1 when none was set since Clear
-    uint8_t StartPointShown = 0;    ///< the start point is shown and is entry 0 of the free-end list
-    int32_t TrackLayerIndex = 0;    ///< figures below this index lie under the tracks
+    // ---- document state, changed through operations ----
+    /** The baseboard outline; emptied by Clear, never replaced. */
+    const TBaseboard &Baseboard() const { return Board; }
+    /** The baseboard outline, to change. Being replaced by TPlanEdit::Baseboard and the baseboard
+     *  operations below; do not add callers. */
+    TBaseboard &Baseboard() { return Board; }
+    /** Selects or deselects the baseboard outline. */
+    void SelectBaseboard(bool selected);
+    /** Selects a corner of the baseboard outline (−1 none). */
+    void SelectBaseboardCorner(int32_t corner);
+    /** Shows or hides the corner handles of the selected outline. */
+    void ShowBaseboardCorners(bool shown);
+    /** Returns the index into the free-end list (both filter bits) of the active free end; −1 none. */
+    int32_t CurrentFreePoint() const { return FreePointIndex; }
+    /** Returns the plan drawing flags; the document reads DrawFlagNoAccessories. */
+    int32_t DrawFlags() const { return DrawFlagBits; }
+    /** Sets the plan drawing flags. */
+    void SetDrawFlags(int32_t flags) { DrawFlagBits = flags; }
+    /** Returns the start point on empty ground; Z = −1 when none was set since Clear. */
+    const TJunctionPoint &StartPoint() const { return StartJoint; }
+    /** Replaces the start point (its shown state stays). */
+    void SetStartPoint(const TJunctionPoint &point) { StartJoint = point; }
+    /** Returns whether the start point is shown; it is then entry 0 of the free-end list. */
+    uint8_t StartPointShown() const { return StartShown; }
+    /** Shows or hides the start point. */
+    void SetStartPointShown(bool shown) { StartShown = shown ? 1 : 0; }
+    /** Returns the figure index below which figures lie under the tracks. */
+    int32_t TrackLayerIndex() const { return TrackLayer; }
+    /** Sets the figure index below which figures lie under the tracks. */
+    void SetTrackLayerIndex(int32_t index) { TrackLayer = index; }
 
     /** Connects the windows and the editor, which listen to the document's notices (not owned; none:
      *  nobody listens). */
@@ -416,6 +441,16 @@ public:
     bool SetBackground(const TBackgroundRec &background, bool pushUndo, bool searchPlanFolder = false);
 
 private:
+    friend class TPlanEdit;
+
+    TBaseboard Board;
+    int32_t FreePointIndex = -1;
+    int32_t DrawFlagBits = 0;
+    TJunctionPoint StartJoint;
+    uint8_t StartShown = 0;
+    int32_t TrackLayer = 0;
+    TPlanEdit *OpenEdit = nullptr; ///< the edit open on this document, if any
+
     struct TRailSlot {
         std::unique_ptr<TRail> Rail;
         std::shared_ptr<const TRail> Base; ///< the snapshot copy equal to Rail; none when changed
@@ -460,6 +495,10 @@ private:
     void ValidatePieceIndex() const;
     void ValidateFigureIndex() const;
     void CheckUnmarkedUnchanged() const;
+    void FillSnapshot(TUndoRec &record);
+    void RestoreSnapshot(const TUndoRec &record);
+    bool UnchangedSince(const TUndoRec &record) const;
+    void SetNewestUndoCaption(const QString &caption);
     void TouchRail(int32_t index);
     void TouchFigure(int32_t index);
     void FreeUndoRecord(int32_t index);

@@ -161,7 +161,7 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     BuildDrawLists(lists);
     canvas.Font.Name = Settings.DrawFont;
 
-    int32_t flags = DrawFlags;
+    int32_t flags = DrawFlagBits;
     if (state.TrainMode && state.PowerOn && Settings.HideTrackColorsAtPower)
         flags &= ~TDrawFlag::ColorFill;
 
@@ -208,7 +208,7 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
 
     const bool tunnelsAtBottom = PlanPreferences.TunnelsAlwaysAtBottom;
     const bool bridgesOnTop = PlanPreferences.BridgesAlwaysOnTop;
-    const int32_t trackLayer = std::clamp(TrackLayerIndex, 0, FigureCount());
+    const int32_t trackLayer = std::clamp(TrackLayer, 0, FigureCount());
     if (state.Layer != TPlanDrawLayer::Moving) {
         if (tunnelsAtBottom)
             drawPieces(lists.TunnelRails, flags, true);
@@ -268,7 +268,7 @@ void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
     const TBrushStyle savedStyle = canvas.Brush.Style();
     canvas.Pen.Color = clGray;
     const TColor fillColor = fill ? clGray : clNone;
-    const int32_t current = CurrentFreePoint;
+    const int32_t current = FreePointIndex;
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const TJunctionPoint &end = ends[size_t(i)];
         if (i == current)

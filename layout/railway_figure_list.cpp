@@ -50,12 +50,12 @@ void TRailwayFigureList::DeselectAll()
 
 int TRailwayFigureList::TrackLayerIndex() const
 {
-    return Plan.TrackLayerIndex;
+    return Plan.TrackLayerIndex();
 }
 
 void TRailwayFigureList::SetTrackLayerIndex(int index)
 {
-    Plan.TrackLayerIndex = index;
+    Plan.SetTrackLayerIndex(index);
 }
 
 void TRailwayFigureList::PushUndo()

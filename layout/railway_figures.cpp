@@ -1,5 +1,5 @@
 // The figure list of the plan document and the track layer that splits it: figures before
-// TrackLayerIndex are drawn under the tracks, the others over them.
+// TrackLayerIndex() are drawn under the tracks, the others over them.
 #include "layout/railway.h"
 
 #include "figures/fig_group.h"
@@ -36,7 +36,7 @@ int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool
     KAVRO_CHECK(figure != nullptr, "AddFigure without a figure");
     int32_t index;
     if (!append && !Slots.empty()) {
-        index = TrackLayerIndex;
+        index = TrackLayer;
         InsertFigure(std::move(figure), index, false);
     } else {
         if (FigureIndexValid)
@@ -45,7 +45,7 @@ int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool
         FiguresReshaped = true;
         index = FigureCount() - 1;
         if (Slots.empty())
-            ++TrackLayerIndex;
+            ++TrackLayer;
     }
     if (pushUndo)
         PushUndo();
@@ -64,8 +64,8 @@ void TRailway::InsertFigure(std::unique_ptr<TFigure> figure, int32_t index, bool
         RailwayFiguresImpl::RangeCheckError();
     FigureSlots.insert(FigureSlots.begin() + index, TFigureSlot{std::move(figure), nullptr});
     FiguresChanged();
-    if (TrackLayerIndex >= index)
-        ++TrackLayerIndex;
+    if (TrackLayer >= index)
+        ++TrackLayer;
     if (pushUndo)
         PushUndo();
 }
@@ -116,8 +116,8 @@ void TRailway::DeleteSelectedFigures(bool groupsOnly)
             continue;
         s.Figure.reset();
         any = true;
-        if (i < TrackLayerIndex)
-            --TrackLayerIndex;
+        if (i < TrackLayer)
+            --TrackLayer;
     }
     if (!any)
         return;
@@ -133,8 +133,8 @@ void TRailway::RemoveFigure(int32_t index)
         RailwayFiguresImpl::RangeCheckError();
     FigureSlots.erase(FigureSlots.begin() + index);
     FiguresChanged();
-    if (index < TrackLayerIndex)
-        --TrackLayerIndex;
+    if (index < TrackLayer)
+        --TrackLayer;
 }
 
 void TRailway::GroupSelectedFigures(bool pushUndo)
@@ -150,7 +150,7 @@ void TRailway::GroupSelectedFigures(bool pushUndo)
         members.push_back(f);
         grounded = grounded || f->Grounded;
         groundInside = groundInside || f->GroundInside;
-        overTracks = overTracks || i >= TrackLayerIndex;
+        overTracks = overTracks || i >= TrackLayer;
     }
     if (members.size() < 2)
         return;
@@ -179,7 +179,7 @@ void TRailway::UngroupSelectedFigures(bool pushUndo)
         if (!g->Selected || !g->IsGroup())
             continue;
         found = true;
-        const bool overTracks = i >= TrackLayerIndex;
+        const bool overTracks = i >= TrackLayer;
         for (int32_t c = 0; c < g->ChildCount(); ++c) {
             std::unique_ptr<TFigure> copy = g->GetChild(c).CreateCopy();
             copy->GroupMark = 1;

@@ -133,7 +133,7 @@ int32_t TRailway::RailAt(const TPlanView &view, int32_t x, int32_t y, int32_t &g
     group = -1;
     if (Slots.empty())
         return -1;
-    const bool accessoriesShown = !(DrawFlags & DrawFlagNoAccessories);
+    const bool accessoriesShown = !(DrawFlagBits & DrawFlagNoAccessories);
     // Pieces whose joints lie far from the point cannot be hit by their outline: the band reaches at
     // most the half width beyond the joints' box, except along curves, for which the margin allows
     // the arc's bulge. Accessories may lie anywhere and are always tested.
@@ -243,7 +243,7 @@ int32_t TRailway::ShowPointsOfSelectedFigure(const TJunctionPoint &heightTarget)
         }
     }
     if (found < 0 || SelectedFigureCount() != 1 || SelectedRailCount() != 0 ||
-        heightTarget.Owner || Baseboard.Selected)
+        heightTarget.Owner || Board.Selected)
         return -1;
     GetFigure(found)->SetShowPoints(true);
     return found;
@@ -319,8 +319,8 @@ void TRailway::SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, 
 void TRailway::DeselectAll()
 {
     ClearJointHeightTarget();
-    Baseboard.Selected = 0;
-    Baseboard.SelectPoint(-1);
+    Board.Selected = 0;
+    Board.SelectPoint(-1);
     for (int32_t i = 0; i < RailCount(); ++i)
         SetRailSelected(i, false);
     for (int32_t i = 0; i < FigureCount(); ++i)
@@ -330,8 +330,8 @@ void TRailway::DeselectAll()
 
 void TRailway::SelectAll(int32_t what)
 {
-    if ((what & TSelectWhat::Baseboard) && Baseboard.PointCount() > 0)
-        Baseboard.Selected = 1;
+    if ((what & TSelectWhat::Baseboard) && Board.PointCount() > 0)
+        Board.Selected = 1;
     if (what & TSelectWhat::Pieces) {
         for (int32_t i = 0; i < RailCount(); ++i) {
             if (RailVisible(*Slots[size_t(i)].Rail))
@@ -364,7 +364,7 @@ void TRailway::SelectConnected(bool anyColour)
         s.Rail->Marked = 0;
     if (Slots.empty())
         return;
-    if (CurrentFreePoint >= 0) {
+    if (FreePointIndex >= 0) {
         TJunctionPoint active;
         GetCurrentFreePoint(active);
         if (active.Owner) {
@@ -374,7 +374,7 @@ void TRailway::SelectConnected(bool anyColour)
             return;
         }
         // The start point is the active free end: no piece to start from.
-        if (StartPointShown && CurrentFreePoint == 0)
+        if (StartShown && FreePointIndex == 0)
             return;
     }
     for (int32_t i = 0; i < RailCount(); ++i) {
@@ -495,8 +495,8 @@ TFigure *TRailway::SingleSelectedFigure()
 
 void TRailway::DeleteSelection(bool pushUndo)
 {
-    if (Baseboard.Selected)
-        Baseboard.Clear();
+    if (Board.Selected)
+        Board.Clear();
     // Selected single accessories first: they go alone, from the first piece that has any.
     for (int32_t i = 0; i < RailCount(); ++i) {
         const TRail &piece = *Slots[size_t(i)].Rail;
@@ -516,7 +516,7 @@ void TRailway::DeleteSelection(bool pushUndo)
     }
     // The active free end goes with its piece (or a click on the piece cleared it): the joints the
     // deleted pieces leave free are where the user goes on.
-    const int32_t activeBefore = CurrentFreePoint;
+    const int32_t activeBefore = FreePointIndex;
     bool activeGoes = activeBefore < 0;
     if (!activeGoes) {
         TJunctionPoint active;
@@ -563,7 +563,7 @@ void TRailway::DeleteSelection(bool pushUndo)
     AfterRailsRemoved(anyRemoved);
     ClearJointHeightTarget();
     ReconnectAll(true);
-    if (anyRemoved && activeGoes && (CurrentFreePoint < 0 || CurrentFreePoint == activeBefore)) {
+    if (anyRemoved && activeGoes && (FreePointIndex < 0 || FreePointIndex == activeBefore)) {
         TJunctionPoints ends;
         GetFreeEnds(TFreeEndFilter::All, ends);
         bool found = false;
@@ -571,7 +571,7 @@ void TRailway::DeleteSelection(bool pushUndo)
             const int32_t wanted = piece->FindMatchingJoint(joint, false);
             for (size_t i = 0; i < ends.size() && wanted >= 0 && !found; ++i)
                 if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false) == wanted) {
-                    CurrentFreePoint = int32_t(i);
+                    FreePointIndex = int32_t(i);
                     found = true;
                 }
             if (found)

@@ -410,8 +410,8 @@ double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest)
 void TRailway::GetFreeEnds(int32_t filter, TJunctionPoints &ends) const
 {
     ends.clear();
-    if (StartPointShown)
-        ends.push_back(StartPoint);
+    if (StartShown)
+        ends.push_back(StartJoint);
     for (const TRailSlot &s : Slots) {
         const TRail &piece = *s.Rail;
         const bool passes = piece.Selected ? (filter & TFreeEndFilter::Selected) : (filter & TFreeEndFilter::Unselected);
@@ -427,7 +427,7 @@ void TRailway::GetFreeEnds(int32_t filter, TJunctionPoints &ends) const
 // Index in the full free-end list of a free joint of a piece; −1 when the joint is not free.
 int32_t TRailway::FreeEndIndexOf(const TRail *piece, int32_t joint) const
 {
-    int32_t index = StartPointShown ? 1 : 0;
+    int32_t index = StartShown ? 1 : 0;
     for (const TRailSlot &s : Slots) {
         const TRail &p = *s.Rail;
         for (int32_t k = 0; k < p.JointCount(); ++k) {
@@ -449,13 +449,13 @@ void TRailway::GetCurrentFreePoint(TJunctionPoint &joint)
     GetFreeEnds(TFreeEndFilter::All, ends);
     if (ends.empty())
         return;
-    if (CurrentFreePoint >= int32_t(ends.size()))
-        CurrentFreePoint = 0;
-    if (CurrentFreePoint >= 0)
-        joint = ends[size_t(CurrentFreePoint)];
+    if (FreePointIndex >= int32_t(ends.size()))
+        FreePointIndex = 0;
+    if (FreePointIndex >= 0)
+        joint = ends[size_t(FreePointIndex)];
 }
 
-void TRailway::SetCurrentFreePointIndex(int32_t index) { CurrentFreePoint = index; }
+void TRailway::SetCurrentFreePointIndex(int32_t index) { FreePointIndex = index; }
 
 void TRailway::NextFreePoint()
 {
@@ -463,11 +463,11 @@ void TRailway::NextFreePoint()
     GetFreeEnds(TFreeEndFilter::All, ends);
     const int32_t last = int32_t(ends.size()) - 1;
     if (last < 0)
-        CurrentFreePoint = -1;
-    else if (CurrentFreePoint < last)
-        ++CurrentFreePoint;
+        FreePointIndex = -1;
+    else if (FreePointIndex < last)
+        ++FreePointIndex;
     else
-        CurrentFreePoint = 0;
+        FreePointIndex = 0;
 }
 
 void TRailway::PrevFreePoint()
@@ -476,24 +476,24 @@ void TRailway::PrevFreePoint()
     GetFreeEnds(TFreeEndFilter::All, ends);
     const int32_t last = int32_t(ends.size()) - 1;
     if (last < 0)
-        CurrentFreePoint = -1;
-    else if (CurrentFreePoint < 1)
-        CurrentFreePoint = last;
+        FreePointIndex = -1;
+    else if (FreePointIndex < 1)
+        FreePointIndex = last;
     else
-        --CurrentFreePoint;
+        --FreePointIndex;
 }
 
 void TRailway::SetFreePoint(double x, double y, double direction, uint8_t structure)
 {
-    StartPoint = TJunctionPoint{};
-    StartPoint.X = x;
-    StartPoint.Y = y;
-    StartPoint.Z = 0;
-    StartPoint.Direction = direction;
-    StartPoint.Structure = structure;
-    StartPoint.Support = 0;
-    StartPointShown = 1;
-    CurrentFreePoint = 0;
+    StartJoint = TJunctionPoint{};
+    StartJoint.X = x;
+    StartJoint.Y = y;
+    StartJoint.Z = 0;
+    StartJoint.Direction = direction;
+    StartJoint.Structure = structure;
+    StartJoint.Support = 0;
+    StartShown = 1;
+    FreePointIndex = 0;
 }
 
 bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
@@ -506,7 +506,7 @@ bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
             const TJunctionPoint &e = ends[i];
             if (e.Owner == target.Owner && e.X == target.X && e.Y == target.Y && e.Z == target.Z &&
                 e.Direction == target.Direction) {
-                CurrentFreePoint = int32_t(i);
+                FreePointIndex = int32_t(i);
                 DeselectAll();
                 return true;
             }
@@ -535,7 +535,7 @@ bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
     GetFreeEnds(TFreeEndFilter::All, ends);
     for (size_t i = 0; i < ends.size(); ++i) {
         if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false) == wanted) {
-            CurrentFreePoint = int32_t(i);
+            FreePointIndex = int32_t(i);
             break;
         }
     }
@@ -712,7 +712,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     if (!fixFreePoint)
         return;
     if (selected > 0) {
-        CurrentFreePoint = -1;
+        FreePointIndex = -1;
         return;
     }
     // The last piece's first free joint after its start, found in the free-end list as
@@ -724,16 +724,16 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     for (int32_t k = 1; k < lastPiece->JointCount(); ++k) {
         if (lastPiece->Joints[size_t(k)].Neighbour)
             continue;
-        if (StartPointShown && StartPoint.Owner == lastPiece && lastPiece->FindMatchingJoint(StartPoint, false) == k) {
-            CurrentFreePoint = 0;
+        if (StartShown && StartJoint.Owner == lastPiece && lastPiece->FindMatchingJoint(StartJoint, false) == k) {
+            FreePointIndex = 0;
             return;
         }
-        int64_t index = (StartPointShown ? 1 : 0) + freeBeforeLast;
+        int64_t index = (StartShown ? 1 : 0) + freeBeforeLast;
         for (const TJunctionPoint &end : lastPiece->Joints) {
             if (end.Neighbour)
                 continue;
             if (end.Owner == lastPiece && lastPiece->FindMatchingJoint(end, false) == k) {
-                CurrentFreePoint = int32_t(index);
+                FreePointIndex = int32_t(index);
                 return;
             }
             ++index;
@@ -754,7 +754,7 @@ void TRailway::PickLastRailFreeEnd()
         GetFreeEnds(TFreeEndFilter::All, ends);
         for (size_t i = 0; i < ends.size(); ++i) {
             if (ends[i].Owner == last && last->FindMatchingJoint(ends[i], false) == k) {
-                CurrentFreePoint = int32_t(i);
+                FreePointIndex = int32_t(i);
                 return;
             }
         }

@@ -18,6 +18,8 @@ public:
     virtual void HideCtrlPointsPanel() {}
     /** Frees the cached rotated fonts. */
     virtual void ClearAngleFontCache() {}
+    /** An edit of the plan ended (committed, kept or abandoned); `parts` are its TPlanPart bits. */
+    virtual void PlanEdited(uint32_t /*parts*/) {}
     /** Clears the main window's saved mark: the plan has changed. */
     virtual void PlanChanged() {}
     /** Refreshes the layers window's used-layer marks (after every snapshot, undo and redo). */

@@ -142,6 +142,21 @@ void TRailway::CheckUnmarkedUnchanged() const
     }
 }
 
+void TRailway::FillSnapshot(TUndoRec &r)
+{
+    r.Filled = true;
+    r.Rails = SnapshotRails();
+    r.Figures = SnapshotFigures();
+    r.Layers = LayerList;
+    r.ActiveLayer = ActiveLayerIndex;
+    r.FreePoint = FreePointIndex;
+    r.BaseboardPoints = Board.GetPoints();
+    r.BaseboardSelected = Board.Selected;
+    r.TrackLayer = TrackLayer;
+    r.Background = BackgroundRec;
+    r.Caption.clear();
+}
+
 void TRailway::PushUndo()
 {
     if (CheckUndoSnapshots)
@@ -156,18 +171,35 @@ void TRailway::PushUndo()
     }
     for (int32_t i = UndoTopIndex; i <= last; ++i)
         FreeUndoRecord(i);
-    TUndoRec &r = UndoRecs[size_t(UndoTopIndex)];
-    r.Filled = true;
-    r.Rails = SnapshotRails();
-    r.Figures = SnapshotFigures();
-    r.Layers = LayerList;
-    r.ActiveLayer = ActiveLayerIndex;
-    r.FreePoint = CurrentFreePoint;
-    r.BaseboardPoints = Baseboard.GetPoints();
-    r.BaseboardSelected = Baseboard.Selected;
-    r.TrackLayer = TrackLayerIndex;
-    r.Background = BackgroundRec;
+    FillSnapshot(UndoRecs[size_t(UndoTopIndex)]);
     UndoLastIndex = UndoTopIndex;
+    Observer().MarkUsedLayers();
+    Observer().ShowFreePointInStatus();
+}
+
+void TRailway::SetNewestUndoCaption(const QString &caption)
+{
+    if (UndoTopIndex >= 0)
+        UndoRecs[size_t(UndoTopIndex)].Caption = caption;
+}
+
+// Nothing was added, removed, moved or taken for change since the snapshot, and the document's own
+// state equals it: restoring would rebuild the same plan.
+bool TRailway::UnchangedSince(const TUndoRec &r) const
+{
+    return ChangedRails.empty() && ChangedFigures.empty() && !RailsReshaped && !FiguresReshaped &&
+           RailsBase.Size() == r.Rails.Size() && FiguresBase.Size() == r.Figures.Size() &&
+           LayerList == r.Layers && ActiveLayerIndex == r.ActiveLayer && FreePointIndex == r.FreePoint &&
+           Board.GetPoints() == r.BaseboardPoints && Board.Selected == r.BaseboardSelected &&
+           TrackLayer == r.TrackLayer && BackgroundRec == r.Background;
+}
+
+void TRailway::RestoreSnapshot(const TUndoRec &r)
+{
+    RebuildFrom(r, false);
+    ReconnectAll(false);
+    Observer().ClearHeightTarget();
+    Observer().UndoStepRestored();
     Observer().MarkUsedLayers();
     Observer().ShowFreePointInStatus();
 }
@@ -215,10 +247,10 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
     RailsReshaped = FiguresReshaped = false;
     PieceIndexValid = FigureIndexValid = false;
 
-    CurrentFreePoint = r.FreePoint;
-    Baseboard.SetPoints(r.BaseboardPoints);
-    Baseboard.Selected = r.BaseboardSelected;
-    TrackLayerIndex = r.TrackLayer;
+    FreePointIndex = r.FreePoint;
+    Board.SetPoints(r.BaseboardPoints);
+    Board.Selected = r.BaseboardSelected;
+    TrackLayer = r.TrackLayer;
     SetLayers(r.Layers, r.ActiveLayer);
     // The picture is loaded again only when the snapshot's differs from the plan's.
     if (r.Background != BackgroundRec)

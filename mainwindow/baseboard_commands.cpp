@@ -6,7 +6,7 @@
 
 void MakeBaseboardRectangle(TRailway &plan)
 {
-    TBaseboard &board = plan.Baseboard;
+    TBaseboard &board = plan.Baseboard();
     if (plan.RailCount() > 0 || plan.FigureCount() > 0) {
         float minX, maxX, minY, maxY;
         plan.GetExtents(minX, maxX, minY, maxY, true, false);
@@ -24,7 +24,7 @@ void MakeBaseboardRectangle(TRailway &plan)
 
 void DeleteBaseboardPoint(TRailway &plan, int32_t corner)
 {
-    TBaseboard &board = plan.Baseboard;
+    TBaseboard &board = plan.Baseboard();
     board.DeletePoint(corner, true);
     board.Selected = 1;
     board.SelectPoint(-1);
@@ -33,7 +33,7 @@ void DeleteBaseboardPoint(TRailway &plan, int32_t corner)
 
 std::optional<TPoint> InsertBaseboardPoint(TRailway &plan, int32_t edge, const TPoint &at)
 {
-    TBaseboard &board = plan.Baseboard;
+    TBaseboard &board = plan.Baseboard();
     board.InsertPoint(edge, at);
     board.Selected = 1;
     board.SelectPoint(edge + 1);

@@ -102,7 +102,7 @@ void TEditCommands::Delete()
     DeletePieceAtFreeEnd();
     if (Plan.SelectedRailCount() > 0 || Plan.SelectedFigureCount() > 0)
         DeleteFigurePointOrSelection(heightDeleted);
-    if (Plan.Baseboard.Selected)
+    if (Plan.Baseboard().Selected)
         DeleteBaseboardPart();
     if (Plan.RailCount() == 0)
         Plan.PrevFreePoint();
@@ -114,7 +114,7 @@ void TEditCommands::Delete()
 
 bool TEditCommands::DeletePieceAtFreeEnd()
 {
-    if (Plan.RailCount() == 0 || Plan.CurrentFreePoint < 0)
+    if (Plan.RailCount() == 0 || Plan.CurrentFreePoint() < 0)
         return false;
     TJunctionPoint active;
     Plan.GetCurrentFreePoint(active);
@@ -182,7 +182,7 @@ void TEditCommands::DeleteFigurePointOrSelection(bool heightDeleted)
 
 void TEditCommands::DeleteBaseboardPart()
 {
-    TBaseboard &board = Plan.Baseboard;
+    TBaseboard &board = Plan.Baseboard();
     const int32_t point = board.SelectedPoint;
     if (point < 0) {
         board.Clear();
@@ -218,7 +218,7 @@ void TEditCommands::UndoStep(bool redo)
         TJunctionPoints ends;
         Plan.GetFreeEnds(TFreeEndFilter::All, ends);
         if (ends.empty() || Plan.SelectedRailCount() > 0) {
-            Plan.CurrentFreePoint = -1;
+            Plan.SetCurrentFreePointIndex(-1);
             Host.SetStatusText(QString());
         } else {
             Plan.Observer().ShowFreePointInStatus();
@@ -255,7 +255,7 @@ void TEditCommands::SelectAll()
         Host.RunTrainEdit(TTrainEdit::SelectAll);
     } else {
         Plan.SelectAll(TSelectWhat::Baseboard | TSelectWhat::Pieces | TSelectWhat::Figures);
-        Plan.CurrentFreePoint = -1;
+        Plan.SetCurrentFreePointIndex(-1);
     }
     AfterSelection(true);
 }
@@ -266,7 +266,7 @@ void TEditCommands::InvertSelection()
         Host.RunTrainEdit(TTrainEdit::InvertSelection);
     } else {
         Plan.InvertSelection();
-        Plan.CurrentFreePoint = -1;
+        Plan.SetCurrentFreePointIndex(-1);
     }
     AfterSelection(true);
 }
@@ -277,7 +277,7 @@ void TEditCommands::SelectAllTracks()
         return;
     Plan.DeselectAll();
     Plan.SelectAll(TSelectWhat::Pieces);
-    Plan.CurrentFreePoint = -1;
+    Plan.SetCurrentFreePointIndex(-1);
     AfterSelection(true);
 }
 
@@ -287,7 +287,7 @@ void TEditCommands::SelectAllObjects()
         return;
     Plan.DeselectAll();
     Plan.SelectAll(TSelectWhat::Figures);
-    Plan.CurrentFreePoint = -1;
+    Plan.SetCurrentFreePointIndex(-1);
     const int32_t single = Plan.SelectedRailCount() == 0 ? Plan.SingleSelectedFigureIndex() : -1;
     if (single >= 0)
         Host.ShowFigureInfo(single);
@@ -306,7 +306,7 @@ void TEditCommands::SelectTrackSection()
         return;
     }
     Plan.SelectConnected(Host.IsAltDown());
-    Plan.CurrentFreePoint = -1;
+    Plan.SetCurrentFreePointIndex(-1);
     Plan.DeselectAll();
     for (int32_t i = 0; i < Plan.RailCount(); ++i) {
         if (!Plan.ReadRail(i).Marked)

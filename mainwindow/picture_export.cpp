@@ -24,8 +24,8 @@ void DrawExportPicture(TCanvas &canvas, const TRailway &plan, const TExportGeome
     canvas.Pen.Color = clBlack;
     canvas.Brush.SetColor(clWhite);
     canvas.Brush.SetStyle(bsSolid);
-    if (plan.Baseboard.PointCount() > 0)
-        DrawBaseboardOutline(canvas, geometry.View, plan.Baseboard.GetPoints(), true, clBlue, 3);
+    if (plan.Baseboard().PointCount() > 0)
+        DrawBaseboardOutline(canvas, geometry.View, plan.Baseboard().GetPoints(), true, clBlue, 3);
     plan.Draw(canvas, geometry.View, true, false, request.Draw);
 }
 
@@ -99,9 +99,9 @@ TExportGeometry ExportGeometry(const TRailway &plan, double margin, double facto
     float fx0 = 0, fx1 = 0, fy0 = 0, fy1 = 0;
     plan.GetExtents(fx0, fx1, fy0, fy1, false, false);
     double minX = fx0, maxX = fx1, minY = fy0, maxY = fy1;
-    if (plan.Baseboard.PointCount() > 0) {
+    if (plan.Baseboard().PointCount() > 0) {
         float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        plan.Baseboard.GetBounds(bx0, bx1, by0, by1);
+        plan.Baseboard().GetBounds(bx0, bx1, by0, by1);
         if (plan.RailCount() == 0 && plan.FigureCount() == 0) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {

@@ -556,7 +556,7 @@ void TPlanCommands::UpdateCaption()
 
 bool TPlanCommands::HasContent() const
 {
-    return Plan.RailCount() > 0 || Plan.FigureCount() > 0 || Plan.Baseboard.PointCount() > 0 ||
+    return Plan.RailCount() > 0 || Plan.FigureCount() > 0 || Plan.Baseboard().PointCount() > 0 ||
            !Plan.Background().FileName.isEmpty();
 }
 

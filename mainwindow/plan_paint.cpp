@@ -247,7 +247,7 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
     const bool pictureShown = state.Background && !state.Background->isNull() && state.BackgroundVisible;
     const long double ox = view.OffsetX;
     const long double oy = view.OffsetY;
-    const TBaseboard &board = plan.Baseboard;
+    const TBaseboard &board = plan.Baseboard();
 
     if (settled) {
         canvas.Pen.Color = clBlack;

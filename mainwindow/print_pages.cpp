@@ -31,8 +31,8 @@ void DrawPlanPicture(TCanvas &canvas, const TRailway &plan, const TPlanView &vie
     canvas.Pen.Color = clBlack;
     canvas.Brush.SetColor(clWhite);
     canvas.Brush.SetStyle(bsSolid);
-    if (plan.Baseboard.PointCount() > 0)
-        DrawBaseboardOutline(canvas, view, plan.Baseboard.GetPoints(), true, clBlue, 3);
+    if (plan.Baseboard().PointCount() > 0)
+        DrawBaseboardOutline(canvas, view, plan.Baseboard().GetPoints(), true, clBlue, 3);
     plan.Draw(canvas, view, options.FreeEnds, clip, options.Draw);
 }
 
@@ -169,9 +169,9 @@ void GetPrintPagesExtents(const TRailway &plan, double &minX, double &maxX, doub
     if (any) {
         minX -= 10, maxX += 10, minY -= 10, maxY += 10;
     }
-    if (plan.Baseboard.PointCount() > 0) {
+    if (plan.Baseboard().PointCount() > 0) {
         float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
-        plan.Baseboard.GetBounds(bx0, bx1, by0, by1);
+        plan.Baseboard().GetBounds(bx0, bx1, by0, by1);
         if (!any) {
             minX = bx0, maxX = bx1, minY = by0, maxY = by1;
         } else {
@@ -320,8 +320,8 @@ void DrawPrintedSheet(TCanvas &canvas, const TRailway &plan, const TPlanView &vi
     if (options.Grid && !Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     PrintPagesImpl::DrawPlanPicture(canvas, plan, view, options, false);
-    if (options.ShowArea && plan.Baseboard.PointCount() > 0)
-        plan.Baseboard.DrawDimensions(TDrawContext{canvas, view, 0}, true);
+    if (options.ShowArea && plan.Baseboard().PointCount() > 0)
+        plan.Baseboard().DrawDimensions(TDrawContext{canvas, view, 0}, true);
     if (options.Grid && Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     THeaderFooterPage page;

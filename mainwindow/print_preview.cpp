@@ -49,8 +49,8 @@ void DrawPrintOverlay(TCanvas &canvas, const TPrintOverlay &overlay, const TPlan
 bool PlanIsLandscape(const TRailway &plan)
 {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (plan.Baseboard.PointCount() > 0)
-        plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
+    if (plan.Baseboard().PointCount() > 0)
+        plan.Baseboard().GetBounds(minX, maxX, minY, maxY);
     else
         plan.GetExtents(minX, maxX, minY, maxY, false, false);
     return maxX - minX > maxY - minY;
@@ -66,8 +66,8 @@ void ZoomToFitPage(TPlanView &view, const TRailway &plan, TZoomToFitInput input,
     ZoomToFit(view, plan, input);
     // The fit leaves an empty plan's view alone unless it centres the start point: only a fitted or
     // centred view is moved onto the printable area.
-    const bool fitted = plan.RailCount() > 0 || plan.FigureCount() > 0 || plan.Baseboard.PointCount() > 0 ||
-                        (plan.StartPointShown && !input.BackgroundLoaded);
+    const bool fitted = plan.RailCount() > 0 || plan.FigureCount() > 0 || plan.Baseboard().PointCount() > 0 ||
+                        (plan.StartPointShown() && !input.BackgroundLoaded);
     if (fitted && view.Zoom > 0) {
         view.OffsetX += DRound(printable.Left / view.Zoom);
         view.OffsetY += DRound(printable.Top / view.Zoom);

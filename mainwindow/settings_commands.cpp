@@ -35,14 +35,14 @@ TSettingsFollowUp SettingsFollowUp(const TSettingsBefore &before, const TSetting
 
 void ApplySettingsToPlan(TRailway &plan, int32_t drawFlags, const TSettingsFollowUp &followUp)
 {
-    plan.DrawFlags = drawFlags;
+    plan.SetDrawFlags(drawFlags);
     if (followUp.RefreshFlexRails)
         plan.RefreshFlexRails();
 }
 
 bool PreferencesAreNewPlanDefaults(const TRailway &plan, bool planUnchanged)
 {
-    return planUnchanged && plan.RailCount() == 0 && plan.FigureCount() == 0 && plan.Baseboard.PointCount() == 0;
+    return planUnchanged && plan.RailCount() == 0 && plan.FigureCount() == 0 && plan.Baseboard().PointCount() == 0;
 }
 
 TPreferencesOutcome ApplyAcceptedPreferences(TRailway &plan, const TDefPrefsRec &before, bool makeDefaultEnabled)

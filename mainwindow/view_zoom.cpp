@@ -64,11 +64,11 @@ void ZoomToFit(TPlanView &view, const TRailway &plan, const TZoomToFitInput &inp
 {
     using namespace ViewZoomImpl;
     const bool hasContent = HasContent(plan);
-    const bool hasBaseboard = plan.Baseboard.PointCount() > 0;
+    const bool hasBaseboard = plan.Baseboard().PointCount() > 0;
     if (!hasContent && !hasBaseboard) {
-        if (plan.StartPointShown && !input.BackgroundLoaded) {
-            view.OffsetX = DRound(input.Width / 2.0L / view.Zoom - plan.StartPoint.X);
-            view.OffsetY = DRound(input.Height / 2.0L / view.Zoom - plan.StartPoint.Y);
+        if (plan.StartPointShown() && !input.BackgroundLoaded) {
+            view.OffsetX = DRound(input.Width / 2.0L / view.Zoom - plan.StartPoint().X);
+            view.OffsetY = DRound(input.Height / 2.0L / view.Zoom - plan.StartPoint().Y);
         }
         return;
     }
@@ -80,7 +80,7 @@ void ZoomToFit(TPlanView &view, const TRailway &plan, const TZoomToFitInput &inp
     box = {minX, maxX, minY, maxY};
     if (hasBaseboard) {
         float bMinX = 0, bMinY = 0, bMaxX = 0, bMaxY = 0;
-        plan.Baseboard.GetBounds(bMinX, bMaxX, bMinY, bMaxY);
+        plan.Baseboard().GetBounds(bMinX, bMaxX, bMinY, bMaxY);
         TBox board{bMinX, bMaxX, bMinY, bMaxY};
         if (input.ShowArea) {
             // Room for the dimension labels: two text lines above and below, nine digits to either side,
@@ -150,9 +150,9 @@ TScrollRange PlanScrollRange(const TRailway &plan, const TPlanView &view, bool h
         else
             widen(minY - margin, maxY + margin);
     }
-    if (plan.Baseboard.PointCount() > 0) {
+    if (plan.Baseboard().PointCount() > 0) {
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
-        plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
+        plan.Baseboard().GetBounds(minX, maxX, minY, maxY);
         if (horizontal)
             widen(minX - margin, maxX + margin);
         else

@@ -251,11 +251,11 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
     const double w = plan.MaxRailWidth();
     double minX, maxX, minY, maxY;
     TPoints outline;
-    if (plan.Baseboard.PointCount() > 0) {
+    if (plan.Baseboard().PointCount() > 0) {
         float a, b, c, d;
-        plan.Baseboard.GetBounds(a, b, c, d);
+        plan.Baseboard().GetBounds(a, b, c, d);
         minX = a, maxX = b, minY = c, maxY = d;
-        plan.Baseboard.CopyPointsTo(outline);
+        plan.Baseboard().CopyPointsTo(outline);
     } else {
         float a, b, c, d;
         plan.GetExtents(a, b, c, d, true, false);

@@ -46,7 +46,7 @@ bool HaveFreeJoint(TForm_Main &window)
     TJunctionPoint joint;
     plan.GetCurrentFreePoint(joint);
     bool found = true;
-    if ((!joint.Owner && !plan.StartPointShown) || plan.CurrentFreePoint < 0)
+    if ((!joint.Owner && !plan.StartPointShown()) || plan.CurrentFreePoint() < 0)
         found = plan.PickFreeEnd(editor.State.HeightTarget);
     if (!found)
         ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);

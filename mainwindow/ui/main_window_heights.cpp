@@ -159,7 +159,7 @@ protected:
             return false;
         case QEvent::FocusOut: {
             const int32_t figure = Window.Railway().SingleSelectedFigureIndex();
-            if (isVisible() && figure >= 0 && Window.Railway().Baseboard.SelectedPoint < 0 &&
+            if (isVisible() && figure >= 0 && Window.Railway().Baseboard().SelectedPoint < 0 &&
                 dynamic_cast<const TFigVCylinder *>(&Window.Railway().ReadFigure(figure)))
                 ApplyEntry(true);
             Window.EnableToolPanels(true);

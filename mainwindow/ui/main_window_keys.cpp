@@ -161,8 +161,11 @@ void TForm_Main::KeySettingsChanged(bool drawFlags)
 {
     if (TForm_Settings *form = SettingsWindow()) {
         form->SettingsToControls();
-        if (drawFlags)
-            form->GetDrawFlags(Plan->DrawFlags);
+        if (drawFlags) {
+            int32_t flags = Plan->DrawFlags();
+            form->GetDrawFlags(flags);
+            Plan->SetDrawFlags(flags);
+        }
     }
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();

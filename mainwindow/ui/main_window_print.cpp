@@ -392,7 +392,7 @@ void TForm_Main::Zoom1to1forPrintout1Click()
     ViewChanged();
     ShowCursorPosition();
     QApplication::restoreOverrideCursor();
-    if (Plan->RailCount() == 0 && Plan->FigureCount() == 0 && Plan->Baseboard.PointCount() == 0)
+    if (Plan->RailCount() == 0 && Plan->FigureCount() == 0 && Plan->Baseboard().PointCount() == 0)
         return;
     if (PrintoutNoticeSuppressed())
         return;
@@ -412,7 +412,7 @@ void TForm_Main::PageOrientationChanged(bool currentPage)
         return;
     ChoosePageOrientation();
     ReadPrinterMetrics();
-    const bool empty = Plan->RailCount() == 0 && Plan->FigureCount() == 0 && Plan->Baseboard.PointCount() == 0;
+    const bool empty = Plan->RailCount() == 0 && Plan->FigureCount() == 0 && Plan->Baseboard().PointCount() == 0;
     if (currentPage && !empty)
         ShowMessageEx(Translate(QStringLiteral("$PageOrientationChanged1")) + QLatin1Char('\n') +
                           Translate(QStringLiteral("$PageOrientationChanged2")),
@@ -439,7 +439,7 @@ void TForm_Main::TogglePrintPagesMode()
                 window->hide();
                 window->setProperty("kavroHiddenForPages", true);
             }
-        Plan->StartPointShown = 0;
+        Plan->SetStartPointShown(0);
         if (LibraryPanelRef)
             LibraryPanelRef->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);

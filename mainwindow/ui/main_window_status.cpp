@@ -25,9 +25,9 @@ const char *const MakerContact = "kavroplan@users.noreply.example.org";
 int TForm_Main::StatusPanelCount()
 {
     TStatusPanelFacts facts;
-    facts.CurrentFreeEnd = Plan && Plan->CurrentFreePoint >= 0;
+    facts.CurrentFreeEnd = Plan && Plan->CurrentFreePoint() >= 0;
     facts.HeightTarget = PaintBoxRef && PaintBoxRef->DrawState().HeightTarget.Owner;
-    facts.BaseboardCorner = Plan && Plan->Baseboard.SelectedPoint >= 0;
+    facts.BaseboardCorner = Plan && Plan->Baseboard().SelectedPoint >= 0;
     return ::StatusPanelCount(facts);
 }
 
@@ -108,7 +108,7 @@ void TForm_Main::ShowFreePointInStatus()
 {
     if (!Plan)
         return;
-    if (Plan->CurrentFreePoint != -1) {
+    if (Plan->CurrentFreePoint() != -1) {
         TJunctionPoint end;
         Plan->GetCurrentFreePoint(end);
         // An index left over from a plan that has no free end any more names no end.
@@ -132,7 +132,7 @@ void TForm_Main::ShowSelectionInStatus()
     if (!Plan || !PaintBoxRef)
         return;
     const TJunctionPoint target = PaintBoxRef->DrawState().HeightTarget;
-    const bool corner = Plan->Baseboard.SelectedPoint >= 0;
+    const bool corner = Plan->Baseboard().SelectedPoint >= 0;
     const int32_t selected = Plan->SelectedRailCount();
     if (!target.Owner && !corner && selected == 0)
         return;
@@ -143,9 +143,9 @@ void TForm_Main::ShowSelectionInStatus()
                                    {target.X / units.UnitFactor, target.Y / units.UnitFactor, target.Direction}),
                       1);
     } else if (corner) {
-        const TPoints points = Plan->Baseboard.GetPoints();
-        if (Plan->Baseboard.SelectedPoint < int32_t(points.size())) {
-            const TPoint p = points.at(size_t(Plan->Baseboard.SelectedPoint));
+        const TPoints points = Plan->Baseboard().GetPoints();
+        if (Plan->Baseboard().SelectedPoint < int32_t(points.size())) {
+            const TPoint p = points.at(size_t(Plan->Baseboard().SelectedPoint));
             SetStatusText(FormatDelphi(fc + QStringLiteral("; ") + fc, {p.X / units.UnitFactor, p.Y / units.UnitFactor}), 1);
         }
     }

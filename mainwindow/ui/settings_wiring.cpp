@@ -117,7 +117,9 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
     form.SetHooks(std::move(hooks));
     // Creation hands the undo depth to the plan and takes the drawing flags of the check boxes.
     window.Railway().SetUndoDepth(Settings.UndoSteps);
-    form.GetDrawFlags(window.Railway().DrawFlags);
+    int32_t drawFlags = window.Railway().DrawFlags();
+    form.GetDrawFlags(drawFlags);
+    window.Railway().SetDrawFlags(drawFlags);
     form.SettingsToControls();
     // The settings were read just now: the rulers and their corner's unit follow them.
     window.ApplyRulerSettings();

@@ -71,8 +71,8 @@ private:
 void PlanExtent(const TRailway &plan, double &width, double &depth)
 {
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    if (plan.Baseboard.PointCount() > 0)
-        plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
+    if (plan.Baseboard().PointCount() > 0)
+        plan.Baseboard().GetBounds(minX, maxX, minY, maxY);
     else
         plan.GetExtents(minX, maxX, minY, maxY, false, false);
     width = std::abs(double(maxX) - minX);

@@ -20,7 +20,7 @@ protected:
         AddBox(0, 0, 20, 10, 0, 10, 'A');
         AddBox(50, 30, 60, 50, 5, 20, 'B');
         AddBox(100, 100, 140, 120, 10, 30, 'C');
-        Plan->Baseboard.SetPoints({{0, 0}, {1000, 0}, {1000, 500}, {0, 500}});
+        Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 500}, {0, 500}});
         for (int32_t i = 0; i < Plan->FigureCount(); ++i)
             Plan->SetFigureSelected(i, true);
         Reference = &Plan->ReadFigure(2);
@@ -114,7 +114,7 @@ TEST_F(TAlignmentTest, ToTheBaseboard)
     }
     Plan->DeselectAll();
     Plan->SetFigureSelected(1, true);
-    Plan->Baseboard.SetPoints({});
+    Plan->Baseboard().SetPoints({});
     TFigureAlignment single(*Plan, Reference);
     EXPECT_FALSE(single.ReferenceFigureEnabled());
     EXPECT_FALSE(single.BaseboardEnabled());

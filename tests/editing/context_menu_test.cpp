@@ -88,10 +88,10 @@ protected:
     /** A baseboard outline of the corners, selected with its handles shown. */
     void SelectedBoard(const TPoints &corners, int32_t selectedCorner)
     {
-        Plan->Baseboard.SetPoints(corners);
-        Plan->Baseboard.Selected = 1;
-        Plan->Baseboard.ShowPoints = 1;
-        Plan->Baseboard.SelectPoint(selectedCorner);
+        Plan->Baseboard().SetPoints(corners);
+        Plan->Baseboard().Selected = 1;
+        Plan->Baseboard().ShowPoints = 1;
+        Plan->Baseboard().SelectPoint(selectedCorner);
     }
 };
 
@@ -189,14 +189,14 @@ TEST_F(TContextMenuTest, SectionsFollowTheClickedObject)
          {"NewStartPoint1", "AddText1", "$DeleteSelectedPoint", "MoveToLayer1"}},
         {"unselected baseboard", [this] {
              SelectedBoard({{0, 0}, {400, 0}, {400, 300}, {0, 300}}, -1);
-             Plan->Baseboard.Selected = 0;
+             Plan->Baseboard().Selected = 0;
          },
          {200, 0}, {"NewStartPoint1", "AddText1"}, {"Baseboard1_dntr_", "$InsertNewPoint", "$ContextMove"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
-        Plan->Baseboard.Clear();
+        Plan->Baseboard().Clear();
         EnabledItems.clear();
         c.build();
         const std::string menu = Menu(c.click.X, c.click.Y);
@@ -248,16 +248,16 @@ TEST_F(TContextMenuTest, BaseboardCornerDeletionIsTriedOnACopy)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SelectedBoard(c.corners, c.corner);
-        const TPoints before = Plan->Baseboard.GetPoints();
-        const TPoint at = Plan->Baseboard.GetPoint(c.corner);
+        const TPoints before = Plan->Baseboard().GetPoints();
+        const TPoint at = Plan->Baseboard().GetPoint(c.corner);
         const TContextMenu menu = Open(at.X, at.Y);
         const std::string text = Describe(menu.Entries);
         EXPECT_TRUE(HasToken(text, c.token)) << text;
         const TContextMenuEntry *entry = FindContextEntry(menu.Entries, {}, TContextCommand::DeleteBaseboardPoint);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->Tag, c.corner);
-        EXPECT_EQ(Plan->Baseboard.GetPoints(), before);
-        EXPECT_EQ(Plan->Baseboard.SelectedPoint, c.corner);
+        EXPECT_EQ(Plan->Baseboard().GetPoints(), before);
+        EXPECT_EQ(Plan->Baseboard().SelectedPoint, c.corner);
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(TContextMenuTest, InsertItemsCarryTheEdgeAndThePoint)
     EXPECT_EQ(board->Tag, 1);
     EXPECT_EQ(menu.BaseboardInsertPoint, (TPoint{401, 150}));
 
-    Plan->Baseboard.Clear();
+    Plan->Baseboard().Clear();
     auto polygon = std::make_unique<TFigPolygon>();
     polygon->SetPoints(TCoords{{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     Plan->AddFigure(std::move(polygon), false, true);

@@ -33,9 +33,9 @@ protected:
     /** A selected square baseboard, 1000 mm a side, with one corner selected. */
     void SquareBoard(int32_t corner)
     {
-        Plan->Baseboard.SetPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
-        Plan->Baseboard.Selected = 1;
-        Plan->Baseboard.SelectPoint(corner);
+        Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+        Plan->Baseboard().Selected = 1;
+        Plan->Baseboard().SelectPoint(corner);
         Plan->PushUndo();
     }
     /** Adds a figure, selects it and makes one of its points the active handle. */
@@ -125,7 +125,7 @@ TEST_F(TCtrlPointEntryTest, ABaseboardCornerTakesTypedCoordinatesAsOneUndoStep)
 
     TCtrlPointApply applied = entry.Apply(QStringLiteral("1200.4"), QStringLiteral("900"));
     EXPECT_TRUE(applied.Changed);
-    EXPECT_EQ(Plan->Baseboard.GetPoint(Plan->Baseboard.SelectedPoint), (TPoint{1200, 900}));
+    EXPECT_EQ(Plan->Baseboard().GetPoint(Plan->Baseboard().SelectedPoint), (TPoint{1200, 900}));
     ASSERT_TRUE(applied.PointText.has_value());
     EXPECT_EQ(*applied.PointText, QStringLiteral("1200.0; 900.0"));
     EXPECT_EQ(Plan->UndoTop(), undoBefore + 1);
@@ -135,7 +135,7 @@ TEST_F(TCtrlPointEntryTest, ABaseboardCornerTakesTypedCoordinatesAsOneUndoStep)
     EXPECT_EQ(Plan->UndoTop(), undoBefore + 1);
 
     ASSERT_TRUE(Plan->Undo());
-    EXPECT_EQ(Plan->Baseboard.GetPoint(2), (TPoint{1000, 1000}));
+    EXPECT_EQ(Plan->Baseboard().GetPoint(2), (TPoint{1000, 1000}));
 }
 
 TEST_F(TCtrlPointEntryTest, RefusedOrUnreadableCoordinatesLeaveTheCornerAlone)
@@ -157,7 +157,7 @@ TEST_F(TCtrlPointEntryTest, RefusedOrUnreadableCoordinatesLeaveTheCornerAlone)
         Plan = std::make_unique<TRailway>();
         Plan->SetObserver(&Watch);
         SquareBoard(c.Corner);
-        const TPoints before = Plan->Baseboard.GetPoints();
+        const TPoints before = Plan->Baseboard().GetPoints();
         const int32_t undoBefore = Plan->UndoTop();
         const TCtrlPointApply applied =
             TCtrlPointEntry(*Plan).Apply(QString::fromLatin1(c.X), QString::fromLatin1(c.Y));
@@ -167,7 +167,7 @@ TEST_F(TCtrlPointEntryTest, RefusedOrUnreadableCoordinatesLeaveTheCornerAlone)
         if (c.Invalid) {
             EXPECT_TRUE(applied.Message.contains(QLatin1Char('"'))) << applied.Message.toStdString();
         }
-        EXPECT_EQ(Plan->Baseboard.GetPoints(), before);
+        EXPECT_EQ(Plan->Baseboard().GetPoints(), before);
         EXPECT_EQ(Plan->UndoTop(), undoBefore);
     }
 }
@@ -178,7 +178,7 @@ TEST_F(TCtrlPointEntryTest, InInchesACornerIsStoredInWholeMillimetres)
     SquareBoard(0);
     const TCtrlPointApply applied = TCtrlPointEntry(*Plan).Apply(QStringLiteral("1"), QStringLiteral("0"));
     EXPECT_TRUE(applied.Changed);
-    EXPECT_EQ(Plan->Baseboard.GetPoint(Plan->Baseboard.SelectedPoint), (TPoint{25, 0}));
+    EXPECT_EQ(Plan->Baseboard().GetPoint(Plan->Baseboard().SelectedPoint), (TPoint{25, 0}));
     EXPECT_EQ(*applied.PointText, QStringLiteral("0.98; 0.00"));
 }
 

@@ -268,7 +268,7 @@ TEST_F(TEasementTest, IsOneUndoStep)
 TEST_F(TEasementTest, RefusedWithoutAFreeJoint)
 {
     Plan->SetCurrentFreePointIndex(-1);
-    Plan->StartPointShown = 0;
+    Plan->SetStartPointShown(0);
     const int32_t before = Plan->UndoTop();
     TJunctionPoint j;
     Plan->GetCurrentFreePoint(j);

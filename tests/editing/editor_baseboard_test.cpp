@@ -32,22 +32,22 @@ TEST_F(TBaseboardTest, CornersFollowThePressesAndARightPressCloses)
     const int32_t undo = Plan->UndoTop();
     StartDrawing();
     Run("P 0 0");
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 2);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 2);
     EXPECT_EQ(*Last.Message, QStringLiteral("Baseboard P1: X = 0 mm, Y = 0 mm"));
     Run("Q 0 0");
     EXPECT_EQ(*Last.Message, Warning("$wNotEnoughBBpoints"));
     EXPECT_TRUE(Editor->State.BaseboardDrawing);
     Run("M 100 0 P 100 0 M 100 80");
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 3);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 3);
     EXPECT_EQ(*Last.Message, QStringLiteral("Baseboard P2: X = 100 mm, Y = 0 mm; L = 80.0 mm @ 90.0°"));
     // The right press adds no corner: the floating one, where the mouse put it, is the last.
     Run("Q 100 80");
     EXPECT_FALSE(Editor->State.BaseboardDrawing);
-    EXPECT_EQ(Plan->Baseboard.GetPoints(), (TPoints{{0, 0}, {100, 0}, {100, 80}}));
+    EXPECT_EQ(Plan->Baseboard().GetPoints(), (TPoints{{0, 0}, {100, 0}, {100, 80}}));
     EXPECT_EQ(Plan->UndoTop(), undo + 1);
     EXPECT_EQ(*Last.Message, QString());
     ASSERT_TRUE(Plan->Undo());
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 0);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 0);
 }
 
 TEST_F(TBaseboardTest, AnOutlineThatCrossesItselfIsNotClosed)
@@ -58,7 +58,7 @@ TEST_F(TBaseboardTest, AnOutlineThatCrossesItselfIsNotClosed)
     EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::No);
     // A press on the no-go cursor adds nothing; the right press is refused.
     Run("P 50 -50");
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 4);
     Run("Q 50 -50");
     EXPECT_TRUE(Editor->State.BaseboardDrawing);
     EXPECT_EQ(*Last.Message, Warning("$wCannotCloseBBshape"));
@@ -80,25 +80,25 @@ TEST_F(TBaseboardTest, CtrlKeepsTheCornerOnTheFirstCornersRowOrColumnOrAt45Degre
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard.Clear();
+        Plan->Baseboard().Clear();
         for (const TPoint &p : c.fixed)
-            Plan->Baseboard.AddPoint(p);
-        Plan->Baseboard.AddPoint(c.fixed.back());
+            Plan->Baseboard().AddPoint(p);
+        Plan->Baseboard().AddPoint(c.fixed.back());
         Editor->State.BaseboardDrawing = true; // the fixed corners already placed
         Last = Editor->MouseMove(TShift::Ctrl, c.pointer.X, c.pointer.Y);
-        const int32_t n = Plan->Baseboard.PointCount();
+        const int32_t n = Plan->Baseboard().PointCount();
         ASSERT_EQ(n, int32_t(c.fixed.size()) + 1);
-        EXPECT_EQ(Plan->Baseboard.GetPoint(n - 1), c.floating);
+        EXPECT_EQ(Plan->Baseboard().GetPoint(n - 1), c.floating);
     }
 }
 
 TEST_F(TBaseboardTest, TheCommandEmptiesTheOutlineAndShowsOnlyTheCancelText)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {50, 0}, {50, 50}});
+    Plan->Baseboard().SetPoints({{0, 0}, {50, 0}, {50, 50}});
     Settle();
     StartDrawing();
     EXPECT_TRUE(Editor->State.BaseboardDrawing);
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 0);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 0);
     EXPECT_EQ(Editor->State.BaseboardBackup, (TPoints{{0, 0}, {50, 0}, {50, 50}}));
     EXPECT_FALSE(Host.MenuEnabled);
     EXPECT_EQ(*Last.Message, Translate(QStringLiteral("$BaseboardStatus")));
@@ -121,7 +121,7 @@ TEST_F(TBaseboardTest, EscPutsThePreviousOutlineBackOnlyWhenItWasAnOutline)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard.SetPoints(c.before);
+        Plan->Baseboard().SetPoints(c.before);
         Settle();
         Plan->AddRail(RailwayTest::Straight(0, 400, 0), false);
         Plan->PushUndo();
@@ -129,7 +129,7 @@ TEST_F(TBaseboardTest, EscPutsThePreviousOutlineBackOnlyWhenItWasAnOutline)
         StartDrawing();
         Run(c.script);
         EXPECT_FALSE(Editor->State.BaseboardDrawing);
-        EXPECT_EQ(Plan->Baseboard.GetPoints(), c.after);
+        EXPECT_EQ(Plan->Baseboard().GetPoints(), c.after);
         EXPECT_EQ(Plan->UndoTop(), undo);
         EXPECT_TRUE(Host.MenuEnabled);
     }
@@ -138,8 +138,8 @@ TEST_F(TBaseboardTest, EscPutsThePreviousOutlineBackOnlyWhenItWasAnOutline)
 // A selected square outline; its corners are dragged one by one, the edges drag the whole outline.
 TEST_F(TBaseboardTest, CornersAndTheWholeOutlineAreDragged)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    Plan->Baseboard.Selected = 1;
+    Plan->Baseboard().SetPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Plan->Baseboard().Selected = 1;
     Settle();
     const int32_t undo = Plan->UndoTop();
     struct Case {
@@ -158,10 +158,10 @@ TEST_F(TBaseboardTest, CornersAndTheWholeOutlineAreDragged)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard.Selected = 1;
+        Plan->Baseboard().Selected = 1;
         Run(c.script);
-        EXPECT_EQ(Plan->Baseboard.GetPoint(2), c.corner2);
-        EXPECT_EQ(Plan->Baseboard.GetPoint(0), c.corner0);
+        EXPECT_EQ(Plan->Baseboard().GetPoint(2), c.corner2);
+        EXPECT_EQ(Plan->Baseboard().GetPoint(0), c.corner0);
         EXPECT_EQ(Plan->UndoTop() - undo, c.undoSteps);
         EXPECT_FALSE(Editor->State.BaseboardPointDrag);
         EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::Default);
@@ -170,12 +170,12 @@ TEST_F(TBaseboardTest, CornersAndTheWholeOutlineAreDragged)
 
 TEST_F(TBaseboardTest, APressOnAnEdgeSelectsTheOutline)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Plan->Baseboard().SetPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     Run("P 50 3 R 50 3");
-    EXPECT_EQ(Plan->Baseboard.Selected, 1);
+    EXPECT_EQ(Plan->Baseboard().Selected, 1);
     EXPECT_FALSE(Editor->State.RubberBandSelect);
     Run("P 50 50 R 50 50");
-    EXPECT_EQ(Plan->Baseboard.Selected, 0);
+    EXPECT_EQ(Plan->Baseboard().Selected, 0);
 }
 
 } // namespace EditorBaseboardTest

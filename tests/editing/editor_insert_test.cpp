@@ -264,7 +264,7 @@ TEST_F(InsertTest, EmptyPlanStartsAtTheMiddleOfThePlanViewUnlinked)
     EXPECT_EQ(piece.Joints[0].Neighbour, nullptr);
     EXPECT_EQ(piece.Color, TColor(0x0000FF));
     EXPECT_EQ(piece.Layer, 2);
-    EXPECT_EQ(Plan->StartPointShown, 0);
+    EXPECT_EQ(Plan->StartPointShown(), 0);
     // The next free end is the piece's far end.
     TJunctionPoint current;
     Plan->GetCurrentFreePoint(current);
@@ -277,11 +277,11 @@ TEST_F(InsertTest, ChooserClosedWithoutAChoicePlacesNothing)
 {
     const int32_t depth = Plan->UndoTop();
     Insert(PCurve);
-    EXPECT_EQ(Plan->StartPointShown, 1) << "the empty plan's start point is shown while the chooser is open";
+    EXPECT_EQ(Plan->StartPointShown(), 1) << "the empty plan's start point is shown while the chooser is open";
     EXPECT_TRUE(Insertion->Chooser.StartPointMade);
     Insertion->ChooserDeactivate();
     EXPECT_FALSE(Insertion->Chooser.Visible);
-    EXPECT_EQ(Plan->StartPointShown, 0);
+    EXPECT_EQ(Plan->StartPointShown(), 0);
     EXPECT_EQ(Plan->RailCount(), 0);
     EXPECT_EQ(Plan->UndoTop(), depth);
     // A button of another panel is refused and changes nothing.
@@ -306,7 +306,7 @@ TEST_F(InsertTest, FreeEndOfAnotherGaugeTakesThePartUnlinkedAndSaysWhy)
     EXPECT_DOUBLE_EQ(piece.Joints[0].Y, 0);
     EXPECT_EQ(piece.Joints[0].Neighbour, nullptr);
     EXPECT_EQ(LinkOf(0, 1), -1);
-    EXPECT_EQ(Plan->StartPointShown, 0);
+    EXPECT_EQ(Plan->StartPointShown(), 0);
     EXPECT_EQ(Plan->UndoTop(), depth + 1);
     EXPECT_EQ(r.Message, Translate(QStringLiteral("$OtherGaugeUnlinked")));
     EXPECT_TRUE(Boxes.Shown.empty()) << "no incompatibility warning";
@@ -666,9 +666,9 @@ TEST_F(InsertTest, NewStartPointArmsAndDisarms)
     // Armed, a press and a drag place and aim the start point; the next part goes there.
     Insertion->NewStartPoint();
     Run("P 50 60 M 50 100 R 50 100");
-    EXPECT_EQ(Plan->StartPointShown, 1);
-    EXPECT_DOUBLE_EQ(Plan->StartPoint.X, 50);
-    EXPECT_DOUBLE_EQ(Plan->StartPoint.Direction, 90);
+    EXPECT_EQ(Plan->StartPointShown(), 1);
+    EXPECT_DOUBLE_EQ(Plan->StartPoint().X, 50);
+    EXPECT_DOUBLE_EQ(Plan->StartPoint().Direction, 90);
     Insert(PStraight);
     ASSERT_EQ(Plan->RailCount(), 1);
     EXPECT_DOUBLE_EQ(Newest().Joints[1].Y, 60 + 230.93);
@@ -701,13 +701,13 @@ TEST_F(InsertTest, ParallelStartPointBesideTheBaseJoint)
         Plan->GetRail(0)->Joints[1].Z = 12;
         const int32_t depth = Plan->UndoTop();
         Insertion->ParallelStartPoint(true, {QString::fromLatin1(c.distance), c.right, c.inverse});
-        EXPECT_EQ(Plan->StartPointShown, 1);
-        EXPECT_EQ(Plan->CurrentFreePoint, 0);
+        EXPECT_EQ(Plan->StartPointShown(), 1);
+        EXPECT_EQ(Plan->CurrentFreePoint(), 0);
         // The inch factor is single precision.
-        EXPECT_NEAR(Plan->StartPoint.X, c.x, 1e-5);
-        EXPECT_NEAR(Plan->StartPoint.Y, c.y, 1e-5);
-        EXPECT_DOUBLE_EQ(Plan->StartPoint.Direction, c.direction);
-        EXPECT_DOUBLE_EQ(Plan->StartPoint.Z, 12);
+        EXPECT_NEAR(Plan->StartPoint().X, c.x, 1e-5);
+        EXPECT_NEAR(Plan->StartPoint().Y, c.y, 1e-5);
+        EXPECT_DOUBLE_EQ(Plan->StartPoint().Direction, c.direction);
+        EXPECT_DOUBLE_EQ(Plan->StartPoint().Z, 12);
         EXPECT_EQ(Plan->UndoTop(), depth);
     }
 }
@@ -719,8 +719,8 @@ TEST_F(InsertTest, ParallelStartPointFromThePickedHeightJoint)
     Editor->State.HeightTarget = Plan->ReadRail(0).Joints[0];
     Insertion->ParallelStartPoint(true, {QStringLiteral("10"), true, false});
     // Joint 0 faces 180°: its right side is 270°, upwards.
-    EXPECT_NEAR(Plan->StartPoint.X, 0, 1e-9);
-    EXPECT_NEAR(Plan->StartPoint.Y, -10, 1e-9);
+    EXPECT_NEAR(Plan->StartPoint().X, 0, 1e-9);
+    EXPECT_NEAR(Plan->StartPoint().Y, -10, 1e-9);
     EXPECT_EQ(Editor->State.HeightTarget.Owner, nullptr);
 }
 
@@ -742,12 +742,12 @@ TEST_F(InsertTest, ParallelStartPointCancelledPlacesNothing)
         TearDown();
         SetUp();
         OneStraight();
-        Plan->StartPoint = At(7, 7, 0);
-        Plan->StartPointShown = 1;
+        Plan->SetStartPoint(At(7, 7, 0));
+        Plan->SetStartPointShown(1);
         Plan->SetCurrentFreePointIndex(2); // the straight's far end is current
         Insertion->ParallelStartPoint(c.accepted, {QString::fromLatin1(c.distance), false, false});
-        EXPECT_EQ(Plan->StartPointShown, 0);
-        EXPECT_DOUBLE_EQ(Plan->StartPoint.X, 7);
+        EXPECT_EQ(Plan->StartPointShown(), 0);
+        EXPECT_DOUBLE_EQ(Plan->StartPoint().X, 7);
     }
 }
 

@@ -388,11 +388,11 @@ TEST_F(TEditorKeysTest, EscCancelsAndBackspaceStepsBackTheBaseboard)
 
     Editor->State.BaseboardDrawing = true;
     Run("P 0 0 M 100 0 P 100 0 M 100 100 P 100 100 M 0 100");
-    ASSERT_EQ(Plan->Baseboard.PointCount(), 4);
+    ASSERT_EQ(Plan->Baseboard().PointCount(), 4);
     EXPECT_TRUE(Editor->FormKeyPress(QChar(8), 0).Handled);
-    ASSERT_EQ(Plan->Baseboard.PointCount(), 3);
-    EXPECT_EQ(Plan->Baseboard.GetPoint(1), (TPoint{100, 0}));
-    EXPECT_EQ(Plan->Baseboard.GetPoint(2), (TPoint{0, 100}));
+    ASSERT_EQ(Plan->Baseboard().PointCount(), 3);
+    EXPECT_EQ(Plan->Baseboard().GetPoint(1), (TPoint{100, 0}));
+    EXPECT_EQ(Plan->Baseboard().GetPoint(2), (TPoint{0, 100}));
 }
 
 // A flexible piece being drawn: the plus and minus keys zoom about the centre of the drawing area and

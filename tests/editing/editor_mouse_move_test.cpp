@@ -96,10 +96,10 @@ TEST_F(TMoveTest, StartPointAimsWithThePointer)
         EXPECT_EQ(*Last.Message, c.readOut);
         Run("R " + at);
         EXPECT_FALSE(Editor->State.StartPointPlacing);
-        EXPECT_EQ(Plan->StartPointShown, 1);
-        EXPECT_EQ(Plan->StartPoint.X, 200);
-        EXPECT_EQ(Plan->StartPoint.Y, 200);
-        EXPECT_NEAR(Plan->StartPoint.Direction, c.heading, 1e-9);
+        EXPECT_EQ(Plan->StartPointShown(), 1);
+        EXPECT_EQ(Plan->StartPoint().X, 200);
+        EXPECT_EQ(Plan->StartPoint().Y, 200);
+        EXPECT_NEAR(Plan->StartPoint().Direction, c.heading, 1e-9);
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(TSelectTest, PressOnAFreeEndMakesItCurrent)
 {
     Run("P 402 0 R 402 0");
     // The free-end list: A's two ends, then B's.
-    EXPECT_EQ(Plan->CurrentFreePoint, 3);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 3);
     EXPECT_EQ(Host.FreePointShown, 1);
 }
 
@@ -187,7 +187,7 @@ TEST_F(TSnapTest, DropOntoTheStartPointHidesItAndKeepsHeights)
     ASSERT_EQ(Editor->State.SnapPairs.size(), 2u);
     EXPECT_EQ(Editor->State.SnapPairs[0].Owner, nullptr);
     Run("R 170 0");
-    EXPECT_EQ(Plan->StartPointShown, 0);
+    EXPECT_EQ(Plan->StartPointShown(), 0);
     EXPECT_NEAR(Piece(0).Joints[0].X, 100, 1e-9);
     EXPECT_EQ(Piece(0).Joints[0].Z, 4);
 }
@@ -251,10 +251,10 @@ TEST_F(TSnapTest, TabWithoutPairsStepsTheCurrentFreeEnd)
     Plan->SetCurrentFreePointIndex(0);
     SelectPieces("B");
     Run("T");
-    EXPECT_EQ(Plan->CurrentFreePoint, 1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 1);
     EXPECT_EQ(SelectedPieces(), "");
     Run("ST ST");
-    EXPECT_EQ(Plan->CurrentFreePoint, 3);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 3);
 }
 
 TEST_F(TSnapTest, ContextMoveFollowsThePointerAndRestoresTheMenu)
@@ -343,7 +343,7 @@ TEST_F(TSelectTest, WithHeightsShownAPressOnAJointsLabelPicksIt)
     Editor->State.ShowTrackHeights = false;
     Run("P 100 0 R 100 0");
     EXPECT_EQ(Editor->State.HeightTarget.Owner, nullptr);
-    EXPECT_EQ(Plan->CurrentFreePoint, 1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 1);
 }
 
 TEST_F(TSelectTest, EscClearsTheHeightTargetFirst)

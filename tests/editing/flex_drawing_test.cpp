@@ -329,7 +329,7 @@ TEST_F(TFlexDrawingTest, EscRemovesThePieceBeingDrawnAndItsContinuations)
     EXPECT_TRUE(Host.MenuEnabled);
     EXPECT_TRUE(Host.PanelsEnabled);
     EXPECT_EQ(Plan->UndoTop(), undoBefore);
-    EXPECT_EQ(Plan->CurrentFreePoint, Plan->UndoRecord(Plan->UndoTop()).FreePoint);
+    EXPECT_EQ(Plan->CurrentFreePoint(), Plan->UndoRecord(Plan->UndoTop()).FreePoint);
 }
 
 TEST_F(TFlexDrawingTest, BackspaceStepsBackAndGuardsTheFirstSection)

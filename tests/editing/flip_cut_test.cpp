@@ -125,17 +125,17 @@ TEST_F(TFlipCutTest, UnmirrorablePiecesRefuseTheFlip)
 
 TEST_F(TFlipCutTest, BaseboardAloneFlipsAboutItsOwnCentre)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {400, 0}, {100, 300}});
-    Plan->Baseboard.Selected = 1;
+    Plan->Baseboard().SetPoints({{0, 0}, {400, 0}, {100, 300}});
+    Plan->Baseboard().Selected = 1;
     Plan->AddRail(Straight(1000, 1000, 0), false); // not selected: stays
     Plan->PushUndo();
     EXPECT_TRUE(FlipSelection(*Plan, HeightTarget, true).Changed);
-    TPoints corners = Plan->Baseboard.GetPoints();
+    TPoints corners = Plan->Baseboard().GetPoints();
     std::sort(corners.begin(), corners.end(), [](TPoint a, TPoint b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; });
     EXPECT_EQ(corners, (TPoints{{0, 0}, {300, 300}, {400, 0}}));
     EXPECT_DOUBLE_EQ(Plan->ReadRail(0).Joints.at(0).X, 1000);
 
-    Plan->Baseboard.Selected = 0;
+    Plan->Baseboard().Selected = 0;
     const int32_t top = Plan->UndoTop();
     EXPECT_FALSE(FlipSelection(*Plan, HeightTarget, true).Changed) << "nothing selected";
     EXPECT_EQ(Plan->UndoTop(), top);

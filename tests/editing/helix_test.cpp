@@ -168,9 +168,9 @@ TEST_F(THelixTest, ExitSearchStopsAfterOneCycle)
     Plan->AddRail(Straight(500, 0, 0), false);
     Plan->SetCurrentFreePointIndex(2);
     EXPECT_FALSE(MakeFreeEndCurrent(*Plan, &Plan->ReadRail(0), TCoord{55, 0}));
-    EXPECT_EQ(Plan->CurrentFreePoint, 2);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 2);
     EXPECT_TRUE(MakeFreeEndCurrent(*Plan, &Plan->ReadRail(0), TCoord{0, 0}));
-    EXPECT_EQ(Plan->CurrentFreePoint, 0);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 0);
     TJunctionPoints none;
     Plan->Clear();
     EXPECT_FALSE(MakeFreeEndCurrent(*Plan, nullptr, TCoord{0, 0}));

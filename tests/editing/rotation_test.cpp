@@ -41,10 +41,10 @@ protected:
         Plan->AddRail(Straight(0, 0, 180, 100), false);
         Plan->ReconnectAll(false);
         Plan->AddFigure(std::make_unique<TFigRect>(100, 200, 5, clRed, 10, 40, 20, 15), false, true);
-        Plan->Baseboard.SetPoints({{-100, -100}, {1500, -100}, {1500, 900}, {-100, 900}});
+        Plan->Baseboard().SetPoints({{-100, -100}, {1500, -100}, {1500, 900}, {-100, 900}});
         SelectPieces("ABC");
         Plan->SetFigureSelected(0, true);
-        Plan->Baseboard.Selected = 1;
+        Plan->Baseboard().Selected = 1;
         Settle();
     }
 
@@ -62,7 +62,7 @@ protected:
                 c.Values.insert(c.Values.end(), {p.X, p.Y});
             c.Values.push_back(Plan->ReadFigure(i).GetElevation());
         }
-        for (const TPoint &p : Plan->Baseboard.GetPoints())
+        for (const TPoint &p : Plan->Baseboard().GetPoints())
             c.Values.insert(c.Values.end(), {double(p.X), double(p.Y)});
         return c;
     }
@@ -154,20 +154,20 @@ TEST_F(TRotationTest, KeepingIsOneUndoStep)
 TEST_F(TRotationTest, CentreOfTheSelectionAndOfTheBaseboardAlone)
 {
     Plan->DeselectAll();
-    Plan->Baseboard.Selected = 1;
+    Plan->Baseboard().Selected = 1;
     EXPECT_TRUE(CanRotateSelection(*Plan));
     const TCoord board = RotationCentre(*Plan);
     EXPECT_EQ(board.X, 700);
     EXPECT_EQ(board.Y, 400);
-    const TPoints outline = Plan->Baseboard.GetPoints();
+    const TPoints outline = Plan->Baseboard().GetPoints();
     {
         TSelectionRotation rotation(*Plan);
         rotation.Apply(37);
-        EXPECT_NE(Plan->Baseboard.GetPoints(), outline);
+        EXPECT_NE(Plan->Baseboard().GetPoints(), outline);
     }
-    EXPECT_EQ(Plan->Baseboard.GetPoints(), outline) << "ending without Keep cancels";
+    EXPECT_EQ(Plan->Baseboard().GetPoints(), outline) << "ending without Keep cancels";
 
-    Plan->Baseboard.Selected = 0;
+    Plan->Baseboard().Selected = 0;
     EXPECT_FALSE(CanRotateSelection(*Plan));
     SelectPieces("A");
     const TCoord straight = RotationCentre(*Plan);

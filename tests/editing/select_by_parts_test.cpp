@@ -87,7 +87,7 @@ TEST_F(TSelectByPartsTest, SelectsEveryPieceAndLoneAccessoryOfTheTickedParts)
     Plan->AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>{grouped.get()}), false, true);
     Plan->AddFigure(Tree(80), false, true);
     Plan->SetRailSelected(2, true);
-    Plan->CurrentFreePoint = 1;
+    Plan->SetCurrentFreePointIndex(1);
 
     const TListSelectorRows rows = FillPartsList(*Plan);
     ASSERT_EQ(rows.size(), 4u);
@@ -96,7 +96,7 @@ TEST_F(TSelectByPartsTest, SelectsEveryPieceAndLoneAccessoryOfTheTickedParts)
     const int32_t undoTop = Plan->UndoTop();
     SelectListedParts(*Plan, rows, {true});
     EXPECT_EQ(SelectedPieces(), "ABD");
-    EXPECT_EQ(Plan->CurrentFreePoint, -1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), -1);
     EXPECT_EQ(Plan->SelectedFigureCount(), 0);
 
     SelectListedParts(*Plan, rows, {false, false, false, true});

@@ -30,7 +30,7 @@ protected:
         Settings.UnitsMm = false;
         ApplyUnitFactor();
     }
-    TPoints Outline() const { return Plan->Baseboard.GetPoints(); }
+    TPoints Outline() const { return Plan->Baseboard().GetPoints(); }
     /** Returns the key-translated text of the last box, empty for none. */
     QString LastBox() const { return Box.LastMessage(); }
     void Add(const char *x, const char *y, bool relative = false)
@@ -200,7 +200,7 @@ TEST_F(TToolboxToolsTest, DeletingTheLastPoint)
 TEST_F(TToolboxToolsTest, ADeletionThatLeavesACrossingOutlineIsRefused)
 {
     // An outline read from a file may cross itself already; the deletion would leave the crossing open.
-    Plan->Baseboard.SetPoints({{0, 0}, {100, 100}, {100, 0}, {0, 100}, {50, 200}});
+    Plan->Baseboard().SetPoints({{0, 0}, {100, 100}, {100, 0}, {0, 100}, {50, 200}});
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     EXPECT_FALSE(Tools->DeleteBaseboardPoint().Done);
@@ -213,7 +213,7 @@ TEST_F(TToolboxToolsTest, ADeletionThatLeavesACrossingOutlineIsRefused)
 
 TEST_F(TToolboxToolsTest, EscDuringTheEntryPutsTheOutlineBackWithoutAStep)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     Add("", "100", true);
@@ -232,7 +232,7 @@ TEST_F(TToolboxToolsTest, EscDuringTheEntryPutsTheOutlineBackWithoutAStep)
 
 TEST_F(TToolboxToolsTest, ClearingEmptiesTheOutlineAsOneStep)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     Add("0", "500");
@@ -251,11 +251,11 @@ TEST_F(TToolboxToolsTest, MovingShiftsTheSelectionAndLinksWhatMeets)
     Plan->AddRail(Straight(0, 0, 0), false);
     Plan->AddRail(Straight(90, 0, 0), false);
     Plan->AddFigure(std::make_unique<TFigRect>(50, 50, 0, clRed, 0, 20, 10, 5), false, true);
-    Plan->Baseboard.SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
     Settle();
     SelectPieces("A");
     Plan->SetFigureSelected(0, true);
-    Plan->Baseboard.Selected = 1;
+    Plan->Baseboard().Selected = 1;
     EXPECT_EQ(Tools->MoveSelection("", "").FocusBox, 0);
     const int32_t top = Plan->UndoTop();
     EXPECT_TRUE(Tools->MoveSelection("-10", "").Done);

@@ -70,7 +70,7 @@ protected:
     {
         std::string text;
         for (int32_t i = 0; i <= Plan->FigureCount(); ++i) {
-            if (i == Plan->TrackLayerIndex)
+            if (i == Plan->TrackLayerIndex())
                 text += '|';
             if (i < Plan->FigureCount())
                 text += Letter(i);

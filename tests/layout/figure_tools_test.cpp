@@ -117,7 +117,7 @@ TEST_F(TFigureToolsTest, RubberBandToolsMakeTheirFigureOnRelease)
         EXPECT_EQ(typeid(made), *c.kind);
         EXPECT_EQ(made.Color, clWhite);
         EXPECT_EQ(made.Layer, 2) << "the active layer";
-        EXPECT_EQ(Plan->TrackLayerIndex, 1) << "above the pieces";
+        EXPECT_EQ(Plan->TrackLayerIndex(), 1) << "above the pieces";
         c.check(made);
         EXPECT_EQ(Plan->UndoTop(), undoTop + 1) << "one undo step";
         ASSERT_TRUE(Plan->Undo());

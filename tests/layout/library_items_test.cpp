@@ -74,7 +74,7 @@ TEST_F(TLibraryItemsTest, DroppingATrackPartPlacesASelectedCopyAtThePoint)
     EXPECT_EQ(piece.PropFlags, TRailProp::NoSleepers);
     EXPECT_TRUE(piece.Selected);
     EXPECT_FALSE(Plan->ReadRail(0).Selected) << "the drop replaces the selection";
-    EXPECT_EQ(Plan->CurrentFreePoint, -1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), -1);
 
     result = PlaceDraggedLibraryItem(*Plan, Model, 1, at, clNone);
     const auto &flex = dynamic_cast<const TFlexRail &>(Plan->ReadRail(result.RailIndex));

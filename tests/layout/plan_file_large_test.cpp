@@ -80,9 +80,9 @@ TEST_F(TPlanFileTest, ABaseboardOfManyRepeatedCornersOpens)
     const QString path = PathOf(QStringLiteral("baseboard.olph"));
     WriteBytes(path, PlanText(body));
     ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);
-    ASSERT_EQ(Plan->Baseboard.PointCount(), Corners);
-    EXPECT_EQ(Plan->Baseboard.GetPoint(1), (TPoint{1, 0}));
-    EXPECT_EQ(Plan->Baseboard.GetPoint(Corners - 1), (TPoint{1, 1}));
+    ASSERT_EQ(Plan->Baseboard().PointCount(), Corners);
+    EXPECT_EQ(Plan->Baseboard().GetPoint(1), (TPoint{1, 0}));
+    EXPECT_EQ(Plan->Baseboard().GetPoint(Corners - 1), (TPoint{1, 1}));
 }
 
 // The size of the process's address space, from its status file; 0 when unknown.

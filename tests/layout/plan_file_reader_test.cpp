@@ -341,7 +341,7 @@ TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
         ASSERT_EQ(Plan->FigureCount(), 2);
         EXPECT_EQ(Plan->ReadFigure(0).Layer, keep ? 2 : 3);
         EXPECT_TRUE(Plan->ReadFigure(1).Selected);
-        EXPECT_EQ(Plan->TrackLayerIndex, 1) << "the figure before the marker lies under the tracks";
+        EXPECT_EQ(Plan->TrackLayerIndex(), 1) << "the figure before the marker lies under the tracks";
     }
 }
 
@@ -417,7 +417,7 @@ TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
         EXPECT_TRUE(lines(i).startsWith(QLatin1String(kinds[i])));
         opened << lines(i);
     }
-    EXPECT_EQ(Plan->TrackLayerIndex, 2);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 2);
     EXPECT_NE(dynamic_cast<const TFigAcc *>(&Plan->ReadFigure(4)), nullptr);
     EXPECT_NE(dynamic_cast<const TFigGroup *>(&Plan->ReadFigure(5)), nullptr);
 
@@ -428,7 +428,7 @@ TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
     ASSERT_TRUE(again.Ok);
     EXPECT_FALSE(again.OlderFormat);
     ASSERT_EQ(Plan->FigureCount(), 6);
-    EXPECT_EQ(Plan->TrackLayerIndex, 2);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 2);
     for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines(i), opened[i]);

@@ -116,7 +116,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_EQ(signal.MirrorLibrary, QStringLiteral("lib_a.lib"));
     EXPECT_EQ(Plan->ReadRail(2).Joints[1].Support, spArch);
     EXPECT_EQ(Plan->FigureCount(), 4);
-    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 1);
     EXPECT_EQ(Plan->ReadFigure(1).Layer, 2);
     ASSERT_EQ(Plan->LayerCount(), 3);
     EXPECT_EQ(Plan->ActiveLayer(), 1);
@@ -124,7 +124,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_FALSE(Plan->Layers()[2].Visible);
     EXPECT_EQ(Plan->Background().FileName, QStringLiteral("plan background.jpg"));
     EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 4);
 
     // The embedded picture comes back from the file.
     ExpectSavedAsFixture(fixture);
@@ -155,7 +155,7 @@ TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessory
         SCOPED_TRACE(i);
         EXPECT_EQ(typeid(Plan->ReadFigure(i)), *kinds[i]);
     }
-    EXPECT_EQ(Plan->TrackLayerIndex, 5);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 5);
     EXPECT_EQ(Plan->ReadFigure(0).Layer, 2);
     EXPECT_EQ(Plan->ReadFigure(1).Transparency, 25);
     EXPECT_EQ(Plan->ReadFigure(2).Transparency, 100);
@@ -189,7 +189,7 @@ TEST_F(TPlanRoundTripTest, TextLabelsRoundTrip)
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
     ASSERT_EQ(Plan->FigureCount(), 4);
-    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 1);
     const auto &track = dynamic_cast<const TFigText2D &>(Plan->ReadFigure(1));
     EXPECT_EQ(track.Text, QStringLiteral("Track | 3; \"Up\" & 'down' <fast> [x] L#|2"));
     EXPECT_EQ(track.Layer, 1);

@@ -29,7 +29,7 @@ protected:
     {
         std::string text;
         for (int32_t i = 0; i <= Plan->FigureCount(); ++i) {
-            if (i == Plan->TrackLayerIndex)
+            if (i == Plan->TrackLayerIndex())
                 text += '|';
             if (i < Plan->FigureCount())
                 text += static_cast<const TBoxFigure &>(Plan->ReadFigure(i)).Tag;
@@ -113,7 +113,7 @@ TEST_F(TFigureOrderOnPlanTest, RestoreFigureOrderMovesTheSelectionAndIsOneUndoSt
         Plan->AddRail(Straight(0, 0, 0), false);
         for (int i = 0; i < 5; ++i)
             AddBox(char('a' + i), TFigureClass::Other, 0, 0, c.selected[i] == '1');
-        Plan->TrackLayerIndex = c.trackLayer;
+        Plan->SetTrackLayerIndex(c.trackLayer);
         Plan->SetRailSelected(0, true);
         Plan->PushUndo();
         const std::string before = Order();

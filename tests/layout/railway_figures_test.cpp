@@ -9,12 +9,12 @@ TEST_F(TRailwayTest, FiguresWithoutPiecesLieUnderTheTrackLayer)
 {
     for (int i = 0; i < 3; ++i)
         Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
-    EXPECT_EQ(Plan->TrackLayerIndex, 3);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 3);
     Plan->AddRail(Straight(0, 0, 0), false);
     EXPECT_EQ(Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true), 3);
-    EXPECT_EQ(Plan->TrackLayerIndex, 3);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 3);
     EXPECT_EQ(Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), true, false), 3);
-    EXPECT_EQ(Plan->TrackLayerIndex, 4);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 4);
     EXPECT_EQ(Plan->UndoTop(), 0);
 }
 
@@ -31,9 +31,9 @@ TEST_F(TRailwayTest, InsertFigureMovesTheTrackLayerIndexAtOrAboveIt)
         Plan->AddRail(Straight(0, 0, 0), false);
         for (int i = 0; i < 4; ++i)
             Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
-        Plan->TrackLayerIndex = 2;
+        Plan->SetTrackLayerIndex(2);
         Plan->InsertFigure(std::make_unique<TBoxFigure>(9, 9, 10, 10), c.at, false);
-        EXPECT_EQ(Plan->TrackLayerIndex, c.at <= 2 ? 3 : 2);
+        EXPECT_EQ(Plan->TrackLayerIndex(), c.at <= 2 ? 3 : 2);
         EXPECT_EQ(Plan->FigureCount(), c.count);
     }
 }
@@ -43,13 +43,13 @@ TEST_F(TRailwayTest, DeletingFiguresUnderTheTracksLowersTheTrackLayerIndex)
     Plan->AddRail(Straight(0, 0, 0), false);
     for (int i = 0; i < 4; ++i)
         Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
-    Plan->TrackLayerIndex = 2;
+    Plan->SetTrackLayerIndex(2);
     Plan->SetFigureSelected(1, true); // under
     Plan->SetFigureSelected(3, true); // over
     const TFigure *kept = &Plan->ReadFigure(2);
     Plan->DeleteSelectedFigures(false);
     EXPECT_EQ(Plan->FigureCount(), 2);
-    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 1);
     EXPECT_EQ(&Plan->ReadFigure(1), kept);
 }
 
@@ -58,7 +58,7 @@ TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
     Plan->AddRail(Straight(0, 0, 0), false);
     for (int i = 0; i < 4; ++i)
         Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
-    Plan->TrackLayerIndex = 3;
+    Plan->SetTrackLayerIndex(3);
     Plan->SetFigureSelected(0, true);
     Plan->GroupSelectedFigures(true);
     EXPECT_EQ(Plan->FigureCount(), 4); // a single figure is not grouped
@@ -68,7 +68,7 @@ TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
     Plan->SetLayers(TLayers(6), 5);
     Plan->GroupSelectedFigures(true);
     ASSERT_EQ(Plan->FigureCount(), 3);
-    EXPECT_EQ(Plan->TrackLayerIndex, 2);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 2);
     const TFigure &group = Plan->ReadFigure(1); // top of the under-track figures
     EXPECT_TRUE(group.IsGroup());
     EXPECT_TRUE(group.Selected);
@@ -79,7 +79,7 @@ TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
 
     Plan->UngroupSelectedFigures(false);
     EXPECT_EQ(Plan->FigureCount(), 4);
-    EXPECT_EQ(Plan->TrackLayerIndex, 3);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 3);
     EXPECT_EQ(Plan->SelectedFigureCount(), 2);
     EXPECT_EQ(Plan->SelectedGroupCount(), 0);
     EXPECT_TRUE(Plan->ReadFigure(1).Selected && Plan->ReadFigure(2).Selected);
@@ -91,15 +91,15 @@ TEST_F(TRailwayTest, GroupingAnyFigureOverTheTracksPutsTheGroupOnTop)
     Plan->AddRail(Straight(0, 0, 0), false);
     for (int i = 0; i < 4; ++i)
         Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
-    Plan->TrackLayerIndex = 2;
+    Plan->SetTrackLayerIndex(2);
     Plan->SetFigureSelected(1, true);
     Plan->SetFigureSelected(2, true);
     Plan->GroupSelectedFigures(false);
     ASSERT_EQ(Plan->FigureCount(), 3);
     EXPECT_TRUE(Plan->ReadFigure(2).IsGroup());
-    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 1);
     Plan->UngroupSelectedFigures(false);
-    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 1);
     EXPECT_EQ(Plan->FigureCount(), 4);
 }
 

@@ -26,7 +26,14 @@ public:
     int BackgroundChangedCount = 0;
     bool LastSearchPlanFolder = false;
     int UndoStepCount = 0;
+    int PlanEditedCount = 0;
+    uint32_t LastEditedParts = 0;
 
+    void PlanEdited(uint32_t parts) override
+    {
+        ++PlanEditedCount;
+        LastEditedParts = parts;
+    }
     void ClearHeightTarget() override { Target.Owner = nullptr; }
     void PlanChanged() override { ++PlanChangedCount; }
     void LayersChanged() override { ++LayersChangedCount; }

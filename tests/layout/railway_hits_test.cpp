@@ -191,14 +191,14 @@ TEST_F(TRailwayTest, DeletingEveryPieceShowsTheStartPointAgain)
 {
     Plan->SetFreePoint(0, 0, 0, 0);
     AddChain(3);
-    Plan->StartPointShown = 0;
+    Plan->SetStartPointShown(0);
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true);
     Plan->SelectAll(TSelectWhat::Pieces);
     Plan->DeleteSelection(true);
     EXPECT_EQ(Plan->RailCount(), 0);
     EXPECT_EQ(Plan->FigureCount(), 1);
-    EXPECT_TRUE(Plan->StartPointShown);
-    EXPECT_EQ(Plan->TrackLayerIndex, 1);
+    EXPECT_TRUE(Plan->StartPointShown());
+    EXPECT_EQ(Plan->TrackLayerIndex(), 1);
     EXPECT_EQ(Plan->UndoTop(), 0);
 }
 

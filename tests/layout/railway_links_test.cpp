@@ -18,9 +18,9 @@ TEST_F(TRailwayTest, FreeEndsOfOneStraightWrapBothWays)
     ASSERT_EQ(ends.size(), 2u);
     Plan->SetCurrentFreePointIndex(1);
     Plan->NextFreePoint();
-    EXPECT_EQ(Plan->CurrentFreePoint, 0);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 0);
     Plan->PrevFreePoint();
-    EXPECT_EQ(Plan->CurrentFreePoint, 1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 1);
     Plan->GetRail(0)->SetSelected(true);
     Plan->GetFreeEnds(TFreeEndFilter::Unselected, ends);
     EXPECT_TRUE(ends.empty());
@@ -39,7 +39,7 @@ TEST_F(TRailwayTest, CurrentFreePointClampsAStaleIndexAndReturnsTheStartPoint)
     Plan->AddRail(Straight(5, 6, 45), false);
     Plan->SetCurrentFreePointIndex(9);
     Plan->GetCurrentFreePoint(j);
-    EXPECT_EQ(Plan->CurrentFreePoint, 0);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 0);
     EXPECT_EQ(j.Owner, nullptr); // the start point is entry 0
 
     Plan->SetCurrentFreePointIndex(-1);
@@ -103,7 +103,7 @@ TEST_F(TRailwayTest, ReconnectAllPicksTheLastPiecesFreeEnd)
     EXPECT_EQ(j.X, 300);
     Plan->SetRailSelected(0, true);
     Plan->ReconnectAll(true);
-    EXPECT_EQ(Plan->CurrentFreePoint, -1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), -1);
 }
 
 TEST_F(TRailwayTest, ClosedEndSurvivesUnlinking)
@@ -219,7 +219,7 @@ int CompareReconnectWithScan(TRailway &plan, TRailway &reference)
     plan.SetCurrentFreePointIndex(-7);
     plan.ReconnectAll(true);
     LinkByScanningTheWholeList(reference);
-    EXPECT_EQ(plan.CurrentFreePoint, reference.CurrentFreePoint);
+    EXPECT_EQ(plan.CurrentFreePoint(), reference.CurrentFreePoint());
     int links = 0;
     for (int32_t i = 0; i < reference.RailCount(); ++i) {
         for (int32_t k = 0; k < reference.ReadRail(i).JointCount(); ++k) {

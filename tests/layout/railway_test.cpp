@@ -45,15 +45,15 @@ TEST_F(TRailwayTest, RemovingTheLastPieceShowsASetStartPointAgain)
         if (c.startPointSet)
             Plan->SetFreePoint(10, 20, 90, 0);
         Plan->AddRail(Straight(10, 20, 90), false);
-        Plan->StartPointShown = 0; // as placing the first piece leaves it
+        Plan->SetStartPointShown(0); // as placing the first piece leaves it
         Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
         Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
-        ASSERT_EQ(Plan->TrackLayerIndex, 0);
+        ASSERT_EQ(Plan->TrackLayerIndex(), 0);
 
         Plan->RemoveRail(0, false);
 
-        EXPECT_EQ(Plan->StartPointShown != 0, c.startPointSet);
-        EXPECT_EQ(Plan->TrackLayerIndex, 2);
+        EXPECT_EQ(Plan->StartPointShown() != 0, c.startPointSet);
+        EXPECT_EQ(Plan->TrackLayerIndex(), 2);
         TJunctionPoints ends;
         Plan->GetFreeEnds(TFreeEndFilter::All, ends);
         EXPECT_EQ(ends.size(), c.startPointSet ? 1u : 0u);
@@ -69,7 +69,7 @@ TEST_F(TRailwayTest, AddingAPieceAfterTheShownStartPointKeepsItFirst)
     Plan->GetFreeEnds(TFreeEndFilter::All, ends);
     ASSERT_EQ(ends.size(), 3u);
     EXPECT_EQ(ends[0].Owner, nullptr);
-    EXPECT_EQ(Plan->CurrentFreePoint, 2); // the new piece's last free joint
+    EXPECT_EQ(Plan->CurrentFreePoint(), 2); // the new piece's last free joint
 }
 
 // The plan's pieces, links and free ends as text, to compare two plans built different ways.
@@ -88,7 +88,7 @@ std::string PlanState(const TRailway &plan)
     }
     TJunctionPoints ends;
     plan.GetFreeEnds(TFreeEndFilter::All, ends);
-    text += "ends " + std::to_string(ends.size()) + " active " + std::to_string(plan.CurrentFreePoint);
+    text += "ends " + std::to_string(ends.size()) + " active " + std::to_string(plan.CurrentFreePoint());
     return text;
 }
 

@@ -102,7 +102,7 @@ TEST_F(TRailwayTest, UndoRestoresLayersFreePointAndTrackLayer)
     Plan->SetLayers(layers, 1);
     Plan->AddRail(Straight(0, 0, 0), false);
     Plan->PushUndo();
-    Plan->TrackLayerIndex = 0;
+    Plan->SetTrackLayerIndex(0);
     Plan->ResetLayers(0);
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, false);
     Plan->SetCurrentFreePointIndex(-1);
@@ -112,7 +112,7 @@ TEST_F(TRailwayTest, UndoRestoresLayersFreePointAndTrackLayer)
     EXPECT_EQ(Plan->Layers(), layers);
     EXPECT_EQ(Plan->ActiveLayer(), 1);
     EXPECT_GT(Watch.LayersChangedCount, 0) << "the layers window is told";
-    EXPECT_EQ(Plan->CurrentFreePoint, 1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), 1);
     EXPECT_EQ(Plan->FigureCount(), 0);
     EXPECT_EQ(Watch.UndoStepCount, 1);
 }
@@ -196,8 +196,8 @@ std::string SnapshotState(const TRailway &plan)
         text << "fig" << (f.IsGroup() ? 'G' : static_cast<const TBoxFigure &>(f).Tag) << " sel" << f.Selected
              << " layer" << f.Layer << " leaves" << f.LeafCount() << "\n";
     }
-    text << "bb" << plan.Baseboard.PointCount() << "/" << int(plan.Baseboard.Selected) << " free"
-         << plan.CurrentFreePoint << " tl" << plan.TrackLayerIndex << "\n";
+    text << "bb" << plan.Baseboard().PointCount() << "/" << int(plan.Baseboard().Selected) << " free"
+         << plan.CurrentFreePoint() << " tl" << plan.TrackLayerIndex() << "\n";
     for (int32_t i = 0; i < plan.LayerCount(); ++i) {
         const TLayerRec &layer = plan.Layers()[size_t(i)];
         text << "layer " << plan.LayerCaption(i).toStdString() << " named" << layer.Named << " checked"
@@ -340,7 +340,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
         AddChain(3);
         Plan->AddFigure(figure('a', false), false, true);
         Plan->AddFigure(figure('b', false), false, true);
-        Plan->Baseboard.SetPoints(TPoints{{-50, -50}, {400, -50}, {400, 50}});
+        Plan->Baseboard().SetPoints(TPoints{{-50, -50}, {400, -50}, {400, 50}});
         c.prepare(*Plan);
         Plan->PushUndo();
         const std::string before = SnapshotState(*Plan);

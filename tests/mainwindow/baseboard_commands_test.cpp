@@ -31,7 +31,7 @@ protected:
 TEST_F(TBaseboardCommandsTest, RectangleRoundThePlanGrownByTheWidestTrack)
 {
     MakeBaseboardRectangle(*Plan);
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 0) << "an empty plan only clears the outline";
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 0) << "an empty plan only clears the outline";
 
     TRailMetrics m;
     m.Gauge = 16.5;
@@ -46,33 +46,33 @@ TEST_F(TBaseboardCommandsTest, RectangleRoundThePlanGrownByTheWidestTrack)
     EXPECT_EQ(Plan->UndoTop(), top + 1);
     const TPoints expected = {{DRound(minX) - 30, DRound(minY) - 30}, {DRound(maxX) + 30, DRound(minY) - 30},
                               {DRound(maxX) + 30, DRound(maxY) + 30}, {DRound(minX) - 30, DRound(maxY) + 30}};
-    EXPECT_EQ(Plan->Baseboard.GetPoints(), expected);
+    EXPECT_EQ(Plan->Baseboard().GetPoints(), expected);
     EXPECT_EQ(expected[0].X, 70) << "the piece starts at x = 100";
 }
 
 TEST_F(TBaseboardCommandsTest, DeleteAndInsertACornerSelectTheOutline)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {1000, 0}, {1000, 800}, {0, 800}});
-    Plan->Baseboard.SelectPoint(2);
+    Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 800}, {0, 800}});
+    Plan->Baseboard().SelectPoint(2);
     const int32_t top = Plan->UndoTop();
     DeleteBaseboardPoint(*Plan, 2);
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 3);
-    EXPECT_TRUE(Plan->Baseboard.Selected);
-    EXPECT_EQ(Plan->Baseboard.SelectedPoint, -1);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 3);
+    EXPECT_TRUE(Plan->Baseboard().Selected);
+    EXPECT_EQ(Plan->Baseboard().SelectedPoint, -1);
     EXPECT_EQ(Plan->UndoTop(), top + 1);
 
     const std::optional<TPoint> corner = InsertBaseboardPoint(*Plan, 0, {500, -50});
     ASSERT_TRUE(corner.has_value());
     EXPECT_EQ(*corner, (TPoint{500, -50}));
-    EXPECT_EQ(Plan->Baseboard.SelectedPoint, 1);
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
+    EXPECT_EQ(Plan->Baseboard().SelectedPoint, 1);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 4);
     EXPECT_EQ(Plan->UndoTop(), top + 2);
     EXPECT_FALSE(InsertBaseboardPoint(*Plan, 7, {1, 1}).has_value()) << "no such edge";
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 4);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 4);
 
     ASSERT_TRUE(Plan->Undo());
     ASSERT_TRUE(Plan->Undo());
-    EXPECT_EQ(Plan->Baseboard.PointCount(), 3);
+    EXPECT_EQ(Plan->Baseboard().PointCount(), 3);
 }
 
 TEST_F(TBaseboardCommandsTest, CornerStatusInDisplayUnits)

@@ -152,8 +152,8 @@ TEST(TCommandStates, PlanFactsOfAnEmptyAndAnOutlinedPlan)
     EXPECT_EQ(facts.Rails, 0);
     EXPECT_EQ(facts.FreeEnds, 0);
     EXPECT_FALSE(facts.JointOnPiece);
-    plan.Baseboard.SetPoints({{0, 0}, {1000, 0}, {1000, 500}});
-    plan.Baseboard.Selected = 1;
+    plan.Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 500}});
+    plan.Baseboard().Selected = 1;
     facts = PlanCommandFacts(plan);
     EXPECT_EQ(facts.BaseboardPoints, 3);
     EXPECT_TRUE(facts.BaseboardSelected);

@@ -79,7 +79,7 @@ TEST_F(TEditCommandsTest, CutCopyAndPasteGoThroughTheSystemClipboard)
     EXPECT_EQ(PieceStarts(), (std::vector<int>{0, 100, 200}));
     EXPECT_EQ(SelectedPieces(), (std::vector<int>{1, 2})) << "the pasted pieces are the selection";
     EXPECT_EQ(Plan->UndoTop(), top + 2) << "one undo step";
-    EXPECT_EQ(Plan->CurrentFreePoint, -1);
+    EXPECT_EQ(Plan->CurrentFreePoint(), -1);
     EXPECT_EQ(Plan->ReadRail(0).Joints[1].Neighbour, &Plan->ReadRail(1)) << "pasted pieces are relinked";
 
     Edits->Undo();
@@ -95,8 +95,8 @@ TEST_F(TEditCommandsTest, CuttingEveryPieceMakesTheStartPointActive)
     Plan->PushUndo();
     Edits->Cut();
     EXPECT_EQ(Plan->RailCount(), 0);
-    EXPECT_TRUE(Plan->StartPointShown);
-    EXPECT_EQ(Plan->CurrentFreePoint, 0);
+    EXPECT_TRUE(Plan->StartPointShown());
+    EXPECT_EQ(Plan->CurrentFreePoint(), 0);
 }
 
 TEST_F(TEditCommandsTest, ARefusedPasteLeavesThePlanAsItWas)
@@ -268,13 +268,13 @@ TEST_F(TEditCommandsTest, DeleteOfTheBaseboardOrOneOfItsCorners)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard.SetPoints(c.outline);
-        Plan->Baseboard.Selected = 1;
-        Plan->Baseboard.SelectPoint(c.corner);
+        Plan->Baseboard().SetPoints(c.outline);
+        Plan->Baseboard().Selected = 1;
+        Plan->Baseboard().SelectPoint(c.corner);
         const int32_t top = Plan->UndoTop();
         Edits->Delete();
-        EXPECT_EQ(Plan->Baseboard.GetPoints().size(), c.pointsAfter);
-        EXPECT_EQ(Plan->Baseboard.SelectedPoint, -1);
+        EXPECT_EQ(Plan->Baseboard().GetPoints().size(), c.pointsAfter);
+        EXPECT_EQ(Plan->Baseboard().SelectedPoint, -1);
         EXPECT_EQ(Plan->UndoTop(), top + 1);
     }
 }
@@ -292,7 +292,7 @@ TEST_F(TEditCommandsTest, DeleteWithAHeightTargetKeepsTheSelection)
         Plan->Clear();
         AddChain(2);
         Plan->SetRailSelected(0, true);
-        Plan->CurrentFreePoint = -1;
+        Plan->SetCurrentFreePointIndex(-1);
         Host.HeightTarget = true;
         Host.HeightDeletable = c.heightDeletable;
         Host.HeightTargetClears = 0;
@@ -340,7 +340,7 @@ TEST_F(TEditCommandsTest, SelectTrackSectionStopsAtAnotherColourUnlessAltIsDown)
         SCOPED_TRACE(c.name);
         Plan->DeselectAll();
         Plan->SetRailSelected(c.start, true);
-        Plan->CurrentFreePoint = -1;
+        Plan->SetCurrentFreePointIndex(-1);
         Host.AltDown = c.alt;
         Edits->SelectTrackSection();
         EXPECT_EQ(SelectedPieces(), c.selected);
@@ -352,7 +352,7 @@ TEST_F(TEditCommandsTest, SelectTrackSectionStopsAtAnotherColourUnlessAltIsDown)
 TEST_F(TEditCommandsTest, TheSelectionCommandsSelectOnVisibleLayers)
 {
     AddChain(2);
-    Plan->Baseboard.SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
     AddPolygon({{0, 0}, {50, 0}, {50, 50}}, -1);
     Plan->DeselectAll();
     struct Case {
@@ -373,7 +373,7 @@ TEST_F(TEditCommandsTest, TheSelectionCommandsSelectOnVisibleLayers)
         (Edits.get()->*c.command)();
         EXPECT_EQ(SelectedPieces(), c.pieces);
         EXPECT_EQ(Plan->SelectedFigureCount(), c.figures);
-        EXPECT_EQ(bool(Plan->Baseboard.Selected), c.baseboard);
+        EXPECT_EQ(bool(Plan->Baseboard().Selected), c.baseboard);
     }
 }
 

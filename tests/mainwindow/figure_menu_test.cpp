@@ -64,7 +64,7 @@ TEST_F(TFigureMenuTest, OrderItemsMoveTheSelectedFiguresAsOneUndoStep)
     };
     ThreeBoxes();
     TRailway &plan = Main->Railway();
-    plan.TrackLayerIndex = 0;
+    plan.SetTrackLayerIndex(0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         QAction *item = Main->Action(QString::fromLatin1(c.item));
@@ -74,7 +74,7 @@ TEST_F(TFigureMenuTest, OrderItemsMoveTheSelectedFiguresAsOneUndoStep)
         const int32_t top = plan.UndoTop();
         item->trigger();
         EXPECT_EQ(Order(), c.order);
-        EXPECT_EQ(plan.TrackLayerIndex, c.trackLayer);
+        EXPECT_EQ(plan.TrackLayerIndex(), c.trackLayer);
         EXPECT_EQ(plan.UndoTop(), top + 1);
         EXPECT_EQ(plan.SelectedFigureCount(), 2);
         EXPECT_EQ(Main->StatusText(-1), QString());
@@ -82,7 +82,7 @@ TEST_F(TFigureMenuTest, OrderItemsMoveTheSelectedFiguresAsOneUndoStep)
     // Undo puts the figures back under the piece.
     ASSERT_TRUE(plan.Undo());
     EXPECT_EQ(Order(), "BCA");
-    EXPECT_EQ(plan.TrackLayerIndex, 2);
+    EXPECT_EQ(plan.TrackLayerIndex(), 2);
 }
 
 TEST_F(TFigureMenuTest, GroupAndUngroupAreOneUndoStepEach)
@@ -166,18 +166,18 @@ TEST_F(TFigureMenuTest, TheBaseboardCommandStartsANewOutlineAndEscPutsTheOldOneB
 {
     TRailway &plan = Main->Railway();
     const TPoints square{{0, 0}, {500, 0}, {500, 300}, {0, 300}};
-    plan.Baseboard.SetPoints(square);
+    plan.Baseboard().SetPoints(square);
     plan.PushUndo();
     Main->UpdateEditCommands();
     QAction *board = Main->Action(QStringLiteral("Baseboard1_dntr_"));
     board->trigger();
     EXPECT_TRUE(Main->PlanEditor().State.BaseboardDrawing);
     EXPECT_TRUE(board->isChecked());
-    EXPECT_EQ(plan.Baseboard.PointCount(), 0);
+    EXPECT_EQ(plan.Baseboard().PointCount(), 0);
     EXPECT_EQ(Main->PlanEditor().Escape().Handled, true);
     EXPECT_FALSE(Main->PlanEditor().State.BaseboardDrawing);
     EXPECT_FALSE(board->isChecked());
-    EXPECT_EQ(plan.Baseboard.GetPoints(), square);
+    EXPECT_EQ(plan.Baseboard().GetPoints(), square);
 }
 
 } // namespace FigureMenuTest

@@ -128,7 +128,7 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     EXPECT_EQ(plan.UndoTop() - undoBefore, 1);
     // The position panel names the free end that is active now, or is gone when none is.
     TJunctionPoint active;
-    if (plan.CurrentFreePoint >= 0)
+    if (plan.CurrentFreePoint() >= 0)
         plan.GetCurrentFreePoint(active);
     if (active.Owner)
         EXPECT_EQ(main.StatusText(1), FreePointText(active, CurrentStatusUnits()));

@@ -92,9 +92,9 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     ApplyUnitFactor();
     TRailway &plan = main.Railway();
     main.ResetView();
-    plan.Baseboard.SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
-    plan.Baseboard.Selected = 1;
-    plan.Baseboard.ShowPoints = 1;
+    plan.Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    plan.Baseboard().Selected = 1;
+    plan.Baseboard().ShowPoints = 1;
     plan.PushUndo();
     main.PaintBox()->PlanChanged();
 
@@ -108,7 +108,7 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
 
     const TPoint corner = main.View().PlanToScreen(400, 300);
     Click(main.PaintBox(), QPoint(corner.X, corner.Y));
-    ASSERT_EQ(plan.Baseboard.SelectedPoint, 2);
+    ASSERT_EQ(plan.Baseboard().SelectedPoint, 2);
     ASSERT_TRUE(panel->isVisibleTo(&main)) << "picking a corner shows its coordinates";
     ASSERT_TRUE(panel->isVisible()) << "the panel fits into the tool-bar row";
     EXPECT_EQ(boxX->text(), QStringLiteral("400"));
@@ -120,7 +120,7 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     boxX->selectAll();
     Type(boxX, QStringLiteral("52a0"), Qt::Key_Return);
     EXPECT_EQ(boxX->text(), QStringLiteral("520")) << "a letter is dropped";
-    EXPECT_EQ(plan.Baseboard.GetPoint(plan.Baseboard.SelectedPoint), (TPoint{520, 300}));
+    EXPECT_EQ(plan.Baseboard().GetPoint(plan.Baseboard().SelectedPoint), (TPoint{520, 300}));
     EXPECT_EQ(plan.UndoTop(), undoBefore + 1);
     EXPECT_EQ(main.StatusText(1), QStringLiteral("520.0; 300.0"));
     main.PaintBox()->repaint();
@@ -141,14 +141,14 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     for (const Case &c : drags) {
         SCOPED_TRACE(c.name);
         const TCoord from = [&] {
-            const TPoint p = plan.Baseboard.GetPoint(plan.Baseboard.SelectedPoint);
+            const TPoint p = plan.Baseboard().GetPoint(plan.Baseboard().SelectedPoint);
             return TCoord{double(p.X), double(p.Y)};
         }();
         const TPoint press = main.View().PlanToScreen(from.X, from.Y);
         const TPoint drop = main.View().PlanToScreen(c.to.X, c.to.Y);
         Drag(main.PaintBox(), QPoint(press.X, press.Y), QPoint(drop.X, drop.Y));
-        ASSERT_GE(plan.Baseboard.SelectedPoint, 0);
-        EXPECT_EQ(plan.Baseboard.GetPoint(plan.Baseboard.SelectedPoint), c.settled);
+        ASSERT_GE(plan.Baseboard().SelectedPoint, 0);
+        EXPECT_EQ(plan.Baseboard().GetPoint(plan.Baseboard().SelectedPoint), c.settled);
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(boxX->text(), QString::number(c.settled.X));
         EXPECT_EQ(boxY->text(), QString::number(c.settled.Y));
@@ -159,7 +159,7 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     EXPECT_EQ(paste->shortcut(), pasteKeys);
 
     // Clearing the selection from anywhere (a menu command, not a press on the plan) hides it as well.
-    plan.Baseboard.SelectPoint(0);
+    plan.Baseboard().SelectPoint(0);
     main.EditorHostRef().ShowCtrlPointsPanel(TCoord{400, 300});
     ASSERT_TRUE(panel->isVisible());
     plan.DeselectAll();
@@ -233,8 +233,8 @@ TEST_F(THeightsSessionTest, AStartPointPlacedWithTheMouseTakesTheBridgeOrTunnelB
         newStart->trigger();
         Click(main.PaintBox(), QPoint(x, 300));
         x += 60;
-        EXPECT_NEAR(plan.StartPoint.X, main.View().ScreenToPlanX(x - 60), 1.0) << "the click placed the start point";
-        EXPECT_EQ(plan.StartPoint.Structure, c.Structure);
+        EXPECT_NEAR(plan.StartPoint().X, main.View().ScreenToPlanX(x - 60), 1.0) << "the click placed the start point";
+        EXPECT_EQ(plan.StartPoint().Structure, c.Structure);
     }
 }
 

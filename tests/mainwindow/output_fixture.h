@@ -82,7 +82,7 @@ inline void FillOutputPlan(TRailway &plan)
     const TFigure *members[] = {inner.get()};
     plan.AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>(std::begin(members), std::end(members))),
                    false, true);
-    plan.Baseboard.SetPoints({{-100, -100}, {900, -100}, {900, 600}, {-100, 600}});
+    plan.Baseboard().SetPoints({{-100, -100}, {900, -100}, {900, 600}, {-100, 600}});
 }
 
 } // namespace OutputTest

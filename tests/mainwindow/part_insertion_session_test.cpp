@@ -194,7 +194,7 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     QApplication::processEvents();
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(plan.RailCount(), 0);
-    EXPECT_EQ(plan.StartPointShown, 0);
+    EXPECT_EQ(plan.StartPointShown(), 0);
 
     Click(main, "Straight");
     ASSERT_EQ(plan.RailCount(), 1);
@@ -202,7 +202,7 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     QAction *parallel = main.Action(QStringLiteral("ParallelStartPoint1_dntr_"));
     ASSERT_TRUE(parallel->isEnabled());
     TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
-    const int32_t before = plan.CurrentFreePoint;
+    const int32_t before = plan.CurrentFreePoint();
     std::optional<TJunctionPoint> previewed;
     auto typeThen = [&](int key) {
         QTimer::singleShot(0, dialog, [&main, &previewed, dialog, key] {
@@ -223,16 +223,16 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     };
     typeThen(Qt::Key_Escape);
     EXPECT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40")) << "a minus sign cannot be typed";
-    EXPECT_EQ(plan.StartPointShown, 0);
-    EXPECT_EQ(plan.CurrentFreePoint, before);
+    EXPECT_EQ(plan.StartPointShown(), 0);
+    EXPECT_EQ(plan.CurrentFreePoint(), before);
     dialog->E_Dist_dntr_->clear();
     typeThen(Qt::Key_Close);
     ASSERT_TRUE(previewed.has_value());
-    EXPECT_NEAR(previewed->X, plan.StartPoint.X, 1e-6);
-    EXPECT_NEAR(previewed->Y, plan.StartPoint.Y, 1e-6);
+    EXPECT_NEAR(previewed->X, plan.StartPoint().X, 1e-6);
+    EXPECT_NEAR(previewed->Y, plan.StartPoint().Y, 1e-6);
     EXPECT_FALSE(main.PaintBox()->PaintState().PreviewJoint) << "the preview goes with the dialog";
-    EXPECT_EQ(plan.StartPointShown, 1);
-    EXPECT_EQ(plan.CurrentFreePoint, 0);
+    EXPECT_EQ(plan.StartPointShown(), 1);
+    EXPECT_EQ(plan.CurrentFreePoint(), 0);
     EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
 }
 

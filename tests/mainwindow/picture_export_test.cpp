@@ -40,7 +40,7 @@ TEST_F(TPictureExportTest, GeometryCoversThePlanAndTheBaseboardWithTheMargin)
     EXPECT_EQ(svg.Height, 2 * bmp.Height);
 
     // Without the board the plan's own extents take the whole margin.
-    Plan->Baseboard.Clear();
+    Plan->Baseboard().Clear();
     float x0, x1, y0, y1;
     Plan->GetExtents(x0, x1, y0, y1, false, false);
     const TExportGeometry plain = ExportGeometry(*Plan, 30, 1);

@@ -128,10 +128,10 @@ TEST_F(TPlanPaintTest, PassesFollowTheOrderThePlanPreferencesGive)
     auto selected = std::make_unique<TTagFigure>('s', 7200);
     selected->SetSelected(true);
     Plan->AddFigure(std::move(selected), false, true);
-    Plan->TrackLayerIndex = 1;
-    Plan->CurrentFreePoint = 0;
+    Plan->SetTrackLayerIndex(1);
+    Plan->SetCurrentFreePointIndex(0);
     Settings.ShowRoadbed = true;
-    Plan->DrawFlags = GetDrawFlags(Settings);
+    Plan->SetDrawFlags(GetDrawFlags(Settings));
     const std::map<int, QString> places{{1, "S"}, {2, "B"}, {3, "G1"}, {4, "T"}, {5, "G2"}, {6, "H"}};
 
     for (const Case &c : cases) {
@@ -161,7 +161,7 @@ TEST_F(TPlanPaintTest, HiddenPiecesGetNoMarkerButTheCurrentEndIsAlwaysRed)
     AddPiece("V", 1, 0);
     AddPiece("H", 2, 0)->SetLayer(1);
     HideLayers({1});
-    Plan->DrawFlags = GetDrawFlags(Settings);
+    Plan->SetDrawFlags(GetDrawFlags(Settings));
     struct Case {
         int32_t Current;
         int Grey;
@@ -170,9 +170,9 @@ TEST_F(TPlanPaintTest, HiddenPiecesGetNoMarkerButTheCurrentEndIsAlwaysRed)
     // Free-end list: V's two ends, then H's two.
     for (const Case &c : {Case{0, 1, false}, Case{2, 2, true}, Case{-1, 2, false}}) {
         SCOPED_TRACE(c.Current);
-        Plan->CurrentFreePoint = c.Current;
+        Plan->SetCurrentFreePointIndex(c.Current);
         TRecordingCanvas canvas(3000, 1000);
-        Plan->DrawFreePointMarkers(TDrawContext{canvas, PaintView, Plan->DrawFlags}, false);
+        Plan->DrawFreePointMarkers(TDrawContext{canvas, PaintView, Plan->DrawFlags()}, false);
         int grey = 0;
         bool redOnHidden = false;
         for (const TCanvasCall &call : canvas.CallsOf(TCanvasPrimitive::Polygon)) {
@@ -213,7 +213,7 @@ TEST_F(TPlanPaintTest, TrainModeDrawsGreyEndCrossesInsteadOfDarts)
     auto road = std::make_unique<TStraightRail>("R", "1", H0Metrics(), At(2000, 300, 0), 100, false);
     road->Metrics.IsPath = 1;
     Plan->AddRail(std::move(road), false);
-    Plan->DrawFlags = GetDrawFlags(Settings) | TDrawFlag::NoRails | TDrawFlag::NoJoints | TDrawFlag::NoLabel;
+    Plan->SetDrawFlags(GetDrawFlags(Settings) | TDrawFlag::NoRails | TDrawFlag::NoJoints | TDrawFlag::NoLabel);
     TPlanDrawState state;
     state.TrainMode = true;
     TRecordingCanvas canvas(3000, 1000);
@@ -235,7 +235,7 @@ TEST_F(TPlanPaintTest, PiecesAndFiguresOffThePictureAreSkipped)
     AddPiece("F", 40, 0);
     Plan->AddFigure(std::make_unique<TTagFigure>('f', 40000), false, true);
     Plan->AddFigure(std::make_unique<TTagFigure>('n', 1300), false, true);
-    Plan->DrawFlags = GetDrawFlags(Settings);
+    Plan->SetDrawFlags(GetDrawFlags(Settings));
     struct Case {
         bool Clip;
         bool FarDrawn;
@@ -394,8 +394,8 @@ TEST_F(TPlanPaintTest, DottedGridSetsPixelsWithNeighboursByZoomAndDevice)
 TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSettingsSay)
 {
     AddPiece("A", 0, 0);
-    Plan->DrawFlags = GetDrawFlags(Settings);
-    Plan->Baseboard.SetPoints({{-100, 0}, {400, 0}, {400, 400}, {-100, 400}});
+    Plan->SetDrawFlags(GetDrawFlags(Settings));
+    Plan->Baseboard().SetPoints({{-100, 0}, {400, 0}, {400, 400}, {-100, 400}});
     Settings.ShowGrid = true;
     Settings.GridStep = 500;
     Settings.UnitsMm = true;
@@ -407,7 +407,7 @@ TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSetting
     for (const Case &c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(testing::Message() << c.GridOnTop << c.BaseboardSelected);
         Settings.GridAlwaysOnTop = c.GridOnTop;
-        Plan->Baseboard.Selected = c.BaseboardSelected;
+        Plan->Baseboard().Selected = c.BaseboardSelected;
         TRecordingCanvas canvas(1000, 600);
         PaintPlanView(canvas, PaintView, *Plan, TPlanPaintState{}, 1000, 600);
         int firstRail = -1, grid = -1, board = -1;

@@ -86,7 +86,7 @@ protected:
             for (int column = 0; column < columns; ++column)
                 AddFixtureTracks(column * 3000.0, row * 2200.0);
         Plan->ReconnectAll(false);
-        Plan->DrawFlags = GetDrawFlags(Settings);
+        Plan->SetDrawFlags(GetDrawFlags(Settings));
     }
     void AddFixtureTracks(double x, double y)
     {

@@ -240,7 +240,7 @@ TEST_F(TPageGridTest, GridCoversTheExtentsWithWholeSheets)
     const std::vector<Case> cases = {
         {"empty plan: one sheet", [](TRailway &) {}, false, 1, 1},
         // A board exactly one sheet (200 mm printable) wide: trunc + 1 gives two columns.
-        {"one sheet wide", [](TRailway &p) { p.Baseboard.SetPoints({{0, 0}, {200, 0}, {200, 100}, {0, 100}}); }, false, 2, 1},
+        {"one sheet wide", [](TRailway &p) { p.Baseboard().SetPoints({{0, 0}, {200, 0}, {200, 100}, {0, 100}}); }, false, 2, 1},
         {"fixture portrait", FillOutputPlan, false, 6, 3},
         {"fixture landscape", FillOutputPlan, true, 4, 4},
     };

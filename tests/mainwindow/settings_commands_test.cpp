@@ -173,7 +173,7 @@ TEST_F(TSettingsCommandsTest, SettingsOpenOnTheirSectionAndApplyToThePlan)
     };
     ASSERT_TRUE(Settings1Click(*Main, false));
     EXPECT_FALSE(Settings.ShowLabels);
-    EXPECT_EQ(Main->Railway().DrawFlags & 0x8, 0x8) << "labels off";
+    EXPECT_EQ(Main->Railway().DrawFlags() & 0x8, 0x8) << "labels off";
     EXPECT_EQ(Main->findChild<QTimer *>(QStringLiteral("AutoSaveTimer"))->interval(), 1200000);
     EXPECT_TRUE(QFile::exists(SettingsFileName));
 }

@@ -156,9 +156,9 @@ TEST_F(TStatusBarSessionTest, ThePositionPanelShowsTheActiveFreeEndAfterEveryPar
     // Tab steps through the free ends; the panel names each.
     for (int step = 0; step < 3; ++step) {
         SCOPED_TRACE(step);
-        const int32_t before = plan.CurrentFreePoint;
+        const int32_t before = plan.CurrentFreePoint();
         SendKey(main.PaintBox(), Qt::Key_Tab);
-        EXPECT_NE(plan.CurrentFreePoint, before);
+        EXPECT_NE(plan.CurrentFreePoint(), before);
         EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
     }
 }
@@ -188,7 +188,7 @@ TEST_F(TStatusBarSessionTest, TheMessagePanelDescribesTheSelectionAndForgetsWhat
     EXPECT_TRUE(main.StatusText(-1).contains(QStringLiteral("L: 200 mm"))) << main.StatusText(-1).toStdString();
     const TPoint end = main.View().PlanToScreen(500, 0);
     ClickAt(main.PaintBox(), QPoint(end.X, end.Y));
-    ASSERT_GE(plan.CurrentFreePoint, 0);
+    ASSERT_GE(plan.CurrentFreePoint(), 0);
     ChooseFromMenu(edit, main.Action(QStringLiteral("EditDelete")));
     ASSERT_EQ(plan.RailCount(), 1);
     EXPECT_FALSE(main.StatusText(-1).contains(QStringLiteral("L: 200 mm"))) << main.StatusText(-1).toStdString();

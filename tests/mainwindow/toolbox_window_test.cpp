@@ -146,10 +146,10 @@ TEST_F(TToolboxWindowTest, TheBaseboardIsEnteredThroughTheBoxes)
     Type("E_BB_A_dntr_", QStringLiteral("1000"));
     Type("E_BB_B_dntr_", QStringLiteral("600"));
     Click("B_BaseboardDone3_dntr_");
-    EXPECT_EQ(plan.Baseboard.PointCount(), 4);
+    EXPECT_EQ(plan.Baseboard().PointCount(), 4);
     EXPECT_EQ(main.Action(QStringLiteral("Baseboard1_dntr_"))->text(), Translate(QStringLiteral("$RecreateBaseboard")));
     Undo(main);
-    EXPECT_EQ(plan.Baseboard.PointCount(), 0);
+    EXPECT_EQ(plan.Baseboard().PointCount(), 0);
 
     Toolbox->ChooseTool(2);
     for (const auto &[x, y] : {std::pair{"0", "0"}, {"800", "0"}, {"800", "500"}}) {
@@ -165,7 +165,7 @@ TEST_F(TToolboxWindowTest, TheBaseboardIsEnteredThroughTheBoxes)
     Type("E_Y3_dntr_", QStringLiteral("-100"));
     Click("B_AddBBPoint2");
     EXPECT_EQ(Control<QLineEdit>("E_Y3_dntr_")->text(), QString());
-    EXPECT_EQ(plan.Baseboard.GetPoint(3), (TPoint{800, 400}));
+    EXPECT_EQ(plan.Baseboard().GetPoint(3), (TPoint{800, 400}));
     Box.Shown.clear();
     Toolbox->ChooseTool(0);
     EXPECT_EQ(Toolbox->CurrentTool(), 3);
@@ -176,13 +176,13 @@ TEST_F(TToolboxWindowTest, TheBaseboardIsEnteredThroughTheBoxes)
     Toolbox->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/toolbox_entering_offsets.png"));
 
     Click("B_DeleteBBPoint2_dntr_");
-    EXPECT_EQ(plan.Baseboard.PointCount(), 3);
+    EXPECT_EQ(plan.Baseboard().PointCount(), 3);
     Click("B_BaseboardDone2_dntr_");
     EXPECT_FALSE(main.PlanEditor().State.ToolboxBaseboardEntry);
     EXPECT_TRUE(main.findChild<QWidget *>(QStringLiteral("PSB_File"))->isEnabled());
-    EXPECT_EQ(plan.Baseboard.PointCount(), 3);
+    EXPECT_EQ(plan.Baseboard().PointCount(), 3);
     Undo(main);
-    EXPECT_EQ(plan.Baseboard.PointCount(), 0);
+    EXPECT_EQ(plan.Baseboard().PointCount(), 0);
 }
 
 TEST_F(TToolboxWindowTest, AFlexiblePieceIsShapedByTypedSections)

@@ -181,7 +181,7 @@ TEST_F(TViewZoomTest, FittingAPlanFillsTheViewAlongOneAxisAndCentresTheOther)
 
 TEST_F(TViewZoomTest, FittingABaseboardMakesRoomForItsLabelsWhenShown)
 {
-    Plan->Baseboard.SetPoints({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}});
+    Plan->Baseboard().SetPoints({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}});
     TZoomToFitInput input;
     input.Width = 1000;
     input.Height = 600;

@@ -174,10 +174,10 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Plan->Baseboard.Clear();
+        Plan->Baseboard().Clear();
         for (const TPoint &p : c.Outline)
-            Plan->Baseboard.AddPoint(p);
-        const TPoints before = Plan->Baseboard.GetPoints();
+            Plan->Baseboard().AddPoint(p);
+        const TPoints before = Plan->Baseboard().GetPoints();
         Build3DBaseboardAndGrid(*Plan, Scene);
         EXPECT_EQ(Scene.GLBaseboard->Position, c.Position);
         EXPECT_EQ(Scene.GLBase->Position, c.Position);
@@ -185,7 +185,7 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
         EXPECT_EQ(Scene.GLBaseboard->Contours[0].size(), c.Nodes);
         EXPECT_EQ(Scene.GLGrid->ChildCount(), c.Markers);
         EXPECT_FLOAT_EQ(Scene.GLBaseboard->Height, 0.1f) << "a third of the widest track";
-        EXPECT_EQ(Plan->Baseboard.GetPoints(), before) << "viewing leaves the outline alone";
+        EXPECT_EQ(Plan->Baseboard().GetPoints(), before) << "viewing leaves the outline alone";
     }
     // The slab lies under the ground: its top at height 0, its outline in the ground plane.
     const TSceneBounds slab = AbsoluteBounds(*Scene.GLBaseboard);
@@ -195,7 +195,7 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
     EXPECT_NEAR(slab.Size().z(), 60, 1e-3);
 
     // A marker is a cube s × s × 3s at a grid point, s = (smallest gauge + 18) / 30 × 2.5, at least 2.
-    Plan->Baseboard.SetPoints({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
+    Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
     Build3DBaseboardAndGrid(*Plan, Scene);
     const auto *marker = dynamic_cast<const TSceneCube *>(Scene.GLGrid->Child(0));
     ASSERT_NE(marker, nullptr);
@@ -205,14 +205,14 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
 
     // A tiny step over a large board is thinned to a bounded count.
     Settings.GridStep = 1;
-    Plan->Baseboard.SetPoints({{0, 0}, {3000, 0}, {3000, 3000}, {0, 3000}});
+    Plan->Baseboard().SetPoints({{0, 0}, {3000, 0}, {3000, 3000}, {0, 3000}});
     Build3DBaseboardAndGrid(*Plan, Scene);
     EXPECT_GT(Scene.GLGrid->ChildCount(), 0);
     EXPECT_LE(Scene.GLGrid->ChildCount(), MaxGridMarkers);
 
     // Without an outline: a rectangle round the extents grown by the track width, markers strictly inside.
     Settings.GridStep = 100;
-    Plan->Baseboard.Clear();
+    Plan->Baseboard().Clear();
     Plan->AddRail(PlanFileTest::Straight(100, 200, 0, 400), false);
     float minX, maxX, minY, maxY;
     Plan->GetExtents(minX, maxX, minY, maxY, true, false);

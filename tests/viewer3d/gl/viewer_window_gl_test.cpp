@@ -56,7 +56,7 @@ struct TFixturePlan {
 
     TFixturePlan()
     {
-        Plan.Baseboard.SetPoints({{0, 0}, {1600, 0}, {1600, 1000}, {0, 1000}});
+        Plan.Baseboard().SetPoints({{0, 0}, {1600, 0}, {1600, 1000}, {0, 1000}});
         const TRailMetrics m = H0();
         // Bottom row towards +X, a half circle up, top row back towards −X.
         TJunctionPoint at = J(400, 800, 0, 0);
@@ -145,7 +145,7 @@ protected:
         Result = Build3DScene(Fixture.Plan, Form->Scene, Form->Terrain, input);
         Form->SceneChanged();
         float minX = 0, maxX = 0, minY = 0, maxY = 0;
-        Fixture.Plan.Baseboard.GetBounds(minX, maxX, minY, maxY);
+        Fixture.Plan.Baseboard().GetBounds(minX, maxX, minY, maxY);
         Form->SetExtent(maxX - minX, maxY - minY);
         Form->resize(900, 640);
         Form->show();

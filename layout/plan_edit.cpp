@@ -1,0 +1,77 @@
+#include "layout/plan_edit.h"
+
+#include "platform/check.h"
+
+TPlanEdit::TPlanEdit(TRailway &plan) : PlanRef(plan)
+{
+    KAVRO_CHECK(PlanRef.OpenEdit == nullptr, "a second edit of the plan was opened while one is open");
+    PlanRef.FillSnapshot(Before);
+    PlanRef.OpenEdit = this;
+}
+
+// A destructor must not throw: a restore that fails leaves the plan as the failing step left it, which
+// is no worse than before transactions existed.
+TPlanEdit::~TPlanEdit()
+{
+    if (!Open)
+        return;
+    try {
+        Abandon();
+    } catch (...) {
+        Close();
+    }
+}
+
+TRail *TPlanEdit::Rail(int32_t index)
+{
+    TRail *piece = PlanRef.GetRail(index);
+    TouchedParts |= TPlanPart::Pieces;
+    return piece;
+}
+
+TFigure *TPlanEdit::Figure(int32_t index)
+{
+    TFigure *figure = PlanRef.GetFigure(index);
+    TouchedParts |= TPlanPart::Figures;
+    return figure;
+}
+
+TBaseboard &TPlanEdit::Baseboard()
+{
+    TouchedParts |= TPlanPart::Baseboard;
+    return PlanRef.Board;
+}
+
+void TPlanEdit::Commit(const QString &caption)
+{
+    KAVRO_CHECK(Open, "an edit of the plan was committed twice");
+    PlanRef.PushUndo();
+    PlanRef.SetNewestUndoCaption(caption);
+    Close();
+    PlanRef.Observer().PlanEdited(TouchedParts);
+}
+
+void TPlanEdit::Keep()
+{
+    KAVRO_CHECK(Open, "an edit of the plan was kept after it closed");
+    Close();
+    PlanRef.Observer().PlanEdited(TouchedParts);
+}
+
+void TPlanEdit::Abandon()
+{
+    if (!Open)
+        return;
+    Close();
+    if (PlanRef.UnchangedSince(Before))
+        return;
+    PlanRef.RestoreSnapshot(Before);
+    PlanRef.Observer().PlanEdited(TouchedParts | TPlanPart::All);
+}
+
+void TPlanEdit::Close()
+{
+    Open = false;
+    if (PlanRef.OpenEdit == this)
+        PlanRef.OpenEdit = nullptr;
+}
