@@ -45,6 +45,12 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME IncludeOrder COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_includes.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(IncludeOrder PROPERTIES LABELS "foundation")
 
+# Changes of the plan go through an edit: no undo push and no write through the document's baseboard
+# outside layout/. The second test runs the check's own cases.
+add_test(NAME PlanEditRoad COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_plan_edits.py ${CMAKE_SOURCE_DIR})
+add_test(NAME PlanEditRoadCases COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_plan_edits.py --self-test)
+set_tests_properties(PlanEditRoad PlanEditRoadCases PROPERTIES LABELS "foundation")
+
 # Scenarios: the built program started in an X server of its own and driven with the real mouse and
 # keyboard (xdotool); screenshots go to test-output/scenario/. Exit code 77: a tool is missing.
 file(GLOB KAVRO_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenario/*_scenario.py)

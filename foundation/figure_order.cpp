@@ -85,5 +85,5 @@ void RestoreFigureOrder(TFigureListHost &plan, bool aboveTracks)
         plan.InsertFigure(std::move(copies[size_t(k)]), start + k, false);
     if (aboveTracks)
         plan.SetTrackLayerIndex(plan.TrackLayerIndex() - moved);
-    plan.PushUndo();
+    plan.CommitOrder();
 }

@@ -35,8 +35,9 @@ public:
     virtual int TrackLayerIndex() const = 0;
     /** Sets the track-layer index (0 to FigureCount). */
     virtual void SetTrackLayerIndex(int index) = 0;
-    /** Pushes an undo snapshot of the whole plan. */
-    virtual void PushUndo() = 0;
+    /** Ends a reordering as one step of the owner's undo history (the plan document's list commits its
+     *  edit, or leaves that to the caller whose edit it works in). */
+    virtual void CommitOrder() = 0;
 };
 
 /** Moves every text label and every figure whose elevation plus height exceeds 1.5 mm, then every other
@@ -45,5 +46,6 @@ public:
 void RaiseTextAndAccessories(TFigureListHost &plan);
 
 /** Moves the selected figures, in list order, to the start of the list (drawn first) or, with aboveTracks,
- *  to just above the track layer; pushes an undo snapshot. Selected pieces are left alone. */
+ *  to just above the track layer, and ends with CommitOrder: one undo step. Selected pieces are left
+ *  alone. */
 void RestoreFigureOrder(TFigureListHost &plan, bool aboveTracks);

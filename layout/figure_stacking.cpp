@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "foundation/figure_order.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
@@ -14,8 +15,9 @@ namespace FigureStackingImpl {
 // Writes the selected figures as plan text with the track-layer marker before all of them (they come
 // back above the pieces) or after all of them (under the pieces), reads the text back in paste mode
 // with their own layers, and only when every figure came back replaces the selection by what was read.
-bool RoundTrip(TRailway &plan, bool front)
+bool RoundTrip(TPlanEdit &edit, bool front)
 {
+    TRailway &plan = edit.Plan();
     TPlanWriteInput input =
         GatherPlanWriteInput(plan, false, front ? TMarkerMode::BeforeAll : TMarkerMode::AfterAll, false);
     // Only figures move: a selected baseboard stays where it is.
@@ -37,10 +39,10 @@ bool RoundTrip(TRailway &plan, bool front)
     if (!result.Ok || result.EndedEarly || target.Figures.size() != input.Figures.size() || !target.Pieces.empty())
         return false;
 
+    edit.Touch(TPlanPart::Figures);
     plan.DeleteSelectedFigures(false);
     for (TReadFigure &figure : target.Figures)
         plan.AddFigure(std::move(figure.Figure), false, figure.AboveTracks);
-    plan.PushUndo();
     return true;
 }
 
@@ -55,21 +57,32 @@ bool CanChangeFigureStacking(const TRailway &plan, TFigureStacking how)
     return true;
 }
 
-bool ChangeFigureStacking(TRailway &plan, TFigureStacking how)
+bool ChangeFigureStacking(TPlanEdit &edit, TFigureStacking how)
 {
-    if (!CanChangeFigureStacking(plan, how))
+    if (!CanChangeFigureStacking(edit.Plan(), how))
         return false;
     switch (how) {
     case TFigureStacking::BringToFront:
-        return FigureStackingImpl::RoundTrip(plan, true);
+        return FigureStackingImpl::RoundTrip(edit, true);
     case TFigureStacking::PlaceUnderTracks:
-        return FigureStackingImpl::RoundTrip(plan, false);
+        return FigureStackingImpl::RoundTrip(edit, false);
     case TFigureStacking::SendToBack:
     case TFigureStacking::PlaceAboveTracks: {
-        TRailwayFigureList figures(plan);
+        TRailwayFigureList figures(edit);
         RestoreFigureOrder(figures, how == TFigureStacking::PlaceAboveTracks);
         return true;
     }
     }
     return false;
+}
+
+bool ChangeFigureStacking(TRailway &plan, TFigureStacking how)
+{
+    if (!CanChangeFigureStacking(plan, how))
+        return false;
+    TPlanEdit edit(plan);
+    if (!ChangeFigureStacking(edit, how))
+        return false;
+    edit.Commit(QStringLiteral("Figure order"));
+    return true;
 }

@@ -5,6 +5,7 @@
  *  track-layer index lie under the pieces. */
 #include <cstdint>
 
+class TPlanEdit;
 class TRailway;
 
 /** Where a stacking command moves the selected figures. */
@@ -21,10 +22,12 @@ bool CanChangeFigureStacking(const TRailway &plan, TFigureStacking how);
 
 /**
  * Moves the selected top-level figures, keeping their order among themselves, their layers and their
- * selection, and pushes one undo step. Bring to front and place under the tracks take the figures out
+ * selection, in an edit of its own committed as one undo step. Bring to front and place under the tracks take the figures out
  * through plan text and read them back (the same lines a copy and paste would use), through a buffer
  * of their own: the clipboard is not touched. Send to back and place above the tracks move copies.
  * @return false, with nothing changed and no undo step, when CanChangeFigureStacking says no or the
  *  figures could not be read back
  */
 bool ChangeFigureStacking(TRailway &plan, TFigureStacking how);
+/** The same in the caller's edit, which the caller commits; a refused command changes nothing. */
+bool ChangeFigureStacking(TPlanEdit &edit, TFigureStacking how);

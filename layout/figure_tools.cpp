@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "figures/fig_polygon.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace FigureToolsImpl {
@@ -43,20 +44,35 @@ int32_t CreateCircleFigureFromDrag(TRailway &plan, const TCoord &press, const TC
     return FigureToolsImpl::AddOnActiveLayer(plan, CircleFigureFromBand(press, corner));
 }
 
-bool InsertPolygonPoint(TRailway &plan, int32_t edge, const TCoord &point)
+bool InsertPolygonPoint(TPlanEdit &edit, int32_t edge, const TCoord &point)
 {
+    TRailway &plan = edit.Plan();
     const int32_t index = plan.SingleSelectedFigureIndex();
     if (index < 0)
         return false;
     const auto *polygon = dynamic_cast<const TFigPolygon *>(&plan.ReadFigure(index));
     if (!polygon || edge < 0 || edge >= polygon->PointCount())
         return false;
-    auto *changed = static_cast<TFigPolygon *>(plan.GetFigure(index));
+    auto *changed = static_cast<TFigPolygon *>(edit.Figure(index));
     changed->InsertPoint(edge, point);
     changed->ActivePoint = edge + 1;
-    plan.PushUndo();
     return true;
 }
+
+bool InsertPolygonPoint(TRailway &plan, int32_t edge, const TCoord &point)
+{
+    TPlanEdit edit(plan);
+    if (!InsertPolygonPoint(edit, edge, point))
+        return false;
+    edit.Commit(QStringLiteral("Insert point"));
+    return true;
+}
+
+TFigureCreation::TFigureCreation(TRailway &plan) : Plan(plan)
+{
+}
+
+TFigureCreation::~TFigureCreation() = default;
 
 void TFigureCreation::SelectTool(TFigureTool tool)
 {
@@ -85,8 +101,9 @@ TFigureToolResult TFigureCreation::Press(const TCoord &point, bool rightButton)
 
     if (!InProgress) {
         InProgress = true;
-        // The step the finished polygon replaces, or Cancel drops.
-        Plan.PushUndo();
+        // Committed when the polygon closes, abandoned by Cancel.
+        PolygonEdit = std::make_unique<TPlanEdit>(Plan);
+        PolygonEdit->Touch(TPlanPart::Figures);
         auto polygon = std::make_unique<TFigPolygon>();
         polygon->AddPoint(point);
         // Drawn on the active layer from the first vertex on, so that it is seen while it grows.
@@ -96,6 +113,7 @@ TFigureToolResult TFigureCreation::Press(const TCoord &point, bool rightButton)
     TFigPolygon *polygon = FigureToolsImpl::PolygonInProgress(Plan);
     if (!polygon) {
         InProgress = false;
+        PolygonEdit.reset();
         return result;
     }
     // The press fixes the floating vertex where it is and adds the next one.
@@ -136,6 +154,8 @@ TFigureToolResult TFigureCreation::Release(const TCoord &point)
     result.Repaint = true;
     // A press without a drag makes no figure.
     if (!(PressPoint == MovingCorner)) {
+        TPlanEdit edit(Plan);
+        edit.Touch(TPlanPart::Figures);
         switch (Tool) {
         case TFigureTool::Rectangle: result.NewFigure = CreateRectFigureFromDrag(Plan, PressPoint, MovingCorner); break;
         case TFigureTool::Ramp: result.NewFigure = CreateRampFigureFromDrag(Plan, PressPoint, MovingCorner); break;
@@ -144,7 +164,7 @@ TFigureToolResult TFigureCreation::Release(const TCoord &point)
             break;
         default: result.NewFigure = CreateCircleFigureFromDrag(Plan, PressPoint, MovingCorner); break;
         }
-        Plan.PushUndo();
+        edit.Commit(QStringLiteral("New figure"));
     }
     Finish();
     return result;
@@ -159,6 +179,7 @@ TFigureToolResult TFigureCreation::ClosePolygon()
     TFigPolygon *polygon = FigureToolsImpl::PolygonInProgress(Plan);
     if (!polygon) {
         InProgress = false;
+        PolygonEdit.reset();
         return result;
     }
     const TCoords &v = polygon->Points;
@@ -174,7 +195,9 @@ TFigureToolResult TFigureCreation::ClosePolygon()
     polygon->NormalizeOrientation();
     polygon->SetColor(clWhite);
     polygon->SetLayer(Plan.ActiveLayer());
-    Plan.ReplaceLastUndo();
+    if (PolygonEdit)
+        PolygonEdit->Commit(QStringLiteral("New figure"));
+    PolygonEdit.reset();
     result.NewFigure = Plan.FigureCount() - 1;
     result.Repaint = true;
     Finish();
@@ -186,10 +209,8 @@ TFigureToolResult TFigureCreation::Cancel()
     TFigureToolResult result;
     result.Handled = Tool != TFigureTool::Cursor || InProgress;
     if (InProgress && Tool == TFigureTool::Polygon) {
-        if (FigureToolsImpl::PolygonInProgress(Plan)) {
-            Plan.RemoveFigure(Plan.FigureCount() - 1);
-            Plan.DiscardLastUndo();
-        }
+        // The unfinished polygon goes with the edit that added it.
+        PolygonEdit.reset();
         result.Repaint = true;
     }
     Finish();

@@ -4,10 +4,12 @@
  *  The editor turns pointer events into plan millimetres and calls TFigureCreation; the figure-making
  *  routines of the rubber band tools are also callable alone. */
 #include <cstdint>
+#include <memory>
 
 #include "figures/figure_creation.h"
 #include "platform/types.h"
 
+class TPlanEdit;
 class TRailway;
 
 /** Adds a box made from the band (press point and moving corner, plan mm) on the active layer at the
@@ -21,9 +23,11 @@ int32_t CreateHCylinderFigureFromDrag(TRailway &plan, const TCoord &press, const
 int32_t CreateCircleFigureFromDrag(TRailway &plan, const TCoord &press, const TCoord &corner);
 
 /** Inserts a vertex into the single selected polygon after vertex `edge` (the edge under the pointer,
- *  as TFigPolygon::EdgeAtScreen finds it) at the plan point, makes the new vertex the active point and
- *  pushes one undo step. @return false, with nothing changed, when exactly one figure is not selected,
- *  it is no polygon, or the edge is not one of its edges */
+ *  as TFigPolygon::EdgeAtScreen finds it) at the plan point and makes the new vertex the active point,
+ *  in the caller's edit (the caller commits it). @return false, with nothing changed, when exactly one
+ *  figure is not selected, it is no polygon, or the edge is not one of its edges */
+bool InsertPolygonPoint(TPlanEdit &edit, int32_t edge, const TCoord &point);
+/** The same in an edit of its own, committed as one undo step when a vertex was inserted. */
 bool InsertPolygonPoint(TRailway &plan, int32_t edge, const TCoord &point);
 
 /** What one event did with the figure tools, for the editor to show. */
@@ -38,18 +42,23 @@ struct TFigureToolResult {
 /**
  * The figure tools' part of the editor state: the tool chosen, whether a figure is in progress, and
  * the rubber band. Rubber band tools: the press fixes the band's first corner, moving drags the other
- * one, the release makes the figure (none when the band has no extent) and pushes one undo step.
- * The polygon tool: the first left press pushes an undo step and appends a polygon of the press point
- * and a floating vertex that follows the pointer; every further left press fixes the floating vertex
- * and adds a new one; a right press closes the polygon when it has at least three vertices and does
- * not cross itself, which replaces the newest undo step by the plan with the polygon. Cancel removes
- * an unfinished polygon and its undo step. Every finished figure is white and on the active layer, and
- * the tool goes back to the cursor.
+ * one, the release makes the figure (none when the band has no extent) as one undo step.
+ * The polygon tool: the first left press opens an edit of the plan, held until the polygon ends, and
+ * appends a polygon of the press point and a floating vertex that follows the pointer; every further
+ * left press fixes the floating vertex and adds a new one; a right press closes the polygon when it has
+ * at least three vertices and does not cross itself, which commits the edit as one undo step. Cancel
+ * (or destroying the state) abandons the edit: the plan is back as it was before the first press, with
+ * no undo step. Every finished figure is white and on the active layer, and the tool goes back to the
+ * cursor.
  */
 class TFigureCreation {
 public:
     /** Works on the plan (not owned; it must outlive the state). */
-    explicit TFigureCreation(TRailway &plan) : Plan(plan) {}
+    explicit TFigureCreation(TRailway &plan);
+    /** Abandons an unfinished polygon. */
+    ~TFigureCreation();
+    TFigureCreation(const TFigureCreation &) = delete;
+    TFigureCreation &operator=(const TFigureCreation &) = delete;
 
     TFigureTool Tool = TFigureTool::Cursor; ///< the tool chosen
     bool InProgress = false;                ///< the first point of a new figure is fixed
@@ -70,6 +79,7 @@ public:
 
 private:
     TRailway &Plan;
+    std::unique_ptr<TPlanEdit> PolygonEdit; ///< the edit of the polygon being drawn
     TFigureToolResult ClosePolygon();
     void Finish();
 };

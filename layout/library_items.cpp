@@ -9,6 +9,7 @@
 #include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/part_palette.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
@@ -275,6 +276,9 @@ TLibraryItemResult AccessoryButtonClick(TRailway &plan, TLibraryModel &model, in
         return result;
     const QString markKey = group->front().Name;
 
+    // A refused or failed placement leaves the plan as it was.
+    TPlanEdit edit(plan);
+    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
     TFigure *selected = plan.SingleSelectedFigure();
     auto *accessoryFigure = dynamic_cast<TFigAcc *>(selected);
     const QString newType = StackingType(*group);
@@ -302,7 +306,7 @@ TLibraryItemResult AccessoryButtonClick(TRailway &plan, TLibraryModel &model, in
             return result;
     }
     result.Done = true;
+    edit.Commit(QStringLiteral("Add accessory"));
     MarkPartButtonUsed(model, markKey);
-    plan.PushUndo();
     return result;
 }

@@ -60,6 +60,7 @@ TLibraryItemResult PlaceDraggedLibraryItem(TRailway &plan, const TLibraryModel &
  * An accessory button's click: the group `tag` of the current accessory library, sized for the library
  * scale and free, is stacked on the one selected accessory figure when both groups end in a stacking
  * marker ("Type mismatch." or "Scale mismatch." refuse it), else placed as a new accessory figure at
- * the plan point `viewCentre`. On success the part is marked used and one undo step is pushed.
+ * the plan point `viewCentre`. On success the part is marked used and the change is one undo step; a
+ * refused or failed click leaves the plan as it was.
  */
 TLibraryItemResult AccessoryButtonClick(TRailway &plan, TLibraryModel &model, int32_t tag, TCoord viewCentre);

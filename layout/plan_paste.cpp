@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include "foundation/message_box.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/railway.h"
@@ -18,9 +19,10 @@ TPasteResult Refuse(const QString &message, bool show)
 
 } // namespace PlanPasteImpl
 
-TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode)
+TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunningMode)
 {
     using namespace PlanPasteImpl;
+    TRailway &plan = edit.Plan();
     TPlanClipboard *clipboard = PlanClipboard();
     QByteArray bytes;
     const TClipboardRead read = clipboard ? clipboard->GetPlanText(bytes) : TClipboardRead::NoPlanFormat;
@@ -38,10 +40,20 @@ TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunni
         // other error is shown here.
         return Refuse(result.Error, !result.Ok && !result.ConversionError);
     }
+    edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::Layers |
+               TPlanPart::Selection | TPlanPart::FreePoint);
     plan.SetHeightsFollowJoints(true);
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);
     plan.SetCurrentFreePointIndex(-1);
-    plan.PushUndo();
     return TPasteResult{true, QString()};
+}
+
+TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode)
+{
+    TPlanEdit edit(plan);
+    TPasteResult result = PasteFromClipboard(edit, plainPaste, trainRunningMode);
+    if (result.Ok)
+        edit.Commit(QStringLiteral("Paste"));
+    return result;
 }

@@ -2,6 +2,7 @@
 /** @file plan_paste.h Pasting plan text from the clipboard into the plan document. */
 #include <QString>
 
+class TPlanEdit;
 class TRailway;
 
 /** How a paste ended. */
@@ -13,9 +14,12 @@ struct TPasteResult {
 /**
  * Pastes the plan text of the clipboard: the whole text is read first, and only when all of it read
  * are its pieces and figures added to the plan, selected (the earlier selection is cleared and the
- * start point hidden), relinked with their heights kept, and one undo step pushed. A refused or failed
- * paste leaves the plan exactly as it was and shows why: "Wrong clipboard format." without plan text on
+ * start point hidden), relinked with their heights kept, all in an edit of its own committed as one
+ * undo step. A refused or failed paste leaves the plan exactly as it was and shows why: "Wrong clipboard format." without plan text on
  * the clipboard, "No valid data in the clipboard." when its data cannot be read, or the reader's error.
  * @param plainPaste figures go to the active layer too; clear: figures keep the layers of their lines
  */
 TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode);
+/** The same in the caller's edit: a paste that went in is left for the caller to commit, a refused or
+ *  failed one changes nothing. */
+TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunningMode);

@@ -91,8 +91,9 @@ public:
     // ---- document state, changed through operations ----
     /** The baseboard outline; emptied by Clear, never replaced. */
     const TBaseboard &Baseboard() const { return Board; }
-    /** The baseboard outline, to change. Being replaced by TPlanEdit::Baseboard and the baseboard
-     *  operations below; do not add callers. */
+    /** The baseboard outline, to change. Transitional: it goes once its last caller outside layout/
+     *  uses TPlanEdit::Baseboard or the baseboard operations below; do not add callers (the source
+     *  check PlanEditRoad fails on a write through it outside layout/). */
     TBaseboard &Baseboard() { return Board; }
     /** Selects or deselects the baseboard outline. */
     void SelectBaseboard(bool selected);

@@ -1,6 +1,7 @@
 #include "layout/railway_figure_list.h"
 
 #include "platform/check.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace RailwayFigureListImpl {
@@ -18,6 +19,10 @@ std::unique_ptr<TFigure> AsFigure(std::unique_ptr<TFigureInterface> figure)
 
 } // namespace RailwayFigureListImpl
 
+TRailwayFigureList::TRailwayFigureList(TPlanEdit &edit) : Plan(edit.Plan()), Edit(&edit)
+{
+}
+
 int TRailwayFigureList::FigureCount() const
 {
     return Plan.FigureCount();
@@ -25,7 +30,7 @@ int TRailwayFigureList::FigureCount() const
 
 TFigureInterface &TRailwayFigureList::GetFigure(int index)
 {
-    return *Plan.GetFigure(index);
+    return Edit ? *Edit->Figure(index) : *Plan.GetFigure(index);
 }
 
 int TRailwayFigureList::AddFigure(std::unique_ptr<TFigureInterface> figure, bool pushUndo, bool append)
@@ -58,7 +63,8 @@ void TRailwayFigureList::SetTrackLayerIndex(int index)
     Plan.SetTrackLayerIndex(index);
 }
 
-void TRailwayFigureList::PushUndo()
+void TRailwayFigureList::CommitOrder()
 {
-    Plan.PushUndo();
+    KAVRO_CHECK(Edit != nullptr, "figures were reordered as an undo step outside an edit of the plan");
+    Edit->Touch(TPlanPart::Figures);
 }

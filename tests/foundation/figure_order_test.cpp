@@ -70,7 +70,7 @@ public:
     }
     int TrackLayerIndex() const override { return Layer; }
     void SetTrackLayerIndex(int index) override { Layer = index; }
-    void PushUndo() override { ++Undos; }
+    void CommitOrder() override { ++Undos; }
 
     void Add(const std::string &name, TFigureClass figureClass = TFigureClass::Other, double elevation = 0,
              double height = 0, bool selected = false)

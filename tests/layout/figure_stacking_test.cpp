@@ -6,6 +6,7 @@
 #include <string>
 
 #include "figures/fig_rect.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_file_state.h"
 #include "railway_fixture.h"
 
@@ -124,6 +125,39 @@ TEST_F(TFigureStackingTest, SelectedFiguresMoveAsOneStepKeepingTheirOrderLayersA
     }
     EXPECT_EQ(Clipboard.Puts, 0) << "the clipboard is never touched";
     EXPECT_TRUE(Plan->PlanText.isEmpty());
+}
+
+// In the caller's edit a command is part of that edit: given up, the edit puts back the order, the
+// layers and the selection; nothing reaches the undo history until the caller commits.
+TEST_F(TFigureStackingTest, ACommandInAnAbandonedEditPutsTheFiguresBack)
+{
+    const TFigureStacking commands[] = {TFigureStacking::BringToFront, TFigureStacking::SendToBack,
+                                        TFigureStacking::PlaceAboveTracks, TFigureStacking::PlaceUnderTracks};
+    Build("ab|cd");
+    for (const TFigureStacking how : commands) {
+        SCOPED_TRACE(int(how));
+        Select("ad");
+        const int32_t undoTop = Plan->UndoTop();
+        const int notices = Watch.PlanEditedCount;
+        {
+            TPlanEdit edit(*Plan);
+            ASSERT_TRUE(ChangeFigureStacking(edit, how));
+            EXPECT_NE(Order(), "ab|cd");
+            EXPECT_EQ(Plan->UndoTop(), undoTop);
+        }
+        EXPECT_EQ(Order(), "ab|cd");
+        EXPECT_EQ(Selected(), "ad");
+        for (int32_t i = 0; i < Plan->FigureCount(); ++i)
+            EXPECT_EQ(Plan->ReadFigure(i).Layer, Letter(i) - 'a');
+        EXPECT_EQ(Plan->UndoTop(), undoTop);
+
+        // The plan's own command: one step and one notice.
+        ASSERT_TRUE(ChangeFigureStacking(*Plan, how));
+        EXPECT_EQ(Plan->UndoTop(), undoTop + 1);
+        EXPECT_EQ(Watch.PlanEditedCount, notices + 2) << "the abandoned edit's notice and the command's";
+        ASSERT_TRUE(Plan->Undo());
+        EXPECT_EQ(Order(), "ab|cd");
+    }
 }
 
 TEST_F(TFigureStackingTest, WithoutPiecesBringingToFrontAppends)

@@ -9,6 +9,8 @@
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
 #include "figures/fig_vcylinder.h"
+#include "layout/plan_edit.h"
+#include "platform/check.h"
 #include "railway_fixture.h"
 
 namespace FigureToolsTest {
@@ -202,6 +204,52 @@ TEST_F(TFigureToolsTest, MovesReportACrossingAndChoosingAToolCancelsThePolygon)
     EXPECT_FALSE(tools.Cancel().Repaint);
 }
 
+// A polygon being drawn holds the plan's one edit: nothing else edits the plan meanwhile, closing it
+// stores one step with one notice, and a polygon given up in any way leaves the plan as it was.
+TEST_F(TFigureToolsTest, APolygonHoldsOneEditFromTheFirstPressToItsEnd)
+{
+    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+    Plan->PushUndo();
+    const int32_t top = Plan->UndoTop();
+    const std::unique_ptr<TFigure> box = Plan->ReadFigure(0).CreateCopy();
+    const char *drawing = "T 2 P 0 0 M 100 0 P 100 0 M 100 100 P 100 100 M 0 100";
+
+    struct Case {
+        const char *name;
+        std::function<void(std::unique_ptr<TFigureCreation> &)> end;
+    } given_up[] = {
+        {"Esc", [](std::unique_ptr<TFigureCreation> &t) { t->Cancel(); }},
+        {"another tool chosen", [](std::unique_ptr<TFigureCreation> &t) { t->SelectTool(TFigureTool::Ramp); }},
+        {"the tools state destroyed", [](std::unique_ptr<TFigureCreation> &t) { t.reset(); }},
+    };
+    for (const Case &c : given_up) {
+        SCOPED_TRACE(c.name);
+        auto tools = std::make_unique<TFigureCreation>(*Plan);
+        Run(*tools, drawing);
+        ASSERT_EQ(Plan->FigureCount(), 2);
+        EXPECT_THROW(TPlanEdit other(*Plan), EInternalError) << "the polygon's edit is open";
+        c.end(tools);
+        ASSERT_EQ(Plan->FigureCount(), 1);
+        EXPECT_TRUE(Plan->ReadFigure(0).SameAs(*box));
+        EXPECT_EQ(Plan->RailCount(), 1);
+        EXPECT_EQ(Plan->UndoTop(), top);
+        EXPECT_NO_THROW(TPlanEdit after(*Plan)) << "the edit ended with the polygon";
+    }
+
+    TFigureCreation tools(*Plan);
+    const int notices = Watch.PlanEditedCount;
+    Run(tools, drawing);
+    EXPECT_EQ(Watch.PlanEditedCount, notices) << "no notice while the polygon grows";
+    EXPECT_EQ(Run(tools, "Q 0 100").NewFigure, 1);
+    EXPECT_EQ(Watch.PlanEditedCount, notices + 1);
+    EXPECT_EQ(Plan->UndoTop(), top + 1);
+    EXPECT_NO_THROW(TPlanEdit after(*Plan));
+    // The finished polygon is the plan's: choosing a tool afterwards leaves it.
+    Run(tools, "T 0");
+    EXPECT_EQ(Plan->FigureCount(), 2);
+}
+
 TEST_F(TFigureToolsTest, InsertingAPolygonVertexIsOneStep)
 {
     auto polygon = std::make_unique<TFigPolygon>();
@@ -240,6 +288,24 @@ TEST_F(TFigureToolsTest, InsertingAPolygonVertexIsOneStep)
     EXPECT_EQ(Plan->UndoTop(), top + 1);
     ASSERT_TRUE(Plan->Undo());
     EXPECT_EQ(Plan->ReadFigure(0).PointCount(), 3);
+}
+
+TEST_F(TFigureToolsTest, AVertexInsertedInTheCallersEditGoesWithIt)
+{
+    auto polygon = std::make_unique<TFigPolygon>();
+    polygon->SetPoints({{0, 0}, {100, 0}, {100, 100}});
+    Plan->AddFigure(std::move(polygon), false, true);
+    Plan->SetFigureSelected(0, true);
+    Plan->PushUndo();
+    const int32_t top = Plan->UndoTop();
+    {
+        TPlanEdit edit(*Plan);
+        ASSERT_TRUE(InsertPolygonPoint(edit, 0, TCoord{50, -10}));
+        EXPECT_EQ(Plan->ReadFigure(0).PointCount(), 4);
+        EXPECT_EQ(Plan->UndoTop(), top) << "the caller commits";
+    }
+    EXPECT_EQ(Plan->ReadFigure(0).Points, (TCoords{{0, 0}, {100, 0}, {100, 100}}));
+    EXPECT_EQ(Plan->UndoTop(), top);
 }
 
 } // namespace FigureToolsTest

@@ -133,6 +133,28 @@ TEST_F(TLibraryItemsTest, StackingAddsTheHeightsOfTheStack)
     EXPECT_EQ(Plan->UndoTop(), undo + 3);
 }
 
+// Placing and stacking are one step each: Undo takes back the stacked group alone, then the placed
+// figure, and Redo brings both back.
+TEST_F(TLibraryItemsTest, EachAccessoryClickIsOneStepThatUndoTakesBackWhole)
+{
+    SelectLibrary(AccessoryLibrary);
+    Plan->PushUndo();
+    ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 0, TCoord{100, 200}).Done);
+    ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 1, TCoord{0, 0}).Done);
+    ASSERT_EQ(FigureAt(0).Records().size(), 4u);
+    EXPECT_EQ(Plan->UndoTop(), 2);
+
+    ASSERT_TRUE(Plan->Undo());
+    ASSERT_EQ(Plan->FigureCount(), 1);
+    EXPECT_EQ(FigureAt(0).Records().size(), 2u) << "the group before the stacking";
+    EXPECT_EQ(FigureAt(0).Records()[0].Name, QStringLiteral("Platform"));
+    ASSERT_TRUE(Plan->Undo());
+    EXPECT_EQ(Plan->FigureCount(), 0);
+    ASSERT_TRUE(Plan->Redo());
+    ASSERT_TRUE(Plan->Redo());
+    EXPECT_EQ(FigureAt(0).Records().size(), 4u);
+}
+
 TEST_F(TLibraryItemsTest, StackingRefusesOtherTypesAndScales)
 {
     SelectLibrary(AccessoryLibrary);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "layout/kept_figure_record.h"
+#include "layout/plan_edit.h"
 #include "railway_fixture.h"
 
 namespace RailwayFigureListTest {
@@ -118,8 +119,12 @@ TEST_F(TFigureOrderOnPlanTest, RestoreFigureOrderMovesTheSelectionAndIsOneUndoSt
         Plan->PushUndo();
         const std::string before = Order();
 
-        TRailwayFigureList list(*Plan);
-        RestoreFigureOrder(list, c.aboveTracks);
+        {
+            TPlanEdit edit(*Plan);
+            TRailwayFigureList list(edit);
+            RestoreFigureOrder(list, c.aboveTracks);
+            edit.Commit(QStringLiteral("Figure order"));
+        }
 
         EXPECT_EQ(Order(), c.after);
         EXPECT_EQ(Plan->FigureCount(), 5);

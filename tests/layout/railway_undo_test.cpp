@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "layout/plan_edit.h"
 #include "layout/plan_writer.h"
 #include "layout/railway_figure_list.h"
 #include "platform/recording_canvas.h"
@@ -308,8 +309,10 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
          [](TRailway &p) { p.SingleSelectedFigure()->SetLayer(3); }},
         {"figures reordered", [](TRailway &p) { p.SetFigureSelected(1, true); },
          [](TRailway &p) {
-             TRailwayFigureList list(p);
-             RestoreFigureOrder(list, false); // pushes its own step
+             TPlanEdit edit(p);
+             TRailwayFigureList list(edit);
+             RestoreFigureOrder(list, false);
+             edit.Commit(QStringLiteral("Figure order"));
          }},
         {"AddLayer", none, [](TRailway &p) { p.AddLayer(true); }},
         {"RenameLayer", none, [](TRailway &p) { p.RenameLayer(2, QStringLiteral("Roads"), true); }},
