@@ -430,7 +430,7 @@ void TFlexDrawing::JoinTest(TFlexRail &piece, QString &message)
     SnapPairs = TJunctionPoints{t, piece.Joints.at(1)};
     double tolerance = 0.5;
     if (!State.FlexAutoConnected) {
-        tolerance = PlanPreferences.JoinDistanceTolerance;
+        tolerance = Plan.Preferences().JoinDistanceTolerance;
         if (Settings.ReducedFlexJoinTolerances)
             tolerance = std::sqrt(tolerance);
     }

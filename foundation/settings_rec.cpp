@@ -174,7 +174,6 @@ void SetSettingsDefaults()
     Settings = TSettingsRec();
     Settings.FlexMinRadiusMode = mode;
     SetFlexDefaults();
-    SetToleranceDefaults();
 }
 
 void SetFlexDefaults()
@@ -332,7 +331,6 @@ void InitSettings(const QString &folder)
     // is 0 at start.
     Settings = TSettingsRec();
     SetSettingsDefaults();
-    SetPreferenceDefaults();
     BuildSettingsFileNames(folder);
     if (QFileInfo::exists(SettingsFileName) && !LoadSettings())
         SetSettingsDefaults();

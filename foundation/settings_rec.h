@@ -148,8 +148,7 @@ extern QString HiddenScalesFileName;
 /** Puts every setting back to its default, `UnitFactor` with it (tests). */
 void ResetSettings();
 
-/** Writes every default into `Settings` (`FlexMinRadiusMode` excepted) and the default joint
- *  tolerances into `PlanPreferences`. */
+/** Writes every default into `Settings` (`FlexMinRadiusMode` excepted). */
 void SetSettingsDefaults();
 /** Writes the flexible-track defaults into `Settings`: no minimum radius, angle 2, reduced tolerances. */
 void SetFlexDefaults();

@@ -9,12 +9,10 @@
 #include "track/flex_rail.h"
 
 TRailway *Railway = nullptr;
-double LibrarySleeperWidth = 0;
 double DefaultTrackWidth = 0;
 
 void ResetRailwayGlobals()
 {
-    LibrarySleeperWidth = 0;
     DefaultTrackWidth = 0;
 }
 

@@ -389,10 +389,10 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
 // Marker radius of an end: the piece's (or the holding part's) sleeper width, or its sleeper depth for
 // road pieces, divided by 1.75. The snap-pair search asks the compound piece whether it is a road
 // piece; the hit test asks the part.
-double MarkerRadius(const TJunctionPoint &end, bool askPart)
+double MarkerRadius(const TJunctionPoint &end, bool askPart, double librarySleeperWidth)
 {
     if (!end.Owner)
-        return LibrarySleeperWidth / 1.75;
+        return librarySleeperWidth / 1.75;
     const TRailMetrics &m = end.Owner->JointMetrics(end);
     const bool road = askPart ? m.IsPath != 0 : end.Owner->Metrics.IsPath != 0;
     return (road ? m.SleeperDepth : m.SleeperWidth) / 1.75;
@@ -400,9 +400,9 @@ double MarkerRadius(const TJunctionPoint &end, bool askPart)
 
 } // namespace RailwayLinksImpl
 
-double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest)
+double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest, double librarySleeperWidth)
 {
-    return RailwayLinksImpl::MarkerRadius(end, hitTest);
+    return RailwayLinksImpl::MarkerRadius(end, hitTest, librarySleeperWidth);
 }
 
 // ---- the free-end list ------------------------------------------------------------------------
@@ -565,14 +565,14 @@ void TRailway::FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) cons
     std::vector<TPoint> markers;
     markers.reserve(selectionEnds.size());
     for (const TJunctionPoint &s : selectionEnds) {
-        const double r = RailwayLinksImpl::MarkerRadius(s, false);
+        const double r = RailwayLinksImpl::MarkerRadius(s, false, LibrarySleeperWidth());
         const double a = s.Direction * M_PI / 180.0;
         markers.push_back(view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
     }
     TJunctionPoints others;
     GetFreeEnds(TFreeEndFilter::Unselected, others);
     for (const TJunctionPoint &f : others) {
-        const TPoints triangle = TrianglePoints(view, f, RailwayLinksImpl::MarkerRadius(f, false));
+        const TPoints triangle = TrianglePoints(view, f, RailwayLinksImpl::MarkerRadius(f, false, LibrarySleeperWidth()));
         const TRect box = PointsBounds(triangle);
         for (size_t k = 0; k < selectionEnds.size(); ++k) {
             const TPoint &m = markers[k];
@@ -650,7 +650,7 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 // meanwhile and a joint with no other piece near it are passed over without touching their piece.
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
-    const TJoinLimits limits = CurrentJoinLimits();
+    const TJoinLimits limits = JoinLimits();
     RailwayLinksImpl::TFreeJointGrid grid(limits, 2 * Slots.size());
     const int32_t last = RailCount() - 1;
     int32_t selected = 0;

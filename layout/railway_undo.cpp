@@ -167,6 +167,8 @@ void TRailway::PushUndo()
     r.BaseboardSelected = Baseboard.Selected;
     r.TrackLayer = TrackLayerIndex;
     r.Background = BackgroundRec;
+    r.Preferences = PlanPrefs;
+    r.KeptTrainLines = TrainLines;
     UndoLastIndex = UndoTopIndex;
     Observer().MarkUsedLayers();
     Observer().ShowFreePointInStatus();
@@ -220,6 +222,8 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
     Baseboard.Selected = r.BaseboardSelected;
     TrackLayerIndex = r.TrackLayer;
     SetLayers(r.Layers, r.ActiveLayer);
+    PlanPrefs = r.Preferences;
+    TrainLines = r.KeptTrainLines;
     // The picture is loaded again only when the snapshot's differs from the plan's.
     if (r.Background != BackgroundRec)
         SetBackground(r.Background, false, searchPlanFolder);

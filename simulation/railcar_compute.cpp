@@ -8,7 +8,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "foundation/plan_preferences.h"
 #include "simulation/car_collisions.h"
 #include "simulation/route_walk.h"
 #include "simulation/simulation_power.h"
@@ -81,7 +80,7 @@ bool IsBufferStop(const TRail *piece)
 // greatest span of a small loop fails instead of circling for ever.
 bool TRailcar::FindChordPoint(TChordSearch &search, double length)
 {
-    const double jointTolerance = PlanPreferences.JoinDistanceTolerance;
+    const double jointTolerance = JoinTolerance;
     search.Piece = Rail;
     search.Route = Route;
     search.Base = Distance;
