@@ -568,9 +568,9 @@ void TRailway::DeleteSelection(bool pushUndo)
         GetFreeEnds(TFreeEndFilter::All, ends);
         bool found = false;
         for (const auto &[piece, joint] : freed) {
-            const int32_t wanted = piece->FindMatchingJoint(joint, false);
+            const int32_t wanted = piece->FindMatchingJoint(joint, false, JoinLimits());
             for (size_t i = 0; i < ends.size() && wanted >= 0 && !found; ++i)
-                if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false) == wanted) {
+                if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false, JoinLimits()) == wanted) {
                     CurrentFreePoint = int32_t(i);
                     found = true;
                 }

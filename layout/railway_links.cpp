@@ -534,7 +534,7 @@ bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
         return false;
     GetFreeEnds(TFreeEndFilter::All, ends);
     for (size_t i = 0; i < ends.size(); ++i) {
-        if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false) == wanted) {
+        if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false, JoinLimits()) == wanted) {
             CurrentFreePoint = int32_t(i);
             break;
         }
@@ -606,7 +606,7 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
         TRail *other = Slots[size_t(index)].Rail.get();
         if (other == joint.Owner)
             continue;
-        const int32_t b = other->FindMatchingJointPlan(joint);
+        const int32_t b = other->FindMatchingJointPlan(joint, JoinLimits());
         if (b < 0)
             continue;
         const bool compound = IsCompoundPiece(*other) || (joint.Owner && IsCompoundPiece(*joint.Owner));
@@ -615,7 +615,7 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
                 continue;
             if (!JointsCompatible(e, joint))
                 continue;
-            if (compound && other->FindMatchingJoint(e, false) != b)
+            if (compound && other->FindMatchingJoint(e, false, JoinLimits()) != b)
                 continue;
             joint.Neighbour = other;
             TJunctionPoint theirs;
@@ -724,7 +724,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     for (int32_t k = 1; k < lastPiece->JointCount(); ++k) {
         if (lastPiece->Joints[size_t(k)].Neighbour)
             continue;
-        if (StartPointShown && StartPoint.Owner == lastPiece && lastPiece->FindMatchingJoint(StartPoint, false) == k) {
+        if (StartPointShown && StartPoint.Owner == lastPiece && lastPiece->FindMatchingJoint(StartPoint, false, JoinLimits()) == k) {
             CurrentFreePoint = 0;
             return;
         }
@@ -732,7 +732,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
         for (const TJunctionPoint &end : lastPiece->Joints) {
             if (end.Neighbour)
                 continue;
-            if (end.Owner == lastPiece && lastPiece->FindMatchingJoint(end, false) == k) {
+            if (end.Owner == lastPiece && lastPiece->FindMatchingJoint(end, false, JoinLimits()) == k) {
                 CurrentFreePoint = int32_t(index);
                 return;
             }
@@ -753,7 +753,7 @@ void TRailway::PickLastRailFreeEnd()
         TJunctionPoints ends;
         GetFreeEnds(TFreeEndFilter::All, ends);
         for (size_t i = 0; i < ends.size(); ++i) {
-            if (ends[i].Owner == last && last->FindMatchingJoint(ends[i], false) == k) {
+            if (ends[i].Owner == last && last->FindMatchingJoint(ends[i], false, JoinLimits()) == k) {
                 CurrentFreePoint = int32_t(i);
                 return;
             }
@@ -834,7 +834,7 @@ void TRailway::ReanchorConnectedRails(const TJunctionPoint &joint)
         return;
     piece->Marked = 1;
     MarkRailChanged(piece);
-    const int32_t k = piece->FindMatchingJoint(joint, true);
+    const int32_t k = piece->FindMatchingJoint(joint, true, JoinLimits());
     if (k >= 0)
         piece->ChangeStartJoint(k);
     for (int32_t i = 0; i < piece->JointCount(); ++i) {
@@ -845,7 +845,7 @@ void TRailway::ReanchorConnectedRails(const TJunctionPoint &joint)
         if (IsTurntablePiece(*piece))
             n->GetJointLinkedTo(piece, next);
         else
-            n->FindJointFor(piece->Joints[size_t(i)], next);
+            n->FindJointFor(piece->Joints[size_t(i)], next, JoinLimits());
         ReanchorConnectedRails(next);
     }
 }
