@@ -168,12 +168,14 @@ void ResetSettings()
     ApplyUnitFactor();
 }
 
-void SetSettingsDefaults()
+void SetSettingsDefaults(TDefPrefsRec *planPreferences)
 {
     const uint8_t mode = Settings.FlexMinRadiusMode; // not a default the routine writes
     Settings = TSettingsRec();
     Settings.FlexMinRadiusMode = mode;
     SetFlexDefaults();
+    if (planPreferences)
+        SetToleranceDefaults(*planPreferences);
 }
 
 void SetFlexDefaults()

@@ -341,6 +341,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
                 StoredCheckValue = stored;
         } else if (PlanTextStarts(line, "# -TL-")) {
             AfterMarker = true;
+        } else if (PlanTextStarts(line, "#@") && !Target.Stamp) {
+            Target.Stamp = PlanString(line);
         }
         return;
     }
@@ -931,10 +933,12 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
         plan.SetBackground(*target.Background, false, true);
     if (target.LibrarySleeperWidth)
         plan.SetLibrarySleeperWidth(*target.LibrarySleeperWidth);
-    // A pasted text's preferences and train lines are not the plan's: only an opened plan takes them.
+    // A pasted text's preferences, train lines and stamp are not the plan's: only an opened plan takes them.
     if (!paste) {
         plan.SetPreferences(target.Preferences);
         plan.SetKeptTrainLines(std::move(target.TrainLines));
+        if (target.Stamp)
+            plan.SetSaveStamp(*target.Stamp);
     }
 }
 

@@ -61,6 +61,7 @@ struct TPlanReadTarget {
     TKeptTrainLines TrainLines;                   ///< the "# CS=" line and the train and car lines, in
                                                   ///< text order after what the caller put in
     std::optional<double> LibrarySleeperWidth;    ///< a "LIBSLEEPERWIDTH" line's width, mm
+    std::optional<QString> Stamp;                 ///< the first save-stamp line ("#@…") of the text
 };
 
 /** How a read ended. */

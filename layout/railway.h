@@ -112,8 +112,8 @@ public:
     void SetKeptTrainLines(TKeptTrainLines lines) { TrainLines = std::move(lines); }
     /** Returns the save stamp written at the head of the plan's text (empty: none taken yet). */
     const QString &SaveStamp() const { return Stamp; }
-    /** Replaces the save stamp; a save and a copy take a new one (MakeSaveStamp). Not undone: a stamp
-     *  once written is never given back. */
+    /** Replaces the save stamp; a save and a copy take a new one (MakeSaveStamp), an opened plan the
+     *  one its text carries. Not undone: a stamp once written is never given back. */
     void SetSaveStamp(const QString &stamp) { Stamp = stamp; }
     /** Returns the sleeper width of the plan's library, mm: named by the plan text's "LIBSLEEPERWIDTH"
      *  line or handed over by the library choice; sizes the start point's marker. Not undone. */
