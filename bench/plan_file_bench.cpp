@@ -38,12 +38,12 @@ struct TSavedPlan {
     explicit TSavedPlan(benchmark::State &state, int pieces)
     {
         Path = Dir.filePath(QStringLiteral("bench.olph"));
-        PlanStamp = QStringLiteral("#@bench");
         auto plan = BenchPlans::MakeLinkedPlan(pieces);
         if (!BenchPlans::IsLinkedAsMade(*plan, pieces)) {
             state.SkipWithError("the generated plan is not linked");
             return;
         }
+        plan->SetSaveStamp(QStringLiteral("#@bench"));
         Ok = SavePlanToFile(*plan, Path, false).Size > 0;
         if (!Ok)
             state.SkipWithError("the plan was not saved");
@@ -63,7 +63,7 @@ void BM_SavePlan(benchmark::State &state)
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.olph"));
-    PlanStamp = QStringLiteral("#@bench");
+    plan->SetSaveStamp(QStringLiteral("#@bench"));
     for (auto _ : state)
         benchmark::DoNotOptimize(SavePlanToFile(*plan, path, false).Size);
     state.counters["pieces"] = pieces;
@@ -317,7 +317,8 @@ void BM_PlanSaveRatios(benchmark::State &state)
     auto large = BenchPlans::MakeLinkedPlan(LargePlan);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("saved.olph"));
-    PlanStamp = QStringLiteral("#@bench");
+    small->SetSaveStamp(QStringLiteral("#@bench"));
+    large->SetSaveStamp(QStringLiteral("#@bench"));
     std::vector<double> saveGrowth, largeTimes;
     for (auto _ : state) {
         double saveSmall = 0;

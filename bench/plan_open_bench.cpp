@@ -153,7 +153,6 @@ void OpenAgainstEnvelope(benchmark::State &state, const std::function<QByteArray
         if (!result.Ok)
             state.SkipWithError("the plan did not open");
         pieces = plan->RailCount();
-        TrainsList.clear();
     }
     const double open = Median(opens), envelope = Median(envelopes), peak = Median(peaks);
     state.counters["file_mb"] = file.Bytes() / double(1 << 20);

@@ -47,8 +47,6 @@ void Prepare()
     ResetPlanPreferences();
     ResetRail3D();
     ResetViewerMaterials();
-    PlanPreferences.Terrain3D = true;
-    PlanPreferences.RenderingQuality = 0;
 }
 
 void BM_BuildScene(benchmark::State &state)
@@ -79,7 +77,7 @@ void BM_BuildTerrain(benchmark::State &state)
     TTerrain terrain;
     for (auto _ : state) {
         benchmark::DoNotOptimize(BuildTerrainGrid(*plan, terrain, 0, {}, nullptr));
-        benchmark::DoNotOptimize(BuildTerrainMesh(scene, terrain, PlanPreferences.BaseboardColor3D));
+        benchmark::DoNotOptimize(BuildTerrainMesh(scene, terrain, plan->Preferences().BaseboardColor3D));
     }
     state.counters["terrain_points"] = double(terrain.Rows()) * terrain.Cells();
     state.counters["triangles"] = double(scene.TerrainMesh->Data.TriangleCount());

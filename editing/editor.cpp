@@ -629,7 +629,7 @@ bool TEditor::DropSelection()
     const float dX = float(s.X - m.X), dY = float(s.Y - m.Y);
     const float dA = float(s.Direction - m.Direction);
     TRail *piece = PlanRef.GetRail(moving);
-    const int32_t joint = piece->FindMatchingJoint(m, true);
+    const int32_t joint = piece->FindMatchingJoint(m, true, PlanRef.JoinLimits());
     if (joint >= 0)
         piece->ChangeStartJoint(joint);
     // The start point has no height of its own: a piece dropped onto it keeps its heights.

@@ -278,7 +278,7 @@ std::optional<QString> TFlexDrawing::Update(bool shift, int32_t x, int32_t y)
     TJunctionPoint j0 = piece->Joints.at(0);
     if (j0.Neighbour && j0.Neighbour != piece) {
         const TRail *neighbour = j0.Neighbour;
-        const int32_t k = neighbour->FindMatchingJoint(j0, true);
+        const int32_t k = neighbour->FindMatchingJoint(j0, true, Plan.JoinLimits());
         if (k >= 0) {
             const double theirs = double(RoundToDigits(5, NormalizeAngle(neighbour->Joints.at(k).Direction)));
             const double ours = double(RoundToDigits(5, NormalizeAngle(j0.Direction + 180)));
@@ -430,7 +430,7 @@ void TFlexDrawing::JoinTest(TFlexRail &piece, QString &message)
     SnapPairs = TJunctionPoints{t, piece.Joints.at(1)};
     double tolerance = 0.5;
     if (!State.FlexAutoConnected) {
-        tolerance = PlanPreferences.JoinDistanceTolerance;
+        tolerance = Plan.Preferences().JoinDistanceTolerance;
         if (Settings.ReducedFlexJoinTolerances)
             tolerance = std::sqrt(tolerance);
     }

@@ -77,7 +77,7 @@ TRunMeasure TJointHeights::WalkRun(const TJunctionPoint &joint,
         }
         if (!piece->IsPlainTrack() || !piece->Selected || passed.count(piece))
             break;
-        const int32_t entry = piece->FindMatchingJoint(current, true);
+        const int32_t entry = piece->FindMatchingJoint(current, true, Plan.JoinLimits());
         const int32_t exit = entry % 2 ? entry - 1 : entry + 1;
         if (entry < 0 || exit >= piece->JointCount()) {
             fail("Err: No valid index");
@@ -136,7 +136,7 @@ TEditorResult TJointHeights::SetJointHeight(uint8_t shift, double height)
     result.Message = QString();
     result.Repaint = true;
     const TJunctionPoint target = State.HeightTarget;
-    const int32_t i = Plan.IndexOfRail(piece) < 0 ? -1 : piece->FindMatchingJoint(target, target.Neighbour != nullptr);
+    const int32_t i = Plan.IndexOfRail(piece) < 0 ? -1 : piece->FindMatchingJoint(target, target.Neighbour != nullptr, Plan.JoinLimits());
     if (i < 0) {
         State.HeightTarget.Owner = nullptr;
         return result;
@@ -250,7 +250,7 @@ TEditorResult TJointHeights::ChangeSelectedTrackHeights(float step)
     TRail *owner = State.HeightTarget.Owner;
     if (owner && Plan.IndexOfRail(owner) < 0)
         owner = nullptr;
-    const int32_t targetJoint = owner ? owner->FindMatchingJoint(State.HeightTarget, true) : -1;
+    const int32_t targetJoint = owner ? owner->FindMatchingJoint(State.HeightTarget, true, Plan.JoinLimits()) : -1;
     bool any = false;
     for (int32_t n = 0; n < Plan.RailCount(); ++n) {
         if (!Plan.ReadRail(n).Selected)

@@ -39,8 +39,8 @@ TJunctionPoint FindSnapJoint(const TRailway &plan, const TJunctionPoint &dragged
         candidates.erase(candidates.begin());
     if (candidates.empty() || (dragged.X == other.X && dragged.Y == other.Y))
         return none;
-    double distance = PlanPreferences.JoinDistanceTolerance;
-    double angle = PlanPreferences.JoinAngleTolerance;
+    double distance = plan.Preferences().JoinDistanceTolerance;
+    double angle = plan.Preferences().JoinAngleTolerance;
     if (Settings.ReducedFlexJoinTolerances) {
         distance = std::sqrt(distance);
         angle = std::sqrt(angle);

@@ -25,7 +25,7 @@ QString LibraryScaleText(const QString &scaleName, double scaleRatio);
  *  by ".hid", or ".hid" appended when the extension is not exactly ".lib". */
 QString HiddenListFileName(const QString &libraryFileName);
 /** Reads a library header line "LIBSLEEPERWIDTH=<mm>" (key in any case) into width, mm; the plan
- *  reader passes the program's LibrarySleeperWidth (layout/).
+ *  reader hands what it reads to the plan it reads (layout/).
  *  @return false, leaving width unchanged, for any other key.
  *  @throws EConvertError when the key matches but the value is not a number. */
 bool ParseLibSleeperWidth(const QString &line, double &width);

@@ -15,7 +15,6 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 
-TDefPrefsRec PlanPreferences;
 QStringList HiddenScales;
 
 namespace PlanPreferencesImpl {
@@ -58,19 +57,13 @@ const char *const KeyAngle = "ALim";
 
 void ResetPlanPreferences()
 {
-    PlanPreferences = TDefPrefsRec();
     HiddenScales.clear();
 }
 
-void SetPreferenceDefaults()
+void SetToleranceDefaults(TDefPrefsRec &prefs)
 {
-    PlanPreferences = TDefPrefsRec();
-}
-
-void SetToleranceDefaults()
-{
-    PlanPreferences.JoinDistanceTolerance = 2.0f;
-    PlanPreferences.JoinAngleTolerance = 2.0f;
+    prefs.JoinDistanceTolerance = 2.0f;
+    prefs.JoinAngleTolerance = 2.0f;
 }
 
 QByteArray PreferencesToBytes(const TDefPrefsRec &rec)
@@ -102,7 +95,7 @@ TDefPrefsRec PreferencesFromBytes(const QByteArray &image)
     return rec;
 }
 
-bool LoadPreferences()
+bool LoadPreferences(TDefPrefsRec &prefs)
 {
     if (PreferencesFileName.isEmpty())
         BuildSettingsFileNames();
@@ -114,31 +107,33 @@ bool LoadPreferences()
     if (file.error() != QFileDevice::NoError)
         return false;
     // The bytes of a shorter file replace the start of the record; the version is not tested.
-    QByteArray image = PreferencesToBytes(PlanPreferences);
+    QByteArray image = PreferencesToBytes(prefs);
     image.replace(0, stored.size(), stored);
-    PlanPreferences = PreferencesFromBytes(image);
+    prefs = PreferencesFromBytes(image);
     return true;
 }
 
-bool SavePreferences()
+bool SavePreferences(const TDefPrefsRec &prefs)
 {
     if (PreferencesFileName.isEmpty())
         BuildSettingsFileNames();
 
-    PlanPreferences.Version = SettingsVersion;
-    const QByteArray image = PreferencesToBytes(PlanPreferences);
+    TDefPrefsRec stored = prefs;
+    stored.Version = SettingsVersion;
+    const QByteArray image = PreferencesToBytes(stored);
     QSaveFile file(PreferencesFileName);
     return file.open(QIODevice::WriteOnly) && file.write(image) == image.size() && file.commit();
 }
 
-void ResetPlanPreferencesForNewPlan()
+TDefPrefsRec NewPlanPreferences()
 {
     if (PreferencesFileName.isEmpty())
         BuildSettingsFileNames();
 
-    SetPreferenceDefaults();
-    if (QFileInfo::exists(PreferencesFileName) && !LoadPreferences())
-        SetPreferenceDefaults();
+    TDefPrefsRec prefs;
+    if (QFileInfo::exists(PreferencesFileName) && !LoadPreferences(prefs))
+        prefs = TDefPrefsRec();
+    return prefs;
 }
 
 void WritePlanPreferenceLines(QByteArray &out, const TDefPrefsRec &prefs)
@@ -173,7 +168,7 @@ QString WritePlanPreferenceLines(const TDefPrefsRec &prefs)
     return QString::fromLatin1(bytes);
 }
 
-int ApplyPlanPreferenceText(const QString &key, const QString &value)
+int ApplyPlanPreferenceText(TDefPrefsRec &prefs, const QString &key, const QString &value)
 {
     using namespace PlanPreferencesImpl;
     const bool isFloat = key == QLatin1String(KeyDistance) || key == QLatin1String(KeyAngle);
@@ -188,8 +183,8 @@ int ApplyPlanPreferenceText(const QString &key, const QString &value)
         // A tolerance that is not a finite single would make every joint comparison false or true.
         if (!number || !std::isfinite(*number) || std::fabs(*number) > std::numeric_limits<float>::max())
             return 2;
-        (key == QLatin1String(KeyDistance) ? PlanPreferences.JoinDistanceTolerance
-                                           : PlanPreferences.JoinAngleTolerance) = float(*number);
+        (key == QLatin1String(KeyDistance) ? prefs.JoinDistanceTolerance
+                                           : prefs.JoinAngleTolerance) = float(*number);
         return 1;
     }
 
@@ -197,19 +192,19 @@ int ApplyPlanPreferenceText(const QString &key, const QString &value)
     if (!number)
         return 2;
     if (key == QLatin1String(KeyBridges))
-        PlanPreferences.BridgesAlwaysOnTop = *number != 0;
+        prefs.BridgesAlwaysOnTop = *number != 0;
     else if (key == QLatin1String(KeyTunnels))
-        PlanPreferences.TunnelsAlwaysAtBottom = *number != 0;
+        prefs.TunnelsAlwaysAtBottom = *number != 0;
     else if (key == QLatin1String(KeyBaseboard))
-        PlanPreferences.BaseboardColor3D = *number;
+        prefs.BaseboardColor3D = *number;
     else if (key == QLatin1String(KeyBackground))
-        PlanPreferences.BackgroundColor3D = *number;
+        prefs.BackgroundColor3D = *number;
     else if (key == QLatin1String(KeyTerrain))
-        PlanPreferences.Terrain3D = *number != 0;
+        prefs.Terrain3D = *number != 0;
     else {
         if (*number < 0 || *number > 255)
             return 2;
-        PlanPreferences.RenderingQuality = uint8_t(*number);
+        prefs.RenderingQuality = uint8_t(*number);
     }
     return 1;
 }

@@ -1,5 +1,5 @@
 #pragma once
-/** @file plan_preferences.h The open plan's preferences `PlanPreferences`, the defaults a new plan
+/** @file plan_preferences.h A plan's preferences (held by the plan document), the defaults a new plan
  *  starts with ("defprefs.dat"), their "PREF|" lines in a plan file, and the hidden scales ("hdnscls.dat"). */
 #include <cstdint>
 
@@ -33,19 +33,15 @@ constexpr float MinJoinAngleTolerance = 1.0f;    ///< degrees
 constexpr float MaxJoinAngleTolerance = 7.5f;    ///< degrees
 constexpr uint8_t MaxRenderingQuality = 4;       ///< highest terrain rendering quality
 
-/** The preferences of the open plan. */
-extern TDefPrefsRec PlanPreferences;
-
-/** Scale texts ("name - 1:ratio") of the libraries the user has hidden. */
+/** Scale texts ("name - 1:ratio") of the libraries the user has hidden: a program setting kept in
+ *  "hdnscls.dat" beside the settings, not in any plan. */
 extern QStringList HiddenScales;
 
-/** Puts `PlanPreferences` back to the built-in defaults and empties `HiddenScales` (tests). */
+/** Empties `HiddenScales` (tests). */
 void ResetPlanPreferences();
 
-/** Writes the built-in defaults into `PlanPreferences`. */
-void SetPreferenceDefaults();
-/** Writes 2.0 into both joint tolerances of `PlanPreferences`. */
-void SetToleranceDefaults();
+/** Writes 2.0 into both joint tolerances of `prefs`. */
+void SetToleranceDefaults(TDefPrefsRec &prefs);
 
 /** Returns the 22-byte stored image of `rec`, `Version` as it is. */
 QByteArray PreferencesToBytes(const TDefPrefsRec &rec);
@@ -54,24 +50,25 @@ QByteArray PreferencesToBytes(const TDefPrefsRec &rec);
  *  @pre image holds DefPrefsRecSize bytes */
 TDefPrefsRec PreferencesFromBytes(const QByteArray &image);
 
-/** Reads "defprefs.dat" over `PlanPreferences`; the bytes of a shorter file replace the start of the
- *  record and the rest keep their values. @return false when the file could not be opened or read */
-bool LoadPreferences();
-/** Writes `PlanPreferences` with version 20002 as "defprefs.dat". @return false when not written */
-bool SavePreferences();
+/** Reads "defprefs.dat" over `prefs`; the bytes of a shorter file replace the start of the record and
+ *  the rest keep their values. @return false when the file could not be opened or read (`prefs` then
+ *  unchanged) */
+bool LoadPreferences(TDefPrefsRec &prefs);
+/** Writes `prefs` with version 20002 as "defprefs.dat". @return false when not written */
+bool SavePreferences(const TDefPrefsRec &prefs);
 
-/** Gives `PlanPreferences` the values a new plan starts with: the defaults, then "defprefs.dat" when
- *  it exists (the defaults again when it cannot be read). Run for a new plan and before a plan is
- *  read, so a plan without "PREF|" lines never keeps the previous plan's values. */
-void ResetPlanPreferencesForNewPlan();
+/** Returns the preferences a new plan starts with: the defaults, then "defprefs.dat" when it exists
+ *  (the defaults again when it cannot be read). Taken for a new plan and before a plan is read, so a
+ *  plan without "PREF|" lines never keeps the previous plan's values. */
+TDefPrefsRec NewPlanPreferences();
 
 /** Returns the eight "PREF|key=value" lines of `prefs`, each ended by CR LF. */
 QString WritePlanPreferenceLines(const TDefPrefsRec &prefs);
 /** Appends the same lines as UTF-8 bytes (a plan text being built). */
 void WritePlanPreferenceLines(QByteArray &out, const TDefPrefsRec &prefs);
-/** Stores one plan-file preference (key and value of a "PREF|" line) into `PlanPreferences`.
+/** Stores one plan-file preference (key and value of a "PREF|" line) into `prefs`.
  *  @return 1 applied, 0 unknown key, 2 value not a number or out of range (nothing changes) */
-int ApplyPlanPreferenceText(const QString &key, const QString &value);
+int ApplyPlanPreferenceText(TDefPrefsRec &prefs, const QString &key, const QString &value);
 
 /** Replaces `HiddenScales` with the lines of "hdnscls.dat" when it exists and can be read;
  *  otherwise the list stays as it was. */

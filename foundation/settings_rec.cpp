@@ -168,13 +168,14 @@ void ResetSettings()
     ApplyUnitFactor();
 }
 
-void SetSettingsDefaults()
+void SetSettingsDefaults(TDefPrefsRec *planPreferences)
 {
     const uint8_t mode = Settings.FlexMinRadiusMode; // not a default the routine writes
     Settings = TSettingsRec();
     Settings.FlexMinRadiusMode = mode;
     SetFlexDefaults();
-    SetToleranceDefaults();
+    if (planPreferences)
+        SetToleranceDefaults(*planPreferences);
 }
 
 void SetFlexDefaults()
@@ -332,7 +333,6 @@ void InitSettings(const QString &folder)
     // is 0 at start.
     Settings = TSettingsRec();
     SetSettingsDefaults();
-    SetPreferenceDefaults();
     BuildSettingsFileNames(folder);
     if (QFileInfo::exists(SettingsFileName) && !LoadSettings())
         SetSettingsDefaults();

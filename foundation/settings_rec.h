@@ -8,6 +8,8 @@
 
 #include "platform/types.h"
 
+struct TDefPrefsRec;
+
 /** Program-wide options read throughout the program; stored as a packed 292-byte record. */
 struct TSettingsRec {
     uint16_t Version = 20002;              ///< record version; every save writes 20002
@@ -148,9 +150,9 @@ extern QString HiddenScalesFileName;
 /** Puts every setting back to its default, `UnitFactor` with it (tests). */
 void ResetSettings();
 
-/** Writes every default into `Settings` (`FlexMinRadiusMode` excepted) and the default joint
- *  tolerances into `PlanPreferences`. */
-void SetSettingsDefaults();
+/** Writes every default into `Settings` (`FlexMinRadiusMode` excepted), and the default joint
+ *  tolerances into `planPreferences` when given. */
+void SetSettingsDefaults(TDefPrefsRec *planPreferences = nullptr);
 /** Writes the flexible-track defaults into `Settings`: no minimum radius, angle 2, reduced tolerances. */
 void SetFlexDefaults();
 /** Sets `UnitFactor` from `Settings.UnitsMm`. */

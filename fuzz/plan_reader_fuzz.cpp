@@ -130,18 +130,19 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     }
 }
 
-// The plain text the plan writers make of the whole plan.
+// The plain text the plan writers make of the whole plan, under one fixed stamp so that two plans'
+// texts compare.
 QByteArray PlanText(const TRailway &plan, bool trainRunningMode)
 {
-    return BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
+    TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode);
+    input.Stamp = QStringLiteral("#@fuzz");
+    return BuildPlanPayload(input);
 }
 
 // Opens the text as a plan file (the envelope is left out: the inputs reach it) in a fresh plan and
 // returns that plan's text.
 QByteArray ReadBack(const QByteArray &text, bool trainRunningMode)
 {
-    // The trains loader empties the trains list after a read; without it the lines would pile up.
-    TrainsList.clear();
     TRailway again;
     LoadPlanFromBytes(again, PlanFileHeader.toUtf8() + "\r\n" + text, QStringLiteral("written.olph"),
                       trainRunningMode);
@@ -329,7 +330,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     StartState();
-    PlanStamp = QStringLiteral("#@fuzz");
 
     const uint8_t choice = data[0];
     const QByteArray text(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));

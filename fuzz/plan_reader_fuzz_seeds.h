@@ -107,6 +107,7 @@ inline QByteArray Enciphered(const QByteArray &plain, const QString &folder)
     if (!WriteBytes(path, plain))
         return QByteArray();
     LoadPlanFromFile(plan, path, false);
+    plan.SetSaveStamp(QStringLiteral("#@seed"));
     const TPlanSaveResult saved = SavePlanToFile(plan, path, false);
     const QByteArray bytes = saved.Size > 0 ? ReadBytes(path) : QByteArray();
     QFile::remove(path);
@@ -121,7 +122,6 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     ResetPlanFileState();
     ClearNamedPictures();
     FreeLibraryFileCache();
-    PlanStamp = QStringLiteral("#@seed");
     QDir().mkpath(folder);
     const QDir out(folder);
     const QByteArray roundTrip = ReadBytes(QDir(fixtures).filePath(QStringLiteral("round_trip_plan.olph")));

@@ -4,7 +4,6 @@
 
 #include "foundation/figure_order.h"
 #include "layout/plan_edit.h"
-#include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
@@ -31,11 +30,7 @@ bool RoundTrip(TPlanEdit &edit, bool front)
     options.ActiveLayer = plan.ActiveLayer();
     options.StartLayers = plan.Layers();
     TPlanReadTarget target;
-    // A read outside train-running mode forgets the trains of the plan last opened; this one is no
-    // paste of the user's and keeps them.
-    const TKeptTrainLines trains = TrainsList;
     const TPlanReadResult result = ReadPlanLines(PlanTextLines(text), options, target);
-    TrainsList = trains;
     if (!result.Ok || result.EndedEarly || target.Figures.size() != input.Figures.size() || !target.Pieces.empty())
         return false;
 

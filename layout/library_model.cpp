@@ -55,15 +55,12 @@ public:
     }
     bool ReadLibrary(const QString &path, std::vector<std::unique_ptr<TRail>> &pieces) override
     {
-        // Reading another library's parts must not change the current library's sleeper width.
-        const double sleeperWidth = LibrarySleeperWidth;
         bool read = false;
         for (const TLibrary &library : Model.Libraries)
             if (library.Path == path) {
                 read = ReadLibraryParts(library, pieces);
                 break;
             }
-        LibrarySleeperWidth = sleeperWidth;
         return read;
     }
 

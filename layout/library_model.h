@@ -58,6 +58,7 @@ public:
     int32_t PreviousLibrary = -1;    ///< the library current before, or FiguresPseudoLibrary
     bool FiguresTabActive = false;   ///< the panel shows the figures pseudo-library
     double WorkingScale = 0;         ///< the scale ratio in force
+    double LibrarySleeperWidth = 0;  ///< the current library's sleeper width, mm (the start point's marker)
     std::vector<std::unique_ptr<TRail>> LibraryParts; ///< the current library's prototypes, owned
     double MinZoom = 0.02;           ///< the smallest zoom zooming out may reach
     bool StartupRunning = false;     ///< start-up has not yet finished choosing the first library

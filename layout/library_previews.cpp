@@ -98,7 +98,7 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
         return;
     TPlanView view;
     view.Zoom = zoom;
-    view.LibrarySleeperWidth = LibrarySleeperWidth;
+    view.LibrarySleeperWidth = style.LibrarySleeperWidth;
     SetPreviewFont(canvas, style, PreviewFontSize(width, style.PixelsPerInch) + 1);
     const TFont font = canvas.Font;
 

@@ -15,6 +15,7 @@ class TCanvas;
 struct TPreviewStyle {
     int32_t PixelsPerInch = 96;  ///< of the screen the palette is shown on
     QString FontName = QStringLiteral("Arial"); ///< the main window's font with the Japanese interface, else "Arial"
+    double LibrarySleeperWidth = 0; ///< the current library's sleeper width (a piece's start tick), mm
 };
 
 /** Drawing flags of an accessory preview: only the accessories show. */

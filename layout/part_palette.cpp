@@ -360,8 +360,10 @@ std::vector<TPaletteButton> BuildPartPalette(TLibraryModel &model, int32_t panel
             const TColor ink = (part.PropFlags & TRailProp::Obsolete) ? clMaroon : clBlack;
             canvas.Pen.Color = ink;
             canvas.Font.Color = ink;
+            TPreviewStyle preview = style.Preview;
+            preview.LibrarySleeperWidth = model.LibrarySleeperWidth;
             DrawPreview(part, canvas, width, height, PalettePreviewDrawFlags(part), true,
-                        PalettePreviewZoom(part, width, path), style.Preview);
+                        PalettePreviewZoom(part, width, path), preview);
         }
         button.UsedKey = TLibraryModel::UsedKey(part);
         button.Used = highlight && model.UsedParts.contains(button.UsedKey);

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <chrono>
 
-QString PlanStamp;
-TKeptTrainLines TrainsList;
 
 namespace PlanFileStateImpl {
 
@@ -84,7 +82,5 @@ TPlanClipboard *PlanClipboard()
 
 void ResetPlanFileState()
 {
-    PlanStamp.clear();
-    TrainsList.clear();
     PlanFileStateImpl::Clipboard = nullptr;
 }

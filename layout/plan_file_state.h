@@ -1,7 +1,7 @@
 #pragma once
-/** @file plan_file_state.h Program-wide state the plan reader and writers share with the plan commands
- *  and the simulation: the save stamp, the trains list and the clipboard the copy command hands its
- *  text to. Whether train-running mode is on is passed to every read and write. */
+/** @file plan_file_state.h What the plan reader and writers share with the plan commands: the kept
+ *  train lines a plan carries (held by the plan), the save stamp maker and the clipboard the copy
+ *  command hands its text to. Whether train-running mode is on is passed to every read and write. */
 #include <cstdint>
 
 #include <QByteArray>
@@ -9,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-/** The save stamp written at the head of every plan body; replaced at every save and copy. */
-extern QString PlanStamp;
 /**
  * Lines of plan text kept in the order they were read, held as their UTF-8 bytes one after another, so
  * that keeping them costs about what they take in the text. Of a run of check-value lines ("# CS="
@@ -27,6 +25,7 @@ public:
     qsizetype size() const { return Count; }
     bool isEmpty() const { return Count == 0; }
     void clear();
+    bool operator==(const TKeptTrainLines &) const = default;
 
 private:
     QByteArray Text;        ///< the lines, each ended by a line feed (a kept line holds none)
@@ -34,10 +33,6 @@ private:
     qsizetype LastStart = 0; ///< where the last line begins in Text
     bool LastIsCheck = false;
 };
-
-/** The "# CS=" line and the train and car lines of the last plan read, whole, in file order; emptied by
- *  every read outside train-running mode and by the trains loader. */
-extern TKeptTrainLines TrainsList;
 
 /** Returns a new save stamp: "#@" followed by digits made from the clock and a counter, different at
  *  every call. */

@@ -275,8 +275,6 @@ private:
 
 TPlanReadResult TPlanTextReader::Run()
 {
-    if (!Options.TrainRunningMode)
-        TrainsList.clear();
     Target.Layers = Options.StartLayers;
     if (Target.Layers.empty())
         Target.Layers.push_back(TLayerRec{});
@@ -336,13 +334,15 @@ void TPlanTextReader::Line(QByteArrayView raw)
             EndSeen = true;
             Done = true;
         } else if (PlanTextStarts(line, "# CS=")) {
-            TrainsList.Append(line);
+            Target.TrainLines.Append(line);
             bool ok = false;
             const double stored = line.sliced(5).toByteArray().trimmed().toDouble(&ok);
             if (ok && std::isfinite(stored))
                 StoredCheckValue = stored;
         } else if (PlanTextStarts(line, "# -TL-")) {
             AfterMarker = true;
+        } else if (PlanTextStarts(line, "#@") && !Target.Stamp) {
+            Target.Stamp = PlanString(line);
         }
         return;
     }
@@ -350,7 +350,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
         TlesSeen = true;
     else if (PlanTextIs(key, "PREF") && !IsLibrary()) {
         const qsizetype eq = rest.indexOf('=');
-        ApplyPlanPreferenceText(PlanString(eq < 0 ? rest : rest.first(eq)), eq < 0 ? QString() : PlanString(rest.sliced(eq + 1)));
+        ApplyPlanPreferenceText(Target.Preferences, PlanString(eq < 0 ? rest : rest.first(eq)),
+                                eq < 0 ? QString() : PlanString(rest.sliced(eq + 1)));
         return;
     } else if (key.startsWith('{')) {
         LibraryReference(line);
@@ -367,7 +368,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
         ImageText.clear();
         return;
     } else if (PlanKeyStartsWithUpper(key, QLatin1StringView("LIB")) && PlanTextUtf16Size(key) >= 4) {
-        ParseLibSleeperWidth(PlanString(line), LibrarySleeperWidth);
+        if (double width = 0; ParseLibSleeperWidth(PlanString(line), width))
+            Target.LibrarySleeperWidth = width;
         return;
     } else if (PlanTextStarts(key, "V=") && PlanTextUtf16Size(key) >= 4) {
         VersionLine(line);
@@ -394,7 +396,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
             road->RefreshSegments();
         return;
     } else if (PlanTextIs(key, "TTrain") || PlanTextIs(key, "TRailcar")) {
-        TrainsList.Append(line);
+        Target.TrainLines.Append(line);
         return;
     } else if (TRailContainerLineResult line = Containers.Line(key, rest, Current, rc); line.Taken) {
         if (!line.Error.isEmpty())
@@ -895,9 +897,19 @@ void ClearPlanForRead(TRailway &plan)
     plan.ResetLayers(1);
     if (!plan.Background().FileName.isEmpty())
         plan.SetBackground(TBackgroundRec{}, false);
+    plan.SetPreferences(NewPlanPreferences());
     plan.ClearUndo();
     plan.PushUndo();
-    ResetPlanPreferencesForNewPlan();
+}
+
+// The start of a plan read's target: the preferences a new plan takes, which the "PREF|" lines change;
+// in train-running mode the train lines read go after those the plan kept.
+TPlanReadTarget PlanReadTarget(const TRailway &plan, const TKeptTrainLines &kept)
+{
+    TPlanReadTarget target;
+    target.Preferences = plan.Preferences();
+    target.TrainLines = kept;
+    return target;
 }
 
 // Hands what a read made to the plan: pieces, figures (below the track layer until the marker), the
@@ -919,6 +931,15 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
         plan.SetLayers(target.Layers, target.ActiveLayer);
     if (target.Background)
         plan.SetBackground(*target.Background, false, true);
+    if (target.LibrarySleeperWidth)
+        plan.SetLibrarySleeperWidth(*target.LibrarySleeperWidth);
+    // A pasted text's preferences, train lines and stamp are not the plan's: only an opened plan takes them.
+    if (!paste) {
+        plan.SetPreferences(target.Preferences);
+        plan.SetKeptTrainLines(std::move(target.TrainLines));
+        if (target.Stamp)
+            plan.SetSaveStamp(*target.Stamp);
+    }
 }
 
 } // namespace PlanReaderImpl
@@ -955,16 +976,18 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
     TPlanReadOptions options;
     options.FileName = fileName;
     options.TrainRunningMode = trainRunningMode;
+    const TKeptTrainLines kept = trainRunningMode ? plan.KeptTrainLines() : TKeptTrainLines();
     ClearPlanForRead(plan);
-    TPlanReadTarget target;
+    TPlanReadTarget target = PlanReadTarget(plan, kept);
     TPlanReadResult result = ReadPrepared(prepared, options, target);
     if (result.ConversionError) {
         ClearPlanForRead(plan);
-        target = TPlanReadTarget();
+        target = PlanReadTarget(plan, kept);
         options.Separator = TDecimalSeparator::Comma;
         result = ReadPrepared(prepared, options, target);
         if (!result.Ok) {
             ClearPlanForRead(plan);
+            plan.SetKeptTrainLines(kept);
             ShowError(QStringLiteral("Wrong file format."));
             return result;
         }

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include "figures/figure.h"
+#include "foundation/plan_preferences.h"
+#include "layout/plan_file_state.h"
 #include "platform/types.h"
 #include "layout/piece_records.h"
 #include "layout/plan_layers.h"
@@ -55,6 +57,11 @@ struct TPlanReadTarget {
     int32_t ActiveLayer = 0;                      ///< the layer a state 2 named
     bool LayersRead = false;                      ///< a layer line was read
     bool HeightsRead = false;                     ///< an RH line was read: track heights are to be shown
+    TDefPrefsRec Preferences;                     ///< starts as the caller sets it; "PREF|" lines change it
+    TKeptTrainLines TrainLines;                   ///< the "# CS=" line and the train and car lines, in
+                                                  ///< text order after what the caller put in
+    std::optional<double> LibrarySleeperWidth;    ///< a "LIBSLEEPERWIDTH" line's width, mm
+    std::optional<QString> Stamp;                 ///< the first save-stamp line ("#@…") of the text
 };
 
 /** How a read ended. */

@@ -172,9 +172,9 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
 {
     using namespace PlanWriterImpl;
     // The head first and the blocks appended in place: a large plan's text is never copied whole.
-    const QString stamp = PlanStamp.isEmpty()
+    const QString stamp = in.Stamp.isEmpty()
                               ? QStringLiteral("#@") + QDateTime::currentDateTime().toString(QStringLiteral("zzz"))
-                              : PlanStamp;
+                              : in.Stamp;
     // Built as UTF-8 bytes, the form the cipher takes, so that no second copy of a large text is made.
     TUtf8Text body;
     // Room for the whole text at once on plans of the usual kind (a piece's record takes about 120 bytes).
@@ -204,7 +204,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
             line(text);
         }
         line(QString());
-        WritePlanPreferenceLines(body.Bytes, PlanPreferences);
+        WritePlanPreferenceLines(body.Bytes, in.Preferences);
         line(QString());
     }
 
@@ -286,6 +286,8 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
     in.WholePlan = whole;
     in.TrainRunningMode = trainRunningMode;
     in.MarkerMode = markerMode;
+    in.Stamp = plan.SaveStamp();
+    in.Preferences = plan.Preferences();
     if (whole) {
         in.Background = plan.Background();
         in.Layers = plan.Layers();
@@ -306,7 +308,7 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
             in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex()});
     }
     if (whole && in.TrainRunningMode)
-        for (const QString &trainLine : TrainsList.Lines())
+        for (const QString &trainLine : plan.KeptTrainLines().Lines())
             if (!trainLine.startsWith(QLatin1String("# CS=")))
                 in.TrainLines.append(trainLine);
     return in;
@@ -326,7 +328,7 @@ int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, 
 {
     if (!whole) {
         plan.PlanText.clear();
-        PlanStamp = MakeSaveStamp();
+        plan.SetSaveStamp(MakeSaveStamp());
     }
     QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(plan, whole, markerMode, trainRunningMode));
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), ClipboardEnvelopeDigits);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "figures/figure.h"
+#include "foundation/plan_preferences.h"
 #include "layout/plan_layers.h"
 #include "platform/types.h"
 #include "track/rail.h"
@@ -44,6 +45,8 @@ struct TPlanWriteInput {
     std::vector<TWriteFigure> Figures;    ///< in drawing order
     TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
     QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
+    TDefPrefsRec Preferences;             ///< the plan's preferences, written when whole
+    QString Stamp;                        ///< the save stamp at the head (empty: one made of the clock)
 };
 
 /** Returns the term piece `index` (0-based, in plan order) adds to the check value (0 without joints). */
@@ -80,6 +83,6 @@ struct TPlanSaveResult {
  */
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode);
 /** Makes the clipboard text of the whole plan (whole) or of the selection and returns its size in
- *  bytes. A copy (whole false) first takes a new PlanStamp, becomes the plan's PlanText and is placed
+ *  bytes. A copy (whole false) first gives the plan a new save stamp, becomes the plan's PlanText and is placed
  *  on the installed clipboard ("Copy to clipboard failed." when it cannot be). */
 int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode);

@@ -9,12 +9,10 @@
 #include "track/flex_rail.h"
 
 TRailway *Railway = nullptr;
-double LibrarySleeperWidth = 0;
 double DefaultTrackWidth = 0;
 
 void ResetRailwayGlobals()
 {
-    LibrarySleeperWidth = 0;
     DefaultTrackWidth = 0;
 }
 
@@ -316,7 +314,7 @@ void TRailway::SetSupports(TSupport kind, const TJunctionPoint &heightTarget)
     const TJunctionPoint target = heightTarget;
     if (target.Owner) {
         const auto setIn = [&](TRail *piece, bool anyJoint) {
-            const int32_t k = piece->FindMatchingJoint(target, anyJoint);
+            const int32_t k = piece->FindMatchingJoint(target, anyJoint, JoinLimits());
             if (k < 0)
                 return;
             MarkRailChanged(piece);

@@ -14,7 +14,9 @@
 
 #include "figures/baseboard.h"
 #include "figures/figure.h"
+#include "foundation/plan_preferences.h"
 #include "foundation/plan_view.h"
+#include "layout/plan_file_state.h"
 #include "layout/plan_layers.h"
 #include "platform/types.h"
 #include "layout/railway_observer.h"
@@ -61,6 +63,8 @@ struct TUndoRec {
     int32_t ActiveLayer = 0;
     int32_t TrackLayer = 0;          ///< TrackLayerIndex
     QString Caption;                 ///< what the user did, as the edit that stored it named it
+    TDefPrefsRec Preferences;        ///< the plan's preferences
+    TKeptTrainLines KeptTrainLines;  ///< the train and car lines kept with the plan
 };
 
 /**
@@ -119,6 +123,28 @@ public:
     int32_t TrackLayerIndex() const { return TrackLayer; }
     /** Sets the figure index below which figures lie under the tracks. */
     void SetTrackLayerIndex(int32_t index) { TrackLayer = index; }
+
+    // ---- saved data beside the objects ----
+    /** Returns the plan's preferences ("PREF|" lines): bridge and tunnel order, 3D colours and terrain,
+     *  joint tolerances. */
+    const TDefPrefsRec &Preferences() const { return PlanPrefs; }
+    /** Replaces the plan's preferences; the caller pushes the undo step. */
+    void SetPreferences(const TDefPrefsRec &prefs) { PlanPrefs = prefs; }
+    /** Returns the joint tolerances of the plan's preferences. */
+    TJoinLimits JoinLimits() const { return TJoinLimits{PlanPrefs.JoinDistanceTolerance, PlanPrefs.JoinAngleTolerance}; }
+    /** Returns the "# CS=" line and the train and car lines the plan was read with, in file order;
+     *  written back when the plan is saved in train-running mode. */
+    const TKeptTrainLines &KeptTrainLines() const { return TrainLines; }
+    void SetKeptTrainLines(TKeptTrainLines lines) { TrainLines = std::move(lines); }
+    /** Returns the save stamp written at the head of the plan's text (empty: none taken yet). */
+    const QString &SaveStamp() const { return Stamp; }
+    /** Replaces the save stamp; a save and a copy take a new one (MakeSaveStamp), an opened plan the
+     *  one its text carries. Not undone: a stamp once written is never given back. */
+    void SetSaveStamp(const QString &stamp) { Stamp = stamp; }
+    /** Returns the sleeper width of the plan's library, mm: named by the plan text's "LIBSLEEPERWIDTH"
+     *  line or handed over by the library choice; sizes the start point's marker. Not undone. */
+    double LibrarySleeperWidth() const { return SleeperWidth; }
+    void SetLibrarySleeperWidth(double width) { SleeperWidth = width; }
 
     /** Connects the windows and the editor, which listen to the document's notices (not owned; none:
      *  nobody listens). */
@@ -464,6 +490,10 @@ private:
     TRailwayObserver *ObserverRef = nullptr;
     std::vector<TRailSlot> Slots;
     TLayers LayerList{TLayerRec{}}; // one shown layer until the windows reset the list
+    TDefPrefsRec PlanPrefs;
+    TKeptTrainLines TrainLines;
+    QString Stamp;
+    double SleeperWidth = 0;
     int32_t ActiveLayerIndex = 0;
     TBackgroundRec BackgroundRec;
     std::vector<TFigureSlot> FigureSlots;
@@ -527,18 +557,17 @@ extern TRailway *Railway;
  *  piece on every push). */
 extern bool CheckUndoSnapshots;
 
-/** The sleeper width named by the last "LIBSLEEPERWIDTH" line read, as a rule the current library's;
- *  the start point's marker size, mm. The plan painter hands it to the piece drawings in the view. */
-extern double LibrarySleeperWidth;
-/** The current library's sleeper width; the least MaxRailWidth returns, mm. */
+/** The current library's sleeper width; the least MaxRailWidth returns, mm. A setting of the library
+ *  chosen in the program, not of a plan: set by the library choice. */
 extern double DefaultTrackWidth;
-/** Puts LibrarySleeperWidth and DefaultTrackWidth back to their start values (tests). */
+/** Puts DefaultTrackWidth back to its start value (tests). */
 void ResetRailwayGlobals();
 
 /** Returns the radius of an end's marker triangle, mm: the sleeper width (sleeper depth of road pieces)
- *  / 1.75; the start point's from LibrarySleeperWidth. A compound piece's part holding the end supplies
- *  the metrics; with hitTest the part, else the compound piece, says whether it is a road piece. */
-double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest);
+ *  / 1.75; the start point's from `librarySleeperWidth` (the plan's LibrarySleeperWidth). A compound
+ *  piece's part holding the end supplies the metrics; with hitTest the part, else the compound piece,
+ *  says whether it is a road piece. */
+double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest, double librarySleeperWidth);
 
 /** Returns whether the piece is a compound piece, whose parts may hold joints at one place. */
 bool IsCompoundPiece(const TRail &piece);

@@ -206,8 +206,8 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
         }
     };
 
-    const bool tunnelsAtBottom = PlanPreferences.TunnelsAlwaysAtBottom;
-    const bool bridgesOnTop = PlanPreferences.BridgesAlwaysOnTop;
+    const bool tunnelsAtBottom = Preferences().TunnelsAlwaysAtBottom;
+    const bool bridgesOnTop = Preferences().BridgesAlwaysOnTop;
     const int32_t trackLayer = std::clamp(TrackLayer, 0, FigureCount());
     if (state.Layer != TPlanDrawLayer::Moving) {
         if (tunnelsAtBottom)

@@ -99,7 +99,7 @@ int32_t TRailway::FreeEndAt(const TPlanView &view, int32_t x, int32_t y) const
         if (e.Owner && !RailVisible(*e.Owner))
             continue;
         // The triangle lies within its radius of the end, plus two pixels of rounding.
-        const double r = RailwayMarkerRadius(e, true);
+        const double r = RailwayMarkerRadius(e, true, LibrarySleeperWidth());
         const double reach = std::fabs(r) + 2 / view.Zoom;
         if (std::fabs(planX - e.X) > reach || std::fabs(planY - e.Y) > reach)
             continue;
@@ -568,9 +568,9 @@ void TRailway::DeleteSelection(bool pushUndo)
         GetFreeEnds(TFreeEndFilter::All, ends);
         bool found = false;
         for (const auto &[piece, joint] : freed) {
-            const int32_t wanted = piece->FindMatchingJoint(joint, false);
+            const int32_t wanted = piece->FindMatchingJoint(joint, false, JoinLimits());
             for (size_t i = 0; i < ends.size() && wanted >= 0 && !found; ++i)
-                if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false) == wanted) {
+                if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false, JoinLimits()) == wanted) {
                     FreePointIndex = int32_t(i);
                     found = true;
                 }

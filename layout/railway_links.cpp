@@ -389,10 +389,10 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
 // Marker radius of an end: the piece's (or the holding part's) sleeper width, or its sleeper depth for
 // road pieces, divided by 1.75. The snap-pair search asks the compound piece whether it is a road
 // piece; the hit test asks the part.
-double MarkerRadius(const TJunctionPoint &end, bool askPart)
+double MarkerRadius(const TJunctionPoint &end, bool askPart, double librarySleeperWidth)
 {
     if (!end.Owner)
-        return LibrarySleeperWidth / 1.75;
+        return librarySleeperWidth / 1.75;
     const TRailMetrics &m = end.Owner->JointMetrics(end);
     const bool road = askPart ? m.IsPath != 0 : end.Owner->Metrics.IsPath != 0;
     return (road ? m.SleeperDepth : m.SleeperWidth) / 1.75;
@@ -400,9 +400,9 @@ double MarkerRadius(const TJunctionPoint &end, bool askPart)
 
 } // namespace RailwayLinksImpl
 
-double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest)
+double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest, double librarySleeperWidth)
 {
-    return RailwayLinksImpl::MarkerRadius(end, hitTest);
+    return RailwayLinksImpl::MarkerRadius(end, hitTest, librarySleeperWidth);
 }
 
 // ---- the free-end list ------------------------------------------------------------------------
@@ -534,7 +534,7 @@ bool TRailway::PickFreeEnd(const TJunctionPoint &heightTarget)
         return false;
     GetFreeEnds(TFreeEndFilter::All, ends);
     for (size_t i = 0; i < ends.size(); ++i) {
-        if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false) == wanted) {
+        if (ends[i].Owner == piece && piece->FindMatchingJoint(ends[i], false, JoinLimits()) == wanted) {
             FreePointIndex = int32_t(i);
             break;
         }
@@ -565,14 +565,14 @@ void TRailway::FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) cons
     std::vector<TPoint> markers;
     markers.reserve(selectionEnds.size());
     for (const TJunctionPoint &s : selectionEnds) {
-        const double r = RailwayLinksImpl::MarkerRadius(s, false);
+        const double r = RailwayLinksImpl::MarkerRadius(s, false, LibrarySleeperWidth());
         const double a = s.Direction * M_PI / 180.0;
         markers.push_back(view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
     }
     TJunctionPoints others;
     GetFreeEnds(TFreeEndFilter::Unselected, others);
     for (const TJunctionPoint &f : others) {
-        const TPoints triangle = TrianglePoints(view, f, RailwayLinksImpl::MarkerRadius(f, false));
+        const TPoints triangle = TrianglePoints(view, f, RailwayLinksImpl::MarkerRadius(f, false, LibrarySleeperWidth()));
         const TRect box = PointsBounds(triangle);
         for (size_t k = 0; k < selectionEnds.size(); ++k) {
             const TPoint &m = markers[k];
@@ -606,7 +606,7 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
         TRail *other = Slots[size_t(index)].Rail.get();
         if (other == joint.Owner)
             continue;
-        const int32_t b = other->FindMatchingJointPlan(joint);
+        const int32_t b = other->FindMatchingJointPlan(joint, JoinLimits());
         if (b < 0)
             continue;
         const bool compound = IsCompoundPiece(*other) || (joint.Owner && IsCompoundPiece(*joint.Owner));
@@ -615,7 +615,7 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
                 continue;
             if (!JointsCompatible(e, joint))
                 continue;
-            if (compound && other->FindMatchingJoint(e, false) != b)
+            if (compound && other->FindMatchingJoint(e, false, JoinLimits()) != b)
                 continue;
             joint.Neighbour = other;
             TJunctionPoint theirs;
@@ -650,7 +650,7 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 // meanwhile and a joint with no other piece near it are passed over without touching their piece.
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
-    const TJoinLimits limits = CurrentJoinLimits();
+    const TJoinLimits limits = JoinLimits();
     RailwayLinksImpl::TFreeJointGrid grid(limits, 2 * Slots.size());
     const int32_t last = RailCount() - 1;
     int32_t selected = 0;
@@ -724,7 +724,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
     for (int32_t k = 1; k < lastPiece->JointCount(); ++k) {
         if (lastPiece->Joints[size_t(k)].Neighbour)
             continue;
-        if (StartShown && StartJoint.Owner == lastPiece && lastPiece->FindMatchingJoint(StartJoint, false) == k) {
+        if (StartShown && StartJoint.Owner == lastPiece && lastPiece->FindMatchingJoint(StartJoint, false, JoinLimits()) == k) {
             FreePointIndex = 0;
             return;
         }
@@ -732,7 +732,7 @@ void TRailway::ReconnectAll(bool fixFreePoint)
         for (const TJunctionPoint &end : lastPiece->Joints) {
             if (end.Neighbour)
                 continue;
-            if (end.Owner == lastPiece && lastPiece->FindMatchingJoint(end, false) == k) {
+            if (end.Owner == lastPiece && lastPiece->FindMatchingJoint(end, false, JoinLimits()) == k) {
                 FreePointIndex = int32_t(index);
                 return;
             }
@@ -753,7 +753,7 @@ void TRailway::PickLastRailFreeEnd()
         TJunctionPoints ends;
         GetFreeEnds(TFreeEndFilter::All, ends);
         for (size_t i = 0; i < ends.size(); ++i) {
-            if (ends[i].Owner == last && last->FindMatchingJoint(ends[i], false) == k) {
+            if (ends[i].Owner == last && last->FindMatchingJoint(ends[i], false, JoinLimits()) == k) {
                 FreePointIndex = int32_t(i);
                 return;
             }
@@ -834,7 +834,7 @@ void TRailway::ReanchorConnectedRails(const TJunctionPoint &joint)
         return;
     piece->Marked = 1;
     MarkRailChanged(piece);
-    const int32_t k = piece->FindMatchingJoint(joint, true);
+    const int32_t k = piece->FindMatchingJoint(joint, true, JoinLimits());
     if (k >= 0)
         piece->ChangeStartJoint(k);
     for (int32_t i = 0; i < piece->JointCount(); ++i) {
@@ -845,7 +845,7 @@ void TRailway::ReanchorConnectedRails(const TJunctionPoint &joint)
         if (IsTurntablePiece(*piece))
             n->GetJointLinkedTo(piece, next);
         else
-            n->FindJointFor(piece->Joints[size_t(i)], next);
+            n->FindJointFor(piece->Joints[size_t(i)], next, JoinLimits());
         ReanchorConnectedRails(next);
     }
 }

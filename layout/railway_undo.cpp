@@ -154,6 +154,8 @@ void TRailway::FillSnapshot(TUndoRec &r)
     r.BaseboardSelected = Board.Selected;
     r.TrackLayer = TrackLayer;
     r.Background = BackgroundRec;
+    r.Preferences = PlanPrefs;
+    r.KeptTrainLines = TrainLines;
     r.Caption.clear();
 }
 
@@ -191,7 +193,8 @@ bool TRailway::UnchangedSince(const TUndoRec &r) const
            RailsBase.Size() == r.Rails.Size() && FiguresBase.Size() == r.Figures.Size() &&
            LayerList == r.Layers && ActiveLayerIndex == r.ActiveLayer && FreePointIndex == r.FreePoint &&
            Board.GetPoints() == r.BaseboardPoints && Board.Selected == r.BaseboardSelected &&
-           TrackLayer == r.TrackLayer && BackgroundRec == r.Background;
+           TrackLayer == r.TrackLayer && BackgroundRec == r.Background && PlanPrefs == r.Preferences &&
+           TrainLines == r.KeptTrainLines;
 }
 
 void TRailway::RestoreSnapshot(const TUndoRec &r)
@@ -252,6 +255,8 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
     Board.Selected = r.BaseboardSelected;
     TrackLayer = r.TrackLayer;
     SetLayers(r.Layers, r.ActiveLayer);
+    PlanPrefs = r.Preferences;
+    TrainLines = r.KeptTrainLines;
     // The picture is loaded again only when the snapshot's differs from the plan's.
     if (r.Background != BackgroundRec)
         SetBackground(r.Background, false, searchPlanFolder);

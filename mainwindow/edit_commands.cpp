@@ -135,11 +135,11 @@ bool TEditCommands::DeletePieceAtFreeEnd()
         haveJoint = neighbour->GetJointLinkedTo(&piece, remembered) < neighbour->JointCount();
     Plan.RemoveRail(owner, true);
     if (haveJoint) {
-        const int32_t wanted = neighbour->FindMatchingJoint(remembered, false);
+        const int32_t wanted = neighbour->FindMatchingJoint(remembered, false, Plan.JoinLimits());
         TJunctionPoints ends;
         Plan.GetFreeEnds(TFreeEndFilter::All, ends);
         for (size_t i = 0; i < ends.size() && wanted >= 0; ++i) {
-            if (ends[i].Owner == neighbour && neighbour->FindMatchingJoint(ends[i], false) == wanted) {
+            if (ends[i].Owner == neighbour && neighbour->FindMatchingJoint(ends[i], false, Plan.JoinLimits()) == wanted) {
                 Plan.SetCurrentFreePointIndex(int32_t(i));
                 break;
             }

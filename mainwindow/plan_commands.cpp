@@ -131,12 +131,14 @@ void TPlanCommands::New()
     Plan.SetBackground(TBackgroundRec{}, false);
     Plan.ResetLayers(0);
     Plan.Clear();
+    // So are the preferences and the kept train lines: a new plan starts with the defaults.
+    Plan.SetPreferences(NewPlanPreferences());
+    Plan.SetKeptTrainLines(TKeptTrainLines());
     Plan.ClearUndo();
     Plan.PushUndo();
     RecoveryLock.reset();
     FileName.clear();
     RecoveryFile = RecoveryFileName();
-    ResetPlanPreferencesForNewPlan();
     FromRecoveryFile = false;
 
     bool readRecovery = false;
@@ -250,7 +252,6 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     RecoveryLock.reset();
     FileName = fileName;
     RecoveryFile = RecoveryFileName();
-    ResetPlanPreferencesForNewPlan();
     bool ok = false;
     bool heightsRead = false;
     try {
@@ -321,7 +322,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
             return Saved;
     }
     const bool trainMode = Host.TrainMode();
-    PlanStamp = MakeSaveStamp();
+    Plan.SetSaveStamp(MakeSaveStamp());
     const int64_t expected = SerializePlanToText(Plan, true, TMarkerMode::AtTrackLayer, trainMode);
     const TPlanSaveResult written = Writer(Plan, FileName, trainMode);
     if (written.Size < 0) {

@@ -313,6 +313,6 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
         canvas.LineTo(DRound(cx), DRound(cy + r + 3));
     }
     if (state.PreviewJoint)
-        DrawJointArrow(TDrawContext{canvas, view, 0}, *state.PreviewJoint, 0xC0C0C0, LibrarySleeperWidth / 1.75);
+        DrawJointArrow(TDrawContext{canvas, view, 0}, *state.PreviewJoint, 0xC0C0C0, plan.LibrarySleeperWidth() / 1.75);
     DrawPrintOverlay(canvas, state.Print, view, width, height);
 }

@@ -48,7 +48,7 @@ bool PreferencesAreNewPlanDefaults(const TRailway &plan, bool planUnchanged)
 TPreferencesOutcome ApplyAcceptedPreferences(TRailway &plan, const TDefPrefsRec &before, bool makeDefaultEnabled)
 {
     TPreferencesOutcome outcome;
-    const TDefPrefsRec &now = PlanPreferences;
+    const TDefPrefsRec now = plan.Preferences();
     outcome.ShowTerrain =
         now.Terrain3D && (!before.Terrain3D || now.RenderingQuality != before.RenderingQuality);
     if (now.JoinDistanceTolerance != before.JoinDistanceTolerance ||
@@ -62,16 +62,27 @@ TPreferencesOutcome ApplyAcceptedPreferences(TRailway &plan, const TDefPrefsRec 
     TDefPrefsRec a = now, b = before;
     a.Version = b.Version = 0;
     outcome.PlanChanged = makeDefaultEnabled && !(a == b);
+    // The preferences are undone with the plan: a change is an undo step of its own. A new empty plan's
+    // defaults are no change of the plan, so they replace its first snapshot.
+    if (outcome.PlanChanged)
+        plan.PushUndo();
+    else if (!(a == b))
+        plan.ReplaceLastUndo();
     return outcome;
 }
 
-bool SetBridgeTunnelOrder(bool bridgesAlwaysOnTop, bool tunnelsAlwaysAtBottom)
+bool SetBridgeTunnelOrder(TRailway &plan, bool bridgesAlwaysOnTop, bool tunnelsAlwaysAtBottom)
 {
-    const bool changed = PlanPreferences.BridgesAlwaysOnTop != bridgesAlwaysOnTop ||
-                         PlanPreferences.TunnelsAlwaysAtBottom != tunnelsAlwaysAtBottom;
-    PlanPreferences.BridgesAlwaysOnTop = bridgesAlwaysOnTop;
-    PlanPreferences.TunnelsAlwaysAtBottom = tunnelsAlwaysAtBottom;
-    return changed;
+    TDefPrefsRec prefs = plan.Preferences();
+    const bool changed =
+        prefs.BridgesAlwaysOnTop != bridgesAlwaysOnTop || prefs.TunnelsAlwaysAtBottom != tunnelsAlwaysAtBottom;
+    if (!changed)
+        return false;
+    prefs.BridgesAlwaysOnTop = bridgesAlwaysOnTop;
+    prefs.TunnelsAlwaysAtBottom = tunnelsAlwaysAtBottom;
+    plan.SetPreferences(prefs);
+    plan.PushUndo();
+    return true;
 }
 
 QStringList SettingsScaleTexts(const TLibraries &libraries)

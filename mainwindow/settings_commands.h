@@ -65,15 +65,17 @@ struct TPreferencesOutcome {
 };
 
 /**
- * Applies accepted plan preferences to the plan: a changed tolerance unlinks every piece and links the
- * matching joints again. The preferences change the plan only when they differ from `before` and the
- * make-default box was enabled (a new empty plan's preferences are defaults, not a change of the plan).
+ * Follows accepted plan preferences, already set in the plan (`before`: the plan's preferences before):
+ * a changed tolerance unlinks every piece and links the matching joints again. The preferences change
+ * the plan only when they differ from `before` and the make-default box was enabled (a new empty plan's
+ * preferences are defaults, not a change of the plan); a change pushes an undo step, a new empty plan's
+ * defaults replace its last snapshot.
  */
 TPreferencesOutcome ApplyAcceptedPreferences(TRailway &plan, const TDefPrefsRec &before, bool makeDefaultEnabled);
 
-/** Sets the drawing order of bridges and tunnels from the two menu check marks. @return true when
- *  either changed */
-bool SetBridgeTunnelOrder(bool bridgesAlwaysOnTop, bool tunnelsAlwaysAtBottom);
+/** Sets the plan's drawing order of bridges and tunnels from the two menu check marks; a change is
+ *  an undo step. @return true when either changed */
+bool SetBridgeTunnelOrder(TRailway &plan, bool bridgesAlwaysOnTop, bool tunnelsAlwaysAtBottom);
 
 /** Returns the scale texts the settings window lists, one per library in library order, leaving out
  *  libraries of all scales ("*"), of an unread scale ("?") and with an unreadable header. */

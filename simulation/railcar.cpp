@@ -198,6 +198,7 @@ std::unique_ptr<TRailcar> TRailcar::CreateCopy() const
     copy->Route = Route;
     copy->Distance = Distance;
     copy->Reversed = Reversed;
+    copy->JoinLimits = JoinLimits;
     copy->FrontBogieAngle = FrontBogieAngle;
     copy->RearBogieAngle = RearBogieAngle;
     copy->SetOrientation(Orientation);

@@ -95,6 +95,9 @@ public:
     int32_t Orientation = 1;             ///< +1 faces the train's first car, −1 the other way
     int32_t DriveDirection = 1;          ///< driving end of a locomotive, +1 or −1
     TTrain *Train = nullptr;             ///< the owning train (not owned)
+    TJoinLimits JoinLimits;              ///< the plan's joint tolerances: the track walk finds the next
+                                         ///< piece's joint with them and backs up by the distance at each
+                                         ///< joint (whoever places the vehicle on a plan sets them)
 
     // ---- construction and small operations ----
     /** Makes the front (false) or rear (true) coupler piece from the parameters and the settings'

@@ -8,7 +8,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "foundation/plan_preferences.h"
 #include "simulation/car_collisions.h"
 #include "simulation/route_walk.h"
 #include "simulation/simulation_power.h"
@@ -81,7 +80,7 @@ bool IsBufferStop(const TRail *piece)
 // greatest span of a small loop fails instead of circling for ever.
 bool TRailcar::FindChordPoint(TChordSearch &search, double length)
 {
-    const double jointTolerance = PlanPreferences.JoinDistanceTolerance;
+    const double jointTolerance = JoinLimits.Distance;
     search.Piece = Rail;
     search.Route = Route;
     search.Base = Distance;
@@ -117,7 +116,7 @@ bool TRailcar::FindChordPoint(TChordSearch &search, double length)
         if (next == &piece && !dynamic_cast<TFlexRail *>(&piece))
             return false;
         TJointPass pass;
-        if (++entries > entryLimit || !PassJoint(piece, r, *next, pass))
+        if (++entries > entryLimit || !PassJoint(piece, r, *next, JoinLimits, pass))
             return false;
         walkedBefore += search.Step - r.X;
         search.Base = pass.Base;

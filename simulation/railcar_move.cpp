@@ -43,7 +43,7 @@ bool TRailcar::Move(bool rotateWheels, double dist)
         if (r.Z >= 0)
             break;
         TJointPass pass;
-        if (!r.Neighbour || entries >= entryLimit || !PassJoint(*piece, r, *r.Neighbour, pass))
+        if (!r.Neighbour || entries >= entryLimit || !PassJoint(*piece, r, *r.Neighbour, JoinLimits, pass))
             return false;
         rest = r.X;
         if (pass.EntryEnd != entryEnd) {

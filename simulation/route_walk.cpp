@@ -61,14 +61,14 @@ void ThrowTurnout(TRail &piece, int32_t route, bool withSound)
 
 // The joint number travels in the record's Y as a double; anything that is not a joint of the piece
 // (a damaged record) ends the walk instead of reading outside the joints.
-bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, TJointPass &pass)
+bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJoinLimits &limits, TJointPass &pass)
 {
     const double y = record.Y;
     if (!(y >= 0) || y >= piece.JointCount())
         return false;
     TJunctionPoint joint;
     piece.GetJoint(DTrunc(y), joint);
-    const int32_t entry = next.JointIndexAt(joint);
+    const int32_t entry = next.JointIndexAt(joint, limits);
     if (entry < 0)
         return false;
     const int32_t route = next.GetRouteAt(entry);

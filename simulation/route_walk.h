@@ -51,12 +51,12 @@ struct TJointPass {
 
 /**
  * Passes from `piece` into `next` across the joint named by the route record (Z below 0, Y the joint
- * number): finds the matching joint of `next`, the route it offers there and the end of that route it
+ * number): finds the matching joint of `next` (at the plan's tolerances `limits`), the route it offers there and the end of that route it
  * enters by. A turnout set against the walk is thrown when automatic throwing is on (and stays thrown);
  * with it off, or at a joint that matches nothing or cannot be entered, the pass fails.
  * @return false when the walk cannot go on
  */
-bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, TJointPass &pass);
+bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJoinLimits &limits, TJointPass &pass);
 
 /** Puts the class tests and the listener back (tests). */
 void ResetRouteWalk();

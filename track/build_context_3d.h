@@ -1,6 +1,6 @@
 #pragma once
 /** @file build_context_3d.h What one 3D build of the plan reads beyond the pieces: whether trains are
- *  running, and the material libraries its objects refer to. The viewer makes one per build; tests make
+ *  running, whether the plan builds terrain, and the material libraries its objects refer to. The viewer makes one per build; tests make
  *  their own. */
 #include <QString>
 
@@ -9,6 +9,7 @@ class TSceneMaterialLibrary;
 /** The state a 3D build of pieces passes down to every builder (not owned). */
 struct TBuild3DContext {
     bool TrainRunningMode = false;                  ///< tunnel tubes are built and portals show only their fronts
+    bool Terrain3D = true;                          ///< the plan's preference: terrain is built, so tunnel portals are
     TSceneMaterialLibrary *FixedMaterials = nullptr; ///< materials named "$name" by accessory textures
     TSceneMaterialLibrary *ScaledMaterials = nullptr;///< per-scale copies ("%name"); each Tag = Round(scale × 100)
     TSceneMaterialLibrary *ObjectMaterials = nullptr;      ///< texture materials made from accessory records

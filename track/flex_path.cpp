@@ -3,7 +3,6 @@
 #include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
-#include "foundation/plan_preferences.h"
 #include "platform/canvas.h"
 #include "track/accessory_3d.h"
 #include "track/curved_path.h"
@@ -103,7 +102,7 @@ TSceneObject *TFlexPath::Build3D(const TBuild3DContext &context, TSceneObject *p
         for (const TJunctionPoint &joint : Joints)
             BuildSupport3D(parent, joint, float(Metrics.RailWidth / 1.2), 5);
     }
-    if (PlanPreferences.Terrain3D) {
+    if (context.Terrain3D) {
         for (int32_t i = 0; i < 2 && i < JointCount(); ++i) {
             if (NeedsTunnelPortal(*this, i))
                 BuildPathTunnelPortal3D(parent, Joints[size_t(i)]);

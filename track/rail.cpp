@@ -396,7 +396,7 @@ int32_t TRail::GetJointLinkedTo(const TRail *piece, TJunctionPoint &record) cons
 
 int32_t TRail::FindMatchingJoint(const TJunctionPoint &record, bool anyJoint) const
 {
-    return FindMatchingJoint(record, anyJoint, CurrentJoinLimits());
+    return FindMatchingJoint(record, anyJoint, DefaultJoinLimits());
 }
 
 // Two passes: a near-exact pass (0.1 mm) so that a coincident joint wins over a merely close one that
@@ -423,9 +423,14 @@ int32_t TRail::JointIndexAt(const TJunctionPoint &record) const
     return FindMatchingJoint(record, true);
 }
 
+int32_t TRail::JointIndexAt(const TJunctionPoint &record, const TJoinLimits &limits) const
+{
+    return FindMatchingJoint(record, true, limits);
+}
+
 int32_t TRail::FindMatchingJointPlan(const TJunctionPoint &record) const
 {
-    return FindMatchingJointPlan(record, CurrentJoinLimits());
+    return FindMatchingJointPlan(record, DefaultJoinLimits());
 }
 
 int32_t TRail::FindMatchingJointPlan(const TJunctionPoint &record, const TJoinLimits &limits) const
@@ -443,11 +448,16 @@ int32_t TRail::FindMatchingJointPlan(const TJunctionPoint &record, const TJoinLi
 
 void TRail::FindJointFor(const TJunctionPoint &record, TJunctionPoint &found) const
 {
+    FindJointFor(record, found, DefaultJoinLimits());
+}
+
+void TRail::FindJointFor(const TJunctionPoint &record, TJunctionPoint &found, const TJoinLimits &limits) const
+{
     found.Owner = nullptr;
     found.Neighbour = nullptr;
     if (!record.Owner)
         return;
-    const int32_t k = FindMatchingJoint(record, true);
+    const int32_t k = FindMatchingJoint(record, true, limits);
     if (k >= 0)
         found = Joints[size_t(k)];
 }

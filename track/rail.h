@@ -248,20 +248,24 @@ public:
     /** Copies the first joint linked to the piece and returns its index; JointCount when none is
      *  linked, 0 for no piece (the record's Owner and Neighbour are then cleared). */
     int32_t GetJointLinkedTo(const TRail *piece, TJunctionPoint &record) const;
-    /** Returns the index of the joint matching the record at the plan's tolerances, −1 when none;
-     *  with anyJoint off only free joints qualify. */
+    /** Returns the index of the joint matching the record at the built-in tolerances
+     *  (DefaultJoinLimits), −1 when none; with anyJoint off only free joints qualify. Code that works
+     *  on a plan passes the plan's tolerances (TRailway::JoinLimits) to the overload below. */
     int32_t FindMatchingJoint(const TJunctionPoint &record, bool anyJoint) const;
     /** The same with explicit tolerances. */
     int32_t FindMatchingJoint(const TJunctionPoint &record, bool anyJoint, const TJoinLimits &limits) const;
-    /** FindMatchingJoint with linked joints allowed. */
+    /** FindMatchingJoint with linked joints allowed (built-in tolerances). */
     int32_t JointIndexAt(const TJunctionPoint &record) const;
-    /** Returns the free joint matching the record in one pass at the plan tolerances, −1 when none. */
+    /** The same with explicit tolerances. */
+    int32_t JointIndexAt(const TJunctionPoint &record, const TJoinLimits &limits) const;
+    /** Returns the free joint matching the record in one pass at the built-in tolerances, −1 when none. */
     int32_t FindMatchingJointPlan(const TJunctionPoint &record) const;
     /** The same with explicit tolerances. */
     int32_t FindMatchingJointPlan(const TJunctionPoint &record, const TJoinLimits &limits) const;
-    /** Copies the joint matching the record (any joint) into `found` when the record has an Owner;
-     *  otherwise `found` keeps cleared Owner and Neighbour. */
+    /** Copies the joint matching the record (any joint, at the tolerances given; built-in when none)
+     *  into `found` when the record has an Owner; otherwise `found` keeps cleared Owner and Neighbour. */
     void FindJointFor(const TJunctionPoint &record, TJunctionPoint &found) const;
+    void FindJointFor(const TJunctionPoint &record, TJunctionPoint &found, const TJoinLimits &limits) const;
     /** Links joint `index` with the other piece's matching free joint; false when none matches. */
     bool ConnectJoint(int32_t index, TRail *other);
 

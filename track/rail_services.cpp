@@ -2,9 +2,10 @@
 
 #include "foundation/plan_preferences.h"
 
-TJoinLimits CurrentJoinLimits()
+TJoinLimits DefaultJoinLimits()
 {
-    return TJoinLimits{PlanPreferences.JoinDistanceTolerance, PlanPreferences.JoinAngleTolerance};
+    const TDefPrefsRec defaults;
+    return TJoinLimits{defaults.JoinDistanceTolerance, defaults.JoinAngleTolerance};
 }
 
 void ResetRailServices()

@@ -5,7 +5,6 @@
 
 #include "platform/check.h"
 #include "foundation/geometry.h"
-#include "foundation/plan_preferences.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
 #include "track/build_context_3d.h"
@@ -203,7 +202,7 @@ void BuildEndStructures3D(const TBuild3DContext &context, TRail &piece, TSceneOb
         BuildSupport3D(parent, j0, supportWidth, 5);
         BuildSupport3D(parent, j1, supportWidth, 5);
     }
-    if (!PlanPreferences.Terrain3D)
+    if (!context.Terrain3D)
         return;
     for (int32_t i = 0; i < 2; ++i) {
         if (!NeedsTunnelPortal(piece, i))

@@ -227,8 +227,9 @@ TScene3DBuildResult Build3DScene(TRailway &plan, TScene3DObjects &scene, TTerrai
     TScene3DBuildResult result;
     TSceneBuildProgress none;
     TSceneBuildProgress &wait = input.Progress ? *input.Progress : none;
-    const TBuild3DContext plain;
-    const TBuild3DContext &context = input.Context ? *input.Context : plain;
+    // The pieces read the plan's terrain preference from the context (their tunnel portals).
+    TBuild3DContext context = input.Context ? *input.Context : TBuild3DContext();
+    context.Terrain3D = plan.Preferences().Terrain3D;
     if (wait.IsVisible())
         return {false, 0, 0};
 
@@ -273,12 +274,13 @@ TScene3DBuildResult Build3DScene(TRailway &plan, TScene3DObjects &scene, TTerrai
 
     TFittedAccessories fitted;
     const bool manyFigures = plan.FigureCount() > ObjectsMessageFigures;
-    if (PlanPreferences.Terrain3D) {
+    const TDefPrefsRec &prefs = plan.Preferences();
+    if (prefs.Terrain3D) {
         const QString caption = wait.Caption();
         try {
-            result.TerrainFlag = BuildTerrainGrid(plan, terrain, PlanPreferences.RenderingQuality, input.Library, &wait);
+            result.TerrainFlag = BuildTerrainGrid(plan, terrain, prefs.RenderingQuality, input.Library, &wait);
             if (result.TerrainFlag) {
-                BuildTerrainMesh(scene, terrain, PlanPreferences.BaseboardColor3D);
+                BuildTerrainMesh(scene, terrain, prefs.BaseboardColor3D);
                 if (manyFigures && wait.IsVisible()) {
                     wait.SetCaption(Translate(QStringLiteral("$ObjectsSetupMsg")));
                     wait.ProcessMessages();

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the generated plan is not linked\n");
             return 1;
         }
-        PlanStamp = QStringLiteral("#@probe");
+        plan->SetSaveStamp(QStringLiteral("#@probe"));
         const TPlanSaveResult saved = SavePlanToFile(*plan, QString::fromLocal8Bit(argv[3]), false);
         std::printf("pieces %d, file bytes %lld\n", pieces, static_cast<long long>(saved.Size));
         return saved.Size > 0 ? 0 : 1;
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s does not open: %s\n", argv[2], qPrintable(read.Error));
             return 1;
         }
-        PlanStamp = QStringLiteral("#@probe");
+        plan.SetSaveStamp(QStringLiteral("#@probe"));
         const TPlanSaveResult saved = SavePlanToFile(plan, QString::fromLocal8Bit(argv[3]), false);
         if (saved.Size <= 0) {
             std::fprintf(stderr, "%s cannot be written: %s\n", argv[3], qPrintable(saved.Error));

@@ -822,7 +822,7 @@ void TForm_Settings::ControlsToSettings()
 void TForm_Settings::PreferencesToControls()
 {
     Loading = true;
-    const TDefPrefsRec &p = PlanPreferences;
+    const TDefPrefsRec &p = Preferences;
     CB_BridgesAlwaysOnTop->setChecked(p.BridgesAlwaysOnTop);
     CB_TunnelsAlwaysAtBottom->setChecked(p.TunnelsAlwaysAtBottom);
     P_BaseboardColor_dntr_->SetColor(p.BaseboardColor3D);
@@ -838,7 +838,7 @@ void TForm_Settings::PreferencesToControls()
 
 void TForm_Settings::ControlsToPreferences()
 {
-    TDefPrefsRec &p = PlanPreferences;
+    TDefPrefsRec &p = Preferences;
     p.BridgesAlwaysOnTop = CB_BridgesAlwaysOnTop->isChecked();
     p.TunnelsAlwaysAtBottom = CB_TunnelsAlwaysAtBottom->isChecked();
     p.BaseboardColor3D = P_BaseboardColor_dntr_->Color();

@@ -1,7 +1,8 @@
 #pragma once
 /** @file settings_window.h The settings window "Form_Settings": one dialog for the program settings and
  *  the open plan's preferences, one section at a time, chosen from a list on the left. It edits the
- *  controls only; OK copies them into `Settings` or `PlanPreferences` and saves, Cancel copies nothing. */
+ *  controls only; OK copies them into `Settings` or `Preferences` (the caller's copy of the plan's) and
+ *  saves, Cancel copies nothing. */
 #include <cstdint>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "foundation/plan_preferences.h"
 #include "platform/types.h"
 
 class QCheckBox;
@@ -57,6 +59,8 @@ public:
 
     // ---- state of one showing ----
     QPointer<QObject> PreferencesCaller; ///< the component that opened the window as plan preferences; none in settings mode
+    TDefPrefsRec Preferences;            ///< the plan preferences shown: the caller copies the plan's in before
+                                         ///< showing and takes them back after OK
     bool FirstShow = true;         ///< true from creation to the end of the first showing
     bool UnitsChanged = false;     ///< the length unit was changed during this showing
     bool FlexDimsChanged = false;  ///< a flex-dimension option was touched during this showing
@@ -70,9 +74,9 @@ public:
     void SettingsToControls();
     /** Copies the controls into `Settings`. @pre ValidateEdits() returned true */
     void ControlsToSettings();
-    /** Copies `PlanPreferences` into the plan-preference controls. */
+    /** Copies `Preferences` into the plan-preference controls. */
     void PreferencesToControls();
-    /** Copies the plan-preference controls into `PlanPreferences`. @pre ValidatePreferenceEdits() */
+    /** Copies the plan-preference controls into `Preferences`. @pre ValidatePreferenceEdits() */
     void ControlsToPreferences();
 
     // ---- sections ----
@@ -102,7 +106,7 @@ public:
     void ShowFlexMinRadius(bool convert);
     /** Flexible-track defaults into the controls (`controls`) or into the record. */
     void SetFlexDefaults(bool controls);
-    /** Default joint tolerances into the controls (`controls`) or into `PlanPreferences`. */
+    /** Default joint tolerances into the controls (`controls`) or into `Preferences`. */
     void SetToleranceDefaults(bool controls);
     /** Rebuilds the scale list: one entry per distinct scale text, ticked unless hidden. */
     void FillScalesList();

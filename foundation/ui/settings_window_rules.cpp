@@ -150,7 +150,7 @@ void TForm_Settings::SetFlexDefaults(bool controls)
 void TForm_Settings::SetToleranceDefaults(bool controls)
 {
     if (!controls) {
-        ::SetToleranceDefaults();
+        ::SetToleranceDefaults(Preferences);
         return;
     }
     E_TolDistance_dntr_->setText(JoinDistanceEditText(2.0f, Settings.UnitsMm));
@@ -624,7 +624,7 @@ bool TForm_Settings::ApplyPreferences()
         return false;
     ControlsToPreferences();
     if (CB_MakePreferencesDefault->isChecked() &&
-        !SaveWithRetry(SavePreferences, QStringLiteral("$еCannotSavePreferences")))
+        !SaveWithRetry([this] { return SavePreferences(Preferences); }, QStringLiteral("$еCannotSavePreferences")))
         return false;
     return true;
 }

@@ -273,6 +273,7 @@ void TLibraryPanel::PaletteChanged()
     const int position = Scroller->verticalScrollBar()->value();
     BuildPalette();
     Scroller->verticalScrollBar()->setValue(position);
+    emit LibrarySleeperWidthShown(Model.LibrarySleeperWidth);
 }
 
 void TLibraryPanel::PaletteCleared()

@@ -87,6 +87,8 @@ signals:
     void LibraryDragStarted(int tag);
     /** The figures pseudo-library is shown: its tool buttons are to be built in the part-button panel. */
     void FigureToolbarWanted();
+    /** The palette shows a library's parts again: the plan takes the library's sleeper width (mm). */
+    void LibrarySleeperWidthShown(double width);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

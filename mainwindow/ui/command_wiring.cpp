@@ -108,8 +108,15 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     Connect("EditCut", [this] { Edits->Cut(); });
     Connect("EditPaste", [this] { Edits->Paste(); });
     Connect("EditDelete", [this] { Edits->Delete(); });
-    Connect("EditUndo", [this] { Edits->Undo(); });
-    Connect("EditRedo", [this] { Edits->Redo(); });
+    // The plan's drawing order of bridges and tunnels is undone with it: the menu marks follow.
+    Connect("EditUndo", [this] {
+        Edits->Undo();
+        ShowBridgeTunnelOrder();
+    });
+    Connect("EditRedo", [this] {
+        Edits->Redo();
+        ShowBridgeTunnelOrder();
+    });
     Connect("SelectAll1", [this] { Edits->SelectAll(); });
     Connect("InvertSelection1", [this] { Edits->InvertSelection(); });
     Connect("SelectTrackSection1", [this] { Edits->SelectTrackSection(); });
@@ -283,6 +290,14 @@ void TCommandWiring::SetCaption(const QString &caption, const QString &)
     Window.setWindowTitle(caption);
 }
 
+void TCommandWiring::ShowBridgeTunnelOrder()
+{
+    if (auto *bridges = Window.findChild<QAction *>(QStringLiteral("BridgesAlwaysOnTop1_dntr_")))
+        bridges->setChecked(Plan.Preferences().BridgesAlwaysOnTop);
+    if (auto *tunnels = Window.findChild<QAction *>(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_")))
+        tunnels->setChecked(Plan.Preferences().TunnelsAlwaysAtBottom);
+}
+
 void TCommandWiring::PlanReplaced(bool zoomToFit)
 {
     CommandWiringImpl::InvokeIfPresent(&Window, "ResetView");
@@ -294,6 +309,7 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
             fit->trigger();
     }
     Layers->ShowPlanLayers();
+    ShowBridgeTunnelOrder();
     Repaint();
 }
 

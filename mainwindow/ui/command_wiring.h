@@ -80,6 +80,8 @@ protected:
 
 private:
     void Connect(const char *name, std::function<void()> run);
+    /** Checks the bridge and tunnel order items as the plan's preferences say. */
+    void ShowBridgeTunnelOrder();
 
     QMainWindow &Window;
     TRailway &Plan;

@@ -577,8 +577,8 @@ void TForm_Main::UpdateBridgeTunnelMenu(bool enabled)
 {
     QAction *bridges = Actions.value(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
     QAction *tunnels = Actions.value(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
-    bridges->setChecked(PlanPreferences.BridgesAlwaysOnTop);
-    tunnels->setChecked(PlanPreferences.TunnelsAlwaysAtBottom);
+    bridges->setChecked(Plan->Preferences().BridgesAlwaysOnTop);
+    tunnels->setChecked(Plan->Preferences().TunnelsAlwaysAtBottom);
     bridges->setEnabled(enabled);
     tunnels->setEnabled(enabled);
 }

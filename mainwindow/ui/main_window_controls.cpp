@@ -25,6 +25,7 @@
 #include "icons/icon_shapes.h"
 #include "icons/toolbar_icons.h"
 #include "layout/library_model.h"
+#include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -287,6 +288,9 @@ void TForm_Main::BuildPanels()
     LibraryPanelRef = new TLibraryPanel(TrackLibraries(), splitter);
     LibraryPanelRef->setObjectName(QStringLiteral("Panel_Left"));
     LibraryPanelRef->setMinimumWidth(findChild<QWidget *>(QStringLiteral("PSB_File"))->sizeHint().width());
+    // The start point's marker takes the chosen library's sleeper width.
+    connect(LibraryPanelRef, &TLibraryPanel::LibrarySleeperWidthShown, this,
+            [this](double width) { Plan->SetLibrarySleeperWidth(width); });
 
     auto *mainPanel = new QWidget(splitter);
     mainPanel->setObjectName(QStringLiteral("Panel_Main"));

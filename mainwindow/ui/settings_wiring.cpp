@@ -239,7 +239,9 @@ bool Preferences1Click(TForm_Main &window, QObject *sender)
     form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
     form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
 
-    const TDefPrefsRec before = PlanPreferences;
+    // The window edits a copy of the plan's preferences; OK hands it back to the plan.
+    const TDefPrefsRec before = window.Railway().Preferences();
+    form->Preferences = before;
     TCommandWiring *wiring = WiringOf(window);
     const bool unchanged = !wiring || wiring->PlanCommands().Saved;
     form->CB_MakePreferencesDefault->show();
@@ -259,6 +261,7 @@ bool Preferences1Click(TForm_Main &window, QObject *sender)
     if (!accepted)
         return false;
 
+    window.Railway().SetPreferences(form->Preferences);
     const TPreferencesOutcome outcome =
         ApplyAcceptedPreferences(window.Railway(), before, form->CB_MakePreferencesDefault->isEnabled());
     if (outcome.ShowTerrain)
@@ -276,7 +279,7 @@ void BridgesTunnelsOrderClick(TForm_Main &window)
     // Checkable items have toggled their own mark already.
     const QAction *bridges = window.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
     const QAction *tunnels = window.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
-    SetBridgeTunnelOrder(bridges && bridges->isChecked(), tunnels && tunnels->isChecked());
+    SetBridgeTunnelOrder(window.Railway(), bridges && bridges->isChecked(), tunnels && tunnels->isChecked());
     if (TCommandWiring *wiring = SettingsWiringImpl::WiringOf(window))
         wiring->PlanCommands().PlanChanged();
     window.UpdateBridgeTunnelMenu(true);

@@ -172,6 +172,7 @@ void WireViewIn3D(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewe
     viewer.Hooks.RunPreferences = [&mainWindow, &viewer] {
         return View3DCommandImpl::RunViewerPreferences(mainWindow, viewer);
     };
+    viewer.Hooks.PlanPreferences = [&plan] { return plan.Preferences(); };
     const auto run = [&mainWindow, &plan, &viewer] { SB_3DClick(mainWindow, plan, viewer); };
     if (auto *button = mainWindow.findChild<QAbstractButton *>(QStringLiteral("SB_3D")))
         QObject::connect(button, &QAbstractButton::clicked, &viewer, run);

@@ -177,7 +177,7 @@ TEST_F(TSnapTest, DropPutsTheSnappedEndOnTheStationaryEnd)
 TEST_F(TSnapTest, DropOntoTheStartPointHidesItAndKeepsHeights)
 {
     Plan->RemoveRail(0, false);
-    LibrarySleeperWidth = 30;
+    Plan->SetLibrarySleeperWidth(30);
     Plan->SetFreePoint(100, 0, 0, 0);
     Plan->AddRail(Straight(300, 0, 0), false);
     Plan->GetRail(0)->SetAllHeights(4);

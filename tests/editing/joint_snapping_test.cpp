@@ -45,8 +45,13 @@ using TFlexSearchTest = RailwayTest::TRailwayTest;
 // The drawn track runs from (0, 0) towards +X; the remainder ends at (10, 0).
 TEST_F(TFlexSearchTest, FindsTheNearestFittingFreeEnd)
 {
-    PlanPreferences.JoinDistanceTolerance = 4;
-    PlanPreferences.JoinAngleTolerance = 4;
+    const auto wideTolerances = [this] {
+        TDefPrefsRec prefs = Plan->Preferences();
+        prefs.JoinDistanceTolerance = 4;
+        prefs.JoinAngleTolerance = 4;
+        Plan->SetPreferences(prefs);
+    };
+    wideTolerances();
     struct Case {
         const char *name;
         bool reduced;
@@ -70,8 +75,7 @@ TEST_F(TFlexSearchTest, FindsTheNearestFittingFreeEnd)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        PlanPreferences.JoinDistanceTolerance = 4;
-        PlanPreferences.JoinAngleTolerance = 4;
+        wideTolerances();
         Settings.ReducedFlexJoinTolerances = c.reduced;
         for (const TJunctionPoint &at : c.ends)
             Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", H0Metrics(), at, 50, false), false);

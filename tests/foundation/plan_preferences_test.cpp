@@ -45,17 +45,17 @@ TEST(TDefPrefsRec, FieldsLieAtTheirStoredOffsets)
 
 TEST_F(PlanPreferencesFileTest, SavedFileReadsBackByteExact)
 {
-    PlanPreferences = ChangedPreferences();
-    PlanPreferences.Version = 7;
-    ASSERT_TRUE(SavePreferences());
+    TDefPrefsRec prefs = ChangedPreferences();
+    prefs.Version = 7;
+    ASSERT_TRUE(SavePreferences(prefs));
     const QByteArray file = KavroTest::ReadFileBytes(PreferencesFileName);
     ASSERT_EQ(file.size(), 22);
     EXPECT_EQ(file, PreferencesToBytes(ChangedPreferences()));
 
-    SetPreferenceDefaults();
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(PlanPreferences == ChangedPreferences());
-    ASSERT_TRUE(SavePreferences());
+    prefs = TDefPrefsRec();
+    ASSERT_TRUE(LoadPreferences(prefs));
+    EXPECT_TRUE(prefs == ChangedPreferences());
+    ASSERT_TRUE(SavePreferences(prefs));
     EXPECT_EQ(KavroTest::ReadFileBytes(PreferencesFileName), file);
 }
 
@@ -64,23 +64,25 @@ TEST_F(PlanPreferencesFileTest, AnyVersionIsRead)
     TDefPrefsRec stored = ChangedPreferences();
     stored.Version = 7;
     KavroTest::WriteFileBytes(PreferencesFileName, PreferencesToBytes(stored));
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_TRUE(PlanPreferences == stored);
+    TDefPrefsRec prefs;
+    ASSERT_TRUE(LoadPreferences(prefs));
+    EXPECT_TRUE(prefs == stored);
 }
 
 TEST_F(PlanPreferencesFileTest, ShortFileReplacesOnlyTheBytesItHolds)
 {
     KavroTest::WriteFileBytes(PreferencesFileName, PreferencesToBytes(ChangedPreferences()).left(10));
-    ASSERT_TRUE(LoadPreferences());
+    TDefPrefsRec prefs;
+    ASSERT_TRUE(LoadPreferences(prefs));
     const TDefPrefsRec d;
-    EXPECT_TRUE(PlanPreferences.BridgesAlwaysOnTop);
-    EXPECT_TRUE(PlanPreferences.TunnelsAlwaysAtBottom);
-    EXPECT_EQ(PlanPreferences.BaseboardColor3D, 0x112233);
+    EXPECT_TRUE(prefs.BridgesAlwaysOnTop);
+    EXPECT_TRUE(prefs.TunnelsAlwaysAtBottom);
+    EXPECT_EQ(prefs.BaseboardColor3D, 0x112233);
     // two low bytes from the file, two high bytes from the default $FFE0C4
-    EXPECT_EQ(PlanPreferences.BackgroundColor3D, 0xFF5566);
-    EXPECT_EQ(PlanPreferences.Terrain3D, d.Terrain3D);
-    EXPECT_EQ(PlanPreferences.RenderingQuality, d.RenderingQuality);
-    EXPECT_EQ(PlanPreferences.JoinDistanceTolerance, d.JoinDistanceTolerance);
+    EXPECT_EQ(prefs.BackgroundColor3D, 0xFF5566);
+    EXPECT_EQ(prefs.Terrain3D, d.Terrain3D);
+    EXPECT_EQ(prefs.RenderingQuality, d.RenderingQuality);
+    EXPECT_EQ(prefs.JoinDistanceTolerance, d.JoinDistanceTolerance);
 }
 
 TEST_F(PlanPreferencesFileTest, OutOfRangeFieldsTakeTheirDefaults)
@@ -104,14 +106,14 @@ TEST_F(PlanPreferencesFileTest, OutOfRangeFieldsTakeTheirDefaults)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        SetPreferenceDefaults();
+        TDefPrefsRec prefs;
         QByteArray image = PreferencesToBytes(TDefPrefsRec());
         image.replace(3, 1, "\x01"); // tunnels flag: shows the file was taken
         image.replace(c.offset, c.bytes.size(), c.bytes);
         KavroTest::WriteFileBytes(PreferencesFileName, image);
-        ASSERT_TRUE(LoadPreferences());
-        EXPECT_TRUE(PlanPreferences.TunnelsAlwaysAtBottom);
-        EXPECT_TRUE(c.expect(PlanPreferences));
+        ASSERT_TRUE(LoadPreferences(prefs));
+        EXPECT_TRUE(prefs.TunnelsAlwaysAtBottom);
+        EXPECT_TRUE(c.expect(prefs));
     }
 }
 
@@ -119,25 +121,15 @@ TEST_F(PlanPreferencesFileTest, OutOfRangeFieldsTakeTheirDefaults)
 TEST_F(PlanPreferencesFileTest, NewPlanStartsFromTheDefaultsFile)
 {
     TDefPrefsRec stored = ChangedPreferences();
-    PlanPreferences = stored;
-    ASSERT_TRUE(SavePreferences());
-
-    PlanPreferences = TDefPrefsRec();
-    PlanPreferences.JoinAngleTolerance = 5.0f; // the previous plan's own value
-    PlanPreferences.BridgesAlwaysOnTop = false;
-    ResetPlanPreferencesForNewPlan();
-    EXPECT_TRUE(PlanPreferences == stored);
+    ASSERT_TRUE(SavePreferences(stored));
+    EXPECT_TRUE(NewPlanPreferences() == stored);
 
     ASSERT_TRUE(QFile::remove(PreferencesFileName));
-    PlanPreferences = stored;
-    ResetPlanPreferencesForNewPlan();
-    EXPECT_TRUE(PlanPreferences == TDefPrefsRec());
+    EXPECT_TRUE(NewPlanPreferences() == TDefPrefsRec());
 
     ASSERT_TRUE(QDir().mkpath(PreferencesFileName)); // unreadable: the built-in defaults
-    PlanPreferences = stored;
-    ResetPlanPreferencesForNewPlan();
-    EXPECT_TRUE(PlanPreferences == TDefPrefsRec());
-    EXPECT_FALSE(SavePreferences());
+    EXPECT_TRUE(NewPlanPreferences() == TDefPrefsRec());
+    EXPECT_FALSE(SavePreferences(stored));
 }
 
 TEST(PlanPreferenceLines, WrittenInKeyOrder)
@@ -156,17 +148,16 @@ TEST(PlanPreferenceLines, WrittenInKeyOrder)
 
 TEST(PlanPreferenceLines, ReadBackIntoThePreferences)
 {
-    ResetPlanPreferences();
+    TDefPrefsRec prefs;
     const TDefPrefsRec written = ChangedPreferences();
     for (const QString &line : WritePlanPreferenceLines(written).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         SCOPED_TRACE(line.toStdString());
         ASSERT_TRUE(line.startsWith(QStringLiteral("PREF|")));
         const QString body = line.mid(5);
         const qsizetype eq = body.indexOf(QLatin1Char('='));
-        EXPECT_EQ(ApplyPlanPreferenceText(body.left(eq), body.mid(eq + 1)), 1);
+        EXPECT_EQ(ApplyPlanPreferenceText(prefs, body.left(eq), body.mid(eq + 1)), 1);
     }
-    EXPECT_TRUE(PlanPreferences == written);
-    ResetPlanPreferences();
+    EXPECT_TRUE(prefs == written);
 }
 
 TEST(PlanPreferenceLines, BadLinesChangeNothing)
@@ -183,16 +174,15 @@ TEST(PlanPreferenceLines, BadLinesChangeNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        ResetPlanPreferences();
-        EXPECT_EQ(ApplyPlanPreferenceText(QString::fromLatin1(c.key), QString::fromLatin1(c.value)), c.result);
-        EXPECT_TRUE(PlanPreferences == TDefPrefsRec());
+        TDefPrefsRec prefs;
+        EXPECT_EQ(ApplyPlanPreferenceText(prefs, QString::fromLatin1(c.key), QString::fromLatin1(c.value)), c.result);
+        EXPECT_TRUE(prefs == TDefPrefsRec());
     }
-    ResetPlanPreferences();
-    EXPECT_EQ(ApplyPlanPreferenceText(QStringLiteral("JLim"), QStringLiteral("1,5")), 1);
-    EXPECT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
-    EXPECT_EQ(ApplyPlanPreferenceText(QStringLiteral("RQ3D"), QStringLiteral("255")), 1);
-    EXPECT_EQ(PlanPreferences.RenderingQuality, 255);
-    ResetPlanPreferences();
+    TDefPrefsRec prefs;
+    EXPECT_EQ(ApplyPlanPreferenceText(prefs, QStringLiteral("JLim"), QStringLiteral("1,5")), 1);
+    EXPECT_EQ(prefs.JoinDistanceTolerance, 1.5f);
+    EXPECT_EQ(ApplyPlanPreferenceText(prefs, QStringLiteral("RQ3D"), QStringLiteral("255")), 1);
+    EXPECT_EQ(prefs.RenderingQuality, 255);
 }
 
 TEST_F(PlanPreferencesFileTest, HiddenScalesFileRoundTrip)

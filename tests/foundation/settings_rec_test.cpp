@@ -379,16 +379,17 @@ TEST_F(SettingsFileTest, OutOfRangeFieldsTakeTheirDefaults)
 TEST_F(SettingsFileTest, DefaultsKeepTheFlexRadiusSourceAndResetTolerances)
 {
     Settings = ChangedSettings();
-    PlanPreferences.JoinDistanceTolerance = 9.0f;
-    PlanPreferences.JoinAngleTolerance = 7.0f;
-    PlanPreferences.Terrain3D = false;
-    SetSettingsDefaults();
+    TDefPrefsRec prefs;
+    prefs.JoinDistanceTolerance = 9.0f;
+    prefs.JoinAngleTolerance = 7.0f;
+    prefs.Terrain3D = false;
+    SetSettingsDefaults(&prefs);
     TSettingsRec expected;
     expected.FlexMinRadiusMode = 1;
     EXPECT_TRUE(Settings == expected);
-    EXPECT_EQ(PlanPreferences.JoinDistanceTolerance, 2.0f);
-    EXPECT_EQ(PlanPreferences.JoinAngleTolerance, 2.0f);
-    EXPECT_FALSE(PlanPreferences.Terrain3D); // only the tolerances
+    EXPECT_EQ(prefs.JoinDistanceTolerance, 2.0f);
+    EXPECT_EQ(prefs.JoinAngleTolerance, 2.0f);
+    EXPECT_FALSE(prefs.Terrain3D); // only the tolerances
 }
 
 TEST_F(SettingsFileTest, HiddenScalesTravelWithTheSettings)

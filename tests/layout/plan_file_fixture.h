@@ -70,8 +70,8 @@ protected:
         ResetRailwayGlobals();
         ClearNamedPictures();
         FreeLibraryFileCache();
-        PlanStamp = QStringLiteral("#@123test");
         Plan = std::make_unique<TRailway>();
+        Plan->SetSaveStamp(QStringLiteral("#@123test"));
         ASSERT_TRUE(Dir.isValid());
     }
     void TearDown() override

@@ -144,7 +144,7 @@ TEST_F(TPlanFileTest, CheckValueLinesAreKeptOnlyWhereTrainsCanUseThem)
     WriteBytes(path, PlanFileHeader.toUtf8() + "\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n\n# CS=1\n# CS=2\n" + train +
                          "\n  " + car + "\n# CS=3|x\n# CS=4\n# CS=5\n# DRELM EOF\n");
     ASSERT_TRUE(LoadPlanFromFile(*Plan, path, true).Ok);
-    EXPECT_EQ(TrainsList.Lines(), (QStringList{QStringLiteral("# CS=2"), QString::fromUtf8(train),
+    EXPECT_EQ(Plan->KeptTrainLines().Lines(), (QStringList{QStringLiteral("# CS=2"), QString::fromUtf8(train),
                                                QString::fromUtf8(car), QStringLiteral("# CS=3|x"),
                                                QStringLiteral("# CS=5")}));
 
@@ -156,7 +156,7 @@ TEST_F(TPlanFileTest, CheckValueLinesAreKeptOnlyWhereTrainsCanUseThem)
     const int64_t before = GetMemoryInUse();
     ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);
     EXPECT_LT(GetMemoryInUse() - before, int64_t(4) << 20);
-    EXPECT_EQ(TrainsList.Lines(), QStringList{QStringLiteral("# CS=0")});
+    EXPECT_EQ(Plan->KeptTrainLines().Lines(), QStringList{QStringLiteral("# CS=0")});
 }
 
 } // namespace PlanFileLargeTest

@@ -123,7 +123,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     EXPECT_EQ(Plan->Layers()[2].Caption, QStringLiteral("Scenery"));
     EXPECT_FALSE(Plan->Layers()[2].Visible);
     EXPECT_EQ(Plan->Background().FileName, QStringLiteral("plan background.jpg"));
-    EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 1.5f);
+    EXPECT_FLOAT_EQ(Plan->Preferences().JoinDistanceTolerance, 1.5f);
     EXPECT_EQ(Plan->Baseboard().PointCount(), 4);
 
     // The embedded picture comes back from the file.
@@ -282,7 +282,7 @@ TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
     EXPECT_EQ(extendableRoad->GetSection(0)->AccessoryGroupCount(), 1);
     ASSERT_EQ(Plan->LayerCount(), 3);
     EXPECT_EQ(Plan->ActiveLayer(), 2);
-    EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 0.75f);
+    EXPECT_FLOAT_EQ(Plan->Preferences().JoinDistanceTolerance, 0.75f);
 
     ExpectSavedAsFixture(fixture);
 }
@@ -435,9 +435,9 @@ TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
 {
     const QString path = PathOf(QStringLiteral("empty.olph"));
     Save(path);
-    QStringList expected = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2"), QString(), PlanStamp,
+    QStringList expected = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2"), QString(), Plan->SaveStamp(),
                             QStringLiteral("V=2.0.2"), QString(), QStringLiteral("LID|0|2"), QString()};
-    expected += SplitPlanLines(WritePlanPreferenceLines(PlanPreferences));
+    expected += SplitPlanLines(WritePlanPreferenceLines(Plan->Preferences()));
     expected << QString() << QStringLiteral("TLES=1") << QString() << QStringLiteral("# CS=0") << QString()
              << PlanEndLine;
     EXPECT_EQ(PlainLines(path), expected);
@@ -507,12 +507,13 @@ TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
                            .toUtf8());
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "train-running mode" : "editing");
-        TrainsList.clear();
-        TrainsList.Append("# kept");
+        TKeptTrainLines kept;
+        kept.Append("# kept");
+        Plan->SetKeptTrainLines(kept);
         ASSERT_TRUE(LoadPlanFromFile(*Plan, source, running).Ok);
         EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 2 : 0);
-        EXPECT_EQ(TrainsList.Lines().contains(QStringLiteral("# kept")), running);
-        EXPECT_TRUE(TrainsList.Lines().contains(train));
+        EXPECT_EQ(Plan->KeptTrainLines().Lines().contains(QStringLiteral("# kept")), running);
+        EXPECT_TRUE(Plan->KeptTrainLines().Lines().contains(train));
 
         const QString path = PathOf(QStringLiteral("saved.olph"));
         ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
@@ -645,8 +646,8 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     EXPECT_EQ(copy.filter(QStringLiteral("TStraightRail|")).size(), 1);
     EXPECT_TRUE(copy.filter(QStringLiteral("LID|")).isEmpty());
     EXPECT_TRUE(copy.filter(QStringLiteral("PREF|")).isEmpty());
-    EXPECT_EQ(copy[4], PlanStamp);
-    EXPECT_NE(PlanStamp, QStringLiteral("#@123test"));
+    EXPECT_EQ(copy[4], Plan->SaveStamp());
+    EXPECT_NE(Plan->SaveStamp(), QStringLiteral("#@123test"));
 
     clipboard.Accept = false;
     SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);

@@ -80,13 +80,16 @@ TEST_F(TRailwayTest, ReconnectAllLinksEndsWithinTheTolerances)
 // Ends at X = −1 and X = +1 are 2 mm apart: their magnitudes agree, their positions do not.
 TEST_F(TRailwayTest, EndsOnOppositeSidesOfAnAxisDoNotLink)
 {
-    PlanPreferences.JoinDistanceTolerance = 2.5f;
+    TDefPrefsRec prefs = Plan->Preferences();
+    prefs.JoinDistanceTolerance = 2.5f;
+    Plan->SetPreferences(prefs);
     Plan->AddRail(Straight(-101, 0, 0, 100), false); // ends at X = −1
     Plan->AddRail(Straight(1, 0, 0, 100), false);    // starts at X = +1
     Plan->ReconnectAll(false);
     EXPECT_EQ(LinkOf(0, 1), 1); // 2 mm < 2.5 mm: linked
     Plan->Clear();
-    PlanPreferences.JoinDistanceTolerance = 1.5f;
+    prefs.JoinDistanceTolerance = 1.5f;
+    Plan->SetPreferences(prefs);
     Plan->AddRail(Straight(-101, 0, 0, 100), false);
     Plan->AddRail(Straight(1, 0, 0, 100), false);
     Plan->ReconnectAll(false);
@@ -179,7 +182,7 @@ TEST_F(TRailwayTest, PickFreeEnd)
 
 TEST_F(TRailwayTest, SnapPairJoinsADraggedEndWithTheStartPoint)
 {
-    LibrarySleeperWidth = 30;
+    Plan->SetLibrarySleeperWidth(30);
     Plan->SetFreePoint(0, 0, 0, 0);
     // Dragged piece: its joint 0 points to −X; its marker lies 30 / 1.75 mm ahead of the joint, so
     // a joint at X = 20 puts the marker at X ≈ 2.9, inside the start point's triangle.

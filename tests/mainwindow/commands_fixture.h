@@ -164,11 +164,9 @@ protected:
     /** Returns the plain text of the whole plan, with a fixed save stamp so that two plans compare. */
     QString PlanText()
     {
-        const QString stamp = PlanStamp;
-        PlanStamp = QStringLiteral("#@fixed");
-        const QByteArray payload =
-            BuildPlanPayload(GatherPlanWriteInput(*Plan, true, TMarkerMode::AtTrackLayer, false));
-        PlanStamp = stamp;
+        TPlanWriteInput input = GatherPlanWriteInput(*Plan, true, TMarkerMode::AtTrackLayer, false);
+        input.Stamp = QStringLiteral("#@fixed");
+        const QByteArray payload = BuildPlanPayload(input);
         return QString::fromUtf8(payload);
     }
 };

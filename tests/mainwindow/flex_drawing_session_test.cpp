@@ -64,11 +64,9 @@ protected:
     }
     static QString TextOf(TRailway &plan)
     {
-        const QString stamp = PlanStamp;
-        PlanStamp = QStringLiteral("#@fixed");
-        const QString text =
-            QString::fromUtf8(BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false)));
-        PlanStamp = stamp;
+        TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false);
+        input.Stamp = QStringLiteral("#@fixed");
+        const QString text = QString::fromUtf8(BuildPlanPayload(input));
         // The check sum adds up the placed joints; the curves' radius and angle are written with four
         // decimals, so a reopened curve lies a fraction of a micrometre off and the sum differs there.
         QStringList lines = text.split(QStringLiteral("\r\n"));

@@ -102,11 +102,9 @@ protected:
     }
     static QString TextOf(TRailway &plan)
     {
-        const QString stamp = PlanStamp;
-        PlanStamp = QStringLiteral("#@fixed");
-        const QString text =
-            QString::fromUtf8(BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false)));
-        PlanStamp = stamp;
+        TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false);
+        input.Stamp = QStringLiteral("#@fixed");
+        const QString text = QString::fromUtf8(BuildPlanPayload(input));
         return text;
     }
     static void Picture(TForm_Main &main, const char *name)

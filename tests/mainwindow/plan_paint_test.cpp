@@ -137,8 +137,10 @@ TEST_F(TPlanPaintTest, PassesFollowTheOrderThePlanPreferencesGive)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "tunnels at bottom " << c.TunnelsAtBottom << ", bridges on top "
                                         << c.BridgesOnTop);
-        PlanPreferences.TunnelsAlwaysAtBottom = c.TunnelsAtBottom;
-        PlanPreferences.BridgesAlwaysOnTop = c.BridgesOnTop;
+        TDefPrefsRec prefs = Plan->Preferences();
+        prefs.TunnelsAlwaysAtBottom = c.TunnelsAtBottom;
+        prefs.BridgesAlwaysOnTop = c.BridgesOnTop;
+        Plan->SetPreferences(prefs);
         TRecordingCanvas canvas(8000, 1000);
         Plan->Draw(canvas, PaintView, true, true, TPlanDrawState{});
         // The selected figure is drawn twice: in its place and again on top; the first is among the

@@ -26,11 +26,9 @@ protected:
     /** Returns the plain text of the main window's plan with a fixed save stamp. */
     QString TextOf(TRailway &plan)
     {
-        const QString stamp = PlanStamp;
-        PlanStamp = QStringLiteral("#@fixed");
-        const QString text =
-            QString::fromUtf8(BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false)));
-        PlanStamp = stamp;
+        TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false);
+        input.Stamp = QStringLiteral("#@fixed");
+        const QString text = QString::fromUtf8(BuildPlanPayload(input));
         return text;
     }
 };

@@ -335,7 +335,9 @@ TEST_F(TStartupTest, TheFrameFollowsThePlanTheClipboardAndThePreferences)
     ASSERT_EQ(layers.actions().size(), main.Railway().LayerCount());
     EXPECT_EQ(layers.actions().at(2)->text(), main.Railway().LayerCaption(2));
 
-    PlanPreferences.BridgesAlwaysOnTop = true;
+    TDefPrefsRec prefs = main.Railway().Preferences();
+    prefs.BridgesAlwaysOnTop = true;
+    main.Railway().SetPreferences(prefs);
     main.UpdateBridgeTunnelMenu(true);
     EXPECT_TRUE(main.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"))->isChecked());
     EXPECT_FALSE(main.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isChecked());

@@ -77,27 +77,36 @@ TEST(SettingsScaleTexts, OnePerLibraryWithoutAllScalesUnknownOrBroken)
     EXPECT_EQ(SettingsScaleTexts(libraries), (QStringList{QStringLiteral("H0 - 1:87"), QStringLiteral("TT - 1:120")}));
 }
 
-class TPreferencesTest : public TCommandsTest {};
+class TPreferencesTest : public TCommandsTest {
+protected:
+    /** Changes one field of the plan's preferences, as the settings window's OK hands them to the plan. */
+    template <class T> void SetPreference(T TDefPrefsRec::*field, T value)
+    {
+        TDefPrefsRec prefs = Plan->Preferences();
+        prefs.*field = value;
+        Plan->SetPreferences(prefs);
+    }
+};
 
 TEST_F(TPreferencesTest, AcceptedPreferencesChangeThePlanOnlyWhenTheyDiffer)
 {
-    const TDefPrefsRec before = PlanPreferences;
+    const TDefPrefsRec before = Plan->Preferences();
     TPreferencesOutcome same = ApplyAcceptedPreferences(*Plan, before, true);
     EXPECT_FALSE(same.PlanChanged);
     EXPECT_FALSE(same.Relinked);
 
-    PlanPreferences.BackgroundColor3D = 0x010203;
+    SetPreference<TColor>(&TDefPrefsRec::BackgroundColor3D, 0x010203);
     EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, before, true).PlanChanged);
     EXPECT_FALSE(ApplyAcceptedPreferences(*Plan, before, false).PlanChanged) << "a new plan's defaults";
 
-    PlanPreferences = before;
-    PlanPreferences.Terrain3D = false;
-    const TDefPrefsRec terrainOff = PlanPreferences;
-    PlanPreferences.Terrain3D = true;
+    Plan->SetPreferences(before);
+    SetPreference<bool>(&TDefPrefsRec::Terrain3D, false);
+    const TDefPrefsRec terrainOff = Plan->Preferences();
+    SetPreference<bool>(&TDefPrefsRec::Terrain3D, true);
     EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, terrainOff, true).ShowTerrain);
-    PlanPreferences.RenderingQuality = 2;
+    SetPreference<uint8_t>(&TDefPrefsRec::RenderingQuality, 2);
     EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, before, true).ShowTerrain);
-    PlanPreferences.Terrain3D = false;
+    SetPreference<bool>(&TDefPrefsRec::Terrain3D, false);
     EXPECT_FALSE(ApplyAcceptedPreferences(*Plan, before, true).ShowTerrain);
 }
 
@@ -108,8 +117,8 @@ TEST_F(TPreferencesTest, AWiderDistanceToleranceLinksJointsThatWereApart)
     Plan->AddRail(RailwayTest::Straight(103, 0, 0, 100), false);
     Plan->ReconnectAll(false);
     ASSERT_EQ(Plan->ReadRail(0).GetLinks().at(1).Neighbour, nullptr);
-    const TDefPrefsRec before = PlanPreferences;
-    PlanPreferences.JoinDistanceTolerance = 5.0f;
+    const TDefPrefsRec before = Plan->Preferences();
+    SetPreference<float>(&TDefPrefsRec::JoinDistanceTolerance, 5.0f);
     EXPECT_TRUE(ApplyAcceptedPreferences(*Plan, before, true).Relinked);
     EXPECT_NE(Plan->ReadRail(0).GetLinks().at(1).Neighbour, nullptr);
 }
@@ -196,7 +205,7 @@ TEST_F(TSettingsCommandsTest, PreferencesOfANewEmptyPlanBecomeTheDefaults)
     EXPECT_FALSE(enabled);
     EXPECT_EQ(caption, Translate(QStringLiteral("$ProjectPreferences")));
     EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_2DView_dntr_"));
-    EXPECT_TRUE(PlanPreferences.BridgesAlwaysOnTop);
+    EXPECT_TRUE(Main->Railway().Preferences().BridgesAlwaysOnTop);
     EXPECT_TRUE(QFile::exists(PreferencesFileName));
     EXPECT_TRUE(Wiring().PlanCommands().Saved) << "an empty new plan's defaults are no change of the plan";
     EXPECT_NE(Form->windowTitle(), caption) << "the settings caption is back";
@@ -223,14 +232,14 @@ TEST_F(TSettingsCommandsTest, PreferencesOfAPlanWithPiecesMarkItChangedOnlyWhenC
     EXPECT_FALSE(Wiring().PlanCommands().Saved);
     EXPECT_TRUE(Main->Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"))->isChecked());
 
-    const TDefPrefsRec before = PlanPreferences;
+    const TDefPrefsRec before = Main->Railway().Preferences();
     Wiring().PlanCommands().Saved = true;
     Script = [](TForm_Settings &form) {
         form.CB_BridgesAlwaysOnTop->click();
         form.B_Cancel->click();
     };
     EXPECT_FALSE(Preferences1Click(*Main, nullptr));
-    EXPECT_EQ(PlanPreferences, before);
+    EXPECT_EQ(Main->Railway().Preferences(), before);
     EXPECT_TRUE(Wiring().PlanCommands().Saved);
 }
 
@@ -241,15 +250,51 @@ TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesT
     Main->UpdateBridgeTunnelMenu(true);
     Wiring().PlanCommands().Saved = true;
     tunnels->trigger();
-    EXPECT_TRUE(PlanPreferences.TunnelsAlwaysAtBottom);
-    EXPECT_FALSE(PlanPreferences.BridgesAlwaysOnTop);
+    EXPECT_TRUE(Main->Railway().Preferences().TunnelsAlwaysAtBottom);
+    EXPECT_FALSE(Main->Railway().Preferences().BridgesAlwaysOnTop);
     EXPECT_FALSE(Wiring().PlanCommands().Saved);
     bridges->trigger();
     tunnels->trigger();
-    EXPECT_TRUE(PlanPreferences.BridgesAlwaysOnTop);
-    EXPECT_FALSE(PlanPreferences.TunnelsAlwaysAtBottom);
+    EXPECT_TRUE(Main->Railway().Preferences().BridgesAlwaysOnTop);
+    EXPECT_FALSE(Main->Railway().Preferences().TunnelsAlwaysAtBottom);
     EXPECT_TRUE(bridges->isChecked());
     EXPECT_FALSE(tunnels->isChecked());
+}
+
+// The preferences are the plan's: an undo after the preferences window's OK, or after a menu toggle,
+// gives back what they were, and the menu marks follow.
+TEST_F(TSettingsCommandsTest, UndoGivesBackPreferencesTheWindowOrTheMenuChanged)
+{
+    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0), true);
+    QAction *tunnels = Main->Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
+    QAction *bridges = Main->Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
+    QAction *undo = Main->Action(QStringLiteral("EditUndo"));
+    QAction *redo = Main->Action(QStringLiteral("EditRedo"));
+    const TDefPrefsRec before = Main->Railway().Preferences();
+    Script = [](TForm_Settings &form) {
+        form.CB_TunnelsAlwaysAtBottom->click();
+        form.CB_RenderingQuality->setCurrentIndex(3);
+        form.B_OK->click();
+    };
+    ASSERT_TRUE(Preferences1Click(*Main, nullptr));
+    const TDefPrefsRec changed = Main->Railway().Preferences();
+    ASSERT_TRUE(changed.TunnelsAlwaysAtBottom);
+    ASSERT_EQ(changed.RenderingQuality, 3);
+    ASSERT_TRUE(tunnels->isChecked());
+
+    undo->trigger();
+    EXPECT_EQ(Main->Railway().Preferences(), before);
+    EXPECT_FALSE(tunnels->isChecked());
+    EXPECT_EQ(Main->Railway().RailCount(), 1) << "only the preferences' step was undone";
+    redo->trigger();
+    EXPECT_EQ(Main->Railway().Preferences(), changed);
+    EXPECT_TRUE(tunnels->isChecked());
+
+    bridges->trigger();
+    ASSERT_TRUE(Main->Railway().Preferences().BridgesAlwaysOnTop);
+    undo->trigger();
+    EXPECT_EQ(Main->Railway().Preferences(), changed);
+    EXPECT_FALSE(bridges->isChecked());
 }
 
 } // namespace SettingsCommandsTest

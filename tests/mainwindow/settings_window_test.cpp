@@ -135,17 +135,17 @@ TEST_F(TSettingsWindowTest, OneChangeOnEveryPreferenceSectionSurvivesOkSaveAndLo
     expected.RenderingQuality = 3;
     expected.BackgroundColor3D = 0x102030;
     expected.JoinDistanceTolerance = 2.54f;
-    EXPECT_EQ(PlanPreferences, expected);
-    ResetPlanPreferences();
-    ASSERT_TRUE(LoadPreferences());
-    EXPECT_EQ(PlanPreferences, expected);
+    EXPECT_EQ(Form->Preferences, expected);
+    TDefPrefsRec loaded;
+    ASSERT_TRUE(LoadPreferences(loaded));
+    EXPECT_EQ(loaded, expected);
     EXPECT_FALSE(QFile::exists(SettingsFileName)) << "the preferences do not save the settings";
 }
 
 TEST_F(TSettingsWindowTest, CancelChangesNothing)
 {
     const TSettingsRec settingsBefore = Settings;
-    const TDefPrefsRec preferencesBefore = PlanPreferences;
+    const TDefPrefsRec preferencesBefore = Form->Preferences;
     OpenSettings();
     Form->CB_Rails->click();
     Form->RB_mm->click();
@@ -161,7 +161,7 @@ TEST_F(TSettingsWindowTest, CancelChangesNothing)
     Form->CB_BridgesAlwaysOnTop->click();
     Form->E_TolAngle_dntr_->setText(QStringLiteral("5"));
     Form->B_Cancel->click();
-    EXPECT_EQ(PlanPreferences, preferencesBefore);
+    EXPECT_EQ(Form->Preferences, preferencesBefore);
     EXPECT_FALSE(QFile::exists(PreferencesFileName));
     EXPECT_FALSE(Form->CB_MakePreferencesDefault->isVisible()) << "closing returns to settings mode";
     EXPECT_TRUE(Form->PreferencesCaller.isNull());
@@ -177,7 +177,7 @@ TEST_F(TSettingsWindowTest, EmptyEditsTakeTheirDefaults)
 {
     Settings.FlexMinAngle = 4.0f;
     Settings.GridStep = 9;
-    PlanPreferences.JoinAngleTolerance = 5.0f;
+    Form->Preferences.JoinAngleTolerance = 5.0f;
     OpenSettings();
     ASSERT_EQ(Form->CB_GridStep_dntr_->currentIndex(), 3) << "9 in is the custom step";
     Form->E_GridStep_dntr_->clear();
@@ -192,8 +192,8 @@ TEST_F(TSettingsWindowTest, EmptyEditsTakeTheirDefaults)
     Form->E_TolDistance_dntr_->clear();
     Form->B_OK->click();
     ASSERT_TRUE(Accepted());
-    EXPECT_FLOAT_EQ(PlanPreferences.JoinAngleTolerance, 2.0f);
-    EXPECT_FLOAT_EQ(PlanPreferences.JoinDistanceTolerance, 2.0f);
+    EXPECT_FLOAT_EQ(Form->Preferences.JoinAngleTolerance, 2.0f);
+    EXPECT_FLOAT_EQ(Form->Preferences.JoinDistanceTolerance, 2.0f);
     EXPECT_TRUE(Box.Shown.empty());
 }
 
@@ -215,7 +215,7 @@ TEST_F(TSettingsWindowTest, AnEditThatDoesNotConvertIsRefusedByNameAndTheWindowS
     for (const Case &c : cases) {
         SCOPED_TRACE(c.edit);
         const TSettingsRec settingsBefore = Settings;
-        const TDefPrefsRec preferencesBefore = PlanPreferences;
+        const TDefPrefsRec preferencesBefore = Form->Preferences;
         Box.Shown.clear();
         if (c.preferences) {
             OpenPreferences();
@@ -235,7 +235,7 @@ TEST_F(TSettingsWindowTest, AnEditThatDoesNotConvertIsRefusedByNameAndTheWindowS
         EXPECT_TRUE(Box.Shown[0].Message.contains(QString::fromLatin1(c.field))) << Box.Shown[0].Message.toStdString();
         EXPECT_EQ(Form->ShownSection(), QString::fromLatin1(c.section));
         EXPECT_EQ(Settings, settingsBefore);
-        EXPECT_EQ(PlanPreferences, preferencesBefore);
+        EXPECT_EQ(Form->Preferences, preferencesBefore);
         EXPECT_FALSE(QFile::exists(SettingsFileName));
         Form->B_Cancel->click();
     }
@@ -379,9 +379,9 @@ TEST_F(TSettingsWindowTest, UntouchedRoundedValuesKeepTheirStoredValues)
     Settings.FlexMinRadiusMode = 1;
     Settings.FlexMinRadius = 300.0f;
     Settings.FlexMinAngle = 2.125f;
-    PlanPreferences.JoinDistanceTolerance = 2.0f;
+    Form->Preferences.JoinDistanceTolerance = 2.0f;
     const TSettingsRec settingsBefore = Settings;
-    const TDefPrefsRec preferencesBefore = PlanPreferences;
+    const TDefPrefsRec preferencesBefore = Form->Preferences;
     OpenSettings();
     ASSERT_EQ(Form->E_FlexMinRadius_dntr_->text(), QStringLiteral("11.81"));
     Form->B_OK->click();
@@ -391,7 +391,7 @@ TEST_F(TSettingsWindowTest, UntouchedRoundedValuesKeepTheirStoredValues)
     ASSERT_EQ(Form->E_TolDistance_dntr_->text(), QStringLiteral("0.079"));
     Form->B_OK->click();
     ASSERT_TRUE(Accepted());
-    EXPECT_EQ(PlanPreferences, preferencesBefore);
+    EXPECT_EQ(Form->Preferences, preferencesBefore);
 
     // A typed text is read as typed.
     OpenSettings();

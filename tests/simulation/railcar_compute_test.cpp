@@ -43,10 +43,10 @@ TEST_F(TRailcarComputeTest, BodyIsAChordOfTheCurve)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "R" << c.Radius << " L" << c.Length << " parts " << c.Parts);
         Track.Pieces.clear();
-        // A wide joint tolerance makes the backing up at each joint visible.
-        PlanPreferences.JoinDistanceTolerance = 5;
         const std::vector<TCurvedRail *> curves = Curve(c.Radius, 120, c.Parts);
         std::unique_ptr<TRailcar> car = MakeCar({.Length = c.Length, .Bogies = true});
+        // A wide joint tolerance makes the backing up at each joint visible.
+        car->JoinLimits.Distance = 5;
         // The front point half way round, so that the body lies on the curve either way.
         const double arc = c.Radius * 120 * DegToRad;
         TCurvedRail *front = curves[size_t(c.Parts / 2)];

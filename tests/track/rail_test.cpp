@@ -123,16 +123,18 @@ TEST_F(TRailJoints, FindMatchingJointTable)
     }
 }
 
-TEST_F(TRailJoints, MatchingReadsThePlanTolerances)
+// Without a plan's tolerances a piece matches at the built-in ones; a plan hands its own.
+TEST_F(TRailJoints, MatchingTakesThePlanTolerancesItIsHanded)
 {
     TTestRail rail;
     rail.Joints = {J(0, 0, 180)};
     EXPECT_EQ(rail.FindMatchingJoint(J(4, 0, 0), false), -1);
-    PlanPreferences.JoinDistanceTolerance = 5;
-    EXPECT_EQ(rail.FindMatchingJoint(J(4, 0, 0), false), 0);
-    EXPECT_EQ(rail.FindMatchingJoint(J(0, 0, 4), false), -1);
-    PlanPreferences.JoinAngleTolerance = 7.5;
-    EXPECT_EQ(rail.FindMatchingJoint(J(0, 0, 4), false), 0);
+    TJoinLimits plan = DefaultJoinLimits();
+    plan.Distance = 5;
+    EXPECT_EQ(rail.FindMatchingJoint(J(4, 0, 0), false, plan), 0);
+    EXPECT_EQ(rail.FindMatchingJoint(J(0, 0, 4), false, plan), -1);
+    plan.Angle = 7.5;
+    EXPECT_EQ(rail.FindMatchingJoint(J(0, 0, 4), false, plan), 0);
 }
 
 TEST_F(TRailJoints, PlanMatchingNeedsOppositeFreeJoints)

@@ -94,7 +94,6 @@ inline TSampleScene3D BuildSampleScene3D(TSceneObject &root)
 {
     TSampleScene3D scene;
     const TRailMetrics m = H0();
-    PlanPreferences.Terrain3D = true;
 
     // A level straight with a textured accessory group (a 20 × 10 mm box beside the track).
     auto straight = std::make_unique<TStraightRail>(QStringLiteral("G231"), QStringLiteral("1"), m, J(0, 0, 0), 230.0, false);

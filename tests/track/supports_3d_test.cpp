@@ -100,7 +100,6 @@ TEST_F(Supports3D, PortalsStandWhereATunnelMeetsOpenTrack)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        PlanPreferences.Terrain3D = c.Terrain;
         TSceneDummyCube root;
         auto before = Straight(J(-100, 0, 0));
         auto tunnel = Straight(J(0, 0, 0));
@@ -112,7 +111,9 @@ TEST_F(Supports3D, PortalsStandWhereATunnelMeetsOpenTrack)
             after->SetBridgeTunnel(c.After);
             LinkEnds(*tunnel, 1, *after, 0);
         }
-        tunnel->Build3D(Ctx3D(), &root, 1, -1);
+        TBuild3DContext context = Ctx3D();
+        context.Terrain3D = c.Terrain;
+        tunnel->Build3D(context, &root, 1, -1);
         int portals = 0;
         for (const auto &child : root.Children())
             if (child->Hint == QLatin1String("Tnl3D"))

@@ -20,6 +20,15 @@
 
 namespace SceneBuildTest {
 
+/** Sets the plan's terrain preference, as the preferences window's OK does. */
+void SetTerrain3D(TRailway &plan, bool terrain)
+{
+    TDefPrefsRec prefs = plan.Preferences();
+    prefs.Terrain3D = terrain;
+    plan.SetPreferences(prefs);
+}
+
+
 void ForEachBelow(TSceneObject &root, const std::function<void(TSceneObject &)> &visit)
 {
     for (const auto &child : root.Children()) {
@@ -91,7 +100,7 @@ TEST_F(TSceneBuildTest, EveryPieceAndFigureAddsTaggedObjectsWhereItLies)
             SCOPED_TRACE(testing::Message() << fixture << (terrain ? " with terrain" : ""));
             Plan = std::make_unique<TRailway>();
             Load(fixture);
-            PlanPreferences.Terrain3D = terrain;
+            SetTerrain3D(*Plan, terrain);
             const TScene3DBuildResult result = Build();
             EXPECT_TRUE(result.TerrainFlag);
             EXPECT_EQ(result.Pieces, Plan->RailCount());
@@ -254,7 +263,7 @@ TEST_F(TSceneBuildTest, LargePlansShowProgressAndABuildRunsOnlyOnce)
     for (int i = 0; i < 1600; ++i)
         pieces.push_back(PlanFileTest::Straight((i % 40) * 250.0, (i / 40) * 100.0, 0, 230));
     Plan->AppendRails(std::move(pieces));
-    PlanPreferences.Terrain3D = true;
+    SetTerrain3D(*Plan, true);
     TRecordingWait wait;
     const TScene3DBuildResult result = Build(&wait);
     EXPECT_TRUE(result.TerrainFlag);
@@ -301,7 +310,7 @@ TEST_F(TSceneBuildTest, HiddenLayersAndFlatFiguresStayOutAndViewingLeavesThePlan
     for (const Case &c : {Case{false, 2}, Case{true, 1}}) {
         SCOPED_TRACE(c.LayersIn3D);
         Settings.LayersIn3D = c.LayersIn3D;
-        PlanPreferences.Terrain3D = true;
+        SetTerrain3D(*Plan, true);
         const TScene3DBuildResult result = Build();
         EXPECT_EQ(result.Pieces, c.Pieces);
         EXPECT_EQ(result.Figures, 2) << "the flat box is left out, the accessory figure is built";

@@ -261,15 +261,15 @@ TEST_F(TViewerWindowTest, PreferencesAndLight)
 {
     // Cancelled preferences change nothing; confirmed ones take the new background.
     const QVector4D background = Form->Background;
+    TDefPrefsRec plan; // the preferences of the plan shown
+    Form->Hooks.PlanPreferences = [&plan] { return plan; };
     Form->Hooks.RunPreferences = [] {
-        PlanPreferences.BackgroundColor3D = 0x0000FF; // red
-        return false;
+        return false; // a cancelled dialog hands nothing to the plan
     };
     Form->Preferences1_dntr_Click();
     EXPECT_EQ(Form->Background, background);
-    ResetPlanPreferences(); // the dialog would have put back what it changed
-    Form->Hooks.RunPreferences = [] {
-        PlanPreferences.BackgroundColor3D = 0x0000FF;
+    Form->Hooks.RunPreferences = [&plan] {
+        plan.BackgroundColor3D = 0x0000FF; // red
         return true;
     };
     Form->Preferences1_dntr_Click();

@@ -833,7 +833,7 @@ void TForm_3DViewer::FormShow()
     }
     BuildContextMenu();
     PlaceLightSource();
-    Background = ViewerWindowImpl::ColourVector(PlanPreferences.BackgroundColor3D);
+    Background = ViewerWindowImpl::ColourVector(ShownPlanPreferences().BackgroundColor3D);
     if (RollingStockMode() && GLBase) {
         for (const auto &child : GLBase->Children())
             if (child->Hint.startsWith(QLatin1String("<LBD>")))
@@ -929,15 +929,21 @@ void TForm_3DViewer::ApplyChangedSettings(const TViewerSettingsMemo &before)
     SceneChanged();
 }
 
+TDefPrefsRec TForm_3DViewer::ShownPlanPreferences() const
+{
+    return Hooks.PlanPreferences ? Hooks.PlanPreferences() : TDefPrefsRec();
+}
+
 void TForm_3DViewer::Preferences1_dntr_Click()
 {
-    const TDefPrefsRec before = PlanPreferences;
+    const TDefPrefsRec before = ShownPlanPreferences();
     if (!Hooks.RunPreferences || !Hooks.RunPreferences())
         return;
-    if (PlanPreferences.BaseboardColor3D != before.BaseboardColor3D && GLCenter == Scene.GLCenter &&
+    const TDefPrefsRec now = ShownPlanPreferences();
+    if (now.BaseboardColor3D != before.BaseboardColor3D && GLCenter == Scene.GLCenter &&
         Scene.TerrainMesh) {
         // The terrain mesh carries the baseboard colour: it is built again in the current mode.
-        BuildTerrainMesh(Scene, Terrain, PlanPreferences.BaseboardColor3D);
+        BuildTerrainMesh(Scene, Terrain, now.BaseboardColor3D);
         int mode = 0;
         if (Button(QStringLiteral("SB_ShowWireframe_dntr_"))->isChecked())
             mode = 1;
@@ -945,8 +951,8 @@ void TForm_3DViewer::Preferences1_dntr_Click()
             mode = 2;
         ChangeTerrainMode(mode);
     }
-    if (PlanPreferences.BackgroundColor3D != before.BackgroundColor3D)
-        Background = ViewerWindowImpl::ColourVector(PlanPreferences.BackgroundColor3D);
+    if (now.BackgroundColor3D != before.BackgroundColor3D)
+        Background = ViewerWindowImpl::ColourVector(now.BackgroundColor3D);
     GLSceneViewer->update();
 }
 

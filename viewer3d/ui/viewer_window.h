@@ -14,6 +14,7 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 
+#include "foundation/plan_preferences.h"
 #include "viewer3d/camera.h"
 #include "viewer3d/render_view.h"
 #include "viewer3d/scene_build.h"
@@ -84,6 +85,8 @@ struct TViewerHooks {
     std::function<bool(const QStringList &sections, const QString &page)> RunSettings;
     /** Runs the plan's 3D preferences; true when confirmed (OK). */
     std::function<bool()> RunPreferences;
+    /** Returns the preferences of the plan the viewer shows (unset: the built-in defaults). */
+    std::function<TDefPrefsRec()> PlanPreferences;
 };
 
 /** The 3D viewer window. */
@@ -139,6 +142,8 @@ public:
     void TB_LightSrc1Change(int position);
     void Settings1_dntr_Click();
     void Preferences1_dntr_Click();
+    /** Returns the preferences of the plan shown (TViewerHooks::PlanPreferences). */
+    TDefPrefsRec ShownPlanPreferences() const;
     void SB_AxesClick();
     void ShowAxes1Click();
     void BuildZoomMenu();

@@ -137,7 +137,9 @@ protected:
         ResetViewerMaterials();
         MakeViewerLibraryMaterials(GLMatLib);
         CreateScaledMaterials(GLMatLib, GLWorkMat, BallastMaterialName, {87}, 96);
-        PlanPreferences.Terrain3D = true;
+        TDefPrefsRec prefs = Fixture.Plan.Preferences();
+        prefs.Terrain3D = true;
+        Fixture.Plan.SetPreferences(prefs);
         Form = std::make_unique<TForm_3DViewer>();
         const TBuild3DContext context = ViewerBuildContext(false);
         TScene3DBuildInput input;
