@@ -3,6 +3,7 @@
  *  the commands run from the main window on the settings window. */
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
