@@ -42,7 +42,9 @@ protected:
         edit.Baseboard().SetPoints({{-100, -100}, {600, -100}, {600, 500}, {-100, 500}});
         edit.Commit(QStringLiteral("Plan"));
         Main->UpdateEditCommands();
+        Built = plan.UndoTop();
     }
+    int32_t Built = 0; ///< the undo step that holds the plan as built
     /** Returns the saved text of the whole plan, with a fixed save stamp so that two plans compare. */
     QString Text() const
     {
@@ -132,11 +134,16 @@ TEST_F(TPlanEditStepsTest, EveryPlanCommandIsOneUndoStepThatUndoesItExactly)
              plan.SetFigureSelected(2, true);
          },
          [this] {
-             auto *menu = Main->findChild<QMenu *>(QStringLiteral("MoveToLayer1"));
-             ASSERT_NE(menu, nullptr);
-             OpenAndClose(menu);
-             ASSERT_GT(menu->actions().size(), 3);
-             menu->actions().at(3)->trigger();
+             // Opening the Edit menu lists the layers as they are; the fourth is chosen.
+             QAction *moveToLayer = Main->Action(QStringLiteral("MoveToLayer1"));
+             ASSERT_NE(moveToLayer, nullptr);
+             ASSERT_NE(moveToLayer->menu(), nullptr);
+             for (QMenu *menu : Main->findChildren<QMenu *>())
+                 if (menu->actions().contains(moveToLayer))
+                     OpenAndClose(menu);
+             QMenu *layers = moveToLayer->menu();
+             ASSERT_GT(layers->actions().size(), 3);
+             layers->actions().at(3)->trigger();
          }},
         {"track colour pop-up", [](TRailway &plan) { plan.SetRailSelected(0, true); },
          [this] { ChooseTrackColor(); }},
@@ -144,7 +151,6 @@ TEST_F(TPlanEditStepsTest, EveryPlanCommandIsOneUndoStepThatUndoesItExactly)
         {"layers window: delete the used layer",
          [this](TRailway &plan) {
              ASSERT_TRUE(plan.IsLayerUsed(1));
-             LayerRow(1)->setSelected(true);
              Layers().List()->setCurrentItem(LayerRow(1));
              Box.Answer(mrYes);
          },
@@ -169,7 +175,7 @@ TEST_F(TPlanEditStepsTest, EveryPlanCommandIsOneUndoStepThatUndoesItExactly)
         EXPECT_EQ(Text(), before);
         EXPECT_EQ(plan.UndoTop(), top);
         // The next case starts from the plan as it was built, with nothing selected.
-        while (plan.UndoTop() > 0)
+        while (plan.UndoTop() > Built)
             plan.Undo();
         plan.DeselectAll();
         plan.SelectBaseboard(false);
@@ -186,10 +192,12 @@ TEST_F(TPlanEditStepsTest, RefusedCommandsAddNoStepAndChangeNothing)
         std::function<void()> act;
     };
     TRailway &plan = Main->Railway();
+    // The used layer 1 is the active one.
+    Layers().List()->setCurrentItem(LayerRow(1));
+    ASSERT_EQ(plan.ActiveLayer(), 1);
     const Case cases[] = {
         {"layers window: delete answered No",
          [this] {
-             Layers().List()->setCurrentItem(LayerRow(1));
              Box.Answer(mrNo);
              ClickLayersButton("SB_Del");
          }},
