@@ -14,6 +14,7 @@
 #include "bench_plans.h"
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/plan_picture.h"
@@ -47,7 +48,7 @@ void BM_DragSelection(benchmark::State &state)
     const int pieces = int(state.range(0));
     std::unique_ptr<TRailway> plan = BenchPlans::MakeLinkedPlan(pieces);
     plan->SetDrawFlags(GetDrawFlags(Settings));
-    plan->PushUndo();
+    TPlanEdit(*plan).Commit(QStringLiteral("Plan"));
     TNoiseBitmaps noise;
     MakeNoiseBitmaps(noise);
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "foundation/plan_preferences.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
 #include "track/curved_rail.h"
@@ -81,17 +82,17 @@ int64_t HeapInUse()
     return int64_t(mallinfo2().uordblks);
 }
 
-// The heap one push adds. Freed small blocks wait in the allocator's per-thread cache, which mallinfo
-// counts as in use, so a push right after a save (which frees thousands of copies) would seem to add
-// nothing: the cache is taken empty first and given back after the measurement.
-int64_t HeapAddedByPush(TRailway &plan)
+// The heap one committed edit adds. Freed small blocks wait in the allocator's per-thread cache, which
+// mallinfo counts as in use, so a commit right after a save (which frees thousands of copies) would seem
+// to add nothing: the cache is taken empty first and given back after the measurement.
+int64_t HeapAddedByCommit(TPlanEdit &edit)
 {
     std::vector<void *> held;
     for (size_t size = 8; size <= 1040; size += 8)
         for (int k = 0; k < 8; ++k)
             held.push_back(malloc(size));
     const int64_t before = HeapInUse();
-    plan.PushUndo();
+    edit.Commit(QStringLiteral("Move"));
     const int64_t added = HeapInUse() - before;
     for (void *block : held)
         free(block);
@@ -195,58 +196,69 @@ int64_t FullCopyBytes(const TRailway &plan)
     return HeapInUse() - before;
 }
 
-void BM_PushUndoAfterOneMove(benchmark::State &state)
+// Timed: the commit of an edit that moved one piece; opening the edit and the move are not.
+void BM_CommitAfterOneMove(benchmark::State &state)
 {
     ResetPlanPreferences();
     auto plan = MakePlan(int(state.range(0)));
-    plan->PushUndo();
+    TPlanEdit(*plan).Commit(QStringLiteral("Plan"));
 
     const int64_t fullCopy = FullCopyBytes(*plan);
-    // The heap one push adds after one piece was moved.
+    // The heap one commit adds after one piece was moved.
     const int32_t middle = plan->RailCount() / 2;
-    plan->GetRail(middle)->MoveBy(1, 0);
-    const int64_t added = HeapAddedByPush(*plan);
+    int64_t added = 0;
+    {
+        TPlanEdit edit(*plan);
+        edit.Rail(middle)->MoveBy(1, 0);
+        added = HeapAddedByCommit(edit);
+    }
 
     float step = 1;
     for (auto _ : state) {
         state.PauseTiming();
         step = -step;
-        plan->GetRail(middle)->MoveBy(step, 0);
+        TPlanEdit edit(*plan);
+        edit.Rail(middle)->MoveBy(step, 0);
         state.ResumeTiming();
-        plan->PushUndo();
+        edit.Commit(QStringLiteral("Move"));
     }
     state.counters["push_added_bytes"] = double(added);
     state.counters["full_copy_bytes"] = double(fullCopy);
     state.counters["push_pct_of_copy"] = 100.0 * double(added) / double(fullCopy);
 }
 
-// Saving reads the plan and marks no piece, so the push that follows a save and a one-piece move copies
-// that one piece, as without the save. Timed: the push; the save and the move are not.
-void BM_PushUndoAfterSave(benchmark::State &state)
+// Saving reads the plan and marks no piece, so the commit that follows a save and a one-piece move
+// copies that one piece, as without the save. Timed: the commit; the save and the move are not.
+void BM_CommitAfterSave(benchmark::State &state)
 {
     ResetPlanPreferences();
     auto plan = MakePlan(int(state.range(0)));
-    plan->PushUndo();
+    TPlanEdit(*plan).Commit(QStringLiteral("Plan"));
     const int64_t fullCopy = FullCopyBytes(*plan);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("bench.olph"));
     const int32_t middle = plan->RailCount() / 2;
 
-    const auto saveAndMove = [&](float dx) {
+    const auto saveAndMove = [&](TPlanEdit &edit, float dx) {
         if (SavePlanToFile(*plan, file, false).Size <= 0)
             state.SkipWithError("the plan was not saved");
-        plan->GetRail(middle)->MoveBy(dx, 0);
+        edit.Rail(middle)->MoveBy(dx, 0);
     };
-    saveAndMove(1);
-    const int64_t added = HeapAddedByPush(*plan);
+    int64_t added = 0;
+    {
+        TPlanEdit edit(*plan);
+        saveAndMove(edit, 1);
+        added = HeapAddedByCommit(edit);
+    }
 
     float step = 1;
     for (auto _ : state) {
         state.PauseTiming();
         step = -step;
-        saveAndMove(step);
+        TPlanEdit edit(*plan);
+        saveAndMove(edit, step);
         state.ResumeTiming();
-        plan->PushUndo();
+        edit.Commit(QStringLiteral("Move"));
     }
     state.counters["push_added_bytes"] = double(added);
     state.counters["full_copy_bytes"] = double(fullCopy);
@@ -287,9 +299,9 @@ BENCHMARK(BM_AppendLoadedPieces)
 BENCHMARK(BM_ReconnectAll)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconnectAllGrowth)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconnectAllWhileOpening)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PushUndoAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 // Each timed push needs an untimed save first: a fixed count of rounds keeps the run short.
-BENCHMARK(BM_PushUndoAfterSave)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitAfterSave)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RailAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeEndAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

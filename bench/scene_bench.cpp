@@ -9,6 +9,7 @@
 #include "figures/fig_rect.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "track/rail_3d.h"
@@ -24,7 +25,8 @@ std::unique_ptr<TRailway> MakeScenePlan(int pieces)
     float minX, maxX, minY, maxY;
     plan->GetExtents(minX, maxX, minY, maxY, true, false);
     const int32_t m = 100;
-    plan->Baseboard().SetPoints({{int32_t(minX) - m, int32_t(minY) - m}, {int32_t(maxX) + m, int32_t(minY) - m},
+    TPlanEdit edit(*plan);
+    edit.Baseboard().SetPoints({{int32_t(minX) - m, int32_t(minY) - m}, {int32_t(maxX) + m, int32_t(minY) - m},
                                {int32_t(maxX) + m, int32_t(maxY) + m}, {int32_t(minX) - m, int32_t(maxY) + m}});
     TRailAccessory tree;
     tree.Name = QStringLiteral("Tree");
@@ -38,6 +40,7 @@ std::unique_ptr<TRailway> MakeScenePlan(int pieces)
         tree.Points = {{x + 80, y}, {8, 0}, {0, 8}, {-8, 0}};
         plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{tree}, x + 80, y, false), false, true);
     }
+    edit.Keep();
     return plan;
 }
 

@@ -42,6 +42,7 @@
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_paste.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
@@ -387,7 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LoadPlanFromFile(plan, path, trainRunningMode);
         plan.PlanText = DecodePlanText(text);
         PastePlanText(plan, keepLayers, trainRunningMode);
-        plan.PushUndo();
+        TPlanEdit(plan).Commit(QStringLiteral("Paste"));
         break;
     }
     }

@@ -11,6 +11,7 @@
 #include "foundation/once_reports.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace BackgroundPictureImpl {
@@ -67,6 +68,23 @@ QString BackgroundLoadMessage(const QString &fileName, TBackgroundLoad outcome)
            reason;
 }
 
+namespace BackgroundPictureImpl {
+
+// Sets the plan's background picture as one edit: one undo step when the document takes it.
+bool SetBackgroundInEdit(TRailway &plan, const TBackgroundRec &background)
+{
+    TPlanEdit edit(plan);
+    if (!edit.Plan().SetBackground(background, false))
+        return false;
+    edit.Touch(TPlanPart::Background);
+    edit.Commit(QStringLiteral("Background picture"));
+    return true;
+}
+
+} // namespace BackgroundPictureImpl
+
+using BackgroundPictureImpl::SetBackgroundInEdit;
+
 QImage LoadPlanBackground(TRailway &plan, bool searchPlanFolder, const QString &planFileName)
 {
     TBackgroundRec background = plan.Background();
@@ -103,7 +121,7 @@ std::optional<QString> ChooseBackgroundPicture(TRailway &plan, const QString &fi
     background.FileName = name;
     background.Width = picture.width();
     background.Height = picture.height();
-    plan.SetBackground(background, true);
+    SetBackgroundInEdit(plan, background);
     const QString f = Settings.UnitsMm ? QStringLiteral("%.0f") : QStringLiteral("%.1f");
     return title + QStringLiteral(": ") + QFileInfo(name).fileName() +
            FormatDelphi(QStringLiteral(" (") + f + QStringLiteral(" x ") + f + QStringLiteral(")"),
@@ -124,7 +142,7 @@ bool RemoveBackgroundPicture(TRailway &plan, QImage &picture, bool visible)
     // The size is kept so that an undo step back restores the picture as it was placed.
     TBackgroundRec background = plan.Background();
     background.FileName.clear();
-    plan.SetBackground(background, true);
+    SetBackgroundInEdit(plan, background);
     return true;
 }
 
@@ -137,5 +155,5 @@ bool SetBackgroundNaturalSize(TRailway &plan, const QImage &picture)
         return false;
     background.Width = picture.width();
     background.Height = picture.height();
-    return plan.SetBackground(background, true);
+    return SetBackgroundInEdit(plan, background);
 }

@@ -2,11 +2,13 @@
 
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 void MakeBaseboardRectangle(TRailway &plan)
 {
-    TBaseboard &board = plan.Baseboard();
+    TPlanEdit edit(plan);
+    TBaseboard &board = edit.Baseboard();
     if (plan.RailCount() > 0 || plan.FigureCount() > 0) {
         float minX, maxX, minY, maxY;
         plan.GetExtents(minX, maxX, minY, maxY, true, false);
@@ -19,25 +21,27 @@ void MakeBaseboardRectangle(TRailway &plan)
     } else {
         board.Clear();
     }
-    plan.PushUndo();
+    edit.Commit(QStringLiteral("Baseboard"));
 }
 
 void DeleteBaseboardPoint(TRailway &plan, int32_t corner)
 {
-    TBaseboard &board = plan.Baseboard();
+    TPlanEdit edit(plan);
+    TBaseboard &board = edit.Baseboard();
     board.DeletePoint(corner, true);
     board.Selected = 1;
     board.SelectPoint(-1);
-    plan.PushUndo();
+    edit.Commit(QStringLiteral("Delete corner"));
 }
 
 std::optional<TPoint> InsertBaseboardPoint(TRailway &plan, int32_t edge, const TPoint &at)
 {
-    TBaseboard &board = plan.Baseboard();
+    TPlanEdit edit(plan);
+    TBaseboard &board = edit.Baseboard();
     board.InsertPoint(edge, at);
     board.Selected = 1;
     board.SelectPoint(edge + 1);
-    plan.PushUndo();
+    edit.Commit(QStringLiteral("Insert corner"));
     if (board.SelectedPoint < 0)
         return std::nullopt;
     return board.GetPoint(board.SelectedPoint);

@@ -1,8 +1,8 @@
 #pragma once
 /** @file baseboard_commands.h The main window's commands on the baseboard outline: the rectangle round
  *  the whole plan (the baseboard command with Shift held) and the plan context menu's deleting and
- *  inserting of a corner. Each changes the plan's outline and pushes one undo step; the window then
- *  refreshes its commands and repaints. */
+ *  inserting of a corner. Each changes the plan's outline in one edit of the plan: one undo step, after
+ *  which the window refreshes its commands and repaints. */
 #include <cstdint>
 #include <optional>
 

@@ -1,10 +1,12 @@
 #include "mainwindow/edit_commands.h"
 
 #include <memory>
+#include <utility>
 
 #include "figures/fig_polygon.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_paste.h"
 #include "layout/plan_writer.h"
@@ -70,9 +72,13 @@ void TEditCommands::Cut()
     if (Host.IsBusy())
         return;
     SerializePlanToText(Plan, false, TMarkerMode::AtTrackLayer, Host.TrainMode());
-    Plan.DeleteSelection(true);
+    TPlanEdit edit(Plan);
+    edit.Plan().DeleteSelection(false);
     if (Plan.RailCount() == 0)
-        Plan.PrevFreePoint();
+        edit.Plan().PrevFreePoint();
+    edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::Selection |
+               TPlanPart::FreePoint);
+    edit.Commit(QStringLiteral("Cut"));
     Host.Repaint();
     Host.UpdateEditCommands();
 }
@@ -99,20 +105,29 @@ void TEditCommands::Delete()
         return;
     }
     const bool heightDeleted = Host.DeleteHeightAtTarget();
-    DeletePieceAtFreeEnd();
+    // Whatever the one key press deletes is one undo step.
+    TPlanEdit edit(Plan);
+    bool changed = DeletePieceAtFreeEnd(edit);
     if (Plan.SelectedRailCount() > 0 || Plan.SelectedFigureCount() > 0)
-        DeleteFigurePointOrSelection(heightDeleted);
-    if (Plan.Baseboard().Selected)
-        DeleteBaseboardPart();
+        changed = DeleteFigurePointOrSelection(edit, heightDeleted) || changed;
+    if (std::as_const(Plan).Baseboard().Selected) {
+        DeleteBaseboardPart(edit);
+        changed = true;
+    }
     if (Plan.RailCount() == 0)
         Plan.PrevFreePoint();
+    edit.Touch(TPlanPart::FreePoint);
+    if (changed)
+        edit.Commit(QStringLiteral("Delete"));
+    else
+        edit.Keep();
     Plan.Observer().ShowFreePointInStatus();
     // The description of what was deleted goes with it.
     Host.ShowWheelsetInfo();
     Host.UpdateEditCommands();
 }
 
-bool TEditCommands::DeletePieceAtFreeEnd()
+bool TEditCommands::DeletePieceAtFreeEnd(TPlanEdit &edit)
 {
     if (Plan.RailCount() == 0 || Plan.CurrentFreePoint() < 0)
         return false;
@@ -133,7 +148,8 @@ bool TEditCommands::DeletePieceAtFreeEnd()
     bool haveJoint = false;
     if (neighbour && active.Owner != neighbour)
         haveJoint = neighbour->GetJointLinkedTo(&piece, remembered) < neighbour->JointCount();
-    Plan.RemoveRail(owner, true);
+    edit.Plan().RemoveRail(owner, false);
+    edit.Touch(TPlanPart::Pieces | TPlanPart::FreePoint);
     if (haveJoint) {
         const int32_t wanted = neighbour->FindMatchingJoint(remembered, false, Plan.JoinLimits());
         TJunctionPoints ends;
@@ -149,11 +165,12 @@ bool TEditCommands::DeletePieceAtFreeEnd()
     return true;
 }
 
-void TEditCommands::DeleteFigurePointOrSelection(bool heightDeleted)
+bool TEditCommands::DeleteFigurePointOrSelection(TPlanEdit &edit, bool heightDeleted)
 {
+    bool changed = false;
     const int32_t single = Plan.SelectedRailCount() == 0 ? Plan.SingleSelectedFigureIndex() : -1;
     if (single >= 0 && Plan.ReadFigure(single).ActivePoint >= 0) {
-        TFigure *figure = Plan.GetFigure(single);
+        TFigure *figure = edit.Figure(single);
         const int32_t point = figure->ActivePoint;
         bool removed = false;
         if (auto *polygon = dynamic_cast<TFigPolygon *>(figure); polygon && polygon->PointCount() > 3) {
@@ -167,22 +184,24 @@ void TEditCommands::DeleteFigurePointOrSelection(bool heightDeleted)
             }
         }
         Host.ShowFigureInfo(single);
-        if (removed)
-            Plan.PushUndo();
+        changed = removed;
         figure->ActivePoint = -1;
         Plan.Observer().HideCtrlPointsPanel();
     } else if (Host.HasHeightTarget()) {
         if (!heightDeleted)
             Host.ClearHeightTarget();
     } else {
-        Plan.DeleteSelection(true);
+        edit.Plan().DeleteSelection(false);
+        edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::Selection);
+        changed = true;
     }
     Host.Repaint();
+    return changed;
 }
 
-void TEditCommands::DeleteBaseboardPart()
+void TEditCommands::DeleteBaseboardPart(TPlanEdit &edit)
 {
-    TBaseboard &board = Plan.Baseboard();
+    TBaseboard &board = edit.Baseboard();
     const int32_t point = board.SelectedPoint;
     if (point < 0) {
         board.Clear();
@@ -198,7 +217,6 @@ void TEditCommands::DeleteBaseboardPart()
         board.SelectPoint(-1);
         Plan.Observer().HideCtrlPointsPanel();
     }
-    Plan.PushUndo();
     Host.Repaint();
 }
 

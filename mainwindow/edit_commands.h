@@ -8,6 +8,7 @@
 
 #include "platform/types.h"
 
+class TPlanEdit;
 class TRailway;
 
 /** The vehicle commands of train-running mode, which the simulation carries out. */
@@ -85,9 +86,10 @@ public:
 
 private:
     void UndoStep(bool redo);
-    bool DeletePieceAtFreeEnd();
-    void DeleteFigurePointOrSelection(bool heightDeleted);
-    void DeleteBaseboardPart();
+    // The parts of Delete work in the key press's one edit; each returns whether it changed the plan.
+    bool DeletePieceAtFreeEnd(TPlanEdit &edit);
+    bool DeleteFigurePointOrSelection(TPlanEdit &edit, bool heightDeleted);
+    void DeleteBaseboardPart(TPlanEdit &edit);
     void AfterSelection(bool wheelset);
 
     TRailway &Plan;

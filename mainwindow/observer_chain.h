@@ -15,6 +15,7 @@ public:
     void ClearHeightTarget() override { if (Next) Next->ClearHeightTarget(); }
     void HideCtrlPointsPanel() override { if (Next) Next->HideCtrlPointsPanel(); }
     void ClearAngleFontCache() override { if (Next) Next->ClearAngleFontCache(); }
+    void PlanEdited(uint32_t parts) override { if (Next) Next->PlanEdited(parts); }
     void PlanChanged() override { if (Next) Next->PlanChanged(); }
     void MarkUsedLayers() override { if (Next) Next->MarkUsedLayers(); }
     void ShowFreePointInStatus() override { if (Next) Next->ShowFreePointInStatus(); }

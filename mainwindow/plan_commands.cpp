@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <utility>
 
 #include "foundation/figure_order.h"
 #include "foundation/message_box.h"
@@ -15,6 +16,7 @@
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
@@ -135,7 +137,8 @@ void TPlanCommands::New()
     Plan.SetPreferences(NewPlanPreferences());
     Plan.SetKeptTrainLines(TKeptTrainLines());
     Plan.ClearUndo();
-    Plan.PushUndo();
+    // The empty plan is the first snapshot of the new history.
+    TPlanEdit(Plan).Commit(QStringLiteral("New plan"));
     RecoveryLock.reset();
     FileName.clear();
     RecoveryFile = RecoveryFileName();

@@ -2,6 +2,7 @@
 #include "mainwindow/settings_commands.h"
 
 #include "foundation/library_routines.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 TSettingsBefore RememberSettings(const TSettingsRec &settings)
@@ -35,9 +36,14 @@ TSettingsFollowUp SettingsFollowUp(const TSettingsBefore &before, const TSetting
 
 void ApplySettingsToPlan(TRailway &plan, int32_t drawFlags, const TSettingsFollowUp &followUp)
 {
-    plan.SetDrawFlags(drawFlags);
-    if (followUp.RefreshFlexRails)
-        plan.RefreshFlexRails();
+    // What the drawing settings change is not an undo step of its own.
+    TPlanEdit edit(plan);
+    edit.Plan().SetDrawFlags(drawFlags);
+    if (followUp.RefreshFlexRails) {
+        edit.Plan().RefreshFlexRails();
+        edit.Touch(TPlanPart::Pieces);
+    }
+    edit.Keep();
 }
 
 bool PreferencesAreNewPlanDefaults(const TRailway &plan, bool planUnchanged)

@@ -2,6 +2,7 @@
 
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/rail.h"
 
@@ -38,14 +39,15 @@ QRect TrackColorSwatchRect(int ppi, int glyphWidth, int glyphHeight)
 bool ApplyTrackColor(TRailway &plan, TColor color)
 {
     bool any = false;
+    TPlanEdit edit(plan);
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
         if (!plan.ReadRail(i).Selected)
             continue;
-        plan.GetRail(i)->SetColor(color);
+        edit.Rail(i)->SetColor(color);
         any = true;
     }
     if (any)
-        plan.PushUndo();
+        edit.Commit(QStringLiteral("Track colour"));
     return any;
 }
 

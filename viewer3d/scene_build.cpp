@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "figures/fig_acc.h"
 #include "foundation/geometry.h"
@@ -184,11 +185,11 @@ void Build3DBaseboardAndGrid(TRailway &plan, TScene3DObjects &scene)
     const double side = MarkerSide(plan);
     const QVector4D colour = WinColorToVector(Settings.GridColor3D);
 
-    if (plan.Baseboard().PointCount() > 0) {
+    if (std::as_const(plan).Baseboard().PointCount() > 0) {
         // The slab follows the outline without its repeated corners; the plan's own outline is left
         // as it is (viewing never changes the plan).
         TBaseboard board;
-        board.SetPoints(plan.Baseboard().GetPoints());
+        board.SetPoints(std::as_const(plan).Baseboard().GetPoints());
         board.RemoveDuplicatePoints();
         const TPoints outline = board.GetPoints();
         float minX, maxX, minY, maxY;

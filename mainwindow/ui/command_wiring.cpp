@@ -20,6 +20,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/part_palette.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -244,7 +245,11 @@ void TCommandWiring::FillMoveToLayerMenu()
         QAction *item = menu->addAction(Plan.LayerCaption(layer));
         item->setData(layer);
         connect(item, &QAction::triggered, this, [this, layer] {
-            Plan.MoveSelectionToLayer(layer, true);
+            TPlanEdit edit(Plan);
+            if (edit.Plan().MoveSelectionToLayer(layer, false)) {
+                edit.Touch(TPlanPart::Layers);
+                edit.Commit(QStringLiteral("Move to layer"));
+            }
             Repaint();
             UpdateEditCommands();
         });

@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "layout/figure_stacking.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -35,18 +36,23 @@ void ConnectFigureMenu(TForm_Main &window)
     connect("PlaceUnderTracks1", order(TFigureStacking::PlaceUnderTracks));
     connect("Group1", [&window] {
         TRailway &plan = window.Railway();
-        if (plan.SelectedFigureCount() > 1)
-            plan.GroupSelectedFigures(true);
-        if (window.PaintBox())
-            window.PaintBox()->PlanChanged();
-        window.UpdateEditCommands();
+        if (plan.SelectedFigureCount() < 2)
+            return;
+        TPlanEdit edit(plan);
+        edit.Plan().GroupSelectedFigures(false);
+        edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
+        edit.Commit(QStringLiteral("Group"));
     });
     connect("UnGroup1", [&window] {
         TRailway &plan = window.Railway();
-        if (plan.SelectedFigureCount() > 0)
-            plan.UngroupSelectedFigures(true);
-        if (window.PaintBox())
-            window.PaintBox()->PlanChanged();
-        window.UpdateEditCommands();
+        bool groupSelected = false;
+        for (int32_t i = 0; i < plan.FigureCount() && !groupSelected; ++i)
+            groupSelected = plan.ReadFigure(i).Selected && plan.ReadFigure(i).IsGroup();
+        if (!groupSelected)
+            return;
+        TPlanEdit edit(plan);
+        edit.Plan().UngroupSelectedFigures(false);
+        edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
+        edit.Commit(QStringLiteral("Ungroup"));
     });
 }

@@ -16,6 +16,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace LayersWindowImpl {
@@ -177,6 +178,24 @@ int TForm_Layers::ActiveLayer() const
     return Plan.ActiveLayer();
 }
 
+namespace LayersWindowImpl {
+
+// Runs one layer operation of the window as one edit of the plan. It is an undo step when the document
+// reports a change and the train-running mode is off; otherwise the plan keeps the change without one.
+template <class TOperation>
+void EditLayers(TRailway &plan, bool undoStep, const QString &caption, TOperation operation)
+{
+    TPlanEdit edit(plan);
+    const bool changed = operation(edit.Plan());
+    edit.Touch(TPlanPart::Layers);
+    if (changed && undoStep)
+        edit.Commit(caption);
+    else
+        edit.Keep();
+}
+
+} // namespace LayersWindowImpl
+
 void TForm_Layers::Changed()
 {
     if (PlanViewChanged)
@@ -194,10 +213,15 @@ void TForm_Layers::OnItemChanged(QTreeWidgetItem *item, int column)
         return;
     const bool pushUndo = !InTrainMode();
     const bool checked = item->checkState(0) == Qt::Checked;
-    if (item->text(0) != Plan.LayerCaption(layer))
-        Plan.RenameLayer(layer, item->text(0), pushUndo);
-    if (checked != Plan.Layers()[size_t(layer)].Visible)
-        Plan.SetLayerVisible(layer, checked, pushUndo);
+    const QString caption = item->text(0);
+    LayersWindowImpl::EditLayers(Plan, pushUndo, QStringLiteral("Layer"), [&](TRailway &plan) {
+        bool changed = false;
+        if (caption != plan.LayerCaption(layer))
+            changed = plan.RenameLayer(layer, caption, false);
+        if (checked != plan.Layers()[size_t(layer)].Visible)
+            changed = plan.SetLayerVisible(layer, checked, false) || changed;
+        return changed;
+    });
     ShowPlanLayers();
     Changed();
 }
@@ -212,7 +236,8 @@ void TForm_Layers::OnCurrentItemChanged(QTreeWidgetItem *current)
     }
     const int layer = ListView->indexOfTopLevelItem(current);
     if (layer >= 0 && layer != Plan.ActiveLayer()) {
-        Plan.SetActiveLayer(layer, !InTrainMode());
+        LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Active layer"),
+                                     [layer](TRailway &plan) { return plan.SetActiveLayer(layer, false); });
         Changed();
     }
 }
@@ -220,7 +245,10 @@ void TForm_Layers::OnCurrentItemChanged(QTreeWidgetItem *current)
 void TForm_Layers::AddLayer()
 {
     // A running caption edit has ended already: pressing the button took the focus from its editor.
-    Plan.AddLayer(!InTrainMode());
+    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Add layer"), [](TRailway &plan) {
+        plan.AddLayer(false);
+        return true;
+    });
     ShowPlanLayers();
     LayOutButtons();
     Changed();
@@ -238,7 +266,8 @@ void TForm_Layers::DeleteActiveLayer()
     const int answer = ShowMessageEx(text, used ? TMsgDlgType::mtWarning : TMsgDlgType::mtConfirmation, mbYesNoCancel);
     if (answer != mrYes)
         return;
-    Plan.DeleteLayer(layer, !InTrainMode());
+    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Delete layer"),
+                                 [layer](TRailway &plan) { return plan.DeleteLayer(layer, false); });
     ShowPlanLayers();
     Changed();
 }
@@ -249,7 +278,8 @@ void TForm_Layers::MoveActiveLayer(int step)
     const int32_t target = layer + step;
     if (target < 0 || target >= Plan.LayerCount())
         return;
-    Plan.SwapLayers(layer, target, !InTrainMode());
+    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Move layer"),
+                                 [layer, target](TRailway &plan) { return plan.SwapLayers(layer, target, false); });
     ShowPlanLayers();
     Changed();
 }
@@ -264,7 +294,8 @@ void TForm_Layers::SelectActiveLayer()
 
 void TForm_Layers::ToggleUsedLayers()
 {
-    Plan.ToggleUsedLayers(!InTrainMode());
+    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Layers shown"),
+                                 [](TRailway &plan) { return plan.ToggleUsedLayers(false); });
     ShowPlanLayers();
     Changed();
 }

@@ -34,6 +34,7 @@
 
 #include "editing/editor.h"
 #include "editing/text_editing.h"
+#include "layout/plan_edit.h"
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
@@ -387,6 +388,13 @@ void TForm_Main::PlanChanged()
         PaintBoxRef->PlanChanged();
 }
 
+void TForm_Main::PlanEdited(uint32_t /*parts*/)
+{
+    if (PaintBoxRef)
+        PaintBoxRef->PlanChanged();
+    UpdateEditCommands();
+}
+
 void TForm_Main::LayersChanged()
 {
     if (PaintBoxRef)
@@ -553,9 +561,11 @@ void TForm_Main::FillMoveToLayerMenu(QMenu &menu)
         QAction *item = menu.addAction(Plan->LayerCaption(layer));
         item->setData(layer);
         connect(item, &QAction::triggered, this, [this, layer] {
-            Plan->MoveSelectionToLayer(layer, true);
-            PlanChanged();
-            UpdateEditCommands();
+            TPlanEdit edit(*Plan);
+            if (edit.Plan().MoveSelectionToLayer(layer, false)) {
+                edit.Touch(TPlanPart::Layers);
+                edit.Commit(QStringLiteral("Move to layer"));
+            }
         });
     }
 }
@@ -688,8 +698,6 @@ void TForm_Main::ConnectPlanEditor()
                 EditorHost->HideCtrlPointsPanel();
                 MakeBaseboardRectangle(*Plan);
                 board->setChecked(false);
-                UpdateEditCommands();
-                PaintBoxRef->PlanChanged();
                 return;
             }
             if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked())

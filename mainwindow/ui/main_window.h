@@ -123,6 +123,8 @@ public:
     void HideSplashTimerTimer();
 
     // ---- what the plan tells ----
+    /** An edit of the plan ended: the plan view is repainted and the edit commands refreshed, once per edit. */
+    void PlanEdited(uint32_t parts) override;
     void PlanChanged() override;
     void LayersChanged() override;
     void MarkUsedLayers() override;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolBar>
+#include <utility>
 
 #include "editing/ctrl_point_entry.h"
 #include "editing/editor.h"
@@ -159,7 +160,7 @@ protected:
             return false;
         case QEvent::FocusOut: {
             const int32_t figure = Window.Railway().SingleSelectedFigureIndex();
-            if (isVisible() && figure >= 0 && Window.Railway().Baseboard().SelectedPoint < 0 &&
+            if (isVisible() && figure >= 0 && std::as_const(Window.Railway()).Baseboard().SelectedPoint < 0 &&
                 dynamic_cast<const TFigVCylinder *>(&Window.Railway().ReadFigure(figure)))
                 ApplyEntry(true);
             Window.EnableToolPanels(true);

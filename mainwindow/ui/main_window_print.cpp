@@ -25,6 +25,7 @@
 #include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 
 #include "editing/editor.h"
 #include "foundation/message_box.h"
@@ -392,7 +393,7 @@ void TForm_Main::Zoom1to1forPrintout1Click()
     ViewChanged();
     ShowCursorPosition();
     QApplication::restoreOverrideCursor();
-    if (Plan->RailCount() == 0 && Plan->FigureCount() == 0 && Plan->Baseboard().PointCount() == 0)
+    if (Plan->RailCount() == 0 && Plan->FigureCount() == 0 && std::as_const(*Plan).Baseboard().PointCount() == 0)
         return;
     if (PrintoutNoticeSuppressed())
         return;
@@ -412,7 +413,7 @@ void TForm_Main::PageOrientationChanged(bool currentPage)
         return;
     ChoosePageOrientation();
     ReadPrinterMetrics();
-    const bool empty = Plan->RailCount() == 0 && Plan->FigureCount() == 0 && Plan->Baseboard().PointCount() == 0;
+    const bool empty = Plan->RailCount() == 0 && Plan->FigureCount() == 0 && std::as_const(*Plan).Baseboard().PointCount() == 0;
     if (currentPage && !empty)
         ShowMessageEx(Translate(QStringLiteral("$PageOrientationChanged1")) + QLatin1Char('\n') +
                           Translate(QStringLiteral("$PageOrientationChanged2")),

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
+#include <utility>
 
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
@@ -27,7 +28,7 @@ int TForm_Main::StatusPanelCount()
     TStatusPanelFacts facts;
     facts.CurrentFreeEnd = Plan && Plan->CurrentFreePoint() >= 0;
     facts.HeightTarget = PaintBoxRef && PaintBoxRef->DrawState().HeightTarget.Owner;
-    facts.BaseboardCorner = Plan && Plan->Baseboard().SelectedPoint >= 0;
+    facts.BaseboardCorner = Plan && std::as_const(*Plan).Baseboard().SelectedPoint >= 0;
     return ::StatusPanelCount(facts);
 }
 
@@ -132,7 +133,7 @@ void TForm_Main::ShowSelectionInStatus()
     if (!Plan || !PaintBoxRef)
         return;
     const TJunctionPoint target = PaintBoxRef->DrawState().HeightTarget;
-    const bool corner = Plan->Baseboard().SelectedPoint >= 0;
+    const bool corner = std::as_const(*Plan).Baseboard().SelectedPoint >= 0;
     const int32_t selected = Plan->SelectedRailCount();
     if (!target.Owner && !corner && selected == 0)
         return;
@@ -143,9 +144,9 @@ void TForm_Main::ShowSelectionInStatus()
                                    {target.X / units.UnitFactor, target.Y / units.UnitFactor, target.Direction}),
                       1);
     } else if (corner) {
-        const TPoints points = Plan->Baseboard().GetPoints();
-        if (Plan->Baseboard().SelectedPoint < int32_t(points.size())) {
-            const TPoint p = points.at(size_t(Plan->Baseboard().SelectedPoint));
+        const TPoints points = std::as_const(*Plan).Baseboard().GetPoints();
+        if (std::as_const(*Plan).Baseboard().SelectedPoint < int32_t(points.size())) {
+            const TPoint p = points.at(size_t(std::as_const(*Plan).Baseboard().SelectedPoint));
             SetStatusText(FormatDelphi(fc + QStringLiteral("; ") + fc, {p.X / units.UnitFactor, p.Y / units.UnitFactor}), 1);
         }
     }

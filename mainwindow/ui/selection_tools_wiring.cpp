@@ -10,6 +10,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/alignment_dialog.h"
 #include "mainwindow/ui/list_selector_dialog.h"
@@ -61,6 +62,9 @@ void Rotate1Click(TForm_Main &window)
         box->SetPaintState(state);
     };
     editor.State.HeightTarget.Owner = nullptr;
+    // The dialog turns the selection as the angle changes: one edit holds the preview, a cancel puts
+    // the plan back.
+    TPlanEdit edit(plan);
     form->Begin(plan);
     const bool ok = form->exec() == QDialog::Accepted;
     const bool turned = form->E_Angle_dntr_->text() != QLatin1String("0");
@@ -68,10 +72,13 @@ void Rotate1Click(TForm_Main &window)
     // The turned figures are copies: the last clicked figure follows its copy.
     if (rotation)
         editor.State.LastClickedFigure = rotation->CurrentOf(editor.State.LastClickedFigure);
-    if (ok && turned) {
-        plan.PushUndo();
-        window.UpdateEditCommands();
-    }
+    edit.Touch(TPlanPart::Pieces | TPlanPart::Figures);
+    if (ok && turned)
+        edit.Commit(QStringLiteral("Rotate"));
+    else if (ok)
+        edit.Keep();
+    else
+        edit.Abandon();
     Repaint(window);
 }
 
@@ -82,13 +89,15 @@ void Align1Click(TForm_Main &window)
         return;
     auto *form = DialogOf<TForm_Alignment>(window, "Form_Alignment");
     form->Repaint = [&window] { Repaint(window); };
+    // The dialog moves the figures as the choice changes: one edit holds the preview, a cancel puts
+    // the plan back.
+    TPlanEdit edit(plan);
     form->Begin(plan, window.PlanEditor().State.LastClickedFigure);
     const bool ok = form->exec() == QDialog::Accepted;
     form->Finish(ok);
-    if (ok) {
-        plan.PushUndo();
-        window.UpdateEditCommands();
-    }
+    edit.Touch(TPlanPart::Figures);
+    if (ok)
+        edit.Commit(QStringLiteral("Align"));
 }
 
 void SelectionByList1Click(TForm_Main &window)
@@ -134,14 +143,18 @@ void ParallelRouteClick(TForm_Main &window)
         return window.PlanEditor().State.BridgeTunnelMode;
     };
     form->TrackColor = [&window] { return window.TrackColor; };
+    // The dialog lays the parallel pieces as a preview: one edit holds them, a cancel takes them out.
+    TPlanEdit edit(plan);
     form->Begin(plan, *parts);
+    edit.Touch(TPlanPart::Pieces);
     if (form->exec() == QDialog::Accepted) {
-        if (form->BuiltPieceCount() > 0) {
-            plan.PushUndo();
-            window.UpdateEditCommands();
-        }
+        if (form->BuiltPieceCount() > 0)
+            edit.Commit(QStringLiteral("Parallel route"));
+        else
+            edit.Keep();
     } else {
         form->RemoveBuiltPieces();
+        edit.Abandon();
     }
     Repaint(window);
 }

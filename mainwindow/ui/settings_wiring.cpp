@@ -20,6 +20,7 @@
 #include "editing/editor.h"
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/settings_commands.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -99,8 +100,8 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
         if (!main)
             return;
         main->Railway().ClearUndo();
-        main->Railway().PushUndo();
-        main->UpdateEditCommands();
+        // The plan as it is becomes the first snapshot of the new history.
+        TPlanEdit(main->Railway()).Commit(QStringLiteral("Settings"));
     };
     hooks.SetUndoDepth = [main](int32_t depth) {
         if (main)

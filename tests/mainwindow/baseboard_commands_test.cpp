@@ -7,6 +7,7 @@
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/baseboard_commands.h"
 #include "tests/track/joint_record.h"
@@ -52,8 +53,12 @@ TEST_F(TBaseboardCommandsTest, RectangleRoundThePlanGrownByTheWidestTrack)
 
 TEST_F(TBaseboardCommandsTest, DeleteAndInsertACornerSelectTheOutline)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 800}, {0, 800}});
-    Plan->Baseboard().SelectPoint(2);
+    {
+        TPlanEdit edit(*Plan);
+        edit.Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 800}, {0, 800}});
+        edit.Keep();
+    }
+    Plan->SelectBaseboardCorner(2);
     const int32_t top = Plan->UndoTop();
     DeleteBaseboardPoint(*Plan, 2);
     EXPECT_EQ(Plan->Baseboard().PointCount(), 3);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace CommandAvailabilityTest {
@@ -152,8 +153,12 @@ TEST(TCommandStates, PlanFactsOfAnEmptyAndAnOutlinedPlan)
     EXPECT_EQ(facts.Rails, 0);
     EXPECT_EQ(facts.FreeEnds, 0);
     EXPECT_FALSE(facts.JointOnPiece);
-    plan.Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 500}});
-    plan.Baseboard().Selected = 1;
+    {
+        TPlanEdit edit(plan);
+        edit.Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 500}});
+        edit.Keep();
+    }
+    plan.SelectBaseboard(true);
     facts = PlanCommandFacts(plan);
     EXPECT_EQ(facts.BaseboardPoints, 3);
     EXPECT_TRUE(facts.BaseboardSelected);

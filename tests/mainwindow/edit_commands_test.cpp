@@ -6,6 +6,7 @@
 
 #include "commands_fixture.h"
 #include "figures/fig_polygon.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_envelope.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
 
@@ -268,9 +269,13 @@ TEST_F(TEditCommandsTest, DeleteOfTheBaseboardOrOneOfItsCorners)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard().SetPoints(c.outline);
-        Plan->Baseboard().Selected = 1;
-        Plan->Baseboard().SelectPoint(c.corner);
+        {
+            TPlanEdit edit(*Plan);
+            edit.Baseboard().SetPoints(c.outline);
+            edit.Keep();
+        }
+        Plan->SelectBaseboard(true);
+        Plan->SelectBaseboardCorner(c.corner);
         const int32_t top = Plan->UndoTop();
         Edits->Delete();
         EXPECT_EQ(Plan->Baseboard().GetPoints().size(), c.pointsAfter);
@@ -352,7 +357,11 @@ TEST_F(TEditCommandsTest, SelectTrackSectionStopsAtAnotherColourUnlessAltIsDown)
 TEST_F(TEditCommandsTest, TheSelectionCommandsSelectOnVisibleLayers)
 {
     AddChain(2);
-    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    {
+        TPlanEdit edit(*Plan);
+        edit.Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
+        edit.Keep();
+    }
     AddPolygon({{0, 0}, {50, 0}, {50, 50}}, -1);
     Plan->DeselectAll();
     struct Case {

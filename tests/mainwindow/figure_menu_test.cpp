@@ -7,6 +7,7 @@
 #include "commands_fixture.h"
 #include "figures/fig_rect.h"
 #include "editing/editor.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
@@ -166,8 +167,11 @@ TEST_F(TFigureMenuTest, TheBaseboardCommandStartsANewOutlineAndEscPutsTheOldOneB
 {
     TRailway &plan = Main->Railway();
     const TPoints square{{0, 0}, {500, 0}, {500, 300}, {0, 300}};
-    plan.Baseboard().SetPoints(square);
-    plan.PushUndo();
+    {
+        TPlanEdit edit(plan);
+        edit.Baseboard().SetPoints(square);
+        edit.Commit(QStringLiteral("Baseboard"));
+    }
     Main->UpdateEditCommands();
     QAction *board = Main->Action(QStringLiteral("Baseboard1_dntr_"));
     board->trigger();

@@ -13,6 +13,7 @@
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_editor_host.h"
@@ -92,10 +93,13 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     ApplyUnitFactor();
     TRailway &plan = main.Railway();
     main.ResetView();
-    plan.Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
-    plan.Baseboard().Selected = 1;
-    plan.Baseboard().ShowPoints = 1;
-    plan.PushUndo();
+    {
+        TPlanEdit edit(plan);
+        edit.Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+        edit.Plan().SelectBaseboard(true);
+        edit.Plan().ShowBaseboardCorners(true);
+        edit.Commit(QStringLiteral("Baseboard"));
+    }
     main.PaintBox()->PlanChanged();
 
     auto *panel = main.findChild<QWidget *>(QStringLiteral("P_CtrlPoints"));
@@ -159,7 +163,7 @@ TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)
     EXPECT_EQ(paste->shortcut(), pasteKeys);
 
     // Clearing the selection from anywhere (a menu command, not a press on the plan) hides it as well.
-    plan.Baseboard().SelectPoint(0);
+    plan.SelectBaseboardCorner(0);
     main.EditorHostRef().ShowCtrlPointsPanel(TCoord{400, 300});
     ASSERT_TRUE(panel->isVisible());
     plan.DeselectAll();

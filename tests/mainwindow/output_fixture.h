@@ -6,6 +6,7 @@
 
 #include "figures/fig_acc.h"
 #include "figures/fig_group.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "tests/layout/railway_fixture.h"
 #include "track/curved_rail.h"
@@ -82,7 +83,9 @@ inline void FillOutputPlan(TRailway &plan)
     const TFigure *members[] = {inner.get()};
     plan.AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>(std::begin(members), std::end(members))),
                    false, true);
-    plan.Baseboard().SetPoints({{-100, -100}, {900, -100}, {900, 600}, {-100, 600}});
+    TPlanEdit edit(plan);
+    edit.Baseboard().SetPoints({{-100, -100}, {900, -100}, {900, 600}, {-100, 600}});
+    edit.Keep();
 }
 
 } // namespace OutputTest

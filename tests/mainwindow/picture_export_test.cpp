@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/numbers.h"
+#include "layout/plan_edit.h"
 #include "mainwindow/picture_export.h"
 #include "tests/mainwindow/output_fixture.h"
 #include "tests/test_support.h"
@@ -40,7 +41,11 @@ TEST_F(TPictureExportTest, GeometryCoversThePlanAndTheBaseboardWithTheMargin)
     EXPECT_EQ(svg.Height, 2 * bmp.Height);
 
     // Without the board the plan's own extents take the whole margin.
-    Plan->Baseboard().Clear();
+    {
+        TPlanEdit edit(*Plan);
+        edit.Baseboard().Clear();
+        edit.Keep();
+    }
     float x0, x1, y0, y1;
     Plan->GetExtents(x0, x1, y0, y1, false, false);
     const TExportGeometry plain = ExportGeometry(*Plan, 30, 1);

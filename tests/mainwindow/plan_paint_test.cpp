@@ -10,6 +10,7 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "layout/plan_draw_state.h"
+#include "layout/plan_edit.h"
 #include "mainwindow/plan_paint.h"
 #include "platform/recording_canvas.h"
 #include "tests/layout/railway_fixture.h"
@@ -397,7 +398,11 @@ TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSetting
 {
     AddPiece("A", 0, 0);
     Plan->SetDrawFlags(GetDrawFlags(Settings));
-    Plan->Baseboard().SetPoints({{-100, 0}, {400, 0}, {400, 400}, {-100, 400}});
+    {
+        TPlanEdit edit(*Plan);
+        edit.Baseboard().SetPoints({{-100, 0}, {400, 0}, {400, 400}, {-100, 400}});
+        edit.Keep();
+    }
     Settings.ShowGrid = true;
     Settings.GridStep = 500;
     Settings.UnitsMm = true;

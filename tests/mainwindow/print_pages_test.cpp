@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "layout/plan_edit.h"
 #include "pdf_pages.h"
 #include "foundation/numbers.h"
 #include "foundation/library_routines.h"
@@ -240,7 +241,13 @@ TEST_F(TPageGridTest, GridCoversTheExtentsWithWholeSheets)
     const std::vector<Case> cases = {
         {"empty plan: one sheet", [](TRailway &) {}, false, 1, 1},
         // A board exactly one sheet (200 mm printable) wide: trunc + 1 gives two columns.
-        {"one sheet wide", [](TRailway &p) { p.Baseboard().SetPoints({{0, 0}, {200, 0}, {200, 100}, {0, 100}}); }, false, 2, 1},
+        {"one sheet wide",
+         [](TRailway &p) {
+             TPlanEdit edit(p);
+             edit.Baseboard().SetPoints({{0, 0}, {200, 0}, {200, 100}, {0, 100}});
+             edit.Keep();
+         },
+         false, 2, 1},
         {"fixture portrait", FillOutputPlan, false, 6, 3},
         {"fixture landscape", FillOutputPlan, true, 4, 4},
     };

@@ -6,6 +6,7 @@
 
 #include "../layout/railway_fixture.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/view_zoom.h"
 
@@ -181,7 +182,11 @@ TEST_F(TViewZoomTest, FittingAPlanFillsTheViewAlongOneAxisAndCentresTheOther)
 
 TEST_F(TViewZoomTest, FittingABaseboardMakesRoomForItsLabelsWhenShown)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}});
+    {
+        TPlanEdit edit(*Plan);
+        edit.Baseboard().SetPoints({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}});
+        edit.Keep();
+    }
     TZoomToFitInput input;
     input.Width = 1000;
     input.Height = 600;

@@ -9,6 +9,7 @@
 #include "figures/fig_rect.h"
 #include "foundation/settings_rec.h"
 #include "layout/library_collections.h"
+#include "layout/plan_edit.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
 #include "platform/scene3d/scene_tree.h"
@@ -27,7 +28,16 @@ void SetTerrain3D(TRailway &plan, bool terrain)
     prefs.Terrain3D = terrain;
     plan.SetPreferences(prefs);
 }
-
+// Gives the plan's baseboard these corners (none: no outline), kept without an undo step.
+void SetOutline(TRailway &plan, const TPoints &corners)
+{
+    TPlanEdit edit(plan);
+    if (corners.empty())
+        edit.Baseboard().Clear();
+    else
+        edit.Baseboard().SetPoints(corners);
+    edit.Keep();
+}
 
 void ForEachBelow(TSceneObject &root, const std::function<void(TSceneObject &)> &visit)
 {
@@ -183,9 +193,13 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Plan->Baseboard().Clear();
-        for (const TPoint &p : c.Outline)
-            Plan->Baseboard().AddPoint(p);
+        {
+            TPlanEdit edit(*Plan);
+            edit.Baseboard().Clear();
+            for (const TPoint &p : c.Outline)
+                edit.Baseboard().AddPoint(p);
+            edit.Keep();
+        }
         const TPoints before = Plan->Baseboard().GetPoints();
         Build3DBaseboardAndGrid(*Plan, Scene);
         EXPECT_EQ(Scene.GLBaseboard->Position, c.Position);
@@ -204,7 +218,7 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
     EXPECT_NEAR(slab.Size().z(), 60, 1e-3);
 
     // A marker is a cube s × s × 3s at a grid point, s = (smallest gauge + 18) / 30 × 2.5, at least 2.
-    Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
+    SetOutline(*Plan, {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
     Build3DBaseboardAndGrid(*Plan, Scene);
     const auto *marker = dynamic_cast<const TSceneCube *>(Scene.GLGrid->Child(0));
     ASSERT_NE(marker, nullptr);
@@ -214,14 +228,14 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
 
     // A tiny step over a large board is thinned to a bounded count.
     Settings.GridStep = 1;
-    Plan->Baseboard().SetPoints({{0, 0}, {3000, 0}, {3000, 3000}, {0, 3000}});
+    SetOutline(*Plan, {{0, 0}, {3000, 0}, {3000, 3000}, {0, 3000}});
     Build3DBaseboardAndGrid(*Plan, Scene);
     EXPECT_GT(Scene.GLGrid->ChildCount(), 0);
     EXPECT_LE(Scene.GLGrid->ChildCount(), MaxGridMarkers);
 
     // Without an outline: a rectangle round the extents grown by the track width, markers strictly inside.
     Settings.GridStep = 100;
-    Plan->Baseboard().Clear();
+    SetOutline(*Plan, {});
     Plan->AddRail(PlanFileTest::Straight(100, 200, 0, 400), false);
     float minX, maxX, minY, maxY;
     Plan->GetExtents(minX, maxX, minY, maxY, true, false);

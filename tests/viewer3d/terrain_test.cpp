@@ -8,6 +8,7 @@
 #include "figures/fig_rect.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
@@ -17,6 +18,17 @@
 #include "viewer3d/terrain_grid.h"
 
 namespace TerrainTest {
+
+// Gives the plan's baseboard these corners (none: no outline), kept without an undo step.
+void SetOutline(TRailway &plan, const TPoints &corners)
+{
+    TPlanEdit edit(plan);
+    if (corners.empty())
+        edit.Baseboard().Clear();
+    else
+        edit.Baseboard().SetPoints(corners);
+    edit.Keep();
+}
 
 using TrackTest::J;
 
@@ -73,7 +85,7 @@ protected:
 // own, and a grounded box standing at 30 mm; step 10 (quality 3, gauge 10), base height 10 / 100 × 2.
 TEST_F(TTerrainTest, GridFollowsGroundTunnelsBridgesAndGroundedFigures)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    SetOutline(*Plan, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
     TRail &ground = AddStraight(50, 150, 10, 0);
     ASSERT_NEAR(ground.Joints[1].X, 350, 1e-9) << "the piece runs towards +X";
     AddStraight(50, 60, 0, 1);
@@ -133,7 +145,7 @@ TEST_F(TTerrainTest, GridFollowsGroundTunnelsBridgesAndGroundedFigures)
 // With one ground piece every sample has the same height, so every free point interpolates to it.
 TEST_F(TTerrainTest, InterpolationOfEqualSamplesGivesTheirHeightEverywhere)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    SetOutline(*Plan, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
     AddStraight(50, 150, 10, 0);
     ASSERT_TRUE(BuildTerrainGrid(*Plan, Terrain, 3, {}, nullptr));
     int freePoints = 0;
@@ -149,7 +161,7 @@ TEST_F(TTerrainTest, InterpolationOfEqualSamplesGivesTheirHeightEverywhere)
 
     // A bridge alone contributes only its floor (0): no point is above 0, so all get 0.1 before roughness.
     Plan = std::make_unique<TRailway>();
-    Plan->Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    SetOutline(*Plan, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
     AddStraight(50, 150, 60, 2);
     ASSERT_TRUE(BuildTerrainGrid(*Plan, Terrain, 3, {}, nullptr));
     const TTerrainCell &far = At(200, 40);
@@ -182,7 +194,7 @@ TEST_F(TTerrainTest, StepFollowsTheQualityAndAnEmptyPlanTheLibrary)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Plan = std::make_unique<TRailway>();
-        Plan->Baseboard().SetPoints({{0, 0}, {600, 0}, {600, 400}, {0, 400}});
+        SetOutline(*Plan, {{0, 0}, {600, 0}, {600, 400}, {0, 400}});
         if (c.Gauge > 0)
             AddStraight(50, 150, 0, 0, c.Gauge);
         ASSERT_TRUE(BuildTerrainGrid(*Plan, Terrain, c.Quality, c.Library, nullptr));
@@ -213,10 +225,10 @@ public:
 TEST_F(TTerrainTest, BuildIsBoundedCancellableAndOwnedByItsPlan)
 {
     // A stray piece 50 km away: a coarser grid, never one that cannot be allocated.
-    Plan->Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    SetOutline(*Plan, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
     AddStraight(50, 150, 10, 0);
     ASSERT_TRUE(BuildTerrainGrid(*Plan, Terrain, 3, {}, nullptr));
-    Plan->Baseboard().Clear();
+    SetOutline(*Plan, {});
     AddStraight(50000000, 150, 10, 0);
     ASSERT_TRUE(BuildTerrainGrid(*Plan, Terrain, 3, {}, nullptr));
     EXPECT_LE(int64_t(Terrain.Rows()) * Terrain.Cells(), MaxTerrainPoints);
@@ -224,7 +236,7 @@ TEST_F(TTerrainTest, BuildIsBoundedCancellableAndOwnedByItsPlan)
 
     // Esc during the interpolation ends the build with false; the window was widened and showed rows.
     Plan = std::make_unique<TRailway>();
-    Plan->Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    SetOutline(*Plan, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
     AddStraight(50, 150, 10, 0);
     TFakeWait wait;
     wait.Visible = true;

@@ -17,6 +17,7 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/ui/wait_window.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "simulation/train_running_mode.h"
 #include "tests/test_support.h"
@@ -56,7 +57,11 @@ struct TFixturePlan {
 
     TFixturePlan()
     {
-        Plan.Baseboard().SetPoints({{0, 0}, {1600, 0}, {1600, 1000}, {0, 1000}});
+        {
+            TPlanEdit edit(Plan);
+            edit.Baseboard().SetPoints({{0, 0}, {1600, 0}, {1600, 1000}, {0, 1000}});
+            edit.Keep();
+        }
         const TRailMetrics m = H0();
         // Bottom row towards +X, a half circle up, top row back towards −X.
         TJunctionPoint at = J(400, 800, 0, 0);
