@@ -107,8 +107,8 @@ void TForm_Main::ZoomToFit1_dntr_Click()
     input.NinesTextWidth = metrics.horizontalAdvance(QStringLiteral("000000000"));
     input.BackgroundLoaded = !PaintBoxRef->BackgroundPicture().isNull();
     // In print preview the plan is fitted to the sheet's printable area.
-    if (PrintPreviewOn())
-        ZoomToFitPage(ScreenView, *Plan, input, PrintOverlay().Metrics);
+    if (PrintPreviewRef->PrintPreviewOn())
+        ZoomToFitPage(ScreenView, *Plan, input, PrintPreviewRef->PrintOverlay().Metrics);
     else
         ZoomToFit(ScreenView, *Plan, input);
     ViewChanged();
