@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QPixmap>
 #include <QStringList>
 
@@ -67,6 +68,8 @@ public:
     TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
     /** Returns the library panel ("Panel_Left"). */
     TLibraryPanel *LibraryPanel() const { return LibraryPanelRef; }
+    /** The control-point panel ("P_CtrlPoints") the height tools make into their tool-bar row. */
+    QPointer<QWidget> CtrlPointsPanel;
     /** Adds an action made outside the window's own menus to the component names. */
     void RegisterAction(QAction *action);
     /** Fetches the message shown at close into the exit dialog it is given; true when the dialog is to be
@@ -312,6 +315,11 @@ private:
     QStringList RecentFiles;
     QStringList ExitMessages;
     QList<class QLabel *> StatusPanels; ///< the status bar's panels, in order
+    struct { // the plan view's rulers, their unit corner and scroll bars, set when they are made
+        QPointer<QWidget> RulerTop, RulerLeft;
+        QPointer<class TRulerCorner> Corner;
+        QPointer<class QScrollBar> HorzBar, VertBar;
+    } ViewBars;
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours

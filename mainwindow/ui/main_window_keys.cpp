@@ -207,7 +207,7 @@ bool TPlanEditorHost::FontBoxHasFocus() const
 
 bool TPlanEditorHost::IsCtrlPointsPanelVisible() const
 {
-    const QWidget *panel = Window.findChild<QWidget *>(QStringLiteral("P_CtrlPoints"));
+    const QWidget *panel = Window.CtrlPointsPanel;
     return panel && panel->isVisible();
 }
 
