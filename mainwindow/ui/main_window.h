@@ -248,7 +248,7 @@ public:
     /** The zoom that shows the printout at 1:1 on the preview sheet; 0 until the 1:1 command ran. The zoom
      *  panel marks it; print preview sets it and forgets it, the settings forget it with the rulers. */
     double PrintoutZoom = 0;
-    // Print preview as the status bar and the command wiring still reach it through the window.
+    // The status bar and the command wiring reach print preview through these; new code uses PrintPreview().
     bool PrintPreviewOn() const { return PrintPreviewRef->PrintPreviewOn(); }
     bool PrintPagesModeOn() const { return PrintPreviewRef->PrintPagesModeOn(); }
     const TPageGrid &PageGrid() const { return PrintPreviewRef->PageGrid(); }
