@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QPixmap>
 #include <QStringList>
 
@@ -19,6 +20,7 @@
 #include "mainwindow/command_line.h"
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/print_preview.h"
+#include "mainwindow/ui/print_preview_controller.h"
 #include "mainwindow/window_placement_rec.h"
 
 class QAction;
@@ -66,6 +68,8 @@ public:
     TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
     /** Returns the library panel ("Panel_Left"). */
     TLibraryPanel *LibraryPanel() const { return LibraryPanelRef; }
+    /** The control-point panel ("P_CtrlPoints") the height tools make into their tool-bar row. */
+    QPointer<QWidget> CtrlPointsPanel;
     /** Adds an action made outside the window's own menus to the component names. */
     void RegisterAction(QAction *action);
     /** Fetches the message shown at close into the exit dialog it is given; true when the dialog is to be
@@ -241,58 +245,27 @@ public:
     class TForm_ColorDlg *TrackColorPicker();
 
     // ---- print preview and print pages ----
-    /** Returns whether print preview is on (the plan view is the printer's sheet). */
-    bool PrintPreviewOn() const;
-    /** Returns whether print-pages mode is on (the page tool bar is shown). */
-    bool PrintPagesModeOn() const;
-    /** Toggles print preview; the window itself as sender keeps the printer's orientation (the print
-     *  job's temporary preview), any other sender chooses it from the plan. */
-    void ShowPrintPreview1Click(const QObject *sender);
-    /** Toggles print preview through the menu item; when now on and the zoom is not locked, fits the plan
-     *  to the page. */
-    void SB_PrintPreviewClick();
-    /** Lays out the preview sheet in the plan area (the plan area's resize handler while preview is on). */
-    void ChoosePageOrientation();
-    /** Refreshes the printer's metrics for the sheet's size. */
-    void ReadPrinterMetrics();
-    /** Sets the zoom at which the preview sheet shows the paper at real size (turning preview on first). */
-    void Zoom1to1forPrintout1Click();
-    /** Enters or leaves print-pages mode. */
-    void TogglePrintPagesMode();
-    /** Lays the page grid over the plan fitted to the view and chooses the sheets that hold something. */
-    void LayoutPrintPages();
-    /** Returns the number of chosen sheets. */
-    int SelectedPageCount() const;
-    /** Writes the count of chosen sheets into the message panel. */
-    void ShowSelectedPagesCount();
-    /** The orientation buttons: the printer takes the pressed one and the grid is laid out again. */
-    void SB_OrientationClick();
-    /** The selection buttons by tag: 0 every sheet, 1 none, 2 the sheets that hold something. */
-    void SB_SelectPagesForPrintClick(int tag);
-    /** Prints the chosen sheets at full size. */
-    void PrintFullSize();
-    /** The print dialog's printer settings turned the page: the preview sheet is laid out again; a plan
-     *  printed as the preview shows it gets a warning, else the plan is fitted to the page unless the
-     *  zoom is locked. */
-    void PageOrientationChanged(bool currentPage);
-    /** Writes the print button's hint: the print dialog's caption and the chosen printer in brackets. */
-    void UpdatePrintButtonHint();
-    /** Hands the printers the start-up thread read to the print dialog; without printers the print
-     *  commands are disabled. */
-    void LoadPrinters(const QStringList &systemPrinters);
-    /** Re-reads the header and footer, the plan's name and the time the preview sheet shows. */
-    void RefreshPrintOverlay();
-    /** Gives the preview's view and sheet width while print preview is on (the print job's current page).
-     *  @return false when print preview is off */
-    bool PreviewSheet(TPlanView &view, int32_t &sheetWidth) const;
-    /** Returns the page grid of print-pages mode. */
-    const TPageGrid &PageGrid() const { return PrintOverlay().Grid; }
-    /** Returns the print overlay the plan view paints. */
-    const TPrintOverlay &PrintOverlay() const;
-    /** The zoom that shows the printout at 1:1 on the preview sheet; 0 until the 1:1 command ran. */
+    /** Returns print preview and print-pages mode. */
+    TPrintPreviewController &PrintPreview() const { return *PrintPreviewRef; }
+    /** The zoom that shows the printout at 1:1 on the preview sheet; 0 until the 1:1 command ran. The zoom
+     *  panel marks it; print preview sets it and forgets it, the settings forget it with the rulers. */
     double PrintoutZoom = 0;
-    /** The orientation last applied to the sheet: 0 portrait, 1 landscape. */
-    uint8_t PrintOrientation = 0;
+    // The status bar and the command wiring reach print preview through these; new code uses PrintPreview().
+    bool PrintPreviewOn() const { return PrintPreviewRef->PrintPreviewOn(); }
+    bool PrintPagesModeOn() const { return PrintPreviewRef->PrintPagesModeOn(); }
+    const TPageGrid &PageGrid() const { return PrintPreviewRef->PageGrid(); }
+    void ChoosePageOrientation() { PrintPreviewRef->ChoosePageOrientation(); }
+    void ReadPrinterMetrics() { PrintPreviewRef->ReadPrinterMetrics(); }
+    void TogglePrintPagesMode() { PrintPreviewRef->TogglePrintPagesMode(); }
+    void PageOrientationChanged(bool currentPage) { PrintPreviewRef->PageOrientationChanged(currentPage); }
+    void UpdatePrintButtonHint() { PrintPreviewRef->UpdatePrintButtonHint(); }
+    void RefreshPrintOverlay() { PrintPreviewRef->RefreshPrintOverlay(); }
+    bool PreviewSheet(TPlanView &view, int32_t &sheetWidth) const
+    {
+        return PrintPreviewRef->PreviewSheet(view, sheetWidth);
+    }
+    /** Returns every action of the component names, the window's own and those registered. */
+    QList<QAction *> ActionList() const { return Actions.values(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -344,6 +317,11 @@ private:
     QStringList RecentFiles;
     QStringList ExitMessages;
     QList<class QLabel *> StatusPanels; ///< the status bar's panels, in order
+    struct { // the plan view's rulers, their unit corner and scroll bars, set when they are made
+        QPointer<QWidget> RulerTop, RulerLeft;
+        QPointer<class TRulerCorner> Corner;
+        QPointer<class QScrollBar> HorzBar, VertBar;
+    } ViewBars;
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
@@ -357,15 +335,10 @@ private:
     std::unique_ptr<TInsertWiring> InsertWiringRef; ///< works on the editor: declared after it, it goes first
     void ConnectPlanEditor();
 
-    // ---- print preview and print pages ----
-    void BuildPrintPagesBar();
-    void ApplyPrintPreview(const QObject *sender);
+    // ---- print preview and print pages: the window's creation, first showing and event filter reach them ----
     void ConnectPrintCommands();
     void StartLoadPrnThread();
-    void UpdatePrintOverlay(const std::function<void(TPrintOverlay &)> &change);
-    void PlaceSheet(bool on);
     bool PrintPagesEvent(QObject *watched, QEvent *event);
-    class TOutputCommands *OutputCommands() const;
-    class QPrinter *CurrentPrinter() const;
-    bool ChooseOrientationAtLayout = false; ///< the next sheet layout takes the orientation from the plan
+    // Made with the window; it asks the window's controls once they exist. Declared last, it goes first.
+    std::unique_ptr<TPrintPreviewController> PrintPreviewRef = MakeMainWindowPrintPreview(*this);
 };

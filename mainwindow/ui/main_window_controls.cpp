@@ -313,6 +313,8 @@ void TForm_Main::BuildPanels()
     vertical->setObjectName(QStringLiteral("VertScrollBar"));
     scrollLayout->addWidget(vertical, 0, 1);
     scrollLayout->addWidget(horizontal, 1, 0);
+    ViewBars.HorzBar = horizontal;
+    ViewBars.VertBar = vertical;
     // The rulers: white panels along the top and left of the plan view, the unit in the corner.
     auto *topPanel = new QWidget(mainPanel);
     topPanel->setObjectName(QStringLiteral("P_Ruler_Top"));
@@ -330,6 +332,9 @@ void TForm_Main::BuildPanels()
     auto *corner = new TRulerCorner(mainPanel);
     corner->setFixedSize(leftRuler->Depth(), topRuler->Depth());
     connect(corner, &TRulerCorner::Clicked, this, [this] { P_Ruler_CornerClick(); });
+    ViewBars.RulerTop = topRuler;
+    ViewBars.RulerLeft = leftRuler;
+    ViewBars.Corner = corner;
     for (const auto &[name, ruler] : {std::pair{"Img_X", topRuler}, std::pair{"Img_Y", leftRuler}}) {
         auto *image = new QLabel(mainPanel);
         image->setObjectName(QString::fromLatin1(name));

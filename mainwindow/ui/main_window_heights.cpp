@@ -178,7 +178,7 @@ private:
 
 TCtrlPointsPanel *PanelOf(TForm_Main &window)
 {
-    return window.findChild<TCtrlPointsPanel *>(QStringLiteral("P_CtrlPoints"));
+    return static_cast<TCtrlPointsPanel *>(window.CtrlPointsPanel.data());
 }
 
 // The four commands whose keys the boxes need while the panel is shown, with their fixed keys.
@@ -258,6 +258,7 @@ void ConnectHeightCommands(TForm_Main &window)
     row->setMovable(false);
     window.addToolBar(Qt::TopToolBarArea, row);
     auto *panel = new TCtrlPointsPanel(window, row);
+    window.CtrlPointsPanel = panel;
     row->addWidget(panel);
     panel->SetShown(false);
     const auto connectAction = [&window](const char *name, auto run) {

@@ -134,7 +134,7 @@ bool TForm_Main::PlanKeyPress(QKeyEvent *event)
 {
     using namespace MainWindowKeysImpl;
     // While sheets are chosen for printing the plan is not edited; Escape leaves that mode instead.
-    if (!Editor || !PaintBoxRef || PrintPagesModeOn())
+    if (!Editor || !PaintBoxRef || PrintPreviewRef->PrintPagesModeOn())
         return false;
     const uint8_t shift = ShiftOf(event->modifiers());
     bool handled = false;
@@ -207,7 +207,7 @@ bool TPlanEditorHost::FontBoxHasFocus() const
 
 bool TPlanEditorHost::IsCtrlPointsPanelVisible() const
 {
-    const QWidget *panel = Window.findChild<QWidget *>(QStringLiteral("P_CtrlPoints"));
+    const QWidget *panel = Window.CtrlPointsPanel;
     return panel && panel->isVisible();
 }
 

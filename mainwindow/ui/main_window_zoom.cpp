@@ -44,8 +44,7 @@ void TForm_Main::ConnectZoomCommands()
     connect(PaintBoxRef, &TPlanViewWidget::WheelTurned, this, &TForm_Main::PlanViewWheel);
     connect(PaintBoxRef, &TPlanViewWidget::Resized, this, [this] { UpdateScrollBars(); });
     for (const bool horizontal : {true, false}) {
-        auto *bar = findChild<QScrollBar *>(horizontal ? QStringLiteral("HorzScrollBar") : QStringLiteral("VertScrollBar"));
-        if (bar)
+        if (QScrollBar *bar = horizontal ? ViewBars.HorzBar : ViewBars.VertBar)
             connect(bar, &QScrollBar::valueChanged, this, [this, horizontal](int value) { ScrollBarMoved(horizontal, value); });
     }
 }
@@ -107,8 +106,8 @@ void TForm_Main::ZoomToFit1_dntr_Click()
     input.NinesTextWidth = metrics.horizontalAdvance(QStringLiteral("000000000"));
     input.BackgroundLoaded = !PaintBoxRef->BackgroundPicture().isNull();
     // In print preview the plan is fitted to the sheet's printable area.
-    if (PrintPreviewOn())
-        ZoomToFitPage(ScreenView, *Plan, input, PrintOverlay().Metrics);
+    if (PrintPreviewRef->PrintPreviewOn())
+        ZoomToFitPage(ScreenView, *Plan, input, PrintPreviewRef->PrintOverlay().Metrics);
     else
         ZoomToFit(ScreenView, *Plan, input);
     ViewChanged();
@@ -140,8 +139,8 @@ void TForm_Main::PlanViewWheel(const QPoint &pixel, int delta)
 
 void TForm_Main::ViewChanged()
 {
-    for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
-        if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+    for (QWidget *ruler : {ViewBars.RulerTop.data(), ViewBars.RulerLeft.data()})
+        if (ruler)
             ruler->update();
     UpdateScrollBars();
     ShowZoomInStatus(true);
@@ -155,7 +154,7 @@ void TForm_Main::UpdateScrollBars()
         return;
     ScrollBarsUpdating = true;
     for (const bool horizontal : {true, false}) {
-        auto *bar = findChild<QScrollBar *>(horizontal ? QStringLiteral("HorzScrollBar") : QStringLiteral("VertScrollBar"));
+        QScrollBar *bar = horizontal ? ViewBars.HorzBar : ViewBars.VertBar;
         if (!bar)
             continue;
         const TScrollRange range = PlanScrollRange(*Plan, ScreenView, horizontal,
@@ -174,8 +173,8 @@ void TForm_Main::ScrollBarMoved(bool horizontal, int value)
     if (ScrollBarsUpdating)
         return;
     (horizontal ? ScreenView.OffsetX : ScreenView.OffsetY) = -value;
-    for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
-        if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+    for (QWidget *ruler : {ViewBars.RulerTop.data(), ViewBars.RulerLeft.data()})
+        if (ruler)
             ruler->update();
     PaintBoxRef->PlanChanged();
 }
@@ -194,12 +193,15 @@ void TForm_Main::P_Ruler_CornerClick()
 
 void TForm_Main::ApplyRulerSettings()
 {
-    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "P_Ruler_Corner"})
-        if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
-            panel->setVisible(Settings.ShowRulers);
-    if (auto *corner = findChild<TRulerCorner *>(QStringLiteral("P_Ruler_Corner")))
+    // Each ruler lies on its panel ("P_Ruler_Top", "P_Ruler_Left"), shown or hidden with the corner.
+    for (QWidget *ruler : {ViewBars.RulerTop.data(), ViewBars.RulerLeft.data()})
+        if (ruler)
+            ruler->parentWidget()->setVisible(Settings.ShowRulers);
+    if (TRulerCorner *corner = ViewBars.Corner) {
+        corner->setVisible(Settings.ShowRulers);
         corner->ShowUnit();
-    for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
-        if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+    }
+    for (QWidget *ruler : {ViewBars.RulerTop.data(), ViewBars.RulerLeft.data()})
+        if (ruler)
             ruler->update();
 }

@@ -145,7 +145,7 @@ protected:
     /** The centre of a sheet of the grid, in plan-view pixels. */
     QPoint SheetCentre(int column, int row)
     {
-        const TPageGrid &grid = Main->PageGrid();
+        const TPageGrid &grid = Main->PrintPreview().PageGrid();
         const TPlanView &view = Main->View();
         return QPoint(view.PlanToScreenX(grid.MinX + (column + 0.5) * grid.SheetWidthMm),
                       view.PlanToScreenY(grid.MinY + (row + 0.5) * grid.SheetHeightMm));
@@ -157,11 +157,11 @@ TEST_F(TPrintPreviewWindowTest, PreviewMakesThePlanViewTheSheetAndGivesItBack)
     const QSize normal = View().size();
     Button("SB_PrintPreview")->click();
     Settle();
-    ASSERT_TRUE(Main->PrintPreviewOn());
+    ASSERT_TRUE(Main->PrintPreview().PrintPreviewOn());
     EXPECT_TRUE(Button("SB_PrintPreview")->isChecked());
     // The plan is wider than tall: the user's preview turns the page to landscape.
     EXPECT_EQ(Printer().pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(Main->PrintOrientation, 1);
+    EXPECT_EQ(Main->PrintPreview().PrintOrientation, 1);
     const TPrinterCaps caps = Caps();
     const double pageAspect = double(caps.PhysicalWidth) / caps.PhysicalHeight;
     EXPECT_NEAR(double(View().width()) / View().height(), pageAspect, 0.01);
@@ -175,7 +175,7 @@ TEST_F(TPrintPreviewWindowTest, PreviewMakesThePlanViewTheSheetAndGivesItBack)
 
     // The overlay holds the printer's metrics for the sheet; the button fitted the plan to the
     // printable area, not to the sheet.
-    const TPrintOverlay &overlay = Main->PrintOverlay();
+    const TPrintOverlay &overlay = Main->PrintPreview().PrintOverlay();
     ASSERT_TRUE(overlay.Preview);
     const TPrinterMetrics expected = MakePrinterMetrics(caps, View().width(), View().height());
     EXPECT_EQ(PreviewPrintableRect(overlay.Metrics), PreviewPrintableRect(expected));
@@ -191,9 +191,9 @@ TEST_F(TPrintPreviewWindowTest, PreviewMakesThePlanViewTheSheetAndGivesItBack)
 
     Item("ShowPrintPreview1")->trigger();
     Settle();
-    EXPECT_FALSE(Main->PrintPreviewOn());
+    EXPECT_FALSE(Main->PrintPreview().PrintPreviewOn());
     EXPECT_FALSE(Button("SB_PrintPreview")->isChecked());
-    EXPECT_FALSE(Main->PrintOverlay().Preview);
+    EXPECT_FALSE(Main->PrintPreview().PrintOverlay().Preview);
     EXPECT_FALSE(border->isVisible());
     EXPECT_EQ(View().size(), normal);
     EXPECT_EQ(Item("ZoomToFit1_dntr_")->text(), Translate(QStringLiteral("$FitToScreen")));
@@ -201,14 +201,14 @@ TEST_F(TPrintPreviewWindowTest, PreviewMakesThePlanViewTheSheetAndGivesItBack)
 
 TEST_F(TPrintPreviewWindowTest, ThePrintJobsOwnPreviewKeepsThePrintersOrientation)
 {
-    Main->ShowPrintPreview1Click(Main);
+    Main->PrintPreview().ShowPrintPreview1Click(Main);
     Settle();
-    ASSERT_TRUE(Main->PrintPreviewOn());
+    ASSERT_TRUE(Main->PrintPreview().PrintPreviewOn());
     EXPECT_EQ(Printer().pageLayout().orientation(), QPageLayout::Portrait);
-    EXPECT_EQ(Main->PrintOrientation, 0);
+    EXPECT_EQ(Main->PrintPreview().PrintOrientation, 0);
     EXPECT_LT(View().width(), View().height());
-    Main->ShowPrintPreview1Click(Main);
-    EXPECT_FALSE(Main->PrintPreviewOn());
+    Main->PrintPreview().ShowPrintPreview1Click(Main);
+    EXPECT_FALSE(Main->PrintPreview().PrintPreviewOn());
 }
 
 TEST_F(TPrintPreviewWindowTest, PrinterSettingsTurningThePageLayTheSheetOutAgain)
@@ -226,7 +226,7 @@ TEST_F(TPrintPreviewWindowTest, PrinterSettingsTurningThePageLayTheSheetOutAgain
                                                                                                     : QPageLayout::Landscape);
         Item("ZoomIn1")->trigger();
         const double zoomed = Main->View().Zoom;
-        Main->PageOrientationChanged(c.CurrentPage);
+        Main->PrintPreview().PageOrientationChanged(c.CurrentPage);
         const TPrinterCaps caps = Caps();
         EXPECT_NEAR(double(View().width()) / View().height(), double(caps.PhysicalWidth) / caps.PhysicalHeight, 0.01);
         EXPECT_EQ(Box.Shown.size(), c.Warned ? 1u : 0u);
@@ -241,7 +241,7 @@ TEST_F(TPrintPreviewWindowTest, OneToOneZoomShowsThePaperAtRealSizeAndItsNoticeO
     Box.Answer(mrOk, true);
     Item("Zoom1to1forPrintout1")->trigger();
     Settle();
-    ASSERT_TRUE(Main->PrintPreviewOn());
+    ASSERT_TRUE(Main->PrintPreview().PrintPreviewOn());
     const TPrinterCaps caps = Caps();
     // One millimetre of plan is one millimetre of paper: the sheet's width in pixels over its width in mm.
     const double paperWidthMm = caps.PhysicalWidth * caps.PrintableWidthMm / caps.PrintableWidth;
@@ -279,15 +279,15 @@ TEST_F(TPrintPreviewWindowTest, OneToOneNoticeIsNeverShownForAnEmptyPlan)
     ASSERT_EQ(Main->Railway().RailCount(), 0);
     Box.Shown.clear();
     Item("Zoom1to1forPrintout1")->trigger();
-    EXPECT_TRUE(Main->PrintPreviewOn());
+    EXPECT_TRUE(Main->PrintPreview().PrintPreviewOn());
     EXPECT_TRUE(Box.Shown.empty());
 }
 
 TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrientation)
 {
-    Main->TogglePrintPagesMode();
+    Main->PrintPreview().TogglePrintPagesMode();
     Settle();
-    ASSERT_TRUE(Main->PrintPagesModeOn());
+    ASSERT_TRUE(Main->PrintPreview().PrintPagesModeOn());
     EXPECT_FALSE(Main->findChild<QWidget *>(QStringLiteral("Panel_Top"))->isVisible());
     EXPECT_TRUE(Button("SB_Portrait")->isChecked());
     QAction *message = Main->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
@@ -297,7 +297,7 @@ TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrien
     EXPECT_TRUE(Item("EditDelete")->shortcut().isEmpty());
     EXPECT_TRUE(Item("EditUndo")->shortcut().isEmpty());
     EXPECT_FALSE(Item("ZoomIn1")->shortcut().isEmpty());
-    const TPageGrid grid = Main->PageGrid();
+    const TPageGrid grid = Main->PrintPreview().PageGrid();
     ASSERT_TRUE(grid.Valid);
     EXPECT_GE(grid.Columns * grid.Rows, 2);
     EXPECT_EQ(grid.SelectedCount(), LayoutPrintPages(Main->Railway(), Caps(), TPrintPlanOptions{}).SelectedCount());
@@ -308,16 +308,16 @@ TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrien
     const QPoint centre = SheetCentre(0, 0);
     const bool before = grid.Selected(0, 0);
     Click(centre.x(), centre.y());
-    EXPECT_EQ(Main->PageGrid().Selected(0, 0), !before);
-    EXPECT_EQ(Main->SelectedPageCount(), grid.SelectedCount() + (before ? -1 : 1));
-    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(Main->PageGrid()));
+    EXPECT_EQ(Main->PrintPreview().PageGrid().Selected(0, 0), !before);
+    EXPECT_EQ(Main->PrintPreview().SelectedPageCount(), grid.SelectedCount() + (before ? -1 : 1));
+    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(Main->PrintPreview().PageGrid()));
     Move(centre.x(), centre.y());
     EXPECT_EQ(Main->StatusText(0), Translate(QStringLiteral("$Page")) + QStringLiteral(" 1 - 1"));
     const QPoint outside(View().width() - 2, View().height() - 2);
-    if (PageAtPoint(Main->PageGrid(), Main->View(), outside.x(), outside.y()).Column < 0) {
-        const int count = Main->SelectedPageCount();
+    if (PageAtPoint(Main->PrintPreview().PageGrid(), Main->View(), outside.x(), outside.y()).Column < 0) {
+        const int count = Main->PrintPreview().SelectedPageCount();
         Click(outside.x(), outside.y());
-        EXPECT_EQ(Main->SelectedPageCount(), count);
+        EXPECT_EQ(Main->PrintPreview().SelectedPageCount(), count);
         Move(outside.x(), outside.y());
         EXPECT_EQ(Main->StatusText(0), Translate(QStringLiteral("$Page")) + QStringLiteral(" N/A"));
     }
@@ -326,17 +326,17 @@ TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrien
 
     // The selection buttons.
     Button("SB_IncludeAllPages")->click();
-    EXPECT_EQ(Main->SelectedPageCount(), grid.Columns * grid.Rows);
+    EXPECT_EQ(Main->PrintPreview().SelectedPageCount(), grid.Columns * grid.Rows);
     Button("SB_ExcludeAllPages")->click();
-    EXPECT_EQ(Main->SelectedPageCount(), 0);
-    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(Main->PageGrid()));
+    EXPECT_EQ(Main->PrintPreview().SelectedPageCount(), 0);
+    EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(Main->PrintPreview().PageGrid()));
     Button("SB_IncludeNonEmptyPages")->click();
-    EXPECT_EQ(Main->SelectedPageCount(), grid.SelectedCount());
+    EXPECT_EQ(Main->PrintPreview().SelectedPageCount(), grid.SelectedCount());
 
     // Landscape lays the grid again with the turned sheets and the automatic choice.
     Button("SB_Landscape")->click();
     EXPECT_EQ(Printer().pageLayout().orientation(), QPageLayout::Landscape);
-    const TPageGrid turned = Main->PageGrid();
+    const TPageGrid turned = Main->PrintPreview().PageGrid();
     EXPECT_GT(turned.SheetWidthMm, turned.SheetHeightMm);
     EXPECT_EQ(turned.SelectedCount(), LayoutPrintPages(Main->Railway(), Caps(), TPrintPlanOptions{}).SelectedCount());
     EXPECT_EQ(Main->StatusText(-1), SelectedPagesText(turned));
@@ -345,9 +345,9 @@ TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrien
     // Escape in the plan view leaves the mode.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&View(), &escape);
-    EXPECT_FALSE(Main->PrintPagesModeOn());
+    EXPECT_FALSE(Main->PrintPreview().PrintPagesModeOn());
     EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("Panel_Top"))->isVisible());
-    EXPECT_FALSE(Main->PrintOverlay().Pages);
+    EXPECT_FALSE(Main->PrintPreview().PrintOverlay().Pages);
     EXPECT_FALSE(message->isVisible());
     EXPECT_EQ(message->menu(), nullptr);
     EXPECT_EQ(Item("EditDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
@@ -356,23 +356,23 @@ TEST_F(TPrintPreviewWindowTest, PagesModeChoosesSheetsByClicksAndFollowsTheOrien
 
 TEST_F(TPrintPreviewWindowTest, ClosingTheWindowInPagesModeLeavesTheModeOnly)
 {
-    Main->TogglePrintPagesMode();
-    ASSERT_TRUE(Main->PrintPagesModeOn());
+    Main->PrintPreview().TogglePrintPagesMode();
+    ASSERT_TRUE(Main->PrintPreview().PrintPagesModeOn());
     EXPECT_FALSE(Main->close());
     EXPECT_TRUE(Main->isVisible());
-    EXPECT_FALSE(Main->PrintPagesModeOn());
+    EXPECT_FALSE(Main->PrintPreview().PrintPagesModeOn());
     EXPECT_TRUE(Box.Shown.empty());
 }
 
 TEST_F(TPrintPreviewWindowTest, PagesModeFromPreviewTurnsPreviewOff)
 {
     Button("SB_PrintPreview")->click();
-    ASSERT_TRUE(Main->PrintPreviewOn());
-    Main->TogglePrintPagesMode();
-    EXPECT_FALSE(Main->PrintPreviewOn());
-    EXPECT_TRUE(Main->PrintPagesModeOn());
+    ASSERT_TRUE(Main->PrintPreview().PrintPreviewOn());
+    Main->PrintPreview().TogglePrintPagesMode();
+    EXPECT_FALSE(Main->PrintPreview().PrintPreviewOn());
+    EXPECT_TRUE(Main->PrintPreview().PrintPagesModeOn());
     Button("SB_ClosePreview_dntr_")->click();
-    EXPECT_FALSE(Main->PrintPagesModeOn());
+    EXPECT_FALSE(Main->PrintPreview().PrintPagesModeOn());
 }
 
 TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
@@ -387,7 +387,7 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
     EXPECT_EQ(print->toolTip(),
               dialog->windowTitle() + QStringLiteral(" (") + dialog->CB_Printers_dntr_->currentText() + QLatin1Char(')'));
 
-    Main->LoadPrinters({QStringLiteral("Office on server")});
+    Main->PrintPreview().LoadPrinters({QStringLiteral("Office on server")});
     EXPECT_EQ(dialog->CB_Printers_dntr_->count(), 2);
     EXPECT_EQ(print->toolTip(),
               dialog->windowTitle() + QStringLiteral(" (") + dialog->CB_Printers_dntr_->currentText() + QLatin1Char(')'));
@@ -409,7 +409,7 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonInPreviewPrintsTheSheetAndLeavesTheVi
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(pages[0].width(), 841.9, 1.0); // the preview's landscape A4
     EXPECT_NEAR(pages[0].height(), 595.3, 1.0);
-    EXPECT_TRUE(Main->PrintPreviewOn());
+    EXPECT_TRUE(Main->PrintPreview().PrintPreviewOn());
     EXPECT_EQ(Main->View().OffsetX, before.OffsetX);
     EXPECT_EQ(Main->View().OffsetY, before.OffsetY);
     EXPECT_EQ(Main->View().Zoom, before.Zoom);
@@ -424,7 +424,7 @@ TEST_F(TPrintPreviewWindowTest, DialogsFullSizePreviewOpensPagesModeWhosePrintTa
         dialog->B_FullsizePreview->click();
     });
     Item("Print1_dntr_")->trigger();
-    ASSERT_TRUE(Main->PrintPagesModeOn());
+    ASSERT_TRUE(Main->PrintPreview().PrintPagesModeOn());
 
     // Nothing chosen: said so, nothing printed.
     const QString name = PathOf(QStringLiteral("sheets.pdf"));
@@ -442,11 +442,11 @@ TEST_F(TPrintPreviewWindowTest, DialogsFullSizePreviewOpensPagesModeWhosePrintTa
 
     for (const QPoint &at : {SheetCentre(0, 0), SheetCentre(1, 1)})
         Click(at.x(), at.y());
-    ASSERT_EQ(Main->SelectedPageCount(), 2);
+    ASSERT_EQ(Main->PrintPreview().SelectedPageCount(), 2);
     Button("SB_Print2_dntr_")->click();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(KavroTest::PdfPageSizes(name).size(), 2u);
-    EXPECT_TRUE(Main->PrintPagesModeOn());
+    EXPECT_TRUE(Main->PrintPreview().PrintPagesModeOn());
     EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("P_PrintPreview"))->isEnabled());
 }
 

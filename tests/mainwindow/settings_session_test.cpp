@@ -135,7 +135,7 @@ TEST_F(TSettingsSessionTest, HidingTheRulersInPrintPreviewLetsGoOfTheOneToOneZoo
     Box.DefaultAnswer = mrOk;
     main.Action(QStringLiteral("Zoom1to1forPrintout1"))->trigger();
     QApplication::processEvents();
-    ASSERT_TRUE(main.PrintPreviewOn());
+    ASSERT_TRUE(main.PrintPreview().PrintPreviewOn());
     ASSERT_GT(main.PrintoutZoom, 0);
     QAction *lock = main.Action(QStringLiteral("ZoomLock1"));
     if (!lock->isChecked())
