@@ -48,12 +48,9 @@ protected:
     /** Returns the saved text of the whole plan, with a fixed save stamp so that two plans compare. */
     QString Text() const
     {
-        const QString stamp = PlanStamp;
-        PlanStamp = QStringLiteral("#@fixed");
-        const QByteArray payload =
-            BuildPlanPayload(GatherPlanWriteInput(Main->Railway(), true, TMarkerMode::AtTrackLayer, false));
-        PlanStamp = stamp;
-        return QString::fromUtf8(payload);
+        TPlanWriteInput input = GatherPlanWriteInput(Main->Railway(), true, TMarkerMode::AtTrackLayer, false);
+        input.Stamp = QStringLiteral("#@fixed");
+        return QString::fromUtf8(BuildPlanPayload(input));
     }
     TForm_Layers &Layers() const
     {
