@@ -249,6 +249,31 @@ void FinishMirror(TRail &junction, TMirrorAccessories &plan, TRail &labelCarrier
 // ---- TJunctionRail --------------------------------------------------------------------------
 
 template <class TBase>
+TJunctionRail<TBase>::TJunctionRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics)
+{
+    this->Name = name;
+    this->PartNumber = partNumber;
+    this->Metrics = metrics;
+    this->ProfileGauge = metrics.Gauge;
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::SetName(const QString &name)
+{
+    TBase::SetName(name);
+    if (TRail *carrier = LabelCarrier())
+        carrier->SetName(name);
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::SetPartNumber(const QString &number)
+{
+    if (TRail *carrier = LabelCarrier())
+        carrier->SetPartNumber(number);
+    TBase::SetPartNumber(number);
+}
+
+template <class TBase>
 void TJunctionRail<TBase>::SetMetrics(const TRailMetrics &metrics)
 {
     TBase::SetMetrics(metrics);
@@ -362,6 +387,50 @@ TSceneObject *TJunctionRail<TBase>::Build3D(const TBuild3DContext &context, TSce
     return group;
 }
 
+// The record is copied first: it may be one of the junction's own joints, which placing rewrites.
+template <class TBase>
+void TJunctionRail<TBase>::PlaceAt(const TJunctionPoint &joint)
+{
+    const TJunctionPoint record = joint;
+    PlaceParts(record);
+    CopyJointGeometries(JointSources());
+    TakeRecordBytes(record);
+}
+
+// Reversing a plain piece or re-anchoring an inner junction keeps it where it is, so the joints can be
+// read again from the sub-rails in the new order; the piece is not placed again. The start joint is
+// the joint of the points, where every route starts.
+template <class TBase>
+void TJunctionRail<TBase>::ChangeStartJoint(int32_t index)
+{
+    for (const TAnchorChange &c : AnchorChanges()) {
+        if (c.From != Anchor || c.Joint != index)
+            continue;
+        const std::vector<TRail *> parts = AnchorParts();
+        for (size_t i = 0; i < parts.size(); ++i)
+            ReversePartIf(parts[i], ((c.Reverse >> i) & 1) != 0);
+        Anchor = c.To;
+        AnchorInnerParts();
+        CopyJointGeometries(JointSources());
+        MoveLinks(c.Links, index);
+        this->StartJoint = Route(0).StartJoint;
+        return;
+    }
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::ResetStartJoint()
+{
+    ChangeStartJoint(this->StartJoint);
+    for (TRail *part : SubRails()) {
+        if (auto *curve = dynamic_cast<TCurvedRail *>(part))
+            ResetCurvePart(*curve);
+        else
+            part->ResetStartJoint();
+    }
+    this->PlaceAt(Reversed(this->Joints.at(0)));
+}
+
 template <class TBase>
 void TJunctionRail<TBase>::MoveBy(float dx, float dy)
 {
@@ -412,6 +481,34 @@ template <class TBase>
 double TJunctionRail<TBase>::HeightAt(double distance) const
 {
     return this->Joints.empty() ? 0 : this->Joints[0].Z;
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
+{
+    if (!StartRouteAnswer(*this, JunctionClassName(), route, this->ActiveRoute, RouteCount(), record))
+        return;
+    WalkRoute(*this, Route(route), record, distance);
+}
+
+template <class TBase>
+int32_t TJunctionRail<TBase>::GetRouteAt(int32_t joint) const
+{
+    for (int32_t r = 0; r < RouteCount(); ++r) {
+        const TJunctionRoute route = Route(r);
+        if (r == 0 && joint == route.StartJoint)
+            return this->ActiveRoute;
+        if (joint == route.EndJoint)
+            return r;
+    }
+    ReportWrongJoint(JunctionClassName(), joint);
+    return 0;
+}
+
+template <class TBase>
+int32_t TJunctionRail<TBase>::GetDirAtJP(int32_t joint) const
+{
+    return DirFromPoints(joint, Route(0).StartJoint);
 }
 
 template <class TBase>
@@ -501,7 +598,7 @@ void TJunctionRail<TBase>::CopyJointGeometries(std::span<const TJunctionPoint *c
 }
 
 template <class TBase>
-void TJunctionRail<TBase>::MoveLinks(TLinkMove move)
+void TJunctionRail<TBase>::MoveLinks(TLinkMove move, int32_t index)
 {
     switch (move) {
     case TLinkMove::Swap01:
@@ -516,6 +613,9 @@ void TJunctionRail<TBase>::MoveLinks(TLinkMove move)
     case TLinkMove::Backward:
         this->RotateLinksBackward();
         break;
+    case TLinkMove::Across:
+        SwapLinksAcross(index);
+        break;
     }
 }
 
@@ -525,6 +625,16 @@ void TJunctionRail<TBase>::SwapLinksAcross(int32_t index)
     const int32_t other = index == 1 ? 2 : 1;
     this->SwapJointLinks(0, index);
     this->SwapJointLinks(other, other ^ index);
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::BuildJoints(const TJunctionPoint &placement, bool connect)
+{
+    PlaceParts(placement);
+    for (const TJunctionPoint *source : JointSources())
+        AppendJoint(*source);
+    TakeRecordBytes(placement);
+    FinishConstruction(placement, connect);
 }
 
 template <class TBase>
