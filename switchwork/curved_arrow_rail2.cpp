@@ -5,6 +5,7 @@
 #include "switchwork/turnout_outline.h"
 #include "track/curved_rail.h"
 #include "track/rail_draw_common.h"
+#include "track/rail_file_lines.h"
 
 namespace CurvedArrowRail2Impl {
 
