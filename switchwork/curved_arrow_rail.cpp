@@ -192,12 +192,7 @@ TJunctionDrawPlan TCurvedArrowRail::DrawPlan(int32_t f) const
         parts.push_back(Ext1.get());
     if (Ext2)
         parts.push_back(Ext2.get());
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill)});
+    AppendLayerPasses(plan, parts, f);
     const int32_t rails = PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers);
     const int32_t route1 = marks && ActiveRoute == 1 ? RouteMark : 0;
     const int32_t route0 = marks && ActiveRoute == 0 ? RouteMark : 0;

@@ -169,13 +169,8 @@ TJunctionDrawPlan TCurvedArrowRail2::DrawPlan(int32_t f) const
     TJunctionDrawPlan plan;
     if (!(f & NoAccessories))
         plan.push_back({TJunctionDrawStep::Accessories, nullptr, f});
-    const int32_t passes[] = {PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill)};
-    for (int32_t flags : passes) {
-        plan.push_back({TJunctionDrawStep::Part, InnerTurnout.get(), flags});
-        plan.push_back({TJunctionDrawStep::Part, SecondCurve.get(), flags});
-    }
+    const TRail *const parts[] = {InnerTurnout.get(), SecondCurve.get()};
+    AppendLayerPasses(plan, parts, f);
     plan.push_back({TJunctionDrawStep::Part, InnerTurnout.get(), PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)});
     plan.push_back({TJunctionDrawStep::Part, SecondCurve.get(),
                     PassFlags(f, NoBed | NoJoints, ColorFill | Sleepers) |

@@ -224,13 +224,10 @@ TJunctionDrawPlan TDoubleCrossoverRail::DrawPlan(int32_t f) const
     TJunctionDrawPlan plan;
     if (!(f & NoAccessories))
         plan.push_back({TJunctionDrawStep::Accessories, nullptr, f});
-    const int32_t passes[] = {PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill),
-                              PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)};
-    for (int32_t flags : passes)
-        for (const auto &t : Turnouts)
-            plan.push_back({TJunctionDrawStep::Part, t.get(), flags});
+    const TRail *const parts[] = {Turnouts[0].get(), Turnouts[1].get(), Turnouts[2].get(), Turnouts[3].get()};
+    AppendLayerPasses(plan, parts, f);
+    for (const TRail *t : parts)
+        plan.push_back({TJunctionDrawStep::Part, t, PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)});
     if (!(f & NoJoints))
         plan.push_back({TJunctionDrawStep::JointMarkers, nullptr, f});
     if (!(f & NoAccessories))

@@ -16,6 +16,7 @@
 #include "track/straight_rail.h"
 #include "track/flex_rail.h"
 #include "track/library_piece_source.h"
+#include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"
 #include "track/supports_3d.h"
 
@@ -120,6 +121,17 @@ bool StartRouteAnswer(const TRail &junction, const char *className, int32_t &rou
         return true;
     ReportWrongRoute(className, "GetDataAt", route);
     return false;
+}
+
+void AppendLayerPasses(TJunctionDrawPlan &plan, std::span<const TRail *const> parts, int32_t flags, int32_t clear)
+{
+    using namespace TDrawFlag;
+    const int32_t passes[] = {PassFlags(flags, NoRails | NoJoints | NoLabel, ColorFill | Sleepers | clear),
+                              PassFlags(flags, NoRails | NoBed | NoJoints | NoLabel, Sleepers | clear),
+                              PassFlags(flags, NoRails | NoBed | NoJoints | NoLabel, ColorFill | clear)};
+    for (int32_t pass : passes)
+        for (const TRail *part : parts)
+            plan.push_back({TJunctionDrawStep::Part, part, pass});
 }
 
 double SectionsLength(const std::vector<TRouteSection> &sections)

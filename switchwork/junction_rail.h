@@ -67,6 +67,11 @@ constexpr int32_t PassFlags(int32_t flags, int32_t set, int32_t clear)
     return (flags | set) & ~clear;
 }
 
+/** Appends the three layer passes under the rails over the parts, each pass over every part in turn:
+ *  the bed, then the sleepers, then the colour fill (no rails, joints or labels; the bits `clear`
+ *  cleared besides), so that no part's bed covers another's sleepers. */
+void AppendLayerPasses(TJunctionDrawPlan &plan, std::span<const TRail *const> parts, int32_t flags, int32_t clear = 0);
+
 /** A sub-rail's 3D build: the route number its route mark carries (−1: common to every route). */
 struct TPart3D {
     TRail *Piece = nullptr;

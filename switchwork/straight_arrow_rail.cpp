@@ -189,12 +189,7 @@ TJunctionDrawPlan TStraightArrowRail::DrawPlan(int32_t f) const
     if (DivergingExt)
         parts.push_back(DivergingExt.get());
     parts.push_back(MainStraight.get());
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill)});
+    AppendLayerPasses(plan, parts, f);
     const bool marks = f & ShowRoutes;
     const int32_t diverging = marks && ActiveRoute != 0 ? RouteMark : 0;
     const int32_t rails = PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers);

@@ -200,13 +200,8 @@ TJunctionDrawPlan TThreewayArrowRail::DrawPlan(int32_t f) const
     TJunctionDrawPlan plan;
     if (!(f & NoAccessories))
         plan.push_back({TJunctionDrawStep::Accessories, nullptr, f});
-    const int32_t passes[] = {PassFlags(f, NoRails | NoJoints | NoLabel, ShowRoutes | ColorFill | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ShowRoutes | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ShowRoutes | ColorFill)};
-    for (int32_t flags : passes) {
-        plan.push_back({TJunctionDrawStep::Part, Turnout1.get(), flags});
-        plan.push_back({TJunctionDrawStep::Part, Turnout2.get(), flags});
-    }
+    const TRail *const parts[] = {Turnout1.get(), Turnout2.get()};
+    AppendLayerPasses(plan, parts, f, ShowRoutes);
     plan.push_back({TJunctionDrawStep::Part, Turnout1.get(), PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)});
     plan.push_back({TJunctionDrawStep::Part, Turnout2.get(),
                     PassFlags(f, NoBed | NoJoints, ColorFill | Sleepers | (ActiveRoute == 1 ? ShowRoutes : 0))});
