@@ -183,13 +183,13 @@ double TCrossArrowRail::RouteLength(int32_t route) const
         return (offset > CrossArrowRailImpl::MinSlipStraight ? offset : 0) +
                (route == 2 ? SlipCurve1 : SlipCurve2)->GetLength();
     }
-    ReportWrongRoute("TCrossArrowRail", "RouteLength", route);
+    ReportWrongRoute(JunctionClassName(), "RouteLength", route);
     return 0;
 }
 
 void TCrossArrowRail::WriteDefinition(QByteArray &out) const
 {
-    WriteCrossingDefinition(out, "TCrossArrowRail", {HasSlip1, HasSlip2});
+    WriteCrossingDefinition(out, JunctionClassName(), {HasSlip1, HasSlip2});
 }
 
 void TCrossArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
@@ -198,7 +198,7 @@ void TCrossArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double di
     if (route < 0)
         route = ActiveRoute;
     if (!HasRoute(route)) {
-        ReportWrongRoute("TCrossArrowRail", "GetDataAt", route);
+        ReportWrongRoute(JunctionClassName(), "GetDataAt", route);
         return;
     }
     if (route < 2)
@@ -220,7 +220,7 @@ int32_t TCrossArrowRail::GetRouteAt(int32_t joint) const
     case 3:
         return a == 1 || a == 2 ? a : 1;
     default:
-        ReportWrongJoint("TCrossArrowRail", joint);
+        ReportWrongJoint(JunctionClassName(), joint);
         return 0;
     }
 }

@@ -67,6 +67,7 @@ public:
                           int32_t ownerTag) override;                                 // 15
 
 protected:
+    const char *JunctionClassName() const override { return "TCrossArrowRail"; }
     /** The slip curves turn the other way with the crossing and stay on their sides. */
     void MirrorGeometry(bool vertical, double axis) override;
 

@@ -29,26 +29,15 @@ TPoint OutlinePoint(const TCoord &c, const TPlanView *view)
 TCrossRail::TCrossRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics,
                        const TJunctionPoint &placement, double firstLength, double secondLength, double angle,
                        uint8_t il, bool connect)
+    : TJunctionRail(name, partNumber, metrics)
 {
-    Name = name;
-    PartNumber = partNumber;
-    Metrics = metrics;
-    ProfileGauge = metrics.Gauge;
-    Color = clNone;
-    PlainPiece = 0;
     CrossAngle = NormalizeAngle(angle);
     Hand = il != 0 ? 1 : 0;
-    StartJoint = 0;
     ActiveRoute = -1;
     FirstStraight = std::make_unique<TStraightRail>(name, partNumber, metrics, placement, firstLength, false);
     SecondStraight = std::make_unique<TStraightRail>(
         QString(), QString(), metrics, PlaceSecondStraight(placement, secondLength, firstLength), secondLength, false);
-    for (const TStraightRail *s : {FirstStraight.get(), SecondStraight.get()}) {
-        AppendJoint(s->Joints.at(0));
-        AppendJoint(s->Joints.at(1));
-    }
-    TakeRecordBytes(placement);
-    FinishConstruction(placement, connect);
+    BuildJoints(placement, connect);
 }
 
 TCrossRail::~TCrossRail() = default;
@@ -83,19 +72,6 @@ TJunctionPoint TCrossRail::CrossingPoint() const
 
 // ---- ordered operations ---------------------------------------------------------------------
 
-// The label carrier shows the name, so it follows every change of it.
-void TCrossRail::SetName(const QString &name)
-{
-    TRail::SetName(name);
-    FirstStraight->SetName(name);
-}
-
-void TCrossRail::SetPartNumber(const QString &number)
-{
-    FirstStraight->SetPartNumber(number);
-    TRail::SetPartNumber(number);
-}
-
 void TCrossRail::SetRoute(int32_t route) {}
 
 std::unique_ptr<TRail> TCrossRail::CreateCopy() const
@@ -104,13 +80,6 @@ std::unique_ptr<TRail> TCrossRail::CreateCopy() const
                                              GetSecondLength(), CrossAngle, Hand, false);
     CopyInto(copy.get());
     return copy;
-}
-
-void TCrossRail::PlaceAt(const TJunctionPoint &joint)
-{
-    const TJunctionPoint record = joint;
-    PlaceStraights(record);
-    TakeRecordBytes(record);
 }
 
 // Joint 1 only turns both straights round. Joints 2 and 3 make the second straight the first: the
@@ -125,10 +94,7 @@ void TCrossRail::ChangeStartJoint(int32_t index)
         SecondStraight->ChangeStartJoint(1);
     }
     if (index == 1) {
-        for (int32_t i = 0; i < 2; ++i) {
-            CopyJointGeometry(i, FirstStraight->Joints.at(size_t(i)));
-            CopyJointGeometry(i + 2, SecondStraight->Joints.at(size_t(i)));
-        }
+        CopyJointGeometries(JointSources());
         SwapLinksAcross(1);
     } else {
         const TJunctionPoint from = Reversed(Joints.at(size_t(index)));
@@ -138,14 +104,6 @@ void TCrossRail::ChangeStartJoint(int32_t index)
         SwapLinksAcross(index);
     }
     StartJoint ^= index;
-}
-
-void TCrossRail::ResetStartJoint()
-{
-    ChangeStartJoint(StartJoint);
-    FirstStraight->ResetStartJoint();
-    SecondStraight->ResetStartJoint();
-    PlaceAt(Reversed(Joints.at(0)));
 }
 
 bool TCrossRail::CanMirror() const
@@ -198,18 +156,18 @@ double TCrossRail::RouteLength(int32_t route) const
         return GetFirstLength();
     if (route == 1)
         return GetSecondLength();
-    ReportWrongRoute("TCrossRail", "RouteLength", route);
+    ReportWrongRoute(JunctionClassName(), "RouteLength", route);
     return 0;
 }
 
 void TCrossRail::WriteDefinition(QByteArray &out) const
 {
-    WriteCrossingDefinition(out, "TCrossRail", {});
+    WriteCrossingDefinition(out, JunctionClassName(), {});
 }
 
 void TCrossRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    if (!StartRouteAnswer(*this, "TCrossRail", route, 0, 2, record))
+    if (!StartRouteAnswer(*this, JunctionClassName(), route, 0, 2, record))
         return;
     StraightData(route, record, distance);
 }
@@ -220,7 +178,7 @@ int32_t TCrossRail::GetRouteAt(int32_t joint) const
         return 0;
     if (joint == 2 || joint == 3)
         return 1;
-    ReportWrongJoint("TCrossRail", joint);
+    ReportWrongJoint(JunctionClassName(), joint);
     return 0;
 }
 
@@ -316,12 +274,19 @@ void TCrossRail::WriteCrossingDefinition(QByteArray &out, const char *className,
     out += "\r\n";
 }
 
-void TCrossRail::PlaceStraights(const TJunctionPoint &record)
+TRail *TCrossRail::LabelCarrier() const
+{
+    return FirstStraight.get();
+}
+
+void TCrossRail::PlaceParts(const TJunctionPoint &record)
 {
     FirstStraight->PlaceAt(record);
     SecondStraight->PlaceAt(PlaceSecondStraight(record, GetSecondLength(), GetFirstLength()));
-    for (int32_t i = 0; i < 2; ++i) {
-        CopyJointGeometry(i, FirstStraight->Joints.at(size_t(i)));
-        CopyJointGeometry(i + 2, SecondStraight->Joints.at(size_t(i)));
-    }
+}
+
+std::vector<const TJunctionPoint *> TCrossRail::JointSources() const
+{
+    return {&FirstStraight->Joints.at(0), &FirstStraight->Joints.at(1), &SecondStraight->Joints.at(0),
+            &SecondStraight->Joints.at(1)};
 }

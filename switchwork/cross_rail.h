@@ -41,15 +41,11 @@ public:
     /** Returns the crossing point: the middle of the first straight, heading along it from joint 0. */
     TJunctionPoint CrossingPoint() const;
 
-    void SetName(const QString &name) override;                                       // 0
-    void SetPartNumber(const QString &number) override;                               // 1
     /** A crossing has no route to set: does nothing. */
     void SetRoute(int32_t route) override;                                            // 11
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     /** Makes joint 1, 2 or 3 joint 0 without moving the piece; each physical end keeps its neighbour. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
-    void ResetStartJoint() override;                                                  // 21
     /** True with a counterpart part, or for equal straights without accessories (its own mirror image). */
     bool CanMirror() const override;                                                  // 23
     void Mirror(bool vertical, double axis) override;                                 // 24
@@ -71,6 +67,12 @@ public:
     std::vector<TPart3D> Parts3D() const override;
 
 protected:
+    const char *JunctionClassName() const override { return "TCrossRail"; }
+    TRail *LabelCarrier() const override;
+    /** Lays the two straights from the record. */
+    void PlaceParts(const TJunctionPoint &record) override;
+    /** Joints 0 and 1 of the first straight, then of the second. */
+    std::vector<const TJunctionPoint *> JointSources() const override;
     /** Mirrors the straights and turns IL over, placing the piece again (the slip curves with it). */
     virtual void MirrorGeometry(bool vertical, double axis);
     /** Answers GetDataAt for the straight routes 0 and 1 (other routes are the caller's). */
@@ -79,6 +81,4 @@ protected:
     TJunctionDrawPlan CrossingDrawPlan(int32_t drawFlags) const;
     /** Writes the definition line under the class name with the fields after IL. */
     void WriteCrossingDefinition(QByteArray &out, const char *className, std::initializer_list<int64_t> extraFields) const;
-    /** Lays the two straights from the record and reads the four joints again. */
-    void PlaceStraights(const TJunctionPoint &record);
 };

@@ -9,28 +9,11 @@
 
 namespace CurvedArrowRailImpl {
 
-// How a start-joint change turns the turnout: the anchor it leaves and the joint chosen, the anchor it
-// gets, the sub-rails that now run the other way, and how the links follow the physical ends.
-struct TAnchorChange {
-    uint8_t From;
-    int32_t Joint;
-    uint8_t To;
-    bool Lead, Curve1, Curve2, Ext1, Ext2;
-    TLinkMove Links;
-};
-constexpr TAnchorChange AnchorChanges[] = {
-    {0, 1, 2, true, true, false, true, false, TLinkMove::Swap01},
-    {0, 2, 1, false, true, true, true, true, TLinkMove::Swap02},
-    {1, 1, 2, true, false, true, false, true, TLinkMove::Forward},
-    {1, 2, 0, false, true, true, true, true, TLinkMove::Swap02},
-    {2, 1, 0, true, true, false, true, false, TLinkMove::Swap01},
-    {2, 2, 1, true, false, true, false, true, TLinkMove::Backward},
-};
-
-// Joint indexes of the ends T, E1 and E2 for each anchor.
-constexpr int32_t PointsJointOf[3] = {1, 1, 0};
-constexpr int32_t End1Of[3] = {0, 2, 1};
-constexpr int32_t End2Of[3] = {2, 0, 2};
+// The sub-rails a start-joint change reverses, as bits of the anchor-change rows (AnchorParts order).
+enum : uint8_t { LeadBit = 1, Curve1Bit = 2, Curve2Bit = 4, Ext1Bit = 8, Ext2Bit = 16 };
+constexpr auto AnchorChanges = ThreeJointAnchorChanges(
+    {LeadBit | Curve1Bit | Ext1Bit, Curve1Bit | Curve2Bit | Ext1Bit | Ext2Bit, LeadBit | Curve2Bit | Ext2Bit,
+     Curve1Bit | Curve2Bit | Ext1Bit | Ext2Bit, LeadBit | Curve1Bit | Ext1Bit, LeadBit | Curve2Bit | Ext2Bit});
 
 } // namespace CurvedArrowRailImpl
 
@@ -38,14 +21,8 @@ TCurvedArrowRail::TCurvedArrowRail(const QString &name, const QString &partNumbe
                                    const TJunctionPoint &placement, uint8_t anchor, double leadLength,
                                    double radius1, double radius2, double angle1, double angle2, double ext1Length,
                                    double ext2Length, uint8_t dir1, uint8_t dir2, bool connect)
+    : TJunctionRail(name, partNumber, metrics)
 {
-    Name = name;
-    PartNumber = partNumber;
-    Metrics = metrics;
-    ProfileGauge = metrics.Gauge;
-    Color = clNone;
-    PlainPiece = 0;
-    ActiveRoute = 0;
     Anchor = anchor <= 2 ? anchor : 2;
     StartJoint = Anchor == 2 ? 0 : 1;
     Dir1 = (dir1 & 0x7F) != 0 ? 1 : 0;
@@ -61,11 +38,7 @@ TCurvedArrowRail::TCurvedArrowRail(const QString &name, const QString &partNumbe
         Ext1 = std::make_unique<TStraightRail>(QString(), QString(), metrics, placement, ext1Length, false);
     if (ext2Length != 0)
         Ext2 = std::make_unique<TStraightRail>(QString(), QString(), metrics, placement, ext2Length, false);
-    PlaceParts(placement);
-    for (const TJunctionPoint *source : JointSources())
-        AppendJoint(*source);
-    TakeRecordBytes(placement);
-    FinishConstruction(placement, connect);
+    BuildJoints(placement, connect);
 }
 
 TCurvedArrowRail::~TCurvedArrowRail() = default;
@@ -80,9 +53,9 @@ double TCurvedArrowRail::GetAngle2() const { return Curve2->Angle; }
 double TCurvedArrowRail::GetExtLength1() const { return Ext1 ? Ext1->Length : 0; }
 double TCurvedArrowRail::GetExtLength2() const { return Ext2 ? Ext2->Length : 0; }
 
-int32_t TCurvedArrowRail::PointsJoint() const { return CurvedArrowRailImpl::PointsJointOf[Anchor]; }
-int32_t TCurvedArrowRail::End1Joint() const { return CurvedArrowRailImpl::End1Of[Anchor]; }
-int32_t TCurvedArrowRail::End2Joint() const { return CurvedArrowRailImpl::End2Of[Anchor]; }
+int32_t TCurvedArrowRail::PointsJoint() const { return ThreeJointPointsOf[Anchor]; }
+int32_t TCurvedArrowRail::End1Joint() const { return ThreeJointFarEndOf[0][Anchor]; }
+int32_t TCurvedArrowRail::End2Joint() const { return ThreeJointFarEndOf[1][Anchor]; }
 
 // The walk always lays a lead section first, also one of length 0, which adds nothing.
 TJunctionRoute TCurvedArrowRail::Route(int32_t route) const
@@ -100,19 +73,6 @@ TJunctionRoute TCurvedArrowRail::Route(int32_t route) const
 
 // ---- ordered operations ---------------------------------------------------------------------
 
-// The label carrier shows the name, so it follows every change of it.
-void TCurvedArrowRail::SetName(const QString &name)
-{
-    TRail::SetName(name);
-    Curve2->SetName(name);
-}
-
-void TCurvedArrowRail::SetPartNumber(const QString &number)
-{
-    Curve2->SetPartNumber(number);
-    TRail::SetPartNumber(number);
-}
-
 void TCurvedArrowRail::SetRoute(int32_t route)
 {
     ActiveRoute = route == 0 || route == 1 ? route : 0;
@@ -125,49 +85,6 @@ std::unique_ptr<TRail> TCurvedArrowRail::CreateCopy() const
                                                    GetAngle2(), GetExtLength1(), GetExtLength2(), Dir1, Dir2, false);
     CopyInto(copy.get());
     return copy;
-}
-
-void TCurvedArrowRail::PlaceAt(const TJunctionPoint &joint)
-{
-    const TJunctionPoint record = joint;
-    PlaceParts(record);
-    CopyJointGeometries(JointSources());
-    TakeRecordBytes(record);
-}
-
-// Reversing a plain piece keeps it where it is, so the joints can be read again from the sub-rails in
-// the new order; the piece is not placed again.
-void TCurvedArrowRail::ChangeStartJoint(int32_t index)
-{
-    using namespace CurvedArrowRailImpl;
-    for (const TAnchorChange &c : AnchorChanges) {
-        if (c.From != Anchor || c.Joint != index)
-            continue;
-        ReversePartIf(LeadStraight.get(), c.Lead);
-        ReversePartIf(Curve1.get(), c.Curve1);
-        ReversePartIf(Curve2.get(), c.Curve2);
-        ReversePartIf(Ext1.get(), c.Ext1);
-        ReversePartIf(Ext2.get(), c.Ext2);
-        Anchor = c.To;
-        CopyJointGeometries(JointSources());
-        MoveLinks(c.Links);
-        StartJoint = Anchor == 2 ? 0 : 1;
-        return;
-    }
-}
-
-void TCurvedArrowRail::ResetStartJoint()
-{
-    ChangeStartJoint(StartJoint);
-    if (LeadStraight)
-        LeadStraight->ResetStartJoint();
-    ResetCurvePart(*Curve1);
-    ResetCurvePart(*Curve2);
-    if (Ext1)
-        Ext1->ResetStartJoint();
-    if (Ext2)
-        Ext2->ResetStartJoint();
-    PlaceAt(Reversed(Joints.at(0)));
 }
 
 // A turnout laid from another end is first brought to the points-first order, which mirroring assumes.
@@ -215,13 +132,13 @@ double TCurvedArrowRail::RouteLength(int32_t route) const
         return Curve2->GetLength() + GetLeadLength() + GetExtLength2();
     if (route == 1)
         return Curve1->GetLength() + GetLeadLength() + GetExtLength1();
-    ReportWrongRoute("TCurvedArrowRail", "RouteLength", route);
+    ReportWrongRoute(JunctionClassName(), "RouteLength", route);
     return 0;
 }
 
 void TCurvedArrowRail::WriteDefinition(QByteArray &out) const
 {
-    if (!StartJunctionDefinition(*this, out, "TCurvedArrowRail"))
+    if (!StartJunctionDefinition(*this, out, JunctionClassName()))
         return;
     TPlanFields(out)
         .Integer(Anchor)
@@ -235,30 +152,6 @@ void TCurvedArrowRail::WriteDefinition(QByteArray &out) const
         .Number(GetExtLength1())
         .Number(GetExtLength2());
     out += "\r\n";
-}
-
-void TCurvedArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
-{
-    if (!StartRouteAnswer(*this, "TCurvedArrowRail", route, ActiveRoute, 2, record))
-        return;
-    WalkRoute(*this, Route(route), record, distance);
-}
-
-int32_t TCurvedArrowRail::GetRouteAt(int32_t joint) const
-{
-    if (joint == PointsJoint())
-        return ActiveRoute;
-    if (joint == End1Joint())
-        return 1;
-    if (joint == End2Joint())
-        return 0;
-    ReportWrongJoint("TCurvedArrowRail", joint);
-    return 0;
-}
-
-int32_t TCurvedArrowRail::GetDirAtJP(int32_t joint) const
-{
-    return DirFromPoints(joint, PointsJoint());
 }
 
 // ---- parts ----------------------------------------------------------------------------------
@@ -299,12 +192,7 @@ TJunctionDrawPlan TCurvedArrowRail::DrawPlan(int32_t f) const
         parts.push_back(Ext1.get());
     if (Ext2)
         parts.push_back(Ext2.get());
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill)});
+    AppendLayerPasses(plan, parts, f);
     const int32_t rails = PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers);
     const int32_t route1 = marks && ActiveRoute == 1 ? RouteMark : 0;
     const int32_t route0 = marks && ActiveRoute == 0 ? RouteMark : 0;
@@ -333,7 +221,22 @@ std::vector<TPart3D> TCurvedArrowRail::Parts3D() const
     return parts;
 }
 
-// ---- private --------------------------------------------------------------------------------
+// ---- protected ------------------------------------------------------------------------------
+
+TRail *TCurvedArrowRail::LabelCarrier() const
+{
+    return Curve2.get();
+}
+
+std::span<const TAnchorChange> TCurvedArrowRail::AnchorChanges() const
+{
+    return CurvedArrowRailImpl::AnchorChanges;
+}
+
+std::vector<TRail *> TCurvedArrowRail::AnchorParts() const
+{
+    return {LeadStraight.get(), Curve1.get(), Curve2.get(), Ext1.get(), Ext2.get()};
+}
 
 void TCurvedArrowRail::PlaceParts(const TJunctionPoint &record)
 {
@@ -377,7 +280,7 @@ void TCurvedArrowRail::PlaceParts(const TJunctionPoint &record)
     }
 }
 
-std::array<const TJunctionPoint *, 3> TCurvedArrowRail::JointSources() const
+std::vector<const TJunctionPoint *> TCurvedArrowRail::JointSources() const
 {
     const TJunctionPoint *end1 = Ext1 ? &Ext1->Joints.at(1) : &Curve1->Joints.at(1);
     const TJunctionPoint *end2 = Ext2 ? &Ext2->Joints.at(1) : &Curve2->Joints.at(1);

@@ -2,7 +2,6 @@
 /** @file curved_arrow_rail.h TCurvedArrowRail, the curved turnout: two curves of their own radius, angle
  *  and hand leaving a common points end (both the same way for a curved turnout, opposite ways for a
  *  symmetric one), with an optional lead straight and an optional straight after each curve. */
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +30,6 @@ public:
                      uint8_t dir1, uint8_t dir2, bool connect);
     ~TCurvedArrowRail() override;
 
-    uint8_t Anchor = 2;                          ///< 0 end of route 1, 1 end of route 0, 2 points end is joint 0
     std::unique_ptr<TStraightRail> LeadStraight; ///< before the points; none when the lead length is 0
     std::unique_ptr<TCurvedRail> Curve1;         ///< the curve of route 1
     std::unique_ptr<TCurvedRail> Curve2;         ///< the curve of route 0; the label carrier
@@ -62,37 +60,30 @@ public:
     /** Returns the joint index of route 0's far end E2 for the anchor. */
     int32_t End2Joint() const;
     /** Returns route 0 or 1 with its joints and sections. @pre route is 0 or 1 */
-    TJunctionRoute Route(int32_t route) const;
+    TJunctionRoute Route(int32_t route) const override;
+    int32_t RouteCount() const override { return 2; }
 
-    void SetName(const QString &name) override;                                       // 0
-    void SetPartNumber(const QString &number) override;                               // 1
     /** Stores the route; anything but 0 and 1 becomes 0. */
     void SetRoute(int32_t route) override;                                            // 11
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
-    /** Makes joint 1 or 2 joint 0 without moving the piece; each physical end keeps its neighbour. */
-    void ChangeStartJoint(int32_t index) override;                                    // 20
-    void ResetStartJoint() override;                                                  // 21
     /** Mirrors the turnout in points-first order; both curves turn the other way. */
     void Mirror(bool vertical, double axis) override;                                 // 24
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns the length of route 0 (Curve2) or 1 (Curve1); −1 the active route. mm */
     double RouteLength(int32_t route) const override;                                       // 33
     void WriteDefinition(QByteArray &out) const override;                             // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
-    /** Returns the active route at the points end, 1 at E1, 0 at E2. */
-    int32_t GetRouteAt(int32_t joint) const override;                                       // 40
-    /** Returns 0 at the points end (routes start there), 1 at the other ends. */
-    int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
     bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;
 
-private:
-    /** Lays the sub-rails from the record in the anchor's order. */
-    void PlaceParts(const TJunctionPoint &record);
-    /** Returns the sub-rail joints that are the turnout's joints 0, 1, 2 for the anchor. */
-    std::array<const TJunctionPoint *, 3> JointSources() const;
+protected:
+    const char *JunctionClassName() const override { return "TCurvedArrowRail"; }
+    TRail *LabelCarrier() const override;
+    void PlaceParts(const TJunctionPoint &record) override;
+    std::vector<const TJunctionPoint *> JointSources() const override;
+    std::span<const TAnchorChange> AnchorChanges() const override;
+    /** Lead, Curve1, Curve2, Ext1, Ext2. */
+    std::vector<TRail *> AnchorParts() const override;
 };

@@ -5,36 +5,18 @@
 #include "switchwork/turnout_outline.h"
 #include "track/curved_rail.h"
 #include "track/rail_draw_common.h"
+#include "track/rail_file_lines.h"
 
 namespace CurvedArrowRail2Impl {
 
-// How a start-joint change turns the piece: the anchor it leaves and the joint chosen, the anchor it
-// gets, whether the second curve now runs the other way, and how the links follow the physical ends.
-// The inner turnout takes the anchor that puts the same end on its own joint 0 (InnerAnchorOf).
-struct TAnchorChange {
-    uint8_t From;
-    int32_t Joint;
-    uint8_t To;
-    bool Curve;
-    TLinkMove Links;
-};
-constexpr TAnchorChange AnchorChanges[] = {
-    {0, 1, 2, false, TLinkMove::Swap01},
-    {0, 2, 1, true, TLinkMove::Swap02},
-    {1, 1, 2, true, TLinkMove::Forward},
-    {1, 2, 0, true, TLinkMove::Swap02},
-    {2, 1, 0, false, TLinkMove::Swap01},
-    {2, 2, 1, true, TLinkMove::Backward},
-};
+// A start-joint change reverses the second curve (the one sub-rail of AnchorParts) except when it
+// brings the points to joint 0 from end B or takes them from there; the inner turnout takes the anchor
+// that puts the same end on its own joint 0 (InnerAnchorOf).
+constexpr auto AnchorChanges = ThreeJointAnchorChanges({0, 1, 1, 1, 0, 1});
 
 // The inner turnout's anchor for each anchor of the piece: from end B its diverging end, from end A
 // its straight end (where the second curve ends), from the points its points.
 constexpr uint8_t InnerAnchorOf[3] = {1, 0, 2};
-
-// Joint indexes of the ends T, B and A for each anchor.
-constexpr int32_t PointsJointOf[3] = {1, 1, 0};
-constexpr int32_t Route1EndOf[3] = {0, 2, 1};
-constexpr int32_t Route0EndOf[3] = {2, 0, 2};
 
 } // namespace CurvedArrowRail2Impl
 
@@ -42,15 +24,9 @@ TCurvedArrowRail2::TCurvedArrowRail2(const QString &name, const QString &partNum
                                      const TJunctionPoint &placement, uint8_t anchor, double turnoutRadius,
                                      double radius2, double turnoutAngle, double angle2, double straightLength,
                                      double divergingExtLength, uint8_t curveDirection, bool connect)
+    : TJunctionRail(name, partNumber, metrics)
 {
     using CurvedArrowRail2Impl::InnerAnchorOf;
-    Name = name;
-    PartNumber = partNumber;
-    Metrics = metrics;
-    ProfileGauge = metrics.Gauge;
-    Color = clNone;
-    PlainPiece = 0;
-    ActiveRoute = 0;
     Hand = 0;
     Anchor = anchor <= 2 ? anchor : 2;
     StartJoint = Anchor == 2 ? 0 : 1;
@@ -61,11 +37,7 @@ TCurvedArrowRail2::TCurvedArrowRail2(const QString &name, const QString &partNum
     // Laid from its far end (anchor 1), the second curve runs the other way round.
     SecondCurve = std::make_unique<TCurvedRail>(name, partNumber, metrics, placement, radius2, angle2,
                                                 Anchor == 1 ? hand ^ 1 : hand, false);
-    PlaceParts(placement);
-    for (const TJunctionPoint *source : JointSources())
-        AppendJoint(*source);
-    TakeRecordBytes(placement);
-    FinishConstruction(placement, connect);
+    BuildJoints(placement, connect);
 }
 
 TCurvedArrowRail2::~TCurvedArrowRail2() = default;
@@ -80,9 +52,9 @@ double TCurvedArrowRail2::GetDivergingExtLength() const { return InnerTurnout->G
 double TCurvedArrowRail2::GetRadius2() const { return SecondCurve->Radius; }
 double TCurvedArrowRail2::GetAngle2() const { return SecondCurve->Angle; }
 
-int32_t TCurvedArrowRail2::PointsJoint() const { return CurvedArrowRail2Impl::PointsJointOf[Anchor]; }
-int32_t TCurvedArrowRail2::Route1EndJoint() const { return CurvedArrowRail2Impl::Route1EndOf[Anchor]; }
-int32_t TCurvedArrowRail2::Route0EndJoint() const { return CurvedArrowRail2Impl::Route0EndOf[Anchor]; }
+int32_t TCurvedArrowRail2::PointsJoint() const { return ThreeJointPointsOf[Anchor]; }
+int32_t TCurvedArrowRail2::Route1EndJoint() const { return ThreeJointFarEndOf[0][Anchor]; }
+int32_t TCurvedArrowRail2::Route0EndJoint() const { return ThreeJointFarEndOf[1][Anchor]; }
 
 TJunctionRoute TCurvedArrowRail2::Route(int32_t route) const
 {
@@ -95,18 +67,6 @@ TJunctionRoute TCurvedArrowRail2::Route(int32_t route) const
 }
 
 // ---- ordered operations ---------------------------------------------------------------------
-
-void TCurvedArrowRail2::SetName(const QString &name)
-{
-    TRail::SetName(name);
-    SecondCurve->SetName(name);
-}
-
-void TCurvedArrowRail2::SetPartNumber(const QString &number)
-{
-    SecondCurve->SetPartNumber(number);
-    TRail::SetPartNumber(number);
-}
 
 void TCurvedArrowRail2::SetRoute(int32_t route)
 {
@@ -123,41 +83,6 @@ std::unique_ptr<TRail> TCurvedArrowRail2::CreateCopy() const
     CopyInto(copy.get());
     copy->SetRoute(ActiveRoute);
     return copy;
-}
-
-void TCurvedArrowRail2::PlaceAt(const TJunctionPoint &joint)
-{
-    const TJunctionPoint record = joint;
-    PlaceParts(record);
-    CopyJointGeometries(JointSources());
-    TakeRecordBytes(record);
-}
-
-// Re-anchoring the inner turnout and reversing the curve keep both where they are, so the joints can be
-// read again from the sub-rails in the new order; the piece is not placed again.
-void TCurvedArrowRail2::ChangeStartJoint(int32_t index)
-{
-    using namespace CurvedArrowRail2Impl;
-    for (const TAnchorChange &c : AnchorChanges) {
-        if (c.From != Anchor || c.Joint != index)
-            continue;
-        ReversePartIf(SecondCurve.get(), c.Curve);
-        InnerTurnout->ChangeAnchor(InnerAnchorOf[c.To]);
-        Anchor = c.To;
-        CopyJointGeometries(JointSources());
-        MoveLinks(c.Links);
-        StartJoint = Anchor == 2 ? 0 : 1;
-        return;
-    }
-}
-
-// Back to the points-first order with every sub-rail laid from its own joint 0.
-void TCurvedArrowRail2::ResetStartJoint()
-{
-    ChangeStartJoint(StartJoint);
-    InnerTurnout->ResetStartJoint();
-    ResetCurvePart(*SecondCurve);
-    PlaceAt(Reversed(Joints.at(0)));
 }
 
 // A piece laid from another end is first brought to the points-first order, which mirroring assumes.
@@ -204,13 +129,13 @@ double TCurvedArrowRail2::RouteLength(int32_t route) const
         return SecondCurve->GetLength() + GetStraightLength();
     if (route == 1)
         return InnerTurnout->RouteLength(1);
-    ReportWrongRoute("TCurvedArrowRail2", "RouteLength", route);
+    ReportWrongRoute(JunctionClassName(), "RouteLength", route);
     return 0;
 }
 
 void TCurvedArrowRail2::WriteDefinition(QByteArray &out) const
 {
-    if (!StartJunctionDefinition(*this, out, "TCurvedArrowRail2"))
+    if (!StartJunctionDefinition(*this, out, JunctionClassName()))
         return;
     TPlanFields(out)
         .Integer(Anchor)
@@ -222,30 +147,6 @@ void TCurvedArrowRail2::WriteDefinition(QByteArray &out) const
         .Integer(GetCurveDirection() & 0x7F)
         .Number(GetDivergingExtLength());
     out += "\r\n";
-}
-
-void TCurvedArrowRail2::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
-{
-    if (!StartRouteAnswer(*this, "TCurvedArrowRail2", route, ActiveRoute, 2, record))
-        return;
-    WalkRoute(*this, Route(route), record, distance);
-}
-
-int32_t TCurvedArrowRail2::GetRouteAt(int32_t joint) const
-{
-    if (joint == PointsJoint())
-        return ActiveRoute;
-    if (joint == Route1EndJoint())
-        return 1;
-    if (joint == Route0EndJoint())
-        return 0;
-    ReportWrongJoint("TCurvedArrowRail2", joint);
-    return 0;
-}
-
-int32_t TCurvedArrowRail2::GetDirAtJP(int32_t joint) const
-{
-    return DirFromPoints(joint, PointsJoint());
 }
 
 // ---- parts ----------------------------------------------------------------------------------
@@ -268,13 +169,8 @@ TJunctionDrawPlan TCurvedArrowRail2::DrawPlan(int32_t f) const
     TJunctionDrawPlan plan;
     if (!(f & NoAccessories))
         plan.push_back({TJunctionDrawStep::Accessories, nullptr, f});
-    const int32_t passes[] = {PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill)};
-    for (int32_t flags : passes) {
-        plan.push_back({TJunctionDrawStep::Part, InnerTurnout.get(), flags});
-        plan.push_back({TJunctionDrawStep::Part, SecondCurve.get(), flags});
-    }
+    const TRail *const parts[] = {InnerTurnout.get(), SecondCurve.get()};
+    AppendLayerPasses(plan, parts, f);
     plan.push_back({TJunctionDrawStep::Part, InnerTurnout.get(), PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)});
     plan.push_back({TJunctionDrawStep::Part, SecondCurve.get(),
                     PassFlags(f, NoBed | NoJoints, ColorFill | Sleepers) |
@@ -299,7 +195,27 @@ std::vector<TJunctionRoute> TCurvedArrowRail2::RouteWalks3D() const
     return {Route(0), Route(1)};
 }
 
-// ---- private --------------------------------------------------------------------------------
+// ---- protected ------------------------------------------------------------------------------
+
+TRail *TCurvedArrowRail2::LabelCarrier() const
+{
+    return SecondCurve.get();
+}
+
+std::span<const TAnchorChange> TCurvedArrowRail2::AnchorChanges() const
+{
+    return CurvedArrowRail2Impl::AnchorChanges;
+}
+
+std::vector<TRail *> TCurvedArrowRail2::AnchorParts() const
+{
+    return {SecondCurve.get()};
+}
+
+void TCurvedArrowRail2::AnchorInnerParts()
+{
+    InnerTurnout->ChangeAnchor(CurvedArrowRail2Impl::InnerAnchorOf[Anchor]);
+}
 
 void TCurvedArrowRail2::PlaceParts(const TJunctionPoint &record)
 {
@@ -319,7 +235,7 @@ void TCurvedArrowRail2::PlaceParts(const TJunctionPoint &record)
     }
 }
 
-std::array<const TJunctionPoint *, 3> TCurvedArrowRail2::JointSources() const
+std::vector<const TJunctionPoint *> TCurvedArrowRail2::JointSources() const
 {
     const TJunctionPoint *inner = InnerTurnout->Joints.data();
     switch (Anchor) {

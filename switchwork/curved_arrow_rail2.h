@@ -1,7 +1,6 @@
 #pragma once
 /** @file curved_arrow_rail2.h TCurvedArrowRail2, the curved turnout built of a simple turnout whose
  *  straight route runs on into a second curve, so that both routes curve the same way. */
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -33,7 +32,6 @@ public:
                       uint8_t curveDirection, bool connect);
     ~TCurvedArrowRail2() override;
 
-    uint8_t Anchor = 2;                              ///< 0 end B, 1 end A, 2 points end is joint 0
     std::unique_ptr<TCurvedRail> SecondCurve;        ///< after the inner straight; the label carrier
     std::unique_ptr<TStraightArrowRail> InnerTurnout;///< at the points end, without a lead
 
@@ -59,29 +57,18 @@ public:
     /** Returns the joint index of route 0's far end A for the anchor. */
     int32_t Route0EndJoint() const;
     /** Returns route 0 or 1 with its joints and sections. @pre route is 0 or 1 */
-    TJunctionRoute Route(int32_t route) const;
+    TJunctionRoute Route(int32_t route) const override;
+    int32_t RouteCount() const override { return 2; }
 
-    /** Sets the name and the label carrier's copy of it, so that the label shows the new name. */
-    void SetName(const QString &name) override;                                       // 0
-    void SetPartNumber(const QString &number) override;                               // 1
     /** Stores the route (anything but 0 and 1 becomes 0) and gives it to the inner turnout. */
     void SetRoute(int32_t route) override;                                            // 11
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
-    /** Makes joint 1 or 2 joint 0 without moving the piece; each physical end keeps its neighbour. */
-    void ChangeStartJoint(int32_t index) override;                                    // 20
-    void ResetStartJoint() override;                                                  // 21
     /** Mirrors the piece in points-first order; both routes turn the other way. */
     void Mirror(bool vertical, double axis) override;                                 // 24
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns route 0 or 1's length; −1 the active route. mm */
     double RouteLength(int32_t route) const override;                                 // 33
     void WriteDefinition(QByteArray &out) const override;                             // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
-    /** Returns the active route at the points end, 1 at end B, 0 at end A. */
-    int32_t GetRouteAt(int32_t joint) const override;                                 // 40
-    /** Returns 0 at the points end (routes start there), 1 at the other ends. */
-    int32_t GetDirAtJP(int32_t joint) const override;                                 // 41
 
     bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
@@ -89,9 +76,13 @@ public:
     std::vector<TPart3D> Parts3D() const override;
     std::vector<TJunctionRoute> RouteWalks3D() const override;
 
-private:
-    /** Lays the sub-rails from the record in the anchor's order. */
-    void PlaceParts(const TJunctionPoint &record);
-    /** Returns the sub-rail joints that are the piece's joints 0, 1, 2 for the anchor. */
-    std::array<const TJunctionPoint *, 3> JointSources() const;
+protected:
+    const char *JunctionClassName() const override { return "TCurvedArrowRail2"; }
+    TRail *LabelCarrier() const override;
+    void PlaceParts(const TJunctionPoint &record) override;
+    std::vector<const TJunctionPoint *> JointSources() const override;
+    std::span<const TAnchorChange> AnchorChanges() const override;
+    /** The second curve. */
+    std::vector<TRail *> AnchorParts() const override;
+    void AnchorInnerParts() override;
 };

@@ -49,15 +49,8 @@ TDoubleCrossoverRail::TDoubleCrossoverRail(const QString &name, const QString &p
                                            double overallLength, double trackSpacing, double turnoutRadius,
                                            double turnoutAngle, double leadLength, double divergingExtLength,
                                            uint8_t hand, bool connect)
+    : TJunctionRail(name, partNumber, metrics)
 {
-    Name = name;
-    PartNumber = partNumber;
-    Metrics = metrics;
-    ProfileGauge = metrics.Gauge;
-    Color = clNone;
-    PlainPiece = 0;
-    ActiveRoute = 0;
-    StartJoint = 0;
     Hand = hand != 0 ? 1 : 0;
     OverallLength = overallLength;
     TrackSpacing = trackSpacing;
@@ -65,11 +58,7 @@ TDoubleCrossoverRail::TDoubleCrossoverRail(const QString &name, const QString &p
     TurnoutAngle = turnoutAngle;
     LeadLength = leadLength;
     DivergingExtLength = divergingExtLength;
-    MakeTurnouts(placement);
-    for (const auto &t : Turnouts)
-        AppendJoint(t->Joints.at(0));
-    TakeRecordBytes(placement);
-    FinishConstruction(placement, connect);
+    BuildJoints(placement, connect);
 }
 
 TDoubleCrossoverRail::~TDoubleCrossoverRail() = default;
@@ -115,15 +104,6 @@ std::unique_ptr<TRail> TDoubleCrossoverRail::CreateCopy() const
     CopyInto(copy.get());
     copy->SetRoute(ActiveRoute);
     return copy;
-}
-
-void TDoubleCrossoverRail::PlaceAt(const TJunctionPoint &joint)
-{
-    const TJunctionPoint record = joint;
-    MakeTurnouts(record);
-    for (int32_t i = 0; i < 4; ++i)
-        CopyJointGeometry(i, Turnouts[size_t(i)]->Joints.at(0));
-    TakeRecordBytes(record);
 }
 
 // From the end of a track the other track lies on the other side; from the far end of track 2 track 1
@@ -181,13 +161,13 @@ double TDoubleCrossoverRail::RouteLength(int32_t route) const
         route = ActiveRoute;
     if (route >= 0 && route <= 3)
         return SectionsLength(Route(route).Sections);
-    ReportWrongRoute("TDoubleCrossoverRail", "RouteLength", route);
+    ReportWrongRoute(JunctionClassName(), "RouteLength", route);
     return 0;
 }
 
 void TDoubleCrossoverRail::WriteDefinition(QByteArray &out) const
 {
-    if (!StartJunctionDefinition(*this, out, "TDoubleCrossoverRail"))
+    if (!StartJunctionDefinition(*this, out, JunctionClassName()))
         return;
     TPlanFields(out)
         .Number(OverallLength)
@@ -200,13 +180,6 @@ void TDoubleCrossoverRail::WriteDefinition(QByteArray &out) const
     out += "\r\n";
 }
 
-void TDoubleCrossoverRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
-{
-    if (!StartRouteAnswer(*this, "TDoubleCrossoverRail", route, ActiveRoute, 4, record))
-        return;
-    WalkRoute(*this, Route(route), record, distance);
-}
-
 int32_t TDoubleCrossoverRail::GetRouteAt(int32_t joint) const
 {
     // Only 0 and 1 are set; 2 answers as 0 and 3 as 1.
@@ -214,7 +187,7 @@ int32_t TDoubleCrossoverRail::GetRouteAt(int32_t joint) const
     static constexpr int32_t Straight[4] = {0, 0, 2, 2};
     static constexpr int32_t Crossover[4] = {1, 3, 3, 1};
     if (joint < 0 || joint > 3) {
-        ReportWrongJoint("TDoubleCrossoverRail", joint);
+        ReportWrongJoint(JunctionClassName(), joint);
         return 0;
     }
     return crossing ? Crossover[joint] : Straight[joint];
@@ -251,13 +224,10 @@ TJunctionDrawPlan TDoubleCrossoverRail::DrawPlan(int32_t f) const
     TJunctionDrawPlan plan;
     if (!(f & NoAccessories))
         plan.push_back({TJunctionDrawStep::Accessories, nullptr, f});
-    const int32_t passes[] = {PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill),
-                              PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)};
-    for (int32_t flags : passes)
-        for (const auto &t : Turnouts)
-            plan.push_back({TJunctionDrawStep::Part, t.get(), flags});
+    const TRail *const parts[] = {Turnouts[0].get(), Turnouts[1].get(), Turnouts[2].get(), Turnouts[3].get()};
+    AppendLayerPasses(plan, parts, f);
+    for (const TRail *t : parts)
+        plan.push_back({TJunctionDrawStep::Part, t, PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)});
     if (!(f & NoJoints))
         plan.push_back({TJunctionDrawStep::JointMarkers, nullptr, f});
     if (!(f & NoAccessories))
@@ -313,11 +283,9 @@ void TDoubleCrossoverRail::DrawOwnLabel(const TDrawContext &dc) const
     canvas.Brush.SetStyle(bsSolid);
 }
 
-// ---- private --------------------------------------------------------------------------------
-
 // The turnouts are made anew because their curves turn by the hand; what the piece passes on to its
 // sub-rails (colour, property flags, profile gauge, active route) is given to the new ones.
-void TDoubleCrossoverRail::MakeTurnouts(const TJunctionPoint &record)
+void TDoubleCrossoverRail::PlaceParts(const TJunctionPoint &record)
 {
     using namespace DoubleCrossoverRailImpl;
     const double heading = record.Direction;
@@ -339,4 +307,12 @@ void TDoubleCrossoverRail::MakeTurnouts(const TJunctionPoint &record)
         Turnouts[i]->SetColor(Color);
         Turnouts[i]->SetRoute(ActiveRoute);
     }
+}
+
+std::vector<const TJunctionPoint *> TDoubleCrossoverRail::JointSources() const
+{
+    std::vector<const TJunctionPoint *> sources;
+    for (const auto &t : Turnouts)
+        sources.push_back(&t->Joints.at(0));
+    return sources;
 }

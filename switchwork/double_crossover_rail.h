@@ -40,7 +40,8 @@ public:
     double DivergingExtLength = 0; ///< each turnout's diverging extension, mm
 
     /** Returns route 0..3 with its joints and sections. @pre 0 <= route <= 3 */
-    TJunctionRoute Route(int32_t route) const;
+    TJunctionRoute Route(int32_t route) const override;
+    int32_t RouteCount() const override { return 4; }
     /** Returns the centre of the piece: halfway along track 1 and halfway across to track 2. */
     TCoord Centre() const;
 
@@ -48,7 +49,6 @@ public:
      *  of the active route. */
     void SetRoute(int32_t route) override;                                            // 11
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
     /** Makes joint 1, 2 or 3 joint 0: the piece is laid again from there, each end keeps its neighbour. */
     void ChangeStartJoint(int32_t index) override;                                    // 20
     void ResetStartJoint() override;                                                  // 21
@@ -59,7 +59,6 @@ public:
     /** Returns L for routes 0 and 2, the crossover's length for routes 1 and 3; −1 the active route. mm */
     double RouteLength(int32_t route) const override;                                 // 33
     void WriteDefinition(QByteArray &out) const override;                             // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
     int32_t GetRouteAt(int32_t joint) const override;                                 // 40
     /** Returns 1 at joints 1 and 3 (route ends), else 0. */
     int32_t GetDirAtJP(int32_t joint) const override;                                 // 41
@@ -73,8 +72,9 @@ public:
 protected:
     /** Draws the name, part number or grade at the centre, never upside down. */
     void DrawOwnLabel(const TDrawContext &dc) const override;
-
-private:
+    const char *JunctionClassName() const override { return "TDoubleCrossoverRail"; }
     /** Makes the four turnouts anew from the record. */
-    void MakeTurnouts(const TJunctionPoint &record);
+    void PlaceParts(const TJunctionPoint &record) override;
+    /** The turnouts' joints 0. */
+    std::vector<const TJunctionPoint *> JointSources() const override;
 };

@@ -16,6 +16,7 @@
 #include "track/straight_rail.h"
 #include "track/flex_rail.h"
 #include "track/library_piece_source.h"
+#include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"
 #include "track/supports_3d.h"
 
@@ -120,6 +121,17 @@ bool StartRouteAnswer(const TRail &junction, const char *className, int32_t &rou
         return true;
     ReportWrongRoute(className, "GetDataAt", route);
     return false;
+}
+
+void AppendLayerPasses(TJunctionDrawPlan &plan, std::span<const TRail *const> parts, int32_t flags, int32_t clear)
+{
+    using namespace TDrawFlag;
+    const int32_t passes[] = {PassFlags(flags, NoRails | NoJoints | NoLabel, ColorFill | Sleepers | clear),
+                              PassFlags(flags, NoRails | NoBed | NoJoints | NoLabel, Sleepers | clear),
+                              PassFlags(flags, NoRails | NoBed | NoJoints | NoLabel, ColorFill | clear)};
+    for (int32_t pass : passes)
+        for (const TRail *part : parts)
+            plan.push_back({TJunctionDrawStep::Part, part, pass});
 }
 
 double SectionsLength(const std::vector<TRouteSection> &sections)
@@ -249,6 +261,31 @@ void FinishMirror(TRail &junction, TMirrorAccessories &plan, TRail &labelCarrier
 // ---- TJunctionRail --------------------------------------------------------------------------
 
 template <class TBase>
+TJunctionRail<TBase>::TJunctionRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics)
+{
+    this->Name = name;
+    this->PartNumber = partNumber;
+    this->Metrics = metrics;
+    this->ProfileGauge = metrics.Gauge;
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::SetName(const QString &name)
+{
+    TBase::SetName(name);
+    if (TRail *carrier = LabelCarrier())
+        carrier->SetName(name);
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::SetPartNumber(const QString &number)
+{
+    if (TRail *carrier = LabelCarrier())
+        carrier->SetPartNumber(number);
+    TBase::SetPartNumber(number);
+}
+
+template <class TBase>
 void TJunctionRail<TBase>::SetMetrics(const TRailMetrics &metrics)
 {
     TBase::SetMetrics(metrics);
@@ -362,6 +399,50 @@ TSceneObject *TJunctionRail<TBase>::Build3D(const TBuild3DContext &context, TSce
     return group;
 }
 
+// The record is copied first: it may be one of the junction's own joints, which placing rewrites.
+template <class TBase>
+void TJunctionRail<TBase>::PlaceAt(const TJunctionPoint &joint)
+{
+    const TJunctionPoint record = joint;
+    PlaceParts(record);
+    CopyJointGeometries(JointSources());
+    TakeRecordBytes(record);
+}
+
+// Reversing a plain piece or re-anchoring an inner junction keeps it where it is, so the joints can be
+// read again from the sub-rails in the new order; the piece is not placed again. The start joint is
+// the joint of the points, where every route starts.
+template <class TBase>
+void TJunctionRail<TBase>::ChangeStartJoint(int32_t index)
+{
+    for (const TAnchorChange &c : AnchorChanges()) {
+        if (c.From != Anchor || c.Joint != index)
+            continue;
+        const std::vector<TRail *> parts = AnchorParts();
+        for (size_t i = 0; i < parts.size(); ++i)
+            ReversePartIf(parts[i], ((c.Reverse >> i) & 1) != 0);
+        Anchor = c.To;
+        AnchorInnerParts();
+        CopyJointGeometries(JointSources());
+        MoveLinks(c.Links, index);
+        this->StartJoint = Route(0).StartJoint;
+        return;
+    }
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::ResetStartJoint()
+{
+    ChangeStartJoint(this->StartJoint);
+    for (TRail *part : SubRails()) {
+        if (auto *curve = dynamic_cast<TCurvedRail *>(part))
+            ResetCurvePart(*curve);
+        else
+            part->ResetStartJoint();
+    }
+    this->PlaceAt(Reversed(this->Joints.at(0)));
+}
+
 template <class TBase>
 void TJunctionRail<TBase>::MoveBy(float dx, float dy)
 {
@@ -412,6 +493,34 @@ template <class TBase>
 double TJunctionRail<TBase>::HeightAt(double distance) const
 {
     return this->Joints.empty() ? 0 : this->Joints[0].Z;
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
+{
+    if (!StartRouteAnswer(*this, JunctionClassName(), route, this->ActiveRoute, RouteCount(), record))
+        return;
+    WalkRoute(*this, Route(route), record, distance);
+}
+
+template <class TBase>
+int32_t TJunctionRail<TBase>::GetRouteAt(int32_t joint) const
+{
+    for (int32_t r = 0; r < RouteCount(); ++r) {
+        const TJunctionRoute route = Route(r);
+        if (r == 0 && joint == route.StartJoint)
+            return this->ActiveRoute;
+        if (joint == route.EndJoint)
+            return r;
+    }
+    ReportWrongJoint(JunctionClassName(), joint);
+    return 0;
+}
+
+template <class TBase>
+int32_t TJunctionRail<TBase>::GetDirAtJP(int32_t joint) const
+{
+    return DirFromPoints(joint, Route(0).StartJoint);
 }
 
 template <class TBase>
@@ -501,7 +610,7 @@ void TJunctionRail<TBase>::CopyJointGeometries(std::span<const TJunctionPoint *c
 }
 
 template <class TBase>
-void TJunctionRail<TBase>::MoveLinks(TLinkMove move)
+void TJunctionRail<TBase>::MoveLinks(TLinkMove move, int32_t index)
 {
     switch (move) {
     case TLinkMove::Swap01:
@@ -516,6 +625,9 @@ void TJunctionRail<TBase>::MoveLinks(TLinkMove move)
     case TLinkMove::Backward:
         this->RotateLinksBackward();
         break;
+    case TLinkMove::Across:
+        SwapLinksAcross(index);
+        break;
     }
 }
 
@@ -525,6 +637,16 @@ void TJunctionRail<TBase>::SwapLinksAcross(int32_t index)
     const int32_t other = index == 1 ? 2 : 1;
     this->SwapJointLinks(0, index);
     this->SwapJointLinks(other, other ^ index);
+}
+
+template <class TBase>
+void TJunctionRail<TBase>::BuildJoints(const TJunctionPoint &placement, bool connect)
+{
+    PlaceParts(placement);
+    for (const TJunctionPoint *source : JointSources())
+        AppendJoint(*source);
+    TakeRecordBytes(placement);
+    FinishConstruction(placement, connect);
 }
 
 template <class TBase>

@@ -3,6 +3,7 @@
  *  it is built of, the operations passed on to them, the walk along a route that trains use, the plan
  *  of its 2D drawing passes, its 3D build with route marks, mirroring with a counterpart part, and the
  *  reports of a route or joint the class does not have. */
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -66,6 +67,11 @@ constexpr int32_t PassFlags(int32_t flags, int32_t set, int32_t clear)
     return (flags | set) & ~clear;
 }
 
+/** Appends the three layer passes under the rails over the parts, each pass over every part in turn:
+ *  the bed, then the sleepers, then the colour fill (no rails, joints or labels; the bits `clear`
+ *  cleared besides), so that no part's bed covers another's sleepers. */
+void AppendLayerPasses(TJunctionDrawPlan &plan, std::span<const TRail *const> parts, int32_t flags, int32_t clear = 0);
+
 /** A sub-rail's 3D build: the route number its route mark carries (−1: common to every route). */
 struct TPart3D {
     TRail *Piece = nullptr;
@@ -108,8 +114,52 @@ void WalkRoute(const TRail &junction, const TJunctionRoute &route, TJunctionPoin
 /** Returns the length of the route's sections, mm. */
 double SectionsLength(const std::vector<TRouteSection> &sections);
 
-/** How the links follow the physical ends when a three-joint turnout changes its start joint. */
-enum class TLinkMove : uint8_t { Swap01, Swap02, Forward, Backward };
+/** How the links follow the physical ends when a junction changes its start joint: joint 0 exchanges
+ *  them with joint 1 or 2, every joint takes those of the next or of the previous one, or (Across) a
+ *  four-joint junction exchanges those of every joint j with joint j xor the joint chosen. */
+enum class TLinkMove : uint8_t { Swap01, Swap02, Forward, Backward, Across };
+
+/** One start-joint change of a junction laid from one of its ends: from anchor From, joint Joint
+ *  becomes joint 0 and the anchor becomes To; the sub-rails the bits of Reverse name (bit i: the i-th of
+ *  the junction's AnchorParts) then run the other way, and the links follow the physical ends as Links
+ *  says. */
+struct TAnchorChange {
+    uint8_t From = 0;
+    int32_t Joint = 0;
+    uint8_t To = 0;
+    TLinkMove Links = TLinkMove::Swap01;
+    uint8_t Reverse = 0;
+};
+
+/** The start-joint changes of a three-joint turnout whose anchor 2 puts the points on joint 0 and whose
+ *  anchors 0 and 1 put the far end of its first or second branch there. `reverse` gives each row's
+ *  Reverse bits, rows in the order (from, joint): (0, 1), (0, 2), (1, 1), (1, 2), (2, 1), (2, 2). */
+constexpr std::array<TAnchorChange, 6> ThreeJointAnchorChanges(const std::array<uint8_t, 6> &reverse)
+{
+    return {{{0, 1, 2, TLinkMove::Swap01, reverse[0]},
+             {0, 2, 1, TLinkMove::Swap02, reverse[1]},
+             {1, 1, 2, TLinkMove::Forward, reverse[2]},
+             {1, 2, 0, TLinkMove::Swap02, reverse[3]},
+             {2, 1, 0, TLinkMove::Swap01, reverse[4]},
+             {2, 2, 1, TLinkMove::Backward, reverse[5]}}};
+}
+
+/** Joint of the points of a three-joint turnout for each anchor. */
+constexpr int32_t ThreeJointPointsOf[3] = {1, 1, 0};
+/** Joint of the far end of a three-joint turnout's branch 0 or 1 (the end anchor 0 or 1 puts on joint
+ *  0) for each anchor. */
+constexpr int32_t ThreeJointFarEndOf[2][3] = {{0, 2, 1}, {2, 0, 2}};
+
+/** The start-joint changes of a four-joint junction whose ends of anchor a lie on the joints of anchor 0
+ *  exclusive-or a: joint j makes the anchor a xor j, no sub-rail is reversed, the links go Across. */
+constexpr std::array<TAnchorChange, 12> FourJointAnchorChanges()
+{
+    std::array<TAnchorChange, 12> rows{};
+    for (uint8_t from = 0; from < 4; ++from)
+        for (int32_t joint = 1; joint < 4; ++joint)
+            rows[size_t(from * 3 + joint - 1)] = {from, joint, uint8_t(from ^ joint), TLinkMove::Across, 0};
+    return rows;
+}
 
 /** Turns a sub-rail round (lays it from its joint 1) when it is present and `wanted`. */
 void ReversePartIf(TRail *part, bool wanted);
@@ -136,6 +186,14 @@ bool StartJunctionDefinition(const TRail &junction, QByteArray &out, const char 
 template <class TBase>
 class TJunctionRail : public TBase, public TSceneTagObject {
 public:
+    /** Which end lies on the placement record and so is joint 0; each class names its ends (junctions
+     *  that are not laid by anchor keep 0). */
+    uint8_t Anchor = 0;
+
+    /** Sets the name and passes it to the label carrier, so that the label shows the new name. */
+    void SetName(const QString &name) override;                                       // 0
+    /** Sets the part number and passes it to the label carrier. */
+    void SetPartNumber(const QString &number) override;                               // 1
     void SetMetrics(const TRailMetrics &metrics) override;                            // 2
     /** Stores the record; a changed height moves every joint and sub-rail to it (the piece is level). */
     void SetJoint(int32_t index, const TJunctionPoint &joint) override;               // 3
@@ -150,6 +208,16 @@ public:
      *  not used: the sub-rails carry their own route numbers. */
     TSceneObject *Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports,
                           int32_t ownerTag) override;                                 // 15
+    /** Lays the sub-rails from the record (PlaceParts), reads the joints' geometry from them
+     *  (JointSources) and takes the record's structure and support bytes. */
+    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
+    /** Makes joint `index` joint 0 without moving the piece, by the row of AnchorChanges for the
+     *  anchor and the joint: its sub-rails are reversed, the joints are read again from the sub-rails
+     *  in the new order and each physical end keeps its neighbour. No row: nothing happens. */
+    void ChangeStartJoint(int32_t index) override;                                    // 20
+    /** Back to the start joint's order with every sub-rail laid from its own joint 0 (a curve keeps the
+     *  way it turns), placed again from joint 0. */
+    void ResetStartJoint() override;                                                  // 21
     void MoveBy(float dx, float dy) override;                                         // 22
     void SetBridgeTunnel(uint8_t kind) override;                                      // 28
     /** Turns joint 0 about the centre and places the piece again from it. */
@@ -161,6 +229,13 @@ public:
     void GetShapeAt(TPoints &points, double distance, double length, double width) const override; // 37
     /** A junction is level: the height of joint 0 everywhere. */
     double HeightAt(double distance) const override;                                  // 38
+    /** Walks the route (Route; negative: the active route) for the distance. */
+    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
+    /** Returns the active route at the joint every route starts from, route r at route r's end
+     *  joint; reports any other joint. */
+    int32_t GetRouteAt(int32_t joint) const override;                                 // 40
+    /** Returns 0 at the joint every route starts from, 1 at the other joints. */
+    int32_t GetDirAtJP(int32_t joint) const override;                                 // 41
     /** Compares as TRail does, and the sub-rails by what they are and where they lie; a sub-rail's
      *  start joint and joint bytes follow from the junction and are not compared. */
     bool SameAs(const TRail &other) const override;
@@ -175,8 +250,37 @@ public:
      *  first, so that the track is exactly what trains follow and each route carries its own route mark;
      *  none (the default) builds the sub-rails then too. */
     virtual std::vector<TJunctionRoute> RouteWalks3D() const { return {}; }
+    /** Returns the number of routes GetDataAt walks; none by default (a junction that answers
+     *  GetDataAt itself). */
+    virtual int32_t RouteCount() const { return 0; }
+    /** Returns route `route` (0 .. RouteCount − 1) with its joints and sections. */
+    virtual TJunctionRoute Route(int32_t route) const { return {}; }
 
 protected:
+    /** Takes the name, part number and metrics; the profile gauge is the metrics' gauge. */
+    TJunctionRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics);
+    TJunctionRail() = default;
+
+    /** Returns the class name that reports and the definition line use. */
+    virtual const char *JunctionClassName() const = 0;
+    /** Returns the sub-rail that shows the junction's label and keeps a copy of its name and part
+     *  number; none by default. */
+    virtual TRail *LabelCarrier() const { return nullptr; }
+    /** Lays the sub-rails from the placement record (its Direction points into the junction). */
+    virtual void PlaceParts(const TJunctionPoint &record) {}
+    /** Returns the sub-rail joints that are the junction's joints 0, 1, … in the present order. */
+    virtual std::vector<const TJunctionPoint *> JointSources() const { return {}; }
+    /** Returns the start-joint changes, one row for each anchor and joint; none by default. */
+    virtual std::span<const TAnchorChange> AnchorChanges() const { return {}; }
+    /** Returns the sub-rails the Reverse bits of AnchorChanges name, bit 0 first; null where absent. */
+    virtual std::vector<TRail *> AnchorParts() const { return {}; }
+    /** Gives the sub-rails that are junctions themselves the anchor that matches Anchor; nothing by
+     *  default. */
+    virtual void AnchorInnerParts() {}
+    /** Lays the sub-rails (PlaceParts), appends the joints read from them (JointSources), takes the
+     *  record's bytes and finishes construction: the end of a constructor. */
+    void BuildJoints(const TJunctionPoint &placement, bool connect);
+
     /** Returns whether two sub-rails are the same plain piece in the same place; a sub-rail that is a
      *  junction itself compares its own sub-rails. */
     static bool SamePart(const TRail &a, const TRail &b);
@@ -194,8 +298,8 @@ protected:
     void CopyJointGeometry(int32_t index, const TJunctionPoint &source);
     /** Gives joints 0, 1, … in turn the geometry of the sub-rail joints, one source each. */
     void CopyJointGeometries(std::span<const TJunctionPoint *const> sources);
-    /** Moves the links as a start-joint change of a three-joint turnout asks. */
-    void MoveLinks(TLinkMove move);
+    /** Moves the links as a start-joint change to joint `index` asks. */
+    void MoveLinks(TLinkMove move, int32_t index);
     /** Exchanges the links of every joint j with those of joint j xor `index` (1..3): a four-joint
      *  junction whose joint `index` becomes joint 0. */
     void SwapLinksAcross(int32_t index);

@@ -130,6 +130,9 @@ public:
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;
 
+protected:
+    const char *JunctionClassName() const override { return "TRailContainer"; }
+
 private:
     /** A route's start and end joints and the part it runs through. */
     struct TRouteEnds {

@@ -9,28 +9,11 @@
 
 namespace StraightArrowRailImpl {
 
-// How a start-joint change turns the turnout: the anchor it leaves and the joint chosen, the anchor it
-// gets, the sub-rails that now run the other way, and how the links follow the physical ends.
-struct TAnchorChange {
-    uint8_t From;
-    int32_t Joint;
-    uint8_t To;
-    bool Main, Curve, Lead, Ext;
-    TLinkMove Links;
-};
-constexpr TAnchorChange AnchorChanges[] = {
-    {0, 1, 2, true, false, true, false, TLinkMove::Swap01},
-    {0, 2, 1, true, true, false, true, TLinkMove::Swap02},
-    {1, 1, 2, false, true, true, true, TLinkMove::Forward},
-    {1, 2, 0, true, true, false, true, TLinkMove::Swap02},
-    {2, 1, 0, true, false, true, false, TLinkMove::Swap01},
-    {2, 2, 1, false, true, true, true, TLinkMove::Backward},
-};
-
-// Joint indexes of the ends T, S and D for each anchor.
-constexpr int32_t PointsJointOf[3] = {1, 1, 0};
-constexpr int32_t StraightEndOf[3] = {0, 2, 1};
-constexpr int32_t DivergingEndOf[3] = {2, 0, 2};
+// The sub-rails a start-joint change reverses, as bits of the anchor-change rows (AnchorParts order).
+enum : uint8_t { MainBit = 1, CurveBit = 2, LeadBit = 4, ExtBit = 8 };
+constexpr auto AnchorChanges = ThreeJointAnchorChanges({MainBit | LeadBit, MainBit | CurveBit | ExtBit,
+                                                        CurveBit | LeadBit | ExtBit, MainBit | CurveBit | ExtBit,
+                                                        MainBit | LeadBit, CurveBit | LeadBit | ExtBit});
 
 // Group kinds beginning with "<" are the track's own groups (roadbed profiles, sleeper colour) that the
 // plain builders read from a piece.
@@ -45,14 +28,8 @@ TStraightArrowRail::TStraightArrowRail(const QString &name, const QString &partN
                                        const TJunctionPoint &placement, uint8_t anchor, double straightLength,
                                        double curveRadius, double curveAngle, double leadLength,
                                        double divergingExtLength, uint8_t curveDirection, bool connect)
+    : TJunctionRail(name, partNumber, metrics)
 {
-    Name = name;
-    PartNumber = partNumber;
-    Metrics = metrics;
-    ProfileGauge = metrics.Gauge;
-    Color = clNone;
-    PlainPiece = 0;
-    ActiveRoute = 0;
     Anchor = anchor <= 2 ? anchor : 2;
     StartJoint = Anchor == 2 ? 0 : 1;
     const uint8_t hand = (curveDirection & 0x7F) != 0 ? 1 : 0;
@@ -65,11 +42,7 @@ TStraightArrowRail::TStraightArrowRail(const QString &name, const QString &partN
     if (divergingExtLength != 0)
         DivergingExt = std::make_unique<TStraightRail>(QString(), QString(), metrics, placement, divergingExtLength,
                                                        false);
-    PlaceParts(placement);
-    for (const TJunctionPoint *source : JointSources())
-        AppendJoint(*source);
-    TakeRecordBytes(placement);
-    FinishConstruction(placement, connect);
+    BuildJoints(placement, connect);
 }
 
 TStraightArrowRail::~TStraightArrowRail() = default;
@@ -88,9 +61,9 @@ uint8_t TStraightArrowRail::GetCurveDirection() const
     return Anchor == 1 ? Curve->Hand ^ 1 : Curve->Hand;
 }
 
-int32_t TStraightArrowRail::PointsJoint() const { return StraightArrowRailImpl::PointsJointOf[Anchor]; }
-int32_t TStraightArrowRail::StraightEndJoint() const { return StraightArrowRailImpl::StraightEndOf[Anchor]; }
-int32_t TStraightArrowRail::DivergingEndJoint() const { return StraightArrowRailImpl::DivergingEndOf[Anchor]; }
+int32_t TStraightArrowRail::PointsJoint() const { return ThreeJointPointsOf[Anchor]; }
+int32_t TStraightArrowRail::StraightEndJoint() const { return ThreeJointFarEndOf[0][Anchor]; }
+int32_t TStraightArrowRail::DivergingEndJoint() const { return ThreeJointFarEndOf[1][Anchor]; }
 
 void TStraightArrowRail::ChangeAnchor(uint8_t anchor)
 {
@@ -113,18 +86,6 @@ TJunctionRoute TStraightArrowRail::Route(int32_t route) const
 
 // ---- ordered operations ---------------------------------------------------------------------
 
-void TStraightArrowRail::SetName(const QString &name)
-{
-    TRail::SetName(name);
-    MainStraight->SetName(name);
-}
-
-void TStraightArrowRail::SetPartNumber(const QString &number)
-{
-    MainStraight->SetPartNumber(number);
-    TRail::SetPartNumber(number);
-}
-
 void TStraightArrowRail::SetRoute(int32_t route)
 {
     ActiveRoute = route == 0 || route == 1 ? route : 0;
@@ -138,47 +99,6 @@ std::unique_ptr<TRail> TStraightArrowRail::CreateCopy() const
                                                      false);
     CopyInto(copy.get());
     return copy;
-}
-
-void TStraightArrowRail::PlaceAt(const TJunctionPoint &joint)
-{
-    const TJunctionPoint record = joint;
-    PlaceParts(record);
-    CopyJointGeometries(JointSources());
-    TakeRecordBytes(record);
-}
-
-// Reversing a plain piece keeps it where it is, so the joints can be read again from the sub-rails in
-// the new order; the piece is not placed again.
-void TStraightArrowRail::ChangeStartJoint(int32_t index)
-{
-    using namespace StraightArrowRailImpl;
-    for (const TAnchorChange &c : AnchorChanges) {
-        if (c.From != Anchor || c.Joint != index)
-            continue;
-        ReversePartIf(MainStraight.get(), c.Main);
-        ReversePartIf(Curve.get(), c.Curve);
-        ReversePartIf(LeadStraight.get(), c.Lead);
-        ReversePartIf(DivergingExt.get(), c.Ext);
-        Anchor = c.To;
-        CopyJointGeometries(JointSources());
-        MoveLinks(c.Links);
-        StartJoint = Anchor == 2 ? 0 : 1;
-        return;
-    }
-}
-
-// Back to the points-first order with every sub-rail laid from its own joint 0.
-void TStraightArrowRail::ResetStartJoint()
-{
-    ChangeStartJoint(StartJoint);
-    MainStraight->ResetStartJoint();
-    ResetCurvePart(*Curve);
-    if (LeadStraight)
-        LeadStraight->ResetStartJoint();
-    if (DivergingExt)
-        DivergingExt->ResetStartJoint();
-    PlaceAt(Reversed(Joints.at(0)));
 }
 
 // A turnout laid from another end is first brought to the points-first order, which mirroring assumes.
@@ -219,13 +139,13 @@ double TStraightArrowRail::RouteLength(int32_t route) const
         return GetStraightLength() + GetLeadLength();
     if (route == 1)
         return Curve->GetLength() + GetLeadLength() + GetDivergingExtLength();
-    ReportWrongRoute("TStraightArrowRail", "RouteLength", route);
+    ReportWrongRoute(JunctionClassName(), "RouteLength", route);
     return 0;
 }
 
 void TStraightArrowRail::WriteDefinition(QByteArray &out) const
 {
-    if (!StartJunctionDefinition(*this, out, "TStraightArrowRail"))
+    if (!StartJunctionDefinition(*this, out, JunctionClassName()))
         return;
     TPlanFields(out)
         .Integer(Anchor)
@@ -236,30 +156,6 @@ void TStraightArrowRail::WriteDefinition(QByteArray &out) const
         .Number(GetDivergingExtLength())
         .Integer(GetCurveDirection() & 0x7F);
     out += "\r\n";
-}
-
-void TStraightArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
-{
-    if (!StartRouteAnswer(*this, "TStraightArrowRail", route, ActiveRoute, 2, record))
-        return;
-    WalkRoute(*this, Route(route), record, distance);
-}
-
-int32_t TStraightArrowRail::GetRouteAt(int32_t joint) const
-{
-    if (joint == PointsJoint())
-        return ActiveRoute;
-    if (joint == StraightEndJoint())
-        return 0;
-    if (joint == DivergingEndJoint())
-        return 1;
-    ReportWrongJoint("TStraightArrowRail", joint);
-    return 0;
-}
-
-int32_t TStraightArrowRail::GetDirAtJP(int32_t joint) const
-{
-    return DirFromPoints(joint, PointsJoint());
 }
 
 // ---- parts ----------------------------------------------------------------------------------
@@ -293,12 +189,7 @@ TJunctionDrawPlan TStraightArrowRail::DrawPlan(int32_t f) const
     if (DivergingExt)
         parts.push_back(DivergingExt.get());
     parts.push_back(MainStraight.get());
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoJoints | NoLabel, ColorFill | Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, Sleepers)});
-    for (const TRail *p : parts)
-        plan.push_back({TJunctionDrawStep::Part, p, PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ColorFill)});
+    AppendLayerPasses(plan, parts, f);
     const bool marks = f & ShowRoutes;
     const int32_t diverging = marks && ActiveRoute != 0 ? RouteMark : 0;
     const int32_t rails = PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers);
@@ -340,7 +231,20 @@ TAccessories TStraightArrowRail::AccessoriesForParts() const
     return groups;
 }
 
-// ---- private --------------------------------------------------------------------------------
+TRail *TStraightArrowRail::LabelCarrier() const
+{
+    return MainStraight.get();
+}
+
+std::span<const TAnchorChange> TStraightArrowRail::AnchorChanges() const
+{
+    return StraightArrowRailImpl::AnchorChanges;
+}
+
+std::vector<TRail *> TStraightArrowRail::AnchorParts() const
+{
+    return {MainStraight.get(), Curve.get(), LeadStraight.get(), DivergingExt.get()};
+}
 
 void TStraightArrowRail::PlaceParts(const TJunctionPoint &record)
 {
@@ -382,7 +286,7 @@ void TStraightArrowRail::PlaceParts(const TJunctionPoint &record)
     }
 }
 
-std::array<const TJunctionPoint *, 3> TStraightArrowRail::JointSources() const
+std::vector<const TJunctionPoint *> TStraightArrowRail::JointSources() const
 {
     const TJunctionPoint *divergingEnd = DivergingExt ? &DivergingExt->Joints.at(1) : &Curve->Joints.at(1);
     switch (Anchor) {

@@ -2,7 +2,6 @@
 /** @file straight_arrow_rail.h TStraightArrowRail, the simple turnout: a straight route and a diverging
  *  curved route leaving a common points end, with an optional lead straight before the points and an
  *  optional straight after the curve. Also the building block of larger junctions. */
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -33,7 +32,6 @@ public:
                        bool connect);
     ~TStraightArrowRail() override;
 
-    uint8_t Anchor = 2;                          ///< 0 straight end, 1 diverging end, 2 points end is joint 0
     std::unique_ptr<TStraightRail> MainStraight; ///< the straight route after the points; the label carrier
     std::unique_ptr<TCurvedRail> Curve;          ///< the diverging curve
     std::unique_ptr<TStraightRail> LeadStraight; ///< before the points; none when the lead length is 0
@@ -63,28 +61,18 @@ public:
      *  joint); the turnout stays where it is. Nothing happens when it has that anchor already. */
     void ChangeAnchor(uint8_t anchor);
     /** Returns route 0 or 1 with its joints and sections. @pre route is 0 or 1 */
-    TJunctionRoute Route(int32_t route) const;
+    TJunctionRoute Route(int32_t route) const override;
+    int32_t RouteCount() const override { return 2; }
 
-    void SetName(const QString &name) override;                                       // 0
-    void SetPartNumber(const QString &number) override;                               // 1
     /** Stores the route; anything but 0 and 1 becomes 0. */
     void SetRoute(int32_t route) override;                                            // 11
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
-    /** Makes joint 1 or 2 joint 0 without moving the piece; each physical end keeps its neighbour. */
-    void ChangeStartJoint(int32_t index) override;                                    // 20
-    void ResetStartJoint() override;                                                  // 21
     /** Mirrors the turnout in points-first order; the diverging route turns the other way. */
     void Mirror(bool vertical, double axis) override;                                 // 24
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns route 0 (straight) or 1 (diverging) length; −1 the active route. mm */
     double RouteLength(int32_t route) const override;                                       // 33
     void WriteDefinition(QByteArray &out) const override;                             // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override;  // 39
-    /** Returns the active route at the points end, 0 at the straight end, 1 at the diverging end. */
-    int32_t GetRouteAt(int32_t joint) const override;                                       // 40
-    /** Returns 0 at the points end (routes start there), 1 at the other ends. */
-    int32_t GetDirAtJP(int32_t joint) const override;                                       // 41
 
     bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
@@ -93,10 +81,11 @@ public:
 
 protected:
     TAccessories AccessoriesForParts() const override;
-
-private:
-    /** Lays the sub-rails from the record in the anchor's order. */
-    void PlaceParts(const TJunctionPoint &record);
-    /** Returns the sub-rail joints that are the turnout's joints 0, 1, 2 for the anchor. */
-    std::array<const TJunctionPoint *, 3> JointSources() const;
+    const char *JunctionClassName() const override { return "TStraightArrowRail"; }
+    TRail *LabelCarrier() const override;
+    void PlaceParts(const TJunctionPoint &record) override;
+    std::vector<const TJunctionPoint *> JointSources() const override;
+    std::span<const TAnchorChange> AnchorChanges() const override;
+    /** Main straight, curve, lead, diverging extension. */
+    std::vector<TRail *> AnchorParts() const override;
 };

@@ -4,6 +4,7 @@
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/turnout_outline.h"
 #include "track/rail_draw_common.h"
+#include "track/rail_file_lines.h"
 
 namespace ThreewayArrowRailImpl {
 
@@ -21,6 +22,8 @@ constexpr int32_t StraightEnd = 3;
 // The end each route leaves at, route 0 first.
 constexpr int32_t RouteEnd[3] = {StraightEnd, Diverging1End, Diverging2End};
 
+constexpr auto AnchorChanges = FourJointAnchorChanges();
+
 } // namespace ThreewayArrowRailImpl
 
 TThreewayArrowRail::TThreewayArrowRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics,
@@ -28,15 +31,9 @@ TThreewayArrowRail::TThreewayArrowRail(const QString &name, const QString &partN
                                        double straight1, double radius1, double angle1, double divergingExt1,
                                        double lead2, double straight2, double radius2, double angle2,
                                        double divergingExt2, uint8_t curveDirection, bool connect)
+    : TJunctionRail(name, partNumber, metrics)
 {
     using namespace ThreewayArrowRailImpl;
-    Name = name;
-    PartNumber = partNumber;
-    Metrics = metrics;
-    ProfileGauge = metrics.Gauge;
-    Color = clNone;
-    PlainPiece = 0;
-    ActiveRoute = 0;
     Anchor = anchor <= 3 ? anchor : 0;
     StartJoint = Anchor;
     const uint8_t hand = (curveDirection & 0x7F) != 0 ? 1 : 0;
@@ -44,11 +41,7 @@ TThreewayArrowRail::TThreewayArrowRail(const QString &name, const QString &partN
                                                     straight1, radius1, angle1, lead1, divergingExt1, hand, false);
     Turnout2 = std::make_unique<TStraightArrowRail>(name, partNumber, metrics, placement, Turnout2AnchorOf[Anchor],
                                                     straight2, radius2, angle2, lead2, divergingExt2, hand ^ 1, false);
-    PlaceParts(placement);
-    for (const TJunctionPoint *source : JointSources())
-        AppendJoint(*source);
-    TakeRecordBytes(placement);
-    FinishConstruction(placement, connect);
+    BuildJoints(placement, connect);
 }
 
 TThreewayArrowRail::~TThreewayArrowRail() = default;
@@ -91,18 +84,6 @@ TJunctionRoute TThreewayArrowRail::Route(int32_t route) const
 
 // ---- ordered operations ---------------------------------------------------------------------
 
-void TThreewayArrowRail::SetName(const QString &name)
-{
-    TRail::SetName(name);
-    Turnout2->SetName(name);
-}
-
-void TThreewayArrowRail::SetPartNumber(const QString &number)
-{
-    Turnout2->SetPartNumber(number);
-    TRail::SetPartNumber(number);
-}
-
 // A turnout takes anything but its routes 0 and 1 as 0: route 2 is straight on the first, and only
 // route 2 diverges on the second.
 void TThreewayArrowRail::SetRoute(int32_t route)
@@ -121,39 +102,6 @@ std::unique_ptr<TRail> TThreewayArrowRail::CreateCopy() const
     CopyInto(copy.get());
     copy->SetRoute(ActiveRoute);
     return copy;
-}
-
-void TThreewayArrowRail::PlaceAt(const TJunctionPoint &joint)
-{
-    const TJunctionPoint record = joint;
-    PlaceParts(record);
-    CopyJointGeometries(JointSources());
-    TakeRecordBytes(record);
-}
-
-// The ends of anchor a lie on the joints of anchor 0 exclusive-or a, so joint j becomes joint 0 by the
-// anchor a xor j and the links follow by the same exchange. Re-anchoring a turnout keeps it where it
-// is, so the joints can be read again from the turnouts; the piece is not placed again.
-void TThreewayArrowRail::ChangeStartJoint(int32_t index)
-{
-    using namespace ThreewayArrowRailImpl;
-    if (index < 1 || index > 3)
-        return;
-    Anchor = uint8_t(Anchor ^ index);
-    Turnout1->ChangeAnchor(Turnout1AnchorOf[Anchor]);
-    Turnout2->ChangeAnchor(Turnout2AnchorOf[Anchor]);
-    CopyJointGeometries(JointSources());
-    SwapLinksAcross(index);
-    StartJoint = Anchor;
-}
-
-// Back to the points-first order with every sub-rail laid from its own joint 0.
-void TThreewayArrowRail::ResetStartJoint()
-{
-    ChangeStartJoint(StartJoint);
-    Turnout1->ResetStartJoint();
-    Turnout2->ResetStartJoint();
-    PlaceAt(Reversed(Joints.at(0)));
 }
 
 // A piece laid from another end is first brought to the points-first order, which mirroring assumes.
@@ -206,13 +154,13 @@ double TThreewayArrowRail::RouteLength(int32_t route) const
         return Turnout1->RouteLength(1);
     if (route == 2)
         return GetLeadLength1() + GetStraightLength1() + Turnout2->RouteLength(1);
-    ReportWrongRoute("TThreewayArrowRail", "RouteLength", route);
+    ReportWrongRoute(JunctionClassName(), "RouteLength", route);
     return 0;
 }
 
 void TThreewayArrowRail::WriteDefinition(QByteArray &out) const
 {
-    if (!StartJunctionDefinition(*this, out, "TThreewayArrowRail"))
+    if (!StartJunctionDefinition(*this, out, JunctionClassName()))
         return;
     TPlanFields(out)
         .Integer(Anchor)
@@ -228,37 +176,6 @@ void TThreewayArrowRail::WriteDefinition(QByteArray &out) const
         .Number(GetAngle2())
         .Number(GetDivergingExtLength2());
     out += "\r\n";
-}
-
-void TThreewayArrowRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
-{
-    if (!StartRouteAnswer(*this, "TThreewayArrowRail", route, ActiveRoute, 3, record))
-        return;
-    WalkRoute(*this, Route(route), record, distance);
-}
-
-int32_t TThreewayArrowRail::GetRouteAt(int32_t joint) const
-{
-    using namespace ThreewayArrowRailImpl;
-    if (joint < 0 || joint > 3) {
-        ReportWrongJoint("TThreewayArrowRail", joint);
-        return 0;
-    }
-    switch (joint ^ Anchor) {
-    case PointsEnd:
-        return ActiveRoute;
-    case Diverging1End:
-        return 1;
-    case Diverging2End:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-int32_t TThreewayArrowRail::GetDirAtJP(int32_t joint) const
-{
-    return DirFromPoints(joint, JointOf(ThreewayArrowRailImpl::PointsEnd));
 }
 
 // ---- parts ----------------------------------------------------------------------------------
@@ -283,13 +200,8 @@ TJunctionDrawPlan TThreewayArrowRail::DrawPlan(int32_t f) const
     TJunctionDrawPlan plan;
     if (!(f & NoAccessories))
         plan.push_back({TJunctionDrawStep::Accessories, nullptr, f});
-    const int32_t passes[] = {PassFlags(f, NoRails | NoJoints | NoLabel, ShowRoutes | ColorFill | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ShowRoutes | Sleepers),
-                              PassFlags(f, NoRails | NoBed | NoJoints | NoLabel, ShowRoutes | ColorFill)};
-    for (int32_t flags : passes) {
-        plan.push_back({TJunctionDrawStep::Part, Turnout1.get(), flags});
-        plan.push_back({TJunctionDrawStep::Part, Turnout2.get(), flags});
-    }
+    const TRail *const parts[] = {Turnout1.get(), Turnout2.get()};
+    AppendLayerPasses(plan, parts, f, ShowRoutes);
     plan.push_back({TJunctionDrawStep::Part, Turnout1.get(), PassFlags(f, NoBed | NoJoints | NoLabel, ColorFill | Sleepers)});
     plan.push_back({TJunctionDrawStep::Part, Turnout2.get(),
                     PassFlags(f, NoBed | NoJoints, ColorFill | Sleepers | (ActiveRoute == 1 ? ShowRoutes : 0))});
@@ -312,7 +224,26 @@ std::vector<TJunctionRoute> TThreewayArrowRail::RouteWalks3D() const
     return {Route(0), Route(1), Route(2)};
 }
 
-// ---- private --------------------------------------------------------------------------------
+// ---- protected ------------------------------------------------------------------------------
+
+TRail *TThreewayArrowRail::LabelCarrier() const
+{
+    return Turnout2.get();
+}
+
+// The ends of anchor a lie on the joints of anchor 0 exclusive-or a, so joint j becomes joint 0 by the
+// anchor a xor j and the links follow by the same exchange.
+std::span<const TAnchorChange> TThreewayArrowRail::AnchorChanges() const
+{
+    return ThreewayArrowRailImpl::AnchorChanges;
+}
+
+// Re-anchoring a turnout keeps it where it is.
+void TThreewayArrowRail::AnchorInnerParts()
+{
+    Turnout1->ChangeAnchor(ThreewayArrowRailImpl::Turnout1AnchorOf[Anchor]);
+    Turnout2->ChangeAnchor(ThreewayArrowRailImpl::Turnout2AnchorOf[Anchor]);
+}
 
 void TThreewayArrowRail::PlaceParts(const TJunctionPoint &record)
 {
@@ -333,7 +264,7 @@ void TThreewayArrowRail::PlaceParts(const TJunctionPoint &record)
     }
 }
 
-std::array<const TJunctionPoint *, 4> TThreewayArrowRail::JointSources() const
+std::vector<const TJunctionPoint *> TThreewayArrowRail::JointSources() const
 {
     const TJunctionPoint *t1 = Turnout1->Joints.data();
     const TJunctionPoint *t2 = Turnout2->Joints.data();

@@ -1,7 +1,6 @@
 #pragma once
 /** @file threeway_arrow_rail.h TThreewayArrowRail, the three-way turnout: two simple turnouts in series
  *  on the straight route, the second diverging to the other side. */
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -35,7 +34,6 @@ public:
 
     std::unique_ptr<TStraightArrowRail> Turnout1; ///< at the points end
     std::unique_ptr<TStraightArrowRail> Turnout2; ///< at the first one's straight end; the label carrier
-    uint8_t Anchor = 0;                           ///< joint index of the points end
 
     double GetLeadLength1() const;
     double GetStraightLength1() const;
@@ -54,30 +52,19 @@ public:
      *  3 S). */
     int32_t JointOf(int32_t normalIndex) const;
     /** Returns route 0, 1 or 2 with its joints and sections. @pre 0 <= route <= 2 */
-    TJunctionRoute Route(int32_t route) const;
+    TJunctionRoute Route(int32_t route) const override;
+    int32_t RouteCount() const override { return 3; }
 
-    /** Sets the name and the label carrier's copy of it, so that the label shows the new name. */
-    void SetName(const QString &name) override;                                       // 0
-    void SetPartNumber(const QString &number) override;                               // 1
     /** Stores the route (anything but 0 to 2 becomes 0); the turnouts follow, so that each marks its own
      *  part of it: route 2 sets the first straight and the second diverging. */
     void SetRoute(int32_t route) override;                                            // 11
     std::unique_ptr<TRail> CreateCopy() const override;                               // 13
-    void PlaceAt(const TJunctionPoint &joint) override;                               // 19
-    /** Makes joint 1, 2 or 3 joint 0 without moving the piece; each physical end keeps its neighbour. */
-    void ChangeStartJoint(int32_t index) override;                                    // 20
-    void ResetStartJoint() override;                                                  // 21
     /** Mirrors the piece in points-first order; both turnouts diverge the other way. */
     void Mirror(bool vertical, double axis) override;                                 // 24
     void GetOutline(const TPlanView *toScreen, int32_t partIndex, TPoints &points, double halfWidth) const override; // 27
     /** Returns the length of route 0, 1 or 2; −1 the active route. mm */
     double RouteLength(int32_t route) const override;                                 // 33
     void WriteDefinition(QByteArray &out) const override;                             // 34
-    void GetDataAt(int32_t route, TJunctionPoint &record, double distance) const override; // 39
-    /** Returns the active route at the points end, else the route that ends at the joint. */
-    int32_t GetRouteAt(int32_t joint) const override;                                 // 40
-    /** Returns 0 at the points end (routes start there), 1 at the other ends. */
-    int32_t GetDirAtJP(int32_t joint) const override;                                 // 41
 
     bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
@@ -85,9 +72,11 @@ public:
     std::vector<TPart3D> Parts3D() const override;
     std::vector<TJunctionRoute> RouteWalks3D() const override;
 
-private:
-    /** Lays the turnouts from the record in the anchor's order. */
-    void PlaceParts(const TJunctionPoint &record);
-    /** Returns the turnout joints that are the piece's joints 0 to 3 for the anchor. */
-    std::array<const TJunctionPoint *, 4> JointSources() const;
+protected:
+    const char *JunctionClassName() const override { return "TThreewayArrowRail"; }
+    TRail *LabelCarrier() const override;
+    void PlaceParts(const TJunctionPoint &record) override;
+    std::vector<const TJunctionPoint *> JointSources() const override;
+    std::span<const TAnchorChange> AnchorChanges() const override;
+    void AnchorInnerParts() override;
 };

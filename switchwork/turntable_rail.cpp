@@ -60,16 +60,9 @@ TTurntableRail::TTurntableRail(const QString &name, const QString &partNumber, c
                                const TJunctionPoint &placement, double bridgeLength, double pitDiameter,
                                double pitRimAllowance, int32_t positionCount, const TIntArray &closedPositions,
                                bool rimJoints, bool connect)
+    : TJunctionRail(name, partNumber, metrics)
 {
     KAVRO_CHECK(positionCount >= 1 && positionCount <= MaxTurntablePositions, "turntable without a valid position count");
-    Name = name;
-    PartNumber = partNumber;
-    Metrics = metrics;
-    ProfileGauge = metrics.Gauge;
-    Color = clNone;
-    PlainPiece = 0;
-    ActiveRoute = 0;
-    StartJoint = 0;
     BridgeLength = bridgeLength;
     PitDiameter = pitDiameter;
     PitRimAllowance = pitRimAllowance;
@@ -299,7 +292,7 @@ double TTurntableRail::GetLength() const
 double TTurntableRail::RouteLength(int32_t route) const
 {
     if (route > PositionCount - 1) {
-        ReportWrongRoute("TTurntableRail", "RouteLength", route);
+        ReportWrongRoute(JunctionClassName(), "RouteLength", route);
         return 0;
     }
     return RimJoints ? PitDiameter : BridgeLength;
@@ -330,7 +323,7 @@ TIntArray TTurntableRail::CountedPositions() const
 
 void TTurntableRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance) const
 {
-    if (!StartRouteAnswer(*this, "TTurntableRail", route, ActiveRoute, PositionCount, record))
+    if (!StartRouteAnswer(*this, JunctionClassName(), route, ActiveRoute, PositionCount, record))
         return;
     WalkRoute(*this, TJunctionRoute{route, OppositeOf(route), {TRouteSection::Straight(RouteLength(route))}}, record,
               distance);
@@ -342,7 +335,7 @@ void TTurntableRail::GetDataAt(int32_t route, TJunctionPoint &record, double dis
 int32_t TTurntableRail::GetRouteAt(int32_t joint) const
 {
     if (joint < 0 || joint >= PositionCount) {
-        ReportWrongJoint("TTurntableRail", joint);
+        ReportWrongJoint(JunctionClassName(), joint);
         return ActiveRoute;
     }
     return joint == OppositeOf(ActiveRoute) ? ActiveRoute : joint;

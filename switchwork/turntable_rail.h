@@ -97,6 +97,9 @@ public:
     TJunctionDrawPlan DrawPlan(int32_t drawFlags) const override;
     std::vector<TPart3D> Parts3D() const override;
 
+protected:
+    const char *JunctionClassName() const override { return "TTurntableRail"; }
+
 private:
     /** Lays the bridge from position p: its start on that joint, moved inward to the bridge end when
      *  the joints lie on the rim. */

@@ -14,6 +14,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/window_routines.h"
 #include "platform/canvas.h"
+#include "track/plain_piece_draw.h"
 #include "track/rail_draw_common.h"
 #include "track/joint_compat.h"
 
@@ -152,112 +153,61 @@ void DrawCurvedLabel(const TCurvedRail &piece, const TDrawContext &dc)
     canvas.Brush.SetStyle(bsSolid);
 }
 
+// The arc from joint 0 to joint 1 for the shared drawing; its lines are arcs about the centre.
+class TArcCourse : public TPieceCourse {
+public:
+    TArcCourse(const TDrawContext &dc, const TCurvedRail &piece)
+        : TPieceCourse(dc), Piece(piece), J1(piece.Joints.at(1))
+    {
+        OuterOutlineOptional = true;
+        RouteMarkOnTrack = true;
+    }
+    TPoints Band(double h) const override { return ArcBand(Dc.View, Piece, h); }
+    void AxisLine() const override { ArcLine(Dc, Piece, Piece.Radius, At(J1)); }
+    // Along the drawn track, which may lie TrackOffset beside the axis, ending at joint 1.
+    void CentreLineWithoutRails() const override
+    {
+        const TPlanView &view = Dc.View;
+        TPoints line{view.PlanToScreen(At(Piece.Joints.at(0)))};
+        for (const TCoord &c : ArcPoints(Piece, Piece.Radius - Piece.Metrics.TrackOffset))
+            line.push_back(view.PlanToScreen(c));
+        line.push_back(view.PlanToScreen(At(J1)));
+        DrawConnectedLines(Dc.Canvas, line);
+    }
+    // The side of joint 0's PointBeside is the outside of the arc for TurnSign 1.
+    void Line(double offset, TCourseLineKind kind, double extra) const override
+    {
+        const double beside = -Piece.TurnSign * (offset + extra);
+        const TCoord end = kind == TCourseLineKind::Offset ? TRail::PointBeside(J1, beside)
+                                                           : DrawingPointBeside(Dc.View, J1, beside);
+        ArcLine(Dc, Piece, Piece.Radius + offset + extra, end);
+    }
+    void Sleepers(TColor outlineColor, TColor fillColor) const override
+    {
+        Piece.DrawSleepers(Dc, outlineColor, fillColor);
+    }
+    void Label() const override { DrawCurvedLabel(Piece, Dc); }
+    void StartTick() const override
+    {
+        const TJunctionPoint &j0 = Piece.Joints.at(0);
+        const TPlanView &view = Dc.View;
+        const double into = double((j0.Direction - 180) * DegToRadFactor);
+        const TPoint a = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 4, into));
+        const TPoint b = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 2, into));
+        Dc.Canvas.MoveTo(a.X, a.Y);
+        Dc.Canvas.LineTo(b.X, b.Y);
+    }
+
+private:
+    const TCurvedRail &Piece;
+    const TJunctionPoint &J1;
+};
+
 } // namespace CurvedRailDrawImpl
 
 void TCurvedRail::Draw(const TDrawContext &dc) const
 {
-    TCanvas &canvas = dc.Canvas;
-    const TPlanView &view = dc.View;
-    const int32_t drawFlags = dc.Flags;
-    using namespace CurvedRailDrawImpl;
-    const TRailMetrics &m = Metrics;
-    if (IsUndrawnMetrics(m))
-        return;
-    const TJunctionPoint j0 = Joints.at(0);
-    const TJunctionPoint j1 = Joints.at(1);
-    const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
-
-    // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
-    const TPieceBand band = [&](double h) { return ArcBand(view, *this, h); };
-    DrawTrackBed(dc, *this, band);
-    if (drawFlags & TDrawFlag::Roadbed)
-        DrawAccessories(dc, true);
-
-    // A piece inside a tunnel is drawn grey when the painter gave the ordinary black pen.
-    const bool greyPen = inTunnel && canvas.Pen.Color == clBlack;
-    if (greyPen)
-        canvas.Pen.Color = clGray;
-
-    DrawColorFill(dc, *this, band);
-
-    if (!(drawFlags & TDrawFlag::NoAccessories))
-        TRail::Draw(dc);
-
-    if ((drawFlags & TDrawFlag::Sleepers) && m.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
-        DrawSleepers(dc, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
-
-    // The centre rail, the centre line and the route highlight follow the drawn track, which may lie
-    // TrackOffset beside the piece's axis.
-    const TCoord trackEnd = m.TrackOffset == 0 ? At(j1) : PointBeside(j1, TurnSign * m.TrackOffset);
-    const int32_t savedWidth = canvas.Pen.Width;
-    if (drawFlags & TDrawFlag::NoRails) {
-        if (drawFlags & TDrawFlag::CenterLine) {
-            canvas.Pen.Width = RailPenWidth(view, m);
-            TPoints line{view.PlanToScreen(At(j0))};
-            for (const TCoord &c : ArcPoints(*this, Radius - m.TrackOffset))
-                line.push_back(view.PlanToScreen(c));
-            line.push_back(view.PlanToScreen(At(j1)));
-            DrawConnectedLines(canvas, line);
-            canvas.Pen.Width = savedWidth;
-        }
-    } else {
-        canvas.Pen.Width = RailPenWidth(view, m);
-        const double half = m.Gauge / 2;
-        if (LinesMerge(view, m.Gauge)) {
-            ArcLine(dc, *this, Radius, At(j1));
-        } else {
-            ArcLine(dc, *this, Radius + half, DrawingPointBeside(view, j1, -TurnSign * half));
-            ArcLine(dc, *this, Radius - half, DrawingPointBeside(view, j1, TurnSign * half));
-        }
-        if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail == 1)
-            ArcLine(dc, *this, Radius - m.TrackOffset, trackEnd);
-        canvas.Pen.Width = savedWidth;
-    }
-
-    if (!(drawFlags & TDrawFlag::NoOutline)) {
-        const double half = m.SleeperWidth / 2.0;
-        if (!(drawFlags & TDrawFlag::NoOuterOutline))
-            ArcLine(dc, *this, Radius + half, DrawingPointBeside(view, j1, -TurnSign * half));
-        ArcLine(dc, *this, Radius - half, DrawingPointBeside(view, j1, TurnSign * half));
-        if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
-            const double o = m.SecondTrackOffset;
-            const double w = m.SecondTrackWidth / 2.0;
-            ArcLine(dc, *this, Radius - o + w, PointBeside(j1, TurnSign * (o - w)));
-            ArcLine(dc, *this, Radius - o - w, PointBeside(j1, TurnSign * (o + w)));
-        }
-    }
-
-    DrawNeighbourTunnelPortal(dc, *this, j0);
-    DrawNeighbourTunnelPortal(dc, *this, j1);
-
-    if (!(drawFlags & TDrawFlag::NoJoints)) {
-        DrawJointMarker(dc, j0, 0);
-        DrawJointMarker(dc, j1, 0);
-    }
-    if (!(drawFlags & TDrawFlag::NoAccessories))
-        DrawAccessoriesOnTop(dc);
-
-    if (drawFlags & TDrawFlag::RouteMark) {
-        const TColor savedColor = canvas.Pen.Color;
-        canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
-        canvas.Pen.Width = RouteMarkPenWidth(view, m);
-        ArcLine(dc, *this, Radius - m.TrackOffset, trackEnd);
-        canvas.Pen.Color = savedColor;
-        canvas.Pen.Width = savedWidth;
-    }
-
-    DrawCurvedLabel(*this, dc);
-
-    if (!(drawFlags & TDrawFlag::NoStartTick)) {
-        const double into = double((j0.Direction - 180) * DegToRadFactor);
-        const TPoint a = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 4, into));
-        const TPoint b = view.PlanToScreen(PolarPoint(j0.X, j0.Y, view.LibrarySleeperWidth / 2, into));
-        canvas.MoveTo(a.X, a.Y);
-        canvas.LineTo(b.X, b.Y);
-    }
-
-    if (greyPen)
-        canvas.Pen.Color = clBlack;
+    DrawPlainPiece(dc, *this, CurvedRailDrawImpl::TArcCourse(dc, *this));
 }
 
 void TCurvedRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TColor fillColor) const

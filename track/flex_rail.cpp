@@ -78,9 +78,15 @@ void TFlexRail::SetMetrics(const TRailMetrics &metrics)
         Remainder->SetMetrics(metrics);
 }
 
+// Placing lays every section from joint 0's record, so each section joint carries joint 0's support (a
+// copy is placed so); a support set on joint 0 later reaches the sections the same way.
 void TFlexRail::SetJoint(int32_t index, const TJunctionPoint &joint)
 {
     TRail::SetJoint(index, joint);
+    if (index == 0)
+        for (const std::unique_ptr<TRail> &section : Sections)
+            for (TJunctionPoint &j : section->Joints)
+                j.Support = joint.Support;
     DistributeHeights();
 }
 

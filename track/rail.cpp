@@ -506,6 +506,7 @@ void TRail::SwapJointLinks(int32_t a, int32_t b)
     TJunctionPoint &ja = Joints[size_t(a)];
     TJunctionPoint &jb = Joints[size_t(b)];
     std::swap(ja.Neighbour, jb.Neighbour);
+    std::swap(ja.GapCode, jb.GapCode);
     if (KeepHeights) {
         std::swap(ja.Z, jb.Z);
         std::swap(ja.Support, jb.Support);

@@ -274,7 +274,8 @@ public:
     TLinks GetLinks() const;
     /** Sets Neighbour and GapCode of every joint from the array. */
     void SetLinks(const TLinks &links);
-    /** Exchanges the Neighbour (with KeepHeights also Z and Support) of two joints; GapCode stays. */
+    /** Exchanges the Neighbour and GapCode (with KeepHeights also Z and Support) of two joints: a link
+     *  keeps its gap mark, as the rotations below do. */
     void SwapJointLinks(int32_t a, int32_t b);
     /** Every joint takes the link of the next joint; the last takes the first's. */
     void RotateLinksForward();

@@ -16,6 +16,7 @@
 #include "platform/canvas.h"
 #include "track/rail_draw_common.h"
 #include "track/joint_compat.h"
+#include "track/plain_piece_draw.h"
 
 namespace StraightRailDrawImpl {
 
@@ -122,111 +123,50 @@ void DrawStraightLabel(const TStraightRail &piece, const TDrawContext &dc)
     canvas.Brush.SetStyle(bsSolid);
 }
 
+// The straight from joint 0 to joint 1 for the shared drawing.
+class TStraightCourse : public TPieceCourse {
+public:
+    TStraightCourse(const TDrawContext &dc, const TStraightRail &piece)
+        : TPieceCourse(dc), Piece(piece), J0(piece.Joints.at(0)), J1(piece.Joints.at(1))
+    {
+        // The offsets are measured on the defined start's side, so a turned piece mirrors them.
+        OffsetSign = piece.StartJoint != 0 ? -1 : 1;
+        AccessoriesWithTaO = true;
+    }
+    TPoints Band(double h) const override { return StraightRailDrawImpl::Band(Dc.View, J0, J1, h); }
+    void AxisLine() const override { PlanLine(Dc, At(J0), At(J1)); }
+    void CentreLineWithoutRails() const override { AxisLine(); }
+    void Line(double offset, TCourseLineKind kind, double extra) const override
+    {
+        const double o = offset + extra;
+        if (kind == TCourseLineKind::Rail)
+            PlanLine(Dc, DrawingPointBeside(Dc.View, J0, o), DrawingPointBeside(Dc.View, J1, -o));
+        else
+            PlanLine(Dc, TRail::PointBeside(J0, o), TRail::PointBeside(J1, -o));
+    }
+    void Sleepers(TColor outlineColor, TColor fillColor) const override
+    {
+        Piece.DrawSleepers(Dc, outlineColor, fillColor);
+    }
+    void Label() const override { DrawStraightLabel(Piece, Dc); }
+    void StartTick() const override
+    {
+        const double travel = J0.Direction - 180;
+        const double width = Dc.View.LibrarySleeperWidth;
+        PlanLine(Dc, Along(At(J0), travel, width / 20), Along(At(J0), travel, width / 4));
+    }
+
+private:
+    const TStraightRail &Piece;
+    const TJunctionPoint &J0;
+    const TJunctionPoint &J1;
+};
+
 } // namespace StraightRailDrawImpl
 
 void TStraightRail::Draw(const TDrawContext &dc) const
 {
-    TCanvas &canvas = dc.Canvas;
-    const TPlanView &view = dc.View;
-    const int32_t drawFlags = dc.Flags;
-    using namespace StraightRailDrawImpl;
-    const TRailMetrics &m = Metrics;
-    if (IsUndrawnMetrics(m))
-        return;
-    const TJunctionPoint j0 = Joints.at(0);
-    const TJunctionPoint j1 = Joints.at(1);
-    const bool inTunnel = j0.Structure == 1 && j1.Structure == 1;
-
-    // Bed: the silver bridge deck three gauges wide, or else the ballast band under the sleepers.
-    const TPieceBand band = [&](double h) { return Band(view, j0, j1, h); };
-    DrawTrackBed(dc, *this, band);
-    if (drawFlags & TDrawFlag::Roadbed)
-        DrawAccessories(dc, true);
-
-    // A piece inside a tunnel is drawn grey when the painter gave the ordinary black pen.
-    const bool greyPen = inTunnel && canvas.Pen.Color == clBlack;
-    if (greyPen)
-        canvas.Pen.Color = clGray;
-
-    DrawColorFill(dc, *this, band);
-
-    const bool accessoriesShown = !(drawFlags & TDrawFlag::NoAccessories) || (PropFlags & TRailProp::TaO);
-    if (accessoriesShown)
-        DrawAccessories(dc, false);
-
-    if ((drawFlags & TDrawFlag::Sleepers) && m.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
-        DrawSleepers(dc, SleeperOutlineColor(canvas.Pen.Color, Color), clSilver);
-
-    const int32_t savedWidth = canvas.Pen.Width;
-    if (drawFlags & TDrawFlag::NoRails) {
-        if (drawFlags & TDrawFlag::CenterLine) {
-            canvas.Pen.Width = RailPenWidth(view, m);
-            PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
-            canvas.Pen.Width = savedWidth;
-        }
-    } else {
-        canvas.Pen.Width = RailPenWidth(view, m);
-        const double half = m.Gauge / 2;
-        if (LinesMerge(view, m.Gauge)) {
-            PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
-        } else {
-            PlanLine(dc, DrawingPointBeside(view, j0, half), DrawingPointBeside(view, j1, -half));
-            PlanLine(dc, DrawingPointBeside(view, j0, -half), DrawingPointBeside(view, j1, half));
-        }
-        if ((drawFlags & TDrawFlag::CenterRail) && m.HasCenterRail) {
-            if (m.TrackOffset == 0) {
-                PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
-            } else {
-                // The offset is measured on the defined start's side, so a turned piece mirrors it.
-                const double p = StartJoint != 0 ? -1 : 1;
-                PlanLine(dc, PointBeside(j0, -m.TrackOffset * p), PointBeside(j1, m.TrackOffset * p));
-            }
-        }
-        canvas.Pen.Width = savedWidth;
-    }
-
-    if (!(drawFlags & TDrawFlag::NoOutline)) {
-        const double half = m.SleeperWidth / 2.0;
-        PlanLine(dc, PointBeside(j0, half), PointBeside(j1, -half));
-        PlanLine(dc, PointBeside(j0, -half), PointBeside(j1, half));
-        if (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) {
-            const double p = StartJoint != 0 ? -1 : 1;
-            const double o = m.SecondTrackOffset;
-            const double w = m.SecondTrackWidth / 2.0;
-            PlanLine(dc, PointBeside(j0, -o * p + w), PointBeside(j1, p * o - w));
-            PlanLine(dc, PointBeside(j0, -o * p - w), PointBeside(j1, p * o + w));
-        }
-    }
-
-    DrawNeighbourTunnelPortal(dc, *this, j0);
-    DrawNeighbourTunnelPortal(dc, *this, j1);
-
-    if (!(drawFlags & TDrawFlag::NoJoints)) {
-        DrawJointMarker(dc, j0, 0);
-        DrawJointMarker(dc, j1, 0);
-    }
-    if (accessoriesShown)
-        DrawAccessoriesOnTop(dc);
-
-    if (drawFlags & TDrawFlag::RouteMark) {
-        const TColor savedColor = canvas.Pen.Color;
-        canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
-        canvas.Pen.Width = RouteMarkPenWidth(view, m);
-        PlanLine(dc, {j0.X, j0.Y}, {j1.X, j1.Y});
-        canvas.Pen.Color = savedColor;
-        canvas.Pen.Width = savedWidth;
-    }
-
-    DrawStraightLabel(*this, dc);
-
-    if (!(drawFlags & TDrawFlag::NoStartTick)) {
-        const double travel = j0.Direction - 180;
-        const double width = view.LibrarySleeperWidth;
-        PlanLine(dc, Along(At(j0), travel, width / 20), Along(At(j0), travel, width / 4));
-    }
-
-    if (greyPen)
-        canvas.Pen.Color = clBlack;
+    DrawPlainPiece(dc, *this, StraightRailDrawImpl::TStraightCourse(dc, *this));
 }
 
 void TStraightRail::DrawSleepers(const TDrawContext &dc, TColor outlineColor, TColor fillColor) const

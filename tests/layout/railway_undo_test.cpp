@@ -11,6 +11,8 @@
 #include "platform/recording_canvas.h"
 #include "railway_fixture.h"
 #include "track/flex_rail.h"
+#include "track/ramp_rail.h"
+#include "track/stretch_rail.h"
 #include "track/rail_accessory.h"
 
 namespace RailwayUndoTest {
@@ -589,6 +591,49 @@ TEST_F(TRailwayTest, TheSnapshotCheckCanBeSwitchedOff)
     CheckUndoSnapshots = false;
     EXPECT_NO_THROW(Plan->PushUndo());
     CheckUndoSnapshots = true;
+}
+
+// A support set on joint 0 of a piece with sections: the snapshot's copy must equal the piece, or the
+// snapshot check throws at the next push.
+TEST_F(TRailwayTest, ASupportOnJointZeroOfAPieceWithSectionsIsSnapshotted)
+{
+    struct Case {
+        const char *Name;
+        std::function<std::unique_ptr<TRail>()> Make;
+    } cases[] = {
+        {"flexible",
+         [] {
+             auto p = std::make_unique<TFlexRail>("F", "3", H0Metrics(), At(0, 0, 0), 900, 300, false);
+             p->AddStraightSection(120);
+             p->AddCurvedSection(1, false, 350, 22.5);
+             p->SetFinished(true);
+             return std::unique_ptr<TRail>(std::move(p));
+         }},
+        {"ramp",
+         [] {
+             auto p = std::make_unique<TRampRail>("Ramp", "4", H0Metrics(), At(0, 0, 0), false);
+             p->AddStraightRampSection(200, 8);
+             p->SetFinished(true);
+             return std::unique_ptr<TRail>(std::move(p));
+         }},
+        {"extendable",
+         [] {
+             auto p = std::make_unique<TStretchRail>("Ext", "5", H0Metrics(), At(0, 0, 0), 80, 120, false);
+             p->AddStraightSection(97.3);
+             p->SetFinished(true);
+             return std::unique_ptr<TRail>(std::move(p));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Plan->ClearUndo();
+        Plan->AddRail(c.Make(), true);
+        const int32_t last = Plan->RailCount() - 1;
+        Plan->SetSupports(spSolid, Plan->ReadRail(last).Joints[0]);
+        EXPECT_EQ(Plan->ReadRail(last).Joints[0].Support, spSolid);
+        EXPECT_NO_THROW(Plan->PushUndo());
+        EXPECT_NO_THROW(Plan->PushUndo());
+    }
 }
 
 } // namespace RailwayUndoTest

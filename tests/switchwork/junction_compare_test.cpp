@@ -1,6 +1,6 @@
 // The piece comparison the undo history checks its snapshots with, for junctions: a copy equals its
 // original whatever was done to it (also laid from another end), and every change a snapshot keeps is
-// seen, down to a sub-rail.
+// seen, down to a sub-rail. A piece laid from another end keeps each end's neighbour and gap mark.
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,6 +174,32 @@ TEST_F(JunctionCompare, EveryKeptChangeIsSeen)
     }
     // Another class with the same joints is another piece.
     EXPECT_FALSE(MakeCrossing()->SameAs(*MakeSlip()));
+}
+
+// The plan writer lays every junction from joint 0 again, so a gap mark that stayed with its joint
+// index would be saved on another physical end.
+TEST_F(JunctionCompare, LaidFromAnotherEndEachEndKeepsItsNeighbourAndGapMark)
+{
+    for (const TKind &kind : Kinds) {
+        for (int32_t joint = 1; joint < kind.Make()->JointCount(); ++joint) {
+            SCOPED_TRACE(testing::Message() << kind.Name << ", laid from joint " << joint);
+            const std::unique_ptr<TRail> piece = kind.Make();
+            LinkEveryJoint(*piece);
+            std::vector<TCoord> ends;
+            for (int32_t k = 0; k < piece->JointCount(); ++k) {
+                piece->Joints[size_t(k)].GapCode = uint8_t(k + 1);
+                ends.push_back(At(piece->Joints[size_t(k)]));
+            }
+            const std::vector<TJointLink> before = LinksByPlace(*piece);
+            piece->ChangeStartJoint(joint);
+            ExpectSameEndsAndNeighbours(*piece, before);
+            for (size_t k = 0; k < ends.size(); ++k) {
+                const int32_t now = JointIndexAt(*piece, ends[k]);
+                ASSERT_GE(now, 0);
+                EXPECT_EQ(piece->Joints[size_t(now)].GapCode, k + 1) << "the end that was joint " << k;
+            }
+        }
+    }
 }
 
 } // namespace JunctionCompareTest

@@ -158,6 +158,13 @@ const TTreatment Treatments[] = {
     {"placed from its other end", [](TRail &p) { p.ChangeStartJoint(1); }},
     {"mirrored", [](TRail &p) { p.Mirror(true, 55.5); }},
     {"raised", [](TRail &p) { p.SetAllHeights(12.5); }},
+    // As the support command sets one joint's support.
+    {"a support on joint 0", [](TRail &p) {
+         TJunctionPoint j;
+         p.GetJoint(0, j);
+         j.Support = spSolid;
+         p.SetJoint(0, j);
+     }},
     {"selected, in a tunnel, coloured", [](TRail &p) {
          p.SetSelected(true);
          p.SetBridgeTunnel(1);

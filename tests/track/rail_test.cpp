@@ -53,7 +53,8 @@ TEST_F(TRailJoints, HeightsRoundTripAndTravelWithLinksOnlyWithKeepHeights)
     rail.SwapJointLinks(0, 1);
     EXPECT_EQ(rail.Joints[1].Neighbour, &other);
     EXPECT_EQ(rail.Joints[0].Neighbour, nullptr);
-    EXPECT_EQ(rail.Joints[0].GapCode, 3) << "the gap code stays with its joint";
+    EXPECT_EQ(rail.Joints[1].GapCode, 3) << "the gap code travels with its link";
+    EXPECT_EQ(rail.Joints[0].GapCode, 0);
     EXPECT_EQ(rail.Joints[0].Z, 5) << "heights stay without KeepHeights";
 
     rail.KeepHeights = 1;
