@@ -114,7 +114,6 @@ struct TEditorState {
     TLastHeightEdit LastHeightEdit;     ///< the joint edited last; a press of the select tool forgets it
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
-    bool BaseboardUndoPushed = false;   ///< the outline's first corner pushed the undo step that Esc throws away
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
     TFlexDrawState Flex;                ///< the flexible piece being drawn
     QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)

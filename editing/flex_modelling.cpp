@@ -312,9 +312,12 @@ TFlexPanelOutcome TFlexModelling::Delete()
     state.FlexDrawing = false;
     for (int32_t i = 0; i <= flex.FlexExtraPieces && plan.RailCount() > 0; ++i)
         plan.RemoveRail(plan.RailCount() - 1, false);
-    // A re-shaped piece was part of the plan: its deletion is a change the user can undo.
+    // A re-shaped piece was part of the plan: its deletion is a change the user can undo. A new piece
+    // (and a drop that started it) leaves no step.
     if (state.FlexReshaping)
-        plan.PushUndo();
+        Editor.CommitGesture(QStringLiteral("Delete"));
+    else
+        Editor.KeepGesture();
     state.FlexReshaping = false;
     flex = TFlexDrawState{};
     state.SnapPairs.clear();

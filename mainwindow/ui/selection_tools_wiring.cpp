@@ -10,6 +10,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/alignment_dialog.h"
 #include "mainwindow/ui/list_selector_dialog.h"
@@ -61,7 +62,8 @@ void Rotate1Click(TForm_Main &window)
         box->SetPaintState(state);
     };
     editor.State.HeightTarget.Owner = nullptr;
-    form->Begin(plan);
+    TPlanEdit edit(plan);
+    form->Begin(edit);
     const bool ok = form->exec() == QDialog::Accepted;
     const bool turned = form->E_Angle_dntr_->text() != QLatin1String("0");
     std::unique_ptr<TSelectionRotation> rotation = form->Finish(ok);
@@ -69,8 +71,11 @@ void Rotate1Click(TForm_Main &window)
     if (rotation)
         editor.State.LastClickedFigure = rotation->CurrentOf(editor.State.LastClickedFigure);
     if (ok && turned) {
-        plan.PushUndo();
+        edit.Commit(QStringLiteral("Rotate"));
         window.UpdateEditCommands();
+    } else {
+        // Cancel has put the very objects back; an OK at angle 0 keeps the copies without a step.
+        edit.Keep();
     }
     Repaint(window);
 }
