@@ -186,8 +186,9 @@ TCtrlPointApply TCtrlPointEntry::Apply(const QString &textX, const QString &text
     }
     auto *polygon = dynamic_cast<TFigPolygon *>(figure);
     if (polygon && (polygon->IsSelfIntersecting(false) || polygon->PointCount() < 3)) {
-        // Refused: the edit puts the point back.
-        edit.Abandon();
+        // Refused: the point goes back (the figure keeps its active point), no step.
+        polygon->SetPoint(active, before);
+        edit.Keep();
         result.Beep = true;
         return result;
     }

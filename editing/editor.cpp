@@ -791,7 +791,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
                 GestureEdit().Baseboard().NormalizeOrientation();
                 CommitGesture(QStringLiteral("Move corner"));
             } else {
-                AbandonGesture();
+                KeepGesture();
             }
             // The control-point panel shows the corner where it settled, as a typed entry leaves it.
             const int32_t settled = board.SelectedPoint;
@@ -805,8 +805,10 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         if (f.ActivePoint >= 0) {
             const TCoord now = f.GetPoint(f.ActivePoint);
             if (State.ScreenCursor == TEditorCursor::No) {
-                // A crossing outline is refused: the drag's edit puts the point back.
-                AbandonGesture();
+                // A crossing outline is refused: the point goes back where it was grabbed (the figure
+                // keeps its active point), and the drag records no step.
+                GestureEdit().Figure(State.FigurePointDrag)->SetPoint(f.ActivePoint, State.HandleAtGrab);
+                KeepGesture();
                 result.Repaint = true;
             } else {
                 if (!(now == State.HandleAtGrab)) {
@@ -815,7 +817,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
                     CommitGesture(QStringLiteral("Move point"));
                     result.Repaint = true;
                 } else {
-                    AbandonGesture();
+                    KeepGesture();
                 }
                 const TFigure &dropped = PlanRef.ReadFigure(State.FigurePointDrag);
                 Host.ShowCtrlPointsPanel(dropped.GetPoint(dropped.ActivePoint));
@@ -914,8 +916,8 @@ TEditorResult TEditor::Escape()
     if (!result.Handled && State.MoveMode) {
         State.MoveMode = false;
         State.SnapPairs.clear();
-        // The move's edit puts the selection back where the move began.
-        AbandonGesture();
+        // The selection stays where the pointer put it, without a step.
+        KeepGesture();
         if (State.LibraryDropPending) {
             State.LibraryDropPending = false;
             TPlanEdit drop(PlanRef);
@@ -965,8 +967,13 @@ TEditorResult TEditor::Escape()
         result.Repaint = result.Handled = true;
     }
     if (!result.Handled && State.FigurePointDrag >= 0) {
-        // The drag's edit puts the point back where it was grabbed.
-        AbandonGesture();
+        // The point goes back where it was grabbed (the figure keeps its active point); no step.
+        if (State.FigurePointDrag < PlanRef.FigureCount()) {
+            TFigure *f = GestureEdit().Figure(State.FigurePointDrag);
+            if (f->ActivePoint >= 0)
+                f->SetPoint(f->ActivePoint, State.HandleAtGrab);
+        }
+        KeepGesture();
         State.FigurePointDrag = -1;
         result.Message = QString();
         result.Repaint = result.Handled = true;

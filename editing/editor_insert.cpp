@@ -221,7 +221,7 @@ bool TPartInsertion::FindFreeJoint(TEditorResult &result)
         found = Plan.PickFreeEnd(Editor.State.HeightTarget);
     }
     if (!found) {
-        ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
+        result.Box = TCommandMessage{Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation};
         result.Repaint = true;
     }
     return found;
@@ -576,7 +576,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
     if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.State.RollingStockMode)
         return result;
     if (Plan.CurrentFreePoint() == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
-        ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
+        result.Box = TCommandMessage{Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation};
         return result;
     }
     const TRail &t = *LastInsertedPiece;

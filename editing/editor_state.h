@@ -9,6 +9,7 @@
 
 #include "editing/flex_drawing.h"
 #include "foundation/junction_point.h"
+#include "foundation/message_box.h"
 #include "platform/types.h"
 
 class TRail;
@@ -138,6 +139,12 @@ struct TEditorState {
 };
 
 /** What one editor event asks the window to show; unset texts stay as they are. */
+/** A message box a command asks the window to show: its text and its kind. */
+struct TCommandMessage {
+    QString Text;
+    TMsgDlgType Type = TMsgDlgType::mtInformation;
+};
+
 struct TEditorResult {
     bool Repaint = false;                 ///< the plan or the overlays changed: paint everything again
     bool SelectionMoved = false;          ///< only the selection moved: paint the moving part again
@@ -147,4 +154,5 @@ struct TEditorResult {
     std::optional<QString> PointText;     ///< panel 1: a dragged point or the current free end
     std::optional<QString> Hint;          ///< the drawing area's hint (the tape's length)
     bool Handled = false;                 ///< a key handler used the key
+    std::optional<TCommandMessage> Box;   ///< a message box the window shows (a refusal)
 };

@@ -21,14 +21,19 @@
 
 namespace ToolboxToolsImpl {
 
-void Inform(const char *key)
+TCommandMessage Inform(const char *key)
 {
-    ShowMessageEx(Translate(QString::fromLatin1(key)), TMsgDlgType::mtInformation, mbOKOnly);
+    return TCommandMessage{Translate(QString::fromLatin1(key)), TMsgDlgType::mtInformation};
 }
 
-void Warn(const char *key)
+TCommandMessage Warn(const char *key)
 {
-    ShowMessageEx(Translate(QString::fromLatin1(key)), TMsgDlgType::mtWarning, mbOKOnly);
+    return TCommandMessage{Translate(QString::fromLatin1(key)), TMsgDlgType::mtWarning};
+}
+
+TCommandMessage MissingValues()
+{
+    return TCommandMessage{Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError};
 }
 
 int32_t ToPlanMm(double displayValue)
@@ -55,7 +60,7 @@ bool ReadEntries(std::initializer_list<std::pair<const QString *, TEntryRule>> b
 {
     int32_t box = 0;
     for (const auto &[text, rule] : boxes) {
-        const std::optional<double> value = ReadEntryNumber(*text, rule);
+        const std::optional<double> value = ReadEntryNumber(*text, rule, out.Box);
         if (!value) {
             out.FocusBox = box;
             return false;
@@ -67,28 +72,27 @@ bool ReadEntries(std::initializer_list<std::pair<const QString *, TEntryRule>> b
 
 } // namespace ToolboxToolsImpl
 
-std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule)
+std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule, std::optional<TCommandMessage> &refusal)
 {
     if (text.trimmed().isEmpty()) {
         if (rule == TEntryRule::Optional)
             return 0.0;
-        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        refusal = ToolboxToolsImpl::MissingValues();
         return std::nullopt;
     }
     const std::optional<double> value = TryStrToFloat(text);
     if (!value || !std::isfinite(*value) || (rule == TEntryRule::Positive && *value <= 0)) {
-        ShowMessageEx(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError,
-                      mbOKOnly);
+        refusal = TCommandMessage{FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError};
         return std::nullopt;
     }
     return value;
 }
 
-bool TToolboxTools::MayChooseTool(int32_t tool) const
+bool TToolboxTools::MayChooseTool(int32_t tool, std::optional<TCommandMessage> &refusal) const
 {
     if (!Editor.State.ToolboxBaseboardEntry || tool == 2 || tool == 3)
         return true;
-    ToolboxToolsImpl::Inform("$iBBCreatingMode");
+    refusal = ToolboxToolsImpl::Inform("$iBBCreatingMode");
     return false;
 }
 
@@ -170,7 +174,7 @@ TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString
     const TBaseboard &board = std::as_const(Editor.Plan()).Baseboard();
     const bool hasPoints = board.PointCount() > 0;
     if (relative && hasPoints && x.trimmed().isEmpty() && y.trimmed().isEmpty()) {
-        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        out.Box = ToolboxToolsImpl::MissingValues();
         out.FocusBox = 0;
         return out;
     }
@@ -199,7 +203,7 @@ TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString
     const bool crossing = entered.IsSelfIntersecting(true);
     Editor.State.BaseboardDrawing = false;
     if (crossing) {
-        ToolboxToolsImpl::Warn("$eCannotPlaceBBpoint");
+        out.Box = ToolboxToolsImpl::Warn("$eCannotPlaceBBpoint");
         entered.DeleteLastPoint();
     }
     out.Done = out.Repaint = true;
@@ -222,7 +226,7 @@ TToolboxOutcome TToolboxTools::DeleteBaseboardPoint()
     const bool crossing = board.IsSelfIntersecting(true);
     Editor.State.BaseboardDrawing = false;
     if (crossing) {
-        ToolboxToolsImpl::Warn("$eCannotDeleteBBpoint");
+        out.Box = ToolboxToolsImpl::Warn("$eCannotDeleteBBpoint");
         board.AddPoint(removed);
         if (!entering)
             Editor.AbandonGesture();
@@ -240,11 +244,11 @@ TToolboxOutcome TToolboxTools::FinishBaseboard()
     TToolboxOutcome out;
     const TBaseboard &board = std::as_const(Editor.Plan()).Baseboard();
     if (board.IsSelfIntersecting(false)) {
-        ToolboxToolsImpl::Warn("$wCannotCloseBBshape");
+        out.Box = ToolboxToolsImpl::Warn("$wCannotCloseBBshape");
         return out;
     }
     if (board.PointCount() <= 2) {
-        ToolboxToolsImpl::Warn("$wNotEnoughBBpoints");
+        out.Box = ToolboxToolsImpl::Warn("$wNotEnoughBBpoints");
         return out;
     }
     // The entry's edit (or one opened now) becomes the one step.
@@ -270,11 +274,11 @@ TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &d
     TToolboxOutcome out;
     TRailway &plan = Editor.Plan();
     if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0 && !std::as_const(plan).Baseboard().Selected) {
-        ToolboxToolsImpl::Inform("$NoItemsSelected");
+        out.Box = ToolboxToolsImpl::Inform("$NoItemsSelected");
         return out;
     }
     if (dx.trimmed().isEmpty() && dy.trimmed().isEmpty()) {
-        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        out.Box = ToolboxToolsImpl::MissingValues();
         out.FocusBox = 0;
         return out;
     }
@@ -308,10 +312,10 @@ TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool
         return out;
     TRailway &plan = Editor.Plan();
     if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0) {
-        ToolboxToolsImpl::Inform("$NoItemsSelected");
+        out.Box = ToolboxToolsImpl::Inform("$NoItemsSelected");
         return out;
     }
-    const std::optional<double> h = ReadEntryNumber(dh, TEntryRule::Positive);
+    const std::optional<double> h = ReadEntryNumber(dh, TEntryRule::Positive, out.Box);
     if (!h) {
         out.FocusBox = 0;
         return out;

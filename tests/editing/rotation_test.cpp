@@ -93,6 +93,8 @@ TEST_F(TRotationTest, CancelAfterManyStepsRestoresEveryCoordinateExactly)
         }
         EXPECT_NE(Coords(), start);
         rotation.Cancel();
+        // As the window after a cancelled dialog: the very objects are back, nothing to restore.
+        edit.Keep();
     }
     EXPECT_EQ(Coords(), start);
     EXPECT_EQ(&Plan->ReadRail(0), straight) << "the pieces themselves come back";
