@@ -543,6 +543,8 @@ void TForm_Toolbox::Apply(const TToolboxOutcome &out, const std::vector<QLineEdi
 
 void TForm_Toolbox::Apply(const TFlexPanelOutcome &out)
 {
+    if (out.Box)
+        ShowMessageEx(out.Box->Text, out.Box->Type, mbOKOnly);
     const QLineEdit *boxes[] = {E_FL, E_FR, E_FA};
     if (out.FocusBox >= 0 && out.FocusBox < 3)
         const_cast<QLineEdit *>(boxes[out.FocusBox])->setFocus();
