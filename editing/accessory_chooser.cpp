@@ -1,6 +1,7 @@
 #include "editing/accessory_chooser.h"
 
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/flex_path.h"
 #include "track/rail.h"
@@ -79,7 +80,19 @@ bool ApplyAccessoryChoices(TRailway &plan, int32_t index, const TAccessoryChoose
 {
     if (index < 0 || index >= plan.RailCount())
         return false;
-    TRail &piece = *plan.GetRail(index);
+    TPlanEdit edit(plan);
+    ApplyAccessoryChoices(edit, index, chooser);
+    // Unchanged, the choice is written without a step (a piece just inserted records it in its own).
+    if (chooser.Changed)
+        edit.Commit(QStringLiteral("Accessories"));
+    else
+        edit.Keep();
+    return true;
+}
+
+void ApplyAccessoryChoices(TPlanEdit &edit, int32_t index, const TAccessoryChooser &chooser)
+{
+    TRail &piece = *edit.Rail(index);
     for (const TAccessoryChoice &item : chooser.Items) {
         if (item.Group < 0 || item.Group >= piece.AccessoryGroupCount())
             continue;
@@ -91,7 +104,4 @@ bool ApplyAccessoryChoices(TRailway &plan, int32_t index, const TAccessoryChoose
     }
     if (auto *road = dynamic_cast<TFlexPath *>(&piece))
         road->RefreshSegments();
-    if (chooser.Changed)
-        plan.PushUndo();
-    return true;
 }

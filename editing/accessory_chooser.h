@@ -8,6 +8,7 @@
 #include <QString>
 
 class TRail;
+class TPlanEdit;
 class TRailway;
 
 /** One item of the check list: an optional accessory group of the piece. */
@@ -54,3 +55,6 @@ TAccessoryChooser BuildAccessoryChooser(const TRail &piece);
  * @return false, with nothing changed, for an index outside the list
  */
 bool ApplyAccessoryChoices(TRailway &plan, int32_t index, const TAccessoryChooser &chooser);
+/** Applies the chooser's states to the piece at `index` (inside the list) as part of the caller's edit,
+ *  which records the step. */
+void ApplyAccessoryChoices(TPlanEdit &edit, int32_t index, const TAccessoryChooser &chooser);

@@ -3,6 +3,7 @@
 
 #include "figures/figure.h"
 #include "figures/figure_heights.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 TFigureAlignment::TFigureAlignment(TRailway &plan, const TFigure *&referenceFigure)
@@ -26,7 +27,7 @@ bool TFigureAlignment::ReferenceFigureEnabled() const
 
 bool TFigureAlignment::BaseboardEnabled() const
 {
-    return Plan.Baseboard().PointCount() > 0;
+    return std::as_const(Plan).Baseboard().PointCount() > 0;
 }
 
 void TFigureAlignment::Apply(const TAlignChoice &choice)
@@ -49,7 +50,7 @@ void TFigureAlignment::Apply(const TAlignChoice &choice)
         topHeight = baseHeight + FigureHeightForSums(*Reference);
     } else {
         float x1, x2, y1, y2;
-        Plan.Baseboard().GetBounds(x1, x2, y1, y2);
+        std::as_const(Plan).Baseboard().GetBounds(x1, x2, y1, y2);
         left = x1, right = x2, top = y1, bottom = y2;
     }
 
@@ -108,12 +109,15 @@ bool UngroupAllSelected(TRailway &plan)
         return false;
     };
     bool any = false;
+    TPlanEdit edit(plan);
     // Each pass dissolves one level; the members of a dissolved group stay selected for the next.
     while (plan.SelectedFigureCount() > 0 && selectedGroup()) {
         plan.UngroupSelectedFigures(false);
         any = true;
     }
-    if (any)
-        plan.PushUndo();
+    if (any) {
+        edit.Touch(TPlanPart::Figures);
+        edit.Commit(QStringLiteral("Ungroup"));
+    }
     return any;
 }

@@ -10,6 +10,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace CtrlPointEntryImpl {
@@ -109,7 +110,7 @@ void ConvertCtrlPointTexts(QString &x, QString &y)
 
 bool TCtrlPointEntry::SelectedPoint(TCoord &point) const
 {
-    const TBaseboard &board = Plan.Baseboard();
+    const TBaseboard &board = std::as_const(Plan).Baseboard();
     if (board.Selected && board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
         const TPoint p = board.GetPoint(board.SelectedPoint);
         point = TCoord{double(p.X), double(p.Y)};
@@ -138,7 +139,7 @@ TCtrlPointApply TCtrlPointEntry::Apply(const QString &textX, const QString &text
     }
     const double x = *typedX * UnitFactor, y = *typedY * UnitFactor;
 
-    TBaseboard &board = Plan.Baseboard();
+    const TBaseboard &board = std::as_const(Plan).Baseboard();
     if (board.Selected && board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
         const int32_t corner = board.SelectedPoint;
         const TPoint to{DRound(x), DRound(y)};
@@ -154,13 +155,15 @@ TCtrlPointApply TCtrlPointEntry::Apply(const QString &textX, const QString &text
             result.Beep = true;
             return result;
         }
-        board.SetPoints(corners);
-        board.SelectPoint(corner);
-        board.NormalizeOrientation();
-        const TPoint now = board.GetPoint(board.SelectedPoint);
+        TPlanEdit edit(Plan);
+        TBaseboard &changed = edit.Baseboard();
+        changed.SetPoints(corners);
+        changed.SelectPoint(corner);
+        changed.NormalizeOrientation();
+        const TPoint now = changed.GetPoint(changed.SelectedPoint);
         result.PointText = PointReadout(now.X, now.Y);
         result.Changed = true;
-        Plan.PushUndo();
+        edit.Commit(QStringLiteral("Move corner"));
         return result;
     }
 
@@ -170,7 +173,8 @@ TCtrlPointApply TCtrlPointEntry::Apply(const QString &textX, const QString &text
     const TFigure &shown = Plan.ReadFigure(index);
     if (shown.ActivePoint < 0 || shown.ActivePoint >= shown.PointCount())
         return result;
-    TFigure *figure = Plan.GetFigure(index);
+    TPlanEdit edit(Plan);
+    TFigure *figure = edit.Figure(index);
     int32_t active = figure->ActivePoint;
     const TCoord before = figure->GetPoint(active);
     bool cylinderChanged = false;
@@ -182,13 +186,17 @@ TCtrlPointApply TCtrlPointEntry::Apply(const QString &textX, const QString &text
     }
     auto *polygon = dynamic_cast<TFigPolygon *>(figure);
     if (polygon && (polygon->IsSelfIntersecting(false) || polygon->PointCount() < 3)) {
+        // Refused: the point goes back (the figure keeps its active point), no step.
         polygon->SetPoint(active, before);
+        edit.Keep();
         result.Beep = true;
         return result;
     }
     const TCoord after = figure->GetPoint(active);
-    if (after.X == before.X && after.Y == before.Y && !cylinderChanged)
+    if (after.X == before.X && after.Y == before.Y && !cylinderChanged) {
+        edit.Keep();
         return result;
+    }
     if (polygon)
         polygon->NormalizeOrientation();
     const TCoord now = figure->GetPoint(figure->ActivePoint);
@@ -199,6 +207,6 @@ TCtrlPointApply TCtrlPointEntry::Apply(const QString &textX, const QString &text
         result.BoxY = CtrlPointText(now.Y);
     }
     result.Changed = true;
-    Plan.PushUndo();
+    edit.Commit(QStringLiteral("Move point"));
     return result;
 }

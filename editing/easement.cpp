@@ -10,6 +10,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -197,10 +198,11 @@ TCoords EasementCorners(float angle, float radius, double &finalStraight)
     return corners;
 }
 
-bool BuildEasementCurve(TRailway &plan, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
+bool BuildEasementCurve(TPlanEdit &edit, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
                         float radius, TColor trackColor)
 {
     using namespace EasementImpl;
+    TRailway &plan = edit.Plan();
     TJunctionPoint free;
     plan.GetCurrentFreePoint(free);
     if ((!free.Owner && !plan.StartPointShown()) || !(prototype.PieceLength > 0) || !(radius > 0) || !(angle > 0))
@@ -236,7 +238,7 @@ bool BuildEasementCurve(TRailway &plan, const TFlexRail &prototype, bool toLeft,
     }
     plan.SetStartPointShown(0);
     plan.ReconnectAll(true);
-    plan.PushUndo();
+    edit.Touch(TPlanPart::Pieces);
     return true;
 }
 

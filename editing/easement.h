@@ -14,6 +14,7 @@
 #include "track/rail.h"
 
 class TFlexRail;
+class TPlanEdit;
 class TRailway;
 
 /** Most steps the step count takes. */
@@ -49,11 +50,12 @@ TCoords EasementCorners(float angle, float radius, double &finalStraight);
 /** Lays the easement at the plan's current free joint (see the dialog for the checks it relies on:
  *  R > 0, 5 ≤ θ ≤ 90). New pieces take the prototype's name, part number, metrics, lengths, flags (with
  *  the easement flag), library and mirror references, `trackColor` and the active layer; they end
- *  selected, everything else deselected; the whole easement is one undo step.
+ *  selected, everything else deselected; the whole easement is part of the caller's edit (`edit`, over
+ *  the plan), which the caller commits as one undo step when the easement was built.
  *  @param toLeft turning direction as seen travelling away from the joint
  *  @param straightToCurve false: the curved end sits on the free joint @param angle degrees
  *  @param radius mm @return false, with nothing changed, when the plan has no current free joint */
-bool BuildEasementCurve(TRailway &plan, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
+bool BuildEasementCurve(TPlanEdit &edit, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
                         float radius, TColor trackColor);
 
 /** Returns a new flexible piece like the prototype (a flexible road for a road prototype) starting on the

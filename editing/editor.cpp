@@ -16,6 +16,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/figure_tools.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/painter_canvas.h"
 #include "track/flex_rail.h"
@@ -48,7 +49,44 @@ TEditor::TEditor(TRailway &plan, TPlanView &view, TEditorHost &host)
 {
 }
 
-TEditor::~TEditor() = default;
+// An editor that goes while a gesture runs keeps what the gesture did, as before edits existed.
+TEditor::~TEditor()
+{
+    if (!Gesture)
+        return;
+    try {
+        Gesture->Keep();
+    } catch (...) {
+    }
+}
+
+TPlanEdit &TEditor::GestureEdit()
+{
+    if (!Gesture)
+        Gesture = std::make_unique<TPlanEdit>(PlanRef);
+    return *Gesture;
+}
+
+void TEditor::CommitGesture(const QString &caption, bool intoNewest)
+{
+    std::unique_ptr<TPlanEdit> edit = std::move(Gesture);
+    if (!edit)
+        edit = std::make_unique<TPlanEdit>(PlanRef);
+    edit->Commit(caption, intoNewest);
+}
+
+void TEditor::KeepGesture()
+{
+    std::unique_ptr<TPlanEdit> edit = std::move(Gesture);
+    if (edit)
+        edit->Keep();
+}
+
+void TEditor::AbandonGesture()
+{
+    // Destroyed open, the edit puts the plan back.
+    Gesture.reset();
+}
 
 TCoord TEditor::ToPlan(int32_t x, int32_t y) const
 {
@@ -152,11 +190,11 @@ TEditorResult TEditor::StartBaseboardDrawing()
     Host.HideCtrlPointsPanel();
     if (State.AreaCursor == TEditorCursor::Cross || State.AreaCursor == TEditorCursor::IBeam)
         State.AreaCursor = TEditorCursor::Default;
-    TBaseboard &board = PlanRef.Baseboard();
+    // The whole drawing is one edit: Esc puts the old outline back, the close makes it one undo step.
+    TBaseboard &board = GestureEdit().Baseboard();
     if (board.PointCount() > 0)
         State.BaseboardBackup = board.GetPoints();
     State.BaseboardDrawing = true;
-    State.BaseboardUndoPushed = false;
     board.Clear();
     State.BaseboardItemChecked = true;
     State.MainMenuEnabled = false;
@@ -373,22 +411,19 @@ TEditorResult TEditor::StartPointPress(int32_t x, int32_t y)
 }
 
 // A left press while the outline is drawn fixes the floating corner where it is and adds a new floating
-// corner at the press (whole plan mm). The first press of an outline also stores the plan for undo.
+// corner at the press (whole plan mm).
 TEditorResult TEditor::BaseboardCornerPress(int32_t x, int32_t y)
 {
     TEditorResult result;
-    TBaseboard &board = PlanRef.Baseboard();
+    TBaseboard &board = GestureEdit().Baseboard();
     if (State.BaseboardItemChecked) {
         board.Clear();
         State.BaseboardItemChecked = false;
     }
     State.PlanPressPoint = TPoint{x, y};
     const TPoint corner{DRound(View.ScreenToPlanX(x)), DRound(View.ScreenToPlanY(y))};
-    if (board.PointCount() == 0) {
-        PlanRef.PushUndo();
-        State.BaseboardUndoPushed = true;
+    if (board.PointCount() == 0)
         board.AddPoint(corner);
-    }
     board.AddPoint(corner);
     const QString f = Settings.UnitsMm ? QStringLiteral("%.0f ") : QStringLiteral("%.1f ");
     const QString unit = UnitCaption();
@@ -409,7 +444,7 @@ TEditorResult TEditor::BaseboardCornerPress(int32_t x, int32_t y)
 TEditorResult TEditor::CloseBaseboard()
 {
     TEditorResult result;
-    TBaseboard &board = PlanRef.Baseboard();
+    const TBaseboard &board = std::as_const(PlanRef).Baseboard();
     auto warning = [](const char *key) {
         QString text = Translate(QString::fromLatin1(key));
         if (text.endsWith(QLatin1Char('.')))
@@ -427,10 +462,9 @@ TEditorResult TEditor::CloseBaseboard()
         return result;
     }
     State.BaseboardDrawing = false;
-    State.BaseboardUndoPushed = false;
     State.BaseboardBackup.clear();
-    board.NormalizeOrientation();
-    PlanRef.ReplaceLastUndo();
+    GestureEdit().Baseboard().NormalizeOrientation();
+    CommitGesture(QStringLiteral("Baseboard"));
     EndMoveMode();
     Host.RestoreToolWindows();
     Host.UpdateEditCommands();
@@ -470,11 +504,12 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
             return result;
         }
     }
-    if (PlanRef.Baseboard().Selected) {
-        const int32_t corner = PlanRef.Baseboard().PointAtScreen(View, x, y, 4);
-        PlanRef.Baseboard().SelectPoint(corner);
+    const TBaseboard &board = std::as_const(PlanRef).Baseboard();
+    if (board.Selected) {
+        const int32_t corner = board.PointAtScreen(View, x, y, 4);
+        PlanRef.SelectBaseboardCorner(corner);
         if (corner >= 0) {
-            State.CornerAtGrab = PlanRef.Baseboard().GetPoint(corner);
+            State.CornerAtGrab = board.GetPoint(corner);
             State.BaseboardPointDrag = true;
             Host.ShowCtrlPointsPanel(TCoord{double(State.CornerAtGrab.X), double(State.CornerAtGrab.Y)});
             result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
@@ -495,7 +530,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
         PlanRef.JointHeightLabelAt(canvas, View, x, y, State.HeightTarget);
     }
     if (State.HeightTarget.Owner) {
-        PlanRef.Baseboard().Selected = 0;
+        PlanRef.SelectBaseboard(false);
         const QString f = Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
         result.PointText = FormatDelphi(f + QStringLiteral("; ") + f + QStringLiteral("; %.1f°"),
                                         {State.HeightTarget.X / UnitFactor, State.HeightTarget.Y / UnitFactor,
@@ -524,9 +559,9 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
                 return result;
             PlanRef.DeselectAll();
             if (!State.RollingStockMode) {
-                if (PlanRef.Baseboard().EdgeAtScreen(View, x, y, 5) >= 0) {
-                    PlanRef.Baseboard().Selected = 1;
-                    PlanRef.Baseboard().ShowPoints = 1;
+                if (board.EdgeAtScreen(View, x, y, 5) >= 0) {
+                    PlanRef.SelectBaseboard(true);
+                    PlanRef.ShowBaseboardCorners(true);
                     PlanRef.SetCurrentFreePointIndex(-1);
                     if (withCtrl) {
                         State.MoveMode = true;
@@ -656,7 +691,7 @@ bool TEditor::DropSelection()
     }
     if (State.LibraryDropPending)
         return false;
-    PlanRef.PushUndo();
+    CommitGesture(QStringLiteral("Move"));
     return true;
 }
 
@@ -740,22 +775,23 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         PlanRef.ReconnectAll(true);
         PlanRef.SetCurrentFreePointIndex(-1);
         if (!undoDone)
-            PlanRef.PushUndo();
+            CommitGesture(QStringLiteral("Move"));
         result.Repaint = true;
     }
     if (State.BaseboardPointDrag) {
-        TBaseboard &board = PlanRef.Baseboard();
+        const TBaseboard &board = std::as_const(PlanRef).Baseboard();
         const int32_t corner = board.SelectedPoint;
         if (corner >= 0 && corner < board.PointCount()) {
             if (State.ScreenCursor == TEditorCursor::No) {
-                TPoints corners = board.GetPoints();
-                corners[size_t(corner)] = State.CornerAtGrab;
-                board.SetPoints(corners);
-                board.SelectPoint(corner);
+                // A crossing outline is refused: the drag's edit puts the corner back.
+                AbandonGesture();
+                PlanRef.SelectBaseboardCorner(corner);
                 result.PointText = PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
             } else if (!(board.GetPoint(corner) == State.CornerAtGrab)) {
-                board.NormalizeOrientation();
-                PlanRef.PushUndo();
+                GestureEdit().Baseboard().NormalizeOrientation();
+                CommitGesture(QStringLiteral("Move corner"));
+            } else {
+                KeepGesture();
             }
             // The control-point panel shows the corner where it settled, as a typed entry leaves it.
             const int32_t settled = board.SelectedPoint;
@@ -769,14 +805,19 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         if (f.ActivePoint >= 0) {
             const TCoord now = f.GetPoint(f.ActivePoint);
             if (State.ScreenCursor == TEditorCursor::No) {
-                PlanRef.GetFigure(State.FigurePointDrag)->SetPoint(f.ActivePoint, State.HandleAtGrab);
+                // A crossing outline is refused: the point goes back where it was grabbed (the figure
+                // keeps its active point), and the drag records no step.
+                GestureEdit().Figure(State.FigurePointDrag)->SetPoint(f.ActivePoint, State.HandleAtGrab);
+                KeepGesture();
                 result.Repaint = true;
             } else {
                 if (!(now == State.HandleAtGrab)) {
-                    if (auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(State.FigurePointDrag)))
+                    if (auto *polygon = dynamic_cast<TFigPolygon *>(GestureEdit().Figure(State.FigurePointDrag)))
                         polygon->NormalizeOrientation();
-                    PlanRef.PushUndo();
+                    CommitGesture(QStringLiteral("Move point"));
                     result.Repaint = true;
+                } else {
+                    KeepGesture();
                 }
                 const TFigure &dropped = PlanRef.ReadFigure(State.FigurePointDrag);
                 Host.ShowCtrlPointsPanel(dropped.GetPoint(dropped.ActivePoint));
@@ -791,9 +832,13 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         result.Repaint = true;
     }
     if (State.BackgroundImageResize) {
-        PlanRef.PushUndo();
+        CommitGesture(QStringLiteral("Background size"));
         result.Repaint = true;
     }
+    // A gesture that goes on after the release (the outline or a flexible piece being drawn) keeps its
+    // edit; any other keeps what it did without a step, as the rolling stock's moves do.
+    if (Gesture && !State.FlexDrawing && !State.BaseboardDrawing && !State.ToolboxBaseboardEntry)
+        KeepGesture();
     if (!State.FlexDrawing)
         State.SnapPairs.clear();
     State.StartPointPlacing = State.MeasuringTapeMode = State.RubberBandSelect = State.PressPending = false;
@@ -814,11 +859,13 @@ TEditorResult TEditor::DblClick(uint8_t shift)
     if (State.ScreenCursor == TEditorCursor::SizeNWSE) {
         int32_t w = 0, h = 0;
         if (Host.BackgroundPictureSize(w, h)) {
+            // The picture's own size joins the step of the resize the double click's press ended.
+            GestureEdit().Touch(TPlanPart::Background);
             TBackgroundRec background = PlanRef.Background();
             background.Width = w;
             background.Height = h;
             PlanRef.SetBackground(background, false);
-            PlanRef.ReplaceLastUndo();
+            CommitGesture(QStringLiteral("Background size"), true);
             result.Message = BackgroundReadout();
             result.Repaint = true;
         }
@@ -869,9 +916,13 @@ TEditorResult TEditor::Escape()
     if (!result.Handled && State.MoveMode) {
         State.MoveMode = false;
         State.SnapPairs.clear();
+        // The selection stays where the pointer put it, without a step.
+        KeepGesture();
         if (State.LibraryDropPending) {
             State.LibraryDropPending = false;
+            TPlanEdit drop(PlanRef);
             PlanRef.DeleteSelection(false);
+            drop.Keep();
         }
         EndMoveMode();
         DragPrepared = false;
@@ -880,15 +931,10 @@ TEditorResult TEditor::Escape()
     if (!result.Handled && (State.BaseboardDrawing || State.ToolboxBaseboardEntry)) {
         State.ScreenCursor = TEditorCursor::Default;
         State.BaseboardDrawing = State.ToolboxBaseboardEntry = false;
-        PlanRef.Baseboard().Clear();
-        if (State.BaseboardBackup.size() > 2)
-            PlanRef.Baseboard().SetPoints(State.BaseboardBackup);
+        // The drawing's edit puts the outline back as it was and records no step, so the user's last
+        // edit stays the newest step.
+        AbandonGesture();
         State.BaseboardBackup.clear();
-        // Only the step the drawing pushed at its first corner goes: cancelling before any corner, or the
-        // toolbox's entry, which pushes none, must not throw away the user's last edit.
-        if (State.BaseboardUndoPushed)
-            PlanRef.DiscardLastUndo();
-        State.BaseboardUndoPushed = false;
         EndMoveMode();
         State.BaseboardItemChecked = false;
         result.Message = QString();
@@ -914,22 +960,20 @@ TEditorResult TEditor::Escape()
     }
     if (!result.Handled && State.BaseboardPointDrag) {
         State.BaseboardPointDrag = false;
-        TBaseboard &board = PlanRef.Baseboard();
-        if (board.SelectedPoint >= 0 && board.SelectedPoint < board.PointCount()) {
-            TPoints corners = board.GetPoints();
-            corners[size_t(board.SelectedPoint)] = State.CornerAtGrab;
-            board.SetPoints(corners);
-        }
-        board.SelectPoint(-1);
+        // The drag's edit puts the corner back where it was grabbed.
+        AbandonGesture();
+        PlanRef.SelectBaseboardCorner(-1);
         result.Message = QString();
         result.Repaint = result.Handled = true;
     }
     if (!result.Handled && State.FigurePointDrag >= 0) {
+        // The point goes back where it was grabbed (the figure keeps its active point); no step.
         if (State.FigurePointDrag < PlanRef.FigureCount()) {
-            TFigure *f = PlanRef.GetFigure(State.FigurePointDrag);
+            TFigure *f = GestureEdit().Figure(State.FigurePointDrag);
             if (f->ActivePoint >= 0)
                 f->SetPoint(f->ActivePoint, State.HandleAtGrab);
         }
+        KeepGesture();
         State.FigurePointDrag = -1;
         result.Message = QString();
         result.Repaint = result.Handled = true;

@@ -16,6 +16,7 @@
 class TCanvas;
 class TFigure;
 class TFigureCreation;
+class TPlanEdit;
 class TRailway;
 class TTextEditing;
 
@@ -241,6 +242,22 @@ public:
      *  not one of that polygon's. */
     TEditorResult InsertPolygonPointClick(int32_t edge);
 
+    // ---- the plan edit of the gesture under way ----
+    /** Returns the edit of the gesture under way (a drag, the baseboard outline being drawn or entered, a
+     *  flexible piece dropped and drawn on), opening it when none is open: the whole gesture becomes one
+     *  undo step, and Esc puts the plan back as it was when the gesture began. */
+    TPlanEdit &GestureEdit();
+    /** Returns whether a gesture's edit is open. */
+    bool GestureEditOpen() const { return Gesture != nullptr; }
+    /** Ends the gesture as one undo step (an edit opened now when none is open, so that a gesture whose
+     *  change began outside the editor still records its step); `intoNewest` joins the newest step. */
+    void CommitGesture(const QString &caption, bool intoNewest = false);
+    /** Ends the gesture keeping its change without an undo step (a drawing whose Esc puts the plan back
+     *  itself, a move of the rolling stock). */
+    void KeepGesture();
+    /** Ends the gesture putting the plan back as it was when it began. */
+    void AbandonGesture();
+
     /** Draws the overlays of the gesture under way (rubber band, tape, aiming line, rubber figure) on the
      *  plan view's canvas, white in inverting mode, over the painted plan. */
     void DrawOverlays(TCanvas &canvas) const;
@@ -251,6 +268,7 @@ private:
     TEditorHost &Host;
     std::unique_ptr<TFigureCreation> Figures;
     std::unique_ptr<TTextEditing> TextBox;
+    std::unique_ptr<TPlanEdit> Gesture; // the edit of the gesture under way; none between gestures
     TSnapIndex SnapIndex;
     // The selected pieces and figures of the drag under way, and the joints' places at its start; filled
     // at its first move.

@@ -13,6 +13,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/figure_tools.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace EditorFiguresImpl {
@@ -115,12 +116,12 @@ void TEditor::FinishNewFigure(int32_t figure)
         return;
     if (!Host.ShowFigureProperties(figure) || figure >= PlanRef.FigureCount())
         return;
-    TFigure *changed = PlanRef.GetFigure(figure);
+    TFigure *changed = GestureEdit().Figure(figure);
     if (auto *circle = dynamic_cast<TFigVCylinder *>(changed))
         circle->UpdateOutline();
     else if (auto *box = dynamic_cast<TFigRect *>(changed))
         box->UpdateCorners();
-    PlanRef.ReplaceLastUndo();
+    CommitGesture(QStringLiteral("New figure"), true);
 }
 
 // ---- the polygon vertex commands of the plan context menu ----------------------------------------------

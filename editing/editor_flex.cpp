@@ -9,6 +9,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
 #include "track/straight_rail.h"
@@ -163,7 +164,8 @@ TEditorResult TEditor::EndFlexDrawing(bool keepEndUnlinked)
         if (end.Neighbour)
             PlanRef.UnlinkJoints(TJunctionPoints{end}, 0);
     }
-    PlanRef.PushUndo();
+    // The drawing (with the drop that started it, if any) is one undo step.
+    CommitGesture(QStringLiteral("Flexible track"));
     if (Host.IsToolboxVisible())
         Host.ShowFlexToolbox(false, QString());
     flex.FlexLastLength = 0;
@@ -258,6 +260,8 @@ TEditorResult TEditor::CancelFlexDrawing()
     } else if (PlanRef.UndoTop() >= 0) {
         PlanRef.SetCurrentFreePointIndex(PlanRef.UndoRecord(PlanRef.UndoTop()).FreePoint);
     }
+    // The drawing has put the plan back itself; a drop that started it records no step either.
+    KeepGesture();
     flex.FlexLiveDistance = 0;
     flex.FlexLastLength = 0;
     EndMoveMode();

@@ -14,6 +14,7 @@
 #include "layout/library_items.h"
 #include "layout/library_model.h"
 #include "layout/part_palette.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
@@ -220,7 +221,7 @@ bool TPartInsertion::FindFreeJoint(TEditorResult &result)
         found = Plan.PickFreeEnd(Editor.State.HeightTarget);
     }
     if (!found) {
-        ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
+        result.Box = TCommandMessage{Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation};
         result.Repaint = true;
     }
     return found;
@@ -278,6 +279,9 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
     if (!piece)
         return result;
 
+    // The insertion is one edit: one step with its accessories, or part of the drawing of a flexible
+    // piece, which records the step.
+    Editor.GestureEdit().Touch(TPlanPart::Pieces);
     Plan.SetStartPointShown(0);
     FinishCommon(*piece, part);
     TRail *placed = piece.get();
@@ -290,12 +294,10 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
             placed->PlaceAt(j);
         PlaceWhole(std::move(piece), result);
     }
-    if (part.AccessoryGroupCount() > 0) {
+    if (part.AccessoryGroupCount() > 0)
         CopyAccessories(part, *placed);
-        // The snapshot of the insertion holds the accessories too; a flexible piece pushed none.
-        if (!dynamic_cast<TFlexRail *>(placed))
-            Plan.ReplaceLastUndo();
-    }
+    if (!dynamic_cast<TFlexRail *>(placed))
+        Editor.CommitGesture(QStringLiteral("Insert"));
     if (jointOwner)
         Plan.CheckIncompatiblePair(*placed, *jointOwner);
     Plan.PairCheckList.clear();
@@ -401,7 +403,8 @@ void TPartInsertion::StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRep
 // Any other piece is added with its undo step and linked; the next free end becomes current.
 void TPartInsertion::PlaceWhole(std::unique_ptr<TRail> piece, TEditorResult &result)
 {
-    Plan.AddRail(std::move(piece), true);
+    Editor.GestureEdit().Touch(TPlanPart::Pieces);
+    Plan.AddRail(std::move(piece), false);
     Plan.ReconnectAll(true);
     TJunctionPoints ends;
     Plan.GetFreeEnds(TFreeEndFilter::All, ends);
@@ -482,7 +485,7 @@ TEditorResult TPartInsertion::AccessoriesChosen(bool accepted, const TAccessoryC
     if (!accepted)
         for (TAccessoryChoice &item : applied.Items)
             item.Checked = false;
-    ApplyAccessoryChoices(Plan, pending.Index, applied);
+    ApplyAccessoryChoices(Editor.GestureEdit(), pending.Index, applied);
     const auto setGroups = [&applied](TRail &piece, bool headOnly) {
         for (const TAccessoryChoice &item : applied.Items) {
             if (item.Group < 0 || item.Group >= piece.AccessoryGroupCount())
@@ -498,9 +501,12 @@ TEditorResult TPartInsertion::AccessoriesChosen(bool accepted, const TAccessoryC
         setGroups(*Library.LibraryParts[size_t(pending.Part)], true);
     if (LastInsertedPiece)
         setGroups(*LastInsertedPiece, false);
-    // A flexible piece is still being drawn; its drawing's own step will hold the accessories.
+    // The insertion's step takes the choice; a flexible piece still being drawn keeps it in its drawing,
+    // whose step holds it, and one drawn already keeps it without a step.
     if (!dynamic_cast<const TFlexRail *>(pending.Piece))
-        Plan.ReplaceLastUndo();
+        Editor.CommitGesture(QStringLiteral("Insert"), true);
+    else if (!Editor.State.FlexDrawing)
+        Editor.KeepGesture();
     Host.UpdateEditCommands();
     result.Repaint = true;
     return result;
@@ -570,7 +576,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
     if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.State.RollingStockMode)
         return result;
     if (Plan.CurrentFreePoint() == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
-        ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
+        result.Box = TCommandMessage{Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation};
         return result;
     }
     const TRail &t = *LastInsertedPiece;
@@ -591,6 +597,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
     std::unique_ptr<TRail> piece =
         EditorInsertImpl::As<TTurntableRail>(t) ? nullptr : EditorInsertImpl::NewPiece(t, j, link, choice);
     if (piece) {
+        Editor.GestureEdit().Touch(TPlanPart::Pieces);
         Plan.SetStartPointShown(0);
         const bool flexible = dynamic_cast<TFlexRail *>(piece.get()) != nullptr;
         if (!flexible)
@@ -605,10 +612,12 @@ TEditorResult TPartInsertion::RepeatLastRail()
                         piece->AppendAccessory(group[k], false);
                 }
         }
-        if (flexible)
+        if (flexible) {
             StartFlexDrawing(std::move(piece), true, result);
-        else
+        } else {
             PlaceWhole(std::move(piece), result);
+            Editor.CommitGesture(QStringLiteral("Insert"));
+        }
         if (owner)
             Plan.CheckIncompatiblePair(t, *owner);
         Host.UpdateEditCommands();

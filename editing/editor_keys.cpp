@@ -11,6 +11,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
 
@@ -293,9 +294,9 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
     if (back && !State.HeightTarget.Owner) {
         if (State.FlexDrawing)
             return StepBackFlexSection(false);
-        TBaseboard &board = PlanRef.Baseboard();
-        if (State.BaseboardDrawing && board.PointCount() > 2) {
+        if (State.BaseboardDrawing && std::as_const(PlanRef).Baseboard().PointCount() > 2) {
             // The floating corner stays; the last fixed corner before it goes.
+            TBaseboard &board = GestureEdit().Baseboard();
             const TPoint floating = board.GetPoint(board.PointCount() - 1);
             board.DeleteLastPoint();
             board.DeleteLastPoint();

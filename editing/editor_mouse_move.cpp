@@ -14,6 +14,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "layout/figure_tools.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/canvas.h"
 
@@ -66,6 +67,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
                 background.Height = std::max(1.0, View.ScreenToPlanY(y));
                 background.Width = background.Height * ratio;
             }
+            GestureEdit().Touch(TPlanPart::Background);
             PlanRef.SetBackground(background, false);
             result.Message = BackgroundReadout();
         }
@@ -106,7 +108,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
     }
     // A pan while the outline is drawn moves the view as any pan does, below.
     if (State.BaseboardDrawing && !State.PanMode) {
-        if (PlanRef.Baseboard().PointCount() >= 2 && !State.BaseboardItemChecked)
+        if (std::as_const(PlanRef).Baseboard().PointCount() >= 2 && !State.BaseboardItemChecked)
             MoveBaseboardCorner(shift, x, y, result);
         return result;
     }
@@ -116,7 +118,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
     }
     if (State.FigurePointDrag >= 0) {
         if (State.FigurePointDrag < PlanRef.FigureCount()) {
-            TFigure *figure = PlanRef.GetFigure(State.FigurePointDrag);
+            TFigure *figure = GestureEdit().Figure(State.FigurePointDrag);
             if (figure->ActivePoint >= 0) {
                 figure->SetPoint(figure->ActivePoint, TCoord{View.ScreenToPlanX(x), View.ScreenToPlanY(y)});
                 const TCoord p = figure->GetPoint(figure->ActivePoint);
@@ -201,7 +203,7 @@ void TEditor::MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result)
 void TEditor::MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result)
 {
     using namespace EditorMouseMoveImpl;
-    TBaseboard &board = PlanRef.Baseboard();
+    TBaseboard &board = GestureEdit().Baseboard();
     board.DeleteLastPoint();
     const bool ctrl = shift & TShift::Ctrl;
     TPoint r{x, y};
@@ -244,7 +246,7 @@ void TEditor::MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorRe
 // corner is skipped: the outline would lose a corner.
 void TEditor::DragBaseboardPoint(int32_t x, int32_t y, TEditorResult &result)
 {
-    TBaseboard &board = PlanRef.Baseboard();
+    TBaseboard &board = GestureEdit().Baseboard();
     const int32_t corner = board.SelectedPoint;
     if (corner < 0 || corner >= board.PointCount())
         return;
@@ -289,6 +291,9 @@ void TEditor::PrepareDrag()
 
 void TEditor::MoveSelection(int32_t x, int32_t y, TEditorResult &result)
 {
+    // The drag is one edit from its first move (the rolling stock's moves record none).
+    if (!State.RollingStockMode)
+        GestureEdit();
     if (!DragPrepared)
         PrepareDrag();
     if (DragRails.size() == 1)
@@ -296,8 +301,8 @@ void TEditor::MoveSelection(int32_t x, int32_t y, TEditorResult &result)
     const TPoint d{DRound((x - State.PlanPressPoint.X) / View.Zoom), DRound((y - State.PlanPressPoint.Y) / View.Zoom)};
     const TPoint prev = State.PrevDisplacement;
     if (!(d == prev)) {
-        if (PlanRef.Baseboard().Selected)
-            PlanRef.Baseboard().Offset(d.X - prev.X, d.Y - prev.Y);
+        if (std::as_const(PlanRef).Baseboard().Selected)
+            GestureEdit().Baseboard().Offset(d.X - prev.X, d.Y - prev.Y);
         for (size_t k = 0; k < DragRails.size(); ++k) {
             TRail *piece = PlanRef.GetRail(DragRails[k]);
             piece->MoveBy(float(-prev.X), float(-prev.Y));

@@ -9,6 +9,7 @@
 
 #include "editing/flex_drawing.h"
 #include "foundation/junction_point.h"
+#include "foundation/message_box.h"
 #include "platform/types.h"
 
 class TRail;
@@ -114,7 +115,6 @@ struct TEditorState {
     TLastHeightEdit LastHeightEdit;     ///< the joint edited last; a press of the select tool forgets it
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
-    bool BaseboardUndoPushed = false;   ///< the outline's first corner pushed the undo step that Esc throws away
     QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
     TFlexDrawState Flex;                ///< the flexible piece being drawn
     QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)
@@ -139,6 +139,12 @@ struct TEditorState {
 };
 
 /** What one editor event asks the window to show; unset texts stay as they are. */
+/** A message box a command asks the window to show: its text and its kind. */
+struct TCommandMessage {
+    QString Text;
+    TMsgDlgType Type = TMsgDlgType::mtInformation;
+};
+
 struct TEditorResult {
     bool Repaint = false;                 ///< the plan or the overlays changed: paint everything again
     bool SelectionMoved = false;          ///< only the selection moved: paint the moving part again
@@ -148,4 +154,5 @@ struct TEditorResult {
     std::optional<QString> PointText;     ///< panel 1: a dragged point or the current free end
     std::optional<QString> Hint;          ///< the drawing area's hint (the tape's length)
     bool Handled = false;                 ///< a key handler used the key
+    std::optional<TCommandMessage> Box;   ///< a message box the window shows (a refusal)
 };

@@ -5,6 +5,7 @@
 #include "figures/figure_heights.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 namespace FigurePropertiesImpl {
@@ -108,10 +109,11 @@ bool ApplyFigurePropertiesToSelection(TRailway &plan, const TFigurePropertyValue
 {
     if (plan.SelectedFigureCount() == 0)
         return false;
+    TPlanEdit edit(plan);
     for (int32_t i = 0; i < plan.FigureCount(); ++i)
         if (plan.ReadFigure(i).Selected)
-            ApplyFigurePropertyValues(*plan.GetFigure(i), values);
-    plan.PushUndo();
+            ApplyFigurePropertyValues(*edit.Figure(i), values);
+    edit.Commit(QStringLiteral("Figure properties"));
     return true;
 }
 

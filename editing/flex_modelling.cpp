@@ -25,23 +25,21 @@ constexpr double Epsilon = 1e-9;
 enum class TValueKind : uint8_t { Length, Angle };
 
 // Reads one box: missing and unreadable texts are errors, a length ≤ 0 or an angle of 0 a warning.
-std::optional<double> ReadValue(const QString &text, TValueKind kind)
+std::optional<double> ReadValue(const QString &text, TValueKind kind, std::optional<TCommandMessage> &box)
 {
     if (text.isEmpty()) {
-        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        box = TCommandMessage{Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError};
         return std::nullopt;
     }
     const std::optional<double> value = TryStrToFloat(text);
     if (!value || !std::isfinite(*value)) {
-        ShowMessageEx(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError,
-                      mbOKOnly);
+        box = TCommandMessage{FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError};
         return std::nullopt;
     }
     const bool bad = kind == TValueKind::Length ? *value <= 0 : *value == 0;
     if (bad) {
         const QString shown = text.trimmed() + (kind == TValueKind::Length ? QStringLiteral(" <= 0") : QStringLiteral(" = 0"));
-        ShowMessageEx(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {shown}), TMsgDlgType::mtWarning,
-                      mbOKOnly);
+        box = TCommandMessage{FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {shown}), TMsgDlgType::mtWarning};
         return std::nullopt;
     }
     return value;
@@ -66,7 +64,7 @@ double LaidRadius(const TFlexRail &piece, double fallback)
 } // namespace FlexModellingImpl
 
 // Every button needs a drawing under way; otherwise the message says how to start one.
-bool TFlexModelling::Guard() const
+bool TFlexModelling::Guard(std::optional<TCommandMessage> &box) const
 {
     TRailway &plan = Editor.Plan();
     if (plan.RailCount() > 0 && Editor.State.FlexDrawing)
@@ -77,9 +75,9 @@ bool TFlexModelling::Guard() const
         const int at = text.indexOf(QStringLiteral("%s "));
         if (at >= 0)
             text.replace(at, 3, QStringLiteral("\n\n"));
-        ShowMessageEx(text, TMsgDlgType::mtInformation, mbOKOnly);
+        box = TCommandMessage{text, TMsgDlgType::mtInformation};
     } else {
-        ShowMessageEx(Translate(QStringLiteral("$wNoActiveFlex")), TMsgDlgType::mtInformation, mbOKOnly);
+        box = TCommandMessage{Translate(QStringLiteral("$wNoActiveFlex")), TMsgDlgType::mtInformation};
     }
     return false;
 }
@@ -171,11 +169,11 @@ TFlexPanelOutcome TFlexModelling::FinishSection(TFlexRail &piece, int32_t focusB
 TFlexPanelOutcome TFlexModelling::AddFlexStraight(const QString &length, bool autoAdd)
 {
     TFlexPanelOutcome out;
-    if (!Guard())
+    if (!Guard(out.Box))
         return out;
     if (!DrawnPiece())
         return out;
-    const std::optional<double> c = FlexModellingImpl::ReadValue(length, FlexModellingImpl::TValueKind::Length);
+    const std::optional<double> c = FlexModellingImpl::ReadValue(length, FlexModellingImpl::TValueKind::Length, out.Box);
     if (!c) {
         out.FocusBox = 0;
         return out;
@@ -214,16 +212,16 @@ TFlexPanelOutcome TFlexModelling::AddFlexCurve(const QString &radius, const QStr
 {
     using namespace FlexModellingImpl;
     TFlexPanelOutcome out;
-    if (!Guard())
+    if (!Guard(out.Box))
         return out;
     if (!DrawnPiece())
         return out;
-    const std::optional<double> r = ReadValue(radius, TValueKind::Length);
+    const std::optional<double> r = ReadValue(radius, TValueKind::Length, out.Box);
     if (!r) {
         out.FocusBox = 1;
         return out;
     }
-    const std::optional<double> typed = ReadValue(angle, TValueKind::Angle);
+    const std::optional<double> typed = ReadValue(angle, TValueKind::Angle, out.Box);
     if (!typed) {
         out.FocusBox = 2;
         return out;
@@ -268,7 +266,7 @@ TFlexPanelOutcome TFlexModelling::AddFlexCurve(const QString &radius, const QStr
 TFlexPanelOutcome TFlexModelling::StepBack()
 {
     TFlexPanelOutcome out;
-    if (!Guard())
+    if (!Guard(out.Box))
         return out;
     const TEditorResult result = Editor.StepBackFlexSection(true);
     out.Done = out.Repaint = result.Repaint;
@@ -280,13 +278,13 @@ TFlexPanelOutcome TFlexModelling::StepBack()
 TFlexPanelOutcome TFlexModelling::Fix()
 {
     TFlexPanelOutcome out;
-    if (!Guard())
+    if (!Guard(out.Box))
         return out;
     if (!DrawnPiece())
         return out;
     TFlexDrawState &flex = Editor.State.Flex;
     if (flex.FlexLastLength == 0) {
-        ShowMessageEx(Translate(QStringLiteral("$wAtLeastOneFlexSectionNeeded")), TMsgDlgType::mtWarning, mbOKOnly);
+        out.Box = TCommandMessage{Translate(QStringLiteral("$wAtLeastOneFlexSectionNeeded")), TMsgDlgType::mtWarning};
         return out;
     }
     WithdrawPreview();
@@ -303,7 +301,7 @@ TFlexPanelOutcome TFlexModelling::Fix()
 TFlexPanelOutcome TFlexModelling::Delete()
 {
     TFlexPanelOutcome out;
-    if (!Guard())
+    if (!Guard(out.Box))
         return out;
     TEditorState &state = Editor.State;
     TFlexDrawState &flex = state.Flex;
@@ -312,9 +310,12 @@ TFlexPanelOutcome TFlexModelling::Delete()
     state.FlexDrawing = false;
     for (int32_t i = 0; i <= flex.FlexExtraPieces && plan.RailCount() > 0; ++i)
         plan.RemoveRail(plan.RailCount() - 1, false);
-    // A re-shaped piece was part of the plan: its deletion is a change the user can undo.
+    // A re-shaped piece was part of the plan: its deletion is a change the user can undo. A new piece
+    // (and a drop that started it) leaves no step.
     if (state.FlexReshaping)
-        plan.PushUndo();
+        Editor.CommitGesture(QStringLiteral("Delete"));
+    else
+        Editor.KeepGesture();
     state.FlexReshaping = false;
     flex = TFlexDrawState{};
     state.SnapPairs.clear();

@@ -19,6 +19,8 @@
 
 #include <QString>
 
+#include "editing/editor_state.h"
+
 class TEditor;
 class TEditorHost;
 class TFlexRail;
@@ -34,6 +36,7 @@ struct TFlexPanelOutcome {
     bool SelectorEnabled = false;       ///< the tool selector is enabled again (after Delete)
     bool Repaint = false;               ///< the plan view paints again
     bool ClearStatus = false;           ///< the status bar's message panel is emptied
+    std::optional<TCommandMessage> Box; ///< a message box the window shows first (a refusal)
 };
 
 /** The flexible-track panel's commands over the editor (its plan, view and state) and the main window. */
@@ -60,7 +63,7 @@ private:
     const TPlanView &View;
     TEditorHost &Host;
 
-    bool Guard() const;
+    bool Guard(std::optional<TCommandMessage> &box) const;
     TFlexRail *DrawnPiece();
     void WithdrawPreview();
     TFlexRail *Chain(TFlexRail &behind, const TFlexRail &first);

@@ -9,6 +9,7 @@
 #include "foundation/geometry.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
@@ -112,7 +113,9 @@ bool SplitFlexRail(TRailway &plan, const TPlanView &view, const TPoint &pixel)
         return false;
     const double height = flex->HeightAt(before + along);
 
-    auto *first = static_cast<TFlexRail *>(plan.GetRail(index));
+    // The cut is one step; the neighbours link again after it, as before the step existed.
+    TPlanEdit edit(plan);
+    auto *first = static_cast<TFlexRail *>(edit.Rail(index));
     if (TRail *neighbour = first->Joints.at(1).Neighbour; neighbour && neighbour != first)
         plan.UnlinkJoints(TJunctionPoints{first->Joints.at(1)}, 0);
 
@@ -141,7 +144,8 @@ bool SplitFlexRail(TRailway &plan, const TPlanView &view, const TPoint &pixel)
     second->SetFinished(true);
     SetEndHeight(*second, height);
 
-    plan.AddRail(std::move(copy), true);
+    plan.AddRail(std::move(copy), false);
+    edit.Commit(QStringLiteral("Split"));
     plan.ReconnectAll(true);
     return true;
 }
@@ -161,6 +165,7 @@ TFlexConversionCounts ConvertSectionalToFlex(TRailway &plan, const TFlexRail &fl
 {
     TFlexConversionCounts counts;
     const int32_t selected = plan.SelectedRailCount();
+    TPlanEdit edit(plan);
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
         const TRail &piece = plan.ReadRail(i);
         if (!piece.Selected)
@@ -212,7 +217,10 @@ TFlexConversionCounts ConvertSectionalToFlex(TRailway &plan, const TFlexRail &fl
     counts.Other = selected - counts.Converted - counts.Refused;
     if (counts.Converted > 0) {
         plan.ReconnectAll(true);
-        plan.PushUndo();
+        edit.Touch(TPlanPart::Pieces);
+        edit.Commit(QStringLiteral("Convert to flexible track"));
+    } else {
+        edit.Keep();
     }
     return counts;
 }

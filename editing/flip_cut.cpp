@@ -11,6 +11,7 @@
 #include "figures/figure.h"
 #include "foundation/geometry.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
@@ -83,7 +84,7 @@ TFlipOutcome FlipSelection(TRailway &plan, TJunctionPoint &heightTarget, bool ho
 {
     TFlipOutcome outcome;
     const bool anyItem = plan.SelectedRailCount() > 0 || plan.SelectedFigureCount() > 0;
-    const bool board = plan.Baseboard().Selected != 0;
+    const bool board = std::as_const(plan).Baseboard().Selected != 0;
     if (!anyItem && !board)
         return outcome;
     outcome.Refused = UnmirrorableItems(plan);
@@ -97,6 +98,7 @@ TFlipOutcome FlipSelection(TRailway &plan, TJunctionPoint &heightTarget, bool ho
     const float centreY = minY + (maxY - minY) / 2.0f;
     const double axis = horizontal ? centreX : centreY;
 
+    TPlanEdit edit(plan);
     // Mirroring a piece needs its start joint to be joint 0.
     plan.SetHeightsFollowJoints(true);
     for (int32_t i = 0; i < plan.RailCount(); ++i)
@@ -116,8 +118,8 @@ TFlipOutcome FlipSelection(TRailway &plan, TJunctionPoint &heightTarget, bool ho
             plan.GetFigure(i)->Mirror(horizontal, axis);
     }
     if (board)
-        plan.Baseboard().Mirror(horizontal, axis);
-    plan.PushUndo();
+        edit.Baseboard().Mirror(horizontal, axis);
+    edit.Commit(QStringLiteral("Flip"));
     outcome.Changed = true;
     return outcome;
 }
@@ -201,7 +203,8 @@ TCutOutcome CutSelectedRail(TRailway &plan, TJunctionPoint &heightTarget, const 
     }
 
     heightTarget.Owner = nullptr;
-    TRail &piece = *plan.GetRail(index);
+    TPlanEdit edit(plan);
+    TRail &piece = *edit.Rail(index);
     UnlinkJoint(plan, piece, 1);
     // The parts no longer stand for a library part.
     piece.Accessories.clear();
@@ -230,7 +233,7 @@ TCutOutcome CutSelectedRail(TRailway &plan, TJunctionPoint &heightTarget, const 
     SetJointHeight(*second, 1, endHeight);
     plan.AddRail(std::move(second), false);
     plan.ReconnectAll(true);
-    plan.PushUndo();
+    edit.Commit(QStringLiteral("Cut"));
     outcome.Changed = true;
     return outcome;
 }

@@ -12,6 +12,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
@@ -230,10 +231,11 @@ bool MakeFreeEndCurrent(TRailway &plan, const TRail *owner, const TCoord &at)
     return false;
 }
 
-THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host, const TRail &part,
+THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &host, const TRail &part,
                           const THelixParams &p, const THelixChoice &choice)
 {
     using namespace HelixImpl;
+    TRailway &plan = edit.Plan();
     THelixOutcome out;
     if (!(p.Turns > 0)) {
         out.Refusal = TDialogRefusal{Translate(QStringLiteral("$eIncorrectValue")) + TwoLines() + QLatin1Char('(') +
@@ -335,18 +337,12 @@ THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host
     // A fresh joint: the height edit is a step of its own, never merged into an earlier height edit.
     state.LastHeightEdit = TLastHeightEdit{};
     state.HeightTarget = exit;
-    TJointHeights(plan, state).SetJointHeight(0, p.ExitHeight);
+    TJointHeights(plan, state, &edit).SetJointHeight(0, p.ExitHeight);
     state.HeightTarget.Owner = nullptr;
-    // A height setting that refused records no step: the build records its own then. The newest step
-    // holds the new pieces exactly when one was recorded (the ring may be full, so its index may not have
-    // moved).
-    const int32_t top = plan.UndoTop();
-    if (top < 0 || int32_t(plan.UndoRecord(top).Rails.Size()) != plan.RailCount())
-        plan.PushUndo();
+    edit.Touch(TPlanPart::Pieces);
     if (choice.AfterCreation == 0) {
         plan.DeselectAll();
         MakeFreeEndCurrent(plan, exitPiece, TCoord{exit.X, exit.Y});
-        plan.ReplaceLastUndo();
     } else {
         host.ShowWheelsetInfo();
     }

@@ -14,6 +14,7 @@
 
 class TEditorHost;
 class TRail;
+class TPlanEdit;
 class TRailway;
 struct TEditorState;
 
@@ -99,13 +100,14 @@ struct THelixChoice {
 };
 
 /**
- * Builds the helix of `part` at the plan's current free joint as the Create button does (the dialog has
- * read the parameters with messages, height and exit check). The new pieces are one undo step: the
+ * Builds the helix of `part` at the current free joint of the plan the caller's edit changes, as the
+ * Create button does (the dialog has read the parameters with messages, height and exit check). The new
+ * pieces are part of that edit, which the caller commits as one undo step when the helix was built: the
  * exit joint gets the exit height through the editor's joint-height command, which spreads the height
  * over the selected run; the editor's height target is cleared afterwards. The host refreshes the
  * selection's status text.
  */
-THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host, const TRail &part,
+THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &host, const TRail &part,
                           const THelixParams &params, const THelixChoice &choice);
 
 /** Makes the free end at the joint current, stepping forward through the free ends at most one full

@@ -160,6 +160,8 @@ TEditorResult TJointHeights::SetJointHeight(uint8_t shift, double height)
         }
     }
 
+    std::optional<TPlanEdit> own;
+    OpenEdit(own);
     Plan.MarkRailChanged(piece);
     TJunctionPoint j;
     piece->GetJoint(i, j);
@@ -184,20 +186,25 @@ TEditorResult TJointHeights::SetJointHeight(uint8_t shift, double height)
     Plan.UnlinkRails(true);
     Plan.ReconnectAll(true);
     State.HeightTarget = piece->Joints[size_t(i)];
-    RecordHeightEdit();
+    RecordHeightEdit(own);
     return result;
 }
 
-void TJointHeights::RecordHeightEdit()
+void TJointHeights::CommitOwn(std::optional<TPlanEdit> &own, const QString &caption)
+{
+    if (own)
+        own->Commit(caption);
+}
+
+void TJointHeights::RecordHeightEdit(std::optional<TPlanEdit> &own)
 {
     const TJunctionPoint &t = State.HeightTarget;
     TLastHeightEdit &last = State.LastHeightEdit;
-    if (t.Owner && last.Owner == t.Owner && last.X == t.X && last.Y == t.Y) {
-        Plan.ReplaceLastUndo();
-        return;
-    }
-    last = TLastHeightEdit{t.Owner, t.X, t.Y};
-    Plan.PushUndo();
+    const bool again = t.Owner && last.Owner == t.Owner && last.X == t.X && last.Y == t.Y;
+    if (!again)
+        last = TLastHeightEdit{t.Owner, t.X, t.Y};
+    if (own)
+        own->Commit(QStringLiteral("Height"), again);
 }
 
 TEditorResult TJointHeights::SetHeightOfSelected(bool disconnect)
@@ -207,6 +214,8 @@ TEditorResult TJointHeights::SetHeightOfSelected(bool disconnect)
         return result;
     const double z = State.HeightTarget.Z;
     State.RunGradients[0] = State.RunGradients[1] = 0;
+    std::optional<TPlanEdit> own;
+    OpenEdit(own);
     for (int32_t n = 0; n < Plan.RailCount(); ++n) {
         if (!Plan.ReadRail(n).Selected)
             continue;
@@ -215,9 +224,12 @@ TEditorResult TJointHeights::SetHeightOfSelected(bool disconnect)
             Plan.UnlinkRail(piece);
         piece->SetAllHeights(z);
     }
+    // Without the disconnect the heights are set as part of a larger command, which records the step.
     if (disconnect) {
         Plan.ReconnectAll(true);
-        Plan.PushUndo();
+        CommitOwn(own, QStringLiteral("Height"));
+    } else if (own) {
+        own->Keep();
     }
     result.Repaint = true;
     return result;
@@ -229,6 +241,8 @@ TEditorResult TJointHeights::ResetHeightsOfSelected()
     State.RunGradients[0] = State.RunGradients[1] = 0;
     if (Plan.SelectedRailCount() == 0)
         return result;
+    std::optional<TPlanEdit> own;
+    OpenEdit(own);
     for (int32_t n = 0; n < Plan.RailCount(); ++n) {
         if (!Plan.ReadRail(n).Selected)
             continue;
@@ -237,7 +251,7 @@ TEditorResult TJointHeights::ResetHeightsOfSelected()
         piece->SetAllHeights(0);
     }
     Plan.ReconnectAll(true);
-    Plan.PushUndo();
+    CommitOwn(own, QStringLiteral("Reset heights"));
     result.Repaint = true;
     return result;
 }
@@ -251,6 +265,8 @@ TEditorResult TJointHeights::ChangeSelectedTrackHeights(float step)
     if (owner && Plan.IndexOfRail(owner) < 0)
         owner = nullptr;
     const int32_t targetJoint = owner ? owner->FindMatchingJoint(State.HeightTarget, true, Plan.JoinLimits()) : -1;
+    std::optional<TPlanEdit> own;
+    OpenEdit(own);
     bool any = false;
     for (int32_t n = 0; n < Plan.RailCount(); ++n) {
         if (!Plan.ReadRail(n).Selected)
@@ -273,7 +289,7 @@ TEditorResult TJointHeights::ChangeSelectedTrackHeights(float step)
         State.HeightTarget = owner->Joints[size_t(targetJoint)];
     if (!any)
         return result;
-    RecordHeightEdit();
+    RecordHeightEdit(own);
     result.Repaint = true;
     return result;
 }
@@ -301,8 +317,10 @@ TEditorResult TJointHeights::HeightStep(int32_t tag, uint8_t shift)
 TEditorResult TJointHeights::SetSupports(TSupport kind)
 {
     TEditorResult result;
+    std::optional<TPlanEdit> own;
+    OpenEdit(own).Touch(TPlanPart::Pieces);
     Plan.SetSupports(kind, State.HeightTarget);
-    Plan.PushUndo();
+    CommitOwn(own, QStringLiteral("Supports"));
     result.Repaint = true;
     return result;
 }
@@ -312,10 +330,12 @@ TEditorResult TJointHeights::SetBridgeTunnel(uint8_t kind)
     TEditorResult result;
     if (Plan.SelectedRailCount() == 0)
         return result;
+    std::optional<TPlanEdit> own;
+    OpenEdit(own);
     for (int32_t n = 0; n < Plan.RailCount(); ++n)
         if (Plan.ReadRail(n).Selected)
             Plan.GetRail(n)->SetBridgeTunnel(kind);
-    Plan.PushUndo();
+    CommitOwn(own, QStringLiteral("Bridge or tunnel"));
     result.Repaint = true;
     return result;
 }

@@ -5,9 +5,11 @@
  *  checks first, then changes the plan, records one undo step and returns what the window shows. */
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "editing/editor_state.h"
 #include "foundation/junction_point.h"
+#include "layout/plan_edit.h"
 
 class TRailway;
 
@@ -25,7 +27,10 @@ struct TRunMeasure {
  */
 class TJointHeights {
 public:
-    TJointHeights(TRailway &plan, TEditorState &state) : Plan(plan), State(state) {}
+    /** Works on the plan; each change is one undo step of its own, or with `outer` part of the caller's
+     *  edit (a generator that sets a height as part of what it builds), which records the step. */
+    TJointHeights(TRailway &plan, TEditorState &state, TPlanEdit *outer = nullptr)
+        : Plan(plan), State(state), Outer(outer) {}
 
     /** Sets the height of the picked joint, carries it to the linked joint (not with Ctrl in `shift`) and
      *  spreads it along the selected runs on both sides, which gives the two run gradients. Repeated
@@ -66,11 +71,18 @@ public:
 private:
     TRailway &Plan;
     TEditorState &State;
+    TPlanEdit *Outer;
+
+    /** Returns the caller's edit, or opens one in `own`. */
+    TPlanEdit &OpenEdit(std::optional<TPlanEdit> &own) { return Outer ? *Outer : own.emplace(Plan); }
+    /** Ends an edit of the operation's own as one step (the caller's edit is the caller's to end). */
+    void CommitOwn(std::optional<TPlanEdit> &own, const QString &caption);
 
     /** Walks the run from the joint and hands each piece with its entry and exit joint to `visit`
      *  (none: only measures); `report` shows the walk's errors. */
     TRunMeasure WalkRun(const TJunctionPoint &joint, const std::function<void(TRail &, int32_t, int32_t)> &visit,
                         bool report) const;
-    /** Pushes an undo step, or replaces the newest one when the picked joint was edited last. */
-    void RecordHeightEdit();
+    /** Ends an edit of the operation's own as one undo step, or joins the newest step when the picked
+     *  joint was edited last; notes the joint either way. */
+    void RecordHeightEdit(std::optional<TPlanEdit> &own);
 };

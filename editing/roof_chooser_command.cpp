@@ -1,5 +1,6 @@
 #include "editing/roof_chooser_command.h"
 
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 
 int32_t GetSingleSelectedRect(const TRailway &plan)
@@ -18,7 +19,10 @@ bool BuildRoofOnSelectedBox(TRailway &plan, TRoofType type, const TRoofDefaults 
     std::unique_ptr<TRoof> roof =
         MakeRoofOnBox(type, static_cast<const TFigRect &>(plan.ReadFigure(index)), defaults);
     roof->SetLayer(plan.ActiveLayer());
+    TPlanEdit edit(plan);
     plan.SetFigureSelected(index, false);
-    plan.AddFigure(std::move(roof), true, true);
+    plan.AddFigure(std::move(roof), false, true);
+    edit.Touch(TPlanPart::Figures);
+    edit.Commit(QStringLiteral("Roof"));
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "editing/selection_bounds.h"
 #include "figures/figure.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/rail.h"
 
@@ -34,9 +35,9 @@ int32_t RotationWheelStep(int32_t position, int32_t wheelDelta)
 
 // ---- TSelectionRotation ---------------------------------------------------------------------------
 
-TSelectionRotation::TSelectionRotation(TRailway &plan) : Plan(plan)
+TSelectionRotation::TSelectionRotation(TPlanEdit &edit) : Edit(edit), Plan(edit.Plan())
 {
-    CentreValue = RotationCentre(plan);
+    CentreValue = RotationCentre(Plan);
     // The selected pieces leave the plan unlinked; copies take their places and link again, so the plan
     // looks as before while the taken pieces stay untouched until Cancel.
     for (int32_t i = 0; i < Plan.RailCount(); ++i) {
@@ -55,9 +56,9 @@ TSelectionRotation::TSelectionRotation(TRailway &plan) : Plan(plan)
         FigureIndexes.push_back(i);
         Figures.push_back(Plan.SetFigure(i, Plan.ReadFigure(i).CreateCopy()));
     }
-    TurnBaseboard = Plan.Baseboard().Selected != 0;
+    TurnBaseboard = std::as_const(Plan).Baseboard().Selected != 0;
     if (TurnBaseboard)
-        OutlineBackup = Plan.Baseboard().GetPoints();
+        OutlineBackup = std::as_const(Plan).Baseboard().GetPoints();
 }
 
 TSelectionRotation::~TSelectionRotation()
@@ -92,9 +93,10 @@ void TSelectionRotation::Apply(double angle)
         Plan.SetFigure(FigureIndexes[k], std::move(copy));
     }
     if (TurnBaseboard) {
-        Plan.Baseboard().SetPoints(OutlineBackup);
+        TBaseboard &board = Edit.Baseboard();
+        board.SetPoints(OutlineBackup);
         if (angle != 0)
-            Plan.Baseboard().RotateAround(CentreValue, float(angle));
+            board.RotateAround(CentreValue, float(angle));
     }
 }
 
@@ -113,7 +115,7 @@ void TSelectionRotation::Cancel()
     for (size_t k = 0; k < Figures.size(); ++k)
         Plan.SetFigure(FigureIndexes[k], std::move(Figures[k]));
     if (TurnBaseboard)
-        Plan.Baseboard().SetPoints(OutlineBackup);
+        Edit.Baseboard().SetPoints(OutlineBackup);
     Rails.clear();
     Figures.clear();
 }

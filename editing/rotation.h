@@ -10,6 +10,7 @@
 
 class TFigure;
 class TRail;
+class TPlanEdit;
 class TRailway;
 
 /** Returns the centre of the selection's bounding box, plan mm: the selected pieces' outlines and the
@@ -38,8 +39,9 @@ int32_t RotationWheelStep(int32_t position, int32_t wheelDelta);
  */
 class TSelectionRotation {
 public:
-    /** Begins a rotation of the plan's selection; the centre is taken now. */
-    explicit TSelectionRotation(TRailway &plan);
+    /** Begins a rotation of the selection of the plan the caller's edit changes (the dialog's edit, which
+     *  the caller commits, keeps or drops); the centre is taken now. */
+    explicit TSelectionRotation(TPlanEdit &edit);
     ~TSelectionRotation();
     TSelectionRotation(const TSelectionRotation &) = delete;
     TSelectionRotation &operator=(const TSelectionRotation &) = delete;
@@ -63,6 +65,7 @@ public:
     const TFigure *CurrentOf(const TFigure *original) const;
 
 private:
+    TPlanEdit &Edit;
     TRailway &Plan;
     TCoord CentreValue;
     double Angle = 0;
@@ -72,5 +75,5 @@ private:
     std::vector<int32_t> FigureIndexes;
     std::vector<std::unique_ptr<TFigure>> Figures; // the figures taken out
     bool TurnBaseboard = false;
-    TPoints OutlineBackup;                         // the baseboard outline at the start
+    TPoints OutlineBackup;                         // the baseboard outline at the start, each angle turns it
 };

@@ -8,6 +8,7 @@
 #include "figures/figure.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/canvas.h"
 
@@ -231,7 +232,11 @@ int32_t TTextEditing::CommitTextBox()
     if (!label)
         return -1;
     label->SetLayer(Plan.ActiveLayer());
-    return Plan.AddFigure(std::move(label), true, true);
+    TPlanEdit edit(Plan);
+    const int32_t index = Plan.AddFigure(std::move(label), false, true);
+    edit.Touch(TPlanPart::Figures);
+    edit.Commit(QStringLiteral("Text"));
+    return index;
 }
 
 // Only the edited label is taken away (not the rest of the selection); the replacement is made whole
@@ -243,13 +248,15 @@ void TTextEditing::CommitEditedText()
         return;
     const TCoord centre{old->X, old->Y};
     const double angle = old->Angle;
+    TPlanEdit edit(Plan);
+    edit.Touch(TPlanPart::Figures);
     Plan.RemoveFigure(EditedLabel);
     EditedLabel = -1;
     std::unique_ptr<TFigText2D> label = TextEditingImpl::BoxLabel(
         Text, BoxFontName, BoxFontSize, BoxFontHeight(), Measurer(), View, View.PlanToScreen(FirstChar));
     if (!label) {
         // Emptying the text deletes the label.
-        Plan.PushUndo();
+        edit.Commit(QStringLiteral("Delete text"));
         return;
     }
     if (angle != 0) {
@@ -264,7 +271,8 @@ void TTextEditing::CommitEditedText()
     }
     label->SetColor(EditedLabelColor);
     label->SetLayer(EditedLabelLayer);
-    Plan.AddFigure(std::move(label), true, true);
+    Plan.AddFigure(std::move(label), false, true);
+    edit.Commit(QStringLiteral("Edit text"));
 }
 
 void TTextEditing::EndTextEditing()
@@ -329,14 +337,18 @@ bool TTextEditing::ApplyFontName(const QString &name, bool typing)
         return false;
     }
     bool changed = false;
+    TPlanEdit edit(Plan);
     for (const int32_t i : TextEditingImpl::SelectedLabels(Plan)) {
         if (TextEditingImpl::LabelAt(Plan, i)->FontName == name)
             continue;
-        static_cast<TFigText2D *>(Plan.GetFigure(i))->SetFontName(name);
+        static_cast<TFigText2D *>(edit.Figure(i))->SetFontName(name);
         changed = true;
     }
+    // While the name is typed the labels follow it without a step; the name chosen makes the step.
     if (changed && !typing)
-        Plan.PushUndo();
+        edit.Commit(QStringLiteral("Font"));
+    else
+        edit.Keep();
     return changed;
 }
 
@@ -349,14 +361,15 @@ bool TTextEditing::ApplyFontSize(int32_t size)
         return false;
     }
     bool changed = false;
+    TPlanEdit edit(Plan);
     for (const int32_t i : TextEditingImpl::SelectedLabels(Plan)) {
         if (TextEditingImpl::LabelAt(Plan, i)->FontSize == size)
             continue;
-        static_cast<TFigText2D *>(Plan.GetFigure(i))->SetFontSize(size);
+        static_cast<TFigText2D *>(edit.Figure(i))->SetFontSize(size);
         changed = true;
     }
     if (changed)
-        Plan.PushUndo();
+        edit.Commit(QStringLiteral("Font size"));
     return changed;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "switchwork/rail_container.h"
 #include "track/curved_rail.h"
@@ -20,14 +21,19 @@
 
 namespace ToolboxToolsImpl {
 
-void Inform(const char *key)
+TCommandMessage Inform(const char *key)
 {
-    ShowMessageEx(Translate(QString::fromLatin1(key)), TMsgDlgType::mtInformation, mbOKOnly);
+    return TCommandMessage{Translate(QString::fromLatin1(key)), TMsgDlgType::mtInformation};
 }
 
-void Warn(const char *key)
+TCommandMessage Warn(const char *key)
 {
-    ShowMessageEx(Translate(QString::fromLatin1(key)), TMsgDlgType::mtWarning, mbOKOnly);
+    return TCommandMessage{Translate(QString::fromLatin1(key)), TMsgDlgType::mtWarning};
+}
+
+TCommandMessage MissingValues()
+{
+    return TCommandMessage{Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError};
 }
 
 int32_t ToPlanMm(double displayValue)
@@ -54,7 +60,7 @@ bool ReadEntries(std::initializer_list<std::pair<const QString *, TEntryRule>> b
 {
     int32_t box = 0;
     for (const auto &[text, rule] : boxes) {
-        const std::optional<double> value = ReadEntryNumber(*text, rule);
+        const std::optional<double> value = ReadEntryNumber(*text, rule, out.Box);
         if (!value) {
             out.FocusBox = box;
             return false;
@@ -66,34 +72,33 @@ bool ReadEntries(std::initializer_list<std::pair<const QString *, TEntryRule>> b
 
 } // namespace ToolboxToolsImpl
 
-std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule)
+std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule, std::optional<TCommandMessage> &refusal)
 {
     if (text.trimmed().isEmpty()) {
         if (rule == TEntryRule::Optional)
             return 0.0;
-        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        refusal = ToolboxToolsImpl::MissingValues();
         return std::nullopt;
     }
     const std::optional<double> value = TryStrToFloat(text);
     if (!value || !std::isfinite(*value) || (rule == TEntryRule::Positive && *value <= 0)) {
-        ShowMessageEx(FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError,
-                      mbOKOnly);
+        refusal = TCommandMessage{FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtError};
         return std::nullopt;
     }
     return value;
 }
 
-bool TToolboxTools::MayChooseTool(int32_t tool) const
+bool TToolboxTools::MayChooseTool(int32_t tool, std::optional<TCommandMessage> &refusal) const
 {
     if (!Editor.State.ToolboxBaseboardEntry || tool == 2 || tool == 3)
         return true;
-    ToolboxToolsImpl::Inform("$iBBCreatingMode");
+    refusal = ToolboxToolsImpl::Inform("$iBBCreatingMode");
     return false;
 }
 
 QString TToolboxTools::LastBaseboardPointText() const
 {
-    const TBaseboard &board = Editor.Plan().Baseboard();
+    const TBaseboard &board = std::as_const(Editor.Plan()).Baseboard();
     if (board.PointCount() == 0)
         return QString();
     const TPoint p = board.GetPoint(board.PointCount() - 1);
@@ -125,31 +130,27 @@ TToolboxOutcome TToolboxTools::MakeRectangularBaseboard(const QString &a, const 
     if (!ToolboxToolsImpl::ReadEntries({{&a, TEntryRule::Positive}, {&b, TEntryRule::Positive}}, v, out))
         return out;
     const double *sa = &v[0], *sb = &v[1];
-    TRailway &plan = Editor.Plan();
-    TBaseboard &board = plan.Baseboard();
+    TBaseboard &board = Editor.GestureEdit().Baseboard();
     board.Clear();
     board.AddPoint({0, 0});
     board.AddPoint({ToPlanMm(*sa), 0});
     board.AddPoint({ToPlanMm(*sa), ToPlanMm(*sb)});
     board.AddPoint({0, ToPlanMm(*sb)});
     board.NormalizeOrientation();
-    plan.PushUndo();
+    Editor.CommitGesture(QStringLiteral("Baseboard"));
     Editor.State.BaseboardItemChecked = false;
     Host.UpdateEditCommands();
     out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
     return out;
 }
 
-// The entry in the toolbox keeps the outline as it was and an undo record for it: Esc in the main
-// window puts the outline back and drops the record, the finish turns the record into the step.
+// The entry in the toolbox is one edit of the editor's from its first point: Esc in the main window puts
+// the outline back, the finish makes the entry one undo step. The outline as it was stays shown grey.
 void TToolboxTools::StartEntry()
 {
     TEditorState &state = Editor.State;
-    if (!state.ToolboxBaseboardEntry) {
-        state.BaseboardBackup = Editor.Plan().Baseboard().GetPoints();
-        Editor.Plan().PushUndo();
-        state.BaseboardUndoPushed = true;
-    }
+    if (!state.ToolboxBaseboardEntry)
+        state.BaseboardBackup = Editor.GestureEdit().Baseboard().GetPoints();
     state.ToolboxBaseboardEntry = true;
     state.MainMenuEnabled = false;
     state.CancelText = Translate(QStringLiteral("$CancelBaseboardMenuMsg"));
@@ -161,7 +162,6 @@ void TToolboxTools::EndEntry()
 {
     TEditorState &state = Editor.State;
     state.ToolboxBaseboardEntry = false;
-    state.BaseboardUndoPushed = false;
     state.BaseboardBackup.clear();
     state.BaseboardItemChecked = false;
     Editor.EndMoveMode();
@@ -171,10 +171,10 @@ void TToolboxTools::EndEntry()
 TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString &y, bool relative)
 {
     TToolboxOutcome out;
-    TBaseboard &board = Editor.Plan().Baseboard();
+    const TBaseboard &board = std::as_const(Editor.Plan()).Baseboard();
     const bool hasPoints = board.PointCount() > 0;
     if (relative && hasPoints && x.trimmed().isEmpty() && y.trimmed().isEmpty()) {
-        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        out.Box = ToolboxToolsImpl::MissingValues();
         out.FocusBox = 0;
         return out;
     }
@@ -195,15 +195,16 @@ TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString
             return out;
     }
     StartEntry();
-    board.AddPoint(point);
-    board.Selected = 0;
-    board.SelectPoint(-1);
+    TBaseboard &entered = Editor.GestureEdit().Baseboard();
+    entered.AddPoint(point);
+    Editor.Plan().SelectBaseboard(false);
+    Editor.Plan().SelectBaseboardCorner(-1);
     Editor.State.BaseboardDrawing = true;
-    const bool crossing = board.IsSelfIntersecting(true);
+    const bool crossing = entered.IsSelfIntersecting(true);
     Editor.State.BaseboardDrawing = false;
     if (crossing) {
-        ToolboxToolsImpl::Warn("$eCannotPlaceBBpoint");
-        board.DeleteLastPoint();
+        out.Box = ToolboxToolsImpl::Warn("$eCannotPlaceBBpoint");
+        entered.DeleteLastPoint();
     }
     out.Done = out.Repaint = true;
     return out;
@@ -212,31 +213,28 @@ TToolboxOutcome TToolboxTools::AddBaseboardPoint(const QString &x, const QString
 TToolboxOutcome TToolboxTools::DeleteBaseboardPoint()
 {
     TToolboxOutcome out;
-    TBaseboard &board = Editor.Plan().Baseboard();
-    if (board.PointCount() == 0)
+    if (std::as_const(Editor.Plan()).Baseboard().PointCount() == 0)
         return out;
-    if (board.PointCount() == 1)
+    if (std::as_const(Editor.Plan()).Baseboard().PointCount() == 1)
         return ClearBaseboard();
+    // The edit opened here (or the entry's) remembers the outline as it was before this deletion.
+    const bool entering = Editor.State.ToolboxBaseboardEntry;
+    TBaseboard &board = Editor.GestureEdit().Baseboard();
     const TPoint removed = board.GetPoint(board.PointCount() - 1);
     board.DeleteLastPoint();
     Editor.State.BaseboardDrawing = true;
     const bool crossing = board.IsSelfIntersecting(true);
     Editor.State.BaseboardDrawing = false;
     if (crossing) {
-        ToolboxToolsImpl::Warn("$eCannotDeleteBBpoint");
+        out.Box = ToolboxToolsImpl::Warn("$eCannotDeleteBBpoint");
         board.AddPoint(removed);
+        if (!entering)
+            Editor.AbandonGesture();
         return out;
     }
-    if (!Editor.State.ToolboxBaseboardEntry) {
-        // The record of the entry holds the outline as it was before this deletion.
-        board.AddPoint(removed);
-        StartEntry();
-        board.DeleteLastPoint();
-    } else {
-        StartEntry();
-    }
-    board.Selected = 0;
-    board.SelectPoint(-1);
+    StartEntry();
+    Editor.Plan().SelectBaseboard(false);
+    Editor.Plan().SelectBaseboardCorner(-1);
     out.Done = out.Repaint = true;
     return out;
 }
@@ -244,21 +242,18 @@ TToolboxOutcome TToolboxTools::DeleteBaseboardPoint()
 TToolboxOutcome TToolboxTools::FinishBaseboard()
 {
     TToolboxOutcome out;
-    TRailway &plan = Editor.Plan();
-    TBaseboard &board = plan.Baseboard();
+    const TBaseboard &board = std::as_const(Editor.Plan()).Baseboard();
     if (board.IsSelfIntersecting(false)) {
-        ToolboxToolsImpl::Warn("$wCannotCloseBBshape");
+        out.Box = ToolboxToolsImpl::Warn("$wCannotCloseBBshape");
         return out;
     }
     if (board.PointCount() <= 2) {
-        ToolboxToolsImpl::Warn("$wNotEnoughBBpoints");
+        out.Box = ToolboxToolsImpl::Warn("$wNotEnoughBBpoints");
         return out;
     }
-    board.NormalizeOrientation();
-    if (Editor.State.ToolboxBaseboardEntry)
-        plan.ReplaceLastUndo();
-    else
-        plan.PushUndo();
+    // The entry's edit (or one opened now) becomes the one step.
+    Editor.GestureEdit().Baseboard().NormalizeOrientation();
+    Editor.CommitGesture(QStringLiteral("Baseboard"));
     EndEntry();
     out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
     return out;
@@ -267,13 +262,8 @@ TToolboxOutcome TToolboxTools::FinishBaseboard()
 TToolboxOutcome TToolboxTools::ClearBaseboard()
 {
     TToolboxOutcome out;
-    TRailway &plan = Editor.Plan();
-    const bool entering = Editor.State.ToolboxBaseboardEntry;
-    plan.Baseboard().Clear();
-    if (entering)
-        plan.ReplaceLastUndo();
-    else
-        plan.PushUndo();
+    Editor.GestureEdit().Baseboard().Clear();
+    Editor.CommitGesture(QStringLiteral("Clear baseboard"));
     EndEntry();
     out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
     return out;
@@ -283,12 +273,12 @@ TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &d
 {
     TToolboxOutcome out;
     TRailway &plan = Editor.Plan();
-    if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0 && !plan.Baseboard().Selected) {
-        ToolboxToolsImpl::Inform("$NoItemsSelected");
+    if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0 && !std::as_const(plan).Baseboard().Selected) {
+        out.Box = ToolboxToolsImpl::Inform("$NoItemsSelected");
         return out;
     }
     if (dx.trimmed().isEmpty() && dy.trimmed().isEmpty()) {
-        ShowMessageEx(Translate(QStringLiteral("$eMissingValues")), TMsgDlgType::mtError, mbOKOnly);
+        out.Box = ToolboxToolsImpl::MissingValues();
         out.FocusBox = 0;
         return out;
     }
@@ -297,17 +287,18 @@ TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &d
         return out;
     const double *vx = &v[0], *vy = &v[1];
     const float mx = float(*vx) * UnitFactor, my = float(*vy) * UnitFactor;
+    TPlanEdit &edit = Editor.GestureEdit();
     for (int32_t i = 0; i < plan.RailCount(); ++i)
         if (plan.ReadRail(i).Selected)
             plan.GetRail(i)->MoveBy(mx, my);
     for (int32_t i = 0; i < plan.FigureCount(); ++i)
         if (plan.ReadFigure(i).Selected)
             plan.GetFigure(i)->Move(mx, my);
-    if (plan.Baseboard().Selected)
-        plan.Baseboard().Offset(DRound(mx), DRound(my));
+    if (std::as_const(plan).Baseboard().Selected)
+        edit.Baseboard().Offset(DRound(mx), DRound(my));
     plan.UnlinkRails(true);
     plan.ReconnectAll(false);
-    plan.PushUndo();
+    Editor.CommitGesture(QStringLiteral("Move"));
     Host.UpdateEditCommands();
     out.Done = out.Repaint = true;
     return out;
@@ -321,10 +312,10 @@ TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool
         return out;
     TRailway &plan = Editor.Plan();
     if (plan.SelectedRailCount() == 0 && plan.SelectedFigureCount() == 0) {
-        ToolboxToolsImpl::Inform("$NoItemsSelected");
+        out.Box = ToolboxToolsImpl::Inform("$NoItemsSelected");
         return out;
     }
-    const std::optional<double> h = ReadEntryNumber(dh, TEntryRule::Positive);
+    const std::optional<double> h = ReadEntryNumber(dh, TEntryRule::Positive, out.Box);
     if (!h) {
         out.FocusBox = 0;
         return out;
@@ -346,6 +337,7 @@ TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool
         if (ShowMessageEx(question, TMsgDlgType::mtWarning, mbYesNoCancel) != mrYes)
             return out;
     }
+    Editor.GestureEdit();
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
         if (!plan.ReadRail(i).Selected)
             continue;
@@ -373,7 +365,7 @@ TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool
     }
     plan.UnlinkRails(true);
     plan.ReconnectAll(false);
-    plan.PushUndo();
+    Editor.CommitGesture(QStringLiteral("Height"));
     Host.UpdateEditCommands();
     out.Done = out.Repaint = true;
     return out;

@@ -2,12 +2,14 @@
 /** @file toolbox_tools.h The numeric-entry tools of the toolbox window as commands over the plan and the
  *  editor: a new start point by coordinates, the baseboard outline as a rectangle or point by point
  *  (absolute coordinates or offsets), moving the selection by offsets and shifting its height. Every
- *  command reads the texts of its boxes (display units), refuses with a message box when a value is
- *  missing or wrong, otherwise changes the plan with one undo step, and says what the window shows. */
+ *  command reads the texts of its boxes (display units), refuses with a message for a box when a value
+ *  is missing or wrong, otherwise changes the plan with one undo step, and says what the window shows. */
 #include <cstdint>
 #include <optional>
 
 #include <QString>
+
+#include "editing/editor_state.h"
 
 class TEditor;
 class TEditorHost;
@@ -20,10 +22,10 @@ enum class TEntryRule : uint8_t {
     Optional, ///< empty counts as 0
 };
 
-/** Reads the text of a number box: a number in the user's notation ("." or ","). Shows the refusal
- *  ("$eMissingValues" or "$eInvalidValue" with the text, as an error) and returns none when the text
- *  breaks the rule. */
-std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule);
+/** Reads the text of a number box: a number in the user's notation ("." or ","). Gives the refusal
+ *  ("$eMissingValues" or "$eInvalidValue" with the text, as an error) in `refusal` and returns none when
+ *  the text breaks the rule. */
+std::optional<double> ReadEntryNumber(const QString &text, TEntryRule rule, std::optional<TCommandMessage> &refusal);
 
 /** What the toolbox window does after a command. */
 struct TToolboxOutcome {
@@ -33,6 +35,7 @@ struct TToolboxOutcome {
     bool Repaint = false;    ///< the plan view paints again
     bool ClearStatus = false;///< the status bar's message panel is emptied
     bool ShowTrackHeights = false; ///< the track-heights display is to be switched on
+    std::optional<TCommandMessage> Box; ///< a message box the window shows first (a refusal)
 };
 
 /** The toolbox's plan tools over one editor (its plan and state) and the main window's host. */
@@ -42,7 +45,7 @@ public:
 
     /** Returns whether the tool (its number in the selector) may be chosen now: while the outline is
      *  entered in the toolbox only the two point-by-point tools may; otherwise shows "$iBBCreatingMode". */
-    bool MayChooseTool(int32_t tool) const;
+    bool MayChooseTool(int32_t tool, std::optional<TCommandMessage> &refusal) const;
     /** Returns the last corner of the outline as "X = %.0f; Y = %.0f" in display units; empty for none. */
     QString LastBaseboardPointText() const;
 

@@ -42,10 +42,13 @@ TBaseboard &TPlanEdit::Baseboard()
     return PlanRef.Board;
 }
 
-void TPlanEdit::Commit(const QString &caption)
+void TPlanEdit::Commit(const QString &caption, bool intoNewest)
 {
     KAVRO_CHECK(Open, "an edit of the plan was committed twice");
-    PlanRef.PushUndo();
+    if (intoNewest)
+        PlanRef.ReplaceLastUndo();
+    else
+        PlanRef.PushUndo();
     PlanRef.SetNewestUndoCaption(caption);
     Close();
     PlanRef.Observer().PlanEdited(TouchedParts);

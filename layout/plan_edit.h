@@ -61,8 +61,11 @@ public:
 
     /** Stores the plan as one undo step captioned `caption` and sends one PlanEdited notice; the edit is
      *  closed. Runs the undo snapshot check while CheckUndoSnapshots is set (an unmarked change throws,
-     *  and the edit stays open, so it restores the plan when destroyed). */
-    void Commit(const QString &caption);
+     *  and the edit stays open, so it restores the plan when destroyed). With `intoNewest` the change
+     *  joins the newest undo step instead (a follow-up of the user action that step holds: a repeated
+     *  height step on the same joint, the accessories chosen for a piece just inserted); with no step
+     *  stored it becomes one. */
+    void Commit(const QString &caption, bool intoNewest = false);
     /** Keeps the change without an undo step and sends one PlanEdited notice; the edit is closed. */
     void Keep();
     /** Restores the plan as it was when the edit began and closes the edit. */

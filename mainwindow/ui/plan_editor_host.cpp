@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "foundation/message_box.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
@@ -116,6 +117,8 @@ void TPlanEditorHost::ShowWheelsetInfo()
 
 void TPlanEditorHost::ShowResult(const TEditorResult &result)
 {
+    if (result.Box)
+        ShowMessageEx(result.Box->Text, result.Box->Type, mbOKOnly);
     if (result.Message) {
         Window.SetStatusText(*result.Message, -1);
     }

@@ -132,11 +132,11 @@ TForm_Rotation::~TForm_Rotation()
         Rotation->Cancel();
 }
 
-void TForm_Rotation::Begin(TRailway &plan)
+void TForm_Rotation::Begin(TPlanEdit &edit)
 {
     if (Rotation)
         Rotation->Cancel();
-    Rotation = std::make_unique<TSelectionRotation>(plan);
+    Rotation = std::make_unique<TSelectionRotation>(edit);
     E_Angle_dntr_->setText(QStringLiteral("0"));
     {
         const QSignalBlocker quiet(TrackBar);

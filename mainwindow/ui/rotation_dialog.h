@@ -34,7 +34,7 @@ public:
     ~TForm_Rotation() override;
 
     /** Begins a rotation of the plan's selection and resets the controls (the showing of the dialog). */
-    void Begin(TRailway &plan);
+    void Begin(TPlanEdit &edit);
     /** Ends the rotation: OK keeps the turned selection, anything else turns it back. @return the
      *  rotation, for following figure references before it is freed; none when none ran */
     std::unique_ptr<TSelectionRotation> Finish(bool keep);

@@ -62,23 +62,21 @@ void Rotate1Click(TForm_Main &window)
         box->SetPaintState(state);
     };
     editor.State.HeightTarget.Owner = nullptr;
-    // The dialog turns the selection as the angle changes: one edit holds the preview, a cancel puts
-    // the plan back.
     TPlanEdit edit(plan);
-    form->Begin(plan);
+    form->Begin(edit);
     const bool ok = form->exec() == QDialog::Accepted;
     const bool turned = form->E_Angle_dntr_->text() != QLatin1String("0");
     std::unique_ptr<TSelectionRotation> rotation = form->Finish(ok);
     // The turned figures are copies: the last clicked figure follows its copy.
     if (rotation)
         editor.State.LastClickedFigure = rotation->CurrentOf(editor.State.LastClickedFigure);
-    edit.Touch(TPlanPart::Pieces | TPlanPart::Figures);
-    if (ok && turned)
+    if (ok && turned) {
         edit.Commit(QStringLiteral("Rotate"));
-    else if (ok)
+        window.UpdateEditCommands();
+    } else {
+        // Cancel has put the very objects back; an OK at angle 0 keeps the copies without a step.
         edit.Keep();
-    else
-        edit.Abandon();
+    }
     Repaint(window);
 }
 

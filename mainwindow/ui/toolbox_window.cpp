@@ -335,7 +335,10 @@ void TForm_Toolbox::ChooseTool(int index)
     if (index == LastTool || index < 0 || index >= int(Panels.size()))
         return;
     TToolboxTools tools(Main.PlanEditor(), Main.EditorHostRef());
-    if (!tools.MayChooseTool(index)) {
+    std::optional<TCommandMessage> refusal;
+    if (!tools.MayChooseTool(index, refusal)) {
+        if (refusal)
+            ShowMessageEx(refusal->Text, refusal->Type, mbOKOnly);
         Selector->setCurrentIndex(LastTool);
         return;
     }
@@ -525,6 +528,8 @@ void TForm_Toolbox::AfterPlanChange(bool repaint, bool clearStatus, bool focusMa
 
 void TForm_Toolbox::Apply(const TToolboxOutcome &out, const std::vector<QLineEdit *> &boxes)
 {
+    if (out.Box)
+        ShowMessageEx(out.Box->Text, out.Box->Type, mbOKOnly);
     if (out.FocusBox >= 0 && out.FocusBox < int(boxes.size()))
         boxes[size_t(out.FocusBox)]->setFocus();
     if (out.ShowTrackHeights) {
@@ -538,6 +543,8 @@ void TForm_Toolbox::Apply(const TToolboxOutcome &out, const std::vector<QLineEdi
 
 void TForm_Toolbox::Apply(const TFlexPanelOutcome &out)
 {
+    if (out.Box)
+        ShowMessageEx(out.Box->Text, out.Box->Type, mbOKOnly);
     const QLineEdit *boxes[] = {E_FL, E_FR, E_FA};
     if (out.FocusBox >= 0 && out.FocusBox < 3)
         const_cast<QLineEdit *>(boxes[out.FocusBox])->setFocus();

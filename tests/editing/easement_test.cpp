@@ -7,6 +7,7 @@
 
 #include "editor_fixture.h"
 #include "foundation/numbers.h"
+#include "layout/plan_edit.h"
 #include "foundation/translation.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -15,6 +16,17 @@
 #include "track/stretch_rail.h"
 
 namespace EasementTest {
+
+// As the dialog's OK: the easement is one edit, committed as one step when it was built.
+bool BuildEasement(TRailway &plan, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
+                   float radius, TColor trackColor)
+{
+    TPlanEdit edit(plan);
+    const bool built = BuildEasementCurve(edit, prototype, toLeft, straightToCurve, angle, radius, trackColor);
+    if (built)
+        edit.Commit(QStringLiteral("Easement"));
+    return built;
+}
 
 using namespace EditorTest;
 
@@ -157,7 +169,7 @@ TEST_F(TEasementTest, EndsOnTheClothoidForRadiiAnglesAndBothTransitions)
         Plan->Undo();
         ASSERT_EQ(Plan->RailCount(), 1);
         SelectEnd();
-        ASSERT_TRUE(BuildEasementCurve(*Plan, *Proto, c.toLeft, c.straightToCurve, c.angle, c.radius, clNone));
+        ASSERT_TRUE(BuildEasement(*Plan, *Proto, c.toLeft, c.straightToCurve, c.angle, c.radius, clNone));
         const double theta = c.angle * Pi / 180;
         const double length = 2 * c.radius * theta;
         const double side = c.toLeft ? -1 : 1; // a left turn runs towards −Y, its heading falls
@@ -196,7 +208,7 @@ TEST_F(TEasementTest, EndsOnTheClothoidForRadiiAnglesAndBothTransitions)
 // sections come first, the long straight steps last.
 TEST_F(TEasementTest, CurveToStraightStartsWithItsTightestSteps)
 {
-    ASSERT_TRUE(BuildEasementCurve(*Plan, *Proto, true, false, 45, 500, clNone));
+    ASSERT_TRUE(BuildEasement(*Plan, *Proto, true, false, 45, 500, clNone));
     ASSERT_EQ(Plan->RailCount(), 2);
     const auto &flex = dynamic_cast<const TFlexRail &>(Plan->ReadRail(1));
     std::vector<double> turns;
@@ -211,7 +223,7 @@ TEST_F(TEasementTest, CurveToStraightStartsWithItsTightestSteps)
 TEST_F(TEasementTest, LongEasementFillsEveryPieceButTheLast)
 {
     Proto->PieceLength = 300;
-    ASSERT_TRUE(BuildEasementCurve(*Plan, *Proto, false, true, 45, 500, clRed));
+    ASSERT_TRUE(BuildEasement(*Plan, *Proto, false, true, 45, 500, clRed));
     ASSERT_EQ(Plan->RailCount(), 4); // 785.4 mm over pieces of 300 mm
     for (int32_t i = 1; i < 3; ++i)
         EXPECT_NEAR(Plan->ReadRail(i).GetLength(), 300, 1e-6);
@@ -231,7 +243,7 @@ TEST_F(TEasementTest, StepsShorterThanOneMillimetreLeaveNoNegativeStraight)
 {
     const TEasementSampling s = EasementSampling(5, 10);
     ASSERT_LT(s.Length / s.Count, 1.0);
-    ASSERT_TRUE(BuildEasementCurve(*Plan, *Proto, true, true, 5, 10, clNone));
+    ASSERT_TRUE(BuildEasement(*Plan, *Proto, true, true, 5, 10, clNone));
     const auto &flex = dynamic_cast<const TFlexRail &>(Plan->ReadRail(1));
     for (const auto &section : flex.Sections)
         EXPECT_GT(section->GetLength(), 0);
@@ -245,7 +257,7 @@ TEST_F(TEasementTest, StepsShorterThanOneMillimetreLeaveNoNegativeStraight)
 TEST_F(TEasementTest, LargeRadiusEndsOnTheCurveAcrossManyPieces)
 {
     Proto->PieceLength = 5000;
-    ASSERT_TRUE(BuildEasementCurve(*Plan, *Proto, false, true, 60, 150000, clNone));
+    ASSERT_TRUE(BuildEasement(*Plan, *Proto, false, true, 60, 150000, clNone));
     const double length = 2 * 150000 * Pi / 3;
     EXPECT_EQ(Plan->RailCount(), 1 + int32_t(std::ceil(length / 5000)));
     const TCoord e = SeriesEnd(Pi / 3, length);
@@ -259,7 +271,7 @@ TEST_F(TEasementTest, IsOneUndoStep)
 {
     const int32_t before = Plan->UndoTop();
     Proto->PieceLength = 300;
-    ASSERT_TRUE(BuildEasementCurve(*Plan, *Proto, true, false, 45, 500, clNone));
+    ASSERT_TRUE(BuildEasement(*Plan, *Proto, true, false, 45, 500, clNone));
     EXPECT_EQ(Plan->UndoTop(), before + 1);
     ASSERT_TRUE(Plan->Undo());
     EXPECT_EQ(Plan->RailCount(), 1);
@@ -273,7 +285,7 @@ TEST_F(TEasementTest, RefusedWithoutAFreeJoint)
     TJunctionPoint j;
     Plan->GetCurrentFreePoint(j);
     if (!j.Owner) {
-        EXPECT_FALSE(BuildEasementCurve(*Plan, *Proto, true, true, 45, 500, clNone));
+        EXPECT_FALSE(BuildEasement(*Plan, *Proto, true, true, 45, 500, clNone));
         EXPECT_EQ(Plan->RailCount(), 1);
         EXPECT_EQ(Plan->UndoTop(), before);
     }

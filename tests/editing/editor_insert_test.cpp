@@ -321,17 +321,21 @@ TEST_F(InsertTest, NoFreeEndShowsTheMessageAndChangesNothing)
     Plan->SetCurrentFreePointIndex(-1);
     Settle();
     const int32_t depth = Plan->UndoTop();
-    Insert(PStraight);
+    const TEditorResult refused = Insert(PStraight);
     EXPECT_EQ(Plan->RailCount(), 1);
     EXPECT_EQ(Plan->UndoTop(), depth);
-    EXPECT_EQ(Boxes.LastMessage(), Translate(QStringLiteral("$NoStartPoint")));
+    // The command says what to show; the window shows it.
+    ASSERT_TRUE(refused.Box.has_value());
+    EXPECT_EQ(refused.Box->Text, Translate(QStringLiteral("$NoStartPoint")));
+    EXPECT_EQ(refused.Box->Type, TMsgDlgType::mtInformation);
+    EXPECT_TRUE(Boxes.Shown.empty());
     EXPECT_FALSE(Insertion->Chooser.Visible);
     // The repeat command says the same.
     Insertion->LastInsertedPiece = Library.LibraryParts[PStraight]->CreateCopy();
-    Boxes.Shown.clear();
-    Insertion->RepeatLastRail();
+    const TEditorResult repeated = Insertion->RepeatLastRail();
     EXPECT_EQ(Plan->RailCount(), 1);
-    EXPECT_EQ(Boxes.LastMessage(), Translate(QStringLiteral("$NoStartPoint")));
+    ASSERT_TRUE(repeated.Box.has_value());
+    EXPECT_EQ(repeated.Box->Text, Translate(QStringLiteral("$NoStartPoint")));
 }
 
 // Flexible and extendable parts go down unfinished without an undo step and start flex drawing.

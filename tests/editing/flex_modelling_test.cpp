@@ -89,8 +89,9 @@ TEST_F(TFlexModellingTest, WithoutADrawingTheButtonsSayHowToStart)
         for (const TFlexPanelOutcome &out : {Panel->AddFlexStraight("10", true), Panel->AddFlexCurve("100", "10", true),
                                             Panel->StepBack(), Panel->Fix(), Panel->Delete()}) {
             EXPECT_FALSE(out.Done);
-            EXPECT_EQ(Box.LastMessage(), c.message);
-            EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtInformation);
+            ASSERT_TRUE(out.Box.has_value());
+            EXPECT_EQ(out.Box->Text, c.message);
+            EXPECT_EQ(out.Box->Type, TMsgDlgType::mtInformation);
         }
         EXPECT_EQ(Plan->RailCount(), 2);
         EXPECT_EQ(Plan->UndoTop(), top);
@@ -240,8 +241,9 @@ TEST_F(TFlexModellingTest, BadNumbersAreRefusedAndChangeNothing)
                                                                      QString::fromLatin1(c.angle), true);
         EXPECT_FALSE(out.Done);
         EXPECT_EQ(out.FocusBox, c.focus);
-        EXPECT_EQ(Box.Shown.back().Type, c.type);
-        EXPECT_EQ(Box.LastMessage(), c.message);
+        ASSERT_TRUE(out.Box.has_value());
+        EXPECT_EQ(out.Box->Type, c.type);
+        EXPECT_EQ(out.Box->Text, c.message);
         EXPECT_EQ(FlexAt(*Plan, 1).SectionCount(), 0);
     }
 }
@@ -262,9 +264,11 @@ TEST_F(TFlexModellingTest, StepBackFixAndTheirUndo)
 {
     StartFlex(900);
     // Fix with nothing fixed warns and keeps drawing.
-    EXPECT_FALSE(Panel->Fix().Done);
-    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$wAtLeastOneFlexSectionNeeded")));
-    EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtWarning);
+    const TFlexPanelOutcome refused = Panel->Fix();
+    EXPECT_FALSE(refused.Done);
+    ASSERT_TRUE(refused.Box.has_value());
+    EXPECT_EQ(refused.Box->Text, Translate(QStringLiteral("$wAtLeastOneFlexSectionNeeded")));
+    EXPECT_EQ(refused.Box->Type, TMsgDlgType::mtWarning);
     EXPECT_TRUE(Editor->State.FlexDrawing);
 
     Panel->AddFlexStraight("100", true);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editor_fixture.h"
+#include "layout/plan_edit.h"
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "track/curved_rail.h"
@@ -55,7 +56,15 @@ protected:
     {
         return std::make_unique<TFlexRail>("Gleis", "9", H0Metrics(), At(0, 0, 0), length, minRadius, false);
     }
-    THelixOutcome Create(const TRail &part) { return CreateHelix(*Plan, Editor->State, Host, part, Params, Choice); }
+    // As the Create button: the helix is one edit, one step when it was built.
+    THelixOutcome Create(const TRail &part)
+    {
+        TPlanEdit edit(*Plan);
+        const THelixOutcome out = CreateHelix(edit, Editor->State, Host, part, Params, Choice);
+        if (out.Built)
+            edit.Commit(QStringLiteral("Helix"));
+        return out;
+    }
 };
 
 TEST_F(THelixTest, PiecesPerTurnOfCurvedAndFlexibleParts)

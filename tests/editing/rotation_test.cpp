@@ -6,6 +6,7 @@
 #include <random>
 
 #include "figures/fig_rect.h"
+#include "layout/plan_edit.h"
 #include "tests/editing/editor_fixture.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
@@ -80,7 +81,8 @@ TEST_F(TRotationTest, CancelAfterManyStepsRestoresEveryCoordinateExactly)
     const TRail *straight = &Plan->ReadRail(0);
     const TFigure *box = &Plan->ReadFigure(0);
     {
-        TSelectionRotation rotation(*Plan);
+        TPlanEdit edit(*Plan);
+        TSelectionRotation rotation(edit);
         ASSERT_TRUE(rotation.HasAnything());
         std::mt19937 random(7);
         std::uniform_int_distribution<int> slider(-180, 180);
@@ -91,6 +93,8 @@ TEST_F(TRotationTest, CancelAfterManyStepsRestoresEveryCoordinateExactly)
         }
         EXPECT_NE(Coords(), start);
         rotation.Cancel();
+        // As the window after a cancelled dialog: the very objects are back, nothing to restore.
+        edit.Keep();
     }
     EXPECT_EQ(Coords(), start);
     EXPECT_EQ(&Plan->ReadRail(0), straight) << "the pieces themselves come back";
@@ -105,7 +109,8 @@ TEST_F(TRotationTest, FixedAnglesStartFromTheUnturnedSelection)
     const TJunctionPoint before = Plan->ReadRail(0).Joints[0];
     const TJunctionPoint untouched = Plan->ReadRail(3).Joints[0];
     ASSERT_EQ(LinkOf(3, 0), 0);
-    TSelectionRotation rotation(*Plan);
+    TPlanEdit edit(*Plan);
+    TSelectionRotation rotation(edit);
     const TCoord c = rotation.Centre();
     for (double angle : {90.0, 90.0, -90.0})
         rotation.Apply(angle);
@@ -134,14 +139,15 @@ TEST_F(TRotationTest, KeepingIsOneUndoStep)
 {
     const TPlanCoords start = Coords();
     const TFigure *box = &Plan->ReadFigure(0);
-    TSelectionRotation rotation(*Plan);
+    TPlanEdit edit(*Plan);
+    TSelectionRotation rotation(edit);
     rotation.Apply(45);
     rotation.Apply(30);
     EXPECT_NE(rotation.CurrentOf(box), box) << "a copy stands for the figure";
     EXPECT_EQ(rotation.CurrentOf(box), &Plan->ReadFigure(0));
     rotation.Keep();
     const TPlanCoords turned = Coords();
-    Plan->PushUndo();
+    edit.Commit(QStringLiteral("Rotate"));
     EXPECT_EQ(Plan->UndoTop(), 1);
     ASSERT_TRUE(Plan->Undo());
     EXPECT_EQ(Coords().Values, start.Values);
@@ -161,7 +167,8 @@ TEST_F(TRotationTest, CentreOfTheSelectionAndOfTheBaseboardAlone)
     EXPECT_EQ(board.Y, 400);
     const TPoints outline = Plan->Baseboard().GetPoints();
     {
-        TSelectionRotation rotation(*Plan);
+        TPlanEdit edit(*Plan);
+        TSelectionRotation rotation(edit);
         rotation.Apply(37);
         EXPECT_NE(Plan->Baseboard().GetPoints(), outline);
     }

@@ -33,9 +33,25 @@ protected:
     TPoints Outline() const { return Plan->Baseboard().GetPoints(); }
     /** Returns the key-translated text of the last box, empty for none. */
     QString LastBox() const { return Box.LastMessage(); }
+    /** Asks whether a tool may be chosen, showing the refusal as the toolbox window does. */
+    bool MayChoose(int32_t tool)
+    {
+        std::optional<TCommandMessage> refusal;
+        const bool may = Tools->MayChooseTool(tool, refusal);
+        if (refusal)
+            ShowMessageEx(refusal->Text, refusal->Type, mbOKOnly);
+        return may;
+    }
+    /** The message box the window shows for an outcome first, as the toolbox window does. */
+    TToolboxOutcome Shown(TToolboxOutcome out)
+    {
+        if (out.Box)
+            ShowMessageEx(out.Box->Text, out.Box->Type, mbOKOnly);
+        return out;
+    }
     void Add(const char *x, const char *y, bool relative = false)
     {
-        Tools->AddBaseboardPoint(QString::fromLatin1(x), QString::fromLatin1(y), relative);
+        Shown(Tools->AddBaseboardPoint(QString::fromLatin1(x), QString::fromLatin1(y), relative));
     }
 };
 
@@ -61,18 +77,18 @@ TEST_F(TToolboxToolsTest, NumberBoxesFollowTheirRule)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        Box.Shown.clear();
-        EXPECT_EQ(ReadEntryNumber(QString::fromLatin1(c.text), c.rule), c.value);
+        std::optional<TCommandMessage> refusal;
+        EXPECT_EQ(ReadEntryNumber(QString::fromLatin1(c.text), c.rule, refusal), c.value);
         const QString expected = QString::fromLatin1(c.message);
         if (expected.isEmpty()) {
-            EXPECT_TRUE(Box.Shown.empty());
+            EXPECT_FALSE(refusal.has_value());
         } else {
-            ASSERT_EQ(Box.Shown.size(), 1u);
-            EXPECT_EQ(Box.Shown[0].Type, TMsgDlgType::mtError);
-            EXPECT_EQ(Box.Shown[0].Message, expected.startsWith(QLatin1Char('$'))
-                                                ? Translate(expected)
-                                                : FormatDelphi(invalid, {expected}));
+            ASSERT_TRUE(refusal.has_value());
+            EXPECT_EQ(refusal->Type, TMsgDlgType::mtError);
+            EXPECT_EQ(refusal->Text, expected.startsWith(QLatin1Char('$')) ? Translate(expected)
+                                                                             : FormatDelphi(invalid, {expected}));
         }
+        EXPECT_TRUE(Box.Shown.empty()) << "the command shows nothing itself";
     }
 }
 
@@ -81,7 +97,7 @@ TEST_F(TToolboxToolsTest, TheStartPointIsPlacedByCoordinatesInDisplayUnits)
     Plan->AddRail(Straight(0, 0, 0), false);
     SelectPieces("A");
     UseInches();
-    const TToolboxOutcome out = Tools->PlaceNewStartPoint("10", "2", "");
+    const TToolboxOutcome out = Shown(Tools->PlaceNewStartPoint("10", "2", ""));
     EXPECT_TRUE(out.Done && out.FocusMain && out.ClearStatus);
     TJunctionPoint point;
     Plan->GetCurrentFreePoint(point);
@@ -92,8 +108,8 @@ TEST_F(TToolboxToolsTest, TheStartPointIsPlacedByCoordinatesInDisplayUnits)
     EXPECT_EQ(Host.FreePointShown, 1);
 
     // An angle is optional; X and Y are not, and the refused box takes the focus.
-    EXPECT_EQ(Tools->PlaceNewStartPoint("1", "", "").FocusBox, 1);
-    EXPECT_EQ(Tools->PlaceNewStartPoint("1", "1", "x").FocusBox, 2);
+    EXPECT_EQ(Shown(Tools->PlaceNewStartPoint("1", "", "")).FocusBox, 1);
+    EXPECT_EQ(Shown(Tools->PlaceNewStartPoint("1", "1", "x")).FocusBox, 2);
     EXPECT_EQ(Box.Shown.size(), 2u);
 }
 
@@ -113,15 +129,15 @@ TEST_F(TToolboxToolsTest, TheRectangularBaseboardIsOneUndoStep)
         Settings.UnitsMm = c.mm;
         ApplyUnitFactor();
         const int32_t top = Plan->UndoTop();
-        EXPECT_TRUE(Tools->MakeRectangularBaseboard(c.a, c.b).Done);
+        EXPECT_TRUE(Shown(Tools->MakeRectangularBaseboard(c.a, c.b)).Done);
         EXPECT_EQ(Outline(), c.corners);
         EXPECT_EQ(Plan->UndoTop(), top + 1);
         ASSERT_TRUE(Plan->Undo());
         EXPECT_TRUE(Outline().empty());
     }
     // Both sides must be positive.
-    EXPECT_EQ(Tools->MakeRectangularBaseboard("100", "0").FocusBox, 1);
-    EXPECT_EQ(Tools->MakeRectangularBaseboard("", "10").FocusBox, 0);
+    EXPECT_EQ(Shown(Tools->MakeRectangularBaseboard("100", "0")).FocusBox, 1);
+    EXPECT_EQ(Shown(Tools->MakeRectangularBaseboard("", "10")).FocusBox, 0);
     EXPECT_TRUE(Outline().empty());
 }
 
@@ -135,22 +151,22 @@ TEST_F(TToolboxToolsTest, PointsEnteredByCoordinatesBuildTheOutlineUntilItIsFini
     EXPECT_FALSE(Host.PanelsEnabled);
     Add("100", "0");
     // The last point again is ignored without a message.
-    EXPECT_FALSE(Tools->AddBaseboardPoint("100", "0", false).Done);
+    EXPECT_FALSE(Shown(Tools->AddBaseboardPoint("100", "0", false)).Done);
     EXPECT_TRUE(Box.Shown.empty());
     EXPECT_EQ(Tools->LastBaseboardPointText(), "X = 100; Y = 0");
 
     // Too few points to finish.
-    EXPECT_FALSE(Tools->FinishBaseboard().Done);
+    EXPECT_FALSE(Shown(Tools->FinishBaseboard()).Done);
     EXPECT_EQ(LastBox(), Translate(QStringLiteral("$wNotEnoughBBpoints")));
 
     Add("100", "100");
     Add("0", "100");
     // A point whose edge crosses an earlier one is refused and taken back.
-    EXPECT_TRUE(Tools->AddBaseboardPoint("50", "-50", false).Done);
+    EXPECT_TRUE(Shown(Tools->AddBaseboardPoint("50", "-50", false)).Done);
     EXPECT_EQ(LastBox(), Translate(QStringLiteral("$eCannotPlaceBBpoint")));
     EXPECT_EQ(Outline().size(), 4u);
 
-    EXPECT_TRUE(Tools->FinishBaseboard().Done);
+    EXPECT_TRUE(Shown(Tools->FinishBaseboard()).Done);
     EXPECT_FALSE(Editor->State.ToolboxBaseboardEntry);
     EXPECT_TRUE(Host.MenuEnabled);
     EXPECT_TRUE(Host.PanelsEnabled);
@@ -171,7 +187,7 @@ TEST_F(TToolboxToolsTest, OffsetsCountFromTheLastPoint)
     Add("5", "", true);
     EXPECT_EQ(Outline().back(), (TPoint{15, 120}));
     // With points, both offsets empty is a missing value.
-    EXPECT_EQ(Tools->AddBaseboardPoint("", "", true).FocusBox, 0);
+    EXPECT_EQ(Shown(Tools->AddBaseboardPoint("", "", true)).FocusBox, 0);
     EXPECT_EQ(LastBox(), Translate(QStringLiteral("$eMissingValues")));
     UseInches();
     Add("1", "0", true);
@@ -183,18 +199,18 @@ TEST_F(TToolboxToolsTest, DeletingTheLastPoint)
     Add("0", "0");
     Add("100", "0");
     Add("100", "100");
-    EXPECT_TRUE(Tools->DeleteBaseboardPoint().Done);
+    EXPECT_TRUE(Shown(Tools->DeleteBaseboardPoint()).Done);
     EXPECT_EQ(Outline(), (TPoints{{0, 0}, {100, 0}}));
     EXPECT_EQ(Tools->LastBaseboardPointText(), "X = 100; Y = 0");
     EXPECT_TRUE(Editor->State.ToolboxBaseboardEntry);
 
     // Deleting the only point clears the outline and ends the entry.
-    Tools->DeleteBaseboardPoint();
-    EXPECT_TRUE(Tools->DeleteBaseboardPoint().Done);
+    Shown(Tools->DeleteBaseboardPoint());
+    EXPECT_TRUE(Shown(Tools->DeleteBaseboardPoint()).Done);
     EXPECT_TRUE(Outline().empty());
     EXPECT_FALSE(Editor->State.ToolboxBaseboardEntry);
     EXPECT_TRUE(Host.MenuEnabled);
-    EXPECT_FALSE(Tools->DeleteBaseboardPoint().Done);
+    EXPECT_FALSE(Shown(Tools->DeleteBaseboardPoint()).Done);
 }
 
 TEST_F(TToolboxToolsTest, ADeletionThatLeavesACrossingOutlineIsRefused)
@@ -203,7 +219,7 @@ TEST_F(TToolboxToolsTest, ADeletionThatLeavesACrossingOutlineIsRefused)
     Plan->Baseboard().SetPoints({{0, 0}, {100, 100}, {100, 0}, {0, 100}, {50, 200}});
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
-    EXPECT_FALSE(Tools->DeleteBaseboardPoint().Done);
+    EXPECT_FALSE(Shown(Tools->DeleteBaseboardPoint()).Done);
     EXPECT_EQ(LastBox(), Translate(QStringLiteral("$eCannotDeleteBBpoint")));
     EXPECT_EQ(Outline().size(), 5u);
     EXPECT_EQ(Outline().back(), (TPoint{50, 200}));
@@ -220,14 +236,14 @@ TEST_F(TToolboxToolsTest, EscDuringTheEntryPutsTheOutlineBackWithoutAStep)
     Add("-100", "", true);
     EXPECT_EQ(Outline().size(), 5u);
     // Only the two point-by-point tools may be chosen while entering.
-    EXPECT_FALSE(Tools->MayChooseTool(0));
+    EXPECT_FALSE(MayChoose(0));
     EXPECT_EQ(LastBox(), Translate(QStringLiteral("$iBBCreatingMode")));
-    EXPECT_TRUE(Tools->MayChooseTool(3));
+    EXPECT_TRUE(MayChoose(3));
     Run("X");
     EXPECT_FALSE(Editor->State.ToolboxBaseboardEntry);
     EXPECT_EQ(Outline(), (TPoints{{0, 0}, {500, 0}, {500, 500}}));
     EXPECT_EQ(Plan->UndoTop(), top);
-    EXPECT_TRUE(Tools->MayChooseTool(0));
+    EXPECT_TRUE(MayChoose(0));
 }
 
 TEST_F(TToolboxToolsTest, ClearingEmptiesTheOutlineAsOneStep)
@@ -236,7 +252,7 @@ TEST_F(TToolboxToolsTest, ClearingEmptiesTheOutlineAsOneStep)
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     Add("0", "500");
-    Tools->ClearBaseboard();
+    Shown(Tools->ClearBaseboard());
     EXPECT_TRUE(Outline().empty());
     EXPECT_EQ(Plan->UndoTop(), top + 1);
     ASSERT_TRUE(Plan->Undo());
@@ -245,7 +261,7 @@ TEST_F(TToolboxToolsTest, ClearingEmptiesTheOutlineAsOneStep)
 
 TEST_F(TToolboxToolsTest, MovingShiftsTheSelectionAndLinksWhatMeets)
 {
-    EXPECT_FALSE(Tools->MoveSelection("10", "").Done);
+    EXPECT_FALSE(Shown(Tools->MoveSelection("10", "")).Done);
     EXPECT_EQ(LastBox(), Translate(QStringLiteral("$NoItemsSelected")));
 
     Plan->AddRail(Straight(0, 0, 0), false);
@@ -256,9 +272,9 @@ TEST_F(TToolboxToolsTest, MovingShiftsTheSelectionAndLinksWhatMeets)
     SelectPieces("A");
     Plan->SetFigureSelected(0, true);
     Plan->Baseboard().Selected = 1;
-    EXPECT_EQ(Tools->MoveSelection("", "").FocusBox, 0);
+    EXPECT_EQ(Shown(Tools->MoveSelection("", "")).FocusBox, 0);
     const int32_t top = Plan->UndoTop();
-    EXPECT_TRUE(Tools->MoveSelection("-10", "").Done);
+    EXPECT_TRUE(Shown(Tools->MoveSelection("-10", "")).Done);
     EXPECT_DOUBLE_EQ(Plan->ReadRail(0).Joints.at(0).X, -10);
     EXPECT_DOUBLE_EQ(Plan->ReadRail(1).Joints.at(0).X, 90);
     EXPECT_EQ(LinkOf(0, 1), 1);
@@ -285,14 +301,14 @@ TEST_F(TToolboxToolsTest, AHeightShiftBelowZeroAsksAndStopsAtZero)
     const int32_t top = Plan->UndoTop();
 
     Box.Answer(mrNo);
-    EXPECT_FALSE(Tools->ShiftHeight("5", -1, true).Done);
+    EXPECT_FALSE(Shown(Tools->ShiftHeight("5", -1, true)).Done);
     EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtWarning);
     EXPECT_EQ(Box.Shown.back().Buttons, mbYesNoCancel);
     EXPECT_EQ(Plan->ReadRail(0).Joints.at(0).Z, 3);
     EXPECT_EQ(Plan->UndoTop(), top);
 
     Box.Answer(mrYes);
-    const TToolboxOutcome out = Tools->ShiftHeight("5", -1, true);
+    const TToolboxOutcome out = Shown(Tools->ShiftHeight("5", -1, true));
     EXPECT_TRUE(out.Done);
     EXPECT_EQ(Plan->ReadRail(0).Joints.at(0).Z, 0);
     EXPECT_EQ(Plan->ReadRail(0).Joints.at(1).Z, 3);
@@ -303,8 +319,8 @@ TEST_F(TToolboxToolsTest, AHeightShiftBelowZeroAsksAndStopsAtZero)
 
     // dh must be positive; a sender other than up or down does nothing.
     SelectPieces("A");
-    EXPECT_EQ(Tools->ShiftHeight("0", 1, true).FocusBox, 0);
-    EXPECT_FALSE(Tools->ShiftHeight("5", 0, true).Done);
+    EXPECT_EQ(Shown(Tools->ShiftHeight("0", 1, true)).FocusBox, 0);
+    EXPECT_FALSE(Shown(Tools->ShiftHeight("5", 0, true)).Done);
 }
 
 TEST_F(TToolboxToolsTest, FiguresRiseExceptAccessoriesOnTheGroundWhenSkipped)
@@ -325,7 +341,7 @@ TEST_F(TToolboxToolsTest, FiguresRiseExceptAccessoriesOnTheGroundWhenSkipped)
         // The undo below restores the plan as it was before the selection.
         Plan->SetFigureSelected(0, true);
         Plan->SetFigureSelected(1, true);
-        EXPECT_TRUE(Tools->ShiftHeight("20", 1, c.skip).Done);
+        EXPECT_TRUE(Shown(Tools->ShiftHeight("20", 1, c.skip)).Done);
         EXPECT_DOUBLE_EQ(Plan->ReadFigure(0).GetElevation(), 20);
         EXPECT_DOUBLE_EQ(Plan->ReadFigure(1).GetElevation(), c.accessory);
         ASSERT_TRUE(Plan->Undo());
@@ -333,7 +349,7 @@ TEST_F(TToolboxToolsTest, FiguresRiseExceptAccessoriesOnTheGroundWhenSkipped)
     }
     // Figures may go below the baseboard without a question.
     Plan->SetFigureSelected(0, true);
-    EXPECT_TRUE(Tools->ShiftHeight("5", -1, false).Done);
+    EXPECT_TRUE(Shown(Tools->ShiftHeight("5", -1, false)).Done);
     EXPECT_DOUBLE_EQ(Plan->ReadFigure(0).GetElevation(), -5);
     EXPECT_TRUE(Box.Shown.empty());
 }
