@@ -4,6 +4,7 @@
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/turnout_outline.h"
 #include "track/rail_draw_common.h"
+#include "track/rail_file_lines.h"
 
 namespace ThreewayArrowRailImpl {
 

@@ -19,6 +19,7 @@
 #include "foundation/ui/settings_window.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/plan_paint.h"
 #include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -162,7 +163,7 @@ void TForm_Main::KeySettingsChanged(bool drawFlags)
     if (TForm_Settings *form = SettingsWindow()) {
         form->SettingsToControls();
         if (drawFlags)
-            form->GetDrawFlags(Plan->DrawFlags);
+            Plan->DrawFlags = GetDrawFlags(form->DrawSettings());
     }
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
