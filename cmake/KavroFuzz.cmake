@@ -2,14 +2,16 @@
 # undefined-behaviour sanitizers, in a build folder of its own:
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKAVRO_FUZZ=ON -DKAVRO_TESTS=OFF -DKAVRO_BENCH=OFF
 #   cmake --build build-fuzz --target plan_reader_fuzz
-# The model library is instrumented for coverage and sanitized along with the targets.
+# The model libraries are instrumented for coverage and sanitized along with the targets.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "KAVRO_FUZZ needs clang: configure with CC=clang CXX=clang++")
 endif()
 
 set(KAVRO_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-target_compile_options(kavro_core PRIVATE ${KAVRO_SANITIZERS} -fsanitize=fuzzer-no-link)
-target_link_options(kavro_core INTERFACE -fsanitize=address,undefined)
+foreach(library IN LISTS KAVRO_MODEL_LIBRARIES)
+  target_compile_options(${library} PRIVATE ${KAVRO_SANITIZERS} -fsanitize=fuzzer-no-link)
+  target_link_options(${library} INTERFACE -fsanitize=address,undefined)
+endforeach()
 
 file(GLOB KAVRO_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
 foreach(source IN LISTS KAVRO_FUZZ_SOURCES)
@@ -17,7 +19,7 @@ foreach(source IN LISTS KAVRO_FUZZ_SOURCES)
   add_executable(${target} ${source})
   target_compile_options(${target} PRIVATE ${KAVRO_SANITIZERS} -fsanitize=fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${target} PRIVATE kavro_core)
+  kavro_link_included(${target} PRIVATE ${source})
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
 endforeach()
 

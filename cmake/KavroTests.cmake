@@ -8,15 +8,21 @@ set(KAVRO_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-output)
 # Shared test support: every tests/*.cpp (main, paths, scripted fakes) goes into one library.
 file(GLOB KAVRO_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_library(kavro_test_main STATIC ${KAVRO_TEST_SUPPORT_SOURCES})
-target_link_libraries(kavro_test_main PUBLIC kavro_ui GTest::gtest GTest::gmock Qt6::Test)
+# The Qt modules tests use themselves (a local server, printers, SVG and OpenGL pictures they read back).
+target_link_libraries(kavro_test_main PUBLIC Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Svg Qt6::OpenGL
+  GTest::gtest GTest::gmock Qt6::Test)
+# The support headers are part of every test's includes, so the libraries they name are linked publicly.
+kavro_link_included(kavro_test_main PUBLIC ${KAVRO_TEST_SUPPORT_SOURCES})
 target_compile_definitions(kavro_test_main PUBLIC
   KAVRO_TEST_OUTPUT_DIR="${KAVRO_TEST_OUTPUT_DIR}"
   KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KAVRO_PROGRAM_DIR="${CMAKE_BINARY_DIR}/bin")
 
+# A test executable links the folder libraries its sources (and the test headers they include) include.
 function(kavro_test_target name folder sources label platform)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kavro_test_main)
+  kavro_link_included(${name} PRIVATE ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # gtest_discover_tests passes list properties apart, so each test gets one label and one variable;
   # the test main sets the rest of the environment (private runtime and data folders, null sound).
@@ -44,6 +50,29 @@ endforeach()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME IncludeOrder COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_includes.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(IncludeOrder PROPERTIES LABELS "foundation")
+# The include check's rules, case by case.
+add_test(NAME IncludeOrderRules COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_includes_test.py)
+set_tests_properties(IncludeOrderRules PROPERTIES LABELS "foundation")
+
+# The libraries enforce the order too: a program linked to kavro_layout that calls a mainwindow function
+# fails to link. The probe is built only by this test; passing means the link failed on that call.
+add_executable(upward_call_probe EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/layering/upward_call_probe.cpp)
+target_link_libraries(upward_call_probe PRIVATE kavro_layout)
+set_target_properties(upward_call_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME UpwardCallFailsToLink
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target upward_call_probe)
+set_tests_properties(UpwardCallFailsToLink PROPERTIES LABELS "foundation" TIMEOUT 120
+  PASS_REGULAR_EXPRESSION "undefined reference to [`']GetDrawFlags"
+  FAIL_REGULAR_EXPRESSION "error: [^\n]*(No such file|was not declared)")
+
+# And every folder library's symbol table: nothing it leaves undefined is defined only further up.
+set(KAVRO_LIBRARY_FILES_IN_ORDER)
+foreach(library IN LISTS KAVRO_MODEL_LIBRARIES KAVRO_UI_LIBRARIES)
+  list(APPEND KAVRO_LIBRARY_FILES_IN_ORDER $<TARGET_FILE:${library}>)
+endforeach()
+add_test(NAME LibraryOrder COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check_library_order.py
+  ${KAVRO_LIBRARY_FILES_IN_ORDER})
+set_tests_properties(LibraryOrder PROPERTIES LABELS "foundation")
 
 # Changes of the plan go through an edit: no undo push and no write through the document's baseboard
 # outside layout/. The second test runs the check's own cases.

@@ -1,12 +1,21 @@
 #!/usr/bin/env python3
-"""Checks that folders depend one way: a model file includes only its own folder and the folders below it.
+"""Checks that folders depend one way: a file includes only its own folder and the folders below it.
 
 Order, bottom-up:
   platform < foundation < icons < track < switchwork < figures < layout < viewer3d < simulation
            < editing < mainwindow < app
-- platform/ includes no subsystem folder.
-- A ui/ folder may include any model folder, and ui/ folders of its own folder or below.
-- app/ may include anything; tests, benches and fuzz targets are not checked.
+- A model file (any file of a folder outside its ui/) includes model folders at or below its own, never a
+  ui/ folder; platform/ includes no subsystem folder.
+- A model file never includes the widget modules in their <QtModule/Header> form (QtWidgets, QtPrintSupport,
+  QtOpenGLWidgets): the plain <QWidget> form already fails to compile there, since the model libraries do not
+  link the widget modules, but the module-prefixed form is found through Qt's common include folder.
+- A ui/ folder includes model folders at or below its own and ui/ folders of its own folder or below
+  (mainwindow/ui so reaches everything below app).
+- No include path has a ".." part; an include names its file from the source root (a bare name is the
+  including file's own folder).
+- Product folders never include tests/, bench/, fuzz/ or tools/.
+- app/ may include any product folder; tests, benches, fuzz targets and tools are not checked.
+The same order is built into the CMake libraries (one per folder, each linked only to the ones below it).
 Prints one line per offending include (file:line) and exits 1 when there is any.
 """
 import pathlib
@@ -16,23 +25,64 @@ import sys
 ORDER = ["platform", "foundation", "icons", "track", "switchwork", "figures", "layout", "viewer3d",
          "simulation", "editing", "mainwindow", "app"]
 RANK = {name: i for i, name in enumerate(ORDER)}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+NOT_PRODUCT = {"tests", "bench", "fuzz", "tools"}
+WIDGET_MODULES = {"QtWidgets", "QtPrintSupport", "QtOpenGLWidgets"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
-def allowed(folder, in_ui, target):
-    """Whether a file of `folder` (its ui/ part when in_ui) may include the path `target`."""
+def place(rel_parts):
+    """(folder, in_ui) of a path given as its parts from the source root; folder None outside the order."""
+    if not rel_parts or rel_parts[0] not in RANK:
+        return None, False
+    return rel_parts[0], "ui" in rel_parts[1:-1]
+
+
+def verdict(rel, quote, target, exists=lambda path: False):
+    """Why the file at source-root path `rel` ("layout/railway.cpp") may not include `target`, written with
+    `quote` ('"' or '<'); None when it may. exists(path) tells whether a source-root path is a file: a quoted
+    bare name that names a file beside the including one is that file."""
+    folder, in_ui = place(rel.split("/"))
+    if folder is None:
+        return None
     parts = target.split("/")
+    if ".." in parts or "." in parts:
+        return "a relative path; name the file from the source root"
+    if quote == "<":
+        if not in_ui and folder != "app" and parts[0] in WIDGET_MODULES:
+            return f"the widget module {parts[0]} in a model folder"
+        return None
+    here = rel.rsplit("/", 1)[0]
+    if parts[0] not in RANK and parts[0] not in NOT_PRODUCT and exists(f"{here}/{target}"):
+        parts = f"{here}/{target}".split("/")
     top = parts[0]
+    if top in NOT_PRODUCT:
+        return f"{top}/, which the program does not contain"
     if top not in RANK:
-        return True  # a local header or a generated file
-    target_ui = len(parts) > 2 and parts[1] == "ui"
+        return None  # a system or generated header
     if folder == "app":
-        return True
-    if in_ui:
-        return not target_ui or RANK[top] <= RANK[folder]
-    if target_ui:
-        return False
-    return RANK[top] <= RANK[folder]
+        return None
+    target_ui = "ui" in parts[1:-1]
+    if RANK[top] > RANK[folder]:
+        return f"a folder above {folder}/" + ("ui/" if in_ui else "")
+    if target_ui and not in_ui:
+        return f"a ui/ folder from the model folder {folder}/"
+    return None
+
+
+def check_file(root, path):
+    """The problems of one file as printable lines."""
+    rel = path.relative_to(root).as_posix()
+    problems = []
+    exists = lambda p: (root / p).is_file()
+    for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+        m = INCLUDE.match(line)
+        if not m:
+            continue
+        why = verdict(rel, m.group(1), m.group(2), exists)
+        if why:
+            close = '"' if m.group(1) == '"' else ">"
+            problems.append(f"{rel}:{number}: includes {m.group(1)}{m.group(2)}{close}, {why}")
+    return problems
 
 
 def main():
@@ -43,15 +93,8 @@ def main():
         if not base.is_dir():
             continue
         for path in sorted(base.rglob("*")):
-            if path.suffix not in (".h", ".cpp") or not path.is_file():
-                continue
-            rel = path.relative_to(root)
-            in_ui = "ui" in rel.parts[1:-1]
-            for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
-                m = INCLUDE.match(line)
-                if m and not allowed(folder, in_ui, m.group(1)):
-                    problems.append(f"{rel}:{number}: includes \"{m.group(1)}\", a folder above {folder}/"
-                                    + ("/ui" if in_ui else ""))
+            if path.suffix in (".h", ".cpp") and path.is_file():
+                problems += check_file(root, path)
     for p in problems:
         print(p)
     if problems:

@@ -14,10 +14,10 @@
 #include <QWidget>
 
 #include "foundation/language_files.h"
+#include "foundation/train_running_mode.h"
 #include "foundation/translation.h"
 #include "foundation/ui/trans_wizard.h"
 #include "foundation/ui/window_texts.h"
-#include "simulation/train_running_mode.h"
 
 namespace DerivedTextsImpl {
 

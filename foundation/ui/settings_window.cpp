@@ -33,7 +33,6 @@
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/window_texts.h"
-#include "mainwindow/plan_paint.h"
 #include "platform/paths.h"
 
 namespace SettingsWindowImpl {
@@ -533,7 +532,7 @@ void TForm_Settings::CaptionsToHints()
 
 // ---- record and controls ---------------------------------------------------------------------------------
 
-void TForm_Settings::GetDrawFlags(int32_t &flags) const
+TSettingsRec TForm_Settings::DrawSettings() const
 {
     // The flags follow the check boxes, not the record: the shortcuts set the boxes first.
     TSettingsRec s;
@@ -545,7 +544,7 @@ void TForm_Settings::GetDrawFlags(int32_t &flags) const
     s.ShowBorders = CB_Borders->isChecked();
     s.ShowAccessories = CB_Accessories->isChecked();
     s.ShowCenters = CB_Centers->isChecked();
-    flags = ::GetDrawFlags(s);
+    return s;
 }
 
 void TForm_Settings::SettingsToControls()

@@ -28,6 +28,7 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 class TColorPanel;
+struct TSettingsRec;
 
 /** What the settings window needs of the rest of the program; every member may be unset. */
 struct TSettingsWindowHooks {
@@ -68,8 +69,9 @@ public:
     TColorPanel *ColorPanel = nullptr; ///< the simulation colour panel whose colour pop-up is open
 
     // ---- record and controls ----
-    /** Writes the plan drawing flags of the 2D check boxes into `flags`. */
-    void GetDrawFlags(int32_t &flags) const;
+    /** Returns the 2D check boxes as a settings record (the other fields at their defaults); the plan
+     *  view turns it into its drawing flags. */
+    TSettingsRec DrawSettings() const;
     /** Copies `Settings` into the controls. */
     void SettingsToControls();
     /** Copies the controls into `Settings`. @pre ValidateEdits() returned true */

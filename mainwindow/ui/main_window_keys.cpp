@@ -19,6 +19,7 @@
 #include "foundation/ui/settings_window.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/plan_paint.h"
 #include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -161,11 +162,8 @@ void TForm_Main::KeySettingsChanged(bool drawFlags)
 {
     if (TForm_Settings *form = SettingsWindow()) {
         form->SettingsToControls();
-        if (drawFlags) {
-            int32_t flags = Plan->DrawFlags();
-            form->GetDrawFlags(flags);
-            Plan->SetDrawFlags(flags);
-        }
+        if (drawFlags)
+            Plan->SetDrawFlags(GetDrawFlags(form->DrawSettings()));
     }
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();

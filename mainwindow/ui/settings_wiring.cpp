@@ -22,6 +22,7 @@
 #include "layout/library_model.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
+#include "mainwindow/plan_paint.h"
 #include "mainwindow/settings_commands.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
@@ -118,9 +119,7 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
     form.SetHooks(std::move(hooks));
     // Creation hands the undo depth to the plan and takes the drawing flags of the check boxes.
     window.Railway().SetUndoDepth(Settings.UndoSteps);
-    int32_t drawFlags = window.Railway().DrawFlags();
-    form.GetDrawFlags(drawFlags);
-    window.Railway().SetDrawFlags(drawFlags);
+    window.Railway().SetDrawFlags(GetDrawFlags(form.DrawSettings()));
     form.SettingsToControls();
     // The settings were read just now: the rulers and their corner's unit follow them.
     window.ApplyRulerSettings();
@@ -179,9 +178,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     const TSettingsMarks marks{form->UnitsChanged, form->FlexDimsChanged, form->LibSortChanged,
                                form->ScaleTicksChanged()};
     const TSettingsFollowUp followUp = SettingsFollowUp(before, Settings, marks);
-    int32_t flags = 0;
-    form->GetDrawFlags(flags);
-    ApplySettingsToPlan(plan, flags, followUp);
+    ApplySettingsToPlan(plan, GetDrawFlags(form->DrawSettings()), followUp);
     // The label font may have changed: rotated fonts are made again.
     plan.Observer().ClearAngleFontCache();
 

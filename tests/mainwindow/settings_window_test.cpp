@@ -22,6 +22,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_texts.h"
+#include "mainwindow/plan_paint.h"
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
 
@@ -348,8 +349,7 @@ TEST_F(TSettingsWindowTest, RailsOutlinesAndCentresKeepSomethingDrawn)
     Form->CB_Borders->setChecked(true);
     Form->CB_Rails->click();
     ASSERT_FALSE(Form->CB_Rails->isChecked());
-    int32_t flags = 0;
-    Form->GetDrawFlags(flags);
+    const int32_t flags = GetDrawFlags(Form->DrawSettings());
     EXPECT_EQ(flags & 0x10, 0);
     EXPECT_EQ(flags & 0x1, 0x1);
 }

@@ -11,9 +11,9 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/train_running_mode.h"
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_shapes.h"
-#include "simulation/train_running_mode.h"
 #include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/accessory_materials.h"

@@ -10,8 +10,8 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/train_running_mode.h"
 #include "platform/scene3d/scene_shapes.h"
-#include "simulation/train_running_mode.h"
 #include "viewer3d/ui/viewer_window.h"
 
 namespace ViewerWindowTest {

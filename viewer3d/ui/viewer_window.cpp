@@ -23,6 +23,7 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/train_running_mode.h"
 #include "foundation/ui/menu_shortcuts.h"
 #include "icons/icon_images.h"
 #include "icons/icon_shapes.h"
@@ -30,7 +31,6 @@
 #include "foundation/ui/window_texts.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_tree.h"
-#include "simulation/train_running_mode.h"
 #include "track/rail.h"
 #include "viewer3d/scene_tree.h"
 #include "viewer3d/viewer_lighting.h"

@@ -1,5 +1,5 @@
 /** @file train_running_mode.cpp The train-running mode flag. */
-#include "simulation/train_running_mode.h"
+#include "foundation/train_running_mode.h"
 
 bool TrainRunningMode = false;
 

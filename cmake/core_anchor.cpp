@@ -1,1 +1,0 @@
-// Keeps kavro_core non-empty while folders fill.

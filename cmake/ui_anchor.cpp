@@ -1,1 +1,0 @@
-// Keeps kavro_ui non-empty while folders fill.
