@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,6 +26,7 @@
 
 #include "editing/editor_state.h"
 #include "foundation/message_box.h"
+#include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/window_texts.h"
