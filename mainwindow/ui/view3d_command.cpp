@@ -16,7 +16,6 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_wiring.h"
-#include "simulation/train_running_mode.h"
 #include "viewer3d/scene_build.h"
 #include "viewer3d/ui/viewer_window.h"
 #include "viewer3d/viewer_materials.h"
@@ -131,7 +130,7 @@ void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
     std::unique_ptr<View3DCommandImpl::TWaitProgress> progress;
     if (wait)
         progress = std::make_unique<View3DCommandImpl::TWaitProgress>(*wait);
-    const TBuild3DContext context = ViewerBuildContext(TrainRunningMode);
+    const TBuild3DContext context = ViewerBuildContext(viewer.RunMode().On());
     TScene3DBuildInput input;
     input.Context = &context;
     input.Progress = progress.get();

@@ -13,7 +13,6 @@
 #include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_shapes.h"
-#include "simulation/train_running_mode.h"
 #include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/accessory_materials.h"
@@ -39,7 +38,6 @@ inline void ResetScene3DGlobals()
 {
     ResetSettings();
     ResetPlanPreferences();
-    ResetTrainRunningMode();
     ResetRail3D();
     ResetViewerMaterials();
     ClearTexturePictures();

@@ -30,7 +30,6 @@
 #include "foundation/ui/window_texts.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_tree.h"
-#include "simulation/train_running_mode.h"
 #include "track/rail.h"
 #include "viewer3d/scene_tree.h"
 #include "viewer3d/viewer_lighting.h"
@@ -178,7 +177,7 @@ void TViewerSceneView::contextMenuEvent(QContextMenuEvent *event)
 // ---------------------------------------------------------------------------------------------------------
 // Creation
 
-TForm_3DViewer::TForm_3DViewer(QWidget *parent) : QMainWindow(parent)
+TForm_3DViewer::TForm_3DViewer(const TRunMode &mode, QWidget *parent) : QMainWindow(parent), Mode(mode)
 {
     setObjectName(QStringLiteral("Form_3DViewer"));
     setWindowTitle(QStringLiteral("3D Viewer"));
@@ -455,11 +454,6 @@ void TForm_3DViewer::UpdateAxes()
     else if (FAxes)
         FAxes->Visible = on;
     GLSceneViewer->update();
-}
-
-bool TForm_3DViewer::RollingStockMode() const
-{
-    return TrainRunningMode;
 }
 
 QAction *TForm_3DViewer::Action(const QString &name) const

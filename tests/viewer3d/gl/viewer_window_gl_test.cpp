@@ -18,7 +18,6 @@
 #include "foundation/settings_rec.h"
 #include "foundation/ui/wait_window.h"
 #include "layout/railway.h"
-#include "simulation/train_running_mode.h"
 #include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/curved_rail.h"
@@ -132,7 +131,6 @@ protected:
             GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
         ResetSettings();
         ResetPlanPreferences();
-        ResetTrainRunningMode();
         ResetRail3D();
         ResetViewerMaterials();
         MakeViewerLibraryMaterials(GLMatLib);
