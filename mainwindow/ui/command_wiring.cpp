@@ -331,10 +331,10 @@ void TCommandWiring::StartPostOpenNotices()
 // Checking the view menu's item runs its handler, which the tool button follows.
 void TCommandWiring::ShowTrackHeights()
 {
-    if (auto *heights = Window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"))) {
-        if (heights->isCheckable() && !heights->isChecked())
-            heights->setChecked(true);
-    }
+    // Checking an item that is checked already changes nothing.
+    auto *heights = Window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"));
+    if (heights && heights->isCheckable())
+        heights->setChecked(true);
 }
 
 void TCommandWiring::UpdateEditCommands()
