@@ -730,6 +730,11 @@ void TForm_Main::ConnectPlanEditor()
             EditorHost->ShowResult(Editor->SetMeasuringTape(on));
             PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
         });
+    // The editor owns the switch that sends new figures through the properties dialog; the item shows it.
+    if (QAction *always = Actions.value(QStringLiteral("ShowProperties1"))) {
+        Editor->State.ShowNewFigureProperties = always->isChecked();
+        connect(always, &QAction::toggled, this, [this](bool on) { Editor->State.ShowNewFigureProperties = on; });
+    }
 }
 
 bool TForm_Main::IsBusy() const
