@@ -106,7 +106,7 @@ TContextMenu OpenContextMenu(TEditor &editor, const TPlanView &view, int32_t x, 
     editor.State.PrevDisplacement = TPoint{0, 0};
     editor.State.PlanPressPoint = TPoint{x, y};
     TContextMenu menu = BuildContextMenu(editor, view, facts);
-    menu.Popup = editor.State.ContextMenuAutoPopup && !editor.State.RollingStockMode;
+    menu.Popup = editor.State.ContextMenuAutoPopup && !editor.RunMode().On();
     return menu;
 }
 
@@ -115,7 +115,7 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
     using namespace ContextMenuImpl;
     TContextMenu menu;
     const TEditorState &state = editor.State;
-    if (state.RollingStockMode)
+    if (editor.RunMode().On())
         return menu;
     const auto enabled = [&facts](const char *name) {
         return facts.IsEnabled && facts.IsEnabled(QString::fromLatin1(name));

@@ -43,8 +43,8 @@ bool IsRubberTool(uint8_t tool)
 
 } // namespace EditorImpl
 
-TEditor::TEditor(TRailway &plan, TPlanView &view, TEditorHost &host)
-    : PlanRef(plan), View(view), Host(host), Figures(std::make_unique<TFigureCreation>(plan)),
+TEditor::TEditor(TRailway &plan, TPlanView &view, TEditorHost &host, const TRunMode &mode)
+    : PlanRef(plan), View(view), Host(host), Mode(mode), Figures(std::make_unique<TFigureCreation>(plan)),
       TextBox(std::make_unique<TTextEditing>(plan, view))
 {
 }
@@ -236,7 +236,7 @@ TEditorResult TEditor::StepSnapPair(int32_t step)
         result.Handled = false;
         return result;
     }
-    if (State.RollingStockMode) {
+    if (Mode.On()) {
         // The vehicles' free coupler points are the simulation's: nothing to step here.
         result.Handled = false;
         return result;
@@ -337,7 +337,7 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
     }
     Host.HideCtrlPointsPanel();
     // Print pages and the running simulation take their presses themselves.
-    if (State.PrintPagesMode || (State.RollingStockMode && State.PowerOn))
+    if (State.PrintPagesMode || (Mode.On() && Mode.PowerOn()))
         return result;
     if (button == TMouseButton::Left && State.ScreenCursor == TEditorCursor::SizeNWSE) {
         State.BackgroundImageResize = true;
@@ -541,7 +541,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
     }
 
     const bool plain = !withShift && !withCtrl && !withAlt;
-    const int32_t freeEnd = State.RollingStockMode ? -1 : PlanRef.FreeEndAt(View, x, y);
+    const int32_t freeEnd = Mode.On() ? -1 : PlanRef.FreeEndAt(View, x, y);
     if (freeEnd >= 0) {
         PlanRef.DeselectAll();
         PlanRef.SetCurrentFreePointIndex(freeEnd);
@@ -552,13 +552,13 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
     int32_t group = -1;
     const int32_t rail = PlanRef.RailAt(View, x, y, group);
     if (rail < 0) {
-        const int32_t hit = State.RollingStockMode ? -1 : PlanRef.FigureAt(View, x, y);
+        const int32_t hit = Mode.On() ? -1 : PlanRef.FigureAt(View, x, y);
         if (hit < 0) {
             State.PressPending = false;
             if (withShift)
                 return result;
             PlanRef.DeselectAll();
-            if (!State.RollingStockMode) {
+            if (!Mode.On()) {
                 if (board.EdgeAtScreen(View, x, y, 5) >= 0) {
                     PlanRef.SelectBaseboard(true);
                     PlanRef.ShowBaseboardCorners(true);
@@ -624,7 +624,7 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
         result.Repaint = true;
         return result;
     } else {
-        if (plain || withAlt || State.RollingStockMode)
+        if (plain || withAlt || Mode.On())
             PlanRef.DeselectAll();
         PlanRef.SetRailSelected(rail, true);
     }
@@ -704,7 +704,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         return result;
     bool undoDone = false;
     if (State.RubberBandSelect) {
-        if (!State.RollingStockMode) {
+        if (!Mode.On()) {
             PlanRef.SelectInRectangle(View, State.PlanPressPoint.X, State.PlanPressPoint.Y, x, y,
                                       shift & TShift::Shift, State.HeightTarget);
             if (PlanRef.SelectedRailCount() > 0 || PlanRef.SelectedFigureCount() > 0)
@@ -743,7 +743,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         flexRelease = true;
     }
     // In train-running mode the pairs are coupler contacts, which the simulation couples.
-    if (!flexRelease && !State.SnapPairs.empty() && !State.PanMode && !State.RollingStockMode) {
+    if (!flexRelease && !State.SnapPairs.empty() && !State.PanMode && !Mode.On()) {
         undoDone = DropSelection();
         result.Repaint = true;
     }
@@ -771,7 +771,7 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
         if (!State.LibraryDropAccessory && LibraryPieceReleased && LibraryPieceReleased())
             State.SnapPairs.clear();
     }
-    if (State.MoveMode && !State.RollingStockMode) {
+    if (State.MoveMode && !Mode.On()) {
         PlanRef.ReconnectAll(true);
         PlanRef.SetCurrentFreePointIndex(-1);
         if (!undoDone)
@@ -871,8 +871,8 @@ TEditorResult TEditor::DblClick(uint8_t shift)
         }
         return result;
     }
-    if (State.RollingStockMode) {
-        if (State.PowerOn)
+    if (Mode.On()) {
+        if (Mode.PowerOn())
             State.SwallowNextPress = false;
         return result;
     }

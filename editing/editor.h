@@ -12,6 +12,7 @@
 #include "editing/editor_state.h"
 #include "editing/snap_index.h"
 #include "foundation/plan_view.h"
+#include "foundation/run_mode.h"
 
 class TCanvas;
 class TFigure;
@@ -133,14 +134,17 @@ struct TPolygonPointMenu {
  */
 class TEditor {
 public:
-    /** Works on the plan, the screen's view and the host (none owned; all must outlive the editor). */
-    TEditor(TRailway &plan, TPlanView &view, TEditorHost &host);
+    /** Works on the plan, the screen's view and the host, and follows the train-running mode (none owned;
+     *  all must outlive the editor). */
+    TEditor(TRailway &plan, TPlanView &view, TEditorHost &host, const TRunMode &mode = ProgramRunMode());
     ~TEditor();
     TEditor(const TEditor &) = delete;
     TEditor &operator=(const TEditor &) = delete;
 
     TEditorState State; ///< the mode flags and the gesture data
 
+    /** Returns the train-running mode the editor follows: inside it the plan takes no edits. */
+    const TRunMode &RunMode() const { return Mode; }
     /** Returns the plan the editor works on. */
     TRailway &Plan() { return PlanRef; }
     /** Returns the figure tools' state (the figure modes hand their presses to it). */
@@ -266,6 +270,7 @@ private:
     TRailway &PlanRef;
     TPlanView &View;
     TEditorHost &Host;
+    const TRunMode &Mode;
     std::unique_ptr<TFigureCreation> Figures;
     std::unique_ptr<TTextEditing> TextBox;
     std::unique_ptr<TPlanEdit> Gesture; // the edit of the gesture under way; none between gestures

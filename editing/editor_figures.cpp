@@ -108,13 +108,13 @@ void TEditor::MovePolygonVertex(uint8_t shift, int32_t x, int32_t y, TEditorResu
 }
 
 // A figure the tools have just made (its undo step already pushed) goes through the properties dialog
-// when the window shows it; what the dialog wrote replaces that undo step, with the outline rebuilt from
+// while that switch is on and the window shows it; what the dialog wrote replaces that undo step, with the outline rebuilt from
 // the values it set.
 void TEditor::FinishNewFigure(int32_t figure)
 {
     if (figure < 0 || figure >= PlanRef.FigureCount())
         return;
-    if (!Host.ShowFigureProperties(figure) || figure >= PlanRef.FigureCount())
+    if (!State.ShowNewFigureProperties || !Host.ShowFigureProperties(figure) || figure >= PlanRef.FigureCount())
         return;
     TFigure *changed = GestureEdit().Figure(figure);
     if (auto *circle = dynamic_cast<TFigVCylinder *>(changed))

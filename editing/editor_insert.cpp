@@ -542,7 +542,7 @@ TEditorResult TPartInsertion::DropLibraryItem(int32_t tag, int32_t x, int32_t y)
 {
     TEditorResult result;
     // Trains on the plan take no parts.
-    if (Editor.State.RollingStockMode || Library.TrainModeOn)
+    if (Editor.RunMode().On())
         return result;
     const TLibrary *library = Library.Current();
     const bool accessoryGroup = library && library->LibType == QChar(TLibraryType::Accessories);
@@ -573,7 +573,7 @@ bool TPartInsertion::LibraryPieceReleased()
 TEditorResult TPartInsertion::RepeatLastRail()
 {
     TEditorResult result;
-    if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.State.RollingStockMode)
+    if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.RunMode().On())
         return result;
     if (Plan.CurrentFreePoint() == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
         result.Box = TCommandMessage{Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation};

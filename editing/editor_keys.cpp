@@ -115,7 +115,7 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
         return result;
     }
     const bool heightKey = key == TVirtualKey::OemComma || key == TVirtualKey::OemPeriod;
-    if (heightKey && !State.NumericHeights && State.HeightTarget.Owner && !State.RollingStockMode) {
+    if (heightKey && !State.NumericHeights && State.HeightTarget.Owner && !Mode.On()) {
         int32_t step = key == TVirtualKey::OemComma ? -1 : 1;
         if (withShift)
             step *= 10;
@@ -127,13 +127,13 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
         result.Repaint = result.Handled = true;
         return result;
     }
-    if (heightKey && State.RollingStockMode && State.PowerOn && Settings.KeysAsThrottle) {
+    if (heightKey && Mode.On() && Mode.PowerOn() && Settings.KeysAsThrottle) {
         Host.SetThrottle(Host.GetThrottle() + (key == TVirtualKey::OemComma ? -5 : 5));
         Host.ChangeTrainSpeed();
         result.Handled = true;
         return result;
     }
-    if (key == TVirtualKey::Digit0 && withCtrl && State.ShowTrackHeights && !State.RollingStockMode &&
+    if (key == TVirtualKey::Digit0 && withCtrl && State.ShowTrackHeights && !Mode.On() &&
         PlanRef.SelectedRailCount() > 0) {
         result.Handled = true;
         if (ShowMessageEx(Translate(QStringLiteral("$wResetHeights")), TMsgDlgType::mtWarning, mbYesNoCancel) ==
@@ -154,7 +154,7 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
     case 'S': Settings.ShowSeparators = !Settings.ShowSeparators; break;
     case 'A': Settings.ShowAccessories = !Settings.ShowAccessories; break;
     case 'L':
-        if (withShift && State.RollingStockMode) {
+        if (withShift && Mode.On()) {
             Settings.VehicleLabels2D = !Settings.VehicleLabels2D;
             drawFlags = false;
         } else if (!Settings.ShowLabels) {
@@ -210,22 +210,22 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
         settings = false;
         break;
     case 'P':
-        if (!State.RollingStockMode)
+        if (!Mode.On())
             return result;
         Host.RunCommand(QStringLiteral("SB_Power"));
         settings = false;
         break;
     case 'D':
-        if (!State.RollingStockMode)
+        if (!Mode.On())
             return result;
-        if (State.PowerOn)
+        if (Mode.PowerOn())
             Host.SetDrivingDirection();
         else
             Host.TurnCarsRound();
         settings = false;
         break;
     case 'V':
-        if (!State.RollingStockMode || !State.PowerOn)
+        if (!Mode.On() || !Mode.PowerOn())
             return result;
         Settings.ShowSpeedInRealScale = !Settings.ShowSpeedInRealScale;
         Host.SettingsChanged(false);
@@ -323,17 +323,17 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
     }
     const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
     if ((back || digit || ch == QLatin1Char('.')) && State.NumericHeights && State.HeightTarget.Owner &&
-        !State.RollingStockMode) {
+        !Mode.On()) {
         NumericHeightEntry(ch);
         result.Repaint = result.Handled = true;
         return result;
     }
-    if (ch == QChar(13) && State.ShowTrackHeights && !State.RollingStockMode && State.HeightTarget.Owner) {
+    if (ch == QChar(13) && State.ShowTrackHeights && !Mode.On() && State.HeightTarget.Owner) {
         Host.SetHeightOfSelected();
         result.Repaint = result.Handled = true;
         return result;
     }
-    if (ch == QLatin1Char(' ') && State.RollingStockMode) {
+    if (ch == QLatin1Char(' ') && Mode.On()) {
         Host.RunCommand(QStringLiteral("SB_Stop"));
         result.Handled = true;
         return result;

@@ -50,7 +50,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
     const bool mm = Settings.UnitsMm;
     const QString format = mm ? (View.Zoom > 1.0 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"))
                               : (View.Zoom > 0.4 ? QStringLiteral("%.2f") : QStringLiteral("%.1f"));
-    if (!State.PanMode && !State.PowerOn && !State.PrintPagesMode)
+    if (!State.PanMode && !Mode.PowerOn() && !State.PrintPagesMode)
         result.PointerText = FormatDelphi(format + QStringLiteral("; ") + format,
                                           {View.ScreenToPlanX(x) / UnitFactor, View.ScreenToPlanY(y) / UnitFactor});
     const QString f = mm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
@@ -156,7 +156,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
     }
     if (State.MoveMode) {
         // Dragging vehicles belongs to the simulation, accessories along their piece to the accessories.
-        if (!State.RollingStockMode && !State.AccessoryDrag.Active)
+        if (!Mode.On() && !State.AccessoryDrag.Active)
             MoveSelection(x, y, result);
         return result;
     }

@@ -129,8 +129,7 @@ struct TEditorState {
     uint8_t BridgeTunnelMode = 0;       ///< the structure new start points take: 2 bridge, 1 tunnel, 0 plain
     bool ZoomLocked = false;            ///< the zoom lock is on: the wheel and the zoom keys keep the scale
     bool NumericHeights = false;        ///< the numeric-heights button is down: digits type the picked joint's height
-    bool RollingStockMode = false;      ///< a train-running module is open
-    bool PowerOn = false;               ///< the train control's power is on
+    bool ShowNewFigureProperties = true; ///< a figure the tools have just made opens the properties dialog
     bool PrintPagesMode = false;        ///< the page tool bar is shown
     bool TextEditing = false;           ///< the in-place text box is shown
     bool MainMenuEnabled = true;        ///< the main menu is whole (no modal mode runs)

@@ -11,7 +11,7 @@
 TEditorResult TEditor::AddText()
 {
     TEditorResult result;
-    if (State.RollingStockMode)
+    if (Mode.On())
         return result;
     if (State.MeasuringTapeOn)
         result = SetMeasuringTape(false);

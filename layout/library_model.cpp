@@ -73,7 +73,7 @@ std::unique_ptr<TLibraryModel> ProgramModel;
 
 } // namespace LibraryModelImpl
 
-TLibraryModel::TLibraryModel() = default;
+TLibraryModel::TLibraryModel(const TRunMode &mode) : Mode(mode) {}
 TLibraryModel::~TLibraryModel() = default;
 
 void TLibraryModel::SetListener(TLibraryListener *listener)
@@ -108,7 +108,7 @@ bool TLibraryModel::DiscoverLibraries(const QString &folder, const QString &exte
                                      "read as track libraries:\n\n") +
                           notes.UnknownTypes.join(QLatin1Char('\n')),
                       TMsgDlgType::mtWarning, mbOKOnly);
-    if (!TrainModeOn)
+    if (!Mode.On())
         RebuildMenu();
     return !notes.AbortRequested;
 }
@@ -172,7 +172,7 @@ void TLibraryModel::SelectLibrary(int32_t index, bool notices)
         ShowLibraryNotices(*this);
     if (library.ScaleName == QLatin1String("*"))
         library.Scale = WorkingScale;
-    if (!TrainModeOn)
+    if (!Mode.On())
         UpdateRecentLibsBar(*this);
     MinZoom = library.Scale >= 20.5 ? 0.02 : 0.0075;
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/library_routines.h"
 #include "layout/library_menu.h"
+#include "foundation/run_mode.h"
 #include "layout/track_libraries.h"
 #include "platform/types.h"
 #include "track/rail.h"
@@ -46,7 +47,9 @@ public:
  */
 class TLibraryModel {
 public:
-    TLibraryModel();
+    /** Follows the mode (not owned; it must outlive the model): inside the train-running mode the menu
+     *  and the favourites are not rebuilt. */
+    explicit TLibraryModel(const TRunMode &mode = ProgramRunMode());
     ~TLibraryModel();
     TLibraryModel(const TLibraryModel &) = delete;
     TLibraryModel &operator=(const TLibraryModel &) = delete;
@@ -62,10 +65,12 @@ public:
     std::vector<std::unique_ptr<TRail>> LibraryParts; ///< the current library's prototypes, owned
     double MinZoom = 0.02;           ///< the smallest zoom zooming out may reach
     bool StartupRunning = false;     ///< start-up has not yet finished choosing the first library
-    bool TrainModeOn = false;        ///< the simulation mode is on: no menu or favourites rebuilds
     TIntArray FavoriteLibs;          ///< the favourites bar's entries in order
     QStringList HiddenItems;         ///< keys (Name "|" PartNumber) of the current library's hidden parts
     QStringList UsedParts;           ///< keys of the parts used since the palette marks were cleared
+
+    /** Returns the train-running mode the model follows. */
+    const TRunMode &RunMode() const { return Mode; }
 
     /** Connects the library panel (not owned; none: nothing is told). */
     void SetListener(TLibraryListener *listener);
@@ -121,6 +126,7 @@ public:
     static QString UsedKey(const TRail &part);
 
 private:
+    const TRunMode &Mode;
     TLibraryListener *ListenerRef = nullptr;
     bool ReadCurrentParts(const TLibrary &library);
 };

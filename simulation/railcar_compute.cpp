@@ -8,9 +8,9 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
+#include "foundation/run_mode.h"
 #include "simulation/car_collisions.h"
 #include "simulation/route_walk.h"
-#include "simulation/simulation_power.h"
 #include "simulation/stock_messages.h"
 #include "track/flex_rail.h"
 
@@ -173,7 +173,7 @@ bool TRailcar::Compute()
                                QStringLiteral("HeadJP or BackJP owner is not a rail (Compute)\n\n"
                                               "Please report this fault to the maker."),
                                TMsgDlgType::mtError);
-        } else if (!IsBufferStop(f.Owner) && !IsBufferStop(b.Owner) && SimulationPowerOn) {
+        } else if (!IsBufferStop(f.Owner) && !IsBufferStop(b.Owner) && ProgramRunMode().PowerOn()) {
             ReportStockMessage(PieceKey("min-radius", Rail),
                                QStringLiteral("Absolute min radius breached (Compute)\n\n") +
                                    FormatDelphi(QStringLiteral("A <> HeadJP: %f <> %f"),

@@ -15,6 +15,7 @@ namespace RouteWalkImpl {
 
 TSwitchworkClassTests ClassTests;
 ITurnoutListener *Listener = nullptr;
+TRailway *Plan = nullptr;
 
 } // namespace RouteWalkImpl
 
@@ -50,10 +51,20 @@ ITurnoutListener *SetTurnoutListener(ITurnoutListener *listener)
     return previous;
 }
 
+TRailway *SetRouteWalkPlan(TRailway *plan)
+{
+    TRailway *previous = RouteWalkImpl::Plan;
+    RouteWalkImpl::Plan = plan;
+    return previous;
+}
+
 void ThrowTurnout(TRail &piece, int32_t route, bool withSound)
 {
     if (IsPlainRouteTrack(piece))
         return;
+    // The plan learns of the change before it happens: its undo snapshot of the piece must not be shared.
+    if (RouteWalkImpl::Plan)
+        RouteWalkImpl::Plan->MarkRailChanged(&piece);
     piece.SetRoute(route);
     if (RouteWalkImpl::Listener)
         RouteWalkImpl::Listener->TurnoutThrown(piece, withSound);
@@ -94,4 +105,5 @@ void ResetRouteWalk()
 {
     RouteWalkImpl::ClassTests = TSwitchworkClassTests();
     RouteWalkImpl::Listener = nullptr;
+    RouteWalkImpl::Plan = nullptr;
 }

@@ -6,6 +6,8 @@
 
 #include "track/rail.h"
 
+class TRailway;
+
 /** Returns whether vehicles have marked the piece as occupied in this frame (the piece's Marked byte). */
 inline bool IsOccupied(const TRail &piece) { return piece.Marked != 0; }
 /** Marks the piece as occupied. */
@@ -38,7 +40,13 @@ public:
 /** Installs the listener (not owned; none for no listener) and returns the previous one. */
 ITurnoutListener *SetTurnoutListener(ITurnoutListener *listener);
 
-/** Sets the piece to the route (TRail::SetRoute) and tells the listener; plain track is left alone. */
+/** Installs the plan the vehicles run on (not owned; none: no plan) and returns the previous one. A
+ *  thrown turnout is reported to it, so that the next undo snapshot copies the piece with its new route
+ *  and undo brings the old route back. */
+TRailway *SetRouteWalkPlan(TRailway *plan);
+
+/** Sets the piece to the route (TRail::SetRoute), reports the piece to the plan the vehicles run on and
+ *  tells the listener; plain track is left alone. */
 void ThrowTurnout(TRail &piece, int32_t route, bool withSound);
 
 /** Where a walk goes on after passing a joint. */
@@ -58,5 +66,5 @@ struct TJointPass {
  */
 bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJoinLimits &limits, TJointPass &pass);
 
-/** Puts the class tests and the listener back (tests). */
+/** Puts the class tests, the listener and the plan back (tests). */
 void ResetRouteWalk();

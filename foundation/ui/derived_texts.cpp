@@ -14,10 +14,10 @@
 #include <QWidget>
 
 #include "foundation/language_files.h"
-#include "foundation/train_running_mode.h"
 #include "foundation/translation.h"
 #include "foundation/ui/trans_wizard.h"
 #include "foundation/ui/window_texts.h"
+#include "foundation/run_mode.h"
 
 namespace DerivedTextsImpl {
 
@@ -334,7 +334,7 @@ std::vector<TDerivedText> DerivedTable()
     one("Form_3DViewer.Settings1_dntr_", "Caption", Caption(QStringLiteral("Form_Main.Settings1")));
     one("Form_3DViewer.Preferences1_dntr_", "Caption", Caption(QStringLiteral("Form_Main.Preferences1")));
     t.push_back(StepRow([] {
-        if (TrainRunningMode)
+        if (ProgramRunMode().On())
             for (const TDerivedText &row : TrainRunningRows())
                 if (QObject *target = Find(row.Target))
                     SetTextProperty(target, row.Property, *row.Source());

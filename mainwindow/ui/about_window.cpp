@@ -159,7 +159,7 @@ void TForm_About::LayOut()
     if (shownOn && clientWidth > shownOn->availableGeometry().width())
         clientWidth = shownOn->availableGeometry().width();
 
-    const bool trainMode = TrackLibraries().TrainModeOn;
+    const bool trainMode = TrackLibraries().RunMode().On();
     TAboutMetrics m;
     m.TextHeight = boldMetrics.height();
     m.PictureHeight = Picture.height();

@@ -19,6 +19,7 @@
 #include "foundation/library_routines.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/library_model.h"
 #include "layout/part_palette.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
@@ -65,14 +66,14 @@ QMenu *FindMenu(QMainWindow &window, const QString &name)
 
 } // namespace CommandWiringImpl
 
-TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
-    : QObject(&window), Window(window), Plan(plan)
+TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMode &mode)
+    : QObject(&window), Window(window), Plan(plan), Mode(mode)
 {
     setObjectName(QStringLiteral("CommandWiring"));
     Files = std::make_unique<TPlanCommands>(plan, *this);
     Edits = std::make_unique<TEditCommands>(plan, *this);
     Clipboard = new TQtPlanClipboard(this);
-    Layers = new TForm_Layers(plan, &window);
+    Layers = new TForm_Layers(plan, mode, &window);
     Layers->PlanViewChanged = [this] {
         Repaint();
         UpdateEditCommands();
@@ -148,11 +149,19 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan)
     Files->LoadRecentFiles();
     Files->UpdateCaption();
     UpdatePasteCommand();
+    // Paste and the caption's module name follow the train-running mode.
+    ModeListener = Mode.Listen([this] {
+        UpdatePasteCommand();
+        Files->UpdateCaption();
+    });
 }
 
 // The plan is not touched here: a main window that owns its plan frees it before its children go. The
 // window sets the plan's listener to none before that, as it must for its own listening.
-TCommandWiring::~TCommandWiring() = default;
+TCommandWiring::~TCommandWiring()
+{
+    Mode.Forget(ModeListener);
+}
 
 TForm_Layers &TCommandWiring::LayersWindow()
 {
@@ -343,10 +352,10 @@ void TCommandWiring::StartPostOpenNotices()
 // Checking the view menu's item runs its handler, which the tool button follows.
 void TCommandWiring::ShowTrackHeights()
 {
-    if (auto *heights = Window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"))) {
-        if (heights->isCheckable() && !heights->isChecked())
-            heights->setChecked(true);
-    }
+    // Checking an item that is checked already changes nothing.
+    auto *heights = Window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"));
+    if (heights && heights->isCheckable())
+        heights->setChecked(true);
 }
 
 void TCommandWiring::UpdateEditCommands()
@@ -409,14 +418,14 @@ bool TCommandWiring::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan)
+TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan, const TRunMode &mode)
 {
-    return new TCommandWiring(window, plan);
+    return new TCommandWiring(window, plan, mode);
 }
 
 TCommandWiring *WireMainWindow(TForm_Main &window)
 {
-    TCommandWiring *wiring = WireCommands(window, window.Railway());
+    TCommandWiring *wiring = WireCommands(window, window.Railway(), TrackLibraries().RunMode());
     WireSettingsCommands(window);
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {

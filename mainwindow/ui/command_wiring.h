@@ -33,7 +33,7 @@ public:
     /** Makes the commands the plan's first listener, passing every notice on to the layers window and
      *  then to the listener the plan had. The plan's owner sets the plan's listener to none before the
      *  window (and with it the wiring) goes. */
-    TCommandWiring(QMainWindow &window, TRailway &plan);
+    TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMode &mode = ProgramRunMode());
     ~TCommandWiring() override;
 
     TPlanCommands &PlanCommands() { return *Files; }
@@ -57,7 +57,7 @@ public:
 
     // ---- the main window's side of the plan commands ----
     bool IsBusy() const override;
-    bool TrainMode() const override { return false; }
+    bool TrainMode() const override { return Mode.On(); }
     QString AskOpenFileName() override;
     QString AskSaveFileName(const QString &initial) override;
     void RecentFilesChanged(const QStringList &files) override;
@@ -85,6 +85,8 @@ private:
 
     QMainWindow &Window;
     TRailway &Plan;
+    const TRunMode &Mode;
+    int32_t ModeListener = 0;
     std::unique_ptr<TPlanCommands> Files;
     std::unique_ptr<TEditCommands> Edits;
     std::unique_ptr<TLayersWindowListener> LayersListener;
@@ -103,7 +105,7 @@ private:
  * window's frame connects it) runs the save prompt first.
  * @return the wiring, owned by the window
  */
-TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan);
+TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan, const TRunMode &mode = ProgramRunMode());
 
 /** Wires the program's main window: WireCommands on its plan, and its plan-file opener (a plan named on
  *  the command line) through the open command's reading. @return the wiring, owned by the window */

@@ -130,7 +130,7 @@ void Helix_dntr_Click(TForm_Main &window)
         return;
     // The heights display comes on, so that the climb shows.
     QAction *heights = window.Action(QStringLiteral("ShowTrackHeights1"));
-    if (dialog->LastOutcome.ShowHeights && heights && !heights->isChecked())
-        heights->trigger();
+    if (dialog->LastOutcome.ShowHeights && heights && heights->isCheckable())
+        heights->setChecked(true);
     GeneratorWiringImpl::Refresh(window);
 }

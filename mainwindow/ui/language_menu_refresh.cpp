@@ -29,7 +29,7 @@ void RefreshAfterLanguageMenuSwitch(TForm_Main &window)
 {
     TLibraryModel &libraries = TrackLibraries();
     // The simulation mode keeps its own menu and bar.
-    if (!libraries.TrainModeOn) {
+    if (!libraries.RunMode().On()) {
         libraries.DiscoverLibraries(window.LibraryFolder, QStringLiteral("lib"));
         libraries.CheckCurrentLibrary();
         libraries.Listener().FavouritesChanged();

@@ -69,9 +69,9 @@ QToolButton *MakeButton(QWidget *parent, const char *name, const QString &text, 
 
 } // namespace LayersWindowImpl
 
-TForm_Layers::TForm_Layers(TRailway &plan, QWidget *parent)
+TForm_Layers::TForm_Layers(TRailway &plan, const TRunMode &mode, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      Plan(plan)
+      Plan(plan), Mode(mode)
 {
     using namespace LayersWindowImpl;
     setObjectName(QStringLiteral("Form_Layers"));
@@ -84,7 +84,6 @@ TForm_Layers::TForm_Layers(TRailway &plan, QWidget *parent)
     ListView->setRootIsDecorated(false);
     ListView->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     ListView->header()->setSectionsClickable(true);
     ListView->header()->setStretchLastSection(true);
     ListView->setItemDelegate(new TCaptionDelegate(ListView, [this](bool editing) { emit CaptionEditing(editing); }));
@@ -124,11 +123,22 @@ TForm_Layers::TForm_Layers(TRailway &plan, QWidget *parent)
             [this](QTreeWidgetItem *current, QTreeWidgetItem *) { OnCurrentItemChanged(current); });
     connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] { SelectActiveLayer(); });
     connect(ListView->header(), &QHeaderView::sectionClicked, this, [this] { ToggleUsedLayers(); });
+    // Captions become read-only as soon as the trains run, and editable again when they stop.
+    ModeListener = Mode.Listen([this] { ApplyEditTriggers(); });
 
     ShowPlanLayers();
 }
 
-TForm_Layers::~TForm_Layers() = default;
+TForm_Layers::~TForm_Layers()
+{
+    Mode.Forget(ModeListener);
+}
+
+void TForm_Layers::ApplyEditTriggers()
+{
+    ListView->setEditTriggers(InTrainMode() ? QAbstractItemView::NoEditTriggers
+                                            : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
 
 void TForm_Layers::ShowPlanLayers()
 {
@@ -151,8 +161,7 @@ void TForm_Layers::ShowPlanLayers()
         active->setSelected(true);
         ListView->scrollToItem(active);
     }
-    ListView->setEditTriggers(InTrainMode() ? QAbstractItemView::NoEditTriggers
-                                            : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ApplyEditTriggers();
     Updating = false;
     MarkUsedLayers();
 }

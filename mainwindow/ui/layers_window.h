@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "foundation/run_mode.h"
 #include "mainwindow/observer_chain.h"
 
 class QToolButton;
@@ -21,13 +22,11 @@ class TRailway;
 class TForm_Layers : public QWidget {
     Q_OBJECT
 public:
-    /** @param plan the plan document whose layers the window shows (not owned; outlives the window) */
-    explicit TForm_Layers(TRailway &plan, QWidget *parent = nullptr);
+    /** @param plan the plan document whose layers the window shows (not owned; outlives the window)
+     *  @param mode the train-running mode (not owned; outlives the window): in that mode no change pushes
+     *  an undo step and captions cannot be edited */
+    explicit TForm_Layers(TRailway &plan, const TRunMode &mode = ProgramRunMode(), QWidget *parent = nullptr);
     ~TForm_Layers() override;
-
-    /** Returns whether train-running mode is on (set by the main window; none: off). In that mode no
-     *  change pushes an undo step and captions cannot be edited. */
-    std::function<bool()> TrainMode;
     /** Asks the main window to repaint the plan view and recompute its commands. */
     std::function<void()> PlanViewChanged;
 
@@ -72,10 +71,13 @@ private:
     void OnItemChanged(QTreeWidgetItem *item, int column);
     void OnCurrentItemChanged(QTreeWidgetItem *current);
     void LayOutButtons();
-    bool InTrainMode() const { return TrainMode && TrainMode(); }
+    bool InTrainMode() const { return Mode.On(); }
+    void ApplyEditTriggers();
     void Changed();
 
     TRailway &Plan;
+    const TRunMode &Mode;
+    int32_t ModeListener = 0;
     QTreeWidget *ListView = nullptr;
     QWidget *BottomPanel = nullptr;
     QToolButton *AddButton = nullptr;

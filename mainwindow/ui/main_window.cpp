@@ -411,7 +411,7 @@ void TForm_Main::UpdateEditCommands()
     if (!Plan)
         return;
     TCommandFacts facts = PlanCommandFacts(*Plan);
-    facts.TrainMode = TrackLibraries().TrainModeOn;
+    facts.TrainMode = TrackLibraries().RunMode().On();
     facts.RepeatCopyExists = InsertWiringRef && InsertWiringRef->Insertion().LastInsertedPiece;
     facts.HeightJoint = Editor && Editor->State.HeightTarget.Owner;
     facts.TrackHeightsShown = Editor && Editor->State.ShowTrackHeights;
@@ -611,7 +611,7 @@ void TForm_Main::FormClose()
     SaveCustomColors();
     if (LibraryPanelRef)
         SaveLeftPanelWidthValue(LibraryPanelRef->width(), LibraryPanelRef->property("Tag").toInt());
-    if (!TrackLibraries().TrainModeOn)
+    if (!TrackLibraries().RunMode().On())
         SaveFavoriteLibraries(TrackLibraries(), FavouritesFileName());
     StoreWindowPlacement(false);
     SaveWindowPlacement(WindowPlacementFileName(), Placement);
@@ -652,7 +652,7 @@ void TForm_Main::ConnectPlanEditor()
 {
     EditorHost = std::make_unique<TPlanEditorHost>(*this);
     ScreenView.PixelsPerInch = logicalDpiX();
-    Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost);
+    Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost, TrackLibraries().RunMode());
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
     ConnectKeyPreview();
@@ -681,7 +681,7 @@ void TForm_Main::ConnectPlanEditor()
     run("AddText1", [this] {
         // The measuring tape goes off through its own menu item, so that its button follows.
         if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked() &&
-                                                                         !Editor->State.RollingStockMode)
+                                                                         !Editor->RunMode().On())
             tape->setChecked(false);
         const TEditorResult result = Editor->AddText();
         if (Editor->State.AreaCursor == TEditorCursor::IBeam)
@@ -738,6 +738,11 @@ void TForm_Main::ConnectPlanEditor()
             EditorHost->ShowResult(Editor->SetMeasuringTape(on));
             PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
         });
+    // The editor owns the switch that sends new figures through the properties dialog; the item shows it.
+    if (QAction *always = Actions.value(QStringLiteral("ShowProperties1"))) {
+        Editor->State.ShowNewFigureProperties = always->isChecked();
+        connect(always, &QAction::toggled, this, [this](bool on) { Editor->State.ShowNewFigureProperties = on; });
+    }
 }
 
 bool TForm_Main::IsBusy() const

@@ -287,15 +287,16 @@ void ConnectHeightCommands(TForm_Main &window)
     auto *bridge = window.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
     auto *tunnel = window.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
     if (bridge && tunnel) {
-        const auto clicked = [&window, bridge, tunnel](QAbstractButton *button, uint8_t kind) {
+        const auto clicked = [&window, bridge, tunnel](uint8_t kind) {
+            // A click on the button of the mode in force ends it, a click on the other chooses that one.
             uint8_t &mode = window.PlanEditor().State.BridgeTunnelMode;
-            mode = button->isChecked() ? kind : 0;
+            mode = mode == kind ? 0 : kind;
             bridge->setChecked(mode == 2);
             tunnel->setChecked(mode == 1);
             ShowHeightResult(window, Heights(window).SetBridgeTunnel(mode));
         };
-        QObject::connect(bridge, &QAbstractButton::clicked, &window, [=] { clicked(bridge, 2); });
-        QObject::connect(tunnel, &QAbstractButton::clicked, &window, [=] { clicked(tunnel, 1); });
+        QObject::connect(bridge, &QAbstractButton::clicked, &window, [=] { clicked(2); });
+        QObject::connect(tunnel, &QAbstractButton::clicked, &window, [=] { clicked(1); });
     }
     // The editor owns the numeric-heights switch: while it is on, digits type the picked joint's height.
     if (auto *numeric = window.findChild<QAbstractButton *>(QStringLiteral("SB_NumericHeights")))

@@ -174,7 +174,7 @@ void TForm_Main::KeyUnitsToggled()
     if (TForm_Settings *form = SettingsWindow())
         form->ApplyLengthUnit();
     TLibraryModel &libraries = TrackLibraries();
-    if (!libraries.TrainModeOn && libraries.CurrentLibrary >= 0)
+    if (!libraries.RunMode().On() && libraries.CurrentLibrary >= 0)
         libraries.SelectLibrary(libraries.CurrentLibrary, false);
     ApplyRulerSettings();
     RebuildStatusPanels();

@@ -157,7 +157,7 @@ void TForm_Main::ShowSelectionInStatus()
 void TForm_Main::ShowWheelsetInfo()
 {
     // The vehicles' read-out of train-running mode is the simulation's.
-    if (!Plan || TrackLibraries().TrainModeOn)
+    if (!Plan || TrackLibraries().RunMode().On())
         return;
     const int32_t selected = Plan->SelectedRailCount();
     if (selected == 1)

@@ -96,11 +96,10 @@ void TPlanEditorHost::ScrollView(int32_t dx, int32_t dy, uint8_t shift)
     ScrollMainView(Window, dx, dy, shift);
 }
 
-// A new figure goes through the properties dialog while the menu's switch asks for it.
+// A new figure goes through the properties dialog (the editor asks only while its switch is on).
 bool TPlanEditorHost::ShowFigureProperties(int32_t figure)
 {
-    const QAction *always = Window.Action(QStringLiteral("ShowProperties1"));
-    if (!always || !always->isChecked() || !Window.FigurePropertiesDialog)
+    if (!Window.FigurePropertiesDialog)
         return false;
     return Window.FigurePropertiesDialog(figure);
 }

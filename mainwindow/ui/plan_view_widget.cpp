@@ -83,6 +83,8 @@ TPlanDrawState TPlanViewWidget::DrawState() const
     TPlanDrawState draw = State.Draw;
     if (!Editor)
         return draw;
+    draw.TrainMode = Editor->RunMode().On();
+    draw.PowerOn = Editor->RunMode().PowerOn();
     draw.SnapPairs = &Editor->State.SnapPairs;
     draw.SnapPairIndex = Editor->State.SnapPairIndex;
     draw.FlexEndMark = Editor->State.FlexDrawing;

@@ -31,8 +31,9 @@ public:
 
     /** Returns the window state the paint reads (the editor's part is filled in by DrawState). */
     const TPlanPaintState &PaintState() const { return State; }
-    /** Returns what the plan drawing reads, with the editor's part (the track-heights display, its joint
-     *  and grades, snap pairs, the polygon in progress) taken from the editor, which owns it. */
+    /** Returns what the plan drawing reads, with the editor's part (the train-running mode and its power,
+     *  the track-heights display, its joint and grades, snap pairs, the polygon in progress) taken from the
+     *  editor, which owns it. */
     TPlanDrawState DrawState() const;
     /** Replaces the window and editor state the paint reads and repaints everything. The background
      *  picture is set with SetBackgroundPicture, not here. */

@@ -16,6 +16,7 @@
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
+#include "layout/library_model.h"
 #include "mainwindow/ui/about_window.h"
 #include "mainwindow/ui/alignment_dialog.h"
 #include "mainwindow/ui/list_selector_dialog.h"
@@ -112,7 +113,7 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
         } else if (def.Name == QLatin1String("Form_3DViewer")) {
             // The viewer is made with the main window's 3D command wired to it.
             def.Create = [] {
-                auto viewer = std::make_unique<TForm_3DViewer>();
+                auto viewer = std::make_unique<TForm_3DViewer>(TrackLibraries().RunMode());
                 if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
                     WireViewIn3D(*main, main->Railway(), *viewer);
                 return viewer;

@@ -43,7 +43,7 @@ void Rotate1Click(TForm_Main &window)
 {
     TEditor &editor = window.PlanEditor();
     TRailway &plan = window.Railway();
-    if (editor.State.RollingStockMode || !CanRotateSelection(plan))
+    if (editor.RunMode().On() || !CanRotateSelection(plan))
         return;
     auto *form = DialogOf<TForm_Rotation>(window, "Form_Rotation");
     form->Repaint = [&window] { Repaint(window); };

@@ -110,7 +110,7 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
     };
     hooks.ScaleTexts = [] { return SettingsScaleTexts(TrackLibraries().Libraries); };
     hooks.LibraryFound = [] { return !TrackLibraries().Libraries.empty(); };
-    hooks.RollingStockMode = [] { return TrackLibraries().TrainModeOn; };
+    hooks.RollingStockMode = [] { return TrackLibraries().RunMode().On(); };
     hooks.FontNames = [] { return QFontDatabase::families(); };
     hooks.CheckForUpdates = [main] {
         if (main)
@@ -155,7 +155,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     if (!form)
         return false;
     TLibraryModel &libraries = TrackLibraries();
-    const bool rollingStock = libraries.TrainModeOn;
+    const bool rollingStock = libraries.RunMode().On();
     if (!rollingStock)
         form->FillSectionList();
     else

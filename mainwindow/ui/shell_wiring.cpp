@@ -187,7 +187,7 @@ void TShellWiring::Documentation1Click()
 {
     if (IsBusy())
         return;
-    OpenPage(HelpPageAddress(ConfiguredAddress(MakerSiteKey), TrackLibraries().TrainModeOn, CurrentLanguage,
+    OpenPage(HelpPageAddress(ConfiguredAddress(MakerSiteKey), TrackLibraries().RunMode().On(), CurrentLanguage,
                              GetVersionText()),
              Translate(QStringLiteral("$eCannotShowHelp")));
 }
@@ -271,7 +271,7 @@ void TShellWiring::BuildPartsListMenu()
     TPartsListMenuInput input;
     if (PartsListMenu && !PartsListMenu->actions().isEmpty())
         input.RememberedGroup = PartsListMenu->actions().constLast()->isChecked();
-    input.TrainMode = TrackLibraries().TrainModeOn;
+    input.TrainMode = TrackLibraries().RunMode().On();
     input.SectionTitle = SettingsCaption("Form_Settings.TS_PartsList", "Parts list");
     input.ContentsEntries = PartsListContentsEntries();
     input.GroupCaption = SettingsCaption("Form_Settings.CB_PartsListGroupByLayers", "Group by layers");

@@ -534,7 +534,7 @@ void TForm_Toolbox::Apply(const TToolboxOutcome &out, const std::vector<QLineEdi
         boxes[size_t(out.FocusBox)]->setFocus();
     if (out.ShowTrackHeights) {
         QAction *heights = Main.Action(QStringLiteral("ShowTrackHeights1"));
-        if (heights && heights->isCheckable() && !heights->isChecked())
+        if (heights && heights->isCheckable())
             heights->setChecked(true);
     }
     if (out.Done || out.Repaint)

@@ -10,7 +10,6 @@
 
 #include "figures/baseboard.h"
 #include "foundation/settings_rec.h"
-#include "foundation/train_running_mode.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
@@ -131,7 +130,7 @@ void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
     std::unique_ptr<View3DCommandImpl::TWaitProgress> progress;
     if (wait)
         progress = std::make_unique<View3DCommandImpl::TWaitProgress>(*wait);
-    const TBuild3DContext context = ViewerBuildContext(TrainRunningMode);
+    const TBuild3DContext context = ViewerBuildContext(viewer.RunMode().On());
     TScene3DBuildInput input;
     input.Context = &context;
     input.Progress = progress.get();

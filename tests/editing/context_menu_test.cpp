@@ -303,11 +303,11 @@ TEST_F(TContextMenuTest, PopupFollowsTheEditorsModes)
     Editor->State.ToolboxBaseboardEntry = false;
     Run("Q 50 50");
 
-    Editor->State.RollingStockMode = true;
+    Mode.Enter();
     TContextMenu menu = Open(50, 50);
     EXPECT_TRUE(menu.Entries.empty());
     EXPECT_FALSE(menu.Popup);
-    Editor->State.RollingStockMode = false;
+    Mode.Leave();
 
     Editor->State.PrevDisplacement = TPoint{7, 7};
     Editor->State.TextEditing = true;

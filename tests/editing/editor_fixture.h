@@ -65,6 +65,7 @@ class TEditorTest : public TRailwayTest {
 protected:
     TPlanView Screen;
     TRecordingHost Host;
+    TRunMode Mode; ///< the train-running mode the editor follows
     std::unique_ptr<TEditor> Editor;
     TEditorResult Last; ///< the result of the last scripted event
 
@@ -74,7 +75,7 @@ protected:
         ResetSettings();
         Settings.UnitsMm = true;
         ApplyUnitFactor();
-        Editor = std::make_unique<TEditor>(*Plan, Screen, Host);
+        Editor = std::make_unique<TEditor>(*Plan, Screen, Host, Mode);
     }
     void TearDown() override
     {

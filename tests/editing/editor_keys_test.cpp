@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         TEditorTest::SetUp();
-        Editor = std::make_unique<TEditor>(*Plan, Screen, Keys);
+        Editor = std::make_unique<TEditor>(*Plan, Screen, Keys, Mode);
         Keys = TKeyHost{};
         Keys.State = &Editor->State;
         Plan->AddRail(Straight(0, 0, 0), false);
@@ -263,8 +263,8 @@ TEST_F(TEditorKeysTest, CommaAndPeriodStepThePickedJointsHeight)
 
 TEST_F(TEditorKeysTest, TrainKeysWorkOnlyInTheTrainMode)
 {
-    Editor->State.RollingStockMode = true;
-    Editor->State.PowerOn = true;
+    Mode.Enter();
+    Mode.SetPower(true);
     Settings.KeysAsThrottle = true;
     Editor->FormKeyDown(TVirtualKey::OemPeriod, 0);
     EXPECT_EQ(Keys.Throttle, 55);
@@ -273,7 +273,7 @@ TEST_F(TEditorKeysTest, TrainKeysWorkOnlyInTheTrainMode)
     EXPECT_EQ(Keys.Throttle, 45);
     Editor->FormKeyDown('D', 0);
     Editor->FormKeyDown('P', 0);
-    Editor->State.PowerOn = false;
+    Mode.SetPower(false);
     Editor->FormKeyDown('D', 0);
     Editor->FormKeyDown('V', 0);
     EXPECT_EQ(Calls(), "ChangeTrainSpeed; ChangeTrainSpeed; ChangeTrainSpeed; SetDrivingDirection; SB_Power; "

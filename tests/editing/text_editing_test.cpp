@@ -312,7 +312,7 @@ TEST_F(TTextEditingTest, ALabelTooSmallToEditSaysSo)
 
 TEST_F(TTextEditingTest, NoTextToolWhileTrainsRun)
 {
-    Editor->State.RollingStockMode = true;
+    Mode.Enter();
     Editor->AddText();
     EXPECT_EQ(Editor->State.AreaCursor, TEditorCursor::Default);
 }

@@ -34,7 +34,7 @@ protected:
 
     void TearDown() override
     {
-        TrackLibraries().TrainModeOn = false;
+        ProgramRunMode().Leave();
         TProgramSessionTest::TearDown();
     }
     /** Starts the program with the shipped library of this file name current. */
@@ -295,7 +295,7 @@ TEST_F(TLibraryDropSessionTest, TrainModeTakesNoPart)
 {
     TForm_Main &main = StartWith("kavro_h0.lib");
     TRailway &plan = main.Railway();
-    TrackLibraries().TrainModeOn = true;
+    ProgramRunMode().Enter();
     StartDrag(Button(QStringLiteral("Straight")));
     MoveOnPlan(QPoint(400, 300));
     EXPECT_EQ(plan.RailCount(), 0);

@@ -156,6 +156,7 @@ protected:
         ResetLanguageChoice();
         InstallLibrarySources(nullptr);
         ResetTrackLibraries();
+        ProgramRunMode().Leave();
         FreeLibraryFileCache();
     }
     void WriteConfig(const QByteArray &lines) { KavroTest::WriteFileBytes(ConfigFilePath(), lines); }
@@ -285,7 +286,7 @@ TEST_F(ShellWindowsTest, AboutWindowLaysOutAndRunsItsLinks)
     EXPECT_FALSE(about->isVisible());
 
     // In train mode the update link makes way for the module's title.
-    TrackLibraries().TrainModeOn = true;
+    ProgramRunMode().Enter();
     about->LayOut();
     EXPECT_FALSE(about->L_CheckForUpdates_dntr_->isVisibleTo(about));
     EXPECT_EQ(about->Layout().CheckForUpdatesTop, -1);

@@ -102,7 +102,8 @@ TEST_F(TRailcarComputeTest, CurveLimitRefusesTheBodyAndWarnsOnlyWithThePowerOn)
         Track.Pieces.clear();
         Boxes.Shown.clear();
         BeginStockMessageRun();
-        SimulationPowerOn = c.Power;
+        ProgramRunMode().Enter();
+        ProgramRunMode().SetPower(c.Power);
         const std::vector<TCurvedRail *> curves = Curve(100, 180);
         std::unique_ptr<TRailcar> car = MakeCar({.Length = c.Length, .Bogies = true});
         const TJunctionPoint before = car->Body->Joints[0];
@@ -133,7 +134,8 @@ TEST_F(TRailcarComputeTest, CurveLimitAtABufferStopIsSilent)
         bool ExpectWarning;
     };
     const Case cases[] = {{false, true}, {true, false}};
-    SimulationPowerOn = true;
+    ProgramRunMode().Enter();
+    ProgramRunMode().SetPower(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.BufferStop ? "buffer stop" : "straight");
         Track.Pieces.clear();

@@ -14,9 +14,9 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/run_mode.h"
 #include "simulation/railcar.h"
 #include "simulation/route_walk.h"
-#include "simulation/simulation_power.h"
 #include "simulation/stock_messages.h"
 #include "simulation/train.h"
 #include "tests/scripted_message_box.h"
@@ -332,7 +332,7 @@ protected:
         ResetTranslation();
         ResetStockMessages();
         ResetRouteWalk();
-        ResetSimulationPower();
+        ProgramRunMode().Leave();
     }
 
     KavroTest::TScriptedMessageBox Boxes;

@@ -218,14 +218,13 @@ TEST_F(Rail3D, TunnelTubeOnlyWhileTrainsRun)
 {
     for (bool running : {false, true}) {
         SCOPED_TRACE(running);
-        TrainRunningMode = running;
         TSceneDummyCube root;
         auto s = Straight(100);
         s->SetBridgeTunnel(1);
         auto c = Curve(30, 1);
         c->SetBridgeTunnel(1);
-        EXPECT_EQ(CountHint(*s->Build3D(Ctx3D(), &root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
-        EXPECT_EQ(CountHint(*c->Build3D(Ctx3D(), &root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
+        EXPECT_EQ(CountHint(*s->Build3D(Ctx3D(running), &root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
+        EXPECT_EQ(CountHint(*c->Build3D(Ctx3D(running), &root, 0, -1), QStringLiteral("Tnl3D")), running ? 1 : 0);
     }
 }
 

@@ -11,7 +11,6 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
-#include "foundation/train_running_mode.h"
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "tests/test_support.h"
@@ -39,7 +38,6 @@ inline void ResetScene3DGlobals()
 {
     ResetSettings();
     ResetPlanPreferences();
-    ResetTrainRunningMode();
     ResetRail3D();
     ResetViewerMaterials();
     ClearTexturePictures();

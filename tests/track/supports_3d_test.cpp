@@ -128,9 +128,8 @@ TEST_F(Supports3D, TrackPortalContourAndPlacement)
     TJunctionPoint j = s->Joints[1]; // at (0, 100), facing +Y
     for (bool running : {false, true}) {
         SCOPED_TRACE(running);
-        TrainRunningMode = running;
         TSceneDummyCube root;
-        TSceneExtrusionSolid *portal = BuildTunnelPortal3D(Ctx3D(), &root, j);
+        TSceneExtrusionSolid *portal = BuildTunnelPortal3D(Ctx3D(running), &root, j);
         ASSERT_EQ(root.ChildCount(), 1);
         EXPECT_EQ(portal->Hint, QStringLiteral("Tnl3D"));
         ASSERT_EQ(portal->Contours.size(), 1u);

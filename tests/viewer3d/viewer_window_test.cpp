@@ -10,8 +10,8 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
-#include "foundation/train_running_mode.h"
 #include "platform/scene3d/scene_shapes.h"
+#include "foundation/run_mode.h"
 #include "viewer3d/ui/viewer_window.h"
 
 namespace ViewerWindowTest {
@@ -31,7 +31,6 @@ protected:
     {
         ResetSettings();
         ResetPlanPreferences();
-        ResetTrainRunningMode();
         Base = Center.AddNewChild<TSceneDummyCube>();
         Grid = Center.AddNewChild<TSceneDummyCube>();
         auto *piece = Base->AddNewChild<TSceneDummyCube>();
@@ -39,7 +38,7 @@ protected:
         Sleeper->Hint = QStringLiteral("Tie3D");
         Separator = piece->AddNewChild<TSceneCube>();
         Separator->Hint = QStringLiteral("Sep3D");
-        Form = std::make_unique<TForm_3DViewer>();
+        Form = std::make_unique<TForm_3DViewer>(Mode);
         Form->SetScene(&Center, Base, Grid);
         Form->SetExtent(12000, 6000);
     }
@@ -48,9 +47,9 @@ protected:
         Form.reset();
         ResetSettings();
         ResetPlanPreferences();
-        ResetTrainRunningMode();
     }
 
+    TRunMode Mode;
     TSceneDummyCube Center;
     TSceneObject *Base = nullptr;
     TSceneObject *Grid = nullptr;
@@ -155,10 +154,10 @@ TEST_F(TViewerWindowTest, MenuBarDuringARun)
         EXPECT_EQ(items.last()->text(), c.messageVisible ? c.message : QString());
     }
 
-    TrainRunningMode = true;
-    bool powerOn = true, switchedOff = false;
-    Form->Hooks.PowerOn = [&] { return powerOn; };
-    Form->Hooks.SwitchPowerOff = [&] { switchedOff = true, powerOn = false; };
+    Mode.Enter();
+    Mode.SetPower(true);
+    bool switchedOff = false;
+    Form->Hooks.SwitchPowerOff = [&] { switchedOff = true, Mode.SetPower(false); };
     Form->MsgMenuItem_dntr_Click();
     EXPECT_TRUE(switchedOff);
 }
@@ -244,7 +243,10 @@ TEST_F(TViewerWindowTest, SettingsRoundTrip)
         Grid->Visible = true;
         Form->PlaceLightSource();
         rebuilds = 0;
-        TrainRunningMode = c.rolling;
+        if (c.rolling)
+            Mode.Enter();
+        else
+            Mode.Leave();
         confirm = c.confirm;
         Form->Settings1_dntr_Click();
         EXPECT_EQ(sections, c.sections);

@@ -23,7 +23,6 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
-#include "foundation/train_running_mode.h"
 #include "foundation/ui/menu_shortcuts.h"
 #include "icons/icon_images.h"
 #include "icons/icon_shapes.h"
@@ -178,7 +177,7 @@ void TViewerSceneView::contextMenuEvent(QContextMenuEvent *event)
 // ---------------------------------------------------------------------------------------------------------
 // Creation
 
-TForm_3DViewer::TForm_3DViewer(QWidget *parent) : QMainWindow(parent)
+TForm_3DViewer::TForm_3DViewer(const TRunMode &mode, QWidget *parent) : QMainWindow(parent), Mode(mode)
 {
     setObjectName(QStringLiteral("Form_3DViewer"));
     setWindowTitle(QStringLiteral("3D Viewer"));
@@ -455,11 +454,6 @@ void TForm_3DViewer::UpdateAxes()
     else if (FAxes)
         FAxes->Visible = on;
     GLSceneViewer->update();
-}
-
-bool TForm_3DViewer::RollingStockMode() const
-{
-    return TrainRunningMode;
 }
 
 QAction *TForm_3DViewer::Action(const QString &name) const

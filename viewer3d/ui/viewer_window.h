@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include "foundation/plan_preferences.h"
+#include "foundation/run_mode.h"
 #include "viewer3d/camera.h"
 #include "viewer3d/render_view.h"
 #include "viewer3d/scene_build.h"
@@ -69,7 +70,6 @@ private:
 
 /** What the viewer asks of the simulation and the main window; unset hooks do nothing. */
 struct TViewerHooks {
-    std::function<bool()> PowerOn;                  ///< the viewer's train control has power
     std::function<void()> SwitchPowerOff;           ///< releases the power button and stops the run
     std::function<void()> TogglePower;              ///< P: toggles and clicks the power button
     std::function<void()> Reverse;                  ///< D: reverses the driving direction
@@ -93,8 +93,12 @@ struct TViewerHooks {
 class TForm_3DViewer : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm_3DViewer(QWidget *parent = nullptr);
+    /** Follows the train-running mode and its power (not owned; it must outlive the window). */
+    explicit TForm_3DViewer(const TRunMode &mode = ProgramRunMode(), QWidget *parent = nullptr);
     ~TForm_3DViewer() override;
+
+    /** Returns the train-running mode the viewer follows (the 3D build reads it too). */
+    const TRunMode &RunMode() const { return Mode; }
 
     /** Shows a scene: center is the root drawn (GLCenter), base the layout root below it (GLBase);
      *  neither is owned, both must outlive the window's use of them. Marks the scene changed. */
@@ -199,8 +203,10 @@ private:
     void UpdateAxes();
     void ChangeTerrainMode(int mode);
     void ApplyChangedSettings(const struct TViewerSettingsMemo &before);
-    bool RollingStockMode() const;
-    bool PowerOn() const { return Hooks.PowerOn && Hooks.PowerOn(); }
+    bool RollingStockMode() const { return Mode.On(); }
+    bool PowerOn() const { return Mode.PowerOn(); }
+
+    const TRunMode &Mode;
 
     TSceneObject *GLCenter = nullptr;
     TSceneObject *GLBase = nullptr;

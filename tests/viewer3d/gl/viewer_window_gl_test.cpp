@@ -16,7 +16,6 @@
 #include "figures/fig_rect.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
-#include "foundation/train_running_mode.h"
 #include "foundation/ui/wait_window.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
@@ -137,7 +136,6 @@ protected:
             GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
         ResetSettings();
         ResetPlanPreferences();
-        ResetTrainRunningMode();
         ResetRail3D();
         ResetViewerMaterials();
         MakeViewerLibraryMaterials(GLMatLib);
