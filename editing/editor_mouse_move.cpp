@@ -292,7 +292,7 @@ void TEditor::PrepareDrag()
 void TEditor::MoveSelection(int32_t x, int32_t y, TEditorResult &result)
 {
     // The drag is one edit from its first move (the rolling stock's moves record none).
-    if (!State.RollingStockMode)
+    if (!Mode.On())
         GestureEdit();
     if (!DragPrepared)
         PrepareDrag();
