@@ -122,7 +122,7 @@ void BM_AppendLoadedPieces(benchmark::State &state)
             plan.AppendRails(std::move(pieces));
         } else {
             for (auto &piece : pieces)
-                plan.AddRail(std::move(piece), false);
+                plan.AddRail(std::move(piece));
         }
         benchmark::DoNotOptimize(plan.CurrentFreePoint());
         state.PauseTiming();

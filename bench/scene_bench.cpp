@@ -36,9 +36,9 @@ std::unique_ptr<TRailway> MakeScenePlan(int pieces)
         const double x = minX + (i * 997) % int(maxX - minX + 1), y = minY + 100 + (i % 20) * 200;
         auto box = std::make_unique<TFigRect>(x, y, 0, clGray, 0, 60, 40, 30);
         box->Grounded = true;
-        plan->AddFigure(std::move(box), false, true);
+        plan->AddFigure(std::move(box), true);
         tree.Points = {{x + 80, y}, {8, 0}, {0, 8}, {-8, 0}};
-        plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{tree}, x + 80, y, false), false, true);
+        plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{tree}, x + 80, y, false), true);
     }
     edit.Keep();
     return plan;

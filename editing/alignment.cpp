@@ -112,7 +112,7 @@ bool UngroupAllSelected(TRailway &plan)
     TPlanEdit edit(plan);
     // Each pass dissolves one level; the members of a dissolved group stay selected for the next.
     while (plan.SelectedFigureCount() > 0 && selectedGroup()) {
-        plan.UngroupSelectedFigures(false);
+        plan.UngroupSelectedFigures();
         any = true;
     }
     if (any) {

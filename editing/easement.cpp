@@ -83,7 +83,7 @@ public:
         Current->SetFinished(true);
         SetEasementPieceAttributes(Plan, *Current, Prototype, Color);
         Current->SetSelected(true);
-        Plan.AddRail(std::move(Current), false);
+        Plan.AddRail(std::move(Current));
     }
 
 private:

@@ -864,7 +864,7 @@ TEditorResult TEditor::DblClick(uint8_t shift)
             TBackgroundRec background = PlanRef.Background();
             background.Width = w;
             background.Height = h;
-            PlanRef.SetBackground(background, false);
+            PlanRef.SetBackground(background);
             CommitGesture(QStringLiteral("Background size"), true);
             result.Message = BackgroundReadout();
             result.Repaint = true;
@@ -921,7 +921,7 @@ TEditorResult TEditor::Escape()
         if (State.LibraryDropPending) {
             State.LibraryDropPending = false;
             TPlanEdit drop(PlanRef);
-            PlanRef.DeleteSelection(false);
+            PlanRef.DeleteSelection();
             drop.Keep();
         }
         EndMoveMode();

@@ -232,11 +232,11 @@ TEditorResult TEditor::CancelFlexDrawing()
     flex.FlexAutoConnected = false;
     // Pieces the toolbox chained behind the first one go with it.
     for (; flex.FlexExtraPieces > 0 && PlanRef.RailCount() > 1; --flex.FlexExtraPieces)
-        PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);
+        PlanRef.RemoveRail(PlanRef.RailCount() - 1);
     flex.FlexExtraPieces = 0;
     if (!State.FlexReshaping) {
         if (EditorFlexImpl::ReadLastFlex(PlanRef))
-            PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);
+            PlanRef.RemoveRail(PlanRef.RailCount() - 1);
         if (PlanRef.RailCount() == 0)
             PlanRef.NextFreePoint();
     }
@@ -246,11 +246,11 @@ TEditorResult TEditor::CancelFlexDrawing()
     if (State.FlexReshaping) {
         const uint8_t shown = PlanRef.StartPointShown();
         if (PlanRef.RailCount() > 0)
-            PlanRef.RemoveRail(PlanRef.RailCount() - 1, false);
+            PlanRef.RemoveRail(PlanRef.RailCount() - 1);
         if (flex.FlexSavedCopy) {
             std::unique_ptr<TRail> back = flex.FlexSavedCopy->CreateCopy();
             back->RefreshSectionLabels();
-            PlanRef.AddRail(std::move(back), false);
+            PlanRef.AddRail(std::move(back));
         }
         flex.FlexSavedCopy.reset();
         PlanRef.ReconnectAll(false);

@@ -393,7 +393,7 @@ void TPartInsertion::FinishCommon(TRail &piece, const TRail &source)
 void TPartInsertion::StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRepeat, TEditorResult &result)
 {
     const bool extendable = EditorInsertImpl::IsExtendable(*piece);
-    Plan.AddRail(std::move(piece), false);
+    Plan.AddRail(std::move(piece));
     result = Editor.BeginFlexDrawing();
     if (extendable && fromRepeat)
         result.Message = Translate(QStringLiteral("$FlexRail"));
@@ -404,7 +404,7 @@ void TPartInsertion::StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRep
 void TPartInsertion::PlaceWhole(std::unique_ptr<TRail> piece, TEditorResult &result)
 {
     Editor.GestureEdit().Touch(TPlanPart::Pieces);
-    Plan.AddRail(std::move(piece), false);
+    Plan.AddRail(std::move(piece));
     Plan.ReconnectAll(true);
     TJunctionPoints ends;
     Plan.GetFreeEnds(TFreeEndFilter::All, ends);

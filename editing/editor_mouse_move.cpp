@@ -68,7 +68,7 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
                 background.Width = background.Height * ratio;
             }
             GestureEdit().Touch(TPlanPart::Background);
-            PlanRef.SetBackground(background, false);
+            PlanRef.SetBackground(background);
             result.Message = BackgroundReadout();
         }
         result.Repaint = true;

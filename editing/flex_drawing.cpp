@@ -120,7 +120,7 @@ void TFlexDrawing::RemoveContinuationPieces()
     if (State.FlexPieceIndex < 0)
         return;
     while (Plan.RailCount() - 1 > State.FlexPieceIndex)
-        Plan.RemoveRail(Plan.RailCount() - 1, false);
+        Plan.RemoveRail(Plan.RailCount() - 1);
 }
 
 void TFlexDrawing::ChooseFlexShape(TFlexRail &piece, double a, bool shift)
@@ -360,7 +360,7 @@ std::optional<QString> TFlexDrawing::Update(bool shift, int32_t x, int32_t y)
                     } else {
                         piece->SetFinished(true);
                         std::unique_ptr<TFlexRail> next = FlexPathToFlexRail(*piece, Plan.ActiveLayer());
-                        const int32_t at = Plan.AddRail(std::move(next), false);
+                        const int32_t at = Plan.AddRail(std::move(next));
                         piece = static_cast<TFlexRail *>(Plan.GetRail(at));
                     }
                     if (!AutoConnectFlexTrack(piece, State.FlexTarget, 180, 0, 0))

@@ -136,7 +136,7 @@ TFlexRail *TFlexModelling::Chain(TFlexRail &behind, const TFlexRail &first)
     next->SetLayer(first.Layer);
     next->SetPropFlags(first.PropFlags);
     TRailway &plan = Editor.Plan();
-    const int32_t at = plan.AddRail(std::move(next), false);
+    const int32_t at = plan.AddRail(std::move(next));
     return static_cast<TFlexRail *>(plan.GetRail(at));
 }
 
@@ -309,7 +309,7 @@ TFlexPanelOutcome TFlexModelling::Delete()
     WithdrawPreview();
     state.FlexDrawing = false;
     for (int32_t i = 0; i <= flex.FlexExtraPieces && plan.RailCount() > 0; ++i)
-        plan.RemoveRail(plan.RailCount() - 1, false);
+        plan.RemoveRail(plan.RailCount() - 1);
     // A re-shaped piece was part of the plan: its deletion is a change the user can undo. A new piece
     // (and a drop that started it) leaves no step.
     if (state.FlexReshaping)

@@ -144,7 +144,7 @@ bool SplitFlexRail(TRailway &plan, const TPlanView &view, const TPoint &pixel)
     second->SetFinished(true);
     SetEndHeight(*second, height);
 
-    plan.AddRail(std::move(copy), false);
+    plan.AddRail(std::move(copy));
     edit.Commit(QStringLiteral("Split"));
     plan.ReconnectAll(true);
     return true;

@@ -231,7 +231,7 @@ TCutOutcome CutSelectedRail(TRailway &plan, TJunctionPoint &heightTarget, const 
         static_cast<TCurvedRail &>(*second).Angle = rest;
     second->PlaceAt(piece.Joints.at(1));
     SetJointHeight(*second, 1, endHeight);
-    plan.AddRail(std::move(second), false);
+    plan.AddRail(std::move(second));
     plan.ReconnectAll(true);
     edit.Commit(QStringLiteral("Cut"));
     outcome.Changed = true;

@@ -318,7 +318,7 @@ THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &hos
         }
         TakePartAttributes(plan, *piece, part, choice.TrackColor);
         TRail *placed = piece.get();
-        plan.AddRail(std::move(piece), false);
+        plan.AddRail(std::move(piece));
         placed->GetJoint(1, j);
         j.Owner = placed;
     }

@@ -234,7 +234,7 @@ void TParallelRoute::RemoveBuiltPieces()
 void TParallelRoute::RemoveLastPieces(int32_t count)
 {
     for (; count > 0 && Plan.RailCount() > 0; --count)
-        Plan.RemoveRail(Plan.RailCount() - 1, false);
+        Plan.RemoveRail(Plan.RailCount() - 1);
 }
 
 // The route begins beside the chain's open end and runs the way the chain does; every chain piece, and
@@ -358,7 +358,7 @@ void TParallelRoute::FinishParallelPiece(double fraction)
     n.SetMirrorPartNumber(prototype.MirrorPartNumber);
     n.SetMirrorLibrary(prototype.MirrorLibrary);
     n.SetColor(Options->ColourFromSettings ? Options->TrackColor : ChainPiece->Color);
-    Plan.AddRail(std::move(PieceOwner), false);
+    Plan.AddRail(std::move(PieceOwner));
     ++Appended;
 }
 

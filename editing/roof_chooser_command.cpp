@@ -21,7 +21,7 @@ bool BuildRoofOnSelectedBox(TRailway &plan, TRoofType type, const TRoofDefaults 
     roof->SetLayer(plan.ActiveLayer());
     TPlanEdit edit(plan);
     plan.SetFigureSelected(index, false);
-    plan.AddFigure(std::move(roof), false, true);
+    plan.AddFigure(std::move(roof), true);
     edit.Touch(TPlanPart::Figures);
     edit.Commit(QStringLiteral("Roof"));
     return true;

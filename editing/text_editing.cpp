@@ -233,7 +233,7 @@ int32_t TTextEditing::CommitTextBox()
         return -1;
     label->SetLayer(Plan.ActiveLayer());
     TPlanEdit edit(Plan);
-    const int32_t index = Plan.AddFigure(std::move(label), false, true);
+    const int32_t index = Plan.AddFigure(std::move(label), true);
     edit.Touch(TPlanPart::Figures);
     edit.Commit(QStringLiteral("Text"));
     return index;
@@ -271,7 +271,7 @@ void TTextEditing::CommitEditedText()
     }
     label->SetColor(EditedLabelColor);
     label->SetLayer(EditedLabelLayer);
-    Plan.AddFigure(std::move(label), false, true);
+    Plan.AddFigure(std::move(label), true);
     edit.Commit(QStringLiteral("Edit text"));
 }
 

@@ -64,7 +64,7 @@ void RaiseTextAndAccessories(TFigureListHost &plan)
 
     plan.SetTrackLayerIndex(plan.FigureCount());
     for (auto &copy : inOrder)
-        plan.AddFigure(std::move(copy), false, true);
+        plan.AddFigure(std::move(copy), true);
     plan.DeselectAll();
     FiguresReordered = true;
 }
@@ -82,7 +82,7 @@ void RestoreFigureOrder(TFigureListHost &plan, bool aboveTracks)
     const int moved = int(copies.size());
     const int start = aboveTracks ? plan.TrackLayerIndex() : 0;
     for (int k = 0; k < moved; ++k)
-        plan.InsertFigure(std::move(copies[size_t(k)]), start + k, false);
+        plan.InsertFigure(std::move(copies[size_t(k)]), start + k);
     if (aboveTracks)
         plan.SetTrackLayerIndex(plan.TrackLayerIndex() - moved);
     plan.CommitOrder();

@@ -22,10 +22,10 @@ public:
     virtual TFigureInterface &GetFigure(int index) = 0;
     /** Appends a figure (append set), or inserts it at the track-layer index; the list owns it.
      *  @return its index. */
-    virtual int AddFigure(std::unique_ptr<TFigureInterface> figure, bool pushUndo, bool append) = 0;
+    virtual int AddFigure(std::unique_ptr<TFigureInterface> figure, bool append) = 0;
     /** Inserts a figure at an index (appends past the end) and moves the track-layer index up when the
      *  figure lands at or below it. */
-    virtual void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index, bool pushUndo) = 0;
+    virtual void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index) = 0;
     /** Frees the selected figures (only the selected groups with groupsOnly), lowering the track-layer
      *  index by each one that lay below it; selected pieces stay. */
     virtual void DeleteSelectedFigures(bool groupsOnly) = 0;

@@ -37,7 +37,7 @@ bool RoundTrip(TPlanEdit &edit, bool front)
     edit.Touch(TPlanPart::Figures);
     plan.DeleteSelectedFigures(false);
     for (TReadFigure &figure : target.Figures)
-        plan.AddFigure(std::move(figure.Figure), false, figure.AboveTracks);
+        plan.AddFigure(std::move(figure.Figure), figure.AboveTracks);
     return true;
 }
 

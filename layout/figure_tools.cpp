@@ -11,7 +11,7 @@ namespace FigureToolsImpl {
 int32_t AddOnActiveLayer(TRailway &plan, std::unique_ptr<TFigure> figure)
 {
     figure->SetLayer(plan.ActiveLayer());
-    return plan.AddFigure(std::move(figure), false, true);
+    return plan.AddFigure(std::move(figure), true);
 }
 
 // The polygon the tool is drawing: the last figure of the plan; none when the list changed under it.
@@ -108,7 +108,7 @@ TFigureToolResult TFigureCreation::Press(const TCoord &point, bool rightButton)
         polygon->AddPoint(point);
         // Drawn on the active layer from the first vertex on, so that it is seen while it grows.
         polygon->SetLayer(Plan.ActiveLayer());
-        Plan.AddFigure(std::move(polygon), false, true);
+        Plan.AddFigure(std::move(polygon), true);
     }
     TFigPolygon *polygon = FigureToolsImpl::PolygonInProgress(Plan);
     if (!polygon) {

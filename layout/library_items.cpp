@@ -82,7 +82,7 @@ int32_t AddAccessoryFigure(TRailway &plan, const TRailAccessories &group, double
 {
     auto figure = std::make_unique<TFigAcc>(group, x, y, mode == 1);
     figure->SetLayer(plan.ActiveLayer());
-    const int32_t index = plan.AddFigure(std::move(figure), false, true);
+    const int32_t index = plan.AddFigure(std::move(figure), true);
     plan.SetFigureSelected(index, true);
     plan.GetFigure(index)->ActivePoint = -1;
     return index;
@@ -258,7 +258,7 @@ TLibraryItemResult PlaceDraggedLibraryItem(TRailway &plan, const TLibraryModel &
         start.Direction = 0;
         piece->PlaceAt(start);
         plan.DeselectAll();
-        result.RailIndex = plan.AddRail(std::move(piece), false);
+        result.RailIndex = plan.AddRail(std::move(piece));
         plan.SetRailSelected(result.RailIndex, true);
     }
     result.Done = result.RailIndex >= 0 || result.FigureIndex >= 0;

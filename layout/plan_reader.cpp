@@ -896,7 +896,7 @@ void ClearPlanForRead(TRailway &plan)
     plan.Clear();
     plan.ResetLayers(1);
     if (!plan.Background().FileName.isEmpty())
-        plan.SetBackground(TBackgroundRec{}, false);
+        plan.SetBackground(TBackgroundRec{});
     plan.SetPreferences(NewPlanPreferences());
     plan.ClearUndo();
     plan.PushUndo();
@@ -920,17 +920,17 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
     plan.AppendRails(std::move(target.Pieces));
     target.Pieces.clear();
     for (TReadFigure &figure : target.Figures)
-        plan.AddFigure(std::move(figure.Figure), false, figure.AboveTracks);
+        plan.AddFigure(std::move(figure.Figure), figure.AboveTracks);
     target.Figures.clear();
     if (target.Baseboard) {
-        plan.Baseboard().SetPoints(*target.Baseboard);
+        plan.SetBaseboardPoints(*target.Baseboard);
         if (paste)
-            plan.Baseboard().Selected = 1;
+            plan.SelectBaseboard(true);
     }
     if (target.LayersRead)
         plan.SetLayers(target.Layers, target.ActiveLayer);
     if (target.Background)
-        plan.SetBackground(*target.Background, false, true);
+        plan.SetBackground(*target.Background, true);
     if (target.LibrarySleeperWidth)
         plan.SetLibrarySleeperWidth(*target.LibrarySleeperWidth);
     // A pasted text's preferences, train lines and stamp are not the plan's: only an opened plan takes them.

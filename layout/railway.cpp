@@ -140,7 +140,7 @@ void TRailway::Clear()
     Observer().HideCtrlPointsPanel();
 }
 
-int32_t TRailway::AddRail(std::unique_ptr<TRail> piece, bool pushUndo)
+int32_t TRailway::AddRail(std::unique_ptr<TRail> piece)
 {
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
     if (PieceIndexValid)
@@ -148,8 +148,6 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece, bool pushUndo)
     Slots.push_back(TRailSlot{std::move(piece), nullptr});
     RailsReshaped = true;
     PickLastFreeEndEntry();
-    if (pushUndo)
-        PushUndo();
     return RailCount() - 1;
 }
 
@@ -184,7 +182,7 @@ void TRailway::PickLastFreeEndEntry()
     FreePointIndex = count - 1;
 }
 
-bool TRailway::RemoveRail(int32_t index, bool pushUndo)
+bool TRailway::RemoveRail(int32_t index)
 {
     if (index < 0 || index >= RailCount())
         return false;
@@ -208,8 +206,6 @@ bool TRailway::RemoveRail(int32_t index, bool pushUndo)
     AfterRailsRemoved(true);
     ClearJointHeightTarget();
     ReconnectAll(true);
-    if (pushUndo)
-        PushUndo();
     return true;
 }
 
@@ -436,6 +432,16 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
         widen(x1, y1);
         widen(x2, y2);
     }
+}
+
+void TRailway::SetBaseboardPoints(const TPoints &points)
+{
+    Board.SetPoints(points);
+}
+
+void TRailway::ClearBaseboard()
+{
+    Board.Clear();
 }
 
 void TRailway::SelectBaseboard(bool selected)

@@ -95,10 +95,10 @@ public:
     // ---- document state, changed through operations ----
     /** The baseboard outline; emptied by Clear, never replaced. */
     const TBaseboard &Baseboard() const { return Board; }
-    /** The baseboard outline, to change. Transitional: it goes once its last caller outside layout/
-     *  uses TPlanEdit::Baseboard or the baseboard operations below; do not add callers (the source
-     *  check PlanEditRoad fails on a write through it outside layout/). */
-    TBaseboard &Baseboard() { return Board; }
+    /** Gives the baseboard outline these corners, as a plan read or paste does. */
+    void SetBaseboardPoints(const TPoints &points);
+    /** Empties the baseboard outline and forgets its selection. */
+    void ClearBaseboard();
     /** Selects or deselects the baseboard outline. */
     void SelectBaseboard(bool selected);
     /** Selects a corner of the baseboard outline (−1 none). */
@@ -128,7 +128,7 @@ public:
     /** Returns the plan's preferences ("PREF|" lines): bridge and tunnel order, 3D colours and terrain,
      *  joint tolerances. */
     const TDefPrefsRec &Preferences() const { return PlanPrefs; }
-    /** Replaces the plan's preferences; the caller pushes the undo step. */
+    /** Replaces the plan's preferences, within the caller's plan edit. */
     void SetPreferences(const TDefPrefsRec &prefs) { PlanPrefs = prefs; }
     /** Returns the joint tolerances of the plan's preferences. */
     TJoinLimits JoinLimits() const { return TJoinLimits{PlanPrefs.JoinDistanceTolerance, PlanPrefs.JoinAngleTolerance}; }
@@ -156,7 +156,7 @@ public:
      *  layers and background picture stay. */
     void Clear();
     /** Appends a piece and makes its last free end active. @return its index */
-    int32_t AddRail(std::unique_ptr<TRail> piece, bool pushUndo);
+    int32_t AddRail(std::unique_ptr<TRail> piece);
     /** Appends many pieces at once, as many AddRail calls without undo would, but counts the free
      *  ends once at the end, so that loading a large plan takes linear time. An empty list changes
      *  nothing. @return the index of the first appended piece (RailCount() for an empty list)
@@ -164,7 +164,7 @@ public:
     int32_t AppendRails(std::vector<std::unique_ptr<TRail>> pieces);
     /** Breaks the piece's links on the neighbours' side, frees it and relinks the plan.
      *  @return false, with nothing changed, for an index outside the list */
-    bool RemoveRail(int32_t index, bool pushUndo);
+    bool RemoveRail(int32_t index);
     /** Returns the piece at an index, to change: marks it, so that the next undo snapshot copies it.
      *  @throws EKavroError "Range check error" for an index outside the list */
     TRail *GetRail(int32_t index);
@@ -307,7 +307,7 @@ public:
     TFigure *SingleSelectedFigure();
     /** Deletes the selected accessories of the first piece that has any, or else the selected
      *  baseboard, figures and pieces; relinks. */
-    void DeleteSelection(bool pushUndo);
+    void DeleteSelection();
     /** Turns the selected pieces and figures about a centre. @param angle degrees */
     void RotateSelection(const TCoord &centre, double angle);
 
@@ -375,9 +375,9 @@ public:
     // ---- figure list and the track layer ----
     /** Adds a figure: appended (over the tracks), or with append clear and pieces present inserted at
      *  TrackLayerIndex. @return its index */
-    int32_t AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool append);
+    int32_t AddFigure(std::unique_ptr<TFigure> figure, bool append);
     /** Inserts a figure at an index (appends past the end); TrackLayerIndex follows. */
-    void InsertFigure(std::unique_ptr<TFigure> figure, int32_t index, bool pushUndo);
+    void InsertFigure(std::unique_ptr<TFigure> figure, int32_t index);
     int32_t FigureCount() const { return int32_t(FigureSlots.size()); }
     /** Returns the number of figures with each group counted as its leaves. */
     int32_t FigureCountDeep() const;
@@ -400,14 +400,14 @@ public:
      *  @throws EKavroError "Range check error" for an index outside the list */
     void RemoveFigure(int32_t index);
     /** Makes one group of two or more selected figures and selects it. */
-    void GroupSelectedFigures(bool pushUndo);
+    void GroupSelectedFigures();
     /** Replaces the selected groups by their members, which become the selection. */
-    void UngroupSelectedFigures(bool pushUndo);
+    void UngroupSelectedFigures();
 
     // ---- layers ----
     // The layer list belongs to the plan: it is saved and kept in undo snapshots. The layers window
-    // shows it and calls the operations below; each checks its input, changes the list, pushes one
-    // undo step when asked (the windows ask outside train-running mode) and sends LayersChanged.
+    // shows it and calls the operations below inside a plan edit; each checks its input, changes the
+    // list and sends LayersChanged. The edit commits outside train-running mode and keeps inside it.
     /** Returns the layers, in order; never empty. */
     const TLayers &Layers() const { return LayerList; }
     /** Returns the number of layers. */
@@ -430,32 +430,32 @@ public:
     void ResetLayers(int32_t count);
     /** Appends a layer, unset, captioned with the first automatic caption "$Layer n" (n from the layer
      *  count on) that no layer shows yet, letter case ignored, and makes it active. @return its index */
-    int32_t AddLayer(bool pushUndo);
+    int32_t AddLayer();
     /** Names a layer as typed. @return false, with nothing changed, for a layer outside the list or a
      *  caption that is blank or equal to the shown one */
-    bool RenameLayer(int32_t layer, const QString &caption, bool pushUndo);
+    bool RenameLayer(int32_t layer, const QString &caption);
     /** Deletes a layer with the pieces and figures on it (the selection then is empty); the later
      *  layers and what lies on them move down one index, every caption is kept as the user's own, and
      *  the layer at the deleted index (or the new last one) becomes active and checked.
      *  @return false, with nothing changed, for a layer outside the list or the only layer */
-    bool DeleteLayer(int32_t layer, bool pushUndo);
+    bool DeleteLayer(int32_t layer);
     /** Exchanges two layers: captions, check marks and states, and what lies on them; both captions are
      *  kept as the user's own and `other` becomes the active, checked layer.
      *  @return false, with nothing changed, for a layer outside the list or two equal layers */
-    bool SwapLayers(int32_t layer, int32_t other, bool pushUndo);
+    bool SwapLayers(int32_t layer, int32_t other);
     /** Sets a layer's check mark and applies it: checked makes the layer shown, unchecked hides a shown
-     *  layer (an unset one stays unset). The active layer cannot be unchecked. An undo step is pushed
-     *  only when the visibility changed. @return whether the visibility changed */
-    bool SetLayerVisible(int32_t layer, bool visible, bool pushUndo);
+     *  layer (an unset one stays unset). The active layer cannot be unchecked.
+     *  @return whether the visibility changed */
+    bool SetLayerVisible(int32_t layer, bool visible);
     /** Makes a layer active; it is checked and shown. @return false, with nothing changed, for a layer
      *  outside the list or the active layer itself */
-    bool SetActiveLayer(int32_t layer, bool pushUndo);
+    bool SetActiveLayer(int32_t layer);
     /** Shows only the active layer when every used layer is checked, else checks every used layer.
-     *  @return whether any visibility changed (an undo step is pushed only then) */
-    bool ToggleUsedLayers(bool pushUndo);
+     *  @return whether any visibility changed */
+    bool ToggleUsedLayers();
     /** Puts every selected piece and figure on a layer; an unset layer takes the state its check mark
      *  shows (hidden when unchecked). @return false, with nothing changed, for a layer outside the list */
-    bool MoveSelectionToLayer(int32_t layer, bool pushUndo);
+    bool MoveSelectionToLayer(int32_t layer);
     /** Gives every layer the user did not name its automatic caption again (the language changed). */
     void RefreshLayerCaptions();
 
@@ -465,7 +465,7 @@ public:
     /** Sets the background picture (an empty name: none) and sends BackgroundChanged, which passes
      *  searchPlanFolder on (a plan being read, an undo step). @return false, with nothing changed, for
      *  a size that is not finite */
-    bool SetBackground(const TBackgroundRec &background, bool pushUndo, bool searchPlanFolder = false);
+    bool SetBackground(const TBackgroundRec &background, bool searchPlanFolder = false);
 
 private:
     friend class TPlanEdit;

@@ -33,14 +33,14 @@ TFigureInterface &TRailwayFigureList::GetFigure(int index)
     return Edit ? *Edit->Figure(index) : *Plan.GetFigure(index);
 }
 
-int TRailwayFigureList::AddFigure(std::unique_ptr<TFigureInterface> figure, bool pushUndo, bool append)
+int TRailwayFigureList::AddFigure(std::unique_ptr<TFigureInterface> figure, bool append)
 {
-    return Plan.AddFigure(RailwayFigureListImpl::AsFigure(std::move(figure)), pushUndo, append);
+    return Plan.AddFigure(RailwayFigureListImpl::AsFigure(std::move(figure)), append);
 }
 
-void TRailwayFigureList::InsertFigure(std::unique_ptr<TFigureInterface> figure, int index, bool pushUndo)
+void TRailwayFigureList::InsertFigure(std::unique_ptr<TFigureInterface> figure, int index)
 {
-    Plan.InsertFigure(RailwayFigureListImpl::AsFigure(std::move(figure)), index, pushUndo);
+    Plan.InsertFigure(RailwayFigureListImpl::AsFigure(std::move(figure)), index);
 }
 
 void TRailwayFigureList::DeleteSelectedFigures(bool groupsOnly)

@@ -27,9 +27,9 @@ public:
     /** Returns the figure, taken for change (the next undo snapshot copies it). */
     TFigureInterface &GetFigure(int index) override;
     /** @pre the figure is a TFigure */
-    int AddFigure(std::unique_ptr<TFigureInterface> figure, bool pushUndo, bool append) override;
+    int AddFigure(std::unique_ptr<TFigureInterface> figure, bool append) override;
     /** @pre the figure is a TFigure */
-    void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index, bool pushUndo) override;
+    void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index) override;
     void DeleteSelectedFigures(bool groupsOnly) override;
     void DeselectAll() override;
     int TrackLayerIndex() const override;

@@ -31,13 +31,13 @@ void TRailway::MarkFigureChanged(const TFigure *figure)
         TouchFigure(i);
 }
 
-int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool append)
+int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool append)
 {
     KAVRO_CHECK(figure != nullptr, "AddFigure without a figure");
     int32_t index;
     if (!append && !Slots.empty()) {
         index = TrackLayer;
-        InsertFigure(std::move(figure), index, false);
+        InsertFigure(std::move(figure), index);
     } else {
         if (FigureIndexValid)
             FigureIndex.emplace(figure.get(), FigureCount());
@@ -47,16 +47,14 @@ int32_t TRailway::AddFigure(std::unique_ptr<TFigure> figure, bool pushUndo, bool
         if (Slots.empty())
             ++TrackLayer;
     }
-    if (pushUndo)
-        PushUndo();
     return index;
 }
 
-void TRailway::InsertFigure(std::unique_ptr<TFigure> figure, int32_t index, bool pushUndo)
+void TRailway::InsertFigure(std::unique_ptr<TFigure> figure, int32_t index)
 {
     KAVRO_CHECK(figure != nullptr, "InsertFigure without a figure");
     if (index > FigureCount()) {
-        AddFigure(std::move(figure), pushUndo, true);
+        AddFigure(std::move(figure), true);
         return;
     }
     // A negative index is a caller's error, reported as for the other index-taking operations.
@@ -66,8 +64,6 @@ void TRailway::InsertFigure(std::unique_ptr<TFigure> figure, int32_t index, bool
     FiguresChanged();
     if (TrackLayer >= index)
         ++TrackLayer;
-    if (pushUndo)
-        PushUndo();
 }
 
 int32_t TRailway::FigureCountDeep() const
@@ -137,7 +133,7 @@ void TRailway::RemoveFigure(int32_t index)
         --TrackLayer;
 }
 
-void TRailway::GroupSelectedFigures(bool pushUndo)
+void TRailway::GroupSelectedFigures()
 {
     std::vector<const TFigure *> members;
     bool grounded = false;
@@ -162,15 +158,13 @@ void TRailway::GroupSelectedFigures(bool pushUndo)
     // The new group is not selected yet, so deleting the selection removes exactly its members.
     group->SetSelected(false);
     TFigure *made = group.get();
-    AddFigure(std::move(group), false, overTracks);
+    AddFigure(std::move(group), overTracks);
     DeleteSelectedFigures(false);
     made->SetSelected(true);
     MarkFigureChanged(made);
-    if (pushUndo)
-        PushUndo();
 }
 
-void TRailway::UngroupSelectedFigures(bool pushUndo)
+void TRailway::UngroupSelectedFigures()
 {
     const int32_t n = FigureCount();
     bool found = false;
@@ -186,7 +180,7 @@ void TRailway::UngroupSelectedFigures(bool pushUndo)
             copy->SetSelected(false);
             // Adding under the tracks moves the later figures (and g) up; g stays valid, as the
             // list holds pointers.
-            AddFigure(std::move(copy), false, overTracks);
+            AddFigure(std::move(copy), overTracks);
         }
     }
     if (!found)
@@ -200,6 +194,4 @@ void TRailway::UngroupSelectedFigures(bool pushUndo)
             f->SetSelected(true);
         }
     }
-    if (pushUndo)
-        PushUndo();
 }

@@ -493,7 +493,7 @@ TFigure *TRailway::SingleSelectedFigure()
 
 // ---- deleting and turning the selection ---------------------------------------------------------
 
-void TRailway::DeleteSelection(bool pushUndo)
+void TRailway::DeleteSelection()
 {
     if (Board.Selected)
         Board.Clear();
@@ -510,8 +510,6 @@ void TRailway::DeleteSelection(bool pushUndo)
         p->Accessories.erase(std::remove_if(p->Accessories.begin(), p->Accessories.end(),
                                             [](const TRailAccessories &g) { return !g.empty() && g[0].Picked; }),
                              p->Accessories.end());
-        if (pushUndo)
-            PushUndo();
         return;
     }
     // The active free end goes with its piece (or a click on the piece cleared it): the joints the
@@ -578,8 +576,6 @@ void TRailway::DeleteSelection(bool pushUndo)
                 break;
         }
     }
-    if (pushUndo)
-        PushUndo();
 }
 
 void TRailway::RotateSelection(const TCoord &centre, double angle)

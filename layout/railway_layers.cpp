@@ -106,7 +106,7 @@ void TRailway::RefreshLayerCaptions()
 
 // ---- the layers window's operations ---------------------------------------------------------------
 
-int32_t TRailway::AddLayer(bool pushUndo)
+int32_t TRailway::AddLayer()
 {
     const int32_t index = LayerCount();
     // The first "$Layer n" from the layer count on that no layer shows yet.
@@ -127,12 +127,10 @@ int32_t TRailway::AddLayer(bool pushUndo)
     LayerList.push_back(layer);
     ActiveLayerIndex = index;
     Observer().LayersChanged();
-    if (pushUndo)
-        PushUndo();
     return index;
 }
 
-bool TRailway::RenameLayer(int32_t layer, const QString &caption, bool pushUndo)
+bool TRailway::RenameLayer(int32_t layer, const QString &caption)
 {
     if (layer < 0 || layer >= LayerCount() || caption.trimmed().isEmpty() || caption == LayerCaption(layer))
         return false;
@@ -140,8 +138,6 @@ bool TRailway::RenameLayer(int32_t layer, const QString &caption, bool pushUndo)
     rec.Caption = caption;
     rec.Named = true;
     Observer().LayersChanged();
-    if (pushUndo)
-        PushUndo();
     return true;
 }
 
@@ -167,13 +163,13 @@ void TRailway::SetLayerOfObjects(int32_t from, int32_t to)
             GetFigure(i)->SetLayer(to);
 }
 
-bool TRailway::DeleteLayer(int32_t layer, bool pushUndo)
+bool TRailway::DeleteLayer(int32_t layer)
 {
     if (layer < 0 || layer >= LayerCount() || LayerCount() < 2)
         return false;
     if (IsLayerUsed(layer)) {
         SelectObjectsOfLayer(layer);
-        DeleteSelection(false);
+        DeleteSelection();
     }
     // From now on every caption keeps the text it shows: indexes no longer follow the captions.
     for (int32_t i = 0; i < LayerCount(); ++i) {
@@ -192,12 +188,10 @@ bool TRailway::DeleteLayer(int32_t layer, bool pushUndo)
     LayerList[size_t(ActiveLayerIndex)].Visible = true;
     RailwayLayersImpl::ApplyVisibilityChecks(LayerList);
     Observer().LayersChanged();
-    if (pushUndo)
-        PushUndo();
     return true;
 }
 
-bool TRailway::SwapLayers(int32_t layer, int32_t other, bool pushUndo)
+bool TRailway::SwapLayers(int32_t layer, int32_t other)
 {
     if (layer < 0 || layer >= LayerCount() || other < 0 || other >= LayerCount() || layer == other)
         return false;
@@ -222,12 +216,10 @@ bool TRailway::SwapLayers(int32_t layer, int32_t other, bool pushUndo)
     ActiveLayerIndex = other;
     LayerList[size_t(other)].Visible = true;
     Observer().LayersChanged();
-    if (pushUndo)
-        PushUndo();
     return true;
 }
 
-bool TRailway::SetLayerVisible(int32_t layer, bool visible, bool pushUndo)
+bool TRailway::SetLayerVisible(int32_t layer, bool visible)
 {
     if (layer < 0 || layer >= LayerCount())
         return false;
@@ -240,12 +232,10 @@ bool TRailway::SetLayerVisible(int32_t layer, bool visible, bool pushUndo)
     const bool changed = RailwayLayersImpl::ApplyVisibilityChecks(LayerList);
     if (markChanged || changed)
         Observer().LayersChanged();
-    if (changed && pushUndo)
-        PushUndo();
     return changed;
 }
 
-bool TRailway::SetActiveLayer(int32_t layer, bool pushUndo)
+bool TRailway::SetActiveLayer(int32_t layer)
 {
     if (layer < 0 || layer >= LayerCount() || layer == ActiveLayerIndex)
         return false;
@@ -253,12 +243,10 @@ bool TRailway::SetActiveLayer(int32_t layer, bool pushUndo)
     LayerList[size_t(layer)].Visible = true;
     RailwayLayersImpl::ApplyVisibilityChecks(LayerList);
     Observer().LayersChanged();
-    if (pushUndo)
-        PushUndo();
     return true;
 }
 
-bool TRailway::ToggleUsedLayers(bool pushUndo)
+bool TRailway::ToggleUsedLayers()
 {
     std::vector<bool> used(LayerList.size(), false);
     for (const TRailSlot &s : Slots)
@@ -280,12 +268,10 @@ bool TRailway::ToggleUsedLayers(bool pushUndo)
     }
     const bool changed = RailwayLayersImpl::ApplyVisibilityChecks(LayerList);
     Observer().LayersChanged();
-    if (changed && pushUndo)
-        PushUndo();
     return changed;
 }
 
-bool TRailway::MoveSelectionToLayer(int32_t layer, bool pushUndo)
+bool TRailway::MoveSelectionToLayer(int32_t layer)
 {
     if (layer < 0 || layer >= LayerCount())
         return false;
@@ -306,20 +292,16 @@ bool TRailway::MoveSelectionToLayer(int32_t layer, bool pushUndo)
         rec.State = rec.Visible ? TLayerState::Shown : TLayerState::Hidden;
         Observer().LayersChanged();
     }
-    if (pushUndo)
-        PushUndo();
     return true;
 }
 
 // ---- background picture -------------------------------------------------------------------------
 
-bool TRailway::SetBackground(const TBackgroundRec &background, bool pushUndo, bool searchPlanFolder)
+bool TRailway::SetBackground(const TBackgroundRec &background, bool searchPlanFolder)
 {
     if (!std::isfinite(background.Width) || !std::isfinite(background.Height))
         return false;
     BackgroundRec = background;
     Observer().BackgroundChanged(searchPlanFolder);
-    if (pushUndo)
-        PushUndo();
     return true;
 }

@@ -259,7 +259,7 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
     TrainLines = r.KeptTrainLines;
     // The picture is loaded again only when the snapshot's differs from the plan's.
     if (r.Background != BackgroundRec)
-        SetBackground(r.Background, false, searchPlanFolder);
+        SetBackground(r.Background, searchPlanFolder);
 }
 
 bool TRailway::RestorePrevious()

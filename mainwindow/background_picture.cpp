@@ -74,7 +74,7 @@ namespace BackgroundPictureImpl {
 bool SetBackgroundInEdit(TRailway &plan, const TBackgroundRec &background)
 {
     TPlanEdit edit(plan);
-    if (!edit.Plan().SetBackground(background, false))
+    if (!edit.Plan().SetBackground(background))
         return false;
     edit.Touch(TPlanPart::Background);
     edit.Commit(QStringLiteral("Background picture"));
@@ -95,13 +95,13 @@ QImage LoadPlanBackground(TRailway &plan, bool searchPlanFolder, const QString &
     const TBackgroundLoad outcome = ReadBackgroundImage(name, picture, searchPlanFolder, planFileName);
     if (outcome != TBackgroundLoad::Loaded) {
         ReportOnce(BackgroundLoadMessage(background.FileName, outcome), TMsgDlgType::mtError);
-        plan.SetBackground(TBackgroundRec{}, false);
+        plan.SetBackground(TBackgroundRec{});
         return QImage();
     }
     if (name != background.FileName) {
         // Found in the plan's folder: the plan keeps the path that works, without an undo step.
         background.FileName = name;
-        plan.SetBackground(background, false);
+        plan.SetBackground(background);
     }
     return picture;
 }

@@ -73,7 +73,7 @@ void TEditCommands::Cut()
         return;
     SerializePlanToText(Plan, false, TMarkerMode::AtTrackLayer, Host.TrainMode());
     TPlanEdit edit(Plan);
-    edit.Plan().DeleteSelection(false);
+    edit.Plan().DeleteSelection();
     if (Plan.RailCount() == 0)
         edit.Plan().PrevFreePoint();
     edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::Selection |
@@ -148,7 +148,7 @@ bool TEditCommands::DeletePieceAtFreeEnd(TPlanEdit &edit)
     bool haveJoint = false;
     if (neighbour && active.Owner != neighbour)
         haveJoint = neighbour->GetJointLinkedTo(&piece, remembered) < neighbour->JointCount();
-    edit.Plan().RemoveRail(owner, false);
+    edit.Plan().RemoveRail(owner);
     edit.Touch(TPlanPart::Pieces | TPlanPart::FreePoint);
     if (haveJoint) {
         const int32_t wanted = neighbour->FindMatchingJoint(remembered, false, Plan.JoinLimits());
@@ -191,7 +191,7 @@ bool TEditCommands::DeleteFigurePointOrSelection(TPlanEdit &edit, bool heightDel
         if (!heightDeleted)
             Host.ClearHeightTarget();
     } else {
-        edit.Plan().DeleteSelection(false);
+        edit.Plan().DeleteSelection();
         edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::Selection);
         changed = true;
     }

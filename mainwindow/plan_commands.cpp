@@ -130,7 +130,7 @@ void TPlanCommands::New()
         ResetRecoveryFile();
     }
     // Layers and background are plan data: they are reset before the first snapshot of the new plan.
-    Plan.SetBackground(TBackgroundRec{}, false);
+    Plan.SetBackground(TBackgroundRec{});
     Plan.ResetLayers(0);
     Plan.Clear();
     // So are the preferences and the kept train lines: a new plan starts with the defaults.

@@ -57,11 +57,13 @@ TPreferencesOutcome ApplyAcceptedPreferences(TRailway &plan, const TDefPrefsRec 
     const TDefPrefsRec now = plan.Preferences();
     outcome.ShowTerrain =
         now.Terrain3D && (!before.Terrain3D || now.RenderingQuality != before.RenderingQuality);
+    TPlanEdit edit(plan);
+    edit.Touch(TPlanPart::Preferences);
     if (now.JoinDistanceTolerance != before.JoinDistanceTolerance ||
         now.JoinAngleTolerance != before.JoinAngleTolerance) {
         // Links made under the old tolerances may not hold under the new ones, and the reverse.
-        plan.UnlinkRails(false);
-        plan.ReconnectAll(false);
+        edit.Plan().UnlinkRails(false);
+        edit.Plan().ReconnectAll(false);
         outcome.Relinked = true;
     }
     // The version field is not a preference: only the values count.
@@ -71,9 +73,11 @@ TPreferencesOutcome ApplyAcceptedPreferences(TRailway &plan, const TDefPrefsRec 
     // The preferences are undone with the plan: a change is an undo step of its own. A new empty plan's
     // defaults are no change of the plan, so they replace its first snapshot.
     if (outcome.PlanChanged)
-        plan.PushUndo();
+        edit.Commit(QStringLiteral("Preferences"));
     else if (!(a == b))
-        plan.ReplaceLastUndo();
+        edit.Commit(QStringLiteral("Preferences"), true);
+    else
+        edit.Keep();
     return outcome;
 }
 
@@ -86,8 +90,10 @@ bool SetBridgeTunnelOrder(TRailway &plan, bool bridgesAlwaysOnTop, bool tunnelsA
         return false;
     prefs.BridgesAlwaysOnTop = bridgesAlwaysOnTop;
     prefs.TunnelsAlwaysAtBottom = tunnelsAlwaysAtBottom;
-    plan.SetPreferences(prefs);
-    plan.PushUndo();
+    TPlanEdit edit(plan);
+    edit.Plan().SetPreferences(prefs);
+    edit.Touch(TPlanPart::Preferences);
+    edit.Commit(QStringLiteral("Bridge and tunnel order"));
     return true;
 }
 

@@ -255,7 +255,7 @@ void TCommandWiring::FillMoveToLayerMenu()
         item->setData(layer);
         connect(item, &QAction::triggered, this, [this, layer] {
             TPlanEdit edit(Plan);
-            if (edit.Plan().MoveSelectionToLayer(layer, false)) {
+            if (edit.Plan().MoveSelectionToLayer(layer)) {
                 edit.Touch(TPlanPart::Layers);
                 edit.Commit(QStringLiteral("Move to layer"));
             }

@@ -39,7 +39,7 @@ void ConnectFigureMenu(TForm_Main &window)
         if (plan.SelectedFigureCount() < 2)
             return;
         TPlanEdit edit(plan);
-        edit.Plan().GroupSelectedFigures(false);
+        edit.Plan().GroupSelectedFigures();
         edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
         edit.Commit(QStringLiteral("Group"));
     });
@@ -51,7 +51,7 @@ void ConnectFigureMenu(TForm_Main &window)
         if (!groupSelected)
             return;
         TPlanEdit edit(plan);
-        edit.Plan().UngroupSelectedFigures(false);
+        edit.Plan().UngroupSelectedFigures();
         edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
         edit.Commit(QStringLiteral("Ungroup"));
     });

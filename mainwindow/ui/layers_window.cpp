@@ -226,9 +226,9 @@ void TForm_Layers::OnItemChanged(QTreeWidgetItem *item, int column)
     LayersWindowImpl::EditLayers(Plan, pushUndo, QStringLiteral("Layer"), [&](TRailway &plan) {
         bool changed = false;
         if (caption != plan.LayerCaption(layer))
-            changed = plan.RenameLayer(layer, caption, false);
+            changed = plan.RenameLayer(layer, caption);
         if (checked != plan.Layers()[size_t(layer)].Visible)
-            changed = plan.SetLayerVisible(layer, checked, false) || changed;
+            changed = plan.SetLayerVisible(layer, checked) || changed;
         return changed;
     });
     ShowPlanLayers();
@@ -246,7 +246,7 @@ void TForm_Layers::OnCurrentItemChanged(QTreeWidgetItem *current)
     const int layer = ListView->indexOfTopLevelItem(current);
     if (layer >= 0 && layer != Plan.ActiveLayer()) {
         LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Active layer"),
-                                     [layer](TRailway &plan) { return plan.SetActiveLayer(layer, false); });
+                                     [layer](TRailway &plan) { return plan.SetActiveLayer(layer); });
         Changed();
     }
 }
@@ -255,7 +255,7 @@ void TForm_Layers::AddLayer()
 {
     // A running caption edit has ended already: pressing the button took the focus from its editor.
     LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Add layer"), [](TRailway &plan) {
-        plan.AddLayer(false);
+        plan.AddLayer();
         return true;
     });
     ShowPlanLayers();
@@ -276,7 +276,7 @@ void TForm_Layers::DeleteActiveLayer()
     if (answer != mrYes)
         return;
     LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Delete layer"),
-                                 [layer](TRailway &plan) { return plan.DeleteLayer(layer, false); });
+                                 [layer](TRailway &plan) { return plan.DeleteLayer(layer); });
     ShowPlanLayers();
     Changed();
 }
@@ -288,7 +288,7 @@ void TForm_Layers::MoveActiveLayer(int step)
     if (target < 0 || target >= Plan.LayerCount())
         return;
     LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Move layer"),
-                                 [layer, target](TRailway &plan) { return plan.SwapLayers(layer, target, false); });
+                                 [layer, target](TRailway &plan) { return plan.SwapLayers(layer, target); });
     ShowPlanLayers();
     Changed();
 }
@@ -304,7 +304,7 @@ void TForm_Layers::SelectActiveLayer()
 void TForm_Layers::ToggleUsedLayers()
 {
     LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Layers shown"),
-                                 [](TRailway &plan) { return plan.ToggleUsedLayers(false); });
+                                 [](TRailway &plan) { return plan.ToggleUsedLayers(); });
     ShowPlanLayers();
     Changed();
 }

@@ -562,7 +562,7 @@ void TForm_Main::FillMoveToLayerMenu(QMenu &menu)
         item->setData(layer);
         connect(item, &QAction::triggered, this, [this, layer] {
             TPlanEdit edit(*Plan);
-            if (edit.Plan().MoveSelectionToLayer(layer, false)) {
+            if (edit.Plan().MoveSelectionToLayer(layer)) {
                 edit.Touch(TPlanPart::Layers);
                 edit.Commit(QStringLiteral("Move to layer"));
             }

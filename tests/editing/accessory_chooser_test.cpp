@@ -49,9 +49,8 @@ protected:
     {
         Signals = Plan.AddRail(Piece(0, {Group("Base", "", true, true), Group("Home", "<SIG>", false, true, true, 1),
                                          Group("Distant", "head", false, false, true, 1),
-                                         Group("Marking", "", false, true, false, 1), Group("", "", false, true, true, 0)}),
-                               false);
-        Plain = Plan.AddRail(Piece(500, {Group("Base", "", true, true)}), false);
+                                         Group("Marking", "", false, true, false, 1), Group("", "", false, true, true, 0)}));
+        Plain = Plan.AddRail(Piece(500, {Group("Base", "", true, true)}));
         Plan.SetCurrentFreePointIndex(-1);
         Plan.PushUndo();
     }

@@ -20,7 +20,7 @@ protected:
         AddBox(0, 0, 20, 10, 0, 10, 'A');
         AddBox(50, 30, 60, 50, 5, 20, 'B');
         AddBox(100, 100, 140, 120, 10, 30, 'C');
-        Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 500}, {0, 500}});
+        Plan->SetBaseboardPoints({{0, 0}, {1000, 0}, {1000, 500}, {0, 500}});
         for (int32_t i = 0; i < Plan->FigureCount(); ++i)
             Plan->SetFigureSelected(i, true);
         Reference = &Plan->ReadFigure(2);
@@ -33,7 +33,7 @@ protected:
         box->Height = h;
         box->Tag = tag;
         TBoxFigure &ref = *box;
-        Plan->AddFigure(std::move(box), false, true);
+        Plan->AddFigure(std::move(box), true);
         return ref;
     }
     // Left, top and base of figure i.
@@ -114,7 +114,7 @@ TEST_F(TAlignmentTest, ToTheBaseboard)
     }
     Plan->DeselectAll();
     Plan->SetFigureSelected(1, true);
-    Plan->Baseboard().SetPoints({});
+    Plan->SetBaseboardPoints({});
     TFigureAlignment single(*Plan, Reference);
     EXPECT_FALSE(single.ReferenceFigureEnabled());
     EXPECT_FALSE(single.BaseboardEnabled());
@@ -178,11 +178,11 @@ TEST_F(TAlignmentTest, UngroupAllDissolvesNestedGroupsInOneStep)
     Plan->DeselectAll();
     Plan->SetFigureSelected(0, true);
     Plan->SetFigureSelected(1, true);
-    Plan->GroupSelectedFigures(false);
+    Plan->GroupSelectedFigures();
     Plan->DeselectAll();
     for (int32_t i = 0; i < Plan->FigureCount(); ++i)
         Plan->SetFigureSelected(i, true);
-    Plan->GroupSelectedFigures(false);
+    Plan->GroupSelectedFigures();
     ASSERT_EQ(Plan->FigureCount(), 1);
     Plan->SetFigureSelected(0, true);
     Settle();

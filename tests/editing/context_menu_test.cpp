@@ -70,7 +70,7 @@ protected:
     /** A straight piece from (100, 100) to (100 + length, 100). */
     void AddStraight(double length = 200, bool selected = true)
     {
-        Plan->AddRail(Straight(100, 100, 0, length), false);
+        Plan->AddRail(Straight(100, 100, 0, length));
         Plan->SetRailSelected(Plan->RailCount() - 1, selected);
     }
     /** A finished flexible piece of one straight section from (100, 100) to (300, 100), selected. */
@@ -81,17 +81,17 @@ protected:
         piece->AddStraightSection(200);
         piece->SetFinished(true);
         TPiece &ref = *piece;
-        Plan->AddRail(std::move(piece), false);
+        Plan->AddRail(std::move(piece));
         Plan->SetRailSelected(Plan->RailCount() - 1, true);
         return ref;
     }
     /** A baseboard outline of the corners, selected with its handles shown. */
     void SelectedBoard(const TPoints &corners, int32_t selectedCorner)
     {
-        Plan->Baseboard().SetPoints(corners);
-        Plan->Baseboard().Selected = 1;
-        Plan->Baseboard().ShowPoints = 1;
-        Plan->Baseboard().SelectPoint(selectedCorner);
+        Plan->SetBaseboardPoints(corners);
+        Plan->SelectBaseboard(1);
+        Plan->ShowBaseboardCorners(1);
+        Plan->SelectBaseboardCorner(selectedCorner);
     }
 };
 
@@ -141,7 +141,7 @@ TEST_F(TContextMenuTest, SectionsFollowTheClickedObject)
         {"two selected pieces",
          [this] {
              AddStraight();
-             Plan->AddRail(Straight(100, 300, 0, 200), false);
+             Plan->AddRail(Straight(100, 300, 0, 200));
              Plan->SetRailSelected(1, true);
          },
          {200, 100}, {"$ContextMove", "Rotate1-"}, {"$MakeCutout"}},
@@ -161,7 +161,7 @@ TEST_F(TContextMenuTest, SectionsFollowTheClickedObject)
          [this] {
              auto polygon = std::make_unique<TFigPolygon>();
              polygon->SetPoints(TCoords{{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-             Plan->AddFigure(std::move(polygon), false, true);
+             Plan->AddFigure(std::move(polygon), true);
              Plan->SetFigureSelected(0, true);
              EnabledItems = {"Group1", "Order1", "BringToFront1", "Properties1_dntr_"};
          },
@@ -172,7 +172,7 @@ TEST_F(TContextMenuTest, SectionsFollowTheClickedObject)
          {"NewStartPoint1", "Baseboard1_dntr_", "$MakeCutout"}},
         {"text label",
          [this] {
-             Plan->AddFigure(std::make_unique<TFigText2D>(nullptr, 200, 200, "Station", "Arial", 20), false,
+             Plan->AddFigure(std::make_unique<TFigText2D>(nullptr, 200, 200, "Station", "Arial", 20),
                                true);
              EnabledItems = {"EditText1"};
          },
@@ -189,14 +189,14 @@ TEST_F(TContextMenuTest, SectionsFollowTheClickedObject)
          {"NewStartPoint1", "AddText1", "$DeleteSelectedPoint", "MoveToLayer1"}},
         {"unselected baseboard", [this] {
              SelectedBoard({{0, 0}, {400, 0}, {400, 300}, {0, 300}}, -1);
-             Plan->Baseboard().Selected = 0;
+             Plan->SelectBaseboard(0);
          },
          {200, 0}, {"NewStartPoint1", "AddText1"}, {"Baseboard1_dntr_", "$InsertNewPoint", "$ContextMove"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
-        Plan->Baseboard().Clear();
+        Plan->ClearBaseboard();
         EnabledItems.clear();
         c.build();
         const std::string menu = Menu(c.click.X, c.click.Y);
@@ -270,10 +270,10 @@ TEST_F(TContextMenuTest, InsertItemsCarryTheEdgeAndThePoint)
     EXPECT_EQ(board->Tag, 1);
     EXPECT_EQ(menu.BaseboardInsertPoint, (TPoint{401, 150}));
 
-    Plan->Baseboard().Clear();
+    Plan->ClearBaseboard();
     auto polygon = std::make_unique<TFigPolygon>();
     polygon->SetPoints(TCoords{{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    Plan->AddFigure(std::move(polygon), false, true);
+    Plan->AddFigure(std::move(polygon), true);
     Plan->SetFigureSelected(0, true);
     Plan->ShowPointsOfSelectedFigure(Editor->State.HeightTarget);
     Plan->GetFigure(0)->ActivePoint = 2;

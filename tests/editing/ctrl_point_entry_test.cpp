@@ -33,15 +33,15 @@ protected:
     /** A selected square baseboard, 1000 mm a side, with one corner selected. */
     void SquareBoard(int32_t corner)
     {
-        Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
-        Plan->Baseboard().Selected = 1;
-        Plan->Baseboard().SelectPoint(corner);
+        Plan->SetBaseboardPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+        Plan->SelectBaseboard(1);
+        Plan->SelectBaseboardCorner(corner);
         Plan->PushUndo();
     }
     /** Adds a figure, selects it and makes one of its points the active handle. */
     void AddSelected(std::unique_ptr<TFigure> figure, int32_t active)
     {
-        const int32_t index = Plan->AddFigure(std::move(figure), false, true);
+        const int32_t index = Plan->AddFigure(std::move(figure), true);
         Plan->SetFigureSelected(index, true);
         Plan->GetFigure(index)->ActivePoint = active;
         Plan->PushUndo();

@@ -71,7 +71,7 @@ protected:
         Proto = std::make_unique<TFlexRail>("Flex", "9", H0Metrics(), At(0, 0, 0), 1000, 300, false);
         Proto->LibraryRef = QStringLiteral("LIB:9");
         // A straight from (0, 0) to (100, 0); its end at (100, 0), heading 0, is the free joint.
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         SelectEnd();
         Settle();
     }

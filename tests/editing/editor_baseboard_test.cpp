@@ -4,6 +4,7 @@
 
 #include "editor_fixture.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 
 namespace EditorBaseboardTest {
 
@@ -80,10 +81,14 @@ TEST_F(TBaseboardTest, CtrlKeepsTheCornerOnTheFirstCornersRowOrColumnOrAt45Degre
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard().Clear();
-        for (const TPoint &p : c.fixed)
-            Plan->Baseboard().AddPoint(p);
-        Plan->Baseboard().AddPoint(c.fixed.back());
+        {
+            TPlanEdit edit(*Plan);
+            edit.Baseboard().Clear();
+            for (const TPoint &p : c.fixed)
+                edit.Baseboard().AddPoint(p);
+            edit.Baseboard().AddPoint(c.fixed.back()); // the floating corner starts on the last one
+            edit.Keep();
+        }
         Editor->State.BaseboardDrawing = true; // the fixed corners already placed
         Last = Editor->MouseMove(TShift::Ctrl, c.pointer.X, c.pointer.Y);
         const int32_t n = Plan->Baseboard().PointCount();
@@ -94,7 +99,7 @@ TEST_F(TBaseboardTest, CtrlKeepsTheCornerOnTheFirstCornersRowOrColumnOrAt45Degre
 
 TEST_F(TBaseboardTest, TheCommandEmptiesTheOutlineAndShowsOnlyTheCancelText)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {50, 0}, {50, 50}});
+    Plan->SetBaseboardPoints({{0, 0}, {50, 0}, {50, 50}});
     Settle();
     StartDrawing();
     EXPECT_TRUE(Editor->State.BaseboardDrawing);
@@ -121,9 +126,9 @@ TEST_F(TBaseboardTest, EscPutsThePreviousOutlineBackOnlyWhenItWasAnOutline)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard().SetPoints(c.before);
+        Plan->SetBaseboardPoints(c.before);
         Settle();
-        Plan->AddRail(RailwayTest::Straight(0, 400, 0), false);
+        Plan->AddRail(RailwayTest::Straight(0, 400, 0));
         Plan->PushUndo();
         const int32_t undo = Plan->UndoTop();
         StartDrawing();
@@ -138,8 +143,8 @@ TEST_F(TBaseboardTest, EscPutsThePreviousOutlineBackOnlyWhenItWasAnOutline)
 // A selected square outline; its corners are dragged one by one, the edges drag the whole outline.
 TEST_F(TBaseboardTest, CornersAndTheWholeOutlineAreDragged)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    Plan->Baseboard().Selected = 1;
+    Plan->SetBaseboardPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Plan->SelectBaseboard(1);
     Settle();
     const int32_t undo = Plan->UndoTop();
     struct Case {
@@ -158,7 +163,7 @@ TEST_F(TBaseboardTest, CornersAndTheWholeOutlineAreDragged)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Plan->Baseboard().Selected = 1;
+        Plan->SelectBaseboard(1);
         Run(c.script);
         EXPECT_EQ(Plan->Baseboard().GetPoint(2), c.corner2);
         EXPECT_EQ(Plan->Baseboard().GetPoint(0), c.corner0);
@@ -170,7 +175,7 @@ TEST_F(TBaseboardTest, CornersAndTheWholeOutlineAreDragged)
 
 TEST_F(TBaseboardTest, APressOnAnEdgeSelectsTheOutline)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Plan->SetBaseboardPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     Run("P 50 3 R 50 3");
     EXPECT_EQ(Plan->Baseboard().Selected, 1);
     EXPECT_FALSE(Editor->State.RubberBandSelect);

@@ -77,7 +77,7 @@ protected:
     {
         auto polygon = std::make_unique<TFigPolygon>();
         polygon->SetPoints(TCoords{{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-        Plan->AddFigure(std::move(polygon), false, true);
+        Plan->AddFigure(std::move(polygon), true);
         Plan->SetFigureSelected(0, true);
         Plan->ShowPointsOfSelectedFigure(Editor->State.HeightTarget);
         Settle();
@@ -301,7 +301,7 @@ TEST_F(TEditorFiguresTest, HandleDragsAreOneUndoStepEach)
         SCOPED_TRACE(c.name);
         while (Plan->FigureCount() > 0)
             Plan->RemoveFigure(0);
-        Plan->AddFigure(c.make(), false, true);
+        Plan->AddFigure(c.make(), true);
         Plan->SetFigureSelected(0, true);
         Settle();
         const int32_t undo = Plan->UndoTop();
@@ -366,7 +366,7 @@ TEST_F(TEditorFiguresTest, PolygonPointMenuOffersInsertAndDelete)
     auto triangle = std::make_unique<TFigPolygon>();
     triangle->SetPoints(TCoords{{0, 0}, {100, 0}, {100, 100}});
     Plan->RemoveFigure(0);
-    Plan->AddFigure(std::move(triangle), false, true);
+    Plan->AddFigure(std::move(triangle), true);
     Plan->SetFigureSelected(0, true);
     Plan->ShowPointsOfSelectedFigure(Editor->State.HeightTarget);
     Plan->GetFigure(0)->ActivePoint = 1;

@@ -235,7 +235,7 @@ TEST_F(InsertTest, AStraightGoesOnEachEndOfTheFixturePiece)
             SCOPED_TRACE(std::string(c.name) + " joint " + std::to_string(k));
             TearDown();
             SetUp();
-            Plan->AddRail(c.piece(), false);
+            Plan->AddRail(c.piece());
             Settle();
             Plan->SetCurrentFreePointIndex(k);
             TJunctionPoint end;

@@ -66,7 +66,7 @@ protected:
         Editor = std::make_unique<TEditor>(*Plan, Screen, Keys, Mode);
         Keys = TKeyHost{};
         Keys.State = &Editor->State;
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         Plan->SetRailSelected(0, true);
         Settle();
     }
@@ -402,7 +402,7 @@ TEST_F(TEditorKeysTest, FlexZoomKeepsThePlanPointAtTheCentre)
     TJunctionPoint j = Plan->ReadRail(0).Joints.at(1);
     j.Direction = 0;
     j.Owner = Plan->GetRail(0);
-    Plan->AddRail(std::make_unique<TFlexRail>("F1", "8", H0Metrics(), j, 500, 100, true), false);
+    Plan->AddRail(std::make_unique<TFlexRail>("F1", "8", H0Metrics(), j, 500, 100, true));
     Editor->BeginFlexDrawing();
     Run("M 200 0 P 200 0 R 200 0");
     const double before = Screen.ScreenToPlanX(400);

@@ -180,7 +180,7 @@ TEST_F(TMoveTest, FigureHandleDragMovesThePointAndEscPutsItBack)
     auto polygon = std::make_unique<TFigPolygon>();
     for (const TCoord &p : {TCoord{0, 0}, TCoord{100, 0}, TCoord{100, 50}, TCoord{0, 50}})
         polygon->AddPoint(p);
-    Plan->AddFigure(std::move(polygon), false, true);
+    Plan->AddFigure(std::move(polygon), true);
     Plan->SetFigureSelected(0, true);
     Settle();
     const int32_t undo = Plan->UndoTop();
@@ -210,8 +210,8 @@ TEST_F(TMoveTest, FigureHandleDragMovesThePointAndEscPutsItBack)
 
 TEST_F(TMoveTest, SelectedFigureMovesOnlyWithCtrl)
 {
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 100, 50), false, true);
-    Plan->AddFigure(std::make_unique<TBoxFigure>(200, 0, 300, 50), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 100, 50), true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(200, 0, 300, 50), true);
     Plan->SetFigureSelected(0, true);
     Plan->SetFigureSelected(1, true);
     Settle();
@@ -227,7 +227,7 @@ TEST_F(TMoveTest, BackgroundPictureResizesByItsGripKeepingItsShape)
     Host.PictureWidth = 200;
     Host.PictureHeight = 100;
     Host.Grip = TRect{190, 90, 200, 100};
-    Plan->SetBackground(TBackgroundRec{QStringLiteral("b.png"), 200, 100}, false);
+    Plan->SetBackground(TBackgroundRec{QStringLiteral("b.png"), 200, 100});
     Settle();
     const int32_t undo = Plan->UndoTop();
     Run("M 100 50");

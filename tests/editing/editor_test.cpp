@@ -16,8 +16,8 @@ protected:
     void SetUp() override
     {
         TEditorTest::SetUp();
-        Plan->AddRail(Straight(0, 0, 0), false);
-        Plan->AddRail(Straight(300, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
+        Plan->AddRail(Straight(300, 0, 0));
         Plan->SetCurrentFreePointIndex(-1);
         Settle();
     }
@@ -81,7 +81,7 @@ TEST_F(TSelectTest, PressOnAFreeEndMakesItCurrent)
 TEST_F(TSelectTest, DraggingBackToThePressPointLeavesEverythingExact)
 {
     // A piece whose coordinates lose their last bits when whole millimetres are added and taken away.
-    Plan->AddRail(Straight(0.1, 0.3, 33.3), false);
+    Plan->AddRail(Straight(0.1, 0.3, 33.3));
     Settle();
     SelectPieces("BC");
     const TJunctionPoints before = Plan->ReadRail(2).Joints;
@@ -113,7 +113,7 @@ protected:
     void SetUp() override
     {
         TEditorTest::SetUp();
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
     }
     const TRail &Piece(int32_t i) const { return Plan->ReadRail(i); }
 };
@@ -139,9 +139,9 @@ TEST_F(TSnapTest, DropPutsTheSnappedEndOnTheStationaryEnd)
         SCOPED_TRACE(c.name);
         SetUp();
         Plan->GetRail(0)->SetAllHeights(c.height);
-        Plan->AddRail(Straight(300, 0, 0), false);
+        Plan->AddRail(Straight(300, 0, 0));
         if (c.second) {
-            Plan->AddRail(Straight(400, 0, 0), false);
+            Plan->AddRail(Straight(400, 0, 0));
             Plan->ReconnectAll(false);
         }
         Settle();
@@ -176,10 +176,10 @@ TEST_F(TSnapTest, DropPutsTheSnappedEndOnTheStationaryEnd)
 
 TEST_F(TSnapTest, DropOntoTheStartPointHidesItAndKeepsHeights)
 {
-    Plan->RemoveRail(0, false);
+    Plan->RemoveRail(0);
     Plan->SetLibrarySleeperWidth(30);
     Plan->SetFreePoint(100, 0, 0, 0);
-    Plan->AddRail(Straight(300, 0, 0), false);
+    Plan->AddRail(Straight(300, 0, 0));
     Plan->GetRail(0)->SetAllHeights(4);
     Settle();
     SelectPieces("A");
@@ -195,9 +195,9 @@ TEST_F(TSnapTest, DropOntoTheStartPointHidesItAndKeepsHeights)
 // Three stationary straights end side by side at x = 100 (y = 0, 4, −4); one selection end snaps to all.
 TEST_F(TSnapTest, TabStepsThroughThePairsAndTheDropTakesTheHighlightedOne)
 {
-    Plan->AddRail(Straight(0, 4, 0), false);
-    Plan->AddRail(Straight(0, -4, 0), false);
-    Plan->AddRail(Straight(300, 0, 0), false);
+    Plan->AddRail(Straight(0, 4, 0));
+    Plan->AddRail(Straight(0, -4, 0));
+    Plan->AddRail(Straight(300, 0, 0));
     Settle();
     struct Case {
         const char *name;
@@ -229,9 +229,9 @@ TEST_F(TSnapTest, TabStepsThroughThePairsAndTheDropTakesTheHighlightedOne)
 
 TEST_F(TSnapTest, HighlightStaysWithinTheListWhenItShrinks)
 {
-    Plan->AddRail(Straight(0, 4, 0), false);
-    Plan->AddRail(Straight(0, -4, 0), false);
-    Plan->AddRail(Straight(300, 0, 0), false);
+    Plan->AddRail(Straight(0, 4, 0));
+    Plan->AddRail(Straight(0, -4, 0));
+    Plan->AddRail(Straight(300, 0, 0));
     Settle();
     SelectPieces("D");
     // Three pairs, the third highlighted; then the selection moves up so that only A's and B's ends stay.
@@ -246,7 +246,7 @@ TEST_F(TSnapTest, HighlightStaysWithinTheListWhenItShrinks)
 
 TEST_F(TSnapTest, TabWithoutPairsStepsTheCurrentFreeEnd)
 {
-    Plan->AddRail(Straight(300, 0, 0), false);
+    Plan->AddRail(Straight(300, 0, 0));
     Settle();
     Plan->SetCurrentFreePointIndex(0);
     SelectPieces("B");
@@ -259,7 +259,7 @@ TEST_F(TSnapTest, TabWithoutPairsStepsTheCurrentFreeEnd)
 
 TEST_F(TSnapTest, ContextMoveFollowsThePointerAndRestoresTheMenu)
 {
-    Plan->AddRail(Straight(300, 0, 0), false);
+    Plan->AddRail(Straight(300, 0, 0));
     Settle();
     SelectPieces("B");
     Run("M 500 500 G");

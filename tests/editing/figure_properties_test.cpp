@@ -47,7 +47,7 @@ protected:
     /** Adds the figure, selected or not; returns its index. */
     int32_t Add(std::unique_ptr<TFigure> figure, bool selected = true)
     {
-        const int32_t index = Plan.AddFigure(std::move(figure), false, true);
+        const int32_t index = Plan.AddFigure(std::move(figure), true);
         Plan.SetFigureSelected(index, selected);
         return index;
     }
@@ -154,7 +154,7 @@ TEST_F(TFigurePropertiesTest, KindsDisableTheBoxesTheyHaveNoValueFor)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TRailway plan;
-        plan.SetFigureSelected(plan.AddFigure(c.make(), false, true), true);
+        plan.SetFigureSelected(plan.AddFigure(c.make(), true), true);
         const TFigurePropertyValues values = SelectedFigurePropertyValues(plan);
         EXPECT_EQ(values.HeightEnabled, c.height);
         EXPECT_EQ(values.TransparencyEnabled, c.transparency);

@@ -117,7 +117,7 @@ TEST_F(TFigureToolClickTest, TheRoofNeedsOneSelectedPlainBox)
         bool chooser;
     };
     const auto box = [](TRailway &plan) {
-        return plan.AddFigure(std::make_unique<TFigRect>(0, 0, 0, clWhite, 0, 100, 50, 20), false, true);
+        return plan.AddFigure(std::make_unique<TFigRect>(0, 0, 0, clWhite, 0, 100, 50, 20), true);
     };
     const Case cases[] = {
         {"nothing selected", [](TRailway &) {}, false},
@@ -131,7 +131,7 @@ TEST_F(TFigureToolClickTest, TheRoofNeedsOneSelectedPlainBox)
         {"a lying cylinder",
          [](TRailway &plan) {
              plan.SetFigureSelected(
-                 plan.AddFigure(std::make_unique<TFigHCylinder>(0, 0, 0, clWhite, 0, 100, 20, 20), false, true), true);
+                 plan.AddFigure(std::make_unique<TFigHCylinder>(0, 0, 0, clWhite, 0, 100, 20, 20), true), true);
          },
          false},
     };

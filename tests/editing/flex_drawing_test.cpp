@@ -41,14 +41,14 @@ protected:
         Settings.FlexMinAngle = 2;
         Settings.GlobalValueTakesPrecedence = false;
         Settings.FlexMinRadiusMode = 0;
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         Settle();
     }
 
     /** Adds a free end at (x, y) whose outward heading is `direction`: a straight leaving the other way. */
     void AddTarget(double x, double y, double direction)
     {
-        Plan->AddRail(Straight(x, y, NormalizeAngle(direction + 180)), false);
+        Plan->AddRail(Straight(x, y, NormalizeAngle(direction + 180)));
         Plan->SetCurrentFreePointIndex(-1);
         Settle();
     }
@@ -66,7 +66,7 @@ protected:
         } else {
             flex = std::make_unique<TFlexRail>("F1", "8", H0Metrics(), j, length, minRadius, true);
         }
-        Plan->AddRail(std::move(flex), false);
+        Plan->AddRail(std::move(flex));
         Last = Editor->BeginFlexDrawing();
     }
 
@@ -444,7 +444,7 @@ TEST_F(TFlexDrawingTest, AReleaseWhenTheNewestPieceIsNotFlexibleDoesNothing)
 {
     StartFlex(500);
     Script("M 200 0");
-    Plan->AddRail(Straight(0, 300, 0), false);
+    Plan->AddRail(Straight(0, 300, 0));
     const int32_t undoBefore = Plan->UndoTop();
     Script("RR 200 0");
     EXPECT_TRUE(Editor->State.FlexDrawing);

@@ -42,7 +42,7 @@ protected:
         Settings.FlexMinAngle = 2;
         Settings.GlobalValueTakesPrecedence = false;
         Settings.FlexMinRadiusMode = 0;
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         Settle();
         Panel = std::make_unique<TFlexModelling>(*Editor, Screen, Host);
     }
@@ -53,7 +53,7 @@ protected:
         TJunctionPoint j = Plan->ReadRail(0).Joints.at(1);
         j.Direction = 0;
         j.Owner = Plan->GetRail(0);
-        Plan->AddRail(std::make_unique<TFlexRail>("F1", "8", H0Metrics(), j, length, minRadius, true), false);
+        Plan->AddRail(std::make_unique<TFlexRail>("F1", "8", H0Metrics(), j, length, minRadius, true));
         Editor->BeginFlexDrawing();
     }
     /** Returns the section lengths of every flexible piece of the plan, in plan order. */

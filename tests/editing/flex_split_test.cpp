@@ -66,7 +66,7 @@ TEST_F(TFlexSplitTest, ThePiecesMeetAtTheCutWithItsHeightAndKeepTheLength)
         Editor = std::make_unique<TEditor>(*Plan, Screen, Host);
         Screen.OffsetX = 100;
         Screen.OffsetY = 400;
-        Plan->AddRail(LaidFlex(c.Hand), false);
+        Plan->AddRail(LaidFlex(c.Hand));
         Settle();
         SelectPieces("A");
         const auto before = std::unique_ptr<TRail>(Plan->ReadRail(0).CreateCopy());
@@ -104,12 +104,12 @@ TEST_F(TFlexSplitTest, ThePiecesMeetAtTheCutWithItsHeightAndKeepTheLength)
 
 TEST_F(TFlexSplitTest, ALinkAtTheOldEndMovesToTheSecondPiece)
 {
-    Plan->AddRail(LaidFlex(0), false);
+    Plan->AddRail(LaidFlex(0));
     TJunctionPoint end = Plan->ReadRail(0).Joints[1];
     end.Owner = end.Neighbour = nullptr;
     auto straight = std::make_unique<TStraightRail>("G1", "1", H0Metrics(), end, 100, false);
     straight->SetAllHeights(60);
-    Plan->AddRail(std::move(straight), false);
+    Plan->AddRail(std::move(straight));
     Plan->ReconnectAll(false);
     Settle();
     ASSERT_EQ(LinkOf(0, 1), 1);
@@ -124,8 +124,8 @@ TEST_F(TFlexSplitTest, ALinkAtTheOldEndMovesToTheSecondPiece)
 
 TEST_F(TFlexSplitTest, NothingIsCutOffThePieceOrOnAnotherKind)
 {
-    Plan->AddRail(LaidFlex(0), false);
-    Plan->AddRail(Straight(0, 500, 0, 100), false);
+    Plan->AddRail(LaidFlex(0));
+    Plan->AddRail(Straight(0, 500, 0, 100));
     Settle();
     const int32_t undoBefore = Plan->UndoTop();
     struct Case {
@@ -161,7 +161,7 @@ protected:
     {
         TJunctionPoint at = At(0, 0, 0);
         const auto next = [&](std::unique_ptr<TRail> piece) {
-            const int32_t i = Plan->AddRail(std::move(piece), false);
+            const int32_t i = Plan->AddRail(std::move(piece));
             at = Plan->ReadRail(i).Joints[1];
             at.Owner = at.Neighbour = nullptr;
         };
@@ -179,12 +179,12 @@ protected:
         at.Z = 20;
         next(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), at, 300, 30, 1, false));
         next(std::make_unique<TCurvedRail>("R0", "3", H0Metrics(), at, 200, 30, 0, false));
-        Plan->AddRail(std::make_unique<TStraightEndRail>("E", "4", H0Metrics(), At(0, 500, 0), 50, false), false);
-        Plan->AddRail(Straight(0, 600, 0, 100, 9), false);
+        Plan->AddRail(std::make_unique<TStraightEndRail>("E", "4", H0Metrics(), At(0, 500, 0), 50, false));
+        Plan->AddRail(Straight(0, 600, 0, 100, 9));
         auto dressed = Straight(0, 700, 0, 100);
         dressed->AddAccessoryGroup(TRailAccessory{}, false);
-        Plan->AddRail(std::move(dressed), false);
-        Plan->AddRail(LaidFlex(0), false);
+        Plan->AddRail(std::move(dressed));
+        Plan->AddRail(LaidFlex(0));
         Plan->ReconnectAll(false);
         Settle();
     }

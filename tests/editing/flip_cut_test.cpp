@@ -68,8 +68,8 @@ protected:
 
 TEST_F(TFlipCutTest, FlippingTwiceRestoresEveryPieceAndEachFlipIsOneUndoStep)
 {
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
-    Plan->AddRail(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), At(100, 0, 0), 360, 30, 0, false), false);
+    Plan->AddRail(Straight(0, 0, 0, 100));
+    Plan->AddRail(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), At(100, 0, 0), 360, 30, 0, false));
     Plan->ReconnectAll(false);
     SelectAll();
     Plan->PushUndo();
@@ -102,10 +102,10 @@ TEST_F(TFlipCutTest, FlippingTwiceRestoresEveryPieceAndEachFlipIsOneUndoStep)
 // Pieces without a mirror image refuse the whole flip and are listed once each, sorted.
 TEST_F(TFlipCutTest, UnmirrorablePiecesRefuseTheFlip)
 {
-    Plan->AddRail(Unmirrorable("Turnout right", "W2", 0), false);
-    Plan->AddRail(Unmirrorable("Turnout right", "W2", 200), false);
-    Plan->AddRail(Unmirrorable("Crossing", "K1", 400), false);
-    Plan->AddRail(Straight(0, 600, 0), false);
+    Plan->AddRail(Unmirrorable("Turnout right", "W2", 0));
+    Plan->AddRail(Unmirrorable("Turnout right", "W2", 200));
+    Plan->AddRail(Unmirrorable("Crossing", "K1", 400));
+    Plan->AddRail(Straight(0, 600, 0));
     Plan->GetRail(2)->AddAccessoryGroup(Accessory("Signal"), false);
     SelectAll();
     Plan->PushUndo();
@@ -125,9 +125,9 @@ TEST_F(TFlipCutTest, UnmirrorablePiecesRefuseTheFlip)
 
 TEST_F(TFlipCutTest, BaseboardAloneFlipsAboutItsOwnCentre)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {400, 0}, {100, 300}});
-    Plan->Baseboard().Selected = 1;
-    Plan->AddRail(Straight(1000, 1000, 0), false); // not selected: stays
+    Plan->SetBaseboardPoints({{0, 0}, {400, 0}, {100, 300}});
+    Plan->SelectBaseboard(1);
+    Plan->AddRail(Straight(1000, 1000, 0)); // not selected: stays
     Plan->PushUndo();
     EXPECT_TRUE(FlipSelection(*Plan, HeightTarget, true).Changed);
     TPoints corners = Plan->Baseboard().GetPoints();
@@ -135,7 +135,7 @@ TEST_F(TFlipCutTest, BaseboardAloneFlipsAboutItsOwnCentre)
     EXPECT_EQ(corners, (TPoints{{0, 0}, {300, 300}, {400, 0}}));
     EXPECT_DOUBLE_EQ(Plan->ReadRail(0).Joints.at(0).X, 1000);
 
-    Plan->Baseboard().Selected = 0;
+    Plan->SelectBaseboard(0);
     const int32_t top = Plan->UndoTop();
     EXPECT_FALSE(FlipSelection(*Plan, HeightTarget, true).Changed) << "nothing selected";
     EXPECT_EQ(Plan->UndoTop(), top);
@@ -215,7 +215,7 @@ TEST_F(TFlipCutTest, CutCurveSplitsTheAngleForEitherHand)
     for (uint8_t hand : {0, 1}) {
         SCOPED_TRACE(int(hand));
         Plan->Clear();
-        Plan->AddRail(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), At(0, 0, 0), 400, 30, hand, false), false);
+        Plan->AddRail(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), At(0, 0, 0), 400, 30, hand, false));
         Plan->SetRailSelected(0, true);
         Plan->PushUndo();
         const auto &curve = static_cast<const TCurvedRail &>(Plan->ReadRail(0));
@@ -258,7 +258,7 @@ TEST_F(TFlipCutTest, CutRefusals)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
-        Plan->AddRail(Straight(0, 0, 0, 100), false);
+        Plan->AddRail(Straight(0, 0, 0, 100));
         if (c.accessories) {
             Plan->GetRail(0)->AddAccessoryGroup(Accessory("A"), false);
             Plan->GetRail(0)->AddAccessoryGroup(Accessory("B"), false);

@@ -27,7 +27,7 @@ protected:
         TEditorTest::SetUp();
         Settings.FlexMinRadiusMode = 0;
         Settings.GlobalValueTakesPrecedence = false;
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         SelectEnd();
         Settle();
         Params.EntryHeight = 0;
@@ -174,7 +174,7 @@ TEST_F(THelixTest, AfterCreationSelectsTheExitOrTheWholeHelix)
 // When the exit is no free end the search goes once round the free ends and leaves the current one.
 TEST_F(THelixTest, ExitSearchStopsAfterOneCycle)
 {
-    Plan->AddRail(Straight(500, 0, 0), false);
+    Plan->AddRail(Straight(500, 0, 0));
     Plan->SetCurrentFreePointIndex(2);
     EXPECT_FALSE(MakeFreeEndCurrent(*Plan, &Plan->ReadRail(0), TCoord{55, 0}));
     EXPECT_EQ(Plan->CurrentFreePoint(), 2);

@@ -38,7 +38,7 @@ protected:
     {
         double x = 0;
         for (double length : lengths) {
-            Plan->AddRail(Straight(x, 0, 0, length), false);
+            Plan->AddRail(Straight(x, 0, 0, length));
             x += length;
         }
         Plan->ReconnectAll(false);
@@ -156,7 +156,7 @@ TEST_F(TJointHeightsTest, ARunAroundALoopStopsAtItsFirstJoint)
     // Four quarter circles make a closed loop.
     TJunctionPoint start = At(0, 0, 0);
     for (int k = 0; k < 4; ++k) {
-        const int32_t i = Plan->AddRail(std::make_unique<TCurvedRail>("R", "2", H0Metrics(), start, 100, 90, 0, false), false);
+        const int32_t i = Plan->AddRail(std::make_unique<TCurvedRail>("R", "2", H0Metrics(), start, 100, 90, 0, false));
         start = Plan->ReadRail(i).Joints[1];
         start.Owner = nullptr;
     }

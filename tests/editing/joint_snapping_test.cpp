@@ -78,7 +78,7 @@ TEST_F(TFlexSearchTest, FindsTheNearestFittingFreeEnd)
         wideTolerances();
         Settings.ReducedFlexJoinTolerances = c.reduced;
         for (const TJunctionPoint &at : c.ends)
-            Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", H0Metrics(), at, 50, false), false);
+            Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", H0Metrics(), at, 50, false));
         if (c.start)
             Plan->SetFreePoint(c.start->X, c.start->Y, c.start->Direction, 0);
         const TJunctionPoint found = FindSnapJoint(*Plan, At(0, 0, 180), At(10, 0, 0));
@@ -103,7 +103,7 @@ TEST_F(TFlexSearchTest, SnapGridGivesThePlansOwnPairs)
     std::uniform_real_distribution<double> place(0, 600);
     std::uniform_int_distribution<int> heading(0, 7);
     for (int i = 0; i < 300; ++i)
-        Plan->AddRail(Straight(place(random), place(random), heading(random) * 45.0, 60), false);
+        Plan->AddRail(Straight(place(random), place(random), heading(random) * 45.0, 60));
     Plan->ReconnectAll(false);
     for (int i = 0; i < 300; i += 7)
         Plan->SetRailSelected(i, true);

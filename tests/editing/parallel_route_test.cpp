@@ -103,7 +103,7 @@ using namespace ParallelRouteTestImpl;
 // heading the same way.
 TEST_F(TParallelRouteTest, SingleStraight)
 {
-    Plan->AddRail(Straight(0, 0, 0, 230), false);
+    Plan->AddRail(Straight(0, 0, 0, 230));
     SelectAll();
     TParallelRoute route(*Plan);
     ASSERT_TRUE(route.CheckChain());
@@ -133,7 +133,7 @@ TEST_F(TParallelRouteTest, CurvesWidenOrNarrowByTheDistance)
     for (const Case &c : {Case{1, SideA, 440}, Case{1, SideB, 560}, Case{0, SideA, 560}, Case{0, SideB, 440}}) {
         SCOPED_TRACE(testing::Message() << "hand " << int(c.Hand) << " side " << c.Side);
         Plan->Clear();
-        Plan->AddRail(Curve(At(0, 0, 0), 500, 30, c.Hand), false);
+        Plan->AddRail(Curve(At(0, 0, 0), 500, 30, c.Hand));
         SelectAll();
         TParallelRoute route(*Plan);
         ASSERT_EQ(Build(60, c.Side, route), TParallelRouteOutcome::Built);
@@ -151,15 +151,15 @@ TEST_F(TParallelRouteTest, CurvesWidenOrNarrowByTheDistance)
 // within 0.01 mm, and it ends beside the chain's far end.
 TEST_F(TParallelRouteTest, KeepsTheDistanceAlongAMixedChain)
 {
-    Plan->AddRail(Straight(0, 0, 0, 230), false);
-    Plan->AddRail(Curve(End(0), 500, 30, 0), false);
-    Plan->AddRail(Bent(End(1)), false);
+    Plan->AddRail(Straight(0, 0, 0, 230));
+    Plan->AddRail(Curve(End(0), 500, 30, 0));
+    Plan->AddRail(Bent(End(1)));
     const TJunctionPoint far = End(2);
     // The last straight lies with its joint 1 on the flexible piece's end.
     TJunctionPoint from;
     from.X = far.X + 150 * std::cos(far.Direction * M_PI / 180);
     from.Y = far.Y + 150 * std::sin(far.Direction * M_PI / 180);
-    Plan->AddRail(Straight(from.X, from.Y, far.Direction + 180, 150), false);
+    Plan->AddRail(Straight(from.X, from.Y, far.Direction + 180, 150));
     Plan->ReconnectAll(false);
     ASSERT_EQ(LinkOf(2, 1), 3);
     ASSERT_EQ(LinkOf(3, 1), 2);
@@ -192,7 +192,7 @@ TEST_F(TParallelRouteTest, LongStraightSplitsIntoPiecesWithInterpolatedHeights)
     source->SetJoint(0, j0);
     source->SetJoint(1, j1);
     source->SetColor(0x00FF00);
-    Plan->AddRail(std::move(source), false);
+    Plan->AddRail(std::move(source));
     SelectAll();
     TParallelRoute route(*Plan);
     ASSERT_EQ(Build(50, SideB, route), TParallelRouteOutcome::Built);
@@ -226,7 +226,7 @@ TEST_F(TParallelRouteTest, FlexiblePathBuildsShortPieces)
 {
     auto road = std::make_unique<TFlexPath>("Road", "", H0Metrics(), At(0, 0, 0), 1000, 100, false);
     Options.Prototype = road.get();
-    Plan->AddRail(Straight(0, 0, 0, 250), false);
+    Plan->AddRail(Straight(0, 0, 0, 250));
     SelectAll();
     TParallelRoute route(*Plan);
     ASSERT_EQ(Build(40, SideA, route), TParallelRouteOutcome::Built);
@@ -248,8 +248,8 @@ TEST_F(TParallelRouteTest, CurvesTooTightLeaveNothing)
                           Case{250, SideB, TParallelRouteOutcome::NotFaithful}}) {
         SCOPED_TRACE(c.Radius);
         Plan->Clear();
-        Plan->AddRail(Straight(0, 0, 0, 100), false);
-        Plan->AddRail(Curve(End(0), c.Radius, 45, 1), false);
+        Plan->AddRail(Straight(0, 0, 0, 100));
+        Plan->AddRail(Curve(End(0), c.Radius, 45, 1));
         Plan->ReconnectAll(false);
         SelectAll();
         TParallelRoute route(*Plan);
@@ -262,9 +262,9 @@ TEST_F(TParallelRouteTest, CurvesTooTightLeaveNothing)
 // A closed ring is copied once, from joint 0 of the piece where the walk closed it.
 TEST_F(TParallelRouteTest, RingIsCopiedOnce)
 {
-    Plan->AddRail(Curve(At(0, 0, 0), 400, 90, 0), false);
+    Plan->AddRail(Curve(At(0, 0, 0), 400, 90, 0));
     for (int i = 0; i < 3; ++i)
-        Plan->AddRail(Curve(End(i), 400, 90, 0), false);
+        Plan->AddRail(Curve(End(i), 400, 90, 0));
     Plan->ReconnectAll(false);
     ASSERT_EQ(LinkOf(3, 1), 0);
     SelectAll();
@@ -282,9 +282,9 @@ TEST_F(TParallelRouteTest, CommandRefusals)
 {
     std::vector<std::unique_ptr<TRail>> parts;
     parts.push_back(Straight(0, 0, 0, 100));
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
-    Plan->AddRail(Straight(100, 0, 0, 100), false);
-    Plan->AddRail(Straight(500, 0, 0, 100), false);
+    Plan->AddRail(Straight(0, 0, 0, 100));
+    Plan->AddRail(Straight(100, 0, 0, 100));
+    Plan->AddRail(Straight(500, 0, 0, 100));
     Plan->ReconnectAll(false);
     EXPECT_EQ(ParallelRouteRefusal(*Plan, nullptr), TParallelRouteRefusal::NoFlexes);
     EXPECT_EQ(ParallelRouteRefusal(*Plan, &parts), TParallelRouteRefusal::NoFlexes);
@@ -309,8 +309,8 @@ TEST_F(TParallelRouteTest, CommandRefusals)
 // Cancel leaves the source exactly as it was; a kept route is one undo step.
 TEST_F(TParallelRouteTest, CancelLeavesThePlanAndOkIsOneUndoStep)
 {
-    Plan->AddRail(Straight(0, 0, 0, 230), false);
-    Plan->AddRail(Curve(End(0), 500, 30, 1), false);
+    Plan->AddRail(Straight(0, 0, 0, 230));
+    Plan->AddRail(Curve(End(0), 500, 30, 1));
     Plan->ReconnectAll(false);
     SelectAll();
     Settle();

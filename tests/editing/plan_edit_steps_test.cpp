@@ -32,10 +32,10 @@ protected:
     void SetUp() override
     {
         TEditorTest::SetUp();
-        Plan->AddRail(Straight(0, 0, 0), false);
-        Plan->AddRail(Straight(300, 0, 0), false);
-        Plan->AddFigure(std::make_unique<TFigRect>(600, 300, 0, clWhite, 0, 100, 50, 0), false, true);
-        Plan->Baseboard().SetPoints({{-50, -50}, {800, -50}, {800, 500}, {-50, 500}});
+        Plan->AddRail(Straight(0, 0, 0));
+        Plan->AddRail(Straight(300, 0, 0));
+        Plan->AddFigure(std::make_unique<TFigRect>(600, 300, 0, clWhite, 0, 100, 50, 0), true);
+        Plan->SetBaseboardPoints({{-50, -50}, {800, -50}, {800, 500}, {-50, 500}});
         Plan->SetCurrentFreePointIndex(-1);
         Tools = std::make_unique<TToolboxTools>(*Editor, Host);
         Settle();

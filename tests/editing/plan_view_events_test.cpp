@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         TEditorTest::SetUp();
-        Plan->AddRail(Straight(0, 0, 0), false);
-        Plan->AddRail(Straight(300, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
+        Plan->AddRail(Straight(300, 0, 0));
         Settle();
         Screen.OffsetY = 100;
         Widget = std::make_unique<TPlanViewWidget>(*Plan, Screen);

@@ -25,10 +25,10 @@ std::unique_ptr<TRail> Piece()
 int32_t FillPlan(TRailway &plan)
 {
     plan.SetLayers(TLayers(3), 2);
-    plan.AddRail(Piece(), false);
-    plan.AddFigure(std::make_unique<TFigRect>(0, 0, 0, clWhite, 0, 10, 10, 10), false, false);
-    const int32_t box = plan.AddFigure(std::make_unique<TFigRect>(100, 50, 10, 0x00FF00, 30, 80, 40, 25), false, true);
-    plan.AddFigure(std::make_unique<TFigRect>(300, 50, 0, clWhite, 0, 10, 10, 10), false, true);
+    plan.AddRail(Piece());
+    plan.AddFigure(std::make_unique<TFigRect>(0, 0, 0, clWhite, 0, 10, 10, 10), false);
+    const int32_t box = plan.AddFigure(std::make_unique<TFigRect>(100, 50, 10, 0x00FF00, 30, 80, 40, 25), true);
+    plan.AddFigure(std::make_unique<TFigRect>(300, 50, 0, clWhite, 0, 10, 10, 10), true);
     plan.SetFigureSelected(box, true);
     plan.PushUndo();
     return box;
@@ -75,20 +75,20 @@ TEST(RoofChooserCommand, RefusesAnythingButOneSelectedPlainBox)
          [](TRailway &p) {
              p.DeselectAll();
              p.SetFigureSelected(
-                 p.AddFigure(std::make_unique<TFigRamp>(0, 0, 0, clWhite, 0, 9, 9, 9), false, true), true);
+                 p.AddFigure(std::make_unique<TFigRamp>(0, 0, 0, clWhite, 0, 9, 9, 9), true), true);
          }},
         {"a lying cylinder",
          [](TRailway &p) {
              p.DeselectAll();
              p.SetFigureSelected(
-                 p.AddFigure(std::make_unique<TFigHCylinder>(0, 0, 0, clWhite, 0, 9, 9, 9), false, true), true);
+                 p.AddFigure(std::make_unique<TFigHCylinder>(0, 0, 0, clWhite, 0, 9, 9, 9), true), true);
          }},
         {"a polygon",
          [](TRailway &p) {
              p.DeselectAll();
              auto polygon = std::make_unique<TFigPolygon>();
              polygon->SetPoints({{0, 0}, {10, 0}, {10, 10}});
-             p.SetFigureSelected(p.AddFigure(std::move(polygon), false, true), true);
+             p.SetFigureSelected(p.AddFigure(std::move(polygon), true), true);
          }},
     };
     for (const Case &c : cases) {

@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         TEditorTest::SetUp();
-        Plan->AddRail(Straight(0, 0, 0, 230), false);
-        Plan->AddRail(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), At(230, 0, 0), 500, 30, 0, false), false);
+        Plan->AddRail(Straight(0, 0, 0, 230));
+        Plan->AddRail(std::make_unique<TCurvedRail>("R1", "2", H0Metrics(), At(230, 0, 0), 500, 30, 0, false));
         const TJunctionPoint curveEnd = Plan->ReadRail(1).Joints[1];
         auto flex = std::make_unique<TFlexRail>("F1", "8", H0Metrics(), At(curveEnd.X, curveEnd.Y, curveEnd.Direction),
                                                 914, 300, false);
@@ -38,14 +38,14 @@ protected:
         flex->AddCurvedSection(1, false, 400, 20);
         flex->AddStraightSection(50);
         flex->SetFinished(true);
-        Plan->AddRail(std::move(flex), false);
-        Plan->AddRail(Straight(0, 0, 180, 100), false);
+        Plan->AddRail(std::move(flex));
+        Plan->AddRail(Straight(0, 0, 180, 100));
         Plan->ReconnectAll(false);
-        Plan->AddFigure(std::make_unique<TFigRect>(100, 200, 5, clRed, 10, 40, 20, 15), false, true);
-        Plan->Baseboard().SetPoints({{-100, -100}, {1500, -100}, {1500, 900}, {-100, 900}});
+        Plan->AddFigure(std::make_unique<TFigRect>(100, 200, 5, clRed, 10, 40, 20, 15), true);
+        Plan->SetBaseboardPoints({{-100, -100}, {1500, -100}, {1500, 900}, {-100, 900}});
         SelectPieces("ABC");
         Plan->SetFigureSelected(0, true);
-        Plan->Baseboard().Selected = 1;
+        Plan->SelectBaseboard(1);
         Settle();
     }
 
@@ -160,7 +160,7 @@ TEST_F(TRotationTest, KeepingIsOneUndoStep)
 TEST_F(TRotationTest, CentreOfTheSelectionAndOfTheBaseboardAlone)
 {
     Plan->DeselectAll();
-    Plan->Baseboard().Selected = 1;
+    Plan->SelectBaseboard(1);
     EXPECT_TRUE(CanRotateSelection(*Plan));
     const TCoord board = RotationCentre(*Plan);
     EXPECT_EQ(board.X, 700);
@@ -174,7 +174,7 @@ TEST_F(TRotationTest, CentreOfTheSelectionAndOfTheBaseboardAlone)
     }
     EXPECT_EQ(Plan->Baseboard().GetPoints(), outline) << "ending without Keep cancels";
 
-    Plan->Baseboard().Selected = 0;
+    Plan->SelectBaseboard(0);
     EXPECT_FALSE(CanRotateSelection(*Plan));
     SelectPieces("A");
     const TCoord straight = RotationCentre(*Plan);

@@ -120,7 +120,7 @@ TEST_F(TScrollTest, HeldButtonRepeatsEvery25MsAndCtrlDoesNotRepeat)
 // While flexible track is drawn, the live section's start follows the scrolled view.
 TEST_F(TScrollTest, FlexSectionStartFollowsTheView)
 {
-    Plan->AddRail(std::make_unique<TFlexRail>("F1", "8", H0Metrics(), At(100, 100, 0), 500, 100, false), false);
+    Plan->AddRail(std::make_unique<TFlexRail>("F1", "8", H0Metrics(), At(100, 100, 0), 500, 100, false));
     Editor->BeginFlexDrawing();
     ASSERT_TRUE(Editor->State.FlexDrawing);
     const TPoint before = Editor->State.Flex.FlexSectionStart;

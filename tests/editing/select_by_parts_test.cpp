@@ -20,7 +20,7 @@ protected:
         piece->Metrics.Producer = QString::fromLatin1(producer);
         piece->Metrics.ScaleName = QStringLiteral("H0");
         piece->SetLayer(layer);
-        Plan->AddRail(std::move(piece), false);
+        Plan->AddRail(std::move(piece));
     }
     static std::unique_ptr<TFigAcc> Tree(double x)
     {
@@ -51,8 +51,8 @@ TEST_F(TSelectByPartsTest, ListsDistinctPartsOfShownLayersSortedByNumber)
     AddPiece("Y", "05", "Alpha");
     AddPiece("Hidden", "01", "Alpha", 2);
     auto grouped = Tree(50);
-    Plan->AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>{grouped.get()}), false, true);
-    Plan->AddFigure(Tree(80), false, true);
+    Plan->AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>{grouped.get()}), true);
+    Plan->AddFigure(Tree(80), true);
 
     const QStringList lines = PartsListLines(FillPartsList(*Plan));
     const QStringList expected = {QStringLiteral("05 - Y (Alpha H0)"), QStringLiteral("10 - G1 (Alpha H0)"),
@@ -84,8 +84,8 @@ TEST_F(TSelectByPartsTest, SelectsEveryPieceAndLoneAccessoryOfTheTickedParts)
     AddPiece("C2", "9", "Alpha");
     AddPiece("G1", "10", "Alpha", 2);
     auto grouped = Tree(50);
-    Plan->AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>{grouped.get()}), false, true);
-    Plan->AddFigure(Tree(80), false, true);
+    Plan->AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>{grouped.get()}), true);
+    Plan->AddFigure(Tree(80), true);
     Plan->SetRailSelected(2, true);
     Plan->SetCurrentFreePointIndex(1);
 
@@ -109,7 +109,7 @@ TEST_F(TSelectByPartsTest, SelectsEveryPieceAndLoneAccessoryOfTheTickedParts)
 TEST_F(TSelectByPartsTest, AnEmptyPlanHasNoList)
 {
     EXPECT_TRUE(IsPlanEmptyForList(*Plan));
-    Plan->AddFigure(Tree(0), false, true);
+    Plan->AddFigure(Tree(0), true);
     EXPECT_FALSE(IsPlanEmptyForList(*Plan));
     EXPECT_EQ(PartsListLines(FillPartsList(*Plan)), QStringList{QStringLiteral("T-7 - Oak")});
 }

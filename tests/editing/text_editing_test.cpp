@@ -48,7 +48,7 @@ protected:
         label->SetColor(0x00C000);
         label->SetLayer(2);
         label->SetSelected(true);
-        Plan->AddFigure(std::move(label), false, true);
+        Plan->AddFigure(std::move(label), true);
         Settle();
     }
     /** Opens a new box at the pixel through the armed add-text tool. */
@@ -100,7 +100,7 @@ TEST_F(TTextEditingTest, CommittingMakesOneLabelAsOneUndoStep)
         Screen.Zoom = 2;
         Screen.OffsetX = 10;
         HideLayers({});
-        ASSERT_TRUE(Plan->SetActiveLayer(1, false));
+        ASSERT_TRUE(Plan->SetActiveLayer(1));
         Settle();
         const int32_t undoTop = Plan->UndoTop();
         OpenAt(200, 100);
@@ -381,7 +381,7 @@ TEST_F(TTextEditingTest, TheTextToolbarFollowsTheSelection)
         {"a label and a box", [](TRailway &plan) {
              auto box = std::make_unique<TBoxFigure>(0, 0, 10, 10);
              box->SetSelected(true);
-             plan.AddFigure(std::move(box), false, true);
+             plan.AddFigure(std::move(box), true);
          }},
         {"a label and a piece", [](TRailway &plan) { plan.SetRailSelected(0, true); }},
     };

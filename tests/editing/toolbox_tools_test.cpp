@@ -94,7 +94,7 @@ TEST_F(TToolboxToolsTest, NumberBoxesFollowTheirRule)
 
 TEST_F(TToolboxToolsTest, TheStartPointIsPlacedByCoordinatesInDisplayUnits)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(Straight(0, 0, 0));
     SelectPieces("A");
     UseInches();
     const TToolboxOutcome out = Shown(Tools->PlaceNewStartPoint("10", "2", ""));
@@ -216,7 +216,7 @@ TEST_F(TToolboxToolsTest, DeletingTheLastPoint)
 TEST_F(TToolboxToolsTest, ADeletionThatLeavesACrossingOutlineIsRefused)
 {
     // An outline read from a file may cross itself already; the deletion would leave the crossing open.
-    Plan->Baseboard().SetPoints({{0, 0}, {100, 100}, {100, 0}, {0, 100}, {50, 200}});
+    Plan->SetBaseboardPoints({{0, 0}, {100, 100}, {100, 0}, {0, 100}, {50, 200}});
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     EXPECT_FALSE(Shown(Tools->DeleteBaseboardPoint()).Done);
@@ -229,7 +229,7 @@ TEST_F(TToolboxToolsTest, ADeletionThatLeavesACrossingOutlineIsRefused)
 
 TEST_F(TToolboxToolsTest, EscDuringTheEntryPutsTheOutlineBackWithoutAStep)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    Plan->SetBaseboardPoints({{0, 0}, {500, 0}, {500, 500}});
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     Add("", "100", true);
@@ -248,7 +248,7 @@ TEST_F(TToolboxToolsTest, EscDuringTheEntryPutsTheOutlineBackWithoutAStep)
 
 TEST_F(TToolboxToolsTest, ClearingEmptiesTheOutlineAsOneStep)
 {
-    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    Plan->SetBaseboardPoints({{0, 0}, {500, 0}, {500, 500}});
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     Add("0", "500");
@@ -264,14 +264,14 @@ TEST_F(TToolboxToolsTest, MovingShiftsTheSelectionAndLinksWhatMeets)
     EXPECT_FALSE(Shown(Tools->MoveSelection("10", "")).Done);
     EXPECT_EQ(LastBox(), Translate(QStringLiteral("$NoItemsSelected")));
 
-    Plan->AddRail(Straight(0, 0, 0), false);
-    Plan->AddRail(Straight(90, 0, 0), false);
-    Plan->AddFigure(std::make_unique<TFigRect>(50, 50, 0, clRed, 0, 20, 10, 5), false, true);
-    Plan->Baseboard().SetPoints({{0, 0}, {500, 0}, {500, 500}});
+    Plan->AddRail(Straight(0, 0, 0));
+    Plan->AddRail(Straight(90, 0, 0));
+    Plan->AddFigure(std::make_unique<TFigRect>(50, 50, 0, clRed, 0, 20, 10, 5), true);
+    Plan->SetBaseboardPoints({{0, 0}, {500, 0}, {500, 500}});
     Settle();
     SelectPieces("A");
     Plan->SetFigureSelected(0, true);
-    Plan->Baseboard().Selected = 1;
+    Plan->SelectBaseboard(1);
     EXPECT_EQ(Shown(Tools->MoveSelection("", "")).FocusBox, 0);
     const int32_t top = Plan->UndoTop();
     EXPECT_TRUE(Shown(Tools->MoveSelection("-10", "")).Done);
@@ -289,7 +289,7 @@ TEST_F(TToolboxToolsTest, MovingShiftsTheSelectionAndLinksWhatMeets)
 
 TEST_F(TToolboxToolsTest, AHeightShiftBelowZeroAsksAndStopsAtZero)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(Straight(0, 0, 0));
     TRail *piece = Plan->GetRail(0);
     TJunctionPoint j0 = piece->Joints.at(0), j1 = piece->Joints.at(1);
     j0.Z = 3;
@@ -325,12 +325,12 @@ TEST_F(TToolboxToolsTest, AHeightShiftBelowZeroAsksAndStopsAtZero)
 
 TEST_F(TToolboxToolsTest, FiguresRiseExceptAccessoriesOnTheGroundWhenSkipped)
 {
-    Plan->AddFigure(std::make_unique<TFigRect>(50, 50, 0, clRed, 0, 20, 10, 5), false, true);
+    Plan->AddFigure(std::make_unique<TFigRect>(50, 50, 0, clRed, 0, 20, 10, 5), true);
     TRailAccessory r;
     r.Name = QStringLiteral("Shed");
     r.Enabled = 1;
     r.Points = {{10, 10}, {20, 0}, {0, 10}, {-20, 0}};
-    Plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{r}, 10, 10, false), false, true);
+    Plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{r}, 10, 10, false), true);
     Settle();
     struct Case {
         bool skip;

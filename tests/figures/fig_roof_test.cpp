@@ -403,7 +403,7 @@ TEST(TRoof, OutlineBoundsAndHitTestFollowTheFootprint)
 
     // The plan finds it under a point of its footprint, and not beside it.
     TRailway plan;
-    plan.AddFigure(RoofOfType(TRoofType::Gable, 90), false, true);
+    plan.AddFigure(RoofOfType(TRoofType::Gable, 90), true);
     EXPECT_EQ(plan.FigureAt(view, 200, 200), 0);
     EXPECT_EQ(plan.FigureAt(view, 120, 200), -1);
 }

@@ -219,7 +219,7 @@ TEST(TFigText2D, OutlineAndHitTestAtTwoZooms)
     }
     // The plan's hit test goes through that outline: at 90° the box is h wide and w high.
     TRailway plan;
-    plan.AddFigure(Station(90), false, true);
+    plan.AddFigure(Station(90), true);
     TPlanView view;
     EXPECT_EQ(plan.FigureAt(view, 100, int32_t(50 + box.W / 2 - 1)), 0);
     EXPECT_EQ(plan.FigureAt(view, int32_t(100 + box.W / 2 - 1), 50), -1) << "inside the unturned box only";

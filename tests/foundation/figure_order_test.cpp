@@ -36,16 +36,14 @@ class TFakeFigureList : public TFigureListHost {
 public:
     int FigureCount() const override { return int(Figures.size()); }
     TFigureInterface &GetFigure(int index) override { return *Figures.at(size_t(index)); }
-    int AddFigure(std::unique_ptr<TFigureInterface> figure, bool pushUndo, bool append) override
+    int AddFigure(std::unique_ptr<TFigureInterface> figure, bool append) override
     {
         EXPECT_TRUE(append);
-        Undos += pushUndo;
         Figures.push_back(std::move(figure));
         return FigureCount() - 1;
     }
-    void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index, bool pushUndo) override
+    void InsertFigure(std::unique_ptr<TFigureInterface> figure, int index) override
     {
-        Undos += pushUndo;
         index = std::min(index, FigureCount());
         if (index <= Layer)
             ++Layer;

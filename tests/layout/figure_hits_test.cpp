@@ -57,7 +57,7 @@ TEST_F(TRailwayTest, EveryFigureKindIsFoundUnderThePointer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
-        Plan->AddFigure(c.make(), false, true);
+        Plan->AddFigure(c.make(), true);
         auto pixel = [&](TPoint p) { return View.PlanToScreen(p.X, p.Y); };
         const TPoint in = pixel(c.inside);
         const TPoint out = pixel(c.outside);

@@ -46,7 +46,7 @@ protected:
     void Build(const std::string &order, bool pieces = true)
     {
         if (pieces)
-            Plan->AddRail(Straight(0, 0, 0), false);
+            Plan->AddRail(Straight(0, 0, 0));
         bool above = false;
         for (char c : order) {
             if (c == '|') {
@@ -55,7 +55,7 @@ protected:
             }
             auto box = std::make_unique<TFigRect>(double(c), 0, 0, clWhite, 0, 10, 10, 1);
             box->SetLayer(c - 'a');
-            Plan->AddFigure(std::move(box), false, above || !pieces);
+            Plan->AddFigure(std::move(box), above || !pieces);
         }
         Plan->PushUndo();
     }

@@ -99,8 +99,8 @@ TEST_F(TFigureToolsTest, RubberBandToolsMakeTheirFigureOnRelease)
         Plan = std::make_unique<TRailway>();
         Plan->SetObserver(&Watch);
         Plan->SetLayers(TLayers(3), 2);
-        Plan->AddRail(Straight(0, 0, 0), false);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, false);
+        Plan->AddRail(Straight(0, 0, 0));
+        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false);
         Plan->PushUndo();
         const int32_t undoTop = Plan->UndoTop();
         TFigureCreation tools(*Plan);
@@ -154,7 +154,7 @@ TEST_F(TFigureToolsTest, PolygonToolAddsVerticesAndClosesOnARightPress)
         Plan = std::make_unique<TRailway>();
         Plan->SetObserver(&Watch);
         Plan->SetLayers(TLayers(2), 1);
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         Plan->PushUndo();
         const int32_t undoTop = Plan->UndoTop();
         TFigureCreation tools(*Plan);
@@ -208,8 +208,8 @@ TEST_F(TFigureToolsTest, MovesReportACrossingAndChoosingAToolCancelsThePolygon)
 // stores one step with one notice, and a polygon given up in any way leaves the plan as it was.
 TEST_F(TFigureToolsTest, APolygonHoldsOneEditFromTheFirstPressToItsEnd)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+    Plan->AddRail(Straight(0, 0, 0));
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), true);
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
     const std::unique_ptr<TFigure> box = Plan->ReadFigure(0).CreateCopy();
@@ -254,8 +254,8 @@ TEST_F(TFigureToolsTest, InsertingAPolygonVertexIsOneStep)
 {
     auto polygon = std::make_unique<TFigPolygon>();
     polygon->SetPoints({{0, 0}, {100, 0}, {100, 100}});
-    Plan->AddFigure(std::move(polygon), false, true);
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+    Plan->AddFigure(std::move(polygon), true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), true);
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();
 
@@ -294,7 +294,7 @@ TEST_F(TFigureToolsTest, AVertexInsertedInTheCallersEditGoesWithIt)
 {
     auto polygon = std::make_unique<TFigPolygon>();
     polygon->SetPoints({{0, 0}, {100, 0}, {100, 100}});
-    Plan->AddFigure(std::move(polygon), false, true);
+    Plan->AddFigure(std::move(polygon), true);
     Plan->SetFigureSelected(0, true);
     Plan->PushUndo();
     const int32_t top = Plan->UndoTop();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "figures/fig_acc.h"
+#include "tests/pushed_undo.h"
 #include "figures/fig_group.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
@@ -78,7 +79,7 @@ TEST_F(TRailwayTest, EveryFigureKindUndoesAndRedoesItsChanges)
             SCOPED_TRACE(std::string(kind.name) + " " + edit.name);
             Plan->Clear();
             Plan->ClearUndo();
-            Plan->AddFigure(kind.make(), false, true);
+            Plan->AddFigure(kind.make(), true);
             Plan->PushUndo();
             const std::unique_ptr<TFigure> before = Plan->ReadFigure(0).CreateCopy();
             edit.change(*Plan->GetFigure(0));
@@ -99,7 +100,7 @@ TEST_F(TRailwayTest, AChangePastTheDocumentIsCaughtForEveryFigureKind)
         SCOPED_TRACE(kind.name);
         Plan->Clear();
         Plan->ClearUndo();
-        Plan->AddFigure(kind.make(), false, true);
+        Plan->AddFigure(kind.make(), true);
         Plan->PushUndo();
         const int32_t top = Plan->UndoTop();
         EXPECT_NO_THROW(Plan->PushUndo()) << "an unchanged figure equals its copy";
@@ -112,9 +113,9 @@ TEST_F(TRailwayTest, AChangePastTheDocumentIsCaughtForEveryFigureKind)
 // The plan's own figure commands, each one step, with real figures.
 TEST_F(TRailwayTest, TurningGroupingAndUngroupingRealFiguresAreSteps)
 {
-    Plan->AddFigure(std::make_unique<TFigRect>(0, 0, 0, clRed, 0, 20, 10, 5), false, true);
-    Plan->AddFigure(Polygon(), false, true);
-    Plan->AddFigure(Accessory(), false, true);
+    Plan->AddFigure(std::make_unique<TFigRect>(0, 0, 0, clRed, 0, 20, 10, 5), true);
+    Plan->AddFigure(Polygon(), true);
+    Plan->AddFigure(Accessory(), true);
     Plan->PushUndo();
     Plan->SelectAll(TSelectWhat::Figures);
     const int32_t top = Plan->UndoTop();
@@ -122,11 +123,11 @@ TEST_F(TRailwayTest, TurningGroupingAndUngroupingRealFiguresAreSteps)
     Plan->PushUndo();
     EXPECT_EQ(static_cast<const TFigRect &>(Plan->ReadFigure(0)).Angle, 90);
     EXPECT_EQ(static_cast<const TFigAcc &>(Plan->ReadFigure(2)).Records().front().Yaw, 90);
-    Plan->GroupSelectedFigures(true);
+    Plan->GroupSelectedFigures(); Plan->PushUndo();
     ASSERT_EQ(Plan->FigureCount(), 1);
     EXPECT_EQ(Plan->ReadFigure(0).LeafCount(), 3);
     EXPECT_TRUE(Plan->ReadFigure(0).Selected);
-    Plan->UngroupSelectedFigures(true);
+    Plan->UngroupSelectedFigures(); Plan->PushUndo();
     EXPECT_EQ(Plan->FigureCount(), 3);
     EXPECT_EQ(Plan->UndoTop(), top + 3);
     ASSERT_TRUE(Plan->Undo());

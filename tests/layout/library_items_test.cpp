@@ -58,7 +58,7 @@ TEST_F(TLibraryItemsTest, DroppingATrackPartPlacesASelectedCopyAtThePoint)
 {
     SelectLibrary(TrackHeader(QStringLiteral("H0"), QStringLiteral("H0"), 87) +
                   QStringLiteral("TStraightRail|Long|L1|230.93\r\n  RP|[-TS]\r\nTFlexRail|Flex|F1|900|300|0\r\n"));
-    Plan->AddRail(std::make_unique<TStraightPath>("Other", "", TRailMetrics(), TJunctionPoint(), 10, false), false);
+    Plan->AddRail(std::make_unique<TStraightPath>("Other", "", TRailMetrics(), TJunctionPoint(), 10, false));
     Plan->SetRailSelected(0, true);
 
     const TPoint at = LibraryDropPoint(250, 100, 2.0, 10, -20);

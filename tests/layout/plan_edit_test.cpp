@@ -16,8 +16,8 @@ protected:
     {
         TRailwayTest::SetUp();
         AddChain(2);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 10, 10), false, true);
-        Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 500}});
+        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 10, 10), true);
+        Plan->SetBaseboardPoints({{0, 0}, {1000, 0}, {1000, 500}});
         Plan->PushUndo();
         Watch.PlanEditedCount = 0;
     }
@@ -45,16 +45,16 @@ struct TEditCase {
 };
 
 const TEditCase EditCases[] = {
-    {"a piece added", [](TPlanEdit &e) { e.Plan().AddRail(Straight(500, 500, 90), false); }},
-    {"a piece removed", [](TPlanEdit &e) { e.Plan().RemoveRail(0, false); }},
+    {"a piece added", [](TPlanEdit &e) { e.Plan().AddRail(Straight(500, 500, 90)); }},
+    {"a piece removed", [](TPlanEdit &e) { e.Plan().RemoveRail(0); }},
     {"a piece moved", [](TPlanEdit &e) { e.Rail(1)->MoveBy(0, 40); }},
     {"a figure moved", [](TPlanEdit &e) { e.Figure(0)->Move(5, 5); }},
     {"the baseboard changed", [](TPlanEdit &e) { e.Baseboard().SetPoints({{0, 0}, {20, 0}, {20, 20}}); }},
-    {"a layer added", [](TPlanEdit &e) { e.Plan().AddLayer(false); }},
+    {"a layer added", [](TPlanEdit &e) { e.Plan().AddLayer(); }},
     {"everything selected and deleted",
      [](TPlanEdit &e) {
          e.Plan().SelectAll(TSelectWhat::Pieces | TSelectWhat::Figures | TSelectWhat::Baseboard);
-         e.Plan().DeleteSelection(false);
+         e.Plan().DeleteSelection();
      }},
 };
 
@@ -110,7 +110,7 @@ TEST_F(TPlanEditTest, AnEditLeftAfterAThrowRestoresThePlan)
     const QString before = Picture();
     try {
         TPlanEdit edit(*Plan);
-        edit.Plan().AddRail(Straight(500, 500, 90), false);
+        edit.Plan().AddRail(Straight(500, 500, 90));
         throw EKavroError("the operation failed half-way");
     } catch (const EKavroError &) {
     }
@@ -122,7 +122,7 @@ TEST_F(TPlanEditTest, KeepKeepsTheChangeWithoutAnUndoStep)
     const int32_t top = Plan->UndoTop();
     {
         TPlanEdit edit(*Plan);
-        edit.Plan().AddRail(Straight(500, 500, 90), false);
+        edit.Plan().AddRail(Straight(500, 500, 90));
         edit.Keep();
     }
     EXPECT_EQ(Plan->RailCount(), 3);

@@ -86,11 +86,11 @@ public:
 TEST_F(TPlanFileTest, AFigureThatWritesNothingIsReported)
 {
     const QString path = PathOf(QStringLiteral("plan.olph"));
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    Plan->AddRail(Straight(0, 0, 0, 100));
     Save(path);
     const QByteArray before = ReadBytes(path);
 
-    Plan->AddFigure(std::make_unique<TSilentFigure>(), false, true);
+    Plan->AddFigure(std::make_unique<TSilentFigure>(), true);
     Plan->SetFigureSelected(0, true);
     try {
         SavePlanToFile(*Plan, path, false);

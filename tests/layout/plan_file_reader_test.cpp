@@ -87,7 +87,7 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
 {
     // A saved plan of three pieces to damage.
     for (int i = 0; i < 3; ++i)
-        Plan->AddRail(Straight(i * 100.0, 0, 0, 100), false);
+        Plan->AddRail(Straight(i * 100.0, 0, 0, 100));
     const QString good = PathOf(QStringLiteral("good.olph"));
     Save(good);
     const QByteArray bytes = ReadBytes(good);
@@ -452,7 +452,7 @@ TEST_F(TPlanFileTest, TheFirstEditAfterOpeningCopiesOnlyTheEditedPiece)
         at = piece->Joints.back();
         at.Owner = nullptr;
         at.Neighbour = nullptr;
-        Plan->AddRail(std::move(piece), false);
+        Plan->AddRail(std::move(piece));
     }
     const QString path = PathOf(QStringLiteral("chain.olph"));
     Save(path);

@@ -450,14 +450,14 @@ TEST_F(TPlanFileTest, EmptyPlanWritesTheFrameOfAPlan)
 TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
 {
     Plan->ResetLayers(0);
-    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Bridges"), false));
-    ASSERT_TRUE(Plan->SetLayerVisible(1, true, false));
-    ASSERT_TRUE(Plan->SetLayerVisible(1, false, false)); // named and hidden
-    ASSERT_TRUE(Plan->SetLayerVisible(2, true, false));  // shown
-    ASSERT_TRUE(Plan->RenameLayer(4, QStringLiteral("Scenery | trees"), false));
-    ASSERT_TRUE(Plan->SetActiveLayer(3, false));
-    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{Dir.filePath(QStringLiteral("background.jpg")), 400.5, 300}, false));
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Bridges")));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, true));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, false)); // named and hidden
+    ASSERT_TRUE(Plan->SetLayerVisible(2, true));  // shown
+    ASSERT_TRUE(Plan->RenameLayer(4, QStringLiteral("Scenery | trees")));
+    ASSERT_TRUE(Plan->SetActiveLayer(3));
+    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{Dir.filePath(QStringLiteral("background.jpg")), 400.5, 300}));
+    Plan->AddRail(Straight(0, 0, 0, 100));
     Plan->GetRail(0)->SetLayer(1);
     const QString path = PathOf(QStringLiteral("layers.olph"));
     Save(path);
@@ -487,7 +487,7 @@ TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
     // Opening a plan without layer lines or background replaces both.
     TRailway other;
     other.ResetLayers(0);
-    other.SetBackground(background, false);
+    other.SetBackground(background);
     const QString bare = PathOf(QStringLiteral("bare.olph"));
     WriteBytes(bare, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n")).toUtf8());
     ASSERT_TRUE(LoadPlanFromFile(other, bare, false).Ok);
@@ -531,11 +531,11 @@ TEST_F(TPlanFileTest, TextsBeyondAsciiAreWrittenAsUtf8AmongAsciiLines)
     const QString names[] = {QStringLiteral("G1"), QStringLiteral("Weiche \u00C4\u00D6\u00DC"), QStringLiteral("Plain"),
                              QStringLiteral("\u20AC 5 \u65E5\u672C"), QStringLiteral("Lok \U0001F682"), QStringLiteral("Last")};
     for (const QString &name : names) {
-        Plan->AddRail(Straight(Plan->RailCount() * 300.0, 0, 0, 100), false);
+        Plan->AddRail(Straight(Plan->RailCount() * 300.0, 0, 0, 100));
         Plan->GetRail(Plan->RailCount() - 1)->Name = name;
     }
     Plan->ResetLayers(0);
-    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Br\u00FCcke"), false));
+    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Br\u00FCcke")));
     const QByteArray payload = BuildPlanPayload(GatherPlanWriteInput(*Plan, true, TMarkerMode::AtTrackLayer, false));
     const QString text = QString::fromUtf8(payload);
     EXPECT_EQ(text.toUtf8(), payload) << "valid UTF-8";
@@ -612,8 +612,8 @@ public:
 
 TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
 {
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
-    Plan->AddRail(Straight(100, 0, 0, 50), false);
+    Plan->AddRail(Straight(0, 0, 0, 100));
+    Plan->AddRail(Straight(100, 0, 0, 50));
     Plan->GetRail(1)->SetLayer(0);
     Plan->SetRailSelected(1, true);
     TRecordingClipboard clipboard;
@@ -664,7 +664,7 @@ TEST_F(TPlanFileTest, FailedSaveLeavesThePreviousFileUntouched)
     const QString path = PathOf(QStringLiteral("kept.olph"));
     Save(path);
     const QByteArray before = ReadBytes(path);
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    Plan->AddRail(Straight(0, 0, 0, 100));
 
     // A vector text shorter than 16 characters makes the cipher fail: never an empty file.
     QFile config(QDir(DataFolder()).filePath(QStringLiteral("kavroplan.conf")));

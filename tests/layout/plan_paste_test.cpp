@@ -43,8 +43,8 @@ protected:
         // The plan: two linked straights, a box and a baseboard, one undo step. The clipboard holds
         // the second straight and the box, as Copy would put them there.
         AddChain(2);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 10, 10), false, true);
-        Plan->Baseboard().SetPoints({{0, 0}, {1000, 0}, {1000, 500}});
+        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 10, 10), true);
+        Plan->SetBaseboardPoints({{0, 0}, {1000, 0}, {1000, 500}});
         Plan->SetRailSelected(1, true);
         Plan->SetFigureSelected(0, true);
         Clipboard.Text = BuildPlanPayload(GatherPlanWriteInput(*Plan, false, TMarkerMode::AtTrackLayer, false));

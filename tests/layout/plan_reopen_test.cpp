@@ -91,7 +91,7 @@ TEST_F(TPlanReopenTest, TagValuesAreWrittenSoThatTheyReadBack)
     record.Texture.Name = QStringLiteral("'brick");
     record.OptionGroup = 3;
     piece->AddAccessoryGroup(record, false);
-    Plan->AddRail(std::move(piece), false);
+    Plan->AddRail(std::move(piece));
     ExpectReopensToItself();
     const TRailAccessory *read = FirstAccessory();
     ASSERT_NE(read, nullptr);
@@ -136,7 +136,7 @@ TEST_F(TPlanReopenTest, RisesThatAreNoFiniteNumberAreWrittenAsNought)
     ramp->AddStraightRampSection(30, std::numeric_limits<double>::infinity());
     ramp->AddStraightRampSection(30, std::nan(""));
     ramp->SetFinished(true);
-    Plan->AddRail(std::move(ramp), false);
+    Plan->AddRail(std::move(ramp));
     const QString a = PathOf(QStringLiteral("ramp.olph"));
     Save(a);
     const QString text = PlainLines(a).join(QLatin1Char('\n'));

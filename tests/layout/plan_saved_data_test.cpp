@@ -34,8 +34,8 @@ TKeptTrainLines TrainLines()
 // Two straights whose facing ends lie 3 mm apart: linked at a 5 mm tolerance, not at the 2 mm default.
 void AddGappedPair(TRailway &plan)
 {
-    plan.AddRail(Straight(0, 0, 0, 100), false);
-    plan.AddRail(Straight(103, 0, 0, 100), false);
+    plan.AddRail(Straight(0, 0, 0, 100));
+    plan.AddRail(Straight(103, 0, 0, 100));
     plan.ReconnectAll(false);
 }
 
@@ -121,7 +121,7 @@ TEST_F(TPlanSavedDataTest, APasteKeepsThePlansTrainLinesAndPreferences)
 {
     Plan->SetPreferences(ChangedPreferences());
     Plan->SetKeptTrainLines(TrainLines());
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
+    Plan->AddRail(Straight(0, 0, 0, 100));
     Plan->SetRailSelected(0, true);
     SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
     for (const bool running : {false, true}) {

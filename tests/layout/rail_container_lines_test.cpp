@@ -224,13 +224,11 @@ TEST_F(TPlanFileTest, ACompoundPieceLinksByThePartAtTheJoint)
                                                   0.0f, 0.0f, false);
     piece->AddPart(Straight(narrow, 100), TJPList{3, 4}, 90, 50, 0);
     TRail *compound = piece.get();
-    Plan->AddRail(std::move(piece), false);
+    Plan->AddRail(std::move(piece));
     Plan->AddRail(std::make_unique<TStraightRail>(QStringLiteral("N"), QString(), narrow, Placement(100, 0, 0), 80.0,
-                                                  false),
-                  false);
+                                                  false));
     Plan->AddRail(std::make_unique<TStraightRail>(QStringLiteral("N"), QString(), narrow, Placement(100, 50, 0), 80.0,
-                                                  false),
-                  false);
+                                                  false));
     Plan->ReconnectAll(false);
     EXPECT_EQ(compound->Joints[1].Neighbour, nullptr);
     EXPECT_EQ(compound->Joints[3].Neighbour, &Plan->ReadRail(2));
@@ -248,9 +246,9 @@ TEST_F(TPlanFileTest, CompoundPiecesRoundTripThroughThePlanFile)
     auto straight = std::make_unique<TStraightRail>(QStringLiteral("G1"), QString(), TestMetrics(), end, 100.0, false);
     const std::unique_ptr<TRail> turnoutCopy = turnout->CreateCopy();
     const std::unique_ptr<TRail> tracksCopy = tracks->CreateCopy();
-    Plan->AddRail(std::move(turnout), false);
-    Plan->AddRail(std::move(tracks), false);
-    Plan->AddRail(std::move(straight), false);
+    Plan->AddRail(std::move(turnout));
+    Plan->AddRail(std::move(tracks));
+    Plan->AddRail(std::move(straight));
     Plan->ReconnectAll(false);
     ASSERT_EQ(Plan->ReadRail(0).Joints[1].Neighbour, &Plan->ReadRail(2));
 

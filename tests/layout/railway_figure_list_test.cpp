@@ -23,7 +23,7 @@ protected:
         figure->Elevation = elevation;
         figure->Height = height;
         figure->Selected = selected;
-        Plan->AddFigure(std::move(figure), false, true);
+        Plan->AddFigure(std::move(figure), true);
     }
     /** Returns the figures' tags in drawing order, "|" standing for the track layer. */
     std::string Order() const
@@ -63,7 +63,7 @@ TEST_F(TFigureOrderOnPlanTest, RaiseTextAndAccessoriesPutsThemOverTheTracks)
         SCOPED_TRACE(c.name);
         Plan->Clear();
         if (c.pieces) {
-            Plan->AddRail(Straight(0, 0, 0), false);
+            Plan->AddRail(Straight(0, 0, 0));
             Plan->SetRailSelected(0, true);
         }
         AddBox('a');                                   // flat: stays
@@ -111,7 +111,7 @@ TEST_F(TFigureOrderOnPlanTest, RestoreFigureOrderMovesTheSelectionAndIsOneUndoSt
         SCOPED_TRACE(std::string(c.selected) + (c.aboveTracks ? " above" : " back"));
         Plan->Clear();
         Plan->ClearUndo();
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         for (int i = 0; i < 5; ++i)
             AddBox(char('a' + i), TFigureClass::Other, 0, 0, c.selected[i] == '1');
         Plan->SetTrackLayerIndex(c.trackLayer);

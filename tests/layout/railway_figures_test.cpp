@@ -1,5 +1,6 @@
 // Tests of the figure list and the track-layer index.
 #include "railway_fixture.h"
+#include "tests/pushed_undo.h"
 
 namespace RailwayFiguresTest {
 
@@ -8,12 +9,12 @@ using namespace RailwayTest;
 TEST_F(TRailwayTest, FiguresWithoutPiecesLieUnderTheTrackLayer)
 {
     for (int i = 0; i < 3; ++i)
-        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), true);
     EXPECT_EQ(Plan->TrackLayerIndex(), 3);
-    Plan->AddRail(Straight(0, 0, 0), false);
-    EXPECT_EQ(Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true), 3);
+    Plan->AddRail(Straight(0, 0, 0));
+    EXPECT_EQ(Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), true), 3);
     EXPECT_EQ(Plan->TrackLayerIndex(), 3);
-    EXPECT_EQ(Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), true, false), 3);
+    EXPECT_EQ(PushedUndo(*Plan, Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false)), 3);
     EXPECT_EQ(Plan->TrackLayerIndex(), 4);
     EXPECT_EQ(Plan->UndoTop(), 0);
 }
@@ -28,11 +29,11 @@ TEST_F(TRailwayTest, InsertFigureMovesTheTrackLayerIndexAtOrAboveIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at);
         Plan->Clear();
-        Plan->AddRail(Straight(0, 0, 0), false);
+        Plan->AddRail(Straight(0, 0, 0));
         for (int i = 0; i < 4; ++i)
-            Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
+            Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), true);
         Plan->SetTrackLayerIndex(2);
-        Plan->InsertFigure(std::make_unique<TBoxFigure>(9, 9, 10, 10), c.at, false);
+        Plan->InsertFigure(std::make_unique<TBoxFigure>(9, 9, 10, 10), c.at);
         EXPECT_EQ(Plan->TrackLayerIndex(), c.at <= 2 ? 3 : 2);
         EXPECT_EQ(Plan->FigureCount(), c.count);
     }
@@ -40,9 +41,9 @@ TEST_F(TRailwayTest, InsertFigureMovesTheTrackLayerIndexAtOrAboveIt)
 
 TEST_F(TRailwayTest, DeletingFiguresUnderTheTracksLowersTheTrackLayerIndex)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(Straight(0, 0, 0));
     for (int i = 0; i < 4; ++i)
-        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), true);
     Plan->SetTrackLayerIndex(2);
     Plan->SetFigureSelected(1, true); // under
     Plan->SetFigureSelected(3, true); // over
@@ -55,18 +56,18 @@ TEST_F(TRailwayTest, DeletingFiguresUnderTheTracksLowersTheTrackLayerIndex)
 
 TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(Straight(0, 0, 0));
     for (int i = 0; i < 4; ++i)
-        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), true);
     Plan->SetTrackLayerIndex(3);
     Plan->SetFigureSelected(0, true);
-    Plan->GroupSelectedFigures(true);
+    Plan->GroupSelectedFigures(); Plan->PushUndo();
     EXPECT_EQ(Plan->FigureCount(), 4); // a single figure is not grouped
     EXPECT_EQ(Plan->UndoTop(), -1);
 
     Plan->SetFigureSelected(2, true);
     Plan->SetLayers(TLayers(6), 5);
-    Plan->GroupSelectedFigures(true);
+    Plan->GroupSelectedFigures(); Plan->PushUndo();
     ASSERT_EQ(Plan->FigureCount(), 3);
     EXPECT_EQ(Plan->TrackLayerIndex(), 2);
     const TFigure &group = Plan->ReadFigure(1); // top of the under-track figures
@@ -77,7 +78,7 @@ TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
     EXPECT_EQ(Plan->SelectedGroupCount(), 1);
     EXPECT_EQ(Plan->UndoTop(), 0);
 
-    Plan->UngroupSelectedFigures(false);
+    Plan->UngroupSelectedFigures();
     EXPECT_EQ(Plan->FigureCount(), 4);
     EXPECT_EQ(Plan->TrackLayerIndex(), 3);
     EXPECT_EQ(Plan->SelectedFigureCount(), 2);
@@ -88,17 +89,17 @@ TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
 
 TEST_F(TRailwayTest, GroupingAnyFigureOverTheTracksPutsTheGroupOnTop)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(Straight(0, 0, 0));
     for (int i = 0; i < 4; ++i)
-        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), true);
     Plan->SetTrackLayerIndex(2);
     Plan->SetFigureSelected(1, true);
     Plan->SetFigureSelected(2, true);
-    Plan->GroupSelectedFigures(false);
+    Plan->GroupSelectedFigures();
     ASSERT_EQ(Plan->FigureCount(), 3);
     EXPECT_TRUE(Plan->ReadFigure(2).IsGroup());
     EXPECT_EQ(Plan->TrackLayerIndex(), 1);
-    Plan->UngroupSelectedFigures(false);
+    Plan->UngroupSelectedFigures();
     EXPECT_EQ(Plan->TrackLayerIndex(), 1);
     EXPECT_EQ(Plan->FigureCount(), 4);
 }

@@ -193,7 +193,7 @@ protected:
     void AddChain(int count, double length = 100)
     {
         for (int i = 0; i < count; ++i)
-            Plan->AddRail(Straight(i * length, 0, 0, length), false);
+            Plan->AddRail(Straight(i * length, 0, 0, length));
         Plan->ReconnectAll(false);
     }
     /** Returns the index of the piece joint k of piece i is linked to; −1 free, −2 closed. */

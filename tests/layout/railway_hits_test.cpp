@@ -1,5 +1,6 @@
 // Tests of hit tests and selection.
 #include "foundation/settings_rec.h"
+#include "tests/pushed_undo.h"
 #include "railway_fixture.h"
 #include "track/flex_rail.h"
 
@@ -10,8 +11,8 @@ using namespace RailwayTest;
 // Screen = plan at zoom 1 and offset 0. A straight from (100, 100) to (200, 100).
 TEST_F(TRailwayTest, RubberBandSelectsOnlyWhatLiesStrictlyInside)
 {
-    Plan->AddRail(Straight(100, 100, 0), false);
-    Plan->AddFigure(std::make_unique<TBoxFigure>(120, 120, 140, 140), false, true);
+    Plan->AddRail(Straight(100, 100, 0));
+    Plan->AddFigure(std::make_unique<TBoxFigure>(120, 120, 140, 140), true);
     struct Case {
         const char *name;
         int32_t x1, y1, x2, y2;
@@ -42,7 +43,7 @@ TEST_F(TRailwayTest, RubberBandFollowsZoomAndOffset)
 {
     View.Zoom = 2;
     View.OffsetX = -50;
-    Plan->AddRail(Straight(100, 100, 0), false); // screen X 100 .. 300
+    Plan->AddRail(Straight(100, 100, 0)); // screen X 100 .. 300
     Plan->SelectInRectangle(View, 90, 150, 310, 250, false, TJunctionPoint());
     EXPECT_EQ(Plan->SelectedRailCount(), 1);
     Plan->SelectInRectangle(View, 110, 150, 310, 250, false, TJunctionPoint());
@@ -51,8 +52,8 @@ TEST_F(TRailwayTest, RubberBandFollowsZoomAndOffset)
 
 TEST_F(TRailwayTest, RailAtPrefersTheLaterPieceAndSkipsHiddenLayers)
 {
-    Plan->AddRail(Straight(0, 100, 0, 200), false);
-    Plan->AddRail(Straight(100, 0, 90, 200), false); // crosses the first at (100, 100)
+    Plan->AddRail(Straight(0, 100, 0, 200));
+    Plan->AddRail(Straight(100, 0, 90, 200)); // crosses the first at (100, 100)
     int32_t group;
     EXPECT_EQ(Plan->RailAt(View, 100, 100, group), 1);
     EXPECT_EQ(group, -1);
@@ -91,7 +92,7 @@ TEST_F(TRailwayTest, RailAtTakesTheDrawnWidth)
         TRailMetrics m = H0Metrics(); // gauge 16.5, sleepers 30 mm wide
         m.IsPath = c.road ? 1 : 0;
         m.RailWidth = c.road ? 60 : 1;
-        Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", m, At(0, 100, 0), 200, false), false);
+        Plan->AddRail(std::make_unique<TStraightRail>("G1", "1", m, At(0, 100, 0), 200, false));
         int32_t group;
         EXPECT_EQ(Plan->RailAt(View, 100, c.y, group), c.hit ? 0 : -1);
     }
@@ -100,7 +101,7 @@ TEST_F(TRailwayTest, RailAtTakesTheDrawnWidth)
 
 TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
 {
-    Plan->AddRail(Straight(100, 100, 0), false);
+    Plan->AddRail(Straight(100, 100, 0));
     // Joint 1 at (200, 100) pointing +X: its triangle reaches 30 / 1.75 ≈ 17 px ahead.
     EXPECT_EQ(Plan->FreeEndAt(View, 210, 100), 1);
     EXPECT_EQ(Plan->FreeEndAt(View, 90, 100), 0);
@@ -113,9 +114,9 @@ TEST_F(TRailwayTest, FreeEndAtFindsTheMarkerTriangle)
 TEST_F(TRailwayTest, FreeEndAtFlexEndTakesTheMovingEnd)
 {
     // Free ends of the plan, in list order: −100 (0), 0 (1), 100 (2), 200 (3), 500 (4), 600 (5) on the X axis.
-    Plan->AddRail(Straight(-100, 0, 0), false);
-    Plan->AddRail(Straight(100, 0, 0), false);
-    Plan->AddRail(Straight(500, 0, 0), false);
+    Plan->AddRail(Straight(-100, 0, 0));
+    Plan->AddRail(Straight(100, 0, 0));
+    Plan->AddRail(Straight(500, 0, 0));
     struct Case {
         int32_t offsetX;
         double zoom;
@@ -144,8 +145,8 @@ TEST_F(TRailwayTest, FreeEndAtFlexEndTakesTheMovingEnd)
 
 TEST_F(TRailwayTest, FigureHitsTakeTheTopmostAndHandlesNeedASingleSelection)
 {
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 50, 50), false, true);
-    Plan->AddFigure(std::make_unique<TBoxFigure>(25, 25, 75, 75), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 50, 50), true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(25, 25, 75, 75), true);
     EXPECT_EQ(Plan->FigureAt(View, 30, 30), 1);
     EXPECT_EQ(Plan->FigureAt(View, 10, 10), 0);
     EXPECT_EQ(Plan->FigureAt(View, 90, 90), -1);
@@ -153,7 +154,7 @@ TEST_F(TRailwayTest, FigureHitsTakeTheTopmostAndHandlesNeedASingleSelection)
     EXPECT_EQ(Plan->FigureHandleAt(View, 1, 80, 80, 4), -1);
     EXPECT_THROW(Plan->FigureHandleAt(View, 2, 0, 0, 4), EKavroError);
 
-    Plan->AddRail(Straight(200, 200, 0), false);
+    Plan->AddRail(Straight(200, 200, 0));
     Plan->SetFigureSelected(0, true);
     EXPECT_EQ(Plan->ShowPointsOfSelectedFigure(TJunctionPoint()), 0);
     EXPECT_TRUE(Plan->ReadFigure(0).ShowPoints);
@@ -192,9 +193,9 @@ TEST_F(TRailwayTest, DeletingEveryPieceShowsTheStartPointAgain)
     Plan->SetFreePoint(0, 0, 0, 0);
     AddChain(3);
     Plan->SetStartPointShown(0);
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), true);
     Plan->SelectAll(TSelectWhat::Pieces);
-    Plan->DeleteSelection(true);
+    Plan->DeleteSelection(); Plan->PushUndo();
     EXPECT_EQ(Plan->RailCount(), 0);
     EXPECT_EQ(Plan->FigureCount(), 1);
     EXPECT_TRUE(Plan->StartPointShown());
@@ -206,7 +207,7 @@ TEST_F(TRailwayTest, DeletingAPieceInTheMiddleFreesItsNeighbours)
 {
     AddChain(3);
     Plan->SetRailSelected(1, true);
-    Plan->DeleteSelection(false);
+    Plan->DeleteSelection();
     ASSERT_EQ(Plan->RailCount(), 2);
     EXPECT_EQ(LinkOf(0, 1), -1);
     EXPECT_EQ(LinkOf(1, 0), -1);

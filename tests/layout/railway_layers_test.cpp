@@ -1,6 +1,7 @@
 // Tests of the plan's layer list: the operations the layers window calls, what they do to the pieces
 // and figures on the layers, and the undo steps they push.
 #include "railway_fixture.h"
+#include "tests/pushed_undo.h"
 
 namespace RailwayLayersTest {
 
@@ -18,7 +19,7 @@ protected:
     {
         int x = 0;
         for (int32_t layer : layers) {
-            const int32_t i = Plan->AddRail(Straight(x, 0, 0, 50), false);
+            const int32_t i = Plan->AddRail(Straight(x, 0, 0, 50));
             Plan->GetRail(i)->SetLayer(layer);
             x += 200;
         }
@@ -75,7 +76,7 @@ TEST_F(TLayersTest, CheckMarksApplyToTheStates)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t top = Plan->UndoTop();
-        EXPECT_EQ(Plan->SetLayerVisible(c.layer, c.visible, true), c.changed);
+        EXPECT_EQ(PushedUndo(*Plan, Plan->SetLayerVisible(c.layer, c.visible)), c.changed);
         EXPECT_EQ(States(), c.states);
         EXPECT_EQ(Plan->UndoTop(), top + (c.changed ? 1 : 0));
     }
@@ -85,28 +86,28 @@ TEST_F(TLayersTest, CheckMarksApplyToTheStates)
 
 TEST_F(TLayersTest, AddTakesTheFirstAutomaticCaptionNotShownYet)
 {
-    ASSERT_TRUE(Plan->RenameLayer(3, AutomaticLayerCaption(5).toUpper(), false));
+    ASSERT_TRUE(Plan->RenameLayer(3, AutomaticLayerCaption(5).toUpper()));
     Plan->PushUndo();
-    EXPECT_EQ(Plan->AddLayer(true), 5);
+    EXPECT_EQ(PushedUndo(*Plan, Plan->AddLayer()), 5);
     EXPECT_EQ(Plan->UndoTop(), 1);
     EXPECT_EQ(Plan->LayerCaption(5), AutomaticLayerCaption(6)) << "letter case is ignored";
     EXPECT_FALSE(Plan->Layers()[5].Named);
     EXPECT_EQ(Plan->ActiveLayer(), 5);
     EXPECT_TRUE(Plan->Layers()[5].Visible);
     EXPECT_EQ(Plan->Layers()[5].State, TLayerState::Unset);
-    EXPECT_EQ(Plan->AddLayer(false), 6);
+    EXPECT_EQ(Plan->AddLayer(), 6);
     EXPECT_EQ(Plan->LayerCaption(6), AutomaticLayerCaption(7)) << "the caption of number 6 is taken";
 }
 
 TEST_F(TLayersTest, RenameRefusesBlankAndUnchangedCaptions)
 {
     Plan->PushUndo();
-    EXPECT_FALSE(Plan->RenameLayer(1, QStringLiteral("   "), true));
-    EXPECT_FALSE(Plan->RenameLayer(1, AutomaticLayerCaption(1), true));
-    EXPECT_FALSE(Plan->RenameLayer(5, QStringLiteral("Roads"), true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->RenameLayer(1, QStringLiteral("   "))));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->RenameLayer(1, AutomaticLayerCaption(1))));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->RenameLayer(5, QStringLiteral("Roads"))));
     EXPECT_EQ(Plan->UndoTop(), 0);
     EXPECT_FALSE(Plan->Layers()[1].Named);
-    EXPECT_TRUE(Plan->RenameLayer(1, QStringLiteral(" Roads "), true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->RenameLayer(1, QStringLiteral(" Roads "))));
     EXPECT_EQ(Plan->UndoTop(), 1);
     EXPECT_EQ(Plan->LayerCaption(1), QStringLiteral(" Roads ")) << "kept as typed";
     EXPECT_TRUE(Plan->Layers()[1].Named);
@@ -115,13 +116,13 @@ TEST_F(TLayersTest, RenameRefusesBlankAndUnchangedCaptions)
 TEST_F(TLayersTest, DeleteTakesTheLayersObjectsAndMovesTheLaterLayersDown)
 {
     PiecesOn({0, 1, 2, 3, 1});
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), true);
     Plan->GetFigure(0)->SetLayer(2);
-    ASSERT_TRUE(Plan->SetActiveLayer(4, false));
-    ASSERT_TRUE(Plan->SetLayerVisible(3, true, false));
+    ASSERT_TRUE(Plan->SetActiveLayer(4));
+    ASSERT_TRUE(Plan->SetLayerVisible(3, true));
     Plan->PushUndo();
 
-    EXPECT_TRUE(Plan->DeleteLayer(2, true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->DeleteLayer(2)));
     EXPECT_EQ(Plan->UndoTop(), 1);
     EXPECT_EQ(PieceLayers(), (std::vector<int32_t>{0, 1, 2, 1})) << "the piece on layer 2 is gone";
     EXPECT_EQ(Plan->FigureCount(), 0);
@@ -136,7 +137,7 @@ TEST_F(TLayersTest, DeleteTakesTheLayersObjectsAndMovesTheLaterLayersDown)
     EXPECT_EQ(Plan->SelectedRailCount(), 0);
 
     // Deleting the active last layer makes the layer before it active.
-    EXPECT_TRUE(Plan->DeleteLayer(3, false));
+    EXPECT_TRUE(Plan->DeleteLayer(3));
     EXPECT_EQ(Plan->ActiveLayer(), 2);
     EXPECT_TRUE(Plan->Layers()[2].Visible);
 
@@ -150,11 +151,11 @@ TEST_F(TLayersTest, DeleteTakesTheLayersObjectsAndMovesTheLaterLayersDown)
 
 TEST_F(TLayersTest, DeleteRefusesTheOnlyLayerAndIndexesOutsideTheList)
 {
-    EXPECT_FALSE(Plan->DeleteLayer(5, true));
-    EXPECT_FALSE(Plan->DeleteLayer(-1, true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->DeleteLayer(5)));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->DeleteLayer(-1)));
     Plan->ResetLayers(1);
     PiecesOn({0});
-    EXPECT_FALSE(Plan->DeleteLayer(0, true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->DeleteLayer(0)));
     EXPECT_EQ(Plan->LayerCount(), 1);
     EXPECT_EQ(Plan->RailCount(), 1);
     EXPECT_EQ(Plan->UndoTop(), -1);
@@ -164,14 +165,14 @@ TEST_F(TLayersTest, DeleteRefusesTheOnlyLayerAndIndexesOutsideTheList)
 TEST_F(TLayersTest, SwapExchangesTheLayersAndTheirObjects)
 {
     PiecesOn({0, 1, 2, 1});
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), true);
     Plan->GetFigure(0)->SetLayer(2);
-    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Roads"), false));
-    ASSERT_TRUE(Plan->SetLayerVisible(2, true, false));
-    ASSERT_TRUE(Plan->SetLayerVisible(2, false, false));
-    ASSERT_TRUE(Plan->SetActiveLayer(1, false));
+    ASSERT_TRUE(Plan->RenameLayer(1, QStringLiteral("Roads")));
+    ASSERT_TRUE(Plan->SetLayerVisible(2, true));
+    ASSERT_TRUE(Plan->SetLayerVisible(2, false));
+    ASSERT_TRUE(Plan->SetActiveLayer(1));
 
-    EXPECT_TRUE(Plan->SwapLayers(1, 2, true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->SwapLayers(1, 2)));
     EXPECT_EQ(PieceLayers(), (std::vector<int32_t>{0, 2, 1, 2}));
     EXPECT_EQ(Plan->ReadFigure(0).Layer, 1);
     EXPECT_EQ(Plan->LayerCaption(2), QStringLiteral("Roads"));
@@ -180,23 +181,23 @@ TEST_F(TLayersTest, SwapExchangesTheLayersAndTheirObjects)
     EXPECT_EQ(States(), (std::vector<int32_t>{1, 0, 1, -1, -1}));
     EXPECT_EQ(Plan->ActiveLayer(), 2);
 
-    EXPECT_FALSE(Plan->SwapLayers(0, -1, true)) << "layer 0 moved up";
-    EXPECT_FALSE(Plan->SwapLayers(4, 5, true)) << "the last layer moved down";
-    EXPECT_FALSE(Plan->SwapLayers(2, 2, true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->SwapLayers(0, -1))) << "layer 0 moved up";
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->SwapLayers(4, 5))) << "the last layer moved down";
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->SwapLayers(2, 2)));
     EXPECT_EQ(Plan->UndoTop(), 0);
 }
 
 TEST_F(TLayersTest, SetActiveLayerChecksAndShowsIt)
 {
     Plan->PushUndo();
-    EXPECT_FALSE(Plan->SetActiveLayer(0, true)) << "already active";
-    EXPECT_FALSE(Plan->SetActiveLayer(5, true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->SetActiveLayer(0))) << "already active";
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->SetActiveLayer(5)));
     EXPECT_EQ(Plan->UndoTop(), 0);
-    EXPECT_TRUE(Plan->SetActiveLayer(3, true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->SetActiveLayer(3)));
     EXPECT_EQ(Plan->UndoTop(), 1) << "one step, the check included";
     EXPECT_EQ(Plan->ActiveLayer(), 3);
     EXPECT_EQ(States(), (std::vector<int32_t>{1, -1, -1, 1, -1}));
-    EXPECT_TRUE(Plan->SetActiveLayer(0, false));
+    EXPECT_TRUE(Plan->SetActiveLayer(0));
     EXPECT_EQ(Plan->UndoTop(), 1) << "train-running mode pushes nothing";
 }
 
@@ -205,14 +206,14 @@ TEST_F(TLayersTest, SetActiveLayerChecksAndShowsIt)
 TEST_F(TLayersTest, ToggleUsedLayersShowsOnlyTheActiveLayerAndBack)
 {
     PiecesOn({0, 1, 3});
-    ASSERT_TRUE(Plan->SetLayerVisible(1, true, false));
-    ASSERT_TRUE(Plan->SetLayerVisible(3, true, false));
-    ASSERT_TRUE(Plan->SetLayerVisible(4, true, false));
+    ASSERT_TRUE(Plan->SetLayerVisible(1, true));
+    ASSERT_TRUE(Plan->SetLayerVisible(3, true));
+    ASSERT_TRUE(Plan->SetLayerVisible(4, true));
     Plan->PushUndo();
 
-    EXPECT_TRUE(Plan->ToggleUsedLayers(true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->ToggleUsedLayers()));
     EXPECT_EQ(States(), (std::vector<int32_t>{1, 0, -1, 0, 0}));
-    EXPECT_TRUE(Plan->ToggleUsedLayers(true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->ToggleUsedLayers()));
     EXPECT_EQ(States(), (std::vector<int32_t>{1, 1, -1, 1, 0})) << "unused layers stay unchecked";
     EXPECT_EQ(Plan->UndoTop(), 2);
 }
@@ -220,22 +221,22 @@ TEST_F(TLayersTest, ToggleUsedLayersShowsOnlyTheActiveLayerAndBack)
 TEST_F(TLayersTest, MovingTheSelectionToAnUnsetLayerHidesIt)
 {
     PiecesOn({0, 0, 1});
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), true);
     Plan->SetRailSelected(1, true);
     Plan->SetFigureSelected(0, true);
     Plan->PushUndo();
 
-    EXPECT_TRUE(Plan->MoveSelectionToLayer(3, true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->MoveSelectionToLayer(3)));
     EXPECT_EQ(PieceLayers(), (std::vector<int32_t>{0, 3, 1}));
     EXPECT_EQ(Plan->ReadFigure(0).Layer, 3);
     EXPECT_FALSE(Plan->IsLayerVisible(3)) << "the moved objects are hidden, as the unchecked box shows";
     EXPECT_EQ(Plan->UndoTop(), 1);
-    EXPECT_FALSE(Plan->MoveSelectionToLayer(5, true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->MoveSelectionToLayer(5)));
     EXPECT_EQ(Plan->UndoTop(), 1);
 
     // A layer just added is unset but checked: what moves onto it stays in sight.
-    const int32_t added = Plan->AddLayer(false);
-    EXPECT_TRUE(Plan->MoveSelectionToLayer(added, true));
+    const int32_t added = Plan->AddLayer();
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->MoveSelectionToLayer(added)));
     EXPECT_TRUE(Plan->IsLayerVisible(added));
     EXPECT_EQ(Plan->Layers()[size_t(added)].State, TLayerState::Shown);
 }
@@ -243,8 +244,8 @@ TEST_F(TLayersTest, MovingTheSelectionToAnUnsetLayerHidesIt)
 TEST_F(TLayersTest, LayerChangesTellTheWindows)
 {
     Watch.LayersChangedCount = 0;
-    Plan->AddLayer(false);
-    Plan->RenameLayer(1, QStringLiteral("Roads"), false);
+    Plan->AddLayer();
+    Plan->RenameLayer(1, QStringLiteral("Roads"));
     Plan->RefreshLayerCaptions();
     EXPECT_EQ(Watch.LayersChangedCount, 3);
     EXPECT_EQ(Plan->LayerCaption(1), QStringLiteral("Roads")) << "a named layer keeps its caption";
@@ -253,14 +254,14 @@ TEST_F(TLayersTest, LayerChangesTellTheWindows)
 TEST_F(TLayersTest, BackgroundPictureIsPlanDataWithUndo)
 {
     Plan->PushUndo();
-    EXPECT_FALSE(Plan->SetBackground(TBackgroundRec{QStringLiteral("a.jpg"), std::nan(""), 10}, true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->SetBackground(TBackgroundRec{QStringLiteral("a.jpg"), std::nan(""), 10})));
     EXPECT_EQ(Plan->UndoTop(), 0);
     EXPECT_EQ(Watch.BackgroundChangedCount, 0);
 
     const TBackgroundRec picture{QStringLiteral("/pictures/a.jpg"), 1200, 800};
-    EXPECT_TRUE(Plan->SetBackground(picture, true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->SetBackground(picture)));
     EXPECT_EQ(Watch.BackgroundChangedCount, 1);
-    EXPECT_TRUE(Plan->SetBackground(TBackgroundRec{QString(), 1200, 800}, true));
+    EXPECT_TRUE(PushedUndo(*Plan, Plan->SetBackground(TBackgroundRec{QString(), 1200, 800})));
 
     // Undo loads the picture with the plan-folder search, redo without.
     ASSERT_TRUE(Plan->Undo());

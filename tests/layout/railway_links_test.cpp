@@ -12,7 +12,7 @@ using namespace RailwayTest;
 
 TEST_F(TRailwayTest, FreeEndsOfOneStraightWrapBothWays)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(Straight(0, 0, 0));
     TJunctionPoints ends;
     Plan->GetFreeEnds(TFreeEndFilter::All, ends);
     ASSERT_EQ(ends.size(), 2u);
@@ -36,7 +36,7 @@ TEST_F(TRailwayTest, CurrentFreePointClampsAStaleIndexAndReturnsTheStartPoint)
     EXPECT_EQ(j.Direction, 45);
     EXPECT_EQ(j.Structure, 2) << "the bridge mode the editor passed";
 
-    Plan->AddRail(Straight(5, 6, 45), false);
+    Plan->AddRail(Straight(5, 6, 45));
     Plan->SetCurrentFreePointIndex(9);
     Plan->GetCurrentFreePoint(j);
     EXPECT_EQ(Plan->CurrentFreePoint(), 0);
@@ -69,8 +69,8 @@ TEST_F(TRailwayTest, ReconnectAllLinksEndsWithinTheTolerances)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
-        Plan->AddRail(Straight(0, 0, 0), false);
-        Plan->AddRail(Straight(c.x2, 0, c.turn, 100, c.g2), false);
+        Plan->AddRail(Straight(0, 0, 0));
+        Plan->AddRail(Straight(c.x2, 0, c.turn, 100, c.g2));
         Plan->ReconnectAll(false);
         EXPECT_EQ(LinkOf(0, 1) == 1, c.links);
         EXPECT_EQ(LinkOf(1, 0) == 0, c.links); // symmetric
@@ -83,15 +83,15 @@ TEST_F(TRailwayTest, EndsOnOppositeSidesOfAnAxisDoNotLink)
     TDefPrefsRec prefs = Plan->Preferences();
     prefs.JoinDistanceTolerance = 2.5f;
     Plan->SetPreferences(prefs);
-    Plan->AddRail(Straight(-101, 0, 0, 100), false); // ends at X = −1
-    Plan->AddRail(Straight(1, 0, 0, 100), false);    // starts at X = +1
+    Plan->AddRail(Straight(-101, 0, 0, 100)); // ends at X = −1
+    Plan->AddRail(Straight(1, 0, 0, 100));    // starts at X = +1
     Plan->ReconnectAll(false);
     EXPECT_EQ(LinkOf(0, 1), 1); // 2 mm < 2.5 mm: linked
     Plan->Clear();
     prefs.JoinDistanceTolerance = 1.5f;
     Plan->SetPreferences(prefs);
-    Plan->AddRail(Straight(-101, 0, 0, 100), false);
-    Plan->AddRail(Straight(1, 0, 0, 100), false);
+    Plan->AddRail(Straight(-101, 0, 0, 100));
+    Plan->AddRail(Straight(1, 0, 0, 100));
     Plan->ReconnectAll(false);
     EXPECT_EQ(LinkOf(0, 1), -1);
 }
@@ -111,8 +111,8 @@ TEST_F(TRailwayTest, ReconnectAllPicksTheLastPiecesFreeEnd)
 
 TEST_F(TRailwayTest, ClosedEndSurvivesUnlinking)
 {
-    Plan->AddRail(Straight(0, 0, 0), false);
-    Plan->AddRail(std::make_unique<TStraightEndRail>("B", "2", H0Metrics(), At(100, 0, 0), 50, false), false);
+    Plan->AddRail(Straight(0, 0, 0));
+    Plan->AddRail(std::make_unique<TStraightEndRail>("B", "2", H0Metrics(), At(100, 0, 0), 50, false));
     Plan->ReconnectAll(false);
     ASSERT_EQ(LinkOf(1, 0), 0);
     ASSERT_EQ(LinkOf(1, 1), -2);
@@ -146,7 +146,7 @@ TEST_F(TRailwayTest, ALinkToAPieceNotInThePlanIsARangeError)
     TRail *a = Plan->GetRail(0);
     a->Joints[0].Neighbour = stray.get();
     EXPECT_THROW(Plan->UnlinkRail(a), EKavroError);
-    EXPECT_THROW(Plan->RemoveRail(0, false), EKavroError);
+    EXPECT_THROW(Plan->RemoveRail(0), EKavroError);
     EXPECT_EQ(Plan->RailCount(), 2); // nothing changed before the check
     a->Joints[0].Neighbour = nullptr;
 }
@@ -186,7 +186,7 @@ TEST_F(TRailwayTest, SnapPairJoinsADraggedEndWithTheStartPoint)
     Plan->SetFreePoint(0, 0, 0, 0);
     // Dragged piece: its joint 0 points to −X; its marker lies 30 / 1.75 mm ahead of the joint, so
     // a joint at X = 20 puts the marker at X ≈ 2.9, inside the start point's triangle.
-    Plan->AddRail(Straight(20, 0, 0), false);
+    Plan->AddRail(Straight(20, 0, 0));
     Plan->SetRailSelected(0, true);
     TJunctionPoints pairs;
     Plan->FindSnapPairs(View, pairs);
@@ -264,8 +264,8 @@ TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
             const double dir = quarter(random) * 90.0 + jitter(random);
             const double length = coin(random) == 0 ? 2.0 : 4.0 * (1 + quarter(random));
             const double gauge = coin(random) == 0 ? 9 : 16.5;
-            Plan->AddRail(Straight(x, y, dir, length, gauge), false);
-            reference.AddRail(Straight(x, y, dir, length, gauge), false);
+            Plan->AddRail(Straight(x, y, dir, length, gauge));
+            reference.AddRail(Straight(x, y, dir, length, gauge));
         }
         EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 100);
     }
@@ -307,9 +307,9 @@ TEST_F(TRailwayTest, ReconnectAllMatchesTheScanWhereManyEndsShareOneSpot)
                                                             0, uint8_t(coin(random) % 2), false);
             };
             const auto state = random;
-            Plan->AddRail(make(), false);
+            Plan->AddRail(make());
             random = state;
-            reference.AddRail(make(), false);
+            reference.AddRail(make());
         }
         EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 150);
     }

@@ -1,5 +1,6 @@
 // Tests of the plan document's piece list and whole-plan queries.
 #include "railway_fixture.h"
+#include "tests/pushed_undo.h"
 
 namespace RailwayPiecesTest {
 
@@ -13,7 +14,7 @@ TEST_F(TRailwayTest, RemovingAPieceFreesBothSidesOfItsLinks)
     const TRail *first = &Plan->ReadRail(0);
     const TRail *last = &Plan->ReadRail(2);
 
-    EXPECT_TRUE(Plan->RemoveRail(1, false));
+    EXPECT_TRUE(Plan->RemoveRail(1));
 
     ASSERT_EQ(Plan->RailCount(), 2);
     EXPECT_EQ(first->Joints[1].Neighbour, nullptr);
@@ -24,8 +25,8 @@ TEST_F(TRailwayTest, RemovingAPieceFreesBothSidesOfItsLinks)
 TEST_F(TRailwayTest, RemovingOutsideTheListChangesNothing)
 {
     AddChain(2);
-    EXPECT_FALSE(Plan->RemoveRail(-1, true));
-    EXPECT_FALSE(Plan->RemoveRail(2, true));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->RemoveRail(-1)));
+    EXPECT_FALSE(PushedUndo(*Plan, Plan->RemoveRail(2)));
     EXPECT_EQ(Plan->RailCount(), 2);
     EXPECT_EQ(LinkOf(0, 1), 1);
     EXPECT_EQ(Plan->UndoTop(), -1);
@@ -44,13 +45,13 @@ TEST_F(TRailwayTest, RemovingTheLastPieceShowsASetStartPointAgain)
         Plan->Clear();
         if (c.startPointSet)
             Plan->SetFreePoint(10, 20, 90, 0);
-        Plan->AddRail(Straight(10, 20, 90), false);
+        Plan->AddRail(Straight(10, 20, 90));
         Plan->SetStartPointShown(0); // as placing the first piece leaves it
-        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 5, 5), true);
         ASSERT_EQ(Plan->TrackLayerIndex(), 0);
 
-        Plan->RemoveRail(0, false);
+        Plan->RemoveRail(0);
 
         EXPECT_EQ(Plan->StartPointShown() != 0, c.startPointSet);
         EXPECT_EQ(Plan->TrackLayerIndex(), 2);
@@ -63,7 +64,7 @@ TEST_F(TRailwayTest, RemovingTheLastPieceShowsASetStartPointAgain)
 TEST_F(TRailwayTest, AddingAPieceAfterTheShownStartPointKeepsItFirst)
 {
     Plan->SetFreePoint(0, 0, 0, 0);
-    const int32_t index = Plan->AddRail(Straight(0, 0, 0), false);
+    const int32_t index = Plan->AddRail(Straight(0, 0, 0));
     EXPECT_EQ(index, 0);
     TJunctionPoints ends;
     Plan->GetFreeEnds(TFreeEndFilter::All, ends);
@@ -127,14 +128,14 @@ TEST_F(TRailwayTest, AppendRailsGivesTheStateOfOneByOneAdding)
             if (c.startPointShown)
                 plan->SetFreePoint(-50, 0, 180, 0);
             for (int i = 0; i < c.existing; ++i)
-                plan->AddRail(Straight(i * 100.0, 0, 0), false);
+                plan->AddRail(Straight(i * 100.0, 0, 0));
             plan->ReconnectAll(false);
             plan->SetCurrentFreePointIndex(0);
         }
         std::vector<std::unique_ptr<TRail>> pieces = makePieces();
         pieces.resize(size_t(c.appended));
         for (auto &piece : pieces)
-            oneByOne.AddRail(std::move(piece), false);
+            oneByOne.AddRail(std::move(piece));
         pieces = makePieces();
         pieces.resize(size_t(c.appended));
 
@@ -159,8 +160,8 @@ TEST_F(TRailwayTest, GaugeAndWidthOfAnEmptyPlan)
     DefaultTrackWidth = 27;
     EXPECT_EQ(Plan->MinGauge(), 0);
     EXPECT_EQ(Plan->MaxRailWidth(), 27);
-    Plan->AddRail(Straight(0, 0, 0, 100, 9), false);
-    Plan->AddRail(Straight(0, 50, 0, 100, 16.5), false);
+    Plan->AddRail(Straight(0, 0, 0, 100, 9));
+    Plan->AddRail(Straight(0, 50, 0, 100, 16.5));
     EXPECT_EQ(Plan->MinGauge(), 9);
     EXPECT_EQ(Plan->MaxRailWidth(), 30);
 }
@@ -178,8 +179,8 @@ TEST_F(TRailwayTest, MoveRailToEnd)
 
 TEST_F(TRailwayTest, ExtentsCountHiddenLayersOnlyWhenAsked)
 {
-    Plan->AddRail(Straight(0, 0, 0, 100), false);
-    Plan->AddRail(Straight(500, 0, 0, 100), false);
+    Plan->AddRail(Straight(0, 0, 0, 100));
+    Plan->AddRail(Straight(500, 0, 0, 100));
     Plan->GetRail(1)->SetLayer(3);
     HideLayers({3});
     struct Case {

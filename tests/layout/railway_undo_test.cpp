@@ -6,6 +6,7 @@
 #include <set>
 
 #include "layout/plan_edit.h"
+#include "tests/pushed_undo.h"
 #include "layout/plan_writer.h"
 #include "layout/railway_figure_list.h"
 #include "platform/recording_canvas.h"
@@ -23,8 +24,8 @@ TEST_F(TRailwayTest, DepthTwoKeepsTheLastThreeSnapshots)
 {
     Plan->SetUndoDepth(2);
     for (int i = 0; i < 3; ++i)
-        Plan->AddRail(Straight(i * 100, 0, 0), true);
-    Plan->AddRail(Straight(300, 0, 0), true); // a fourth push drops the first snapshot
+        PushedUndo(*Plan, Plan->AddRail(Straight(i * 100, 0, 0)));
+    PushedUndo(*Plan, Plan->AddRail(Straight(300, 0, 0))); // a fourth push drops the first snapshot
     EXPECT_EQ(Plan->UndoTop(), 2);
     EXPECT_TRUE(Plan->Undo());
     EXPECT_EQ(Plan->RailCount(), 3);
@@ -38,14 +39,14 @@ TEST_F(TRailwayTest, DepthTwoKeepsTheLastThreeSnapshots)
 TEST_F(TRailwayTest, APushAfterUndoDropsTheRedoTail)
 {
     Plan->PushUndo();
-    Plan->AddRail(Straight(0, 0, 0), true);
-    Plan->AddRail(Straight(100, 0, 0), true);
+    PushedUndo(*Plan, Plan->AddRail(Straight(0, 0, 0)));
+    PushedUndo(*Plan, Plan->AddRail(Straight(100, 0, 0)));
     ASSERT_TRUE(Plan->Undo());
     ASSERT_TRUE(Plan->Undo());
     EXPECT_EQ(Plan->RedoCount(), 2);
     EXPECT_TRUE(Plan->Redo());
     EXPECT_EQ(Plan->RailCount(), 1);
-    Plan->AddRail(Straight(0, 50, 0), true);
+    PushedUndo(*Plan, Plan->AddRail(Straight(0, 50, 0)));
     EXPECT_EQ(Plan->RedoCount(), 0);
     EXPECT_FALSE(Plan->Redo());
     EXPECT_EQ(Plan->RailCount(), 2);
@@ -71,7 +72,7 @@ TEST_F(TRailwayTest, UndoDepthIsClampedAndCutRecordsAreFreed)
     EXPECT_EQ(Plan->UndoRecordCount(), 101);
 
     Plan->ClearUndo();
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, true);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), true);
     for (int i = 0; i < 4; ++i) {
         static_cast<TBoxFigure *>(Plan->GetFigure(0))->Corners[0].X = -i; // one version per snapshot
         Plan->PushUndo();
@@ -89,7 +90,7 @@ TEST_F(TRailwayTest, ReplaceAndDiscardTheLastSnapshot)
 {
     Plan->ReplaceLastUndo(); // empty ring: stores the plan
     EXPECT_EQ(Plan->UndoTop(), 0);
-    Plan->AddRail(Straight(0, 0, 0), true);
+    PushedUndo(*Plan, Plan->AddRail(Straight(0, 0, 0)));
     Plan->GetRail(0)->MoveBy(5, 0);
     Plan->ReplaceLastUndo();
     EXPECT_EQ(Plan->UndoTop(), 1);
@@ -103,11 +104,11 @@ TEST_F(TRailwayTest, UndoRestoresLayersFreePointAndTrackLayer)
 {
     const TLayers layers{{"Tracks", true, true}, {"", false, false, TLayerState::Unset}};
     Plan->SetLayers(layers, 1);
-    Plan->AddRail(Straight(0, 0, 0), false);
+    Plan->AddRail(Straight(0, 0, 0));
     Plan->PushUndo();
     Plan->SetTrackLayerIndex(0);
     Plan->ResetLayers(0);
-    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false, false);
+    Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), false);
     Plan->SetCurrentFreePointIndex(-1);
     Plan->PushUndo();
     Watch.LayersChangedCount = 0;
@@ -230,7 +231,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
         TStep prepare; ///< runs before the snapshot the undo returns to
         TStep change;
     } cases[] = {
-        {"AddRail", none, [](TRailway &p) { p.AddRail(Straight(300, 0, 0), false); }},
+        {"AddRail", none, [](TRailway &p) { p.AddRail(Straight(300, 0, 0)); }},
         {"AppendRails", none,
          [](TRailway &p) {
              std::vector<std::unique_ptr<TRail>> pieces;
@@ -238,7 +239,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              pieces.push_back(Straight(400, 0, 0));
              p.AppendRails(std::move(pieces));
          }},
-        {"RemoveRail", none, [](TRailway &p) { p.RemoveRail(1, false); }},
+        {"RemoveRail", none, [](TRailway &p) { p.RemoveRail(1); }},
         {"SetRail", none, [](TRailway &p) { p.SetRail(1, Straight(100, 50, 0)); }},
         {"MoveRailToEnd", none, [](TRailway &p) { p.MoveRailToEnd(0); }},
         {"SetSupports of the selection",
@@ -280,7 +281,7 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              p.SetRailSelected(1, true);
              p.SetFigureSelected(0, true);
          },
-         [](TRailway &p) { p.DeleteSelection(false); }},
+         [](TRailway &p) { p.DeleteSelection(); }},
         {"DeleteSelection of an accessory",
          [](TRailway &p) {
              TRailAccessory record;
@@ -291,20 +292,20 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              piece->SetSelected(true);
              piece->Accessories[0][0].Picked = 1;
          },
-         [](TRailway &p) { p.DeleteSelection(false); }},
+         [](TRailway &p) { p.DeleteSelection(); }},
         {"RotateSelection", selectPiece(1), [](TRailway &p) { p.RotateSelection(TCoord{150, 0}, 30); }},
-        {"AddFigure", none, [&](TRailway &p) { p.AddFigure(figure('c', false), false, false); }},
-        {"InsertFigure", none, [&](TRailway &p) { p.InsertFigure(figure('c', false), 0, false); }},
+        {"AddFigure", none, [&](TRailway &p) { p.AddFigure(figure('c', false), false); }},
+        {"InsertFigure", none, [&](TRailway &p) { p.InsertFigure(figure('c', false), 0); }},
         {"DeleteSelectedFigures", [](TRailway &p) { p.SetFigureSelected(1, true); },
          [](TRailway &p) { p.DeleteSelectedFigures(false); }},
         {"GroupSelectedFigures", [](TRailway &p) { p.SelectAll(TSelectWhat::Figures); },
-         [](TRailway &p) { p.GroupSelectedFigures(false); }},
+         [](TRailway &p) { p.GroupSelectedFigures(); }},
         {"UngroupSelectedFigures",
          [](TRailway &p) {
              p.SelectAll(TSelectWhat::Figures);
-             p.GroupSelectedFigures(false);
+             p.GroupSelectedFigures();
          },
-         [](TRailway &p) { p.UngroupSelectedFigures(false); }},
+         [](TRailway &p) { p.UngroupSelectedFigures(); }},
         {"a piece changed through SingleSelectedRail", selectPiece(1),
          [](TRailway &p) { p.SingleSelectedRail()->MoveBy(0, 25); }},
         {"a figure changed through SingleSelectedFigure", [](TRailway &p) { p.SetFigureSelected(1, true); },
@@ -316,36 +317,36 @@ TEST_F(TRailwayTest, UndoRestoresTheChangeOfEveryOperation)
              RestoreFigureOrder(list, false);
              edit.Commit(QStringLiteral("Figure order"));
          }},
-        {"AddLayer", none, [](TRailway &p) { p.AddLayer(true); }},
-        {"RenameLayer", none, [](TRailway &p) { p.RenameLayer(2, QStringLiteral("Roads"), true); }},
+        {"AddLayer", none, [](TRailway &p) { PushedUndo(p, p.AddLayer()); }},
+        {"RenameLayer", none, [](TRailway &p) { PushedUndo(p, p.RenameLayer(2, QStringLiteral("Roads"))); }},
         {"DeleteLayer with its pieces and figures",
          [](TRailway &p) {
              p.GetRail(1)->SetLayer(1);
              p.GetRail(2)->SetLayer(2);
              p.GetFigure(0)->SetLayer(1);
          },
-         [](TRailway &p) { p.DeleteLayer(1, true); }},
+         [](TRailway &p) { PushedUndo(p, p.DeleteLayer(1)); }},
         {"SwapLayers", [](TRailway &p) { p.GetRail(1)->SetLayer(1); },
-         [](TRailway &p) { p.SwapLayers(0, 1, true); }},
-        {"SetLayerVisible", none, [](TRailway &p) { p.SetLayerVisible(3, true, true); }},
-        {"SetActiveLayer", none, [](TRailway &p) { p.SetActiveLayer(2, true); }},
-        {"ToggleUsedLayers", [](TRailway &p) { p.SetLayerVisible(1, true, false); },
-         [](TRailway &p) { p.ToggleUsedLayers(true); }},
-        {"MoveSelectionToLayer", selectPiece(1), [](TRailway &p) { p.MoveSelectionToLayer(4, true); }},
+         [](TRailway &p) { PushedUndo(p, p.SwapLayers(0, 1)); }},
+        {"SetLayerVisible", none, [](TRailway &p) { PushedUndo(p, p.SetLayerVisible(3, true)); }},
+        {"SetActiveLayer", none, [](TRailway &p) { PushedUndo(p, p.SetActiveLayer(2)); }},
+        {"ToggleUsedLayers", [](TRailway &p) { p.SetLayerVisible(1, true); },
+         [](TRailway &p) { PushedUndo(p, p.ToggleUsedLayers()); }},
+        {"MoveSelectionToLayer", selectPiece(1), [](TRailway &p) { PushedUndo(p, p.MoveSelectionToLayer(4)); }},
         {"SetBackground", none,
-         [](TRailway &p) { p.SetBackground(TBackgroundRec{QStringLiteral("a.jpg"), 12, 8}, true); }},
+         [](TRailway &p) { PushedUndo(p, p.SetBackground(TBackgroundRec{QStringLiteral("a.jpg"), 12, 8})); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->Clear();
         Plan->ClearUndo();
         Plan->ResetLayers(0);
-        Plan->SetBackground(TBackgroundRec(), false);
+        Plan->SetBackground(TBackgroundRec());
         Watch.Target = TJunctionPoint();
         AddChain(3);
-        Plan->AddFigure(figure('a', false), false, true);
-        Plan->AddFigure(figure('b', false), false, true);
-        Plan->Baseboard().SetPoints(TPoints{{-50, -50}, {400, -50}, {400, 50}});
+        Plan->AddFigure(figure('a', false), true);
+        Plan->AddFigure(figure('b', false), true);
+        Plan->SetBaseboardPoints(TPoints{{-50, -50}, {400, -50}, {400, 50}});
         c.prepare(*Plan);
         Plan->PushUndo();
         const std::string before = SnapshotState(*Plan);
@@ -446,7 +447,7 @@ TEST_F(TRailwayTest, ReadingMarksNothing)
              auto flex = std::make_unique<TFlexRail>("F", "9", H0Metrics(), At(0, 300, 0), 500, 300, false);
              flex->AddStraightSection(100);
              flex->SetFinished(true);
-             p.AddRail(std::move(flex), false);
+             p.AddRail(std::move(flex));
          },
          [](TRailway &p) { p.RefreshFlexRails(); }, {3}},
         // Picking the free end deselects the piece: that, and nothing else, is a change.
@@ -460,8 +461,8 @@ TEST_F(TRailwayTest, ReadingMarksNothing)
         Plan->Clear();
         Plan->ClearUndo();
         AddChain(3);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(-10, 40, 10, 50), false, true);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(50, 40, 60, 50), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(-10, 40, 10, 50), true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(50, 40, 60, 50), true);
         c.prepare(*Plan);
         Plan->PushUndo();
         c.operation(*Plan);
@@ -483,7 +484,7 @@ TEST_F(TRailwayTest, MarkingByPointerFollowsTheListOrder)
         int32_t marked; ///< index of the piece marked by pointer afterwards
     };
     const Case cases[] = {
-        {"after AddRail", [](TRailway &p) { p.AddRail(Straight(500, 0, 0), false); }, 4},
+        {"after AddRail", [](TRailway &p) { p.AddRail(Straight(500, 0, 0)); }, 4},
         {"after AppendRails",
          [](TRailway &p) {
              std::vector<std::unique_ptr<TRail>> pieces;
@@ -492,11 +493,11 @@ TEST_F(TRailwayTest, MarkingByPointerFollowsTheListOrder)
              p.AppendRails(std::move(pieces));
          },
          5},
-        {"after RemoveRail", [](TRailway &p) { p.RemoveRail(0, false); }, 2},
+        {"after RemoveRail", [](TRailway &p) { p.RemoveRail(0); }, 2},
         {"after MoveRailToEnd", [](TRailway &p) { p.MoveRailToEnd(1); }, 3},
         {"after SetRail", [](TRailway &p) { p.SetRail(2, Straight(200, 80, 0)); }, 2},
         {"after an undo step", [](TRailway &p) {
-             p.RemoveRail(3, true);
+             PushedUndo(p, p.RemoveRail(3));
              p.Undo();
          }, 3},
     };
@@ -553,8 +554,8 @@ TEST_F(TRailwayTest, AnUnmarkedChangeIsReportedAtTheNextPush)
         Plan->Clear();
         Plan->ClearUndo();
         AddChain(3);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 10, 10), false, true);
-        Plan->AddFigure(std::make_unique<TBoxFigure>(20, 0, 30, 10), false, true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 10, 10), true);
+        Plan->AddFigure(std::make_unique<TBoxFigure>(20, 0, 30, 10), true);
         TRail *piece = Plan->GetRail(2);
         TFigure *figure = Plan->GetFigure(1);
         Plan->PushUndo();
@@ -627,7 +628,7 @@ TEST_F(TRailwayTest, ASupportOnJointZeroOfAPieceWithSectionsIsSnapshotted)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Plan->ClearUndo();
-        Plan->AddRail(c.Make(), true);
+        PushedUndo(*Plan, Plan->AddRail(c.Make()));
         const int32_t last = Plan->RailCount() - 1;
         Plan->SetSupports(spSolid, Plan->ReadRail(last).Joints[0]);
         EXPECT_EQ(Plan->ReadRail(last).Joints[0].Support, spSolid);

@@ -29,8 +29,8 @@ std::unique_ptr<TRail> StraightFrom(const TJunctionPoint &joint)
 
 TEST_F(TRailwayTest, APieceOnATurntableIsHitBeforeTheTurntable)
 {
-    Plan->AddRail(Straight(100, 0, 0, 140), false); // lies in the pit, listed before the table
-    Plan->AddRail(Table(), false);
+    Plan->AddRail(Straight(100, 0, 0, 140)); // lies in the pit, listed before the table
+    Plan->AddRail(Table());
     struct Case {
         const char *Name;
         int32_t X, Y;
@@ -55,9 +55,9 @@ TEST_F(TRailwayTest, ReanchoringPassesThroughATurntableByItsLinks)
 {
     auto table = Table();
     TTurntableRail *t = table.get();
-    Plan->AddRail(std::move(table), false);
-    Plan->AddRail(StraightFrom(t->Joints[0]), false);
-    Plan->AddRail(StraightFrom(t->Joints[3]), false);
+    Plan->AddRail(std::move(table));
+    Plan->AddRail(StraightFrom(t->Joints[0]));
+    Plan->AddRail(StraightFrom(t->Joints[3]));
     Plan->ReconnectAll(false);
     ASSERT_EQ(LinkOf(0, 0), 1);
     ASSERT_EQ(LinkOf(0, 3), 2);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/once_reports.h"
+#include "tests/pushed_undo.h"
 #include "foundation/settings_rec.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
@@ -51,7 +52,7 @@ protected:
 TEST_F(TBackgroundPictureTest, PictureIsStretchedFromTheOriginWithItsGripAtTheCorner)
 {
     const QImage picture(1200, 800, QImage::Format_RGB32);
-    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{QStringLiteral("p.bmp"), 1200, 800}, false));
+    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{QStringLiteral("p.bmp"), 1200, 800}));
     TPlanView view;
     view.Zoom = 0.5;
     view.OffsetX = 100;
@@ -136,7 +137,7 @@ TEST_F(TBackgroundPictureTest, AMissingPictureLeavesThePlanWithoutOneAndIsReport
     const TBackgroundRec missing{Dir.filePath(QStringLiteral("gone.jpg")), 500, 400};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(Plan->SetBackground(missing, false));
+        ASSERT_TRUE(Plan->SetBackground(missing));
         const QImage picture = LoadPlanBackground(*Plan, true, Dir.filePath(QStringLiteral("plan.olph")));
         EXPECT_TRUE(picture.isNull());
         EXPECT_TRUE(Plan->Background().FileName.isEmpty());
@@ -185,7 +186,7 @@ TEST_F(TBackgroundPictureTest, RemovingAHiddenPictureNeedsAYes)
         Boxes.Shown.clear();
         if (!c.Visible)
             Boxes.Answer(c.Answer);
-        ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{QStringLiteral("x.bmp"), 300, 200}, false));
+        ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{QStringLiteral("x.bmp"), 300, 200}));
         QImage picture(3, 2, QImage::Format_RGB32);
         EXPECT_EQ(RemoveBackgroundPicture(*Plan, picture, c.Visible), c.Removed);
         EXPECT_EQ(Plan->Background().FileName.isEmpty(), c.Removed);
@@ -201,8 +202,8 @@ TEST_F(TBackgroundPictureTest, PlacingAndScalingAreSavedWithThePlanAndTheMovedPi
     const QString bmp = WritePicture(QStringLiteral("yard.bmp"), 60, 40, "BMP");
     QImage picture;
     ASSERT_TRUE(ChooseBackgroundPicture(*Plan, bmp, picture, QStringLiteral("B")));
-    ASSERT_TRUE(Plan->SetBackground(TBackgroundRec{bmp, 1500.5, 1000}, true)) << "the user scaled it with the grip";
-    Plan->AddRail(RailwayTest::Straight(0, 0, 0), false);
+    ASSERT_TRUE(PushedUndo(*Plan, Plan->SetBackground(TBackgroundRec{bmp, 1500.5, 1000}))) << "the user scaled it with the grip";
+    Plan->AddRail(RailwayTest::Straight(0, 0, 0));
     const QString planFile = Dir.filePath(QStringLiteral("yard.olph"));
     ASSERT_GT(SavePlanToFile(*Plan, planFile, false).Size, 0);
 

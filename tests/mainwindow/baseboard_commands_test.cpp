@@ -38,8 +38,7 @@ TEST_F(TBaseboardCommandsTest, RectangleRoundThePlanGrownByTheWidestTrack)
     m.Gauge = 16.5;
     m.SleeperWidth = 30.4f;
     Plan->AddRail(std::make_unique<TStraightRail>(QStringLiteral("G"), QStringLiteral("1"), m, TrackTest::J(100, 200, 0),
-                                                  500.0, false),
-                  false);
+                                                  500.0, false));
     float minX, maxX, minY, maxY;
     Plan->GetExtents(minX, maxX, minY, maxY, true, false);
     const int32_t top = Plan->UndoTop();

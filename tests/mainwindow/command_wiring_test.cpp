@@ -196,7 +196,7 @@ TEST_F(TCommandWiringTest, OpenMoveToLayerSaveAsCloseAndReopen)
         TRailway source;
         source.ResetLayers(0);
         for (int i = 0; i < 4; ++i)
-            source.AddRail(RailwayTest::Straight(i * 100, 0, 0), false);
+            source.AddRail(RailwayTest::Straight(i * 100, 0, 0));
         source.ReconnectAll(false);
         source.PushUndo();
         ASSERT_GT(SavePlanToFile(source, fixture, false).Size, 0);

@@ -157,7 +157,7 @@ protected:
     void AddChain(int count, double length = 100)
     {
         for (int i = 0; i < count; ++i)
-            Plan->AddRail(RailwayTest::Straight(i * length, 0, 0, length), false);
+            Plan->AddRail(RailwayTest::Straight(i * length, 0, 0, length));
         Plan->ReconnectAll(true);
         Plan->PushUndo();
     }

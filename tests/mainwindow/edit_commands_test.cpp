@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "commands_fixture.h"
+#include "tests/pushed_undo.h"
 #include "figures/fig_polygon.h"
 #include "layout/plan_edit.h"
 #include "layout/plan_envelope.h"
@@ -50,7 +51,7 @@ protected:
     {
         auto polygon = std::make_unique<TFigPolygon>();
         polygon->SetPoints(corners);
-        const int32_t index = Plan->AddFigure(std::move(polygon), false, true);
+        const int32_t index = Plan->AddFigure(std::move(polygon), true);
         Plan->SetFigureSelected(index, true);
         Plan->PushUndo();
         Plan->GetFigure(index)->ActivePoint = activePoint;
@@ -188,7 +189,7 @@ TEST_F(TEditCommandsTest, APasteOfDamagedTextLeavesThePlanUnchanged)
 TEST_F(TEditCommandsTest, DeleteRemovesARunOfPiecesBackwards)
 {
     for (int i = 0; i < 3; ++i) {
-        Plan->AddRail(RailwayTest::Straight(i * 100, 0, 0), false);
+        Plan->AddRail(RailwayTest::Straight(i * 100, 0, 0));
         Plan->ReconnectAll(false);
         Plan->PickLastRailFreeEnd();
         Plan->PushUndo();
@@ -389,7 +390,7 @@ TEST_F(TEditCommandsTest, TheSelectionCommandsSelectOnVisibleLayers)
 TEST_F(TEditCommandsTest, UndoAndRedoStepThroughTheHistory)
 {
     AddChain(1);
-    Plan->AddRail(RailwayTest::Straight(100, 0, 0), true);
+    PushedUndo(*Plan, Plan->AddRail(RailwayTest::Straight(100, 0, 0)));
     Edits->Undo();
     EXPECT_EQ(Plan->RailCount(), 1);
     Edits->Redo();

@@ -28,9 +28,9 @@ protected:
     void ThreeBoxes()
     {
         TRailway &plan = Main->Railway();
-        plan.AddRail(RailwayTest::Straight(0, 0, 0), false);
+        plan.AddRail(RailwayTest::Straight(0, 0, 0));
         for (int i = 0; i < 3; ++i)
-            plan.AddFigure(std::make_unique<TFigRect>(i * 100, 0, 0, clWhite, 0, 50 + i, 20, 0), false, true);
+            plan.AddFigure(std::make_unique<TFigRect>(i * 100, 0, 0, clWhite, 0, 50 + i, 20, 0), true);
         plan.SetFigureSelected(1, true);
         plan.SetFigureSelected(2, true);
         plan.PushUndo();

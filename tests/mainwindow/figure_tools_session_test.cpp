@@ -188,8 +188,8 @@ TEST_F(TFigureToolsSessionTest, ThePropertiesCommandEditsTheSelectionAsOneStep)
     Settings.UnitsMm = false;
     ApplyUnitFactor();
     TRailway &plan = main.Railway();
-    const int32_t a = plan.AddFigure(std::make_unique<TFigRect>(100, 100, 0, clRed, 0, 100, 50, 25.4), false, true);
-    const int32_t b = plan.AddFigure(std::make_unique<TFigRect>(300, 100, 10, clRed, 0, 100, 50, 25.4), false, true);
+    const int32_t a = plan.AddFigure(std::make_unique<TFigRect>(100, 100, 0, clRed, 0, 100, 50, 25.4), true);
+    const int32_t b = plan.AddFigure(std::make_unique<TFigRect>(300, 100, 10, clRed, 0, 100, 50, 25.4), true);
     plan.GetFigure(b)->SetGrounded(true);
     plan.SetFigureSelected(a, true);
     plan.SetFigureSelected(b, true);
@@ -260,7 +260,7 @@ TEST_F(TFigureToolsSessionTest, TheAccessoryChooserSwitchesGroupsAsOneStep)
                                                  TJunctionPoint{}, 100.0, false);
     piece->Accessories = {group("Home signal", true, true), group("Distant signal", false, true),
                           group("Marker board", true, false)};
-    const int32_t index = plan.AddRail(std::move(piece), false);
+    const int32_t index = plan.AddRail(std::move(piece));
     plan.SetCurrentFreePointIndex(-1);
     plan.SetRailSelected(index, true);
     plan.PushUndo();
@@ -437,8 +437,8 @@ TEST_F(TFigureToolsSessionTest, SelectedFiguresAndGroupsAreDrawnRed)
     TForm_Main &main = StartWithDialogs();
     TRailway &plan = main.Railway();
     main.ResetView();
-    plan.AddFigure(std::make_unique<TFigRect>(150, 150, 0, clNone, 0, 100, 100, 10), false, true);
-    plan.AddFigure(std::make_unique<TFigRect>(400, 150, 0, clNone, 0, 100, 100, 10), false, true);
+    plan.AddFigure(std::make_unique<TFigRect>(150, 150, 0, clNone, 0, 100, 100, 10), true);
+    plan.AddFigure(std::make_unique<TFigRect>(400, 150, 0, clNone, 0, 100, 100, 10), true);
     plan.PushUndo();
     main.PaintBox()->PlanChanged();
     TPlanViewWidget *view = main.PaintBox();

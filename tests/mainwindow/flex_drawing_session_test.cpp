@@ -87,12 +87,12 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
     a.X = 0;
     a.Y = 0;
     a.Direction = 0;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false), false);
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false));
     TJunctionPoint b;
     b.X = 700;
     b.Y = 150;
     b.Direction = 0;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, b, 100, false), false);
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, b, 100, false));
     plan.PushUndo();
     // The flexible part's button puts it down on the active free end, the first straight's end.
     plan.ReconnectAll(true);
@@ -162,11 +162,9 @@ TEST_F(TFlexDrawingSessionTest, JoiningTheLastFreeEndsLeavesNoPointInThePosition
     main.ResetView();
     // Buffer stops whose open ends lie at (100, 0) heading +X and at (700, 150) facing back.
     plan.AddRail(std::make_unique<TStraightEndRail>("B", "1", prototype->Metrics, RailwayTest::At(100, 0, 180), 100,
-                                                    false),
-                 false);
+                                                    false));
     plan.AddRail(std::make_unique<TStraightEndRail>("B", "1", prototype->Metrics, RailwayTest::At(700, 150, 0), 100,
-                                                    false),
-                 false);
+                                                    false));
     plan.PushUndo();
     plan.ReconnectAll(true);
     TJunctionPoints ends;
@@ -211,7 +209,7 @@ TEST_F(TFlexDrawingSessionTest, ATurnTighterThanTheMinimumRadiusFollowsThePointe
     main.ResetView();
     TJunctionPoint a;
     a.Direction = 0;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false), false);
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false));
     plan.PushUndo();
     plan.ReconnectAll(true);
     TJunctionPoints ends;

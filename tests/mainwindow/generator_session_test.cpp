@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "session_fixture.h"
+#include "tests/pushed_undo.h"
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
 #include "layout/library_model.h"
@@ -67,7 +68,7 @@ protected:
     static void StraightWithFreeEnd(TRailway &plan, const TRail &like)
     {
         TJunctionPoint a;
-        plan.AddRail(std::make_unique<TStraightRail>("Straight", "S", like.Metrics, a, 200, false), false);
+        plan.AddRail(std::make_unique<TStraightRail>("Straight", "S", like.Metrics, a, 200, false));
         plan.PushUndo();
         TJunctionPoints ends;
         plan.GetFreeEnds(TFreeEndFilter::All, ends);
@@ -111,7 +112,7 @@ TEST_F(TGeneratorSessionTest, EasementBetweenAStraightAndACurve)
             end = e;
     ASSERT_EQ(end.Owner, &plan.ReadRail(1));
     EXPECT_NEAR(end.Direction, 30, 0.01);
-    plan.AddRail(std::make_unique<TCurvedRail>("Curve", "C", flex->Metrics, end, 500, 60, 0, true), true);
+    PushedUndo(plan, plan.AddRail(std::make_unique<TCurvedRail>("Curve", "C", flex->Metrics, end, 500, 60, 0, true)));
     plan.ReconnectAll(true);
     Picture(main, "easement_straight_to_curve.png");
     ASSERT_TRUE(plan.Undo());

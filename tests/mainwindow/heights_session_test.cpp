@@ -72,7 +72,7 @@ void LayOneStraight(TForm_Main &main)
     TRailMetrics metrics;
     metrics.Gauge = 16.5;
     metrics.Scale = 87;
-    main.Railway().AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false), false);
+    main.Railway().AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false));
     main.Railway().PushUndo();
     main.ResetView();
     main.PaintBox()->PlanChanged();
@@ -179,7 +179,7 @@ TEST_F(THeightsSessionTest, HeightStepAndTunnelButtonsChangeTheSelection)
     TRailMetrics metrics;
     metrics.Gauge = 16.5;
     metrics.Scale = 87;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 100, false), false);
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 100, false));
     plan.PushUndo();
     plan.SetRailSelected(0, true);
     main.PlanEditor().State.HeightTarget = plan.ReadRail(0).Joints[1];

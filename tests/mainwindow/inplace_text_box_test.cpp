@@ -138,11 +138,11 @@ TEST_F(TInplaceTextBoxTest, EditTextFollowsASingleSelectedLabel)
 {
     auto label = std::make_unique<TFigText2D>(nullptr, 10, 10, QStringLiteral("A"), QStringLiteral("Arial"), 10);
     label->SetSelected(true);
-    Plan->AddFigure(std::move(label), false, true);
+    Plan->AddFigure(std::move(label), true);
     EXPECT_TRUE(PlanCommandFacts(*Plan).SingleFigureIsText);
     auto other = std::make_unique<TFigText2D>(nullptr, 50, 10, QStringLiteral("B"), QStringLiteral("Arial"), 10);
     other->SetSelected(true);
-    Plan->AddFigure(std::move(other), false, true);
+    Plan->AddFigure(std::move(other), true);
     EXPECT_FALSE(PlanCommandFacts(*Plan).SingleFigureIsText);
 }
 
@@ -161,7 +161,7 @@ TEST_F(TInplaceTextBoxTest, TheTextToolbarShowsForSelectedLabels)
 
     auto label = std::make_unique<TFigText2D>(nullptr, 10, 10, QStringLiteral("A"), QStringLiteral("Liberation Serif"), 14);
     label->SetSelected(true);
-    Plan->AddFigure(std::move(label), false, true);
+    Plan->AddFigure(std::move(label), true);
     bar.Update(Editor->TextEditing());
     ASSERT_FALSE(bar.isHidden());
     EXPECT_EQ(bar.FontNameBox()->currentText(), QStringLiteral("Liberation Serif"));

@@ -60,7 +60,7 @@ protected:
     {
         int x = 0;
         for (int32_t layer : layers) {
-            const int32_t i = Plan->AddRail(RailwayTest::Straight(x, 0, 0, 50), false);
+            const int32_t i = Plan->AddRail(RailwayTest::Straight(x, 0, 0, 50));
             Plan->GetRail(i)->SetLayer(layer);
             x += 200;
         }

@@ -65,14 +65,14 @@ protected:
         j.X = 0;
         j.Y = 0;
         j.Direction = 0;
-        plan.AddRail(std::make_unique<TStraightRail>("G1", "1", TRailMetrics{}, j, 100, false), false);
+        plan.AddRail(std::make_unique<TStraightRail>("G1", "1", TRailMetrics{}, j, 100, false));
         TJunctionPoint end = plan.ReadRail(0).Joints.at(1);
         end.Direction = 0;
         end.Owner = plan.GetRail(0);
         TRailMetrics metrics;
         metrics.Gauge = 16.5;
         metrics.SleeperWidth = 30;
-        plan.AddRail(std::make_unique<TFlexRail>("F1", "8", metrics, end, 500, 100, true), false);
+        plan.AddRail(std::make_unique<TFlexRail>("F1", "8", metrics, end, 500, 100, true));
         plan.PushUndo();
         Main->PaintBox()->ApplyEditorResult(Main->PlanEditor().BeginFlexDrawing());
     }

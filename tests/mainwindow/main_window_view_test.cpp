@@ -164,12 +164,12 @@ TEST_F(TMainWindowViewTest, OpeningAPlanLoadsItsPictureOrOpensWithoutAMissingOne
         {
             TRailway source;
             source.ResetLayers(0);
-            source.AddRail(RailwayTest::Straight(0, 0, 0), false);
+            source.AddRail(RailwayTest::Straight(0, 0, 0));
             TBackgroundRec background;
             background.FileName = c.PictureExists ? picture : PathOf(QStringLiteral("nowhere.bmp"));
             background.Width = 640;
             background.Height = 480;
-            source.SetBackground(background, false);
+            source.SetBackground(background);
             source.PushUndo();
             ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);
         }
@@ -200,7 +200,7 @@ TEST_F(TMainWindowViewTest, TheHeightsAndDimensionsSwitchesReachThePlanView)
     EXPECT_TRUE(Main->PaintBox()->DrawState().ShowTrackHeights);
 
     // An edited joint is let go when the display goes off.
-    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0), false);
+    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0));
     Main->PlanEditor().State.HeightTarget = Main->Railway().ReadRail(0).Joints.at(0);
     Item("ShowTrackHeights1")->trigger();
     EXPECT_FALSE(heights->isChecked());
@@ -313,7 +313,7 @@ TEST_F(TMainWindowViewTest, TheScrollBarsFollowThePlanAndMoveTheView)
     {
         TRailway source;
         source.ResetLayers(0);
-        source.AddRail(RailwayTest::Straight(0, 0, 0, 10000), false);
+        source.AddRail(RailwayTest::Straight(0, 0, 0, 10000));
         source.PushUndo();
         ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);
     }
@@ -366,10 +366,9 @@ TEST_F(TMainWindowViewTest, TheStatusBarDescribesTheSelectedTurnout)
         m.Producer = QStringLiteral("Roco");
         m.ScaleName = QStringLiteral("H0");
         source.AddRail(std::make_unique<TStraightArrowRail>(QStringLiteral("W15"), QStringLiteral("42410"), m,
-                                                            RailwayTest::At(0, 0, 0), 2, 200, 888, 15, 30, 0, 1, false),
-                       false);
-        source.AddRail(RailwayTest::Straight(230, 0, 0, 600), false);
-        source.AddRail(RailwayTest::Straight(-600, 0, 0, 600), false);
+                                                            RailwayTest::At(0, 0, 0), 2, 200, 888, 15, 30, 0, 1, false));
+        source.AddRail(RailwayTest::Straight(230, 0, 0, 600));
+        source.AddRail(RailwayTest::Straight(-600, 0, 0, 600));
         source.ReconnectAll(false);
         source.PushUndo();
         ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);

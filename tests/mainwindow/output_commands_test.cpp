@@ -310,8 +310,7 @@ TEST_F(TOutputCommandsTest, SvgExportIsWellFormedXmlWhateverTheFileIsCalled)
 {
     // A label whose text and font name need escaping too.
     Main->Railway().AddFigure(std::make_unique<TFigText2D>(nullptr, 200, -300, QStringLiteral("Yard & <Depot> \"East\""),
-                                                           QStringLiteral("Arial & <Co>"), 20),
-                              false, true);
+                                                           QStringLiteral("Arial & <Co>"), 20), true);
     Main->Railway().PushUndo();
     for (const char *base : {"Yard & Depot", "Depot <1> \"East\""}) {
         SCOPED_TRACE(base);

@@ -62,27 +62,24 @@ inline void FillOutputPlan(TRailway &plan)
 {
     TLayers layers(5);
     plan.SetLayers(layers, 0);
-    plan.AddRail(FixtureStraight(20, 20, 0, 0), false);
-    plan.AddRail(FixtureStraight(220, 20, 0, 0, TRailProp::Cut), false);
-    plan.AddRail(FixtureStraight(420, 20, 0, 0), false);
+    plan.AddRail(FixtureStraight(20, 20, 0, 0));
+    plan.AddRail(FixtureStraight(220, 20, 0, 0, TRailProp::Cut));
+    plan.AddRail(FixtureStraight(420, 20, 0, 0));
     plan.AddRail(std::make_unique<TCurvedRail>(CurveName, QStringLiteral("2221"), FixtureMetrics(), At(20, 120, 0),
-                                               360, 30, 0, false),
-                 false);
+                                               360, 30, 0, false));
     for (int i = 0; i < 2; ++i)
         plan.AddRail(std::make_unique<TFlexRail>(FlexName, QString(), FixtureMetrics(), At(40 + 260 * i, 340, 0), 250,
-                                                 300, false),
-                     false);
-    plan.AddRail(FixtureStraight(320, 200, 90, 1), false);
+                                                 300, false));
+    plan.AddRail(FixtureStraight(320, 200, 90, 1));
     auto object = std::make_unique<TStraightRail>(QStringLiteral("Platform"), QStringLiteral("1100"), FixtureMetrics(),
                                                   At(420, 250, 0), 150, false);
     object->Layer = 1;
     object->PropFlags = TRailProp::TaO;
-    plan.AddRail(std::move(object), false);
-    plan.AddFigure(FixtureShed(120, 220, ShedName), false, true);
+    plan.AddRail(std::move(object));
+    plan.AddFigure(FixtureShed(120, 220, ShedName), true);
     auto inner = FixtureShed(450, 120, ShedName);
     const TFigure *members[] = {inner.get()};
-    plan.AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>(std::begin(members), std::end(members))),
-                   false, true);
+    plan.AddFigure(std::make_unique<TFigGroup>(std::vector<const TFigure *>(std::begin(members), std::end(members))), true);
     TPlanEdit edit(plan);
     edit.Baseboard().SetPoints({{-100, -100}, {900, -100}, {900, 600}, {-100, 600}});
     edit.Keep();

@@ -185,7 +185,7 @@ TEST_F(TPictureExportTest, WritesBitmapJpegAndSvgReadBackAtTheirSize)
 
 TEST_F(TPictureExportTest, RefusedPictureLeavesTheEarlierFile)
 {
-    Plan->AddRail(FixtureStraight(60000, 0, 0, 0), false);
+    Plan->AddRail(FixtureStraight(60000, 0, 0, 0));
     const QString name = KavroTest::OutputDir(QStringLiteral("mainwindow/export-refused")) + QStringLiteral("/huge.bmp");
     KavroTest::WriteFileBytes(name, "earlier");
     TExportRequest request;

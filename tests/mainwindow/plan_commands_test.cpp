@@ -5,6 +5,7 @@
 #include <QLockFile>
 
 #include "commands_fixture.h"
+#include "tests/pushed_undo.h"
 #include "foundation/translation.h"
 #include "layout/plan_envelope.h"
 #include "tests/test_support.h"
@@ -42,7 +43,7 @@ TEST_F(TPlanCommandsTest, SaveAsThenOpenGivesTheSamePlan)
 {
     AddChain(3);
     Plan->SetRailSelected(2, true);
-    Plan->MoveSelectionToLayer(3, true);
+    PushedUndo(*Plan, Plan->MoveSelectionToLayer(3));
     Plan->DeselectAll();
     const QString saved = PlanText();
     ASSERT_FALSE(Files->Saved);
@@ -129,7 +130,7 @@ TEST_F(TPlanCommandsTest, BackupsAreCopiesOfThePreviousFile)
         versions.push_back(KavroTest::ReadFileBytes(PathOf(QStringLiteral("loop.olph"))));
         EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("loop BACKUP.olph")))) << "nothing to back up yet";
         for (int save = 2; save <= 4; ++save) {
-            Plan->AddRail(RailwayTest::Straight(save * 100, 0, 0), true);
+            PushedUndo(*Plan, Plan->AddRail(RailwayTest::Straight(save * 100, 0, 0)));
             ASSERT_TRUE(Files->Save());
             versions.push_back(KavroTest::ReadFileBytes(PathOf(QStringLiteral("loop.olph"))));
         }
@@ -225,7 +226,7 @@ TEST_F(TPlanCommandsTest, AFailedWriteSaysWhyAndKeepsTheOldFile)
     Files->SetWriter([](TRailway &, const QString &, bool) {
         return TPlanSaveResult{-1, QStringLiteral("Cannot write file. Disk full")};
     });
-    Plan->AddRail(RailwayTest::Straight(500, 0, 0), true);
+    PushedUndo(*Plan, Plan->AddRail(RailwayTest::Straight(500, 0, 0)));
     EXPECT_FALSE(Files->Save());
     ASSERT_EQ(Box.Shown.size(), 1u);
     EXPECT_EQ(Box.Shown[0].Message,
@@ -240,7 +241,7 @@ TEST_F(TPlanCommandsTest, AReadOnlyFileTurnsIntoSaveAs)
     AddChain(1);
     SaveUnder(QStringLiteral("locked.olph"));
     QFile::setPermissions(name, QFileDevice::ReadOwner);
-    Plan->AddRail(RailwayTest::Straight(500, 0, 0), true);
+    PushedUndo(*Plan, Plan->AddRail(RailwayTest::Straight(500, 0, 0)));
 
     Host.Busy = true;
     EXPECT_FALSE(Files->Save());
@@ -283,7 +284,7 @@ TEST_F(TPlanCommandsTest, TheRecoveryFileDecisionsOnOpening)
         Plan->Clear();
         AddChain(1);
         SaveUnder(QStringLiteral("depot.olph"));
-        Plan->AddRail(RailwayTest::Straight(100, 0, 0), true);
+        PushedUndo(*Plan, Plan->AddRail(RailwayTest::Straight(100, 0, 0)));
         ASSERT_TRUE(SavePlanToFile(*Plan, recovery, false).Size > 0);
         Files->Saved = true;
         const QDateTime planTime = QDateTime::currentDateTime().addSecs(-3600);

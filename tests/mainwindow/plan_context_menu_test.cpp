@@ -43,7 +43,7 @@ protected:
         TranslationTables().FillLanguageList();
         EXPECT_TRUE(SwitchLanguage(2));
         TRailway &plan = main.Railway();
-        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
         plan.SetRailSelected(0, true);
         plan.PushUndo();
         main.ScrollableView().OffsetX = 100;
@@ -119,8 +119,7 @@ TEST_F(TPlanContextMenuSessionTest, FlipItemsMirrorTheSelectionAsOneUndoStep)
     TForm_Main &main = StartWithPiece();
     TRailway &plan = main.Railway();
     plan.AddRail(std::make_unique<TStraightRail>("G1", "1", RailwayTest::H0Metrics(), RailwayTest::At(0, 100, 30), 100,
-                                                 false),
-                 false);
+                                                 false));
     plan.SetRailSelected(1, true);
     plan.PushUndo();
     main.UpdateEditCommands();

@@ -32,13 +32,13 @@ protected:
         // Two linked pieces on layer 0, one on layer 1, three boxes and a square baseboard.
         TRailway &plan = Main->Railway();
         TPlanEdit edit(plan);
-        plan.AddRail(RailwayTest::Straight(0, 0, 0, 200), false);
-        plan.AddRail(RailwayTest::Straight(200, 0, 0, 100), false);
-        const int32_t third = plan.AddRail(RailwayTest::Straight(0, 300, 0, 100), false);
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 200));
+        plan.AddRail(RailwayTest::Straight(200, 0, 0, 100));
+        const int32_t third = plan.AddRail(RailwayTest::Straight(0, 300, 0, 100));
         edit.Rail(third)->SetLayer(1);
         plan.ReconnectAll(true);
         for (int i = 0; i < 3; ++i)
-            plan.AddFigure(std::make_unique<TFigRect>(i * 100, 100 + i * 30, 0, clWhite, 0, 50, 20, 10), false, true);
+            plan.AddFigure(std::make_unique<TFigRect>(i * 100, 100 + i * 30, 0, clWhite, 0, 50, 20, 10), true);
         edit.Baseboard().SetPoints({{-100, -100}, {600, -100}, {600, 500}, {-100, 500}});
         edit.Commit(QStringLiteral("Plan"));
         Main->UpdateEditCommands();

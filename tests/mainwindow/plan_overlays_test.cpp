@@ -37,7 +37,7 @@ protected:
         m.IsPath = road ? 1 : 0;
         auto piece = std::make_unique<TStraightRail>("G", "1", m, At(x, 300, 0), 100, false);
         piece->SetAllHeights(z);
-        return Plan->GetRail(Plan->AddRail(std::move(piece), false));
+        return Plan->GetRail(Plan->AddRail(std::move(piece)));
     }
 };
 
@@ -51,7 +51,7 @@ std::vector<QString> Texts(const TRecordingCanvas &canvas)
 
 TEST_F(TPlanOverlaysTest, ExtentsFrameGrowsByTheTrackWidthAndNamesSizeAndArea)
 {
-    Plan->AddRail(RailwayTest::Straight(0, 0, 0, 100), false);
+    Plan->AddRail(RailwayTest::Straight(0, 0, 0, 100));
     TPlanView view;
     view.OffsetX = 50;
     view.OffsetY = 50;

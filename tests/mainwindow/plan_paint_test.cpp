@@ -65,7 +65,7 @@ protected:
         auto piece = std::make_unique<TStraightRail>(name, "1", H0Metrics(), At(1000.0 * slot, 300, 0), 100, false);
         piece->SetBridgeTunnel(structure <= 2 ? structure : 0);
         piece->Joints[0].Structure = structure;
-        const int32_t index = Plan->AddRail(std::move(piece), false);
+        const int32_t index = Plan->AddRail(std::move(piece));
         return Plan->GetRail(index);
     }
 };
@@ -124,11 +124,11 @@ TEST_F(TPlanPaintTest, PassesFollowTheOrderThePlanPreferencesGive)
     AddPiece("G2", 5, 7);
     AddPiece("H", 6, 0)->SetLayer(1);
     HideLayers({1});
-    Plan->AddFigure(std::make_unique<TTagFigure>('u', 7000), false, true);
-    Plan->AddFigure(std::make_unique<TTagFigure>('a', 7100), false, true);
+    Plan->AddFigure(std::make_unique<TTagFigure>('u', 7000), true);
+    Plan->AddFigure(std::make_unique<TTagFigure>('a', 7100), true);
     auto selected = std::make_unique<TTagFigure>('s', 7200);
     selected->SetSelected(true);
-    Plan->AddFigure(std::move(selected), false, true);
+    Plan->AddFigure(std::move(selected), true);
     Plan->SetTrackLayerIndex(1);
     Plan->SetCurrentFreePointIndex(0);
     Settings.ShowRoadbed = true;
@@ -215,7 +215,7 @@ TEST_F(TPlanPaintTest, TrainModeDrawsGreyEndCrossesInsteadOfDarts)
     AddPiece("A", 1, 0);
     auto road = std::make_unique<TStraightRail>("R", "1", H0Metrics(), At(2000, 300, 0), 100, false);
     road->Metrics.IsPath = 1;
-    Plan->AddRail(std::move(road), false);
+    Plan->AddRail(std::move(road));
     Plan->SetDrawFlags(GetDrawFlags(Settings) | TDrawFlag::NoRails | TDrawFlag::NoJoints | TDrawFlag::NoLabel);
     TPlanDrawState state;
     state.TrainMode = true;
@@ -236,8 +236,8 @@ TEST_F(TPlanPaintTest, PiecesAndFiguresOffThePictureAreSkipped)
 {
     AddPiece("A", 1, 0);
     AddPiece("F", 40, 0);
-    Plan->AddFigure(std::make_unique<TTagFigure>('f', 40000), false, true);
-    Plan->AddFigure(std::make_unique<TTagFigure>('n', 1300), false, true);
+    Plan->AddFigure(std::make_unique<TTagFigure>('f', 40000), true);
+    Plan->AddFigure(std::make_unique<TTagFigure>('n', 1300), true);
     Plan->SetDrawFlags(GetDrawFlags(Settings));
     struct Case {
         bool Clip;
@@ -414,7 +414,7 @@ TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSetting
     for (const Case &c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(testing::Message() << c.GridOnTop << c.BaseboardSelected);
         Settings.GridAlwaysOnTop = c.GridOnTop;
-        Plan->Baseboard().Selected = c.BaseboardSelected;
+        Plan->SelectBaseboard(c.BaseboardSelected);
         TRecordingCanvas canvas(1000, 600);
         PaintPlanView(canvas, PaintView, *Plan, TPlanPaintState{}, 1000, 600);
         int firstRail = -1, grid = -1, board = -1;

@@ -75,7 +75,7 @@ protected:
         std::unique_ptr<TRail> piece = make(at);
         const double travel = at.Direction;
         at = ExitJoint(*piece, travel);
-        Plan->AddRail(std::move(piece), false);
+        Plan->AddRail(std::move(piece));
     }
 
     // An oval of straights and curves with a turnout into a siding ending at a turntable and a curved

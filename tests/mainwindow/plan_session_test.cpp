@@ -40,7 +40,7 @@ TEST_F(TPlanSessionTest, OpenMoveToALayerSaveAsCloseAndReopen)
         TRailway source;
         source.ResetLayers(0);
         for (int i = 0; i < 4; ++i)
-            source.AddRail(RailwayTest::Straight(i * 100, 0, 0), false);
+            source.AddRail(RailwayTest::Straight(i * 100, 0, 0));
         source.ReconnectAll(false);
         source.PushUndo();
         ASSERT_GT(SavePlanToFile(source, fixture, false).Size, 0);
@@ -116,16 +116,15 @@ TEST_F(TPlanSessionTest, AFileWithOneChangedLetterOpensWithTheBrokenFileWarning)
         TRailway source;
         source.ResetLayers(0);
         for (int i = 0; i < 3; ++i)
-            source.AddRail(RailwayTest::Straight(i * 100, 0, 0), false);
+            source.AddRail(RailwayTest::Straight(i * 100, 0, 0));
         source.AddRail(std::make_unique<TCurvedRail>("R1", "2", RailwayTest::H0Metrics(16.5), RailwayTest::At(300, 0, 0),
-                                                     360.0, 30.0, 0, false),
-                       false);
+                                                     360.0, 30.0, 0, false));
         auto flex = std::make_unique<TFlexRail>("F", "3", RailwayTest::H0Metrics(16.5), RailwayTest::At(0, 500, 0), 900,
                                                 360, false);
         flex->AddStraightSection(123.4567891);
         flex->AddCurvedSection(1, false, 417.123456789, 37.123456789);
         flex->SetFinished(true);
-        source.AddRail(std::move(flex), false);
+        source.AddRail(std::move(flex));
         source.ReconnectAll(false);
         source.PushUndo();
         ASSERT_GT(SavePlanToFile(source, whole, false).Size, 0);

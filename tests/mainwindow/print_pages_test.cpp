@@ -275,9 +275,9 @@ TEST_F(TPageGridTest, GridCoversTheExtentsWithWholeSheets)
 TEST_F(TPageGridTest, ChoosesTheSheetsThatHoldSomething)
 {
     // Short straights in three sheets of a 4 × 2 grid (no baseboard): only their sheets.
-    Plan->AddRail(RailwayTest::Straight(20, 20, 0, 50), false);
-    Plan->AddRail(RailwayTest::Straight(500, 430, 0, 50), false);
-    Plan->AddRail(RailwayTest::Straight(650, 0, 90, 10), false);
+    Plan->AddRail(RailwayTest::Straight(20, 20, 0, 50));
+    Plan->AddRail(RailwayTest::Straight(500, 430, 0, 50));
+    Plan->AddRail(RailwayTest::Straight(650, 0, 90, 10));
     TPageGrid grid = LayoutPrintPages(*Plan, A4, Options);
     ASSERT_EQ(grid.Columns, 4);
     ASSERT_EQ(grid.Rows, 2);

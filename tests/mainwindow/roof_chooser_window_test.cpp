@@ -18,7 +18,7 @@ class TRoofChooserWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BoxIndex = Plan.AddFigure(std::make_unique<TFigRect>(100, 50, 0, 0x00FF00, 0, 80, 40, 25), false, true);
+        BoxIndex = Plan.AddFigure(std::make_unique<TFigRect>(100, 50, 0, 0x00FF00, 0, 80, 40, 25), true);
         Plan.SetFigureSelected(BoxIndex, true);
         Plan.PushUndo();
         Window = std::make_unique<TForm_Roof>(Plan);

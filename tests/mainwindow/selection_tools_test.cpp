@@ -36,11 +36,11 @@ protected:
         TProgramWindowsTest::SetUp();
         ShowMain();
         TRailway &plan = Main->Railway();
-        plan.AddRail(RailwayTest::Straight(0, 0, 0, 230), false);
-        plan.AddRail(RailwayTest::Straight(230, 0, 0, 100), false);
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 230));
+        plan.AddRail(RailwayTest::Straight(230, 0, 0, 100));
         plan.ReconnectAll(false);
         for (int i = 0; i < 3; ++i)
-            plan.AddFigure(std::make_unique<TFigRect>(i * 100, 100 + i * 30, 5 * i, clWhite, 0, 50, 20 + 10 * i, 10), false,
+            plan.AddFigure(std::make_unique<TFigRect>(i * 100, 100 + i * 30, 5 * i, clWhite, 0, 50, 20 + 10 * i, 10),
                            true);
         plan.PushUndo();
     }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "commands_fixture.h"
+#include "tests/pushed_undo.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/track_libraries.h"
@@ -114,8 +115,8 @@ TEST_F(TPreferencesTest, AcceptedPreferencesChangeThePlanOnlyWhenTheyDiffer)
 TEST_F(TPreferencesTest, AWiderDistanceToleranceLinksJointsThatWereApart)
 {
     // Two straights 3 mm apart: too far for the default 2 mm.
-    Plan->AddRail(RailwayTest::Straight(0, 0, 0, 100), false);
-    Plan->AddRail(RailwayTest::Straight(103, 0, 0, 100), false);
+    Plan->AddRail(RailwayTest::Straight(0, 0, 0, 100));
+    Plan->AddRail(RailwayTest::Straight(103, 0, 0, 100));
     Plan->ReconnectAll(false);
     ASSERT_EQ(Plan->ReadRail(0).GetLinks().at(1).Neighbour, nullptr);
     const TDefPrefsRec before = Plan->Preferences();
@@ -128,7 +129,7 @@ TEST_F(TPreferencesTest, OnlyAnUnchangedEmptyPlanMakesItsPreferencesTheDefaults)
 {
     EXPECT_TRUE(PreferencesAreNewPlanDefaults(*Plan, true));
     EXPECT_FALSE(PreferencesAreNewPlanDefaults(*Plan, false));
-    Plan->AddRail(RailwayTest::Straight(0, 0, 0), false);
+    Plan->AddRail(RailwayTest::Straight(0, 0, 0));
     EXPECT_FALSE(PreferencesAreNewPlanDefaults(*Plan, true));
 }
 
@@ -215,7 +216,7 @@ TEST_F(TSettingsCommandsTest, PreferencesOfANewEmptyPlanBecomeTheDefaults)
 
 TEST_F(TSettingsCommandsTest, PreferencesOfAPlanWithPiecesMarkItChangedOnlyWhenChanged)
 {
-    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0), false);
+    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0));
     Wiring().PlanCommands().Saved = true;
     Script = [](TForm_Settings &form) { form.B_OK->click(); };
     ASSERT_TRUE(Preferences1Click(*Main, nullptr));
@@ -266,7 +267,7 @@ TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesT
 // gives back what they were, and the menu marks follow.
 TEST_F(TSettingsCommandsTest, UndoGivesBackPreferencesTheWindowOrTheMenuChanged)
 {
-    Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0), true);
+    PushedUndo(Main->Railway(), Main->Railway().AddRail(RailwayTest::Straight(0, 0, 0)));
     QAction *tunnels = Main->Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
     QAction *bridges = Main->Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
     QAction *undo = Main->Action(QStringLiteral("EditUndo"));

@@ -87,7 +87,7 @@ using namespace SettingsSessionTest;
 TEST_F(TSettingsSessionTest, WhatOkChangesIsDrawnAtOnce)
 {
     TForm_Main &main = StartWithSettings();
-    main.Railway().AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
+    main.Railway().AddRail(RailwayTest::Straight(0, 0, 0, 300));
     main.Railway().PushUndo();
     main.ScrollableView().OffsetX = 100;
     main.ScrollableView().OffsetY = 200;
@@ -126,7 +126,7 @@ TEST_F(TSettingsSessionTest, TheRulerCornerShowsTheSavedUnitAfterARestart)
 TEST_F(TSettingsSessionTest, HidingTheRulersInPrintPreviewLetsGoOfTheOneToOneZoom)
 {
     TForm_Main &main = StartWithSettings();
-    main.Railway().AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
+    main.Railway().AddRail(RailwayTest::Straight(0, 0, 0, 300));
     main.Railway().PushUndo();
     auto *output = main.findChild<TOutputCommands *>(QStringLiteral("OutputCommands"));
     ASSERT_NE(output, nullptr);

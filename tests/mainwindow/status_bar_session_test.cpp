@@ -121,8 +121,8 @@ protected:
     {
         TForm_Main &main = Start(QSize(1000, 700));
         TRailway &plan = main.Railway();
-        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300), false);
-        plan.AddRail(RailwayTest::Straight(300, 0, 0, 200), false);
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
+        plan.AddRail(RailwayTest::Straight(300, 0, 0, 200));
         plan.ReconnectAll(false);
         plan.PushUndo();
         main.ScrollableView().OffsetX = 100;

@@ -193,7 +193,7 @@ TEST_F(TToolboxWindowTest, AFlexiblePieceIsShapedByTypedSections)
     ASSERT_NE(prototype, nullptr);
     TRailway &plan = main.Railway();
     TJunctionPoint a;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false), false);
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false));
     plan.PushUndo();
     plan.ReconnectAll(true);
     TJunctionPoints ends;
@@ -248,7 +248,7 @@ TEST_F(TToolboxWindowTest, MoveAndHeightShiftWorkOnTheSelection)
     ASSERT_NE(Toolbox, nullptr);
     TRailway &plan = main.Railway();
     TJunctionPoint a;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", TRailMetrics{}, a, 100, false), false);
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", TRailMetrics{}, a, 100, false));
     plan.PushUndo();
     plan.SetRailSelected(0, true);
     main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();

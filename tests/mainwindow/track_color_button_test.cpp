@@ -70,7 +70,7 @@ protected:
     {
         TRailway &plan = Main->Railway();
         for (int i = 0; i < 3; ++i)
-            plan.AddRail(RailwayTest::Straight(i * 200, 0, 0), false);
+            plan.AddRail(RailwayTest::Straight(i * 200, 0, 0));
         plan.GetRail(0)->SetSelected(true);
         plan.GetRail(1)->SetSelected(true);
         plan.GetRail(2)->SetColor(0x00FF00);
@@ -140,7 +140,7 @@ TEST_F(TTrackColorButtonTest, TheStandardColourRemovesTheOwnColour)
 TEST_F(TTrackColorButtonTest, NothingSelectedChangesNothing)
 {
     TRailway &plan = Main->Railway();
-    plan.AddRail(RailwayTest::Straight(0, 0, 0), false);
+    plan.AddRail(RailwayTest::Straight(0, 0, 0));
     plan.PushUndo();
     const int32_t top = plan.UndoTop();
     Main->TrackColor = 0x0000FF;
@@ -153,7 +153,7 @@ TEST_F(TTrackColorButtonTest, ThePopUpMarksTheSelectionsCommonColour)
 {
     TRailway &plan = Main->Railway();
     for (int i = 0; i < 2; ++i)
-        plan.AddRail(RailwayTest::Straight(i * 200, 0, 0), false);
+        plan.AddRail(RailwayTest::Straight(i * 200, 0, 0));
     plan.PushUndo();
     struct Case {
         const char *Name;
@@ -193,7 +193,7 @@ TEST_F(TTrackColorButtonTest, ANewOrOpenedPlanResetsTheColourAndTheUsedPartMarks
     {
         TRailway source;
         source.ResetLayers(0);
-        source.AddRail(RailwayTest::Straight(0, 0, 0), false);
+        source.AddRail(RailwayTest::Straight(0, 0, 0));
         source.PushUndo();
         ASSERT_GT(SavePlanToFile(source, planFile, false).Size, 0);
     }

@@ -160,7 +160,7 @@ TEST_F(TViewZoomTest, FittingAPlanFillsTheViewAlongOneAxisAndCentresTheOther)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Plan->Clear();
-        Plan->AddRail(Straight(c.X, c.Y, c.Direction, c.Length), false);
+        Plan->AddRail(Straight(c.X, c.Y, c.Direction, c.Length));
         float minX, maxX, minY, maxY;
         Plan->GetExtents(minX, maxX, minY, maxY, true, false);
         const double margin = std::nearbyint(1.5 * Plan->MaxRailWidth());
@@ -217,7 +217,7 @@ TEST_F(TViewZoomTest, ScrollRangesReachFromThePlanToWhatIsShown)
         int32_t Minimum, Maximum, PageStep;
     };
     // The view is 500 px wide; the piece runs from x 1000 to 3000 with a margin m on either side.
-    Plan->AddRail(Straight(1000, 0, 0, 2000), false);
+    Plan->AddRail(Straight(1000, 0, 0, 2000));
     const int32_t m = int32_t(std::nearbyint(1.5 * Plan->MaxRailWidth()));
     const Case cases[] = {
         {"empty plan: only what is shown", false, 1, -200, 200, 200, 500},
@@ -230,7 +230,7 @@ TEST_F(TViewZoomTest, ScrollRangesReachFromThePlanToWhatIsShown)
         SCOPED_TRACE(c.Name);
         Plan->Clear();
         if (c.Piece)
-            Plan->AddRail(Straight(1000, 0, 0, 2000), false);
+            Plan->AddRail(Straight(1000, 0, 0, 2000));
         TPlanView view;
         view.Zoom = c.Zoom;
         view.OffsetX = c.OffsetX;

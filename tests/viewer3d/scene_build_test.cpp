@@ -236,7 +236,7 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
     // Without an outline: a rectangle round the extents grown by the track width, markers strictly inside.
     Settings.GridStep = 100;
     SetOutline(*Plan, {});
-    Plan->AddRail(PlanFileTest::Straight(100, 200, 0, 400), false);
+    Plan->AddRail(PlanFileTest::Straight(100, 200, 0, 400));
     float minX, maxX, minY, maxY;
     Plan->GetExtents(minX, maxX, minY, maxY, true, false);
     Build3DBaseboardAndGrid(*Plan, Scene);
@@ -298,22 +298,22 @@ TEST_F(TSceneBuildTest, LargePlansShowProgressAndABuildRunsOnlyOnce)
 TEST_F(TSceneBuildTest, HiddenLayersAndFlatFiguresStayOutAndViewingLeavesThePlanAlone)
 {
     using TrackTest::J;
-    Plan->AddRail(PlanFileTest::Straight(0, 0, 0, 230), false);
-    Plan->AddRail(PlanFileTest::Straight(0, 100, 0, 230), false);
+    Plan->AddRail(PlanFileTest::Straight(0, 0, 0, 230));
+    Plan->AddRail(PlanFileTest::Straight(0, 100, 0, 230));
     Plan->GetRail(1)->Layer = 1;
     TLayers layers = Plan->Layers();
     layers.resize(2);
     layers[1].Visible = false;
     layers[1].State = TLayerState::Hidden;
     Plan->SetLayers(layers, 0);
-    Plan->AddFigure(std::make_unique<TFigRect>(100, 300, 0, clGray, 0, 50, 20, 0), false, true);  // flat
-    Plan->AddFigure(std::make_unique<TFigRect>(200, 300, 0, clGray, 0, 50, 20, 15), false, true); // a box
+    Plan->AddFigure(std::make_unique<TFigRect>(100, 300, 0, clGray, 0, 50, 20, 0), true);  // flat
+    Plan->AddFigure(std::make_unique<TFigRect>(200, 300, 0, clGray, 0, 50, 20, 15), true); // a box
     TRailAccessory record;
     record.Name = QStringLiteral("Hut");
     record.Enabled = 1;
     record.Points = {{150, 150}, {20, 0}, {0, 10}, {-20, 0}};
     record.Height = 12;
-    Plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{record}, 150, 150, false), false, true);
+    Plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{record}, 150, 150, false), true);
     Plan->PushUndo();
     const QByteArray before = PlanText(*Plan);
 

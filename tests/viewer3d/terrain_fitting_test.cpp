@@ -68,15 +68,14 @@ protected:
         m.RailHeight = 4;
         m.IsPath = 1;
         Plan->AddRail(std::make_unique<TStraightRail>(QStringLiteral("Road"), QStringLiteral("R"), m, J(from, 100, 0),
-                                                      length, false),
-                      false);
+                                                      length, false));
     }
     const TFigAcc &AddFigure(double x, double y, bool vehicle, float elevation = 0)
     {
         auto f = Accessory(x, y, vehicle);
         f->SetElevation(elevation);
         const TFigAcc &ref = *f;
-        Plan->AddFigure(std::move(f), false, true);
+        Plan->AddFigure(std::move(f), true);
         return ref;
     }
     std::unique_ptr<TRailway> Plan;

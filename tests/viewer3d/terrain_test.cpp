@@ -65,7 +65,7 @@ protected:
         piece->SetAllHeights(z);
         piece->SetBridgeTunnel(structure);
         TRail &ref = *piece;
-        Plan->AddRail(std::move(piece), false);
+        Plan->AddRail(std::move(piece));
         return ref;
     }
 
@@ -92,7 +92,7 @@ TEST_F(TTerrainTest, GridFollowsGroundTunnelsBridgesAndGroundedFigures)
     AddStraight(50, 240, 60, 2);
     auto box = std::make_unique<TFigRect>(380, 110, 30, clGray, 0, 10, 10, 20);
     box->Grounded = true;
-    Plan->AddFigure(std::move(box), false, true);
+    Plan->AddFigure(std::move(box), true);
 
     ASSERT_TRUE(BuildTerrainGrid(*Plan, Terrain, 3, {}, nullptr));
     EXPECT_EQ(Terrain.TerrainStep, 10);

@@ -97,14 +97,14 @@ struct TFixturePlan {
         Add(std::move(tunnel));
         auto box = std::make_unique<TFigRect>(1200, 450, 0, TColor(0x808080), 0, 200, 120, 90);
         box->Grounded = true;
-        Plan.AddFigure(std::move(box), false, true);
+        Plan.AddFigure(std::move(box), true);
         Plan.ReconnectAll(false);
     }
 
     TRail *Add(std::unique_ptr<TRail> piece)
     {
         TRail *raw = piece.get();
-        Plan.AddRail(std::move(piece), false);
+        Plan.AddRail(std::move(piece));
         return raw;
     }
 };
