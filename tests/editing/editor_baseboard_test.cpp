@@ -81,14 +81,12 @@ TEST_F(TBaseboardTest, CtrlKeepsTheCornerOnTheFirstCornersRowOrColumnOrAt45Degre
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            TPlanEdit edit(*Plan);
-            edit.Baseboard().Clear();
-            for (const TPoint &p : c.fixed)
-                edit.Baseboard().AddPoint(p);
-            edit.Baseboard().AddPoint(c.fixed.back()); // the floating corner starts on the last one
-            edit.Keep();
-        }
+        // The fixed corners as the drawing placed them, in the drawing's own edit.
+        TBaseboard &board = Editor->GestureEdit().Baseboard();
+        board.Clear();
+        for (const TPoint &p : c.fixed)
+            board.AddPoint(p);
+        board.AddPoint(c.fixed.back()); // the floating corner starts on the last one
         Editor->State.BaseboardDrawing = true; // the fixed corners already placed
         Last = Editor->MouseMove(TShift::Ctrl, c.pointer.X, c.pointer.Y);
         const int32_t n = Plan->Baseboard().PointCount();

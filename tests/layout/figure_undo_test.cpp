@@ -123,11 +123,13 @@ TEST_F(TRailwayTest, TurningGroupingAndUngroupingRealFiguresAreSteps)
     Plan->PushUndo();
     EXPECT_EQ(static_cast<const TFigRect &>(Plan->ReadFigure(0)).Angle, 90);
     EXPECT_EQ(static_cast<const TFigAcc &>(Plan->ReadFigure(2)).Records().front().Yaw, 90);
-    Plan->GroupSelectedFigures(); Plan->PushUndo();
+    Plan->GroupSelectedFigures();
+    Plan->PushUndo();
     ASSERT_EQ(Plan->FigureCount(), 1);
     EXPECT_EQ(Plan->ReadFigure(0).LeafCount(), 3);
     EXPECT_TRUE(Plan->ReadFigure(0).Selected);
-    Plan->UngroupSelectedFigures(); Plan->PushUndo();
+    Plan->UngroupSelectedFigures();
+    Plan->PushUndo();
     EXPECT_EQ(Plan->FigureCount(), 3);
     EXPECT_EQ(Plan->UndoTop(), top + 3);
     ASSERT_TRUE(Plan->Undo());

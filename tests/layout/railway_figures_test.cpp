@@ -61,13 +61,14 @@ TEST_F(TRailwayTest, GroupingKeepsTheGroupOnItsSideOfTheTracks)
         Plan->AddFigure(std::make_unique<TBoxFigure>(i, 0, i + 1, 1), true);
     Plan->SetTrackLayerIndex(3);
     Plan->SetFigureSelected(0, true);
-    Plan->GroupSelectedFigures(); Plan->PushUndo();
+    Plan->GroupSelectedFigures();
     EXPECT_EQ(Plan->FigureCount(), 4); // a single figure is not grouped
     EXPECT_EQ(Plan->UndoTop(), -1);
 
     Plan->SetFigureSelected(2, true);
     Plan->SetLayers(TLayers(6), 5);
-    Plan->GroupSelectedFigures(); Plan->PushUndo();
+    Plan->GroupSelectedFigures();
+    Plan->PushUndo();
     ASSERT_EQ(Plan->FigureCount(), 3);
     EXPECT_EQ(Plan->TrackLayerIndex(), 2);
     const TFigure &group = Plan->ReadFigure(1); // top of the under-track figures

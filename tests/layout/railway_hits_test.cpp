@@ -195,7 +195,8 @@ TEST_F(TRailwayTest, DeletingEveryPieceShowsTheStartPointAgain)
     Plan->SetStartPointShown(0);
     Plan->AddFigure(std::make_unique<TBoxFigure>(0, 0, 1, 1), true);
     Plan->SelectAll(TSelectWhat::Pieces);
-    Plan->DeleteSelection(); Plan->PushUndo();
+    Plan->DeleteSelection();
+    Plan->PushUndo();
     EXPECT_EQ(Plan->RailCount(), 0);
     EXPECT_EQ(Plan->FigureCount(), 1);
     EXPECT_TRUE(Plan->StartPointShown());
