@@ -267,6 +267,10 @@ public:
     /** Returns every action of the component names, the window's own and those registered. */
     QList<QAction *> ActionList() const { return Actions.values(); }
 
+    /** Makes a tool button of the window's size and look, named for language files and modules, at the
+     *  end of a panel's layout. */
+    static QToolButton *AddToolButton(QWidget *panel, const QString &name, const QString &hint);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

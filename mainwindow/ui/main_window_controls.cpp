@@ -186,7 +186,7 @@ void TForm_Main::BuildMenus()
     ColorDlg->hide();
 }
 
-QToolButton *TForm_Main::AddButton(QWidget *panel, const QString &name, const QString &actionName, const QString &hint)
+QToolButton *TForm_Main::AddToolButton(QWidget *panel, const QString &name, const QString &hint)
 {
     auto *button = new QToolButton(panel);
     button->setObjectName(name);
@@ -196,6 +196,12 @@ QToolButton *TForm_Main::AddButton(QWidget *panel, const QString &name, const QS
     button->setIconSize(QSize(MinButtonGlyphSize, MinButtonGlyphSize));
     button->setIcon(ToolbarButtonIcon(name, MinButtonGlyphSize));
     panel->layout()->addWidget(button);
+    return button;
+}
+
+QToolButton *TForm_Main::AddButton(QWidget *panel, const QString &name, const QString &actionName, const QString &hint)
+{
+    QToolButton *button = AddToolButton(panel, name, hint);
     if (QAction *action = Actions.value(actionName)) {
         button->setCheckable(action->isCheckable());
         connect(button, &QToolButton::clicked, action, [action, button] {

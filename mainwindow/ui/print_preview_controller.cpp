@@ -38,6 +38,7 @@
 #include "mainwindow/print_pages.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/qt_print_device.h"
 
@@ -82,19 +83,6 @@ bool KeepsKeyInPagesMode(const QString &name)
            name == QLatin1String("ZoomToFit1_dntr_") || name == QLatin1String("ZoomDefault1");
 }
 
-// A button of the page tool bar, sized and drawn as the window's tool buttons.
-QToolButton *AddPageButton(QWidget *panel, const QString &name, const QString &hint)
-{
-    auto *button = new QToolButton(panel);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolTip(hint);
-    button->setFixedSize(26, 26);
-    button->setIconSize(QSize(MinButtonGlyphSize, MinButtonGlyphSize));
-    button->setIcon(ToolbarButtonIcon(name, MinButtonGlyphSize));
-    panel->layout()->addWidget(button);
-    return button;
-}
 
 // A plain coloured widget beside the sheet (its frame, its shadow), hidden until preview is on.
 QWidget *AddSheetFrame(QWidget *parent, const QString &name, const QColor &color)
@@ -178,7 +166,7 @@ void TPrintPreviewController::BuildPrintPagesBar()
     QToolButton *buttons[std::size(PageButtons)] = {};
     for (size_t i = 0; i < std::size(PageButtons); ++i) {
         const TPageButton &def = PageButtons[i];
-        QToolButton *button = AddPageButton(panel, QString::fromLatin1(def.Name), QString::fromUtf8(def.Hint));
+        QToolButton *button = TForm_Main::AddToolButton(panel, QString::fromLatin1(def.Name), QString::fromUtf8(def.Hint));
         if (*def.Icon)
             button->setIcon(ToolbarButtonIcon(QString::fromLatin1(def.Icon), button->iconSize().width()));
         if (button->icon().isNull())

@@ -28,15 +28,13 @@ void SetTerrain3D(TRailway &plan, bool terrain)
     prefs.Terrain3D = terrain;
     plan.SetPreferences(prefs);
 }
-// Gives the plan's baseboard these corners (none: no outline), kept without an undo step.
+// Gives the plan's baseboard these corners (none: no outline), without an undo step.
 void SetOutline(TRailway &plan, const TPoints &corners)
 {
-    TPlanEdit edit(plan);
     if (corners.empty())
-        edit.Baseboard().Clear();
+        plan.ClearBaseboard();
     else
-        edit.Baseboard().SetPoints(corners);
-    edit.Keep();
+        plan.SetBaseboardPoints(corners);
 }
 
 void ForEachBelow(TSceneObject &root, const std::function<void(TSceneObject &)> &visit)

@@ -19,15 +19,13 @@
 
 namespace TerrainTest {
 
-// Gives the plan's baseboard these corners (none: no outline), kept without an undo step.
+// Gives the plan's baseboard these corners (none: no outline), without an undo step.
 void SetOutline(TRailway &plan, const TPoints &corners)
 {
-    TPlanEdit edit(plan);
     if (corners.empty())
-        edit.Baseboard().Clear();
+        plan.ClearBaseboard();
     else
-        edit.Baseboard().SetPoints(corners);
-    edit.Keep();
+        plan.SetBaseboardPoints(corners);
 }
 
 using TrackTest::J;
