@@ -16,6 +16,7 @@
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
 #include "track/rail_draw_common.h"
+#include "track/road_piece_draw.h"
 #include "track/road_markings.h"
 #include "track/supports_3d.h"
 
@@ -58,6 +59,34 @@ int RoundCapped(float x)
     return DRound(std::min(x, SliceCap));
 }
 
+// The curved road's course: strips along the arc. The road band's two point lists are kept for the
+// edges; without a band there are no edges.
+class TCurvedRoadCourse : public TRoadCourse {
+public:
+    TCurvedRoadCourse(const TDrawContext &dc, const TCurvedPath &road) : TRoadCourse(dc), Road(road) {}
+
+    TPoints Band(double w) const override
+    {
+        Inner.clear();
+        Outer.clear();
+        ArcStripPoints(Dc.View, Road, -w, w, Inner, Outer);
+        return StripPolygon(Inner, Outer);
+    }
+    void Edges(bool bandDrawn) const override
+    {
+        if (!bandDrawn || Inner.empty())
+            return;
+        Dc.Canvas.Polyline(Inner);
+        Dc.Canvas.Polyline(Outer);
+    }
+    void DashedMarking(const TRoadMarking &marking) const override { ::DrawDashedMarking(Dc, Road, marking); }
+    void SolidMarking(const TRoadMarking &marking) const override { ::DrawSolidMarking(Dc, Road, marking); }
+
+private:
+    const TCurvedPath &Road;
+    mutable TPoints Inner, Outer;
+};
+
 } // namespace CurvedPathImpl
 
 std::unique_ptr<TRail> TCurvedPath::CreateCopy() const
@@ -69,72 +98,9 @@ std::unique_ptr<TRail> TCurvedPath::CreateCopy() const
     return copy;
 }
 
-// The steps of the straight road's drawing, along the arc. The band's two point lists are kept for
-// the edges; without a band there are no edges.
 void TCurvedPath::Draw(const TDrawContext &dc) const
 {
-    TCanvas &canvas = dc.Canvas;
-    const TPlanView &view = dc.View;
-    const int32_t drawFlags = dc.Flags;
-    const TColor savedPen = canvas.Pen.Color;
-    const TColor savedBrush = canvas.Brush.Color();
-    const TJunctionPoint &j0 = Joints.at(0);
-    const TJunctionPoint &j1 = Joints.at(1);
-    const double w = Metrics.RailWidth;
-    const TColor road = RoadColor(*this);
-    TPoints inner, outer;
-
-    canvas.Brush.SetColor(road);
-    if (!Selected)
-        canvas.Pen.Color = road;
-
-    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
-        const double deck = w / 2 + Metrics.Gauge / 3;
-        canvas.Brush.SetColor(0xC0C0C0);
-        ArcStripPoints(view, *this, -deck, deck, inner, outer);
-        canvas.Polygon(StripPolygon(inner, outer));
-        canvas.Brush.SetColor(road);
-        inner.clear();
-        outer.clear();
-    }
-    if (!(drawFlags & TDrawFlag::NoAccessories))
-        DrawAccessories(dc, false);
-    if (!(drawFlags & TDrawFlag::NoRoadSurface)) {
-        if (j0.Structure == 1 && j1.Structure == 1)
-            canvas.Brush.SetColor(ShiftColor(road, 96));
-        ArcStripPoints(view, *this, -w / 2, w / 2, inner, outer);
-        canvas.Polygon(StripPolygon(inner, outer));
-    }
-    if ((drawFlags & TDrawFlag::NoJoints) && (drawFlags & TDrawFlag::NoRoadMarkings)) {
-        canvas.Pen.Color = canvas.Brush.Color();
-        DrawJointMarker(dc, j0, 0);
-        DrawJointMarker(dc, j1, 0);
-    }
-    if (!(drawFlags & TDrawFlag::NoRoadMarkings)) {
-        ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
-            if (ReadRoadMarking(record).Dashed())
-                DrawDashedMarking(dc, record);
-            else
-                DrawSolidMarking(dc, record);
-        });
-    }
-    if ((drawFlags & TDrawFlag::RoadEdges) && !inner.empty()) {
-        canvas.Polyline(inner);
-        canvas.Polyline(outer);
-    }
-    if (!(drawFlags & TDrawFlag::NoAccessories)) {
-        RebuildAccessoryPivots();
-        DrawAccessoriesOnTop(dc);
-    }
-    DrawRoadTunnelMarks(dc, *this, w);
-    if (!(drawFlags & TDrawFlag::NoJoints)) {
-        if (!Selected)
-            canvas.Pen.Color = clBlack;
-        DrawJointMarker(dc, j0, 0);
-        DrawJointMarker(dc, j1, 0);
-    }
-    canvas.Pen.Color = savedPen;
-    canvas.Brush.SetColor(savedBrush);
+    DrawRoadPiece(dc, *this, CurvedPathImpl::TCurvedRoadCourse(dc, *this));
 }
 
 // Every long part is a solid of revolution about the arc's centre, a child of the outer solid that
@@ -257,16 +223,6 @@ TSceneObject *TCurvedPath::Build3D(const TBuild3DContext &context, TSceneObject 
 void TCurvedPath::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
     TRail::DrawJointMarker(dc, joint, width == 0 ? Metrics.RailWidth : width);
-}
-
-void TCurvedPath::DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const
-{
-    ::DrawDashedMarking(dc, *this, ReadRoadMarking(record));
-}
-
-void TCurvedPath::DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const
-{
-    ::DrawSolidMarking(dc, *this, ReadRoadMarking(record));
 }
 
 QString TCurvedPath::DefinitionClassName() const

@@ -25,13 +25,6 @@ public:
     /** Draws the base marker; a width of 0 means the road width. */
     void DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const override; // 16
 
-    /** Draws the dashes of one dashed marking record with the current pen and brush. @pre the record
-     *  is a road marking */
-    void DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const;
-    /** Draws one continuous marking record with the current pen and brush. @pre the record is a road
-     *  marking */
-    void DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const;
-
 protected:
     QString DefinitionClassName() const override;
 };

@@ -11,17 +11,47 @@
 #include "track/accessory_3d.h"
 #include "track/rail_3d.h"
 #include "track/rail_draw_common.h"
+#include "track/road_piece_draw.h"
 #include "track/road_markings.h"
 #include "track/supports_3d.h"
 
 namespace StraightPathImpl {
 
-// The rectangle of half width w between the joints, as screen points.
-TPoints Band(const TPlanView &view, const TJunctionPoint &j0, const TJunctionPoint &j1, double w)
-{
-    return {view.PlanToScreen(TRail::PointBeside(j0, w)), view.PlanToScreen(TRail::PointBeside(j1, -w)),
-            view.PlanToScreen(TRail::PointBeside(j1, w)), view.PlanToScreen(TRail::PointBeside(j0, -w))};
-}
+// The straight road's course: the rectangle between the joints, its long sides as the edges.
+class TStraightRoadCourse : public TRoadCourse {
+public:
+    TStraightRoadCourse(const TDrawContext &dc, const TStraightPath &road) : TRoadCourse(dc), Road(road) {}
+
+    TPoints Band(double w) const override
+    {
+        const TPlanView &view = Dc.View;
+        const TJunctionPoint &j0 = Road.Joints.at(0);
+        const TJunctionPoint &j1 = Road.Joints.at(1);
+        return {view.PlanToScreen(TRail::PointBeside(j0, w)), view.PlanToScreen(TRail::PointBeside(j1, -w)),
+                view.PlanToScreen(TRail::PointBeside(j1, w)), view.PlanToScreen(TRail::PointBeside(j0, -w))};
+    }
+    void Edges(bool) const override
+    {
+        const TPlanView &view = Dc.View;
+        TCanvas &canvas = Dc.Canvas;
+        const TJunctionPoint &j0 = Road.Joints.at(0);
+        const TJunctionPoint &j1 = Road.Joints.at(1);
+        const double w = Road.Metrics.RailWidth;
+        const TPoint a0 = view.PlanToScreen(TRail::PointBeside(j0, w / 2));
+        const TPoint a1 = view.PlanToScreen(TRail::PointBeside(j1, -w / 2));
+        const TPoint b0 = view.PlanToScreen(TRail::PointBeside(j0, -w / 2));
+        const TPoint b1 = view.PlanToScreen(TRail::PointBeside(j1, w / 2));
+        canvas.MoveTo(a0.X, a0.Y);
+        canvas.LineTo(a1.X, a1.Y);
+        canvas.MoveTo(b0.X, b0.Y);
+        canvas.LineTo(b1.X, b1.Y);
+    }
+    void DashedMarking(const TRoadMarking &marking) const override { ::DrawDashedMarking(Dc, Road, marking); }
+    void SolidMarking(const TRoadMarking &marking) const override { ::DrawSolidMarking(Dc, Road, marking); }
+
+private:
+    const TStraightPath &Road;
+};
 
 } // namespace StraightPathImpl
 
@@ -37,70 +67,7 @@ std::unique_ptr<TRail> TStraightPath::CreateCopy() const
 
 void TStraightPath::Draw(const TDrawContext &dc) const
 {
-    TCanvas &canvas = dc.Canvas;
-    const TPlanView &view = dc.View;
-    const int32_t drawFlags = dc.Flags;
-    using StraightPathImpl::Band;
-    const TColor savedPen = canvas.Pen.Color;
-    const TColor savedBrush = canvas.Brush.Color();
-    const TJunctionPoint &j0 = Joints.at(0);
-    const TJunctionPoint &j1 = Joints.at(1);
-    const double w = Metrics.RailWidth;
-    const TColor road = RoadColor(*this);
-
-    canvas.Brush.SetColor(road);
-    if (!Selected)
-        canvas.Pen.Color = road;
-
-    if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
-        canvas.Brush.SetColor(0xC0C0C0);
-        canvas.Polygon(Band(view, j0, j1, w / 2 + Metrics.Gauge / 3));
-        canvas.Brush.SetColor(road);
-    }
-    if (!(drawFlags & TDrawFlag::NoAccessories))
-        DrawAccessories(dc, false);
-    if (!(drawFlags & TDrawFlag::NoRoadSurface)) {
-        if (j0.Structure == 1 && j1.Structure == 1)
-            canvas.Brush.SetColor(ShiftColor(canvas.Brush.Color(), 96));
-        canvas.Polygon(Band(view, j0, j1, w / 2));
-    }
-    // Compound roads draw their parts' bands this way: the lines between the parts vanish into the band.
-    if ((drawFlags & TDrawFlag::NoJoints) && (drawFlags & TDrawFlag::NoRoadMarkings)) {
-        canvas.Pen.Color = canvas.Brush.Color();
-        DrawJointMarker(dc, j0, 0);
-        DrawJointMarker(dc, j1, 0);
-    }
-    if (!(drawFlags & TDrawFlag::NoRoadMarkings)) {
-        ForEachRoadMarking2D(canvas, *this, savedPen, [&](const TRailAccessory &record) {
-            if (ReadRoadMarking(record).Dashed())
-                DrawDashedMarking(dc, record);
-            else
-                DrawSolidMarking(dc, record);
-        });
-    }
-    if (drawFlags & TDrawFlag::RoadEdges) {
-        const TPoint a0 = view.PlanToScreen(PointBeside(j0, w / 2));
-        const TPoint a1 = view.PlanToScreen(PointBeside(j1, -w / 2));
-        const TPoint b0 = view.PlanToScreen(PointBeside(j0, -w / 2));
-        const TPoint b1 = view.PlanToScreen(PointBeside(j1, w / 2));
-        canvas.MoveTo(a0.X, a0.Y);
-        canvas.LineTo(a1.X, a1.Y);
-        canvas.MoveTo(b0.X, b0.Y);
-        canvas.LineTo(b1.X, b1.Y);
-    }
-    if (!(drawFlags & TDrawFlag::NoAccessories)) {
-        RebuildAccessoryPivots();
-        DrawAccessoriesOnTop(dc);
-    }
-    DrawRoadTunnelMarks(dc, *this, w);
-    if (!(drawFlags & TDrawFlag::NoJoints)) {
-        if (!Selected)
-            canvas.Pen.Color = clBlack;
-        DrawJointMarker(dc, j0, 0);
-        DrawJointMarker(dc, j1, 0);
-    }
-    canvas.Pen.Color = savedPen;
-    canvas.Brush.SetColor(savedBrush);
+    DrawRoadPiece(dc, *this, StraightPathImpl::TStraightRoadCourse(dc, *this));
 }
 
 // A box for the band, a wider grey box under it for a bridge deck, and one box per marking or dash on
@@ -201,16 +168,6 @@ TSceneObject *TStraightPath::Build3D(const TBuild3DContext &context, TSceneObjec
 void TStraightPath::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
     TRail::DrawJointMarker(dc, joint, width == 0 ? Metrics.RailWidth : width);
-}
-
-void TStraightPath::DrawDashedMarking(const TDrawContext &dc, const TRailAccessory &record) const
-{
-    ::DrawDashedMarking(dc, *this, ReadRoadMarking(record));
-}
-
-void TStraightPath::DrawSolidMarking(const TDrawContext &dc, const TRailAccessory &record) const
-{
-    ::DrawSolidMarking(dc, *this, ReadRoadMarking(record));
 }
 
 QString TStraightPath::DefinitionClassName() const
