@@ -160,59 +160,53 @@ TSceneObject *TCurvedPath::Build3D(const TBuild3DContext &context, TSceneObject 
     }
 
     bool finerBand = false;
-    for (const TRailAccessories &records : Accessories) {
-        if (records.empty() || !records.front().Enabled)
-            continue;
-        for (const TRailAccessory &record : records) {
-            if (!IsRoadMarking(record))
-                continue;
-            // On a short sloped arc the band follows the markings' helix more closely.
-            if (!finerBand && dz != 0 && a < 45) {
-                finerBand = true;
-                band->SetSlices(RoundCapped(float(1440 / a) * float(band->Slices())));
-            }
-            const TRoadMarking m = ReadRoadMarking(record);
-            if (m.Width == 0)
-                continue;
-            const double thickness = RoadMarkingThickness(record, Metrics.Scale);
-            const double o = r + m.Offset;
-            const std::vector<QPointF> profile =
-                RectProfile(o - std::fabs(m.Width) / 2, o + std::fabs(m.Width) / 2, h / 2, h / 2 + thickness);
-            if (!m.Dashed()) {
-                auto *mark = AddRoadSolid(outer, profile, band->Slices());
-                SetDiffuse(mark, WinColorToVector(RoadMarkingColor3D(record, roadColor, true)), true);
-                mark->Normals = nsFlat;
-                mark->Position.setY(float((record.Elevation - h / 2) * 0.01));
-                ApplyHelix(*this, *mark);
-                continue;
-            }
-            // Dashes: angles in degrees; each dash spans |D| of the marking's circle.
-            const int32_t n = RoadDashCount(o * a * double(DegToRadFactor), std::fabs(m.Dash) + m.Gap);
-            if (n <= 0)
-                continue;
-            const double s = TurnSign;
-            const double d = std::fabs(m.Dash) / o * s / double(DegToRadFactor);
-            const float t = float(a / n * s);
-            const QVector4D colour = WinColorToVector(RoadMarkingColor3D(record, roadColor, false));
-            const int dashSlices = std::max(DRound(3600 / std::fabs(d)), outer->Slices());
-            double at = double(t) / 4 + outer->StartAngle;
-            for (int32_t i = 0; i < n; ++i) {
-                auto *dash = AddRoadSolid(outer, profile, dashSlices);
-                SetDiffuse(dash, colour, true);
-                dash->Normals = nsFlat;
-                if (d >= 0) {
-                    dash->StartAngle = float(at);
-                    dash->StopAngle = float(at + d);
-                } else {
-                    dash->StartAngle = float(NormalizeAngle(360 + at + d + a));
-                    dash->StopAngle = float(NormalizeAngle(360 + at + a));
-                }
-                dash->Position.setY(float(-h / 2 * 0.01));
-                ApplyHelix(*this, *dash);
-                at += double(t);
-            }
+    ForEachRoadMarking3D(*this, [&](const TRailAccessory &record) {
+        // On a short sloped arc the band follows the markings' helix more closely.
+        if (!finerBand && dz != 0 && a < 45) {
+            finerBand = true;
+            band->SetSlices(RoundCapped(float(1440 / a) * float(band->Slices())));
         }
-    }
+        const TRoadMarking m = ReadRoadMarking(record);
+        if (m.Width == 0)
+            return;
+        const double thickness = RoadMarkingThickness(record, Metrics.Scale);
+        const double o = r + m.Offset;
+        const std::vector<QPointF> profile =
+            RectProfile(o - std::fabs(m.Width) / 2, o + std::fabs(m.Width) / 2, h / 2, h / 2 + thickness);
+        if (!m.Dashed()) {
+            auto *mark = AddRoadSolid(outer, profile, band->Slices());
+            SetDiffuse(mark, WinColorToVector(RoadMarkingColor3D(record, roadColor, true)), true);
+            mark->Normals = nsFlat;
+            mark->Position.setY(float((record.Elevation - h / 2) * 0.01));
+            ApplyHelix(*this, *mark);
+            return;
+        }
+        // Dashes: angles in degrees; each dash spans |D| of the marking's circle.
+        const int32_t n = RoadDashCount(o * a * double(DegToRadFactor), std::fabs(m.Dash) + m.Gap);
+        if (n <= 0)
+            return;
+        const double s = TurnSign;
+        const double d = std::fabs(m.Dash) / o * s / double(DegToRadFactor);
+        const float t = float(a / n * s);
+        const QVector4D colour = WinColorToVector(RoadMarkingColor3D(record, roadColor, false));
+        const int dashSlices = std::max(DRound(3600 / std::fabs(d)), outer->Slices());
+        double at = double(t) / 4 + outer->StartAngle;
+        for (int32_t i = 0; i < n; ++i) {
+            auto *dash = AddRoadSolid(outer, profile, dashSlices);
+            SetDiffuse(dash, colour, true);
+            dash->Normals = nsFlat;
+            if (d >= 0) {
+                dash->StartAngle = float(at);
+                dash->StopAngle = float(at + d);
+            } else {
+                dash->StartAngle = float(NormalizeAngle(360 + at + d + a));
+                dash->StopAngle = float(NormalizeAngle(360 + at + a));
+            }
+            dash->Position.setY(float(-h / 2 * 0.01));
+            ApplyHelix(*this, *dash);
+            at += double(t);
+        }
+    });
 
     BuildEndStructures3D(context, *this, parent, supports, float(w / 1.2), true);
     outer->AddNewChild<TSceneCube>()->Parts = 0;

@@ -94,6 +94,18 @@ void ForEachRoadMarking2D(TCanvas &canvas, const TRail &piece, TColor selectionC
     }
 }
 
+void ForEachRoadMarking3D(const TRail &piece, const std::function<void(const TRailAccessory &)> &build)
+{
+    for (const TRailAccessories &group : piece.Accessories) {
+        if (group.empty() || !group.front().Enabled)
+            continue;
+        for (const TRailAccessory &record : group) {
+            if (IsRoadMarking(record))
+                build(record);
+        }
+    }
+}
+
 // The angles run in single precision from joint 0's direction (itself first rounded to single), as
 // the curved track's own drawing samples its arc, so band and track outline meet.
 void ArcStripPoints(const TPlanView &view, const TCurvedRail &piece, double first, double second, TPoints &firstList, TPoints &secondList)

@@ -62,6 +62,10 @@ int32_t RoadDashCount(double length, double period);
 void ForEachRoadMarking2D(TCanvas &canvas, const TRail &piece, TColor selectionColor,
                           const std::function<void(const TRailAccessory &)> &draw);
 
+/** Calls `build` with each marking record the 3D scene shows: the groups whose first record is
+ *  Enabled, their marking records in order. */
+void ForEachRoadMarking3D(const TRail &piece, const std::function<void(const TRailAccessory &)> &build);
+
 /** Gives the screen points of a strip along the arc of a curved piece between the radial offsets
  *  `first` and `second` (mm from the centre line, positive away from the centre): one point per
  *  0.02 radians from joint 0 until joint 1 is passed, then each list closes beside joint 1 itself,

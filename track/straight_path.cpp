@@ -103,40 +103,34 @@ TSceneObject *TStraightPath::Build3D(const TBuild3DContext &context, TSceneObjec
 
     // Offsets are stored for the start joint; the group's X axis points to the right of joint 0 → 1.
     const double side = StartJoint == 1 ? 1 : -1;
-    for (const TRailAccessories &records : Accessories) {
-        if (records.empty() || !records.front().Enabled)
-            continue;
-        for (const TRailAccessory &record : records) {
-            if (!IsRoadMarking(record))
-                continue;
-            const TRoadMarking m = ReadRoadMarking(record);
-            const double thickness = RoadMarkingThickness(record, Metrics.Scale);
-            auto addBox = [&](double depth, double z, TColor colour) {
-                auto *box = group->AddNewChild<TSceneCube>();
-                box->CubeHeight = float(thickness * 0.01);
-                box->CubeDepth = float(depth * 0.01);
-                box->CubeWidth = float(std::fabs(m.Width) * 0.01);
-                box->Position = QVector3D(float(side * m.Offset * 0.01), float((record.Elevation + thickness / 2) * 0.01),
-                                          float(z * 0.01));
-                box->Mat().Front.Diffuse = WinColorToVector(colour);
-                box->Mat().Front.Ambient = box->Mat().Front.Diffuse;
-            };
-            if (m.Dashed()) {
-                // Spaced as in the plan view, counted from joint 0 whichever joint is the start.
-                const double period = m.Dash + m.Gap;
-                const int32_t n = RoadDashCount(l, period);
-                const double e = n >= 2 ? (l - period) / (n - 1) : 0;
-                const TColor colour = RoadMarkingColor3D(record, RoadColor(*this), false);
-                double a = period / 2;
-                for (int32_t i = 0; i < n; ++i) {
-                    addBox(m.Dash, a - l / 2, colour);
-                    a += e;
-                }
-            } else if (m.Width != 0) {
-                addBox(l, 0, RoadMarkingColor3D(record, RoadColor(*this), true));
+    ForEachRoadMarking3D(*this, [&](const TRailAccessory &record) {
+        const TRoadMarking m = ReadRoadMarking(record);
+        const double thickness = RoadMarkingThickness(record, Metrics.Scale);
+        auto addBox = [&](double depth, double z, TColor colour) {
+            auto *box = group->AddNewChild<TSceneCube>();
+            box->CubeHeight = float(thickness * 0.01);
+            box->CubeDepth = float(depth * 0.01);
+            box->CubeWidth = float(std::fabs(m.Width) * 0.01);
+            box->Position = QVector3D(float(side * m.Offset * 0.01), float((record.Elevation + thickness / 2) * 0.01),
+                                      float(z * 0.01));
+            box->Mat().Front.Diffuse = WinColorToVector(colour);
+            box->Mat().Front.Ambient = box->Mat().Front.Diffuse;
+        };
+        if (m.Dashed()) {
+            // Spaced as in the plan view, counted from joint 0 whichever joint is the start.
+            const double period = m.Dash + m.Gap;
+            const int32_t n = RoadDashCount(l, period);
+            const double e = n >= 2 ? (l - period) / (n - 1) : 0;
+            const TColor colour = RoadMarkingColor3D(record, RoadColor(*this), false);
+            double a = period / 2;
+            for (int32_t i = 0; i < n; ++i) {
+                addBox(m.Dash, a - l / 2, colour);
+                a += e;
             }
+        } else if (m.Width != 0) {
+            addBox(l, 0, RoadMarkingColor3D(record, RoadColor(*this), true));
         }
-    }
+    });
 
     const double rad = double(DegToRadFactor);
     group->Position = QVector3D(float(j0.X + std::cos(j1.Direction * rad) * l / 2) * 0.01f, float(h / 2 * 0.01),
