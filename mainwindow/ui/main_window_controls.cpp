@@ -283,6 +283,16 @@ void TForm_Main::BuildToolPanels()
                 Controls.TrackColor = button;
             else if (name == QLatin1String("SB_BackgndImage_dntr_"))
                 Controls.Background = button;
+            else if (name == QLatin1String("SB_HeightUp"))
+                Controls.HeightUp = button;
+            else if (name == QLatin1String("SB_HeightDown"))
+                Controls.HeightDown = button;
+            else if (name == QLatin1String("SB_Bridge"))
+                Controls.Bridge = button;
+            else if (name == QLatin1String("SB_Tunnel"))
+                Controls.Tunnel = button;
+            else if (name == QLatin1String("SB_NumericHeights"))
+                Controls.NumericHeights = button;
         }
         if (panelName == QLatin1String("PSB_File"))
             Controls.FilePanel = panel;
