@@ -55,6 +55,7 @@
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/insert_wiring.h"
 #include "mainwindow/ui/language_menu_refresh.h"
@@ -124,6 +125,21 @@ TForm_Main::~TForm_Main()
         Plan->SetObserver(nullptr);
 }
 
+QList<QWidget *> TForm_Main::RulerWidgets(bool withCorner) const
+{
+    QList<QWidget *> widgets;
+    for (QWidget *widget : {ViewBars.RulerTopPanel.data(), ViewBars.RulerLeftPanel.data(), ViewBars.RulerTop.data(),
+                            ViewBars.RulerLeft.data(), RulerCorner()})
+        if (widget && (withCorner || widget != RulerCorner()))
+            widgets.append(widget);
+    return widgets;
+}
+
+QWidget *TForm_Main::RulerCorner() const
+{
+    return ViewBars.Corner.data();
+}
+
 QTimer *TForm_Main::Timer(const QString &name) const
 {
     return Timers.value(name);
@@ -161,10 +177,6 @@ void TForm_Main::FormCreate(bool shiftHeld)
     RebuildStatusPanels();
     ConnectPlanEditor();
     ConnectPrintCommands();
-    for (const char *name : {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Zoom", "PSB_Layers",
-                             "PSB_Heights", "PSB_Tracks", "PSB_Etc"})
-        if (QWidget *panel = findChild<QWidget *>(QString::fromLatin1(name)))
-            ToolPanels.append(panel);
     if (logicalDpiX() > 105)
         ApplyVectorIcons();
     SaveTrackColorGlyph();
@@ -257,7 +269,7 @@ void TForm_Main::FormShow()
 
     // The left panel: at most a quarter of the screen, then the remembered width. By default it is 1.6 inch
     // wide, so that the palette's captions in the interface font fit.
-    if (auto *splitter = findChild<QSplitter *>(QStringLiteral("Splitter_L"))) {
+    if (QSplitter *splitter = Controls.Splitter) {
         const QScreen *shown = screen();
         LibraryPanelRef->setMaximumWidth(DRound((shown ? shown->geometry().width() : 1024) / 4.0L));
         const int defaultWidth = DRound(logicalDpiX() * 1.6L);
@@ -427,8 +439,8 @@ void TForm_Main::UpdateEditCommands()
     board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->State.BaseboardItemChecked);
     Actions.value(QStringLiteral("EditAccessories"))->setText(states.AccessoriesCaption);
     ShowSelectionInStatus();
-    if (auto *textBar = findChild<TTextToolbar *>(); textBar && Editor)
-        textBar->Update(Editor->TextEditing());
+    if (Controls.TextBar && Editor)
+        Controls.TextBar->Update(Editor->TextEditing());
 }
 
 bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
@@ -457,8 +469,8 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
         // The rulers mark the mouse and the status bar shows where it is on the plan.
         PlanMouse = static_cast<QMouseEvent *>(event)->pos();
         ShowCursorPosition();
-        for (const char *name : {"PB_RulerTop", "PB_RulerLeft"})
-            if (QWidget *ruler = findChild<QWidget *>(QString::fromLatin1(name)))
+        for (QWidget *ruler : {ViewBars.RulerTop.data(), ViewBars.RulerLeft.data()})
+            if (ruler)
                 ruler->update();
     }
     return QMainWindow::eventFilter(watched, event);
@@ -710,11 +722,12 @@ void TForm_Main::ConnectPlanEditor()
 
     // The text tool bar sits at the end of the tool-bar row; its own widget shows and hides inside a
     // holder that stays, as a tool bar's widgets are shown through their actions.
-    if (auto *row = findChild<QToolBar *>(QStringLiteral("Panel_Top"))) {
+    if (QToolBar *row = Controls.TopRow) {
         auto *holder = new QWidget(row);
         auto *layout = new QHBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *textBar = new TTextToolbar(holder);
+        Controls.TextBar = textBar;
         layout->addWidget(textBar);
         row->addWidget(holder);
         const auto after = [this] {

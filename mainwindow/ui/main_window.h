@@ -75,6 +75,23 @@ public:
     /** Fetches the message shown at close into the exit dialog it is given; true when the dialog is to be
      *  shown (the shell commands install it; none: no exit dialog). */
     std::function<bool(QWidget *exitDialog)> ExitMessageStep;
+    /** Returns the rulers and the panels they lie on, and the ruler corner when asked; none before they are made. */
+    QList<QWidget *> RulerWidgets(bool withCorner) const;
+    /** Returns the panel the top ruler lies on, or none. */
+    QWidget *TopRulerPanel() const { return ViewBars.RulerTopPanel; }
+    /** Returns the ruler corner, or none. */
+    QWidget *RulerCorner() const;
+    /** The tool-bar row and the window's own controls, set where they are made. */
+    struct TControls {
+        QPointer<class QToolBar> TopRow;
+        QPointer<class QSplitter> Splitter;
+        QPointer<QWidget> FilePanel, TracksPanel;
+        QPointer<QToolButton> NewButton, TrackColor, TrackColorDrop, Background;
+        QPointer<QToolButton> HeightUp, HeightDown, Bridge, Tunnel, NumericHeights;
+        QPointer<class TTextToolbar> TextBar;
+    };
+    /** Returns the window's own controls; each is none before it is made. */
+    const TControls &OwnControls() const { return Controls; }
     /** Returns the start-up timer of a name ("OpenTimer", "LibMsgTimer", ...), or none. */
     QTimer *Timer(const QString &name) const;
 
@@ -325,7 +342,9 @@ private:
         QPointer<QWidget> RulerTop, RulerLeft;
         QPointer<class TRulerCorner> Corner;
         QPointer<class QScrollBar> HorzBar, VertBar;
+        QPointer<QWidget> RulerTopPanel, RulerLeftPanel; ///< the panels the rulers lie on
     } ViewBars;
+    TControls Controls;
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours

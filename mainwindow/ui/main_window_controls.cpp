@@ -3,6 +3,9 @@
  *  the shortcuts set in code. */
 #include "mainwindow/ui/main_window.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -223,6 +226,7 @@ void TForm_Main::BuildToolPanels()
     BuildToolbarIcons();
     QToolBar *bar = addToolBar(QStringLiteral("Tools"));
     bar->setObjectName(QStringLiteral("Panel_Top"));
+    Controls.TopRow = bar;
     bar->setMovable(false);
     struct TButtonDef {
         const char *Name;
@@ -258,42 +262,71 @@ void TForm_Main::BuildToolPanels()
          {{"SB_Roulette", "Roulette1", "Measuring tape"}, {"SB_3D", "", "3D view"},
           {"SB_Toolbox_dntr_", "Toolbox1_dntr_", "Toolbox"}, {"SB_BackgndImage_dntr_", "BackgndImage1_dntr_", "Background picture"}}},
     };
+    // The buttons that stay on/off; the others act once per click.
+    const std::string_view checkable[] = {"SB_Bridge", "SB_Tunnel", "SB_ShowTrackHeights", "SB_NumericHeights"};
+    ToolPanels.clear();
     for (const TPanelDef &def : panels) {
         auto *panel = new QWidget(bar);
-        panel->setObjectName(QString::fromLatin1(def.Name));
+        const QLatin1String panelName(def.Name);
+        panel->setObjectName(panelName);
         auto *layout = new QHBoxLayout(panel);
         layout->setContentsMargins(2, 0, 2, 0);
         layout->setSpacing(0);
-        for (const TButtonDef &b : def.Buttons)
-            AddButton(panel, QString::fromLatin1(b.Name), QString::fromLatin1(b.Action), QString::fromUtf8(b.Hint));
+        for (const TButtonDef &b : def.Buttons) {
+            const QLatin1String name(b.Name);
+            QToolButton *button = AddButton(panel, name, QString::fromLatin1(b.Action), QString::fromUtf8(b.Hint));
+            if (std::find(std::begin(checkable), std::end(checkable), std::string_view(b.Name)) != std::end(checkable))
+                button->setCheckable(true);
+            if (name == QLatin1String("SB_New"))
+                Controls.NewButton = button;
+            else if (name == QLatin1String("PJSB_TrackColor_dntr_"))
+                Controls.TrackColor = button;
+            else if (name == QLatin1String("SB_BackgndImage_dntr_"))
+                Controls.Background = button;
+            else if (name == QLatin1String("SB_HeightUp"))
+                Controls.HeightUp = button;
+            else if (name == QLatin1String("SB_HeightDown"))
+                Controls.HeightDown = button;
+            else if (name == QLatin1String("SB_Bridge"))
+                Controls.Bridge = button;
+            else if (name == QLatin1String("SB_Tunnel"))
+                Controls.Tunnel = button;
+            else if (name == QLatin1String("SB_NumericHeights"))
+                Controls.NumericHeights = button;
+        }
+        if (panelName == QLatin1String("PSB_File"))
+            Controls.FilePanel = panel;
+        else if (panelName == QLatin1String("PSB_Tracks"))
+            Controls.TracksPanel = panel;
+        ToolPanels.append(panel);
         bar->addWidget(panel);
         bar->addSeparator();
     }
     // The track colour button's drop-down part, a narrow arrow beside its main part.
-    auto *tracks = findChild<QWidget *>(QStringLiteral("PSB_Tracks"));
-    auto *colorMain = findChild<QToolButton *>(QStringLiteral("PJSB_TrackColor_dntr_"));
+    QWidget *tracks = Controls.TracksPanel;
+    QToolButton *colorMain = Controls.TrackColor;
     auto *colorDrop = new QToolButton(tracks);
     colorDrop->setObjectName(QStringLiteral("PJSB_TrackColor_DD_dntr_"));
+    Controls.TrackColorDrop = colorDrop;
     colorDrop->setAutoRaise(true);
     colorDrop->setArrowType(Qt::DownArrow);
     colorDrop->setFixedSize(13, 26);
     tracks->layout()->addWidget(colorDrop);
     connect(colorMain, &QToolButton::clicked, this, [this] { PJSB_TrackColor_dntr_Click(); });
     connect(colorDrop, &QToolButton::clicked, this, [this] { PJSB_TrackColor_DD_dntr_Click(); });
-    for (const char *name : {"SB_Bridge", "SB_Tunnel", "SB_ShowTrackHeights", "SB_NumericHeights"})
-        findChild<QToolButton *>(QString::fromLatin1(name))->setCheckable(true);
 }
 
 void TForm_Main::BuildPanels()
 {
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter_L"));
+    Controls.Splitter = splitter;
     splitter->setHandleWidth(5);
     splitter->setChildrenCollapsible(false);
 
     LibraryPanelRef = new TLibraryPanel(TrackLibraries(), splitter);
     LibraryPanelRef->setObjectName(QStringLiteral("Panel_Left"));
-    LibraryPanelRef->setMinimumWidth(findChild<QWidget *>(QStringLiteral("PSB_File"))->sizeHint().width());
+    LibraryPanelRef->setMinimumWidth(Controls.FilePanel->sizeHint().width());
     // The start point's marker takes the chosen library's sleeper width.
     connect(LibraryPanelRef, &TLibraryPanel::LibrarySleeperWidthShown, this,
             [this](double width) { Plan->SetLibrarySleeperWidth(width); });
@@ -326,6 +359,8 @@ void TForm_Main::BuildPanels()
     topPanel->setObjectName(QStringLiteral("P_Ruler_Top"));
     auto *leftPanel = new QWidget(mainPanel);
     leftPanel->setObjectName(QStringLiteral("P_Ruler_Left"));
+    ViewBars.RulerTopPanel = topPanel;
+    ViewBars.RulerLeftPanel = leftPanel;
     auto *topRuler = new TRulerBox(false, ScreenView, [this] { return PaintBoxRef->width(); },
                                    [this] { return PlanMouse.x(); }, topPanel);
     auto *leftRuler = new TRulerBox(true, ScreenView, [this] { return PaintBoxRef->height(); },
@@ -422,7 +457,7 @@ void TForm_Main::ApplyVectorIcons()
 {
     BtnFaceARGB = palette().color(QPalette::Button).rgba() | 0xFF000000u;
     BuildToolbarIcons();
-    const QWidget *newButton = findChild<QWidget *>(QStringLiteral("SB_New"));
+    const QWidget *newButton = Controls.NewButton;
     const int s = ButtonGlyphSize(newButton ? newButton->width() : 0);
     for (QToolButton *button : findChildren<QToolButton *>()) {
         if (!button->objectName().contains(QLatin1String("SB_")))

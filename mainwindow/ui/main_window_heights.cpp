@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolBar>
+#include <QToolButton>
 #include <utility>
 
 #include "editing/ctrl_point_entry.h"
@@ -273,8 +274,9 @@ void ConnectHeightCommands(TForm_Main &window)
     for (const auto &s : supports)
         connectAction(s.Name, [&window, kind = s.Kind] { ShowHeightResult(window, Heights(window).SetSupports(kind)); });
 
-    for (const auto &[name, tag] : {std::pair{"SB_HeightUp", 1}, std::pair{"SB_HeightDown", -1}}) {
-        if (auto *button = window.findChild<QAbstractButton *>(QString::fromLatin1(name))) {
+    const TForm_Main::TControls &controls = window.OwnControls();
+    for (const auto &[button, tag] : {std::pair{controls.HeightUp.data(), 1}, std::pair{controls.HeightDown.data(), -1}}) {
+        if (button) {
             button->setProperty("Tag", tag);
             QObject::connect(button, &QAbstractButton::clicked, &window, [&window, tag = tag] {
                 ShowHeightResult(window, Heights(window).HeightStep(tag, HeldShift()));
@@ -284,8 +286,8 @@ void ConnectHeightCommands(TForm_Main &window)
 
     // The bridge and tunnel buttons form one group: at most one is down; the clicked one decides. The editor
     // owns the mode; the buttons show it.
-    auto *bridge = window.findChild<QAbstractButton *>(QStringLiteral("SB_Bridge"));
-    auto *tunnel = window.findChild<QAbstractButton *>(QStringLiteral("SB_Tunnel"));
+    QAbstractButton *bridge = controls.Bridge;
+    QAbstractButton *tunnel = controls.Tunnel;
     if (bridge && tunnel) {
         const auto clicked = [&window, bridge, tunnel](uint8_t kind) {
             // A click on the button of the mode in force ends it, a click on the other chooses that one.
@@ -299,7 +301,7 @@ void ConnectHeightCommands(TForm_Main &window)
         QObject::connect(tunnel, &QAbstractButton::clicked, &window, [=] { clicked(1); });
     }
     // The editor owns the numeric-heights switch: while it is on, digits type the picked joint's height.
-    if (auto *numeric = window.findChild<QAbstractButton *>(QStringLiteral("SB_NumericHeights")))
+    if (QAbstractButton *numeric = controls.NumericHeights)
         QObject::connect(numeric, &QAbstractButton::toggled, &window,
                          [&window](bool down) { window.PlanEditor().State.NumericHeights = down; });
 }

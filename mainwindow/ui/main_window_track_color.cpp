@@ -22,7 +22,7 @@ QColor ToQColor(TColor color)
 
 void TForm_Main::SaveTrackColorGlyph()
 {
-    const auto *button = findChild<QToolButton *>(QStringLiteral("PJSB_TrackColor_dntr_"));
+    const QToolButton *button = Controls.TrackColor;
     if (!button)
         return;
     TrackColorGlyph = button->icon().pixmap(button->iconSize());
@@ -30,7 +30,7 @@ void TForm_Main::SaveTrackColorGlyph()
 
 void TForm_Main::UpdateTrackColorGlyph()
 {
-    auto *button = findChild<QToolButton *>(QStringLiteral("PJSB_TrackColor_dntr_"));
+    QToolButton *button = Controls.TrackColor;
     if (!button || TrackColorGlyph.isNull())
         return;
     QPixmap glyph = TrackColorGlyph;
@@ -52,8 +52,8 @@ void TForm_Main::UpdateTrackColorGlyph()
 void TForm_Main::UpdateTrackColorHint()
 {
     const QString hint = TrackColorHint(TrackColor);
-    for (const char *name : {"PJSB_TrackColor_dntr_", "PJSB_TrackColor_DD_dntr_"})
-        if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)))
+    for (QToolButton *button : {Controls.TrackColor.data(), Controls.TrackColorDrop.data()})
+        if (button)
             button->setToolTip(hint);
 }
 
@@ -98,7 +98,7 @@ TForm_ColorDlg *TForm_Main::TrackColorPicker()
 
 void TForm_Main::PJSB_TrackColor_DD_dntr_Click()
 {
-    auto *button = findChild<QToolButton *>(QStringLiteral("PJSB_TrackColor_DD_dntr_"));
+    QToolButton *button = Controls.TrackColorDrop;
     TForm_ColorDlg *picker = TrackColorPicker();
     const TSelectionColor common = SelectedPiecesColor(*Plan);
     // Mixed colours mark nothing; without a selection the current track colour is marked.

@@ -35,7 +35,7 @@ void TForm_Main::ConnectViewCommands()
 {
     QAction *background = Actions.value(QStringLiteral("BackgndImage1_dntr_"));
     background->setCheckable(true);
-    if (auto *button = findChild<QToolButton *>(QStringLiteral("SB_BackgndImage_dntr_"))) {
+    if (QToolButton *button = Controls.Background) {
         button->setCheckable(true);
         connect(background, &QAction::toggled, button, &QToolButton::setChecked);
     }

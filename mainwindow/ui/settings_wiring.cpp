@@ -72,16 +72,14 @@ private:
 
 void ShowRulers(TForm_Main &window, bool show)
 {
-    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "PB_RulerTop", "PB_RulerLeft", "P_Ruler_Corner"})
-        if (QWidget *ruler = window.findChild<QWidget *>(QString::fromLatin1(name)))
-            ruler->setVisible(show);
+    for (QWidget *ruler : window.RulerWidgets(true))
+        ruler->setVisible(show);
 }
 
 void RepaintRulers(TForm_Main &window)
 {
-    for (const char *name : {"P_Ruler_Top", "P_Ruler_Left", "PB_RulerTop", "PB_RulerLeft"})
-        if (QWidget *ruler = window.findChild<QWidget *>(QString::fromLatin1(name)))
-            ruler->update();
+    for (QWidget *ruler : window.RulerWidgets(false))
+        ruler->update();
 }
 
 } // namespace SettingsWiringImpl
@@ -144,7 +142,7 @@ void WireSettingsCommands(TForm_Main &window)
                 if (main)
                     BridgesTunnelsOrderClick(*main);
             });
-    if (QWidget *corner = window.findChild<QWidget *>(QStringLiteral("P_Ruler_Corner")))
+    if (QWidget *corner = window.RulerCorner())
         corner->installEventFilter(new SettingsWiringImpl::TRulerCornerClick(window));
 }
 
@@ -183,7 +181,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     plan.Observer().ClearAngleFontCache();
 
     // Showing or hiding the rulers resizes the print-preview sheet, so a 1:1 printout zoom no longer holds.
-    const QWidget *topRuler = window.findChild<QWidget *>(QStringLiteral("P_Ruler_Top"));
+    const QWidget *topRuler = window.TopRulerPanel();
     const QAction *preview = window.Action(QStringLiteral("ShowPrintPreview1"));
     if (topRuler && topRuler->isHidden() == form->CB_Rulers->isChecked() && preview && preview->isChecked() &&
         window.PrintoutZoom > 0 && window.View().Zoom == window.PrintoutZoom) {
@@ -196,7 +194,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
         buttons->ArrangeMoveButtons();
     TCommandWiring *wiring = WiringOf(window);
     if (followUp.SetAutoSaveInterval)
-        if (QTimer *timer = window.findChild<QTimer *>(QStringLiteral("AutoSaveTimer")))
+        if (QTimer *timer = window.Timer(QStringLiteral("AutoSaveTimer")))
             timer->setInterval(followUp.AutoSaveIntervalMs);
     if (wiring)
         wiring->SetAutoSaveTimer(followUp.AutoSaveRunning);
