@@ -3,6 +3,7 @@
 #include "foundation/settings_rec.h"
 #include "layout/plan_draw_state.h"
 #include "platform/recording_canvas.h"
+#include "track/rail_draw_common.h"
 #include "railway_fixture.h"
 
 namespace RailwayDrawOptionsTest {
@@ -15,7 +16,8 @@ std::vector<QString> DrawnTexts(const TRailway &plan, const TPlanView &view, TCo
     plan.Draw(canvas, view, false, false, TPlanDrawState{});
     std::vector<QString> texts;
     for (const TCanvasCall &call : canvas.CallsOf(TCanvasPrimitive::Text))
-        texts.push_back(call.Text);
+        if (std::find(texts.begin(), texts.end(), call.Text) == texts.end())
+            texts.push_back(call.Text); // the halo draws the label several times
     routeColor = clNone;
     for (const TCanvasCall &call : canvas.Calls())
         if (call.Pen.Color == clFuchsia || call.Pen.Color == clAqua)
