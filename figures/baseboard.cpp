@@ -334,8 +334,9 @@ void TBaseboard::DrawDimensions(const TDrawContext &dc, bool forPaper) const
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.SetSize(9);
     canvas.Font.Color = Selected ? clRed : clBlue;
-    const QString unit = Settings.UnitsMm ? QStringLiteral("mm") : QStringLiteral("in");
-    const QString pattern = Settings.UnitsMm ? QStringLiteral("%.0f ") : QStringLiteral("%.1f ");
+    const bool unitsMm = view.DrawOptions().UnitsMm;
+    const QString unit = unitsMm ? QStringLiteral("mm") : QStringLiteral("in");
+    const QString pattern = unitsMm ? QStringLiteral("%.0f ") : QStringLiteral("%.1f ");
     const int32_t n = PointCount();
     for (int32_t i = 0; i < n; ++i) {
         const TPoint &a = Points[size_t(i)];

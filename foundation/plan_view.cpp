@@ -7,6 +7,7 @@
 #endif
 
 #include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
 
 namespace PlanViewImpl {
 
@@ -37,4 +38,19 @@ int32_t TPlanView::PlanToScreenY(double y) const
 {
     const float product = float(((long double)OffsetY + y) * Zoom);
     return PlanViewImpl::RoundSingle(product);
+}
+
+TDrawOptions TDrawOptions::FromSettings()
+{
+    TDrawOptions o;
+    o.LabelContent = Settings.LabelContent;
+    o.GradientsInPercent = Settings.GradientsInPercent;
+    o.LabelsOverlappingAllowed = Settings.LabelsOverlappingAllowed;
+    o.VehicleLabels2D = Settings.VehicleLabels2D;
+    o.RouteColor = Settings.TurnoutRoutes2DColor;
+    o.UnitsMm = Settings.UnitsMm;
+    o.FontPercent = Settings.FontPercent;
+    o.Font = Settings.DrawFont;
+    o.HideTrackColorsAtPower = Settings.HideTrackColorsAtPower;
+    return o;
 }

@@ -4,6 +4,7 @@
  *  a print page, a picture export and a library preview each make their own; nothing reads a view
  *  from anywhere else. Also the fixed texts the piece drawings write. */
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
@@ -16,6 +17,24 @@ class TCanvas;
 struct TBallastBrushes {
     const QImage *Noise = nullptr;        ///< grey noise: the ballast brush
     const QImage *CheckerNoise = nullptr; ///< checkerboard noise: the ballast brush inside tunnels
+};
+
+/** The drawing options one picture is drawn with: what the piece labels show and how, the route-mark
+ *  colour, the units of drawn lengths and grades. Each picture carries its own, so a print, an export
+ *  and the screen can differ; the drawing reads them only through its view. */
+struct TDrawOptions {
+    uint16_t LabelContent = 0;             ///< piece label: 0 name, 1 part number, 2 grade
+    bool GradientsInPercent = true;        ///< grades in percent (else per mille)
+    bool LabelsOverlappingAllowed = false; ///< a label may be longer than its piece
+    bool VehicleLabels2D = false;          ///< rolling stock shows its name
+    TColor RouteColor = clLime;            ///< colour of the turnout route marks
+    bool UnitsMm = false;                  ///< drawn lengths and heights in millimetres (else inches)
+    int32_t FontPercent = 100;             ///< piece-label text size, percent
+    QString Font = QStringLiteral("Arial"); ///< font face of the piece labels
+    bool HideTrackColorsAtPower = false;   ///< no track background colours while trains run
+
+    /** Returns the options the program's settings give. */
+    static TDrawOptions FromSettings();
 };
 
 /**
@@ -38,7 +57,11 @@ struct TPlanView {
      *  pixels become one band, rails closer than a pixel one line. The picture then differs from the
      *  full drawing in a small share of pixels and draws in a fraction of the time. */
     bool DetailRule = true;
+    /** This picture's drawing options; none draws with the program's settings as they are now. */
+    std::optional<TDrawOptions> Options;
 
+    /** Returns the drawing options of this picture: its own, else the program's settings. */
+    TDrawOptions DrawOptions() const { return Options ? *Options : TDrawOptions::FromSettings(); }
     /** Returns the picture column of plan X: round(single((OffsetX + x) × Zoom)), halves to even. */
     int32_t PlanToScreenX(double x) const;
     /** Returns the picture row of plan Y, likewise with OffsetY. */

@@ -97,6 +97,7 @@ void DrawPreview(TRail &piece, TCanvas &canvas, int32_t width, int32_t height, i
     if (piece.JointCount() == 0 || !(zoom > 0))
         return;
     TPlanView view;
+    view.Options = TDrawOptions::FromSettings();
     view.Zoom = zoom;
     view.LibrarySleeperWidth = style.LibrarySleeperWidth;
     SetPreviewFont(canvas, style, PreviewFontSize(width, style.PixelsPerInch) + 1);
@@ -200,6 +201,7 @@ void DrawAccessoryPreview(const TRailAccessories &group, TCanvas &canvas, int32_
     if (group.empty() || !(zoom > 0))
         return;
     TPlanView view;
+    view.Options = TDrawOptions::FromSettings();
     view.Zoom = zoom;
     const int32_t cx = RoundInt(width / 2.0);
     const int32_t cy = RoundInt(height / 2.0);

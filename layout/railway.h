@@ -563,11 +563,11 @@ extern double DefaultTrackWidth;
 /** Puts DefaultTrackWidth back to its start value (tests). */
 void ResetRailwayGlobals();
 
-/** Returns the radius of an end's marker triangle, mm: the sleeper width (sleeper depth of road pieces)
- *  / 1.75; the start point's from `librarySleeperWidth` (the plan's LibrarySleeperWidth). A compound
- *  piece's part holding the end supplies the metrics; with hitTest the part, else the compound piece,
- *  says whether it is a road piece. */
-double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest, double librarySleeperWidth);
+/** Returns the radius of an end's marker triangle, mm, as the view draws it and as its hit tests and
+ *  snap tests size it: the sleeper width (sleeper depth of road pieces) / 1.75; the start point's from
+ *  the view's library sleeper width. A compound piece's part holding the end supplies the metrics; the
+ *  end counts as a road end when both the piece and that part are road pieces. */
+double RailwayMarkerRadius(const TJunctionPoint &end, const TPlanView &view);
 
 /** Returns whether the piece is a compound piece, whose parts may hold joints at one place. */
 bool IsCompoundPiece(const TRail &piece);

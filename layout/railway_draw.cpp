@@ -30,8 +30,9 @@ int32_t LabelFontHeight(const TRail &piece, const TPlanView &view, int32_t flags
 {
     const double gauge = piece.Metrics.Gauge;
     int32_t height = (flags & TDrawFlag::NoRails) ? -DRound(view.Zoom * (gauge + 3)) : -DRound(view.Zoom * (gauge - 2));
-    if (Settings.FontPercent != 100)
-        height = DRound((long double)height * Settings.FontPercent / 100);
+    const int32_t percent = view.DrawOptions().FontPercent;
+    if (percent != 100)
+        height = DRound((long double)height * percent / 100);
     return height;
 }
 
@@ -58,21 +59,11 @@ bool PieceMayShow(const TRail &piece, const TRect &clip)
              minY - reach > clip.Bottom);
 }
 
-// Marker size of an end: the owner's (or its part's) sleeper width / 1.75, a road piece's sleeper depth;
-// the start point's from the library's sleeper width.
-double MarkerSize(const TJunctionPoint &end, const TPlanView &view)
-{
-    if (!end.Owner)
-        return view.LibrarySleeperWidth / 1.75;
-    const TRailMetrics &m = end.Owner->JointMetrics(end);
-    const bool road = end.Owner->Metrics.IsPath != 0 && m.IsPath != 0;
-    return (road ? m.SleeperDepth : m.SleeperWidth) / 1.75;
-}
 
 // The label of a joint height: the height in display units with one decimal (two in inch mode).
-QString HeightLabelText(const TJunctionPoint &joint)
+QString HeightLabelText(const TJunctionPoint &joint, const TPlanView &view)
 {
-    const int digits = Settings.UnitsMm ? 1 : 2;
+    const int digits = view.DrawOptions().UnitsMm ? 1 : 2;
     return FormatDelphi(QStringLiteral("%g"), {double(RoundToDigits(digits, joint.Z / UnitFactor))});
 }
 
@@ -159,10 +150,11 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     // main thread paints, and a drawing never starts another.
     static thread_local TPlanDrawLists lists;
     BuildDrawLists(lists);
-    canvas.Font.Name = Settings.DrawFont;
+    const TDrawOptions options = viewIn.DrawOptions();
+    canvas.Font.Name = options.Font;
 
     int32_t flags = DrawFlagBits;
-    if (state.TrainMode && state.PowerOn && Settings.HideTrackColorsAtPower)
+    if (state.TrainMode && state.PowerOn && options.HideTrackColorsAtPower)
         flags &= ~TDrawFlag::ColorFill;
 
     // The visible part of the plan (whole mm, one mm of margin); without clipping an empty rectangle
@@ -260,7 +252,6 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
 
 void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
 {
-    using RailwayDrawImpl::MarkerSize;
     TCanvas &canvas = dc.Canvas;
     TJunctionPoints ends;
     GetFreeEnds(TFreeEndFilter::All, ends);
@@ -274,12 +265,12 @@ void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
         if (i == current)
             continue;
         if (!end.Owner || IsLayerVisible(end.Owner->Layer))
-            DrawJointArrow(dc, end, fillColor, MarkerSize(end, dc.View));
+            DrawJointArrow(dc, end, fillColor, RailwayMarkerRadius(end, dc.View));
     }
     // The current end is drawn whatever its layer, so the user always sees where the next piece goes.
     if (current >= 0 && current < int32_t(ends.size())) {
         canvas.Pen.Color = clBlack;
-        DrawJointArrow(dc, ends[size_t(current)], clRed, MarkerSize(ends[size_t(current)], dc.View));
+        DrawJointArrow(dc, ends[size_t(current)], clRed, RailwayMarkerRadius(ends[size_t(current)], dc.View));
     }
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetStyle(savedStyle);
@@ -288,7 +279,6 @@ void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
 void TRailway::DrawSelectedEnds(const TDrawContext &dc, const TJunctionPoints &joints, int32_t snapPairIndex,
                                 bool flexEndMark) const
 {
-    using RailwayDrawImpl::MarkerSize;
     TCanvas &canvas = dc.Canvas;
     const TColor savedPen = canvas.Pen.Color;
     canvas.Pen.Color = clBlack;
@@ -304,7 +294,7 @@ void TRailway::DrawSelectedEnds(const TDrawContext &dc, const TJunctionPoints &j
             // A flexible piece would bend its end to the other end's height: say so in aqua.
             color = (flex && std::abs(end.Z - joints[k - 1].Z) >= 1e-6) ? clAqua : clLime;
         }
-        DrawJointArrow(dc, end, color, MarkerSize(end, dc.View));
+        DrawJointArrow(dc, end, color, RailwayMarkerRadius(end, dc.View));
         if (second && flex && flexEndMark) {
             const TRailMetrics &m = flex->Metrics;
             const double s = (m.IsPath ? m.SleeperDepth : m.SleeperWidth) / 8;
@@ -357,7 +347,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
             if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer) || ClosedTurntableJoint(j))
                 continue;
             canvas.Font.Height = HeightLabelFont(j, view);
-            DrawHeightBox(canvas, double(screenX(j.X)), double(screenY(j.Y)), HeightLabelText(j), 3, 3);
+            DrawHeightBox(canvas, double(screenX(j.X)), double(screenY(j.Y)), HeightLabelText(j, view), 3, 3);
         }
     };
     canvas.Pen.Color = clSilver;
@@ -376,7 +366,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
         canvas.Font.Style = fsBold;
         const int32_t fontHeight = HeightLabelFont(target, view);
         canvas.Font.Height = fontHeight;
-        const QString text = HeightLabelText(target) + state.TypedHeight;
+        const QString text = HeightLabelText(target, view) + state.TypedHeight;
         const double sx = double(screenX(target.X));
         const double sy = double(screenY(target.Y));
         DrawHeightBox(canvas, sx, sy, text, 3, 3);
@@ -415,7 +405,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
             canvas.Brush.SetColor(color);
             canvas.Font.Color = textColor;
             const QString gradeText =
-                Settings.GradientsInPercent
+                view.DrawOptions().GradientsInPercent
                     ? FormatDelphi(QStringLiteral(" %.1f%% "), {double(g.Grade) / 10})
                     : FormatDelphi(QStringLiteral(" %d%s "), {int64_t(DRound(g.Grade)), PerMilleSign});
             const int32_t h0 = canvas.TextHeight(QStringLiteral("0"));
@@ -442,7 +432,7 @@ void TRailway::JointHeightLabelAt(TCanvas &canvas, const TPlanView &view, int32_
             continue;
         for (const TJunctionPoint &j : piece.Joints) {
             canvas.Font.Height = HeightLabelFont(j, view);
-            const TSize size = canvas.TextExtent(HeightLabelText(j));
+            const TSize size = canvas.TextExtent(HeightLabelText(j, view));
             const double sx = double(((long double)view.OffsetX + j.X) * view.Zoom);
             const double sy = double(((long double)view.OffsetY + j.Y) * view.Zoom);
             const double w = size.cx;

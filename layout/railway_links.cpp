@@ -386,23 +386,15 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
     }
 }
 
-// Marker radius of an end: the piece's (or the holding part's) sleeper width, or its sleeper depth for
-// road pieces, divided by 1.75. The snap-pair search asks the compound piece whether it is a road
-// piece; the hit test asks the part.
-double MarkerRadius(const TJunctionPoint &end, bool askPart, double librarySleeperWidth)
-{
-    if (!end.Owner)
-        return librarySleeperWidth / 1.75;
-    const TRailMetrics &m = end.Owner->JointMetrics(end);
-    const bool road = askPart ? m.IsPath != 0 : end.Owner->Metrics.IsPath != 0;
-    return (road ? m.SleeperDepth : m.SleeperWidth) / 1.75;
-}
-
 } // namespace RailwayLinksImpl
 
-double RailwayMarkerRadius(const TJunctionPoint &end, bool hitTest, double librarySleeperWidth)
+double RailwayMarkerRadius(const TJunctionPoint &end, const TPlanView &view)
 {
-    return RailwayLinksImpl::MarkerRadius(end, hitTest, librarySleeperWidth);
+    if (!end.Owner)
+        return view.LibrarySleeperWidth / 1.75;
+    const TRailMetrics &m = end.Owner->JointMetrics(end);
+    const bool road = end.Owner->Metrics.IsPath != 0 && m.IsPath != 0;
+    return (road ? m.SleeperDepth : m.SleeperWidth) / 1.75;
 }
 
 // ---- the free-end list ------------------------------------------------------------------------
@@ -565,14 +557,14 @@ void TRailway::FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) cons
     std::vector<TPoint> markers;
     markers.reserve(selectionEnds.size());
     for (const TJunctionPoint &s : selectionEnds) {
-        const double r = RailwayLinksImpl::MarkerRadius(s, false, LibrarySleeperWidth());
+        const double r = RailwayMarkerRadius(s, view);
         const double a = s.Direction * M_PI / 180.0;
         markers.push_back(view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
     }
     TJunctionPoints others;
     GetFreeEnds(TFreeEndFilter::Unselected, others);
     for (const TJunctionPoint &f : others) {
-        const TPoints triangle = TrianglePoints(view, f, RailwayLinksImpl::MarkerRadius(f, false, LibrarySleeperWidth()));
+        const TPoints triangle = TrianglePoints(view, f, RailwayMarkerRadius(f, view));
         const TRect box = PointsBounds(triangle);
         for (size_t k = 0; k < selectionEnds.size(); ++k) {
             const TPoint &m = markers[k];

@@ -112,6 +112,7 @@ TExportGeometry ExportGeometry(const TRailway &plan, double margin, double facto
             margin /= 2;
     }
     TExportGeometry geometry;
+    geometry.View.Options = TDrawOptions::FromSettings();
     geometry.View.Zoom = factor;
     geometry.View.OffsetX = DRound(margin - minX);
     geometry.View.OffsetY = DRound(margin - minY);

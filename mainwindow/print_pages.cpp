@@ -61,6 +61,7 @@ void SelectNonEmptyPages(TPageGrid &grid, const TRailway &plan, const TPrintPlan
     }
     picture.fill(Qt::white);
     TPlanView view;
+    view.Options = TDrawOptions::FromSettings();
     view.Zoom = scale;
     view.OffsetX = DRound(-grid.MinX);
     view.OffsetY = DRound(-grid.MinY);
@@ -347,6 +348,7 @@ TOutputResult PrintFullSize(const TRailway &plan, const TPageGrid &grid, TPrintD
     if (!device.BeginDocument(PrintDocumentTitle(options.PlanFileName)))
         return Failed(device);
     TPlanView view;
+    view.Options = TDrawOptions::FromSettings();
     view.Zoom = PrinterZoom(caps);
     view.Brushes = options.Brushes;
     view.LibrarySleeperWidth = options.LibrarySleeperWidth;
@@ -382,6 +384,7 @@ TOutputResult PrintPlan(const TRailway &plan, TPrintDevice &device, const TPrint
     TOutputResult result;
     const TPrinterCaps caps = device.Caps();
     TPlanView view;
+    view.Options = TDrawOptions::FromSettings();
     view.Brushes = options.Brushes;
     view.LibrarySleeperWidth = options.LibrarySleeperWidth;
     if (previewView && sheetWidth > 0 && previewView->Zoom > 0) {

@@ -266,7 +266,8 @@ void TDoubleCrossoverRail::DrawOwnLabel(const TDrawContext &dc) const
     TCanvas &canvas = dc.Canvas;
     if (std::abs(canvas.Font.Height) < 5)
         return;
-    const QString text = PieceLabelText(*this, canvas, OverallLength);
+    const TDrawOptions options = dc.View.DrawOptions();
+    const QString text = PieceLabelText(*this, canvas, options, OverallLength);
     if (text.isEmpty())
         return;
     const double d = Joints.at(0).Direction;
@@ -279,7 +280,7 @@ void TDoubleCrossoverRail::DrawOwnLabel(const TDrawContext &dc) const
     const TCoord corner = Along(Along(screen, d + flip, extent.cx / 2.0), d + flip + 90, extent.cy / 2.0);
     canvas.Brush.SetStyle(bsClear);
     DrawPieceLabel(canvas, TPoint{DRound(corner.X), DRound(corner.Y)}, DRound(-(d + 180 + flip)), text,
-                   LabelHasScissors(*this));
+                   LabelHasScissors(*this, options));
     canvas.Brush.SetStyle(bsSolid);
 }
 

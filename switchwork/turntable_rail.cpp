@@ -460,7 +460,7 @@ void TTurntableRail::DrawActivePosition(const TDrawContext &dc) const
     const TCoord to = Along(joint.X, joint.Y, inward, RimJoints ? 1.5 * g : g / 2);
     TCanvas &canvas = dc.Canvas;
     const TPen kept = canvas.Pen;
-    canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
+    canvas.Pen.Color = dc.View.DrawOptions().RouteColor;
     canvas.Pen.Width = RouteMarkPenWidth(dc.View, Metrics);
     const TPoint a = dc.View.PlanToScreen(from);
     const TPoint b = dc.View.PlanToScreen(to);

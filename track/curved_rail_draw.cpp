@@ -132,10 +132,11 @@ void DrawCurvedLabel(const TCurvedRail &piece, const TDrawContext &dc)
     const TCoord middle = OnCircle(piece, piece.Radius, phi);
     if (!PointNearRect(view, DRound(middle.X), DRound(middle.Y), view.VisiblePlan, DRound(piece.Metrics.Gauge)))
         return;
-    const QString text = PieceLabelText(piece, canvas);
+    const TDrawOptions options = view.DrawOptions();
+    const QString text = PieceLabelText(piece, canvas, options);
     if (text.isEmpty())
         return;
-    if (!(canvas.TextWidth(text) < piece.GetLength() * view.Zoom) && !Settings.LabelsOverlappingAllowed)
+    if (!(canvas.TextWidth(text) < piece.GetLength() * view.Zoom) && !options.LabelsOverlappingAllowed)
         return;
 
     canvas.Brush.SetStyle(bsClear);
@@ -149,7 +150,7 @@ void DrawCurvedLabel(const TCurvedRail &piece, const TDrawContext &dc)
     TCoord corner = PolarPoint(anchor.X, anchor.Y, extent.cx / 2.0, double((d + add) * DegToRadFactor));
     corner = PolarPoint(corner.X, corner.Y, extent.cy / 1.7, double((d + 90 + add) * DegToRadFactor));
     const int32_t angle = DRound(-(j0.Direction + 180 + halfTurn + add));
-    DrawPieceLabel(canvas, TPoint{DRound(corner.X), DRound(corner.Y)}, angle, text, LabelHasScissors(piece));
+    DrawPieceLabel(canvas, TPoint{DRound(corner.X), DRound(corner.Y)}, angle, text, LabelHasScissors(piece, options));
     canvas.Brush.SetStyle(bsSolid);
 }
 

@@ -98,7 +98,7 @@ void DrawPlainPiece(const TDrawContext &dc, const TRail &piece, const TPieceCour
 
     if (drawFlags & TDrawFlag::RouteMark) {
         const TColor savedColor = canvas.Pen.Color;
-        canvas.Pen.Color = Settings.TurnoutRoutes2DColor;
+        canvas.Pen.Color = view.DrawOptions().RouteColor;
         canvas.Pen.Width = RouteMarkPenWidth(view, m);
         if (course.RouteMarkOnTrack)
             TrackLine(m, course);

@@ -221,10 +221,10 @@ TColor SleeperOutlineColor(TColor penColor, TColor pieceColor)
     return penColor;
 }
 
-QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength)
+QString PieceLabelText(const TRail &piece, TCanvas &canvas, const TDrawOptions &options, double gradeLength)
 {
     QString text;
-    switch (Settings.LabelContent) {
+    switch (options.LabelContent) {
     case 0:
         text = SelectLanguageText(piece.Name);
         break;
@@ -238,7 +238,7 @@ QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength)
         // length has no grade (and must not print a NaN).
         const double length = gradeLength < 0 ? piece.GetLength() : gradeLength;
         const float g = length > 0 ? std::fabs(float((j1.Z - j0.Z) / length * 1000)) : 0.0f;
-        if (Settings.GradientsInPercent)
+        if (options.GradientsInPercent)
             return g == 0 ? QStringLiteral("0%") : FormatDelphi(QStringLiteral("%.1f%%"), {double(g / 10)});
         return FormatDelphi(QStringLiteral("%d%s"), {int64_t(DRound(g)), PerMilleSign});
     }
@@ -250,9 +250,9 @@ QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength)
     return text;
 }
 
-bool LabelHasScissors(const TRail &piece)
+bool LabelHasScissors(const TRail &piece, const TDrawOptions &options)
 {
-    return (piece.PropFlags & TRailProp::Cut) && Settings.LabelContent < 2 && !UnderWine;
+    return (piece.PropFlags & TRailProp::Cut) && options.LabelContent < 2 && !UnderWine;
 }
 
 void DrawPieceLabel(TCanvas &canvas, TPoint at, int32_t angle, const QString &text, bool scissors)

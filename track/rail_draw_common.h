@@ -175,14 +175,14 @@ int32_t RouteMarkPenWidth(const TPlanView &view, const TRailMetrics &metrics);
  *  colour itself under any other (selection, layer) pen. */
 TColor SleeperOutlineColor(TColor penColor, TColor pieceColor);
 
-/** Returns the label text by Settings.LabelContent: 0 the name in the current language, 1 the part
+/** Returns the label text by the view's label content: 0 the name in the current language, 1 the part
  *  number, 2 the grade between joints 0 and 1 (percent or per mille) over `gradeLength` mm (a negative
  *  value: the piece's length), anything else empty. Name and part number of a cut piece get the room for
  *  the scissors mark in front (or "8><" under Wine). */
-QString PieceLabelText(const TRail &piece, TCanvas &canvas, double gradeLength = -1);
+QString PieceLabelText(const TRail &piece, TCanvas &canvas, const TDrawOptions &options, double gradeLength = -1);
 
 /** Returns whether a label of the piece is drawn with the scissors mark in front. */
-bool LabelHasScissors(const TRail &piece);
+bool LabelHasScissors(const TRail &piece, const TDrawOptions &options);
 
 /** Draws a turned label with its top-left corner at `at` (pixels), `angle` degrees counter-clockwise:
  *  above 7 pixels of font height first a halo in the brush colour 2 pixels around it, then the text in

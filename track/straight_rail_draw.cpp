@@ -88,20 +88,21 @@ void DrawStraightLabel(const TStraightRail &piece, const TDrawContext &dc)
     if (!PointNearRect(view, DRound(middle.X), DRound(middle.Y), view.VisiblePlan, DRound(m.Gauge)))
         return;
 
+    const TDrawOptions options = view.DrawOptions();
     QString text;
     if (vehicle) {
-        if (Settings.VehicleLabels2D)
+        if (options.VehicleLabels2D)
             text = SelectLanguageText(piece.Name);
         // A vehicle's name must fit on its body.
         double room = 0;
         if (VehicleRoom(piece, view.Zoom, room) && !(room > canvas.TextWidth(text)))
             text.clear();
     } else {
-        text = PieceLabelText(piece, canvas);
+        text = PieceLabelText(piece, canvas, options);
     }
     if (text.isEmpty())
         return;
-    if (!(canvas.TextWidth(text) < piece.GetLength() * view.Zoom || Settings.LabelsOverlappingAllowed || vehicle
+    if (!(canvas.TextWidth(text) < piece.GetLength() * view.Zoom || options.LabelsOverlappingAllowed || vehicle
           || (piece.PropFlags & TRailProp::Easement)))
         return;
 
@@ -118,7 +119,7 @@ void DrawStraightLabel(const TStraightRail &piece, const TDrawContext &dc)
     const TCoord corner = Along(Along({sx, sy}, d + flip, extent.cx / 2.0), d + 90 + flip, extent.cy / 2.0);
     const int32_t angle = DRound(-(d + 180 + flip));
     DrawPieceLabel(canvas, TPoint{DRound(corner.X), DRound(corner.Y)}, angle, text,
-                   LabelHasScissors(piece) && !vehicle);
+                   LabelHasScissors(piece, options) && !vehicle);
     canvas.Font.Height = savedHeight;
     canvas.Brush.SetStyle(bsSolid);
 }

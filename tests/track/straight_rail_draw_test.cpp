@@ -561,7 +561,7 @@ TEST_F(StraightDraw, GradeLabelOfAZeroLengthPieceIsZero)
     for (bool percent : {true, false}) {
         SCOPED_TRACE(percent ? "percent" : "per mille");
         Settings.GradientsInPercent = percent;
-        const QString text = PieceLabelText(*piece, Canvas);
+        const QString text = PieceLabelText(*piece, Canvas, TDrawOptions::FromSettings());
         EXPECT_EQ(text, percent ? QStringLiteral("0%") : QStringLiteral("0") + PerMilleSign);
     }
 }
