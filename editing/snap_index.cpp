@@ -33,7 +33,7 @@ void TSnapIndex::Build(const TRailway &plan, const TPlanView &view)
     for (const TJunctionPoint &f : ends) {
         TMarker m;
         m.End = f;
-        m.Triangle = TrianglePoints(view, f, RailwayMarkerRadius(f, view));
+        m.Triangle = TrianglePoints(view, f, RailwayMarkerRadius(f, plan.LibrarySleeperWidth()));
         m.Box = PointsBounds(m.Triangle);
         if (Markers.empty()) {
             minX = m.Box.Left;
@@ -92,7 +92,7 @@ void TSnapIndex::FindPairs(const TRailway &plan, const TPlanView &view, const TJ
         const TJunctionPoint &s = selectionEnds[k];
         if (!s.Owner)
             continue;
-        const double r = RailwayMarkerRadius(s, view);
+        const double r = RailwayMarkerRadius(s, plan.LibrarySleeperWidth());
         const double a = s.Direction * M_PI / 180.0;
         const TPoint probe = view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a));
         if (probe.X < Left || probe.Y < Top)

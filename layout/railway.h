@@ -565,9 +565,10 @@ void ResetRailwayGlobals();
 
 /** Returns the radius of an end's marker triangle, mm, as the view draws it and as its hit tests and
  *  snap tests size it: the sleeper width (sleeper depth of road pieces) / 1.75; the start point's from
- *  the view's library sleeper width. A compound piece's part holding the end supplies the metrics; the
+ *  `librarySleeperWidth` (a picture's
+ *  LibrarySleeperWidth when drawn, the plan's in hit and snap tests). A compound piece's part holding the end supplies the metrics; the
  *  end counts as a road end when both the piece and that part are road pieces. */
-double RailwayMarkerRadius(const TJunctionPoint &end, const TPlanView &view);
+double RailwayMarkerRadius(const TJunctionPoint &end, double librarySleeperWidth);
 
 /** Returns whether the piece is a compound piece, whose parts may hold joints at one place. */
 bool IsCompoundPiece(const TRail &piece);

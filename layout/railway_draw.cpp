@@ -265,12 +265,12 @@ void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
         if (i == current)
             continue;
         if (!end.Owner || IsLayerVisible(end.Owner->Layer))
-            DrawJointArrow(dc, end, fillColor, RailwayMarkerRadius(end, dc.View));
+            DrawJointArrow(dc, end, fillColor, RailwayMarkerRadius(end, dc.View.LibrarySleeperWidth));
     }
     // The current end is drawn whatever its layer, so the user always sees where the next piece goes.
     if (current >= 0 && current < int32_t(ends.size())) {
         canvas.Pen.Color = clBlack;
-        DrawJointArrow(dc, ends[size_t(current)], clRed, RailwayMarkerRadius(ends[size_t(current)], dc.View));
+        DrawJointArrow(dc, ends[size_t(current)], clRed, RailwayMarkerRadius(ends[size_t(current)], dc.View.LibrarySleeperWidth));
     }
     canvas.Pen.Color = savedPen;
     canvas.Brush.SetStyle(savedStyle);
@@ -294,7 +294,7 @@ void TRailway::DrawSelectedEnds(const TDrawContext &dc, const TJunctionPoints &j
             // A flexible piece would bend its end to the other end's height: say so in aqua.
             color = (flex && std::abs(end.Z - joints[k - 1].Z) >= 1e-6) ? clAqua : clLime;
         }
-        DrawJointArrow(dc, end, color, RailwayMarkerRadius(end, dc.View));
+        DrawJointArrow(dc, end, color, RailwayMarkerRadius(end, dc.View.LibrarySleeperWidth));
         if (second && flex && flexEndMark) {
             const TRailMetrics &m = flex->Metrics;
             const double s = (m.IsPath ? m.SleeperDepth : m.SleeperWidth) / 8;

@@ -99,7 +99,7 @@ int32_t TRailway::FreeEndAt(const TPlanView &view, int32_t x, int32_t y) const
         if (e.Owner && !RailVisible(*e.Owner))
             continue;
         // The triangle lies within its radius of the end, plus two pixels of rounding.
-        const double r = RailwayMarkerRadius(e, view);
+        const double r = RailwayMarkerRadius(e, LibrarySleeperWidth());
         const double reach = std::fabs(r) + 2 / view.Zoom;
         if (std::fabs(planX - e.X) > reach || std::fabs(planY - e.Y) > reach)
             continue;

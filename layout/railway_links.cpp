@@ -388,10 +388,10 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
 
 } // namespace RailwayLinksImpl
 
-double RailwayMarkerRadius(const TJunctionPoint &end, const TPlanView &view)
+double RailwayMarkerRadius(const TJunctionPoint &end, double librarySleeperWidth)
 {
     if (!end.Owner)
-        return view.LibrarySleeperWidth / 1.75;
+        return librarySleeperWidth / 1.75;
     const TRailMetrics &m = end.Owner->JointMetrics(end);
     const bool road = end.Owner->Metrics.IsPath != 0 && m.IsPath != 0;
     return (road ? m.SleeperDepth : m.SleeperWidth) / 1.75;
@@ -557,14 +557,14 @@ void TRailway::FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) cons
     std::vector<TPoint> markers;
     markers.reserve(selectionEnds.size());
     for (const TJunctionPoint &s : selectionEnds) {
-        const double r = RailwayMarkerRadius(s, view);
+        const double r = RailwayMarkerRadius(s, LibrarySleeperWidth());
         const double a = s.Direction * M_PI / 180.0;
         markers.push_back(view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
     }
     TJunctionPoints others;
     GetFreeEnds(TFreeEndFilter::Unselected, others);
     for (const TJunctionPoint &f : others) {
-        const TPoints triangle = TrianglePoints(view, f, RailwayMarkerRadius(f, view));
+        const TPoints triangle = TrianglePoints(view, f, RailwayMarkerRadius(f, LibrarySleeperWidth()));
         const TRect box = PointsBounds(triangle);
         for (size_t k = 0; k < selectionEnds.size(); ++k) {
             const TPoint &m = markers[k];
