@@ -35,6 +35,7 @@ struct TDrawOptions {
 
     /** Returns the options the program's settings give. */
     static TDrawOptions FromSettings();
+    bool operator==(const TDrawOptions &) const = default;
 };
 
 /**

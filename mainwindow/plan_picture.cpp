@@ -12,7 +12,7 @@ bool SameView(const TPlanView &a, const TPlanView &b)
 {
     return a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY && a.Zoom == b.Zoom && a.DetailRule == b.DetailRule &&
            a.Brushes.Noise == b.Brushes.Noise && a.Brushes.CheckerNoise == b.Brushes.CheckerNoise &&
-           a.LibrarySleeperWidth == b.LibrarySleeperWidth;
+           a.LibrarySleeperWidth == b.LibrarySleeperWidth && a.Options == b.Options;
 }
 
 } // namespace PlanPictureImpl

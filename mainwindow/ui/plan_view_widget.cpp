@@ -75,6 +75,9 @@ TPlanView TPlanViewWidget::PaintView() const
     TPlanView view = View;
     if (!view.Brushes.Noise)
         view.Brushes = Noise.Brushes();
+    // Taken once per picture, so that the pieces do not each read the settings while it is drawn.
+    if (!view.Options)
+        view.Options = TDrawOptions::FromSettings();
     return view;
 }
 
