@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "foundation/plan_view.h"
 #include "layout/plan_draw_state.h"
 #include "layout/railway.h"
+#include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
+#include "tests/golden_pictures.h"
 #include "tests/simulation/rolling_stock_fixture.h"
+#include "tests/simulation/stock_scene.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -175,6 +181,29 @@ TEST_F(TRollingStockCollectionTest, DrawMarksTheCurrentEndRed)
         EXPECT_EQ(grey, c.Grey);
         EXPECT_EQ(red, c.Red);
     }
+}
+
+// The picture of the collection: a lone locomotive (selected) and a train of three on a curve, with
+// their free coupler ends, the first end of the train the current one (red).
+TEST_F(TRollingStockCollectionTest, DrawnTrainsWithTheirFreeEnds)
+{
+    TStockScene scene;
+    Stock.AddTrain(std::move(scene.Lone));
+    Stock.AddTrain(std::move(scene.Train));
+    Stock.CurrentPoint = 2;
+    TRailway plan;
+    TPlanView view;
+    view.Zoom = 1.4;
+    QImage image(980, 660, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TPainterCanvas canvas(&image);
+        Stock.Draw(TDrawContext{canvas, view}, plan, TPlanDrawState{});
+    }
+    ASSERT_TRUE(image.save(KavroTest::OutputDir(QStringLiteral("simulation")) +
+                           QStringLiteral("/stock_collection.png")));
+    KavroTest::ExpectLikeGolden(image, QStringLiteral("simulation"), QStringLiteral("stock_collection"));
+    Stock.Clear();
 }
 
 // The coupling pairs of a drag are drawn after the free ends: the chosen pair red and lime.

@@ -22,6 +22,15 @@ protected:
         LayTrain(1000, {{}});
         Stock.RebuildLocoList();
     }
+    // Starts over from no trains and no track: the three trains and the base step of their history.
+    void StartWithThree()
+    {
+        Stock.ClearUndo();
+        Stock.Clear();
+        Track.Pieces.clear();
+        LayThree();
+        Stock.SaveUndo();
+    }
     const TTrainCopies &StepTrains(int32_t index) const { return Stock.UndoStep(index).Trains; }
     int32_t SelectedCars() const
     {
@@ -36,10 +45,8 @@ protected:
 // first change, undo stops there and redo climbs back to the last.
 TEST_F(TRollingStockUndoTest, FiftyStepsDropTheOldest)
 {
-    LayThree();
+    StartWithThree();
     const double start = Where(0);
-    Stock.ClearUndo();
-    Stock.SaveUndo();
     EXPECT_EQ(Notices.Changed, 0) << "the base step does not mark the plan";
     for (int k = 1; k <= 50; ++k) {
         MoveTrain(0, 1);
@@ -64,10 +71,8 @@ TEST_F(TRollingStockUndoTest, FiftyStepsDropTheOldest)
 // A step stored after undos removes the steps that could have been redone.
 TEST_F(TRollingStockUndoTest, NewStepCutsTheRedoSteps)
 {
-    LayThree();
+    StartWithThree();
     const double start = Where(1);
-    Stock.ClearUndo();
-    Stock.SaveUndo();
     for (int k = 1; k <= 3; ++k) {
         MoveTrain(1, 10);
         Stock.SaveUndo();
@@ -91,9 +96,7 @@ TEST_F(TRollingStockUndoTest, NewStepCutsTheRedoSteps)
 // locomotive list, the vehicle buttons, the editor's pairs and the plan's saved mark.
 TEST_F(TRollingStockUndoTest, UndoAtTheBaseStepOnlyRefreshes)
 {
-    LayThree();
-    Stock.ClearUndo();
-    Stock.SaveUndo();
+    StartWithThree();
     TTrain *first = Stock.GetTrain(0);
     MoveTrain(0, 7);
     const double moved = Where(0);
@@ -148,12 +151,7 @@ TEST_F(TRollingStockUndoTest, RunEndsReplaceTheStepOfTheRunEndBefore)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Events);
-        Stock.ClearUndo();
-        Stock.Clear();
-        Track.Pieces.clear();
-        LayThree();
-        Stock.ClearUndo();
-        Stock.SaveUndo();
+        StartWithThree();
         std::vector<double> stored{Where(2)};
         for (const char *e = c.Events; *e; ++e) {
             MoveTrain(2, 3);
@@ -185,9 +183,7 @@ TEST_F(TRollingStockUndoTest, RunEndsReplaceTheStepOfTheRunEndBefore)
 // Replacing the base step does not mark the plan as changed; replacing a later one does.
 TEST_F(TRollingStockUndoTest, ReplacingTheBaseStepLeavesThePlanMark)
 {
-    LayThree();
-    Stock.ClearUndo();
-    Stock.SaveUndo();
+    StartWithThree();
     MoveTrain(0, 2);
     Stock.ReplaceLastStep();
     EXPECT_EQ(Notices.Changed, 0);
@@ -237,9 +233,7 @@ TEST_F(TRollingStockUndoTest, BackupIsRestoredUnselected)
 // moved; a train that changed gets a copy of its own.
 TEST_F(TRollingStockUndoTest, StepsShareUnchangedTrains)
 {
-    LayThree();
-    Stock.ClearUndo();
-    Stock.SaveUndo();
+    StartWithThree();
     MoveTrain(1, 4);
     Stock.SaveUndo();
     ASSERT_EQ(StepTrains(1).size(), 3u);
@@ -306,12 +300,7 @@ TEST_F(TRollingStockUndoTest, EveryKeptChangeIsStored)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Stock.ClearUndo();
-        Stock.Clear();
-        Track.Pieces.clear();
-        LayThree();
-        Stock.ClearUndo();
-        Stock.SaveUndo();
+        StartWithThree();
         const std::string before = c.Look(*Stock.GetTrain(0));
         c.Change(*Stock.GetTrain(0));
         const std::string after = c.Look(*Stock.GetTrain(0));
@@ -330,9 +319,7 @@ TEST_F(TRollingStockUndoTest, EveryKeptChangeIsStored)
 // The present trains are the collection's own: changing them after a step leaves the step as it was.
 TEST_F(TRollingStockUndoTest, SharedCopiesAreFreedWithTheirLastStep)
 {
-    LayThree();
-    Stock.ClearUndo();
-    Stock.SaveUndo();
+    StartWithThree();
     const std::weak_ptr<const TTrain> still = StepTrains(0)[0];
     const std::weak_ptr<const TTrain> firstMoved = StepTrains(0)[1];
     for (int k = 1; k < TRollingStock::UndoDepth; ++k) {
