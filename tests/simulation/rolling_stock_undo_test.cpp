@@ -196,6 +196,27 @@ TEST_F(TRollingStockUndoTest, ReplacingTheBaseStepLeavesThePlanMark)
     EXPECT_EQ(Stock.UndoCount(), 1);
 }
 
+// A step stored while the power is on leaves the run-end mark and the vehicle buttons alone; with the
+// power off it clears the mark and brings the buttons up to date.
+TEST_F(TRollingStockUndoTest, StepsWithThePowerOnKeepTheRunEndMark)
+{
+    StartWithThree();
+    MoveTrain(0, 2);
+    Stock.StoreRunEnd();
+    ASSERT_TRUE(Stock.RunStepSaved());
+    const int buttons = Notices.Buttons;
+    Mode.SetPower(true);
+    MoveTrain(0, 2);
+    Stock.SaveUndo();
+    EXPECT_TRUE(Stock.RunStepSaved());
+    EXPECT_EQ(Notices.Buttons, buttons);
+    EXPECT_EQ(Notices.Stored, 3);
+    Mode.SetPower(false);
+    Stock.SaveUndo();
+    EXPECT_FALSE(Stock.RunStepSaved());
+    EXPECT_EQ(Notices.Buttons, buttons + 1);
+}
+
 // The drag backup puts back the trains and the current end as they were, unselected, again and again,
 // until it is freed; one taken of an empty layout changes nothing.
 TEST_F(TRollingStockUndoTest, BackupIsRestoredUnselected)
