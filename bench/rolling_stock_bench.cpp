@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_plans.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
@@ -26,18 +27,6 @@ constexpr int CarsOfTrain = 10;
 int64_t HeapHeld()
 {
     return int64_t(mallinfo2().uordblks);
-}
-
-TRailMetrics TrackMetrics()
-{
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.RailHeight = 2.5f;
-    m.SleeperWidth = 30;
-    m.SleeperDepth = 2.5;
-    m.ScaleName = QStringLiteral("H0");
-    return m;
 }
 
 // A rectangle `width` wide and `length` long from the part's start, as the body and frame outlines.
@@ -72,7 +61,8 @@ std::unique_ptr<TRailcar> Wagon(double length, float maxSpeed)
     car->Body->AddAccessoryGroup(Box(QStringLiteral("Roof"), 28, length - 4, 3), false);
     for (int which = 1; which <= 2; ++which) {
         TBogieRec rec;
-        rec.Piece = std::make_unique<TStraightRail>(QString(), QString(), car->Body->Metrics, TJunctionPoint(), 22, false);
+        rec.Piece =
+            std::make_unique<TStraightRail>(QString(), QString(), car->Body->Metrics, TJunctionPoint(), 22, false);
         rec.Piece->SetPropFlags(TRailProp::VehiclePart);
         rec.Piece->AddAccessoryGroup(Box(QStringLiteral("Bogie"), 24, 22, 6), false);
         car->SetBogie(std::move(rec), which);
@@ -96,8 +86,8 @@ struct TBenchStock {
         for (int t = 0; t < TrainCount; ++t) {
             TJunctionPoint start;
             start.Y = 100.0 * t;
-            Track.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QStringLiteral("1"), TrackMetrics(),
-                                                            start, 2000, false));
+            Track.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QStringLiteral("1"),
+                                                            BenchPlans::Metrics(), start, 2000, false));
             auto train = std::make_unique<TTrain>(QString(), QString());
             for (int c = 0; c < CarsOfTrain; ++c)
                 train->AddCar(Wagon(c % 2 ? 120 : 100, c == 0 ? 90 : 0), c % 4 == 3 ? -1 : 1);
