@@ -74,7 +74,7 @@ QPixmap Glyph(uint8_t tool)
 
 TCommandWiring *CommandWiringOf(TForm_Main &window)
 {
-    return window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    return window.Wired().Commands;
 }
 
 } // namespace FigureToolbarWiringImpl

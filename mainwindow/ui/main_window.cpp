@@ -142,7 +142,11 @@ QWidget *TForm_Main::RulerCorner() const
 
 QTimer *TForm_Main::Timer(const QString &name) const
 {
-    return Timers.value(name);
+    for (QTimer *timer : {TimerRefs.Open, TimerRefs.HideSplash, TimerRefs.LibMsg, TimerRefs.Move, TimerRefs.AutoSave,
+                          TimerRefs.ShowHiddenLibItems})
+        if (timer && timer->objectName() == name)
+            return timer;
+    return nullptr;
 }
 
 // ---- creation ------------------------------------------------------------------------------------
@@ -253,8 +257,8 @@ void TForm_Main::FormShow()
     if (kind == TCommandLineKind::Switch) {
         HideSplashTimerTimer();
     } else if (kind == TCommandLineKind::PlanFile) {
-        Timers.value(QStringLiteral("OpenTimer"))->setProperty("Tag", 1);
-        Timers.value(QStringLiteral("OpenTimer"))->start();
+        TimerRefs.Open->setProperty("Tag", 1);
+        TimerRefs.Open->start();
     }
     LoadCustomColors();
     StartupCheckpoint = 9005;
@@ -293,14 +297,14 @@ void TForm_Main::FormShow()
     if (!libraries.SelectStartLibrary()) {
         // No library: the figures are shown and the chooser says why it is off.
         Settings.FavSlots = 0;
-        if (auto *chooser = findChild<QToolButton *>(QStringLiteral("SB_LibrariesDropDown"))) {
+        if (QToolButton *chooser = LibraryPanelRef->LibrariesButton()) {
             chooser->setEnabled(false);
             chooser->setToolTip(QStringLiteral("Libraries not found"));
         }
     }
     StartupCheckpoint = 9035;
     StartupCheckpoint = 9040;
-    Timers.value(QStringLiteral("AutoSaveTimer"))->setInterval(std::max(1, int(Settings.AutoSaveTime)) * 60000);
+    TimerRefs.AutoSave->setInterval(std::max(1, int(Settings.AutoSaveTime)) * 60000);
     StartupCheckpoint = 9045;
     StartupCheckpoint = 9047;
 
@@ -308,8 +312,8 @@ void TForm_Main::FormShow()
     UpdateBridgeTunnelMenu(false);
     UpdateEditCommands();
     ClipboardChanged();
-    if (!Timers.value(QStringLiteral("OpenTimer"))->isActive())
-        Timers.value(QStringLiteral("LibMsgTimer"))->start();
+    if (!TimerRefs.Open->isActive())
+        TimerRefs.LibMsg->start();
     StartupCheckpoint = 9050;
     libraries.StartupRunning = false;
 }
@@ -331,14 +335,14 @@ void TForm_Main::changeEvent(QEvent *event)
 
 void TForm_Main::FormActivate()
 {
-    QTimer *hide = Timers.value(QStringLiteral("HideSplashTimer"));
+    QTimer *hide = TimerRefs.HideSplash;
     if (hide->property("Tag").toInt() == 0 && CommandLine.Arguments.isEmpty())
         hide->start();
 }
 
 void TForm_Main::OpenTimerTimer()
 {
-    QTimer *open = Timers.value(QStringLiteral("OpenTimer"));
+    QTimer *open = TimerRefs.Open;
     StartupCheckpoint = 10000;
     open->stop();
     try {
@@ -357,12 +361,12 @@ void TForm_Main::OpenTimerTimer()
     Actions.value(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
     open->setProperty("Tag", 0);
     StartupCheckpoint = 10005;
-    Timers.value(QStringLiteral("LibMsgTimer"))->start();
+    TimerRefs.LibMsg->start();
 }
 
 void TForm_Main::HideSplashTimerTimer()
 {
-    QTimer *hide = Timers.value(QStringLiteral("HideSplashTimer"));
+    QTimer *hide = TimerRefs.HideSplash;
     hide->stop();
     if (hide->property("Tag").toInt() != 0 || !SplashForm || !SplashForm->isVisible())
         return;
@@ -372,7 +376,7 @@ void TForm_Main::HideSplashTimerTimer()
 
 void TForm_Main::LibMsgTimerTimer()
 {
-    Timers.value(QStringLiteral("LibMsgTimer"))->stop();
+    TimerRefs.LibMsg->stop();
     if (StartupCheckpoint < 11000)
         StartupCheckpoint = 11000;
     RunDeferredLibraryNotices(TrackLibraries(), false, *this);

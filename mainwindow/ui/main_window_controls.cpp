@@ -59,6 +59,7 @@ void TForm_Main::BuildMenus()
     const auto tr = [](const char *text) { return QString::fromUtf8(text); };
     // File
     QMenu *file = AddMenu(nullptr, tr("File1"), tr("&File"));
+    Controls.FileMenu = file;
     AddAction(file, tr("New1"), tr("&New"));
     AddAction(file, tr("Open1"), tr("&Open..."));
     AddMenu(file, tr("Recent"), tr("Recent files"));
@@ -154,6 +155,7 @@ void TForm_Main::BuildMenus()
 
     // Tools
     QMenu *tools = AddMenu(nullptr, tr("Tools1"), tr("&Tools"));
+    Controls.ToolsMenu = tools;
     AddAction(tools, tr("Settings1_dntr_"), tr("Settings..."));
     AddAction(tools, tr("Preferences1_dntr_"), tr("Plan preferences..."));
     AddAction(tools, tr("Translator1"), tr("Translation wizard..."));
@@ -165,6 +167,7 @@ void TForm_Main::BuildMenus()
 
     // Help
     QMenu *help = AddMenu(nullptr, tr("Help1"), tr("&Help"));
+    Controls.HelpMenu = help;
     AddAction(help, tr("Documentation1"), tr("Documentation"));
     AddAction(help, tr("WebSite1"), tr("Web site"));
     AddAction(help, tr("DRELMBlog1_dntr_"), tr("Blog"));
@@ -182,8 +185,8 @@ void TForm_Main::BuildMenus()
 
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ClipboardChanged(); });
 
-    ContextMenu = new QMenu(this);
-    ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    Controls.ContextMenu = new QMenu(this);
+    Controls.ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     ColorDlg = new QColorDialog(this);
     ColorDlg->setObjectName(QStringLiteral("ColorDlg"));
     ColorDlg->hide();
@@ -228,18 +231,26 @@ void TForm_Main::BuildToolPanels()
     bar->setObjectName(QStringLiteral("Panel_Top"));
     Controls.TopRow = bar;
     bar->setMovable(false);
+    using TSlot = QPointer<QToolButton> TControls::*;
     struct TButtonDef {
         const char *Name;
         const char *Action;
         const char *Hint;
+        TSlot Slot = nullptr; ///< where the window keeps the button, when its own code works on it
     };
     struct TPanelDef {
         const char *Name;
         std::vector<TButtonDef> Buttons;
+        QPointer<QWidget> TControls::*Slot = nullptr;
     };
     const TPanelDef panels[] = {
-        {"PSB_File", {{"SB_New", "New1", "New plan"}, {"SB_Open", "Open1", "Open a plan"}, {"SB_Save", "Save1", "Save the plan"}}},
-        {"PSB_Print", {{"SB_Print_dntr_", "Print1_dntr_", "Print"}, {"SB_PrintPreview", "ShowPrintPreview1", "Print preview"}}},
+        {"PSB_File",
+         {{"SB_New", "New1", "New plan", &TControls::NewButton}, {"SB_Open", "Open1", "Open a plan"},
+          {"SB_Save", "Save1", "Save the plan"}},
+         &TControls::FilePanel},
+        {"PSB_Print",
+         {{"SB_Print_dntr_", "Print1_dntr_", "Print", &TControls::Print},
+          {"SB_PrintPreview", "ShowPrintPreview1", "Print preview", &TControls::PrintPreview}}},
         {"PSB_StartPoint",
          {{"SB_NewStartPoint_dntr_", "NewStartPoint1", "New start point"},
           {"SB_PrevFreeJP", "EditPrevFreePoint", "Previous free end"},
@@ -249,55 +260,44 @@ void TForm_Main::BuildToolPanels()
           {"SB_Delete", "EditDelete", "Delete"}, {"SB_Repeat", "EditRepeatLastRail", "Repeat last piece"},
           {"SB_Undo", "EditUndo", "Undo"}, {"SB_Redo", "EditRedo", "Redo"}}},
         {"PSB_Zoom",
-         {{"SB_ZoomIn", "ZoomIn1", "Zoom in"}, {"SB_ZoomOut", "ZoomOut1", "Zoom out"},
-          {"SB_ZoomToFit_dntr_", "ZoomToFit1_dntr_", "Zoom to fit"},
-          {"SB_Zoom1to1forPrintout_dntr_", "Zoom1to1forPrintout1", "Zoom 1:1 for printout"}}},
+         {{"SB_ZoomIn", "ZoomIn1", "Zoom in", &TControls::ZoomIn},
+          {"SB_ZoomOut", "ZoomOut1", "Zoom out", &TControls::ZoomOut},
+          {"SB_ZoomToFit_dntr_", "ZoomToFit1_dntr_", "Zoom to fit", &TControls::ZoomToFit},
+          {"SB_Zoom1to1forPrintout_dntr_", "Zoom1to1forPrintout1", "Zoom 1:1 for printout", &TControls::PrintoutZoom}}},
         {"PSB_Layers", {{"SB_Layers", "Layers1_dntr_", "Layers"}}},
         {"PSB_Heights",
-         {{"SB_ShowTrackHeights", "ShowTrackHeights1", "Track heights"}, {"SB_HeightUp", "", "Higher"},
-          {"SB_HeightDown", "", "Lower"}, {"SB_NumericHeights", "", "Heights as numbers"}}},
+         {{"SB_ShowTrackHeights", "ShowTrackHeights1", "Track heights"},
+          {"SB_HeightUp", "", "Higher", &TControls::HeightUp},
+          {"SB_HeightDown", "", "Lower", &TControls::HeightDown},
+          {"SB_NumericHeights", "", "Heights as numbers", &TControls::NumericHeights}}},
         {"PSB_Tracks",
-         {{"SB_Bridge", "", "Bridge"}, {"SB_Tunnel", "", "Tunnel"}, {"PJSB_TrackColor_dntr_", "", "Track colour"}}},
+         {{"SB_Bridge", "", "Bridge", &TControls::Bridge}, {"SB_Tunnel", "", "Tunnel", &TControls::Tunnel},
+          {"PJSB_TrackColor_dntr_", "", "Track colour", &TControls::TrackColor}},
+         &TControls::TracksPanel},
         {"PSB_Etc",
-         {{"SB_Roulette", "Roulette1", "Measuring tape"}, {"SB_3D", "", "3D view"},
-          {"SB_Toolbox_dntr_", "Toolbox1_dntr_", "Toolbox"}, {"SB_BackgndImage_dntr_", "BackgndImage1_dntr_", "Background picture"}}},
+         {{"SB_Roulette", "Roulette1", "Measuring tape"}, {"SB_3D", "", "3D view", &TControls::View3D},
+          {"SB_Toolbox_dntr_", "Toolbox1_dntr_", "Toolbox", &TControls::Toolbox},
+          {"SB_BackgndImage_dntr_", "BackgndImage1_dntr_", "Background picture", &TControls::Background}}},
     };
     // The buttons that stay on/off; the others act once per click.
     const std::string_view checkable[] = {"SB_Bridge", "SB_Tunnel", "SB_ShowTrackHeights", "SB_NumericHeights"};
     ToolPanels.clear();
     for (const TPanelDef &def : panels) {
         auto *panel = new QWidget(bar);
-        const QLatin1String panelName(def.Name);
-        panel->setObjectName(panelName);
+        panel->setObjectName(QLatin1String(def.Name));
         auto *layout = new QHBoxLayout(panel);
         layout->setContentsMargins(2, 0, 2, 0);
         layout->setSpacing(0);
         for (const TButtonDef &b : def.Buttons) {
-            const QLatin1String name(b.Name);
-            QToolButton *button = AddButton(panel, name, QString::fromLatin1(b.Action), QString::fromUtf8(b.Hint));
+            QToolButton *button =
+                AddButton(panel, QLatin1String(b.Name), QString::fromLatin1(b.Action), QString::fromUtf8(b.Hint));
             if (std::find(std::begin(checkable), std::end(checkable), std::string_view(b.Name)) != std::end(checkable))
                 button->setCheckable(true);
-            if (name == QLatin1String("SB_New"))
-                Controls.NewButton = button;
-            else if (name == QLatin1String("PJSB_TrackColor_dntr_"))
-                Controls.TrackColor = button;
-            else if (name == QLatin1String("SB_BackgndImage_dntr_"))
-                Controls.Background = button;
-            else if (name == QLatin1String("SB_HeightUp"))
-                Controls.HeightUp = button;
-            else if (name == QLatin1String("SB_HeightDown"))
-                Controls.HeightDown = button;
-            else if (name == QLatin1String("SB_Bridge"))
-                Controls.Bridge = button;
-            else if (name == QLatin1String("SB_Tunnel"))
-                Controls.Tunnel = button;
-            else if (name == QLatin1String("SB_NumericHeights"))
-                Controls.NumericHeights = button;
+            if (b.Slot)
+                Controls.*b.Slot = button;
         }
-        if (panelName == QLatin1String("PSB_File"))
-            Controls.FilePanel = panel;
-        else if (panelName == QLatin1String("PSB_Tracks"))
-            Controls.TracksPanel = panel;
+        if (def.Slot)
+            Controls.*def.Slot = panel;
         ToolPanels.append(panel);
         bar->addWidget(panel);
         bar->addSeparator();
@@ -338,6 +338,7 @@ void TForm_Main::BuildPanels()
     grid->setSpacing(0);
     auto *scrollBox = new QWidget(mainPanel);
     scrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    Controls.ScrollBox = scrollBox;
     auto *scrollLayout = new QGridLayout(scrollBox);
     scrollLayout->setContentsMargins(0, 0, 0, 0);
     scrollLayout->setSpacing(0);
@@ -402,15 +403,15 @@ void TForm_Main::BuildPanels()
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
 
-    AddTimer(QStringLiteral("OpenTimer"), 1);
-    AddTimer(QStringLiteral("HideSplashTimer"), 250);
-    AddTimer(QStringLiteral("LibMsgTimer"), 1);
-    AddTimer(QStringLiteral("MoveTimer"), 25);
-    AddTimer(QStringLiteral("AutoSaveTimer"), 60000);
-    AddTimer(QStringLiteral("ShowHiddenLibItemsTimer"), 10);
-    connect(Timers.value(QStringLiteral("OpenTimer")), &QTimer::timeout, this, [this] { OpenTimerTimer(); });
-    connect(Timers.value(QStringLiteral("HideSplashTimer")), &QTimer::timeout, this, [this] { HideSplashTimerTimer(); });
-    connect(Timers.value(QStringLiteral("LibMsgTimer")), &QTimer::timeout, this, [this] { LibMsgTimerTimer(); });
+    TimerRefs.Open = AddTimer(QStringLiteral("OpenTimer"), 1);
+    TimerRefs.HideSplash = AddTimer(QStringLiteral("HideSplashTimer"), 250);
+    TimerRefs.LibMsg = AddTimer(QStringLiteral("LibMsgTimer"), 1);
+    TimerRefs.Move = AddTimer(QStringLiteral("MoveTimer"), 25);
+    TimerRefs.AutoSave = AddTimer(QStringLiteral("AutoSaveTimer"), 60000);
+    TimerRefs.ShowHiddenLibItems = AddTimer(QStringLiteral("ShowHiddenLibItemsTimer"), 10);
+    connect(TimerRefs.Open, &QTimer::timeout, this, [this] { OpenTimerTimer(); });
+    connect(TimerRefs.HideSplash, &QTimer::timeout, this, [this] { HideSplashTimerTimer(); });
+    connect(TimerRefs.LibMsg, &QTimer::timeout, this, [this] { LibMsgTimerTimer(); });
 }
 
 QTimer *TForm_Main::AddTimer(const QString &name, int intervalMs)
@@ -419,7 +420,6 @@ QTimer *TForm_Main::AddTimer(const QString &name, int intervalMs)
     timer->setObjectName(name);
     timer->setInterval(intervalMs);
     timer->setProperty("Tag", 0);
-    Timers.insert(name, timer);
     return timer;
 }
 

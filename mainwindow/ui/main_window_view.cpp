@@ -115,7 +115,7 @@ void TForm_Main::BackgroundChanged(bool searchPlanFolder)
         PaintBoxRef->SetBackgroundPicture(QImage());
     } else if (wanted != LoadedBackgroundName || PaintBoxRef->BackgroundPicture().isNull()) {
         QString planFile;
-        if (auto *wiring = findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+        if (TCommandWiring *wiring = WiredParts.Commands)
             planFile = wiring->PlanCommands().FileName;
         BackgroundBusy = true;
         const QImage picture = LoadPlanBackground(*Plan, searchPlanFolder, planFile);

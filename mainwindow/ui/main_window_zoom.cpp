@@ -118,8 +118,9 @@ void TForm_Main::ZoomLock1Click(bool locked)
 {
     Editor->State.ZoomLocked = locked;
     using namespace MainWindowZoomImpl;
-    for (const char *name : {"SB_ZoomIn", "SB_ZoomOut", "SB_ZoomToFit_dntr_", "SB_Zoom1to1forPrintout_dntr_"})
-        if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)))
+    for (QToolButton *button : {Controls.ZoomIn.data(), Controls.ZoomOut.data(), Controls.ZoomToFit.data(),
+                                Controls.PrintoutZoom.data()})
+        if (button)
             button->setEnabled(!locked);
     for (const TZoomKey &key : ZoomKeys) {
         QAction *action = Actions.value(QString::fromLatin1(key.Action));

@@ -17,7 +17,7 @@
 TPlanContextMenu::TPlanContextMenu(TForm_Main &window) : QObject(&window), Window(window)
 {
     setObjectName(QStringLiteral("PlanContextMenu"));
-    ContextMenu = window.findChild<QMenu *>(QStringLiteral("ContextMenu"));
+    ContextMenu = window.OwnControls().ContextMenu;
     if (!ContextMenu) {
         ContextMenu = new QMenu(&window);
         ContextMenu->setObjectName(QStringLiteral("ContextMenu"));

@@ -40,7 +40,7 @@ int RunModal(TForm_Settings &form)
 
 TCommandWiring *WiringOf(TForm_Main &window)
 {
-    return window.findChild<TCommandWiring *>();
+    return window.Wired().Commands;
 }
 
 // The plan view keeps its settled picture: what the settings change is drawn only when it is dropped.
@@ -190,11 +190,11 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
         window.PrintoutZoom = 0;
     }
     ShowRulers(window, form->CB_Rulers->isChecked());
-    if (auto *buttons = window.findChild<TScrollButtons *>(QStringLiteral("ScrollButtons")))
+    if (TScrollButtons *buttons = window.Wired().ScrollButtons)
         buttons->ArrangeMoveButtons();
     TCommandWiring *wiring = WiringOf(window);
     if (followUp.SetAutoSaveInterval)
-        if (QTimer *timer = window.Timer(QStringLiteral("AutoSaveTimer")))
+        if (QTimer *timer = window.OwnTimers().AutoSave)
             timer->setInterval(followUp.AutoSaveIntervalMs);
     if (wiring)
         wiring->SetAutoSaveTimer(followUp.AutoSaveRunning);
