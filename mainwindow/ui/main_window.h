@@ -102,6 +102,15 @@ public:
     };
     /** Returns the window's own controls; each is none before it is made. */
     const TControls &OwnControls() const { return Controls; }
+    /** The menu items the window's own code and its wiring work on, set where each is made. */
+    struct TItems {
+        QPointer<QAction> New, Print, ShowPrintPreview, EditPaste, EditAccessories, Baseboard;
+        QPointer<QAction> ZoomToFit, ZoomLock, ShowArea, ShowProperties, ShowTrackHeights;
+        QPointer<QAction> BridgesOnTop, TunnelsAtBottom, Layers, Toolbox, Background, Roulette, ViewIn3D;
+        QPointer<QAction> OpenSettings, Language;
+    };
+    /** Returns the window's menu items its code works on; each is none before the menus are made. */
+    const TItems &OwnItems() const { return ItemRefs; }
     /** The commands and tool windows wired onto the window after it is made, set where each is made. */
     struct TWiredParts {
         QPointer<TCommandWiring> Commands;
@@ -375,6 +384,7 @@ private:
         QPointer<QWidget> RulerTopPanel, RulerLeftPanel; ///< the panels the rulers lie on
     } ViewBars;
     TControls Controls;
+    TItems ItemRefs;
     TWiredParts WiredParts;
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from

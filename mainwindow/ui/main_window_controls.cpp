@@ -60,7 +60,7 @@ void TForm_Main::BuildMenus()
     // File
     QMenu *file = AddMenu(nullptr, tr("File1"), tr("&File"));
     Controls.FileMenu = file;
-    AddAction(file, tr("New1"), tr("&New"));
+    ItemRefs.New = AddAction(file, tr("New1"), tr("&New"));
     AddAction(file, tr("Open1"), tr("&Open..."));
     AddMenu(file, tr("Recent"), tr("Recent files"));
     AddAction(file, tr("Save1"), tr("&Save"));
@@ -69,11 +69,10 @@ void TForm_Main::BuildMenus()
     AddAction(file, tr("Export1"), tr("&Export..."));
     AddAction(file, tr("PartsList1_dntr_"), tr("Parts list..."));
     file->addSeparator();
-    AddAction(file, tr("Print1_dntr_"), tr("&Print..."));
-    AddAction(file, tr("ShowPrintPreview1"), tr("Print preview"), true);
+    ItemRefs.Print = AddAction(file, tr("Print1_dntr_"), tr("&Print..."));
+    ItemRefs.ShowPrintPreview = AddAction(file, tr("ShowPrintPreview1"), tr("Print preview"), true);
     file->addSeparator();
-    AddAction(file, tr("Exit1"), tr("E&xit"));
-    connect(Actions.value(tr("Exit1")), &QAction::triggered, this, &QWidget::close);
+    connect(AddAction(file, tr("Exit1"), tr("E&xit")), &QAction::triggered, this, &QWidget::close);
 
     // Edit
     QMenu *edit = AddMenu(nullptr, tr("Edit1"), tr("&Edit"));
@@ -82,7 +81,8 @@ void TForm_Main::BuildMenus()
     edit->addSeparator();
     AddAction(edit, tr("EditCut"), tr("Cu&t"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     AddAction(edit, tr("EditCopy"), tr("&Copy"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    AddAction(edit, tr("EditPaste"), tr("&Paste"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    ItemRefs.EditPaste = AddAction(edit, tr("EditPaste"), tr("&Paste"));
+    ItemRefs.EditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     AddAction(edit, tr("EditDelete"), tr("&Delete"))->setShortcut(QKeySequence(Qt::Key_Delete));
     AddAction(edit, tr("EditRepeatLastRail"), tr("Repeat last piece"));
     edit->addSeparator();
@@ -121,49 +121,51 @@ void TForm_Main::BuildMenus()
     edit->addSeparator();
     AddAction(edit, tr("AddText1"), tr("Add text"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     AddAction(edit, tr("EditText1"), tr("Edit text"));
-    AddAction(edit, tr("EditAccessories"), tr("Accessories..."));
+    ItemRefs.EditAccessories = AddAction(edit, tr("EditAccessories"), tr("Accessories..."));
     QMenu *supports = AddMenu(edit, tr("TrackSupports1"), tr("Track supports"));
     AddAction(supports, tr("SolidSupports1"), tr("Solid"));
     AddAction(supports, tr("ArchSupports1"), tr("Arches"));
     AddAction(supports, tr("PileSupports1"), tr("Piles"));
     AddAction(supports, tr("RemoveSupports1"), tr("Remove"));
-    AddAction(edit, tr("Baseboard1_dntr_"), tr("Create baseboard"));
+    ItemRefs.Baseboard = AddAction(edit, tr("Baseboard1_dntr_"), tr("Create baseboard"));
     AddAction(edit, tr("Properties1_dntr_"), tr("Properties..."));
 
     // View
     QMenu *view = AddMenu(nullptr, tr("View1"), tr("&View"));
     AddAction(view, tr("ZoomIn1"), tr("Zoom in"));
     AddAction(view, tr("ZoomOut1"), tr("Zoom out"));
-    AddAction(view, tr("ZoomToFit1_dntr_"), tr("Zoom to fit"));
+    ItemRefs.ZoomToFit = AddAction(view, tr("ZoomToFit1_dntr_"), tr("Zoom to fit"));
     AddAction(view, tr("ZoomDefault1"), tr("Default zoom"));
     AddAction(view, tr("Zoom1to1forPrintout1"), tr("Zoom 1:1 for printout"));
-    AddAction(view, tr("ZoomLock1"), tr("Lock zoom"), true);
+    ItemRefs.ZoomLock = AddAction(view, tr("ZoomLock1"), tr("Lock zoom"), true);
     view->addSeparator();
-    AddAction(view, tr("ShowArea1"), tr("Show plan size and area"), true);
+    ItemRefs.ShowArea = AddAction(view, tr("ShowArea1"), tr("Show plan size and area"), true);
     AddAction(view, tr("ShowAccessories1"), tr("Show accessories"), true)->setChecked(true);
-    AddAction(view, tr("ShowProperties1"), tr("Show properties of new figures"), true)->setChecked(true);
-    AddAction(view, tr("ShowTrackHeights1"), tr("Show track heights"), true);
-    AddAction(view, tr("BridgesAlwaysOnTop1_dntr_"), tr("Bridges always on top"), true);
-    AddAction(view, tr("TunnelsAlwaysAtBottom1_dntr_"), tr("Tunnels always at bottom"), true);
+    ItemRefs.ShowProperties = AddAction(view, tr("ShowProperties1"), tr("Show properties of new figures"), true);
+    ItemRefs.ShowProperties->setChecked(true);
+    ItemRefs.ShowTrackHeights = AddAction(view, tr("ShowTrackHeights1"), tr("Show track heights"), true);
+    ItemRefs.BridgesOnTop = AddAction(view, tr("BridgesAlwaysOnTop1_dntr_"), tr("Bridges always on top"), true);
+    ItemRefs.TunnelsAtBottom = AddAction(view, tr("TunnelsAlwaysAtBottom1_dntr_"), tr("Tunnels always at bottom"), true);
     view->addSeparator();
-    AddAction(view, tr("Layers1_dntr_"), tr("Layers"), true);
-    AddAction(view, tr("Toolbox1_dntr_"), tr("Toolbox"), true);
-    AddAction(view, tr("BackgndImage1_dntr_"), tr("Background picture..."));
-    AddAction(view, tr("Roulette1"), tr("Measuring tape"), true);
-    AddAction(view, tr("ViewIn3D"), tr("View in 3D"));
+    ItemRefs.Layers = AddAction(view, tr("Layers1_dntr_"), tr("Layers"), true);
+    ItemRefs.Toolbox = AddAction(view, tr("Toolbox1_dntr_"), tr("Toolbox"), true);
+    ItemRefs.Background = AddAction(view, tr("BackgndImage1_dntr_"), tr("Background picture..."));
+    ItemRefs.Roulette = AddAction(view, tr("Roulette1"), tr("Measuring tape"), true);
+    ItemRefs.ViewIn3D = AddAction(view, tr("ViewIn3D"), tr("View in 3D"));
     AddAction(view, tr("Fullscreen1"), tr("Full screen"), true);
 
     // Tools
     QMenu *tools = AddMenu(nullptr, tr("Tools1"), tr("&Tools"));
     Controls.ToolsMenu = tools;
-    AddAction(tools, tr("Settings1_dntr_"), tr("Settings..."));
+    ItemRefs.OpenSettings = AddAction(tools, tr("Settings1_dntr_"), tr("Settings..."));
     AddAction(tools, tr("Preferences1_dntr_"), tr("Plan preferences..."));
     AddAction(tools, tr("Translator1"), tr("Translation wizard..."));
     tools->addSeparator();
     AddAction(tools, tr("Easement_dntr_"), tr("Easement..."));
     AddAction(tools, tr("Helix_dntr_"), tr("Helix..."));
     // Shown once languages are offered.
-    AddMenu(nullptr, tr("Language1"), tr("&Language"))->menuAction()->setVisible(false);
+    ItemRefs.Language = AddMenu(nullptr, tr("Language1"), tr("&Language"))->menuAction();
+    ItemRefs.Language->setVisible(false);
 
     // Help
     QMenu *help = AddMenu(nullptr, tr("Help1"), tr("&Help"));
@@ -443,7 +445,7 @@ void TForm_Main::SetCodeShortcuts()
             addAction(action);
 
     // The layers window follows its menu item and button.
-    connect(Actions.value(QStringLiteral("Layers1_dntr_")), &QAction::toggled, this, [](bool shown) {
+    connect(ItemRefs.Layers, &QAction::toggled, this, [](bool shown) {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->objectName() == QLatin1String("Form_Layers")) {
                 window->setVisible(shown);

@@ -177,7 +177,7 @@ void TForm_Main::UpdateInfoPanel()
     facts.Units = CurrentStatusUnits();
     if (const TRulerCorner *corner = ViewBars.Corner)
         facts.UnitCaption = corner->text();
-    facts.LayersShown = Actions.value(QStringLiteral("Layers1_dntr_"))->isChecked();
+    facts.LayersShown = ItemRefs.Layers->isChecked();
     if (facts.LayersShown)
         facts.LayerCaption = Plan->LayerCaption(piece.Layer);
     SetStatusText(InfoPanelText(piece, facts), -1);

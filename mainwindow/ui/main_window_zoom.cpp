@@ -40,7 +40,7 @@ void TForm_Main::ConnectZoomCommands()
     on("ZoomOut1", &TForm_Main::ZoomOut1Click);
     on("ZoomDefault1", &TForm_Main::ZoomDefault1Click);
     on("ZoomToFit1_dntr_", &TForm_Main::ZoomToFit1_dntr_Click);
-    connect(Actions.value(QStringLiteral("ZoomLock1")), &QAction::toggled, this, [this](bool locked) { ZoomLock1Click(locked); });
+    connect(ItemRefs.ZoomLock, &QAction::toggled, this, [this](bool locked) { ZoomLock1Click(locked); });
     connect(PaintBoxRef, &TPlanViewWidget::WheelTurned, this, &TForm_Main::PlanViewWheel);
     connect(PaintBoxRef, &TPlanViewWidget::Resized, this, [this] { UpdateScrollBars(); });
     for (const bool horizontal : {true, false}) {
@@ -100,7 +100,7 @@ void TForm_Main::ZoomToFit1_dntr_Click()
     input.Width = PaintBoxRef->width();
     input.Height = PaintBoxRef->height();
     input.MinZoom = MinZoom();
-    input.ShowArea = Actions.value(QStringLiteral("ShowArea1"))->isChecked();
+    input.ShowArea = ItemRefs.ShowArea->isChecked();
     const QFontMetrics metrics(PaintBoxRef->font());
     input.ZeroTextHeight = metrics.height();
     input.NinesTextWidth = metrics.horizontalAdvance(QStringLiteral("000000000"));
@@ -185,7 +185,7 @@ void TForm_Main::ScrollBarMoved(bool horizontal, int value)
 void TForm_Main::P_Ruler_CornerClick()
 {
     // The settings window opens on the page its caller names; the corner asks for the units.
-    if (QAction *settings = Actions.value(QStringLiteral("Settings1_dntr_"))) {
+    if (QAction *settings = ItemRefs.OpenSettings) {
         settings->setProperty("StartPage", QStringLiteral("TS_Dimensions"));
         settings->trigger();
         settings->setProperty("StartPage", QVariant());

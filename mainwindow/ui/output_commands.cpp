@@ -376,7 +376,7 @@ TOutputCommands *WireOutputCommands(TForm_Main &window, TRailway &plan, TOutputH
             QObject::connect(action, &QAction::triggered, commands, run);
     // The tool button prints at once with the dialog's current choices.
     if (QToolButton *button = window.OwnControls().Print) {
-        if (QAction *action = window.Action(QStringLiteral("Print1_dntr_")))
+        if (QAction *action = window.OwnItems().Print)
             QObject::disconnect(button, &QToolButton::clicked, action, nullptr);
         QObject::connect(button, &QToolButton::clicked, commands, &TOutputCommands::PrintAtOnce);
     }

@@ -443,7 +443,7 @@ void TForm_Toolbox::closeEvent(QCloseEvent *event)
     }
     Selector->setEnabled(true);
     QWidget::closeEvent(event);
-    if (QAction *item = Main.Action(QStringLiteral("Toolbox1_dntr_")))
+    if (QAction *item = Main.OwnItems().Toolbox)
         item->setChecked(false);
 }
 
@@ -534,7 +534,7 @@ void TForm_Toolbox::Apply(const TToolboxOutcome &out, const std::vector<QLineEdi
     if (out.FocusBox >= 0 && out.FocusBox < int(boxes.size()))
         boxes[size_t(out.FocusBox)]->setFocus();
     if (out.ShowTrackHeights) {
-        QAction *heights = Main.Action(QStringLiteral("ShowTrackHeights1"));
+        QAction *heights = Main.OwnItems().ShowTrackHeights;
         if (heights && heights->isCheckable())
             heights->setChecked(true);
     }
@@ -682,7 +682,7 @@ void Toolbox1_dntr_Click(TForm_Main &main)
     else
         toolbox->show();
     const bool shown = toolbox->isVisible();
-    if (QAction *item = main.Action(QStringLiteral("Toolbox1_dntr_")))
+    if (QAction *item = main.OwnItems().Toolbox)
         item->setChecked(shown);
     if (QToolButton *button = main.OwnControls().Toolbox)
         button->setChecked(shown);
@@ -695,7 +695,7 @@ TForm_Toolbox *WireToolbox(TForm_Main &main)
 {
     auto *toolbox = new TForm_Toolbox(main);
     main.Wired().Toolbox = toolbox;
-    if (QAction *item = main.Action(QStringLiteral("Toolbox1_dntr_"))) {
+    if (QAction *item = main.OwnItems().Toolbox) {
         QObject::connect(item, &QAction::toggled, toolbox, [&main, toolbox](bool shown) {
             if (shown != toolbox->isVisible())
                 Toolbox1_dntr_Click(main);

@@ -179,6 +179,6 @@ void WireViewIn3D(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer
     const auto run = [&mainWindow, &plan, &viewer] { SB_3DClick(mainWindow, plan, viewer); };
     if (QAbstractButton *button = mainWindow.OwnControls().View3D)
         QObject::connect(button, &QAbstractButton::clicked, &viewer, run);
-    if (QAction *item = mainWindow.Action(QStringLiteral("ViewIn3D")))
+    if (QAction *item = mainWindow.OwnItems().ViewIn3D)
         QObject::connect(item, &QAction::triggered, &viewer, run);
 }
