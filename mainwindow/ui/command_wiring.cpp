@@ -475,19 +475,20 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         options.LibrarySleeperWidth = window.View().LibrarySleeperWidth;
         return options;
     };
-    host.Repaint = [&window] {
-        window.RefreshPrintOverlay();
+    TPrintPreviewController &preview = window.PrintPreview();
+    host.Repaint = [&window, &preview] {
+        preview.RefreshPrintOverlay();
         if (TPlanViewWidget *view = window.PaintBox())
             view->PlanChanged();
     };
-    host.PreviewSheet = [&window](TPlanView &view, int32_t &sheetWidth) { return window.PreviewSheet(view, sheetWidth); };
-    host.EnterPrintPages = [&window] { window.TogglePrintPagesMode(); };
-    host.OrientationChanged = [&window](bool currentPage) { window.PageOrientationChanged(currentPage); };
-    host.PrintSettingsChanged = [&window] {
-        window.UpdatePrintButtonHint();
-        if (window.PrintPreviewOn()) {
-            window.ChoosePageOrientation();
-            window.ReadPrinterMetrics();
+    host.PreviewSheet = [&preview](TPlanView &view, int32_t &sheetWidth) { return preview.PreviewSheet(view, sheetWidth); };
+    host.EnterPrintPages = [&preview] { preview.TogglePrintPagesMode(); };
+    host.OrientationChanged = [&preview](bool currentPage) { preview.PageOrientationChanged(currentPage); };
+    host.PrintSettingsChanged = [&preview] {
+        preview.UpdatePrintButtonHint();
+        if (preview.PrintPreviewOn()) {
+            preview.ChoosePageOrientation();
+            preview.ReadPrinterMetrics();
         }
     };
     window.Wired().Output = WireOutputCommands(window, window.Railway(), std::move(host));

@@ -307,20 +307,6 @@ public:
     /** The zoom that shows the printout at 1:1 on the preview sheet; 0 until the 1:1 command ran. The zoom
      *  panel marks it; print preview sets it and forgets it, the settings forget it with the rulers. */
     double PrintoutZoom = 0;
-    // The status bar and the command wiring reach print preview through these; new code uses PrintPreview().
-    bool PrintPreviewOn() const { return PrintPreviewRef->PrintPreviewOn(); }
-    bool PrintPagesModeOn() const { return PrintPreviewRef->PrintPagesModeOn(); }
-    const TPageGrid &PageGrid() const { return PrintPreviewRef->PageGrid(); }
-    void ChoosePageOrientation() { PrintPreviewRef->ChoosePageOrientation(); }
-    void ReadPrinterMetrics() { PrintPreviewRef->ReadPrinterMetrics(); }
-    void TogglePrintPagesMode() { PrintPreviewRef->TogglePrintPagesMode(); }
-    void PageOrientationChanged(bool currentPage) { PrintPreviewRef->PageOrientationChanged(currentPage); }
-    void UpdatePrintButtonHint() { PrintPreviewRef->UpdatePrintButtonHint(); }
-    void RefreshPrintOverlay() { PrintPreviewRef->RefreshPrintOverlay(); }
-    bool PreviewSheet(TPlanView &view, int32_t &sheetWidth) const
-    {
-        return PrintPreviewRef->PreviewSheet(view, sheetWidth);
-    }
     /** Returns every action of the component names, the window's own and those registered. */
     QList<QAction *> ActionList() const { return Actions.values(); }
 

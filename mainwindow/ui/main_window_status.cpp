@@ -99,8 +99,8 @@ QString TForm_Main::StatusText(int index) const
 void TForm_Main::ShowCursorPosition()
 {
     // In print-pages mode the first panel names the sheet under the mouse.
-    if (PrintPagesModeOn()) {
-        SetStatusText(PageUnderMouseText(PageAtPoint(PageGrid(), ScreenView, PlanMouse.x(), PlanMouse.y())), 0);
+    if (PrintPreviewRef->PrintPagesModeOn()) {
+        SetStatusText(PageUnderMouseText(PageAtPoint(PrintPreviewRef->PageGrid(), ScreenView, PlanMouse.x(), PlanMouse.y())), 0);
         return;
     }
     SetStatusText(CursorPositionText(ScreenView, PlanMouse.x(), PlanMouse.y(), CurrentStatusUnits()), 0);
