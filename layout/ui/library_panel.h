@@ -51,6 +51,8 @@ public:
     void SetPaletteStyle(const TPaletteStyle &style);
     /** Returns the Libraries menu ("LibrariesMenu"). */
     QMenu *LibrariesMenu() const { return LibrariesMenuRef; }
+    /** Returns the button that opens the Libraries menu ("SB_LibrariesDropDown"). */
+    QToolButton *LibrariesButton() const { return DropDown; }
     /** Returns the palette's buttons in order (the unhide button first when there is one). */
     const std::vector<QToolButton *> &PaletteButtons() const { return Buttons; }
     /** Returns the favourites bar's buttons in order. */

@@ -64,12 +64,33 @@ QMenu *FindMenu(QMainWindow &window, const QString &name)
     return nullptr;
 }
 
+template <class T>
+QList<QPointer<T>> FindAll(QMainWindow &window, const QString &name)
+{
+    QList<QPointer<T>> found;
+    for (T *item : window.findChildren<T *>(name))
+        found.append(item);
+    return found;
+}
+
 } // namespace CommandWiringImpl
 
 TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMode &mode)
     : QObject(&window), Window(window), Plan(plan), Mode(mode)
 {
     setObjectName(QStringLiteral("CommandWiring"));
+    Items.Paste = CommandWiringImpl::FindAll<QAction>(window, QStringLiteral("EditPaste"));
+    Items.Layers = CommandWiringImpl::FindAll<QAction>(window, QStringLiteral("Layers1_dntr_"));
+    Items.LayersButtons = CommandWiringImpl::FindAll<QAbstractButton>(window, QStringLiteral("SB_Layers"));
+    Items.BridgesOnTop = window.findChild<QAction *>(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
+    Items.TunnelsAtBottom = window.findChild<QAction *>(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
+    Items.ZoomToFit = window.findChild<QAction *>(QStringLiteral("ZoomToFit1_dntr_"));
+    Items.TrackHeights = window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"));
+    Items.RecentSeparator = window.findChild<QAction *>(QStringLiteral("N_Recent"));
+    Items.Recent = CommandWiringImpl::FindMenu(window, QStringLiteral("Recent"));
+    Items.MoveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"));
+    Items.LibraryNotices = window.findChild<QTimer *>(QStringLiteral("LibMsgTimer"));
+    Items.EditButtons = FindEditButtons(window);
     Files = std::make_unique<TPlanCommands>(plan, *this);
     Edits = std::make_unique<TEditCommands>(plan, *this);
     Clipboard = new TQtPlanClipboard(this);
@@ -127,7 +148,7 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMo
     Connect("PathLength1", [this] { Edits->PathLength(); });
     // The frame shows and hides the windows named "Form_Layers" as its Layers1_dntr_ item is checked.
     // Opening the Edit menu rebuilds the move-to-layer submenu, so that it lists the layers as they are.
-    if (QMenu *moveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"))) {
+    if (QMenu *moveToLayer = Items.MoveToLayer) {
         if (QMenu *edit = CommandWiringImpl::MenuHolding(moveToLayer->menuAction()))
             connect(edit, &QMenu::aboutToShow, this, &TCommandWiring::FillMoveToLayerMenu);
         FillMoveToLayerMenu();
@@ -198,20 +219,21 @@ void TCommandWiring::SuspendShortcuts(bool suspend)
                                       "EditPaste", "EditDelete", "NextFreePoint1", "PrevFreePoint1",
                                       "SelectTrackSection1", "SelectAll1", "ZoomIn1", "ZoomOut1"};
     if (suspend) {
-        ::SuspendShortcuts(Window, names);
-        BindEditButtons(Window, false);
+        ::SuspendShortcuts(Window, Suspension, names);
+        BindEditButtons(Items.EditButtons, false);
         return;
     }
-    ::RestoreShortcuts(Window);
-    BindEditButtons(Window, true);
+    ::RestoreShortcuts(Window, Suspension);
+    BindEditButtons(Items.EditButtons, true);
     UpdateEditCommands();
 }
 
 void TCommandWiring::UpdatePasteCommand()
 {
     const bool available = Clipboard->HasPlanText() && !TrainMode();
-    for (QAction *action : Window.findChildren<QAction *>(QStringLiteral("EditPaste")))
-        action->setEnabled(available);
+    for (QAction *action : Items.Paste)
+        if (action)
+            action->setEnabled(available);
 }
 
 // The recent files are items of the File menu just before the separator "N_Recent", or, in a window
@@ -219,11 +241,11 @@ void TCommandWiring::UpdatePasteCommand()
 void TCommandWiring::BuildRecentMenu()
 {
     QMenu *menu = nullptr;
-    QAction *before = Window.findChild<QAction *>(QStringLiteral("N_Recent"));
+    QAction *before = Items.RecentSeparator;
     if (before)
         menu = CommandWiringImpl::MenuHolding(before);
     else
-        menu = CommandWiringImpl::FindMenu(Window, QStringLiteral("Recent"));
+        menu = Items.Recent;
     if (!menu)
         return;
     for (QAction *action : menu->actions()) {
@@ -246,7 +268,7 @@ void TCommandWiring::BuildRecentMenu()
 
 void TCommandWiring::FillMoveToLayerMenu()
 {
-    QMenu *menu = CommandWiringImpl::FindMenu(Window, QStringLiteral("MoveToLayer1"));
+    QMenu *menu = Items.MoveToLayer;
     if (!menu)
         return;
     menu->clear();
@@ -306,9 +328,9 @@ void TCommandWiring::SetCaption(const QString &caption, const QString &)
 
 void TCommandWiring::ShowBridgeTunnelOrder()
 {
-    if (auto *bridges = Window.findChild<QAction *>(QStringLiteral("BridgesAlwaysOnTop1_dntr_")))
+    if (QAction *bridges = Items.BridgesOnTop)
         bridges->setChecked(Plan.Preferences().BridgesAlwaysOnTop);
-    if (auto *tunnels = Window.findChild<QAction *>(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_")))
+    if (QAction *tunnels = Items.TunnelsAtBottom)
         tunnels->setChecked(Plan.Preferences().TunnelsAlwaysAtBottom);
 }
 
@@ -319,7 +341,7 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
     // A new or opened plan starts with no part of the palette marked as used.
     ClearUsedPartMarks(TrackLibraries());
     if (zoomToFit) {
-        if (auto *fit = Window.findChild<QAction *>(QStringLiteral("ZoomToFit1_dntr_")))
+        if (QAction *fit = Items.ZoomToFit)
             fit->trigger();
     }
     Layers->ShowPlanLayers();
@@ -330,12 +352,14 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
 void TCommandWiring::ShowLayersWindow(bool show)
 {
     Layers->setVisible(show);
-    for (QAction *action : Window.findChildren<QAction *>(QStringLiteral("Layers1_dntr_"))) {
+    for (QAction *action : Items.Layers) {
+        if (!action)
+            continue;
         action->setCheckable(true);
         action->setChecked(show);
     }
-    for (QAbstractButton *button : Window.findChildren<QAbstractButton *>(QStringLiteral("SB_Layers"))) {
-        if (button->isCheckable())
+    for (QAbstractButton *button : Items.LayersButtons) {
+        if (button && button->isCheckable())
             button->setChecked(show);
     }
 }
@@ -343,7 +367,7 @@ void TCommandWiring::ShowLayersWindow(bool show)
 // The main window's deferred notice timer shows the notices; tag 1 says a plan was opened.
 void TCommandWiring::StartPostOpenNotices()
 {
-    if (auto *timer = Window.findChild<QTimer *>(QStringLiteral("LibMsgTimer"))) {
+    if (QTimer *timer = Items.LibraryNotices) {
         timer->setProperty("Tag", 1);
         timer->start();
     }
@@ -353,7 +377,7 @@ void TCommandWiring::StartPostOpenNotices()
 void TCommandWiring::ShowTrackHeights()
 {
     // Checking an item that is checked already changes nothing.
-    auto *heights = Window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"));
+    QAction *heights = Items.TrackHeights;
     if (heights && heights->isCheckable())
         heights->setChecked(true);
 }
@@ -426,6 +450,7 @@ TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan, const TRunMode
 TCommandWiring *WireMainWindow(TForm_Main &window)
 {
     TCommandWiring *wiring = WireCommands(window, window.Railway(), TrackLibraries().RunMode());
+    window.Wired().Commands = wiring;
     WireSettingsCommands(window);
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {
@@ -450,21 +475,22 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         options.LibrarySleeperWidth = window.View().LibrarySleeperWidth;
         return options;
     };
-    host.Repaint = [&window] {
-        window.RefreshPrintOverlay();
+    TPrintPreviewController &preview = window.PrintPreview();
+    host.Repaint = [&window, &preview] {
+        preview.RefreshPrintOverlay();
         if (TPlanViewWidget *view = window.PaintBox())
             view->PlanChanged();
     };
-    host.PreviewSheet = [&window](TPlanView &view, int32_t &sheetWidth) { return window.PreviewSheet(view, sheetWidth); };
-    host.EnterPrintPages = [&window] { window.TogglePrintPagesMode(); };
-    host.OrientationChanged = [&window](bool currentPage) { window.PageOrientationChanged(currentPage); };
-    host.PrintSettingsChanged = [&window] {
-        window.UpdatePrintButtonHint();
-        if (window.PrintPreviewOn()) {
-            window.ChoosePageOrientation();
-            window.ReadPrinterMetrics();
+    host.PreviewSheet = [&preview](TPlanView &view, int32_t &sheetWidth) { return preview.PreviewSheet(view, sheetWidth); };
+    host.EnterPrintPages = [&preview] { preview.TogglePrintPagesMode(); };
+    host.OrientationChanged = [&preview](bool currentPage) { preview.PageOrientationChanged(currentPage); };
+    host.PrintSettingsChanged = [&preview] {
+        preview.UpdatePrintButtonHint();
+        if (preview.PrintPreviewOn()) {
+            preview.ChoosePageOrientation();
+            preview.ReadPrinterMetrics();
         }
     };
-    WireOutputCommands(window, window.Railway(), std::move(host));
+    window.Wired().Output = WireOutputCommands(window, window.Railway(), std::move(host));
     return wiring;
 }

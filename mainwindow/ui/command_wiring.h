@@ -1,7 +1,8 @@
 #pragma once
 /** @file command_wiring.h Connects the main window's File and Edit commands, its recent-file items, the
  *  layers window and the clipboard to the plan and edit commands. The main window's actions, menus and
- *  buttons are found by their objectNames, so the commands work with any window that names them. */
+ *  buttons are found by their objectNames once, when the commands are wired, so the commands work with any
+ *  window that names them. */
 #include <functional>
 #include <memory>
 #include <utility>
@@ -13,11 +14,15 @@
 #include <QPointer>
 #include <QString>
 
+#include "editing/shortcut_suspension.h"
 #include "mainwindow/edit_commands.h"
 #include "mainwindow/plan_commands.h"
+#include "mainwindow/ui/shortcut_wiring.h"
 
+class QAbstractButton;
 class QAction;
 class QMainWindow;
+class QMenu;
 class QTimer;
 #include "mainwindow/ui/layers_window.h"
 class TForm_Main;
@@ -94,6 +99,17 @@ private:
     std::unique_ptr<TForm_Roof> Roof; ///< a window of its own: its control names repeat the main window's
     TQtPlanClipboard *Clipboard = nullptr;
     QTimer *AutoSaveTimer = nullptr;
+    /** The window's items whose state the commands show, found by their names when wired. */
+    struct TWindowItems {
+        QList<QPointer<QAction>> Paste, Layers;
+        QList<QPointer<QAbstractButton>> LayersButtons;
+        QPointer<QAction> BridgesOnTop, TunnelsAtBottom, ZoomToFit, TrackHeights;
+        QPointer<QAction> RecentSeparator; ///< the recent files go before it; none: they fill the menu Recent
+        QPointer<QMenu> Recent, MoveToLayer;
+        QPointer<QTimer> LibraryNotices;
+        QList<TEditButton> EditButtons; ///< let go of their actions while shortcuts are suspended
+    } Items;
+    TShortcutSuspension Suspension; ///< the edit commands' keys while a layer caption or a label is typed
 };
 
 /**

@@ -74,7 +74,7 @@ QPixmap Glyph(uint8_t tool)
 
 TCommandWiring *CommandWiringOf(TForm_Main &window)
 {
-    return window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    return window.Wired().Commands;
 }
 
 } // namespace FigureToolbarWiringImpl
@@ -210,7 +210,7 @@ QString FigureInfoText(TForm_Main &window, int32_t index)
         return QString();
     const TFigure &figure = plan.ReadFigure(index);
     QString layer;
-    if (const QAction *layers = window.Action(QStringLiteral("Layers1_dntr_")); layers && layers->isChecked())
+    if (const QAction *layers = window.OwnItems().Layers; layers && layers->isChecked())
         layer = plan.LayerCaption(figure.Layer);
     return FigureDescription(figure, layer);
 }
@@ -232,7 +232,7 @@ bool RunFigureProperties(TForm_Main &window, TForm_Properties &dialog)
 
 void ConnectFigureProperties(TForm_Main &window, TForm_Properties &dialog)
 {
-    QAction *always = window.Action(QStringLiteral("ShowProperties1"));
+    QAction *always = window.OwnItems().ShowProperties;
     if (always) {
         dialog.SetAlwaysShow(always->isChecked());
         QObject::connect(always, &QAction::toggled, &dialog, [&dialog](bool on) { dialog.SetAlwaysShow(on); });
@@ -279,6 +279,6 @@ void ConnectAccessoryChooser(TForm_Main &window, TForm_Accessories &dialog)
         QObject::connect(always, &QAction::toggled, &dialog, [&dialog](bool on) { dialog.SetAlwaysShow(on); });
         dialog.AlwaysShowChanged = [always](bool on) { always->setChecked(on); };
     }
-    if (QAction *command = window.Action(QStringLiteral("EditAccessories")))
+    if (QAction *command = window.OwnItems().EditAccessories)
         QObject::connect(command, &QAction::triggered, &dialog, [&window, &dialog] { RunAccessoryChooser(window, dialog); });
 }

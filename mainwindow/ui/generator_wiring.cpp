@@ -129,7 +129,7 @@ void Helix_dntr_Click(TForm_Main &window)
     if (!dialog->LastOutcome.Built)
         return;
     // The heights display comes on, so that the climb shows.
-    QAction *heights = window.Action(QStringLiteral("ShowTrackHeights1"));
+    QAction *heights = window.OwnItems().ShowTrackHeights;
     if (dialog->LastOutcome.ShowHeights && heights && heights->isCheckable())
         heights->setChecked(true);
     GeneratorWiringImpl::Refresh(window);

@@ -46,7 +46,7 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
     if (QAction *start = window.Action(QStringLiteral("NewStartPoint1")))
         connect(start, &QAction::triggered, this, [this] {
             // The measuring tape goes off through its own button.
-            if (QAction *tape = Window.Action(QStringLiteral("Roulette1")); tape && tape->isChecked())
+            if (QAction *tape = Window.OwnItems().Roulette; tape && tape->isChecked())
                 tape->setChecked(false);
             Show(InsertionRef->NewStartPoint());
             Window.PaintBox()->setCursor(Editor.State.AreaCursor == TEditorCursor::Cross ? Qt::CrossCursor

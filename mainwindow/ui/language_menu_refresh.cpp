@@ -38,13 +38,13 @@ void RefreshAfterLanguageMenuSwitch(TForm_Main &window)
         else if (libraries.CurrentLibrary >= 0)
             libraries.SelectLibrary(libraries.CurrentLibrary, false);
     }
-    if (auto *corner = window.findChild<TRulerCorner *>(QStringLiteral("P_Ruler_Corner")))
+    if (auto *corner = qobject_cast<TRulerCorner *>(window.RulerCorner()))
         corner->ShowUnit();
     window.UpdateEditCommands();
     window.SetStatusText(QString(), -1);
     // The toolbox shows its tool again, with the tool's texts in the new language, and leaves the focus to
     // the main window.
-    if (auto *toolbox = window.findChild<TForm_Toolbox *>(QStringLiteral("Form_Toolbox")); toolbox && toolbox->isVisible()) {
+    if (TForm_Toolbox *toolbox = window.Wired().Toolbox; toolbox && toolbox->isVisible()) {
         toolbox->FillToolNames();
         toolbox->ReselectTool();
         window.activateWindow();

@@ -142,7 +142,11 @@ QWidget *TForm_Main::RulerCorner() const
 
 QTimer *TForm_Main::Timer(const QString &name) const
 {
-    return Timers.value(name);
+    for (QTimer *timer : {TimerRefs.Open, TimerRefs.HideSplash, TimerRefs.LibMsg, TimerRefs.Move, TimerRefs.AutoSave,
+                          TimerRefs.ShowHiddenLibItems})
+        if (timer && timer->objectName() == name)
+            return timer;
+    return nullptr;
 }
 
 // ---- creation ------------------------------------------------------------------------------------
@@ -253,8 +257,8 @@ void TForm_Main::FormShow()
     if (kind == TCommandLineKind::Switch) {
         HideSplashTimerTimer();
     } else if (kind == TCommandLineKind::PlanFile) {
-        Timers.value(QStringLiteral("OpenTimer"))->setProperty("Tag", 1);
-        Timers.value(QStringLiteral("OpenTimer"))->start();
+        TimerRefs.Open->setProperty("Tag", 1);
+        TimerRefs.Open->start();
     }
     LoadCustomColors();
     StartupCheckpoint = 9005;
@@ -293,23 +297,23 @@ void TForm_Main::FormShow()
     if (!libraries.SelectStartLibrary()) {
         // No library: the figures are shown and the chooser says why it is off.
         Settings.FavSlots = 0;
-        if (auto *chooser = findChild<QToolButton *>(QStringLiteral("SB_LibrariesDropDown"))) {
+        if (QToolButton *chooser = LibraryPanelRef->LibrariesButton()) {
             chooser->setEnabled(false);
             chooser->setToolTip(QStringLiteral("Libraries not found"));
         }
     }
     StartupCheckpoint = 9035;
     StartupCheckpoint = 9040;
-    Timers.value(QStringLiteral("AutoSaveTimer"))->setInterval(std::max(1, int(Settings.AutoSaveTime)) * 60000);
+    TimerRefs.AutoSave->setInterval(std::max(1, int(Settings.AutoSaveTime)) * 60000);
     StartupCheckpoint = 9045;
     StartupCheckpoint = 9047;
 
-    Actions.value(QStringLiteral("New1"))->trigger();
+    ItemRefs.New->trigger();
     UpdateBridgeTunnelMenu(false);
     UpdateEditCommands();
     ClipboardChanged();
-    if (!Timers.value(QStringLiteral("OpenTimer"))->isActive())
-        Timers.value(QStringLiteral("LibMsgTimer"))->start();
+    if (!TimerRefs.Open->isActive())
+        TimerRefs.LibMsg->start();
     StartupCheckpoint = 9050;
     libraries.StartupRunning = false;
 }
@@ -318,7 +322,7 @@ void TForm_Main::StartupLanguageStep()
 {
     // The interface language: English first when another is saved, then the saved one.
     // "Language1" names the menu's item; the menu hangs under it.
-    const QAction *item = Action(QStringLiteral("Language1"));
+    const QAction *item = ItemRefs.Language;
     ::StartupLanguageStep(item ? item->menu() : nullptr);
 }
 
@@ -331,14 +335,14 @@ void TForm_Main::changeEvent(QEvent *event)
 
 void TForm_Main::FormActivate()
 {
-    QTimer *hide = Timers.value(QStringLiteral("HideSplashTimer"));
+    QTimer *hide = TimerRefs.HideSplash;
     if (hide->property("Tag").toInt() == 0 && CommandLine.Arguments.isEmpty())
         hide->start();
 }
 
 void TForm_Main::OpenTimerTimer()
 {
-    QTimer *open = Timers.value(QStringLiteral("OpenTimer"));
+    QTimer *open = TimerRefs.Open;
     StartupCheckpoint = 10000;
     open->stop();
     try {
@@ -347,22 +351,22 @@ void TForm_Main::OpenTimerTimer()
     } catch (...) {
         // Zoom to fit still runs; the error goes on to the report, and no library notices follow.
         HideSplashTimerTimer();
-        Actions.value(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
+        ItemRefs.ZoomToFit->trigger();
         open->setProperty("Tag", 0);
         throw;
     }
     // With a plan named on the command line the activation leaves the splash alone: it goes once the
     // plan is read or reading failed.
     HideSplashTimerTimer();
-    Actions.value(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
+    ItemRefs.ZoomToFit->trigger();
     open->setProperty("Tag", 0);
     StartupCheckpoint = 10005;
-    Timers.value(QStringLiteral("LibMsgTimer"))->start();
+    TimerRefs.LibMsg->start();
 }
 
 void TForm_Main::HideSplashTimerTimer()
 {
-    QTimer *hide = Timers.value(QStringLiteral("HideSplashTimer"));
+    QTimer *hide = TimerRefs.HideSplash;
     hide->stop();
     if (hide->property("Tag").toInt() != 0 || !SplashForm || !SplashForm->isVisible())
         return;
@@ -372,7 +376,7 @@ void TForm_Main::HideSplashTimerTimer()
 
 void TForm_Main::LibMsgTimerTimer()
 {
-    Timers.value(QStringLiteral("LibMsgTimer"))->stop();
+    TimerRefs.LibMsg->stop();
     if (StartupCheckpoint < 11000)
         StartupCheckpoint = 11000;
     RunDeferredLibraryNotices(TrackLibraries(), false, *this);
@@ -434,10 +438,10 @@ void TForm_Main::UpdateEditCommands()
         else if (QWidget *button = findChild<QWidget *>(it.key()))
             button->setEnabled(it.value());
     }
-    QAction *board = Actions.value(QStringLiteral("Baseboard1_dntr_"));
+    QAction *board = ItemRefs.Baseboard;
     board->setText(states.BaseboardCaption);
     board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->State.BaseboardItemChecked);
-    Actions.value(QStringLiteral("EditAccessories"))->setText(states.AccessoriesCaption);
+    ItemRefs.EditAccessories->setText(states.AccessoriesCaption);
     ShowSelectionInStatus();
     if (Controls.TextBar && Editor)
         Controls.TextBar->Update(Editor->TextEditing());
@@ -585,7 +589,7 @@ void TForm_Main::FillMoveToLayerMenu(QMenu &menu)
 void TForm_Main::ClipboardChanged()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    Actions.value(QStringLiteral("EditPaste"))
+    ItemRefs.EditPaste
         ->setEnabled(data && data->hasFormat(QStringLiteral("application/x-kavroplan-olph-cbdfmt-2")));
 }
 
@@ -597,8 +601,8 @@ void TForm_Main::EnableToolPanels(bool enabled)
 
 void TForm_Main::UpdateBridgeTunnelMenu(bool enabled)
 {
-    QAction *bridges = Actions.value(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
-    QAction *tunnels = Actions.value(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
+    QAction *bridges = ItemRefs.BridgesOnTop;
+    QAction *tunnels = ItemRefs.TunnelsAtBottom;
     bridges->setChecked(Plan->Preferences().BridgesAlwaysOnTop);
     tunnels->setChecked(Plan->Preferences().TunnelsAlwaysAtBottom);
     bridges->setEnabled(enabled);
@@ -692,7 +696,7 @@ void TForm_Main::ConnectPlanEditor()
     InstallLanguageMenuRefresher(*this);
     run("AddText1", [this] {
         // The measuring tape goes off through its own menu item, so that its button follows.
-        if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked() &&
+        if (QAction *tape = ItemRefs.Roulette; tape && tape->isChecked() &&
                                                                          !Editor->RunMode().On())
             tape->setChecked(false);
         const TEditorResult result = Editor->AddText();
@@ -703,7 +707,7 @@ void TForm_Main::ConnectPlanEditor()
     run("EditText1", [this] { return Editor->EditText(); });
     // The baseboard command: with Shift the rectangle round the whole plan at once, else a new outline
     // drawn corner by corner.
-    if (QAction *board = Actions.value(QStringLiteral("Baseboard1_dntr_")))
+    if (QAction *board = ItemRefs.Baseboard)
         connect(board, &QAction::triggered, this, [this, board] {
             board->setCheckable(true);
             if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
@@ -712,7 +716,7 @@ void TForm_Main::ConnectPlanEditor()
                 board->setChecked(false);
                 return;
             }
-            if (QAction *tape = Actions.value(QStringLiteral("Roulette1")); tape && tape->isChecked())
+            if (QAction *tape = ItemRefs.Roulette; tape && tape->isChecked())
                 tape->setChecked(false);
             PaintBoxRef->setCursor(Qt::ArrowCursor);
             EditorHost->ShowResult(Editor->StartBaseboardDrawing());
@@ -746,13 +750,13 @@ void TForm_Main::ConnectPlanEditor()
             after();
         });
     }
-    if (QAction *tape = Actions.value(QStringLiteral("Roulette1")))
+    if (QAction *tape = ItemRefs.Roulette)
         connect(tape, &QAction::toggled, this, [this](bool on) {
             EditorHost->ShowResult(Editor->SetMeasuringTape(on));
             PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
         });
     // The editor owns the switch that sends new figures through the properties dialog; the item shows it.
-    if (QAction *always = Actions.value(QStringLiteral("ShowProperties1"))) {
+    if (QAction *always = ItemRefs.ShowProperties) {
         Editor->State.ShowNewFigureProperties = always->isChecked();
         connect(always, &QAction::toggled, this, [this](bool on) { Editor->State.ShowNewFigureProperties = on; });
     }

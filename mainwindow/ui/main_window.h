@@ -32,7 +32,11 @@ class TLibraryPanel;
 class TEditor;
 class QKeyEvent;
 class TInsertWiring;
+class TCommandWiring;
+class TForm_Toolbox;
+class TOutputCommands;
 class TPlanEditorHost;
+class TScrollButtons;
 class TPlanViewWidget;
 class TRailway;
 
@@ -79,6 +83,8 @@ public:
     QList<QWidget *> RulerWidgets(bool withCorner) const;
     /** Returns the panel the top ruler lies on, or none. */
     QWidget *TopRulerPanel() const { return ViewBars.RulerTopPanel; }
+    /** Returns the panel the left ruler lies on, or none. */
+    QWidget *LeftRulerPanel() const { return ViewBars.RulerLeftPanel; }
     /** Returns the ruler corner, or none. */
     QWidget *RulerCorner() const;
     /** The tool-bar row and the window's own controls, set where they are made. */
@@ -86,13 +92,47 @@ public:
         QPointer<class QToolBar> TopRow;
         QPointer<class QSplitter> Splitter;
         QPointer<QWidget> FilePanel, TracksPanel;
+        QPointer<QWidget> ScrollBox; ///< the plan view's cell, with its scroll bars
         QPointer<QToolButton> NewButton, TrackColor, TrackColorDrop, Background;
         QPointer<QToolButton> HeightUp, HeightDown, Bridge, Tunnel, NumericHeights;
+        QPointer<QToolButton> Print, PrintPreview, ZoomIn, ZoomOut, ZoomToFit, PrintoutZoom, View3D, Toolbox;
+        QPointer<QMenu> FileMenu, ToolsMenu, HelpMenu;
+        QPointer<QMenu> ContextMenu; ///< the plan view's right-click menu, filled as it opens
         QPointer<class TTextToolbar> TextBar;
     };
     /** Returns the window's own controls; each is none before it is made. */
     const TControls &OwnControls() const { return Controls; }
-    /** Returns the start-up timer of a name ("OpenTimer", "LibMsgTimer", ...), or none. */
+    /** The menu items the window's own code and its wiring work on, set where each is made. */
+    struct TItems {
+        QPointer<QAction> New, Print, ShowPrintPreview, EditPaste, EditAccessories, Baseboard;
+        QPointer<QAction> ZoomToFit, ZoomLock, ShowArea, ShowProperties, ShowTrackHeights;
+        QPointer<QAction> BridgesOnTop, TunnelsAtBottom, Layers, Toolbox, Background, Roulette, ViewIn3D;
+        QPointer<QAction> OpenSettings, Language;
+    };
+    /** Returns the window's menu items its code works on; each is none before the menus are made. */
+    const TItems &OwnItems() const { return ItemRefs; }
+    /** The commands and tool windows wired onto the window after it is made, set where each is made. */
+    struct TWiredParts {
+        QPointer<TCommandWiring> Commands;
+        QPointer<TOutputCommands> Output;
+        QPointer<TForm_Toolbox> Toolbox;
+        QPointer<TScrollButtons> ScrollButtons;
+    };
+    /** Returns the wired commands and tool windows; each is none before it is wired. */
+    TWiredParts &Wired() { return WiredParts; }
+    const TWiredParts &Wired() const { return WiredParts; }
+    /** The window's timers, made with its panels. */
+    struct TTimers {
+        QTimer *Open = nullptr;       ///< "OpenTimer": opens the plan named on the command line
+        QTimer *HideSplash = nullptr; ///< "HideSplashTimer"
+        QTimer *LibMsg = nullptr;     ///< "LibMsgTimer": the deferred library notices
+        QTimer *Move = nullptr;       ///< "MoveTimer": the scroll buttons' repeat
+        QTimer *AutoSave = nullptr;   ///< "AutoSaveTimer"
+        QTimer *ShowHiddenLibItems = nullptr; ///< "ShowHiddenLibItemsTimer"
+    };
+    /** Returns the window's timers; each is none before the panels are made. */
+    const TTimers &OwnTimers() const { return TimerRefs; }
+    /** Returns the timer of a name ("OpenTimer", "LibMsgTimer", ...), or none. */
     QTimer *Timer(const QString &name) const;
 
     /** The user cancelled the reset question: nothing is shown and the event loop ends at once. */
@@ -267,20 +307,6 @@ public:
     /** The zoom that shows the printout at 1:1 on the preview sheet; 0 until the 1:1 command ran. The zoom
      *  panel marks it; print preview sets it and forgets it, the settings forget it with the rulers. */
     double PrintoutZoom = 0;
-    // The status bar and the command wiring reach print preview through these; new code uses PrintPreview().
-    bool PrintPreviewOn() const { return PrintPreviewRef->PrintPreviewOn(); }
-    bool PrintPagesModeOn() const { return PrintPreviewRef->PrintPagesModeOn(); }
-    const TPageGrid &PageGrid() const { return PrintPreviewRef->PageGrid(); }
-    void ChoosePageOrientation() { PrintPreviewRef->ChoosePageOrientation(); }
-    void ReadPrinterMetrics() { PrintPreviewRef->ReadPrinterMetrics(); }
-    void TogglePrintPagesMode() { PrintPreviewRef->TogglePrintPagesMode(); }
-    void PageOrientationChanged(bool currentPage) { PrintPreviewRef->PageOrientationChanged(currentPage); }
-    void UpdatePrintButtonHint() { PrintPreviewRef->UpdatePrintButtonHint(); }
-    void RefreshPrintOverlay() { PrintPreviewRef->RefreshPrintOverlay(); }
-    bool PreviewSheet(TPlanView &view, int32_t &sheetWidth) const
-    {
-        return PrintPreviewRef->PreviewSheet(view, sheetWidth);
-    }
     /** Returns every action of the component names, the window's own and those registered. */
     QList<QAction *> ActionList() const { return Actions.values(); }
 
@@ -329,12 +355,11 @@ private:
     TBaseboard BaseboardBackup; ///< the plan's outline while the baseboard tools edit it, put back on Esc
     TCommandLine CommandLine;
     QHash<QString, QAction *> Actions;
-    QHash<QString, QTimer *> Timers;
+    TTimers TimerRefs;
     QList<QWidget *> ToolPanels;
     QColorDialog *ColorDlg = nullptr;
     TPlanViewWidget *PaintBoxRef = nullptr;
     TLibraryPanel *LibraryPanelRef = nullptr;
-    QMenu *ContextMenu = nullptr;
     QStringList RecentFiles;
     QStringList ExitMessages;
     QList<class QLabel *> StatusPanels; ///< the status bar's panels, in order
@@ -345,6 +370,8 @@ private:
         QPointer<QWidget> RulerTopPanel, RulerLeftPanel; ///< the panels the rulers lie on
     } ViewBars;
     TControls Controls;
+    TItems ItemRefs;
+    TWiredParts WiredParts;
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours

@@ -59,7 +59,8 @@ void TForm_Main::BuildMenus()
     const auto tr = [](const char *text) { return QString::fromUtf8(text); };
     // File
     QMenu *file = AddMenu(nullptr, tr("File1"), tr("&File"));
-    AddAction(file, tr("New1"), tr("&New"));
+    Controls.FileMenu = file;
+    ItemRefs.New = AddAction(file, tr("New1"), tr("&New"));
     AddAction(file, tr("Open1"), tr("&Open..."));
     AddMenu(file, tr("Recent"), tr("Recent files"));
     AddAction(file, tr("Save1"), tr("&Save"));
@@ -68,11 +69,10 @@ void TForm_Main::BuildMenus()
     AddAction(file, tr("Export1"), tr("&Export..."));
     AddAction(file, tr("PartsList1_dntr_"), tr("Parts list..."));
     file->addSeparator();
-    AddAction(file, tr("Print1_dntr_"), tr("&Print..."));
-    AddAction(file, tr("ShowPrintPreview1"), tr("Print preview"), true);
+    ItemRefs.Print = AddAction(file, tr("Print1_dntr_"), tr("&Print..."));
+    ItemRefs.ShowPrintPreview = AddAction(file, tr("ShowPrintPreview1"), tr("Print preview"), true);
     file->addSeparator();
-    AddAction(file, tr("Exit1"), tr("E&xit"));
-    connect(Actions.value(tr("Exit1")), &QAction::triggered, this, &QWidget::close);
+    connect(AddAction(file, tr("Exit1"), tr("E&xit")), &QAction::triggered, this, &QWidget::close);
 
     // Edit
     QMenu *edit = AddMenu(nullptr, tr("Edit1"), tr("&Edit"));
@@ -81,7 +81,8 @@ void TForm_Main::BuildMenus()
     edit->addSeparator();
     AddAction(edit, tr("EditCut"), tr("Cu&t"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     AddAction(edit, tr("EditCopy"), tr("&Copy"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    AddAction(edit, tr("EditPaste"), tr("&Paste"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    ItemRefs.EditPaste = AddAction(edit, tr("EditPaste"), tr("&Paste"));
+    ItemRefs.EditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     AddAction(edit, tr("EditDelete"), tr("&Delete"))->setShortcut(QKeySequence(Qt::Key_Delete));
     AddAction(edit, tr("EditRepeatLastRail"), tr("Repeat last piece"));
     edit->addSeparator();
@@ -120,51 +121,55 @@ void TForm_Main::BuildMenus()
     edit->addSeparator();
     AddAction(edit, tr("AddText1"), tr("Add text"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     AddAction(edit, tr("EditText1"), tr("Edit text"));
-    AddAction(edit, tr("EditAccessories"), tr("Accessories..."));
+    ItemRefs.EditAccessories = AddAction(edit, tr("EditAccessories"), tr("Accessories..."));
     QMenu *supports = AddMenu(edit, tr("TrackSupports1"), tr("Track supports"));
     AddAction(supports, tr("SolidSupports1"), tr("Solid"));
     AddAction(supports, tr("ArchSupports1"), tr("Arches"));
     AddAction(supports, tr("PileSupports1"), tr("Piles"));
     AddAction(supports, tr("RemoveSupports1"), tr("Remove"));
-    AddAction(edit, tr("Baseboard1_dntr_"), tr("Create baseboard"));
+    ItemRefs.Baseboard = AddAction(edit, tr("Baseboard1_dntr_"), tr("Create baseboard"));
     AddAction(edit, tr("Properties1_dntr_"), tr("Properties..."));
 
     // View
     QMenu *view = AddMenu(nullptr, tr("View1"), tr("&View"));
     AddAction(view, tr("ZoomIn1"), tr("Zoom in"));
     AddAction(view, tr("ZoomOut1"), tr("Zoom out"));
-    AddAction(view, tr("ZoomToFit1_dntr_"), tr("Zoom to fit"));
+    ItemRefs.ZoomToFit = AddAction(view, tr("ZoomToFit1_dntr_"), tr("Zoom to fit"));
     AddAction(view, tr("ZoomDefault1"), tr("Default zoom"));
     AddAction(view, tr("Zoom1to1forPrintout1"), tr("Zoom 1:1 for printout"));
-    AddAction(view, tr("ZoomLock1"), tr("Lock zoom"), true);
+    ItemRefs.ZoomLock = AddAction(view, tr("ZoomLock1"), tr("Lock zoom"), true);
     view->addSeparator();
-    AddAction(view, tr("ShowArea1"), tr("Show plan size and area"), true);
+    ItemRefs.ShowArea = AddAction(view, tr("ShowArea1"), tr("Show plan size and area"), true);
     AddAction(view, tr("ShowAccessories1"), tr("Show accessories"), true)->setChecked(true);
-    AddAction(view, tr("ShowProperties1"), tr("Show properties of new figures"), true)->setChecked(true);
-    AddAction(view, tr("ShowTrackHeights1"), tr("Show track heights"), true);
-    AddAction(view, tr("BridgesAlwaysOnTop1_dntr_"), tr("Bridges always on top"), true);
-    AddAction(view, tr("TunnelsAlwaysAtBottom1_dntr_"), tr("Tunnels always at bottom"), true);
+    ItemRefs.ShowProperties = AddAction(view, tr("ShowProperties1"), tr("Show properties of new figures"), true);
+    ItemRefs.ShowProperties->setChecked(true);
+    ItemRefs.ShowTrackHeights = AddAction(view, tr("ShowTrackHeights1"), tr("Show track heights"), true);
+    ItemRefs.BridgesOnTop = AddAction(view, tr("BridgesAlwaysOnTop1_dntr_"), tr("Bridges always on top"), true);
+    ItemRefs.TunnelsAtBottom = AddAction(view, tr("TunnelsAlwaysAtBottom1_dntr_"), tr("Tunnels always at bottom"), true);
     view->addSeparator();
-    AddAction(view, tr("Layers1_dntr_"), tr("Layers"), true);
-    AddAction(view, tr("Toolbox1_dntr_"), tr("Toolbox"), true);
-    AddAction(view, tr("BackgndImage1_dntr_"), tr("Background picture..."));
-    AddAction(view, tr("Roulette1"), tr("Measuring tape"), true);
-    AddAction(view, tr("ViewIn3D"), tr("View in 3D"));
+    ItemRefs.Layers = AddAction(view, tr("Layers1_dntr_"), tr("Layers"), true);
+    ItemRefs.Toolbox = AddAction(view, tr("Toolbox1_dntr_"), tr("Toolbox"), true);
+    ItemRefs.Background = AddAction(view, tr("BackgndImage1_dntr_"), tr("Background picture..."));
+    ItemRefs.Roulette = AddAction(view, tr("Roulette1"), tr("Measuring tape"), true);
+    ItemRefs.ViewIn3D = AddAction(view, tr("ViewIn3D"), tr("View in 3D"));
     AddAction(view, tr("Fullscreen1"), tr("Full screen"), true);
 
     // Tools
     QMenu *tools = AddMenu(nullptr, tr("Tools1"), tr("&Tools"));
-    AddAction(tools, tr("Settings1_dntr_"), tr("Settings..."));
+    Controls.ToolsMenu = tools;
+    ItemRefs.OpenSettings = AddAction(tools, tr("Settings1_dntr_"), tr("Settings..."));
     AddAction(tools, tr("Preferences1_dntr_"), tr("Plan preferences..."));
     AddAction(tools, tr("Translator1"), tr("Translation wizard..."));
     tools->addSeparator();
     AddAction(tools, tr("Easement_dntr_"), tr("Easement..."));
     AddAction(tools, tr("Helix_dntr_"), tr("Helix..."));
     // Shown once languages are offered.
-    AddMenu(nullptr, tr("Language1"), tr("&Language"))->menuAction()->setVisible(false);
+    ItemRefs.Language = AddMenu(nullptr, tr("Language1"), tr("&Language"))->menuAction();
+    ItemRefs.Language->setVisible(false);
 
     // Help
     QMenu *help = AddMenu(nullptr, tr("Help1"), tr("&Help"));
+    Controls.HelpMenu = help;
     AddAction(help, tr("Documentation1"), tr("Documentation"));
     AddAction(help, tr("WebSite1"), tr("Web site"));
     AddAction(help, tr("DRELMBlog1_dntr_"), tr("Blog"));
@@ -182,8 +187,8 @@ void TForm_Main::BuildMenus()
 
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ClipboardChanged(); });
 
-    ContextMenu = new QMenu(this);
-    ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    Controls.ContextMenu = new QMenu(this);
+    Controls.ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     ColorDlg = new QColorDialog(this);
     ColorDlg->setObjectName(QStringLiteral("ColorDlg"));
     ColorDlg->hide();
@@ -228,18 +233,26 @@ void TForm_Main::BuildToolPanels()
     bar->setObjectName(QStringLiteral("Panel_Top"));
     Controls.TopRow = bar;
     bar->setMovable(false);
+    using TSlot = QPointer<QToolButton> TControls::*;
     struct TButtonDef {
         const char *Name;
         const char *Action;
         const char *Hint;
+        TSlot Slot = nullptr; ///< where the window keeps the button, when its own code works on it
     };
     struct TPanelDef {
         const char *Name;
         std::vector<TButtonDef> Buttons;
+        QPointer<QWidget> TControls::*Slot = nullptr;
     };
     const TPanelDef panels[] = {
-        {"PSB_File", {{"SB_New", "New1", "New plan"}, {"SB_Open", "Open1", "Open a plan"}, {"SB_Save", "Save1", "Save the plan"}}},
-        {"PSB_Print", {{"SB_Print_dntr_", "Print1_dntr_", "Print"}, {"SB_PrintPreview", "ShowPrintPreview1", "Print preview"}}},
+        {"PSB_File",
+         {{"SB_New", "New1", "New plan", &TControls::NewButton}, {"SB_Open", "Open1", "Open a plan"},
+          {"SB_Save", "Save1", "Save the plan"}},
+         &TControls::FilePanel},
+        {"PSB_Print",
+         {{"SB_Print_dntr_", "Print1_dntr_", "Print", &TControls::Print},
+          {"SB_PrintPreview", "ShowPrintPreview1", "Print preview", &TControls::PrintPreview}}},
         {"PSB_StartPoint",
          {{"SB_NewStartPoint_dntr_", "NewStartPoint1", "New start point"},
           {"SB_PrevFreeJP", "EditPrevFreePoint", "Previous free end"},
@@ -249,55 +262,44 @@ void TForm_Main::BuildToolPanels()
           {"SB_Delete", "EditDelete", "Delete"}, {"SB_Repeat", "EditRepeatLastRail", "Repeat last piece"},
           {"SB_Undo", "EditUndo", "Undo"}, {"SB_Redo", "EditRedo", "Redo"}}},
         {"PSB_Zoom",
-         {{"SB_ZoomIn", "ZoomIn1", "Zoom in"}, {"SB_ZoomOut", "ZoomOut1", "Zoom out"},
-          {"SB_ZoomToFit_dntr_", "ZoomToFit1_dntr_", "Zoom to fit"},
-          {"SB_Zoom1to1forPrintout_dntr_", "Zoom1to1forPrintout1", "Zoom 1:1 for printout"}}},
+         {{"SB_ZoomIn", "ZoomIn1", "Zoom in", &TControls::ZoomIn},
+          {"SB_ZoomOut", "ZoomOut1", "Zoom out", &TControls::ZoomOut},
+          {"SB_ZoomToFit_dntr_", "ZoomToFit1_dntr_", "Zoom to fit", &TControls::ZoomToFit},
+          {"SB_Zoom1to1forPrintout_dntr_", "Zoom1to1forPrintout1", "Zoom 1:1 for printout", &TControls::PrintoutZoom}}},
         {"PSB_Layers", {{"SB_Layers", "Layers1_dntr_", "Layers"}}},
         {"PSB_Heights",
-         {{"SB_ShowTrackHeights", "ShowTrackHeights1", "Track heights"}, {"SB_HeightUp", "", "Higher"},
-          {"SB_HeightDown", "", "Lower"}, {"SB_NumericHeights", "", "Heights as numbers"}}},
+         {{"SB_ShowTrackHeights", "ShowTrackHeights1", "Track heights"},
+          {"SB_HeightUp", "", "Higher", &TControls::HeightUp},
+          {"SB_HeightDown", "", "Lower", &TControls::HeightDown},
+          {"SB_NumericHeights", "", "Heights as numbers", &TControls::NumericHeights}}},
         {"PSB_Tracks",
-         {{"SB_Bridge", "", "Bridge"}, {"SB_Tunnel", "", "Tunnel"}, {"PJSB_TrackColor_dntr_", "", "Track colour"}}},
+         {{"SB_Bridge", "", "Bridge", &TControls::Bridge}, {"SB_Tunnel", "", "Tunnel", &TControls::Tunnel},
+          {"PJSB_TrackColor_dntr_", "", "Track colour", &TControls::TrackColor}},
+         &TControls::TracksPanel},
         {"PSB_Etc",
-         {{"SB_Roulette", "Roulette1", "Measuring tape"}, {"SB_3D", "", "3D view"},
-          {"SB_Toolbox_dntr_", "Toolbox1_dntr_", "Toolbox"}, {"SB_BackgndImage_dntr_", "BackgndImage1_dntr_", "Background picture"}}},
+         {{"SB_Roulette", "Roulette1", "Measuring tape"}, {"SB_3D", "", "3D view", &TControls::View3D},
+          {"SB_Toolbox_dntr_", "Toolbox1_dntr_", "Toolbox", &TControls::Toolbox},
+          {"SB_BackgndImage_dntr_", "BackgndImage1_dntr_", "Background picture", &TControls::Background}}},
     };
     // The buttons that stay on/off; the others act once per click.
     const std::string_view checkable[] = {"SB_Bridge", "SB_Tunnel", "SB_ShowTrackHeights", "SB_NumericHeights"};
     ToolPanels.clear();
     for (const TPanelDef &def : panels) {
         auto *panel = new QWidget(bar);
-        const QLatin1String panelName(def.Name);
-        panel->setObjectName(panelName);
+        panel->setObjectName(QLatin1String(def.Name));
         auto *layout = new QHBoxLayout(panel);
         layout->setContentsMargins(2, 0, 2, 0);
         layout->setSpacing(0);
         for (const TButtonDef &b : def.Buttons) {
-            const QLatin1String name(b.Name);
-            QToolButton *button = AddButton(panel, name, QString::fromLatin1(b.Action), QString::fromUtf8(b.Hint));
+            QToolButton *button =
+                AddButton(panel, QLatin1String(b.Name), QString::fromLatin1(b.Action), QString::fromUtf8(b.Hint));
             if (std::find(std::begin(checkable), std::end(checkable), std::string_view(b.Name)) != std::end(checkable))
                 button->setCheckable(true);
-            if (name == QLatin1String("SB_New"))
-                Controls.NewButton = button;
-            else if (name == QLatin1String("PJSB_TrackColor_dntr_"))
-                Controls.TrackColor = button;
-            else if (name == QLatin1String("SB_BackgndImage_dntr_"))
-                Controls.Background = button;
-            else if (name == QLatin1String("SB_HeightUp"))
-                Controls.HeightUp = button;
-            else if (name == QLatin1String("SB_HeightDown"))
-                Controls.HeightDown = button;
-            else if (name == QLatin1String("SB_Bridge"))
-                Controls.Bridge = button;
-            else if (name == QLatin1String("SB_Tunnel"))
-                Controls.Tunnel = button;
-            else if (name == QLatin1String("SB_NumericHeights"))
-                Controls.NumericHeights = button;
+            if (b.Slot)
+                Controls.*b.Slot = button;
         }
-        if (panelName == QLatin1String("PSB_File"))
-            Controls.FilePanel = panel;
-        else if (panelName == QLatin1String("PSB_Tracks"))
-            Controls.TracksPanel = panel;
+        if (def.Slot)
+            Controls.*def.Slot = panel;
         ToolPanels.append(panel);
         bar->addWidget(panel);
         bar->addSeparator();
@@ -338,6 +340,7 @@ void TForm_Main::BuildPanels()
     grid->setSpacing(0);
     auto *scrollBox = new QWidget(mainPanel);
     scrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    Controls.ScrollBox = scrollBox;
     auto *scrollLayout = new QGridLayout(scrollBox);
     scrollLayout->setContentsMargins(0, 0, 0, 0);
     scrollLayout->setSpacing(0);
@@ -402,15 +405,15 @@ void TForm_Main::BuildPanels()
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
 
-    AddTimer(QStringLiteral("OpenTimer"), 1);
-    AddTimer(QStringLiteral("HideSplashTimer"), 250);
-    AddTimer(QStringLiteral("LibMsgTimer"), 1);
-    AddTimer(QStringLiteral("MoveTimer"), 25);
-    AddTimer(QStringLiteral("AutoSaveTimer"), 60000);
-    AddTimer(QStringLiteral("ShowHiddenLibItemsTimer"), 10);
-    connect(Timers.value(QStringLiteral("OpenTimer")), &QTimer::timeout, this, [this] { OpenTimerTimer(); });
-    connect(Timers.value(QStringLiteral("HideSplashTimer")), &QTimer::timeout, this, [this] { HideSplashTimerTimer(); });
-    connect(Timers.value(QStringLiteral("LibMsgTimer")), &QTimer::timeout, this, [this] { LibMsgTimerTimer(); });
+    TimerRefs.Open = AddTimer(QStringLiteral("OpenTimer"), 1);
+    TimerRefs.HideSplash = AddTimer(QStringLiteral("HideSplashTimer"), 250);
+    TimerRefs.LibMsg = AddTimer(QStringLiteral("LibMsgTimer"), 1);
+    TimerRefs.Move = AddTimer(QStringLiteral("MoveTimer"), 25);
+    TimerRefs.AutoSave = AddTimer(QStringLiteral("AutoSaveTimer"), 60000);
+    TimerRefs.ShowHiddenLibItems = AddTimer(QStringLiteral("ShowHiddenLibItemsTimer"), 10);
+    connect(TimerRefs.Open, &QTimer::timeout, this, [this] { OpenTimerTimer(); });
+    connect(TimerRefs.HideSplash, &QTimer::timeout, this, [this] { HideSplashTimerTimer(); });
+    connect(TimerRefs.LibMsg, &QTimer::timeout, this, [this] { LibMsgTimerTimer(); });
 }
 
 QTimer *TForm_Main::AddTimer(const QString &name, int intervalMs)
@@ -419,7 +422,6 @@ QTimer *TForm_Main::AddTimer(const QString &name, int intervalMs)
     timer->setObjectName(name);
     timer->setInterval(intervalMs);
     timer->setProperty("Tag", 0);
-    Timers.insert(name, timer);
     return timer;
 }
 
@@ -443,7 +445,7 @@ void TForm_Main::SetCodeShortcuts()
             addAction(action);
 
     // The layers window follows its menu item and button.
-    connect(Actions.value(QStringLiteral("Layers1_dntr_")), &QAction::toggled, this, [](bool shown) {
+    connect(ItemRefs.Layers, &QAction::toggled, this, [](bool shown) {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->objectName() == QLatin1String("Form_Layers")) {
                 window->setVisible(shown);

@@ -24,15 +24,16 @@ public:
     QMainWindow &Window() override { return Form; }
     TPrintPreviewControls Controls() override
     {
+        const TForm_Main::TControls &own = Form.OwnControls();
         TPrintPreviewControls c;
-        Resolve(c.ScrollBox, "ScrollBox");
-        Resolve(c.TopRuler, "P_Ruler_Top");
-        Resolve(c.LeftRuler, "P_Ruler_Left");
-        Resolve(c.MainToolBar, "Panel_Top");
-        Resolve(c.PreviewButton, "SB_PrintPreview");
-        Resolve(c.FitButton, "SB_ZoomToFit_dntr_");
-        Resolve(c.PrintButton, "SB_Print_dntr_");
-        Resolve(c.PrintoutZoomButton, "SB_Zoom1to1forPrintout_dntr_");
+        c.ScrollBox = own.ScrollBox;
+        c.TopRuler = Form.TopRulerPanel();
+        c.LeftRuler = Form.LeftRulerPanel();
+        c.MainToolBar = own.TopRow;
+        c.PreviewButton = own.PrintPreview;
+        c.FitButton = own.ZoomToFit;
+        c.PrintButton = own.Print;
+        c.PrintoutZoomButton = own.PrintoutZoom;
         return c;
     }
     TRailway &Plan() override { return Form.Railway(); }
@@ -51,10 +52,7 @@ public:
         Form.EditorHostRef().EnableMainMenu(enable, cancelText);
     }
     // The editor's host makes the item with the first modal mode.
-    QAction *MessageItem() const override
-    {
-        return Form.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
-    }
+    QAction *MessageItem() const override { return Form.EditorHostRef().CancelItem(); }
     void EnableLibrary(bool enable) override
     {
         if (TLibraryPanel *library = Form.LibraryPanel())
@@ -71,22 +69,10 @@ public:
         return wiring ? wiring->PlanCommands().FileName : QString();
     }
     // The program's start-up wires the commands once the window is made.
-    TOutputCommands *OutputCommands() const override
-    {
-        return Form.findChild<TOutputCommands *>(QStringLiteral("OutputCommands"));
-    }
+    TOutputCommands *OutputCommands() const override { return Form.Wired().Output; }
 
 private:
-    // The window's controls are found by their component names once, when the controller connects.
-    template <class T>
-    void Resolve(T *&control, const char *name) const
-    {
-        control = Form.findChild<T *>(QString::fromLatin1(name));
-    }
-    TCommandWiring *CommandWiring() const
-    {
-        return Form.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
-    }
+    TCommandWiring *CommandWiring() const { return Form.Wired().Commands; }
 
     TForm_Main &Form;
 };

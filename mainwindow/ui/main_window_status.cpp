@@ -15,6 +15,7 @@
 #include "layout/railway.h"
 #include "mainwindow/status_texts.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/ruler_widgets.h"
 
 namespace MainWindowStatusImpl {
 
@@ -71,7 +72,7 @@ void TForm_Main::RebuildStatusPanels()
 void TForm_Main::SetStatusText(const QString &text, int index)
 {
     // Nothing is written while a plan is being opened.
-    if (QTimer *open = Timers.value(QStringLiteral("OpenTimer")); open && open->property("Tag").toInt() != 0)
+    if (const QTimer *open = TimerRefs.Open; open && open->property("Tag").toInt() != 0)
         return;
     if (StatusPanels.size() != StatusPanelCount())
         RebuildStatusPanels();
@@ -98,8 +99,8 @@ QString TForm_Main::StatusText(int index) const
 void TForm_Main::ShowCursorPosition()
 {
     // In print-pages mode the first panel names the sheet under the mouse.
-    if (PrintPagesModeOn()) {
-        SetStatusText(PageUnderMouseText(PageAtPoint(PageGrid(), ScreenView, PlanMouse.x(), PlanMouse.y())), 0);
+    if (PrintPreviewRef->PrintPagesModeOn()) {
+        SetStatusText(PageUnderMouseText(PageAtPoint(PrintPreviewRef->PageGrid(), ScreenView, PlanMouse.x(), PlanMouse.y())), 0);
         return;
     }
     SetStatusText(CursorPositionText(ScreenView, PlanMouse.x(), PlanMouse.y(), CurrentStatusUnits()), 0);
@@ -174,9 +175,9 @@ void TForm_Main::UpdateInfoPanel()
     const TRail &piece = Plan->ReadRail(index);
     TInfoPanelFacts facts;
     facts.Units = CurrentStatusUnits();
-    if (const QLabel *corner = findChild<QLabel *>(QStringLiteral("P_Ruler_Corner")))
+    if (const TRulerCorner *corner = ViewBars.Corner)
         facts.UnitCaption = corner->text();
-    facts.LayersShown = Actions.value(QStringLiteral("Layers1_dntr_"))->isChecked();
+    facts.LayersShown = ItemRefs.Layers->isChecked();
     if (facts.LayersShown)
         facts.LayerCaption = Plan->LayerCaption(piece.Layer);
     SetStatusText(InfoPanelText(piece, facts), -1);

@@ -33,7 +33,7 @@ QString BackgroundDialogTitle()
 
 void TForm_Main::ConnectViewCommands()
 {
-    QAction *background = Actions.value(QStringLiteral("BackgndImage1_dntr_"));
+    QAction *background = ItemRefs.Background;
     background->setCheckable(true);
     if (QToolButton *button = Controls.Background) {
         button->setCheckable(true);
@@ -43,9 +43,9 @@ void TForm_Main::ConnectViewCommands()
         if (!BackgroundBusy)
             SB_BackgndImage_dntr_Click(down);
     });
-    connect(Actions.value(QStringLiteral("ShowTrackHeights1")), &QAction::toggled, this,
+    connect(ItemRefs.ShowTrackHeights, &QAction::toggled, this,
             [this](bool down) { SB_ShowTrackHeightsClick(down); });
-    connect(Actions.value(QStringLiteral("ShowArea1")), &QAction::toggled, this, [this](bool shown) { ShowArea1Click(shown); });
+    connect(ItemRefs.ShowArea, &QAction::toggled, this, [this](bool shown) { ShowArea1Click(shown); });
     SyncBackgroundButton();
 }
 
@@ -63,7 +63,7 @@ void TForm_Main::UpdatePaintState(const std::function<void(TPlanPaintState &)> &
 void TForm_Main::SyncBackgroundButton()
 {
     const bool loaded = PaintBoxRef && !PaintBoxRef->BackgroundPicture().isNull();
-    QAction *item = Actions.value(QStringLiteral("BackgndImage1_dntr_"));
+    QAction *item = ItemRefs.Background;
     const bool busy = BackgroundBusy;
     BackgroundBusy = true;
     item->setChecked(loaded);
@@ -115,7 +115,7 @@ void TForm_Main::BackgroundChanged(bool searchPlanFolder)
         PaintBoxRef->SetBackgroundPicture(QImage());
     } else if (wanted != LoadedBackgroundName || PaintBoxRef->BackgroundPicture().isNull()) {
         QString planFile;
-        if (auto *wiring = findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+        if (TCommandWiring *wiring = WiredParts.Commands)
             planFile = wiring->PlanCommands().FileName;
         BackgroundBusy = true;
         const QImage picture = LoadPlanBackground(*Plan, searchPlanFolder, planFile);
@@ -153,7 +153,7 @@ void TForm_Main::ShowArea1Click(bool shown)
 // tape's end.
 bool TForm_Main::PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const
 {
-    const QAction *tape = Actions.value(QStringLiteral("Roulette1"));
+    const QAction *tape = ItemRefs.Roulette;
     if (!tape || !tape->isChecked() || !PaintBoxRef || PaintBoxRef->toolTip().isEmpty())
         return false;
     const QFontMetrics metrics(font());

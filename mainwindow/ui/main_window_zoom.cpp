@@ -40,7 +40,7 @@ void TForm_Main::ConnectZoomCommands()
     on("ZoomOut1", &TForm_Main::ZoomOut1Click);
     on("ZoomDefault1", &TForm_Main::ZoomDefault1Click);
     on("ZoomToFit1_dntr_", &TForm_Main::ZoomToFit1_dntr_Click);
-    connect(Actions.value(QStringLiteral("ZoomLock1")), &QAction::toggled, this, [this](bool locked) { ZoomLock1Click(locked); });
+    connect(ItemRefs.ZoomLock, &QAction::toggled, this, [this](bool locked) { ZoomLock1Click(locked); });
     connect(PaintBoxRef, &TPlanViewWidget::WheelTurned, this, &TForm_Main::PlanViewWheel);
     connect(PaintBoxRef, &TPlanViewWidget::Resized, this, [this] { UpdateScrollBars(); });
     for (const bool horizontal : {true, false}) {
@@ -100,7 +100,7 @@ void TForm_Main::ZoomToFit1_dntr_Click()
     input.Width = PaintBoxRef->width();
     input.Height = PaintBoxRef->height();
     input.MinZoom = MinZoom();
-    input.ShowArea = Actions.value(QStringLiteral("ShowArea1"))->isChecked();
+    input.ShowArea = ItemRefs.ShowArea->isChecked();
     const QFontMetrics metrics(PaintBoxRef->font());
     input.ZeroTextHeight = metrics.height();
     input.NinesTextWidth = metrics.horizontalAdvance(QStringLiteral("000000000"));
@@ -118,8 +118,9 @@ void TForm_Main::ZoomLock1Click(bool locked)
 {
     Editor->State.ZoomLocked = locked;
     using namespace MainWindowZoomImpl;
-    for (const char *name : {"SB_ZoomIn", "SB_ZoomOut", "SB_ZoomToFit_dntr_", "SB_Zoom1to1forPrintout_dntr_"})
-        if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)))
+    for (QToolButton *button : {Controls.ZoomIn.data(), Controls.ZoomOut.data(), Controls.ZoomToFit.data(),
+                                Controls.PrintoutZoom.data()})
+        if (button)
             button->setEnabled(!locked);
     for (const TZoomKey &key : ZoomKeys) {
         QAction *action = Actions.value(QString::fromLatin1(key.Action));
@@ -184,7 +185,7 @@ void TForm_Main::ScrollBarMoved(bool horizontal, int value)
 void TForm_Main::P_Ruler_CornerClick()
 {
     // The settings window opens on the page its caller names; the corner asks for the units.
-    if (QAction *settings = Actions.value(QStringLiteral("Settings1_dntr_"))) {
+    if (QAction *settings = ItemRefs.OpenSettings) {
         settings->setProperty("StartPage", QStringLiteral("TS_Dimensions"));
         settings->trigger();
         settings->setProperty("StartPage", QVariant());

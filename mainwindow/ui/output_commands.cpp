@@ -27,6 +27,7 @@
 #include "mainwindow/parts_list.h"
 #include "mainwindow/picture_export.h"
 #include "mainwindow/print_preview.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/qt_print_device.h"
 #include "platform/paths.h"
@@ -49,9 +50,9 @@ TForm_Print *TOutputCommands::PrintDialog()
 {
     auto *dialog = qobject_cast<TForm_Print *>(FindComponentByPath(QStringLiteral("Form_Print")));
     if (!dialog) {
-        dialog = Window.findChild<TForm_Print *>(QStringLiteral("Form_Print"));
-        if (!dialog)
-            dialog = new TForm_Print(&Window);
+        if (!OwnPrintDialog)
+            OwnPrintDialog = new TForm_Print(&Window);
+        dialog = OwnPrintDialog;
     }
     dialog->HeaderFooterChanged = Host.Repaint;
     dialog->OrientationChanged = [this, dialog] {
@@ -361,7 +362,7 @@ void TOutputCommands::RunPrint(TForm_Print &dialog)
     ShowPrintResult(currentPage ? PrintPlan(Plan, device, options, &preview, sheetWidth) : PrintPlan(Plan, device, options));
 }
 
-TOutputCommands *WireOutputCommands(QMainWindow &window, TRailway &plan, TOutputHost host)
+TOutputCommands *WireOutputCommands(TForm_Main &window, TRailway &plan, TOutputHost host)
 {
     auto *commands = new TOutputCommands(window, plan, std::move(host));
     commands->setObjectName(QStringLiteral("OutputCommands"));
@@ -371,11 +372,11 @@ TOutputCommands *WireOutputCommands(QMainWindow &window, TRailway &plan, TOutput
         {"Print1_dntr_", &TOutputCommands::Print},
     };
     for (const auto &[name, run] : bindings)
-        if (auto *action = window.findChild<QAction *>(QString::fromLatin1(name)))
+        if (QAction *action = window.Action(QString::fromLatin1(name)))
             QObject::connect(action, &QAction::triggered, commands, run);
     // The tool button prints at once with the dialog's current choices.
-    if (auto *button = window.findChild<QToolButton *>(QStringLiteral("SB_Print_dntr_"))) {
-        if (auto *action = window.findChild<QAction *>(QStringLiteral("Print1_dntr_")))
+    if (QToolButton *button = window.OwnControls().Print) {
+        if (QAction *action = window.OwnItems().Print)
             QObject::disconnect(button, &QToolButton::clicked, action, nullptr);
         QObject::connect(button, &QToolButton::clicked, commands, &TOutputCommands::PrintAtOnce);
     }

@@ -1,7 +1,7 @@
 #pragma once
 /** @file output_commands.h The main window's output commands: picture export (Export1), the parts list
  *  (PartsList1_dntr_) and printing (Print1_dntr_ through the print dialog, SB_Print_dntr_ at once),
- *  connected by the windows' objectNames. Long outputs show the wait window and stop on Esc. */
+ *  connected to the main window's items and print button. Long outputs show the wait window and stop on Esc. */
 #include <functional>
 
 #include <QObject>
@@ -12,6 +12,7 @@
 #include "mainwindow/print_pages.h"
 
 class QMainWindow;
+class TForm_Main;
 class TForm_Print;
 class TForm_Wait;
 class TRailway;
@@ -67,8 +68,9 @@ private:
     QMainWindow &Window;
     TRailway &Plan;
     TOutputHost Host;
+    QPointer<TForm_Print> OwnPrintDialog; ///< made when the program made none at start-up
 };
 
 /** Connects Export1, PartsList1_dntr_, Print1_dntr_ and SB_Print_dntr_ of the window. @return the
  *  commands, owned by the window */
-TOutputCommands *WireOutputCommands(QMainWindow &window, TRailway &plan, TOutputHost host);
+TOutputCommands *WireOutputCommands(TForm_Main &window, TRailway &plan, TOutputHost host);

@@ -17,7 +17,7 @@
 TPlanContextMenu::TPlanContextMenu(TForm_Main &window) : QObject(&window), Window(window)
 {
     setObjectName(QStringLiteral("PlanContextMenu"));
-    ContextMenu = window.findChild<QMenu *>(QStringLiteral("ContextMenu"));
+    ContextMenu = window.OwnControls().ContextMenu;
     if (!ContextMenu) {
         ContextMenu = new QMenu(&window);
         ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
@@ -62,7 +62,7 @@ void TPlanContextMenu::BuildContextMenu(int x, int y)
         const QAction *action = Window.Action(name);
         return action && action->isEnabled();
     };
-    const QAction *tape = Window.Action(QStringLiteral("Roulette1"));
+    const QAction *tape = Window.OwnItems().Roulette;
     facts.TapeButtonDown = tape && tape->isChecked();
     facts.ZoomLocked = Window.PlanEditor().State.ZoomLocked;
     Built = OpenContextMenu(Window.PlanEditor(), Window.View(), x, y, facts);
@@ -135,7 +135,7 @@ void TPlanContextMenu::Run(const TContextMenuEntry &entry)
     TPlanViewWidget *paintBox = Window.PaintBox();
     switch (entry.Command) {
     case TContextCommand::UnlockZooming:
-        if (QAction *lock = Window.Action(QStringLiteral("ZoomLock1")))
+        if (QAction *lock = Window.OwnItems().ZoomLock)
             lock->trigger();
         return;
     case TContextCommand::InsertBaseboardPoint:

@@ -17,7 +17,7 @@
 void TPlanEditorHost::EnableMainMenu(bool enable, const QString &cancelText)
 {
     QMenuBar *bar = Window.menuBar();
-    QAction *cancel = Window.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+    QAction *cancel = Cancel;
     // Only the items hidden here are shown again: a menu hidden for its own reason (the language menu with
     // one language) stays hidden.
     static const char *const HiddenHere = "kavroHiddenByEditor";
@@ -36,6 +36,7 @@ void TPlanEditorHost::EnableMainMenu(bool enable, const QString &cancelText)
     if (!cancel) {
         cancel = bar->addAction(QString());
         cancel->setObjectName(QStringLiteral("MsgMenuItem_dntr_"));
+        Cancel = cancel;
         QObject::connect(cancel, &QAction::triggered, &Window, [this] {
             Window.PlanEditor().Escape();
             EnableMainMenu(true, QString());
@@ -85,7 +86,7 @@ void TPlanEditorHost::SelectTrackSection()
 // The box is shown over the plan view; the commands whose keys it needs rest while it is open.
 void TPlanEditorHost::TextBoxShown(bool shown)
 {
-    if (TCommandWiring *wiring = Window.findChild<TCommandWiring *>())
+    if (TCommandWiring *wiring = Window.Wired().Commands)
         wiring->SuspendShortcuts(shown);
     Window.PaintBox()->SyncTextBox();
     Window.UpdateEditCommands();

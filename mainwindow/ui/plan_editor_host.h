@@ -1,6 +1,9 @@
 #pragma once
 /** @file plan_editor_host.h The main window's side of the plan editor: menus and panels while a modal
  *  edit mode runs, the status bar's read-outs, the background picture's size and grip. */
+#include <QAction>
+#include <QPointer>
+
 #include "editing/editor.h"
 
 class TForm_Main;
@@ -49,7 +52,11 @@ public:
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);
+    /** Returns the menu bar's item that shows a modal mode's cancel text ("MsgMenuItem_dntr_"); none
+     *  before the first modal mode. */
+    QAction *CancelItem() const { return Cancel; }
 
 private:
     TForm_Main &Window;
+    QPointer<QAction> Cancel;
 };

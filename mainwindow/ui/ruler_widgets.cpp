@@ -3,11 +3,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRadioButton>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/ui/settings_window.h"
 #include "mainwindow/rulers.h"
 #include "platform/painter_canvas.h"
 
@@ -75,10 +77,10 @@ void TRulerCorner::ShowUnit()
 {
     setText(Settings.UnitsMm ? QStringLiteral("mm") : QStringLiteral("in"));
     QString name = Settings.UnitsMm ? QStringLiteral("Millimetres") : QStringLiteral("Inches");
-    const QString button = Settings.UnitsMm ? QStringLiteral("RB_mm") : QStringLiteral("RB_in");
     for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("Form_Settings"))
-            if (auto *choice = window->findChild<QAbstractButton *>(button); choice && !choice->text().isEmpty())
+        if (const auto *settings = qobject_cast<const TForm_Settings *>(window))
+            if (const QAbstractButton *choice = Settings.UnitsMm ? settings->RB_mm : settings->RB_in;
+                choice && !choice->text().isEmpty())
                 name = choice->text().remove(QLatin1Char('&'));
     const int blank = name.indexOf(QLatin1Char(' '));
     if (blank >= 0)

@@ -46,7 +46,7 @@ TScrollButtons::TScrollButtons(TForm_Main &window) : QObject(&window), Window(wi
     using namespace ScrollButtonsImpl;
     setObjectName(QStringLiteral("ScrollButtons"));
     // The window's own repeat timer, when it made one.
-    Timer = window.Timer(QStringLiteral("MoveTimer"));
+    Timer = window.OwnTimers().Move;
     if (!Timer) {
         Timer = new QTimer(this);
         Timer->setObjectName(QStringLiteral("MoveTimer"));
@@ -123,11 +123,11 @@ bool TScrollButtons::eventFilter(QObject *watched, QEvent *event)
 
 void ConnectScrollButtons(TForm_Main &window)
 {
-    new TScrollButtons(window);
+    window.Wired().ScrollButtons = new TScrollButtons(window);
 }
 
 void ScrollMainView(TForm_Main &window, int32_t dirX, int32_t dirY, uint8_t shift)
 {
-    if (auto *buttons = window.findChild<TScrollButtons *>(QStringLiteral("ScrollButtons")))
+    if (TScrollButtons *buttons = window.Wired().ScrollButtons)
         buttons->ScrollView(dirX, dirY, shift);
 }

@@ -168,7 +168,7 @@ void ConnectSelectionTools(TForm_Main &window)
     };
     // The parallel route is an item of the Tools menu.
     if (!window.Action(QStringLiteral("ParallelRoute_dntr_"))) {
-        if (auto *tools = window.findChild<QMenu *>(QStringLiteral("Tools1Menu"))) {
+        if (QMenu *tools = window.OwnControls().ToolsMenu) {
             auto *route = new QAction(QStringLiteral("Parallel route..."), &window);
             route->setObjectName(QStringLiteral("ParallelRoute_dntr_"));
             tools->addAction(route);

@@ -40,7 +40,7 @@ int RunModal(TForm_Settings &form)
 
 TCommandWiring *WiringOf(TForm_Main &window)
 {
-    return window.findChild<TCommandWiring *>();
+    return window.Wired().Commands;
 }
 
 // The plan view keeps its settled picture: what the settings change is drawn only when it is dropped.
@@ -126,7 +126,7 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
 void WireSettingsCommands(TForm_Main &window)
 {
     QPointer<TForm_Main> main(&window);
-    if (QAction *settings = window.Action(QStringLiteral("Settings1_dntr_")))
+    if (QAction *settings = window.OwnItems().OpenSettings)
         QObject::connect(settings, &QAction::triggered, &window, [main] {
             if (main)
                 Settings1Click(*main, false);
@@ -182,19 +182,19 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
 
     // Showing or hiding the rulers resizes the print-preview sheet, so a 1:1 printout zoom no longer holds.
     const QWidget *topRuler = window.TopRulerPanel();
-    const QAction *preview = window.Action(QStringLiteral("ShowPrintPreview1"));
+    const QAction *preview = window.OwnItems().ShowPrintPreview;
     if (topRuler && topRuler->isHidden() == form->CB_Rulers->isChecked() && preview && preview->isChecked() &&
         window.PrintoutZoom > 0 && window.View().Zoom == window.PrintoutZoom) {
-        if (QAction *lock = window.Action(QStringLiteral("ZoomLock1")); lock && window.PlanEditor().State.ZoomLocked)
+        if (QAction *lock = window.OwnItems().ZoomLock; lock && window.PlanEditor().State.ZoomLocked)
             lock->trigger();
         window.PrintoutZoom = 0;
     }
     ShowRulers(window, form->CB_Rulers->isChecked());
-    if (auto *buttons = window.findChild<TScrollButtons *>(QStringLiteral("ScrollButtons")))
+    if (TScrollButtons *buttons = window.Wired().ScrollButtons)
         buttons->ArrangeMoveButtons();
     TCommandWiring *wiring = WiringOf(window);
     if (followUp.SetAutoSaveInterval)
-        if (QTimer *timer = window.Timer(QStringLiteral("AutoSaveTimer")))
+        if (QTimer *timer = window.OwnTimers().AutoSave)
             timer->setInterval(followUp.AutoSaveIntervalMs);
     if (wiring)
         wiring->SetAutoSaveTimer(followUp.AutoSaveRunning);
@@ -273,8 +273,8 @@ bool Preferences1Click(TForm_Main &window, QObject *sender)
 void BridgesTunnelsOrderClick(TForm_Main &window)
 {
     // Checkable items have toggled their own mark already.
-    const QAction *bridges = window.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
-    const QAction *tunnels = window.Action(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
+    const QAction *bridges = window.OwnItems().BridgesOnTop;
+    const QAction *tunnels = window.OwnItems().TunnelsAtBottom;
     SetBridgeTunnelOrder(window.Railway(), bridges && bridges->isChecked(), tunnels && tunnels->isChecked());
     if (TCommandWiring *wiring = SettingsWiringImpl::WiringOf(window))
         wiring->PlanCommands().PlanChanged();

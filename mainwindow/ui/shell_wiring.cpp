@@ -226,16 +226,18 @@ void AddProductRows(TShellWiring &shell, QMenu &menu, const std::vector<TProduct
 
 void TShellWiring::BuildProductsMenu()
 {
-    if (Window.findChild<QMenu *>(QStringLiteral("Layouts1_dntr_Menu")))
+    if (ProductsMenu)
         return;
     QMenuBar *bar = Window.menuBar();
     auto *menu = new QMenu(ProductsMenuCaption, &Window);
+    ProductsMenu = menu;
     menu->setObjectName(QStringLiteral("Layouts1_dntr_Menu"));
     menu->menuAction()->setObjectName(QStringLiteral("Layouts1_dntr_"));
     // Right after Tools, so before the (hidden) Language menu and Help.
     const QList<QAction *> items = bar->actions();
     QAction *before = nullptr;
-    const qsizetype tools = items.indexOf(Window.Action(QStringLiteral("Tools1")));
+    const QMenu *toolsMenu = Window.OwnControls().ToolsMenu;
+    const qsizetype tools = toolsMenu ? items.indexOf(toolsMenu->menuAction()) : -1;
     if (tools >= 0 && tools + 1 < items.size())
         before = items[tools + 1];
     bar->insertMenu(before, menu);
@@ -395,7 +397,7 @@ TShellWiring *WireShellCommands(TForm_Main &window)
     // The gallery item sits in the Help menu before the update check.
     if (!window.Action(QStringLiteral("LTP_Site1"))) {
         if (QAction *before = window.Action(QStringLiteral("CheckForUpdates1"))) {
-            if (auto *help = window.findChild<QMenu *>(QStringLiteral("Help1Menu"))) {
+            if (QMenu *help = window.OwnControls().HelpMenu) {
                 auto *gallery = new QAction(QStringLiteral("Layouts and track plans"), &window);
                 gallery->setObjectName(QStringLiteral("LTP_Site1"));
                 help->insertAction(before, gallery);
@@ -405,7 +407,7 @@ TShellWiring *WireShellCommands(TForm_Main &window)
     }
     // The conversion item of the Tools menu, whose sub-items name the library's flexible tracks.
     if (!window.Action(QStringLiteral("ConvertSectionalToFlexTracks"))) {
-        if (auto *tools = window.findChild<QMenu *>(QStringLiteral("Tools1Menu"))) {
+        if (QMenu *tools = window.OwnControls().ToolsMenu) {
             auto *convert = new QAction(QStringLiteral("Convert to flexible track"), &window);
             convert->setObjectName(QStringLiteral("ConvertSectionalToFlexTracks"));
             tools->addAction(convert);
@@ -425,11 +427,11 @@ TShellWiring *WireShellCommands(TForm_Main &window)
                 ShowAboutWindow(*form);
             }
         });
-    for (const char *menuName : {"Tools1Menu", "File1Menu"})
-        if (auto *menu = window.findChild<QMenu *>(QString::fromLatin1(menuName)))
+    for (QMenu *menu : {window.OwnControls().ToolsMenu.data(), window.OwnControls().FileMenu.data()})
+        if (menu)
             QObject::connect(menu, &QMenu::aboutToShow, shell, &TShellWiring::Tools1Click);
     // Every firing of the library-notice timer also starts the daily update check.
-    if (QTimer *notices = window.Timer(QStringLiteral("LibMsgTimer")))
+    if (QTimer *notices = window.OwnTimers().LibMsg)
         QObject::connect(notices, &QTimer::timeout, shell, &TShellWiring::StartDailyCheck);
     window.ExitMessageStep = [shell](QWidget *byeWindow) {
         auto *bye = qobject_cast<TForm_Bye *>(byeWindow);

@@ -76,6 +76,7 @@ private:
     bool UnsafeAddressReported = false;   ///< the check at start said once that its address is refused
     QMenu *PartsListMenu = nullptr;
     QMenu *FlexMenu = nullptr;
+    QMenu *ProductsMenu = nullptr; ///< owned by the window
 };
 
 /** Makes the shell wiring of the main window and connects its commands by objectName. */

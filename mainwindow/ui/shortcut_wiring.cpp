@@ -8,7 +8,8 @@
 
 namespace ShortcutWiringImpl {
 
-// The window's menu items and actions by component name; a menu's own item counts as a menu item.
+// The window's menu items and actions by component name; a menu's own item counts as a menu item. The
+// suspension names them: the names come with its callers' lists.
 class TWindowComponents : public TShortcutComponents {
 public:
     explicit TWindowComponents(QMainWindow &window) : Window(window) {}
@@ -29,19 +30,6 @@ private:
     QMainWindow &Window;
 };
 
-// The saved shortcuts live on the window, as one child object.
-class TSuspensionHolder : public QObject {
-public:
-    explicit TSuspensionHolder(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("ShortcutSuspension")); }
-    TShortcutSuspension Suspension;
-};
-
-TSuspensionHolder &HolderOf(QMainWindow &window)
-{
-    auto *holder = window.findChild<TSuspensionHolder *>(QStringLiteral("ShortcutSuspension"), Qt::FindDirectChildrenOnly);
-    return holder ? *holder : *new TSuspensionHolder(&window);
-}
-
 constexpr const char *EditButtons[9][2] = {
     {"SB_Cut", "EditCut"},           {"SB_Copy", "EditCopy"},
     {"SB_Paste", "EditPaste"},       {"SB_Delete", "EditDelete"},
@@ -52,33 +40,38 @@ constexpr const char *EditButtons[9][2] = {
 
 } // namespace ShortcutWiringImpl
 
-void SuspendShortcuts(QMainWindow &window, const QStringList &names)
+void SuspendShortcuts(QMainWindow &window, TShortcutSuspension &suspension, const QStringList &names)
 {
     ShortcutWiringImpl::TWindowComponents components(window);
-    ShortcutWiringImpl::HolderOf(window).Suspension.SuspendShortcuts(names, components);
+    suspension.SuspendShortcuts(names, components);
 }
 
-void RestoreShortcuts(QMainWindow &window)
+void RestoreShortcuts(QMainWindow &window, TShortcutSuspension &suspension)
 {
     ShortcutWiringImpl::TWindowComponents components(window);
-    ShortcutWiringImpl::HolderOf(window).Suspension.RestoreShortcuts(components);
+    suspension.RestoreShortcuts(components);
 }
 
-bool ShortcutsSuspended(const QMainWindow &window)
+QList<TEditButton> FindEditButtons(QMainWindow &window)
 {
-    const auto *holder = window.findChild<ShortcutWiringImpl::TSuspensionHolder *>(
-        QStringLiteral("ShortcutSuspension"), Qt::FindDirectChildrenOnly);
-    return holder && holder->Suspension.Suspended();
+    QList<TEditButton> found;
+    for (const auto &[buttonName, actionName] : ShortcutWiringImpl::EditButtons) {
+        auto *button = window.findChild<QToolButton *>(QString::fromLatin1(buttonName));
+        QAction *action = window.findChild<QAction *>(QString::fromLatin1(actionName));
+        if (button && action)
+            found.append({button, action});
+    }
+    return found;
 }
 
 // A bound button runs its action and follows its enabled state; the binding is marked on the button so
 // that binding twice does not run the action twice.
-void BindEditButtons(QMainWindow &window, bool bind)
+void BindEditButtons(const QList<TEditButton> &buttons, bool bind)
 {
     static const char *const Bound = "kavroEditButtonBound";
-    for (const auto &[buttonName, actionName] : ShortcutWiringImpl::EditButtons) {
-        auto *button = window.findChild<QToolButton *>(QString::fromLatin1(buttonName));
-        QAction *action = window.findChild<QAction *>(QString::fromLatin1(actionName));
+    for (const TEditButton &pair : buttons) {
+        QToolButton *button = pair.Button;
+        QAction *action = pair.Action;
         if (!button || !action)
             continue;
         QObject::disconnect(button, &QToolButton::clicked, action, nullptr);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,13 +57,13 @@ QPixmap RectangleSketch()
 // tool-bar edit buttons stay as they are: their keys are the actions' keys.
 void SuspendShortcuts(TForm_Main &main)
 {
-    if (auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+    if (TCommandWiring *wiring = main.Wired().Commands)
         wiring->SuspendShortcuts(true);
 }
 
 void RestoreShortcuts(TForm_Main &main)
 {
-    if (auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+    if (TCommandWiring *wiring = main.Wired().Commands)
         wiring->SuspendShortcuts(false);
 }
 
@@ -425,8 +426,8 @@ void TForm_Toolbox::showEvent(QShowEvent *event)
         adjustSize();
         const QRect frame = Main.frameGeometry();
         const int caption = Main.geometry().top() - frame.top();
-        const QWidget *top = Main.findChild<QWidget *>(QStringLiteral("Panel_Top"));
-        const QWidget *ruler = Main.findChild<QWidget *>(QStringLiteral("P_Ruler_Top"));
+        const QWidget *top = Main.OwnControls().TopRow;
+        const QWidget *ruler = Main.TopRulerPanel();
         const int menu = Main.menuBar() ? Main.menuBar()->height() : 0;
         move(frame.left() + frame.width() - width() - 41,
              frame.top() + caption + menu + (top ? top->height() : 0) + (ruler ? ruler->height() : 0) + 15);
@@ -442,7 +443,7 @@ void TForm_Toolbox::closeEvent(QCloseEvent *event)
     }
     Selector->setEnabled(true);
     QWidget::closeEvent(event);
-    if (QAction *item = Main.Action(QStringLiteral("Toolbox1_dntr_")))
+    if (QAction *item = Main.OwnItems().Toolbox)
         item->setChecked(false);
 }
 
@@ -533,7 +534,7 @@ void TForm_Toolbox::Apply(const TToolboxOutcome &out, const std::vector<QLineEdi
     if (out.FocusBox >= 0 && out.FocusBox < int(boxes.size()))
         boxes[size_t(out.FocusBox)]->setFocus();
     if (out.ShowTrackHeights) {
-        QAction *heights = Main.Action(QStringLiteral("ShowTrackHeights1"));
+        QAction *heights = Main.OwnItems().ShowTrackHeights;
         if (heights && heights->isCheckable())
             heights->setChecked(true);
     }
@@ -673,7 +674,7 @@ void TForm_Toolbox::B_FlexDeleteClick()
 
 void Toolbox1_dntr_Click(TForm_Main &main)
 {
-    auto *toolbox = main.findChild<TForm_Toolbox *>(QStringLiteral("Form_Toolbox"));
+    TForm_Toolbox *toolbox = main.Wired().Toolbox;
     if (!toolbox)
         return;
     if (toolbox->isVisible())
@@ -681,9 +682,9 @@ void Toolbox1_dntr_Click(TForm_Main &main)
     else
         toolbox->show();
     const bool shown = toolbox->isVisible();
-    if (QAction *item = main.Action(QStringLiteral("Toolbox1_dntr_")))
+    if (QAction *item = main.OwnItems().Toolbox)
         item->setChecked(shown);
-    if (auto *button = main.findChild<QToolButton *>(QStringLiteral("SB_Toolbox_dntr_")))
+    if (QToolButton *button = main.OwnControls().Toolbox)
         button->setChecked(shown);
     // Over the main window again, without taking its focus.
     if (shown)
@@ -693,7 +694,8 @@ void Toolbox1_dntr_Click(TForm_Main &main)
 TForm_Toolbox *WireToolbox(TForm_Main &main)
 {
     auto *toolbox = new TForm_Toolbox(main);
-    if (QAction *item = main.Action(QStringLiteral("Toolbox1_dntr_"))) {
+    main.Wired().Toolbox = toolbox;
+    if (QAction *item = main.OwnItems().Toolbox) {
         QObject::connect(item, &QAction::toggled, toolbox, [&main, toolbox](bool shown) {
             if (shown != toolbox->isVisible())
                 Toolbox1_dntr_Click(main);
@@ -704,41 +706,32 @@ TForm_Toolbox *WireToolbox(TForm_Main &main)
 
 // ---- what the editor asks of the toolbox -----------------------------------------------------------------
 
-namespace ToolboxWindowImpl {
-
-TForm_Toolbox *ToolboxOf(TForm_Main &main)
-{
-    return main.findChild<TForm_Toolbox *>(QStringLiteral("Form_Toolbox"));
-}
-
-} // namespace ToolboxWindowImpl
-
 bool TPlanEditorHost::IsToolboxVisible() const
 {
-    const TForm_Toolbox *toolbox = ToolboxWindowImpl::ToolboxOf(Window);
+    const TForm_Toolbox *toolbox = Window.Wired().Toolbox;
     return toolbox && toolbox->isVisible();
 }
 
 void TPlanEditorHost::ShowFlexToolbox(bool drawing, const QString &remaining)
 {
-    if (TForm_Toolbox *toolbox = ToolboxWindowImpl::ToolboxOf(Window))
+    if (TForm_Toolbox *toolbox = Window.Wired().Toolbox)
         toolbox->ShowFlexState(drawing, remaining);
 }
 
 // The toolbox and the layers window make way for a modal edit mode and come back after it.
 void TPlanEditorHost::HideToolWindows()
 {
-    TForm_Toolbox *toolbox = ToolboxWindowImpl::ToolboxOf(Window);
+    TForm_Toolbox *toolbox = Window.Wired().Toolbox;
     if (toolbox && toolbox->isVisible())
         toolbox->HideForModal();
-    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+    if (TCommandWiring *wiring = Window.Wired().Commands)
         wiring->LayersWindow().HideForModal();
 }
 
 void TPlanEditorHost::RestoreToolWindows()
 {
-    if (TForm_Toolbox *toolbox = ToolboxWindowImpl::ToolboxOf(Window))
+    if (TForm_Toolbox *toolbox = Window.Wired().Toolbox)
         toolbox->RestoreAfterModal();
-    if (auto *wiring = Window.findChild<TCommandWiring *>(QStringLiteral("CommandWiring")))
+    if (TCommandWiring *wiring = Window.Wired().Commands)
         wiring->LayersWindow().RestoreAfterModal();
 }

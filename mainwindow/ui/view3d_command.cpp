@@ -4,9 +4,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QToolButton>
 
 #include "figures/baseboard.h"
 #include "foundation/settings_rec.h"
@@ -78,11 +82,11 @@ void PlanExtent(const TRailway &plan, double &width, double &depth)
     depth = std::abs(double(maxY) - minY);
 }
 
-// Enables or disables the named controls of the settings window.
-void EnableControls(TForm_Settings &form, std::initializer_list<const char *> names, bool enabled)
+// Enables or disables controls of the settings window.
+void EnableControls(std::initializer_list<QWidget *> controls, bool enabled)
 {
-    for (const char *name : names)
-        if (auto *control = form.findChild<QWidget *>(QString::fromLatin1(name)))
+    for (QWidget *control : controls)
+        if (control)
             control->setEnabled(enabled);
 }
 
@@ -95,28 +99,28 @@ bool RunViewerSettings(const QStringList &sections, const QString &page)
         return false;
     form->ShowSections(sections);
     form->ShowSection(page);
-    EnableControls(*form, {"CB_LayersIn3D", "RB_Percents", "RB_Thousands", "CB_ShowFlexTracksDimensions",
-                           "RTS_L_GroupVehicles", "RTS_CB_VehicleGrouping"},
+    EnableControls({form->CB_LayersIn3D, form->RB_Percents, form->RB_Thousands, form->CB_ShowFlexTracksDimensions,
+                    form->RTS_L_GroupVehicles, form->RTS_CB_VehicleGrouping},
                    false);
     const bool accepted = form->exec() == QDialog::Accepted;
     form->FillSectionList();
-    EnableControls(*form, {"CB_Terrain3D", "CB_LayersIn3D", "L_RenderingQuality", "CB_RenderingQuality", "RB_Percents",
-                           "RB_Thousands", "CB_ShowFlexTracksDimensions", "L_FlexCurvedDimensions",
-                           "RB_FlexRadiusAngle", "RB_FlexLengthAngle", "RTS_L_GroupVehicles", "RTS_CB_VehicleGrouping"},
+    EnableControls({form->CB_Terrain3D, form->CB_LayersIn3D, form->L_RenderingQuality, form->CB_RenderingQuality,
+                    form->RB_Percents, form->RB_Thousands, form->CB_ShowFlexTracksDimensions,
+                    form->L_FlexCurvedDimensions, form->RB_FlexRadiusAngle, form->RB_FlexLengthAngle,
+                    form->RTS_L_GroupVehicles, form->RTS_CB_VehicleGrouping},
                    true);
     return accepted;
 }
 
 // The plan's preferences as the main window opens them, with terrain not switchable from the viewer.
-bool RunViewerPreferences(QMainWindow &mainWindow, TForm_3DViewer &viewer)
+bool RunViewerPreferences(TForm_Main &mainWindow, TForm_3DViewer &viewer)
 {
     auto *form = qobject_cast<TForm_Settings *>(FindComponentByPath(QStringLiteral("Form_Settings")));
-    auto *main = qobject_cast<TForm_Main *>(&mainWindow);
-    if (!form || !main)
+    if (!form)
         return false;
-    EnableControls(*form, {"CB_Terrain3D"}, false);
-    const bool accepted = Preferences1Click(*main, viewer.Action(QStringLiteral("Preferences1_dntr_")));
-    EnableControls(*form, {"CB_Terrain3D", "L_RenderingQuality", "CB_RenderingQuality"}, true);
+    EnableControls({form->CB_Terrain3D}, false);
+    const bool accepted = Preferences1Click(mainWindow, viewer.Action(QStringLiteral("Preferences1_dntr_")));
+    EnableControls({form->CB_Terrain3D, form->L_RenderingQuality, form->CB_RenderingQuality}, true);
     return accepted;
 }
 
@@ -165,7 +169,7 @@ void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
     }
 }
 
-void WireViewIn3D(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
+void WireViewIn3D(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
 {
     viewer.Hooks.RunSettings = View3DCommandImpl::RunViewerSettings;
     viewer.Hooks.RunPreferences = [&mainWindow, &viewer] {
@@ -173,8 +177,8 @@ void WireViewIn3D(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewe
     };
     viewer.Hooks.PlanPreferences = [&plan] { return plan.Preferences(); };
     const auto run = [&mainWindow, &plan, &viewer] { SB_3DClick(mainWindow, plan, viewer); };
-    if (auto *button = mainWindow.findChild<QAbstractButton *>(QStringLiteral("SB_3D")))
+    if (QAbstractButton *button = mainWindow.OwnControls().View3D)
         QObject::connect(button, &QAbstractButton::clicked, &viewer, run);
-    if (auto *item = mainWindow.findChild<QAction *>(QStringLiteral("ViewIn3D")))
+    if (QAction *item = mainWindow.OwnItems().ViewIn3D)
         QObject::connect(item, &QAction::triggered, &viewer, run);
 }

@@ -4,6 +4,7 @@
 
 class QMainWindow;
 class TForm_3DViewer;
+class TForm_Main;
 class TRailway;
 
 /** Builds the scene of the plan into the viewer and shows the viewer modally. Does nothing while the
@@ -12,4 +13,4 @@ class TRailway;
 void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer);
 
 /** Connects the main window's "SB_3D" button and "ViewIn3D" item to SB_3DClick. */
-void WireViewIn3D(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer);
+void WireViewIn3D(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer);
