@@ -62,9 +62,6 @@ void TCurvedPath::Draw(const TDrawContext &dc) const
     DrawRoadPiece(dc, *this, CurvedPathImpl::TCurvedRoadCourse(dc, *this));
 }
 
-// Every long part is a solid of revolution about the arc's centre, a child of the outer solid that
-// carries the sweep; on a grade each climbs as a helix from joint 0's height to joint 1's. A sweep of
-// (nearly) 0 has no band to build: the piece builds nothing, as the curved track does.
 void TCurvedPath::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint, float width) const
 {
     TRail::DrawJointMarker(dc, joint, width == 0 ? Metrics.RailWidth : width);

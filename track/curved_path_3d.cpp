@@ -39,7 +39,7 @@ int RoundCapped(float x)
 
 class TCurvedRoadCourse3D final : public TRoadCourse3D {
 public:
-    explicit TCurvedRoadCourse3D(const TCurvedPath &road) : Road(road) {}
+    explicit TCurvedRoadCourse3D(const TCurvedPath &road) : TRoadCourse3D(road), Road(road) {}
 
     TSceneObject *MakeHolder(TSceneObject *parent) override
     {
@@ -132,7 +132,7 @@ public:
         return dashes;
     }
 
-    float FootHeight() const override { return Outer->Position.y() + 0.01f; }
+    float AccessoryHeight() const override { return Outer->Position.y() + 0.01f; }
 
 private:
     // Gives a child of the outer solid its profile (nodes in mm), the outer's sweep and caps and the slices.
@@ -168,14 +168,12 @@ private:
     TSceneRevolutionSolid *Band = nullptr;
     const double r = Road.Radius;
     const double a = Road.Angle;
-    const double w = Road.Metrics.RailWidth;
-    const double h = Road.Metrics.RailHeight;
-    const double g = Road.Metrics.Gauge;
     const float dz = float(Road.Joints.at(1).Z) - float(Road.Joints.at(0).Z);
 };
 
 } // namespace CurvedPath3DImpl
 
+// A sweep of (nearly) 0 has no band to build: the piece builds nothing, as the curved track does.
 TSceneObject *TCurvedPath::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t)
 {
     KAVRO_CHECK(parent, "curved road built without a parent object");

@@ -61,7 +61,7 @@ namespace CurvedRail3DImpl {
 // solid with its sweep, climbing with the piece on a grade.
 class TCurvedCourse3D final : public TPieceCourse3D {
 public:
-    explicit TCurvedCourse3D(TCurvedRail &piece) : Piece(piece) { CentreHeadShines = false; }
+    explicit TCurvedCourse3D(TCurvedRail &piece) : TPieceCourse3D(piece), Piece(piece) { CentreHeadShines = false; }
 
     TSceneObject *MakeHolder(TSceneObject *parent) override
     {
@@ -188,9 +188,38 @@ public:
         }
     }
 
-    void BuildSleepers(TColor colour) override { BuildSleepers3D(Piece, Solid, colour); }
+    // One sleeper per 2.6 sleeper depths of arc, as in the plan view, the first half a pitch from joint
+    // 0; on a grade each sits at its own height and tilts with the track.
+    void BuildSleepers(TColor colour) override
+    {
+        const double sd = Piece.Metrics.SleeperDepth;
+        const int32_t n = ClaimSleepers3D(DRound(r * Piece.Angle / RadToDeg / (sd * 2.6)));
+        if (n == 0)
+            return;
+        const float h = -float(Piece.Angle / n / RadToDeg) * Piece.TurnSign;
+        const float step = dz / float(n) * 0.01f;
+        float o = h / 2 + float(Piece.PhaseOffset);
+        float y = float((sh / 2 - dz / 2) * 0.01) + step / 2;
+        float pitch = 0;
+        if (dz != 0) {
+            const double l = Piece.GetLength();
+            pitch = float(Piece.TurnSign * std::acos(l / std::sqrt(l * l + double(dz) * dz)) * RadToDeg);
+            if (dz < 0)
+                pitch = -pitch;
+        }
+        const QVector4D diffuse = SleeperDiffuse(Piece, colour);
+        for (int32_t i = 0; i < n; ++i) {
+            TSceneCube *tie = AddSleeper3D(Solid, Piece.Metrics, diffuse);
+            tie->Position = QVector3D(float(std::sin(o) * r * 0.01), y, float(std::cos(o) * r * 0.01));
+            tie->SetTurnAngle(float(o * RadToDeg - 90));
+            if (pitch != 0)
+                tie->SetPitchAngle(pitch);
+            o += h;
+            y += step;
+        }
+    }
 
-    float FootHeight() const override { return Solid->Position.y() + 0.01f; }
+    float AccessoryHeight() const override { return Solid->Position.y() + 0.01f; }
 
 private:
     // A child solid of the nodes (plan mm) at the height (scene units) with the piece's climb.
@@ -217,11 +246,6 @@ private:
     TCurvedRail &Piece;
     TSceneRevolutionSolid *Solid = nullptr;
     const double r = Piece.Radius;
-    const double g = Piece.Metrics.Gauge;
-    const double rw = Piece.Metrics.RailWidth;
-    const double rh = Piece.Metrics.RailHeight;
-    const double sh = Piece.Metrics.SleeperHeight;
-    const double pg = Piece.ProfileGauge;
     const float dz = float(Piece.Joints.at(1).Z) - float(Piece.Joints.at(0).Z);
 };
 
@@ -234,51 +258,4 @@ TSceneObject *TCurvedRail::Build3D(const TBuild3DContext &context, TSceneObject 
         return nullptr;
     CurvedRail3DImpl::TCurvedCourse3D course(*this);
     return BuildPlainPiece3D(context, *this, course, parent, supports, ownerTag);
-}
-
-// One sleeper per 2.6 sleeper depths of arc, as in the plan view, the first half a pitch from joint
-// 0; on a grade each sits at its own height and tilts with the track.
-void BuildSleepers3D(TCurvedRail &piece, TSceneObject *pieceSolid, TColor colour)
-{
-    using CurvedRail3DImpl::RadToDeg;
-    const TRailMetrics &m = piece.Metrics;
-    const double sh = m.SleeperHeight;
-    const double sd = m.SleeperDepth;
-    if (!(sh > 0) || !(sd > 0))
-        return;
-    const double r = piece.Radius;
-    // A count from an absurd radius or angle: no sleepers below 0, at most MaxSleepers3D.
-    const int32_t n = std::clamp(DRound(r * piece.Angle / RadToDeg / (sd * 2.6)), 0, MaxSleepers3D);
-    SleeperCount3D += n;
-    if (n == 0)
-        return;
-    const float dz = float(piece.Joints.at(1).Z) - float(piece.Joints.at(0).Z);
-    const float h = -float(piece.Angle / n / RadToDeg) * piece.TurnSign;
-    const float step = dz / float(n) * 0.01f;
-    float o = h / 2 + float(piece.PhaseOffset);
-    float y = float((sh / 2 - dz / 2) * 0.01) + step / 2;
-    float pitch = 0;
-    if (dz != 0) {
-        const double l = piece.GetLength();
-        pitch = float(piece.TurnSign * std::acos(l / std::sqrt(l * l + double(dz) * dz)) * RadToDeg);
-        if (dz < 0)
-            pitch = -pitch;
-    }
-    const QVector4D diffuse = SleeperDiffuse(piece, colour);
-    for (int32_t i = 0; i < n; ++i) {
-        auto *tie = pieceSolid->AddNewChild<TSceneCube>();
-        tie->Hint = HintSleeper3D();
-        tie->CubeHeight = float(sh * 0.01);
-        tie->CubeWidth = float(m.SleeperWidth * 0.01);
-        tie->CubeDepth = float(sd * 0.01);
-        tie->Position = QVector3D(float(std::sin(o) * r * 0.01), y, float(std::cos(o) * r * 0.01));
-        tie->SetTurnAngle(float(o * RadToDeg - 90));
-        if (pitch != 0)
-            tie->SetPitchAngle(pitch);
-        tie->Mat().Front.Diffuse = diffuse;
-        tie->Parts = uint8_t(tie->Parts & ~cpBottom);
-        tie->Visible = Settings.ShowSleepers3D;
-        o += h;
-        y += step;
-    }
 }

@@ -30,6 +30,12 @@ void SetColours(TSceneSolid *solid, const QVector4D &diffuse, const QVector4D &s
 
 } // namespace PlainPiece3DImpl
 
+TPieceCourse3D::TPieceCourse3D(const TRail &piece)
+    : g(piece.Metrics.Gauge), rw(piece.Metrics.RailWidth), rh(piece.Metrics.RailHeight), sh(piece.Metrics.SleeperHeight),
+      pg(piece.ProfileGauge)
+{
+}
+
 TSceneObject *BuildPlainPiece3D(const TBuild3DContext &context, TRail &piece, TPieceCourse3D &course, TSceneObject *parent,
                                 uint8_t supports, int32_t ownerTag)
 {
@@ -106,11 +112,14 @@ TSceneObject *BuildPlainPiece3D(const TBuild3DContext &context, TRail &piece, TP
         }
     }
 
-    if (m.SleeperOption >= 0 && !(piece.PropFlags & TRailProp::NoSleepers))
-        course.BuildSleepers(SleeperColour3D(piece));
+    if (m.SleeperOption >= 0 && !(piece.PropFlags & TRailProp::NoSleepers)) {
+        const TColor colour = SleeperColour3D(piece);
+        if (HasSleeperBoxes3D(m))
+            course.BuildSleepers(colour);
+    }
 
     BuildEndStructures3D(context, piece, parent, supports, float(sw * 1.75), false);
     holder->AddNewChild<TSceneCube>()->Parts = 0;
-    BuildAccessories3D(context, piece, parent, course.FootHeight());
+    BuildAccessories3D(context, piece, parent, course.AccessoryHeight());
     return holder;
 }

@@ -8,6 +8,7 @@
 #include <QPointF>
 
 #include "platform/types.h"
+#include "track/course_3d.h"
 
 class TRail;
 class TSceneObject;
@@ -16,18 +17,12 @@ class TSceneCube;
 struct TBuild3DContext;
 struct TRailAccessory;
 
-/** The course of a plain piece as its 3D model needs it. Made for one build: MakeHolder comes first,
- *  every other call adds under the holder it made. Sizes come from the piece's metrics. */
-class TPieceCourse3D {
+/** The course of a plain track piece as its 3D model needs it; the holder takes the long parts, the
+ *  separators and the sleepers. Sizes come from the piece's metrics. */
+class TPieceCourse3D : public TCourse3D {
 public:
-    TPieceCourse3D() = default;
-    virtual ~TPieceCourse3D() = default;
-    TPieceCourse3D(const TPieceCourse3D &) = delete;
-    TPieceCourse3D &operator=(const TPieceCourse3D &) = delete;
+    explicit TPieceCourse3D(const TRail &piece);
 
-    /** Adds the object every long part, separator and sleeper hangs under to the parent, placed on the
-     *  piece and following its grade. @return the holder */
-    virtual TSceneObject *MakeHolder(TSceneObject *parent) = 0;
     /** Adds a roadbed solid: the record's profile (mm across, mm up), or without a record the built-in
      *  trapezoid `topHalf` wide each side at its top and `bottomHalf` at its bottom. */
     virtual TSceneSolid *AddRoadbed(const TRailAccessory *record, double topHalf, double bottomHalf) = 0;
@@ -46,13 +41,18 @@ public:
     virtual TSceneSolid *AddRouteMark() = 0;
     /** Places the separator box of end joint `end` (0 or 1) across the track there. */
     virtual void PlaceSeparator(int end, TSceneCube &separator) const = 0;
-    /** Builds the sleepers; colour −1 means the defaults. */
+    /** Builds the sleeper boxes; colour −1 means the defaults. @pre HasSleeperBoxes3D(metrics) */
     virtual void BuildSleepers(TColor colour) = 0;
-    /** Returns the height of the rail foot in the parent's frame, scene units (where the accessories stand). */
-    virtual float FootHeight() const = 0;
 
     /** The centre rail's head has the highlight of the running rails' heads. */
     bool CentreHeadShines = true;
+
+protected:
+    const double g;  ///< gauge, mm
+    const double rw; ///< rail width, mm
+    const double rh; ///< rail height, mm
+    const double sh; ///< sleeper height, mm
+    const double pg; ///< the piece's profile gauge, mm
 };
 
 /**

@@ -20,6 +20,11 @@ void SetDiffuse(TSceneSolid *solid, const QVector4D &colour, bool ambientToo)
 
 } // namespace RoadPiece3DImpl
 
+TRoadCourse3D::TRoadCourse3D(const TRail &piece)
+    : w(piece.Metrics.RailWidth), h(piece.Metrics.RailHeight), g(piece.Metrics.Gauge)
+{
+}
+
 TSceneObject *BuildRoadPiece3D(const TBuild3DContext &context, TRail &piece, TRoadCourse3D &course, TSceneObject *parent,
                                uint8_t supports)
 {
@@ -45,6 +50,6 @@ TSceneObject *BuildRoadPiece3D(const TBuild3DContext &context, TRail &piece, TRo
 
     BuildEndStructures3D(context, piece, parent, supports, float(double(piece.Metrics.RailWidth) / 1.2), true);
     holder->AddNewChild<TSceneCube>()->Parts = 0;
-    BuildAccessories3D(context, piece, parent, course.FootHeight());
+    BuildAccessories3D(context, piece, parent, course.AccessoryHeight());
     return holder;
 }

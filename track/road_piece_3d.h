@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "track/course_3d.h"
+
 class TRail;
 class TSceneObject;
 class TSceneSolid;
@@ -12,18 +14,12 @@ struct TBuild3DContext;
 struct TRailAccessory;
 struct TRoadMarking;
 
-/** The course of a plain road piece as its 3D model needs it. Made for one build: MakeHolder comes
- *  first, every other call adds under the holder it made. Sizes come from the piece's metrics. */
-class TRoadCourse3D {
+/** The course of a plain road piece as its 3D model needs it; the holder takes the band, the deck and
+ *  the markings. Sizes come from the piece's metrics. */
+class TRoadCourse3D : public TCourse3D {
 public:
-    TRoadCourse3D() = default;
-    virtual ~TRoadCourse3D() = default;
-    TRoadCourse3D(const TRoadCourse3D &) = delete;
-    TRoadCourse3D &operator=(const TRoadCourse3D &) = delete;
+    explicit TRoadCourse3D(const TRail &piece);
 
-    /** Adds the object the band, deck and markings hang under to the parent, placed on the road and
-     *  following its grade. @return the holder */
-    virtual TSceneObject *MakeHolder(TSceneObject *parent) = 0;
     /** Adds the road band, as wide as the road and as thick as its metrics' rail height. */
     virtual TSceneSolid *AddBand() = 0;
     /** Adds the bridge deck under the band. */
@@ -34,8 +30,11 @@ public:
     /** Adds the dashes of the dashed marking of the record on the band. @param thickness mm */
     virtual std::vector<TSceneSolid *> AddDashes(const TRailAccessory &record, const TRoadMarking &marking,
                                                  double thickness) = 0;
-    /** Returns the height of the road's foot in the parent's frame, scene units (where the accessories stand). */
-    virtual float FootHeight() const = 0;
+
+protected:
+    const double w; ///< road width, mm
+    const double h; ///< road thickness, mm
+    const double g; ///< gauge, mm (sizes the bridge deck)
 };
 
 /**

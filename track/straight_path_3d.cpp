@@ -16,7 +16,7 @@ namespace StraightPath3DImpl {
 
 class TStraightRoadCourse3D final : public TRoadCourse3D {
 public:
-    explicit TStraightRoadCourse3D(const TStraightPath &road) : Road(road) {}
+    explicit TStraightRoadCourse3D(const TStraightPath &road) : TRoadCourse3D(road), Road(road) {}
 
     TSceneObject *MakeHolder(TSceneObject *parent) override
     {
@@ -86,7 +86,7 @@ public:
         return dashes;
     }
 
-    float FootHeight() const override { return Group->Position.y(); }
+    float AccessoryHeight() const override { return Group->Position.y(); }
 
 private:
     // A marking box `depth` long centred `z` from the middle along the road. Offsets are stored for the
@@ -107,9 +107,6 @@ private:
     const TStraightPath &Road;
     TSceneObject *Group = nullptr;
     const double l = Road.Length;
-    const double w = Road.Metrics.RailWidth;
-    const double h = Road.Metrics.RailHeight;
-    const double g = Road.Metrics.Gauge;
 };
 
 } // namespace StraightPath3DImpl

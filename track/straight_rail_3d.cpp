@@ -23,7 +23,7 @@ constexpr double RadToDeg = 180 / std::numbers::pi;
 // every long part is a box or a profile extruded along the holder's Z axis over the whole length.
 class TStraightCourse3D final : public TPieceCourse3D {
 public:
-    explicit TStraightCourse3D(TStraightRail &piece) : Piece(piece) {}
+    explicit TStraightCourse3D(TStraightRail &piece) : TPieceCourse3D(piece), Piece(piece) {}
 
     TSceneObject *MakeHolder(TSceneObject *parent) override
     {
@@ -110,9 +110,41 @@ public:
         separator.Position = QVector3D(0, 0, float((end == 0 ? -l / 2 : l / 2) * 0.01));
     }
 
-    void BuildSleepers(TColor colour) override { BuildSleepers3D(Piece, Holder, colour); }
+    // Without a layout, about one sleeper per 2.6 sleeper depths, the end ones 1.3 depths from the ends;
+    // a layout (given by a flexible piece to its easement sections) names count, first offset and pitch.
+    void BuildSleepers(TColor colour) override
+    {
+        const double sd = Piece.Metrics.SleeperDepth;
+        int32_t n = 0;
+        double a = 0;
+        double p = 0;
+        double d = 1;
+        const bool layout = Piece.SleeperLayout.size() >= 3;
+        if (layout) {
+            n = DRound(Piece.SleeperLayout[0]);
+            a = Piece.SleeperLayout[1];
+            d = Piece.StartJoint != 0 ? -1 : 1;
+            p = Piece.SleeperLayout[2] * 0.01 * d;
+        } else {
+            n = DRound(l / (2.6 * sd));
+            a = 1.3 * sd;
+        }
+        n = ClaimSleepers3D(n);
+        double z = (-l / 2 + a) * 0.01 * d;
+        if (!layout) {
+            if (n == 1)
+                z = 0;
+            else
+                p = (l - 2 * a) / (n - 1) * 0.01;
+        }
+        const QVector4D diffuse = SleeperDiffuse(Piece, colour);
+        for (int32_t i = 0; i < n; ++i) {
+            AddSleeper3D(Holder, Piece.Metrics, diffuse)->Position = QVector3D(0, float((sh / 2 - 1) * 0.01), float(z));
+            z += p;
+        }
+    }
 
-    float FootHeight() const override { return Holder->Position.y(); }
+    float AccessoryHeight() const override { return Holder->Position.y(); }
 
 private:
     // A box running the whole piece along local Z, open at the bottom (nothing shows from below).
@@ -142,11 +174,6 @@ private:
     TStraightRail &Piece;
     TSceneObject *Holder = nullptr;
     const double l = Piece.Length;
-    const double g = Piece.Metrics.Gauge;
-    const double rw = Piece.Metrics.RailWidth;
-    const double rh = Piece.Metrics.RailHeight;
-    const double sh = Piece.Metrics.SleeperHeight;
-    const double pg = Piece.ProfileGauge;
 };
 
 } // namespace StraightRail3DImpl
@@ -156,53 +183,4 @@ TSceneObject *TStraightRail::Build3D(const TBuild3DContext &context, TSceneObjec
     KAVRO_CHECK(parent, "straight piece built without a parent object");
     StraightRail3DImpl::TStraightCourse3D course(*this);
     return BuildPlainPiece3D(context, *this, course, parent, supports, ownerTag);
-}
-
-// Without a layout, about one sleeper per 2.6 sleeper depths, the end ones 1.3 depths from the ends;
-// a layout (given by a flexible piece to its easement sections) names count, first offset and pitch.
-void BuildSleepers3D(TStraightRail &piece, TSceneObject *holder, TColor colour)
-{
-    const TRailMetrics &m = piece.Metrics;
-    const double sh = m.SleeperHeight;
-    const double sd = m.SleeperDepth;
-    if (!(sh > 0) || !(sd > 0))
-        return;
-    const double l = piece.Length;
-    int32_t n = 0;
-    double a = 0;
-    double p = 0;
-    double d = 1;
-    const bool layout = piece.SleeperLayout.size() >= 3;
-    if (layout) {
-        n = DRound(piece.SleeperLayout[0]);
-        a = piece.SleeperLayout[1];
-        d = piece.StartJoint != 0 ? -1 : 1;
-        p = piece.SleeperLayout[2] * 0.01 * d;
-    } else {
-        n = DRound(l / (2.6 * sd));
-        a = 1.3 * sd;
-    }
-    // A count from a damaged record or an absurd length: no sleepers below 0, at most MaxSleepers3D.
-    n = std::clamp(n, 0, MaxSleepers3D);
-    SleeperCount3D += n;
-    double z = (-l / 2 + a) * 0.01 * d;
-    if (!layout) {
-        if (n == 1)
-            z = 0;
-        else
-            p = (l - 2 * a) / (n - 1) * 0.01;
-    }
-    const QVector4D diffuse = SleeperDiffuse(piece, colour);
-    for (int32_t i = 0; i < n; ++i) {
-        auto *tie = holder->AddNewChild<TSceneCube>();
-        tie->Hint = HintSleeper3D();
-        tie->CubeHeight = float(sh * 0.01);
-        tie->CubeWidth = float(m.SleeperWidth * 0.01);
-        tie->CubeDepth = float(sd * 0.01);
-        tie->Position = QVector3D(0, float((sh / 2 - 1) * 0.01), float(z));
-        tie->Mat().Front.Diffuse = diffuse;
-        tie->Parts = uint8_t(tie->Parts & ~cpBottom);
-        tie->Visible = Settings.ShowSleepers3D;
-        z += p;
-    }
 }
