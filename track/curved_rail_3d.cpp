@@ -9,7 +9,6 @@
 
 #include "platform/check.h"
 #include "foundation/numbers.h"
-#include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
 #include "track/plain_piece_3d.h"

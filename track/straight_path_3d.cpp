@@ -4,6 +4,7 @@
  *  Y 0). The group runs along local Z from joint 0 (−L/2) to joint 1. */
 #include "track/straight_path.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/check.h"

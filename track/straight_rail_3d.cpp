@@ -3,13 +3,11 @@
  *  extruded profiles along it; and the straight sleeper rows. */
 #include "track/straight_rail.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "platform/check.h"
 #include "foundation/numbers.h"
-#include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
 #include "track/plain_piece_3d.h"
