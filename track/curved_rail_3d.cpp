@@ -1,6 +1,6 @@
-/** @file curved_rail_3d.cpp The 3D model of a curved piece: every long part is a revolution solid
- *  swept about the arc's centre (a helix on a grade), children of one piece solid placed at the centre;
- *  separators and sleepers are boxes. */
+/** @file curved_rail_3d.cpp The 3D model of a curved piece over its curved course: every long part is
+ *  a revolution solid swept about the arc's centre (a helix on a grade), children of one piece solid
+ *  placed at the centre; separators and sleepers are boxes. */
 #include "track/curved_rail.h"
 
 #include <algorithm>
@@ -9,13 +9,10 @@
 
 #include "platform/check.h"
 #include "foundation/numbers.h"
-#include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
-#include "track/build_context_3d.h"
-#include "track/accessory_3d.h"
+#include "track/plain_piece_3d.h"
 #include "track/rail_3d.h"
-#include "track/supports_3d.h"
 
 namespace CurvedRail3DImpl {
 
@@ -38,19 +35,6 @@ TSceneRevolutionSolid *AddSweptChild(TSceneRevolutionSolid *pieceSolid, const st
     return solid;
 }
 
-void SetColours(TSceneRevolutionSolid *solid, const QVector4D &diffuse, const QVector4D &specular, int shininess)
-{
-    solid->Mat().Front.Diffuse = diffuse;
-    solid->Mat().Front.Specular = specular;
-    solid->Mat().Front.SetShininess(shininess);
-}
-
-// A thin rail head strip from x1 to x2, 0.2 mm high (mm).
-TSceneRevolutionSolid *AddHead(TSceneRevolutionSolid *pieceSolid, double x1, double x2)
-{
-    return AddSweptChild(pieceSolid, {{x1, 0}, {x1, 0.2}, {x2, 0.2}, {x2, 0}});
-}
-
 } // namespace CurvedRail3DImpl
 
 void ApplyHelix(const TCurvedRail &piece, TSceneRevolutionSolid &solid)
@@ -70,114 +54,97 @@ void ApplyHelix(const TCurvedRail &piece, TSceneRevolutionSolid &solid)
     }
 }
 
-TSceneObject *TCurvedRail::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
-{
-    using namespace CurvedRail3DImpl;
-    using namespace TRail3DColours;
-    KAVRO_CHECK(parent, "curved piece built without a parent object");
-    if (Angle < 0.001)
-        return nullptr;
-    const double r = Radius;
-    const double a = Angle;
-    const double g = Metrics.Gauge;
-    const double rw = Metrics.RailWidth;
-    const double rh = Metrics.RailHeight;
-    const double sw = Metrics.SleeperWidth;
-    const double sh = Metrics.SleeperHeight;
-    const double sd = Metrics.SleeperDepth;
-    const double pg = ProfileGauge;
-    const TJunctionPoint &j0 = Joints.at(0);
-    const TJunctionPoint &j1 = Joints.at(1);
-    const float dz = float(j1.Z) - float(j0.Z);
-    const double l = GetLength();
+namespace CurvedRail3DImpl {
 
-    auto *solid = parent->AddNewChild<TSceneRevolutionSolid>();
-    solid->Parts |= rspStartPolygon | rspStopPolygon;
-    if (Hand == 1) {
-        solid->StartAngle = 0;
-        solid->StopAngle = float(a);
-    } else {
-        solid->StartAngle = float(180 - a);
-        solid->StopAngle = 180;
-    }
-    solid->SetTurnAngle(float(90 - j0.Direction));
-    solid->Position = QVector3D(float(CenterX * 0.01), float(pg / 4 * 0.01), float(CenterY * 0.01));
+// A curved course: the holder is the piece solid placed at the arc's centre, every long part a child
+// solid with its sweep, climbing with the piece on a grade.
+class TCurvedCourse3D final : public TPieceCourse3D {
+public:
+    explicit TCurvedCourse3D(TCurvedRail &piece) : TPieceCourse3D(piece), Piece(piece) { CentreHeadShines = false; }
 
-    // The slice count is kept as the piece data gives it (512 per turn, finer on a grade), but it
-    // only caps the mesh: the scene layer divides each sweep by a chord tolerance and the helix
-    // rise (TSceneRevolutionSolid::SegmentCount), so a ramp gets tens of segments, not tens of
-    // thousands, with the same shape within that tolerance.
-    if (dz == 0) {
-        solid->Position.setY(solid->Position.y() + float(j0.Z * 0.01));
-        const double bySweep = std::min(360 / a, double(MaxRevolutionSlices));
-        solid->SetSlices(std::max(BaseSlices, DRound(bySweep)));
-    } else {
-        solid->Position.setY(solid->Position.y() + float((dz / 2 + j0.Z) * 0.01));
-        const float grade = std::abs(dz / float(l) * 100);
-        const double tenths = std::min(double(DRound(double(grade) * 10)), double(MaxRevolutionSlices));
-        if (tenths > 0) // 0 (or a grade too steep to count) leaves the slice count as it is
-            solid->SetSlices(int(std::min(tenths * BaseSlices, double(MaxRevolutionSlices))));
-    }
-
-    if (!(PropFlags & TRailProp::NoRoadbed)) {
-        const bool bridge = BothJointsAre(*this, 2);
-        const double in = bridge ? sw : sw / 1.1;
-        const double top = bridge ? sw : sw / 1.75;
-        for (const TRailAccessory *record : RoadbedProfiles(*this)) {
-            std::vector<QPointF> nodes;
-            if (record) {
-                for (const TCoord &p : record->Points)
-                    nodes.emplace_back(r + p.X, p.Y);
-            } else {
-                nodes = {{r - in, -pg / 6}, {r - top, pg / 6}, {r + top, pg / 6}, {r + in, -pg / 6}, {r - in, -pg / 6}};
-            }
-            TSceneRevolutionSolid *bed = AddSweptChild(solid, nodes);
-            bed->Normals = nsFlat;
-            ApplyRoadbedMaterial(context, bed->Mat(), *this, record);
-            bed->Position.setY(float((-pg / 6 + sh / 2) * 0.01));
-            ApplyHelix(*this, *bed);
+    TSceneObject *MakeHolder(TSceneObject *parent) override
+    {
+        const TJunctionPoint &j0 = Piece.Joints.at(0);
+        const double a = Piece.Angle;
+        Solid = parent->AddNewChild<TSceneRevolutionSolid>();
+        Solid->Parts |= rspStartPolygon | rspStopPolygon;
+        if (Piece.Hand == 1) {
+            Solid->StartAngle = 0;
+            Solid->StopAngle = float(a);
+        } else {
+            Solid->StartAngle = float(180 - a);
+            Solid->StopAngle = 180;
         }
+        Solid->SetTurnAngle(float(90 - j0.Direction));
+        Solid->Position = QVector3D(float(Piece.CenterX * 0.01), float(pg / 4 * 0.01), float(Piece.CenterY * 0.01));
+
+        // The slice count is kept as the piece data gives it (512 per turn, finer on a grade), but it
+        // only caps the mesh: the scene layer divides each sweep by a chord tolerance and the helix
+        // rise (TSceneRevolutionSolid::SegmentCount), so a ramp gets tens of segments, not tens of
+        // thousands, with the same shape within that tolerance.
+        if (dz == 0) {
+            Solid->Position.setY(Solid->Position.y() + float(j0.Z * 0.01));
+            const double bySweep = std::min(360 / a, double(MaxRevolutionSlices));
+            Solid->SetSlices(std::max(BaseSlices, DRound(bySweep)));
+        } else {
+            Solid->Position.setY(Solid->Position.y() + float((dz / 2 + j0.Z) * 0.01));
+            const float grade = std::abs(dz / float(Piece.GetLength()) * 100);
+            const double tenths = std::min(double(DRound(double(grade) * 10)), double(MaxRevolutionSlices));
+            if (tenths > 0) // 0 (or a grade too steep to count) leaves the slice count as it is
+                Solid->SetSlices(int(std::min(tenths * BaseSlices, double(MaxRevolutionSlices))));
+        }
+        return Solid;
     }
 
-    if (context.TrainRunningMode && BothJointsAre(*this, 1)) {
-        const float k = 1.15f;
-        static constexpr double Tube[][2] = {
-            {0, 3.78},        {-1 / 4.75, 3.75}, {-1 / 2.5, 3.65}, {-1 / 1.85, 3.5}, {-1 / 1.5, 3.25}, {-1 / 1.25, 2.5},
-            {-1 / 1.2, 2},    {-1 / 1.2, 1.5},   {-1 / 1.3, -1.0 / 6}, {1 / 1.3, -1.0 / 6}, {1 / 1.2, 1.5}, {1 / 1.2, 2},
-            {1 / 1.25, 2.5},  {1 / 1.5, 3.25},   {1 / 1.85, 3.5},  {1 / 2.5, 3.65},  {1 / 4.75, 3.75}, {0, 3.78},
-        };
+    TSceneSolid *AddRoadbed(const TRailAccessory *record, double topHalf, double bottomHalf) override
+    {
         std::vector<QPointF> nodes;
-        for (const auto &n : Tube)
-            nodes.emplace_back(r + k * sw * n[0], g * k * n[1]);
-        TSceneRevolutionSolid *tube = AddSweptChild(solid, nodes);
+        if (record) {
+            for (const TCoord &p : record->Points)
+                nodes.emplace_back(r + p.X, p.Y);
+        } else {
+            nodes = {{r - bottomHalf, -pg / 6}, {r - topHalf, pg / 6}, {r + topHalf, pg / 6}, {r + bottomHalf, -pg / 6},
+                     {r - bottomHalf, -pg / 6}};
+        }
+        TSceneRevolutionSolid *bed = AddSwept(nodes, float((-pg / 6 + sh / 2) * 0.01));
+        bed->Normals = nsFlat;
+        return bed;
+    }
+
+    // Swept from the top of the profile round to the top again.
+    TSceneSolid *AddTunnelTube(const std::vector<QPointF> &profile) override
+    {
+        const auto top = std::max_element(profile.begin(), profile.end(),
+                                          [](const QPointF &p, const QPointF &q) { return p.y() < q.y(); });
+        std::vector<QPointF> nodes;
+        for (auto it = top; it != profile.end(); ++it)
+            nodes.emplace_back(r + it->x(), it->y());
+        for (auto it = profile.begin(); it != top + 1; ++it)
+            nodes.emplace_back(r + it->x(), it->y());
+        TSceneRevolutionSolid *tube = AddSwept(nodes, float((-pg / 6 - sh - 1) * 0.01));
         tube->Normals = nsFlat;
-        tube->Mat().Front.Diffuse = Grey70;
-        tube->Mat().Back().Diffuse = Grey70;
-        tube->Position.setY(float((-pg / 6 - sh - 1) * 0.01));
-        tube->Hint = HintTunnel3D();
-        ApplyHelix(*this, *tube);
+        return tube;
     }
 
-    // Rails, inner then outer: a copper body and a thin silver head 0.9 mm under the body's top.
-    const double inner = r - g / 2;
-    const double outer = r + g / 2;
-    const struct {
-        double BodyFrom, BodyTo, HeadFrom, HeadTo;
-    } rails[2] = {{inner - rw, inner, inner - 0.9 * rw, inner - 0.1 * rw}, {outer, outer + rw, outer + 0.1 * rw, outer + 0.9 * rw}};
-    for (const auto &rail : rails) {
-        TSceneRevolutionSolid *body =
-            AddSweptChild(solid, {{rail.BodyFrom, 0}, {rail.BodyFrom, rh}, {rail.BodyTo, rh}, {rail.BodyTo, 0}});
-        SetColours(body, Copper, White, 125);
-        body->Position.setY(0.01f);
-        ApplyHelix(*this, *body);
-        TSceneRevolutionSolid *head = AddHead(solid, rail.HeadFrom, rail.HeadTo);
-        SetColours(head, Silver, White, 125);
-        head->Position.setY(float((rh + 0.9) * 0.01));
-        ApplyHelix(*this, *head);
+    // Rail 0 is the inner one, rail 1 the outer.
+    TSceneSolid *AddRailBody(int side) override
+    {
+        const double inner = r - g / 2;
+        const double outer = r + g / 2;
+        return side == 0 ? AddBar(inner - rw, inner, rh, 0.01f) : AddBar(outer, outer + rw, rh, 0.01f);
     }
 
-    if (Metrics.HasCenterRail == 1) {
-        const double o = -Metrics.TrackOffset;
+    // The head lies 0.9 mm under the top of the body's profile, which stands 1 mm higher.
+    TSceneSolid *AddRailHead(int side) override
+    {
+        const double inner = r - g / 2;
+        const double outer = r + g / 2;
+        return side == 0 ? AddHead(inner - 0.9 * rw, inner - 0.1 * rw) : AddHead(outer + 0.1 * rw, outer + 0.9 * rw);
+    }
+
+    TSceneSolid *AddCentreRailBody() override
+    {
+        const double o = -Piece.Metrics.TrackOffset;
         double from = r - rw / 2, to = r + rw / 2;
         if (o > 0) {
             from = r + o;
@@ -186,114 +153,108 @@ TSceneObject *TCurvedRail::Build3D(const TBuild3DContext &context, TSceneObject 
             from = r + o - rw;
             to = r + o;
         }
-        const bool blackened = PropFlags & TRailProp::BCR;
-        TSceneRevolutionSolid *body = AddSweptChild(solid, {{from, 0}, {from, rh}, {to, rh}, {to, 0}});
-        if (blackened)
-            SetColours(body, Grey20, Grey50, 50);
-        else
-            SetColours(body, Copper, White, 125);
-        body->Position.setY(0.01f);
-        ApplyHelix(*this, *body);
-        if (!blackened) {
-            double headFrom = r - 0.4 * rw, headTo = r + 0.4 * rw;
-            if (Metrics.TrackOffset > 0) {
-                headFrom = r + o - 0.9 * rw;
-                headTo = r + o - 0.1 * rw;
-            } else if (Metrics.TrackOffset < 0) {
-                headFrom = r + o + 0.1 * rw;
-                headTo = r + o + 0.9 * rw;
-            }
-            TSceneRevolutionSolid *head = AddHead(solid, headFrom, headTo);
-            head->Mat().Front.Diffuse = Silver;
-            head->Position.setY(float((rh + 0.9) * 0.01));
-            ApplyHelix(*this, *head);
-        }
+        return AddBar(from, to, rh, 0.01f);
     }
 
-    const QVector4D routeColour = WinColorToVector(Settings.TurnoutRoutes3DColor);
-    TSceneRevolutionSolid *mark =
-        AddSweptChild(solid, {{r - g / 6, 0}, {r - g / 6, 0.95 * rh}, {r + g / 6, 0.95 * rh}, {r + g / 6, 0}});
-    mark->Hint = HintRoute3D();
-    mark->Tag = ownerTag;
-    mark->Visible = false;
-    mark->Mat().Front.Diffuse = routeColour;
-    mark->Mat().Front.Emission = routeColour;
-    mark->Position.setY(0.01f);
-    ApplyHelix(*this, *mark);
+    TSceneSolid *AddCentreRailHead() override
+    {
+        const double offset = Piece.Metrics.TrackOffset;
+        const double o = -offset;
+        double from = r - 0.4 * rw, to = r + 0.4 * rw;
+        if (offset > 0) {
+            from = r + o - 0.9 * rw;
+            to = r + o - 0.1 * rw;
+        } else if (offset < 0) {
+            from = r + o + 0.1 * rw;
+            to = r + o + 0.9 * rw;
+        }
+        return AddHead(from, to);
+    }
 
-    if (!(PropFlags & TRailProp::Easement)) {
-        const double s = Hand == 1 ? 1 : -1;
+    TSceneSolid *AddRouteMark() override { return AddBar(r - g / 6, r + g / 6, 0.95 * rh, 0.01f); }
+
+    void PlaceSeparator(int end, TSceneCube &separator) const override
+    {
+        const double s = Piece.Hand == 1 ? 1 : -1;
+        const double a = Piece.Angle;
         const double ar = a / RadToDeg;
-        for (int end = 0; end < 2; ++end) {
-            auto *sep = solid->AddNewChild<TSceneCube>();
-            sep->CubeWidth = float((g - 2) * 0.01);
-            sep->CubeHeight = float(2 * rh * 0.01);
-            sep->CubeDepth = float(sd * 0.01);
-            sep->Mat().Front.Diffuse = Red;
-            sep->Hint = HintSeparator3D();
-            sep->Visible = Settings.ShowSeparators3D;
-            if (end == 0) {
-                sep->Position = QVector3D(float(s * r * 0.01), float((1 - dz / 2) * 0.01), 0);
-            } else {
-                sep->Position = QVector3D(float(s * r * std::cos(ar) * 0.01), float((1 + dz / 2) * 0.01),
-                                          float(-r * std::sin(ar) * 0.01));
-                sep->SetTurnAngle(float(Hand == 1 ? a : -a));
-            }
+        if (end == 0) {
+            separator.Position = QVector3D(float(s * r * 0.01), float((1 - dz / 2) * 0.01), 0);
+        } else {
+            separator.Position = QVector3D(float(s * r * std::cos(ar) * 0.01), float((1 + dz / 2) * 0.01),
+                                           float(-r * std::sin(ar) * 0.01));
+            separator.SetTurnAngle(float(Piece.Hand == 1 ? a : -a));
         }
     }
 
-    if (Metrics.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
-        BuildSleepers3D(*this, solid, SleeperColour3D(*this));
+    // One sleeper per 2.6 sleeper depths of arc, as in the plan view, the first half a pitch from joint
+    // 0; on a grade each sits at its own height and tilts with the track.
+    void BuildSleepers(TColor colour) override
+    {
+        const double sd = Piece.Metrics.SleeperDepth;
+        const int32_t n = ClaimSleepers3D(DRound(r * Piece.Angle / RadToDeg / (sd * 2.6)));
+        if (n == 0)
+            return;
+        const float h = -float(Piece.Angle / n / RadToDeg) * Piece.TurnSign;
+        const float step = dz / float(n) * 0.01f;
+        float o = h / 2 + float(Piece.PhaseOffset);
+        float y = float((sh / 2 - dz / 2) * 0.01) + step / 2;
+        float pitch = 0;
+        if (dz != 0) {
+            const double l = Piece.GetLength();
+            pitch = float(Piece.TurnSign * std::acos(l / std::sqrt(l * l + double(dz) * dz)) * RadToDeg);
+            if (dz < 0)
+                pitch = -pitch;
+        }
+        const QVector4D diffuse = SleeperDiffuse(Piece, colour);
+        for (int32_t i = 0; i < n; ++i) {
+            TSceneCube *tie = AddSleeper3D(Solid, Piece.Metrics, diffuse);
+            tie->Position = QVector3D(float(std::sin(o) * r * 0.01), y, float(std::cos(o) * r * 0.01));
+            tie->SetTurnAngle(float(o * RadToDeg - 90));
+            if (pitch != 0)
+                tie->SetPitchAngle(pitch);
+            o += h;
+            y += step;
+        }
+    }
 
-    BuildEndStructures3D(context, *this, parent, supports, float(sw * 1.75), false);
-    BuildAccessories3D(context, *this, parent, solid->Position.y() + 0.01f);
-    solid->AddNewChild<TSceneCube>()->Parts = 0;
-    return solid;
-}
+    float AccessoryHeight() const override { return Solid->Position.y() + 0.01f; }
 
-// One sleeper per 2.6 sleeper depths of arc, as in the plan view, the first half a pitch from joint
-// 0; on a grade each sits at its own height and tilts with the track.
-void BuildSleepers3D(TCurvedRail &piece, TSceneObject *pieceSolid, TColor colour)
+private:
+    // A child solid of the nodes (plan mm) at the height (scene units) with the piece's climb.
+    TSceneRevolutionSolid *AddSwept(const std::vector<QPointF> &nodesMm, float y)
+    {
+        TSceneRevolutionSolid *solid = AddSweptChild(Solid, nodesMm);
+        solid->Position.setY(y);
+        ApplyHelix(Piece, *solid);
+        return solid;
+    }
+
+    // A bar from `from` to `to` across and `height` up (mm).
+    TSceneRevolutionSolid *AddBar(double from, double to, double height, float y)
+    {
+        return AddSwept({{from, 0}, {from, height}, {to, height}, {to, 0}}, y);
+    }
+
+    // A thin head strip from `from` to `to`, 0.2 mm high (mm), on top of a rail.
+    TSceneRevolutionSolid *AddHead(double from, double to)
+    {
+        return AddSwept({{from, 0}, {from, 0.2}, {to, 0.2}, {to, 0}}, float((rh + 0.9) * 0.01));
+    }
+
+    TCurvedRail &Piece;
+    TSceneRevolutionSolid *Solid = nullptr;
+    const double r = Piece.Radius;
+    const float dz = float(Piece.Joints.at(1).Z) - float(Piece.Joints.at(0).Z);
+};
+
+} // namespace CurvedRail3DImpl
+
+TSceneObject *TCurvedRail::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
-    using CurvedRail3DImpl::RadToDeg;
-    const TRailMetrics &m = piece.Metrics;
-    const double sh = m.SleeperHeight;
-    const double sd = m.SleeperDepth;
-    if (!(sh > 0) || !(sd > 0))
-        return;
-    const double r = piece.Radius;
-    // A count from an absurd radius or angle: no sleepers below 0, at most MaxSleepers3D.
-    const int32_t n = std::clamp(DRound(r * piece.Angle / RadToDeg / (sd * 2.6)), 0, MaxSleepers3D);
-    SleeperCount3D += n;
-    if (n == 0)
-        return;
-    const float dz = float(piece.Joints.at(1).Z) - float(piece.Joints.at(0).Z);
-    const float h = -float(piece.Angle / n / RadToDeg) * piece.TurnSign;
-    const float step = dz / float(n) * 0.01f;
-    float o = h / 2 + float(piece.PhaseOffset);
-    float y = float((sh / 2 - dz / 2) * 0.01) + step / 2;
-    float pitch = 0;
-    if (dz != 0) {
-        const double l = piece.GetLength();
-        pitch = float(piece.TurnSign * std::acos(l / std::sqrt(l * l + double(dz) * dz)) * RadToDeg);
-        if (dz < 0)
-            pitch = -pitch;
-    }
-    const QVector4D diffuse = SleeperDiffuse(piece, colour);
-    for (int32_t i = 0; i < n; ++i) {
-        auto *tie = pieceSolid->AddNewChild<TSceneCube>();
-        tie->Hint = HintSleeper3D();
-        tie->CubeHeight = float(sh * 0.01);
-        tie->CubeWidth = float(m.SleeperWidth * 0.01);
-        tie->CubeDepth = float(sd * 0.01);
-        tie->Position = QVector3D(float(std::sin(o) * r * 0.01), y, float(std::cos(o) * r * 0.01));
-        tie->SetTurnAngle(float(o * RadToDeg - 90));
-        if (pitch != 0)
-            tie->SetPitchAngle(pitch);
-        tie->Mat().Front.Diffuse = diffuse;
-        tie->Parts = uint8_t(tie->Parts & ~cpBottom);
-        tie->Visible = Settings.ShowSleepers3D;
-        o += h;
-        y += step;
-    }
+    KAVRO_CHECK(parent, "curved piece built without a parent object");
+    if (Angle < 0.001)
+        return nullptr;
+    CurvedRail3DImpl::TCurvedCourse3D course(*this);
+    return BuildPlainPiece3D(context, *this, course, parent, supports, ownerTag);
 }

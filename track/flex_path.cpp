@@ -5,6 +5,7 @@
 #include "foundation/numbers.h"
 #include "platform/canvas.h"
 #include "track/accessory_3d.h"
+#include "track/build_context_3d.h"
 #include "track/curved_path.h"
 #include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"

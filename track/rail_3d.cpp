@@ -2,9 +2,13 @@
  *  and material, sleeper colour. */
 #include "track/rail_3d.h"
 
+#include <algorithm>
+
 #include "platform/check.h"
+#include "foundation/settings_rec.h"
 #include "foundation/text_routines.h"
 #include "platform/scene3d/scene_object.h"
+#include "platform/scene3d/scene_shapes.h"
 #include "track/build_context_3d.h"
 
 int32_t SleeperCount3D = 0;
@@ -89,6 +93,31 @@ QVector4D SleeperDiffuse(const TRail &piece, TColor colour)
     if (colour != -1)
         return WinColorToVector(colour);
     return BothJointsAre(piece, 2) ? TRail3DColours::BridgeSleeper : TRail3DColours::WoodSleeper;
+}
+
+bool HasSleeperBoxes3D(const TRailMetrics &metrics)
+{
+    return metrics.SleeperHeight > 0 && metrics.SleeperDepth > 0;
+}
+
+int32_t ClaimSleepers3D(int32_t wanted)
+{
+    const int32_t n = std::clamp(wanted, 0, MaxSleepers3D);
+    SleeperCount3D += n;
+    return n;
+}
+
+TSceneCube *AddSleeper3D(TSceneObject *holder, const TRailMetrics &metrics, const QVector4D &diffuse)
+{
+    auto *tie = holder->AddNewChild<TSceneCube>();
+    tie->Hint = HintSleeper3D();
+    tie->CubeHeight = float(metrics.SleeperHeight * 0.01);
+    tie->CubeWidth = float(metrics.SleeperWidth * 0.01);
+    tie->CubeDepth = float(metrics.SleeperDepth * 0.01);
+    tie->Mat().Front.Diffuse = diffuse;
+    tie->Parts = uint8_t(tie->Parts & ~cpBottom);
+    tie->Visible = Settings.ShowSleepers3D;
+    return tie;
 }
 
 void ResetRail3D()

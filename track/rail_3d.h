@@ -1,7 +1,7 @@
 #pragma once
-/** @file rail_3d.h What the 3D builders of the straight and curved pieces share: the scene hint
- *  texts, the sleeper counter of a scene build, colour vectors, the roadbed profiles and their
- *  material, the sleeper colour, and the sleeper builders and helix step of each piece kind. */
+/** @file rail_3d.h What the 3D builders of the plain pieces share: the scene hint texts, the sleeper
+ *  counter of a scene build, colour vectors, the roadbed profiles and their material, the sleeper
+ *  colour and boxes, and the helix step of a curve's solids. */
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +14,7 @@
 class TSceneObject;
 struct TBuild3DContext;
 class TSceneRevolutionSolid;
-class TStraightRail;
+class TSceneCube;
 class TCurvedRail;
 struct TSceneObjectMaterial;
 
@@ -72,10 +72,15 @@ TColor SleeperColour3D(TRail &piece);
  *  and wood brown otherwise. */
 QVector4D SleeperDiffuse(const TRail &piece, TColor colour);
 
-/** Builds the sleeper boxes of a straight piece under its holder; colour −1 means the defaults. */
-void BuildSleepers3D(TStraightRail &piece, TSceneObject *holder, TColor colour);
-/** Builds the sleeper boxes of a curved piece under its piece solid; colour −1 means the defaults. */
-void BuildSleepers3D(TCurvedRail &piece, TSceneObject *pieceSolid, TColor colour);
+/** Returns whether the metrics' sleepers have a height and a depth, so that there are boxes to build. */
+bool HasSleeperBoxes3D(const TRailMetrics &metrics);
+/** Returns how many sleepers a piece builds of the `wanted` count, held to 0..MaxSleepers3D (a count
+ *  from a damaged record or an absurd size), and adds them to SleeperCount3D. */
+int32_t ClaimSleepers3D(int32_t wanted);
+/** Adds one sleeper box of the metrics' sleeper size under the holder: open at the bottom, in the
+ *  colour, shown as the 3D settings say. The caller places it. */
+TSceneCube *AddSleeper3D(TSceneObject *holder, const TRailMetrics &metrics, const QVector4D &diffuse);
+
 /** Gives one child solid of a curved piece the piece's height change (a helix from joint 0's height
  *  to joint 1's over the sweep). */
 void ApplyHelix(const TCurvedRail &piece, TSceneRevolutionSolid &solid);

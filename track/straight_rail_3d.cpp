@@ -1,236 +1,184 @@
-/** @file straight_rail_3d.cpp The 3D model of a straight piece or buffer stop: roadbed or bridge
- *  deck, tunnel tube, rails, centre rail, hidden route mark, separators, sleepers, end structures
- *  and accessories, under one holder placed at the middle of the piece and tilted to its grade. */
+/** @file straight_rail_3d.cpp The 3D model of a straight piece or buffer stop over its straight course:
+ *  one holder placed at the middle of the piece and tilted to its grade, the long parts boxes and
+ *  extruded profiles along it; and the straight sleeper rows. */
 #include "track/straight_rail.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "platform/check.h"
 #include "foundation/numbers.h"
-#include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
-#include "track/build_context_3d.h"
-#include "track/accessory_3d.h"
+#include "track/plain_piece_3d.h"
 #include "track/rail_3d.h"
-#include "track/supports_3d.h"
 
 namespace StraightRail3DImpl {
 
 constexpr double RadToDeg = 180 / std::numbers::pi;
 
-// A box running the whole piece along local Z, open at the bottom (nothing shows from below).
-TSceneCube *AddRunningBox(TSceneObject *holder, double width, double height, double length, double x, double y,
-                          const QVector4D &diffuse)
-{
-    auto *box = holder->AddNewChild<TSceneCube>();
-    box->CubeWidth = float(width);
-    box->CubeHeight = float(height);
-    box->CubeDepth = float(length);
-    box->Parts = uint8_t(box->Parts & ~cpBottom);
-    box->Position = QVector3D(float(x), float(y), 0);
-    box->Mat().Front.Diffuse = diffuse;
-    return box;
-}
+// A straight course: a holder at the middle of the piece turned along it and tilted to its grade;
+// every long part is a box or a profile extruded along the holder's Z axis over the whole length.
+class TStraightCourse3D final : public TPieceCourse3D {
+public:
+    explicit TStraightCourse3D(TStraightRail &piece) : TPieceCourse3D(piece), Piece(piece) {}
 
-void MakeShiny(TSceneCube *box, const QVector4D &specular, int shininess)
-{
-    box->Mat().Front.Specular = specular;
-    box->Mat().Front.SetShininess(shininess);
-}
+    TSceneObject *MakeHolder(TSceneObject *parent) override
+    {
+        const TJunctionPoint &j0 = Piece.Joints.at(0);
+        const TJunctionPoint &j1 = Piece.Joints.at(1);
+        Holder = parent->AddNewChild<TSceneDummyCube>();
+        Holder->Position = QVector3D(float((j0.X + std::cos(j1.Direction / RadToDeg) * l / 2) * 0.01),
+                                     float((pg / 4 + 1) * 0.01),
+                                     float((j0.Y + std::sin(j1.Direction / RadToDeg) * l / 2) * 0.01));
+        Holder->SetTurnAngle(float(90 - j1.Direction));
+
+        // The grade: the holder sits at mid height, its parts stretch to the sloped length and it
+        // tilts about its cross axis.
+        const float dz = float(j1.Z) - float(j0.Z);
+        if (dz == 0) {
+            Holder->Position.setY(Holder->Position.y() + float(j0.Z * 0.01));
+        } else {
+            const float s = dz > 0 ? 1.0f : -1.0f;
+            Holder->Position.setY(Holder->Position.y() + float((dz / 2 + j0.Z) * 0.01));
+            const float lf = float(l);
+            const float h = std::sqrt(lf * lf + dz * dz);
+            if (lf > 0) { // a piece of no length has no slope to follow
+                Holder->Scale.setZ(h / lf);
+                Holder->SetPitchAngle(float(s * std::acos(lf / h) * RadToDeg));
+            }
+        }
+        return Holder;
+    }
+
+    // The contour is turned upside down by the roll, so the built-in one is wide at its first points.
+    TSceneSolid *AddRoadbed(const TRailAccessory *record, double topHalf, double bottomHalf) override
+    {
+        auto *bed = Holder->AddNewChild<TSceneExtrusionSolid>();
+        TContour2D &c = bed->AddContour();
+        if (record) {
+            for (const TCoord &p : record->Points)
+                c.emplace_back(p.X * 0.01, -p.Y * 0.01);
+        } else {
+            c.emplace_back(-topHalf * 0.01, -pg / 6 * 0.01);
+            c.emplace_back(topHalf * 0.01, -pg / 6 * 0.01);
+            c.emplace_back(bottomHalf * 0.01, pg / 6 * 0.01);
+            c.emplace_back(-bottomHalf * 0.01, pg / 6 * 0.01);
+        }
+        bed->Height = float(l * 0.01);
+        bed->SetRollAngle(180);
+        bed->Parts |= espStartPolygon | espStopPolygon;
+        bed->Normals = nsFlat;
+        bed->Position = QVector3D(0, float((-pg / 6 + sh / 2 - 1) * 0.01), float(-l / 2 * 0.01));
+        return bed;
+    }
+
+    // The tube reaches a little past joint 1.
+    TSceneSolid *AddTunnelTube(const std::vector<QPointF> &profile) override
+    {
+        auto *tube = Holder->AddNewChild<TSceneExtrusionSolid>();
+        TContour2D &c = tube->AddContour();
+        for (const QPointF &p : profile)
+            c.emplace_back(p.x() * 0.01, p.y() * 0.01);
+        tube->Height = float(l * 1.035 * 0.01);
+        tube->Normals = nsFlat;
+        tube->NormalDirection = ndInside;
+        tube->Position = QVector3D(0, float((-pg / 6 - sh - 2) * 0.01), float(-l / 2 * 0.01));
+        return tube;
+    }
+
+    TSceneSolid *AddRailBody(int side) override
+    {
+        return AddRunningBox(rw * 0.01, rh * 0.01, RailX(side), rh / 2 * 0.01);
+    }
+
+    TSceneSolid *AddRailHead(int side) override
+    {
+        return AddRunningBox(0.8 * rw * 0.01, 0.002, RailX(side), rh * 0.01);
+    }
+
+    TSceneSolid *AddCentreRailBody() override { return AddRunningBox(rw * 0.01, rh * 0.01, CentreRailX(), rh / 2 * 0.01); }
+
+    TSceneSolid *AddCentreRailHead() override { return AddRunningBox(0.8 * rw * 0.01, 0.002, CentreRailX(), rh * 0.01); }
+
+    TSceneSolid *AddRouteMark() override { return AddRunningBox(g / 3 * 0.01, 0.95 * rh * 0.01, 0, rh / 2 * 0.01); }
+
+    void PlaceSeparator(int end, TSceneCube &separator) const override
+    {
+        separator.Position = QVector3D(0, 0, float((end == 0 ? -l / 2 : l / 2) * 0.01));
+    }
+
+    // Without a layout, about one sleeper per 2.6 sleeper depths, the end ones 1.3 depths from the ends;
+    // a layout (given by a flexible piece to its easement sections) names count, first offset and pitch.
+    void BuildSleepers(TColor colour) override
+    {
+        const double sd = Piece.Metrics.SleeperDepth;
+        int32_t n = 0;
+        double a = 0;
+        double p = 0;
+        double d = 1;
+        const bool layout = Piece.SleeperLayout.size() >= 3;
+        if (layout) {
+            n = DRound(Piece.SleeperLayout[0]);
+            a = Piece.SleeperLayout[1];
+            d = Piece.StartJoint != 0 ? -1 : 1;
+            p = Piece.SleeperLayout[2] * 0.01 * d;
+        } else {
+            n = DRound(l / (2.6 * sd));
+            a = 1.3 * sd;
+        }
+        n = ClaimSleepers3D(n);
+        double z = (-l / 2 + a) * 0.01 * d;
+        if (!layout) {
+            if (n == 1)
+                z = 0;
+            else
+                p = (l - 2 * a) / (n - 1) * 0.01;
+        }
+        const QVector4D diffuse = SleeperDiffuse(Piece, colour);
+        for (int32_t i = 0; i < n; ++i) {
+            AddSleeper3D(Holder, Piece.Metrics, diffuse)->Position = QVector3D(0, float((sh / 2 - 1) * 0.01), float(z));
+            z += p;
+        }
+    }
+
+    float AccessoryHeight() const override { return Holder->Position.y(); }
+
+private:
+    // A box running the whole piece along local Z, open at the bottom (nothing shows from below).
+    TSceneCube *AddRunningBox(double width, double height, double x, double y)
+    {
+        auto *box = Holder->AddNewChild<TSceneCube>();
+        box->CubeWidth = float(width);
+        box->CubeHeight = float(height);
+        box->CubeDepth = float(l * 0.01);
+        box->Parts = uint8_t(box->Parts & ~cpBottom);
+        box->Position = QVector3D(float(x), float(y), 0);
+        return box;
+    }
+
+    double RailX(int side) const { return (side == 0 ? -1.0 : 1.0) * ((g / 2 + rw / 2) * 0.01); }
+
+    // The centre rail lies beside the axis by the track offset, on the side the start joint gives.
+    double CentreRailX() const
+    {
+        const double offset = Piece.Metrics.TrackOffset;
+        if (offset == 0)
+            return 0;
+        const double s = offset < 0 ? -1 : 1;
+        return Piece.StartJoint == 1 ? (offset + s * rw / 2) * 0.01 : (-offset - s * rw / 2) * 0.01;
+    }
+
+    TStraightRail &Piece;
+    TSceneObject *Holder = nullptr;
+    const double l = Piece.Length;
+};
 
 } // namespace StraightRail3DImpl
 
 TSceneObject *TStraightRail::Build3D(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, int32_t ownerTag)
 {
-    using namespace StraightRail3DImpl;
-    using namespace TRail3DColours;
     KAVRO_CHECK(parent, "straight piece built without a parent object");
-    const double l = Length;
-    const double g = Metrics.Gauge;
-    const double rw = Metrics.RailWidth;
-    const double rh = Metrics.RailHeight;
-    const double sw = Metrics.SleeperWidth;
-    const double sh = Metrics.SleeperHeight;
-    const double sd = Metrics.SleeperDepth;
-    const double pg = ProfileGauge;
-    const TJunctionPoint &j0 = Joints.at(0);
-    const TJunctionPoint &j1 = Joints.at(1);
-    const float dz = float(j1.Z) - float(j0.Z);
-
-    auto *holder = parent->AddNewChild<TSceneDummyCube>();
-
-    // Roadbed: the library's profiles, or the built-in ballast or bridge deck. The contour is turned
-    // upside down by the roll, so the ballast profile is wide at the bottom.
-    if (!(PropFlags & TRailProp::NoRoadbed)) {
-        const bool bridge = BothJointsAre(*this, 2);
-        const double half1 = bridge ? sw : sw / 1.75;
-        const double half2 = bridge ? sw : sw / 1.1;
-        for (const TRailAccessory *record : RoadbedProfiles(*this)) {
-            auto *bed = holder->AddNewChild<TSceneExtrusionSolid>();
-            TContour2D &c = bed->AddContour();
-            if (record) {
-                for (const TCoord &p : record->Points)
-                    c.emplace_back(p.X * 0.01, -p.Y * 0.01);
-            } else {
-                c.emplace_back(-half1 * 0.01, -pg / 6 * 0.01);
-                c.emplace_back(half1 * 0.01, -pg / 6 * 0.01);
-                c.emplace_back(half2 * 0.01, pg / 6 * 0.01);
-                c.emplace_back(-half2 * 0.01, pg / 6 * 0.01);
-            }
-            bed->Height = float(l * 0.01);
-            bed->SetRollAngle(180);
-            bed->Parts |= espStartPolygon | espStopPolygon;
-            bed->Normals = nsFlat;
-            ApplyRoadbedMaterial(context, bed->Mat(), *this, record);
-            bed->Position = QVector3D(0, float((-pg / 6 + sh / 2 - 1) * 0.01), float(-l / 2 * 0.01));
-        }
-    }
-
-    // Tunnel tube, seen from inside while trains run; it reaches a little past joint 1.
-    if (context.TrainRunningMode && BothJointsAre(*this, 1)) {
-        const float k = 1.15f;
-        static constexpr double Tube[][2] = {
-            {1 / 1.3, -1.0 / 6}, {1 / 1.2, 1.5},    {1 / 1.2, 2},       {1 / 1.25, 2.5},  {1 / 1.5, 3.25},   {1 / 1.85, 3.5},
-            {1 / 2.5, 3.65},     {1 / 4.75, 3.75},  {0, 3.78},          {-1 / 4.75, 3.75}, {-1 / 2.5, 3.65}, {-1 / 1.85, 3.5},
-            {-1 / 1.5, 3.25},    {-1 / 1.25, 2.5},  {-1 / 1.2, 2},      {-1 / 1.2, 1.5},  {-1 / 1.3, -1.0 / 6},
-        };
-        auto *tube = holder->AddNewChild<TSceneExtrusionSolid>();
-        TContour2D &c = tube->AddContour();
-        for (const auto &n : Tube)
-            c.emplace_back(k * sw * n[0] * 0.01, k * g * n[1] * 0.01);
-        tube->Height = float(l * 1.035 * 0.01);
-        tube->Normals = nsFlat;
-        tube->NormalDirection = ndInside;
-        tube->Mat().Front.Diffuse = Grey70;
-        tube->Mat().Back().Diffuse = Grey70;
-        tube->Position = QVector3D(0, float((-pg / 6 - sh - 2) * 0.01), float(-l / 2 * 0.01));
-        tube->Hint = HintTunnel3D();
-    }
-
-    // Rails: body and head of each, head a thin silver strip on top.
-    const double railX = (g / 2 + rw / 2) * 0.01;
-    for (double side : {-1.0, 1.0}) {
-        MakeShiny(AddRunningBox(holder, rw * 0.01, rh * 0.01, l * 0.01, side * railX, rh / 2 * 0.01, Copper), White, 125);
-        MakeShiny(AddRunningBox(holder, 0.8 * rw * 0.01, 0.002, l * 0.01, side * railX, rh * 0.01, Silver), White, 125);
-    }
-
-    if (Metrics.HasCenterRail) {
-        const bool blackened = PropFlags & TRailProp::BCR;
-        double x = 0;
-        if (Metrics.TrackOffset != 0) {
-            const double s = Metrics.TrackOffset < 0 ? -1 : 1;
-            x = StartJoint == 1 ? (Metrics.TrackOffset + s * rw / 2) * 0.01 : (-Metrics.TrackOffset - s * rw / 2) * 0.01;
-        }
-        TSceneCube *body = AddRunningBox(holder, rw * 0.01, rh * 0.01, l * 0.01, x, rh / 2 * 0.01,
-                                         blackened ? Grey20 : Copper);
-        if (blackened) {
-            MakeShiny(body, Grey50, 50);
-        } else {
-            MakeShiny(body, White, 125);
-            MakeShiny(AddRunningBox(holder, 0.8 * rw * 0.01, 0.002, l * 0.01, x, rh * 0.01, Silver), White, 125);
-        }
-    }
-
-    // The route mark, shown by the simulation for the current route of a turnout.
-    const QVector4D routeColour = WinColorToVector(Settings.TurnoutRoutes3DColor);
-    TSceneCube *mark = AddRunningBox(holder, g / 3 * 0.01, 0.95 * rh * 0.01, l * 0.01, 0, rh / 2 * 0.01, routeColour);
-    mark->Mat().Front.Emission = routeColour;
-    mark->Hint = HintRoute3D();
-    mark->Tag = ownerTag;
-    mark->Visible = false;
-
-    holder->Position = QVector3D(float((j0.X + std::cos(j1.Direction / RadToDeg) * l / 2) * 0.01),
-                                 float((pg / 4 + 1) * 0.01),
-                                 float((j0.Y + std::sin(j1.Direction / RadToDeg) * l / 2) * 0.01));
-    holder->SetTurnAngle(float(90 - j1.Direction));
-
-    if (!(PropFlags & TRailProp::Easement)) {
-        for (double z : {-l / 2, l / 2}) {
-            auto *sep = holder->AddNewChild<TSceneCube>();
-            sep->CubeWidth = float((g - 2) * 0.01);
-            sep->CubeHeight = float(2 * rh * 0.01);
-            sep->CubeDepth = float(sd * 0.01);
-            sep->Mat().Front.Diffuse = Red;
-            sep->Hint = HintSeparator3D();
-            sep->Visible = Settings.ShowSeparators3D;
-            sep->Position = QVector3D(0, 0, float(z * 0.01));
-        }
-    }
-
-    if (Metrics.SleeperOption >= 0 && !(PropFlags & TRailProp::NoSleepers))
-        BuildSleepers3D(*this, holder, SleeperColour3D(*this));
-
-    BuildEndStructures3D(context, *this, parent, supports, float(sw * 1.75), false);
-
-    holder->AddNewChild<TSceneCube>()->Parts = 0;
-
-    // The grade: the holder sits at mid height, its parts stretch to the sloped length and it tilts
-    // about its cross axis.
-    if (dz == 0) {
-        holder->Position.setY(holder->Position.y() + float(j0.Z * 0.01));
-    } else {
-        const float s = dz > 0 ? 1.0f : -1.0f;
-        holder->Position.setY(holder->Position.y() + float((dz / 2 + j0.Z) * 0.01));
-        const float lf = float(l);
-        const float h = std::sqrt(lf * lf + dz * dz);
-        if (lf > 0) { // a piece of no length has no slope to follow
-            holder->Scale.setZ(h / lf);
-            holder->SetPitchAngle(float(s * std::acos(lf / h) * RadToDeg));
-        }
-    }
-
-    BuildAccessories3D(context, *this, parent, holder->Position.y());
-    return holder;
-}
-
-// Without a layout, about one sleeper per 2.6 sleeper depths, the end ones 1.3 depths from the ends;
-// a layout (given by a flexible piece to its easement sections) names count, first offset and pitch.
-void BuildSleepers3D(TStraightRail &piece, TSceneObject *holder, TColor colour)
-{
-    const TRailMetrics &m = piece.Metrics;
-    const double sh = m.SleeperHeight;
-    const double sd = m.SleeperDepth;
-    if (!(sh > 0) || !(sd > 0))
-        return;
-    const double l = piece.Length;
-    int32_t n = 0;
-    double a = 0;
-    double p = 0;
-    double d = 1;
-    const bool layout = piece.SleeperLayout.size() >= 3;
-    if (layout) {
-        n = DRound(piece.SleeperLayout[0]);
-        a = piece.SleeperLayout[1];
-        d = piece.StartJoint != 0 ? -1 : 1;
-        p = piece.SleeperLayout[2] * 0.01 * d;
-    } else {
-        n = DRound(l / (2.6 * sd));
-        a = 1.3 * sd;
-    }
-    // A count from a damaged record or an absurd length: no sleepers below 0, at most MaxSleepers3D.
-    n = std::clamp(n, 0, MaxSleepers3D);
-    SleeperCount3D += n;
-    double z = (-l / 2 + a) * 0.01 * d;
-    if (!layout) {
-        if (n == 1)
-            z = 0;
-        else
-            p = (l - 2 * a) / (n - 1) * 0.01;
-    }
-    const QVector4D diffuse = SleeperDiffuse(piece, colour);
-    for (int32_t i = 0; i < n; ++i) {
-        auto *tie = holder->AddNewChild<TSceneCube>();
-        tie->Hint = HintSleeper3D();
-        tie->CubeHeight = float(sh * 0.01);
-        tie->CubeWidth = float(m.SleeperWidth * 0.01);
-        tie->CubeDepth = float(sd * 0.01);
-        tie->Position = QVector3D(0, float((sh / 2 - 1) * 0.01), float(z));
-        tie->Mat().Front.Diffuse = diffuse;
-        tie->Parts = uint8_t(tie->Parts & ~cpBottom);
-        tie->Visible = Settings.ShowSleepers3D;
-        z += p;
-    }
+    StraightRail3DImpl::TStraightCourse3D course(*this);
+    return BuildPlainPiece3D(context, *this, course, parent, supports, ownerTag);
 }

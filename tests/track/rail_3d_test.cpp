@@ -228,6 +228,48 @@ TEST_F(Rail3D, TunnelTubeOnlyWhileTrainsRun)
     }
 }
 
+// The tube of a curve is the straight's cross-section swept about the centre: the same points in the
+// same order round the tube, closed, so that its wall has no gap.
+TEST_F(Rail3D, TunnelTubeHasOneClosedCrossSectionOnStraightAndCurve)
+{
+    auto tubeOf = [](const TSceneObject &holder) -> const TSceneObject * {
+        for (const auto &c : holder.Children())
+            if (c->Hint == QLatin1String("Tnl3D"))
+                return c.get();
+        return nullptr;
+    };
+    auto s = Straight(100);
+    s->SetBridgeTunnel(1);
+    const auto *straightTube = static_cast<const TSceneExtrusionSolid *>(tubeOf(*s->Build3D(Ctx3D(true), &Root, 0, -1)));
+    ASSERT_NE(straightTube, nullptr);
+    const TContour2D &section = straightTube->Contours.at(0);
+    ASSERT_GE(section.size(), 3u);
+
+    for (uint8_t hand : {0, 1}) {
+        SCOPED_TRACE(int(hand));
+        TSceneDummyCube root;
+        auto c = Curve(30, hand);
+        c->SetBridgeTunnel(1);
+        const auto *tube = static_cast<const TSceneRevolutionSolid *>(tubeOf(*c->Build3D(Ctx3D(true), &root, 0, -1)));
+        ASSERT_NE(tube, nullptr);
+        const std::vector<QPointF> &nodes = tube->Nodes;
+        ASSERT_EQ(nodes.size(), section.size() + 1);
+        EXPECT_EQ(nodes.front(), nodes.back());
+        // Find where the curve's round starts on the straight's and walk both together.
+        const double r = 3.6; // 360 mm
+        size_t start = section.size();
+        for (size_t i = 0; i < section.size(); ++i)
+            if (std::abs(section[i].x() - (nodes[0].x() - r)) < 1e-9 && std::abs(section[i].y() - nodes[0].y()) < 1e-9)
+                start = i;
+        ASSERT_LT(start, section.size());
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            const QPointF &p = section[(start + k) % section.size()];
+            EXPECT_NEAR(nodes[k].x() - r, p.x(), 1e-9) << k;
+            EXPECT_NEAR(nodes[k].y(), p.y(), 1e-9) << k;
+        }
+    }
+}
+
 TEST_F(Rail3D, SleeperCountsAndPositions)
 {
     // Shorter than 1.3 sleeper depths: none; round(L / 13) = 1: one in the middle.
