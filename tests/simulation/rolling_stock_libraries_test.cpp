@@ -416,3 +416,4 @@ TEST_F(TRollingStockLibrariesTest, TheShippedRollingStockLoadsAndEveryVehicleHas
 }
 
 } // namespace RollingStockLibrariesTest
+
