@@ -382,6 +382,8 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$RTS_RestartRequired="),
         QStringLiteral("$RTS_CannotRemoveLibraryFile="),
         QStringLiteral("$RTS_FileClear="),
+        QStringLiteral("$RTS_AllVehicles=Всички возила"),
+        QStringLiteral("$RTS_CannotLoadLibrary=Тези библиотеки с подвижен състав не могат да бъдат заредени и са пропуснати:"),
         QStringLiteral("$LibMsg_Marklin_24771_24772_Text=Marklin криви стрелки #24771 / #24772 изискват R3 криви #24315 с разглобяеми ръбове на баластровата призма."),
         QStringLiteral("$LibMsg_FastTracks_Title="),
         QStringLiteral("$LibMsg_FastTracks_Text="),

@@ -15,12 +15,6 @@
 #include "platform/paths.h"
 #include "track/library_piece_source.h"
 
-namespace LibraryModelImpl {
-
-TLibraryListener SilentListener;
-
-// Reads a library's parts with the plan reader in library mode; the parts take the library's track
-// system at the scale the file is made for.
 bool ReadLibraryParts(const TLibrary &library, std::vector<std::unique_ptr<TRail>> &parts)
 {
     TPlanReadOptions options;
@@ -41,6 +35,10 @@ bool ReadLibraryParts(const TLibrary &library, std::vector<std::unique_ptr<TRail
     parts = std::move(target.Pieces);
     return true;
 }
+
+namespace LibraryModelImpl {
+
+TLibraryListener SilentListener;
 
 // The installed libraries as the mirror-counterpart fetches see them.
 class TModelFileReader : public TLibraryFileReader {
@@ -129,7 +127,7 @@ void TLibraryModel::CheckCurrentLibrary()
 
 bool TLibraryModel::ReadCurrentParts(const TLibrary &library)
 {
-    return LibraryModelImpl::ReadLibraryParts(library, LibraryParts);
+    return ReadLibraryParts(library, LibraryParts);
 }
 
 void TLibraryModel::SelectLibrary(int32_t index, bool notices)

@@ -140,6 +140,10 @@ TLibraryModel &TrackLibraries();
 /** Replaces the program's library model by a fresh one (tests). */
 void ResetTrackLibraries();
 
+/** Reads a library file's parts with the plan reader in library mode ("." as decimal separator); the parts
+ *  take the library's track system at the scale the file is made for.
+ *  @return false when the read failed (the reader has shown or returned why); `parts` is then untouched */
+bool ReadLibraryParts(const TLibrary &library, std::vector<std::unique_ptr<TRail>> &parts);
 /** Returns the metrics the current library gives new pieces (GetCurrentLibraryInfo's copy). */
 TRailMetrics LibraryMetrics(const TLibrary &library);
 /** Returns the track system of a library as GetCurrentLibraryInfo reads it. */

@@ -36,8 +36,10 @@ QString LibraryPartText(const TRail &part, const TRailMetrics &libraryMetrics)
 {
     using namespace LibraryWriterImpl;
     const QString indent = QStringLiteral("  ");
-    // Library parts name textures of the program's own; no picture goes into a library file.
+    // Library parts name textures of the program's own; no picture goes into a library file. Vehicle parts
+    // keep their moving parts and scale list.
     TPlanWriteState state;
+    state.VehicleTags = true;
     QString text;
     if (part.Name == QLatin1String("^FARail")) {
         text = QStringLiteral("!ObjDefs:") + CrLf + WriteAccessories(part, 2, -1, state);

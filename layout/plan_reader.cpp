@@ -831,7 +831,8 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
 QByteArray ReadFileBytes(const QString &fileName, const TPlanReadOptions &options, QString *reason = nullptr)
 {
     const bool library = options.Mode == TPlanReadMode::Library;
-    if (library && !fileName.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive))
+    if (library && !fileName.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive) &&
+        !fileName.endsWith(QLatin1String(".rsl"), Qt::CaseInsensitive))
         return QByteArray();
     TFileReadResult read = ReadRegularFile(fileName, MaxPlanFileBytes);
     if (!read.Ok() && reason)

@@ -84,8 +84,8 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
  *  fallback decided for the whole text), as ReadPlanLines reads its lines. An enciphered text is
  *  deciphered in one buffer, and the lines are read from it without a line list being made. */
 TPlanReadResult ReadPlanBytes(QByteArray bytes, const TPlanReadOptions &options, TPlanReadTarget &target);
-/** Reads a plan or library file (a library only with the extension ".lib"); a file that cannot be
- *  read, or larger than 256 MiB, reads as empty. */
+/** Reads a plan or library file (a library only with the extension ".lib", or ".rsl" for rolling stock);
+ *  a file that cannot be read, or larger than 256 MiB, reads as empty. */
 TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &options, TPlanReadTarget &target);
 /** Returns the lines of plan-file bytes (UTF-8, else Windows-1252 byte by byte). */
 QStringList PlanTextLines(const QByteArray &bytes);

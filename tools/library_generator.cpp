@@ -1,6 +1,6 @@
-/** @file library_generator.cpp Makes the shipped library files from their readable sources at build
- *  time, with the program's own reader and writer: kavro_libgen <source> <library file>. Parts whose
- *  class no reader knows yet are left out and listed. */
+/** @file library_generator.cpp Makes the shipped library files (track libraries and rolling stock) from
+ *  their readable sources at build time, with the program's own reader and writer: kavro_libgen <source>
+ *  <library file>. Parts whose class no reader knows yet are left out and listed. */
 #include <cstdio>
 
 #include <QCoreApplication>

@@ -93,6 +93,60 @@ QString HintText(const QString &hint)
     return TrimmedAsRead(text);
 }
 
+// The motion tag of a vehicle part, written so that the reader gives back the same values: the current
+// angle is not written (it starts at 0), and the rod's angle kind as its word's first letter.
+void MotionTag(QByteArray &out, const TRailAccessory &r)
+{
+    const TSpecData &m = r.Motion;
+    auto values = [&](const char *tag, std::initializer_list<size_t> indexes) {
+        out += tag;
+        bool first = true;
+        for (size_t i : indexes) {
+            if (!first)
+                out += ';';
+            first = false;
+            Num(out, i < m.size() ? m[i] : 0);
+        }
+    };
+    // Angle kinds 1 turn, 2 roll, 3 pitch; a word of any other letter reads as 0.
+    auto angleWord = [&](size_t i) {
+        const int kind = i < m.size() ? int(m[i]) : 0;
+        out += ';';
+        out += kind == 1 ? 'T' : kind == 2 ? 'R' : kind == 3 ? 'P' : 'N';
+    };
+    switch (r.MotionKind) {
+    case 0: values("[RCR=", {0}); break;
+    case 1: values("[RCRT=", {0, 1, 2}); break;
+    case 2:
+        values("[RCTXY=", {0, 1, 2, 3, 5, 6});
+        angleWord(7);
+        break;
+    case 3:
+        values("[RCTLT=", {0, 1, 2, 3, 5, 6});
+        angleWord(7);
+        for (size_t i : {8, 9, 10}) {
+            out += ';';
+            Num(out, i < m.size() ? m[i] : 0);
+        }
+        break;
+    default: return;
+    }
+    out += ']';
+}
+
+void VehicleTags(QByteArray &out, const TRailAccessory &r)
+{
+    if (!r.Motion.empty())
+        MotionTag(out, r);
+    if (!r.ScaleList.isEmpty()) {
+        out += "[RSC=";
+        QByteArray value;
+        AppendCleanPlanText(value, r.ScaleList);
+        TagValue(out, value);
+        out += ']';
+    }
+}
+
 void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
 {
     if (const QString hint = HintText(r.Hint); !hint.isEmpty()) {
@@ -135,6 +189,8 @@ void Tags(QByteArray &out, const TRailAccessory &r, TPlanWriteState &state)
     }
     if (!r.Texture.Name.isEmpty())
         TextureTag(out, r.Texture, state);
+    if (state.VehicleTags)
+        VehicleTags(out, r);
 }
 
 void Keyword(QByteArray &out, const TRailAccessory &r, bool first)

@@ -15,6 +15,8 @@ struct TRailAccessory;
  *  whose pictures the text embeds after the figures. Every write has its own. */
 struct TPlanWriteState {
     QStringList UsedTextureNames; ///< the part of each texture name before the first ">", each once
+    bool VehicleTags = false;     ///< library files: the motion tags and the "[RSC=" scale list are written
+                                  ///< too, which vehicle parts need and plan files do not carry
     /** Adds the part of a texture name before the first ">", unless it is listed already. */
     void AddTexture(const QString &textureName);
 };
