@@ -3,6 +3,7 @@
  *  parts of each item and scale kept for every further vehicle of it. */
 #include "simulation/library_vehicle.h"
 
+#include <algorithm>
 #include <array>
 
 #include "foundation/numbers.h"
