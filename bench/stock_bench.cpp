@@ -12,9 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/plan_preferences.h"
-#include "foundation/settings_rec.h"
+#include <QGuiApplication>
+#include <QImage>
+
 #include "bench/heap_count.h"
+#include "foundation/plan_preferences.h"
+#include "foundation/plan_view.h"
+#include "foundation/settings_rec.h"
+#include "platform/painter_canvas.h"
 #include "simulation/library_vehicle.h"
 #include "simulation/railcar.h"
 #include "simulation/train.h"
@@ -42,6 +47,19 @@ TRailMetrics BenchMetrics()
 int64_t HeapInUse()
 {
     return int64_t(mallinfo2().uordblks);
+}
+
+// Painting needs a GUI application; the offscreen platform needs no display.
+void PaintingApplication()
+{
+    static int argc = 1;
+    static char name[] = "kavro_bench";
+    static char *argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
 }
 
 // Fifty rows of 100 pieces, each a run of straights and S-bends of two curves placed on the free end of
@@ -279,8 +297,9 @@ void BM_PerCarTimeLinearity(benchmark::State &state)
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
-// The heap 2,000 cars of the library's four-axle locomotives take in their trains once they have run a
-// few frames (their wheels turned, their couplers coupled), the finished parts of both items included.
+// The heap 2,000 cars of the library's four-axle locomotives take in their trains once they have run and
+// been painted a few frames (their wheels turned, their couplers coupled, their drawing caches made), the
+// finished parts of both items included.
 // Counters: kilobytes per car (the goal is 8 at most) and the same for one train of ten cars, which
 // bears the finished parts alone.
 void BM_MemoryPerCar(benchmark::State &state)
@@ -289,15 +308,23 @@ void BM_MemoryPerCar(benchmark::State &state)
     ResetPlanPreferences();
     const TBenchPlan plan = MakePlan();
     const int trains = int(state.range(0)) / CarsPerTrain;
-    auto measure = [&plan](int count) {
+    PaintingApplication();
+    QImage picture(64, 64, QImage::Format_RGB32);
+    TPainterCanvas canvas(&picture);
+    const TPlanView view;
+    auto measure = [&](int count) {
         Library().Forget();
         HeapCount::HeapBytes = 0;
         HeapCount::Counting = true;
         std::vector<std::unique_ptr<TTrain>> all = MakeTrains(plan, count);
         for (int f = 0; f < 4; ++f) {
             ClearMarks(plan);
-            for (const std::unique_ptr<TTrain> &train : all)
+            for (const std::unique_ptr<TTrain> &train : all) {
                 train->Move(f % 2 ? 2 : -2);
+                // Painted as the plan view paints them every frame of the run.
+                for (int32_t c = 0; c < train->CarCount(); ++c)
+                    train->GetCar(c)->Draw(TDrawContext{canvas, view, 0});
+            }
         }
         const int64_t bytes = HeapCount::HeapBytes.load();
         HeapCount::Counting = false;
