@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QImage>
 
+#include "bench/gui_application.h"
 #include "bench/heap_count.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/plan_view.h"
@@ -47,19 +47,6 @@ TRailMetrics BenchMetrics()
 int64_t HeapInUse()
 {
     return int64_t(mallinfo2().uordblks);
-}
-
-// Painting needs a GUI application; the offscreen platform needs no display.
-void PaintingApplication()
-{
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char *argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
 }
 
 // Fifty rows of 100 pieces, each a run of straights and S-bends of two curves placed on the free end of
@@ -308,7 +295,7 @@ void BM_MemoryPerCar(benchmark::State &state)
     ResetPlanPreferences();
     const TBenchPlan plan = MakePlan();
     const int trains = int(state.range(0)) / CarsPerTrain;
-    PaintingApplication();
+    BenchGui::MakeGuiApplication();
     QImage picture(64, 64, QImage::Format_RGB32);
     TPainterCanvas canvas(&picture);
     const TPlanView view;
