@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "bench/gui_application.h"
 #include "bench_plans.h"
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
@@ -24,18 +25,7 @@ namespace EditorBench {
 constexpr int PictureWidth = 1920;
 constexpr int PictureHeight = 1080;
 
-void MakeGuiApplication()
-{
-    // Text measuring needs a GUI application; the offscreen platform needs no display.
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char *argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-}
+using BenchGui::MakeGuiApplication;
 
 // Arguments: pieces, zoom in thousandths of a pixel per millimetre.
 void BM_DragSelection(benchmark::State &state)

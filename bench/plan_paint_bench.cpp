@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "bench/gui_application.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
@@ -133,15 +134,8 @@ struct TBenchPlans {
 
 TBenchPlans &Plans()
 {
-    // Text measuring needs a GUI application; the offscreen platform needs no display.
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char *argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    // Text measuring needs a GUI application.
+    BenchGui::MakeGuiApplication();
     static TBenchPlans plans;
     return plans;
 }

@@ -1,6 +1,7 @@
-// Rolling stock on a generated plan of 5,000 linked pieces: moving and placing every car of 20 or 200
-// trains of ten cars once (one frame of the run), copying all trains as an undo step does, and the heap
-// a car takes when built and when copied.
+// Rolling stock on a generated plan of 5,000 linked pieces, its cars built from two library items as
+// placing a vehicle builds them: moving and placing every car of 20 or 200 trains of ten cars once (one
+// frame of the run), the per-car time of 2,000 cars against 200, the heap a car takes once it runs, and
+// copying all trains as an undo step does.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -8,13 +9,22 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <QImage>
+
+#include "bench/gui_application.h"
+#include "bench/heap_count.h"
 #include "foundation/plan_preferences.h"
+#include "foundation/plan_view.h"
 #include "foundation/settings_rec.h"
+#include "platform/painter_canvas.h"
+#include "simulation/library_vehicle.h"
 #include "simulation/railcar.h"
 #include "simulation/train.h"
 #include "track/curved_rail.h"
+#include "track/rail_accessory.h"
 #include "track/straight_rail.h"
 
 namespace StockBench {
@@ -73,7 +83,7 @@ TBenchPlan MakePlan()
     return plan;
 }
 
-// A record of a vehicle's outline: an eight-sided polygon.
+// A record of a vehicle's outline at full size: an eight-sided polygon, mm.
 TRailAccessory Outline(const QString &name, double width, double length, double elevation, double height)
 {
     TRailAccessory r;
@@ -85,51 +95,71 @@ TRailAccessory Outline(const QString &name, double width, double length, double 
     r.Colour3D = QStringLiteral("$4080C0");
     r.Elevation = elevation;
     r.Height = height;
-    const double c = 2;
+    const double c = 170;
     r.Points = {{-width / 2 + c, 0}, {width - 2 * c, 0}, {c, -c}, {0, -(length - 2 * c)},
                 {-c, -c}, {-(width - 2 * c), 0}, {-c, c}, {0, length - 2 * c}};
     return r;
 }
 
-// A car as a library builds it: a body of eight groups of three records (one a wheel set turning with the
-// distance), a frame record, two bogies of two groups, the couplers.
-std::unique_ptr<TRailcar> MakeCar(double length)
+// A four-axle locomotive as a rolling-stock library holds it, at full size: a body of eight groups of
+// three records (the first with the frame and the parameter record, one a wheel turning with the
+// distance), two bogies of two groups with two wheelsets each. `length` is the model length at 1:87.
+std::unique_ptr<TStraightRail> MakeLibraryItem(double length)
 {
-    auto car = std::make_unique<TRailcar>(QStringLiteral("Bench car"), QStringLiteral("4711"), length);
-    TRailcarParams &p = car->Params;
-    p.Scale = 87;
-    p.ModelLength = length;
-    p.ModelGauge = 16.5;
-    p.FrontGapParam = 1.5f;
-    p.RearGapParam = 1.5f;
-    p.MaxSpeed = 100;
-    p.FrameIndex = 1;
-    p.WheelsetCount = 4;
-    car->Body->AddAccessoryGroup(Outline(QStringLiteral("Body"), 32, length, 8, 28), false);
-    car->Body->AppendAccessory(Outline(QStringLiteral("<FRM>"), 32, length, 0, 0), false);
-    car->Body->AppendAccessory(Outline(QStringLiteral("Stripe"), 33, length - 10, 20, 2), false);
+    const double full = length * 87;
+    TRailMetrics metrics;
+    metrics.Gauge = 1435;
+    metrics.Scale = 1;
+    auto item = std::make_unique<TStraightRail>(QStringLiteral("Bench car"), QStringLiteral("4711"), metrics,
+                                                TJunctionPoint(), full, false);
+    TRailAccessory parameters;
+    InitRailAccessory(parameters);
+    parameters.Name = QStringLiteral("<RCM>");
+    parameters.Points = {{1, 30000}, {130, 130}, {100, 4}};
+    TRailAccessories body = {Outline(QStringLiteral("Body"), 2800, full, 700, 2400),
+                             Outline(QStringLiteral("<FRM>"), 2800, full, 0, 0),
+                             Outline(QStringLiteral("Stripe"), 2870, full - 870, 1740, 170), parameters};
+    item->Accessories.push_back(body);
     for (int g = 1; g < 8; ++g) {
-        TRailAccessory first = Outline(QStringLiteral("Part %1").arg(g), 10, 10, 30, 4);
+        TRailAccessory first = Outline(g == 2 ? QStringLiteral("<LBD>") : g == 3 ? QStringLiteral("<MRK>")
+                                                                             : QStringLiteral("Part %1").arg(g),
+                                       870, 870, 2600, 350);
         if (g == 1) {
-            first.Motion = {1.5, 0};
+            first.Motion = {130, 0};
             first.MotionKind = 0;
         }
-        car->Body->AddAccessoryGroup(first, false);
-        car->Body->AppendAccessory(Outline(QString(), 8, 8, 34, 2), false);
-        car->Body->AppendAccessory(Outline(QString(), 6, 6, 36, 2), false);
+        item->Accessories.push_back({first, Outline(QString(), 700, 700, 2960, 170), Outline(QString(), 520, 520, 3130, 170)});
     }
-    for (int which : {1, 2}) {
-        TBogieRec rec;
-        rec.Piece = std::make_unique<TStraightRail>(QString(), QString(), car->Body->Metrics, TJunctionPoint(), 24, false);
-        rec.Piece->SetPropFlags(TRailProp::VehiclePart);
-        rec.Piece->AddAccessoryGroup(Outline(QStringLiteral("Bogie"), 22, 24, 1, 7), false);
-        rec.Piece->AddAccessoryGroup(Outline(QStringLiteral("Axles"), 20, 20, 1, 3), false);
-        car->SetBogie(std::move(rec), which);
+    for (const char *kind : {"<FB>", "<RB>"}) {
+        TRailAccessory frame = Outline(QStringLiteral("<PRT>"), 1900, 2100, 90, 600);
+        frame.Kind = QLatin1String(kind);
+        item->Accessories.push_back({frame, Outline(QStringLiteral("Wheelset 1"), 1740, 1000, 90, 260),
+                                     Outline(QStringLiteral("Wheelset 2"), 1740, 1000, 90, 260)});
+        item->Accessories.push_back({Outline(QStringLiteral("Axles"), 1740, 1740, 90, 260)});
     }
-    car->CreateCoupler(false);
-    car->CreateCoupler(true);
-    car->ClearAccessoryTexts();
-    return car;
+    return item;
+}
+
+// The library the bench's cars come from: two items, 90 and 110 mm long at 1:87, built as placing a
+// vehicle builds them, so that the cars of one item share what does not change while they run.
+struct TBenchLibrary {
+    TBenchLibrary() : Short(MakeLibraryItem(90)), Long(MakeLibraryItem(110)), Vehicles(std::make_unique<TLibraryVehicles>()) {}
+    std::unique_ptr<TRailcar> MakeCar(bool longCar)
+    {
+        TVehicleBuild built = Vehicles->BuildVehicleFromItem(longCar ? *Long : *Short, BenchMetrics(),
+                                                             TLibraryVehicles::TItemUse::VehicleButton);
+        return std::move(built.Car);
+    }
+    /** Forgets the finished parts of the items, as a program that has not placed a vehicle yet. */
+    void Forget() { Vehicles = std::make_unique<TLibraryVehicles>(); }
+    std::unique_ptr<TStraightRail> Short, Long;
+    std::unique_ptr<TLibraryVehicles> Vehicles;
+};
+
+TBenchLibrary &Library()
+{
+    static TBenchLibrary library;
+    return library;
 }
 
 // `trains` trains of ten cars, spread over the rows, each placed from its lead car at the row's start
@@ -144,7 +174,7 @@ std::vector<std::unique_ptr<TTrain>> MakeTrains(const TBenchPlan &plan, int trai
         const int slot = t % perRow;
         auto train = std::make_unique<TTrain>(QString(), QString());
         for (int c = 0; c < CarsPerTrain; ++c)
-            train->AddCar(MakeCar(c % 2 ? 110 : 90), c % 3 == 1 ? -1 : 1);
+            train->AddCar(Library().MakeCar(c % 2 != 0), c % 3 == 1 ? -1 : 1);
         // Every train gets 1,500 mm of the row (about 1,300 mm long), 24 pieces.
         TRail *piece = plan.Pieces[plan.RowStarts[size_t(row)] + size_t(slot * 24)].get();
         train->GetCar(0)->PlaceOnRail(piece, 0, 20, false);
@@ -192,12 +222,16 @@ void BM_MoveAndPlaceAllTrains(benchmark::State &state)
         benchmark::Counter(cars, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The per-car time of a frame with 200 cars and with 2,000 cars, measured frame by frame in turn on two
-// plans of their own, so that a machine whose load changes slows both alike. Counters: the median
-// microseconds per car of each and their ratio (2,000 over 200).
+// The per-car time of a frame with 200 cars and with 2,000 cars, each on a plan of its own. A repetition
+// runs one size alone: frames to reach the steady state, then timed frames; the sizes take turns from one
+// repetition to the next, so that a machine whose load changes slows both alike, while neither is
+// measured cold after the other. Counters: the median microseconds per car of each over the
+// repetitions' medians, and their ratio (2,000 over 200; the goal is 1.2 at most).
 void BM_PerCarTimeLinearity(benchmark::State &state)
 {
     using TClock = std::chrono::steady_clock;
+    constexpr int WarmFrames = 6;
+    constexpr int TimedFrames = 12;
     ResetSettings();
     ResetPlanPreferences();
     const TBenchPlan smallPlan = MakePlan();
@@ -208,31 +242,91 @@ void BM_PerCarTimeLinearity(benchmark::State &state)
         state.SkipWithError("the trains could not be laid out");
         return;
     }
-    auto frame = [](const TBenchPlan &plan, const std::vector<std::unique_ptr<TTrain>> &trains, double step) {
-        ClearMarks(plan);
-        const TClock::time_point start = TClock::now();
-        for (const std::unique_ptr<TTrain> &train : trains)
-            train->Move(step);
-        return std::chrono::duration<double, std::micro>(TClock::now() - start).count();
-    };
-    std::vector<double> smallPerCar, largePerCar;
-    double step = 2;
-    for (auto _ : state) {
-        step = -step;
-        const double s = frame(smallPlan, small, step);
-        const double l = frame(largePlan, large, step);
-        smallPerCar.push_back(s / 200);
-        largePerCar.push_back(l / 2000);
-        state.SetIterationTime((s + l) / 1e6);
-    }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
+    double step = 2;
+    // One repetition of a size: the median microseconds per car of its timed frames, and their sum.
+    auto repetition = [&](const TBenchPlan &plan, const std::vector<std::unique_ptr<TTrain>> &trains, int cars,
+                          double &timed) {
+        std::vector<double> perCar;
+        timed = 0;
+        for (int f = 0; f < WarmFrames + TimedFrames; ++f) {
+            step = -step;
+            ClearMarks(plan);
+            const TClock::time_point start = TClock::now();
+            for (const std::unique_ptr<TTrain> &train : trains)
+                train->Move(step);
+            const double us = std::chrono::duration<double, std::micro>(TClock::now() - start).count();
+            if (f >= WarmFrames) {
+                perCar.push_back(us / cars);
+                timed += us;
+            }
+        }
+        return median(perCar);
+    };
+    std::vector<double> smallPerCar, largePerCar;
+    bool largeTurn = false;
+    for (auto _ : state) {
+        double timed = 0;
+        if (largeTurn)
+            largePerCar.push_back(repetition(largePlan, large, 2000, timed));
+        else
+            smallPerCar.push_back(repetition(smallPlan, small, 200, timed));
+        largeTurn = !largeTurn;
+        state.SetIterationTime(timed / 1e6);
+    }
     const double s = median(smallPerCar), l = median(largePerCar);
     state.counters["us_per_car_200"] = s;
     state.counters["us_per_car_2000"] = l;
     state.counters["ratio"] = s > 0 ? l / s : 0;
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+}
+
+// The heap 2,000 cars of the library's four-axle locomotives take in their trains once they have run and
+// been painted a few frames (their wheels turned, their couplers coupled, their drawing caches made), the
+// finished parts of both items included.
+// Counters: kilobytes per car (the goal is 8 at most) and the same for one train of ten cars, which
+// bears the finished parts alone.
+void BM_MemoryPerCar(benchmark::State &state)
+{
+    ResetSettings();
+    ResetPlanPreferences();
+    const TBenchPlan plan = MakePlan();
+    const int trains = int(state.range(0)) / CarsPerTrain;
+    BenchGui::MakeGuiApplication();
+    QImage picture(64, 64, QImage::Format_RGB32);
+    TPainterCanvas canvas(&picture);
+    const TPlanView view;
+    auto measure = [&](int count) {
+        Library().Forget();
+        HeapCount::HeapBytes = 0;
+        HeapCount::Counting = true;
+        std::vector<std::unique_ptr<TTrain>> all = MakeTrains(plan, count);
+        for (int f = 0; f < 4; ++f) {
+            ClearMarks(plan);
+            for (const std::unique_ptr<TTrain> &train : all) {
+                train->Move(f % 2 ? 2 : -2);
+                // Painted as the plan view paints them every frame of the run.
+                for (int32_t c = 0; c < train->CarCount(); ++c)
+                    train->GetCar(c)->Draw(TDrawContext{canvas, view, 0});
+            }
+        }
+        const int64_t bytes = HeapCount::HeapBytes.load();
+        HeapCount::Counting = false;
+        return all.empty() ? -1.0 : double(bytes) / (count * CarsPerTrain);
+    };
+    double perCar = 0;
+    for (auto _ : state)
+        perCar = measure(trains);
+    if (perCar < 0) {
+        state.SkipWithError("the trains could not be laid out");
+        return;
+    }
+    state.counters["cars"] = double(trains * CarsPerTrain);
+    state.counters["kb_per_car"] = perCar / 1024;
+    state.counters["kb_per_car_of_10"] = measure(1) / 1024;
 }
 
 // Copies of every train, as an undo step takes them; the heap the copies add, per car.
@@ -274,7 +368,8 @@ void BM_CopyAllTrains(benchmark::State &state)
 }
 
 BENCHMARK(BM_MoveAndPlaceAllTrains)->Arg(200)->Arg(2000)->ArgName("cars")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PerCarTimeLinearity)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerCarTimeLinearity)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerCar)->Arg(2000)->ArgName("cars")->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAllTrains)->Arg(2000)->ArgName("cars")->Unit(benchmark::kMillisecond);
 
 } // namespace StockBench

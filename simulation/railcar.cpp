@@ -112,7 +112,7 @@ void TRailcar::CreateCoupler(bool rear)
     r.FollowTurn = 0;
     r.EmissionText = QStringLiteral("clBlack");
 
-    auto piece = std::make_unique<TStraightRail>(QString(), QString(), Body->Metrics, Origin(), 10 * unit, false);
+    auto piece = std::make_unique<TCouplerPiece>(QString(), QString(), Body->Metrics, Origin(), 10 * unit, false);
     piece->SetPropFlags(TRailProp::VehiclePart);
 
     auto addGroup = [&](TColor colour2D, TColor colour3D, const QString &arrow) {
@@ -137,6 +137,7 @@ void TRailcar::CreateCoupler(bool rear)
     addGroup(Settings.CoupledCouplers2DColor, Settings.CoupledCouplers3DColor,
              QStringLiteral("[0;0][-1;0][0;-7][-1;-2][0;-1.75][4;0][0;1.75][-1;2][0;7]"));
 
+    piece->KeepLooks();
     ObjectGroups3D[rear ? psRearCoupler : psFrontCoupler].clear();
     SetCoupler(std::move(piece), gap, rear);
 }
@@ -212,8 +213,11 @@ void TRailcar::ClearAccessoryTexts()
 {
     WheelGroupsOf = -1;
     for (int32_t slot = 0; slot < psCount; ++slot)
-        if (TStraightRail *part = PartAt(slot))
+        if (TStraightRail *part = PartAt(slot)) {
             part->CompactAccessories();
+            if (auto *coupler = dynamic_cast<TCouplerPiece *>(part))
+                coupler->KeepLooks();
+        }
 }
 
 bool TRailcar::IsSelected() const
@@ -296,4 +300,42 @@ TStraightRail *TRailcar::PartAt(int32_t slot) const
     case psRearCoupler: return RearCoupler.get();
     default: return nullptr;
     }
+}
+
+std::unique_ptr<TRail> TCouplerPiece::CreateCopy() const
+{
+    TJunctionPoint start = Joints.at(0);
+    start.Direction += 180;
+    auto copy = std::make_unique<TCouplerPiece>(Name, PartNumber, Metrics, start, Length, false);
+    CopyInto(copy.get());
+    copy->SleeperLayout = SleeperLayout;
+    copy->Looks = Looks;
+    return copy;
+}
+
+void TCouplerPiece::KeepLooks()
+{
+    for (size_t g = 0; g < Looks.size(); ++g) {
+        Looks[g] = {};
+        if (g >= Accessories.size() || Accessories[g].empty())
+            continue;
+        const TRailAccessories &present = Accessories[g];
+        const bool shown = present[0].Show2D != 0;
+        TRailAccessories other = present;
+        other[0].Show2D = shown ? 0 : 1;
+        Looks[g][shown ? 1 : 0] = present;
+        Looks[g][shown ? 0 : 1] = std::move(other);
+    }
+}
+
+bool TCouplerPiece::ShowKeptLook(int32_t group, bool shown)
+{
+    if (group < 0 || size_t(group) >= Looks.size() || size_t(group) >= Accessories.size())
+        return false;
+    std::array<TRailAccessories, 2> &looks = Looks[size_t(group)];
+    TRailAccessories &present = Accessories[size_t(group)];
+    if (!present.SharesWith(looks[0]) && !present.SharesWith(looks[1]))
+        return false;
+    present = looks[shown ? 1 : 0];
+    return true;
 }

@@ -184,6 +184,27 @@ private:
     void OrientPart3D(int32_t slot, double lift);
 };
 
+/**
+ * A coupler piece: a straight vehicle part of two groups, the free look (group 0) and the coupled look
+ * (group 1), each shown or hidden by its first record's Show2D. It keeps both states of each group, so
+ * that showing a look takes records shared by every copy instead of giving the piece its own.
+ */
+class TCouplerPiece final : public TStraightRail {
+public:
+    using TStraightRail::TStraightRail;
+
+    /** Returns a copy of the same class that keeps the same looks. */
+    std::unique_ptr<TRail> CreateCopy() const override;
+    /** Keeps the present groups, shown and hidden, as the looks (after they were built or compacted). */
+    void KeepLooks();
+    /** Shows or hides a group by taking its kept state. @return false when the group is not one of the
+     *  kept ones (it was changed since), which leaves it to the caller */
+    bool ShowKeptLook(int32_t group, bool shown);
+
+private:
+    std::array<std::array<TRailAccessories, 2>, 2> Looks; // per group: hidden, shown
+};
+
 /** Gives a coupler piece the free look (group 0 shown, group 1 hidden) or the coupled look; groups
  *  already in that state are left untouched, so that copies sharing them keep sharing. */
 void SetCouplerLook(TRail *coupler, bool free);

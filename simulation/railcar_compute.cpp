@@ -52,7 +52,10 @@ void ShowGroup(TRail &part, int32_t group, bool shown)
     if (group >= part.AccessoryGroupCount())
         return;
     const uint8_t value = shown ? 1 : 0;
-    if (std::as_const(part).GetAccessoryGroup(group).at(0).Show2D != value)
+    if (std::as_const(part).GetAccessoryGroup(group).at(0).Show2D == value)
+        return;
+    auto *coupler = dynamic_cast<TCouplerPiece *>(&part);
+    if (!coupler || !coupler->ShowKeptLook(group, shown))
         part.GetAccessoryGroup(group)[0].Show2D = value;
 }
 

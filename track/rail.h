@@ -373,7 +373,8 @@ protected:
      *  with MirrorName and MirrorPartNumber, also without the library, so that mirroring twice gives
      *  them back. */
     void BecomeMirrorCounterpart();
-    /** Rebuilds the accessory pivot cache: one entry per group, set only for turned groups. */
+    /** Rebuilds the accessory pivot cache: one entry per group, set only for turned groups; none at all
+     *  when no group is turned. */
     void RebuildAccessoryPivots() const;
     /** Draws the records of every enabled group that pass the filter (OnTop, ballast). */
     void DrawAccessoryRecords(const TDrawContext &dc, bool onTopPass, bool ballastPass) const;

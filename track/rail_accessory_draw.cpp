@@ -1,6 +1,7 @@
 // 2D drawing of a piece's accessory groups and joint markers.
 #include "track/rail.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/canvas_routines.h"
@@ -24,8 +25,17 @@ void TRail::DrawJointMarker(const TDrawContext &dc, const TJunctionPoint &joint,
     canvas.SetPixel(b.X, b.Y, canvas.Pen.Color);
 }
 
+// Only turned groups read the cache: a piece without one keeps none, which saves the memory of every
+// vehicle part, drawn each frame of a run.
 void TRail::RebuildAccessoryPivots() const
 {
+    const bool anyTurned = std::any_of(Accessories.begin(), Accessories.end(),
+                                       [](const TRailAccessories &group) { return group.front().Yaw != 0; });
+    if (!anyTurned) {
+        AccessoryPivots = TJunctionPoints();
+        AccessoryPivotOffsets = TCoords();
+        return;
+    }
     AccessoryPivots.assign(Accessories.size(), TJunctionPoint());
     AccessoryPivotOffsets.assign(Accessories.size(), TCoord());
     for (int32_t g = 0; g < AccessoryGroupCount(); ++g) {

@@ -203,6 +203,23 @@ TEST_F(TRailAccessoryDrawing, TurnedGroupsCacheTheirPivot)
     EXPECT_EQ(Canvas.CallsOf(TCanvasPrimitive::Polygon)[0].Points[0], View.PlanToScreen(105, 110));
 }
 
+// Without a turned group nothing reads the cache: none is kept, and a group no longer turned lets it go.
+TEST_F(TRailAccessoryDrawing, PiecesWithoutTurnedGroupsKeepNoPivots)
+{
+    TRailAccessory r0 = Box(clRed, clBlue);
+    r0.Yaw = 90;
+    Rail.AddAccessoryGroup(r0, false);
+    Rail.AddAccessoryGroup(Box(clRed, clBlue), false);
+    Rail.DrawAccessories(Dc(Canvas, 0), false);
+    ASSERT_EQ(Rail.AccessoryPivots.size(), 2u);
+    Rail.GetAccessoryGroup(0)[0].Yaw = 0;
+    Canvas.ClearCalls();
+    Rail.DrawAccessories(Dc(Canvas, 0), false);
+    EXPECT_EQ(Rail.AccessoryPivots.capacity(), 0u);
+    EXPECT_EQ(Rail.AccessoryPivotOffsets.capacity(), 0u);
+    EXPECT_EQ(Count(TCanvasPrimitive::Polygon), 2u);
+}
+
 TEST_F(TRailAccessoryDrawing, JointMarkerCrossesTheJoint)
 {
     Rail.Metrics.SleeperWidth = 30;
