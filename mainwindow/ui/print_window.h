@@ -52,7 +52,9 @@ public:
     ~TForm_Print() override;
 
     /** Returns the program's printer. */
-    QPrinter &Printer() { return *PrinterRef; }
+    /** The printer, made the first time it is asked for: making it loads the system's printer support,
+     *  which the program's start need not wait for. */
+    QPrinter &Printer() const;
     /** Returns whether the chosen printer writes a PDF file. */
     bool PrintsToPdf() const;
 
@@ -116,7 +118,7 @@ private:
     void Leave(int result);
     void ApplyFont(THeaderFooterLine &line);
 
-    std::unique_ptr<QPrinter> PrinterRef;
+    mutable std::unique_ptr<QPrinter> PrinterRef;
     TForm_HdrFtrSettings *FontPopup = nullptr;
     bool FreeEnds = false, GridShown = false, Background = false, PreviewOn = false;
     QString PlanFileName;
