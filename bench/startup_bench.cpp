@@ -203,6 +203,25 @@ void BM_StartupRatios(benchmark::State &state)
     state.counters["open_per_start"] = start > 0 ? open / start : 0;
 }
 
+// Opening the scenery plan alone, for a profiler: wall time of LoadPlanFromFile into a fresh plan.
+void BM_OpenSceneryPlan(benchmark::State &state)
+{
+    QTemporaryDir plans;
+    const QString planPath = plans.filePath(QStringLiteral("scenery.olph"));
+    auto made = BenchPlans::MakeSceneryPlan();
+    made->SetSaveStamp(QStringLiteral("#@bench"));
+    if (SavePlanToFile(*made, planPath, false).Size <= 0) {
+        state.SkipWithError("the scenery plan was not saved");
+        return;
+    }
+    for (auto _ : state) {
+        auto plan = std::make_unique<TRailway>();
+        if (!LoadPlanFromFile(*plan, planPath, false).Ok || plan->FigureCount() != made->FigureCount())
+            state.SkipWithError("the scenery plan did not open whole");
+    }
+}
+
+BENCHMARK(BM_OpenSceneryPlan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartupRatios)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace StartupBench

@@ -183,8 +183,10 @@ TForm_Print::~TForm_Print() = default;
 
 QPrinter &TForm_Print::Printer() const
 {
-    if (!PrinterRef)
+    if (!PrinterRef) {
+        PrinterService.waitForFinished();
         PrinterRef = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
     return *PrinterRef;
 }
 
