@@ -143,6 +143,17 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder)
     return start;
 }
 
+// Saves the scenery plan as `path`; the benchmark fails when it is not saved.
+bool SaveSceneryPlan(benchmark::State &state, const QString &path)
+{
+    auto plan = BenchPlans::MakeSceneryPlan();
+    plan->SetSaveStamp(QStringLiteral("#@bench"));
+    if (SavePlanToFile(*plan, path, false).Size > 0)
+        return true;
+    state.SkipWithError("the scenery plan was not saved");
+    return false;
+}
+
 // Goals: start_per_floor and the megabytes are printed beside the floor's; open_per_start ≤ 1/8.
 void BM_StartupRatios(benchmark::State &state)
 {
@@ -156,14 +167,8 @@ void BM_StartupRatios(benchmark::State &state)
     QTemporaryDir data, plans;
     const std::string dataFolder = data.path().toStdString();
     const QString planPath = plans.filePath(QStringLiteral("scenery.olph"));
-    {
-        auto plan = BenchPlans::MakeSceneryPlan();
-        plan->SetSaveStamp(QStringLiteral("#@bench"));
-        if (SavePlanToFile(*plan, planPath, false).Size <= 0) {
-            state.SkipWithError("the scenery plan was not saved");
-            return;
-        }
-    }
+    if (!SaveSceneryPlan(state, planPath))
+        return;
     // Warm-up: the data folder is made and the files are read once.
     if (!StartToIdle(program, dataFolder).Ok || !StartToIdle(floor, dataFolder).Ok) {
         state.SkipWithError("a start did not reach idle");
@@ -186,8 +191,8 @@ void BM_StartupRatios(benchmark::State &state)
         const double begin = WallSeconds();
         const TPlanReadResult result = LoadPlanFromFile(*plan, planPath, false);
         opens.push_back(WallSeconds() - begin);
-        if (!result.Ok)
-            state.SkipWithError("the scenery plan did not open");
+        if (!result.Ok || plan->FigureCount() != BenchPlans::SceneryPlanFigures)
+            state.SkipWithError("the scenery plan did not open whole");
         pieces = plan->RailCount();
         figures = plan->FigureCount();
     }
@@ -208,15 +213,12 @@ void BM_OpenSceneryPlan(benchmark::State &state)
 {
     QTemporaryDir plans;
     const QString planPath = plans.filePath(QStringLiteral("scenery.olph"));
-    auto made = BenchPlans::MakeSceneryPlan();
-    made->SetSaveStamp(QStringLiteral("#@bench"));
-    if (SavePlanToFile(*made, planPath, false).Size <= 0) {
-        state.SkipWithError("the scenery plan was not saved");
+    if (!SaveSceneryPlan(state, planPath))
         return;
-    }
     for (auto _ : state) {
         auto plan = std::make_unique<TRailway>();
-        if (!LoadPlanFromFile(*plan, planPath, false).Ok || plan->FigureCount() != made->FigureCount())
+        if (!LoadPlanFromFile(*plan, planPath, false).Ok || plan->FigureCount() != BenchPlans::SceneryPlanFigures ||
+            plan->RailCount() != BenchPlans::SceneryPlanPieces)
             state.SkipWithError("the scenery plan did not open whole");
     }
 }
