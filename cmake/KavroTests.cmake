@@ -89,3 +89,10 @@ foreach(scenario IN LISTS KAVRO_SCENARIOS)
     COMMAND Python3::Interpreter ${scenario} $<TARGET_FILE:kavroplan> ${KAVRO_TEST_OUTPUT_DIR}/scenario)
   set_tests_properties(Scenario.${scenario_name} PROPERTIES LABELS "scenario" TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
+
+# The start-up probe the start-up benchmark relies on: started with it, the program ends by itself at its
+# first idle moment after the main window was painted and reports the moment and its memory.
+add_test(NAME StartupProbeReportsIdle COMMAND $<TARGET_FILE:kavroplan>)
+set_tests_properties(StartupProbeReportsIdle PROPERTIES LABELS "mainwindow" TIMEOUT 120
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAVROPLAN_STARTUP_PROBE=1;KAVROPLAN_DATA_DIR=${KAVRO_TEST_OUTPUT_DIR}/startup-probe-data"
+  PASS_REGULAR_EXPRESSION "startup-probe idle_ns=[1-9][0-9]* peak_rss_kb=[1-9][0-9]* rss_kb=[1-9][0-9]*\n")

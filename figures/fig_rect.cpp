@@ -20,18 +20,29 @@ double Radians(double degrees)
     return double((long double)degrees * DegToRadFactor);
 }
 
-// The four corners of a box with this centre, length, width and angle, in handle order.
+// The point r mm from `from` along the direction (dx, dy), in the precision PolarPoint works in.
+TCoord Along(const TCoord &from, double r, long double dx, long double dy)
+{
+    return TCoord{double(from.X + (long double)r * dx), double(from.Y + (long double)r * dy)};
+}
+
+// The four corners of a box with this centre, length, width and angle, in handle order. One cosine and
+// sine pair serves all four directions: back along the length is (−cos, −sin), the sides at −90° and
+// +90° are (sin, −cos) and (−sin, cos). The corners lie within a few units of the last place of where
+// a cosine and sine per direction would put them.
 TCorners BoxCorners(double x, double y, double length, double width, double angle, TCoord *end1 = nullptr,
                     TCoord *end2 = nullptr)
 {
-    const TCoord e1 = PolarPoint(x, y, length / 2, Radians(angle - 180));
-    const TCoord e2 = PolarPoint(x, y, length / 2, Radians(angle));
+    const long double radians = Radians(angle);
+    const long double c = std::cos(radians), s = std::sin(radians);
+    const TCoord e1 = Along(TCoord{x, y}, length / 2, -c, -s);
+    const TCoord e2 = Along(TCoord{x, y}, length / 2, c, s);
     if (end1)
         *end1 = e1;
     if (end2)
         *end2 = e2;
-    return {PolarPoint(e1.X, e1.Y, width / 2, Radians(angle - 90)), PolarPoint(e1.X, e1.Y, width / 2, Radians(angle + 90)),
-            PolarPoint(e2.X, e2.Y, width / 2, Radians(angle + 90)), PolarPoint(e2.X, e2.Y, width / 2, Radians(angle - 90))};
+    return {Along(e1, width / 2, s, -c), Along(e1, width / 2, -s, c), Along(e2, width / 2, -s, c),
+            Along(e2, width / 2, s, -c)};
 }
 
 TPoints WholeMm(const TCorners &corners)

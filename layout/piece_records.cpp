@@ -282,6 +282,9 @@ TCoords PointsField(QByteArrayView text)
 {
     TCoords out;
     auto convert = [](QByteArrayView number) {
+        // Most corners are plain decimals, read where they stand; any other form takes the full syntax.
+        if (auto value = PlainPlanDecimal(number))
+            return *value;
         if (auto value = TryPlanFloat(number))
             return *value;
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(PlanString(number)));

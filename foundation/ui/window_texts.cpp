@@ -61,6 +61,22 @@ void CollectOwned(QObject *parent, QList<QObject *> &out)
     }
 }
 
+// The first component CollectOwned would list that has the name (compared as the resolver compares), or
+// none; the walk ends where it is found.
+QObject *FirstOwnedNamed(QObject *parent, const QString &name)
+{
+    for (QObject *child : parent->children()) {
+        if (IsWindowOwner(child))
+            continue;
+        if (IsComponentName(child->objectName()) && child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+        if (!child->property(OwnerProperty).toBool())
+            if (QObject *found = FirstOwnedNamed(child, name))
+                return found;
+    }
+    return nullptr;
+}
+
 // The tab page a widget is, with its tab widget, or none.
 QTabWidget *TabWidgetOf(QWidget *page)
 {
@@ -167,10 +183,22 @@ bool HasAction(QObject *object)
 }
 
 // Resolves names among owned components, remembering each owner's names for the many lines of one apply.
+// A resolver for one path only looks each name up in the owner's components as they are listed: the
+// first of the name wins, as in the remembered table, without building a table that serves no other line.
 class TComponentResolver {
 public:
+    explicit TComponentResolver(bool onePath = false) : OnePath(onePath) {}
+
     QObject *Find(QObject *owner, const QString &name)
     {
+        if (OnePath) {
+            if (owner && owner != qApp)
+                return IsOwner(owner) ? FirstOwnedNamed(owner, name) : nullptr;
+            for (QObject *component : OwnedComponents(owner))
+                if (component->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                    return component;
+            return nullptr;
+        }
         auto it = Cache.find(owner);
         if (it == Cache.end()) {
             QHash<QString, QObject *> names;
@@ -199,6 +227,7 @@ public:
     }
 
 private:
+    bool OnePath = false;
     QHash<QObject *, QHash<QString, QObject *>> Cache;
 };
 
@@ -230,7 +259,7 @@ QList<QObject *> OwnedComponents(QObject *owner)
 
 QObject *FindComponentByPath(const QString &path, QObject *start)
 {
-    WindowTextsImpl::TComponentResolver resolver;
+    WindowTextsImpl::TComponentResolver resolver(true);
     return resolver.Resolve(path, start);
 }
 

@@ -669,9 +669,12 @@ void TPrintPreviewController::StartLoadPrnThread()
     TOutputCommands *commands = View->OutputCommands();
     if (!commands)
         return;
-    // The dialog's printer is made here, on the main thread, before the worker asks the printer service.
-    commands->PrintDialog();
+    // The worker loads the printer support first; the dialog makes its printer (on the main thread, when
+    // first needed) only after the worker is done with it.
+    TForm_Print *dialog = commands->PrintDialog();
     auto promise = std::make_shared<QPromise<QStringList>>();
+    if (dialog)
+        dialog->MakePrinterAfter(promise->future());
     auto *watcher = new QFutureWatcher<QStringList>(&View->Window());
     watcher->setObjectName(QStringLiteral("LoadPrnThread"));
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {

@@ -85,7 +85,7 @@ void TForm_HdrFtrSettings::FillFontList(const QString &fontName)
 
 // ---- the print dialog ----
 
-TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent), PrinterRef(std::make_unique<QPrinter>(QPrinter::HighResolution))
+TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form_Print"));
     setWindowTitle(tr("Print"));
@@ -181,9 +181,18 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent), PrinterRef(std::mak
 
 TForm_Print::~TForm_Print() = default;
 
+QPrinter &TForm_Print::Printer() const
+{
+    if (!PrinterRef) {
+        PrinterService.waitForFinished();
+        PrinterRef = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *PrinterRef;
+}
+
 bool TForm_Print::PrintsToPdf() const
 {
-    return PrinterRef->outputFormat() == QPrinter::PdfFormat;
+    return Printer().outputFormat() == QPrinter::PdfFormat;
 }
 
 void TForm_Print::SetPlanFacts(bool freeEnds, bool gridShown, bool background, const QString &planFileName, bool previewOn)
@@ -232,7 +241,7 @@ void TForm_Print::FillPrinterList()
 
 void TForm_Print::FillPrinterList(const QStringList &systemPrinters)
 {
-    const QString current = PrintsToPdf() ? PrintWindowImpl::PdfPrinterEntry : PrinterRef->printerName();
+    const QString current = PrintsToPdf() ? PrintWindowImpl::PdfPrinterEntry : Printer().printerName();
     CB_Printers_dntr_->clear();
     CB_Printers_dntr_->addItems(systemPrinters);
     CB_Printers_dntr_->addItem(PrintWindowImpl::PdfPrinterEntry);
@@ -353,10 +362,10 @@ void TForm_Print::PrinterChoice(int index)
         return;
     const QString entry = CB_Printers_dntr_->itemText(index);
     if (entry == PrintWindowImpl::PdfPrinterEntry) {
-        PrinterRef->setOutputFormat(QPrinter::PdfFormat);
+        Printer().setOutputFormat(QPrinter::PdfFormat);
     } else {
-        PrinterRef->setOutputFormat(QPrinter::NativeFormat);
-        PrinterRef->setPrinterName(entry);
+        Printer().setOutputFormat(QPrinter::NativeFormat);
+        Printer().setPrinterName(entry);
     }
     if (CurrentPrinter >= 0) {
         MarkChanged();
@@ -367,11 +376,11 @@ void TForm_Print::PrinterChoice(int index)
 
 void TForm_Print::Properties()
 {
-    const QPageLayout::Orientation orientation = PrinterRef->pageLayout().orientation();
-    QPageSetupDialog dialog(PrinterRef.get(), this);
+    const QPageLayout::Orientation orientation = Printer().pageLayout().orientation();
+    QPageSetupDialog dialog(&Printer(), this);
     if (dialog.exec() == QDialog::Accepted)
         MarkChanged();
-    if (PrinterRef->pageLayout().orientation() != orientation && OrientationChanged)
+    if (Printer().pageLayout().orientation() != orientation && OrientationChanged)
         OrientationChanged();
 }
 

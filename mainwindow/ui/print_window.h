@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -51,8 +52,12 @@ public:
     explicit TForm_Print(QWidget *parent = nullptr);
     ~TForm_Print() override;
 
-    /** Returns the program's printer. */
-    QPrinter &Printer() { return *PrinterRef; }
+    /** Returns the program's printer, made the first time it is asked for: making it loads the system's
+     *  printer support, which the program's start need not wait for. */
+    QPrinter &Printer() const;
+    /** The printer is made only once `service` has finished: the task behind it asks the printer service
+     *  for its printers, which loads the same printer support. */
+    void MakePrinterAfter(const QFuture<QStringList> &service) { PrinterService = service; }
     /** Returns whether the chosen printer writes a PDF file. */
     bool PrintsToPdf() const;
 
@@ -116,7 +121,8 @@ private:
     void Leave(int result);
     void ApplyFont(THeaderFooterLine &line);
 
-    std::unique_ptr<QPrinter> PrinterRef;
+    mutable std::unique_ptr<QPrinter> PrinterRef;
+    mutable QFuture<QStringList> PrinterService;
     TForm_HdrFtrSettings *FontPopup = nullptr;
     bool FreeEnds = false, GridShown = false, Background = false, PreviewOn = false;
     QString PlanFileName;

@@ -1,0 +1,229 @@
+// Start-up and opening, each against its floor in the same run:
+//   - the program's empty start (bin/kavroplan with no plan) from the moment it is started to its first
+//     idle moment after the main window was painted, and its peak resident memory then, against a minimal
+//     Qt program with one main window started the same way (bin/startup_floor);
+//   - opening the scenery plan (BenchPlans::MakeSceneryPlan: 642 pieces under 6,641 figures) as the open
+//     command does, against the program's own empty start.
+// Both programs run on the platform QT_QPA_PLATFORM names (offscreen when unset) with a data folder of
+// their own, and end themselves at idle through the start-up probe (app/startup_probe.cpp); one start of
+// each goes first unmeasured, so the file cache and the data folder are warm for all. Times are wall
+// times (a start waits for the disk and the loader, not only for the processor), medians over the rounds.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "bench/bench_plans.h"
+#include "layout/plan_reader.h"
+#include "layout/plan_writer.h"
+#include "layout/railway.h"
+
+extern char **environ;
+
+namespace StartupBench {
+
+double WallSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The folder of this benchmark program, where the build puts the program and the floor beside it.
+std::string ProgramFolder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return std::string();
+    path[n] = 0;
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('/') + 1);
+}
+
+struct TStart {
+    bool Ok = false;
+    double Seconds = 0;  ///< from the spawn to the first idle moment after the first paint
+    double PeakMb = 0;   ///< peak resident memory then
+};
+
+// Starts the program with the probe on and reads its report; a start that does not report within 60 s
+// is killed and counts as failed.
+TStart StartToIdle(const std::string &program, const std::string &dataFolder)
+{
+    TStart start;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return start;
+    std::vector<std::string> env;
+    bool platformSet = false;
+    for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "KAVROPLAN_", 10) == 0)
+            continue;
+        platformSet = platformSet || std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0;
+        env.emplace_back(*e);
+    }
+    if (!platformSet)
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    env.emplace_back("KAVROPLAN_STARTUP_PROBE=1");
+    env.emplace_back("KAVROPLAN_DATA_DIR=" + dataFolder);
+    std::vector<char *> envp;
+    for (std::string &s : env)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string path = program;
+    char *argv[] = {path.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const double begin = WallSeconds();
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return start;
+    }
+    std::string text;
+    char buffer[512];
+    pollfd fd{out[0], POLLIN, 0};
+    const auto reported = [&text] {
+        const size_t at = text.find("startup-probe");
+        return at != std::string::npos && text.find('\n', at) != std::string::npos;
+    };
+    while (!reported()) {
+        const double left = 60 - (WallSeconds() - begin);
+        if (left <= 0 || poll(&fd, 1, int(left * 1000)) <= 0)
+            break;
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    close(out[0]);
+    const size_t at = text.find("startup-probe");
+    if (at == std::string::npos)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (at == std::string::npos)
+        return start;
+    long long idleNs = 0;
+    long peakKb = 0, rssKb = 0;
+    if (std::sscanf(text.c_str() + at, "startup-probe idle_ns=%lld peak_rss_kb=%ld rss_kb=%ld", &idleNs, &peakKb,
+                    &rssKb) != 3)
+        return start;
+    start.Ok = true;
+    start.Seconds = 1e-9 * double(idleNs) - begin;
+    start.PeakMb = double(peakKb) / 1024;
+    return start;
+}
+
+// Saves the scenery plan as `path`; the benchmark fails when it is not saved.
+bool SaveSceneryPlan(benchmark::State &state, const QString &path)
+{
+    auto plan = BenchPlans::MakeSceneryPlan();
+    plan->SetSaveStamp(QStringLiteral("#@bench"));
+    if (SavePlanToFile(*plan, path, false).Size > 0)
+        return true;
+    state.SkipWithError("the scenery plan was not saved");
+    return false;
+}
+
+// Goals: start_per_floor and the megabytes are printed beside the floor's; open_per_start ≤ 1/8.
+void BM_StartupRatios(benchmark::State &state)
+{
+    const std::string folder = ProgramFolder();
+    const std::string program = folder + "kavroplan", floor = folder + "startup_floor";
+    if (!QFileInfo(QString::fromStdString(program)).isExecutable() ||
+        !QFileInfo(QString::fromStdString(floor)).isExecutable()) {
+        state.SkipWithError("bin/kavroplan or bin/startup_floor is missing");
+        return;
+    }
+    QTemporaryDir data, plans;
+    const std::string dataFolder = data.path().toStdString();
+    const QString planPath = plans.filePath(QStringLiteral("scenery.olph"));
+    if (!SaveSceneryPlan(state, planPath))
+        return;
+    // Warm-up: the data folder is made and the files are read once.
+    if (!StartToIdle(program, dataFolder).Ok || !StartToIdle(floor, dataFolder).Ok) {
+        state.SkipWithError("a start did not reach idle");
+        return;
+    }
+    std::vector<double> starts, floors, startMb, floorMb, opens;
+    int32_t figures = 0, pieces = 0;
+    for (auto _ : state) {
+        const TStart own = StartToIdle(program, dataFolder);
+        const TStart base = StartToIdle(floor, dataFolder);
+        if (!own.Ok || !base.Ok) {
+            state.SkipWithError("a start did not reach idle");
+            return;
+        }
+        starts.push_back(own.Seconds);
+        floors.push_back(base.Seconds);
+        startMb.push_back(own.PeakMb);
+        floorMb.push_back(base.PeakMb);
+        auto plan = std::make_unique<TRailway>();
+        const double begin = WallSeconds();
+        const TPlanReadResult result = LoadPlanFromFile(*plan, planPath, false);
+        opens.push_back(WallSeconds() - begin);
+        if (!result.Ok || plan->FigureCount() != BenchPlans::SceneryPlanFigures)
+            state.SkipWithError("the scenery plan did not open whole");
+        pieces = plan->RailCount();
+        figures = plan->FigureCount();
+    }
+    const double start = Median(starts), base = Median(floors), open = Median(opens);
+    state.counters["start_ms"] = 1e3 * start;
+    state.counters["floor_ms"] = 1e3 * base;
+    state.counters["start_per_floor"] = base > 0 ? start / base : 0;
+    state.counters["start_peak_mb"] = Median(startMb);
+    state.counters["floor_peak_mb"] = Median(floorMb);
+    state.counters["scenery_pieces"] = pieces;
+    state.counters["scenery_figures"] = figures;
+    state.counters["scenery_open_ms"] = 1e3 * open;
+    state.counters["open_per_start"] = start > 0 ? open / start : 0;
+}
+
+// Opening the scenery plan alone, for a profiler: wall time of LoadPlanFromFile into a fresh plan.
+void BM_OpenSceneryPlan(benchmark::State &state)
+{
+    QTemporaryDir plans;
+    const QString planPath = plans.filePath(QStringLiteral("scenery.olph"));
+    if (!SaveSceneryPlan(state, planPath))
+        return;
+    for (auto _ : state) {
+        auto plan = std::make_unique<TRailway>();
+        if (!LoadPlanFromFile(*plan, planPath, false).Ok || plan->FigureCount() != BenchPlans::SceneryPlanFigures ||
+            plan->RailCount() != BenchPlans::SceneryPlanPieces)
+            state.SkipWithError("the scenery plan did not open whole");
+    }
+}
+
+BENCHMARK(BM_OpenSceneryPlan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupRatios)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace StartupBench
