@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/canvas_routines.h"
 #include "foundation/geometry.h"
@@ -76,9 +77,9 @@ int32_t HeightLabelFont(const TJunctionPoint &joint, const TPlanView &view)
 }
 
 // A rounded label box centred on (sx, sy) pixels with its text when the font is large enough.
-void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, int32_t cornerW, int32_t cornerH)
+void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, const TSize &size, int32_t cornerW,
+                   int32_t cornerH)
 {
-    const TSize size = canvas.TextExtent(text);
     const double w = size.cx;
     const double h = size.cy;
     canvas.RoundRect(DRound(sx - w / 2 - 3), DRound(sy - h / 2.25), DRound(sx + w / 2 + 3), DRound(sy + h / 2.25),
@@ -89,6 +90,33 @@ void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, i
         canvas.TextOut(DRound(sx - w / 2), DRound(sy - h / 2), text);
         canvas.Brush.SetStyle(style);
     }
+}
+
+void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, int32_t cornerW, int32_t cornerH)
+{
+    DrawHeightBox(canvas, sx, sy, text, canvas.TextExtent(text), cornerW, cornerH);
+}
+
+// A label text's size at one character height, measured once per drawing of the joint heights.
+struct TJointLabelSize {
+    int32_t FontHeight;
+    QString Text;
+    TSize Size;
+};
+
+// Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
+constexpr double LabelMargin = 4;
+
+TSize MeasuredLabel(TCanvas &canvas, std::vector<TJointLabelSize> &sizes, const QString &text)
+{
+    for (const TJointLabelSize &known : sizes)
+        if (known.FontHeight == canvas.Font.Height && known.Text == text)
+            return known.Size;
+    const TSize size = canvas.TextExtent(text);
+    // A plan of very many different heights measures its further labels each time.
+    if (sizes.size() < 64)
+        sizes.push_back(TJointLabelSize{canvas.Font.Height, text, size});
+    return size;
 }
 
 // Whether a joint of a turntable is linked to the turntable itself (a closed track end), which gets no
@@ -342,12 +370,36 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     const TColor savedFont = canvas.Font.Color;
     const auto screenX = [&](double x) { return ((long double)view.OffsetX + x) * view.Zoom; };
     const auto screenY = [&](double y) { return ((long double)view.OffsetY + y) * view.Zoom; };
+    // A plan's joints share few label texts and character heights: each is written and measured once
+    // per drawing. With clipping asked, a label whose box and text lie wholly outside the canvas's
+    // clip rectangle is not drawn, which changes no pixel.
+    const bool clipped = view.VisiblePlan.Left <= view.VisiblePlan.Right;
+    const TRect device = canvas.ClipRect();
+    std::vector<TJointLabelSize> sizes;
+    float textHeight = 0;
+    QString text;
+    bool haveText = false;
     const auto labelPass = [&](bool selected) {
         for (const TJunctionPoint &j : joints) {
             if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer) || ClosedTurntableJoint(j))
                 continue;
             canvas.Font.Height = HeightLabelFont(j, view);
-            DrawHeightBox(canvas, double(screenX(j.X)), double(screenY(j.Y)), HeightLabelText(j, view), 3, 3);
+            if (!haveText || j.Z != textHeight) {
+                text = HeightLabelText(j, view);
+                textHeight = j.Z;
+                haveText = true;
+            }
+            const double sx = double(screenX(j.X));
+            const double sy = double(screenY(j.Y));
+            const TSize size = MeasuredLabel(canvas, sizes, text);
+            if (clipped) {
+                const double halfW = size.cx / 2.0 + 3 + LabelMargin;
+                const double halfH = size.cy / 2.0 + LabelMargin;
+                if (sx + halfW < device.Left || sx - halfW > device.Right || sy + halfH < device.Top ||
+                    sy - halfH > device.Bottom)
+                    continue;
+            }
+            DrawHeightBox(canvas, sx, sy, text, size, 3, 3);
         }
     };
     canvas.Pen.Color = clSilver;
