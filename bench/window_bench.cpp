@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -120,6 +121,12 @@ struct TSession {
         QMouseEvent event(type, QPointF(at), Box->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(Box, &event);
     }
+    void SendWheel(QPoint at, int angle)
+    {
+        QWheelEvent event(QPointF(at), Box->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Box, &event);
+    }
 };
 
 double Median(std::vector<double> values)
@@ -134,6 +141,21 @@ double Median(std::vector<double> values)
 int32_t RowStart(const TRailway &plan)
 {
     return (plan.RailCount() / BenchPlans::PiecesPerRow / 2) * BenchPlans::PiecesPerRow;
+}
+
+// The pixel nearest the plan point (at most three pixels away) where a press hits the piece; none where
+// the piece is too thin on the screen to be hit.
+std::optional<QPoint> PixelOnPiece(TForm_Main &main, int32_t piece, double x, double y)
+{
+    const TPoint middle = main.View().PlanToScreen(x, y);
+    for (int reach = 0; reach <= 3; ++reach)
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                int32_t group = -1;
+                if (main.Railway().RailAt(main.View(), middle.X + dx, middle.Y + dy, group) == piece)
+                    return QPoint(middle.X + dx, middle.Y + dy);
+            }
+    return std::nullopt;
 }
 
 // Opens the plan of that size as the open command does, selects what is dragged and sets the zoom;
@@ -170,8 +192,8 @@ QPoint Prepare(TSession &session, int pieces, TAction action, TZoom zoom, bool h
     }
     main.PlanChanged();
     TSession::Settle();
-    const TPoint at = main.View().PlanToScreen(gx, gy);
-    return QPoint(at.X, at.Y);
+    const TPoint middle = main.View().PlanToScreen(gx, gy);
+    return PixelOnPiece(main, first + 4, gx, gy).value_or(QPoint(middle.X, middle.Y));
 }
 
 // The timed steps of one action on the plan as prepared; empty when the press did not grab the selection.
@@ -182,7 +204,24 @@ std::vector<double> RunSteps(TSession &session, TAction action, QPoint at, int e
     switch (action) {
     case TAction::DragOne:
     case TAction::DragRow: {
-        session.SendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        // Where the piece is too thin to be hit (the fitting zoom of a large plan), the wheel zooms in
+        // about it until a press hits it, and back out to the same zoom while the button is held.
+        const int32_t piece = RowStart(main.Railway()) + 4;
+        const TRail &grabbed = main.Railway().ReadRail(piece);
+        const double gx = (grabbed.Joints[0].X + grabbed.Joints[1].X) / 2;
+        const double gy = (grabbed.Joints[0].Y + grabbed.Joints[1].Y) / 2;
+        int notches = 0;
+        std::optional<QPoint> hit = PixelOnPiece(main, piece, gx, gy);
+        for (; !hit && notches < 30; ++notches) {
+            session.SendWheel(at, 120);
+            hit = PixelOnPiece(main, piece, gx, gy);
+        }
+        if (!hit)
+            return times;
+        session.SendMouse(QEvent::MouseButtonPress, *hit, Qt::LeftButton);
+        for (int i = 0; i < notches; ++i)
+            session.SendWheel(*hit, -120);
+        at = *hit;
         TSession::Settle();
         if (!main.PlanEditor().State.MoveMode || main.Railway().SelectedRailCount() != expectedSelected) {
             session.SendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
@@ -202,12 +241,7 @@ std::vector<double> RunSteps(TSession &session, TAction action, QPoint at, int e
     case TAction::Wheel:
         // In and out about the grabbed piece, so that the zoom stays where it was set.
         for (int step = 0; step < Steps; ++step) {
-            const QPoint angle(0, step % 2 == 0 ? 120 : -120);
-            times.push_back(session.Timed([&] {
-                QWheelEvent event(QPointF(at), session.Box->mapToGlobal(QPointF(at)), QPoint(), angle, Qt::NoButton,
-                                  Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(session.Box, &event);
-            }));
+            times.push_back(session.Timed([&] { session.SendWheel(at, step % 2 == 0 ? 120 : -120); }));
         }
         break;
     case TAction::Scroll: {

@@ -396,12 +396,14 @@ bool TForm_Main::ClickMenuItem(const QString &name)
 
 void TForm_Main::PlanChanged()
 {
+    KeptScrollExtent.reset();
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
 }
 
 void TForm_Main::PlanEdited(uint32_t /*parts*/)
 {
+    KeptScrollExtent.reset();
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
     UpdateEditCommands();
@@ -409,6 +411,7 @@ void TForm_Main::PlanEdited(uint32_t /*parts*/)
 
 void TForm_Main::LayersChanged()
 {
+    KeptScrollExtent.reset();
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
 }
