@@ -364,8 +364,6 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     using namespace RailwayDrawImpl;
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
-    TJunctionPoints joints;
-    AllJoints(joints);
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedFont = canvas.Font.Color;
     const auto screenX = [&](double x) { return ((long double)view.OffsetX + x) * view.Zoom; };
@@ -379,28 +377,38 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     float textHeight = 0;
     QString text;
     bool haveText = false;
-    const auto labelPass = [&](bool selected) {
-        for (const TJunctionPoint &j : joints) {
-            if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer) || ClosedTurntableJoint(j))
-                continue;
-            canvas.Font.Height = HeightLabelFont(j, view);
-            if (!haveText || j.Z != textHeight) {
-                text = HeightLabelText(j, view);
-                textHeight = j.Z;
-                haveText = true;
-            }
-            const double sx = double(screenX(j.X));
-            const double sy = double(screenY(j.Y));
-            const TSize size = MeasuredLabel(canvas, sizes, text);
-            if (clipped) {
-                const double halfW = size.cx / 2.0 + 3 + LabelMargin;
-                const double halfH = size.cy / 2.0 + LabelMargin;
-                if (sx + halfW < device.Left || sx - halfW > device.Right || sy + halfH < device.Top ||
-                    sy - halfH > device.Bottom)
-                    continue;
-            }
-            DrawHeightBox(canvas, sx, sy, text, size, 3, 3);
+    const auto drawLabel = [&](const TJunctionPoint &j, bool selected) {
+        if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer))
+            return;
+        canvas.Font.Height = HeightLabelFont(j, view);
+        const double sx = double(screenX(j.X));
+        const double sy = double(screenY(j.Y));
+        // Far outside: no label of a few characters reaches that far (each narrower than 2 em).
+        const double reach = 20.0 * std::abs(canvas.Font.Height) + 20;
+        if (clipped && (sx + reach < device.Left || sx - reach > device.Right || sy + reach < device.Top ||
+                        sy - reach > device.Bottom))
+            return;
+        if (ClosedTurntableJoint(j))
+            return;
+        if (!haveText || j.Z != textHeight) {
+            text = HeightLabelText(j, view);
+            textHeight = j.Z;
+            haveText = true;
         }
+        const TSize size = MeasuredLabel(canvas, sizes, text);
+        if (clipped) {
+            const double halfW = size.cx / 2.0 + 3 + LabelMargin;
+            const double halfH = size.cy / 2.0 + LabelMargin;
+            if (sx + halfW < device.Left || sx - halfW > device.Right || sy + halfH < device.Top ||
+                sy - halfH > device.Bottom)
+                return;
+        }
+        DrawHeightBox(canvas, sx, sy, text, size, 3, 3);
+    };
+    const auto labelPass = [&](bool selected) {
+        for (const TRailSlot &slot : Slots)
+            for (const TJunctionPoint &j : slot.Rail->Joints)
+                drawLabel(j, selected);
     };
     canvas.Pen.Color = clSilver;
     canvas.Font.Color = clBlack;
