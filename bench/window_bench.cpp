@@ -3,8 +3,10 @@
 // of the mouse wheel (zoom about the pointer) and a click on a scroll bar's arrow, each at the zoom
 // that fits the plan and at zoom 1. Every step is timed from the event to the end of the paint it
 // causes (the events it posts are run until the plan view has painted), as the user waits for it.
-// Both plans are measured in the same run; the counters give the median per step of each, their
-// ratio and the goal.
+// Each case runs with the joint heights shown (as the plan opens, its pieces carrying heights) and with
+// them switched off. Both plans are measured in the same run; the counters give the median per step of
+// each, their ratio and the goal, and for the wheel and the scroll bar the share of steps that moved
+// the view (at the fitting zoom the small plan fits the window: its scroll bar has nowhere to go).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -197,9 +199,18 @@ QPoint Prepare(TSession &session, int pieces, TAction action, TZoom zoom, bool h
 }
 
 // The timed steps of one action on the plan as prepared; empty when the press did not grab the selection.
-std::vector<double> RunSteps(TSession &session, TAction action, QPoint at, int expectedSelected)
+// `viewChanged` counts the steps after which the view shows another part or zoom (a plan that fits
+// the window has nothing to scroll).
+std::vector<double> RunSteps(TSession &session, TAction action, QPoint at, int expectedSelected, int &viewChanged)
 {
     std::vector<double> times;
+    viewChanged = 0;
+    const auto timedViewStep = [&](const std::function<void()> &step) {
+        const TPlanView before = session.Main->View();
+        times.push_back(session.Timed(step));
+        const TPlanView &after = session.Main->View();
+        viewChanged += before.OffsetX != after.OffsetX || before.OffsetY != after.OffsetY || before.Zoom != after.Zoom;
+    };
     TForm_Main &main = *session.Main;
     switch (action) {
     case TAction::DragOne:
@@ -241,7 +252,7 @@ std::vector<double> RunSteps(TSession &session, TAction action, QPoint at, int e
     case TAction::Wheel:
         // In and out about the grabbed piece, so that the zoom stays where it was set.
         for (int step = 0; step < Steps; ++step) {
-            times.push_back(session.Timed([&] { session.SendWheel(at, step % 2 == 0 ? 120 : -120); }));
+            timedViewStep([&] { session.SendWheel(at, step % 2 == 0 ? 120 : -120); });
         }
         break;
     case TAction::Scroll: {
@@ -250,10 +261,10 @@ std::vector<double> RunSteps(TSession &session, TAction action, QPoint at, int e
             return times;
         // A click on the arrow one way, then the other.
         for (int step = 0; step < Steps; ++step)
-            times.push_back(session.Timed([&] {
+            timedViewStep([&] {
                 bar->triggerAction(step % 2 == 0 ? QAbstractSlider::SliderSingleStepAdd
                                                  : QAbstractSlider::SliderSingleStepSub);
-            }));
+            });
         break;
     }
     }
@@ -271,13 +282,14 @@ void BM_WindowPlanView(benchmark::State &state)
     static TSession *session = new TSession();
     const int selected = action == TAction::DragOne ? 1 : action == TAction::DragRow ? BenchPlans::PiecesPerRow : 0;
     double small = 0, large = 0, smallZoom = 0, largeZoom = 0;
+    int smallChanged = 0, largeChanged = 0;
     for (auto _ : state) {
         const QPoint smallAt = Prepare(*session, SmallPlan, action, zoom, heights);
         smallZoom = session->Main->View().Zoom;
-        const std::vector<double> smallTimes = RunSteps(*session, action, smallAt, selected);
+        const std::vector<double> smallTimes = RunSteps(*session, action, smallAt, selected, smallChanged);
         const QPoint largeAt = Prepare(*session, LargePlan, action, zoom, heights);
         largeZoom = session->Main->View().Zoom;
-        const std::vector<double> largeTimes = RunSteps(*session, action, largeAt, selected);
+        const std::vector<double> largeTimes = RunSteps(*session, action, largeAt, selected, largeChanged);
         if (smallTimes.empty() || largeTimes.empty()) {
             state.SkipWithError("the press did not grab the selection");
             return;
@@ -297,6 +309,11 @@ void BM_WindowPlanView(benchmark::State &state)
     state.counters["goal_ratio"] = 3;
     state.counters["zoom_1k"] = smallZoom;
     state.counters["zoom_20k"] = largeZoom;
+    if (!drag) {
+        // The share of the steps that moved or zoomed the view: a step that changes nothing paints only.
+        state.counters["view_moved_1k"] = double(smallChanged) / Steps;
+        state.counters["view_moved_20k"] = double(largeChanged) / Steps;
+    }
     state.counters["goal_met"] = (large <= goal && (small > 0 && large / small <= 3)) ? 1 : 0;
     static const char *const Names[] = {"drag 1", "drag 100", "wheel zoom", "scroll"};
     state.SetLabel(std::string(Names[state.range(0)]) + (zoom == TZoom::Fit ? ", fit zoom" : ", zoom 1") +
