@@ -374,7 +374,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     const bool clipped = view.VisiblePlan.Left <= view.VisiblePlan.Right;
     const TRect device = canvas.ClipRect();
     std::vector<TJointLabelSize> sizes;
-    float textHeight = 0;
+    double textHeight = 0;
     QString text;
     bool haveText = false;
     const auto drawLabel = [&](const TJunctionPoint &j, bool selected) {
