@@ -288,12 +288,26 @@ void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
     canvas.Pen.Color = clGray;
     const TColor fillColor = fill ? clGray : clNone;
     const int32_t current = FreePointIndex;
+    // With clipping asked, a marker wholly outside the canvas's clip rectangle is not drawn: every corner
+    // of the arrow lies within its length of the end.
+    const bool clipped = dc.View.VisiblePlan.Left <= dc.View.VisiblePlan.Right;
+    const TRect device = canvas.ClipRect();
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const TJunctionPoint &end = ends[size_t(i)];
         if (i == current)
             continue;
-        if (!end.Owner || IsLayerVisible(end.Owner->Layer))
-            DrawJointArrow(dc, end, fillColor, RailwayMarkerRadius(end, dc.View.LibrarySleeperWidth));
+        if (end.Owner && !IsLayerVisible(end.Owner->Layer))
+            continue;
+        const double length = RailwayMarkerRadius(end, dc.View.LibrarySleeperWidth);
+        if (clipped) {
+            const double reach = length * dc.View.Zoom + canvas.Pen.Width + 2;
+            const double sx = dc.View.PlanToScreenX(end.X);
+            const double sy = dc.View.PlanToScreenY(end.Y);
+            if (sx + reach < device.Left || sx - reach > device.Right || sy + reach < device.Top ||
+                sy - reach > device.Bottom)
+                continue;
+        }
+        DrawJointArrow(dc, end, fillColor, length);
     }
     // The current end is drawn whatever its layer, so the user always sees where the next piece goes.
     if (current >= 0 && current < int32_t(ends.size())) {
