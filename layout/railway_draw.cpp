@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/canvas_routines.h"
 #include "foundation/geometry.h"
@@ -76,9 +77,9 @@ int32_t HeightLabelFont(const TJunctionPoint &joint, const TPlanView &view)
 }
 
 // A rounded label box centred on (sx, sy) pixels with its text when the font is large enough.
-void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, int32_t cornerW, int32_t cornerH)
+void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, const TSize &size, int32_t cornerW,
+                   int32_t cornerH)
 {
-    const TSize size = canvas.TextExtent(text);
     const double w = size.cx;
     const double h = size.cy;
     canvas.RoundRect(DRound(sx - w / 2 - 3), DRound(sy - h / 2.25), DRound(sx + w / 2 + 3), DRound(sy + h / 2.25),
@@ -89,6 +90,33 @@ void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, i
         canvas.TextOut(DRound(sx - w / 2), DRound(sy - h / 2), text);
         canvas.Brush.SetStyle(style);
     }
+}
+
+void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, int32_t cornerW, int32_t cornerH)
+{
+    DrawHeightBox(canvas, sx, sy, text, canvas.TextExtent(text), cornerW, cornerH);
+}
+
+// A label text's size at one character height, measured once per drawing of the joint heights.
+struct TJointLabelSize {
+    int32_t FontHeight;
+    QString Text;
+    TSize Size;
+};
+
+// Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
+constexpr double LabelMargin = 4;
+
+TSize MeasuredLabel(TCanvas &canvas, std::vector<TJointLabelSize> &sizes, const QString &text)
+{
+    for (const TJointLabelSize &known : sizes)
+        if (known.FontHeight == canvas.Font.Height && known.Text == text)
+            return known.Size;
+    const TSize size = canvas.TextExtent(text);
+    // A plan of very many different heights measures its further labels each time.
+    if (sizes.size() < 64)
+        sizes.push_back(TJointLabelSize{canvas.Font.Height, text, size});
+    return size;
 }
 
 // Whether a joint of a turntable is linked to the turntable itself (a closed track end), which gets no
@@ -260,12 +288,26 @@ void TRailway::DrawFreePointMarkers(const TDrawContext &dc, bool fill) const
     canvas.Pen.Color = clGray;
     const TColor fillColor = fill ? clGray : clNone;
     const int32_t current = FreePointIndex;
+    // With clipping asked, a marker wholly outside the canvas's clip rectangle is not drawn: every corner
+    // of the arrow lies within its length of the end.
+    const bool clipped = dc.View.VisiblePlan.Left <= dc.View.VisiblePlan.Right;
+    const TRect device = canvas.ClipRect();
     for (int32_t i = 0; i < int32_t(ends.size()); ++i) {
         const TJunctionPoint &end = ends[size_t(i)];
         if (i == current)
             continue;
-        if (!end.Owner || IsLayerVisible(end.Owner->Layer))
-            DrawJointArrow(dc, end, fillColor, RailwayMarkerRadius(end, dc.View.LibrarySleeperWidth));
+        if (end.Owner && !IsLayerVisible(end.Owner->Layer))
+            continue;
+        const double length = RailwayMarkerRadius(end, dc.View.LibrarySleeperWidth);
+        if (clipped) {
+            const double reach = length * dc.View.Zoom + canvas.Pen.Width + 2;
+            const double sx = dc.View.PlanToScreenX(end.X);
+            const double sy = dc.View.PlanToScreenY(end.Y);
+            if (sx + reach < device.Left || sx - reach > device.Right || sy + reach < device.Top ||
+                sy - reach > device.Bottom)
+                continue;
+        }
+        DrawJointArrow(dc, end, fillColor, length);
     }
     // The current end is drawn whatever its layer, so the user always sees where the next piece goes.
     if (current >= 0 && current < int32_t(ends.size())) {
@@ -336,19 +378,51 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     using namespace RailwayDrawImpl;
     TCanvas &canvas = dc.Canvas;
     const TPlanView &view = dc.View;
-    TJunctionPoints joints;
-    AllJoints(joints);
     const TColor savedPen = canvas.Pen.Color;
     const TColor savedFont = canvas.Font.Color;
     const auto screenX = [&](double x) { return ((long double)view.OffsetX + x) * view.Zoom; };
     const auto screenY = [&](double y) { return ((long double)view.OffsetY + y) * view.Zoom; };
-    const auto labelPass = [&](bool selected) {
-        for (const TJunctionPoint &j : joints) {
-            if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer) || ClosedTurntableJoint(j))
-                continue;
-            canvas.Font.Height = HeightLabelFont(j, view);
-            DrawHeightBox(canvas, double(screenX(j.X)), double(screenY(j.Y)), HeightLabelText(j, view), 3, 3);
+    // A plan's joints share few label texts and character heights: each is written and measured once
+    // per drawing. With clipping asked, a label whose box and text lie wholly outside the canvas's
+    // clip rectangle is not drawn, which changes no pixel.
+    const bool clipped = view.VisiblePlan.Left <= view.VisiblePlan.Right;
+    const TRect device = canvas.ClipRect();
+    std::vector<TJointLabelSize> sizes;
+    double textHeight = 0;
+    QString text;
+    bool haveText = false;
+    const auto drawLabel = [&](const TJunctionPoint &j, bool selected) {
+        if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer))
+            return;
+        canvas.Font.Height = HeightLabelFont(j, view);
+        const double sx = double(screenX(j.X));
+        const double sy = double(screenY(j.Y));
+        // Far outside: no label of a few characters reaches that far (each narrower than 2 em).
+        const double reach = 20.0 * std::abs(canvas.Font.Height) + 20;
+        if (clipped && (sx + reach < device.Left || sx - reach > device.Right || sy + reach < device.Top ||
+                        sy - reach > device.Bottom))
+            return;
+        if (ClosedTurntableJoint(j))
+            return;
+        if (!haveText || j.Z != textHeight) {
+            text = HeightLabelText(j, view);
+            textHeight = j.Z;
+            haveText = true;
         }
+        const TSize size = MeasuredLabel(canvas, sizes, text);
+        if (clipped) {
+            const double halfW = size.cx / 2.0 + 3 + LabelMargin;
+            const double halfH = size.cy / 2.0 + LabelMargin;
+            if (sx + halfW < device.Left || sx - halfW > device.Right || sy + halfH < device.Top ||
+                sy - halfH > device.Bottom)
+                return;
+        }
+        DrawHeightBox(canvas, sx, sy, text, size, 3, 3);
+    };
+    const auto labelPass = [&](bool selected) {
+        for (const TRailSlot &slot : Slots)
+            for (const TJunctionPoint &j : slot.Rail->Joints)
+                drawLabel(j, selected);
     };
     canvas.Pen.Color = clSilver;
     canvas.Font.Color = clBlack;

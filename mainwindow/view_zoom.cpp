@@ -129,34 +129,50 @@ void ZoomToFit(TPlanView &view, const TRailway &plan, const TZoomToFitInput &inp
     view.Zoom = zoom;
 }
 
-TScrollRange PlanScrollRange(const TRailway &plan, const TPlanView &view, bool horizontal, int32_t viewLength)
+TPlanScrollExtent PlanScrollExtent(const TRailway &plan)
 {
     using namespace ViewZoomImpl;
-    const int32_t offset = horizontal ? view.OffsetX : view.OffsetY;
-    const int32_t shownStart = -offset;
-    const int32_t shownLength = std::max(1, DRound(viewLength / view.Zoom));
-    int32_t low = shownStart;
-    int32_t high = shownStart + shownLength;
-    const auto widen = [&](double a, double b) {
-        low = std::min(low, DRound(a));
-        high = std::max(high, DRound(b));
+    TPlanScrollExtent extent;
+    const auto widen = [&](double minX, double maxX, double minY, double maxY) {
+        if (!extent.Any) {
+            extent = TPlanScrollExtent{true, minX, maxX, minY, maxY};
+            return;
+        }
+        extent.MinX = std::min(extent.MinX, minX);
+        extent.MaxX = std::max(extent.MaxX, maxX);
+        extent.MinY = std::min(extent.MinY, minY);
+        extent.MaxY = std::max(extent.MaxY, maxY);
     };
     const double margin = FitMargin(plan);
     if (HasContent(plan)) {
         float minX = 0, maxX = 0, minY = 0, maxY = 0;
         plan.GetExtents(minX, maxX, minY, maxY, true, false);
-        if (horizontal)
-            widen(minX - margin, maxX + margin);
-        else
-            widen(minY - margin, maxY + margin);
+        widen(minX - margin, maxX + margin, minY - margin, maxY + margin);
     }
     if (plan.Baseboard().PointCount() > 0) {
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
         plan.Baseboard().GetBounds(minX, maxX, minY, maxY);
-        if (horizontal)
-            widen(minX - margin, maxX + margin);
-        else
-            widen(minY - margin, maxY + margin);
+        widen(minX - margin, maxX + margin, minY - margin, maxY + margin);
+    }
+    return extent;
+}
+
+TScrollRange PlanScrollRange(const TRailway &plan, const TPlanView &view, bool horizontal, int32_t viewLength)
+{
+    return PlanScrollRange(PlanScrollExtent(plan), view, horizontal, viewLength);
+}
+
+TScrollRange PlanScrollRange(const TPlanScrollExtent &extent, const TPlanView &view, bool horizontal,
+                             int32_t viewLength)
+{
+    const int32_t offset = horizontal ? view.OffsetX : view.OffsetY;
+    const int32_t shownStart = -offset;
+    const int32_t shownLength = std::max(1, DRound(viewLength / view.Zoom));
+    int32_t low = shownStart;
+    int32_t high = shownStart + shownLength;
+    if (extent.Any) {
+        low = std::min(low, DRound(horizontal ? extent.MinX : extent.MinY));
+        high = std::max(high, DRound(horizontal ? extent.MaxX : extent.MaxY));
     }
     TScrollRange range;
     range.Minimum = low;

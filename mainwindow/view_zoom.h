@@ -64,6 +64,18 @@ struct TScrollRange {
     bool operator==(const TScrollRange &) const = default;
 };
 
+/** The plan's extent the scroll ranges reach to: pieces, figures and baseboard with the fit margin, plan
+ *  mm. Measuring it walks every piece, so the window keeps it from one view change to the next and
+ *  measures it again only after the plan changed. */
+struct TPlanScrollExtent {
+    bool Any = false; ///< the plan has pieces, figures or a baseboard
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+    bool operator==(const TPlanScrollExtent &) const = default;
+};
+
+/** Returns the plan's extent as the scroll ranges read it. */
+TPlanScrollExtent PlanScrollExtent(const TRailway &plan);
+
 /**
  * Returns the scroll range along one axis: from the plan's extent (pieces, figures and baseboard with
  * the fit margin) to the part of the plan shown, whichever reaches further, so the bar can always
@@ -71,4 +83,7 @@ struct TScrollRange {
  * @param horizontal X with the view's width, else Y with its height
  * @param viewLength the plan view's width or height, pixels
  */
+TScrollRange PlanScrollRange(const TPlanScrollExtent &extent, const TPlanView &view, bool horizontal,
+                             int32_t viewLength);
+/** The same, measuring the plan's extent first. */
 TScrollRange PlanScrollRange(const TRailway &plan, const TPlanView &view, bool horizontal, int32_t viewLength);

@@ -400,12 +400,14 @@ bool TForm_Main::ClickMenuItem(const QString &name)
 
 void TForm_Main::PlanChanged()
 {
+    KeptScrollExtent.reset();
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
 }
 
 void TForm_Main::PlanEdited(uint32_t /*parts*/)
 {
+    KeptScrollExtent.reset();
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
     UpdateEditCommands();
@@ -413,6 +415,7 @@ void TForm_Main::PlanEdited(uint32_t /*parts*/)
 
 void TForm_Main::LayersChanged()
 {
+    KeptScrollExtent.reset();
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
 }

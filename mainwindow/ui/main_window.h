@@ -5,6 +5,7 @@
  *  its placement ("ws20.dat") and the colour dialogs' custom colours ("custcols.dat"). */
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QHash>
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include "mainwindow/command_line.h"
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/print_preview.h"
+#include "mainwindow/view_zoom.h"
 #include "mainwindow/ui/print_preview_controller.h"
 #include "mainwindow/window_placement_rec.h"
 
@@ -373,6 +375,7 @@ private:
     TItems ItemRefs;
     TWiredParts WiredParts;
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
+    std::optional<TPlanScrollExtent> KeptScrollExtent; ///< the plan's extent the scroll bars reach to, until it changes
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
     bool TerminatedFlag = false;

@@ -59,6 +59,8 @@ void TForm_Main::ResetView()
     ScreenView.Zoom = 1.0;
     ScreenView.OffsetX = 0;
     ScreenView.OffsetY = 0;
+    // Called when another plan replaces the shown one.
+    KeptScrollExtent.reset();
     ViewChanged();
 }
 
@@ -154,11 +156,13 @@ void TForm_Main::UpdateScrollBars()
     if (!PaintBoxRef || !Plan)
         return;
     ScrollBarsUpdating = true;
+    if (!KeptScrollExtent)
+        KeptScrollExtent = PlanScrollExtent(*Plan);
     for (const bool horizontal : {true, false}) {
         QScrollBar *bar = horizontal ? ViewBars.HorzBar : ViewBars.VertBar;
         if (!bar)
             continue;
-        const TScrollRange range = PlanScrollRange(*Plan, ScreenView, horizontal,
+        const TScrollRange range = PlanScrollRange(*KeptScrollExtent, ScreenView, horizontal,
                                                    horizontal ? PaintBoxRef->width() : PaintBoxRef->height());
         bar->setRange(range.Minimum, range.Maximum);
         bar->setPageStep(range.PageStep);

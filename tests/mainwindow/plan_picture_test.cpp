@@ -199,6 +199,52 @@ TEST_F(TPlanPictureTest, DetailRulePictureDiffersFromTheFullDrawingInFewPixels)
     }
 }
 
+TEST_F(TPlanPictureTest, JointHeightLabelsAndFreeEndMarkersAtTheViewsEdgesShowAsWithoutClipping)
+{
+    // Labels and markers left out outside the view must include every one that reaches into it, however
+    // little: the views put a linked joint and a free end on, just inside and just outside each edge,
+    // at a zoom where the labels are written and at one where they are boxes only.
+    MakeFixturePlan();
+    for (int32_t i = 0; i < Plan->RailCount(); ++i)
+        Plan->GetRail(i)->SetAllHeights(12.5 + 40.5 * (i % 3));
+    Plan->SetRailSelected(2, true);
+    TPlanDrawState state;
+    state.ShowTrackHeights = true;
+    const QSize size(160, 120);
+    TJunctionPoints ends;
+    Plan->GetFreeEnds(TFreeEndFilter::All, ends);
+    ASSERT_GE(ends.size(), 2u);
+    // A free end other than the current one, whose marker is drawn wherever it is.
+    const TJunctionPoint &freeEnd = ends[Plan->CurrentFreePoint() == 0 ? 1 : 0];
+    for (const TJunctionPoint &joint : {Plan->ReadRail(5).Joints.front(), freeEnd}) {
+        for (const double zoom : {2.0, 0.25}) {
+            for (const int dx : {-30, -8, -2, 0, 3, 9, 31}) {
+                for (const QPoint edge : {QPoint(0, size.height() / 2), QPoint(size.width(), size.height() / 2),
+                                          QPoint(size.width() / 2, 0), QPoint(size.width() / 2, size.height())}) {
+                    SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", joint " << dx << " px from the edge at "
+                                                    << edge.x() << ", " << edge.y());
+                    TPlanView view;
+                    view.Zoom = zoom;
+                    view.Brushes = Noise.Brushes();
+                    view.LibrarySleeperWidth = 30;
+                    const QPoint at = edge + (edge.y() == size.height() / 2 ? QPoint(dx, 0) : QPoint(0, dx));
+                    view.OffsetX = int32_t(std::lround(at.x() / zoom - joint.X));
+                    view.OffsetY = int32_t(std::lround(at.y() / zoom - joint.Y));
+                    QImage pictures[2];
+                    for (const bool clip : {true, false}) {
+                        QImage &picture = pictures[clip ? 1 : 0];
+                        picture = QImage(size, QImage::Format_RGB32);
+                        picture.fill(Qt::white);
+                        TPainterCanvas canvas(&picture);
+                        Plan->Draw(canvas, view, true, clip, state);
+                    }
+                    EXPECT_EQ(DifferingShare(pictures[0], pictures[1]), 0.0);
+                }
+            }
+        }
+    }
+}
+
 TEST(DetailRule, SleepersCloserThanTwoPixelsBecomeOneBandAndCloseRailsOneLine)
 {
     ResetSettings();
