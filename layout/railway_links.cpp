@@ -609,6 +609,7 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
                 continue;
             if (compound && other->FindMatchingJoint(e, false, JoinLimits()) != b)
                 continue;
+            LinksChanged();
             joint.Neighbour = other;
             TJunctionPoint theirs;
             other->GetJoint(b, theirs);
@@ -622,15 +623,17 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
     return false;
 }
 
+// Only a piece with a joint within the distance tolerance can match: the hit index offers the pieces
+// near the record, in list order (every piece when the tolerance or the record is not finite).
 bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 {
     if (joint.Neighbour)
         return false;
-    std::vector<int32_t> all(Slots.size());
-    for (size_t i = 0; i < all.size(); ++i)
-        all[i] = int32_t(i);
+    const double reach = double(JoinLimits().Distance) + 1;
+    std::vector<int32_t> candidates;
+    HitCandidates(TPlanBox{joint.X - reach, joint.Y - reach, joint.X + reach, joint.Y + reach}, candidates);
     int32_t otherIndex, otherJoint;
-    return LinkJointAmong(joint, all, otherIndex, otherJoint);
+    return LinkJointAmong(joint, candidates, otherIndex, otherJoint);
 }
 
 // Every joint of every piece, in list order, is offered to the free ends of the other pieces. The
@@ -642,6 +645,7 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 // meanwhile and a joint with no other piece near it are passed over without touching their piece.
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
+    LinksChanged();
     const TJoinLimits limits = JoinLimits();
     RailwayLinksImpl::TFreeJointGrid grid(limits, 2 * Slots.size());
     const int32_t last = RailCount() - 1;
@@ -782,6 +786,7 @@ void TRailway::UnlinkRail(TRail *piece)
 {
     if (!piece)
         return;
+    LinksChanged();
     for (int32_t k = 0; k < piece->JointCount(); ++k) {
         TJunctionPoint j;
         piece->GetJoint(k, j);
@@ -804,6 +809,7 @@ void TRailway::UnlinkRails(bool selectedOnly)
 
 int32_t TRailway::UnlinkJoints(const TJunctionPoints &records, int32_t highIndex)
 {
+    LinksChanged();
     const int32_t last = std::min(highIndex, int32_t(records.size()) - 1);
     for (int32_t i = 0; i <= last; ++i) {
         const TJunctionPoint &r = records[size_t(i)];
