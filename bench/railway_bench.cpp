@@ -377,29 +377,46 @@ void BM_HitTestGrowth(benchmark::State &state)
     state.counters["goal_growth"] = 3;
 }
 
-// 20,000 AddRail calls one at a time ÷ 20 × the time of 1,000 (goal: ≤ 3), CPU time of this thread,
-// both sizes in each round; making the pieces is not timed. The counter is the median over rounds.
+// 20,000 AddRail calls one at a time into one plan ÷ 20 × the time of 1,000 calls into a plan (goal:
+// ≤ 3), CPU time of this thread; making the pieces is not timed. The 1,000-piece plans are twenty, made
+// from the same kind of 20,000 pieces made up front, so that both sizes read pieces that have left the
+// caches and the ratio shows how the time grows with the plan, not how far the pieces made last fit in
+// a cache; "add_1k_warm_ms" is one plan of 1,000 pieces made just before. Both sizes run in each round;
+// the counters are medians over the rounds.
 void BM_AddRailGrowth(benchmark::State &state)
 {
-    const auto addOneByOne = [](int count) {
-        TRailway plan;
-        std::vector<std::unique_ptr<TRail>> pieces = MakePieces(count);
+    const auto addOneByOne = [](std::vector<std::unique_ptr<TRail>> &pieces, size_t first, size_t count,
+                                TRailway &plan) {
         const double start = ThreadSeconds();
-        for (auto &piece : pieces)
-            plan.AddRail(std::move(piece));
+        for (size_t i = first; i < first + count; ++i)
+            plan.AddRail(std::move(pieces[i]));
         const double spent = ThreadSeconds() - start;
         benchmark::DoNotOptimize(plan.CurrentFreePoint());
         return spent;
     };
-    std::vector<double> small, large, ratios;
+    std::vector<double> warm, small, large, ratios;
     for (auto _ : state) {
+        {
+            std::vector<std::unique_ptr<TRail>> pieces = MakePieces(1000);
+            TRailway plan;
+            warm.push_back(addOneByOne(pieces, 0, pieces.size(), plan));
+        }
         double smallTime = 0;
-        for (int k = 0; k < 20; ++k)
-            smallTime += addOneByOne(1000);
+        {
+            std::vector<std::unique_ptr<TRail>> pieces = MakePieces(20000);
+            std::vector<TRailway> plans(20);
+            for (size_t k = 0; k < plans.size(); ++k)
+                smallTime += addOneByOne(pieces, 1000 * k, 1000, plans[k]);
+        }
         small.push_back(smallTime / 20);
-        large.push_back(addOneByOne(20000));
+        {
+            std::vector<std::unique_ptr<TRail>> pieces = MakePieces(20000);
+            TRailway plan;
+            large.push_back(addOneByOne(pieces, 0, pieces.size(), plan));
+        }
         ratios.push_back(large.back() / (20 * small.back()));
     }
+    state.counters["add_1k_warm_ms"] = 1e3 * Median(warm);
     state.counters["add_1k_ms"] = 1e3 * Median(small);
     state.counters["add_20k_ms"] = 1e3 * Median(large);
     state.counters["add_growth_vs_20x"] = Median(ratios);

@@ -136,6 +136,8 @@ void TRailway::MarkRailChanged(const TRail *piece)
 // ---- the hit index --------------------------------------------------------------------------------
 
 // A piece without its undo snapshot copy may have changed since the index placed it: it stays open.
+// The const queries call these under the index's mutex; the operations that change the plan need
+// none, as no query runs while the plan changes.
 void TRailway::SyncHitIndexStates() const
 {
     HitIndex.SyncStates(RailCount(), [this](int32_t slot) { return Slots[size_t(slot)].Base != nullptr; });
@@ -199,10 +201,7 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece)
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
     // The hit index learns the pieces there are before the new one, so that it takes the new one as
     // appended (placed at the next query, its free joints added to the counts) instead of starting over.
-    {
-        const std::lock_guard lock(HitIndex.Mutex());
-        SyncHitIndexStates();
-    }
+    SyncHitIndexStates();
     if (PieceIndexValid)
         PieceIndex.emplace(piece.get(), RailCount());
     const int32_t freeJoints = RailwayImpl::FreeJointCount(*piece);
@@ -221,10 +220,7 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
     for (const std::unique_ptr<TRail> &piece : pieces)
         KAVRO_CHECK(piece != nullptr, "AppendRails without a piece");
     Slots.reserve(Slots.size() + pieces.size());
-    {
-        const std::lock_guard lock(HitIndex.Mutex());
-        SyncHitIndexStates();
-    }
+    SyncHitIndexStates();
     for (std::unique_ptr<TRail> &piece : pieces) {
         if (PieceIndexValid)
             PieceIndex.emplace(piece.get(), RailCount());
@@ -243,7 +239,6 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
 // appended pieces, so that adding pieces one at a time takes linear time.
 void TRailway::PickLastFreeEndEntry()
 {
-    const std::lock_guard lock(HitIndex.Mutex());
     SyncHitIndexStates();
     FreePointIndex = (StartShown ? 1 : 0) + FreeJointsBefore(RailCount()) - 1;
 }
