@@ -144,8 +144,8 @@ protected:
         TRailAccessory record;
         InitRailAccessory(record);
         record.Shape = shape;
-        record.Show2D = 1;
-        record.Enabled = 1;
+        record.Show2D = uint8_t(Below(6) != 0);
+        record.Enabled = uint8_t(Below(6) != 0);
         record.OnTop = uint8_t(Below(4) != 0);
         if (shape == asPolygon)
             record.Points = {{Uniform(-80, 80), Uniform(-80, 80)}, {20, 0}, {0, 15}, {-20, 0}};
@@ -191,7 +191,7 @@ protected:
         if (Below(4) == 0) {
             piece->AddAccessoryGroup(Accessory(uint8_t(Below(2) == 0 ? asPolygon : asCircle)), false);
             if (Below(2) == 0)
-                piece->AppendAccessory(Accessory(asCircle), false);
+                piece->AppendAccessory(Accessory(uint8_t(Below(4) == 0 ? asProfile2D : asCircle)), false);
         }
         if (Below(5) == 0)
             piece->SetPropFlags(TRailProp::TaO);
