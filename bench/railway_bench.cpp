@@ -318,6 +318,43 @@ void BM_FreeEndAt(benchmark::State &state)
     state.counters["hit"] = hit;
 }
 
+// The first RailAt after an edit: after a committed one-piece move (the index places that piece
+// again) and after an undo step (the plan is rebuilt, so the index places every piece again). Timed:
+// the hit test; the edit is not.
+void BM_RailAtAfterEdit(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    const TPlanView view;
+    auto plan = MakeOpenedPlan(int(state.range(0)));
+    const bool undo = state.range(1) != 0;
+    const TPoint p = MiddlePiecePoint(*plan);
+    const int32_t moved = plan->RailCount() / 3;
+    float step = 1;
+    {
+        TPlanEdit edit(*plan);
+        edit.Rail(moved)->MoveBy(step, 0);
+        edit.Commit(QStringLiteral("Move"));
+    }
+    int32_t hit = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (undo) {
+            if (!plan->Undo() || !plan->Redo())
+                state.SkipWithError("no undo step");
+        } else {
+            step = -step;
+            TPlanEdit edit(*plan);
+            edit.Rail(moved)->MoveBy(step, 0);
+            edit.Commit(QStringLiteral("Move"));
+        }
+        state.ResumeTiming();
+        int32_t group;
+        hit = plan->RailAt(view, p.X, p.Y, group);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = hit;
+}
+
 // Seconds per call of `query`, CPU time of this thread, over enough calls to take a millisecond or two.
 template <class TQuery>
 double SecondsPerCall(TQuery &&query)
@@ -435,6 +472,10 @@ BENCHMARK(BM_CommitAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchma
 BENCHMARK(BM_CommitAfterSave)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RailAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeEndAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RailAtAfterEdit)
+    ->ArgsProduct({{1000, 20000}, {0, 1}})
+    ->ArgNames({"pieces", "undo"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTestGrowth)->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRailGrowth)->Iterations(5)->Unit(benchmark::kMillisecond);
 

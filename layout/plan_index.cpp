@@ -100,9 +100,23 @@ bool PieceHitBounds(const TRail &piece, TPlanBox &box)
     double widths[3] = {m.SleeperWidth / 2.0, m.Gauge / 2, m.RailWidth / 2.0};
     const int count = m.IsPath ? 3 : 2;
     std::sort(widths, widths + count);
-    for (int k = 0; k < count; ++k)
-        if (k == 0 || widths[k] != widths[k - 1])
-            AddOutline(piece, widths[k], box);
+    if (piece.JointCount() == 2 && !IsCompoundPiece(piece)) {
+        // Every point of a piece with two ends lies within half its length of one of them, the band
+        // its half width beyond: the rule the hit test itself passes such a piece over by, and much
+        // cheaper than its outline.
+        const double reach = widths[count - 1] + piece.GetLength() / 2;
+        if (std::isnan(reach))
+            return false;
+        const double grow = std::max(reach, 0.0);
+        for (const TJunctionPoint &j : piece.Joints) {
+            box.Add(j.X - grow, j.Y - grow);
+            box.Add(j.X + grow, j.Y + grow);
+        }
+    } else {
+        for (int k = 0; k < count; ++k)
+            if (k == 0 || widths[k] != widths[k - 1])
+                AddOutline(piece, widths[k], box);
+    }
     AddAccessories(piece, box);
     box.Grow(OutlineSlack);
     return box.Finite();

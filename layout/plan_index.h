@@ -26,9 +26,9 @@ struct TPlanBox {
     bool Finite() const;
 };
 
-/** Gives a box holding everything of the piece a hit test can find on the plan: its outline at every
- *  half width the settings can give it (parts of a compound piece each), its accessory groups and the
- *  marker of each joint. @return false when the piece cannot be bounded (no joints, a joint owned by
+/** Gives a box holding everything of the piece a hit test can find on the plan: its band at every half
+ *  width the settings can give it (for a piece with two ends: within half its length of them; else its
+ *  outline, parts of a compound piece each), its accessory groups and the marker of each joint. @return false when the piece cannot be bounded (no joints, a joint owned by
  *  another piece, a coordinate that is not finite): it is then tested wherever a test looks. */
 bool PieceHitBounds(const TRail &piece, TPlanBox &box);
 
