@@ -33,6 +33,21 @@ bool TPlanBox::Finite() const
     return std::isfinite(Left) && std::isfinite(Top) && std::isfinite(Right) && std::isfinite(Bottom);
 }
 
+void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points)
+{
+    piece.GetOutline(nullptr, -1, points, halfWidth);
+    if (points.size() != 1)
+        return;
+    // A compound piece answers with its part count; its parts give the outlines.
+    const int32_t parts = points[0].X;
+    points.clear();
+    for (int32_t part = 0; part < parts; ++part) {
+        TPoints partOutline;
+        piece.GetOutline(nullptr, part, partOutline, halfWidth);
+        points.insert(points.end(), partOutline.begin(), partOutline.end());
+    }
+}
+
 namespace PlanIndexImpl {
 
 // Whole millimetres of the outlines in plan mm (rounded) and the pixel rounding of the same corners on
@@ -42,18 +57,7 @@ constexpr double OutlineSlack = 2;
 void AddOutline(const TRail &piece, double halfWidth, TPlanBox &box)
 {
     TPoints outline;
-    piece.GetOutline(nullptr, -1, outline, halfWidth);
-    if (outline.size() == 1) {
-        // A compound piece answers with its part count; its parts give the outlines.
-        const int32_t parts = outline[0].X;
-        for (int32_t part = 0; part < parts; ++part) {
-            TPoints partOutline;
-            piece.GetOutline(nullptr, part, partOutline, halfWidth);
-            for (const TPoint &p : partOutline)
-                box.Add(p.X, p.Y);
-        }
-        return;
-    }
+    PiecePlanOutline(piece, halfWidth, outline);
     for (const TPoint &p : outline)
         box.Add(p.X, p.Y);
 }

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/types.h"
+
 class TRail;
 
 /** A box on the plan, mm, edges included; empty while Left > Right. */
@@ -25,6 +27,10 @@ struct TPlanBox {
     /** Returns whether every edge is a finite number. */
     bool Finite() const;
 };
+
+/** Gives the outline corners of the piece at the half width in whole plan mm; a compound piece's parts
+ *  give theirs one after the other. */
+void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points);
 
 /** Gives a box holding everything of the piece a hit test can find on the plan: its band at every half
  *  width the settings can give it (for a piece with two ends: within half its length of them; else its

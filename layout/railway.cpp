@@ -470,18 +470,7 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
         if (!counts(piece.Selected, piece.Layer))
             continue;
         TPoints outline;
-        piece.GetOutline(nullptr, -1, outline, halfWidth);
-        if (outline.size() == 1) {
-            // A compound piece answers with its part count; its parts give the outlines.
-            const int32_t parts = outline[0].X;
-            for (int32_t p = 0; p < parts; ++p) {
-                TPoints partOutline;
-                piece.GetOutline(nullptr, p, partOutline, halfWidth);
-                for (const TPoint &q : partOutline)
-                    widen(q.X, q.Y);
-            }
-            continue;
-        }
+        PiecePlanOutline(piece, halfWidth, outline);
         for (const TPoint &q : outline)
             widen(q.X, q.Y);
     }
