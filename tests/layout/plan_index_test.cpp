@@ -12,6 +12,7 @@
 #include "layout/plan_edit.h"
 #include "railway_fixture.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "track/joint_compat.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/switchwork/rail_container_support.h"
 #include "track/rail_accessory.h"
@@ -128,6 +129,29 @@ std::set<int32_t> ScanRubberBand(const TRailway &plan, const TPlanView &view, TR
             inside.insert(i);
     }
     return inside;
+}
+
+// Per stationary end (free-end list order), the first selection end whose marker point lies in its
+// marker and fits it.
+TJunctionPoints ScanSnapPairs(const TRailway &plan, const TPlanView &view)
+{
+    TJunctionPoints selectionEnds, others, pairs;
+    plan.GetSelectionEnds(true, selectionEnds);
+    plan.GetFreeEnds(TFreeEndFilter::Unselected, others);
+    for (const TJunctionPoint &f : others) {
+        const TPoints triangle = TrianglePoints(view, f, RailwayMarkerRadius(f, plan.LibrarySleeperWidth()));
+        for (const TJunctionPoint &s : selectionEnds) {
+            const double r = RailwayMarkerRadius(s, plan.LibrarySleeperWidth());
+            const double a = s.Direction * M_PI / 180.0;
+            const TPoint m = view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a));
+            if (s.Owner && InPolygon(triangle, m.X, m.Y) && JointsCompatible(f, s)) {
+                pairs.push_back(f);
+                pairs.push_back(s);
+                break;
+            }
+        }
+    }
+    return pairs;
 }
 
 // ---- random plans ------------------------------------------------------------------------------
@@ -285,8 +309,10 @@ protected:
     }
 
     // Rubber bands select what the scan finds inside; the selection is an edit of its own, kept.
-    void CompareRubberBands(const std::string &step)
+    // Returns the number of snap pairs found.
+    size_t CompareRubberBands(const std::string &step)
     {
+        size_t snapPairs = 0;
         for (const TPlanView &view : Views()) {
             for (int k = 0; k < 6; ++k) {
                 const TPoint a = view.PlanToScreen(Uniform(-1300, 1300), Uniform(-1300, 1300));
@@ -302,12 +328,25 @@ protected:
                     if (Plan->ReadRail(i).Selected)
                         selected.insert(i);
                 EXPECT_EQ(selected, expected) << step;
+                // The selection dragged a little: the snap pairs the plan finds.
+                for (const int32_t i : selected)
+                    edit.Rail(i)->MoveBy(float(Uniform(-15, 15)), float(Uniform(-15, 15)));
+                TJunctionPoints pairs;
+                Plan->FindSnapPairs(view, pairs);
+                const TJunctionPoints scanned = ScanSnapPairs(*Plan, view);
+                EXPECT_EQ(pairs.size(), scanned.size()) << step;
+                for (size_t n = 0; n < std::min(pairs.size(), scanned.size()); ++n)
+                    EXPECT_TRUE(pairs[n].Owner == scanned[n].Owner && pairs[n].X == scanned[n].X &&
+                                pairs[n].Y == scanned[n].Y)
+                        << step << ", pair entry " << n;
+                snapPairs += pairs.size() / 2;
                 edit.Keep();
             }
         }
         TPlanEdit edit(*Plan);
         Plan->DeselectAll();
         edit.Keep();
+        return snapPairs;
     }
 };
 
@@ -414,16 +453,18 @@ TEST_F(TPlanIndexTest, HitTestsAnswerAsAScanOfEveryPieceAfterEachKindOfChange)
     ResetSettings();
     BuildPlan(160);
     int answered = 0;
+    size_t snapPairs = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.step();
         answered += CompareWithScans(c.name);
-        CompareRubberBands(c.name);
+        snapPairs += CompareRubberBands(c.name);
         if (HasFailure())
             break;
     }
     // The probes land on pieces and ends, not only beside them.
     EXPECT_GT(answered, 2000);
+    EXPECT_GT(snapPairs, 20u);
     ResetSettings();
 }
 
