@@ -34,15 +34,16 @@ void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points);
 
 /** Gives a box holding everything of the piece a hit test can find on the plan: its band at every half
  *  width the settings can give it (for a piece with two ends: within half its length of them; else its
- *  outline, parts of a compound piece each), its accessory groups and the marker of each joint. @return false when the piece cannot be bounded (no joints, a joint owned by
- *  another piece, a coordinate that is not finite): it is then tested wherever a test looks. */
+ *  outline, parts of a compound piece each), its accessory groups and the marker of each joint.
+ *  @return false when the piece cannot be bounded (no joints, a joint owned by another piece, a
+ *  coordinate that is not finite): it is then tested wherever a test looks. */
 bool PieceHitBounds(const TRail &piece, TPlanBox &box);
 
 /**
  * The pieces of one plan by where they lie, in square cells of the plan, by their slot in the plan's
  * list. A piece handed out to change is "open": it may change until the next undo snapshot, so every
  * query offers it; once settled it is placed in the grid again at the next query. Appended pieces are
- * placed at the next query. Removing or reordering pieces makes the index start over at the next
+ * placed at the next query (the document owns them: they change only through its hand-outs). Removing or reordering pieces makes the index start over at the next
  * query. The free-joint counts per piece are trusted only while no piece is open, and are forgotten
  * whenever links may have changed.
  *
