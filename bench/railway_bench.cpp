@@ -1,6 +1,7 @@
 // Plan document on generated plans of 1,000, 5,000 and 20,000 pieces: appending the pieces of a loaded
 // plan, relinking, one undo push after a one-piece move (time and added heap), the same push after the
-// plan was saved, and hit tests.
+// plan was saved, and hit tests; the growth of the hit tests and of adding pieces one at a time from
+// 1,000 to 20,000 pieces.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -265,15 +266,35 @@ void BM_CommitAfterSave(benchmark::State &state)
     state.counters["push_pct_of_copy"] = 100.0 * double(added) / double(fullCopy);
 }
 
+// A plan as the window holds it once opened: the reading ends with the plan's first undo snapshot.
+std::unique_ptr<TRailway> MakeOpenedPlan(int pieces)
+{
+    auto plan = MakePlan(pieces);
+    TPlanEdit(*plan).Commit(QStringLiteral("Plan"));
+    return plan;
+}
+
+// A point on the middle piece of the middle row: most pieces lie far from it.
+TPoint MiddlePiecePoint(const TRailway &plan)
+{
+    const TRail &target = plan.ReadRail(plan.RailCount() / 2);
+    return TPoint{int32_t((target.Joints[0].X + target.Joints[1].X) / 2),
+                  int32_t((target.Joints[0].Y + target.Joints[1].Y) / 2)};
+}
+
+// Just before the free start of the middle row: half of the free-end list lies before it.
+TPoint MiddleRowEndPoint(const TRailway &plan)
+{
+    const TRail &first = plan.ReadRail(plan.RailCount() / 2 / 100 * 100);
+    return TPoint{int32_t(first.Joints[0].X) - 5, int32_t(first.Joints[0].Y)};
+}
+
 void BM_RailAt(benchmark::State &state)
 {
     ResetPlanPreferences();
     const TPlanView view;
-    auto plan = MakePlan(int(state.range(0)));
-    // A point on the middle piece of the middle row: most pieces lie far from it.
-    const TRail &target = plan->ReadRail(plan->RailCount() / 2);
-    const TPoint p{int32_t((target.Joints[0].X + target.Joints[1].X) / 2),
-                   int32_t((target.Joints[0].Y + target.Joints[1].Y) / 2)};
+    auto plan = MakeOpenedPlan(int(state.range(0)));
+    const TPoint p = MiddlePiecePoint(*plan);
     int32_t hit = -1;
     for (auto _ : state) {
         int32_t group;
@@ -287,9 +308,156 @@ void BM_FreeEndAt(benchmark::State &state)
 {
     ResetPlanPreferences();
     const TPlanView view;
-    auto plan = MakePlan(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plan->FreeEndAt(view, -5, 0));
+    auto plan = MakeOpenedPlan(int(state.range(0)));
+    const TPoint p = MiddleRowEndPoint(*plan);
+    int32_t hit = -1;
+    for (auto _ : state) {
+        hit = plan->FreeEndAt(view, p.X, p.Y);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = hit;
+}
+
+// The first RailAt after an edit: after a committed one-piece move (the index places that piece
+// again) and after an undo step (the plan is rebuilt, so the index places every piece again). Timed:
+// the hit test; the edit is not.
+void BM_RailAtAfterEdit(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    const TPlanView view;
+    auto plan = MakeOpenedPlan(int(state.range(0)));
+    const bool undo = state.range(1) != 0;
+    const TPoint p = MiddlePiecePoint(*plan);
+    const int32_t moved = plan->RailCount() / 3;
+    float step = 1;
+    {
+        TPlanEdit edit(*plan);
+        edit.Rail(moved)->MoveBy(step, 0);
+        edit.Commit(QStringLiteral("Move"));
+    }
+    int32_t hit = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (undo) {
+            if (!plan->Undo() || !plan->Redo())
+                state.SkipWithError("no undo step");
+        } else {
+            step = -step;
+            TPlanEdit edit(*plan);
+            edit.Rail(moved)->MoveBy(step, 0);
+            edit.Commit(QStringLiteral("Move"));
+        }
+        state.ResumeTiming();
+        int32_t group;
+        hit = plan->RailAt(view, p.X, p.Y, group);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = hit;
+}
+
+// Seconds per call of `query`, CPU time of this thread, over enough calls to take a millisecond or two.
+template <class TQuery>
+double SecondsPerCall(TQuery &&query)
+{
+    int calls = 64;
+    for (;;) {
+        const double start = ThreadSeconds();
+        for (int k = 0; k < calls; ++k)
+            query();
+        const double spent = ThreadSeconds() - start;
+        if (spent > 2e-3 || calls >= (1 << 22))
+            return spent / calls;
+        calls *= 4;
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// RailAt and FreeEndAt on the opened plan of 20,000 pieces ÷ the same on 1,000 pieces, the two sizes
+// measured in turn in each round; the counters are medians over the rounds (goal: each ≤ 3).
+void BM_HitTestGrowth(benchmark::State &state)
+{
+    ResetPlanPreferences();
+    const TPlanView view;
+    auto small = MakeOpenedPlan(1000);
+    auto large = MakeOpenedPlan(20000);
+    const auto railAt = [&](const TRailway &plan) {
+        const TPoint p = MiddlePiecePoint(plan);
+        return SecondsPerCall([&] {
+            int32_t group;
+            benchmark::DoNotOptimize(plan.RailAt(view, p.X, p.Y, group));
+        });
+    };
+    const auto freeEndAt = [&](const TRailway &plan) {
+        const TPoint p = MiddleRowEndPoint(plan);
+        return SecondsPerCall([&] { benchmark::DoNotOptimize(plan.FreeEndAt(view, p.X, p.Y)); });
+    };
+    std::vector<double> railSmall, railLarge, railRatio, endSmall, endLarge, endRatio;
+    for (auto _ : state) {
+        railSmall.push_back(railAt(*small));
+        railLarge.push_back(railAt(*large));
+        railRatio.push_back(railLarge.back() / railSmall.back());
+        endSmall.push_back(freeEndAt(*small));
+        endLarge.push_back(freeEndAt(*large));
+        endRatio.push_back(endLarge.back() / endSmall.back());
+    }
+    state.counters["railat_1k_us"] = 1e6 * Median(railSmall);
+    state.counters["railat_20k_us"] = 1e6 * Median(railLarge);
+    state.counters["railat_growth"] = Median(railRatio);
+    state.counters["freeendat_1k_us"] = 1e6 * Median(endSmall);
+    state.counters["freeendat_20k_us"] = 1e6 * Median(endLarge);
+    state.counters["freeendat_growth"] = Median(endRatio);
+    state.counters["goal_growth"] = 3;
+}
+
+// 20,000 AddRail calls one at a time into one plan ÷ 20 × the time of 1,000 calls into a plan (goal:
+// ≤ 3), CPU time of this thread; making the pieces is not timed. The 1,000-piece plans are twenty, made
+// from the same kind of 20,000 pieces made up front, so that both sizes read pieces that have left the
+// caches and the ratio shows how the time grows with the plan, not how far the pieces made last fit in
+// a cache; "add_1k_warm_ms" is one plan of 1,000 pieces made just before. Both sizes run in each round;
+// the counters are medians over the rounds.
+void BM_AddRailGrowth(benchmark::State &state)
+{
+    const auto addOneByOne = [](std::vector<std::unique_ptr<TRail>> &pieces, size_t first, size_t count,
+                                TRailway &plan) {
+        const double start = ThreadSeconds();
+        for (size_t i = first; i < first + count; ++i)
+            plan.AddRail(std::move(pieces[i]));
+        const double spent = ThreadSeconds() - start;
+        benchmark::DoNotOptimize(plan.CurrentFreePoint());
+        return spent;
+    };
+    std::vector<double> warm, small, large, ratios;
+    for (auto _ : state) {
+        {
+            std::vector<std::unique_ptr<TRail>> pieces = MakePieces(1000);
+            TRailway plan;
+            warm.push_back(addOneByOne(pieces, 0, pieces.size(), plan));
+        }
+        double smallTime = 0;
+        {
+            std::vector<std::unique_ptr<TRail>> pieces = MakePieces(20000);
+            std::vector<TRailway> plans(20);
+            for (size_t k = 0; k < plans.size(); ++k)
+                smallTime += addOneByOne(pieces, 1000 * k, 1000, plans[k]);
+        }
+        small.push_back(smallTime / 20);
+        {
+            std::vector<std::unique_ptr<TRail>> pieces = MakePieces(20000);
+            TRailway plan;
+            large.push_back(addOneByOne(pieces, 0, pieces.size(), plan));
+        }
+        ratios.push_back(large.back() / (20 * small.back()));
+    }
+    state.counters["add_1k_warm_ms"] = 1e3 * Median(warm);
+    state.counters["add_1k_ms"] = 1e3 * Median(small);
+    state.counters["add_20k_ms"] = 1e3 * Median(large);
+    state.counters["add_growth_vs_20x"] = Median(ratios);
+    state.counters["goal_growth"] = 3;
 }
 
 BENCHMARK(BM_AppendLoadedPieces)
@@ -304,5 +472,11 @@ BENCHMARK(BM_CommitAfterOneMove)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchma
 BENCHMARK(BM_CommitAfterSave)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RailAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeEndAt)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RailAtAfterEdit)
+    ->ArgsProduct({{1000, 20000}, {0, 1}})
+    ->ArgNames({"pieces", "undo"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitTestGrowth)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRailGrowth)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace RailwayBench

@@ -25,6 +25,14 @@ TRailwayObserver &NeutralObserver()
     return observer;
 }
 
+int32_t FreeJointCount(const TRail &piece)
+{
+    int32_t count = 0;
+    for (const TJunctionPoint &j : piece.Joints)
+        count += j.Neighbour == nullptr;
+    return count;
+}
+
 [[noreturn]] void RangeCheckError()
 {
     throw EKavroError(QStringLiteral("Range check error"));
@@ -57,6 +65,9 @@ void TRailway::SetObserver(TRailwayObserver *observer)
 
 void TRailway::TouchRail(int32_t index)
 {
+    // A piece handed out may change (and relink) until the next snapshot: the hit tests offer it
+    // wherever they look until then.
+    HitIndex.Touched(index);
     TRailSlot &slot = Slots[size_t(index)];
     if (slot.Base) {
         slot.Base.reset();
@@ -77,6 +88,7 @@ void TRailway::PiecesChanged()
 {
     RailsReshaped = true;
     PieceIndexValid = false;
+    HitIndex.Invalidate();
 }
 
 void TRailway::FiguresChanged()
@@ -121,6 +133,50 @@ void TRailway::MarkRailChanged(const TRail *piece)
         TouchRail(i);
 }
 
+// ---- the hit index --------------------------------------------------------------------------------
+
+// A piece without its undo snapshot copy may have changed since the index placed it: it stays open.
+// The const queries call these under the index's mutex; the operations that change the plan need
+// none, as no query runs while the plan changes.
+void TRailway::SyncHitIndexStates() const
+{
+    HitIndex.SyncStates(RailCount(), [this](int32_t slot) { return Slots[size_t(slot)].Base != nullptr; });
+}
+
+void TRailway::SyncHitIndex() const
+{
+    SyncHitIndexStates();
+    HitIndex.SyncBounds([this](int32_t slot) -> const TRail & { return *Slots[size_t(slot)].Rail; });
+}
+
+void TRailway::HitCandidates(const TPlanBox &box, std::vector<int32_t> &found) const
+{
+    const std::lock_guard lock(HitIndex.Mutex());
+    SyncHitIndex();
+    HitIndex.Candidates(box, found);
+}
+
+// The counts are kept only while no piece is open: the holder of an open piece may relink it and its
+// neighbours without telling. Otherwise the pieces before the slot are counted. The caller holds the
+// index's mutex.
+int32_t TRailway::FreeJointsBefore(int32_t slot) const
+{
+    if (HitIndex.OpenCount() == 0 && HitIndex.FreeCountsKnown(RailCount()))
+        return HitIndex.FreeJointsBefore(slot);
+    if (HitIndex.OpenCount() == 0) {
+        std::vector<int32_t> before(Slots.size() + 1, 0);
+        for (size_t i = 0; i < Slots.size(); ++i)
+            before[i + 1] = before[i] + RailwayImpl::FreeJointCount(*Slots[i].Rail);
+        const int32_t count = before[size_t(slot)];
+        HitIndex.SetFreeCounts(std::move(before));
+        return count;
+    }
+    int32_t count = 0;
+    for (int32_t i = 0; i < slot; ++i)
+        count += RailwayImpl::FreeJointCount(*Slots[size_t(i)].Rail);
+    return count;
+}
+
 // ---- pieces -----------------------------------------------------------------------------------
 
 void TRailway::Clear()
@@ -143,9 +199,14 @@ void TRailway::Clear()
 int32_t TRailway::AddRail(std::unique_ptr<TRail> piece)
 {
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
+    // The hit index learns the pieces there are before the new one, so that it takes the new one as
+    // appended (placed at the next query, its free joints added to the counts) instead of starting over.
+    SyncHitIndexStates();
     if (PieceIndexValid)
         PieceIndex.emplace(piece.get(), RailCount());
+    const int32_t freeJoints = RailwayImpl::FreeJointCount(*piece);
     Slots.push_back(TRailSlot{std::move(piece), nullptr});
+    HitIndex.Appended(RailCount() - 1, freeJoints);
     RailsReshaped = true;
     PickLastFreeEndEntry();
     return RailCount() - 1;
@@ -159,10 +220,13 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
     for (const std::unique_ptr<TRail> &piece : pieces)
         KAVRO_CHECK(piece != nullptr, "AppendRails without a piece");
     Slots.reserve(Slots.size() + pieces.size());
+    SyncHitIndexStates();
     for (std::unique_ptr<TRail> &piece : pieces) {
         if (PieceIndexValid)
             PieceIndex.emplace(piece.get(), RailCount());
+        const int32_t freeJoints = RailwayImpl::FreeJointCount(*piece);
         Slots.push_back(TRailSlot{std::move(piece), nullptr});
+        HitIndex.Appended(RailCount() - 1, freeJoints);
     }
     RailsReshaped = true;
     // Each AddRail would have moved the active free end to the last entry; only the last one counts.
@@ -171,15 +235,12 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
 }
 
 // Makes the last entry of the free-end list active (−1 for an empty list), counted without building
-// the list.
+// the list: the hit index keeps the free joints per piece while no piece is open, and adds those of
+// appended pieces, so that adding pieces one at a time takes linear time.
 void TRailway::PickLastFreeEndEntry()
 {
-    int32_t count = StartShown ? 1 : 0;
-    for (const TRailSlot &s : Slots) {
-        for (const TJunctionPoint &j : s.Rail->Joints)
-            count += j.Neighbour == nullptr;
-    }
-    FreePointIndex = count - 1;
+    SyncHitIndexStates();
+    FreePointIndex = (StartShown ? 1 : 0) + FreeJointsBefore(RailCount()) - 1;
 }
 
 bool TRailway::RemoveRail(int32_t index)
@@ -201,6 +262,7 @@ bool TRailway::RemoveRail(int32_t index)
         theirs.Neighbour = nullptr;
         n->SetJoint(k, theirs);
     }
+    LinksChanged();
     Slots.erase(Slots.begin() + index);
     PiecesChanged();
     AfterRailsRemoved(true);
@@ -408,18 +470,7 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
         if (!counts(piece.Selected, piece.Layer))
             continue;
         TPoints outline;
-        piece.GetOutline(nullptr, -1, outline, halfWidth);
-        if (outline.size() == 1) {
-            // A compound piece answers with its part count; its parts give the outlines.
-            const int32_t parts = outline[0].X;
-            for (int32_t p = 0; p < parts; ++p) {
-                TPoints partOutline;
-                piece.GetOutline(nullptr, p, partOutline, halfWidth);
-                for (const TPoint &q : partOutline)
-                    widen(q.X, q.Y);
-            }
-            continue;
-        }
+        PiecePlanOutline(piece, halfWidth, outline);
         for (const TPoint &q : outline)
             widen(q.X, q.Y);
     }

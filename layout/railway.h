@@ -17,6 +17,7 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/plan_view.h"
 #include "layout/plan_file_state.h"
+#include "layout/plan_index.h"
 #include "layout/plan_layers.h"
 #include "platform/types.h"
 #include "layout/railway_observer.h"
@@ -517,6 +518,9 @@ private:
     mutable bool PieceIndexValid = false;
     mutable std::unordered_map<const TFigure *, int32_t> FigureIndex;
     mutable bool FigureIndexValid = false;
+    // Where the pieces lie, for the hit tests, and the free joints before each piece; brought up to
+    // date by the queries (under its mutex), told of every change by the operations below.
+    mutable TPlanIndex HitIndex;
 
     /** Returns the linked piece after checking that it belongs to the plan.
      *  @throws EKavroError "Range check error" for a link to a piece that is not in the plan */
@@ -547,6 +551,11 @@ private:
     void MarkConnectedAt(int32_t index, bool anyColour);
     void AfterRailsRemoved(bool anyRemoved);
     void PickLastFreeEndEntry();
+    void SyncHitIndexStates() const;
+    void SyncHitIndex() const;
+    void HitCandidates(const TPlanBox &box, std::vector<int32_t> &found) const;
+    int32_t FreeJointsBefore(int32_t slot) const;
+    void LinksChanged() { HitIndex.LinksChanged(); }
 };
 
 /** The one plan document of the program (created and freed by the main window). */

@@ -84,27 +84,55 @@ bool PieceOutlineHit(const TPlanView &view, const TRail &piece, int32_t x, int32
     return InPolygonBoxFirst(outline, x, y);
 }
 
+// The plan box around a picture point that holds every plan point a test of the point may reach: the
+// pixel's own size and a few pixels of rounding of the outlines on the picture.
+TPlanBox PointReach(const TPlanView &view, int32_t x, int32_t y)
+{
+    const double planX = view.ScreenToPlanX(x), planY = view.ScreenToPlanY(y), reach = std::fabs(4 / view.Zoom);
+    return TPlanBox{planX - reach, planY - reach, planX + reach, planY + reach};
+}
+
 } // namespace RailwayHitsImpl
 
 // ---- hit tests ----------------------------------------------------------------------------------
 
+namespace RailwayHitsImpl {
+
+bool FreeEndHit(const TRailway &plan, const TPlanView &view, const TJunctionPoint &e, int32_t x, int32_t y)
+{
+    if (e.Owner && !plan.IsLayerVisible(e.Owner->Layer))
+        return false;
+    // The triangle lies within its radius of the end, plus two pixels of rounding.
+    const double r = RailwayMarkerRadius(e, plan.LibrarySleeperWidth());
+    const double reach = std::fabs(r) + 2 / view.Zoom;
+    if (std::fabs(view.ScreenToPlanX(x) - e.X) > reach || std::fabs(view.ScreenToPlanY(y) - e.Y) > reach)
+        return false;
+    return InPolygonBoxFirst(TrianglePoints(view, e, r), x, y);
+}
+
+} // namespace RailwayHitsImpl
+
+// The pieces are tried in list order through the hit index: only those near the point can hold an end
+// whose marker contains it, and the first of them that does is the first in the free-end list.
 int32_t TRailway::FreeEndAt(const TPlanView &view, int32_t x, int32_t y) const
 {
-    TJunctionPoints ends;
-    GetFreeEnds(TFreeEndFilter::All, ends);
-    const double planX = view.ScreenToPlanX(x);
-    const double planY = view.ScreenToPlanY(y);
-    for (size_t i = 0; i < ends.size(); ++i) {
-        const TJunctionPoint &e = ends[i];
-        if (e.Owner && !RailVisible(*e.Owner))
-            continue;
-        // The triangle lies within its radius of the end, plus two pixels of rounding.
-        const double r = RailwayMarkerRadius(e, LibrarySleeperWidth());
-        const double reach = std::fabs(r) + 2 / view.Zoom;
-        if (std::fabs(planX - e.X) > reach || std::fabs(planY - e.Y) > reach)
-            continue;
-        if (RailwayHitsImpl::InPolygonBoxFirst(TrianglePoints(view, e, r), x, y))
-            return int32_t(i);
+    using RailwayHitsImpl::FreeEndHit;
+    const int32_t first = StartShown ? 1 : 0;
+    if (StartShown && FreeEndHit(*this, view, StartJoint, x, y))
+        return 0;
+    const std::lock_guard lock(HitIndex.Mutex());
+    SyncHitIndex();
+    std::vector<int32_t> candidates;
+    HitIndex.Candidates(RailwayHitsImpl::PointReach(view, x, y), candidates);
+    for (const int32_t slot : candidates) {
+        int32_t before = 0;
+        for (const TJunctionPoint &j : Slots[size_t(slot)].Rail->Joints) {
+            if (j.Neighbour)
+                continue;
+            if (FreeEndHit(*this, view, j, x, y))
+                return first + FreeJointsBefore(slot) + before;
+            ++before;
+        }
     }
     return -1;
 }
@@ -127,12 +155,15 @@ int32_t TRailway::FreeEndAtFlexEnd(const TPlanView &view, const TFlexRail *piece
     return FreeEndAt(view, p.X, p.Y);
 }
 
+// Only the pieces the hit index offers near the point are tried, in the order of the whole list.
 int32_t TRailway::RailAt(const TPlanView &view, int32_t x, int32_t y, int32_t &group) const
 {
     using namespace RailwayHitsImpl;
     group = -1;
     if (Slots.empty())
         return -1;
+    std::vector<int32_t> candidates;
+    HitCandidates(PointReach(view, x, y), candidates);
     const bool accessoriesShown = !(DrawFlagBits & DrawFlagNoAccessories);
     // Pieces whose joints lie far from the point cannot be hit by their outline: the band reaches at
     // most the half width beyond the joints' box, except along curves, for which the margin allows
@@ -150,7 +181,8 @@ int32_t TRailway::RailAt(const TPlanView &view, int32_t x, int32_t y, int32_t &g
         return PieceOutlineHit(view, piece, x, y);
     };
     bool turntableSeen = false;
-    for (int32_t i = RailCount() - 1; i >= 0; --i) {
+    for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
+        const int32_t i = *at;
         const TRail &piece = *Slots[size_t(i)].Rail;
         if (!RailVisible(piece))
             continue;
@@ -171,7 +203,8 @@ int32_t TRailway::RailAt(const TPlanView &view, int32_t x, int32_t y, int32_t &g
     }
     if (!turntableSeen)
         return -1;
-    for (int32_t i = RailCount() - 1; i >= 0; --i) {
+    for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
+        const int32_t i = *at;
         const TRail &piece = *Slots[size_t(i)].Rail;
         if (!RailVisible(piece) || !IsTurntablePiece(piece))
             continue;
@@ -286,7 +319,11 @@ void TRailway::SelectInRectangle(const TPlanView &view, int32_t x1, int32_t y1, 
     const double right = DRound(x2 / view.Zoom) - double(view.OffsetX);
     const double bottom = DRound(y2 / view.Zoom) - double(view.OffsetY);
     const auto inside = [&](double x, double y) { return x > left && y > top && x < right && y < bottom; };
-    for (int32_t i = 0; i < RailCount(); ++i) {
+    // Only pieces whose joints lie in the rectangle are selected: the hit index offers those that
+    // reach into it (and every piece without joints, which has none outside).
+    std::vector<int32_t> candidates;
+    HitCandidates(TPlanBox{left, top, right, bottom}, candidates);
+    for (const int32_t i : candidates) {
         const TRail &piece = *Slots[size_t(i)].Rail;
         if (!RailVisible(piece))
             continue;
@@ -534,6 +571,7 @@ void TRailway::DeleteSelection()
         }
     }
     DeleteSelectedFigures(false);
+    LinksChanged();
     bool anyRemoved = false;
     for (TRailSlot &s : Slots) {
         TRail *piece = s.Rail.get();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 #include <cmath>
 #include <unordered_map>
 
@@ -549,36 +550,53 @@ void TRailway::GetSelectionEnds(bool includeFree, TJunctionPoints &ends) const
     }
 }
 
+// Each selection end looks through the hit index for the stationary ends whose marker holds its
+// marker point (only ends near that point can); per stationary end the first selection end in order
+// that fits is kept, and the pairs come in the order of the free-end list, the start point first.
 void TRailway::FindSnapPairs(const TPlanView &view, TJunctionPoints &pairs) const
 {
     pairs.clear();
     TJunctionPoints selectionEnds;
     GetSelectionEnds(true, selectionEnds);
-    std::vector<TPoint> markers;
-    markers.reserve(selectionEnds.size());
-    for (const TJunctionPoint &s : selectionEnds) {
-        const double r = RailwayMarkerRadius(s, LibrarySleeperWidth());
-        const double a = s.Direction * M_PI / 180.0;
-        markers.push_back(view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a)));
-    }
-    TJunctionPoints others;
-    GetFreeEnds(TFreeEndFilter::Unselected, others);
-    for (const TJunctionPoint &f : others) {
+    // The stationary end's place in the free-end list (the start point before every piece) → the first
+    // selection end that snaps to it.
+    std::map<std::pair<int32_t, int32_t>, size_t> firstFit;
+    const auto tryEnd = [&](const TJunctionPoint &f, std::pair<int32_t, int32_t> order, size_t k, const TPoint &m) {
+        if (firstFit.count(order))
+            return;
         const TPoints triangle = TrianglePoints(view, f, RailwayMarkerRadius(f, LibrarySleeperWidth()));
         const TRect box = PointsBounds(triangle);
-        for (size_t k = 0; k < selectionEnds.size(); ++k) {
-            const TPoint &m = markers[k];
-            // The bounding box first: most ends are far away.
-            if (m.X < box.Left || m.X > box.Right || m.Y < box.Top || m.Y > box.Bottom)
+        // The bounding box first: most ends are far away.
+        if (m.X < box.Left || m.X > box.Right || m.Y < box.Top || m.Y > box.Bottom)
+            return;
+        if (!selectionEnds[k].Owner || !PointInPolygon(triangle, m))
+            return;
+        if (JointsCompatible(f, selectionEnds[k]))
+            firstFit.emplace(order, k);
+    };
+    std::vector<int32_t> candidates;
+    for (size_t k = 0; k < selectionEnds.size(); ++k) {
+        const TJunctionPoint &s = selectionEnds[k];
+        const double r = RailwayMarkerRadius(s, LibrarySleeperWidth());
+        const double a = s.Direction * M_PI / 180.0;
+        const TPoint m = view.PlanToScreen(s.X + r * std::cos(a), s.Y + r * std::sin(a));
+        if (StartShown)
+            tryEnd(StartJoint, {-1, 0}, k, m);
+        const double planX = view.ScreenToPlanX(m.X), planY = view.ScreenToPlanY(m.Y);
+        const double reach = std::fabs(4 / view.Zoom);
+        HitCandidates(TPlanBox{planX - reach, planY - reach, planX + reach, planY + reach}, candidates);
+        for (const int32_t slot : candidates) {
+            const TRail &piece = *Slots[size_t(slot)].Rail;
+            if (piece.Selected)
                 continue;
-            if (!selectionEnds[k].Owner || !PointInPolygon(triangle, m))
-                continue;
-            if (!JointsCompatible(f, selectionEnds[k]))
-                continue;
-            pairs.push_back(f);
-            pairs.push_back(selectionEnds[k]);
-            break;
+            for (int32_t j = 0; j < piece.JointCount(); ++j)
+                if (!piece.Joints[size_t(j)].Neighbour)
+                    tryEnd(piece.Joints[size_t(j)], {slot, j}, k, m);
         }
+    }
+    for (const auto &[order, k] : firstFit) {
+        pairs.push_back(order.first < 0 ? StartJoint : Slots[size_t(order.first)].Rail->Joints[size_t(order.second)]);
+        pairs.push_back(selectionEnds[k]);
     }
 }
 
@@ -609,6 +627,7 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
                 continue;
             if (compound && other->FindMatchingJoint(e, false, JoinLimits()) != b)
                 continue;
+            LinksChanged();
             joint.Neighbour = other;
             TJunctionPoint theirs;
             other->GetJoint(b, theirs);
@@ -622,15 +641,17 @@ bool TRailway::LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> 
     return false;
 }
 
+// Only a piece with a joint within the distance tolerance can match: the hit index offers the pieces
+// near the record, in list order (every piece when the tolerance or the record is not finite).
 bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 {
     if (joint.Neighbour)
         return false;
-    std::vector<int32_t> all(Slots.size());
-    for (size_t i = 0; i < all.size(); ++i)
-        all[i] = int32_t(i);
+    const double reach = double(JoinLimits().Distance) + 1;
+    std::vector<int32_t> candidates;
+    HitCandidates(TPlanBox{joint.X - reach, joint.Y - reach, joint.X + reach, joint.Y + reach}, candidates);
     int32_t otherIndex, otherJoint;
-    return LinkJointAmong(joint, all, otherIndex, otherJoint);
+    return LinkJointAmong(joint, candidates, otherIndex, otherJoint);
 }
 
 // Every joint of every piece, in list order, is offered to the free ends of the other pieces. The
@@ -642,6 +663,7 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 // meanwhile and a joint with no other piece near it are passed over without touching their piece.
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
+    LinksChanged();
     const TJoinLimits limits = JoinLimits();
     RailwayLinksImpl::TFreeJointGrid grid(limits, 2 * Slots.size());
     const int32_t last = RailCount() - 1;
@@ -782,6 +804,7 @@ void TRailway::UnlinkRail(TRail *piece)
 {
     if (!piece)
         return;
+    LinksChanged();
     for (int32_t k = 0; k < piece->JointCount(); ++k) {
         TJunctionPoint j;
         piece->GetJoint(k, j);
@@ -804,6 +827,7 @@ void TRailway::UnlinkRails(bool selectedOnly)
 
 int32_t TRailway::UnlinkJoints(const TJunctionPoints &records, int32_t highIndex)
 {
+    LinksChanged();
     const int32_t last = std::min(highIndex, int32_t(records.size()) - 1);
     for (int32_t i = 0; i <= last; ++i) {
         const TJunctionPoint &r = records[size_t(i)];

@@ -1,0 +1,285 @@
+/** @file plan_index.cpp The grid of piece bounds for the plan document's hit tests. */
+#include "layout/plan_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/railway.h"
+#include "track/rail.h"
+
+void TPlanBox::Add(double x, double y)
+{
+    if (Empty()) {
+        Left = Right = x;
+        Top = Bottom = y;
+        return;
+    }
+    Left = std::min(Left, x);
+    Right = std::max(Right, x);
+    Top = std::min(Top, y);
+    Bottom = std::max(Bottom, y);
+}
+
+void TPlanBox::Grow(double margin)
+{
+    Left -= margin;
+    Top -= margin;
+    Right += margin;
+    Bottom += margin;
+}
+
+bool TPlanBox::Finite() const
+{
+    return std::isfinite(Left) && std::isfinite(Top) && std::isfinite(Right) && std::isfinite(Bottom);
+}
+
+void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points)
+{
+    piece.GetOutline(nullptr, -1, points, halfWidth);
+    if (points.size() != 1)
+        return;
+    // A compound piece answers with its part count; its parts give the outlines.
+    const int32_t parts = points[0].X;
+    points.clear();
+    for (int32_t part = 0; part < parts; ++part) {
+        TPoints partOutline;
+        piece.GetOutline(nullptr, part, partOutline, halfWidth);
+        points.insert(points.end(), partOutline.begin(), partOutline.end());
+    }
+}
+
+namespace PlanIndexImpl {
+
+// Whole millimetres of the outlines in plan mm (rounded) and the pixel rounding of the same corners on
+// a picture both stay within this of the corners themselves.
+constexpr double OutlineSlack = 2;
+
+void AddOutline(const TRail &piece, double halfWidth, TPlanBox &box)
+{
+    TPoints outline;
+    PiecePlanOutline(piece, halfWidth, outline);
+    for (const TPoint &p : outline)
+        box.Add(p.X, p.Y);
+}
+
+// The accessory polygons in plan mm. On a picture their circles and arcs are walked in other steps, with
+// corners on the same circles: a share of the group's size covers the difference.
+void AddAccessories(const TRail &piece, TPlanBox &box)
+{
+    for (int32_t g = 0; g < piece.AccessoryGroupCount(); ++g) {
+        const TRailAccessories &records = piece.GetAccessoryGroup(g);
+        if (records.empty() || records[0].Points.empty())
+            continue;
+        TCoordsArr polygons;
+        piece.GetAccessoryOutline(g, nullptr, polygons);
+        TPlanBox group;
+        for (const TCoords &polygon : polygons)
+            for (const TCoord &c : polygon)
+                group.Add(c.X, c.Y);
+        if (group.Empty())
+            continue;
+        group.Grow(OutlineSlack + 0.05 * std::max(group.Right - group.Left, group.Bottom - group.Top));
+        box.Add(group.Left, group.Top);
+        box.Add(group.Right, group.Bottom);
+    }
+}
+
+} // namespace PlanIndexImpl
+
+bool PieceHitBounds(const TRail &piece, TPlanBox &box)
+{
+    using namespace PlanIndexImpl;
+    box = TPlanBox{};
+    if (piece.Joints.empty())
+        return false;
+    for (const TJunctionPoint &j : piece.Joints) {
+        if (j.Owner != &piece)
+            return false;
+        const double r = std::fabs(RailwayMarkerRadius(j, 0));
+        box.Add(j.X - r, j.Y - r);
+        box.Add(j.X + r, j.Y + r);
+    }
+    // Every half width the piece's hit test may take, as the settings stand when it is asked.
+    const TRailMetrics &m = piece.Metrics;
+    double widths[3] = {m.SleeperWidth / 2.0, m.Gauge / 2, m.RailWidth / 2.0};
+    const int count = m.IsPath ? 3 : 2;
+    std::sort(widths, widths + count);
+    if (piece.JointCount() == 2 && !IsCompoundPiece(piece)) {
+        // Every point of a piece with two ends lies within half its length of one of them, the band
+        // its half width beyond: the rule the hit test itself passes such a piece over by, and much
+        // cheaper than its outline.
+        const double reach = widths[count - 1] + piece.GetLength() / 2;
+        if (std::isnan(reach))
+            return false;
+        const double grow = std::max(reach, 0.0);
+        for (const TJunctionPoint &j : piece.Joints) {
+            box.Add(j.X - grow, j.Y - grow);
+            box.Add(j.X + grow, j.Y + grow);
+        }
+    } else {
+        for (int k = 0; k < count; ++k)
+            if (k == 0 || widths[k] != widths[k - 1])
+                AddOutline(piece, widths[k], box);
+    }
+    AddAccessories(piece, box);
+    box.Grow(OutlineSlack);
+    return box.Finite();
+}
+
+// ---- the index ------------------------------------------------------------------------------------
+
+void TPlanIndex::Invalidate()
+{
+    IsValid = false;
+    State.clear();
+    Boxes.clear();
+    OpenSlots.clear();
+    PendingSlots.clear();
+    EverywhereSlots.clear();
+    Cells.clear();
+    FreeBefore.clear();
+    Seen.clear();
+}
+
+void TPlanIndex::Start(int32_t count)
+{
+    Invalidate();
+    IsValid = true;
+    State.assign(size_t(count), TKeep::Pending);
+    Boxes.assign(size_t(count), TPlanBox{});
+    Seen.assign(size_t(count), 0);
+    PendingSlots.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        PendingSlots[size_t(i)] = i;
+}
+
+void TPlanIndex::Appended(int32_t slot, int32_t freeJoints)
+{
+    if (!IsValid)
+        return;
+    State.push_back(TKeep::Pending);
+    Boxes.push_back(TPlanBox{});
+    Seen.push_back(0);
+    PendingSlots.push_back(slot);
+    if (FreeCountsKnown(slot))
+        FreeBefore.push_back(FreeBefore.back() + freeJoints);
+    else
+        FreeBefore.clear();
+}
+
+void TPlanIndex::Touched(int32_t slot)
+{
+    LinksChanged();
+    if (!IsValid || slot < 0 || size_t(slot) >= State.size())
+        return;
+    MakeOpen(slot);
+}
+
+void TPlanIndex::MakeOpen(int32_t slot)
+{
+    TKeep &state = State[size_t(slot)];
+    if (state == TKeep::Open)
+        return;
+    if (state == TKeep::Placed)
+        Unplace(slot);
+    state = TKeep::Open;
+    OpenSlots.push_back(slot);
+}
+
+int64_t TPlanIndex::CellIndex(double v)
+{
+    constexpr double Limit = 1e9;
+    return int64_t(std::floor(std::clamp(v / CellSize, -Limit, Limit)));
+}
+
+uint64_t TPlanIndex::CellKey(int64_t cx, int64_t cy)
+{
+    return (uint64_t(uint32_t(int32_t(cx))) << 32) | uint64_t(uint32_t(int32_t(cy)));
+}
+
+// Visits the cells the box covers; false, with none visited, when they are more than `limit`.
+template <class TVisit>
+bool TPlanIndex::ForCells(const TPlanBox &box, int64_t limit, TVisit &&visit)
+{
+    const int64_t x0 = CellIndex(box.Left), x1 = CellIndex(box.Right);
+    const int64_t y0 = CellIndex(box.Top), y1 = CellIndex(box.Bottom);
+    if ((x1 - x0 + 1) > limit || (y1 - y0 + 1) > limit || (x1 - x0 + 1) * (y1 - y0 + 1) > limit)
+        return false;
+    for (int64_t cx = x0; cx <= x1; ++cx)
+        for (int64_t cy = y0; cy <= y1; ++cy)
+            visit(CellKey(cx, cy));
+    return true;
+}
+
+void TPlanIndex::Place(int32_t slot, const TRail &piece)
+{
+    TPlanBox box;
+    TKeep &state = State[size_t(slot)];
+    if (PieceHitBounds(piece, box) &&
+        ForCells(box, MaxPieceCells, [&](uint64_t key) { Cells[key].push_back(slot); })) {
+        Boxes[size_t(slot)] = box;
+        state = TKeep::Placed;
+        return;
+    }
+    state = TKeep::Everywhere;
+    EverywhereSlots.push_back(slot);
+}
+
+void TPlanIndex::Unplace(int32_t slot)
+{
+    ForCells(Boxes[size_t(slot)], MaxPieceCells, [&](uint64_t key) {
+        const auto cell = Cells.find(key);
+        if (cell == Cells.end())
+            return;
+        std::vector<int32_t> &members = cell->second;
+        const auto at = std::find(members.begin(), members.end(), slot);
+        if (at != members.end()) {
+            *at = members.back();
+            members.pop_back();
+        }
+        if (members.empty())
+            Cells.erase(cell);
+    });
+}
+
+void TPlanIndex::Candidates(const TPlanBox &query, std::vector<int32_t> &found) const
+{
+    found.clear();
+    if (!query.Finite()) {
+        for (size_t i = 0; i < State.size(); ++i)
+            found.push_back(int32_t(i));
+        return;
+    }
+    if (++QueryStamp == 0) {
+        std::fill(Seen.begin(), Seen.end(), 0);
+        QueryStamp = 1;
+    }
+    const auto offer = [&](int32_t slot) {
+        if (Seen[size_t(slot)] == QueryStamp)
+            return;
+        Seen[size_t(slot)] = QueryStamp;
+        found.push_back(slot);
+    };
+    const auto offerPlaced = [&](const std::vector<int32_t> &cell) {
+        for (int32_t slot : cell)
+            if (Boxes[size_t(slot)].Intersects(query))
+                offer(slot);
+    };
+    {
+        // A box over more cells than the grid holds looks at the cells the grid holds instead.
+        const bool walked = ForCells(query, int64_t(Cells.size()) + 4, [&](uint64_t key) {
+            const auto cell = Cells.find(key);
+            if (cell != Cells.end())
+                offerPlaced(cell->second);
+        });
+        if (!walked)
+            for (const auto &[key, cell] : Cells)
+                offerPlaced(cell);
+    }
+    for (int32_t slot : OpenSlots)
+        offer(slot);
+    for (int32_t slot : EverywhereSlots)
+        if (State[size_t(slot)] == TKeep::Everywhere)
+            offer(slot);
+    std::sort(found.begin(), found.end());
+}

@@ -1,0 +1,150 @@
+#pragma once
+/** @file plan_index.h The grid of piece bounds the plan document's hit tests look through, and the free
+ *  joint counts that place a free end in the free-end list, kept up to date as pieces are added,
+ *  handed out to change and settled again by an undo snapshot. */
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/types.h"
+
+class TRail;
+
+/** A box on the plan, mm, edges included; empty while Left > Right. */
+struct TPlanBox {
+    double Left = 1, Top = 1, Right = 0, Bottom = 0;
+
+    bool Empty() const { return !(Left <= Right && Top <= Bottom); }
+    /** Widens the box to hold the point. */
+    void Add(double x, double y);
+    /** Widens the box by `margin` on every side. */
+    void Grow(double margin);
+    bool Intersects(const TPlanBox &other) const
+    {
+        return Left <= other.Right && other.Left <= Right && Top <= other.Bottom && other.Top <= Bottom;
+    }
+    /** Returns whether every edge is a finite number. */
+    bool Finite() const;
+};
+
+/** Gives the outline corners of the piece at the half width in whole plan mm; a compound piece's parts
+ *  give theirs one after the other. */
+void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points);
+
+/** Gives a box holding everything of the piece a hit test can find on the plan: its band at every half
+ *  width the settings can give it (for a piece with two ends: within half its length of them; else its
+ *  outline, parts of a compound piece each), its accessory groups and the marker of each joint.
+ *  @return false when the piece cannot be bounded (no joints, a joint owned by another piece, a
+ *  coordinate that is not finite): it is then tested wherever a test looks. */
+bool PieceHitBounds(const TRail &piece, TPlanBox &box);
+
+/**
+ * The pieces of one plan by where they lie, in square cells of the plan, by their slot in the plan's
+ * list. A piece handed out to change is "open": it may change until the next undo snapshot, so every
+ * query offers it; once settled it is placed in the grid again at the next query. Appended pieces are
+ * placed at the next query (the document owns them: they change only through its hand-outs). Removing or reordering pieces makes the index start over at the next
+ * query. The free-joint counts per piece are trusted only while no piece is open, and are forgotten
+ * whenever links may have changed.
+ *
+ * Queries of the const plan bring the index up to date first: the plan's queries take Mutex() around
+ * that and the lookup, so that two readers never update it at once.
+ */
+class TPlanIndex {
+public:
+    /** Forgets everything: the next Sync takes every piece again. */
+    void Invalidate();
+    /** Returns whether the index knows the plan's slots. */
+    bool Valid() const { return IsValid; }
+    /** Takes a piece appended in slot `slot` (the last), with its number of free joints. */
+    void Appended(int32_t slot, int32_t freeJoints);
+    /** Takes a piece handed out to change (or replaced) in slot `slot`: it is open until settled. */
+    void Touched(int32_t slot);
+    /** Forgets the free-joint counts: a link may have changed. */
+    void LinksChanged() { FreeBefore.clear(); }
+
+    /** Brings the slots up to date: `count` slots, `settled(slot)` tells whether the slot's piece is
+     *  unchanged since the last undo snapshot. Open pieces that settled wait to be placed. */
+    template <class TSettled>
+    void SyncStates(int32_t count, TSettled &&settled)
+    {
+        if (!IsValid) {
+            Start(count);
+            for (int32_t i = 0; i < count; ++i)
+                if (!settled(i))
+                    MakeOpen(i);
+            return;
+        }
+        size_t kept = 0;
+        for (int32_t slot : OpenSlots) {
+            if (settled(slot)) {
+                State[size_t(slot)] = TKeep::Pending;
+                PendingSlots.push_back(slot);
+            } else {
+                OpenSlots[kept++] = slot;
+            }
+        }
+        OpenSlots.resize(kept);
+    }
+    /** Places the waiting pieces into the grid; `piece(slot)` gives a slot's piece. */
+    template <class TPieceOf>
+    void SyncBounds(TPieceOf &&piece)
+    {
+        if (PendingSlots.empty())
+            return;
+        std::erase_if(EverywhereSlots, [this](int32_t slot) { return State[size_t(slot)] != TKeep::Everywhere; });
+        for (int32_t slot : PendingSlots)
+            if (State[size_t(slot)] == TKeep::Pending)
+                Place(slot, piece(slot));
+        PendingSlots.clear();
+    }
+
+    /** Gives, in ascending order, the slots whose piece may reach into the box: placed pieces whose
+     *  box meets it, and every open piece and piece without bounds. A box that is not finite gives
+     *  every slot. @pre SyncStates and SyncBounds ran since the last change */
+    void Candidates(const TPlanBox &query, std::vector<int32_t> &found) const;
+    /** Returns the number of open pieces. */
+    int32_t OpenCount() const { return int32_t(OpenSlots.size()); }
+
+    /** Returns whether the free-joint counts are known for `count` slots. */
+    bool FreeCountsKnown(int32_t count) const { return FreeBefore.size() == size_t(count) + 1; }
+    /** Takes the free-joint counts: entry i is the number of free joints of the pieces before slot i,
+     *  one entry more than slots. */
+    void SetFreeCounts(std::vector<int32_t> before) { FreeBefore = std::move(before); }
+    /** Returns the number of free joints of the pieces before the slot. @pre FreeCountsKnown */
+    int32_t FreeJointsBefore(int32_t slot) const { return FreeBefore[size_t(slot)]; }
+
+    /** Guards the updates queries of the const plan make. */
+    std::mutex &Mutex() const { return Lock; }
+
+private:
+    enum class TKeep : uint8_t {
+        Pending,    ///< waits to be placed
+        Placed,     ///< in the grid with its box
+        Open,       ///< handed out to change: offered to every query
+        Everywhere, ///< without bounds: offered to every query
+    };
+    static constexpr double CellSize = 256;   ///< mm
+    static constexpr int64_t MaxPieceCells = 64; ///< a larger piece is offered everywhere
+
+    bool IsValid = true;
+    std::vector<TKeep> State;   ///< per slot
+    std::vector<TPlanBox> Boxes; ///< per slot: the box a placed piece was placed with
+    std::vector<int32_t> OpenSlots;
+    std::vector<int32_t> PendingSlots; ///< may hold slots that left Pending since; they are skipped
+    std::vector<int32_t> EverywhereSlots;
+    std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
+    std::vector<int32_t> FreeBefore;
+    mutable std::vector<uint32_t> Seen; ///< per slot: the query that last offered it
+    mutable uint32_t QueryStamp = 0;
+    mutable std::mutex Lock;
+
+    void Start(int32_t count);
+    void MakeOpen(int32_t slot);
+    void Place(int32_t slot, const TRail &piece);
+    void Unplace(int32_t slot);
+    static int64_t CellIndex(double v);
+    static uint64_t CellKey(int64_t cx, int64_t cy);
+    template <class TVisit>
+    static bool ForCells(const TPlanBox &box, int64_t limit, TVisit &&visit);
+};
