@@ -181,14 +181,23 @@ class Scenario:
 
     def file_dialog(self, title, path):
         """Answers Qt's file dialog titled title with the full path and waits until it is gone."""
-        dialog = self.s.wait_window(title)
-        self.s.wait_idle(timeout=5)
-        self.focus(dialog)
-        self.s.key("ctrl+a", settle=False)
-        self.s.type(path)
-        self.shot(title.strip("^$").lower().replace(" ", "_") + "_dialog")
-        self.s.key("Return", settle=False)
-        self.s.wait_window_gone(dialog, timeout=30)
+        # On a busy machine Qt may map the dialog's window more than once before it settles; keys sent to
+        # a window that is then replaced are lost, so the dialog is looked up again once idle, and answered
+        # again while one with its title is still shown.
+        for attempt in range(3):
+            self.s.wait_window(title)
+            self.s.wait_idle(timeout=5)
+            dialog = self.s.wait_window(title)
+            self.focus(dialog)
+            self.s.key("ctrl+a", settle=False)
+            self.s.type(path)
+            if attempt == 0:
+                self.shot(title.strip("^$").lower().replace(" ", "_") + "_dialog")
+            self.s.key("Return", settle=False)
+            self.s.wait_window_gone(dialog, timeout=30)
+            if not self.s.wait_for(lambda: self.s.windows(title), timeout=1, interval=0.1):
+                return
+        raise ScenarioError(f'the dialog "{title}" did not take the file name {path}')
 
     def run(self):
         with sd.Session(self.program, self.output, prefix="output") as s:
