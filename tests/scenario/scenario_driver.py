@@ -274,14 +274,21 @@ class Session:
         """Returns the mapped top-level windows whose title matches the regular expression `name`."""
         # An empty pattern lists every mapped window, also the ones whose title only a window manager
         # would read; the title is matched here. Two calls answer for all windows at once.
-        for _ in range(3):
+        # The titles come from a second search: a window mapped or unmapped in between (a balloon that
+        # hides itself) would pair each title with its neighbour's geometry, so the geometry is read again
+        # after the titles and the lists are used only when the same windows answered both times.
+        def search_geometry():
             geometry = self._xdotool('search', '--onlyvisible', '--name', '', 'getwindowgeometry', '--shell', '%@',
                                      check=False).stdout
+            return [dict(line.split('=', 1) for line in block.split() if '=' in line)
+                    for block in geometry.split('SCREEN=') if 'WINDOW=' in block]
+        for _ in range(10):
+            blocks = search_geometry()
             titles = self._xdotool('search', '--onlyvisible', '--name', '', 'getwindowname', '%@',
                                    check=False).stdout.split('\n')
-            blocks = [dict(line.split('=', 1) for line in block.split() if '=' in line)
-                      for block in geometry.split('SCREEN=') if 'WINDOW=' in block]
-            if len(titles) >= len(blocks):
+            after = search_geometry()
+            same = [b.get('WINDOW') for b in blocks] == [b.get('WINDOW') for b in after]
+            if same and len(titles) >= len(blocks):
                 break
         pattern = re.compile(name) if name else None
         result = []
