@@ -284,6 +284,14 @@ void ReportTrainsNotWritten(const QStringList &captions)
                        TMsgDlgType::mtWarning);
 }
 
+TPlanSaveResult SavePlanAndTrains(TRailway &plan, const QString &fileName, const TRollingStock &stock)
+{
+    const TTrainsSection section = TrainsSectionLines(stock, plan);
+    const TPlanSaveResult result = SavePlanWithTrains(plan, fileName, section.Lines);
+    ReportTrainsNotWritten(section.NotWritten);
+    return result;
+}
+
 QString TrainCaption(const TTrain &train, int32_t index)
 {
     const QString first = train.Cars.empty() ? QString() : train.Cars.front()->GetDisplayName();

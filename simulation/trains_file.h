@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "layout/plan_writer.h"
+
 class TLibraryVehicles;
 class TRail;
 class TRailway;
@@ -39,6 +41,10 @@ TTrainsSection TrainsSectionLines(const TRollingStock &stock, const TRailway &pl
 
 /** Shows one warning naming the trains a save left out; nothing when there are none. */
 void ReportTrainsNotWritten(const QStringList &captions);
+
+/** Saves the plan as a plan file in train-running mode with the lines of the present trains, then names
+ *  the trains that could not be written in one warning (also when the file could not be written). */
+TPlanSaveResult SavePlanAndTrains(TRailway &plan, const QString &fileName, const TRollingStock &stock);
 
 /** Returns how a train is named in messages: its number in the list (from 1) and its first car's name. */
 QString TrainCaption(const TTrain &train, int32_t index);

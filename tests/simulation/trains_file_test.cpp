@@ -1,10 +1,10 @@
 /** @file trains_file_test.cpp The trains in the plan file: the lines the plan writer gets for every train,
  *  a save that changes nothing, and the trains reader with its check value, missing pieces and vehicles,
  *  maximum counts, overlapping trains and a round trip through the plan writer and reader. */
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
-#include "layout/plan_envelope.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
@@ -334,7 +334,7 @@ TEST_F(TTrainsFileTest, OverlappingTrainIsLeftOut)
         EXPECT_EQ(Stock.GetTrain(t)->SelectedCarCount(), 0);
 }
 
-// Three trains through the plan writer and reader: the same cars in the same order and orientations, car 0
+// Three trains saved as a plan file and read back: the same cars in the same order and orientations, car 0
 // where it stood, direction +1 and lead car 0.
 TEST_F(TTrainsFileTest, RoundTripThroughThePlanFile)
 {
@@ -346,11 +346,11 @@ TEST_F(TTrainsFileTest, RoundTripThroughThePlanFile)
     TTrain *third = Lay({QStringLiteral("Coach")}, 2, 800);
     third->Direction = -1;
 
-    TPlanWriteInput in = GatherPlanWriteInput(Plan, true, TMarkerMode::AtTrackLayer, true);
-    in.TrainLines = TrainsSectionLines(Stock, Plan).Lines;
-    const QByteArray payload = BuildPlanPayload(in);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trains.olph"));
+    ASSERT_GT(SavePlanAndTrains(Plan, path, Stock).Size, 0);
     TRailway read;
-    ASSERT_TRUE(LoadPlanFromBytes(read, PlanFileHeader.toUtf8() + "\r\n" + payload, QStringLiteral("trains.olph"), true).Ok);
+    ASSERT_TRUE(LoadPlanFromFile(read, path, true).Ok);
     TRollingStock loaded{Mode};
     const TTrainsRead result =
         LoadTrains(read.KeptTrainLines().Lines(), TTrainsReadContext{read, Vehicles, Builder, loaded});
