@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+
+#include <QHash>
 
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
@@ -114,6 +117,23 @@ public:
 
 private:
     std::vector<TCarBox> Boxes;
+};
+
+// How many cars of each vehicle (name and part number) stand, kept up to date as trains are read, so
+// that the maximum count of a vehicle is tested without going through every car each time.
+class TVehicleCounts {
+public:
+    using TKey = std::pair<QString, QString>;
+    void Add(const TTrain &train)
+    {
+        for (const std::unique_ptr<TRailcar> &car : train.Cars)
+            AddCar(*car);
+    }
+    void AddCar(const TRailcar &car) { ++Counts[TKey(car.Name, car.PartNumber)]; }
+    int32_t Of(const TKey &key) const { return Counts.value(key, 0); }
+
+private:
+    QHash<TKey, int32_t> Counts;
 };
 
 // Names noted once each, sorted without regard to case (case decides between equal spellings).
@@ -307,11 +327,16 @@ int32_t FindLibraryVehicle(const std::vector<std::unique_ptr<TRail>> &vehicles, 
     return -1;
 }
 
-bool VehicleAllowed(const TRail &vehicle, const TTrain *reading, const TRollingStock &stock)
+int32_t VehicleLimit(const TRail &vehicle)
 {
     if (vehicle.Accessories.empty() || vehicle.Accessories[0].empty())
-        return true;
-    const int32_t limit = DRound(vehicle.Accessories[0][0].Height);
+        return 0;
+    return DRound(vehicle.Accessories[0][0].Height);
+}
+
+bool VehicleAllowed(const TRail &vehicle, const TTrain *reading, const TRollingStock &stock)
+{
+    const int32_t limit = VehicleLimit(vehicle);
     if (limit <= 0)
         return true;
     int32_t count = 0;
@@ -338,8 +363,11 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
     QStringList overlapping;
     int32_t trainNumber = 0;
     TStandingCars standing;
-    for (int32_t i = 0; i < context.Stock.TrainCount(); ++i)
+    TVehicleCounts counts;
+    for (int32_t i = 0; i < context.Stock.TrainCount(); ++i) {
         standing.Add(*context.Stock.GetTrain(i));
+        counts.Add(*context.Stock.GetTrain(i));
+    }
     context.Stock.DeselectAll();
 
     for (qsizetype at = 0; at < lines.size(); ++at) {
@@ -379,6 +407,7 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
         // The vehicles only refer to the pieces they stand on; placing them changes no piece of the plan.
         TRail *piece = const_cast<TRail *>(&context.Plan.ReadRail(t->PieceIndex));
         auto train = std::make_unique<TTrain>(QString(), QString());
+        TVehicleCounts inTrain;
 
         // The car lines are those that follow, up to the count; a train cut short ends at the next other line.
         qsizetype used = 0;
@@ -400,7 +429,10 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
                 NoteName(result.Missing, c->Name);
                 continue;
             }
-            if (!VehicleAllowed(*item, train.get(), context.Stock))
+            // The vehicle's own maximum count, over the trains standing and the one being read.
+            const int32_t limit = VehicleLimit(*item);
+            const TVehicleCounts::TKey key(item->Name, item->PartNumber);
+            if (limit > 0 && counts.Of(key) + inTrain.Of(key) >= limit)
                 continue;
             if (!UsableScale(c->Scale)) {
                 NoteName(result.Missing, c->Name);
@@ -416,6 +448,7 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
             TRailcar *car = built.Car.get();
             car->PlaceOnRail(piece, t->Route, t->Distance, c->Reversed);
             train->AddCar(std::move(built.Car), 0);
+            inTrain.AddCar(*car);
             car->SetOrientation(c->Orientation);
             car->SetDriveDirection(c->DriveDirection);
             if (!train->Compute()) {
@@ -442,6 +475,7 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
             continue;
         }
         standing.Add(*train);
+        counts.Add(*train);
         context.Stock.AddTrain(std::move(train));
         ++result.TrainsAdded;
     }

@@ -53,6 +53,9 @@ QString TrainCaption(const TTrain &train, int32_t index);
 int32_t FindLibraryVehicle(const std::vector<std::unique_ptr<TRail>> &vehicles, const QString &name,
                            const QString &partNumber);
 
+/** Returns a library vehicle's own maximum count: its first record's copy limit, rounded (0 or less: none). */
+int32_t VehicleLimit(const TRail &vehicle);
+
 /** Returns false when the vehicle's own maximum count (its first record's copy limit, rounded, when above
  *  0) is reached by the cars of the same name and part number in `reading` (the train being read, may be
  *  none) and in every train of the collection. */
