@@ -9,6 +9,7 @@
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
 #include "simulation/library_vehicle.h"
+#include "simulation/rolling_stock_libraries.h"
 #include "simulation/trains_file.h"
 #include "tests/simulation/rolling_stock_fixture.h"
 
@@ -127,6 +128,43 @@ protected:
     TTrainsRead Read(const QStringList &lines)
     {
         return LoadTrains(lines, TTrainsReadContext{Plan, Vehicles, Builder, Stock});
+    }
+
+    // Saves the plan with the present trains, opens it again and reads its trains: the same cars in the
+    // same order and orientations, car 0 where it stood, direction +1 and lead car 0.
+    void ExpectRoundTrip(int32_t trains)
+    {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("trains.olph"));
+        ASSERT_GT(SavePlanAndTrains(Plan, path, Stock).Size, 0);
+        TRailway read;
+        ASSERT_TRUE(LoadPlanFromFile(read, path, true).Ok);
+        TRollingStock loaded{Mode};
+        const TTrainsRead result =
+            LoadTrains(read.KeptTrainLines().Lines(), TTrainsReadContext{read, Vehicles, Builder, loaded});
+        EXPECT_FALSE(result.Stopped);
+        EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(loaded.TrainCount(), trains);
+        for (int32_t t = 0; t < trains; ++t) {
+            SCOPED_TRACE(t);
+            const TTrain &a = *Stock.GetTrain(t);
+            const TTrain &b = *loaded.GetTrain(t);
+            EXPECT_EQ(b.Direction, 1);
+            EXPECT_EQ(b.LeadCar, 0);
+            ASSERT_EQ(a.CarCount(), b.CarCount());
+            for (int32_t i = 0; i < a.CarCount(); ++i) {
+                const TRailcar &x = *a.GetCar(i);
+                const TRailcar &y = *b.GetCar(i);
+                EXPECT_EQ(x.Name, y.Name);
+                EXPECT_EQ(x.Orientation, y.Orientation);
+                EXPECT_EQ(x.DriveDirection, y.DriveDirection);
+                EXPECT_EQ(x.Reversed, y.Reversed);
+                EXPECT_EQ(Plan.IndexOfRail(x.Rail), read.IndexOfRail(y.Rail));
+                EXPECT_NEAR(x.Distance, y.Distance, 0.01);
+                EXPECT_NEAR(x.GetCentre().X, y.GetCentre().X, 0.01);
+                EXPECT_NEAR(x.GetCentre().Y, y.GetCentre().Y, 0.01);
+            }
+        }
     }
 
     struct TMessages : IStockMessageSink {
@@ -346,37 +384,23 @@ TEST_F(TTrainsFileTest, RoundTripThroughThePlanFile)
     TTrain *third = Lay({QStringLiteral("Coach")}, 2, 800);
     third->Direction = -1;
 
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("trains.olph"));
-    ASSERT_GT(SavePlanAndTrains(Plan, path, Stock).Size, 0);
-    TRailway read;
-    ASSERT_TRUE(LoadPlanFromFile(read, path, true).Ok);
-    TRollingStock loaded{Mode};
-    const TTrainsRead result =
-        LoadTrains(read.KeptTrainLines().Lines(), TTrainsReadContext{read, Vehicles, Builder, loaded});
-    EXPECT_FALSE(result.Stopped);
-    EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(loaded.TrainCount(), 3);
-    for (int32_t t = 0; t < 3; ++t) {
-        SCOPED_TRACE(t);
-        const TTrain &a = *Stock.GetTrain(t);
-        const TTrain &b = *loaded.GetTrain(t);
-        EXPECT_EQ(b.Direction, 1);
-        EXPECT_EQ(b.LeadCar, 0);
-        ASSERT_EQ(a.CarCount(), b.CarCount());
-        for (int32_t i = 0; i < a.CarCount(); ++i) {
-            const TRailcar &x = *a.GetCar(i);
-            const TRailcar &y = *b.GetCar(i);
-            EXPECT_EQ(x.Name, y.Name);
-            EXPECT_EQ(x.Orientation, y.Orientation);
-            EXPECT_EQ(x.DriveDirection, y.DriveDirection);
-            EXPECT_EQ(x.Reversed, y.Reversed);
-            EXPECT_EQ(Plan.IndexOfRail(x.Rail), read.IndexOfRail(y.Rail));
-            EXPECT_NEAR(x.Distance, y.Distance, 0.01);
-            EXPECT_NEAR(x.GetCentre().X, y.GetCentre().X, 0.01);
-            EXPECT_NEAR(x.GetCentre().Y, y.GetCentre().Y, 0.01);
-        }
-    }
+    ExpectRoundTrip(3);
+}
+
+// The shipped vehicles, two trains of three, through the plan file.
+TEST_F(TTrainsFileTest, ShippedVehiclesRoundTrip)
+{
+    TLibraryScanNotes notes;
+    TRollingStockRead shipped = ReadRollingStockLibraries(
+        DiscoverRollingStockLibraries(QString(), QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/"), notes));
+    ASSERT_GE(shipped.Vehicles.size(), 6u);
+    Vehicles = std::move(shipped.Vehicles);
+    QStringList names;
+    for (const std::unique_ptr<TRail> &vehicle : Vehicles)
+        names.append(vehicle->Name);
+    Lay(names.mid(0, 3), 0, 100);
+    Lay(names.mid(3, 3), 2, 50, true);
+    ExpectRoundTrip(2);
 }
 
 } // namespace
