@@ -24,7 +24,9 @@
 #include "track/straight_rail.h"
 
 namespace StockBench {
-// The stock bench's library item (bench/stock_bench.cpp): a four-axle locomotive at full size.
+// The stock bench's track metrics (H0) and library item, a four-axle locomotive at full size
+// (bench/stock_bench.cpp).
+TRailMetrics BenchMetrics();
 std::unique_ptr<TStraightRail> MakeLibraryItem(double length);
 } // namespace StockBench
 
@@ -39,24 +41,12 @@ struct TCountingSink : IStockMessageSink {
     void Show(const QString &, TMsgDlgType) override { ++Count; }
 };
 
-TRailMetrics Metrics()
-{
-    TRailMetrics m;
-    m.Gauge = 16.5;
-    m.Scale = 87;
-    m.RailHeight = 2.5f;
-    m.SleeperWidth = 30;
-    m.SleeperDepth = 2.5;
-    m.ScaleName = QStringLiteral("H0");
-    return m;
-}
-
 void MakePlan(TRailway &plan)
 {
     for (int row = 0; row < Rows; ++row) {
         TJunctionPoint at;
         at.Y = row * 100.0;
-        plan.AddRail(std::make_unique<TStraightRail>(QStringLiteral("G"), QStringLiteral("1"), Metrics(), at, 1500, false));
+        plan.AddRail(std::make_unique<TStraightRail>(QStringLiteral("G"), QStringLiteral("1"), StockBench::BenchMetrics(), at, 1500, false));
     }
 }
 

@@ -11,26 +11,12 @@
 #include "simulation/library_vehicle.h"
 #include "simulation/rolling_stock_libraries.h"
 #include "simulation/trains_file.h"
+#include "tests/simulation/library_items.h"
 #include "tests/simulation/rolling_stock_fixture.h"
 
 namespace {
 
 using namespace StockTest;
-
-// A full-size record of a library item, 3 m wide and `length` long.
-TRailAccessory ItemPart(const QString &name, double length)
-{
-    TRailAccessory r;
-    InitRailAccessory(r);
-    r.Name = name;
-    r.Enabled = 1;
-    r.Colour2D = clBlack;
-    r.FillColour = clWhite;
-    r.Shape = asPolygon;
-    r.Points = {{-1500, 0}, {0, -length}, {3000, 0}, {0, length}};
-    r.Scale = 1;
-    return r;
-}
 
 // A full-size library vehicle of standard gauge: body, frame and parameters (reach, coupler gaps of 870 mm,
 // four wheelsets); `limit` is its own maximum count (0: none).
@@ -40,11 +26,11 @@ std::unique_ptr<TRail> LibraryVehicle(const QString &name, const QString &partNu
     m.Gauge = 1435;
     m.Scale = 1;
     auto item = std::make_unique<TStraightRail>(name, partNumber, m, TJunctionPoint(), length, false);
-    TRailAccessory body = ItemPart(name, length);
+    TRailAccessory body = ItemOutline(name, length);
     body.Height = limit;
-    TRailAccessory parameters = ItemPart(QStringLiteral("<RCM>"), 0);
+    TRailAccessory parameters = ItemOutline(QStringLiteral("<RCM>"), 0);
     parameters.Points = {{1, 20000}, {870, 870}, {0, 4}};
-    item->Accessories.push_back({body, ItemPart(QStringLiteral("<FRM>"), length), parameters});
+    item->Accessories.push_back({body, ItemOutline(QStringLiteral("<FRM>"), length), parameters});
     return item;
 }
 
