@@ -27,3 +27,8 @@ endforeach()
 # folder, where the reader looks for collections.
 configure_file(${CMAKE_SOURCE_DIR}/fuzz/plan_reader_collection.col
                ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Lib/fuzz.col COPYONLY)
+
+# The plan reader's target reads train lines against the shipped rolling stock.
+if(TARGET kavro_libraries AND TARGET plan_reader_fuzz)
+  add_dependencies(plan_reader_fuzz kavro_libraries)
+endif()

@@ -3,7 +3,10 @@
 // ","), the envelope, the hand-over of pieces, figures, baseboard, layers and background to the plan,
 // the relinking and the replaced first undo step. A plan that was read is then written, read back and
 // written again: the texts must be the same (flexible pieces that only a damaged text can make may
-// take a few writes to settle), or the target aborts.
+// take a few writes to settle), or the target aborts. A plan opened in the simulation mode also has its
+// train lines read into trains of the shipped rolling stock (the program folder's ext/Pyxo/), as entering
+// the mode does; the trains read are written and read again until their lines settle, or the target
+// aborts.
 //
 // The first byte of an input picks what is done with the rest (most seeds use 0):
 //   bits 0–1  0 open it as a plan file; 1 read it as a library file; 2 paste it into an empty plan;
@@ -48,6 +51,14 @@
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
 #include "platform/paths.h"
+#include "simulation/library_vehicle.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/rolling_stock_libraries.h"
+#include "simulation/stock_messages.h"
+#include "simulation/trains_file.h"
+#include "foundation/numbers.h"
+#include "foundation/run_mode.h"
+#include "track/rail_file_lines.h"
 #include "track/rail_services.h"
 
 #include "fuzz/plan_reader_fuzz_seeds.h"
@@ -59,6 +70,8 @@ QCoreApplication *App = nullptr;
 // collection runs write into the program folder's Lib folder, both named after the process id.
 QString RunFolder;
 QString CollectionName;
+// The vehicles of the shipped rolling-stock libraries, read once at start-up.
+std::vector<std::unique_ptr<TRail>> *ShippedVehicles = nullptr;
 
 QString WorkFile(const QString &name)
 {
@@ -296,6 +309,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         Collection = new QStringList(*collection);
     else
         std::fprintf(stderr, "the collection \"fuzz\" is missing from the program folder's Lib folder\n");
+    TLibraryScanNotes notes;
+    TRollingStockRead stock =
+        ReadRollingStockLibraries(DiscoverRollingStockLibraries(RollingStockFolder(), ShippedRollingStockFolder(), notes));
+    ShippedVehicles = new std::vector<std::unique_ptr<TRail>>(std::move(stock.Vehicles));
+    if (ShippedVehicles->empty())
+        std::fprintf(stderr, "no shipped rolling stock in %s\n", qPrintable(ShippedRollingStockFolder()));
     return 0;
 }
 
@@ -306,12 +325,37 @@ namespace PlanReaderFuzz {
 // at start-up is put back as read (it shares the lines, nothing is copied).
 void ResetState()
 {
+    ResetStockMessages();
     ResetPlanPreferences();
     ResetRailServices();
     ResetPlanFileState();
     ResetRailwayGlobals();
     ClearNamedPictures();
     FreeLibraryFileCache();
+}
+
+// Reads the plan's train lines into trains of the shipped rolling stock, then writes the trains and
+// reads what was written onto the same plan: after at most a few rounds the lines must stay the same.
+void ReadTrains(TRailway &plan)
+{
+    if (!ShippedVehicles)
+        return;
+    const QString check = QStringLiteral("# CS=") + FloatToStrG(WritableNumber(TrackCheckValue(plan)));
+    TRunMode mode;
+    TLibraryVehicles builder;
+    auto stock = std::make_unique<TRollingStock>(mode);
+    LoadTrains(plan.KeptTrainLines().Lines(), TTrainsReadContext{plan, *ShippedVehicles, builder, *stock});
+    QStringList lines = TrainsSectionLines(*stock, plan).Lines;
+    for (int round = 0; round < 3; ++round) {
+        auto again = std::make_unique<TRollingStock>(mode);
+        LoadTrains(QStringList{check} + lines, TTrainsReadContext{plan, *ShippedVehicles, builder, *again});
+        const QStringList next = TrainsSectionLines(*again, plan).Lines;
+        if (next == lines)
+            return;
+        lines = next;
+    }
+    std::fprintf(stderr, "the train lines do not settle:\n%s\n", qPrintable(lines.join(QLatin1Char('\n'))));
+    std::abort();
 }
 
 void StartState()
@@ -360,6 +404,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString path = WorkFile(QStringLiteral("input.olph"));
         WriteFile(path, text);
         LoadPlanFromFile(plan, path, trainRunningMode);
+        if (trainRunningMode)
+            ReadTrains(plan);
         break;
     }
     case 1: {

@@ -314,14 +314,30 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
     return in;
 }
 
-TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
+namespace PlanWriterImpl {
+
+TPlanSaveResult SaveInput(const TPlanWriteInput &input, const QString &fileName)
 {
-    QByteArray payload =
-        BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode));
+    QByteArray payload = BuildPlanPayload(input);
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), FileEnvelopeDigits);
     if (bytes.isEmpty())
-        return PlanWriterImpl::Failed(QStringLiteral("The plan text could not be enciphered."));
-    return PlanWriterImpl::WriteAtomically(fileName, bytes);
+        return Failed(QStringLiteral("The plan text could not be enciphered."));
+    return WriteAtomically(fileName, bytes);
+}
+
+} // namespace PlanWriterImpl
+
+TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
+{
+    return PlanWriterImpl::SaveInput(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, trainRunningMode),
+                                     fileName);
+}
+
+TPlanSaveResult SavePlanWithTrains(TRailway &plan, const QString &fileName, const QStringList &trainLines)
+{
+    TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, true);
+    input.TrainLines = trainLines;
+    return PlanWriterImpl::SaveInput(input, fileName);
 }
 
 int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)

@@ -82,6 +82,9 @@ struct TPlanSaveResult {
  * not replaced.
  */
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode);
+/** Saves the plan in train-running mode as SavePlanToFile does, writing `trainLines` (the present trains'
+ *  lines, without indentation or empty lines) in place of the train lines the plan kept from reading. */
+TPlanSaveResult SavePlanWithTrains(TRailway &plan, const QString &fileName, const QStringList &trainLines);
 /** Makes the clipboard text of the whole plan (whole) or of the selection and returns its size in
  *  bytes. A copy (whole false) first gives the plan a new save stamp, becomes the plan's PlanText and is placed
  *  on the installed clipboard ("Copy to clipboard failed." when it cannot be). */

@@ -4,32 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "simulation/library_vehicle.h"
+#include "tests/simulation/library_items.h"
 #include "tests/simulation/stock_fixture.h"
 
 namespace {
 
 using namespace StockTest;
-
-// A record of the item, at full size (scale 1) unless given.
-TRailAccessory ItemRecord(const QString &name, uint8_t shape, TCoords points, double scale = 1)
-{
-    TRailAccessory r;
-    InitRailAccessory(r);
-    r.Name = name;
-    r.Enabled = 1;
-    r.Colour2D = clBlack;
-    r.FillColour = clWhite;
-    r.Shape = shape;
-    r.Points = std::move(points);
-    r.Scale = scale;
-    return r;
-}
-
-// A full-size outline, 3 m wide and `length` long.
-TRailAccessory ItemOutline(const QString &name, double length = 14000)
-{
-    return ItemRecord(name, asPolygon, {{-1500, 0}, {0, -length}, {3000, 0}, {0, length}});
-}
 
 // The parameter record: reach 20 m, gaps 870 and 1740 mm, `speed` km/h, `wheelsets`, and when asked
 // coupler heights of 870 and 957 mm.
