@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/plan_view.h"
+#include "layout/library_model.h"
+#include "layout/part_palette.h"
 #include "layout/plan_draw_state.h"
 #include "layout/railway.h"
 #include "platform/painter_canvas.h"
@@ -178,4 +180,37 @@ TEST_F(TStockPicturesTest, ShippedTrainsWithTheirFreeEnds)
     KavroTest::ExpectLikeGolden(image, QStringLiteral("simulation"), QStringLiteral("stock-trains"));
 }
 
+// The vehicle palette shows every shipped vehicle whole, at the palette widths a user gives the panel:
+// a picture drawn at another scale than its vehicle keeps its anchor on the drawn vehicle.
+TEST_F(TStockPicturesTest, ThePaletteShowsEveryShippedVehicleWhole)
+{
+    QTemporaryDir user;
+    TLibraryModel model;
+    ASSERT_TRUE(LoadRollingStockLibraries(model, user.path(), ShippedStockFolder()).isEmpty());
+    for (const int32_t panelWidth : {150, 200, 300}) {
+        const std::vector<TPaletteButton> buttons = BuildPartPalette(model, panelWidth, TPaletteStyle{});
+        ASSERT_EQ(buttons.size(), model.LibraryParts.size());
+        for (const TPaletteButton &button : buttons) {
+            SCOPED_TRACE(testing::Message() << button.Caption.toStdString() << " at " << panelWidth);
+            const QImage &picture = button.Picture;
+            const QRgb background = picture.pixel(0, 0);
+            int left = picture.width(), right = -1;
+            // The bottom-left pixel marks the button; the rows above it hold the vehicle.
+            for (int y = 0; y < picture.height() - 1; ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixel(x, y) != background) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (right < left) {
+                ADD_FAILURE() << "nothing drawn";
+                continue;
+            }
+            EXPECT_GT(left, 0) << "cut at the left";
+            EXPECT_LT(right, picture.width() - 1) << "cut at the right";
+        }
+    }
+}
+
 } // namespace
+
