@@ -37,6 +37,58 @@ QSurfaceFormat CoreFormat()
     return format;
 }
 
+/** Returns the view of the camera on a picture of ViewSize, under a sky and one light. */
+TRenderView ViewFrom(const TRenderCamera &camera)
+{
+    TRenderView view;
+    view.ViewMatrix = camera.ViewMatrix();
+    view.ProjectionMatrix = camera.ProjectionMatrix(float(ViewSize.width()) / ViewSize.height());
+    view.Background = QVector4D(0.55f, 0.7f, 0.9f, 1);
+    view.Lights.push_back(TRenderLight());
+    return view;
+}
+
+/** Renders the scene in the view into an offscreen picture of ViewSize. */
+QImage RenderFrom(TSceneObject &root, const TRenderView &view)
+{
+    TSceneRenderer renderer;
+    renderer.SetScene(&root);
+    EXPECT_TRUE(renderer.Initialize()) << renderer.LastError().toStdString();
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    format.setSamples(4);
+    QOpenGLFramebufferObject fbo(ViewSize, format);
+    EXPECT_TRUE(fbo.bind());
+    renderer.Render(view, ViewSize);
+    fbo.release();
+    return fbo.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void SavePicture(const QImage &image, const QString &name)
+{
+    const QString path = KavroTest::OutputDir(QStringLiteral("simulation")) + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(image.save(path));
+    std::cout << "picture: " << path.toStdString() << "\n";
+}
+
+/** Builds a green baseboard of the size (scene units) about the centre and the track's pieces into the
+ *  root; returns the context the vehicles are built with. */
+TBuild3DContext BuildBoardAndTrack(TSceneDummyCube &root, const TTrack &track, QVector3D size, QVector3D centre)
+{
+    auto *baseboard = root.AddNewChild<TSceneCube>();
+    baseboard->CubeWidth = size.x(), baseboard->CubeHeight = size.y(), baseboard->CubeDepth = size.z();
+    baseboard->Position = centre;
+    baseboard->Mat().Front.Diffuse = QVector4D(0.45f, 0.6f, 0.35f, 1);
+    std::vector<TRail *> pieces;
+    for (const std::unique_ptr<TRail> &p : track.Pieces)
+        pieces.push_back(p.get());
+    PrepareTrackProfiles(pieces);
+    const TBuild3DContext context = ViewerBuildContext(true);
+    for (TRail *p : pieces)
+        p->Build3D(context, &root, 0, -1);
+    return context;
+}
+
 class TStockScene3DTest : public TStockTest {
 protected:
     void SetUp() override
@@ -69,43 +121,17 @@ TEST_F(TStockScene3DTest, TrackAndTrainsInTheScene)
 {
     const TStockScene scene;
     TSceneDummyCube root;
-    auto *baseboard = root.AddNewChild<TSceneCube>();
-    baseboard->CubeWidth = 8, baseboard->CubeHeight = 0.05f, baseboard->CubeDepth = 6;
-    baseboard->Position = QVector3D(3.5f, -0.03f, 2.5f);
-    baseboard->Mat().Front.Diffuse = QVector4D(0.45f, 0.6f, 0.35f, 1);
-    std::vector<TRail *> pieces;
-    for (const std::unique_ptr<TRail> &p : scene.Track.Pieces)
-        pieces.push_back(p.get());
-    PrepareTrackProfiles(pieces);
-    const TBuild3DContext context = ViewerBuildContext(true);
-    for (TRail *p : pieces)
-        p->Build3D(context, &root, 0, -1);
+    const TBuild3DContext context =
+        BuildBoardAndTrack(root, scene.Track, QVector3D(8, 0.05f, 6), QVector3D(3.5f, -0.03f, 2.5f));
     scene.Lone->Build3D(context, &root);
     scene.Train->Build3D(context, &root);
 
     TRenderCamera camera;
     camera.Position = QVector3D(3.3f, 2.1f, 5.6f);
     camera.Target = QVector3D(4.0f, 0.1f, 1.5f);
-    TRenderView view;
-    view.ViewMatrix = camera.ViewMatrix();
-    view.ProjectionMatrix = camera.ProjectionMatrix(float(ViewSize.width()) / ViewSize.height());
-    view.Background = QVector4D(0.55f, 0.7f, 0.9f, 1);
-    view.Lights.push_back(TRenderLight());
-
-    TSceneRenderer renderer;
-    renderer.SetScene(&root);
-    ASSERT_TRUE(renderer.Initialize()) << renderer.LastError().toStdString();
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::Depth);
-    format.setSamples(4);
-    QOpenGLFramebufferObject fbo(ViewSize, format);
-    ASSERT_TRUE(fbo.bind());
-    renderer.Render(view, ViewSize);
-    fbo.release();
-    const QImage image = fbo.toImage().convertToFormat(QImage::Format_RGB32);
-    const QString path = KavroTest::OutputDir(QStringLiteral("simulation")) + QStringLiteral("/stock_3d.png");
-    EXPECT_TRUE(image.save(path));
-    std::cout << "picture: " << path.toStdString() << "\n";
+    const TRenderView view = ViewFrom(camera);
+    const QImage image = RenderFrom(root, view);
+    SavePicture(image, QStringLiteral("stock_3d"));
 
     // The pixel under the middle of each car's body shows that body (or its roof), found by picking.
     for (int32_t i = 0; i < scene.Train->CarCount(); ++i) {
@@ -130,34 +156,6 @@ TEST_F(TStockScene3DTest, TrackAndTrainsInTheScene)
 
 // ---- the rolling stock the program ships ----
 
-/** Renders the scene from the camera into an offscreen picture of ViewSize. */
-QImage RenderFrom(TSceneObject &root, const TRenderCamera &camera)
-{
-    TRenderView view;
-    view.ViewMatrix = camera.ViewMatrix();
-    view.ProjectionMatrix = camera.ProjectionMatrix(float(ViewSize.width()) / ViewSize.height());
-    view.Background = QVector4D(0.55f, 0.7f, 0.9f, 1);
-    view.Lights.push_back(TRenderLight());
-    TSceneRenderer renderer;
-    renderer.SetScene(&root);
-    EXPECT_TRUE(renderer.Initialize()) << renderer.LastError().toStdString();
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::Depth);
-    format.setSamples(4);
-    QOpenGLFramebufferObject fbo(ViewSize, format);
-    EXPECT_TRUE(fbo.bind());
-    renderer.Render(view, ViewSize);
-    fbo.release();
-    return fbo.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-void SavePicture(const QImage &image, const QString &name)
-{
-    const QString path = KavroTest::OutputDir(QStringLiteral("simulation")) + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(image.save(path));
-    std::cout << "picture: " << path.toStdString() << "\n";
-}
-
 // Every shipped vehicle on H0 curves in 3D: a picture of the whole scene and one of each vehicle seen
 // from the inside of its curve. Each vehicle's wheels stand on the rails, and its body lies above them
 // within the loading gauge.
@@ -165,17 +163,8 @@ TEST_F(TStockScene3DTest, ShippedVehiclesOnH0Curves)
 {
     const TShippedStockScene scene;
     TSceneDummyCube root;
-    auto *baseboard = root.AddNewChild<TSceneCube>();
-    baseboard->CubeWidth = 26, baseboard->CubeHeight = 0.05f, baseboard->CubeDepth = 10;
-    baseboard->Position = QVector3D(12, -0.03f, 4.5f);
-    baseboard->Mat().Front.Diffuse = QVector4D(0.45f, 0.6f, 0.35f, 1);
-    std::vector<TRail *> pieces;
-    for (const std::unique_ptr<TRail> &p : scene.Track.Pieces)
-        pieces.push_back(p.get());
-    PrepareTrackProfiles(pieces);
-    const TBuild3DContext context = ViewerBuildContext(true);
-    for (TRail *p : pieces)
-        p->Build3D(context, &root, 0, -1);
+    const TBuild3DContext context =
+        BuildBoardAndTrack(root, scene.Track, QVector3D(26, 0.05f, 10), QVector3D(12, -0.03f, 4.5f));
     for (const std::unique_ptr<TTrain> &train : scene.Lone)
         train->Build3D(context, &root);
     for (const std::unique_ptr<TTrain> &train : scene.Trains)
@@ -184,7 +173,7 @@ TEST_F(TStockScene3DTest, ShippedVehiclesOnH0Curves)
     TRenderCamera overview;
     overview.Position = QVector3D(5, 6, 12);
     overview.Target = QVector3D(7, 0, 3);
-    SavePicture(RenderFrom(root, overview), QStringLiteral("stock-3d"));
+    SavePicture(RenderFrom(root, ViewFrom(overview)), QStringLiteral("stock-3d"));
 
     // Scene units are 100 mm.
     const double unit = 100;
@@ -204,7 +193,7 @@ TEST_F(TStockScene3DTest, ShippedVehiclesOnH0Curves)
         camera.Position = centre + inward * distance + QVector3D(0, 0.45f, 0);
         camera.Target = centre + QVector3D(0, 0.3f, 0);
         camera.FieldOfView = 20;
-        SavePicture(RenderFrom(root, camera), QStringLiteral("stock-3d-") + scene.Stock.Item(i).PartNumber);
+        SavePicture(RenderFrom(root, ViewFrom(camera)), QStringLiteral("stock-3d-") + scene.Stock.Item(i).PartNumber);
 
         // Every wheel stands on the rails: the vehicle's lowest point is the same for all. Its highest
         // point, the marker over a locomotive left aside, lies within the 4.65 m of the loading gauge.
