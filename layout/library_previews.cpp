@@ -211,9 +211,12 @@ void DrawAccessoryPreview(const TRailAccessories &group, TCanvas &canvas, int32_
     const TFont font = canvas.Font;
 
     const TRailAccessory &first = group.front();
+    // The picture may be drawn at another scale than the records; the horizontal offset, a length of the
+    // part, shrinks with the outlines so that the anchor stays on the drawn part.
+    const double pictureScale = first.Scale != first.TexScale2 && first.TexScale2 != 0 ? first.Scale / first.TexScale2 : 1.0;
     TJunctionPoint joint;
     if (offset != 0) {
-        joint.X = RoundInt(width / 2.0 + offset * first.PreviewZoom);
+        joint.X = RoundInt(width / 2.0 + offset * first.PreviewZoom * pictureScale);
         joint.Y = height > 124 ? RoundInt(height / 2.0) : height > 74 ? RoundInt(height / 2.25) : RoundInt(height / 2.5);
     } else {
         joint.X = RoundInt(width / 2.0 + first.PreviewX);
@@ -226,8 +229,8 @@ void DrawAccessoryPreview(const TRailAccessories &group, TCanvas &canvas, int32_
     TStraightRail holder(first.Name, first.Kind, metrics, joint, 0, false);
 
     TRailAccessories records = group;
-    if (first.Scale != first.TexScale2 && first.TexScale2 != 0)
-        ScaleOutlines(records, first.Scale / first.TexScale2);
+    if (pictureScale != 1.0)
+        ScaleOutlines(records, pictureScale);
     // The records keep their layout relative to the first one, which stands on the holder.
     const TCoord origin = records.front().Points.empty() ? TCoord{} : records.front().Points.front();
     for (TRailAccessory &record : records)
