@@ -469,6 +469,9 @@ void RefreshDerivedTexts()
 
 void RefreshDerivedTextsOf(const QString &window)
 {
+    if (window.compare(QStringLiteral("Form_TransWizard"), Qt::CaseInsensitive) == 0)
+        if (auto *wizard = qobject_cast<TForm_TransWizard *>(DerivedTextsImpl::Find(window)))
+            wizard->RefreshPageTexts();
     const QString inside = window + QLatin1Char('.');
     for (const DerivedTextsImpl::TDerivedText &row : DerivedTextsImpl::DerivedTable()) {
         if (row.Step || (row.Target.compare(window, Qt::CaseInsensitive) != 0 &&

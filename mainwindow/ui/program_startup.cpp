@@ -59,8 +59,8 @@ TWindowFactory StandIn(const char *name)
 // they may be built on their first use.
 bool RarelyUsed(const QString &name)
 {
-    for (const char *rare : {"Form_Accessories", "Form_3DViewer", "Form_About", "Form_ColorDlg", "Form_Rotation",
-                             "Form_HdrFtrSettings"})
+    for (const char *rare : {"Form_Translator", "Form_TransWizard", "Form_Accessories", "Form_3DViewer", "Form_About",
+                             "Form_ColorDlg", "Form_Rotation", "Form_HdrFtrSettings"})
         if (name == QLatin1String(rare))
             return true;
     return false;
@@ -133,12 +133,9 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                 return settings;
             };
         } else if (def.Name == QLatin1String("Form_Translator")) {
-            // The translator's creation reads the stored interface language.
-            def.Create = [] {
-                auto translator = std::make_unique<TForm_Translator>();
-                InitLanguageChoice();
-                return translator;
-            };
+            // The translator's place in the order reads the stored interface language.
+            def.Create = [] { return std::make_unique<TForm_Translator>(); };
+            def.AtStart = InitLanguageChoice;
         } else if (def.Name == QLatin1String("Form_TransWizard")) {
             def.Create = [] {
                 return std::make_unique<TForm_TransWizard>(
@@ -260,14 +257,15 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
     }
     for (const TStartupWindowDef &def : windows) {
         StartupCheckpoint += 100;
-        if (def.RarelyUsed && building == TWindowBuilding::OnFirstUse) {
-            program->Waiting.push_back(def);
-            continue;
-        }
+        const bool waits = def.RarelyUsed && building == TWindowBuilding::OnFirstUse;
         RunReported([&] {
-            std::unique_ptr<QWidget> window = def.Create();
-            if (window)
+            if (waits) {
+                program->Waiting.push_back(def);
+            } else if (std::unique_ptr<QWidget> window = def.Create()) {
                 program->Windows.push_back(std::move(window));
+            }
+            if (def.AtStart)
+                def.AtStart();
         });
     }
     if (building == TWindowBuilding::OnFirstUse) {

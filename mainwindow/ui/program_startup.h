@@ -21,6 +21,7 @@ struct TStartupWindowDef {
     QString Name;          ///< its objectName ("Form_Settings")
     TWindowFactory Create; ///< makes it, hidden
     bool RarelyUsed = false; ///< not needed before the user opens it: may be built on its first use
+    std::function<void()> AtStart; ///< what its place in the order does at start, after it is made or while it waits
 };
 
 /** When the rarely used windows of the start-up order are built. */
