@@ -85,6 +85,21 @@ protected:
         Program = CreateProgramWindows(ParseCommandLine(arguments), shiftHeld, windows);
     }
 
+    // Starts as the program starts, the language switch reaching the windows, and shows the main window.
+    void StartShown(TWindowBuilding building)
+    {
+        InstallWindowTextAppliers();
+        InstallLanguageSwitchSteps();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, DefaultStartupWindows(), building);
+        if (!Program->MainWindow)
+            return;
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.resize(1280, 800);
+        main.showNormal();
+        QApplication::processEvents();
+    }
+
     QTemporaryDir Scratch;
     QByteArray SavedDataDir;
     QString DataDir;
@@ -741,16 +756,9 @@ TEST_F(TStartupTest, APartialLanguageFileShowsEnglishWhereItHasNoText)
     StoreLanguage(DataDir, 3);
     KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
                               "Form_Main.File1.Caption=&Datei\r\n$b_OK=OK\r\n$Lang_DE=Deutsch\r\n");
-    // As the program starts: the language switch reaches the windows.
-    InstallWindowTextAppliers();
-    InstallLanguageSwitchSteps();
-    Start();
+    StartShown(TWindowBuilding::AllAtStart);
     ASSERT_NE(Program->MainWindow, nullptr);
     TForm_Main &main = *Program->MainWindow;
-    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-    main.resize(1280, 800);
-    main.showNormal();
-    QApplication::processEvents();
     EXPECT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
 
     // A message the file does not translate: Help > Check for updates, with no address set up.
@@ -789,15 +797,9 @@ TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
                               "Form_Main.File1.Caption=&Datei\r\n"
                               "Form_About.Caption=\xc3\x9c" "ber Drelm\r\n"
                               "Form_3DViewer.File1.Caption=&Datei\r\n");
-    InstallWindowTextAppliers();
-    InstallLanguageSwitchSteps();
-    Program = CreateProgramWindows(ParseCommandLine({}), false, DefaultStartupWindows(), TWindowBuilding::OnFirstUse);
+    StartShown(TWindowBuilding::OnFirstUse);
     ASSERT_NE(Program->MainWindow, nullptr);
     TForm_Main &main = *Program->MainWindow;
-    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-    main.resize(1280, 800);
-    main.showNormal();
-    QApplication::processEvents();
 
     QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
     ASSERT_NE(languages, nullptr);
@@ -852,6 +854,9 @@ TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
     // The windows the user has not opened are still waiting.
     EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Rotation")), nullptr);
     EXPECT_NE(FindComponentByPath(QStringLiteral("Form_Rotation")), nullptr);
+    // The export of the window texts lists the windows not opened yet, too.
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Accessories")), nullptr);
+    EXPECT_TRUE(BuildUITextList().contains(QStringLiteral("Form_Accessories.Caption=Accessories")));
     Program.reset();
     SetTextLinesApplier(nullptr);
     SetInterfaceFontApplier(nullptr);
