@@ -33,9 +33,11 @@ struct TDerivedText {
     std::function<void()> Step;
 };
 
+// Derived texts are set among the windows that exist: a window built on its first use gets its own
+// derived texts then.
 QObject *Find(const QString &path)
 {
-    return FindComponentByPath(path);
+    return FindLiveComponentByPath(path);
 }
 
 std::optional<QString> Prop(const QString &path, const QString &property)
@@ -181,6 +183,16 @@ void SetFontFamily(const QString &path, const QString &family)
         font.setFamily(family);
         widget->setFont(font);
     }
+}
+
+// Sets one row's text; a window that does not exist yet, or a source without that text, is skipped.
+void SetDerivedText(const TDerivedText &row)
+{
+    QObject *target = Find(row.Target);
+    if (!target)
+        return;
+    if (const std::optional<QString> text = row.Source())
+        SetTextProperty(target, row.Property, *text);
 }
 
 std::vector<TDerivedText> DerivedTable()
@@ -451,12 +463,21 @@ void RefreshDerivedTexts()
             row.Step();
             continue;
         }
-        // A window that does not exist yet, or a source without that text, is skipped.
-        QObject *target = DerivedTextsImpl::Find(row.Target);
-        if (!target)
+        DerivedTextsImpl::SetDerivedText(row);
+    }
+}
+
+void RefreshDerivedTextsOf(const QString &window)
+{
+    if (window.compare(QStringLiteral("Form_TransWizard"), Qt::CaseInsensitive) == 0)
+        if (auto *wizard = qobject_cast<TForm_TransWizard *>(DerivedTextsImpl::Find(window)))
+            wizard->RefreshPageTexts();
+    const QString inside = window + QLatin1Char('.');
+    for (const DerivedTextsImpl::TDerivedText &row : DerivedTextsImpl::DerivedTable()) {
+        if (row.Step || (row.Target.compare(window, Qt::CaseInsensitive) != 0 &&
+                         !row.Target.startsWith(inside, Qt::CaseInsensitive)))
             continue;
-        if (const std::optional<QString> text = row.Source())
-            SetTextProperty(target, row.Property, *text);
+        DerivedTextsImpl::SetDerivedText(row);
     }
 }
 

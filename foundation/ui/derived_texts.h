@@ -32,5 +32,9 @@ void TidyGroupCaptions();
  *  derived texts and the texts that depend on the train-running mode. */
 void RefreshDerivedTexts();
 
+/** Sets the derived texts of one window from their sources, as the refresh above would (the
+ *  translation wizard's page texts, the table's rows whose target is the window or in it), for a
+ *  window built after the last language switch. */
+void RefreshDerivedTextsOf(const QString &window);
 /** Installs SwitchLanguage's main-window steps: the refresh above runs when "Form_Main" exists. */
 void InstallLanguageSwitchSteps();

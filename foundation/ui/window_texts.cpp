@@ -31,6 +31,8 @@ const char *const RadioGroupProperty = "kavroRadioGroup";
 // A panel with a caption of its own (a settings section): the caption is kept as its window title.
 const char *const PanelCaptionProperty = "kavroCaption";
 
+TFirstUseWindowHooks FirstUseHooks;
+
 // A window owns its components; a menu is a popup window to Qt but belongs to the window it is in.
 bool IsWindowOwner(const QObject *object)
 {
@@ -187,7 +189,10 @@ bool HasAction(QObject *object)
 // first of the name wins, as in the remembered table, without building a table that serves no other line.
 class TComponentResolver {
 public:
-    explicit TComponentResolver(bool onePath = false) : OnePath(onePath) {}
+    explicit TComponentResolver(bool onePath = false, bool buildFirstUse = false)
+        : OnePath(onePath), BuildFirstUse(buildFirstUse)
+    {
+    }
 
     QObject *Find(QObject *owner, const QString &name)
     {
@@ -197,6 +202,8 @@ public:
             for (QObject *component : OwnedComponents(owner))
                 if (component->objectName().compare(name, Qt::CaseInsensitive) == 0)
                     return component;
+            if (BuildFirstUse && FirstUseHooks.Make)
+                return FirstUseHooks.Make(name);
             return nullptr;
         }
         auto it = Cache.find(owner);
@@ -228,6 +235,7 @@ public:
 
 private:
     bool OnePath = false;
+    bool BuildFirstUse = false;
     QHash<QObject *, QHash<QString, QObject *>> Cache;
 };
 
@@ -259,8 +267,20 @@ QList<QObject *> OwnedComponents(QObject *owner)
 
 QObject *FindComponentByPath(const QString &path, QObject *start)
 {
+    WindowTextsImpl::TComponentResolver resolver(true, true);
+    return resolver.Resolve(path, start);
+}
+
+QObject *FindLiveComponentByPath(const QString &path, QObject *start)
+{
     WindowTextsImpl::TComponentResolver resolver(true);
     return resolver.Resolve(path, start);
+}
+
+TFirstUseWindowHooks SetFirstUseWindowHooks(TFirstUseWindowHooks hooks)
+{
+    std::swap(hooks, WindowTextsImpl::FirstUseHooks);
+    return hooks;
 }
 
 QString PlainToolTip(const QString &text)
@@ -433,6 +453,9 @@ bool ApplyTextLines(const QStringList &lines)
 
 QStringList BuildUITextList()
 {
+    // The export lists every window's texts, also of the windows the user has not opened yet.
+    if (WindowTextsImpl::FirstUseHooks.MakeAll)
+        WindowTextsImpl::FirstUseHooks.MakeAll();
     QStringList lines;
     CollectComponentTexts(qApp, lines,
                           QString(), {QStringLiteral("Filter"), QStringLiteral("DefaultExt"), QStringLiteral("Category")});

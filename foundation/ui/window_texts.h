@@ -6,12 +6,25 @@
  *  Ownership follows the window model of the program: the application owns the windows (named top-level
  *  widgets); a window owns every named object below it down to the next owner; a widget with the
  *  dynamic property "kavroOwner" set (a frame placed in a window) owns its own controls. */
+#include <functional>
 #include <optional>
 
 #include <QList>
 #include <QStringList>
 
 class QObject;
+class QWidget;
+
+/** What the program does for windows it builds when they are first used: `Make` builds the window of
+ *  a name that is still waiting (none when no window of that name waits), `MakeAll` builds every
+ *  waiting window. */
+struct TFirstUseWindowHooks {
+    std::function<QWidget *(const QString &name)> Make;
+    std::function<void()> MakeAll;
+};
+
+/** Installs the first-use window hooks; returns the previous ones. */
+TFirstUseWindowHooks SetFirstUseWindowHooks(TFirstUseWindowHooks hooks);
 
 /** Returns the components a component owns, in child order; for no component (the application) the
  *  named top-level windows sorted by name. Menus are no owners: their items belong to the window. */
@@ -19,8 +32,11 @@ QList<QObject *> OwnedComponents(QObject *owner);
 
 /** Resolves a dotted owner path ("Form_Main.B_OK") from `start` (none: the application); names compare
  *  without regard to case; a first part that is not found lets the rest resolve from the application.
+ *  A window that waits to be built on first use is built when the path names it.
  *  @return the component, or none */
 QObject *FindComponentByPath(const QString &path, QObject *start = nullptr);
+/** Resolves a path as FindComponentByPath does among the windows that exist, building none. */
+QObject *FindLiveComponentByPath(const QString &path, QObject *start = nullptr);
 
 /** Returns true when the component has the text property `name` (Caption, Hint, Text, Title). */
 bool HasTextProperty(QObject *object, const QString &name);
@@ -49,7 +65,8 @@ QString PlainToolTip(const QString &text);
  *  @return false when a list line names a component without that text list (the rest is not applied) */
 bool ApplyTextLines(const QStringList &lines);
 
-/** Returns every translatable text of the application as lines "key=text", with the built-in message
+/** Returns every translatable text of the application (every window waiting for its first use is
+ *  built first) as lines "key=text", with the built-in message
  *  table inserted before the translator window's texts (or at the end), leaving out the controls and
  *  windows that are never translated. */
 QStringList BuildUITextList();

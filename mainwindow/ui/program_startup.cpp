@@ -1,5 +1,9 @@
 #include "mainwindow/ui/program_startup.h"
 
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QAction>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -8,6 +12,7 @@
 #include "foundation/language_files.h"
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
+#include "foundation/translation.h"
 #include "foundation/ui/color_picker_window.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/message_form.h"
@@ -50,6 +55,61 @@ TWindowFactory StandIn(const char *name)
     };
 }
 
+// The windows no command needs before the user opens them and whose texts no other window repeats:
+// they may be built on their first use.
+bool RarelyUsed(const QString &name)
+{
+    for (const char *rare : {"Form_Translator", "Form_TransWizard", "Form_Accessories", "Form_3DViewer", "Form_About",
+                             "Form_ColorDlg", "Form_Rotation", "Form_HdrFtrSettings"})
+        if (name == QLatin1String(rare))
+            return true;
+    return false;
+}
+
+// Gives a window built after start-up what the language switches gave the windows that were there: the
+// current language's texts of its controls, its derived texts and the interface font.
+void ShowCurrentLanguage(QWidget &window)
+{
+    const QString name = window.objectName();
+    const QString inside = name + QLatin1Char('.');
+    QStringList lines;
+    for (const QString &line : TranslationTables().ApplyTextsLines())
+        if (line.startsWith(inside, Qt::CaseInsensitive))
+            lines.append(line);
+    // Applying texts marks its own checkpoint; a window built in a running program leaves the last one.
+    const int32_t checkpoint = StartupCheckpoint;
+    ApplyTextLines(lines);
+    StartupCheckpoint = checkpoint;
+    RefreshDerivedTextsOf(name);
+    if (const auto *main = qobject_cast<QWidget *>(FindLiveComponentByPath(QStringLiteral("Form_Main"))))
+        if (window.font().family() != main->font().family()) {
+            QFont font = window.font();
+            font.setFamily(main->font().family());
+            window.setFont(font);
+        }
+}
+
+// A main-window command whose window waits: its first use builds the window (whose making wires the
+// command to it, too late for this use) and runs the command on it once.
+void RunOnFirstUse(TForm_Main &main, const TProgramWindows &program, const char *name,
+                   std::function<void(QWidget &)> run, QAction *item, QAbstractButton *button)
+{
+    const QString window = QString::fromLatin1(name);
+    if (std::none_of(program.Waiting.begin(), program.Waiting.end(),
+                     [&](const TStartupWindowDef &def) { return def.Name == window; }))
+        return;
+    const auto first = [window, run] {
+        if (FindLiveComponentByPath(window))
+            return;
+        if (auto *built = qobject_cast<QWidget *>(FindComponentByPath(window)))
+            run(*built);
+    };
+    if (item)
+        QObject::connect(item, &QAction::triggered, &main, first);
+    if (button)
+        QObject::connect(button, &QAbstractButton::clicked, &main, first);
+}
+
 } // namespace ProgramStartupImpl
 
 std::vector<TStartupWindowDef> DefaultStartupWindows()
@@ -62,7 +122,7 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                              "Form_ColorDlg", "Form_ParallelSP", "Form_ListSelector", "DMS", "Form_PolyGen",
                              "Form_EqualizeScales", "Form_TPC", "Form_Bye", "Form_HdrFtrSettings", "Form_VRS",
                              "Form_Easement", "Form_Helix", "Form_ParallelRoute"})
-        windows.push_back({QString::fromLatin1(name), StandIn(name)});
+        windows.push_back({QString::fromLatin1(name), StandIn(name), ProgramStartupImpl::RarelyUsed(QString::fromLatin1(name))});
     for (TStartupWindowDef &def : windows) {
         if (def.Name == QLatin1String("Form_Settings")) {
             def.Create = [] {
@@ -73,12 +133,9 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                 return settings;
             };
         } else if (def.Name == QLatin1String("Form_Translator")) {
-            // The translator's creation reads the stored interface language.
-            def.Create = [] {
-                auto translator = std::make_unique<TForm_Translator>();
-                InitLanguageChoice();
-                return translator;
-            };
+            // The translator's place in the order reads the stored interface language.
+            def.Create = [] { return std::make_unique<TForm_Translator>(); };
+            def.AtStart = InitLanguageChoice;
         } else if (def.Name == QLatin1String("Form_TransWizard")) {
             def.Create = [] {
                 return std::make_unique<TForm_TransWizard>(
@@ -145,14 +202,40 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
 
 TProgramWindows::~TProgramWindows()
 {
+    if (LookupsBuild)
+        SetFirstUseWindowHooks({});
     // The other windows go first; the main window's release is the last step of shutdown.
     while (!Windows.empty())
         Windows.pop_back();
     MainWindow.reset();
 }
 
+QWidget *TProgramWindows::BuildWaiting(const QString &name)
+{
+    const auto waiting = std::find_if(Waiting.begin(), Waiting.end(), [&](const TStartupWindowDef &def) {
+        return def.Name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (waiting == Waiting.end())
+        return nullptr;
+    const TStartupWindowDef def = *waiting;
+    Waiting.erase(waiting);
+    std::unique_ptr<QWidget> window = def.Create();
+    if (!window)
+        return nullptr;
+    ProgramStartupImpl::ShowCurrentLanguage(*window);
+    Windows.push_back(std::move(window));
+    return Windows.back().get();
+}
+
+void TProgramWindows::BuildAllWaiting()
+{
+    while (!Waiting.empty())
+        BuildWaiting(Waiting.front().Name);
+}
+
 std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &commandLine, bool shiftHeld,
-                                                      const std::vector<TStartupWindowDef> &windows)
+                                                      const std::vector<TStartupWindowDef> &windows,
+                                                      TWindowBuilding building)
 {
     auto program = std::make_unique<TProgramWindows>();
     RunReported([&] {
@@ -166,13 +249,35 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
     StartupCheckpoint += 50;
     if (!program->MainWindow)
         return program;
+    if (building == TWindowBuilding::OnFirstUse) {
+        TProgramWindows *built = program.get();
+        SetFirstUseWindowHooks({[built](const QString &name) { return built->BuildWaiting(name); },
+                                [built] { built->BuildAllWaiting(); }});
+        built->LookupsBuild = true;
+    }
     for (const TStartupWindowDef &def : windows) {
         StartupCheckpoint += 100;
+        const bool waits = def.RarelyUsed && building == TWindowBuilding::OnFirstUse;
         RunReported([&] {
-            std::unique_ptr<QWidget> window = def.Create();
-            if (window)
+            if (waits) {
+                program->Waiting.push_back(def);
+            } else if (std::unique_ptr<QWidget> window = def.Create()) {
                 program->Windows.push_back(std::move(window));
+            }
+            if (def.AtStart)
+                def.AtStart();
         });
+    }
+    if (building == TWindowBuilding::OnFirstUse) {
+        TForm_Main &main = *program->MainWindow;
+        ProgramStartupImpl::RunOnFirstUse(
+            main, *program, "Form_3DViewer",
+            [&main](QWidget &viewer) { SB_3DClick(main, main.Railway(), static_cast<TForm_3DViewer &>(viewer)); },
+            main.OwnItems().ViewIn3D, main.OwnControls().View3D);
+        ProgramStartupImpl::RunOnFirstUse(
+            main, *program, "Form_Accessories",
+            [&main](QWidget &chooser) { RunAccessoryChooser(main, static_cast<TForm_Accessories &>(chooser)); },
+            main.OwnItems().EditAccessories, nullptr);
     }
     return program;
 }
@@ -211,7 +316,9 @@ int ProgramMain(int argc, char **argv)
 
     // The reset argument asks the same question; the main window tells the two reasons apart.
     const bool shiftHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    std::unique_ptr<TProgramWindows> program = CreateProgramWindows(commandLine, shiftHeld, DefaultStartupWindows());
+    // The windows the user has not opened yet are built when first needed: a shorter start.
+    std::unique_ptr<TProgramWindows> program =
+        CreateProgramWindows(commandLine, shiftHeld, DefaultStartupWindows(), TWindowBuilding::OnFirstUse);
     if (!program->MainWindow || program->MainWindow->Terminated())
         return 0;
     program->MainWindow->show();

@@ -20,6 +20,14 @@ using TWindowFactory = std::function<std::unique_ptr<QWidget>()>;
 struct TStartupWindowDef {
     QString Name;          ///< its objectName ("Form_Settings")
     TWindowFactory Create; ///< makes it, hidden
+    bool RarelyUsed = false; ///< not needed before the user opens it: may be built on its first use
+    std::function<void()> AtStart; ///< what its place in the order does at start, after it is made or while it waits
+};
+
+/** When the rarely used windows of the start-up order are built. */
+enum class TWindowBuilding {
+    AllAtStart, ///< every window at start-up (the language export lists them all)
+    OnFirstUse  ///< the rarely used ones when a command or a lookup by name first needs them
 };
 
 /** Returns the windows created after the main window, in their order: the colour picker and the wait window
@@ -31,17 +39,30 @@ std::vector<TStartupWindowDef> DefaultStartupWindows();
 struct TProgramWindows {
     std::unique_ptr<TForm_Main> MainWindow;
     std::vector<std::unique_ptr<QWidget>> Windows; ///< in creation order; a window whose creation failed is absent
+    std::vector<TStartupWindowDef> Waiting;        ///< the windows still to be built on their first use
     ~TProgramWindows();
+
+    /** Builds the waiting window of the name (compared without regard to case), shows the current
+     *  language in it as the last language switch would have, and keeps it with the others.
+     *  @return the window, or none when no window of the name waits */
+    QWidget *BuildWaiting(const QString &name);
+    /** Builds every waiting window, in start-up order. */
+    void BuildAllWaiting();
+
+    bool LookupsBuild = false; ///< lookups by name build the waiting windows through this object
 };
 
 /**
  * Creates the main window (its creation steps run inside) and then each further window in order, adding 100
  * to the checkpoint code before each (300 for the first). An exception while a window is created is reported
- * with the code of that step and start-up goes on with the next window. Nothing is shown.
+ * with the code of that step and start-up goes on with the next window. Nothing is shown. With
+ * `OnFirstUse` the rarely used windows wait instead: a lookup by name (FindComponentByPath) or the
+ * language export builds them; until the program's windows are released.
  * @pre an application object exists and the checkpoint has reached 50
  */
 std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &commandLine, bool shiftHeld,
-                                                      const std::vector<TStartupWindowDef> &windows);
+                                                      const std::vector<TStartupWindowDef> &windows,
+                                                      TWindowBuilding building = TWindowBuilding::AllAtStart);
 
 /** The text shown when an extension package is started: the installer is not part of the program yet. */
 QString PackageInstallerMissingText(const QString &packageFile);

@@ -85,6 +85,21 @@ protected:
         Program = CreateProgramWindows(ParseCommandLine(arguments), shiftHeld, windows);
     }
 
+    // Starts as the program starts, the language switch reaching the windows, and shows the main window.
+    void StartShown(TWindowBuilding building)
+    {
+        InstallWindowTextAppliers();
+        InstallLanguageSwitchSteps();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, DefaultStartupWindows(), building);
+        if (!Program->MainWindow)
+            return;
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.resize(1280, 800);
+        main.showNormal();
+        QApplication::processEvents();
+    }
+
     QTemporaryDir Scratch;
     QByteArray SavedDataDir;
     QString DataDir;
@@ -741,16 +756,9 @@ TEST_F(TStartupTest, APartialLanguageFileShowsEnglishWhereItHasNoText)
     StoreLanguage(DataDir, 3);
     KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
                               "Form_Main.File1.Caption=&Datei\r\n$b_OK=OK\r\n$Lang_DE=Deutsch\r\n");
-    // As the program starts: the language switch reaches the windows.
-    InstallWindowTextAppliers();
-    InstallLanguageSwitchSteps();
-    Start();
+    StartShown(TWindowBuilding::AllAtStart);
     ASSERT_NE(Program->MainWindow, nullptr);
     TForm_Main &main = *Program->MainWindow;
-    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-    main.resize(1280, 800);
-    main.showNormal();
-    QApplication::processEvents();
     EXPECT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
 
     // A message the file does not translate: Help > Check for updates, with no address set up.
@@ -773,6 +781,82 @@ TEST_F(TStartupTest, APartialLanguageFileShowsEnglishWhereItHasNoText)
     EXPECT_TRUE(captions.contains(QStringLiteral(" English (English)"))) << captions.join(QLatin1Char('|')).toStdString();
     for (const QString &caption : captions)
         EXPECT_FALSE(HasCyrillic(caption)) << caption.toStdString();
+    Program.reset();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
+}
+
+// The windows a user rarely opens are built when first opened, after the start; one built after a
+// switch from the language menu shows that language as if it had been there at the switch: its own
+// texts and the texts the program derives from them (its name put in a caption).
+TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
+{
+    ASSERT_TRUE(QDir().mkpath(DataDir));
+    KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
+                              "$Lang_DE=Deutsch\r\n$b_OK=OK\r\n"
+                              "Form_Main.File1.Caption=&Datei\r\n"
+                              "Form_About.Caption=\xc3\x9c" "ber Drelm\r\n"
+                              "Form_3DViewer.File1.Caption=&Datei\r\n");
+    StartShown(TWindowBuilding::OnFirstUse);
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+
+    QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
+    ASSERT_NE(languages, nullptr);
+    QAction *german = nullptr;
+    for (QAction *item : languages->actions())
+        if (LanguageCode(item->data().toInt()) == QLatin1String("DE"))
+            german = item;
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
+    // Neither the start nor the switch built them.
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_About")), nullptr);
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_3DViewer")), nullptr);
+
+    struct TCase {
+        const char *Command;  // the main window's item that opens the window
+        const char *Window;   // the window it opens
+        const char *Path;     // a control of it, or the window itself
+        QString Caption;      // what that shows in the switched language
+    };
+    const TCase cases[] = {
+        // the window's own caption with the program's name put in
+        {"About1", "Form_About", "Form_About", QStringLiteral("\u00dcber Kavroplan")},
+        // a menu of the window
+        {"ViewIn3D", "Form_3DViewer", "Form_3DViewer.File1", QStringLiteral("&Datei")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Path);
+        const QString window = QString::fromLatin1(c.Window);
+        // The window opens modal: it is read and closed once it shows.
+        QString opened;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+                closer.stop();
+            }
+        });
+        closer.start();
+        QTimer::singleShot(5000, &closer, &QTimer::stop);
+        main.Action(QString::fromLatin1(c.Command))->trigger();
+        closer.stop();
+        QApplication::processEvents();
+        EXPECT_EQ(opened, window);
+        QObject *shown = FindLiveComponentByPath(QString::fromLatin1(c.Path));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(TextProperty(shown, QStringLiteral("Caption")).value_or(QString()), c.Caption);
+    }
+    // The windows the user has not opened are still waiting.
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Rotation")), nullptr);
+    EXPECT_NE(FindComponentByPath(QStringLiteral("Form_Rotation")), nullptr);
+    // The export of the window texts lists the windows not opened yet, too.
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Accessories")), nullptr);
+    EXPECT_TRUE(BuildUITextList().contains(QStringLiteral("Form_Accessories.Caption=Accessories")));
     Program.reset();
     SetTextLinesApplier(nullptr);
     SetInterfaceFontApplier(nullptr);
