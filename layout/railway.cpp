@@ -262,7 +262,6 @@ bool TRailway::RemoveRail(int32_t index)
         theirs.Neighbour = nullptr;
         n->SetJoint(k, theirs);
     }
-    LinksChanged();
     Slots.erase(Slots.begin() + index);
     PiecesChanged();
     AfterRailsRemoved(true);

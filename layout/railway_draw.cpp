@@ -188,6 +188,7 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     // The visible part of the plan (whole mm, one mm of margin); without clipping an empty rectangle
     // lets everything through.
     TPlanView view = viewIn;
+    view.Options = options; // one snapshot for every piece of this paint, not a settings read per piece
     if (clipToView) {
         const TRect device = canvas.ClipRect();
         view.VisiblePlan = TRect{DTrunc(std::floor(view.ScreenToPlanX(device.Left))) - 1,

@@ -13,6 +13,7 @@
 
 #include "foundation/run_mode.h"
 #include "layout/library_model.h"
+#include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
 #include "simulation/library_vehicle.h"
@@ -93,9 +94,9 @@ int main(int argc, char **argv)
     std::map<QString, int32_t> named;
     std::vector<TTrainSource> trains;
     int32_t lineNumber = 0;
-    for (const QByteArray &raw : in.readAll().split('\n')) {
+    for (const QString &raw : PlanTextLines(in.readAll())) {
         ++lineNumber;
-        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList f = line.split(QLatin1Char('|'));
