@@ -20,6 +20,7 @@ class TFigureCreation;
 class TPlanEdit;
 class TRailway;
 class TTextEditing;
+class TTrainRunning;
 
 /** What the editor asks of the main window beyond the plan: menus, panels, tool windows and read-outs.
  *  Every operation has a harmless default, so a test host overrides only what it records. */
@@ -147,6 +148,11 @@ public:
     const TRunMode &RunMode() const { return Mode; }
     /** Returns the plan the editor works on. */
     TRailway &Plan() { return PlanRef; }
+    /** Hands the editor the program's rolling stock (not owned, outlives the editor; none: the editor
+     *  does nothing with vehicles in the train-running mode). */
+    void SetTrains(TTrainRunning *trains) { Trains = trains; }
+    /** Returns the rolling stock the editor works on in the train-running mode; none when not handed. */
+    TTrainRunning *TrainRunning() const { return Trains; }
     /** Returns the figure tools' state (the figure modes hand their presses to it). */
     TFigureCreation &FigureCreation() { return *Figures; }
     /** Returns the in-place text box's state (editor_text.cpp runs its mode). */
@@ -271,6 +277,7 @@ private:
     TPlanView &View;
     TEditorHost &Host;
     const TRunMode &Mode;
+    TTrainRunning *Trains = nullptr;
     std::unique_ptr<TFigureCreation> Figures;
     std::unique_ptr<TTextEditing> TextBox;
     std::unique_ptr<TPlanEdit> Gesture; // the edit of the gesture under way; none between gestures

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "layout/plan_index.h"
 #include "platform/types.h"
 #include "track/straight_rail.h"
 
@@ -98,6 +99,10 @@ public:
     TJoinLimits JoinLimits;              ///< the plan's joint tolerances: the track walk finds the next
                                          ///< piece's joint with them and backs up by the distance at each
                                          ///< joint (whoever places the vehicle on a plan sets them)
+    /** Holds every outline of the vehicle as it was last placed (body accessories, frame, bogies,
+     *  couplers with their tips), so that hit and overlap tests can skip vehicles far away; kept by every
+     *  placement. Empty (never placed) means unknown: a test then looks at the vehicle. */
+    TPlanBox Bounds;
 
     // ---- construction and small operations ----
     /** Makes the front (false) or rear (true) coupler piece from the parameters and the settings'

@@ -8,6 +8,7 @@
 
 #include "foundation/junction_point.h"
 
+class TRail;
 class TRailcar;
 class TRailway;
 class TRunMode;
@@ -74,6 +75,12 @@ public:
     int32_t CurrentPoint = -1; ///< current free coupler end, an index into GetFreePoints; −1 none; unchecked
     std::unique_ptr<TTrain> SpareTrainA; ///< first train copy kept by the run loop's contact handling
     std::unique_ptr<TTrain> SpareTrainB; ///< second train copy kept by the run loop's contact handling
+    /** The vehicle a press grabbed for a drag (the drag's anchor); none when no drag runs. Every operation
+     *  that frees or replaces cars clears it. */
+    TRailcar *GrabbedVehicle = nullptr;
+    /** The vehicle placed last; the turn key acts on it when no vehicle is selected. Saving an undo step
+     *  and every operation that frees or replaces cars clear it. */
+    TRailcar *LastPlacedVehicle = nullptr;
 
     // ---- trains and locomotives ----
     /** Frees every train and its cars; no locomotives, CurrentPoint −1. The history is kept. */
@@ -155,6 +162,11 @@ public:
 
     /** Frees both spare trains. */
     void FreeSpareTrains();
+    /** Keeps deep copies of trains i and j as the spare trains (the ones kept before are freed). */
+    void SaveTrainPair(int32_t i, int32_t j);
+    /** Frees trains i and j and puts the spare trains in their places; the spares become none.
+     *  @throws EKavroError "Range check error" for an index outside the list */
+    void RestoreTrainPair(int32_t i, int32_t j);
 
     // ---- selection ----
     /** Unselects every car; CurrentPoint stays. */
@@ -163,6 +175,59 @@ public:
     void SelectAll();
     /** Returns whether some selected car overlaps some car that is not selected, in any train. */
     bool SelectionOverlaps() const;
+    /** Inverts every car's selection; CurrentPoint −1. */
+    void InvertSelection();
+    /** Selects the cars whose frame outline lies strictly inside the rectangle of picture pixels of the
+     *  view (corners in any order); without `addToSelection` the selection is cleared first. */
+    void SelectInRect(const TPlanView &view, int32_t x1, int32_t y1, bool addToSelection, int32_t y2, int32_t x2);
+    /** Returns the number of selected cars over all trains. */
+    int32_t SelectedCarCount() const;
+    /** Returns the selected car when exactly one car is selected, else none. */
+    TRailcar *SingleSelectedCar() const;
+    /** Returns the car under the picture pixel (x, y) of the view: later trains first, within a train the
+     *  first car first; `locosOnly` skips cars without a top speed. @return its index in the train, −1
+     *  none (`trainIndex` −1 then) */
+    int32_t CarAtPoint(const TPlanView &view, int32_t x, int32_t y, bool locosOnly, int32_t &trainIndex) const;
+    /** Returns the coupling (car j to car j + 1) whose hit square holds the picture pixel, −1 none. */
+    int32_t CouplingAtPoint(const TPlanView &view, int32_t x, int32_t y, int32_t &trainIndex) const;
+    /** Returns the car one of whose body's 3D objects is `picked`, −1 none. */
+    int32_t CarAtObject(const TSceneObject *picked, int32_t &trainIndex, bool locosOnly) const;
+    /** Returns the coupling whose coupler's 3D object is `picked`; an outer coupler gives −1 or the last
+     *  car's index with the train set. −1 with `trainIndex` −1 when nothing matches. */
+    int32_t CouplingAtObject(const TSceneObject *picked, int32_t &trainIndex) const;
+    /** Makes the next free coupler end current (after the last: the first); −1 when there is none. */
+    void NextPoint();
+    /** Makes the previous free coupler end current (before the first: the last); −1 when there is none. */
+    void PrevPoint();
+    /** Returns the car's frame outline in plan mm, one point per step of its frame record; empty without
+     *  a frame record. */
+    static TCoords CarFrameOutline(const TRailcar &car);
+
+    // ---- editing and dragging ----
+    /** Frees the selected cars (trains left empty are removed, the others recomputed), then stores an undo
+     *  step when asked. */
+    void DeleteSelected(bool storeUndoStep);
+    /** Splits the train behind the car: the cars after it become a new train appended to the collection.
+     *  @return the new train; the train itself for carIndex −1; none when nothing can be split off */
+    TTrain *SplitTrain(int32_t trainIndex, int32_t carIndex);
+    /** Gives the bounds of the run of selected cars around the car; −1, −1 for none or an unselected car. */
+    void SelectedRunBounds(const TRailcar *car, int32_t &first, int32_t &last) const;
+    /** Selects only the run of selected cars around the car; nothing for none or an unselected car. */
+    void SelectRunOnly(const TRailcar *car);
+    /** Makes the run of selected cars around the car a train of its own. @return that train; none for
+     *  none or an unselected car */
+    TTrain *DetachSelectedCars(TRailcar *car);
+    /** Lists where the grabbed vehicle's train would couple on release: pairs of a free coupler end of
+     *  another train followed by a coupler end of the grabbed train. Empty without a grabbed vehicle. */
+    void FindCouplerContacts(const TPlanView &view, TJunctionPoints &contacts) const;
+    /** Moves the grabbed vehicle to the track under the picture pixel and places its train from it.
+     *  @return whether the train could be placed there; false, with nothing moved, off plain track */
+    bool DragVehicleOnTrack(const TRailway &plan, const TPlanView &view, int32_t x, int32_t y);
+    /** Places every car standing on the piece again at the piece's present route (after it was switched or
+     *  turned), keeping its distance and facing; trains are not recomputed. */
+    void ReplaceCarsOnRail(const TRail &piece);
+    /** Returns whether the turntable may turn: no train stands partly on it. */
+    bool TrainFitsOnTurntable(const TRail &turntable) const;
 
 private:
     const TRunMode &Mode;

@@ -71,6 +71,7 @@
 #include "mainwindow/ui/selection_tools_wiring.h"
 #include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
+#include "simulation/train_running.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -671,7 +672,9 @@ void TForm_Main::ConnectPlanEditor()
 {
     EditorHost = std::make_unique<TPlanEditorHost>(*this);
     ScreenView.PixelsPerInch = logicalDpiX();
+    Trains = std::make_unique<TTrainRunning>(*Plan, TrackLibraries().RunMode());
     Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost, TrackLibraries().RunMode());
+    Editor->SetTrains(Trains.get());
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
     ConnectKeyPreview();

@@ -32,6 +32,7 @@ class QTimer;
 class QToolButton;
 class TLibraryPanel;
 class TEditor;
+class TTrainRunning;
 class QKeyEvent;
 class TInsertWiring;
 class TCommandWiring;
@@ -384,6 +385,8 @@ private:
     std::unique_ptr<TPlanEditorHost> EditorHost;
     class TForm_ColorDlg *OwnColorPicker = nullptr;   ///< made when the program has no colour pop-up
     class TForm_ColorDlg *WiredColorPicker = nullptr; ///< the pop-up whose picks reach the button
+    // The rolling stock of the train-running mode; the editor works on it: declared before the editor.
+    std::unique_ptr<TTrainRunning> Trains;
     std::unique_ptr<TEditor> Editor;
     std::unique_ptr<TInsertWiring> InsertWiringRef; ///< works on the editor: declared after it, it goes first
     void ConnectPlanEditor();

@@ -1,0 +1,118 @@
+#pragma once
+/** @file train_run.h The train run with the power on: every frame each train takes its speed from the
+ *  throttle, grades and friction, moves, and meets what its leading end touches (couples, stops at a
+ *  buffer stop or crashes). Turnouts are thrown and the engines, turnouts and crashes are heard. Model
+ *  code: what a frame does to windows goes through TRunHooks, so that a run can go frame by frame at a
+ *  fixed frame rate with no clock and no window. */
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "simulation/route_walk.h"
+#include "simulation/train.h"
+
+class TContactGrid;
+class TRail;
+class TRailway;
+class TRollingStock;
+class TSceneObject;
+class TSoundManager;
+struct TSettingsRec;
+
+/** What a frame of the run does to the windows. Every call has an empty default. */
+class TRunHooks {
+public:
+    virtual ~TRunHooks() = default;
+    /** Returns the index of the locomotive whose button is down (the driven one), −1 none. */
+    virtual int32_t DrivenLocoIndex() const { return -1; }
+    /** Clicks the train control's stop button: the throttle goes to 0 and the driven train's target
+     *  speed and engine sound follow. */
+    virtual void ClickStop() {}
+    /** Shows a state image on the button of locomotive `loco`: 0 power off, 1 standing, 2 running,
+     *  3 crashed; `redCaption` paints its caption red (a crash). */
+    virtual void SetLocoButtonImage(int32_t loco, int32_t image, bool redCaption) {}
+    /** Shows the driven train's speed (model mm per second), its average top speed in model units and
+     *  the scale of its first vehicle. */
+    virtual void ShowSpeed(float speed, float averageMaxSpeed, double scale) {}
+    /** Selects the driven locomotive's button again (after a coupling changed the trains). */
+    virtual void SelectCurrentLocoButton() {}
+    /** A train moved: in 3D its objects follow and the cab camera with the driven locomotive. */
+    virtual void TrainMoved(TTrain &train) {}
+    /** A piece's route changed while the power is on: the 3D view shows the arrows of its new route. */
+    virtual void RouteChanged(TRail &piece) {}
+};
+
+/** What the train step keeps for the contact step of the same train in the same frame. */
+struct TFrameValues {
+    TRail *LeadRail = nullptr;   ///< the lead vehicle's piece before the move
+    int32_t LeadRoute = 0;       ///< its route before the move
+    double LeadDistance = 0;     ///< its distance before the move
+    bool LeadReversed = false;   ///< its facing before the move
+    float PreviousSpeed = 0;     ///< the train's speed at the start of the step
+    double Distance = 0;         ///< the frame's signed move, mm
+    bool CrashedThisFrame = false;
+};
+
+/**
+ * The run of the trains of one rolling stock over one plan. It plays through a sound manager and shows
+ * through hooks (neither owned). The driven train and every train a step works on are held by identity,
+ * since a coupling deletes one train and a refused one replaces both by their copies.
+ */
+class TTrainRun final : public ITurnoutListener {
+public:
+    TTrainRun(TRailway &plan, TRollingStock &stock, const TSettingsRec &settings, TSoundManager &sound,
+              TRunHooks &hooks);
+    ~TTrainRun() override;
+    TTrainRun(const TTrainRun &) = delete;
+    TTrainRun &operator=(const TTrainRun &) = delete;
+
+    float FrameRate = 50;               ///< frames per second every per-frame amount is divided by
+    std::vector<TRail *> BufferStops;   ///< the plan's buffer stops, collected when the mode checks the tracks
+    int32_t CrashSoundIndex = 0;        ///< 0 or 1: the next crash plays "crash-1.wav" or "crash-2.wav"
+    bool View3D = false;                ///< the run shows in the 3D viewer (engine sources at the locomotives)
+
+    // ---- power ----
+    /** The model steps of switching the power on: no vehicle placed last, crash marks cleared on trains
+     *  without a locomotive, one engine source per locomotive in locomotive order. */
+    void PowerOn();
+    /** The model steps of switching the power off: every train's speeds to 0, sound off, and the run's
+     *  undo step stored. */
+    void PowerOff();
+    /** Returns the train of the driven locomotive, none when no locomotive button is down. */
+    TTrain *GetDrivenTrain() const;
+
+    // ---- the frame ----
+    /** One frame: the occupied marks cleared, then every train in list order moved and its contacts
+     *  handled, then the sound sources brought up to date. */
+    void RunFrame();
+    /** The train step of train n: speed from throttle, gravity and friction, the move, and a train that
+     *  cannot move put back and stopped or crashed. @return whether the train moved */
+    bool TrainStep(int32_t n, TTrainId driven, TFrameValues &values);
+    /** The contact step of train n after it moved; lowers n when it removed a train before it. */
+    void ContactStep(int32_t &n, TFrameValues &values);
+
+    // ---- turnouts and halts ----
+    /** Sets the piece to the route (plain track is left alone), with the turnout sound when asked. */
+    void ThrowTurnout(TRail &piece, int32_t route, bool withSound);
+    /** Steps a turnout a person clicked to its next route, with sound. */
+    void ToggleTurnoutAt(TRail &piece);
+    /** Stops (state −1) or crashes (state 3) the train: target speed 0, its locomotive buttons' images,
+     *  the driven train's throttle released, a first crash recorded and heard. */
+    void HaltTrain(TTrain &train, int32_t state);
+    /** Shows, among the route arrows of the piece's 3D models under the root, those of its present route
+     *  (and those that show for every route); hides the others. */
+    static void UpdateTurnoutArrows3D(const TRail &piece, TSceneObject &root);
+    /** Hides every route arrow under the root. */
+    static void HideTurnoutArrows3D(TSceneObject &root);
+
+    /** The vehicle move threw a turnout set against it (no sound) or a person threw one. */
+    void TurnoutThrown(TRail &piece, bool withSound) override;
+
+private:
+    TRailway &Plan;
+    TRollingStock &Stock;
+    const TSettingsRec &Settings;
+    TSoundManager &Sound;
+    TRunHooks &Hooks;
+    std::unique_ptr<TContactGrid> Grid; // candidates of the contact step, kept as trains move
+};

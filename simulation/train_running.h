@@ -1,0 +1,25 @@
+#pragma once
+/** @file train_running.h What the train-running mode keeps for the whole program run: the rolling stock,
+ *  the vehicles built from the rolling-stock libraries, and whether the scales of connected tracks have
+ *  been equalised. The main window owns one and hands it to the editor and the commands. */
+#include "simulation/library_vehicle.h"
+#include "simulation/rolling_stock.h"
+
+class TRailway;
+class TRunMode;
+
+/** The rolling stock of the program with the plan it stands on and the mode that says whether the mode is
+ *  open and the power on. */
+class TTrainRunning {
+public:
+    /** Both references are not owned and outlive the object. */
+    TTrainRunning(TRailway &plan, const TRunMode &mode) : Plan(plan), Mode(mode), Stock(mode) {}
+    TTrainRunning(const TTrainRunning &) = delete;
+    TTrainRunning &operator=(const TTrainRunning &) = delete;
+
+    TRailway &Plan;            ///< the plan the trains stand on
+    const TRunMode &Mode;      ///< the mode and the power
+    TRollingStock Stock;       ///< every train
+    TLibraryVehicles Vehicles; ///< builds vehicles from library items; holds the last vehicle item
+    bool ScalesEqualised = false; ///< the scales of connected tracks were checked in this run of the mode
+};
