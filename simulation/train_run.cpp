@@ -3,10 +3,9 @@
 
 #include "layout/railway.h"
 #include "platform/sound.h"
+#include "simulation/contact_grid.h"
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
-
-class TContactGrid {};
 
 TTrainRun::TTrainRun(TRailway &plan, TRollingStock &stock, const TSettingsRec &settings, TSoundManager &sound,
                      TRunHooks &hooks)
@@ -26,18 +25,4 @@ TTrain *TTrainRun::GetDrivenTrain() const
     if (loco < 0 || loco >= Stock.LocoCount())
         return nullptr;
     return Stock.GetLoco(loco)->Train;
-}
-
-void TTrainRun::RunFrame()
-{
-    for (int32_t i = 0; i < Plan.RailCount(); ++i)
-        Plan.GetRail(i)->Marked = 0;
-    const TTrain *drivenTrain = GetDrivenTrain();
-    const TTrainId driven = drivenTrain ? drivenTrain->Id : 0;
-    for (int32_t n = 0; n < Stock.TrainCount(); ++n) {
-        TFrameValues values;
-        if (TrainStep(n, driven, values))
-            ContactStep(n, values);
-    }
-    Sound.UpdateSources();
 }
