@@ -73,10 +73,14 @@ public:
 
     // ---- power ----
     /** The model steps of switching the power on: no vehicle placed last, crash marks cleared on trains
-     *  without a locomotive, one engine source per locomotive in locomotive order. */
-    void PowerOn();
-    /** The model steps of switching the power off: every train's speeds to 0, sound off, and the run's
-     *  undo step stored. */
+     *  without a locomotive, one silent engine source per locomotive in locomotive order (at the
+     *  locomotive's body in 3D), the listener, the sound made active when `activateSound` and its master
+     *  volume. From now on the run hears of every thrown turnout, and the plan of every piece thrown.
+     *  @return false when activating the sound failed (the window warns); true when it was not asked */
+    bool PowerOn(bool activateSound = true);
+    /** The model steps of switching the power off, after the mode's power went off: sound off, every
+     *  train's speeds to 0, and the run's undo step stored (the first run end after an edit adds a step,
+     *  the next one replaces it). */
     void PowerOff();
     /** Returns the train of the driven locomotive, none when no locomotive button is down. */
     TTrain *GetDrivenTrain() const;
@@ -108,11 +112,24 @@ public:
     /** The vehicle move threw a turnout set against it (no sound) or a person threw one. */
     void TurnoutThrown(TRail &piece, bool withSound) override;
 
+    // ---- the power's sound and state ----
+    const TSceneObject *SoundListener = nullptr; ///< 3D: the camera the run is heard from; 2D: none
+    /** Returns whether the power is on (between PowerOn and PowerOff). */
+    bool Powered() const { return PowerIsOn; }
+
 private:
     TRailway &Plan;
     TRollingStock &Stock;
     const TSettingsRec &Settings;
     TSoundManager &Sound;
     TRunHooks &Hooks;
+    // ---- the power's state, turnouts and halts ----
+    bool PowerIsOn = false;
+    ITurnoutListener *OuterListener = nullptr; // the turnout listener PowerOn stood in for
+    TRailway *OuterWalkPlan = nullptr;         // the route walk's plan PowerOn stood in for
+    /** Mutes the engine source of every locomotive of the train. */
+    void MuteEngines(const TTrain &train);
+    /** Plays the next crash sound, "crash-1.wav" and "crash-2.wav" in turn. */
+    void PlayCrashSound();
     std::unique_ptr<TContactGrid> Grid; // candidates of the contact step, kept as trains move
 };
