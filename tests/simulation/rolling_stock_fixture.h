@@ -33,14 +33,17 @@ protected:
     }
 
     /** Lays a train of the cars (all of Orientation +1) with its first car's front `distance` mm along a
-     *  straight of 2,000 mm that runs along +X from (0, y), and adds it to the collection. */
-    TTrain *LayTrain(double y, const std::vector<TCarSpec> &cars, double distance = 300)
+     *  straight of 2,000 mm that runs along +X from (0, y), and adds it to the collection. The straight
+     *  rises by `grade` along +X; `reversed` turns the first car's front towards +X. */
+    TTrain *LayTrain(double y, const std::vector<TCarSpec> &cars, double distance = 300, double grade = 0,
+                     bool reversed = false)
     {
         TStraightRail *s = Track.Straight(J(0, y, 0), 2000);
+        s->Joints[1].Z = 2000 * grade;
         auto train = std::make_unique<TTrain>(QString(), QString());
         for (const TCarSpec &spec : cars)
             train->AddCar(MakeCar(spec), 1);
-        EXPECT_TRUE(train->GetCar(0)->PlaceOnRail(s, 0, distance, false));
+        EXPECT_TRUE(train->GetCar(0)->PlaceOnRail(s, 0, distance, reversed));
         EXPECT_TRUE(train->Compute());
         TTrain *raw = train.get();
         Stock.AddTrain(std::move(train));

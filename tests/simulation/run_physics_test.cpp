@@ -24,17 +24,9 @@ protected:
      *  The collection's locomotive list is rebuilt. */
     TTrain *LayOnGrade(double grade, const std::vector<TCarSpec> &cars, bool uphill = false, double distance = 1000)
     {
-        TStraightRail *s = Track.Straight(J(0, 0, 0), 2000);
-        s->Joints[1].Z = 2000 * grade;
-        auto train = std::make_unique<TTrain>(QString(), QString());
-        for (const TCarSpec &spec : cars)
-            train->AddCar(MakeCar(spec), 1);
-        EXPECT_TRUE(train->GetCar(0)->PlaceOnRail(s, 0, distance, uphill));
-        EXPECT_TRUE(train->Compute());
-        TTrain *raw = train.get();
-        Stock.AddTrain(std::move(train));
+        TTrain *train = LayTrain(0, cars, distance, grade, uphill);
         Stock.RebuildLocoList();
-        return raw;
+        return train;
     }
 
     /** Returns the height of the lead car's front point. */

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "simulation/railcar.h"
-#include "switchwork/straight_arrow_rail.h"
 #include "tests/simulation/train_run_fixture.h"
 
 namespace RunPowerTest {
@@ -175,14 +174,10 @@ TEST_F(TRunPowerTest, TheRunsUndoStep)
 // brought up to date, and the plan is told of the change. After power-off the run hears nothing more.
 TEST_F(TRunPowerTest, TurnoutsThrownByVehiclesReachTheRunWhileThePowerIsOn)
 {
-    // A straight, a turnout leaving it set straight on, and a piece on each of its far ends.
     TTrack track;
-    TStraightRail *a = track.Straight(J(0, 0, 0), 200);
-    auto *turnout = track.Add(std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), H0(),
-                                                                  TTrack::Leaving(a, 1), 2, 200, 600, 15, 0, 0, 0, true));
-    track.StraightAfter(turnout, 200, turnout->StraightEndJoint());
-    TStraightRail *branch = track.StraightAfter(turnout, 200, turnout->DivergingEndJoint());
-    turnout->SetRoute(0);
+    const TTurnoutTrack laid(track);
+    TStraightArrowRail *turnout = laid.Turnout;
+    TStraightRail *branch = laid.Branch;
     std::vector<TRail *> pieces;
     for (const std::unique_ptr<TRail> &p : track.Pieces)
         pieces.push_back(p.get());

@@ -17,28 +17,9 @@ namespace RunTurnoutsTest {
 
 using namespace TrainRunTest;
 
-/** A junction whose route setting refuses a route past its last one (it keeps its route). */
-class TNonWrappingJunction : public TTestJunction {
-public:
-    using TTestJunction::TTestJunction;
-    std::unique_ptr<TRail> CreateCopy() const override
-    {
-        TJunctionPoint start = Joints[0];
-        start.Direction = NormalizeAngle(start.Direction + 180);
-        auto copy = std::make_unique<TNonWrappingJunction>(start, Length, Kink);
-        CopyInto(copy.get());
-        return copy;
-    }
-    void SetRoute(int32_t route) override
-    {
-        if (route >= 0 && route <= 1)
-            ActiveRoute = route;
-    }
-};
-
 bool IsTestTurntable(const TRail &piece) { return dynamic_cast<const TTestTurntable *>(&piece) != nullptr; }
 
-/** The plan holds a two-way turnout, a plain straight, a turntable and a junction whose routes do not
+/** The plan holds a two-way turnout between plain straights, a turntable and a junction whose routes do not
  *  wrap; the power is on. */
 class TRunTurnoutsTest : public TTrainRunTest {
 protected:
@@ -47,12 +28,12 @@ protected:
         TTrainRunTest::SetUp();
         SetSwitchworkClassTests({.IsTurntable = IsTestTurntable});
         TTrack track;
-        Straight = track.Straight(J(0, 0, 0), 200);
-        Turnout = track.Add(std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), H0(),
-                                                                 TTrack::Leaving(Straight, 1), 2, 200, 600, 15, 0, 0, 0,
-                                                                 true));
+        const TTurnoutTrack laid(track);
+        Straight = laid.Approach;
+        Turnout = laid.Turnout;
         Turntable = track.Add(std::make_unique<TTestTurntable>(1000, 1000, 300));
-        Junction = track.Add(std::make_unique<TNonWrappingJunction>(J(0, 500, 0), 200, 15));
+        Junction = track.Add(std::make_unique<TTestJunction>(J(0, 500, 0), 200, 15));
+        Junction->WrapsRoutes = false;
         Plan.AppendRails(std::move(track.Pieces));
         Plan.PushUndo();
         SwitchOn();
@@ -68,7 +49,7 @@ protected:
     TStraightRail *Straight = nullptr;
     TStraightArrowRail *Turnout = nullptr;
     TTestTurntable *Turntable = nullptr;
-    TNonWrappingJunction *Junction = nullptr;
+    TTestJunction *Junction = nullptr; // its routes do not wrap
 };
 
 // A click steps a turnout to its next route, the last route wrapping to the first, with one turnout

@@ -25,6 +25,7 @@
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/rail_services.h"
+#include "switchwork/straight_arrow_rail.h"
 #include "track/straight_rail.h"
 
 namespace StockTest {
@@ -57,6 +58,7 @@ public:
         TJunctionPoint start = Joints[0];
         start.Direction = NormalizeAngle(start.Direction + 180);
         auto copy = std::make_unique<TTestJunction>(start, Length, Kink);
+        copy->WrapsRoutes = WrapsRoutes;
         CopyInto(copy.get());
         return copy;
     }
@@ -106,11 +108,18 @@ public:
     }
     int32_t GetRouteAt(int32_t joint) const override { return joint == 0 ? ActiveRoute : (joint == 2 ? 1 : 0); }
     int32_t GetDirAtJP(int32_t joint) const override { return joint == 0 ? 0 : 1; }
-    // Two routes: one past the last wraps to the first.
-    void SetRoute(int32_t route) override { ActiveRoute = route >= 0 && route <= 1 ? route : 0; }
+    // Two routes: one past the last wraps to the first, or is refused when the routes do not wrap.
+    void SetRoute(int32_t route) override
+    {
+        if (route >= 0 && route <= 1)
+            ActiveRoute = route;
+        else if (WrapsRoutes)
+            ActiveRoute = 0;
+    }
 
     double Length;
     double Kink;
+    bool WrapsRoutes = true;
 };
 
 /**
@@ -232,6 +241,25 @@ public:
     }
 
     std::vector<std::unique_ptr<TRail>> Pieces;
+};
+
+/** A straight, a two-way turnout leaving it set straight on, and a straight on each of its far ends. */
+struct TTurnoutTrack {
+    TStraightRail *Approach = nullptr;
+    TStraightArrowRail *Turnout = nullptr;
+    TStraightRail *Through = nullptr;
+    TStraightRail *Branch = nullptr;
+
+    explicit TTurnoutTrack(TTrack &track)
+    {
+        Approach = track.Straight(J(0, 0, 0), 200);
+        Turnout = track.Add(std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), H0(),
+                                                                 TTrack::Leaving(Approach, 1), 2, 200, 600, 15, 0, 0, 0,
+                                                                 true));
+        Through = track.StraightAfter(Turnout, 200, Turnout->StraightEndJoint());
+        Branch = track.StraightAfter(Turnout, 200, Turnout->DivergingEndJoint());
+        Turnout->SetRoute(0);
+    }
 };
 
 /** What a test vehicle looks like. */

@@ -19,12 +19,10 @@ TEST_F(TThrownTurnoutUndoTest, AThrownTurnoutIsOneUndoableChangeOfThePlan)
 {
     // A straight, a turnout leaving it set straight on, and a piece on each of its far ends.
     TTrack track;
-    TStraightRail *a = track.Straight(J(0, 0, 0), 200);
-    auto *turnout = track.Add(std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), H0(),
-                                                                  TTrack::Leaving(a, 1), 2, 200, 600, 15, 0, 0, 0, true));
-    track.StraightAfter(turnout, 200, turnout->StraightEndJoint());
-    TStraightRail *branch = track.StraightAfter(turnout, 200, turnout->DivergingEndJoint());
-    turnout->SetRoute(0);
+    const TTurnoutTrack laid(track);
+    TStraightRail *a = laid.Approach;
+    TStraightArrowRail *turnout = laid.Turnout;
+    TStraightRail *branch = laid.Branch;
 
     TRailway plan;
     plan.AppendRails(std::move(track.Pieces));
