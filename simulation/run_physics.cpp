@@ -3,8 +3,8 @@
 #include "simulation/train_run.h"
 
 #include <cmath>
+#include <numbers>
 
-#include "foundation/geometry.h"
 #include "foundation/settings_rec.h"
 #include "platform/sound.h"
 #include "simulation/railcar.h"
@@ -17,8 +17,10 @@ namespace RunPhysicsImpl {
 
 /** Gravity in model mm per second squared. */
 constexpr long double Gravity = 9800;
+/** Degrees to radians, to the last digit of extended precision. */
+constexpr long double DegToRad = std::numbers::pi_v<long double> / 180;
 
-long double SinDeg(long double degrees) { return std::sin(degrees * DegToRadFactor); }
+long double SinDeg(long double degrees) { return std::sin(degrees * DegToRad); }
 
 /** Returns −1, 0 or +1. */
 int32_t SignOf(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }

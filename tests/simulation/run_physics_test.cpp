@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "simulation/railcar.h"
+#include "tests/simulation/shipped_stock_scene.h"
 #include "tests/simulation/train_run_fixture.h"
 
 namespace RunPhysicsTest {
@@ -232,6 +233,36 @@ TEST_F(TRunPhysicsTest, CurveFrictionSlowsLocomotiveTrainsDownToZero)
         train.TargetSpeed = 10;
         ASSERT_TRUE(Step(0));
         EXPECT_NEAR(train.Speed, c.Speed, 1e-5);
+    }
+}
+
+// The shipped goods train on its curve: its cars' bogies, turned by the curve, slow it; without the
+// option it runs at its target.
+TEST_F(TRunPhysicsTest, CurveFrictionOfTheShippedGoodsTrain)
+{
+    TShippedStockScene scene;
+    TTrain &train = *scene.Trains.at(0);
+    Stock.AddTrain(std::move(scene.Trains[0]));
+    Stock.RebuildLocoList();
+    ASSERT_EQ(train.LocoCount(), 1);
+    float turned = 0;
+    for (const std::unique_ptr<TRailcar> &car : train.Cars)
+        if (car->Params.MaxSpeed == 0)
+            turned += std::fabs(car->FrontBogieAngle) + std::fabs(car->RearBogieAngle);
+    ASSERT_GT(turned, 0) << "the cars' bogies follow the curve";
+    for (const bool friction : {false, true}) {
+        SCOPED_TRACE(friction);
+        Settings.FrictionInCurve = friction;
+        train.TargetSpeed = 40;
+        scene.Track.ClearMarks();
+        TFrameValues values;
+        ASSERT_TRUE(Run.TrainStep(0, 0, values));
+        if (friction) {
+            EXPECT_LT(train.Speed, 40);
+            EXPECT_GT(train.Speed, 30);
+        } else {
+            EXPECT_EQ(train.Speed, 40);
+        }
     }
 }
 
