@@ -1,5 +1,8 @@
 #include "icons/train_icons.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "icons/icon_builder.h"
 
 // Every picture is drawn in the unit square. The button glyphs show a locomotive facing right: a cab at
@@ -19,8 +22,8 @@ constexpr uint32_t Burst = OpaqueARGB(255, 200, 0);
 constexpr uint32_t Dim = OpaqueARGB(80, 80, 80);
 constexpr uint32_t Lit = OpaqueARGB(0, 255, 255);
 
-// The locomotive: six shapes (cab, hood, chimney, frame and the wheels drawn as one dark bar of three
-// discs would be too fine at 16 pixels, so two discs), shifted by dx.
+// The locomotive in six shapes, shifted by dx: cab, hood, chimney, cab window and two wheels (three would
+// run together at 16 pixels).
 void Locomotive(TIconMaker &m, uint32_t body, uint32_t line, float dx)
 {
     m.Next().Rect(0.06f + dx, 0.2f, 0.3f, 0.44f).Pen(line).PixelWidth(1).Fill(body);
@@ -56,16 +59,34 @@ TIconShapeSet Running()
     return m.Done();
 }
 
-// The locomotive on its side, wheels to the right, beside a jagged burst.
+// A point of the upright locomotive turned by 30 degrees about (0.45, 0.6), its front end down.
+TIconPoint Tipped(TIconPoint p)
+{
+    const double a = 30 * std::numbers::pi / 180;
+    const double x = p.X - 0.45, y = p.Y - 0.6;
+    return {float(0.45 + x * std::cos(a) - y * std::sin(a)), float(0.6 + x * std::sin(a) + y * std::cos(a))};
+}
+
+// The locomotive tipped off the rails, in red, beside a jagged burst.
 TIconShapeSet Crashed()
 {
-    TIconMaker m(4);
-    m.Next().Rect(0.06f, 0.4f, 0.56f, 0.5f).Pen(BodyLine).PixelWidth(1).Fill(OpaqueARGB(200, 40, 40));
-    m.Next().Rect(0.2f, 0.14f, 0.28f, 0.26f).Pen(BodyLine).Fill(OpaqueARGB(200, 40, 40));
-    m.Next().Lines({{0.62f, 0.46f}, {0.62f, 0.86f}}).Pen(Wheel).Width(0.14f);
+    const uint32_t body = OpaqueARGB(210, 40, 40);
+    const uint32_t line = OpaqueARGB(90, 10, 10);
+    TIconMaker m(5);
     m.Next()
-        .Poly({{0.82f, 0.02f}, {0.88f, 0.22f}, {0.99f, 0.16f}, {0.92f, 0.34f}, {0.99f, 0.5f}, {0.86f, 0.46f},
-               {0.8f, 0.62f}, {0.75f, 0.44f}, {0.64f, 0.46f}, {0.72f, 0.3f}, {0.66f, 0.14f}, {0.78f, 0.2f}})
+        .Poly({Tipped({0.06f, 0.2f}), Tipped({0.36f, 0.2f}), Tipped({0.36f, 0.64f}), Tipped({0.06f, 0.64f})})
+        .Pen(line)
+        .PixelWidth(1)
+        .Fill(body);
+    m.Next()
+        .Poly({Tipped({0.36f, 0.36f}), Tipped({0.9f, 0.36f}), Tipped({0.9f, 0.64f}), Tipped({0.36f, 0.64f})})
+        .Pen(line)
+        .Fill(body);
+    for (const TIconPoint centre : {Tipped({0.26f, 0.74f}), Tipped({0.7f, 0.74f})})
+        m.Next().Ellipse(centre.X - 0.12f, centre.Y - 0.12f, 0.24f, 0.24f).Pen(Wheel).Fill(Wheel);
+    m.Next()
+        .Poly({{0.82f, 0.0f}, {0.87f, 0.16f}, {0.99f, 0.08f}, {0.93f, 0.26f}, {0.99f, 0.4f}, {0.85f, 0.36f},
+               {0.79f, 0.5f}, {0.74f, 0.34f}, {0.6f, 0.36f}, {0.7f, 0.22f}, {0.62f, 0.06f}, {0.77f, 0.12f}})
         .Pen(LampRed)
         .PixelWidth(1)
         .Fill(Burst);
