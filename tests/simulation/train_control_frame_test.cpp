@@ -551,6 +551,15 @@ TEST_F(TrainControlFrame, RendersPicturesOfBothDisplays)
     ASSERT_TRUE(dial.save(folder + QStringLiteral("/train-control-dial.png")));
     const QPoint hub = f.PaintBox->mapTo(&f, QPoint(60, 47)); // centre (59, 46) of the 119 × 91 box
     EXPECT_EQ(dial.pixelColor(hub), QColor(192, 192, 192)) << "the hub's silver corner with the power on";
+
+    // The same at 144 pixels per inch: everything half as large again.
+    TF_TrainCtrl &large = Make(144);
+    ClickPower();
+    DragKnob(large.Scaled(-60));
+    large.ShowSpeed(180, 300, 87);
+    ASSERT_TRUE(large.grab().save(folder + QStringLiteral("/train-control-bars-144.png")));
+    QTest::mouseClick(large.P_Display, Qt::LeftButton);
+    ASSERT_TRUE(large.grab().save(folder + QStringLiteral("/train-control-dial-144.png")));
 }
 
 } // namespace
