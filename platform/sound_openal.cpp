@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +60,7 @@ bool PlainFileName(const QString &name)
            name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-/** The manager; the derived classes open the device and its context. */
+/** The manager; the derived classes open its device. */
 template <class Base>
 class TAlManager : public Base {
 public:
@@ -70,8 +71,16 @@ public:
     {
         if (IsActive)
             return true;
-        if (!OpenDevice())
+        Device = OpenDevice();
+        if (!Device)
             return false;
+        const std::vector<ALCint> attributes = ContextAttributes();
+        Context = alcCreateContext(Device, attributes.empty() ? nullptr : attributes.data());
+        if (!Context) {
+            alcCloseDevice(Device);
+            Device = nullptr;
+            return false;
+        }
         alcMakeContextCurrent(Context);
         IsActive = true;
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -177,12 +186,16 @@ public:
     }
 
 protected:
-    /** Opens the device and its context into Device and Context. @return false when none opens (both stay
-     *  null) */
-    virtual bool OpenDevice() = 0;
+    /** Opens the device. @return null when none opens */
+    virtual ALCdevice *OpenDevice() = 0;
+    /** Returns the attributes of the device's context, ending with 0; none for the device's defaults. */
+    virtual std::vector<ALCint> ContextAttributes() const { return {}; }
 
     /** Makes this manager's context the current one. @return false while inactive */
-    bool MakeCurrent() const { return IsActive && alcMakeContextCurrent(Context); }
+    bool MakeCurrent() const
+    {
+        return IsActive && (alcGetCurrentContext() == Context || alcMakeContextCurrent(Context));
+    }
 
     /** Returns the number of sources that hold a device source. */
     int32_t HeldSourceCount() const
@@ -331,18 +344,7 @@ public:
     using TAlManager::TAlManager;
 
 protected:
-    bool OpenDevice() override
-    {
-        Device = alcOpenDevice(nullptr);
-        if (!Device)
-            return false;
-        Context = alcCreateContext(Device, nullptr);
-        if (Context)
-            return true;
-        alcCloseDevice(Device);
-        Device = nullptr;
-        return false;
-    }
+    ALCdevice *OpenDevice() override { return alcOpenDevice(nullptr); }
 };
 
 /** Mixes into memory on request. */
@@ -362,26 +364,19 @@ public:
     int32_t HeldSources() const override { return HeldSourceCount(); }
 
 protected:
-    bool OpenDevice() override
+    ALCdevice *OpenDevice() override
     {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-            return false;
+            return nullptr;
         const auto openLoopback =
             reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         RenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        if (!openLoopback || !RenderSamples)
-            return false;
-        Device = openLoopback(nullptr);
-        if (!Device)
-            return false;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                     ALC_FREQUENCY, MixRate, 0};
-        Context = alcCreateContext(Device, attributes);
-        if (Context)
-            return true;
-        alcCloseDevice(Device);
-        Device = nullptr;
-        return false;
+        return openLoopback && RenderSamples ? openLoopback(nullptr) : nullptr;
+    }
+
+    std::vector<ALCint> ContextAttributes() const override
+    {
+        return {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, MixRate, 0};
     }
 
 private:
