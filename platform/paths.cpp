@@ -72,6 +72,11 @@ QString ProgramFolder()
     return PathsImpl::WithSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
 }
 
+QString SoundFolder()
+{
+    return ProgramFolder() + QLatin1String("Sounds/");
+}
+
 QString PrivateTempFolder()
 {
     const std::lock_guard<std::mutex> guard(PathsImpl::TempMutex);

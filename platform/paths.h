@@ -31,6 +31,9 @@ QString DataExtFolder();
 /** Returns the program folder: the folder of the running executable, which holds Lib/ and Langdata/. */
 QString ProgramFolder();
 
+/** Returns the folder of the shipped sounds: the program folder's "Sounds/". */
+QString SoundFolder();
+
 /** Returns this process's private temporary folder, "Kavrolph2-XXXXXX" in the system temporary folder,
  *  mode 0700; made on first use and reused until DeletePrivateTempFolder or the end of the process.
  *  @return the folder, or an empty text when it cannot be made. */

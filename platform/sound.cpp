@@ -1,5 +1,4 @@
-/** @file sound.cpp The null and recording sound managers; the OpenAL manager is still to come and the
- *  program falls back to the null one. */
+/** @file sound.cpp The null and recording sound managers; the OpenAL one is in sound_openal.cpp. */
 #include "platform/sound.h"
 
 namespace {
@@ -24,7 +23,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TSoundManager> MakeSoundManager(const QString &) { return MakeNullSoundManager(); }
 std::unique_ptr<TSoundManager> MakeNullSoundManager() { return std::make_unique<TNullSoundManager>(); }
 
 bool TRecordingSoundManager::Activate()

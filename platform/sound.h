@@ -28,8 +28,9 @@ public:
     virtual bool Active() const = 0;
     /** Sets the master volume, 0 (silent) to 1. */
     virtual void SetMasterVolume(float volume) = 0;
-    /** Sets the listener: a scene object whose place and heading the sound follows; none hears every
-     *  source from the origin. */
+    /** Sets the listener: a scene object whose place and heading the sound follows (it hears along its
+     *  Direction, with its Up); none hears every source from the origin. The object must outlive its use
+     *  here, as must the origins of the sources. */
     virtual void SetListener(const TSceneObject *listener) = 0;
     /** Stops and frees every source. */
     virtual void ClearSources() = 0;

@@ -46,6 +46,8 @@ case "$mode" in
     ;;
   test)
     export LP_NUM_THREADS=2
+    # Sound goes to OpenAL's null device: a test machine has no sound card.
+    export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
     runtime=$(mktemp -d)
     chmod 700 "$runtime"
     export XDG_RUNTIME_DIR="$runtime"
