@@ -470,6 +470,16 @@ TEST_F(TCouplerContactTest, GaugeCouplerHeightGrabAndPowerDecide)
 
 // ---- dragging along the plan's track ------------------------------------------------------------
 
+/** Flexible track of a straight section of 120 mm and a curved one of R350/45 (hand 1). */
+std::unique_ptr<TRail> FlexTrack()
+{
+    auto p = std::make_unique<TFlexRail>("F", "3", H0(), J(100, 100, 0), 900, 300, false);
+    p->AddStraightSection(120);
+    p->AddCurvedSection(1, false, 350, 45);
+    p->SetFinished(true);
+    return p;
+}
+
 class TDragTest : public TRollingStockEditTest {
 protected:
     void SetUp() override
@@ -520,24 +530,8 @@ TEST_F(TDragTest, TheVehicleStandsWhereThePointerIsAlongPlainTrack)
          [] { return std::make_unique<TCurvedRail>("C", "", H0(), J(100, 600, 0), 500, 45, 1, false); }, 0, 150},
         {"buffer stop",
          [] { return std::make_unique<TStraightEndRail>("B", "", H0(), J(100, 100, 0), 300, false); }, 0, 100},
-        {"flexible, first section",
-         [] {
-             auto p = std::make_unique<TFlexRail>("F", "3", H0(), J(100, 100, 0), 900, 300, false);
-             p->AddStraightSection(120);
-             p->AddCurvedSection(1, false, 350, 45);
-             p->SetFinished(true);
-             return std::unique_ptr<TRail>(std::move(p));
-         },
-         0, 60},
-        {"flexible, curved section",
-         [] {
-             auto p = std::make_unique<TFlexRail>("F", "3", H0(), J(100, 100, 0), 900, 300, false);
-             p->AddStraightSection(120);
-             p->AddCurvedSection(1, false, 350, 45);
-             p->SetFinished(true);
-             return std::unique_ptr<TRail>(std::move(p));
-         },
-         0, 200},
+        {"flexible, first section", FlexTrack, 0, 60},
+        {"flexible, curved section", FlexTrack, 0, 200},
         {"compound piece without an active route, second part", [] { return ThreeTracks(H0(), J(100, 100, 0)); }, 1, 20},
         {"compound piece without an active route, curved part", [] { return ThreeTracks(H0(), J(100, 100, 0)); }, 2, 60},
     };
