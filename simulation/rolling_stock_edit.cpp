@@ -82,22 +82,6 @@ bool DistanceAlong(const TRail &piece, double x, double y, const TPlanView &view
     return false;
 }
 
-// The route of a compound piece through part `k` may run from the part's last joint to its first: the
-// distance measured from the part's joint 0 is then counted from the other end.
-double RouteDistanceOfPart(const TRailContainer &piece, int32_t k, double distance)
-{
-    const TRail &part = piece.GetPart(k);
-    if (part.Joints.size() < 2)
-        return distance;
-    TJunctionPoint start;
-    piece.GetDataAt(k, start, 0);
-    const TJunctionPoint &first = part.Joints.front();
-    const TJunctionPoint &last = part.Joints.back();
-    const double toFirst = std::hypot(start.X - first.X, start.Y - first.Y);
-    const double toLast = std::hypot(start.X - last.X, start.Y - last.Y);
-    return toLast < toFirst ? piece.RouteLength(k) - distance : distance;
-}
-
 // Installs the plan as the one the route walks report thrown turnouts to while it lives, and puts the
 // one installed before back afterwards.
 class TReportThrownTo {
@@ -299,7 +283,6 @@ bool TRollingStock::DragVehicleOnTrack(TRailway &plan, const TPlanView &view, in
         // The vehicle stands on the compound piece itself, which the plan links to its neighbours, on
         // the route through the part.
         route = k;
-        distance = RouteDistanceOfPart(*compound, k, distance);
     } else if (!DistanceAlong(*piece, planX, planY, view, pixel, distance)) {
         return false;
     }

@@ -514,7 +514,7 @@ protected:
 
 TEST_F(TDragTest, TheVehicleStandsWhereThePointerIsAlongPlainTrack)
 {
-    using RailContainerTest::ThreeTracks;
+    const auto ThreeTracksAt100 = [] { return RailContainerTest::ThreeTracks(H0(), J(100, 100, 0)); };
     struct Case {
         const char *Name;
         std::function<std::unique_ptr<TRail>()> Make;
@@ -532,8 +532,8 @@ TEST_F(TDragTest, TheVehicleStandsWhereThePointerIsAlongPlainTrack)
          [] { return std::make_unique<TStraightEndRail>("B", "", H0(), J(100, 100, 0), 300, false); }, 0, 100},
         {"flexible, first section", FlexTrack, 0, 60},
         {"flexible, curved section", FlexTrack, 0, 200},
-        {"compound piece without an active route, second part", [] { return ThreeTracks(H0(), J(100, 100, 0)); }, 1, 20},
-        {"compound piece without an active route, curved part", [] { return ThreeTracks(H0(), J(100, 100, 0)); }, 2, 60},
+        {"compound piece without an active route, second part", ThreeTracksAt100, 1, 20},
+        {"compound piece without an active route, curved part", ThreeTracksAt100, 2, 60},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -573,7 +573,8 @@ TEST_F(TDragTest, PiecesThatCannotCarryADraggedVehicleLeaveItWhereItWas)
     } cases[] = {
         {"turnout",
          [] {
-             return std::make_unique<TStraightArrowRail>("W", "", H0(), J(100, 100, 0), 2, 200, 600, 15, 0, 0, 0, false);
+             return std::make_unique<TStraightArrowRail>("W", "", H0(), J(100, 100, 0), 2, 200, 600, 15, 0, 0, 0,
+                                                         false);
          },
          0, 50},
         {"compound piece with an active route", [] { return Turnout(H0(), J(100, 100, 0)); }, 0, 50},
@@ -635,7 +636,8 @@ TEST_F(TDragTest, ATurnoutTheDraggedTrainThrowsIsAChangeOfThePlan)
     TTrack track;
     TStraightRail *a = track.Straight(J(0, 0, 0), 200);
     auto *turnout = track.Add(std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), H0(),
-                                                                  TTrack::Leaving(a, 1), 2, 200, 600, 15, 0, 0, 0, true));
+                                                                  TTrack::Leaving(a, 1), 2, 200, 600, 15, 0, 0, 0,
+                                                                  true));
     track.StraightAfter(turnout, 200, turnout->StraightEndJoint());
     TStraightRail *branch = track.StraightAfter(turnout, 300, turnout->DivergingEndJoint());
     turnout->SetRoute(0);
