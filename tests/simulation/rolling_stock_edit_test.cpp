@@ -480,6 +480,14 @@ std::unique_ptr<TRail> FlexTrack()
     return p;
 }
 
+/** A piece to drag over and the point of it under the pointer: `Distance` along route `Route`. */
+struct TPieceCase {
+    const char *Name;
+    std::function<std::unique_ptr<TRail>()> Make;
+    int32_t Route;
+    double Distance;
+};
+
 class TDragTest : public TRollingStockEditTest {
 protected:
     void SetUp() override
@@ -515,12 +523,7 @@ protected:
 TEST_F(TDragTest, TheVehicleStandsWhereThePointerIsAlongPlainTrack)
 {
     const auto ThreeTracksAt100 = [] { return RailContainerTest::ThreeTracks(H0(), J(100, 100, 0)); };
-    struct Case {
-        const char *Name;
-        std::function<std::unique_ptr<TRail>()> Make;
-        int32_t Route;
-        double Distance;
-    } cases[] = {
+    const TPieceCase cases[] = {
         {"straight", [] { return std::make_unique<TStraightRail>("S", "", H0(), J(100, 100, 0), 400, false); }, 0, 150},
         {"straight turned", [] { return std::make_unique<TStraightRail>("S", "", H0(), J(400, 400, 120), 300, false); },
          0, 90},
@@ -535,7 +538,7 @@ TEST_F(TDragTest, TheVehicleStandsWhereThePointerIsAlongPlainTrack)
         {"compound piece without an active route, second part", ThreeTracksAt100, 1, 20},
         {"compound piece without an active route, curved part", ThreeTracksAt100, 2, 60},
     };
-    for (const Case &c : cases) {
+    for (const TPieceCase &c : cases) {
         SCOPED_TRACE(c.Name);
         Plan.Clear();
         std::unique_ptr<TRail> made = c.Make();
@@ -565,12 +568,7 @@ TEST_F(TDragTest, TheVehicleStandsWhereThePointerIsAlongPlainTrack)
 TEST_F(TDragTest, PiecesThatCannotCarryADraggedVehicleLeaveItWhereItWas)
 {
     using RailContainerTest::Turnout;
-    struct Case {
-        const char *Name;
-        std::function<std::unique_ptr<TRail>()> Make;
-        int32_t Route;
-        double Distance;
-    } cases[] = {
+    const TPieceCase cases[] = {
         {"turnout",
          [] {
              return std::make_unique<TStraightArrowRail>("W", "", H0(), J(100, 100, 0), 2, 200, 600, 15, 0, 0, 0,
@@ -579,7 +577,7 @@ TEST_F(TDragTest, PiecesThatCannotCarryADraggedVehicleLeaveItWhereItWas)
          0, 50},
         {"compound piece with an active route", [] { return Turnout(H0(), J(100, 100, 0)); }, 0, 50},
     };
-    for (const Case &c : cases) {
+    for (const TPieceCase &c : cases) {
         SCOPED_TRACE(c.Name);
         Plan.Clear();
         std::unique_ptr<TRail> made = c.Make();
