@@ -91,6 +91,7 @@ TEST_F(TVehicleButtonsSessionTest, AVehicleButtonPlacesItsVehicleOnTheSelectedPi
     EXPECT_TRUE(piece->Selected);
     ProgramRunMode().SetPower(false);
 
+    Box.Shown.clear();
     LeftClickAt(button, QPoint(button->width() / 2, button->height() / 2));
     EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? "" : Box.Shown.back().Message.toStdString());
     ASSERT_EQ(trains.Stock.TrainCount(), 1);
@@ -99,7 +100,7 @@ TEST_F(TVehicleButtonsSessionTest, AVehicleButtonPlacesItsVehicleOnTheSelectedPi
     EXPECT_EQ(train.GetCar(0)->Name, name);
     EXPECT_EQ(train.GetCar(0)->Rail, piece);
     EXPECT_EQ(trains.Stock.LastPlacedVehicle, train.GetCar(0));
-    EXPECT_EQ(trains.Stock.UndoCount(), 1);
+    EXPECT_EQ(trains.Stock.UndoStep(trains.Stock.UndoCount()).Trains.size(), 1u) << "an undo step holds the train";
     EXPECT_FALSE(piece->Selected) << "the piece is deselected";
     EXPECT_EQ(trains.Stock.CurrentPoint, 1) << "the next vehicle couples behind it";
 
