@@ -27,7 +27,9 @@ void Refuse(const QString &reason)
     ReportStockMessage(MessageKey, VehicleRefusalText(reason), TMsgDlgType::mtInformation);
 }
 
-// Returns the reason the vehicle at `carIndex` of the train cannot stay, empty when it can.
+// Returns the reason the vehicle just added to the train cannot stay, empty when it can: the train laid
+// out, the front couplers of the lead car and the vehicle at one height, no other vehicle overlapped, no
+// buffer hit. The buffer stops near enough to the vehicle's centre are the only ones tested.
 QString CheckPlacement(TTrainRunning &trains, TTrain &train, const TRailcar &car)
 {
     if (!train.Compute())
@@ -91,7 +93,7 @@ bool PlaceVehicle(TTrainRunning &trains, const TStraightRail *item, IVehiclePlac
     TJunctionPoints points;
     stock.GetFreePoints(points);
     const int32_t point = stock.CurrentPoint;
-    const bool pointValid = point >= 0 && point < int32_t(points.size());
+    const bool pointValid = point >= 0 && point < int32_t(points.size()) && points[size_t(point)].Owner;
     if (pieceIndex < 0 && !pointValid) {
         ReportStockMessage(MessageKey, Translate(QStringLiteral("$RTS_NoTrackOrCoupler")), TMsgDlgType::mtInformation);
         return false;
