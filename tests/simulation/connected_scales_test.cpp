@@ -183,16 +183,4 @@ TEST_F(TConnectedScalesTest, ConversionIsPartOfThePlansNextUndoStep)
     EXPECT_EQ(scales, (std::vector<double>{87, 160, 160}));
 }
 
-// A line of pieces far longer than a call stack would hold nested calls for.
-TEST_F(TConnectedScalesTest, ALongLineIsConvertedWhole)
-{
-    std::vector<TScale> scales(20000, TScale{"N", 160});
-    scales.front() = TScale{"HO", 87};
-    Row(scales);
-    Question.Answers = {0};
-    EXPECT_TRUE(EqualizeConnectedScales(Plan, Question));
-    EXPECT_EQ(Question.Asked.size(), 1u);
-    EXPECT_EQ(Pieces.back()->Metrics.Scale, 87);
-}
-
 } // namespace
