@@ -17,6 +17,7 @@
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/start_point_dialog.h"
+#include "mainwindow/ui/vehicle_button_wiring.h"
 #include "switchwork/turntable_rail.h"
 
 TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &host)
@@ -42,7 +43,14 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
             Show(InsertionRef->InsertPartAtStartPoint(TInsertSender::PartButton, tag));
         });
     if (QAction *repeat = window.Action(QStringLiteral("EditRepeatLastRail")))
-        connect(repeat, &QAction::triggered, this, [this] { Show(InsertionRef->RepeatLastRail()); });
+        connect(repeat, &QAction::triggered, this, [this] {
+            // In the train-running mode the command repeats the last vehicle.
+            if (Editor.RunMode().On()) {
+                RepeatLastVehicle(Window);
+                return;
+            }
+            Show(InsertionRef->RepeatLastRail());
+        });
     if (QAction *start = window.Action(QStringLiteral("NewStartPoint1")))
         connect(start, &QAction::triggered, this, [this] {
             // The measuring tape goes off through its own button.

@@ -76,6 +76,7 @@
 #include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/scroll_buttons.h"
+#include "mainwindow/ui/vehicle_button_wiring.h"
 #include "platform/paths.h"
 
 const QString PlanFileDialogFilter =
@@ -696,6 +697,8 @@ void TForm_Main::ConnectPlanEditor()
     run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
     InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
+    // Vehicle buttons place vehicles in the train-running mode.
+    ConnectVehicleButtons(*this);
     // A palette button dragged onto the plan drops its item there.
     new TLibraryDropWiring(*this);
     // A switch from the language menu shows the libraries, the palette and the read-outs again.

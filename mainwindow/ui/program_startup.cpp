@@ -41,6 +41,7 @@
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/view3d_command.h"
 #include "platform/paths.h"
+#include "simulation/ui/scale_dialog.h"
 #include "viewer3d/ui/viewer_window.h"
 
 namespace ProgramStartupImpl {
@@ -195,6 +196,8 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             def.Create = [] { return std::make_unique<TForm_ListSelector>(); };
         } else if (def.Name == QLatin1String("Form_ParallelRoute")) {
             def.Create = [] { return std::make_unique<TForm_ParallelRoute>(); };
+        } else if (def.Name == QLatin1String("Form_EqualizeScales")) {
+            def.Create = [] { return std::make_unique<TForm_EqualizeScales>(); };
         }
     }
     return windows;
