@@ -245,7 +245,7 @@ void BM_CarAtPointAmongTwoThousandCars(benchmark::State &state)
         largeTimes.push_back(l);
         smallTimes.push_back(s);
         unboxedTimes.push_back(u);
-        state.SetIterationTime(l / 1e6);
+        state.SetIterationTime((l + s + u) * double(clicks.size()) / 1e6);
     }
     benchmark::DoNotOptimize(hits);
     const double l = Median(largeTimes), s = Median(smallTimes), u = Median(unboxedTimes);
