@@ -129,10 +129,10 @@ void TRollingStock::SelectInRect(const TPlanView &view, int32_t x1, int32_t y1, 
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    const double left = double(DRound(x1 / view.Zoom)) - view.OffsetX;
-    const double right = double(DRound(x2 / view.Zoom)) - view.OffsetX;
-    const double top = double(DRound(y1 / view.Zoom)) - view.OffsetY;
-    const double bottom = double(DRound(y2 / view.Zoom)) - view.OffsetY;
+    const double left = double(DRound64(x1 / view.Zoom)) - view.OffsetX;
+    const double right = double(DRound64(x2 / view.Zoom)) - view.OffsetX;
+    const double top = double(DRound64(y1 / view.Zoom)) - view.OffsetY;
+    const double bottom = double(DRound64(y2 / view.Zoom)) - view.OffsetY;
     for (const std::unique_ptr<TTrain> &train : Trains) {
         for (const std::unique_ptr<TRailcar> &car : train->Cars) {
             const TPlanBox &b = car->Bounds;
