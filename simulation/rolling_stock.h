@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/junction_point.h"
+#include "platform/types.h"
 
 class TRail;
 class TRailcar;
