@@ -12,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench_plans.h"
+#include "bench/bench_vehicles.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
@@ -40,41 +42,13 @@ int64_t HeapHeld()
     return int64_t(mallinfo2().uordblks);
 }
 
-// A vehicle outline record: `width` wide, `length` long from the part's start.
-TRailAccessory Outline(const QString &name, double width, double length)
-{
-    TRailAccessory r;
-    InitRailAccessory(r);
-    r.Name = name;
-    r.Enabled = 1;
-    r.FillColour = 0x607080;
-    r.Colour3D = QStringLiteral("$607080");
-    r.Height = 25;
-    r.Points = {{-width / 2, 0}, {0, -length}, {width, 0}, {0, length}};
-    return r;
-}
-
-// A car with a body and its frame, the couplers, and a collision radius of 60 % of its length, as the
-// library gives it in prototype mm; a top speed makes it a locomotive.
+// A car of the benches' wagons with a collision radius of 60 % of its length, as the library gives it in
+// prototype mm; a top speed makes it a locomotive.
 std::unique_ptr<TRailcar> Car(double length, float maxSpeed)
 {
-    auto car = std::make_unique<TRailcar>(QStringLiteral("Car"), QStringLiteral("1"), length);
-    TRailcarParams &p = car->Params;
-    p.Scale = 87;
-    p.ModelLength = length;
-    p.ModelGauge = 16.5;
-    p.FrontGapParam = 1.5f;
-    p.RearGapParam = 1.5f;
-    p.MaxSpeed = maxSpeed;
-    p.ModelMaxSpeed = maxSpeed / 3.6f * 1000 / 87;
-    p.WheelsetCount = 4;
-    p.FrameIndex = 1;
-    car->Body->AddAccessoryGroup(Outline(QStringLiteral("Body"), 30, length), false);
-    car->Body->AppendAccessory(Outline(QStringLiteral("<FRM>"), 30, length), false);
-    car->CreateCoupler(false);
-    car->CreateCoupler(true);
-    car->ClearAccessoryTexts();
-    p.ReachRadius = 0.6 * car->TotalLength() * p.Scale;
+    std::unique_ptr<TRailcar> car = BenchVehicles::Wagon(length, maxSpeed);
+    car->Params.ModelMaxSpeed = maxSpeed / 3.6f * 1000 / 87;
+    car->Params.ReachRadius = 0.6 * car->TotalLength() * car->Params.Scale;
     return car;
 }
 
@@ -188,8 +162,8 @@ constexpr int LongRunFrames = 100000;
 constexpr int SettleFrames = 2000; // before the first heap reading
 
 // Lines of straights across and along, crossing on one level, each with a buffer stop at both ends; the
-// first line along starts with a turnout whose branch ends in the open. Three trains of three cars on
-// every line.
+// first line along ends in a turnout whose straight way leads to its buffer stop and whose branch ends in
+// the open. Three trains of three cars on every line.
 struct TLatticeRun {
     TRunMode Mode;
     TRailway Plan;
@@ -205,7 +179,7 @@ struct TLatticeRun {
         at.Owner = after;
         at.Neighbour = nullptr;
         auto stop = std::make_unique<TStraightEndRail>(QStringLiteral("B"), QString(), BenchPlans::Metrics(), at, 40, true);
-        TRailAccessory buffer = Outline(QStringLiteral("<BUF>"), 16.5, 38);
+        TRailAccessory buffer = BenchVehicles::Box(QStringLiteral("<BUF>"), 16.5, 38, 10);
         buffer.Points = TCoords{TCoord{-8.25, -38}, TCoord{16.5, 0}};
         stop->AddAccessoryGroup(buffer, false);
         TStraightEndRail *raw = stop.get();
@@ -213,7 +187,8 @@ struct TLatticeRun {
         return raw;
     }
 
-    bool Lay()
+    // Returns what went wrong, empty when the lattice and its trains are laid.
+    std::string Lay()
     {
         Mode.Enter();
         std::vector<std::unique_ptr<TRail>> pieces;
@@ -234,34 +209,37 @@ struct TLatticeRun {
                 start.X = across ? at : -100;
                 start.Y = across ? -100 : at;
                 start.Direction = across ? 90 : 0;
-                std::vector<TRail *> line;
-                if (!across && l == 0) {
-                    auto turnout = std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), BenchPlans::Metrics(),
-                                                                        start, 2, 200, 600, 15, 0, 0, 0, false);
-                    Turnout = turnout.get();
-                    const int32_t straight = turnout->StraightEndJoint(), branch = turnout->DivergingEndJoint();
-                    pieces.push_back(std::move(turnout));
-                    after(Turnout, branch);
-                    line.push_back(after(Turnout, straight));
-                    stops.push_back(Stop(pieces, Turnout, 0));
-                } else {
-                    pieces.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), BenchPlans::Metrics(),
-                                                                     start, 200, false));
-                    line.push_back(pieces.back().get());
-                    stops.push_back(Stop(pieces, line.front(), 0));
-                }
+                pieces.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QString(), BenchPlans::Metrics(),
+                                                                 start, 200, false));
+                std::vector<TRail *> line{pieces.back().get()};
+                stops.push_back(Stop(pieces, line.front(), 0));
                 while (int(line.size()) < LinePieces)
                     line.push_back(after(line.back(), 1));
-                stops.push_back(Stop(pieces, line.back(), 1));
+                if (!across && l == 0) {
+                    // The turnout's points face the line; its straight way ends at the buffer stop.
+                    TJunctionPoint at = line.back()->Joints.at(1);
+                    at.Owner = line.back();
+                    at.Neighbour = nullptr;
+                    auto turnout = std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), BenchPlans::Metrics(),
+                                                                        at, 2, 200, 600, 15, 0, 0, 0, true);
+                    Turnout = turnout.get();
+                    pieces.push_back(std::move(turnout));
+                    stops.push_back(Stop(pieces, Turnout, static_cast<TStraightArrowRail *>(Turnout)->StraightEndJoint()));
+                    after(Turnout, static_cast<TStraightArrowRail *>(Turnout)->DivergingEndJoint());
+                } else {
+                    stops.push_back(Stop(pieces, line.back(), 1));
+                }
                 lines.push_back(line);
             }
         for (const std::vector<TRail *> &line : lines)
-            for (const int piece : {1, 4, 7}) {
+            for (const int piece : {1, 4, 6}) {
                 std::unique_ptr<TTrain> train = Train(3);
                 for (std::unique_ptr<TRail> &p : pieces)
                     p->Marked = 0;
-                if (!train->GetCar(0)->PlaceOnRail(line[size_t(piece)], 0, 100, false) || !train->Compute())
-                    return false;
+                if (!train->GetCar(0)->PlaceOnRail(line[size_t(piece)], 0, 100, false))
+                    return "a lead car could not be placed";
+                if (!train->Compute())
+                    return "a train could not be laid out";
                 Stock.AddTrain(std::move(train));
             }
         Stock.RebuildLocoList();
@@ -269,7 +247,7 @@ struct TLatticeRun {
         Run = std::make_unique<TTrainRun>(Plan, Stock, Settings, *Sound, Hooks);
         Run->FrameRate = 50;
         Run->BufferStops = stops;
-        return true;
+        return {};
     }
 };
 
@@ -286,8 +264,8 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
     Settings.CrashAtHighSpeedBumpering = true;
     for (auto _ : state) {
         TLatticeRun bench;
-        if (!bench.Lay()) {
-            state.SkipWithError("the lattice could not be laid");
+        if (const std::string error = bench.Lay(); !error.empty()) {
+            state.SkipWithError(error.c_str());
             return;
         }
         std::mt19937 driver(4711);

@@ -83,10 +83,7 @@ TEST_F(TRunContactsTest, ACouplingAboveTheLimitIsUndoneAndCrashesTheMover)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Stock.Clear();
-        Track.Pieces.clear();
-        Run.reset();
-        Plan.Clear();
+        Clear();
         Settings.CrashAtHighSpeedCoupling = c.CrashOption;
         TStraightRail *line = Line();
         // The standing train creeps away at 1 mm/s and carries an old crash mark of the other direction.
@@ -148,10 +145,7 @@ TEST_F(TRunContactsTest, TheCouplingToleranceIsOneAndAHalfGaugesWithTheOptionEls
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Stock.Clear();
-        Track.Pieces.clear();
-        Run.reset();
-        Plan.Clear();
+        Clear();
         Settings.CrashAtHighSpeedCoupling = c.CrashOption;
         TStraightRail *line = Line();
         TTrain *standing = Lay(line, 100, {{}});
@@ -186,10 +180,7 @@ TEST_F(TRunContactsTest, ABufferStopSetsTheTrainBackAndStopsOrCrashesIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Stock.Clear();
-        Track.Pieces.clear();
-        Run.reset();
-        Plan.Clear();
+        Clear();
         Settings.CrashAtHighSpeedBumpering = c.CrashOption;
         TStraightRail *line = Line();
         TStraightEndRail *stop = BufferStop(line, 0);
@@ -218,16 +209,10 @@ TEST_F(TRunContactsTest, ABufferStopSetsTheTrainBackAndStopsOrCrashesIt)
 // 100 mm fill all but the last stretch of it, so the running train reaches its own last car.
 TEST_F(TRunContactsTest, ATrainRunningIntoItsOwnVehiclesOnALoopCrashes)
 {
-    TStraightRail *first = Track.Straight(J(0, 0, 0), 50);
-    TCurvedRail *c1 = Track.CurveAfter(first, 300, 90, 0);
-    TCurvedRail *c2 = Track.CurveAfter(c1, 300, 90, 0);
-    TStraightRail *second = Track.StraightAfter(c2, 50);
-    TCurvedRail *c3 = Track.CurveAfter(second, 300, 90, 0);
-    TCurvedRail *c4 = Track.CurveAfter(c3, 300, 90, 0);
-    TTrack::Link(c4, 1, first);
+    const TOval oval = Oval(50, 300);
     std::vector<TCarSpec> cars(16, TCarSpec{});
     cars[0] = Loco();
-    TTrain *train = Lay(second, 40, cars, 100);
+    TTrain *train = Lay(oval.Top, 40, cars, 100);
     Start();
 
     const int frames = RunUntil([&] { return train->Crashed; }, 300);
@@ -286,10 +271,7 @@ TEST_F(TRunContactsTest, TheCrashMarkGoesWhenTheTrainChangesSpeedMovingAwayFromI
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Stock.Clear();
-        Track.Pieces.clear();
-        Run.reset();
-        Plan.Clear();
+        Clear();
         TTrain *train = Lay(Line(), 1000, {Loco()});
         train->Crashed = true;
         train->CrashDirection = 1;

@@ -70,13 +70,7 @@ class TRunFixtureTest : public TTrainRunTest {};
 TEST_F(TRunFixtureTest, ThreeTrainsRunAsStored)
 {
     // The oval: 600 mm straights and half circles of 400 mm, closed; the siding apart with its stop.
-    TStraightRail *bottom = Track.Straight(J(0, 0, 0), 600);
-    TCurvedRail *c1 = Track.CurveAfter(bottom, 400, 90, 0);
-    TCurvedRail *c2 = Track.CurveAfter(c1, 400, 90, 0);
-    TStraightRail *top = Track.StraightAfter(c2, 600);
-    TCurvedRail *c3 = Track.CurveAfter(top, 400, 90, 0);
-    TCurvedRail *c4 = Track.CurveAfter(c3, 400, 90, 0);
-    TTrack::Link(c4, 1, bottom);
+    const TOval oval = Oval(600, 400);
     TStraightRail *siding = Track.Straight(J(-2000, -2000, 0), 900);
     TStraightEndRail *stop = BufferStop(siding, 0);
 
@@ -85,8 +79,8 @@ TEST_F(TRunFixtureTest, ThreeTrainsRunAsStored)
         TTrain *train = Lay(piece, distance, cars, speed);
         order[train->Id] = int(order.size());
     };
-    lay(top, 200, {Loco(), {.Length = 80}, {.Length = 120}}, 200);
-    lay(bottom, 480, {{.Length = 90}}, 0);
+    lay(oval.Top, 200, {Loco(), {.Length = 80}, {.Length = 120}}, 200);
+    lay(oval.Bottom, 480, {{.Length = 90}}, 0);
     lay(siding, 700, {Loco()}, 120);
     Start().BufferStops = {stop};
 

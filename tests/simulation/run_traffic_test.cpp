@@ -52,8 +52,8 @@ struct TTrafficWorld {
                 std::vector<TRail *> line{Track.Straight(start, 200)};
                 for (int i = 1; i < PiecesPerLine; ++i)
                     line.push_back(Track.StraightAfter(line.back(), 200));
-                stops.push_back(Stop(line.front(), 0));
-                stops.push_back(Stop(line.back(), 1));
+                stops.push_back(BufferStopAt(Track, line.front(), 0));
+                stops.push_back(BufferStopAt(Track, line.back(), 1));
                 lines.push_back(line);
             }
         // Three trains of one to three cars on every line, some with a locomotive at the front.
@@ -82,15 +82,6 @@ struct TTrafficWorld {
         Run->FrameRate = 50;
         Run->AllPairContacts = allPairs;
         Run->BufferStops.assign(stops.begin(), stops.end());
-    }
-
-    TStraightEndRail *Stop(TRail *after, int32_t joint)
-    {
-        TStraightEndRail *stop = Track.BufferStopAfter(after, 40, joint);
-        TRailAccessory buffer = OutlineRecord(QStringLiteral("<BUF>"), 16.5, 38);
-        buffer.Points = TCoords{TCoord{-8.25, -38}, TCoord{16.5, 0}};
-        stop->AddAccessoryGroup(buffer, false);
-        return stop;
     }
 };
 

@@ -9,6 +9,8 @@
 #include "platform/sound.h"
 #include "simulation/train_run.h"
 #include "tests/simulation/rolling_stock_fixture.h"
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
 
 namespace StockTest {
 
@@ -31,6 +33,16 @@ inline std::unique_ptr<TRailcar> RunCar(const TCarSpec &spec = {})
 inline TCarSpec Loco()
 {
     return {.Length = 100, .MaxSpeed = 100, .Name = QStringLiteral("Loco")};
+}
+
+/** Returns a buffer stop piece 40 mm long at joint `joint` of `after`, its buffer 38 mm in. */
+inline TStraightEndRail *BufferStopAt(TTrack &track, TRail *after, int32_t joint)
+{
+    TStraightEndRail *stop = track.BufferStopAfter(after, 40, joint);
+    TRailAccessory buffer = OutlineRecord(QStringLiteral("<BUF>"), 16.5, 38);
+    buffer.Points = TCoords{TCoord{-8.25, -38}, TCoord{16.5, 0}};
+    stop->AddAccessoryGroup(buffer, false);
+    return stop;
 }
 
 /** A collection on test track with a run over a plan that holds the track. */
@@ -85,14 +97,36 @@ protected:
         return frames;
     }
 
-    /** Returns a buffer stop piece 40 mm long at joint `joint` of `after`, its buffer 38 mm in. */
-    TStraightEndRail *BufferStop(TRail *after, int32_t joint)
+    /** Returns a buffer stop at joint `joint` of `after` (BufferStopAt). */
+    TStraightEndRail *BufferStop(TRail *after, int32_t joint) { return BufferStopAt(Track, after, joint); }
+
+    /** The two straights of an oval. */
+    struct TOval {
+        TStraightRail *Bottom = nullptr; ///< from the origin along +X
+        TStraightRail *Top = nullptr;
+    };
+    /** Lays a closed oval: a straight along +X from the origin, a half circle of two quarter curves, the
+     *  straight back and the other half circle. */
+    TOval Oval(double straight, double radius)
     {
-        TStraightEndRail *stop = Track.BufferStopAfter(after, 40, joint);
-        TRailAccessory buffer = OutlineRecord(QStringLiteral("<BUF>"), 16.5, 38);
-        buffer.Points = TCoords{TCoord{-8.25, -38}, TCoord{16.5, 0}};
-        stop->AddAccessoryGroup(buffer, false);
-        return stop;
+        TOval oval;
+        oval.Bottom = Track.Straight(J(0, 0, 0), straight);
+        TCurvedRail *c1 = Track.CurveAfter(oval.Bottom, radius, 90, 0);
+        TCurvedRail *c2 = Track.CurveAfter(c1, radius, 90, 0);
+        oval.Top = Track.StraightAfter(c2, straight);
+        TCurvedRail *c3 = Track.CurveAfter(oval.Top, radius, 90, 0);
+        TCurvedRail *c4 = Track.CurveAfter(c3, radius, 90, 0);
+        TTrack::Link(c4, 1, oval.Bottom);
+        return oval;
+    }
+
+    /** Frees the trains, the run and the plan, for the next case of a table. */
+    void Clear()
+    {
+        Stock.Clear();
+        Track.Pieces.clear();
+        Run.reset();
+        Plan.Clear();
     }
 
     TRailway Plan;
