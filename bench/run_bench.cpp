@@ -163,7 +163,7 @@ constexpr int SettleFrames = 2000; // before the first heap reading
 
 // Lines of straights across and along, crossing on one level, each with a buffer stop at both ends; the
 // first line along ends in a turnout whose straight way leads to its buffer stop and whose branch ends in
-// the open. Three trains of three cars on every line.
+// the open. Three trains of three cars on every line, clear of the crossings.
 struct TLatticeRun {
     TRunMode Mode;
     TRailway Plan;
@@ -232,11 +232,11 @@ struct TLatticeRun {
                 lines.push_back(line);
             }
         for (const std::vector<TRail *> &line : lines)
-            for (const int piece : {1, 4, 6}) {
+            for (const int piece : {1, 3, 5}) {
                 std::unique_ptr<TTrain> train = Train(3);
                 for (std::unique_ptr<TRail> &p : pieces)
                     p->Marked = 0;
-                if (!train->GetCar(0)->PlaceOnRail(line[size_t(piece)], 0, 100, false))
+                if (!train->GetCar(0)->PlaceOnRail(line[size_t(piece)], 0, 120, false))
                     return "a lead car could not be placed";
                 if (!train->Compute())
                     return "a train could not be laid out";
@@ -270,7 +270,7 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
         }
         std::mt19937 driver(4711);
         std::uniform_int_distribution<int> percent(0, 99);
-        const float speeds[] = {0, 300, 400};
+        const float speeds[] = {300, 400};
         int64_t crashes = 0, clicks = 0, settled = 0;
         for (int frame = 0; frame < LongRunFrames; ++frame) {
             if (frame == SettleFrames)
@@ -279,8 +279,8 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
                 TTrain &train = *bench.Stock.GetTrain(i);
                 if (percent(driver) >= 3)
                     continue;
-                train.TargetSpeed = speeds[percent(driver) % 3];
-                if (percent(driver) < 50)
+                train.TargetSpeed = speeds[percent(driver) % 2];
+                if (percent(driver) < 30)
                     train.SetDirection(-train.Direction);
             }
             if (frame % 100 == 50) {

@@ -56,10 +56,11 @@ struct TTrafficWorld {
                 stops.push_back(BufferStopAt(Track, line.back(), 1));
                 lines.push_back(line);
             }
-        // Three trains of one to three cars on every line, some with a locomotive at the front.
-        std::uniform_int_distribution<int> cars(1, 3), length(60, 120), coin(0, 1);
+        // Three trains of one to three cars on every line, some with a locomotive at the front, each
+        // between two crossings.
+        std::uniform_int_distribution<int> cars(1, 3), length(50, 90), coin(0, 1);
         for (const std::vector<TRail *> &line : lines)
-            for (const int piece : {1, 4, 7}) {
+            for (const int piece : {1, 3, 5}) {
                 auto train = std::make_unique<TTrain>(QString(), QString());
                 const int count = cars(random);
                 for (int c = 0; c < count; ++c) {
@@ -69,8 +70,9 @@ struct TTrafficWorld {
                     train->AddCar(RunCar(spec), coin(random) ? 1 : -1);
                 }
                 Track.ClearMarks();
-                EXPECT_TRUE(train->GetCar(0)->PlaceOnRail(line[size_t(piece)], 0, 100, coin(random) != 0));
+                EXPECT_TRUE(train->GetCar(0)->PlaceOnRail(line[size_t(piece)], 0, 120, false));
                 EXPECT_TRUE(train->Compute());
+                train->SetDirection(coin(random) ? 1 : -1);
                 TrainOrder[train->Id] = int(TrainOrder.size());
                 Stock.AddTrain(std::move(train));
             }
