@@ -160,6 +160,7 @@ constexpr int LatticeLines = 4;    // across and along
 constexpr int LinePieces = 9;      // of 200 mm, a buffer stop at each end
 constexpr int LongRunFrames = 100000;
 constexpr int SettleFrames = 2000; // before the first heap reading
+constexpr int RestartFrames = 2000; // between two restarts of the trains from where they were laid
 
 // Lines of straights across and along, crossing on one level, each with a buffer stop at both ends; the
 // first line along ends in a turnout whose straight way leads to its buffer stop and whose branch ends in
@@ -254,7 +255,8 @@ struct TLatticeRun {
 // Trains are driven at random above the coupling limit with both crash options on, so that every
 // coupling is undone from the kept pair and trains crash into each other and into buffer stops; every
 // 100th frame a person clicks the turnout. Counters: the heap held after settling and at the end, the
-// growth per 1,000 frames (the goal is none), and the crashes and clicks of the run.
+// growth per 1,000 frames and over the second half of the run (the goal is none), and the crashes and
+// clicks of the run.
 void BM_RunHeapOverLongRun(benchmark::State &state)
 {
     ResetSettings();
@@ -268,13 +270,16 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
             state.SkipWithError(error.c_str());
             return;
         }
+        bench.Stock.TakeBackup();
         std::mt19937 driver(4711);
         std::uniform_int_distribution<int> percent(0, 99);
         const float speeds[] = {300, 400};
-        int64_t crashes = 0, clicks = 0, settled = 0;
+        int64_t crashes = 0, clicks = 0, settled = 0, half = 0;
         for (int frame = 0; frame < LongRunFrames; ++frame) {
             if (frame == SettleFrames)
                 settled = HeapHeld();
+            if (frame == LongRunFrames / 2)
+                half = HeapHeld();
             for (int32_t i = 0; i < bench.Stock.TrainCount(); ++i) {
                 TTrain &train = *bench.Stock.GetTrain(i);
                 if (percent(driver) >= 3)
@@ -283,6 +288,10 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
                 if (percent(driver) < 30)
                     train.SetDirection(-train.Direction);
             }
+            // Every 2,000 frames the trains are put back where they started, unmarked, so that they meet
+            // and crash again instead of standing locked in their crashes.
+            if (frame % RestartFrames == RestartFrames - 1)
+                bench.Stock.RestoreBackup();
             if (frame % 100 == 50) {
                 bench.Run->ToggleTurnoutAt(*bench.Turnout);
                 ++clicks;
@@ -304,6 +313,7 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
         state.counters["heap_kb_end"] = double(end) / 1024;
         state.counters["growth_bytes_per_1000_frames"] =
             double(end - settled) / ((LongRunFrames - SettleFrames) / 1000.0);
+        state.counters["growth_bytes_second_half"] = double(end - half);
     }
     ResetSettings();
 }

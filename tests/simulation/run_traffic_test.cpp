@@ -77,6 +77,7 @@ struct TTrafficWorld {
                 Stock.AddTrain(std::move(train));
             }
         Stock.RebuildLocoList();
+        PieceOrder[nullptr] = -1;
         for (size_t i = 0; i < Track.Pieces.size(); ++i)
             PieceOrder[Track.Pieces[i].get()] = int(i);
         Plan.AppendRails(std::move(Track.Pieces));
