@@ -36,13 +36,16 @@ double TipDistance(const TStraightRail *coupler, const TCoord &centre)
     return std::hypot(tip.X - centre.X, tip.Y - centre.Y);
 }
 
+double TipReach(const TRailcar &car, const TCoord &centre)
+{
+    return std::max(TipDistance(car.FrontCoupler.get(), centre), TipDistance(car.RearCoupler.get(), centre));
+}
+
 } // namespace ContactGridImpl
 
 double TContactGrid::TipReachOf(const TRailcar &car)
 {
-    const TCoord centre = car.GetCentre();
-    return std::max(ContactGridImpl::TipDistance(car.FrontCoupler.get(), centre),
-                    ContactGridImpl::TipDistance(car.RearCoupler.get(), centre));
+    return ContactGridImpl::TipReach(car, car.GetCentre());
 }
 
 // The coupling zone runs 0.75 mm plus 4.5 gauges behind the tip and is a gauge wide: its far corners are
@@ -186,9 +189,9 @@ void TContactGrid::Place(int32_t id)
     const TCoord centre = entry.Car->GetCentre();
     entry.X = centre.X;
     entry.Y = centre.Y;
-    entry.TipReach = TipReachOf(*entry.Car);
-    if (std::isfinite(entry.TipReach))
-        MaxTip = std::max(MaxTip, entry.TipReach);
+    const double tipReach = ContactGridImpl::TipReach(*entry.Car, centre);
+    if (std::isfinite(tipReach))
+        MaxTip = std::max(MaxTip, tipReach);
     if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) {
         if (entry.Slot != Unplaced) {
             if (entry.Slot != Unfiled)

@@ -25,7 +25,6 @@ public:
         int32_t Index = 0;   ///< its index in the train
         double X = 0;        ///< body centre, plan mm
         double Y = 0;
-        double TipReach = 0; ///< distance from the centre to the farther coupler tip, mm
         int64_t Cell = 0;    ///< the cell it is filed in
         int32_t Slot = -2;   ///< its place in that cell; Unplaced or Unfiled
     };
