@@ -33,7 +33,8 @@ double TipDistance(const TStraightRail *coupler, const TCoord &centre)
     if (!coupler || coupler->JointCount() < 2)
         return 0;
     const TJunctionPoint &tip = coupler->Joints[1];
-    return std::hypot(tip.X - centre.X, tip.Y - centre.Y);
+    const double dx = tip.X - centre.X, dy = tip.Y - centre.Y;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double TipReach(const TRailcar &car, const TCoord &centre)
@@ -125,7 +126,8 @@ void TContactGrid::Near(double x, double y, double radius, std::vector<int32_t> 
     ids.clear();
     auto within = [&](int32_t id) {
         const TEntry &e = Entries[size_t(id)];
-        return std::hypot(e.X - x, e.Y - y) <= radius;
+        const double dx = e.X - x, dy = e.Y - y;
+        return dx * dx + dy * dy <= radius * radius;
     };
     bool everyVehicle = !std::isfinite(radius) || !std::isfinite(x) || !std::isfinite(y);
     int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
