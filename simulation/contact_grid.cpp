@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/geometry.h"
 #include "simulation/railcar.h"
@@ -28,25 +29,23 @@ int64_t Key(int32_t ix, int32_t iy)
     return int64_t((uint64_t(uint32_t(ix)) << 32) | uint64_t(uint32_t(iy)));
 }
 
-double TipDistance(const TStraightRail *coupler, const TCoord &centre)
+// The length of a coupler piece; none has none.
+double CouplerLength(const TStraightRail *coupler)
 {
-    if (!coupler || coupler->JointCount() < 2)
-        return 0;
-    const TJunctionPoint &tip = coupler->Joints[1];
-    const double dx = tip.X - centre.X, dy = tip.Y - centre.Y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-double TipReach(const TRailcar &car, const TCoord &centre)
-{
-    return std::max(TipDistance(car.FrontCoupler.get(), centre), TipDistance(car.RearCoupler.get(), centre));
+    return coupler ? std::fabs(coupler->GetLength()) : 0;
 }
 
 } // namespace ContactGridImpl
 
+// The body is straight and its centre lies halfway along it; a coupler's base stands its gap beyond the
+// body's end, and the coupler turns about its base. Its tip therefore lies no farther from the centre
+// than half the body, the gap and the coupler's length, however the train bends.
 double TContactGrid::TipReachOf(const TRailcar &car)
 {
-    return ContactGridImpl::TipReach(car, car.GetCentre());
+    using ContactGridImpl::CouplerLength;
+    const double half = std::fabs(car.Body->GetLength()) / 2;
+    return half + std::max(std::fabs(double(car.FrontCouplerGap)) + CouplerLength(car.FrontCoupler.get()),
+                           std::fabs(double(car.RearCouplerGap)) + CouplerLength(car.RearCoupler.get())) + 1;
 }
 
 // The coupling zone runs 0.75 mm plus 4.5 gauges behind the tip and is a gauge wide: its far corners are
@@ -77,7 +76,6 @@ void TContactGrid::Rebuild(const TRollingStock &stock)
     MaxReach = 0;
     MaxTip = 0;
     MaxZone = 0;
-    double largest = 0; // the largest vehicle: body and couplers about its centre
     for (int32_t n = 0; n < stock.TrainCount(); ++n) {
         const TTrain &train = *stock.GetTrain(n);
         Spans.push_back({&train, Count(), train.CarCount()});
@@ -93,12 +91,14 @@ void TContactGrid::Rebuild(const TRollingStock &stock)
             if (!std::isnan(reach))
                 MaxReach = std::max(MaxReach, reach);
             MaxZone = std::max(MaxZone, ZoneReachOf(car));
-            largest = std::max(largest, TipReachOf(car));
+            // A vehicle of no finite size makes every search look at every vehicle.
+            const double tip = TipReachOf(car);
+            MaxTip = std::isfinite(tip) ? std::max(MaxTip, tip) : std::numeric_limits<double>::infinity();
         }
     }
     // A search for a coupling reaches about two vehicles' tips and a zone; one for an overlap two reach
     // radii: cells of that size keep a search within a few cells.
-    double size = std::max(2 * largest + MaxZone, ContactGridImpl::SmallestCell);
+    double size = std::max(2 * MaxTip + MaxZone, ContactGridImpl::SmallestCell);
     if (std::isfinite(MaxReach))
         size = std::max(size, 2 * MaxReach);
     CellSize = std::isfinite(size) ? size : ContactGridImpl::SmallestCell;
@@ -183,17 +183,12 @@ bool TContactGrid::SpanMatches(const TRollingStock &stock, int32_t n) const
     return true;
 }
 
-// The tip reach is measured anew at every placement: a coupler turns about its base where the train
-// bends, so the reach of a vehicle changes a little as it runs.
 void TContactGrid::Place(int32_t id)
 {
     TEntry &entry = Entries[size_t(id)];
     const TCoord centre = entry.Car->GetCentre();
     entry.X = centre.X;
     entry.Y = centre.Y;
-    const double tipReach = ContactGridImpl::TipReach(*entry.Car, centre);
-    if (std::isfinite(tipReach))
-        MaxTip = std::max(MaxTip, tipReach);
     if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) {
         if (entry.Slot != Unplaced) {
             if (entry.Slot != Unfiled)

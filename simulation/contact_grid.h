@@ -50,13 +50,13 @@ public:
 
     /** Returns the largest ReachRadius / Scale of the vehicles filed (not finite when a scale is 0). */
     double MaxReachOverScale() const { return MaxReach; }
-    /** Returns the largest distance from a vehicle's centre to a coupler tip seen since the last rebuild. */
+    /** Returns the largest TipReachOf of the vehicles filed. */
     double MaxTipReach() const { return MaxTip; }
     /** Returns the largest reach of a coupling zone of the vehicles filed: how far from its coupler tip a
      *  tip it takes may lie. */
     double MaxZoneReach() const { return MaxZone; }
 
-    /** Returns the distance from the vehicle's centre to the farther of its coupler tips, mm. */
+    /** Returns how far from the vehicle's centre its coupler tips can lie, mm. */
     static double TipReachOf(const TRailcar &car);
     /** Returns how far from a free coupler's tip the tip of a coupler it takes may lie, mm. */
     static double ZoneReachOf(const TRailcar &car);
