@@ -255,8 +255,9 @@ struct TLatticeRun {
 // Trains are driven at random above the coupling limit with both crash options on, so that every
 // coupling is undone from the kept pair and trains crash into each other and into buffer stops; every
 // 100th frame a person clicks the turnout. Counters: the heap held after settling and at the end, the
-// growth per 1,000 frames and over the second half of the run (the goal is none), and the crashes and
-// clicks of the run.
+// growth per 1,000 frames and over the second half and the last quarter of the run (the goal is none:
+// what grows early are the high-water marks of the cells and scratch lists), and the crashes and clicks
+// of the run.
 void BM_RunHeapOverLongRun(benchmark::State &state)
 {
     ResetSettings();
@@ -274,12 +275,14 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
         std::mt19937 driver(4711);
         std::uniform_int_distribution<int> percent(0, 99);
         const float speeds[] = {300, 400};
-        int64_t crashes = 0, clicks = 0, settled = 0, half = 0;
+        int64_t crashes = 0, clicks = 0, settled = 0, half = 0, threeQuarters = 0;
         for (int frame = 0; frame < LongRunFrames; ++frame) {
             if (frame == SettleFrames)
                 settled = HeapHeld();
             if (frame == LongRunFrames / 2)
                 half = HeapHeld();
+            if (frame == LongRunFrames / 4 * 3)
+                threeQuarters = HeapHeld();
             for (int32_t i = 0; i < bench.Stock.TrainCount(); ++i) {
                 TTrain &train = *bench.Stock.GetTrain(i);
                 if (percent(driver) >= 3)
@@ -314,6 +317,7 @@ void BM_RunHeapOverLongRun(benchmark::State &state)
         state.counters["growth_bytes_per_1000_frames"] =
             double(end - settled) / ((LongRunFrames - SettleFrames) / 1000.0);
         state.counters["growth_bytes_second_half"] = double(end - half);
+        state.counters["growth_bytes_last_quarter"] = double(end - threeQuarters);
     }
     ResetSettings();
 }
