@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_plans.h"
+#include "bench/bench_vehicles.h"
 #include "foundation/plan_view.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
@@ -30,50 +31,6 @@ int64_t HeapHeld()
     return int64_t(mallinfo2().uordblks);
 }
 
-// A rectangle `width` wide and `length` long from the part's start, as the body and frame outlines.
-TRailAccessory Box(const QString &name, double width, double length, double height)
-{
-    TRailAccessory r;
-    InitRailAccessory(r);
-    r.Name = name;
-    r.Enabled = 1;
-    r.FillColour = 0x306090;
-    r.Colour3D = QStringLiteral("$306090");
-    r.Height = height;
-    r.Points = {{-width / 2, 0}, {0, -length}, {width, 0}, {0, length}};
-    return r;
-}
-
-// A wagon of the given length: a body group with its frame, a roof group, two bogies and the couplers.
-std::unique_ptr<TRailcar> Wagon(double length, float maxSpeed)
-{
-    auto car = std::make_unique<TRailcar>(QStringLiteral("Wagon"), QStringLiteral("0815"), length);
-    TRailcarParams &p = car->Params;
-    p.Scale = 87;
-    p.ModelLength = length;
-    p.ModelGauge = 16.5;
-    p.FrontGapParam = 1;
-    p.RearGapParam = 1;
-    p.MaxSpeed = maxSpeed;
-    p.FrameIndex = 1;
-    p.WheelsetCount = 4;
-    car->Body->AddAccessoryGroup(Box(QStringLiteral("Body"), 30, length, 30), false);
-    car->Body->AppendAccessory(Box(QStringLiteral("<FRM>"), 30, length, 0), false);
-    car->Body->AddAccessoryGroup(Box(QStringLiteral("Roof"), 28, length - 4, 3), false);
-    for (int which = 1; which <= 2; ++which) {
-        TBogieRec rec;
-        rec.Piece =
-            std::make_unique<TStraightRail>(QString(), QString(), car->Body->Metrics, TJunctionPoint(), 22, false);
-        rec.Piece->SetPropFlags(TRailProp::VehiclePart);
-        rec.Piece->AddAccessoryGroup(Box(QStringLiteral("Bogie"), 24, 22, 6), false);
-        car->SetBogie(std::move(rec), which);
-    }
-    car->CreateCoupler(false);
-    car->CreateCoupler(true);
-    car->ClearAccessoryTexts();
-    return car;
-}
-
 // The track (one straight of 2,000 mm per train, 100 mm apart) and the collection holding the trains,
 // each laid from its first car 300 mm along its straight.
 struct TBenchStock {
@@ -91,7 +48,7 @@ struct TBenchStock {
                                                             BenchPlans::Metrics(), start, 2000, false));
             auto train = std::make_unique<TTrain>(QString(), QString());
             for (int c = 0; c < CarsOfTrain; ++c)
-                train->AddCar(Wagon(c % 2 ? 120 : 100, c == 0 ? 90 : 0), c % 4 == 3 ? -1 : 1);
+                train->AddCar(BenchVehicles::Wagon(c % 2 ? 120 : 100, c == 0 ? 90 : 0), c % 4 == 3 ? -1 : 1);
             if (!train->GetCar(0)->PlaceOnRail(Track.back().get(), 0, 300, false) || !train->Compute())
                 return false;
             Stock->AddTrain(std::move(train));

@@ -6,16 +6,32 @@
 #include "simulation/contact_grid.h"
 #include "simulation/rolling_stock.h"
 
+// The number of trains is read afresh for every train, since a coupling removes one; the contact step
+// lowers n when the train it removed stood before train n. Each train is moved and has its contacts
+// handled before the next one is touched, so the cells hold every train where it stands now.
 void TTrainRun::RunFrame()
 {
     for (int32_t i = 0; i < Plan.RailCount(); ++i)
         Plan.GetRail(i)->Marked = 0;
     const TTrain *drivenTrain = GetDrivenTrain();
     const TTrainId driven = drivenTrain ? drivenTrain->Id : 0;
-    for (int32_t n = 0; n < Stock.TrainCount(); ++n) {
-        TFrameValues values;
-        if (TrainStep(n, driven, values))
-            ContactStep(n, values);
+    TContactGrid &cells = ContactCells();
+    if (!AllPairContacts)
+        cells.Sync(Stock);
+    InFrame = true;
+    try {
+        for (int32_t n = 0; n < Stock.TrainCount(); ++n) {
+            TFrameValues values;
+            const bool moved = TrainStep(n, driven, values);
+            if (!AllPairContacts)
+                cells.UpdateTrain(Stock, n);
+            if (moved)
+                ContactStep(n, values);
+        }
+    } catch (...) {
+        InFrame = false;
+        throw;
     }
+    InFrame = false;
     Sound.UpdateSources();
 }

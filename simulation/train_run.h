@@ -13,6 +13,7 @@
 
 class TContactGrid;
 class TRail;
+class TRailcar;
 class TRailway;
 class TRollingStock;
 class TSceneObject;
@@ -116,6 +117,13 @@ public:
     const TSceneObject *SoundListener = nullptr; ///< 3D: the camera the run is heard from; 2D: none
     /** Returns whether the power is on (between PowerOn and PowerOff). */
     bool Powered() const { return PowerIsOn; }
+    // ---- contacts ----
+    /** Returns whether (p.X, p.Y) lies inside the polygon of 13 corners at `radius` around (c.X, c.Y), at
+     *  the angles 0, 0.5, … 6.0 radians, all in single precision (crossing test). */
+    static bool PointWithinRadius(const TJunctionPoint &p, const TJunctionPoint &c, float radius);
+    /** Makes the contact step look at every other train and vehicle instead of the near ones its cells
+     *  give. The results are the same; the cells only save time (a check of the cells). */
+    bool AllPairContacts = false;
 
 private:
     TRailway &Plan;
@@ -132,4 +140,20 @@ private:
     /** Plays the next crash sound, "crash-1.wav" and "crash-2.wav" in turn. */
     void PlayCrashSound();
     std::unique_ptr<TContactGrid> Grid; // candidates of the contact step, kept as trains move
+    // ---- contacts ----
+    bool InFrame = false;               // a frame runs: the cells are kept up to date by it
+    std::vector<int32_t> NearIds;       // scratch of the contact step's searches
+    std::vector<int32_t> NearTrains;
+    TJunctionPoints EndsBefore;         // scratch of a coupling: this train's ends, the other's, the merged
+    TJunctionPoints OtherEnds;
+    TJunctionPoints MergedEnds;
+
+    TContactGrid &ContactCells();
+    void CouplingStep(int32_t &n, TFrameValues &values);
+    void BufferStopStep(int32_t n, TFrameValues &values);
+    void OwnVehiclesStep(int32_t n, TFrameValues &values);
+    void OtherVehiclesStep(int32_t n, TFrameValues &values);
+    bool OtherVehicleHit(TTrain &train, const TRailcar &lead, int32_t j, const TRailcar &car, TFrameValues &values);
+    void CouplingCandidates(int32_t n, const TRailcar &lead);
+    int32_t TrainIndexOf(TTrainId id, int32_t hint) const;
 };
