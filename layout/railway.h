@@ -188,6 +188,8 @@ public:
     /** Tells the document that a piece reached by a pointer of its own has changed; a piece that is not
      *  in the list is ignored. */
     void MarkRailChanged(const TRail *piece);
+    /** Clears every piece's Marked byte, a scratch mark nothing saves: no piece counts as changed. */
+    void ClearMarks();
     /** Sets KeepHeights of every piece. */
     void SetHeightsFollowJoints(bool keep);
     /** Lets every flexible piece recompute its section labels. */

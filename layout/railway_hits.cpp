@@ -395,10 +395,15 @@ void TRailway::InvertSelection()
     }
 }
 
-void TRailway::SelectConnected(bool anyColour)
+void TRailway::ClearMarks()
 {
     for (TRailSlot &s : Slots)
         s.Rail->Marked = 0;
+}
+
+void TRailway::SelectConnected(bool anyColour)
+{
+    ClearMarks();
     if (Slots.empty())
         return;
     if (FreePointIndex >= 0) {

@@ -11,8 +11,7 @@
 // handled before the next one is touched, so the cells hold every train where it stands now.
 void TTrainRun::RunFrame()
 {
-    for (int32_t i = 0; i < Plan.RailCount(); ++i)
-        Plan.GetRail(i)->Marked = 0;
+    Plan.ClearMarks();
     const TTrain *drivenTrain = GetDrivenTrain();
     const TTrainId driven = drivenTrain ? drivenTrain->Id : 0;
     TContactGrid &cells = ContactCells();
