@@ -193,6 +193,21 @@ public:
     TEditorResult EditNextFreePoint();
     /** Highlights the previous snap pair while a drag runs, else makes the previous free end current. */
     TEditorResult EditPrevFreePoint();
+
+    // ---- the rolling stock in the train-running mode (power off) ----
+    /** Deletes the selected vehicles as one rolling-stock undo step; the locomotive list follows. */
+    void DeleteSelectedVehicles();
+    /** Steps back (or forward) in the rolling stock's own history; the drag's coupler contacts go. */
+    void UndoVehicles(bool redo);
+    /** Selects every vehicle. */
+    void SelectAllVehicles();
+    /** Inverts the selection of every vehicle. */
+    void InvertVehicleSelection();
+    /** Turns the selected vehicles round (none selected: the vehicle placed last) and stores one
+     *  rolling-stock undo step when one turned. */
+    TEditorResult TurnVehicles();
+    /** Returns whether the vehicle under the pointer's last position is selected; false over none. */
+    bool IsCarUnderPointerSelected() const;
     /** Switches the measuring tape on or off (the tape button's click). */
     TEditorResult SetMeasuringTape(bool on);
     /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
@@ -316,6 +331,12 @@ private:
     void ShowFigureHandles();
     void ClampSnapPairIndex();
     TEditorResult StepSnapPair(int32_t step);
+    bool StockEditable() const;
+    bool VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
+    void DragVehicles(int32_t x, int32_t y, TEditorResult &result);
+    void DropVehicles(TEditorResult &result);
+    void PutVehiclesBack();
+    void SelectVehiclesInBand(uint8_t shift, int32_t x, int32_t y);
     QString UnitCaption() const;
     QString BackgroundReadout() const;
     TCoord ToPlan(int32_t x, int32_t y) const;
