@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -303,6 +304,9 @@ private:
     std::vector<int32_t> DragFigures;
     std::vector<TJunctionPoints> DragHome;
     bool DragPrepared = false;
+    // Which cars were selected when a vehicle was grabbed, train by train: a press and release without
+    // a move puts the trains back with this selection.
+    std::vector<std::vector<bool>> GrabSelection;
 
     TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
     TEditorResult FlexMove(uint8_t shift, int32_t x, int32_t y);

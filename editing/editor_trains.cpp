@@ -79,6 +79,12 @@ bool TEditor::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &r
     } else if (car->IsSelected()) {
         // The grab: the run of selected cars around the car becomes a train of its own, which the
         // pointer drags; the backup puts everything back when the drop fails or is cancelled.
+        GrabSelection.clear();
+        for (int32_t t = 0; t < stock.TrainCount(); ++t) {
+            GrabSelection.emplace_back();
+            for (const std::unique_ptr<TRailcar> &each : stock.GetTrain(t)->Cars)
+                GrabSelection.back().push_back(each->IsSelected());
+        }
         stock.TakeBackup();
         stock.DetachSelectedCars(car);
         stock.GrabbedVehicle = car;
@@ -153,9 +159,15 @@ void TEditor::DropVehicles(TEditorResult &result)
         stock.GrabbedVehicle = nullptr;
         return;
     }
-    // A press and release without a move leaves the train as it was: the grab's split is taken back.
+    // A press and release without a move leaves the trains as they were, their selection included: the
+    // grab's split is taken back.
     if (!State.VehicleDragMoved) {
         PutVehiclesBack();
+        for (int32_t t = 0; t < stock.TrainCount() && size_t(t) < GrabSelection.size(); ++t) {
+            const TTrain *train = stock.GetTrain(t);
+            for (int32_t c = 0; c < train->CarCount() && size_t(c) < GrabSelection[size_t(t)].size(); ++c)
+                train->GetCar(c)->SetSelected(GrabSelection[size_t(t)][size_t(c)]);
+        }
         return;
     }
     if (!State.SnapPairs.empty()) {

@@ -190,10 +190,17 @@ TEST_F(TEditorTrainsTest, ClicksSelectVehiclesAndFreeEnds)
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.What);
-        Click(s.Where, s.Shift);
-        EXPECT_EQ(Selection(), s.Selected);
+        Press(s.Where, s.Shift);
         EXPECT_TRUE(Last.Repaint);
+        Release(s.Where, s.Shift);
+        EXPECT_EQ(Selection(), s.Selected);
     }
+    // A click on a selected car among others changes nothing.
+    Click(c0, TShift::Shift);
+    Click(c1, TShift::Shift);
+    Click(c1);
+    EXPECT_EQ(Selection(), "110");
+    EXPECT_EQ(Stock().TrainCount(), 1);
     EXPECT_EQ(Stock().TrainCount(), 1) << "clicks never split the train";
 
     TJunctionPoints ends;
@@ -252,19 +259,20 @@ TEST_F(TEditorTrainsTest, DropAgainstAnotherTrainCouplesAsOneStep)
 
 // A drop that cannot stand puts every train back where it stood at the grab, unselected, and the history
 // gains no step: onto another train, off the track, and after Esc. A press and release without a move
-// leaves the train whole.
+// leaves the train whole and the selection as it was.
 TEST_F(TEditorTrainsTest, RefusedDropPutsTheTrainsBack)
 {
     struct Case {
         const char *What;
         int Target; // 0 the middle of the other train, 1 beside the track, 2 free track then Esc, 3 no move
         TEditorCursor Cursor;
+        const char *Selected; // after the release
     };
     const Case cases[] = {
-        {"onto another train", 0, TEditorCursor::No},
-        {"off the track", 1, TEditorCursor::No},
-        {"Esc", 2, TEditorCursor::Default},
-        {"no move", 3, TEditorCursor::Default},
+        {"onto another train", 0, TEditorCursor::No, "00000|00000"},
+        {"off the track", 1, TEditorCursor::No, "00000|00000"},
+        {"Esc", 2, TEditorCursor::Default, "00000|00000"},
+        {"no move", 3, TEditorCursor::Default, "00001|00000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
@@ -297,7 +305,7 @@ TEST_F(TEditorTrainsTest, RefusedDropPutsTheTrainsBack)
         Release(to);
         EXPECT_EQ(TrainSizes(), (std::vector<int32_t>{5, 5}));
         EXPECT_EQ(Places(), places);
-        EXPECT_EQ(Selection(), "00000|00000");
+        EXPECT_EQ(Selection(), c.Selected);
         EXPECT_EQ(Stock().UndoCount(), steps);
         EXPECT_EQ(Stock().GrabbedVehicle, nullptr);
         EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::Default);
@@ -339,14 +347,14 @@ TEST_F(TEditorTrainsTest, TabStepsTheHighlightedContact)
 TEST_F(TEditorTrainsTest, DragPictureShowsTheContacts)
 {
     TRailcar *car = LayGap();
-    Screen.Zoom = 2;
+    Screen.Zoom = 1.5;
     Screen.OffsetX = DRound(-LeftTip + 300);
-    Screen.OffsetY = -20;
+    Screen.OffsetY = 0;
     Click(At(car));
     Press(At(car));
     DragUntilContacts(At(car), Screen.PlanToScreen(LeftTip - 200, 100), 2);
     Run("T");
-    QImage image(1000, 360, QImage::Format_RGB32);
+    QImage image(1100, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         TPainterCanvas canvas(&image);
@@ -411,6 +419,8 @@ TEST_F(TEditorTrainsTest, DeleteSelectAllAndInvert)
     EXPECT_EQ(Selection(), "101|1");
     Editor->SelectAllVehicles();
     EXPECT_EQ(Selection(), "111|1");
+    Click(TPoint{At(Stock().GetTrain(1)->GetCar(0)).X, 400});
+    EXPECT_EQ(Selection(), "000|0");
     Click(At(Stock().GetTrain(1)->GetCar(0)));
     Click(At(Stock().GetTrain(0)->GetCar(2)), TShift::Shift);
     const int32_t steps = Stock().UndoCount();
@@ -488,15 +498,19 @@ TEST_F(TEditorTrainsTest, CarUnderPointerSelected)
 TEST_F(TEditorTrainsTest, PowerOnAndThePlanHistory)
 {
     TTrain *train = Lay(2, 300);
+    SettleStock();
     const int32_t planSteps = Plan->UndoTop();
+    const TPoint home = At(train->GetCar(1)), there{home.X + 300, home.Y};
     Mode.SetPower(true);
-    Click(At(train->GetCar(1)));
+    Click(home);
     EXPECT_EQ(Selection(), "00");
     Mode.SetPower(false);
-    Click(At(train->GetCar(1)));
-    Press(At(train->GetCar(1)));
-    Move(TPoint{At(train->GetCar(1)).X + 300, At(train->GetCar(1)).Y});
-    Release(TPoint{At(train->GetCar(1)).X, At(train->GetCar(1)).Y});
+    Click(home);
+    Press(home);
+    Move(there);
+    Release(there);
+    EXPECT_EQ(TrainSizes(), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(Stock().UndoCount(), 1);
     EXPECT_EQ(Plan->UndoTop(), planSteps);
 }
 
