@@ -111,7 +111,8 @@ public:
     virtual void ChangeTrainSpeed() {}
     /** Reverses the driven train's direction of travel. */
     virtual void SetDrivingDirection() {}
-    /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step. */
+    /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step; asked only
+     *  by an editor that was not handed the rolling stock (one that was turns them itself). */
     virtual void TurnCarsRound() {}
     /** Shows the train speed again. */
     virtual void ShowSpeed() {}
