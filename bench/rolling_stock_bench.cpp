@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_plans.h"
+#include "foundation/plan_view.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
@@ -80,10 +81,10 @@ struct TBenchStock {
     std::vector<std::unique_ptr<TStraightRail>> Track;
     std::unique_ptr<TRollingStock> Stock = std::make_unique<TRollingStock>(Mode);
 
-    bool Lay()
+    bool Lay(int trains = TrainCount)
     {
         Mode.Enter();
-        for (int t = 0; t < TrainCount; ++t) {
+        for (int t = 0; t < trains; ++t) {
             TJunctionPoint start;
             start.Y = 100.0 * t;
             Track.push_back(std::make_unique<TStraightRail>(QStringLiteral("G"), QStringLiteral("1"),
@@ -198,5 +199,64 @@ void BM_UndoMemoryOfFiftySteps(benchmark::State &state)
 
 BENCHMARK(BM_SaveUndoAfterOneTrainChanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoMemoryOfFiftySteps)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A click on the plan while trains stand on it: the vehicle under the pointer among the 2,000 cars of
+// TBenchStock (rows of trains 100 mm apart over 20 m), against the same clicks among 200 cars (its first
+// 20 trains) and among the 2,000 cars with their boxes forgotten (every car looked at, as without boxes).
+// The clicks fall on cars of the first train, which the search reaches last, and between the rows.
+// Counters: the median microseconds of one click in each, and the ratios of 2,000 to 200 cars (the goal
+// is that the click costs about the same) and of no boxes to boxes.
+void BM_CarAtPointAmongTwoThousandCars(benchmark::State &state)
+{
+    using TClock = std::chrono::steady_clock;
+    ResetSettings();
+    ResetPlanPreferences();
+    TBenchStock large, small, unboxed;
+    if (!large.Lay() || !small.Lay(TrainCount / 10) || !unboxed.Lay()) {
+        state.SkipWithError("the trains could not be laid");
+        return;
+    }
+    for (int t = 0; t < unboxed.Stock->TrainCount(); ++t)
+        for (const std::unique_ptr<TRailcar> &car : unboxed.Stock->GetTrain(t)->Cars)
+            car->Bounds = TPlanBox{};
+    TPlanView view;
+    view.Zoom = 1.5;
+    view.OffsetX = 20;
+    view.OffsetY = 40;
+    std::vector<TPoint> clicks;
+    const TTrain &first = *large.Stock->GetTrain(0);
+    for (int c = 0; c < first.CarCount(); ++c) {
+        const TCoord centre = first.GetCar(c)->GetCentre();
+        clicks.push_back(view.PlanToScreen(centre.X, centre.Y));
+        clicks.push_back(view.PlanToScreen(centre.X, 100.0 * (c + 1) + 50)); // between two rows
+    }
+    int hits = 0;
+    auto time = [&](const TRollingStock &stock) {
+        const TClock::time_point start = TClock::now();
+        for (const TPoint &p : clicks) {
+            int32_t train = -1;
+            hits += stock.CarAtPoint(view, p.X, p.Y, false, train) >= 0;
+        }
+        return std::chrono::duration<double, std::micro>(TClock::now() - start).count() / double(clicks.size());
+    };
+    std::vector<double> largeTimes, smallTimes, unboxedTimes;
+    for (auto _ : state) {
+        const double l = time(*large.Stock), s = time(*small.Stock), u = time(*unboxed.Stock);
+        largeTimes.push_back(l);
+        smallTimes.push_back(s);
+        unboxedTimes.push_back(u);
+        state.SetIterationTime(l / 1e6);
+    }
+    benchmark::DoNotOptimize(hits);
+    const double l = Median(largeTimes), s = Median(smallTimes), u = Median(unboxedTimes);
+    state.counters["cars"] = TrainCount * CarsOfTrain;
+    state.counters["us_click_2000_cars"] = l;
+    state.counters["us_click_200_cars"] = s;
+    state.counters["us_click_2000_cars_unboxed"] = u;
+    state.counters["cars2000_over_cars200"] = s > 0 ? l / s : 0;
+    state.counters["unboxed_over_boxed"] = l > 0 ? u / l : 0;
+}
+
+BENCHMARK(BM_CarAtPointAmongTwoThousandCars)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace RollingStockBench

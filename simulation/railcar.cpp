@@ -144,6 +144,7 @@ void TRailcar::CreateCoupler(bool rear)
 
 void TRailcar::SetBogie(TBogieRec rec, int32_t which)
 {
+    Reach = -1;
     switch (which) {
     case 1: FrontBogie = std::move(rec); ObjectGroups3D[psFrontBogie].clear(); break;
     case 2: RearBogie = std::move(rec); ObjectGroups3D[psRearBogie].clear(); break;
@@ -154,6 +155,7 @@ void TRailcar::SetBogie(TBogieRec rec, int32_t which)
 
 void TRailcar::SetCoupler(std::unique_ptr<TStraightRail> piece, float gap, bool rear)
 {
+    Reach = -1;
     if (rear) {
         RearCoupler = std::move(piece);
         RearCouplerGap = gap;
@@ -200,6 +202,8 @@ std::unique_ptr<TRailcar> TRailcar::CreateCopy() const
     copy->Distance = Distance;
     copy->Reversed = Reversed;
     copy->JoinLimits = JoinLimits;
+    copy->Bounds = Bounds;
+    copy->Reach = Reach;
     copy->FrontBogieAngle = FrontBogieAngle;
     copy->RearBogieAngle = RearBogieAngle;
     copy->SetOrientation(Orientation);
@@ -269,6 +273,12 @@ void TRailcar::MoveBy(int32_t dx, int32_t dy)
     for (int32_t slot = 0; slot < psCount; ++slot)
         if (TStraightRail *part = PartAt(slot))
             part->MoveBy(float(dx), float(dy));
+    if (!Bounds.Empty()) {
+        Bounds.Left += dx;
+        Bounds.Right += dx;
+        Bounds.Top += dy;
+        Bounds.Bottom += dy;
+    }
     Rail = nullptr;
 }
 

@@ -185,6 +185,9 @@ private:
     // current angles in them change.
     TIntArray WheelGroups;
     int32_t WheelGroupsOf = -1; // the body's group count when WheelGroups was made; −1 not made
+    // How far from body joint 0 the outlines, frame, bogies and couplers can lie, whatever the placement;
+    // found at the first placement after the parts were set, −1 until then. Bounds is the square it spans.
+    double Reach = -1;
     TStraightRail *PartAt(int32_t slot) const;
     void OrientPart3D(int32_t slot, double lift);
 };

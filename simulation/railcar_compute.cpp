@@ -74,6 +74,83 @@ bool IsBufferStop(const TRail *piece)
     return dynamic_cast<const TStraightEndRail *>(piece) != nullptr;
 }
 
+
+// ---- the reach: how far from body joint 0 anything a hit or overlap test finds can lie ----
+
+// The farthest point of a chain of steps from where it starts: the largest partial sum. `first`
+// stands in for the first step.
+double ChainReach(const TCoords &steps, const TCoord &first)
+{
+    double x = 0, y = 0, reach = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        x += i == 0 ? first.X : steps[i].X;
+        y += i == 0 ? first.Y : steps[i].Y;
+        reach = std::max(reach, std::hypot(x, y));
+    }
+    return reach;
+}
+
+// How far one record's outline can lie from where it starts: a chain of steps, or a circle, ring or
+// sector about a centre moved by the first point (its radii in the second).
+double RecordReach(const TRailAccessory &r, const TCoord &first)
+{
+    if (r.Shape == asPolygon)
+        return ChainReach(r.Points, first);
+    if (r.Points.size() < 2)
+        return 0;
+    return std::hypot(first.X, first.Y) + std::max(std::fabs(r.Points[1].X), std::fabs(r.Points[1].Y));
+}
+
+// How far the outlines of a part's records can lie from its joint 0. A group turned about its first
+// point starts its records there: the drawing moves each record's first point by that point's
+// negation, the vehicle hit test puts the record's first point there; both are covered. Records not
+// shown in 2D are left out unless `allRecords` (the couplers switch their looks by that flag).
+double PartReach(const TRail &part, bool allRecords, int32_t frameIndex = -1)
+{
+    double reach = 0;
+    for (int32_t g = 0; g < part.AccessoryGroupCount(); ++g) {
+        const TRailAccessories &group = part.GetAccessoryGroup(g);
+        const TRailAccessory &r0 = group.at(0);
+        const TCoord pivot = r0.Points.empty() ? TCoord{} : r0.Points[0];
+        const double pivotReach = std::hypot(pivot.X, pivot.Y);
+        for (size_t i = 0; i < group.size(); ++i) {
+            const TRailAccessory &r = group[i];
+            if (r.Points.empty() || !(allRecords || r.Show2D || (g == 0 && int32_t(i) == frameIndex)))
+                continue;
+            reach = std::max(reach, RecordReach(r, r.Points[0]));
+            if (r0.Yaw != 0) {
+                const TCoord moved{r.Points[0].X - pivot.X, r.Points[0].Y - pivot.Y};
+                reach = std::max(reach, pivotReach + std::max(RecordReach(r, TCoord{}), RecordReach(r, moved)));
+            }
+        }
+    }
+    // A part placed from its other end starts its groups there.
+    return reach + (part.StartJoint != 0 ? std::fabs(part.GetLength()) : 0);
+}
+
+// The reach of the whole vehicle, which no placement changes: the body's outlines and frame about
+// joint 0; each bogie about where it stands (the front one at joint 0, the others within the body's
+// length of it); each coupler's base lies its gap beyond a body end and the coupler turns about it,
+// so its tip, its outlines and the square about the tip that picks the coupling lie within twice its
+// length of the base.
+double VehicleReach(const TRailcar &car)
+{
+    const double body = std::fabs(car.Body->GetLength());
+    double reach = PartReach(*car.Body, false, car.Params.FrameIndex);
+    if (const TStraightRail *bogie = car.FrontBogie.Piece.get())
+        reach = std::max(reach, PartReach(*bogie, false));
+    for (const TStraightRail *bogie : {car.RearBogie.Piece.get(), car.CentreBogie.Piece.get()})
+        if (bogie)
+            reach = std::max(reach, body + PartReach(*bogie, false));
+    const auto coupler = [&](const TStraightRail *piece, double base) {
+        if (piece)
+            reach = std::max(reach, base + 2 * std::fabs(piece->GetLength()) + PartReach(*piece, true));
+    };
+    coupler(car.FrontCoupler.get(), std::fabs(car.FrontCouplerGap));
+    coupler(car.RearCoupler.get(), body + std::fabs(car.RearCouplerGap));
+    return reach;
+}
+
 } // namespace RailcarComputeImpl
 
 // The walk samples the track every 0.5 mm beyond the wanted length until the straight distance from the
@@ -196,6 +273,12 @@ bool TRailcar::Compute()
     }
     const TJunctionPoint bj0 = Body->Joints.at(0);
     const TJunctionPoint bj1 = Body->Joints.at(1);
+    // The box is a square about joint 0 with the vehicle's reach as half its side, widened by what the
+    // single-precision outlines of the overlap tests may stray on a large plan.
+    if (Reach < 0)
+        Reach = RailcarComputeImpl::VehicleReach(*this);
+    Bounds = TPlanBox{bj0.X, bj0.Y, bj0.X, bj0.Y};
+    Bounds.Grow(Reach + 0.05 + 1e-6 * (std::fabs(bj0.X) + std::fabs(bj0.Y)));
 
     // Front bogie: follows the grade of the piece under the front point.
     if (TStraightRail *bogie = FrontBogie.Piece.get()) {

@@ -106,6 +106,8 @@ void TRollingStock::SetObserver(TRollingStockObserver *observer)
 
 void TRollingStock::Clear()
 {
+    GrabbedVehicle = nullptr;
+    LastPlacedVehicle = nullptr;
     Locos.clear();
     Trains.clear();
     CurrentPoint = -1;
@@ -138,8 +140,17 @@ void TRollingStock::DeleteTrain(int32_t index)
 {
     if (index < 0 || index >= TrainCount())
         return;
+    ForgetVehiclesOf(*Trains[size_t(index)]);
     Trains.erase(Trains.begin() + index);
     RebuildLocoList();
+}
+
+void TRollingStock::ForgetVehiclesOf(const TTrain &train)
+{
+    if (GrabbedVehicle && GrabbedVehicle->Train == &train)
+        GrabbedVehicle = nullptr;
+    if (LastPlacedVehicle && LastPlacedVehicle->Train == &train)
+        LastPlacedVehicle = nullptr;
 }
 
 TRailcar *TRollingStock::GetLoco(int32_t index) const
@@ -271,6 +282,8 @@ void TRollingStock::StoreStep(TUndoRecRTS step)
     }
     UndoRing[size_t(UndoIndex)] = std::move(step);
     UndoTop = UndoIndex;
+    // A stored step ends the placement: the turn key no longer acts on the vehicle placed last.
+    LastPlacedVehicle = nullptr;
     ObserverRef->UndoStepStored();
     if (!Mode.PowerOn()) {
         RunStepSavedFlag = false;
@@ -400,6 +413,8 @@ void TRollingStock::SelectAll()
     CurrentPoint = -1;
 }
 
+// Cars whose boxes (each holding every outline of its car) lie apart cannot overlap; an empty box is
+// unknown, and its car is tested.
 bool TRollingStock::SelectionOverlaps() const
 {
     std::vector<const TRailcar *> selected, unselected;
@@ -408,7 +423,7 @@ bool TRollingStock::SelectionOverlaps() const
             (car->IsSelected() ? selected : unselected).push_back(car.get());
     for (const TRailcar *a : selected)
         for (const TRailcar *b : unselected)
-            if (CarsOverlap(*a, *b))
+            if ((a->Bounds.Empty() || b->Bounds.Empty() || a->Bounds.Intersects(b->Bounds)) && CarsOverlap(*a, *b))
                 return true;
     return false;
 }

@@ -96,6 +96,9 @@ public:
     /** Frees the train at the index with its cars and closes the gap; an index outside the list does
      *  nothing. The locomotive list follows. */
     void DeleteTrain(int32_t index);
+    /** Forgets the grabbed and the last placed vehicle when they are cars of the train; whoever frees or
+     *  replaces a train's cars calls it first. */
+    void ForgetVehiclesOf(const TTrain &train);
     /** Returns the locomotive at the index. @throws EKavroError "Range check error" outside the list */
     TRailcar *GetLoco(int32_t index) const;
     /** Returns the number of locomotives. */
@@ -220,9 +223,10 @@ public:
     /** Lists where the grabbed vehicle's train would couple on release: pairs of a free coupler end of
      *  another train followed by a coupler end of the grabbed train. Empty without a grabbed vehicle. */
     void FindCouplerContacts(const TPlanView &view, TJunctionPoints &contacts) const;
-    /** Moves the grabbed vehicle to the track under the picture pixel and places its train from it.
+    /** Moves the grabbed vehicle to the track under the picture pixel and places its train from it; a
+     *  turnout the train's walk throws stays thrown and is reported to the plan.
      *  @return whether the train could be placed there; false, with nothing moved, off plain track */
-    bool DragVehicleOnTrack(const TRailway &plan, const TPlanView &view, int32_t x, int32_t y);
+    bool DragVehicleOnTrack(TRailway &plan, const TPlanView &view, int32_t x, int32_t y);
     /** Places every car standing on the piece again at the piece's present route (after it was switched or
      *  turned), keeping its distance and facing; trains are not recomputed. */
     void ReplaceCarsOnRail(const TRail &piece);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "tests/layout/library_fixture.h"
+#include "track/straight_rail.h"
 
 using LibraryTest::TLibraryTest;
 
