@@ -122,7 +122,7 @@ double Median(std::vector<double> v)
 }
 
 // Each iteration moves the pointer once in each scene. Counters: the median milliseconds of a move with
-// 2,000 and with 200 cars, their ratio, and the contacts seen.
+// 2,000 and with 200 cars, their ratio, the contacts seen and the share of moves whose drop would stand.
 void BM_VehicleDragMove(benchmark::State &state)
 {
     using TClock = std::chrono::steady_clock;
@@ -135,7 +135,7 @@ void BM_VehicleDragMove(benchmark::State &state)
     }
     std::vector<double> manyTimes, fewTimes;
     int step = 0;
-    int64_t contacts = 0;
+    int64_t contacts = 0, placed = 0;
     for (auto _ : state) {
         const TPoint p = many.Pointer(++step);
         TClock::time_point start = TClock::now();
@@ -145,6 +145,7 @@ void BM_VehicleDragMove(benchmark::State &state)
         benchmark::DoNotOptimize(few.Editor.MouseMove(0, p.X, p.Y).SelectionMoved);
         const double f = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
         contacts += int64_t(many.Editor.State.SnapPairs.size() / 2);
+        placed += many.Editor.State.ScreenCursor == TEditorCursor::Default;
         manyTimes.push_back(m);
         fewTimes.push_back(f);
         state.SetIterationTime((m + f) / 1000);
@@ -156,6 +157,7 @@ void BM_VehicleDragMove(benchmark::State &state)
     state.counters["ms_move_200_cars"] = f;
     state.counters["ratio_2000_over_200"] = f > 0 ? m / f : 0;
     state.counters["contacts_per_move"] = step ? double(contacts) / step : 0;
+    state.counters["share_placed_on_track"] = step ? double(placed) / step : 0;
 }
 
 BENCHMARK(BM_VehicleDragMove)->UseManualTime()->Unit(benchmark::kMillisecond);
