@@ -377,6 +377,48 @@ TEST_F(TEditorTrainsTest, DragPictureShowsTheContacts)
     Editor->Escape();
 }
 
+// Only a piece of the grabbed vehicle's scale and gauge carries it: over another piece, as beside the
+// track, the train follows the pointer off the track and the cursor refuses the drop.
+TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
+{
+    struct Case {
+        const char *What;
+        double Gauge, Scale; // of a straight laid across the pointer's path; 0: none
+        bool OnTrack;
+    };
+    const Case cases[] = {
+        {"the vehicle's own track", 16.5, 87, true},
+        {"a narrower gauge", 9, 87, false},
+        {"another scale of the same gauge", 16.5, 76, false},
+        {"no piece", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        while (Plan->RailCount() > 1)
+            Plan->RemoveRail(1);
+        if (c.Gauge > 0) {
+            TRailMetrics metrics = H0Metrics(c.Gauge);
+            metrics.Scale = c.Scale;
+            Plan->AddRail(std::make_unique<TStraightRail>("G2", "2", metrics, RailwayTest::At(600, 400, 0), 600, false));
+        }
+        Stock().Clear();
+        TRailcar *car = Lay(1, 300)->GetCar(0);
+        Click(At(car));
+        const TPoint start = At(car), to{800, 400};
+        Press(start);
+        Move(to);
+        EXPECT_EQ(car->Rail != nullptr, c.OnTrack);
+        EXPECT_EQ(Editor->State.ScreenCursor, c.OnTrack ? TEditorCursor::Default : TEditorCursor::No);
+        if (!c.OnTrack) {
+            // Off the track the car keeps its offset from the pointer.
+            EXPECT_EQ(At(car).X - start.X, to.X - start.X);
+            EXPECT_EQ(At(car).Y - start.Y, to.Y - start.Y);
+        }
+        Editor->Escape();
+        Release(to);
+    }
+}
+
 // The rubber band selects the vehicles wholly inside it; without Shift it clears the selection first.
 TEST_F(TEditorTrainsTest, RubberBandSelectsVehiclesInside)
 {

@@ -105,6 +105,17 @@ TEST_F(TVehicleDragSessionTest, DraggingASelectedCarMovesItAlongTheTrack)
     const TCoord now = moved->GetCentre();
     EXPECT_GT(CarPixelsAround(picture, pixel(now.X, now.Y)), 0) << "the view shows the car where it is";
     EXPECT_EQ(CarPixelsAround(picture, home), 0) << "the view still shows the car where it was";
+
+    // Undo in the Edit menu takes the drag back in the rolling stock's history, not the plan's.
+    QAction *undo = main.Action(QStringLiteral("EditUndo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(trains->Stock.TrainCount(), 1);
+    EXPECT_NEAR(trains->Stock.GetTrain(0)->GetCar(0)->GetCentre().X, centre.X, 0.01);
+    EXPECT_EQ(plan.UndoTop(), planSteps);
+    EXPECT_GT(CarPixelsAround(view->grab().toImage(), home), 0) << "the view shows the car back home";
 }
 
 } // namespace VehicleDragSessionTest
