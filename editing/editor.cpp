@@ -723,8 +723,16 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
     if (State.ScreenCursor == TEditorCursor::HourGlass)
         return result;
     bool undoDone = false;
-    if (State.VehicleDrag && button == TMouseButton::Left && StockEditable())
-        DropVehicles(result);
+    if (State.VehicleDrag && button == TMouseButton::Left) {
+        if (StockEditable()) {
+            DropVehicles(result);
+        } else {
+            // The power went on (or the mode closed) during the drag: the run owns the trains now.
+            State.VehicleDrag = false;
+            if (Trains)
+                Trains->Stock.GrabbedVehicle = nullptr;
+        }
+    }
     if (State.RubberBandSelect) {
         if (StockEditable()) {
             SelectVehiclesInBand(shift, x, y);
