@@ -230,6 +230,19 @@ void BM_CarAtPointAmongTwoThousandCars(benchmark::State &state)
         clicks.push_back(view.PlanToScreen(centre.X, centre.Y));
         clicks.push_back(view.PlanToScreen(centre.X, 100.0 * (c + 1) + 50)); // between two rows
     }
+    auto hitsIn = [&](const TRollingStock &stock) {
+        int found = 0;
+        for (const TPoint &p : clicks) {
+            int32_t train = -1;
+            found += stock.CarAtPoint(view, p.X, p.Y, false, train) >= 0;
+        }
+        return found;
+    };
+    if (hitsIn(*large.Stock) != first.CarCount() || hitsIn(*small.Stock) != first.CarCount() ||
+        hitsIn(*unboxed.Stock) != first.CarCount()) {
+        state.SkipWithError("the clicks do not find the first train's cars alone");
+        return;
+    }
     int hits = 0;
     auto time = [&](const TRollingStock &stock) {
         const TClock::time_point start = TClock::now();
@@ -245,7 +258,7 @@ void BM_CarAtPointAmongTwoThousandCars(benchmark::State &state)
         largeTimes.push_back(l);
         smallTimes.push_back(s);
         unboxedTimes.push_back(u);
-        state.SetIterationTime(l / 1e6);
+        state.SetIterationTime((l + s + u) * double(clicks.size()) / 1e6);
     }
     benchmark::DoNotOptimize(hits);
     const double l = Median(largeTimes), s = Median(smallTimes), u = Median(unboxedTimes);
@@ -257,6 +270,6 @@ void BM_CarAtPointAmongTwoThousandCars(benchmark::State &state)
     state.counters["unboxed_over_boxed"] = l > 0 ? u / l : 0;
 }
 
-BENCHMARK(BM_CarAtPointAmongTwoThousandCars)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarAtPointAmongTwoThousandCars)->UseManualTime()->MinTime(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace RollingStockBench

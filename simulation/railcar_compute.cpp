@@ -74,7 +74,6 @@ bool IsBufferStop(const TRail *piece)
     return dynamic_cast<const TStraightEndRail *>(piece) != nullptr;
 }
 
-
 // ---- the reach: how far from body joint 0 anything a hit or overlap test finds can lie ----
 
 // The farthest point of a chain of steps from where it starts: the largest partial sum. `first`

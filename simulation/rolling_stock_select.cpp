@@ -3,6 +3,7 @@
 #include "simulation/rolling_stock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "foundation/geometry.h"
@@ -14,17 +15,24 @@
 
 namespace RollingStockSelectImpl {
 
-// Whether the car's box, mapped to the picture, holds the pixel. The mapping rounds monotonically, so
-// every outline point inside the box lands inside the mapped box, and so does every pixel inside a
-// polygon of such points. A car without a box is always looked at.
-bool BoxMayHold(const TRailcar &car, const TPlanView &view, int32_t x, int32_t y)
-{
-    const TPlanBox &b = car.Bounds;
-    if (b.Empty())
-        return true;
-    return view.PlanToScreenX(b.Left) <= x && x <= view.PlanToScreenX(b.Right) && view.PlanToScreenY(b.Top) <= y &&
-           y <= view.PlanToScreenY(b.Bottom);
-}
+// A picture pixel as a plan point with the margin the rounding of the view's mapping takes up: a point
+// mapped to the pixel lies at most half a pixel (and the single-precision rounding of the mapping) from
+// it. So when a car's box, widened by the margin, does not hold the point, no outline point inside the
+// box maps near the pixel, and no polygon of such points can hold it.
+struct TPixelInPlan {
+    double X, Y, Margin;
+    TPixelInPlan(const TPlanView &view, int32_t x, int32_t y)
+        : X(view.ScreenToPlanX(x)), Y(view.ScreenToPlanY(y)),
+          Margin((1 + 1e-6 * (std::fabs(double(x)) + std::fabs(double(y)))) / view.Zoom)
+    {
+    }
+    /** Whether the car's box may hold what maps to the pixel; a car without a box always may. */
+    bool MayLieIn(const TRailcar &car) const
+    {
+        const TPlanBox &b = car.Bounds;
+        return b.Empty() || (b.Left - Margin <= X && X <= b.Right + Margin && b.Top - Margin <= Y && Y <= b.Bottom + Margin);
+    }
+};
 
 // Whether the body outlines of the car's first group, drawn through the view, hold the pixel. A group
 // turned about its first point is placed from that point at the group's turn; each record of a group
@@ -90,6 +98,14 @@ bool PartBuilt(const TRail *part, const TSceneObject *picked)
     return false;
 }
 
+// The index of the last free coupler end, −1 when there is none.
+int32_t LastFreeEnd(const TRollingStock &stock)
+{
+    TJunctionPoints points;
+    stock.GetFreePoints(points);
+    return int32_t(points.size()) - 1;
+}
+
 } // namespace RollingStockSelectImpl
 
 void TRollingStock::InvertSelection()
@@ -113,10 +129,10 @@ void TRollingStock::SelectInRect(const TPlanView &view, int32_t x1, int32_t y1, 
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    const double left = double(DRound(x1 / view.Zoom)) - view.OffsetX;
-    const double right = double(DRound(x2 / view.Zoom)) - view.OffsetX;
-    const double top = double(DRound(y1 / view.Zoom)) - view.OffsetY;
-    const double bottom = double(DRound(y2 / view.Zoom)) - view.OffsetY;
+    const double left = double(DRound64(x1 / view.Zoom)) - view.OffsetX;
+    const double right = double(DRound64(x2 / view.Zoom)) - view.OffsetX;
+    const double top = double(DRound64(y1 / view.Zoom)) - view.OffsetY;
+    const double bottom = double(DRound64(y2 / view.Zoom)) - view.OffsetY;
     for (const std::unique_ptr<TTrain> &train : Trains) {
         for (const std::unique_ptr<TRailcar> &car : train->Cars) {
             const TPlanBox &b = car->Bounds;
@@ -157,13 +173,14 @@ int32_t TRollingStock::CarAtPoint(const TPlanView &view, int32_t x, int32_t y, b
 {
     using namespace RollingStockSelectImpl;
     trainIndex = -1;
+    const TPixelInPlan pixel(view, x, y);
     for (int32_t t = TrainCount() - 1; t >= 0; --t) {
         const TTrain &train = *Trains[size_t(t)];
         for (int32_t c = 0; c < train.CarCount(); ++c) {
             const TRailcar &car = *train.Cars[size_t(c)];
             if (locosOnly && car.Params.MaxSpeed == 0)
                 continue;
-            if (BoxMayHold(car, view, x, y) && BodyHolds(car, view, TPoint{x, y})) {
+            if (pixel.MayLieIn(car) && BodyHolds(car, view, TPoint{x, y})) {
                 trainIndex = t;
                 return c;
             }
@@ -178,12 +195,13 @@ int32_t TRollingStock::CouplingAtPoint(const TPlanView &view, int32_t x, int32_t
 {
     using namespace RollingStockSelectImpl;
     trainIndex = -1;
+    const TPixelInPlan pixel(view, x, y);
     for (int32_t t = 0; t < TrainCount(); ++t) {
         const TTrain &train = *Trains[size_t(t)];
         for (int32_t j = 0; j + 1 < train.CarCount(); ++j) {
             const TRailcar &car = *train.Cars[size_t(j)];
             const TStraightRail *coupler = car.Orientation == 1 ? car.RearCoupler.get() : car.FrontCoupler.get();
-            if (!coupler || coupler->JointCount() < 2 || !BoxMayHold(car, view, x, y))
+            if (!coupler || coupler->JointCount() < 2 || !pixel.MayLieIn(car))
                 continue;
             const TJunctionPoint &e = coupler->Joints[1];
             const double half = coupler->Length / 2;
@@ -244,25 +262,15 @@ int32_t TRollingStock::CouplingAtObject(const TSceneObject *picked, int32_t &tra
 
 void TRollingStock::NextPoint()
 {
-    TJunctionPoints points;
-    GetFreePoints(points);
-    const int32_t last = int32_t(points.size()) - 1;
-    if (last < 0)
-        CurrentPoint = -1;
-    else
-        CurrentPoint = CurrentPoint < last ? CurrentPoint + 1 : 0;
+    const int32_t last = RollingStockSelectImpl::LastFreeEnd(*this);
+    CurrentPoint = last < 0 ? -1 : (CurrentPoint < last ? CurrentPoint + 1 : 0);
 }
 
 // Before the first end, and from an index past the list, the last end becomes current.
 void TRollingStock::PrevPoint()
 {
-    TJunctionPoints points;
-    GetFreePoints(points);
-    const int32_t last = int32_t(points.size()) - 1;
-    if (last < 0)
-        CurrentPoint = -1;
-    else
-        CurrentPoint = CurrentPoint < 1 || CurrentPoint > last ? last : CurrentPoint - 1;
+    const int32_t last = RollingStockSelectImpl::LastFreeEnd(*this);
+    CurrentPoint = last < 0 ? -1 : (CurrentPoint < 1 || CurrentPoint > last ? last : CurrentPoint - 1);
 }
 
 TCoords TRollingStock::CarFrameOutline(const TRailcar &car)

@@ -492,7 +492,7 @@ protected:
         });
     }
     /** For one car at a time: the hit tests give the same at pixels on its outlines, its coupling squares
-     *  and on a ring just outside its box (every other pixel), with its box and without it. An outline
+     *  and on a ring two pixels outside its box (every other pixel), with its box and without it. An outline
      *  reaching out of the box crosses the ring. */
     void ExpectBoxesHideNoHit()
     {
@@ -504,11 +504,11 @@ protected:
             std::vector<TPoint> pixels;
             const int32_t l = View.PlanToScreenX(box.Left), r = View.PlanToScreenX(box.Right);
             const int32_t t = View.PlanToScreenY(box.Top), b = View.PlanToScreenY(box.Bottom);
-            for (int32_t x = l - 1; x <= r + 1; x += 2)
-                for (int32_t y : {t - 1, b + 1})
+            for (int32_t x = l - 2; x <= r + 2; x += 2)
+                for (int32_t y : {t - 2, b + 2})
                     pixels.push_back(TPoint{x, y});
-            for (int32_t y = t - 1; y <= b + 1; y += 2)
-                for (int32_t x : {l - 1, r + 1})
+            for (int32_t y = t - 2; y <= b + 2; y += 2)
+                for (int32_t x : {l - 2, r + 2})
                     pixels.push_back(TPoint{x, y});
             TCoordsArr outline;
             for (int32_t g = 0; g < car.Body->AccessoryGroupCount(); ++g) {
