@@ -19,6 +19,7 @@
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/painter_canvas.h"
+#include "simulation/train_running.h"
 #include "track/flex_rail.h"
 
 namespace EditorImpl {
@@ -122,7 +123,7 @@ QString TEditor::BackgroundReadout() const
 bool TEditor::IsBusy(int32_t flags) const
 {
     if (State.StartPointPlacing || State.MeasuringTapeMode || State.PressPending || State.RubberBandSelect ||
-        State.MoveMode || State.PanMode)
+        State.MoveMode || State.PanMode || State.VehicleDrag)
         return true;
     if (State.FlexDrawing && !(flags & TBusyFlags::IgnoreFlexDrawing))
         return true;
@@ -237,8 +238,19 @@ TEditorResult TEditor::StepSnapPair(int32_t step)
         return result;
     }
     if (Mode.On()) {
-        // The vehicles' free coupler points are the simulation's: nothing to step here.
-        result.Handled = false;
+        // The current end is one of the vehicles' free coupler ends; nothing else stays selected.
+        if (!StockEditable()) {
+            result.Handled = false;
+            return result;
+        }
+        PlanRef.DeselectAll();
+        Trains->Stock.DeselectAll();
+        if (step > 0)
+            Trains->Stock.NextPoint();
+        else
+            Trains->Stock.PrevPoint();
+        Host.UpdateEditCommands();
+        result.Repaint = true;
         return result;
     }
     if (step > 0)
@@ -384,6 +396,9 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
     if (!State.FlexDrawing && !State.ToolboxBaseboardEntry)
         State.ContextMenuAutoPopup = true;
     if (State.FlexDrawing || State.ToolboxBaseboardEntry || !left)
+        return result;
+    // With the power off the vehicles come before the pieces under them.
+    if (State.AreaCursor == TEditorCursor::Default && StockEditable() && VehiclePress(shift, x, y, result))
         return result;
     switch (State.AreaCursor) {
     case TEditorCursor::Cross: return StartPointPress(x, y);
@@ -555,10 +570,15 @@ TEditorResult TEditor::SelectPress(uint8_t shift, int32_t x, int32_t y)
         const int32_t hit = Mode.On() ? -1 : PlanRef.FigureAt(View, x, y);
         if (hit < 0) {
             State.PressPending = false;
-            if (withShift)
+            // In the train-running mode a Shift press starts a rubber band that adds vehicles.
+            if (withShift && !StockEditable())
                 return result;
-            PlanRef.DeselectAll();
-            if (!Mode.On()) {
+            if (!withShift)
+                PlanRef.DeselectAll();
+            if (StockEditable()) {
+                State.RubberBandSelect = true;
+                State.MovingCorner = State.PlanPressPoint;
+            } else if (!Mode.On()) {
                 if (board.EdgeAtScreen(View, x, y, 5) >= 0) {
                     PlanRef.SelectBaseboard(true);
                     PlanRef.ShowBaseboardCorners(true);
@@ -703,8 +723,20 @@ TEditorResult TEditor::MouseUp(TMouseButton button, uint8_t shift, int32_t x, in
     if (State.ScreenCursor == TEditorCursor::HourGlass)
         return result;
     bool undoDone = false;
+    if (State.VehicleDrag && button == TMouseButton::Left) {
+        if (StockEditable()) {
+            DropVehicles(result);
+        } else {
+            // The power went on (or the mode closed) during the drag: the run owns the trains now.
+            State.VehicleDrag = false;
+            if (Trains)
+                Trains->Stock.GrabbedVehicle = nullptr;
+        }
+    }
     if (State.RubberBandSelect) {
-        if (!Mode.On()) {
+        if (StockEditable()) {
+            SelectVehiclesInBand(shift, x, y);
+        } else if (!Mode.On()) {
             PlanRef.SelectInRectangle(View, State.PlanPressPoint.X, State.PlanPressPoint.Y, x, y,
                                       shift & TShift::Shift, State.HeightTarget);
             if (PlanRef.SelectedRailCount() > 0 || PlanRef.SelectedFigureCount() > 0)
@@ -910,6 +942,15 @@ TEditorResult TEditor::Escape()
         result.Handled = true;
     }
     Host.RestoreToolWindows();
+    if (!result.Handled && State.VehicleDrag) {
+        // The dragged vehicles go back where they stood at the grab; the release then does nothing.
+        State.VehicleDrag = false;
+        if (Trains)
+            PutVehiclesBack();
+        State.SnapPairs.clear();
+        State.ScreenCursor = TEditorCursor::Default;
+        result.Repaint = result.Handled = true;
+    }
     // The running simulation ends by its own Esc step here.
     if (!result.Handled && State.FlexDrawing)
         result = CancelFlexDrawing();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -110,7 +111,8 @@ public:
     virtual void ChangeTrainSpeed() {}
     /** Reverses the driven train's direction of travel. */
     virtual void SetDrivingDirection() {}
-    /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step. */
+    /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step; asked only
+     *  by an editor that was not handed the rolling stock (one that was turns them itself). */
     virtual void TurnCarsRound() {}
     /** Shows the train speed again. */
     virtual void ShowSpeed() {}
@@ -193,6 +195,21 @@ public:
     TEditorResult EditNextFreePoint();
     /** Highlights the previous snap pair while a drag runs, else makes the previous free end current. */
     TEditorResult EditPrevFreePoint();
+
+    // ---- the rolling stock in the train-running mode (power off) ----
+    /** Deletes the selected vehicles as one rolling-stock undo step; the locomotive list follows. */
+    void DeleteSelectedVehicles();
+    /** Steps back (or forward) in the rolling stock's own history; the drag's coupler contacts go. */
+    void UndoVehicles(bool redo);
+    /** Selects every vehicle. */
+    void SelectAllVehicles();
+    /** Inverts the selection of every vehicle. */
+    void InvertVehicleSelection();
+    /** Turns the selected vehicles round (none selected: the vehicle placed last) and stores one
+     *  rolling-stock undo step when one turned. */
+    TEditorResult TurnVehicles();
+    /** Returns whether the vehicle under the pointer's last position is selected; false over none. */
+    bool IsCarUnderPointerSelected() const;
     /** Switches the measuring tape on or off (the tape button's click). */
     TEditorResult SetMeasuringTape(bool on);
     /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
@@ -288,6 +305,9 @@ private:
     std::vector<int32_t> DragFigures;
     std::vector<TJunctionPoints> DragHome;
     bool DragPrepared = false;
+    // Which cars were selected when a vehicle was grabbed, train by train: a press and release without
+    // a move puts the trains back with this selection.
+    std::vector<std::vector<bool>> GrabSelection;
 
     TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
     TEditorResult FlexMove(uint8_t shift, int32_t x, int32_t y);
@@ -316,6 +336,12 @@ private:
     void ShowFigureHandles();
     void ClampSnapPairIndex();
     TEditorResult StepSnapPair(int32_t step);
+    bool StockEditable() const;
+    bool VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
+    void DragVehicles(int32_t x, int32_t y, TEditorResult &result);
+    void DropVehicles(TEditorResult &result);
+    void PutVehiclesBack();
+    void SelectVehiclesInBand(uint8_t shift, int32_t x, int32_t y);
     QString UnitCaption() const;
     QString BackgroundReadout() const;
     TCoord ToPlan(int32_t x, int32_t y) const;

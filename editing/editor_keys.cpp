@@ -220,6 +220,8 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
             return result;
         if (Mode.PowerOn())
             Host.SetDrivingDirection();
+        else if (Trains)
+            TurnVehicles();
         else
             Host.TurnCarsRound();
         settings = false;

@@ -154,6 +154,11 @@ TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
         flex.PointerText = result.PointerText;
         return flex;
     }
+    if (State.VehicleDrag) {
+        if (StockEditable())
+            DragVehicles(x, y, result);
+        return result;
+    }
     if (State.MoveMode) {
         // Dragging vehicles belongs to the simulation, accessories along their piece to the accessories.
         if (!Mode.On() && !State.AccessoryDrag.Active)

@@ -90,6 +90,8 @@ struct TEditorState {
     int32_t FigurePointDrag = -1;       ///< figure whose handle point is dragged, −1 none
     bool BackgroundImageResize = false; ///< the background picture is resized by its grip
     bool PressPending = false;          ///< a left press of the select tool is not released yet
+    bool VehicleDrag = false;           ///< a grabbed vehicle with its train follows the pointer
+    bool VehicleDragMoved = false;      ///< the pointer moved since the vehicle was grabbed
     bool SwallowNextPress = false;      ///< set by a double click: the next press only clears it
     bool ContextMenuAutoPopup = true;   ///< a right click opens the context menu; every press clears it
                                         ///< and only a press free for the menu sets it again

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "editing/editor.h"
 #include "foundation/library_routines.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
@@ -451,6 +452,18 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
 {
     TCommandWiring *wiring = WireCommands(window, window.Railway(), TrackLibraries().RunMode());
     window.Wired().Commands = wiring;
+    // In the train-running mode Delete, Undo, Redo and the selection commands act on the vehicles.
+    wiring->TrainEdits = [&window](TTrainEdit command) {
+        TEditor &editor = window.PlanEditor();
+        switch (command) {
+        case TTrainEdit::Delete: editor.DeleteSelectedVehicles(); break;
+        case TTrainEdit::Undo: editor.UndoVehicles(false); break;
+        case TTrainEdit::Redo: editor.UndoVehicles(true); break;
+        case TTrainEdit::SelectAll: editor.SelectAllVehicles(); break;
+        case TTrainEdit::InvertSelection: editor.InvertVehicleSelection(); break;
+        case TTrainEdit::SelectTrackSection: break;
+        }
+    };
     WireSettingsCommands(window);
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {

@@ -47,6 +47,10 @@ public:
     /** Returns the roof chooser, which the figure tool bar shows under its roof button. */
     TForm_Roof &RoofChooser();
 
+    /** Carries out the vehicle commands of the train-running mode (the main window hands them to its
+     *  editor); none: they do nothing. */
+    std::function<void(TTrainEdit)> TrainEdits;
+
     /** Replace the file dialogs (tests script the names; empty: cancelled). */
     std::function<QString()> OpenFileNameProvider;
     std::function<QString(const QString &initial)> SaveFileNameProvider;
@@ -63,6 +67,11 @@ public:
     // ---- the main window's side of the plan commands ----
     bool IsBusy() const override;
     bool TrainMode() const override { return Mode.On(); }
+    void RunTrainEdit(TTrainEdit command) override
+    {
+        if (TrainEdits)
+            TrainEdits(command);
+    }
     QString AskOpenFileName() override;
     QString AskSaveFileName(const QString &initial) override;
     void RecentFilesChanged(const QStringList &files) override;

@@ -12,6 +12,7 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "platform/painter_canvas.h"
+#include "simulation/train_running.h"
 
 TPlanViewWidget::TPlanViewWidget(const TRailway &plan, const TPlanView &view, QWidget *parent)
     : QWidget(parent), Plan(plan), View(view)
@@ -113,8 +114,13 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
                 state.BaseboardDrawing = true;
                 state.BaseboardBackup = Editor->State.BaseboardBackup;
             }
-            Cache.Paint(Frame, PaintView(), Plan, state);
+            const TPlanView view = PaintView();
+            Cache.Paint(Frame, view, Plan, state);
             TPainterCanvas canvas(&Frame);
+            // The trains move without the plan changing: they are drawn over the kept picture each time,
+            // with the free coupler ends and the contacts of a vehicle drag.
+            if (state.Draw.TrainMode && Editor->TrainRunning())
+                Editor->TrainRunning()->Stock.Draw(TDrawContext{canvas, view}, Plan, state.Draw);
             Editor->DrawOverlays(canvas);
         } else {
             Cache.Paint(Frame, PaintView(), Plan, State);
