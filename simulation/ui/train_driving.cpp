@@ -88,7 +88,8 @@ void TTrainDriving::AttachTrainControl(TF_TrainCtrl &frame)
     frame.SetDialMode(frame.DialMode);
     frame.SetTimerCompact(Settings.ShowTimer);
     frame.ShowRunTime(RunClockBase);
-    frame.SetFonts(FontName);
+    if (!FontName.isEmpty())
+        frame.SetFonts(FontName);
     Current = &frame;
 }
 

@@ -90,7 +90,7 @@ public:
     /** Returns the first locomotive button that is down, none when no button is down. */
     QToolButton *DrivenButton() const;
 
-    QString FontName;         ///< the main window's font name, given to every attached frame
+    QString FontName;         ///< the main window's font name, given to every attached frame (empty: the frame keeps its fonts)
     int64_t RunClockBase = 0; ///< tenths of a second of earlier power-on periods
     int64_t RunStartTick = 0; ///< milliseconds tick at the last power-on (or clock reset while on)
     std::function<int64_t()> TickCount; ///< milliseconds of a steady clock
