@@ -36,8 +36,17 @@ public:
         Mode.SetPower(frame.PowerDown());
     }
     void SelectionChanged() override { ++Refreshes; }
+    bool FrameIn3D(const TF_TrainCtrl &) const override { return In3D; }
+    bool SimulationCamera() const override { return CabCamera; }
+    void HighlightLoco3D(int32_t index) override { Marked3D.push_back(index); }
+    void PlaceCabCamera(int32_t index) override { Cab.push_back(index); }
+    void ShowDrivingLights(TTrain &) override { ++Lights; }
     TRunMode &Mode;
     int Refreshes = 0;
+    bool In3D = false;
+    bool CabCamera = false;
+    std::vector<int32_t> Marked3D, Cab;
+    int Lights = 0;
 };
 
 struct TLocoSpec {
@@ -203,6 +212,23 @@ TEST_F(TrainDriving, PowerOnMakesTheButtonsStandAndOneDrives)
     EXPECT_FALSE(Button(0)->isChecked());
     EXPECT_FALSE(Button(0)->font().bold());
     EXPECT_TRUE(ShowsGlyph(Button(0), 0)) << "idle";
+}
+
+TEST_F(TrainDriving, TheViewersFrameMarksLightsAndPlacesTheCabIn3D)
+{
+    Views.In3D = true;
+    Views.CabCamera = true;
+    LayTrain(0, {{"A"}});
+    LayTrain(100, {{"B"}});
+    Click(Button(1));
+    EXPECT_EQ(Views.Cab, std::vector<int32_t>{1}) << "power off: the cab of the clicked locomotive";
+    PowerOn();
+    Click(Button(1));
+    EXPECT_EQ(Views.Marked3D, std::vector<int32_t>{1});
+    EXPECT_FALSE(LocoMarkerShown(Loco(1))) << "no plan marker from the viewer's frame";
+    const int lights = Views.Lights;
+    Click(Frame->SB_Bck);
+    EXPECT_EQ(Views.Lights, lights + 1);
 }
 
 TEST_F(TrainDriving, MarkerOptionOffChangesNoMarker)
