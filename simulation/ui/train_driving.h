@@ -1,0 +1,110 @@
+#pragma once
+/** @file train_driving.h Driving the trains from the train control frame: one button per locomotive,
+ *  the pressed button choosing the driven train, the throttle turned into its target speed and engine
+ *  sound, the driving direction, the stop button, the run clock and the marker of the driven locomotive. */
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+class QToolButton;
+class QWidget;
+class TF_TrainCtrl;
+class TRailcar;
+class TSoundManager;
+class TTrain;
+class TTrainRunning;
+
+/** What driving asks of the windows around the frame: the 3D viewer's markers, lights and cab camera, the
+ *  plan view's repaint and the run started by the power button. The defaults do nothing (no 3D viewer). */
+class TDrivingViews {
+public:
+    virtual ~TDrivingViews() = default;
+    /** Returns whether the frame is the 3D viewer's (else it is the main window's). */
+    virtual bool FrameIn3D(const TF_TrainCtrl &frame) const { return false; }
+    /** Returns whether the 3D viewer shows through its simulation camera. */
+    virtual bool SimulationCamera() const { return false; }
+    /** Hides the 3D marker of every locomotive, then shows the one of locomotive index (−1 none). */
+    virtual void HighlightLoco3D(int32_t index) {}
+    /** Puts the 3D viewer's simulation camera into the cab of locomotive index. */
+    virtual void PlaceCabCamera(int32_t index) {}
+    /** Lights the front or rear lamps of every locomotive of the train in 3D. */
+    virtual void ShowDrivingLights(TTrain &train) {}
+    /** Refreshes the main window's edit commands and repaints the plan view. */
+    virtual void SelectionChanged() {}
+    /** The power button of the frame was clicked; without a run the frame only shows its new state. */
+    virtual void PowerClicked(TF_TrainCtrl &frame);
+};
+
+/**
+ * The controller between the current train control frame and the program's rolling stock. The driven
+ * train is the train of the locomotive whose button is down; no button down drives nothing. The power
+ * is the mode's: while it is on the locomotive buttons form a group with at most one down, while it is
+ * off they stay up and a click selects the locomotive on the plan.
+ */
+class TTrainDriving {
+public:
+    /** `running` (the rolling stock and the mode), `sound` (the 3D viewer's, one engine source per
+     *  locomotive in locomotive order; none: no sound) and `views` (none: the defaults) are not owned and
+     *  outlive the controller. */
+    explicit TTrainDriving(TTrainRunning &running, TSoundManager *sound = nullptr, TDrivingViews *views = nullptr);
+    ~TTrainDriving();
+    TTrainDriving(const TTrainDriving &) = delete;
+    TTrainDriving &operator=(const TTrainDriving &) = delete;
+
+    /** Makes frame the current frame: power-off look, its buttons, clock and throttle wired to this
+     *  controller (once per frame), the unit factor, display mode, clock row, clock and fonts. */
+    void AttachTrainControl(TF_TrainCtrl &frame);
+    /** Returns the current frame, none before the first attach or after it was freed. */
+    TF_TrainCtrl *CurrentFrame() const { return Current; }
+    /** Makes one button per locomotive in the current frame, in locomotive order: captioned with the
+     *  display name (a repeated name gets " (n)", n its count so far), Tag the locomotive index, idle
+     *  glyph. */
+    void RebuildLocoButtons();
+    /** The click of a locomotive button (other controls are ignored): deselects the vehicles; with the
+     *  power on makes it the driven locomotive and shows its train's state on the frame, with the power
+     *  off selects the locomotive on the plan. */
+    void SelectTrainForControl(QWidget *control);
+    /** Selects the first locomotive button that is down again, if any. */
+    void SelectCurrentLocoButton();
+    /** Applies a moved throttle to the driven train: target speed, glyphs, engine sound. A change with no
+     *  button down is kept for the next call. */
+    void ChangeTrainSpeed();
+    /** The click of a direction button: its Tag (+1 forward, −1 back) becomes the driven locomotive's
+     *  direction and its train's. */
+    void SetDrivingDirection(QWidget *button);
+    /** The stop button: throttle 0, then applied. */
+    void StopButtonClick();
+    /** The clock's double click: the clock restarts from 0. */
+    void ResetRunClock();
+    /** Sets the plan marker of every locomotive to value, then shows the one of locomotive index. */
+    void HighlightLoco2D(int32_t index, bool value);
+    /** Shows the dial or the bars on the current frame as the settings say. */
+    void ApplyControllerDisplay();
+    /** Returns the locomotive buttons of the current frame in locomotive order. */
+    std::vector<QToolButton *> LocoButtons() const;
+    /** Returns the first locomotive button that is down, none when no button is down. */
+    QToolButton *DrivenButton() const;
+
+    QString FontName;         ///< the main window's font name, given to every attached frame (empty: the frame keeps its fonts)
+    int64_t RunClockBase = 0; ///< tenths of a second of earlier power-on periods
+    int64_t RunStartTick = 0; ///< milliseconds tick at the last power-on (or clock reset while on)
+    std::function<int64_t()> TickCount; ///< milliseconds of a steady clock
+
+private:
+    void PowerChanged();
+    void SetButtonGlyph(QToolButton &button, int32_t image);
+
+    TTrainRunning &Running;
+    TSoundManager *Sound;
+    TDrivingViews DefaultViews;
+    TDrivingViews &Views;
+    QPointer<TF_TrainCtrl> Current;
+    std::map<TF_TrainCtrl *, std::vector<QMetaObject::Connection>> Wired;
+    int32_t ModeHandle = 0;
+    bool PowerWasOn = false;
+};
