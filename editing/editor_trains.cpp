@@ -122,9 +122,10 @@ void TEditor::DragVehicles(int32_t x, int32_t y, TEditorResult &result)
     int32_t group = -1;
     const int32_t rail = PlanRef.RailAt(View, x, y, group);
     const bool suits = rail >= 0 && EditorTrainsImpl::PieceSuits(PlanRef.ReadRail(rail), *grabbed);
-    if (suits) {
-        stock.DragVehicleOnTrack(PlanRef, View, x, y);
-    } else if (!(d == State.PrevDisplacement)) {
+    // On a piece of its scale and gauge the train is laid along the track; elsewhere it follows the
+    // pointer. A drop stands only where the train could be laid.
+    const bool placed = suits && stock.DragVehicleOnTrack(PlanRef, View, x, y);
+    if (!suits && !(d == State.PrevDisplacement)) {
         const int32_t dx = d.X - State.PrevDisplacement.X, dy = d.Y - State.PrevDisplacement.Y;
         for (const std::unique_ptr<TRailcar> &car : grabbed->Train->Cars)
             car->MoveBy(dx, dy);
@@ -132,7 +133,7 @@ void TEditor::DragVehicles(int32_t x, int32_t y, TEditorResult &result)
     State.PrevDisplacement = d;
     stock.FindCouplerContacts(View, State.SnapPairs);
     ClampSnapPairIndex();
-    const bool refused = !suits || (State.SnapPairs.empty() && stock.SelectionOverlaps());
+    const bool refused = !placed || (State.SnapPairs.empty() && stock.SelectionOverlaps());
     State.ScreenCursor = refused ? TEditorCursor::No : TEditorCursor::Default;
 }
 
@@ -141,7 +142,6 @@ void TEditor::PutVehiclesBack()
 {
     TRollingStock &stock = Trains->Stock;
     stock.RestoreBackup();
-    stock.RebuildLocoList();
     stock.GrabbedVehicle = nullptr;
 }
 
@@ -217,8 +217,9 @@ void TEditor::DeleteSelectedVehicles()
     if (!StockEditable())
         return;
     TRollingStock &stock = Trains->Stock;
+    if (stock.SelectedCarCount() == 0)
+        return;
     stock.DeleteSelected(true);
-    stock.RebuildLocoList();
     Host.ShowWheelsetInfo();
     Host.UpdateInfoPanel();
 }

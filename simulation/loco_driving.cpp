@@ -29,15 +29,6 @@ void SetLocoDrivingDirection(TRailcar &loco, int32_t direction)
     AlignLocoDirections(loco);
 }
 
-int32_t LocoCountOf(const TTrain &train)
-{
-    int32_t n = 0;
-    for (int32_t i = 0; i < train.CarCount(); ++i)
-        if (train.GetCar(i)->GetMaxSpeed(false) > 0)
-            ++n;
-    return n;
-}
-
 namespace LocoDriving {
 
 // The first record of the vehicle's marker group, none when the vehicle has none.

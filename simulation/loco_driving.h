@@ -17,8 +17,6 @@ void AlignLocoDirections(const TRailcar &loco);
  *  sets its train's Direction from it and aligns the train's other locomotives. */
 void SetLocoDrivingDirection(TRailcar &loco, int32_t direction);
 
-/** Returns the number of locomotives (vehicles with a top speed above 0) in the train. */
-int32_t LocoCountOf(const TTrain &train);
 
 /** Sets the shown flag of every locomotive's marker group to value, then shows the marker of the
  *  locomotive at index when index is a valid locomotive index. Vehicles without a marker group are

@@ -168,7 +168,9 @@ public:
     void FreeSpareTrains();
     /** Keeps deep copies of trains i and j as the spare trains (the ones kept before are freed). */
     void SaveTrainPair(int32_t i, int32_t j);
-    /** Frees trains i and j and puts the spare trains in their places; the spares become none.
+    /** Frees trains i and j and puts the spare trains in their places; the spares become none. The
+     *  vehicles named by the grab and the last placement are forgotten with their trains, and the
+     *  locomotive list follows.
      *  @throws EKavroError "Range check error" for an index outside the list */
     void RestoreTrainPair(int32_t i, int32_t j);
 

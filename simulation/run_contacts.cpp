@@ -102,10 +102,11 @@ void TRollingStock::RestoreTrainPair(int32_t i, int32_t j)
         throw EKavroError(QStringLiteral("Range check error"));
     if (!SpareTrainA || !SpareTrainB)
         return;
-    GrabbedVehicle = nullptr;
-    LastPlacedVehicle = nullptr;
+    ForgetVehiclesOf(*Trains[size_t(i)]);
+    ForgetVehiclesOf(*Trains[size_t(j)]);
     Trains[size_t(i)] = std::move(SpareTrainA);
     Trains[size_t(j)] = std::move(SpareTrainB);
+    RebuildLocoList();
 }
 
 // ---- the contact step ------------------------------------------------------------------------------
@@ -197,7 +198,6 @@ void TTrainRun::CouplingStep(int32_t &n, TFrameValues &values)
                              double(train.Speed) > CouplingLimitFullScale / train.GetCar(0)->Params.Scale;
         if (!fits || tooFast) {
             Stock.RestoreTrainPair(n, j);
-            Stock.RebuildLocoList();
             HaltTrain(*Stock.GetTrain(n), 3);
             if (!AllPairContacts)
                 ContactCells().Rebuild(Stock);

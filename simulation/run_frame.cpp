@@ -21,10 +21,9 @@ void TTrainRun::RunFrame()
     try {
         for (int32_t n = 0; n < Stock.TrainCount(); ++n) {
             TFrameValues values;
-            const bool moved = TrainStep(n, driven, values);
-            if (!AllPairContacts)
-                cells.UpdateTrain(Stock, n);
-            if (moved)
+            // A train that could not move stands where the cells hold it; a moved one is filed again at
+            // the end of its contact step.
+            if (TrainStep(n, driven, values))
                 ContactStep(n, values);
         }
     } catch (...) {

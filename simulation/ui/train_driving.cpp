@@ -190,7 +190,7 @@ void TTrainDriving::SelectTrainForControl(QWidget *control)
         const float maxSpeed = train->AverageMaxSpeed(true);
         frame.SetThrottle(maxSpeed > 0 ? int32_t(std::lround(train->TargetSpeed / (maxSpeed / 100))) : 0);
         frame.ShowSpeed(train->Speed, maxSpeed, float(loco.Params.Scale));
-        const int32_t locos = LocoCountOf(*train);
+        const int32_t locos = train->LocoCount();
         frame.L_Locos_dntr_->setText(QString::number(locos));
         frame.L_Cars_dntr_->setText(QString::number(train->CarCount() - locos));
         if (Settings.VisualMarkOfActiveLoco) {
