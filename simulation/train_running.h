@@ -7,6 +7,8 @@
 
 class TRailway;
 class TRunMode;
+class TTrainDriving;
+class TTrainRun;
 
 /** The rolling stock of the program with the plan it stands on and the mode that says whether the mode is
  *  open and the power on. */
@@ -22,4 +24,10 @@ public:
     TRollingStock Stock;       ///< every train
     TLibraryVehicles Vehicles; ///< builds vehicles from library items; holds the last vehicle item
     bool ScalesEqualised = false; ///< the scales of connected tracks were checked in this run of the mode
+    /** The run of the trains, for what the plan view's clicks do with the power on (turnouts, turntables);
+     *  set by its owner on the main window, none without one. Not owned. */
+    TTrainRun *Run = nullptr;
+    /** The driving from the train control frame (a locomotive clicked with the power on); set by its owner
+     *  on the main window, none without one. Not owned. */
+    TTrainDriving *Driving = nullptr;
 };

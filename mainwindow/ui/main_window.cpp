@@ -75,7 +75,9 @@
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/scroll_buttons.h"
+#include "mainwindow/ui/train_mode.h"
 #include "mainwindow/ui/vehicle_button_wiring.h"
 #include "platform/paths.h"
 
@@ -676,6 +678,8 @@ void TForm_Main::ConnectPlanEditor()
     Trains = std::make_unique<TTrainRunning>(*Plan, TrackLibraries().RunMode());
     Editor = std::make_unique<TEditor>(*Plan, ScreenView, *EditorHost, TrackLibraries().RunMode());
     Editor->SetTrains(Trains.get());
+    RunControllerRef = std::make_unique<TRunController>(*this, *Trains);
+    TrainModeRef = new TTrainMode(*this);
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
     ConnectKeyPreview();

@@ -33,6 +33,8 @@ class QToolButton;
 class TLibraryPanel;
 class TEditor;
 class TTrainRunning;
+class TRunController;
+class TTrainMode;
 class QKeyEvent;
 class TInsertWiring;
 class TCommandWiring;
@@ -67,6 +69,12 @@ public:
     TEditor &PlanEditor() { return *Editor; }
     /** Returns the editor's host on this window. */
     TPlanEditorHost &EditorHostRef() { return *EditorHost; }
+    /** Returns the rolling stock of the train-running mode. */
+    TTrainRunning &TrainRunning() { return *Trains; }
+    /** Returns the power switch and driving of the trains. */
+    TRunController &RunControl() { return *RunControllerRef; }
+    /** Returns what the open train-running module brought (mode entering and leaving). */
+    TTrainMode &TrainMode() { return *TrainModeRef; }
     /** Returns the part insertion's controls (part buttons, chooser, repeat, start points). */
     TInsertWiring *InsertWiring() const { return InsertWiringRef.get(); }
     /** Returns whether an editing gesture or a modal edit mode runs (the commands ask it first). */
@@ -388,6 +396,9 @@ private:
     // The rolling stock of the train-running mode; the editor works on it: declared before the editor.
     std::unique_ptr<TTrainRunning> Trains;
     std::unique_ptr<TEditor> Editor;
+    // The run of the trains works on the rolling stock: declared after it, it goes first.
+    std::unique_ptr<TRunController> RunControllerRef;
+    TTrainMode *TrainModeRef = nullptr; ///< a child of the window
     std::unique_ptr<TInsertWiring> InsertWiringRef; ///< works on the editor: declared after it, it goes first
     void ConnectPlanEditor();
 

@@ -1,0 +1,20 @@
+#pragma once
+/** @file rolling_stock_commands.h The main window's controls in the train-running mode: the edit commands'
+ *  availability for the rolling stock, the vehicle buttons and favourites bar following the power, and
+ *  the libraries menu of the rolling stock in its five groupings. */
+class QAction;
+class TForm_Main;
+
+/** Sets the availability of the edit, selection and free-point commands from the rolling stock and the
+ *  power (the edit commands' refresh hands its whole job to this while the mode is on). */
+void UpdateRollingStockActions(TForm_Main &window);
+/** Enables the palette and the first favourite button exactly while the power is off; with the power off
+ *  disables the buttons of parts that cannot be placed as vehicles. */
+void UpdateVehicleButtons(TForm_Main &window);
+/** Loads the rolling-stock libraries into the library panel (entering the mode): table, vehicle palette and
+ *  libraries menu, the first entry chosen. */
+void LoadRollingStockLibrariesIntoWindow(TForm_Main &window);
+/** Rebuilds the libraries menu for the current grouping. */
+void BuildRollingStockLibMenu(TForm_Main &window);
+/** Shows the vehicles of a libraries-menu entry (none: grouping "all together"). */
+void SelectRollingStockLibrary(TForm_Main &window, QAction *item);

@@ -1,0 +1,148 @@
+#pragma once
+/** @file run_controller.h The power switch of the train simulation on the main window: the run of the
+ *  trains (its frames, sounds and the windows' answers to them), the driving from the train control frame
+ *  on the main window's right panel or in the 3D viewer, and the paced frame loop that runs while the
+ *  power is on. The main window owns one for the program's run. */
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/sound.h"
+#include "simulation/train_run.h"
+#include "simulation/ui/train_control_frame.h"
+#include "simulation/ui/train_driving.h"
+
+class TF_TrainCtrl;
+class TForm_Main;
+class TSceneObject;
+class TSoundManager;
+class TTrainRunning;
+
+/** Where a run shows: the plan view (2D) or the 3D viewer. The loop asks it to draw each frame. */
+class TRunView {
+public:
+    virtual ~TRunView() = default;
+    /** Returns whether the run shows in the 3D viewer. */
+    virtual bool Is3D() const = 0;
+    /** Locks what the view must not do while the power is on (menus, pop-up menu) and shows the run's
+     *  marks (3D: route arrows, lamps, couplers and markers in their run look). */
+    virtual void PowerOnSetUp() {}
+    /** Undoes PowerOnSetUp when the power goes off. */
+    virtual void PowerOffTakeDown() {}
+    /** Draws the view once, at once (not queued). */
+    virtual void DrawFrame() = 0;
+    /** Shows the frame-rate text ("25.0 FPS"; the 3D view adds its renderer's mark). */
+    virtual void ShowFrameRate(const QString &text) = 0;
+    /** Returns whether the view is closing (the 3D viewer's window): the loop then powers off. */
+    virtual bool Closing() const { return false; }
+    /** Returns the screen's refresh rate in hertz the pacing never exceeds (0: unknown). */
+    virtual double RefreshRate() const { return 0; }
+};
+
+/** The clock the loop paces on; tests give a clock of their own that advances as they say. */
+class TRunClock {
+public:
+    virtual ~TRunClock() = default;
+    /** Returns a steady time in nanoseconds. */
+    virtual int64_t Nanoseconds() const = 0;
+    /** Returns a steady time in milliseconds (the run clock's ticks). */
+    virtual int64_t Milliseconds() const { return Nanoseconds() / 1000000; }
+    /** Waits inside the event loop for at most `nanoseconds`, handling the window's events. */
+    virtual void WaitProcessingEvents(int64_t nanoseconds) = 0;
+};
+
+/** Returns the program's clock: a steady clock, waiting with short sleeps between event processing. */
+std::unique_ptr<TRunClock> MakeSteadyRunClock();
+
+/**
+ * The run of the trains on the main window. It owns the sound manager, the run and the driving, answers
+ * the run's hooks (locomotive buttons, speed display, 3D updates) and the driving's views, makes the main
+ * window's train control frame "F_TrainCtrl1" on "Panel_Right", and runs the frame loop while the power is
+ * on. The mode object's power is the one truth: the power button asks, RunSimulation changes the mode.
+ */
+class TRunController : public QObject, public TRunHooks, public TDrivingViews {
+    Q_OBJECT
+public:
+    /** `window` and `running` outlive the controller. `sound` none: the program's sound manager for the
+     *  sound folder; `clock` none: the steady clock. */
+    TRunController(TForm_Main &window, TTrainRunning &running, std::unique_ptr<TSoundManager> sound = nullptr,
+                   std::unique_ptr<TRunClock> clock = nullptr);
+    ~TRunController() override;
+
+    /** Returns the run (its BufferStops are filled when the mode checks the tracks). */
+    TTrainRun &Run() { return *RunRef; }
+    /** Returns the driving from the current train control frame. */
+    TTrainDriving &Driving() { return *DrivingRef; }
+    /** Returns the sound manager of the run. */
+    TSoundManager &Sound() { return *SoundRef; }
+    /** Returns the main window's train control frame ("F_TrainCtrl1" on "Panel_Right"). */
+    TF_TrainCtrl &MainFrame() { return *Frame1; }
+
+    /** Makes the main window's frame current again (the mode's entering, the 3D viewer closed), with its
+     *  locomotive buttons rebuilt and fitted to the panel. */
+    void AttachMainFrame();
+    /** The 3D viewer opens with its own frame in the mode: that frame becomes current and the run shows
+     *  in `view` until DetachView3D (the dial choice is copied between the frames). */
+    void AttachView3D(TF_TrainCtrl &frame, TRunView &view);
+    /** The 3D viewer closed: the main window's frame and the plan view again. */
+    void DetachView3D();
+
+    /** The power button's click (its checked state already toggled): down switches the power on and
+     *  returns when it is off again; up switches it off and returns at once. A click while the power-on
+     *  set-up runs is undone. */
+    void RunSimulation();
+    /** Switches the power off from elsewhere (Esc, leaving the mode, opening the 3D viewer) and returns
+     *  when the frame loop has ended. Nothing when the power is off. */
+    void SwitchPowerOff();
+    /** Returns whether the frame loop runs. */
+    bool LoopRunning() const { return InLoop; }
+    /** Returns whether the power-on set-up runs. */
+    bool PowerSwitching() const { return Switching; }
+    /** Returns the frame rate the run assumes now. */
+    float FrameRate() const;
+
+    /** Tests: stop the loop after this many frames (0: run until the power goes off). */
+    int32_t FrameLimit = 0;
+    /** Tests: frames run since the last power-on. */
+    int32_t FramesRun = 0;
+
+    // ---- the run's hooks ----
+    int32_t DrivenLocoIndex() const override;
+    void ClickStop() override;
+    void SetLocoButtonImage(int32_t loco, int32_t image, bool redCaption) override;
+    void ShowSpeed(float speed, float averageMaxSpeed, double scale) override;
+    void SelectCurrentLocoButton() override;
+    void TrainMoved(TTrain &train) override;
+    void RouteChanged(TRail &piece) override;
+
+    // ---- the driving's views ----
+    bool FrameIn3D(const TF_TrainCtrl &frame) const override;
+    bool SimulationCamera() const override;
+    void HighlightLoco3D(int32_t index) override;
+    void PlaceCabCamera(int32_t index) override;
+    void ShowDrivingLights(TTrain &train) override;
+    void PowerClicked(TF_TrainCtrl &frame) override;
+    void SelectionChanged() override;
+
+    /** What the 3D viewer does for driving while it is open (set by the 3D viewer's wiring; none
+     *  otherwise): cab camera, markers, lamps. The 3D overrides above forward to it. */
+    TDrivingViews *Views3D = nullptr;
+    /** The 3D viewer's scene root for the route arrows (none: no 3D viewer open). */
+    TSceneObject *ArrowRoot = nullptr;
+
+private:
+    TForm_Main &Window;
+    TTrainRunning &Running;
+    std::unique_ptr<TSoundManager> SoundRef;
+    std::unique_ptr<TRunClock> Clock;
+    std::unique_ptr<TTrainRun> RunRef;
+    std::unique_ptr<TTrainDriving> DrivingRef;
+    QPointer<TF_TrainCtrl> Frame1;
+    TRunView *View3D = nullptr;
+    bool InLoop = false;
+    bool Switching = false;
+};
