@@ -99,6 +99,8 @@ bool TEditor::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &r
             stock.DeselectAll();
         car->SetSelected(true);
     }
+    // The press emptied the message panel; the selected vehicles' read-out takes its place.
+    result.Message.reset();
     Host.ShowWheelsetInfo();
     Host.UpdateInfoPanel();
     Host.UpdateEditCommands();

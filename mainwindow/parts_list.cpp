@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QUrl>
+
 #include "figures/fig_acc.h"
 #include "figures/fig_group.h"
 #include "foundation/library_routines.h"
@@ -242,16 +244,6 @@ TPartsTable CollectTable(const TRailway &plan, const TFilter &filter, bool pictu
     return table;
 }
 
-QString Cell(const QString &width, const QString &text)
-{
-    return QStringLiteral("<td style=\"width: %1px\">%2</td>").arg(width, text);
-}
-
-QString FieldText(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("&nbsp;") : HtmlNoBreak(HtmlEscape(text));
-}
-
 } // namespace PartsListImpl
 
 bool CountsAsTrack(const TRail &piece)
@@ -325,19 +317,7 @@ TPartsPage BuildPartsPage(const std::vector<TPartsTable> &tables, const TPartsPa
 {
     using namespace PartsListImpl;
     TPartsPage page;
-    QStringList lines;
-    const QString version = GetVersionText();
-    lines << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html>") << QStringLiteral("<head>")
-          << QStringLiteral("<meta charset=\"utf-8\">")
-          << QStringLiteral("<meta name=\"Generator\" content=\"Kavroplan %1\">").arg(version)
-          << QStringLiteral("<title>%1</title>").arg(HtmlEscape(texts.Title))
-          << QStringLiteral("<style>body { background: white; font-family: %1 } "
-                            "table { font-family: %1; font-size: small; border-collapse: collapse; width: 100% } "
-                            "td { border: 1px solid black; padding: 2px }</style>")
-                 .arg(PageFonts)
-          << QStringLiteral("</head>") << QStringLiteral("<body>");
-    lines << QStringLiteral("<div style=\"text-align: center\"><h3>%1</h3><h4>%2</h4></div>")
-                 .arg(HtmlEscape(texts.Heading), HtmlEscape(texts.Caption));
+    QStringList lines = ListPageOpening(texts.Title, texts.Heading, texts.Caption);
     lines << QStringLiteral("<p>%1 <b><i>%2</i></b></p>").arg(HtmlEscape(texts.ContentsLabel),
                                                            HtmlEscape(texts.ContentsMode));
     const int32_t columns = 1 + int32_t(texts.ImageColumn) + int32_t(texts.NumberColumn) +
@@ -346,18 +326,18 @@ TPartsPage BuildPartsPage(const std::vector<TPartsTable> &tables, const TPartsPa
         if (table.Layer >= 0 && table.Layer < texts.LayerCaptions.size())
             lines << QStringLiteral("<p><u>%1</u></p>").arg(HtmlEscape(texts.LayerCaptions[table.Layer]));
         lines << QStringLiteral("<table>");
-        QString header = QStringLiteral("<tr style=\"font-weight: bold\">") + Cell(QStringLiteral("10"), QStringLiteral("No."));
+        QString header = QStringLiteral("<tr style=\"font-weight: bold\">") + ListPageCell(QStringLiteral("10"), QStringLiteral("No."));
         if (texts.ImageColumn)
-            header += Cell(QStringLiteral("75"), HtmlEscape(texts.ImageCaption));
+            header += ListPageCell(QStringLiteral("75"), HtmlEscape(texts.ImageCaption));
         if (texts.NumberColumn)
-            header += Cell(QStringLiteral("50"), HtmlEscape(texts.NumberCaption) + QStringLiteral("&nbsp;*&nbsp;"));
+            header += ListPageCell(QStringLiteral("50"), HtmlEscape(texts.NumberCaption) + QStringLiteral("&nbsp;*&nbsp;"));
         if (texts.NameColumn)
-            header += Cell(QStringLiteral("50"), HtmlEscape(texts.NameCaption));
+            header += ListPageCell(QStringLiteral("50"), HtmlEscape(texts.NameCaption));
         if (texts.ScaleColumn)
-            header += Cell(QStringLiteral("10"), HtmlEscape(texts.ScaleCaption));
+            header += ListPageCell(QStringLiteral("10"), HtmlEscape(texts.ScaleCaption));
         if (texts.ProducerColumn)
-            header += Cell(QStringLiteral("10"), HtmlEscape(texts.ProducerCaption));
-        header += Cell(QStringLiteral("10"), HtmlEscape(Translate(QStringLiteral("$PartsList_Pcs")))) +
+            header += ListPageCell(QStringLiteral("10"), HtmlEscape(texts.ProducerCaption));
+        header += ListPageCell(QStringLiteral("10"), HtmlEscape(Translate(QStringLiteral("$PartsList_Pcs")))) +
                   QStringLiteral("<td>%1</td></tr>").arg(HtmlEscape(Translate(QStringLiteral("$PartsList_Note"))));
         lines << header;
         int64_t sum = 0;
@@ -376,7 +356,7 @@ TPartsPage BuildPartsPage(const std::vector<TPartsTable> &tables, const TPartsPa
             if (row.Obsolete)
                 note += QStringLiteral(" <span style=\"color: red\">%1</span>")
                             .arg(HtmlEscape(Translate(QStringLiteral("$ObsoletePart"))));
-            QString line = QStringLiteral("<tr>") + Cell(QStringLiteral("10"), QString::number(i));
+            QString line = QStringLiteral("<tr>") + ListPageCell(QStringLiteral("10"), QString::number(i));
             if (texts.ImageColumn) {
                 if (!row.Image.isNull()) {
                     line += QStringLiteral("<td style=\"width: 75px; text-align: center\"><img src=\"%1.bmp\" alt=\"\"></td>")
@@ -387,16 +367,16 @@ TPartsPage BuildPartsPage(const std::vector<TPartsTable> &tables, const TPartsPa
                 }
             }
             if (texts.NumberColumn)
-                line += Cell(QStringLiteral("50"), FieldText(row.Number));
+                line += ListPageCell(QStringLiteral("50"), ListPageField(row.Number));
             if (texts.NameColumn)
-                line += Cell(QStringLiteral("50"), FieldText(row.Name));
+                line += ListPageCell(QStringLiteral("50"), ListPageField(row.Name));
             if (texts.ScaleColumn)
-                line += Cell(QStringLiteral("10"), FieldText(row.ScaleName));
+                line += ListPageCell(QStringLiteral("10"), ListPageField(row.ScaleName));
             if (texts.ProducerColumn)
-                line += Cell(QStringLiteral("10"),
-                             FieldText(row.Producer == QLatin1String("*") ? QString() : row.Producer));
+                line += ListPageCell(QStringLiteral("10"),
+                             ListPageField(row.Producer == QLatin1String("*") ? QString() : row.Producer));
             line += texts.LibraryMode ? QStringLiteral("<td>&nbsp;</td>")
-                                      : Cell(QStringLiteral("10"), QString::number(row.Count));
+                                      : ListPageCell(QStringLiteral("10"), QString::number(row.Count));
             line += note.isEmpty() ? QStringLiteral("<td>&nbsp;</td>") : QStringLiteral("<td><i>%1</i></td>").arg(note);
             line += QStringLiteral("</tr>");
             lines << line;
@@ -405,13 +385,13 @@ TPartsPage BuildPartsPage(const std::vector<TPartsTable> &tables, const TPartsPa
                                   .arg(columns)
                                   .arg(HtmlEscape(Translate(QStringLiteral("$PartsList_Total"))));
         if (texts.LibraryMode) {
-            lines << total + Cell(QStringLiteral("50"), QStringLiteral("&nbsp;")) + QStringLiteral("<td>&nbsp;</td></tr>");
+            lines << total + ListPageCell(QStringLiteral("50"), QStringLiteral("&nbsp;")) + QStringLiteral("<td>&nbsp;</td></tr>");
         } else {
             QString tracks = HtmlEscape(Translate(QStringLiteral("$TrackCount"))) + QStringLiteral(": ") +
                              QString::number(table.TrackCount);
             if (table.CutTotal > 0)
                 tracks += QStringLiteral("; ") + TranslateFormat(QStringLiteral("$CutoutNote"), {int64_t(table.CutTotal)});
-            lines << total + Cell(QStringLiteral("10"), QStringLiteral("<b>%1</b>").arg(sum)) + QStringLiteral("<td><i>%1</i></td></tr>").arg(tracks);
+            lines << total + ListPageCell(QStringLiteral("10"), QStringLiteral("<b>%1</b>").arg(sum)) + QStringLiteral("<td><i>%1</i></td></tr>").arg(tracks);
         }
         lines << QStringLiteral("</table>");
     }
@@ -421,10 +401,47 @@ TPartsPage BuildPartsPage(const std::vector<TPartsTable> &tables, const TPartsPa
                           HtmlEscape(Translate(QStringLiteral("$PartsList_SetsNotice"))));
     else
         lines << QStringLiteral("<p>[%1]</p>").arg(HtmlEscape(Translate(QStringLiteral("$EmptyList"))));
-    lines << QStringLiteral("<p style=\"color: gray\"><i>Generated by Kavroplan %1</i></p>").arg(version)
-          << QStringLiteral("</body>") << QStringLiteral("</html>");
-    page.Html = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    page.Html = ListPageText(lines, QStringLiteral("Kavroplan"), QString());
     return page;
+}
+
+QStringList ListPageOpening(const QString &title, const QString &heading, const QString &caption)
+{
+    QStringList lines;
+    lines << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html>") << QStringLiteral("<head>")
+          << QStringLiteral("<meta charset=\"utf-8\">")
+          << QStringLiteral("<meta name=\"Generator\" content=\"Kavroplan %1\">").arg(GetVersionText())
+          << QStringLiteral("<title>%1</title>").arg(HtmlEscape(title))
+          << QStringLiteral("<style>body { background: white; font-family: %1 } "
+                            "table { font-family: %1; font-size: small; border-collapse: collapse; width: 100% } "
+                            "td { border: 1px solid black; padding: 2px }</style>")
+                 .arg(PartsListImpl::PageFonts)
+          << QStringLiteral("</head>") << QStringLiteral("<body>");
+    lines << QStringLiteral("<div style=\"text-align: center\"><h3>%1</h3><h4>%2</h4></div>")
+                 .arg(HtmlEscape(heading), HtmlEscape(caption));
+    return lines;
+}
+
+QString ListPageCell(const QString &width, const QString &html)
+{
+    return QStringLiteral("<td style=\"width: %1px\">%2</td>").arg(width, html);
+}
+
+QString ListPageField(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("&nbsp;") : HtmlNoBreak(HtmlEscape(text));
+}
+
+QString ListPageText(QStringList lines, const QString &product, const QString &linkAddress)
+{
+    QString link;
+    const QUrl url(linkAddress);
+    if (!linkAddress.isEmpty() && !url.host().isEmpty())
+        link = QStringLiteral(" - <a href=\"%1\">%2</a>").arg(HtmlEscape(linkAddress), HtmlEscape(url.host()));
+    lines << QStringLiteral("<p style=\"color: gray\"><i>Generated by %1 %2</i>%3</p>")
+                 .arg(HtmlEscape(product), GetVersionText(), link)
+          << QStringLiteral("</body>") << QStringLiteral("</html>");
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
 TOutputResult WritePartsPage(const TPartsPage &page, const QString &folder, const TOutputProgress &progress,

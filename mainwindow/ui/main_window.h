@@ -270,10 +270,12 @@ public:
     /** Shows the selection: the edited joint or baseboard corner in the position panel and the
      *  selected piece in the information panel. */
     void ShowSelectionInStatus();
-    /** Writes the single selected piece's description into the message panel. */
+    /** Writes the single selected piece's description into the message panel; without one, in the
+     *  train-running mode, the single selected vehicle's. */
     void UpdateInfoPanel();
-    /** Writes the selection into the message panel: one piece's description, the track length of
-     *  several, or nothing when no piece is selected. */
+    /** Writes the selection into the message panel: in the train-running mode the selected vehicles'
+     *  read-out when there are any; else one piece's description, the track length of several, or
+     *  nothing when no piece is selected. */
     void ShowWheelsetInfo();
 
     // ---- background picture and overlays ----

@@ -15,6 +15,7 @@
 #include "layout/railway.h"
 #include "mainwindow/status_texts.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/rolling_stock_list_wiring.h"
 #include "mainwindow/ui/ruler_widgets.h"
 
 namespace MainWindowStatusImpl {
@@ -157,8 +158,10 @@ void TForm_Main::ShowSelectionInStatus()
 
 void TForm_Main::ShowWheelsetInfo()
 {
-    // The vehicles' read-out of train-running mode is the simulation's.
-    if (!Plan || TrackLibraries().RunMode().On())
+    if (!Plan)
+        return;
+    // In the train-running mode selected vehicles are described in place of pieces.
+    if (ShowSelectedVehiclesInfo(*this))
         return;
     const int32_t selected = Plan->SelectedRailCount();
     if (selected == 1)
@@ -170,8 +173,10 @@ void TForm_Main::ShowWheelsetInfo()
 void TForm_Main::UpdateInfoPanel()
 {
     const int32_t index = Plan ? Plan->SingleSelectedRailIndex() : -1;
-    if (index < 0)
+    if (index < 0) {
+        ShowSingleVehicleInfo(*this);
         return;
+    }
     const TRail &piece = Plan->ReadRail(index);
     TInfoPanelFacts facts;
     facts.Units = CurrentStatusUnits();

@@ -30,6 +30,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/qt_print_device.h"
+#include "mainwindow/ui/rolling_stock_list_wiring.h"
 #include "platform/paths.h"
 
 namespace OutputCommandsImpl {
@@ -144,6 +145,12 @@ void TOutputCommands::Export()
 
 void TOutputCommands::PartsList()
 {
+    // In the train-running mode the command lists the rolling stock instead of the track.
+    if (TrackLibraries().RunMode().On()) {
+        if (auto *main = qobject_cast<TForm_Main *>(&Window))
+            ShowRollingStockList(*main);
+        return;
+    }
     TPartsListOptions options;
     // Without the Tools menu's choice of contents, the "ask" mode lists the whole plan.
     options.Mode = TPartsListMode(std::clamp(Settings.PartsListContents, 1, 3));

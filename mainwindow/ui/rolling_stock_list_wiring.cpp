@@ -1,0 +1,124 @@
+/** @file rolling_stock_list_wiring.cpp The rolling-stock list command and the selected vehicles'
+ *  read-out on the main window. */
+#include "mainwindow/ui/rolling_stock_list_wiring.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+
+#include "foundation/message_box.h"
+#include "foundation/run_mode.h"
+#include "foundation/system_routines.h"
+#include "foundation/translation.h"
+#include "foundation/ui/window_texts.h"
+#include "layout/library_model.h"
+#include "mainwindow/plan_commands.h"
+#include "mainwindow/rolling_stock_list.h"
+#include "mainwindow/web_links.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
+#include "platform/paths.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/train_running.h"
+
+namespace RollingStockListWiringImpl {
+
+// The list's own failure text: the same words in every language.
+const QString CannotShowList = QStringLiteral("Unable to show the list.");
+
+QString WithoutFirstAmpersand(QString text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0)
+        text.remove(at, 1);
+    return text;
+}
+
+// The caption of a check box of the settings window, or the English one while no such window exists.
+QString SettingsBoxCaption(const QString &path, const QString &english)
+{
+    const auto *box = qobject_cast<QAbstractButton *>(FindComponentByPath(path));
+    return box && !box->text().isEmpty() ? WithoutFirstAmpersand(box->text()) : english;
+}
+
+// The display unit's name as the rulers' corner shows it.
+QString UnitCaption(const TForm_Main &window, const TStatusUnits &units)
+{
+    if (const auto *corner = qobject_cast<const QLabel *>(window.RulerCorner()); corner && !corner->text().isEmpty())
+        return corner->text();
+    return units.UnitsMm ? QStringLiteral("mm") : QStringLiteral("in");
+}
+
+} // namespace RollingStockListWiringImpl
+
+void ShowRollingStockList(TForm_Main &window)
+{
+    using namespace RollingStockListWiringImpl;
+    if (!TrackLibraries().RunMode().On())
+        return;
+    const TRollingStock &stock = window.TrainRunning().Stock;
+    if (stock.TrainCount() == 0) {
+        ShowMessageEx(Translate(QStringLiteral("$EmptyList")), TMsgDlgType::mtInformation, mbOKOnly);
+        return;
+    }
+    // The page lives in this process's own temporary folder, which nobody else can read or replace.
+    const QString temp = PrivateTempFolder();
+    const QString folder = temp.isEmpty() ? QString() : QDir(temp).filePath(QStringLiteral("PL"));
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        ShowMessageEx(CannotShowList, TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    TRollingStockPageTexts texts;
+    if (TCommandWiring *wiring = window.Wired().Commands)
+        texts.PlanFileName = wiring->PlanCommands().FileName;
+    if (const QAction *command = window.Action(QStringLiteral("PartsList1_dntr_")))
+        texts.Caption = WithoutFirstAmpersand(command->text());
+    texts.NameCaption = SettingsBoxCaption(QStringLiteral("Form_Settings.CB_PartsListName"), texts.NameCaption);
+    texts.NumberCaption = SettingsBoxCaption(QStringLiteral("Form_Settings.CB_PartsListNumber"), texts.NumberCaption);
+    texts.LinkAddress = ConfiguredAddress(ShopSiteKey);
+    if (texts.LinkAddress.isEmpty())
+        texts.LinkAddress = ConfiguredAddress(MakerSiteKey);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString page = BuildRollingStockPage(CollectRollingStockRows(stock), stock.TrainCount(), texts);
+    const TOutputResult written = WriteRollingStockPage(page, folder);
+    QApplication::restoreOverrideCursor();
+    if (!written.Ok) {
+        ShowMessageEx(CannotShowList + QStringLiteral("\n\n(") + written.Message + QLatin1Char(')'), TMsgDlgType::mtError,
+                      mbOKOnly);
+        return;
+    }
+    if (OpenFileInBrowser(QDir(folder).filePath(RollingStockListPageName)) < 32)
+        ShowMessageEx(CannotShowList, TMsgDlgType::mtError, mbOKOnly);
+}
+
+bool ShowSelectedVehiclesInfo(TForm_Main &window)
+{
+    if (!TrackLibraries().RunMode().On())
+        return false;
+    const TRollingStock &stock = window.TrainRunning().Stock;
+    const int32_t selected = stock.SelectedCarCount();
+    if (selected == 0)
+        return false;
+    if (selected == 1) {
+        window.UpdateInfoPanel();
+        return true;
+    }
+    const TStatusUnits units = CurrentStatusUnits();
+    window.SetStatusText(WheelsetInfoText(stock, units, RollingStockListWiringImpl::UnitCaption(window, units)), -1);
+    return true;
+}
+
+bool ShowSingleVehicleInfo(TForm_Main &window)
+{
+    if (!TrackLibraries().RunMode().On())
+        return false;
+    const TRailcar *car = window.TrainRunning().Stock.SingleSelectedCar();
+    if (!car)
+        return false;
+    const TStatusUnits units = CurrentStatusUnits();
+    window.SetStatusText(VehicleInfoText(*car, units, RollingStockListWiringImpl::UnitCaption(window, units)), -1);
+    return true;
+}
