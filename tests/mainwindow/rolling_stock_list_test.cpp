@@ -2,6 +2,8 @@
 // program's private temporary folder and opens it in the browser; selecting vehicles in the plan view
 // describes them in the status bar's message panel: one vehicle by its note and length, several by their
 // count and wheelsets, with their length while they all belong to one train.
+#include <tuple>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "platform/config.h"
 #include "platform/paths.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/train.h"
 #include "simulation/train_running.h"
 #include "tests/simulation/stock_fixture.h"
 
@@ -332,6 +336,62 @@ TEST_F(TRollingStockListTest, SelectedVehiclesShowTheirCountWheelsetsAndLengthIn
         EXPECT_EQ(main.TrainRunning().Stock.SelectedCarCount(), 3);
         ProgramRunMode().Leave();
         Program.reset();
+    }
+}
+
+} // namespace RollingStockListTest
+
+namespace RollingStockListTest {
+
+TEST(RollingStockRows, OneRowPerNameAndNumberInByteOrderOfTheNames)
+{
+    TRunMode mode;
+    TRollingStock stock(mode);
+    const std::vector<std::vector<std::pair<QString, QString>>> trains = {
+        {{"wagon", "1"}, {"Wagon", "1"}, {"Car", "7"}},
+        {{"Wagon", "2"}, {"", "9"}, {"Wagon", "1"}},
+    };
+    for (const auto &cars : trains) {
+        auto train = std::make_unique<TTrain>(QString(), QString());
+        for (const auto &[name, number] : cars) {
+            StockTest::TCarSpec spec;
+            spec.Name = name;
+            std::unique_ptr<TRailcar> car = StockTest::MakeCar(spec);
+            car->PartNumber = number;
+            train->AddCar(std::move(car), 1);
+        }
+        stock.AddTrain(std::move(train));
+    }
+    std::vector<std::tuple<QString, QString, int32_t>> rows;
+    for (const TPartRec &row : CollectRollingStockRows(stock))
+        rows.emplace_back(row.Name, row.Number, row.Count);
+    const std::vector<std::tuple<QString, QString, int32_t>> expected = {
+        {"Car", "7", 1}, {"Wagon", "1", 2}, {"Wagon", "2", 1}, {"wagon", "1", 1}, {"", "9", 1}};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(RollingStockRows, ARowWithoutANameNeverMovesForward)
+{
+    struct Case {
+        QStringList Names, Expected;
+    };
+    const Case cases[] = {
+        {{"", "B", "A"}, {"", "A", "B"}},
+        {{"B", "", "A"}, {"A", "", "B"}},
+        {{"Ü", "Z", "z"}, {"Z", "z", "Ü"}}, // UTF-8 bytes: "Ü" is 0xC3 0x9C
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Names.join(QLatin1Char(',')).toStdString());
+        TPartsList rows;
+        for (const QString &name : c.Names) {
+            rows.emplace_back();
+            rows.back().Name = name;
+        }
+        OrderRollingStockRows(rows);
+        QStringList names;
+        for (const TPartRec &row : rows)
+            names << row.Name;
+        EXPECT_EQ(names, c.Expected);
     }
 }
 
