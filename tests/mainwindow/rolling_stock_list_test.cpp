@@ -66,6 +66,21 @@ void ClickAt(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::N
     QApplication::processEvents();
 }
 
+// A drag with the left button from one pixel to another.
+void DragOver(QWidget *widget, QPoint from, QPoint to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), widget->mapToGlobal(QPointF(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QApplication::processEvents();
+}
+
 class TRollingStockListTest : public TProgramSessionTest {
 protected:
     void SetUp() override
@@ -334,6 +349,10 @@ TEST_F(TRollingStockListTest, SelectedVehiclesShowTheirCountWheelsetsAndLengthIn
         ClickVehicle(main, 1, 0, Qt::ControlModifier);
         EXPECT_EQ(main.StatusText(-1), QStringLiteral("Selected vehicles: 3, wheelsets: 10"));
         EXPECT_EQ(main.TrainRunning().Stock.SelectedCarCount(), 3);
+        // A rubber band round the first train selects its two vehicles alone.
+        const TPoint from = main.View().PlanToScreen(100, -40), to = main.View().PlanToScreen(950, 40);
+        DragOver(main.PaintBox(), QPoint(from.X, from.Y), QPoint(to.X, to.Y));
+        EXPECT_EQ(main.StatusText(-1), c.Two);
         ProgramRunMode().Leave();
         Program.reset();
     }
