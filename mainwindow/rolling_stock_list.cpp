@@ -83,11 +83,12 @@ QString BuildRollingStockPage(const TPartsList &rows, int32_t trainCount, const 
 {
     using namespace RollingStockListImpl;
     const QString planName = texts.PlanFileName.isEmpty() ? QString() : QFileInfo(texts.PlanFileName).fileName();
-    const QString title =
-        ProductName + QStringLiteral(" - ") + (planName.isEmpty() ? QString() : planName + QStringLiteral(" - ")) + texts.Caption;
+    const QString title = ProductName + QStringLiteral(" - ") +
+                          (planName.isEmpty() ? QString() : planName + QStringLiteral(" - ")) + texts.Caption;
     QStringList lines = ListPageOpening(title, planName.isEmpty() ? ProductName : planName, texts.Caption);
     lines << QStringLiteral("<table>");
-    lines << QStringLiteral("<tr style=\"font-weight: bold\">") + ListPageCell(QStringLiteral("10"), QStringLiteral("No.")) +
+    lines << QStringLiteral("<tr style=\"font-weight: bold\">") +
+                 ListPageCell(QStringLiteral("10"), QStringLiteral("No.")) +
                  ListPageCell(QStringLiteral("50"), HtmlEscape(texts.NameCaption)) +
                  ListPageCell(QStringLiteral("50"), HtmlEscape(texts.NumberCaption)) +
                  ListPageCell(QStringLiteral("10"), HtmlEscape(Translate(QStringLiteral("$PartsList_Pcs")))) +
@@ -109,8 +110,7 @@ QString BuildRollingStockPage(const TPartsList &rows, int32_t trainCount, const 
                      .arg(HtmlEscape(Translate(QStringLiteral("$PartsList_Total")))) +
                  ListPageCell(QStringLiteral("10"), QStringLiteral("<b>%1</b>").arg(sum)) +
                  QStringLiteral("<td><i>%1: %2</i></td></tr>")
-                     .arg(HtmlEscape(Translate(QStringLiteral("$RTS_Trains"))))
-                     .arg(trainCount);
+                     .arg(HtmlEscape(Translate(QStringLiteral("$RTS_Trains"))), QString::number(trainCount));
     lines << QStringLiteral("</table>");
     return ListPageText(lines, ProductName, texts.LinkAddress);
 }

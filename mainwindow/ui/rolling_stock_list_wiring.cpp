@@ -86,8 +86,8 @@ void ShowRollingStockList(TForm_Main &window)
     const TOutputResult written = WriteRollingStockPage(page, folder);
     QApplication::restoreOverrideCursor();
     if (!written.Ok) {
-        ShowMessageEx(CannotShowList + QStringLiteral("\n\n(") + written.Message + QLatin1Char(')'), TMsgDlgType::mtError,
-                      mbOKOnly);
+        ShowMessageEx(CannotShowList + QStringLiteral("\n\n(") + written.Message + QLatin1Char(')'),
+                      TMsgDlgType::mtError, mbOKOnly);
         return;
     }
     if (OpenFileInBrowser(QDir(folder).filePath(RollingStockListPageName)) < 32)
