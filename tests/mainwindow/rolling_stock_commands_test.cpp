@@ -356,6 +356,31 @@ TEST_F(TRollingStockCommandsTest, TheLibrariesMenuOffersTheVehiclesInTheGrouping
     }
 }
 
+TEST_F(TRollingStockCommandsTest, ThePaletteBuiltAgainKeepsTheChosenEntryAndThePlaceableButtons)
+{
+    WriteStockLibrary(User + QStringLiteral("a.rsl"), QStringLiteral("LIBNAME=Alpha\r\n"),
+                      Vehicle(QStringLiteral("A1"), QStringLiteral("L^DB=Deutsche Bahn^DE=Germany"), 3) +
+                          Vehicle(QStringLiteral("A2"), QStringLiteral("C^SNCF=French Railways^FR=France"), 3) +
+                          Vehicle(QStringLiteral("A3"), QStringLiteral("C^SNCF=French Railways^FR=France")));
+    TForm_Main &main = Start();
+    EnterMode(main, Shipped);
+    ChooseGrouping(main, vgRegions);
+    QMenu *menu = main.LibraryPanel()->LibrariesMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    ChooseFromMenu(menu, menu->actions().at(1));
+    ASSERT_EQ(ShownVehicles(main), (QStringList{"A2", "A3"}));
+
+    // Building the palette anew (here for the used-part marks of a new plan) keeps what is shown and
+    // which buttons can place a vehicle.
+    Settings.HighlightTPButtons = true;
+    TrackLibraries().UsedParts.append(QStringLiteral("x"));
+    main.Action(QStringLiteral("New1"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ShownVehicles(main), (QStringList{"A2", "A3"}));
+    EXPECT_TRUE(ButtonOf(main, QStringLiteral("A2"))->isEnabled());
+    EXPECT_FALSE(ButtonOf(main, QStringLiteral("A3"))->isEnabled());
+}
+
 TEST_F(TRollingStockCommandsTest, TheLibraryFilesDialogDeletesTheFileAskedFor)
 {
     WriteStockLibrary(User + QStringLiteral("a.rsl"), QStringLiteral("LIBNAME=Alpha\r\nLIBSCALENAME=H0\r\n"),
