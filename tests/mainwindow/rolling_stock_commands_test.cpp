@@ -211,17 +211,11 @@ void LayAndSelectStraight(TForm_Main &main)
 
 TEST_F(TRollingStockCommandsTest, EditCommandsFollowTheRollingStockAndThePower)
 {
-    // Beside the shipped rolling stock, a library whose parts cannot be placed: one without the parameter
-    // record, one whose record has two points only.
-    WriteStockLibrary(User + QStringLiteral("odd.rsl"), QStringLiteral("LIBNAME=Odd\r\n"),
-                      Vehicle(QStringLiteral("Bare"), QStringLiteral("C")) +
-                          Vehicle(QStringLiteral("Short"), QStringLiteral("C"), 2) +
-                          Vehicle(QStringLiteral("Sound"), QStringLiteral("C"), 4));
     TForm_Main &main = Start();
     LayAndSelectStraight(main);
     Settings.VehicleGrouping = vgAll;
     EnterMode(main, QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/"));
-    ASSERT_GE(main.LibraryPanel()->PaletteButtons().size(), 4u);
+    ASSERT_FALSE(main.LibraryPanel()->PaletteButtons().empty());
     QToolButton *shipped = main.LibraryPanel()->PaletteButtons().front();
 
     struct TRow {
@@ -266,6 +260,7 @@ TEST_F(TRollingStockCommandsTest, EditCommandsFollowTheRollingStockAndThePower)
 
 TEST_F(TRollingStockCommandsTest, VehicleButtonsFollowThePowerAndThePartsParameters)
 {
+    // Parts that cannot be placed: one without the parameter record, one whose record has two points only.
     WriteStockLibrary(User + QStringLiteral("odd.rsl"), QStringLiteral("LIBNAME=Odd\r\n"),
                       Vehicle(QStringLiteral("Bare"), QStringLiteral("C")) +
                           Vehicle(QStringLiteral("Short"), QStringLiteral("C"), 2) +
