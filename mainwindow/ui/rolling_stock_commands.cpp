@@ -210,8 +210,10 @@ void UpdateVehicleButtons(TForm_Main &window)
 {
     TLibraryPanel *panel = window.LibraryPanel();
     const TRunMode &mode = window.TrainRunning().Mode;
-    // Outside the mode the palette holds track parts, which are no vehicles.
-    if (!panel || !mode.On())
+    // Outside the mode, and while entering or leaving it before or after the rolling stock is loaded, the
+    // palette holds track parts, which are no vehicles.
+    const TLibraryModel &model = TrackLibraries();
+    if (!panel || !mode.On() || model.Extension != RollingStockExtension)
         return;
     const bool off = !mode.PowerOn();
     if (!panel->FavouriteButtons().empty())
@@ -221,7 +223,6 @@ void UpdateVehicleButtons(TForm_Main &window)
             control->setEnabled(off);
     if (!off)
         return;
-    const TLibraryModel &model = TrackLibraries();
     for (QToolButton *button : panel->PaletteButtons()) {
         const int32_t tag = button->property(RollingStockCommandsImpl::MenuTagProperty).toInt();
         const bool known = tag >= 0 && tag < int32_t(model.LibraryParts.size());
