@@ -170,6 +170,11 @@ QString StockCaptionSeparator()
     return QStringLiteral(" - ");
 }
 
+QString StockLibraryCaption(const TLibrary &library)
+{
+    return RollingStockLibrariesImpl::LibraryCaption(library);
+}
+
 void TRollingStockGroups::Build(int32_t grouping, const TLibraries &libraries,
                                 const std::vector<std::unique_ptr<TRail>> &vehicles)
 {

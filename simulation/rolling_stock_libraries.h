@@ -98,6 +98,9 @@ struct TStockMenuEntry {
 
 /** Returns the text placed between two parts of a menu caption. */
 QString StockCaptionSeparator();
+/** Returns how a library is listed (its menu entry when grouped by library, the library files dialog): its
+ *  name or file name, its description after the separator, its scale name in brackets. */
+QString StockLibraryCaption(const TLibrary &library);
 
 /**
  * The libraries menu of the rolling stock for one grouping, and what choosing an entry shows. It keeps

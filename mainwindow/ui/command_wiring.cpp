@@ -32,6 +32,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
 #include "mainwindow/ui/roof_chooser_window.h"
+#include "mainwindow/ui/rolling_stock_commands.h"
 
 namespace CommandWiringImpl {
 
@@ -347,6 +348,9 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
     }
     Layers->ShowPlanLayers();
     ShowBridgeTunnelOrder();
+    // In the train-running mode the plan's trains came with it: the vehicle buttons follow.
+    if (auto *main = qobject_cast<TForm_Main *>(&Window))
+        UpdateVehicleButtons(*main);
     Repaint();
 }
 

@@ -76,6 +76,7 @@
 #include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/scroll_buttons.h"
 #include "mainwindow/ui/train_mode.h"
 #include "mainwindow/ui/vehicle_button_wiring.h"
@@ -445,6 +446,9 @@ void TForm_Main::UpdateEditCommands()
         else if (QWidget *button = findChild<QWidget *>(it.key()))
             button->setEnabled(it.value());
     }
+    // In the train-running mode the edit, selection and free-point commands act on the rolling stock.
+    if (facts.TrainMode && Trains)
+        UpdateRollingStockActions(*this);
     QAction *board = ItemRefs.Baseboard;
     board->setText(states.BaseboardCaption);
     board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->State.BaseboardItemChecked);
@@ -703,6 +707,8 @@ void TForm_Main::ConnectPlanEditor()
     InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
     // Vehicle buttons place vehicles in the train-running mode.
     ConnectVehicleButtons(*this);
+    // The vehicle buttons, the edit commands and the libraries menu follow the rolling stock and the mode.
+    ConnectRollingStockCommands(*this);
     // A palette button dragged onto the plan drops its item there.
     new TLibraryDropWiring(*this);
     // A switch from the language menu shows the libraries, the palette and the read-outs again.

@@ -42,6 +42,7 @@
 #include "mainwindow/ui/view3d_command.h"
 #include "platform/paths.h"
 #include "simulation/ui/scale_dialog.h"
+#include "simulation/ui/vrs_dialog.h"
 #include "viewer3d/ui/viewer_window.h"
 
 namespace ProgramStartupImpl {
@@ -198,6 +199,8 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
             def.Create = [] { return std::make_unique<TForm_ParallelRoute>(); };
         } else if (def.Name == QLatin1String("Form_EqualizeScales")) {
             def.Create = [] { return std::make_unique<TForm_EqualizeScales>(); };
+        } else if (def.Name == QLatin1String("Form_VRS")) {
+            def.Create = [] { return std::make_unique<TForm_VRS>(); };
         }
     }
     return windows;

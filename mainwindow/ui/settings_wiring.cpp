@@ -27,7 +27,9 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/scroll_buttons.h"
+#include "simulation/ui/vrs_dialog.h"
 
 namespace SettingsWiringImpl {
 
@@ -113,6 +115,15 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
     hooks.CheckForUpdates = [main] {
         if (main)
             main->ClickMenuItem(QStringLiteral("CheckForUpdates1"));
+    };
+    hooks.ManageRollingStockLibraries = [main] {
+        // The dialog start-up made; one of its own when there is none.
+        if (auto *dialog = qobject_cast<TForm_VRS *>(FindLiveComponentByPath(QStringLiteral("Form_VRS")))) {
+            dialog->exec();
+            return;
+        }
+        TForm_VRS dialog(main);
+        dialog.exec();
     };
     form.SetHooks(std::move(hooks));
     // Creation hands the undo depth to the plan and takes the drawing flags of the check boxes.
@@ -215,6 +226,8 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
         libraries.DiscoverLibraries(window.LibraryFolder, QStringLiteral("lib"));
         libraries.CheckCurrentLibrary();
     }
+    if (followUp.VehicleGroupingChanged && rollingStock)
+        RollingStockGroupingChanged(window);
     window.UpdateEditCommands();
     return true;
 }
