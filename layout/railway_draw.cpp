@@ -184,6 +184,9 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     int32_t flags = DrawFlagBits;
     if (state.TrainMode && state.PowerOn && options.HideTrackColorsAtPower)
         flags &= ~TDrawFlag::ColorFill;
+    // In the train-running mode switchwork shows the route it is set to.
+    if (state.TrainMode)
+        flags |= TDrawFlag::ShowRoutes;
 
     // The visible part of the plan (whole mm, one mm of margin); without clipping an empty rectangle
     // lets everything through.

@@ -1,10 +1,14 @@
 /** @file plan_picture.cpp The plan view's cached picture. */
 #include "mainwindow/plan_picture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
 #include "platform/painter_canvas.h"
+#include "track/rail.h"
 
 namespace PlanPictureImpl {
 
@@ -15,12 +19,85 @@ bool SameView(const TPlanView &a, const TPlanView &b)
            a.LibrarySleeperWidth == b.LibrarySleeperWidth && a.Options == b.Options;
 }
 
+// More changed pieces than this in one paint draw the whole settled picture again.
+constexpr size_t MostRouteRedraws = 16;
+
+// The screen rectangle a piece can draw into: its joints' box widened by half its length, its sleepers
+// and gauges (labels and route marks included), and a few pixels for pens. Empty for a piece without
+// joints or with a position that is no number.
+TRect PieceArea(const TRail &piece, const TPlanView &view)
+{
+    if (piece.Joints.empty())
+        return TRect{0, 0, 0, 0};
+    double minX = piece.Joints[0].X, maxX = minX, minY = piece.Joints[0].Y, maxY = minY;
+    for (const TJunctionPoint &j : piece.Joints) {
+        minX = std::min(minX, j.X);
+        maxX = std::max(maxX, j.X);
+        minY = std::min(minY, j.Y);
+        maxY = std::max(maxY, j.Y);
+    }
+    const double length = piece.GetLength();
+    const double reach = (std::isfinite(length) ? std::abs(length) / 2 : 0) + 2 * piece.Metrics.SleeperWidth +
+                         4 * std::abs(piece.Metrics.Gauge) + 20;
+    const double left = (minX - reach + view.OffsetX) * view.Zoom - 4, right = (maxX + reach + view.OffsetX) * view.Zoom + 5;
+    const double top = (minY - reach + view.OffsetY) * view.Zoom - 4, bottom = (maxY + reach + view.OffsetY) * view.Zoom + 5;
+    if (!std::isfinite(left + right + top + bottom))
+        return TRect{0, 0, 0, 0};
+    const auto pixel = [](double v) { return int32_t(std::clamp(v, -1.0e6, 1.0e6)); };
+    return TRect{pixel(left), pixel(top), pixel(right), pixel(bottom)};
+}
+
 } // namespace PlanPictureImpl
+
+void TCachedPlanPicture::KeepRoutes(const TRailway &plan)
+{
+    Pieces.resize(size_t(plan.RailCount()));
+    Routes.resize(size_t(plan.RailCount()));
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        Pieces[size_t(i)] = &piece;
+        Routes[size_t(i)] = piece.ActiveRoute;
+    }
+}
+
+// Draws the settled layer again inside the area of every piece whose route changed, so that the picture
+// is the one a whole drawing would give. @return false when the pieces are not the ones drawn (the plan
+// changed without an invalidation) or too many changed: the caller draws everything
+bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailway &plan,
+                                             const TPlanPaintState &state)
+{
+    if (size_t(plan.RailCount()) != Pieces.size())
+        return false;
+    std::vector<TRect> areas;
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        if (&piece != Pieces[size_t(i)])
+            return false;
+        if (piece.ActiveRoute == Routes[size_t(i)])
+            continue;
+        if (areas.size() == PlanPictureImpl::MostRouteRedraws)
+            return false;
+        areas.push_back(PlanPictureImpl::PieceArea(piece, view));
+        Routes[size_t(i)] = piece.ActiveRoute;
+    }
+    TPlanPaintState part = state;
+    part.Draw.Layer = TPlanDrawLayer::Settled;
+    for (const TRect &area : areas) {
+        if (area.Right <= 0 || area.Bottom <= 0 || area.Left >= Settled.width() || area.Top >= Settled.height())
+            continue;
+        TPainterCanvas canvas(&Settled);
+        canvas.SetClipRect(area);
+        PaintPlanView(canvas, view, plan, part, Settled.width(), Settled.height());
+        ++RouteRedrawCount;
+    }
+    return true;
+}
 
 bool TCachedPlanPicture::Paint(QImage &target, const TPlanView &view, const TRailway &plan,
                                const TPlanPaintState &state)
 {
-    const bool fresh = !Valid || Settled.size() != target.size() || !PlanPictureImpl::SameView(Key, view);
+    const bool fresh = !Valid || Settled.size() != target.size() || !PlanPictureImpl::SameView(Key, view) ||
+                       !RedrawChangedRoutes(view, plan, state);
     TPlanPaintState part = state;
     if (fresh) {
         if (Settled.size() != target.size())
@@ -30,6 +107,7 @@ bool TCachedPlanPicture::Paint(QImage &target, const TPlanView &view, const TRai
         PaintPlanView(canvas, view, plan, part, Settled.width(), Settled.height());
         Key = view;
         Valid = true;
+        KeepRoutes(plan);
     }
     // Copied into the caller's image when it fits, so that a repaint allocates nothing.
     if (target.size() == Settled.size() && target.format() == Settled.format() && target.bytesPerLine() == Settled.bytesPerLine())

@@ -10,6 +10,7 @@
 #include "foundation/plan_view.h"
 #include "platform/canvas.h"
 #include "platform/scene3d/scene_object.h"
+#include "simulation/rolling_stock.h"
 #include "track/accessory_3d.h"
 
 namespace Railcar3DImpl {
@@ -121,6 +122,22 @@ void TRailcar::Draw(const TDrawContext &dc) const
     TCanvas &canvas = dc.Canvas;
     const TColor kept = canvas.Pen.Color;
     canvas.Pen.Color = IsSelected() ? clRed : clBlack;
+    // Less than a pixel across, the car's parts would be specks under one another: the detail rule draws
+    // the outline of its frame alone.
+    if (dc.View.DetailRule) {
+        const TCoords frame = TRollingStock::CarFrameOutline(*this);
+        const double length = TotalLength();
+        if (frame.size() >= 3 && length > 0 && std::abs(PolygonArea(frame)) / length * dc.View.Zoom < 1) {
+            TPoints outline;
+            outline.reserve(frame.size() + 1);
+            for (const TCoord &c : frame)
+                outline.push_back(dc.View.PlanToScreen(c.X, c.Y));
+            outline.push_back(outline.front());
+            canvas.Polyline(outline);
+            canvas.Pen.Color = kept;
+            return;
+        }
+    }
     const TDrawContext parts = dc.WithFlags(Railcar3DImpl::VehiclePartDrawFlags);
     for (int32_t slot = 0; slot < psCount; ++slot)
         if (const TStraightRail *part = PartAt(slot))
