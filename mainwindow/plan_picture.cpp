@@ -2,9 +2,9 @@
 #include "mainwindow/plan_picture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "layout/piece_draw_box.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
 #include "platform/painter_canvas.h"
@@ -22,29 +22,15 @@ bool SameView(const TPlanView &a, const TPlanView &b)
 // More changed pieces than this in one paint draw the whole settled picture again.
 constexpr size_t MostRouteRedraws = 16;
 
-// The screen rectangle a piece can draw into: its joints' box widened by half its length, its sleepers
-// and gauges (labels and route marks included), and a few pixels for pens. Empty for a piece without
-// joints or with a position that is no number.
+// The screen rectangle a piece can draw into, a few pixels wider for pens; empty when it has none.
 TRect PieceArea(const TRail &piece, const TPlanView &view)
 {
-    if (piece.Joints.empty())
-        return TRect{0, 0, 0, 0};
-    double minX = piece.Joints[0].X, maxX = minX, minY = piece.Joints[0].Y, maxY = minY;
-    for (const TJunctionPoint &j : piece.Joints) {
-        minX = std::min(minX, j.X);
-        maxX = std::max(maxX, j.X);
-        minY = std::min(minY, j.Y);
-        maxY = std::max(maxY, j.Y);
-    }
-    const double length = piece.GetLength();
-    const double reach = (std::isfinite(length) ? std::abs(length) / 2 : 0) + 2 * piece.Metrics.SleeperWidth +
-                         4 * std::abs(piece.Metrics.Gauge) + 20;
-    const double left = (minX - reach + view.OffsetX) * view.Zoom - 4, right = (maxX + reach + view.OffsetX) * view.Zoom + 5;
-    const double top = (minY - reach + view.OffsetY) * view.Zoom - 4, bottom = (maxY + reach + view.OffsetY) * view.Zoom + 5;
-    if (!std::isfinite(left + right + top + bottom))
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (!PieceDrawBox(piece, left, top, right, bottom))
         return TRect{0, 0, 0, 0};
     const auto pixel = [](double v) { return int32_t(std::clamp(v, -1.0e6, 1.0e6)); };
-    return TRect{pixel(left), pixel(top), pixel(right), pixel(bottom)};
+    return TRect{pixel((left + view.OffsetX) * view.Zoom - 4), pixel((top + view.OffsetY) * view.Zoom - 4),
+                 pixel((right + view.OffsetX) * view.Zoom + 5), pixel((bottom + view.OffsetY) * view.Zoom + 5)};
 }
 
 } // namespace PlanPictureImpl

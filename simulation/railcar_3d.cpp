@@ -115,23 +115,35 @@ void ApplyMotion(TSceneObject &o, const TRailAccessory &r, double d0)
     }
 }
 
+// A car narrower than this on the screen (pixels) is drawn as its frame's outline.
+constexpr double OutlineBelowPixels = 4;
+
 } // namespace Railcar3DImpl
 
 void TRailcar::Draw(const TDrawContext &dc) const
 {
     TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    // A car wholly off the canvas is left out: every part of it lies within its length of its middle.
+    const double length = TotalLength();
+    const TCoord centre = GetCentre();
+    const double reach = length * view.Zoom + 2;
+    const double sx = (centre.X + view.OffsetX) * view.Zoom, sy = (centre.Y + view.OffsetY) * view.Zoom;
+    const TRect device = canvas.ClipRect();
+    if (std::isfinite(reach) && (sx + reach < device.Left || sx - reach > device.Right || sy + reach < device.Top ||
+                                 sy - reach > device.Bottom))
+        return;
     const TColor kept = canvas.Pen.Color;
     canvas.Pen.Color = IsSelected() ? clRed : clBlack;
-    // Less than a pixel across, the car's parts would be specks under one another: the detail rule draws
-    // the outline of its frame alone.
-    if (dc.View.DetailRule) {
+    // Under four pixels across, its body, roof, bogies and couplers lie less than a pixel apart: the detail
+    // rule draws the outline of its frame alone.
+    if (view.DetailRule && length > 0) {
         const TCoords frame = TRollingStock::CarFrameOutline(*this);
-        const double length = TotalLength();
-        if (frame.size() >= 3 && length > 0 && std::abs(PolygonArea(frame)) / length * dc.View.Zoom < 1) {
+        if (frame.size() >= 3 && std::abs(PolygonArea(frame)) / length * view.Zoom < Railcar3DImpl::OutlineBelowPixels) {
             TPoints outline;
             outline.reserve(frame.size() + 1);
             for (const TCoord &c : frame)
-                outline.push_back(dc.View.PlanToScreen(c.X, c.Y));
+                outline.push_back(view.PlanToScreen(c.X, c.Y));
             outline.push_back(outline.front());
             canvas.Polyline(outline);
             canvas.Pen.Color = kept;

@@ -329,8 +329,6 @@ void TTrainDriving::TakeLocoForControl(int32_t loco)
         return;
     for (QToolButton *b : LocoButtons())
         if (TrainDriving::TagOf(*b) == loco) {
-            b->setCheckable(true);
-            b->setChecked(true);
             SelectTrainForControl(b);
             return;
         }

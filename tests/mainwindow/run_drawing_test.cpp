@@ -1,7 +1,9 @@
 // The plan view of the real main window while the trains run: a train that moves is drawn where it is
 // now over the kept picture of the plan, a turnout clicked with the power on shows its new route, and the
 // picture export draws the trains in the train-running mode and none outside it.
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +74,7 @@ protected:
         TStraightRail *line = track.Straight(TrackTest::J(0, 0, 0), 1500);
         TStraightRail *approach = track.Straight(TrackTest::J(0, 400, 0), 200);
         Turnout = track.Add(std::make_unique<TStraightArrowRail>(QStringLiteral("W"), QString(), StockTest::H0(),
-                                                                 TTrack::Leaving(approach, 1), 2, 300, 600, 15, 0, 0,
+                                                                 TTrack::Leaving(approach, 1), 2, 300, 600, 30, 0, 0,
                                                                  0, true));
         track.StraightAfter(Turnout, 300, Turnout->StraightEndJoint());
         track.StraightAfter(Turnout, 300, Turnout->DivergingEndJoint());
@@ -163,8 +165,14 @@ TEST_F(TRunDrawingTest, AThrownTurnoutShowsItsNewRoute)
         Main->TrainRunning().Run = ownRun.get();
     }
     ProgramRunMode().SetPower(true);
-    const TCoord branchMiddle = Turnout->Curve->GetCenter();
-    const TCoord mainMiddle = Turnout->MainStraight->GetCenter();
+    // Short of the two far ends, where the routes lie furthest apart.
+    const auto shortOf = [this](int32_t joint) {
+        const TJunctionPoint &j = Turnout->Joints.at(size_t(joint));
+        return TCoord{j.X - 30 * std::cos(j.Direction * std::numbers::pi / 180),
+                      j.Y - 30 * std::sin(j.Direction * std::numbers::pi / 180)};
+    };
+    const TCoord branchMiddle = shortOf(Turnout->DivergingEndJoint());
+    const TCoord mainMiddle = shortOf(Turnout->StraightEndJoint());
     const QImage before = Shown();
     EXPECT_GT(PixelsAround(before, Pixel(mainMiddle.X, mainMiddle.Y), RouteMark, 3), 0) << "the straight route shows";
     EXPECT_EQ(PixelsAround(before, Pixel(branchMiddle.X, branchMiddle.Y), RouteMark, 3), 0);
