@@ -1,6 +1,6 @@
 // The plan view of the real main window while the trains run: a train that moves is drawn where it is
 // now over the kept picture of the plan, a turnout clicked with the power on shows its new route, and the
-// picture export draws the trains in the train-running mode and none outside it.
+// picture export and the print draw the trains in the train-running mode and none outside it.
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -8,7 +8,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTimer>
 
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
@@ -16,7 +20,9 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/print_window.h"
 #include "platform/sound.h"
+#include "pdf_pages.h"
 #include "session_fixture.h"
 #include "simulation/railcar.h"
 #include "simulation/route_walk.h"
@@ -188,9 +194,32 @@ TEST_F(TRunDrawingTest, AThrownTurnoutShowsItsNewRoute)
         Main->TrainRunning().Run = nullptr;
 }
 
-// The picture export draws the trains in the train-running mode, power on or off, and none outside it.
-TEST_F(TRunDrawingTest, TheExportedPictureHoldsTheTrainsInTheModeOnly)
+// The picture export and the print (to a PDF file, as the print dialog's PDF printer gives it) draw the
+// trains in the train-running mode, power on or off, and none outside it.
+TEST_F(TRunDrawingTest, ExportAndPrintHoldTheTrainsInTheModeOnly)
 {
+    auto *output = Main->findChild<TOutputCommands *>(QStringLiteral("OutputCommands"));
+    ASSERT_NE(output, nullptr);
+    output->PrintDialog()->Printer().setOutputFormat(QPrinter::PdfFormat);
+    output->PrintDialog()->Printer().setPageSize(QPageSize(QPageSize::A4));
+    const auto exported = [&](const QString &name) {
+        const QString file = PathOf(name + QStringLiteral(".bmp"));
+        output->ExportFileNameProvider = [file](const QString &) { return std::pair{file, 1}; };
+        Main->Action(QStringLiteral("Export1"))->trigger();
+        return QImage(file);
+    };
+    const auto printed = [&](const QString &name) {
+        const QString file = PathOf(name + QStringLiteral(".pdf"));
+        output->PdfFileNameProvider = [file](const QString &) { return file; };
+        TForm_Print *dialog = output->PrintDialog();
+        QTimer::singleShot(0, dialog, [dialog] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(dialog->CB_PrintGrid, &enter);
+        });
+        Main->Action(QStringLiteral("Print1_dntr_"))->trigger();
+        QString error;
+        return KavroTest::PdfPageImage(file, 1, 100, error);
+    };
     const struct {
         const char *Name;
         bool Mode;
@@ -206,14 +235,12 @@ TEST_F(TRunDrawingTest, TheExportedPictureHoldsTheTrainsInTheModeOnly)
         ProgramRunMode().SetPower(c.Power);
         if (!c.Mode)
             ProgramRunMode().Leave();
-        const QString file = PathOf(QStringLiteral("run %1.bmp").arg(c.Name));
-        auto *output = Main->findChild<TOutputCommands *>(QStringLiteral("OutputCommands"));
-        ASSERT_NE(output, nullptr);
-        output->ExportFileNameProvider = [&](const QString &) { return std::pair{file, 1}; };
-        Main->Action(QStringLiteral("Export1"))->trigger();
-        const QImage picture(file);
+        const QImage picture = exported(QString::fromLatin1(c.Name));
         ASSERT_FALSE(picture.isNull());
-        EXPECT_EQ(PixelsOf(picture, CarFill) > 0, c.TrainDrawn);
+        EXPECT_EQ(PixelsOf(picture, CarFill) > 0, c.TrainDrawn) << "export";
+        const QImage page = printed(QString::fromLatin1(c.Name));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(PixelsOf(page, CarFill) > 0, c.TrainDrawn) << "print";
     }
 }
 
