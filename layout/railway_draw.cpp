@@ -515,17 +515,26 @@ void TRailway::JointHeightLabelAt(TCanvas &canvas, const TPlanView &view, int32_
     canvas.Font.Height = savedHeight;
 }
 
-bool PieceDrawBox(const TRail &piece, double &left, double &top, double &right, double &bottom)
+bool JointBox(const TRail &piece, double &minX, double &minY, double &maxX, double &maxY)
 {
     if (piece.Joints.empty())
         return false;
-    double minX = piece.Joints[0].X, maxX = minX, minY = piece.Joints[0].Y, maxY = minY;
+    minX = maxX = piece.Joints[0].X;
+    minY = maxY = piece.Joints[0].Y;
     for (const TJunctionPoint &j : piece.Joints) {
         minX = std::min(minX, j.X);
         maxX = std::max(maxX, j.X);
         minY = std::min(minY, j.Y);
         maxY = std::max(maxY, j.Y);
     }
+    return true;
+}
+
+bool PieceDrawBox(const TRail &piece, double &left, double &top, double &right, double &bottom)
+{
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (!JointBox(piece, minX, minY, maxX, maxY))
+        return false;
     const double length = piece.GetLength();
     const double reach = (std::isfinite(length) ? std::abs(length) / 2 : 0) + 2 * piece.Metrics.SleeperWidth +
                          4 * std::abs(piece.Metrics.Gauge) + 20;
