@@ -74,7 +74,6 @@ bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailw
         TPainterCanvas canvas(&Settled);
         canvas.SetClipRect(area);
         PaintPlanView(canvas, view, plan, part, Settled.width(), Settled.height());
-        ++RouteRedrawCount;
     }
     return true;
 }

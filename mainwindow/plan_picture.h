@@ -26,16 +26,12 @@ public:
      *  first when stale, then the moving part over it. @return whether the settled part was drawn anew */
     bool Paint(QImage &target, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
 
-    /** Returns how many times a changed route was drawn again over the settled picture. */
-    int64_t RouteRedraws() const { return RouteRedrawCount; }
-
 private:
     QImage Settled;
     TPlanView Key;
     bool Valid = false;
     std::vector<const TRail *> Pieces; // the pieces as the settled picture drew them, in plan order
     std::vector<int32_t> Routes;       // and their routes then
-    int64_t RouteRedrawCount = 0;
 
     void KeepRoutes(const TRailway &plan);
     bool RedrawChangedRoutes(const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
