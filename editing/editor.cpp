@@ -348,9 +348,11 @@ TEditorResult TEditor::MouseDown(TMouseButton button, uint8_t shift, int32_t x, 
         return result;
     }
     Host.HideCtrlPointsPanel();
-    // Print pages and the running simulation take their presses themselves.
-    if (State.PrintPagesMode || (Mode.On() && Mode.PowerOn()))
+    // Print pages take their presses themselves; with the power on a press acts on the run only.
+    if (State.PrintPagesMode)
         return result;
+    if (Mode.On() && Mode.PowerOn())
+        return PowerPress(button, x, y);
     if (button == TMouseButton::Left && State.ScreenCursor == TEditorCursor::SizeNWSE) {
         State.BackgroundImageResize = true;
         result.Message = BackgroundReadout();

@@ -111,6 +111,10 @@ public:
     virtual void ChangeTrainSpeed() {}
     /** Reverses the driven train's direction of travel. */
     virtual void SetDrivingDirection() {}
+    /** Makes the locomotive (index in the locomotive list) the driven one, as a click on its button. */
+    virtual void TakeLocoForControl(int32_t loco) {}
+    /** Selects the driven locomotive's button again (its train changed under it). */
+    virtual void SelectCurrentLocoButton() {}
     /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step; asked only
      *  by an editor that was not handed the rolling stock (one that was turns them itself). */
     virtual void TurnCarsRound() {}
@@ -338,6 +342,7 @@ private:
     TEditorResult StepSnapPair(int32_t step);
     bool StockEditable() const;
     bool VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
+    TEditorResult PowerPress(TMouseButton button, int32_t x, int32_t y);
     void DragVehicles(int32_t x, int32_t y, TEditorResult &result);
     void DropVehicles(TEditorResult &result);
     void PutVehiclesBack();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/canvas_routines.h"
+#include "layout/piece_draw_box.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
@@ -37,29 +38,14 @@ int32_t LabelFontHeight(const TRail &piece, const TPlanView &view, int32_t flags
     return height;
 }
 
-// Whether a piece may show inside the clip rectangle (plan mm): every point of a route lies within half
-// its length of one of the route's ends, so the joints' box grown by half the longest route, the
-// sleeper width and a margin for accessories beside the track holds the whole piece.
+// Whether a piece may show inside the clip rectangle (plan mm).
 bool PieceMayShow(const TRail &piece, const TRect &clip)
 {
-    if (clip.Left > clip.Right || piece.Joints.empty())
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (clip.Left > clip.Right || !PieceDrawBox(piece, left, top, right, bottom))
         return true;
-    double minX = piece.Joints[0].X, maxX = minX, minY = piece.Joints[0].Y, maxY = minY;
-    for (const TJunctionPoint &j : piece.Joints) {
-        minX = std::min(minX, j.X);
-        maxX = std::max(maxX, j.X);
-        minY = std::min(minY, j.Y);
-        maxY = std::max(maxY, j.Y);
-    }
-    const double length = piece.GetLength();
-    const double reach = (std::isfinite(length) ? std::abs(length) / 2 : 0) + 2 * piece.Metrics.SleeperWidth +
-                         4 * std::abs(piece.Metrics.Gauge) + 20;
-    if (!std::isfinite(minX + maxX + minY + maxY + reach))
-        return true;
-    return !(maxX + reach < clip.Left || minX - reach > clip.Right || maxY + reach < clip.Top ||
-             minY - reach > clip.Bottom);
+    return !(right < clip.Left || left > clip.Right || bottom < clip.Top || top > clip.Bottom);
 }
-
 
 // The label of a joint height: the height in display units with one decimal (two in inch mode).
 QString HeightLabelText(const TJunctionPoint &joint, const TPlanView &view)
@@ -184,6 +170,9 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     int32_t flags = DrawFlagBits;
     if (state.TrainMode && state.PowerOn && options.HideTrackColorsAtPower)
         flags &= ~TDrawFlag::ColorFill;
+    // In the train-running mode switchwork shows the route it is set to.
+    if (state.TrainMode)
+        flags |= TDrawFlag::ShowRoutes;
 
     // The visible part of the plan (whole mm, one mm of margin); without clipping an empty rectangle
     // lets everything through.
@@ -524,4 +513,36 @@ void TRailway::JointHeightLabelAt(TCanvas &canvas, const TPlanView &view, int32_
         }
     }
     canvas.Font.Height = savedHeight;
+}
+
+bool JointBox(const TRail &piece, double &minX, double &minY, double &maxX, double &maxY)
+{
+    if (piece.Joints.empty())
+        return false;
+    minX = maxX = piece.Joints[0].X;
+    minY = maxY = piece.Joints[0].Y;
+    for (const TJunctionPoint &j : piece.Joints) {
+        minX = std::min(minX, j.X);
+        maxX = std::max(maxX, j.X);
+        minY = std::min(minY, j.Y);
+        maxY = std::max(maxY, j.Y);
+    }
+    return true;
+}
+
+bool PieceDrawBox(const TRail &piece, double &left, double &top, double &right, double &bottom)
+{
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (!JointBox(piece, minX, minY, maxX, maxY))
+        return false;
+    const double length = piece.GetLength();
+    const double reach = (std::isfinite(length) ? std::abs(length) / 2 : 0) + 2 * piece.Metrics.SleeperWidth +
+                         4 * std::abs(piece.Metrics.Gauge) + 20;
+    if (!std::isfinite(minX + maxX + minY + maxY + reach))
+        return false;
+    left = minX - reach;
+    top = minY - reach;
+    right = maxX + reach;
+    bottom = maxY + reach;
+    return true;
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
+#include "layout/piece_draw_box.h"
 #include "track/flex_rail.h"
 
 namespace RailwayHitsImpl {
@@ -28,15 +29,9 @@ bool InPolygonBoxFirst(const TPoints &polygon, int32_t x, int32_t y)
 // millimetres so that no joint is mapped to the screen, that rules out pieces far from the point.
 bool NearJoints(const TRail &piece, double x, double y, double margin)
 {
-    if (piece.Joints.empty())
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (!JointBox(piece, minX, minY, maxX, maxY))
         return false;
-    double minX = piece.Joints[0].X, maxX = minX, minY = piece.Joints[0].Y, maxY = minY;
-    for (const TJunctionPoint &j : piece.Joints) {
-        minX = std::min(minX, j.X);
-        maxX = std::max(maxX, j.X);
-        minY = std::min(minY, j.Y);
-        maxY = std::max(maxY, j.Y);
-    }
     return x >= minX - margin && x <= maxX + margin && y >= minY - margin && y <= maxY + margin;
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
+#include "mainwindow/plan_trains.h"
 #include "platform/painter_canvas.h"
 
 namespace PictureExportImpl {
@@ -27,6 +28,7 @@ void DrawExportPicture(TCanvas &canvas, const TRailway &plan, const TExportGeome
     if (plan.Baseboard().PointCount() > 0)
         DrawBaseboardOutline(canvas, geometry.View, plan.Baseboard().GetPoints(), true, clBlue, 3);
     plan.Draw(canvas, geometry.View, true, false, request.Draw);
+    DrawTrainsOver(canvas, geometry.View, plan, request.Draw, request.Trains);
 }
 
 TExportAttempt Cancelled()

@@ -13,6 +13,7 @@
 #include "mainwindow/output_files.h"
 
 class TRailway;
+class TRollingStock;
 
 /** The picture kinds, numbered as the export dialog's filter entries. */
 enum class TPictureFormat : int32_t {
@@ -60,6 +61,7 @@ struct TExportRequest {
     double Margin = 0;                ///< mm; the plan's widest track
     double Factor = 0;                ///< pixels per mm of the first attempt; 0: 1 (2 for SVG)
     TPlanDrawState Draw;              ///< what the plan drawing reads of the editor
+    const TRollingStock *Trains = nullptr; ///< drawn over the plan while the train-running mode is on; none: none
     TBallastBrushes Brushes;          ///< roadbed brushes (none: grey)
     double LibrarySleeperWidth = 0;   ///< mm
     TOutputProgress Progress;         ///< progress of a large export; none: no progress

@@ -1,10 +1,14 @@
 /** @file plan_picture.cpp The plan view's cached picture. */
 #include "mainwindow/plan_picture.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "layout/piece_draw_box.h"
+#include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
 #include "platform/painter_canvas.h"
+#include "track/rail.h"
 
 namespace PlanPictureImpl {
 
@@ -15,12 +19,70 @@ bool SameView(const TPlanView &a, const TPlanView &b)
            a.LibrarySleeperWidth == b.LibrarySleeperWidth && a.Options == b.Options;
 }
 
+// More changed pieces than this in one paint draw the whole settled picture again.
+constexpr size_t MostRouteRedraws = 16;
+
+// The screen rectangle a piece can draw into, a few pixels wider for pens; empty when it has none.
+TRect PieceArea(const TRail &piece, const TPlanView &view)
+{
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (!PieceDrawBox(piece, left, top, right, bottom))
+        return TRect{0, 0, 0, 0};
+    const auto pixel = [](double v) { return int32_t(std::clamp(v, -1.0e6, 1.0e6)); };
+    return TRect{pixel((left + view.OffsetX) * view.Zoom - 4), pixel((top + view.OffsetY) * view.Zoom - 4),
+                 pixel((right + view.OffsetX) * view.Zoom + 5), pixel((bottom + view.OffsetY) * view.Zoom + 5)};
+}
+
 } // namespace PlanPictureImpl
+
+void TCachedPlanPicture::KeepRoutes(const TRailway &plan)
+{
+    Pieces.resize(size_t(plan.RailCount()));
+    Routes.resize(size_t(plan.RailCount()));
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        Pieces[size_t(i)] = &piece;
+        Routes[size_t(i)] = piece.ActiveRoute;
+    }
+}
+
+// Draws the settled layer again inside the area of every piece whose route changed, so that the picture
+// is the one a whole drawing would give. @return false when the pieces are not the ones drawn (the plan
+// changed without an invalidation) or too many changed: the caller draws everything
+bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailway &plan,
+                                             const TPlanPaintState &state)
+{
+    if (size_t(plan.RailCount()) != Pieces.size())
+        return false;
+    std::vector<TRect> areas;
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        if (&piece != Pieces[size_t(i)])
+            return false;
+        if (piece.ActiveRoute == Routes[size_t(i)])
+            continue;
+        if (areas.size() == PlanPictureImpl::MostRouteRedraws)
+            return false;
+        areas.push_back(PlanPictureImpl::PieceArea(piece, view));
+        Routes[size_t(i)] = piece.ActiveRoute;
+    }
+    TPlanPaintState part = state;
+    part.Draw.Layer = TPlanDrawLayer::Settled;
+    for (const TRect &area : areas) {
+        if (area.Right <= 0 || area.Bottom <= 0 || area.Left >= Settled.width() || area.Top >= Settled.height())
+            continue;
+        TPainterCanvas canvas(&Settled);
+        canvas.SetClipRect(area);
+        PaintPlanView(canvas, view, plan, part, Settled.width(), Settled.height());
+    }
+    return true;
+}
 
 bool TCachedPlanPicture::Paint(QImage &target, const TPlanView &view, const TRailway &plan,
                                const TPlanPaintState &state)
 {
-    const bool fresh = !Valid || Settled.size() != target.size() || !PlanPictureImpl::SameView(Key, view);
+    const bool fresh = !Valid || Settled.size() != target.size() || !PlanPictureImpl::SameView(Key, view) ||
+                       !RedrawChangedRoutes(view, plan, state);
     TPlanPaintState part = state;
     if (fresh) {
         if (Settled.size() != target.size())
@@ -30,6 +92,7 @@ bool TCachedPlanPicture::Paint(QImage &target, const TPlanView &view, const TRai
         PaintPlanView(canvas, view, plan, part, Settled.width(), Settled.height());
         Key = view;
         Valid = true;
+        KeepRoutes(plan);
     }
     // Copied into the caller's image when it fits, so that a repaint allocates nothing.
     if (target.size() == Settled.size() && target.format() == Settled.format() && target.bytesPerLine() == Settled.bytesPerLine())

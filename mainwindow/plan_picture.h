@@ -2,14 +2,20 @@
 /** @file plan_picture.h The plan view's cached picture: the settled part of the plan (everything drawn
  *  before the selected pieces) is kept as an image, so that a mouse move or a dragged selection
  *  repaints only the moving part over it. */
+#include <cstdint>
+#include <vector>
+
 #include <QImage>
 
 #include "foundation/plan_view.h"
 
+class TRail;
 class TRailway;
 struct TPlanPaintState;
 
-/** The settled picture of one view and size, drawn again when the view, the size or the plan changed. */
+/** The settled picture of one view and size, drawn again when the view, the size or the plan changed.
+ *  A piece whose route changed since (a turnout thrown, a turntable turned while the trains run) is drawn
+ *  again over it in its own area only. */
 class TCachedPlanPicture {
 public:
     /** Forgets the settled picture: the plan changed beyond the dragged selection. */
@@ -24,4 +30,9 @@ private:
     QImage Settled;
     TPlanView Key;
     bool Valid = false;
+    std::vector<const TRail *> Pieces; // the pieces as the settled picture drew them, in plan order
+    std::vector<int32_t> Routes;       // and their routes then
+
+    void KeepRoutes(const TRailway &plan);
+    bool RedrawChangedRoutes(const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
 };

@@ -12,6 +12,7 @@
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
+#include "mainwindow/plan_trains.h"
 #include "platform/canvas.h"
 #include "platform/painter_canvas.h"
 
@@ -34,6 +35,7 @@ void DrawPlanPicture(TCanvas &canvas, const TRailway &plan, const TPlanView &vie
     if (plan.Baseboard().PointCount() > 0)
         DrawBaseboardOutline(canvas, view, plan.Baseboard().GetPoints(), true, clBlue, 3);
     plan.Draw(canvas, view, options.FreeEnds, clip, options.Draw);
+    DrawTrainsOver(canvas, view, plan, options.Draw, options.Trains);
 }
 
 bool HoldsDrawnPixel(const QImage &picture, const QRect &area)

@@ -17,6 +17,7 @@
 
 class TCanvas;
 class TRailway;
+class TRollingStock;
 
 /** What a printer tells of its page, in printer pixels of the physical page. */
 struct TPrinterCaps {
@@ -83,6 +84,8 @@ struct TPrintPlanOptions {
     const QImage *Background = nullptr; ///< print this background picture; none: no picture
     bool ShowArea = false;            ///< the plan's dimensions display is on (printed on the baseboard)
     TPlanDrawState Draw;
+    /** The trains, drawn over the plan while the train-running mode is on (Draw.TrainMode); none: none. */
+    const TRollingStock *Trains = nullptr;
     TBallastBrushes Brushes;
     double LibrarySleeperWidth = 0;
     QString PlanFileName;             ///< full name; empty: untitled

@@ -10,6 +10,7 @@
 #include "foundation/plan_view.h"
 #include "platform/canvas.h"
 #include "platform/scene3d/scene_object.h"
+#include "simulation/rolling_stock.h"
 #include "track/accessory_3d.h"
 
 namespace Railcar3DImpl {
@@ -114,13 +115,41 @@ void ApplyMotion(TSceneObject &o, const TRailAccessory &r, double d0)
     }
 }
 
+// A car narrower than this on the screen (pixels) is drawn as its frame's outline.
+constexpr double OutlineBelowPixels = 4;
+
 } // namespace Railcar3DImpl
 
 void TRailcar::Draw(const TDrawContext &dc) const
 {
     TCanvas &canvas = dc.Canvas;
+    const TPlanView &view = dc.View;
+    // A car wholly off the canvas is left out: every part of it lies within its length of its middle.
+    const double length = TotalLength();
+    const TCoord centre = GetCentre();
+    const double reach = length * view.Zoom + 2;
+    const double sx = (centre.X + view.OffsetX) * view.Zoom, sy = (centre.Y + view.OffsetY) * view.Zoom;
+    const TRect device = canvas.ClipRect();
+    if (std::isfinite(reach) && (sx + reach < device.Left || sx - reach > device.Right || sy + reach < device.Top ||
+                                 sy - reach > device.Bottom))
+        return;
     const TColor kept = canvas.Pen.Color;
     canvas.Pen.Color = IsSelected() ? clRed : clBlack;
+    // Under four pixels across, its body, roof, bogies and couplers lie less than a pixel apart: the detail
+    // rule draws the outline of its frame alone.
+    if (view.DetailRule && length > 0) {
+        const TCoords frame = TRollingStock::CarFrameOutline(*this);
+        if (frame.size() >= 3 && std::abs(PolygonArea(frame)) / length * view.Zoom < Railcar3DImpl::OutlineBelowPixels) {
+            TPoints outline;
+            outline.reserve(frame.size() + 1);
+            for (const TCoord &c : frame)
+                outline.push_back(view.PlanToScreen(c.X, c.Y));
+            outline.push_back(outline.front());
+            canvas.Polyline(outline);
+            canvas.Pen.Color = kept;
+            return;
+        }
+    }
     const TDrawContext parts = dc.WithFlags(Railcar3DImpl::VehiclePartDrawFlags);
     for (int32_t slot = 0; slot < psCount; ++slot)
         if (const TStraightRail *part = PartAt(slot))

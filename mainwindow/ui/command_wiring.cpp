@@ -30,6 +30,7 @@
 #include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "simulation/train_running.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
 #include "mainwindow/ui/roof_chooser_window.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
@@ -490,6 +491,14 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         }
         options.Draw.Layer = TPlanDrawLayer::Whole;
         options.LibrarySleeperWidth = window.View().LibrarySleeperWidth;
+        // In the train-running mode the trains are printed and exported as the plan view shows them.
+        if (TPlanViewWidget *view = window.PaintBox()) {
+            const TPlanDrawState screen = view->DrawState();
+            options.Draw.TrainMode = screen.TrainMode;
+            options.Draw.PowerOn = screen.PowerOn;
+            if (screen.TrainMode)
+                options.Trains = &window.TrainRunning().Stock;
+        }
         return options;
     };
     TPrintPreviewController &preview = window.PrintPreview();

@@ -128,6 +128,7 @@ void TOutputCommands::Export()
     request.Format = format;
     request.Margin = Plan.MaxRailWidth();
     request.Draw = options.Draw;
+    request.Trains = options.Trains;
     request.Brushes = options.Brushes;
     request.LibrarySleeperWidth = options.LibrarySleeperWidth;
     request.Progress = WaitProgress(QFileInfo(request.FileName).fileName());

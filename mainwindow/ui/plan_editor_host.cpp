@@ -12,6 +12,9 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/scroll_buttons.h"
+#include "simulation/train_running.h"
+#include "simulation/ui/train_control_frame.h"
+#include "simulation/ui/train_driving.h"
 
 // While a modal mode runs the menu bar shows only the mode's cancel text; clicking it cancels as Esc.
 void TPlanEditorHost::EnableMainMenu(bool enable, const QString &cancelText)
@@ -125,4 +128,24 @@ void TPlanEditorHost::ShowResult(const TEditorResult &result)
     // The position panel shows a dragged point only while it exists; index 1 is the message panel else.
     if (result.PointText && Window.StatusPanelCount() == 4)
         Window.SetStatusText(*result.PointText, 1);
+}
+
+// ---- driving with the power on ----------------------------------------------------------------------------
+
+void TPlanEditorHost::SetDrivingDirection()
+{
+    if (TTrainDriving *driving = Window.TrainRunning().Driving)
+        driving->ReverseDrivingDirection();
+}
+
+void TPlanEditorHost::TakeLocoForControl(int32_t loco)
+{
+    if (TTrainDriving *driving = Window.TrainRunning().Driving)
+        driving->TakeLocoForControl(loco);
+}
+
+void TPlanEditorHost::SelectCurrentLocoButton()
+{
+    if (TTrainDriving *driving = Window.TrainRunning().Driving)
+        driving->SelectCurrentLocoButton();
 }

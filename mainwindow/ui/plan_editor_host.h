@@ -49,6 +49,10 @@ public:
     void ShowFlexToolbox(bool drawing, const QString &remaining) override;
     void HideToolWindows() override;
     void RestoreToolWindows() override;
+    // The driving's side with the power on (through the rolling stock's driving, when there is one).
+    void SetDrivingDirection() override;
+    void TakeLocoForControl(int32_t loco) override;
+    void SelectCurrentLocoButton() override;
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);

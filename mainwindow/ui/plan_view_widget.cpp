@@ -10,6 +10,7 @@
 #include "editing/text_editing.h"
 #include "foundation/geometry.h"
 #include "layout/railway.h"
+#include "mainwindow/plan_trains.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "platform/painter_canvas.h"
 #include "simulation/train_running.h"
@@ -119,8 +120,8 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             TPainterCanvas canvas(&Frame);
             // The trains move without the plan changing: they are drawn over the kept picture each time,
             // with the free coupler ends and the contacts of a vehicle drag.
-            if (state.Draw.TrainMode && Editor->TrainRunning())
-                Editor->TrainRunning()->Stock.Draw(TDrawContext{canvas, view}, Plan, state.Draw);
+            if (Editor->TrainRunning())
+                DrawTrainsOver(canvas, view, Plan, state.Draw, &Editor->TrainRunning()->Stock);
             Editor->DrawOverlays(canvas);
         } else {
             Cache.Paint(Frame, PaintView(), Plan, State);

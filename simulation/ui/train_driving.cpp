@@ -322,3 +322,25 @@ void TTrainDriving::PowerChanged()
         SetButtonGlyph(*b, on ? 1 : 0);
     }
 }
+
+void TTrainDriving::TakeLocoForControl(int32_t loco)
+{
+    if (!Running.Mode.PowerOn())
+        return;
+    for (QToolButton *b : LocoButtons())
+        if (TrainDriving::TagOf(*b) == loco) {
+            SelectTrainForControl(b);
+            return;
+        }
+}
+
+void TTrainDriving::ReverseDrivingDirection()
+{
+    if (!Current || !Running.Mode.PowerOn() || !DrivenButton())
+        return;
+    TF_TrainCtrl &frame = *Current;
+    QToolButton *opposite = frame.SB_Fwd->isChecked() ? frame.SB_Bck : frame.SB_Fwd;
+    frame.SB_Fwd->setChecked(opposite == frame.SB_Fwd);
+    frame.SB_Bck->setChecked(opposite == frame.SB_Bck);
+    SetDrivingDirection(opposite);
+}

@@ -90,6 +90,14 @@ public:
     /** Returns the first locomotive button that is down, none when no button is down. */
     QToolButton *DrivenButton() const;
 
+    // ---- the plan view's and the keyboard's driving with the power on ----
+    /** A click on a locomotive in a view: its button is pressed and the locomotive becomes the driven one
+     *  (as SelectTrainForControl). Nothing for an index without a button or with the power off. */
+    void TakeLocoForControl(int32_t loco);
+    /** The direction key: the driven locomotive takes the direction opposite to the one the frame shows
+     *  (as a click on that direction button). Nothing with the power off or no button down. */
+    void ReverseDrivingDirection();
+
     QString FontName;         ///< the main window's font name, given to every attached frame (empty: the frame keeps its fonts)
     int64_t RunClockBase = 0; ///< tenths of a second of earlier power-on periods
     int64_t RunStartTick = 0; ///< milliseconds tick at the last power-on (or clock reset while on)
