@@ -301,7 +301,7 @@ void TExtensionModules::OpenModule(QAction *item)
     const int32_t kind = item->property("Tag").toInt();
     if (kind != ModuleKindTrainRunning && kind != ModuleKindAddOn)
         return;
-    TRunMode &mode = TrackLibraries().RunMode();
+    const TRunMode &mode = TrackLibraries().RunMode();
     // The mode's set-up runs once between two leavings: a second opening would add its items twice.
     if (kind == ModuleKindTrainRunning && mode.On())
         return;
@@ -325,6 +325,13 @@ void TExtensionModules::OpenModule(QAction *item)
         caption.remove(amp, 1);
     trainMode.OpenModuleCaption = caption;
 
+    // A module that did not open the mode leaves no name or caption behind.
+    const auto forgetUnlessOpen = [&mode, &trainMode] {
+        if (mode.On())
+            return;
+        trainMode.OpenModuleName.clear();
+        trainMode.OpenModuleCaption.clear();
+    };
     TOpeningScope scope(Window);
     scope.ShowWait(caption);
     try {
@@ -342,10 +349,7 @@ void TExtensionModules::OpenModule(QAction *item)
             if (splash && splash->property("Tag").toInt() == 1)
                 ShowMessageEx(TranslateFormat(QStringLiteral("$iNewerVerRequired"), {QStringLiteral("Kavroplan")}),
                               TMsgDlgType::mtInformation, mbOKOnly);
-            if (!mode.On()) {
-                trainMode.OpenModuleName.clear();
-                trainMode.OpenModuleCaption.clear();
-            }
+            forgetUnlessOpen();
             return;
         }
 
@@ -387,10 +391,7 @@ void TExtensionModules::OpenModule(QAction *item)
 
         Window.SetStatusText(QString(), 1);
         Window.SetStatusText(QString(), -1);
-        if (!mode.On()) {
-            trainMode.OpenModuleName.clear();
-            trainMode.OpenModuleCaption.clear();
-        }
+        forgetUnlessOpen();
         if (TCommandWiring *commands = Window.Wired().Commands)
             commands->PlanCommands().UpdateCaption();
         Window.UpdateEditCommands();
@@ -401,6 +402,7 @@ void TExtensionModules::OpenModule(QAction *item)
                 fit->trigger();
         Pause(250);
     } catch (const std::exception &error) {
+        forgetUnlessOpen();
         AppException(ExceptionMessage(error), 0);
     }
 }

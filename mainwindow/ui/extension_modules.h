@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,6 @@
 #include "simulation/module_file.h"
 
 class QAction;
-class QMenu;
 class QTimer;
 class TForm_Main;
 

@@ -13,9 +13,11 @@
 #include <QTimer>
 
 #include "commands_fixture.h"
+#include "foundation/language_files.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
 #include "foundation/ui/wait_window.h"
+#include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "mainwindow/ui/extension_modules.h"
 #include "mainwindow/ui/main_window.h"
@@ -41,6 +43,12 @@ protected:
     std::unique_ptr<TProgramWindows> Program;
     std::vector<int> Pauses;
 
+    // The menus are captioned from the language files: the English ones, as a new user starts.
+    void SetUp() override
+    {
+        TCommandsTest::SetUp();
+        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+    }
     void TearDown() override
     {
         if (Program && TrackLibraries().RunMode().On())
@@ -48,6 +56,8 @@ protected:
         ProgramRunMode().Leave();
         Program.reset();
         TCommandsTest::TearDown();
+        ResetTranslation();
+        ResetLanguageChoice();
     }
     void WriteModule(const QTemporaryDir &folder, const char *name, const QByteArray &body)
     {
@@ -109,8 +119,8 @@ TEST_F(TExtensionModulesTest, EmptyFoldersGiveTheMenuWithItsAnchorAndBrowseItem)
     EXPECT_EQ(bar.at(at + 1)->objectName(), QStringLiteral("Help1"));
     EXPECT_EQ(Names(menu->actions()), (QStringList{ExtensionsAnchorName, BrowseForExtName}));
     EXPECT_TRUE(menu->actions().first()->isSeparator());
-    EXPECT_FALSE(menu->title().isEmpty());
-    EXPECT_NE(menu->title(), MissingTranslationText);
+    EXPECT_EQ(menu->title(), QStringLiteral("E&xtensions"));
+    EXPECT_EQ(main.Action(BrowseForExtName)->text(), QStringLiteral("Browse extensions..."));
 
     // Without the maker's site set up, the browse item says so.
     ChooseFromMenu(menu, main.Action(BrowseForExtName));
@@ -186,9 +196,11 @@ TEST_F(TExtensionModulesTest, OpeningAppliesTheModulesMenuActionAndControlBlocks
         EXPECT_TRUE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
     for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo", "EditDelete", "BrowseForExt1"})
         EXPECT_FALSE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
-    for (QAction *child : MenuOf(main, "File1")->actions())
-        if (child->isSeparator())
+    for (QAction *child : MenuOf(main, "File1")->actions()) {
+        if (child->isSeparator()) {
             EXPECT_TRUE(child->isVisible());
+        }
+    }
     // Removed: a top-level item out of the bar, a child out of its menu; both still the window's.
     EXPECT_FALSE(main.menuBar()->actions().contains(main.Action(QStringLiteral("Tools1"))));
     EXPECT_FALSE(InMenu(main, "File1", "Export1"));

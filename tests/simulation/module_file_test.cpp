@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,44 @@ TEST(ModuleFileFolders, AUserFileReplacesTheShippedFileOfItsName)
     EXPECT_EQ(FindAllModuleFiles(user.path(), shipped.path()),
               (QStringList{shipped.filePath("a.ext"), user.filePath("b.ext"), user.filePath("c.ext")}));
     EXPECT_EQ(FindAllModuleFiles(user.filePath("missing"), shipped.filePath("missing")), QStringList());
+}
+
+TEST(ShippedTrainRunningModule, LoadsAsTheTrainRunningKindWithItsGlyphs)
+{
+    const QString program = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/");
+    const std::optional<QStringList> lines = ReadModuleLines(program + QStringLiteral("ext/Pyxo.ext"));
+    ASSERT_TRUE(lines);
+    const TModuleText text(*lines);
+    const std::optional<TModuleHeader> header = CheckModule(text);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Kind, ModuleKindTrainRunning);
+    EXPECT_EQ(header->Name, QStringLiteral("Pyxo"));
+    // Its caption comes from the language files; the module keeps the Extensions menu it is opened from.
+    EXPECT_EQ(header->Caption, QStringLiteral("$RTS_ModuleCaption"));
+    ASSERT_TRUE(text.Block(QStringLiteral("PreservedMenuItems")));
+    EXPECT_TRUE(text.Block(QStringLiteral("PreservedMenuItems"))->contains(QStringLiteral("Extensions1")));
+
+    // The inverse-placement toggle's four glyphs side by side, the new-start-point button's one.
+    const QImage toggle(program + QStringLiteral("ext/Pyxo/inv_dir.bmp"));
+    const QImage newStart(program + QStringLiteral("ext/Pyxo/nsp.bmp"));
+    ASSERT_FALSE(toggle.isNull());
+    ASSERT_FALSE(newStart.isNull());
+    EXPECT_EQ(toggle.width(), 4 * toggle.height());
+    EXPECT_EQ(newStart.width(), newStart.height());
+    EXPECT_EQ(newStart.height(), toggle.height());
+    // Each glyph draws on the button face; the toggle's arrow points the other way than the button's.
+    const int size = toggle.height();
+    const auto drawn = [](const QImage &glyph) {
+        int pixels = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                pixels += glyph.pixel(x, y) != glyph.pixel(0, 0);
+        return pixels;
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(drawn(toggle.copy(i * size, 0, size, size)), size) << "glyph " << i;
+    EXPECT_GT(drawn(newStart), size);
+    EXPECT_NE(toggle.copy(0, 0, size, size), newStart);
 }
 
 } // namespace
