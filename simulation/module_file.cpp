@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "foundation/language_files.h"
 #include "foundation/numbers.h"
 #include "platform/paths.h"
 
@@ -121,23 +122,8 @@ QStringList SplitModuleLines(const QByteArray &bytes)
     // A byte-order mark is the encoding's, not the first line's.
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
-    const QString text = QString::fromUtf8(view);
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
     // The last line needs no line end; a final line end makes no empty line after it.
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
+    return SplitLanguageLines(QString::fromUtf8(view));
 }
 
 std::optional<QStringList> ReadModuleLines(const QString &path)

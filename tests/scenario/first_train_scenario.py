@@ -160,13 +160,17 @@ class FirstTrainScenario:
     def run(self):
         try:
             with sd.Session(self.program, self.output, WIDTH, HEIGHT) as s:
-                before = self.plan_text(self.plan)
-                self.first_run(s)
-                self.second_run(s)
-                self.compare(before, self.plan_text(self.plan))
-        except Failure:
-            print(f'stopped at: {self.step}', flush=True)
-            raise
+                try:
+                    before = self.plan_text(self.plan)
+                    self.first_run(s)
+                    self.second_run(s)
+                    self.compare(before, self.plan_text(self.plan))
+                except (Failure, sd.ScenarioError):
+                    # The screen as the step that did not come true left it.
+                    if s.program_running():
+                        self.shot(s, 'stopped')
+                    print(f'stopped at: {self.step}', flush=True)
+                    raise
         finally:
             shutil.rmtree(self.work, ignore_errors=True)
         return 0
