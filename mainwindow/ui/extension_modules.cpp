@@ -419,6 +419,10 @@ void TExtensionModules::ApplyModuleDeclarations(const TModuleText &text)
                 HideForModule(top);
                 continue;
             }
+            // The module items stay available while a module is open (an add-on looks for its host then),
+            // also those a module cannot know by name.
+            if (Menu && top == Menu->menuAction())
+                continue;
             for (QAction *child : ChildrenOf(top))
                 if (!ListHolds(*kept, child->objectName()) && !child->isSeparator())
                     HideForModule(child);

@@ -164,7 +164,7 @@ TEST_F(TExtensionModulesTest, EachValidFileGetsOneItemAndAUserFileWins)
 // An add-on module that declares every kind of block; without its host it warns.
 const QByteArray DeclaringModule = "ModID=1002\r\nModName=Decl\r\nModMenuName=&Declaring\r\nModRunsWith=Trains\r\n"
                                    "<PreservedMenuItems>\r\nFile1\r\nSave1\r\nExit1\r\nEdit1\r\nExtensions1\r\n"
-                                   "Decl1_dntr_\r\nTools1\r\n</PreservedMenuItems>\r\n"
+                                   "Tools1\r\n</PreservedMenuItems>\r\n"
                                    "<RemovedMenuItems>\r\nExport1\r\nTools1\r\n</RemovedMenuItems>\r\n"
                                    "<RenamedMenuItems>\r\nOpen1=$RTS_ModuleCaption\r\n</RenamedMenuItems>\r\n"
                                    "<RenamedActions>\r\nEditUndo=$b_Cancel|$b_OK\r\nEditRedo=$b_Yes\r\n</RenamedActions>\r\n"
@@ -192,9 +192,10 @@ TEST_F(TExtensionModulesTest, OpeningAppliesTheModulesMenuActionAndControlBlocks
     EXPECT_FALSE(toolbox->isChecked());
     EXPECT_EQ(toolbox->property("Tag").toInt(), 1);
     // Kept: the listed top-level items and, inside them, only their listed children.
-    for (const char *name : {"File1", "Edit1", "Extensions1", "Save1", "Exit1", "Decl1_dntr_"})
+    // The Extensions menu keeps all its items, listed or not.
+    for (const char *name : {"File1", "Edit1", "Extensions1", "Save1", "Exit1", "Decl1_dntr_", "BrowseForExt1"})
         EXPECT_TRUE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
-    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo", "EditDelete", "BrowseForExt1"})
+    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo", "EditDelete"})
         EXPECT_FALSE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
     for (QAction *child : MenuOf(main, "File1")->actions()) {
         if (child->isSeparator()) {
@@ -228,7 +229,7 @@ TEST_F(TExtensionModulesTest, OpeningAppliesTheModulesMenuActionAndControlBlocks
     // Leaving the mode shows the hidden items again; the removed ones stay out, the window's own hidden
     // item stays hidden.
     RestoreModuleHiddenItems(main);
-    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo", "BrowseForExt1"})
+    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo"})
         EXPECT_TRUE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
     EXPECT_FALSE(main.Action(QStringLiteral("Language1"))->isVisible());
     EXPECT_FALSE(InMenu(main, "File1", "Export1"));
