@@ -101,18 +101,8 @@ class FirstTrainScenario:
 
     def start(self, s, arguments):
         s.start_program(arguments, self.data, log_name=f'first-train-program-{self.shots:02d}.log')
-        for _ in range(10):
-            main = s.wait_window('Kavroplan', min_size=(600, 400))
-            try:
-                s._xdotool('windowmove', '--sync', main.id, 0, 0)
-                s._xdotool('windowsize', '--sync', main.id, WIDTH, HEIGHT)
-            except sd.ScenarioError:
-                continue
-            placed = s.wait_for(lambda: next((w for w in s.windows('Kavroplan')
-                                              if w.id == main.id and w.width == WIDTH), None), timeout=10)
-            if placed:
-                break
-        else:
+        placed = sd.place_main_window(s, WIDTH, HEIGHT)
+        if not placed:
             raise Failure('the main window could not be placed')
         s.move(WIDTH - 5, HEIGHT - 5)
         s.wait_idle(timeout=15)
@@ -281,21 +271,8 @@ class FirstTrainScenario:
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    missing = sd.tools_missing()
-    if missing:
-        print('skipped: missing', ', '.join(missing))
-        return 77
-    started = time.monotonic()
-    try:
-        code = FirstTrainScenario(sys.argv[1], sys.argv[2]).run()
-    except (Failure, sd.ScenarioError) as failure:
-        print('FAILED:', failure, flush=True)
-        code = 1
-    print(f'scenario took {time.monotonic() - started:.1f} s')
-    return code
+    return sd.run_scenario(__doc__, lambda program, output: FirstTrainScenario(program, output).run(),
+                           (Failure, sd.ScenarioError))
 
 
 if __name__ == '__main__':
