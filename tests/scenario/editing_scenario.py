@@ -44,17 +44,8 @@ ITEM_SAVE_AS, ITEM_EXIT, ITEM_SELECT_ALL = 98, 214, 258
 MENU_BAND = (0, 0, 400, 17)
 
 
-class Failure(Exception):
-    pass
-
-
-STARTED = time.monotonic()
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print(f'ok ({time.monotonic() - STARTED:5.1f} s):', what, flush=True)
+Failure = sd.StepFailure
+check = sd.check
 
 
 def region(picture, box):

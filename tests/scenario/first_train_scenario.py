@@ -44,17 +44,8 @@ THROTTLE_TRAVEL = 160
 FIRST_VEHICLE_BUTTON = (75, 110)
 
 
-class Failure(Exception):
-    pass
-
-
-STARTED = time.monotonic()
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print(f'ok ({time.monotonic() - STARTED:5.1f} s):', what, flush=True)
+Failure = sd.StepFailure
+check = sd.check
 
 
 def changed_box(before, after, box):

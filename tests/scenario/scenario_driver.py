@@ -485,6 +485,20 @@ def window_screenshot(session, window, name, picture=None):
 
 # ---- the main window and a scenario's run ----
 
+class StepFailure(AssertionError):
+    """A check of a scenario did not hold."""
+
+
+STARTED = time.monotonic()
+
+
+def check(condition, what):
+    """Raises StepFailure(what) unless the condition holds; else prints it with the time since the start."""
+    if not condition:
+        raise StepFailure(what)
+    print(f'ok ({time.monotonic() - STARTED:5.1f} s):', what, flush=True)
+
+
 def place_main_window(session, width, height, title='Kavroplan'):
     """Waits for the program's main window and puts it at the top left of the screen, `width` x `height`
     (no window manager places it); returns it as placed, or None when it could not be placed. A window
