@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include "foundation/settings_rec.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/extension_modules.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
@@ -340,5 +342,69 @@ BENCHMARK(WindowBench::BM_WindowPlanView)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The main window's first show with 20 module files against none: the files are read on worker tasks, so
+// the show should not wait for them. Timed from show() to the end of the events it posts (the first
+// paint), the median of several windows each; the readers' own time until the last item is in the menu
+// is reported beside it.
+void BM_FirstShowWithModules(benchmark::State &state)
+{
+    MakeApplication();
+    constexpr int Windows = 7;
+    constexpr int ModuleCount = 20;
+    QTemporaryDir none;
+    QTemporaryDir twenty;
+    for (int i = 0; i < ModuleCount; ++i) {
+        QFile file(twenty.filePath(QStringLiteral("module%1.ext").arg(i)));
+        if (!file.open(QIODevice::WriteOnly))
+            continue;
+        file.write(QStringLiteral("<--DATA-->\r\n# Drelm Extension Module\r\nModID=1002\r\nModName=Bench%1\r\n"
+                                  "<PreservedMenuItems>\r\nFile1\r\n</PreservedMenuItems>\r\n# Drelm PEM EOF\r\n")
+                       .arg(i)
+                       .toUtf8());
+    }
+    using TClock = std::chrono::steady_clock;
+    // Shows one main window whose user modules are in `folder`; gives the show's time and the time until
+    // every module was loaded (ms).
+    const auto showOnce = [](const QString &folder) {
+        std::unique_ptr<TProgramWindows> program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        TForm_Main &main = *program->MainWindow;
+        main.resize(WindowWidth, WindowHeight);
+        TExtensionModules &modules = ExtensionModules(main);
+        modules.UserFolder = folder;
+        modules.ShippedFolder = folder;
+        const auto t0 = TClock::now();
+        main.show();
+        TSession::Settle();
+        const double shown = std::chrono::duration<double, std::milli>(TClock::now() - t0).count();
+        while (modules.Loading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double loaded = std::chrono::duration<double, std::milli>(TClock::now() - t0).count();
+        return std::pair{shown, loaded};
+    };
+    double withNone = 0, withTwenty = 0, loadedTwenty = 0;
+    for (auto _ : state) {
+        std::vector<double> noneTimes, twentyTimes, loadTimes;
+        for (int i = 0; i < Windows; ++i) {
+            noneTimes.push_back(showOnce(none.path()).first);
+            const auto [shown, loaded] = showOnce(twenty.path());
+            twentyTimes.push_back(shown);
+            loadTimes.push_back(loaded);
+        }
+        withNone = Median(noneTimes);
+        withTwenty = Median(twentyTimes);
+        loadedTwenty = Median(loadTimes);
+        state.SetIterationTime(withTwenty / 1000);
+    }
+    state.counters["show_ms_none"] = withNone;
+    state.counters["show_ms_20"] = withTwenty;
+    state.counters["extra_ms_20"] = withTwenty - withNone;
+    state.counters["all_loaded_ms_20"] = loadedTwenty;
+    state.counters["goal_extra_ms"] = 50;
+    state.counters["goal_met"] = withTwenty - withNone <= 50 ? 1 : 0;
+    state.SetLabel("first show, 20 module files against none");
+}
+
+BENCHMARK(WindowBench::BM_FirstShowWithModules)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace WindowBench

@@ -83,11 +83,18 @@ set_tests_properties(PlanEditRoad PlanEditRoadCases PROPERTIES LABELS "foundatio
 # Scenarios: the built program started in an X server of its own and driven with the real mouse and
 # keyboard (xdotool); screenshots go to test-output/scenario/. Exit code 77: a tool is missing.
 file(GLOB KAVRO_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenario/*_scenario.py)
+# A new user's first train also belongs to the main window's OpenGL tests: its pictures go with theirs.
 foreach(scenario IN LISTS KAVRO_SCENARIOS)
   get_filename_component(scenario_name ${scenario} NAME_WE)
+  set(scenario_output ${KAVRO_TEST_OUTPUT_DIR}/scenario)
+  set(scenario_labels "scenario")
+  if(scenario_name STREQUAL "first_train_scenario")
+    set(scenario_output ${KAVRO_TEST_OUTPUT_DIR}/mainwindow)
+    set(scenario_labels "scenario;mainwindow_gl")
+  endif()
   add_test(NAME Scenario.${scenario_name}
-    COMMAND Python3::Interpreter ${scenario} $<TARGET_FILE:kavroplan> ${KAVRO_TEST_OUTPUT_DIR}/scenario)
-  set_tests_properties(Scenario.${scenario_name} PROPERTIES LABELS "scenario" TIMEOUT 300 SKIP_RETURN_CODE 77)
+    COMMAND Python3::Interpreter ${scenario} $<TARGET_FILE:kavroplan> ${scenario_output})
+  set_tests_properties(Scenario.${scenario_name} PROPERTIES LABELS "${scenario_labels}" TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
 
 # The start-up probe the start-up benchmark relies on: started with it, the program ends by itself at its

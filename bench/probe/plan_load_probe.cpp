@@ -3,6 +3,7 @@
 //   plan_load_probe --write-notes M FILE  writes a plan file of M MiB of note lines as FILE
 //   plan_load_probe --repeat N FILE  opens FILE N times (for a profiler)
 //   plan_load_probe --text FILE      prints the plain text the writers make of the plan FILE opens to
+//   plan_load_probe --text-trains FILE  the same with the plan's train lines, as the train-running mode saves
 //   plan_load_probe --resave IN OUT  opens the plan file IN and saves the plan as OUT (exit status 1
 //                                    when IN does not open or OUT cannot be written)
 //   plan_load_probe FILE             opens FILE into a fresh plan and prints what the process holds
@@ -84,11 +85,13 @@ int main(int argc, char **argv)
         std::printf("file bytes %lld\n", static_cast<long long>(bytes.size()));
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--text") == 0) {
+    const bool withTrains = argc == 3 && std::strcmp(argv[1], "--text-trains") == 0;
+    if (argc == 3 && (withTrains || std::strcmp(argv[1], "--text") == 0)) {
         // The plain text the writers make of the plan the file opens to.
         TRailway plan;
         LoadPlanFromFile(plan, QString::fromLocal8Bit(argv[2]), false);
-        const QByteArray text = BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false));
+        const QByteArray text =
+            BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, withTrains));
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }

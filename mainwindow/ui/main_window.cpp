@@ -57,6 +57,7 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/splash_window.h"
+#include "mainwindow/ui/extension_modules.h"
 #include "mainwindow/ui/insert_wiring.h"
 #include "mainwindow/ui/language_menu_refresh.h"
 #include "mainwindow/ui/library_drop_wiring.h"
@@ -321,6 +322,8 @@ void TForm_Main::FormShow()
         TimerRefs.LibMsg->start();
     StartupCheckpoint = 9050;
     libraries.StartupRunning = false;
+    // The module files are read on worker tasks: the first show does not wait for them.
+    LoadExtensionModules(*this);
 }
 
 void TForm_Main::StartupLanguageStep()

@@ -4,6 +4,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include <QAction>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "editing/editor.h"

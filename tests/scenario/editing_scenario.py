@@ -44,17 +44,8 @@ ITEM_SAVE_AS, ITEM_EXIT, ITEM_SELECT_ALL = 98, 214, 258
 MENU_BAND = (0, 0, 400, 17)
 
 
-class Failure(Exception):
-    pass
-
-
-STARTED = time.monotonic()
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print(f'ok ({time.monotonic() - STARTED:5.1f} s):', what, flush=True)
+Failure = sd.StepFailure
+check = sd.check
 
 
 def region(picture, box):
@@ -114,20 +105,8 @@ class EditingScenario:
 
     def start(self, s, arguments):
         s.start_program(arguments, self.data, log_name=f'editing_program_{len(s.shots):02d}.log')
-        # No window manager places it: the scenario puts it at the top left, as large as the screen. A
-        # window that goes away while it is placed is looked for again.
-        for _ in range(10):
-            main = s.wait_window('Kavroplan', min_size=(600, 400))
-            try:
-                s._xdotool('windowmove', '--sync', main.id, 0, 0)
-                s._xdotool('windowsize', '--sync', main.id, WIDTH, HEIGHT)
-            except sd.ScenarioError:
-                continue
-            placed = s.wait_for(lambda: next((w for w in s.windows('Kavroplan')
-                                              if w.id == main.id and w.width == WIDTH), None), timeout=10)
-            if placed:
-                break
-        else:
+        placed = sd.place_main_window(s, WIDTH, HEIGHT)
+        if not placed:
             raise Failure('the main window could not be placed')
         s.move(1000, 1500)
         s.wait_idle(timeout=10)
@@ -393,21 +372,8 @@ class EditingScenario:
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    missing = sd.tools_missing()
-    if missing:
-        print('skipped: missing', ', '.join(missing))
-        return 77
-    started = time.monotonic()
-    try:
-        code = EditingScenario(sys.argv[1], sys.argv[2]).run()
-    except (Failure, sd.ScenarioError) as failure:
-        print('FAILED:', failure, flush=True)
-        code = 1
-    print(f'scenario took {time.monotonic() - started:.1f} s')
-    return code
+    return sd.run_scenario(__doc__, lambda program, output: EditingScenario(program, output).run(),
+                           (Failure, sd.ScenarioError))
 
 
 if __name__ == '__main__':

@@ -21,6 +21,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
@@ -480,3 +481,58 @@ def window_screenshot(session, window, name, picture=None):
     write_png(picture or window_pixels(session, window), path)
     session.shots.append(path)
     return path
+
+
+# ---- the main window and a scenario's run ----
+
+class StepFailure(AssertionError):
+    """A check of a scenario did not hold."""
+
+
+STARTED = time.monotonic()
+
+
+def check(condition, what):
+    """Raises StepFailure(what) unless the condition holds; else prints it with the time since the start."""
+    if not condition:
+        raise StepFailure(what)
+    print(f'ok ({time.monotonic() - STARTED:5.1f} s):', what, flush=True)
+
+
+def place_main_window(session, width, height, title='Kavroplan'):
+    """Waits for the program's main window and puts it at the top left of the screen, `width` x `height`
+    (no window manager places it); returns it as placed, or None when it could not be placed. A window
+    that goes away while it is placed is looked for again."""
+    for _ in range(10):
+        main = session.wait_window(title, min_size=(600, 400))
+        try:
+            session._xdotool('windowmove', '--sync', main.id, 0, 0)
+            session._xdotool('windowsize', '--sync', main.id, width, height)
+        except ScenarioError:
+            continue
+        placed = session.wait_for(lambda: next((w for w in session.windows(title)
+                                                if w.id == main.id and w.width == width), None), timeout=10)
+        if placed:
+            return placed
+    return None
+
+
+def run_scenario(doc, run, failures=(ScenarioError,)):
+    """The command line of a scenario: `<program> <output folder>`. Calls run(program, output), which
+    raises one of `failures` when a step does not come true; returns the exit code (0 passed, 1 failed,
+    2 wrong arguments, 77 a tool is missing)."""
+    if len(sys.argv) != 3:
+        print(doc)
+        return 2
+    missing = tools_missing()
+    if missing:
+        print('skipped: missing', ', '.join(missing))
+        return 77
+    started = time.monotonic()
+    try:
+        code = run(sys.argv[1], sys.argv[2])
+    except tuple(failures) as failure:
+        print('FAILED:', failure, flush=True)
+        code = 1
+    print(f'scenario took {time.monotonic() - started:.1f} s')
+    return code
