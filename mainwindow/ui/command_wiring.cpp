@@ -26,6 +26,7 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/train_mode.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
@@ -347,6 +348,9 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
     }
     Layers->ShowPlanLayers();
     ShowBridgeTunnelOrder();
+    // In the train-running mode the trains and the kept layout follow the plan.
+    if (auto *main = qobject_cast<TForm_Main *>(&Window); main && Mode.On())
+        main->TrainMode().PlanReplaced(!Files->FileName.isEmpty() || Files->FromRecoveryFile);
     Repaint();
 }
 

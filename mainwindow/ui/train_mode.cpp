@@ -547,6 +547,29 @@ bool DiscoverTrackLibraries(TForm_Main &window)
     return false;
 }
 
+void TTrainMode::PlanReplaced(bool opened)
+{
+    if (!ProgramRunMode().On())
+        return;
+    TRollingStock &stock = Window.TrainRunning().Stock;
+    stock.FreeSpareTrains();
+    stock.FreeBackup();
+    stock.Clear();
+    stock.ClearUndo();
+    if (opened) {
+        CheckSimulationTracks();
+        LoadTrainsOfPlan();
+    } else {
+        stock.ClearLayoutRecord();
+        Window.RunControl().Run().BufferStops.clear();
+    }
+    // The view of the plan the mode was opened on means nothing for this one.
+    ModeEntered = false;
+    stock.SaveUndo();
+    Window.RunControl().Driving().RebuildLocoButtons();
+    Window.UpdateEditCommands();
+}
+
 // ---- the mode's handlers -----------------------------------------------------------------------------
 
 void TTrainMode::SB_CloseExtensionClick()

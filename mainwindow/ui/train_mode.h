@@ -41,6 +41,10 @@ public:
     /** Checks the plan's tracks for the simulation: pieces trains cannot run on are selected and reported
      *  once per entering; the run's buffer stops are collected. */
     void CheckSimulationTracks();
+    /** A new or opened plan replaced the plan while the mode is on: the trains go; an opened plan's tracks
+     *  are checked and kept as the layout leaving puts back, and its trains loaded; a new plan keeps no
+     *  layout. Nothing outside the mode. */
+    void PlanReplaced(bool opened);
     /** The mode's close button and the File menu's close item: leaves the mode while it is on. */
     void SB_CloseExtensionClick();
     /** The Edit menu's change-direction item: the key D of the plan view. */

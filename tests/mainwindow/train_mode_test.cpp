@@ -315,6 +315,24 @@ TEST_F(TTrainModeTest, ALayerTickedInTheModeStoresAnUndoStepOnlyOnAChangedPlan)
     }
 }
 
+TEST_F(TTrainModeTest, APlanOpenedInTheModeIsThePlanLeft)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    LayPlan(main, 2);
+    SavePlanAs(main, QStringLiteral("two.olph"));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("New1")));
+    LayPlan(main, 3);
+    SavePlanAs(main, QStringLiteral("three.olph"));
+    OpenModule(main);
+
+    Host.OpenNames.push_back(PathOf(QStringLiteral("two.olph")));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+    ASSERT_EQ(main.Railway().RailCount(), 2);
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("ExtRTS_Close1")));
+    EXPECT_FALSE(ProgramRunMode().On());
+    EXPECT_EQ(main.Railway().RailCount(), 2) << "leaving keeps the plan opened in the mode";
+}
+
 TEST_F(TTrainModeTest, TrainsOfThePlanFileAreLoadedOnEntering)
 {
     TForm_Main &main = StartProgram(QSize(1280, 800));
