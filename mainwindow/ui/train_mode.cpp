@@ -32,6 +32,7 @@
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
+#include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "layout/library_notices.h"
 #include "layout/library_queries.h"
@@ -44,9 +45,11 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/run_controller.h"
+#include "simulation/connected_scales.h"
 #include "simulation/module_file.h"
 #include "simulation/train_running.h"
 #include "simulation/trains_file.h"
+#include "simulation/ui/scale_dialog.h"
 #include "track/joint_compat.h"
 #include "track/straight_rail.h"
 
@@ -386,6 +389,19 @@ void TTrainMode::CheckSimulationTracks()
     running.Stock.StoreLayout(plan);
 
     running.ScalesEqualised = false;
+    if (Settings.HandleMixedScaleTracks) {
+        // The dialog start-up made asks; a window of its own when there is none.
+        TPlanEdit edit(plan);
+        if (auto *shared = qobject_cast<TForm_EqualizeScales *>(
+                FindLiveComponentByPath(QStringLiteral("Form_EqualizeScales")))) {
+            running.ScalesEqualised = EqualizeConnectedScales(plan, *shared);
+        } else {
+            TForm_EqualizeScales own(&Window);
+            running.ScalesEqualised = EqualizeConnectedScales(plan, own);
+        }
+        edit.Touch(TPlanPart::Pieces);
+        edit.Keep();
+    }
 
     std::vector<TRail *> &bufferStops = Window.RunControl().Run().BufferStops;
     bufferStops.clear();

@@ -119,7 +119,7 @@ TEST_F(TTrainModeTest, EnteringAndLeavingTwiceLeavesNothingBehind)
                           {"the view goes back to where the module was opened", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        // The library panel of a program started before this one is gone with it.
+        // One program at a time: the library panel of an earlier one would go with it.
         Program.reset();
         TForm_Main &main = StartProgram(QSize(1280, 800));
         Settings.RestorePosZoom = c.RestorePosZoom;
@@ -230,6 +230,7 @@ TEST_F(TTrainModeTest, BufferStopsWithoutAStopAreSelectedAndReported)
                           {"the warning switched off", false, false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        Program.reset();
         TForm_Main &main = StartProgram(QSize(1280, 800));
         Settings.WarnForBadTracks = c.Warn;
         LayPlan(main, 2);
@@ -282,6 +283,7 @@ TEST_F(TTrainModeTest, ALayerTickedInTheModeStoresAnUndoStepOnlyOnAChangedPlan)
                           {"a changed plan gets one undo step", true, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        Program.reset();
         TForm_Main &first = StartProgram(QSize(1280, 800));
         Settings.RestoreLayers = false;
         LayPlan(first, 2);
