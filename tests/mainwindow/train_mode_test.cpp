@@ -346,14 +346,14 @@ TEST_F(TTrainModeTest, TrainsOfThePlanFileAreLoadedOnEntering)
     const TLibrary *shown = TrackLibraries().Current();
     if (!shown || !shown->Path.endsWith(QLatin1Char('.') + RollingStockExtension) || buttons.empty())
         GTEST_SKIP() << "the rolling-stock libraries are not loaded into the library panel";
-    // A vehicle placed on the selected piece, and the plan saved in the mode with its trains.
+    // A vehicle placed on the selected piece, and the plan saved in the mode: the save writes the trains.
     plan.SetRailSelected(1, true);
     buttons.front()->click();
     QApplication::processEvents();
     TRollingStock &stock = main.TrainRunning().Stock;
     ASSERT_EQ(stock.TrainCount(), 1);
     const QString vehicle = stock.GetTrain(0)->GetCar(0)->Name;
-    ASSERT_GT(SavePlanAndTrains(plan, PathOf(QStringLiteral("trains.olph")), stock).Size, 0);
+    SavePlanAs(main, QStringLiteral("trains.olph"));
     QTest::mouseClick(main.findChild<QToolButton *>(QStringLiteral("SB_CloseExtension")), Qt::LeftButton);
     EXPECT_EQ(stock.TrainCount(), 0) << "leaving removes the trains";
 
