@@ -70,6 +70,13 @@ protected:
         ProgramRunMode().Leave();
         TProgramSessionTest::TearDown();
     }
+    // Starts the program anew for a case of a table. One program at a time: the library panel of an
+    // earlier one would go with it.
+    TForm_Main &StartAfresh()
+    {
+        Program.reset();
+        return StartProgram(QSize(1280, 800));
+    }
     // Opens the mode as the train-running module's menu item does: the module's names and the view kept,
     // then the set-up.
     static void OpenModule(TForm_Main &main)
@@ -119,9 +126,7 @@ TEST_F(TTrainModeTest, EnteringAndLeavingTwiceLeavesNothingBehind)
                           {"the view goes back to where the module was opened", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        // One program at a time: the library panel of an earlier one would go with it.
-        Program.reset();
-        TForm_Main &main = StartProgram(QSize(1280, 800));
+        TForm_Main &main = StartAfresh();
         Settings.RestorePosZoom = c.RestorePosZoom;
         LayPlan(main, 3);
         TRailway &plan = main.Railway();
@@ -230,8 +235,7 @@ TEST_F(TTrainModeTest, BufferStopsWithoutAStopAreSelectedAndReported)
                           {"the warning switched off", false, false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Program.reset();
-        TForm_Main &main = StartProgram(QSize(1280, 800));
+        TForm_Main &main = StartAfresh();
         Settings.WarnForBadTracks = c.Warn;
         LayPlan(main, 2);
         TRailway &plan = main.Railway();
@@ -283,8 +287,7 @@ TEST_F(TTrainModeTest, ALayerTickedInTheModeStoresAnUndoStepOnlyOnAChangedPlan)
                           {"a changed plan gets one undo step", true, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Program.reset();
-        TForm_Main &first = StartProgram(QSize(1280, 800));
+        TForm_Main &first = StartAfresh();
         Settings.RestoreLayers = false;
         LayPlan(first, 2);
         {
