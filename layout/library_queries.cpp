@@ -70,9 +70,7 @@ QString TrainSection(const TLibraryParts &parts)
 {
     QString listed;
     for (const std::unique_ptr<TRail> &part : parts) {
-        const bool unusable = part->NotForTrains != 0 && !(part->PropFlags & TRailProp::TaO) && part->Metrics.IsPath == 0;
-        const bool bufferWithoutStop = Is<TStraightEndRail>(*part) && !HasBufferGroup(*part);
-        if (unusable || bufferWithoutStop)
+        if (UnfitForTrains(*part))
             listed += ListedLine(*part, QStringLiteral(")"));
     }
     return SectionEnd(listed);
@@ -203,6 +201,13 @@ QString PartClassName(const TRail &part)
 {
     const QString line = part.DefinitionText();
     return line.section(QLatin1Char('|'), 0, 0).trimmed();
+}
+
+bool UnfitForTrains(const TRail &piece)
+{
+    using namespace LibraryQueriesImpl;
+    const bool unusable = piece.NotForTrains != 0 && !(piece.PropFlags & TRailProp::TaO) && piece.Metrics.IsPath == 0;
+    return unusable || (Is<TStraightEndRail>(piece) && !HasBufferGroup(piece));
 }
 
 QString LibraryRunningReadinessText(const QString &description, const TLibraryParts &parts, bool &allOk)

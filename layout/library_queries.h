@@ -37,6 +37,10 @@ std::unique_ptr<TFlexRail> FlexPathToFlexRail(const TFlexRail &piece, int32_t la
 /** Returns the class name a part's definition line begins with ("TStraightEndRail"). */
 QString PartClassName(const TRail &part);
 
+/** Returns whether trains cannot run on the piece: a compound piece without usable routes that is neither
+ *  marked "[TaO]" nor a path piece, or a buffer stop without a stop record ("<BUF>" as the first record of
+ *  one of its accessory groups). */
+bool UnfitForTrains(const TRail &piece);
 /** Returns the simulation-readiness report of a library's parts: the description, then the sections
  *  "Pyxo: ", "Flip: " and "Rail containers: ", each "OK" or "NOT ready" with the parts at fault.
  *  @param allOk set to whether every section is OK */

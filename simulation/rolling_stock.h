@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "foundation/junction_point.h"
+#include "layout/plan_layers.h"
 #include "platform/types.h"
 
+class TFigure;
 class TRail;
 class TRailcar;
 class TRailway;
@@ -33,6 +35,25 @@ using TTrainCopies = std::vector<std::shared_ptr<const TTrain>>;
 struct TUndoRecRTS {
     TTrainCopies Trains;      ///< the trains in list order
     int32_t CurrentPoint = -1; ///< the current free coupler end when the step was taken
+};
+
+/** The layout as it was when the train-running mode opened: what the mode may change of the plan and
+ *  puts back when it closes. The pieces and figures are copies of their own (owned). */
+struct TLayoutRecord {
+    TLayoutRecord();
+    ~TLayoutRecord();
+    TLayoutRecord(TLayoutRecord &&) noexcept;
+    TLayoutRecord &operator=(TLayoutRecord &&) noexcept;
+
+    TPoints BaseboardPoints;                      ///< the baseboard outline, plan mm; empty: none
+    uint8_t BaseboardSelected = 0;                ///< the outline's selected flag
+    TBackgroundRec Background;                    ///< the background picture's file (empty: none) and size
+    std::vector<std::unique_ptr<TRail>> Rails;    ///< copies of the pieces, in plan order
+    std::vector<std::unique_ptr<TFigure>> Figures;///< copies of the figures, in drawing order
+    TLayers Layers;                               ///< the layer list: names, ticks and states
+    int32_t FreePoint = -1;                       ///< the active free end, −1 none
+    int32_t ActiveLayer = 0;
+    int32_t TrackLayer = 0;                       ///< the figure index below which figures lie under the tracks
 };
 
 /** What the collection tells the windows and the editor. Every notice has an empty default, so that a
@@ -236,6 +257,27 @@ public:
     /** Returns whether the turntable may turn: no train stands partly on it. */
     bool TrainFitsOnTurntable(const TRail &turntable) const;
 
+    // ---- the layout kept while the train-running mode is open ----
+    /** Keeps the plan as it is now in the layout record (the record held before is cleared): baseboard,
+     *  background picture, copies of the pieces and figures, layers, active free end, active layer and
+     *  track layer. */
+    void StoreLayout(const TRailway &plan);
+    /**
+     * Puts the kept layout back into the plan and clears the record: the plan's pieces and figures become
+     * copies of the kept ones (what the mode changed, thrown turnouts included, goes back), the free end
+     * none, the baseboard and the track layer as kept. Only when the record held pieces or figures are the
+     * layers looked at: with `restoreLayers` the layer list becomes the kept one; otherwise it stays and
+     * counts as changed when a layer's tick or caption differs from the kept one. A changed layer list
+     * stores one undo step, unless the plan is unchanged since it was read or made (its history holds
+     * no step after the first); otherwise the plan keeps its history as it was.
+     * @return whether an undo step was stored
+     */
+    bool RestoreLayout(TRailway &plan, bool restoreLayers);
+    /** Frees the kept pieces and figures and empties the kept baseboard. */
+    void ClearLayoutRecord();
+    /** Returns the layout record (empty outside the train-running mode). */
+    const TLayoutRecord &LayoutRecord() const { return Layout; }
+
 private:
     const TRunMode &Mode;
     TRollingStockObserver *ObserverRef;
@@ -247,7 +289,8 @@ private:
     int32_t UndoTop = -1;   // the last stored step; −1 none
     bool RunStepSavedFlag = false;
     // The copy of the layout taken when the train-running mode opens (pieces, figures, baseboard) is kept
-    // here with the mode; the destructor frees it after the undo steps and before the trains.
+    // here with the mode and freed when it closes, or with the collection.
+    TLayoutRecord Layout;
 
     TUndoRecRTS TakeStep(const TUndoRecRTS *previous) const;
     void StoreStep(TUndoRecRTS step);

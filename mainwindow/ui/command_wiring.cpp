@@ -26,6 +26,9 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/train_mode.h"
+#include "simulation/train_running.h"
+#include "simulation/trains_file.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
@@ -349,9 +352,13 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
     }
     Layers->ShowPlanLayers();
     ShowBridgeTunnelOrder();
-    // In the train-running mode the plan's trains came with it: the vehicle buttons follow.
-    if (auto *main = qobject_cast<TForm_Main *>(&Window))
+    // In the train-running mode the trains and the kept layout follow the plan, and the vehicle buttons
+    // follow the trains.
+    if (auto *main = qobject_cast<TForm_Main *>(&Window)) {
+        if (Mode.On())
+            main->TrainMode().PlanReplaced(!Files->FileName.isEmpty() || Files->FromRecoveryFile);
         UpdateVehicleButtons(*main);
+    }
     Repaint();
 }
 
@@ -470,6 +477,11 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         }
     };
     WireSettingsCommands(window);
+    // In the train-running mode a save writes the trains as they stand, and names those it cannot write.
+    wiring->PlanCommands().SetWriter([&window](TRailway &plan, const QString &fileName, bool trainMode) {
+        return trainMode ? SavePlanAndTrains(plan, fileName, window.TrainRunning().Stock)
+                         : SavePlanToFile(plan, fileName, false);
+    });
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {
         if (wiring->PlanCommands().LoadProject(fileName))

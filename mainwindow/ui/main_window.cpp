@@ -298,16 +298,8 @@ void TForm_Main::FormShow()
     // Nothing started so far hands results over from another thread, so no queued calls wait here; the
     // event loop itself must not run yet (the command-line plan opens only once it does).
     libraries.StartupRunning = true;
-    libraries.DiscoverLibraries(LibraryFolder, QStringLiteral("lib"));
     StartupCheckpoint = 9030;
-    if (!libraries.SelectStartLibrary()) {
-        // No library: the figures are shown and the chooser says why it is off.
-        Settings.FavSlots = 0;
-        if (QToolButton *chooser = LibraryPanelRef->LibrariesButton()) {
-            chooser->setEnabled(false);
-            chooser->setToolTip(QStringLiteral("Libraries not found"));
-        }
-    }
+    DiscoverTrackLibraries(*this);
     StartupCheckpoint = 9035;
     StartupCheckpoint = 9040;
     TimerRefs.AutoSave->setInterval(std::max(1, int(Settings.AutoSaveTime)) * 60000);

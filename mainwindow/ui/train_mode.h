@@ -5,9 +5,12 @@
  *  the layout put back), with the mode's close button, change-direction item and arrow keys. The mode and
  *  its power themselves are the program's TRunMode; this keeps what the open module brought. */
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class QAction;
+class QToolButton;
 class TForm_Main;
 
 /** The view as it was when the module was opened (put back on leaving when the settings ask). */
@@ -38,6 +41,10 @@ public:
     /** Checks the plan's tracks for the simulation: pieces trains cannot run on are selected and reported
      *  once per entering; the run's buffer stops are collected. */
     void CheckSimulationTracks();
+    /** A new or opened plan replaced the plan while the mode is on: the trains go; an opened plan's tracks
+     *  are checked and kept as the layout leaving puts back, and its trains loaded; a new plan keeps no
+     *  layout. Nothing outside the mode. */
+    void PlanReplaced(bool opened);
     /** The mode's close button and the File menu's close item: leaves the mode while it is on. */
     void SB_CloseExtensionClick();
     /** The Edit menu's change-direction item: the key D of the plan view. */
@@ -45,6 +52,32 @@ public:
     /** Returns the window caption's mode part (the module's name and caption), empty outside the mode. */
     QString CaptionPart() const;
 
+protected:
+    /** While the mode is on, the arrow keys of the main window's or the 3D viewer's controls go to that
+     *  window's own key handling instead of moving the focus between controls. */
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     TForm_Main &Window;
+    // The mode's own controls, made when the mode is first entered and kept for the program's run:
+    // entering puts them into the menus and the tool bar, leaving takes them out again.
+    QPointer<QAction> ChangeDirectionItem, TurnItem, CloseItem, EditSeparator;
+    QPointer<QToolButton> CloseButton;
+    QPointer<QAction> CloseButtonSlot; ///< the tool bar's place of the close button
+    int SettingsHeight = 0;            ///< the settings window's height before the mode, 0 none kept
+
+    void MakeModeControls();
+    void AddModeItems();
+    void RemoveModeItems();
+    void SetToolbarForMode(bool on);
+    void SetStartPointButton(bool inversePlacement);
+    void SetSettingsWindow(bool on);
+    void LoadTrainsOfPlan();
+    void RestoreTrackLibraries();
+    void ShowPanelRight(bool shown);
 };
+
+/** Reads the track libraries of the program folder's "Lib/" (and the user's beside them) and chooses the
+ *  start library, as start-up does; without any library the figures are shown and the library chooser is
+ *  disabled with its reason. @return whether a library is current */
+bool DiscoverTrackLibraries(TForm_Main &window);
