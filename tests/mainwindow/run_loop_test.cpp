@@ -438,6 +438,12 @@ TEST_F(TRunLoopTest, AnErrorOfTheWindowSystemSwitchesThePowerOffAndOnlyAccessDen
 TEST_F(TRunLoopTest, PicturesOfTheFrameAndOfARunInThePlanView)
 {
     TForm_Main &main = StartWithTrain(LocoAndCar);
+    // The left end of the straight, where the train runs to, fills the plan view.
+    TPlanView &view = main.ScrollableView();
+    view.Zoom = 0.6;
+    view.OffsetX = 30;
+    view.OffsetY = int32_t(main.PaintBox()->height() / 2 / view.Zoom);
+    main.ViewChanged();
     Frame().resize(Frame().width(), 560);
     SavePicture(Frame(), QStringLiteral("train-ctrl-bars-off.png"));
     RunFor(3000, [&] {
