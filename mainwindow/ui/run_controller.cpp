@@ -514,7 +514,8 @@ void TRunController::NormalPriority()
 void TRunController::FrameLoop(const QPointer<TF_TrainCtrl> &frame)
 {
     InLoop = true;
-    while (Running.Mode.PowerOn() && frame && frame->PowerDown() && ActiveView) {
+    // A closed main window ends the run too: the program's event loop cannot end while this one runs.
+    while (Running.Mode.PowerOn() && frame && frame->PowerDown() && ActiveView && Window.isVisible()) {
         if (FrameLimit > 0 && FramesRun >= FrameLimit)
             break;
         const int64_t start = Clock->Nanoseconds();

@@ -390,6 +390,22 @@ TEST_F(TRunLoopTest, EscOnTheMainWindowSwitchesThePowerOff)
     EXPECT_EQ(LockStates(main), before);
 }
 
+TEST_F(TRunLoopTest, ClosingTheMainWindowEndsTheRun)
+{
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    Clock->AtWait = [&](int32_t wait) {
+        if (wait == 10) {
+            Box.DefaultAnswer = mrNo; // the plan is not saved
+            main.close();
+        }
+        else if (wait == 200 && PowerButton()->isChecked())
+            ClickPower(); // the run did not end: end it anyway
+    };
+    ClickPower();
+    EXPECT_LT(Clock->Waits, 200);
+    EXPECT_FALSE(ProgramRunMode().PowerOn());
+}
+
 TEST_F(TRunLoopTest, WithoutALocomotiveNoButtonIsPressedAndNoEngineSounds)
 {
     StartWithTrain({{150, 0, 30, true, false, false, QStringLiteral("Car")}});
