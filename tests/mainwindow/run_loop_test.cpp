@@ -371,23 +371,47 @@ TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
     }
 }
 
-TEST_F(TRunLoopTest, EscOnTheMainWindowSwitchesThePowerOff)
+struct TPowerOffCase {
+    const char *Name;
+    std::function<void(TForm_Main &)> Act;
+};
+
+TEST_F(TRunLoopTest, EscAndTheMenuBarsItemSwitchThePowerOff)
 {
-    TForm_Main &main = StartWithTrain(LocoAndCar);
-    const std::map<QString, bool> before = LockStates(main);
-    Clock->AtWait = [&](int32_t wait) {
-        if (wait == 10) {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : main.PaintBox();
-            QTest::keyClick(target, Qt::Key_Escape);
-        } else if (wait == 200 && PowerButton()->isChecked()) {
-            ClickPower(); // Esc did nothing: end the run anyway
-        }
+    const TPowerOffCase cases[] = {
+        {"Esc",
+         [](TForm_Main &main) {
+             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : main.PaintBox();
+             QTest::keyClick(target, Qt::Key_Escape);
+         }},
+        {"menu bar item",
+         [](TForm_Main &main) {
+             QAction *item = main.menuBar()->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+             ASSERT_NE(item, nullptr);
+             ASSERT_TRUE(item->isVisible());
+             item->trigger();
+         }},
     };
-    ClickPower();
-    EXPECT_LT(Clock->Waits, 200);
-    EXPECT_FALSE(ProgramRunMode().PowerOn());
-    EXPECT_FALSE(PowerButton()->isChecked());
-    EXPECT_EQ(LockStates(main), before);
+    for (const TPowerOffCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        const std::map<QString, bool> before = LockStates(main);
+        Clock->AtWait = [&](int32_t wait) {
+            if (wait == 10)
+                c.Act(main);
+            else if (wait == 200 && PowerButton()->isChecked())
+                ClickPower(); // it did nothing: end the run anyway
+        };
+        ClickPower();
+        Clock->AtWait = {};
+        EXPECT_LT(Clock->Waits, 200);
+        EXPECT_FALSE(ProgramRunMode().PowerOn());
+        EXPECT_FALSE(PowerButton()->isChecked());
+        EXPECT_EQ(LockStates(main), before);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
 }
 
 TEST_F(TRunLoopTest, ClosingTheMainWindowEndsTheRun)
