@@ -331,7 +331,7 @@ void TRunController::RunPowerOn(TF_TrainCtrl &frame)
         {
             Owner.Switching = false;
             Owner.InLoop = false;
-            if (!Owner.Running.Mode.PowerOn())
+            if (!Owner.Running.Mode.PowerOn() && !Owner.Locks)
                 return;
             try {
                 if (TF_TrainCtrl *f = Owner.DrivingRef->CurrentFrame()) {
@@ -350,14 +350,15 @@ void TRunController::RunPowerOn(TF_TrainCtrl &frame)
         TGuard guard{*this};
         PowerOnSetUp(view);
         FrameLoop(current);
-        // The loop ended with the power still on (the 3D viewer closing, the tests' frame limit): the
-        // button is up now, so this is the power-off path.
-        if (Running.Mode.PowerOn()) {
+        // The loop ended before the power-off path ran (the 3D viewer closing, the main window closed,
+        // the mode left, the tests' frame limit): the button goes up and the path runs now.
+        if (Running.Mode.PowerOn() || Locks) {
             if (current) {
                 const QSignalBlocker block(current->SB_Power);
                 current->SB_Power->setChecked(false);
+                current->SB_PowerClick();
             }
-            RunSimulation();
+            PowerOffPath();
         }
     } catch (const EWindowSystemError &error) {
         // The power is off already (the guard); "access denied" needs nothing more, anything else is told.
@@ -515,7 +516,9 @@ void TRunController::FrameLoop(const QPointer<TF_TrainCtrl> &frame)
 {
     InLoop = true;
     // A closed main window ends the run too: the program's event loop cannot end while this one runs.
-    while (Running.Mode.PowerOn() && frame && frame->PowerDown() && ActiveView && Window.isVisible()) {
+    const bool windowShown = Window.isVisible();
+    while (Running.Mode.PowerOn() && frame && frame->PowerDown() && ActiveView &&
+           (!windowShown || Window.isVisible())) {
         if (FrameLimit > 0 && FramesRun >= FrameLimit)
             break;
         const int64_t start = Clock->Nanoseconds();

@@ -414,20 +414,36 @@ TEST_F(TRunLoopTest, EscAndTheMenuBarsItemSwitchThePowerOff)
     }
 }
 
-TEST_F(TRunLoopTest, ClosingTheMainWindowEndsTheRun)
+TEST_F(TRunLoopTest, ARunEndedFromOutsideTheLoopStillGivesEverythingBack)
 {
-    TForm_Main &main = StartWithTrain(LocoAndCar);
-    Clock->AtWait = [&](int32_t wait) {
-        if (wait == 10) {
-            Box.DefaultAnswer = mrNo; // the plan is not saved
-            main.close();
-        }
-        else if (wait == 200 && PowerButton()->isChecked())
-            ClickPower(); // the run did not end: end it anyway
+    const TPowerOffCase cases[] = {
+        {"main window closed",
+         [this](TForm_Main &main) {
+             Box.DefaultAnswer = mrNo; // the plan is not saved
+             main.close();
+         }},
+        {"mode left", [](TForm_Main &) { ProgramRunMode().Leave(); }},
     };
-    ClickPower();
-    EXPECT_LT(Clock->Waits, 200);
-    EXPECT_FALSE(ProgramRunMode().PowerOn());
+    for (const TPowerOffCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        const std::map<QString, bool> before = LockStates(main);
+        Clock->AtWait = [&](int32_t wait) {
+            if (wait == 10)
+                c.Act(main);
+            else if (wait == 200 && PowerButton()->isChecked())
+                ClickPower(); // the run did not end: end it anyway
+        };
+        ClickPower();
+        Clock->AtWait = {};
+        EXPECT_LT(Clock->Waits, 200);
+        EXPECT_FALSE(ProgramRunMode().PowerOn());
+        EXPECT_FALSE(PowerButton()->isChecked());
+        EXPECT_EQ(LockStates(main), before);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
 }
 
 TEST_F(TRunLoopTest, WithoutALocomotiveNoButtonIsPressedAndNoEngineSounds)
