@@ -376,7 +376,9 @@ struct TPowerOffCase {
     std::function<void(TForm_Main &)> Act;
 };
 
-TEST_F(TRunLoopTest, EscAndTheMenuBarsItemSwitchThePowerOff)
+// Besides the power button: Esc and the menu bar's item switch the power off; a main window closed or the
+// mode left end the loop from outside it. Every way ends the run and gives every lock back.
+TEST_F(TRunLoopTest, EveryOtherWayOfEndingARunGivesEverythingBack)
 {
     const TPowerOffCase cases[] = {
         {"Esc",
@@ -391,32 +393,6 @@ TEST_F(TRunLoopTest, EscAndTheMenuBarsItemSwitchThePowerOff)
              ASSERT_TRUE(item->isVisible());
              item->trigger();
          }},
-    };
-    for (const TPowerOffCase &c : cases) {
-        SCOPED_TRACE(c.Name);
-        TForm_Main &main = StartWithTrain(LocoAndCar);
-        const std::map<QString, bool> before = LockStates(main);
-        Clock->AtWait = [&](int32_t wait) {
-            if (wait == 10)
-                c.Act(main);
-            else if (wait == 200 && PowerButton()->isChecked())
-                ClickPower(); // it did nothing: end the run anyway
-        };
-        ClickPower();
-        Clock->AtWait = {};
-        EXPECT_LT(Clock->Waits, 200);
-        EXPECT_FALSE(ProgramRunMode().PowerOn());
-        EXPECT_FALSE(PowerButton()->isChecked());
-        EXPECT_EQ(LockStates(main), before);
-        ProgramRunMode().Leave();
-        Program.reset();
-        Main = nullptr;
-    }
-}
-
-TEST_F(TRunLoopTest, ARunEndedFromOutsideTheLoopStillGivesEverythingBack)
-{
-    const TPowerOffCase cases[] = {
         {"main window closed",
          [this](TForm_Main &main) {
              Box.DefaultAnswer = mrNo; // the plan is not saved
