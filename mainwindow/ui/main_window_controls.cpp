@@ -210,6 +210,7 @@ QToolButton *TForm_Main::AddToolButton(QWidget *panel, const QString &name, cons
 QToolButton *TForm_Main::AddButton(QWidget *panel, const QString &name, const QString &actionName, const QString &hint)
 {
     QToolButton *button = AddToolButton(panel, name, hint);
+    button->setProperty("ActionName", actionName); // what locks the button locks its action's keys too
     if (QAction *action = Actions.value(actionName)) {
         button->setCheckable(action->isCheckable());
         connect(button, &QToolButton::clicked, action, [action, button] {

@@ -15,6 +15,7 @@
 
 #include "editing/editor.h"
 #include "editing/editor_keys.h"
+#include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/library_model.h"
@@ -23,6 +24,7 @@
 #include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/run_controller.h"
 
 namespace MainWindowKeysImpl {
 
@@ -137,6 +139,11 @@ bool TForm_Main::PlanKeyPress(QKeyEvent *event)
     // While sheets are chosen for printing the plan is not edited; Escape leaves that mode instead.
     if (!Editor || !PaintBoxRef || PrintPreviewRef->PrintPagesModeOn())
         return false;
+    // While the trains run, Esc switches the power off instead of reaching the editor.
+    if (event->key() == Qt::Key_Escape && TrackLibraries().RunMode().PowerOn() && RunControllerRef) {
+        RunControllerRef->SwitchPowerOff();
+        return true;
+    }
     const uint8_t shift = ShiftOf(event->modifiers());
     bool handled = false;
     if (const uint16_t key = VirtualKeyOf(*event)) {

@@ -1,19 +1,55 @@
 /** @file run_controller.cpp The power switch of the train simulation on the main window. */
 #include "mainwindow/ui/run_controller.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
-#include <QApplication>
+#include <sys/resource.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editing/shortcut_suspension.h"
+#include "foundation/message_box.h"
+#include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
+#include "foundation/system_routines.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/exception_report.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_editor_host.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/rolling_stock_commands.h"
+#include "mainwindow/ui/ruler_widgets.h"
+#include "mainwindow/ui/shortcut_wiring.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
+#include "platform/window_system_error.h"
+#include "simulation/railcar.h"
 #include "simulation/train_running.h"
 #include "simulation/ui/train_control_frame.h"
+#include "track/rail_draw_common.h"
 
 namespace RunControllerImpl {
+
+/** Refresh rate assumed when the screen tells none: faster frames would not be seen on most screens. */
+constexpr double DefaultRefreshRate = 60;
+/** The slowest frame rate the pacing lowers to; below it a frame's moves grow too long to mean anything. */
+constexpr double MinFrameRate = 1;
+/** Longest sleep between two event processings of the steady clock's wait, nanoseconds. */
+constexpr int64_t LongestSleep = 1000000;
 
 class TSteadyRunClock final : public TRunClock {
 public:
@@ -23,14 +59,112 @@ public:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    // Short sleeps between event processing: the window stays responsive and the run costs little CPU.
     void WaitProcessingEvents(int64_t nanoseconds) override
     {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<int64_t>(nanoseconds, 1000000)));
+        const int64_t end = Nanoseconds() + std::max<int64_t>(nanoseconds, 0);
+        do {
+            QApplication::processEvents();
+            const int64_t left = end - Nanoseconds();
+            if (left <= 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, LongestSleep)));
+        } while (Nanoseconds() < end);
     }
 };
 
+/** The run shown in the plan view: the view repainted at once every frame, the frame rate in the main
+ *  window's message panel. */
+class TPlanRunView final : public TRunView {
+public:
+    explicit TPlanRunView(TForm_Main &window) : Window(window) {}
+    bool Is3D() const override { return false; }
+    void DrawFrame() override
+    {
+        if (QWidget *view = Window.PaintBox())
+            view->repaint();
+    }
+    void ShowFrameRate(const QString &text) override { Window.SetStatusText(text, -1); }
+    double RefreshRate() const override
+    {
+        const QScreen *screen = Window.screen();
+        return screen ? screen->refreshRate() : 0;
+    }
+
+private:
+    TForm_Main &Window;
+};
+
+/** The component names whose shortcuts the run takes away: the keys that would edit the trains. */
+const QStringList RunSuspendedShortcuts = {QStringLiteral("ExtRTS_ChangeDirection1"), QStringLiteral("ExtRTS_Turn1"),
+                                           QStringLiteral("EditRepeatLastRail")};
+/** The tool panels whose controls are locked while the power is on. */
+const char *const LockedPanels[] = {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Layers"};
+/** The buttons locked besides the panels. */
+const char *const LockedButtons[] = {"SB_Zoom1to1forPrintout_dntr_", "SB_Roulette"};
+/** The property of a locomotive button that the driving keeps for "its train had a positive target speed". */
+const char *const RunningProperty = "DrivingRunning";
+
+/** Pacing factors: the frame rate goes up or down by Step; a frame with more than 1 − 1/Spare of its
+ *  period left over counts as fast. The 3D view, whose frames cost more, steps more boldly. */
+struct TPacing {
+    double Step;
+    double Spare;
+};
+constexpr TPacing Pacing2D{1.15, 1.25};
+constexpr TPacing Pacing3D{1.3, 1.4};
+
 } // namespace RunControllerImpl
+
+/** What the power-on set-up locked, each with the step that undoes it; undone in reverse order when the
+ *  object goes, on every way the power goes off (an exception included). */
+class TRunLocks {
+public:
+    TRunLocks() = default;
+    TRunLocks(const TRunLocks &) = delete;
+    TRunLocks &operator=(const TRunLocks &) = delete;
+    ~TRunLocks()
+    {
+        while (!Undo.empty()) {
+            std::function<void()> step = std::move(Undo.back());
+            Undo.pop_back();
+            try {
+                step();
+            } catch (...) {
+                // One lock that cannot be undone must not keep the others locked.
+            }
+        }
+    }
+    /** Keeps a step that undoes a lock just applied. */
+    void Add(std::function<void()> undo) { Undo.push_back(std::move(undo)); }
+    /** Disables a widget, enabling it again when the locks go (none: nothing). */
+    void Disable(QWidget *widget)
+    {
+        if (!widget)
+            return;
+        const bool was = !widget->testAttribute(Qt::WA_ForceDisabled); // its own state, not its parent's
+        widget->setEnabled(false);
+        Add([w = QPointer<QWidget>(widget), was] {
+            if (w)
+                w->setEnabled(was);
+        });
+    }
+    /** Disables an action, putting its availability back when the locks go (none: nothing). */
+    void Disable(QAction *action)
+    {
+        if (!action)
+            return;
+        const bool was = action->isEnabled();
+        action->setEnabled(false);
+        Add([a = QPointer<QAction>(action), was] {
+            if (a)
+                a->setEnabled(was);
+        });
+    }
+
+private:
+    std::vector<std::function<void()>> Undo;
+};
 
 std::unique_ptr<TRunClock> MakeSteadyRunClock()
 {
@@ -40,36 +174,476 @@ std::unique_ptr<TRunClock> MakeSteadyRunClock()
 TRunController::TRunController(TForm_Main &window, TTrainRunning &running, std::unique_ptr<TSoundManager> sound,
                                std::unique_ptr<TRunClock> clock)
     : Window(window), Running(running), SoundRef(sound ? std::move(sound) : MakeSoundManager(SoundFolder())),
-      Clock(clock ? std::move(clock) : MakeSteadyRunClock())
+      Clock(clock ? std::move(clock) : MakeSteadyRunClock()),
+      View2D(std::make_unique<RunControllerImpl::TPlanRunView>(window))
 {
-    RunRef = std::make_unique<TTrainRun>(running.Plan, running.Stock, Settings, *SoundRef, *this);
-    DrivingRef = std::make_unique<TTrainDriving>(running, SoundRef.get(), this);
-    running.Run = RunRef.get();
-    running.Driving = DrivingRef.get();
+    MakeRunAndDriving();
+    // The main window's frame lives on the right panel, which the mode shows and hides.
+    if (auto *panel = window.findChild<QWidget *>(QStringLiteral("Panel_Right"))) {
+        if (!panel->layout()) {
+            auto *layout = new QVBoxLayout(panel);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        Frame1 = new TF_TrainCtrl(QStringLiteral("F_TrainCtrl1"), true, panel);
+        panel->layout()->addWidget(Frame1);
+    }
 }
 
 TRunController::~TRunController()
 {
+    Locks.reset();
     Running.Run = nullptr;
     Running.Driving = nullptr;
 }
 
-void TRunController::AttachMainFrame() {}
-void TRunController::AttachView3D(TF_TrainCtrl &, TRunView &view) { View3D = &view; }
-void TRunController::DetachView3D() { View3D = nullptr; }
-void TRunController::RunSimulation() {}
-void TRunController::SwitchPowerOff() {}
+void TRunController::MakeRunAndDriving()
+{
+    DrivingRef.reset();
+    RunRef.reset();
+    RunRef = std::make_unique<TTrainRun>(Running.Plan, Running.Stock, Settings, *SoundRef, *this);
+    DrivingRef = std::make_unique<TTrainDriving>(Running, SoundRef.get(), this);
+    DrivingRef->TickCount = [this] { return Clock->Milliseconds(); };
+    DrivingRef->FontName = Window.font().family();
+    Running.Run = RunRef.get();
+    Running.Driving = DrivingRef.get();
+}
+
+void TRunController::ReplaceSoundAndClock(std::unique_ptr<TSoundManager> sound, std::unique_ptr<TRunClock> clock)
+{
+    if (Running.Mode.PowerOn())
+        return;
+    TF_TrainCtrl *current = DrivingRef->CurrentFrame();
+    const int64_t clockBase = DrivingRef->RunClockBase;
+    if (clock)
+        Clock = std::move(clock);
+    if (sound) {
+        DrivingRef.reset(); // it holds the old manager
+        SoundRef = std::move(sound);
+    }
+    MakeRunAndDriving();
+    DrivingRef->RunClockBase = clockBase;
+    if (current) {
+        DrivingRef->AttachTrainControl(*current);
+        DrivingRef->RebuildLocoButtons();
+    }
+}
+
+// ---- frames ---------------------------------------------------------------------------------------------
+
+void TRunController::AttachMainFrame()
+{
+    if (!Frame1)
+        return;
+    DrivingRef->AttachTrainControl(*Frame1);
+    DrivingRef->RebuildLocoButtons();
+    Frame1->FitLocoButtons();
+}
+
+void TRunController::AttachView3D(TF_TrainCtrl &frame, TRunView &view)
+{
+    if (Running.Mode.PowerOn())
+        SwitchPowerOff();
+    if (Frame1) {
+        frame.DialMode = Frame1->DialMode;
+        frame.SetDialMode(frame.DialMode);
+    }
+    View3D = &view;
+    Frame3D = &frame;
+    RunRef->View3D = true;
+    DrivingRef->AttachTrainControl(frame);
+    DrivingRef->RebuildLocoButtons();
+    frame.FitLocoButtons();
+}
+
+void TRunController::DetachView3D()
+{
+    if (Running.Mode.PowerOn() && ActiveView == View3D)
+        SwitchPowerOff();
+    if (Frame3D && Frame1) {
+        Frame1->DialMode = Frame3D->DialMode;
+        Frame1->SetDialMode(Frame1->DialMode);
+    }
+    if (ActiveView == View3D)
+        ActiveView = nullptr;
+    View3D = nullptr;
+    Frame3D = nullptr;
+    RunRef->View3D = false;
+    AttachMainFrame();
+}
+
+// ---- the power ----------------------------------------------------------------------------------------
+
 float TRunController::FrameRate() const { return RunRef->FrameRate; }
 
-int32_t TRunController::DrivenLocoIndex() const { return -1; }
-void TRunController::ClickStop() {}
-void TRunController::SetLocoButtonImage(int32_t, int32_t, bool) {}
-void TRunController::ShowSpeed(float, float, double) {}
-void TRunController::SelectCurrentLocoButton() {}
-void TRunController::TrainMoved(TTrain &) {}
-void TRunController::RouteChanged(TRail &) {}
+int64_t TRunController::RunClockTenths() const
+{
+    return (Clock->Milliseconds() - DrivingRef->RunStartTick) / 100;
+}
 
-bool TRunController::FrameIn3D(const TF_TrainCtrl &) const { return false; }
+void TRunController::RunSimulation()
+{
+    TF_TrainCtrl *frame = DrivingRef->CurrentFrame();
+    if (!frame)
+        return;
+    // The set-up is not re-entered: a click during it is taken back.
+    if (Switching) {
+        const QSignalBlocker block(frame->SB_Power);
+        frame->SB_Power->setChecked(!frame->SB_Power->isChecked());
+        return;
+    }
+    frame->SB_PowerClick();
+    if (frame->PowerDown()) {
+        if (!Running.Mode.On()) { // no power outside the mode
+            const QSignalBlocker block(frame->SB_Power);
+            frame->SB_Power->setChecked(false);
+            frame->SB_PowerClick();
+            return;
+        }
+        if (!InLoop && !Running.Mode.PowerOn())
+            RunPowerOn(*frame);
+    } else if (Running.Mode.PowerOn()) {
+        PowerOffPath();
+    }
+}
+
+void TRunController::SwitchPowerOff()
+{
+    if (!Running.Mode.PowerOn() || Switching)
+        return;
+    if (TF_TrainCtrl *frame = DrivingRef->CurrentFrame()) {
+        const QSignalBlocker block(frame->SB_Power);
+        frame->SB_Power->setChecked(false);
+    }
+    RunSimulation();
+    if (Running.Mode.PowerOn()) // no frame to release: the power goes off all the same
+        PowerOffPath();
+}
+
+// The power is on from the first step of the set-up to the end of the loop. Whatever way the call is left,
+// the guard below switches the power off and takes every lock back, so the button never stays dead.
+void TRunController::RunPowerOn(TF_TrainCtrl &frame)
+{
+    TRunView &view = View3D && Frame3D == &frame ? *View3D : *View2D;
+    const QPointer<TF_TrainCtrl> current = &frame;
+    struct TGuard {
+        TRunController &Owner;
+        ~TGuard()
+        {
+            Owner.Switching = false;
+            Owner.InLoop = false;
+            if (!Owner.Running.Mode.PowerOn() && !Owner.Locks)
+                return;
+            try {
+                if (TF_TrainCtrl *f = Owner.DrivingRef->CurrentFrame()) {
+                    const QSignalBlocker block(f->SB_Power);
+                    f->SB_Power->setChecked(false);
+                    f->SB_PowerClick();
+                }
+                Owner.PowerOffPath();
+            } catch (...) {
+                Owner.Locks.reset();
+                Owner.NormalPriority();
+            }
+        }
+    };
+    try {
+        TGuard guard{*this};
+        PowerOnSetUp(view);
+        FrameLoop(current);
+        // The loop ended before the power-off path ran (the 3D viewer closing, the main window closed,
+        // the mode left, the tests' frame limit): the button goes up and the path runs now.
+        if (Running.Mode.PowerOn() || Locks) {
+            if (current) {
+                const QSignalBlocker block(current->SB_Power);
+                current->SB_Power->setChecked(false);
+                current->SB_PowerClick();
+            }
+            PowerOffPath();
+        }
+    } catch (const EWindowSystemError &error) {
+        // The power is off already (the guard); "access denied" needs nothing more, anything else is told.
+        if (!error.AccessDenied())
+            AppException(error.Message, error.ErrorCode);
+    }
+    NormalPriority();
+    if (QWidget *planView = Window.PaintBox())
+        planView->update();
+}
+
+void TRunController::PowerOnSetUp(TRunView &view)
+{
+    using namespace RunControllerImpl;
+    Switching = true;
+    FramesRun = 0;
+    ActiveView = &view;
+    const bool in3D = view.Is3D();
+    // The mode's power first: the locomotive buttons stand and form their group, the run clock starts.
+    ProgramRunMode().SetPower(true);
+    if (Settings.AutoResetTimer)
+        DrivingRef->RunClockBase = 0;
+    TRailway &plan = Running.Plan;
+    plan.DeselectAll();
+    plan.SetDrawFlags(plan.DrawFlags() | TDrawFlag::ShowRoutes);
+
+    Locks = std::make_unique<TRunLocks>();
+    if (in3D) {
+        view.PowerOnSetUp();
+        Locks->Add([v = &view, this] {
+            if (ActiveView == v)
+                v->PowerOffTakeDown();
+        });
+    } else {
+        LockWindow2D();
+    }
+
+    const std::vector<QToolButton *> buttons = DrivingRef->LocoButtons();
+    if (!buttons.empty())
+        buttons.front()->click();
+
+    RunRef->View3D = in3D;
+    if (!RunRef->PowerOn(!NoSoundTicked) && Settings.SoundVolume > 0)
+        WarnNoSound();
+    if (Settings.HighTaskPriority)
+        RaisePriority();
+
+    // Calibration: the view drawn once; without boost the rate starts at the screen's and the pacing
+    // brings it down to what the frames reach.
+    DrivingRef->RunStartTick = Clock->Milliseconds();
+    const int64_t start = Clock->Nanoseconds();
+    view.DrawFrame();
+    const int64_t drawn = std::max<int64_t>(Clock->Nanoseconds() - start, 1);
+    Clock->WaitProcessingEvents(0);
+    const double refresh = view.RefreshRate() > 0 ? view.RefreshRate() : DefaultRefreshRate;
+    const double measured = 1e9 / double(drawn);
+    RunRef->FrameRate = float(Settings.BoostFrameRate ? measured : std::min(measured, refresh));
+    Switching = false;
+}
+
+// The window's controls that would edit the plan or the trains are locked while the power is on; the
+// locks remember what they changed and put it back.
+void TRunController::LockWindow2D()
+{
+    using namespace RunControllerImpl;
+    TRunLocks &locks = *Locks;
+    locks.Disable(Window.LibraryPanel());
+    locks.Disable(Window.findChild<QWidget *>(QStringLiteral("Panel_Rail_Buttons")));
+    locks.Add([this] { UpdateVehicleButtons(Window); });
+    UpdateVehicleButtons(Window);
+    // The rulers' mouse marks go; the plan view's mouse means nothing to them while trains run.
+    for (QWidget *widget : Window.RulerWidgets(false))
+        if (auto *ruler = qobject_cast<TRulerBox *>(widget)) {
+            QImage marker = ruler->Marker;
+            ruler->Marker = QImage();
+            ruler->update();
+            locks.Add([r = QPointer<TRulerBox>(ruler), marker] {
+                if (!r)
+                    return;
+                r->Marker = marker;
+                r->update();
+            });
+        }
+    if (QAction *tape = Window.OwnItems().Roulette; tape && tape->isChecked())
+        tape->trigger();
+    Window.SetStatusText(QString(), 0);
+    Window.SetStatusText(QString(), -1);
+
+    auto suspension = std::make_shared<TShortcutSuspension>();
+    SuspendShortcuts(Window, *suspension, RunSuspendedShortcuts);
+    locks.Add([this, suspension] { RestoreShortcuts(Window, *suspension); });
+
+    TPlanEditorHost &host = Window.EditorHostRef();
+    host.EnableMainMenu(false, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
+    // The menu bar's one item now says to switch the power off; choosing it does.
+    QMetaObject::Connection powerOff;
+    if (QMenuBar *bar = Window.menuBar())
+        if (QAction *item = bar->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_")))
+            powerOff = connect(item, &QAction::triggered, this, [this] { SwitchPowerOff(); });
+    locks.Add([this, powerOff, &host] {
+        QObject::disconnect(powerOff);
+        host.EnableMainMenu(true, QString());
+    });
+
+    // A tool button that runs an action is locked through its action, so that the action's keys are too.
+    for (const char *name : LockedPanels) {
+        auto *panel = Window.findChild<QWidget *>(QLatin1String(name));
+        if (!panel)
+            continue;
+        for (QWidget *control : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QString action = control->property("ActionName").toString();
+            if (QAction *item = action.isEmpty() ? nullptr : Window.Action(action))
+                locks.Disable(item);
+            else
+                locks.Disable(control);
+        }
+    }
+    for (const char *name : LockedButtons)
+        locks.Disable(Window.findChild<QWidget *>(QLatin1String(name)));
+}
+
+void TRunController::WarnNoSound()
+{
+    bool ticked = true;
+    const QString text = Translate(QStringLiteral("$RTS_NoSound1")) + QStringLiteral("\n\n") +
+                         Translate(QStringLiteral("$RTS_NoSound2"));
+    MessageDlgWithCheckBox(QString(), text, QString(), QString(), Translate(QStringLiteral("$DoNotShowAgain")),
+                           TMsgDlgType::mtWarning, mbOKOnly, ticked, -1);
+    if (ticked)
+        NoSoundTicked = true;
+}
+
+void TRunController::RaisePriority()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && setpriority(PRIO_PROCESS, 0, nice - 5) == 0) {
+        PreviousNice = nice;
+        PriorityRaised = true;
+    }
+    QThread::currentThread()->setPriority(QThread::HighestPriority);
+}
+
+void TRunController::NormalPriority()
+{
+    if (PriorityRaised) {
+        setpriority(PRIO_PROCESS, 0, PreviousNice);
+        PriorityRaised = false;
+    }
+    if (QThread::currentThread()->priority() == QThread::HighestPriority)
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+}
+
+void TRunController::FrameLoop(const QPointer<TF_TrainCtrl> &frame)
+{
+    InLoop = true;
+    // A closed main window ends the run too: the program's event loop cannot end while this one runs.
+    const bool windowShown = Window.isVisible();
+    while (Running.Mode.PowerOn() && frame && frame->PowerDown() && ActiveView &&
+           (!windowShown || Window.isVisible())) {
+        if (FrameLimit > 0 && FramesRun >= FrameLimit)
+            break;
+        const int64_t start = Clock->Nanoseconds();
+        RunRef->RunFrame();
+        TRunView &view = *ActiveView;
+        const bool in3D = view.Is3D();
+        const double refresh = view.RefreshRate();
+        view.DrawFrame();
+        view.ShowFrameRate(QString::asprintf("%.1f FPS", double(RunRef->FrameRate)));
+        if (Settings.ShowTimer)
+            frame->ShowRunTime(RunClockTenths() + DrivingRef->RunClockBase);
+        ++FramesRun;
+        Pace(start, in3D, refresh);
+        if (ActiveView && ActiveView->Closing() && frame) {
+            const QSignalBlocker block(frame->SB_Power);
+            frame->SB_Power->setChecked(false);
+        }
+    }
+    InLoop = false;
+}
+
+// Between two frames the loop waits inside the event loop for the rest of the frame's period. A frame that
+// had overrun its period at once lowers the rate; one that left a good share of its period spare raises it,
+// never above the screen's refresh rate. With boost the loop does not wait and follows the measured rate.
+void TRunController::Pace(int64_t frameStart, bool in3D, double refreshRate)
+{
+    using namespace RunControllerImpl;
+    float &rate = RunRef->FrameRate;
+    const auto elapsed = [&] { return Clock->Nanoseconds() - frameStart; };
+    if (Settings.BoostFrameRate) {
+        Clock->WaitProcessingEvents(0);
+        rate = float((1e9 / double(std::max<int64_t>(elapsed(), 1)) + rate) / 2);
+        return;
+    }
+    const TPacing pacing = in3D ? Pacing3D : Pacing2D;
+    const int64_t period = int64_t(std::ceil(1e9 / std::max(double(rate), MinFrameRate)));
+    const int64_t worked = elapsed();
+    const bool overran = worked >= period;
+    const bool faster = !overran && double(worked) * pacing.Spare < double(period);
+    int64_t now = worked;
+    do {
+        Clock->WaitProcessingEvents(std::max<int64_t>(period - now, 0));
+        now = elapsed();
+    } while (now < period && Running.Mode.PowerOn());
+    double next = rate;
+    if (overran)
+        next /= pacing.Step;
+    else if (faster)
+        next *= pacing.Step;
+    const double cap = refreshRate > 0 ? refreshRate : DefaultRefreshRate;
+    rate = float(std::clamp(next, MinFrameRate, std::max(cap, MinFrameRate)));
+}
+
+void TRunController::PowerOffPath()
+{
+    const bool in3D = ActiveView && ActiveView->Is3D();
+    const int64_t elapsed = RunClockTenths();
+    DrivingRef->RunClockBase = Settings.AutoResetTimer ? elapsed : DrivingRef->RunClockBase + elapsed;
+    // The mode's power goes off first: the buttons go idle and every reader of the power follows.
+    ProgramRunMode().SetPower(false);
+    RunRef->PowerOff();
+    NormalPriority();
+    Locks.reset();
+    if (!in3D)
+        Window.SetStatusText(QString(), -1);
+    DrivingRef->HighlightLoco2D(-1, false);
+    TRailway &plan = Running.Plan;
+    plan.SetDrawFlags(plan.DrawFlags() & ~TDrawFlag::ShowRoutes);
+    ActiveView = nullptr;
+    Window.UpdateEditCommands();
+    if (QWidget *planView = Window.PaintBox())
+        planView->update();
+}
+
+// ---- the run's hooks -------------------------------------------------------------------------------------
+
+int32_t TRunController::DrivenLocoIndex() const
+{
+    const QToolButton *button = DrivingRef->DrivenButton();
+    return button ? button->property("Tag").toInt() : -1;
+}
+
+void TRunController::ClickStop() { DrivingRef->StopButtonClick(); }
+
+void TRunController::SetLocoButtonImage(int32_t loco, int32_t image, bool redCaption)
+{
+    for (QToolButton *button : DrivingRef->LocoButtons()) {
+        if (button->property("Tag").toInt() != loco)
+            continue;
+        // The glyphs, the crashed one among them, come from the main window's frame.
+        const QPixmap glyph = Frame1 ? Frame1->Glyph(image) : QPixmap();
+        button->setIcon(QIcon(glyph));
+        button->setIconSize(glyph.size());
+        button->setProperty("Glyph", image);
+        button->setProperty(RunControllerImpl::RunningProperty, image == 2);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText,
+                         redCaption ? QColor(Qt::red) : palette.color(QPalette::WindowText));
+        button->setPalette(palette);
+    }
+}
+
+void TRunController::ShowSpeed(float speed, float averageMaxSpeed, double scale)
+{
+    if (TF_TrainCtrl *frame = DrivingRef->CurrentFrame())
+        frame->ShowSpeed(speed, averageMaxSpeed, float(scale));
+}
+
+void TRunController::SelectCurrentLocoButton() { DrivingRef->SelectCurrentLocoButton(); }
+
+void TRunController::TrainMoved(TTrain &train)
+{
+    if (View3D && ActiveView == View3D && TrainMoved3D)
+        TrainMoved3D(train);
+}
+
+void TRunController::RouteChanged(TRail &piece)
+{
+    if (ArrowRoot)
+        TTrainRun::UpdateTurnoutArrows3D(piece, *ArrowRoot);
+}
+
+// ---- the driving's views ---------------------------------------------------------------------------------
+
+bool TRunController::FrameIn3D(const TF_TrainCtrl &frame) const { return Frame3D && Frame3D == &frame; }
 bool TRunController::SimulationCamera() const { return Views3D && Views3D->SimulationCamera(); }
 void TRunController::HighlightLoco3D(int32_t index)
 {
@@ -86,5 +660,18 @@ void TRunController::ShowDrivingLights(TTrain &train)
     if (Views3D)
         Views3D->ShowDrivingLights(train);
 }
-void TRunController::PowerClicked(TF_TrainCtrl &frame) { TDrivingViews::PowerClicked(frame); }
-void TRunController::SelectionChanged() {}
+
+void TRunController::PowerClicked(TF_TrainCtrl &frame)
+{
+    if (&frame == DrivingRef->CurrentFrame())
+        RunSimulation();
+    else
+        TDrivingViews::PowerClicked(frame);
+}
+
+void TRunController::SelectionChanged()
+{
+    Window.UpdateEditCommands();
+    if (QWidget *planView = Window.PaintBox())
+        planView->update();
+}

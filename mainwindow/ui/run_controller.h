@@ -95,8 +95,10 @@ public:
      *  returns when it is off again; up switches it off and returns at once. A click while the power-on
      *  set-up runs is undone. */
     void RunSimulation();
-    /** Switches the power off from elsewhere (Esc, leaving the mode, opening the 3D viewer) and returns
-     *  when the frame loop has ended. Nothing when the power is off. */
+    /** Switches the power off from elsewhere (Esc, leaving the mode, opening the 3D viewer): the power
+     *  button is released and the power-off path runs at once. Called from outside a run it returns with
+     *  the loop ended; called from a handler that runs inside the loop's event processing, the loop ends
+     *  as soon as that handler returns to it. Nothing when the power is off. */
     void SwitchPowerOff();
     /** Returns whether the frame loop runs. */
     bool LoopRunning() const { return InLoop; }
@@ -109,6 +111,12 @@ public:
     int32_t FrameLimit = 0;
     /** Tests: frames run since the last power-on. */
     int32_t FramesRun = 0;
+    /** Tests: runs with this sound manager and clock from now on (none: keeps the present one). The run
+     *  and the driving are made afresh; the power must be off. */
+    void ReplaceSoundAndClock(std::unique_ptr<TSoundManager> sound, std::unique_ptr<TRunClock> clock);
+    /** Returns whether the no-sound warning was closed with its box ticked: the sound is not tried again
+     *  for the program's run. */
+    bool SoundGivenUp() const { return NoSoundTicked; }
 
     // ---- the run's hooks ----
     int32_t DrivenLocoIndex() const override;
@@ -133,6 +141,9 @@ public:
     TDrivingViews *Views3D = nullptr;
     /** The 3D viewer's scene root for the route arrows (none: no 3D viewer open). */
     TSceneObject *ArrowRoot = nullptr;
+    /** A train moved while the run shows in the 3D viewer: its objects follow (set by the 3D viewer's
+     *  wiring; none: nothing follows). */
+    std::function<void(TTrain &)> TrainMoved3D;
 
 private:
     TForm_Main &Window;
@@ -142,7 +153,26 @@ private:
     std::unique_ptr<TTrainRun> RunRef;
     std::unique_ptr<TTrainDriving> DrivingRef;
     QPointer<TF_TrainCtrl> Frame1;
+    QPointer<TF_TrainCtrl> Frame3D;
     TRunView *View3D = nullptr;
+    std::unique_ptr<TRunView> View2D;  // the plan view
+    TRunView *ActiveView = nullptr;     // the view of the run while the power is on
+    std::unique_ptr<class TRunLocks> Locks; // what the power-on set-up locked, undone when it goes
     bool InLoop = false;
     bool Switching = false;
+    bool NoSoundTicked = false;         // the no-sound warning's box was left ticked
+    bool PriorityRaised = false;
+    int PreviousNice = 0;
+
+    void MakeRunAndDriving();
+    void RunPowerOn(TF_TrainCtrl &frame);
+    void PowerOnSetUp(TRunView &view);
+    void FrameLoop(const QPointer<TF_TrainCtrl> &frame);
+    void Pace(int64_t frameStart, bool in3D, double refreshRate);
+    void PowerOffPath();
+    void LockWindow2D();
+    void WarnNoSound();
+    void RaisePriority();
+    void NormalPriority();
+    int64_t RunClockTenths() const;
 };

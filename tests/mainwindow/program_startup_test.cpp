@@ -198,9 +198,16 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
                 return widget->window();
         return nullptr;
     };
+    // A frame placed in the window (the train control) owns the names of its controls, as a window does.
+    const auto inFrame = [&main](const QObject *object) {
+        for (const QObject *o = object->parent(); o && o != &main; o = o->parent())
+            if (o->property("kavroOwner").toBool())
+                return true;
+        return false;
+    };
     for (const QObject *object : main.findChildren<QObject *>())
         if (!object->objectName().isEmpty() && !object->objectName().startsWith(QLatin1String("qt_")) &&
-            windowOf(object) == &main)
+            windowOf(object) == &main && !inFrame(object))
             names.append(object->objectName());
     names.sort();
     QStringList twice;
@@ -666,8 +673,11 @@ TEST_F(TStartupTest, EveryNamedWindowAndControlReceivesItsTexts)
     ASSERT_GT(lines.size(), 400);
     const QString mark = QStringLiteral(" ~marked");
     QStringList marked;
+    // The frame on the main window gives its texts under its own name; the language files hold them
+    // under the window's, as the program's export writes them.
     for (const QString &line : std::as_const(lines))
-        marked.append(line + mark);
+        marked.append((line.startsWith(QLatin1String("F_TrainCtrl1.")) ? QStringLiteral("Form_Main.") : QString()) +
+                      line + mark);
     ASSERT_TRUE(ApplyTextLines(marked));
     QStringList after;
     CollectComponentTexts(qApp, after, QString(), {});

@@ -1,0 +1,527 @@
+// The power button of the train control frame on the main window runs the trains: the window locks what
+// would edit the plan while frames run, and puts everything back when the power goes off, whichever way it
+// goes (the button, Esc, an error of the window system). The run goes on a clock of the test's own.
+// Pictures of the frame and of a run go to build/test-output/mainwindow/.
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QToolButton>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "session_fixture.h"
+#include "foundation/run_mode.h"
+#include "foundation/translation.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/ruler_widgets.h"
+#include "mainwindow/ui/run_controller.h"
+#include "platform/sound.h"
+#include "platform/window_system_error.h"
+#include "simulation/train_running.h"
+#include "simulation/ui/train_control_frame.h"
+#include "tests/simulation/stock_fixture.h"
+#include "tests/test_support.h"
+#include "track/rail_draw_common.h"
+#include "track/straight_rail.h"
+
+namespace RunLoopTest {
+
+using namespace CommandsTest;
+
+/** A clock that moves only while the loop waits: each wait handles the window's events, lets the test act
+ *  (the n-th wait of the run, the clock's time), and then moves the clock on by the time asked for. */
+class TTestRunClock final : public TRunClock {
+public:
+    int64_t Now = 0; ///< nanoseconds
+    int32_t Waits = 0;
+    std::function<void(int32_t wait)> AtWait;
+
+    int64_t Nanoseconds() const override { return Now; }
+    void WaitProcessingEvents(int64_t nanoseconds) override
+    {
+        ++Waits;
+        QApplication::processEvents();
+        if (AtWait)
+            AtWait(Waits);
+        Now += std::max<int64_t>(nanoseconds, 0);
+    }
+    int64_t Ms() const { return Now / 1000000; }
+};
+
+/** The enabled state of what the run locks, by name, read from the window as a user sees it. */
+std::map<QString, bool> LockStates(TForm_Main &main)
+{
+    std::map<QString, bool> states;
+    for (const char *name : {"Panel_Left", "Panel_Rail_Buttons", "SB_New", "SB_Open", "SB_Save", "SB_Print_dntr_",
+                             "SB_PrintPreview", "SB_NewStartPoint_dntr_", "SB_Cut", "SB_Undo", "SB_Layers",
+                             "SB_Zoom1to1forPrintout_dntr_", "SB_Roulette", "SB_ZoomIn"})
+        if (auto *w = main.findChild<QWidget *>(QLatin1String(name)))
+            states[QLatin1String(name)] = w->isEnabled();
+    for (QAction *item : main.menuBar()->actions())
+        if (item->objectName() != QLatin1String("MsgMenuItem_dntr_"))
+            states[QStringLiteral("menu ") + item->text()] = item->isVisible() && item->isEnabled();
+    states[QStringLiteral("EditRepeatLastRail keys")] =
+        !main.Action(QStringLiteral("EditRepeatLastRail"))->shortcut().isEmpty();
+    return states;
+}
+
+class TRunLoopTest : public TProgramSessionTest {
+protected:
+    void SetUp() override
+    {
+        TProgramSessionTest::SetUp();
+        Settings.SoundVolume = 80;
+    }
+    void TearDown() override
+    {
+        ProgramRunMode().Leave();
+        TProgramSessionTest::TearDown();
+    }
+
+    /** Starts the program with a 2,000 mm straight, opens the mode with the frame on the right panel, and
+     *  lays a train of the cars on the straight (a top speed above 0 makes a locomotive). */
+    TForm_Main &StartWithTrain(const std::vector<StockTest::TCarSpec> &cars)
+    {
+        TForm_Main &main = StartProgram(QSize(1280, 800));
+        TRailway &plan = main.Railway();
+        plan.AddRail(std::make_unique<TStraightRail>("S", "1", StockTest::H0(), TJunctionPoint(), 2000, false));
+        plan.PushUndo();
+        Piece = plan.GetRail(0);
+        auto sound = std::make_unique<TRecordingSoundManager>();
+        Sound = sound.get();
+        auto clock = std::make_unique<TTestRunClock>();
+        Clock = clock.get();
+        Control = &main.RunControl();
+        Control->ReplaceSoundAndClock(std::move(sound), std::move(clock));
+        // The mode's entering, as far as the run needs it: the mode open, the right panel with its frame.
+        ProgramRunMode().Enter();
+        main.findChild<QWidget *>(QStringLiteral("Panel_Right"))->show();
+        main.OwnControls().Splitter->setSizes({200, 860, 200});
+        if (!cars.empty()) {
+            auto train = std::make_unique<TTrain>(QString(), QString());
+            for (const StockTest::TCarSpec &spec : cars)
+                train->AddCar(StockTest::MakeCar(spec), 1);
+            EXPECT_TRUE(train->GetCar(0)->PlaceOnRail(Piece, 0, 700, false));
+            EXPECT_TRUE(train->Compute());
+            Stock().AddTrain(std::move(train));
+            Stock().RebuildLocoList();
+        }
+        Control->AttachMainFrame();
+        main.ZoomToFit1_dntr_Click();
+        QApplication::processEvents();
+        Main = &main;
+        return main;
+    }
+    TRollingStock &Stock() { return Main ? Main->TrainRunning().Stock : Program->MainWindow->TrainRunning().Stock; }
+    TF_TrainCtrl &Frame() { return Control->MainFrame(); }
+    QToolButton *PowerButton() { return Frame().SB_Power; }
+    /** Clicks the power button as a user does. */
+    void ClickPower() { QTest::mouseClick(PowerButton(), Qt::LeftButton); }
+    /** Runs with the power on until the clock reaches `ms` milliseconds of this run, then clicks the power
+     *  button off; `during` acts at every wait before that. */
+    void RunFor(int64_t ms, std::function<void()> during = {})
+    {
+        const int64_t start = Clock->Ms();
+        Clock->AtWait = [this, start, ms, during](int32_t) {
+            if (!PowerButton()->isChecked() || !ProgramRunMode().PowerOn() || Control->PowerSwitching())
+                return;
+            if (Clock->Ms() - start >= ms)
+                ClickPower();
+            else if (during)
+                during();
+        };
+        ClickPower();
+        Clock->AtWait = {};
+    }
+    /** Turns the wheel over the frame's display: each step moves the throttle by 5. */
+    void WheelThrottle(int steps)
+    {
+        QWidget *display = Frame().P_Display;
+        const QPointF local(display->width() / 2.0, display->height() / 2.0);
+        for (int i = 0; i < steps; ++i) {
+            QWheelEvent wheel(local, display->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel); // passed on to the frame as the window system's is
+            qApp->notify(display, &wheel);
+        }
+    }
+    int32_t SoundCalls(const QString &name) const
+    {
+        int32_t n = 0;
+        for (const TSoundCall &call : Sound->Calls)
+            n += call.Name == name ? 1 : 0;
+        return n;
+    }
+    static void SavePicture(QWidget &widget, const QString &name)
+    {
+        EXPECT_TRUE(widget.grab().save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QLatin1Char('/') + name));
+    }
+
+    TForm_Main *Main = nullptr;
+    TRail *Piece = nullptr;
+    TRunController *Control = nullptr;
+    TRecordingSoundManager *Sound = nullptr;
+    TTestRunClock *Clock = nullptr;
+};
+
+const std::vector<StockTest::TCarSpec> LocoAndCar = {{200, 120, 30, true, false, false, QStringLiteral("Loco")},
+                                                     {150, 0, 30, true, false, false, QStringLiteral("Car")}};
+
+TEST_F(TRunLoopTest, ThePowerButtonRunsFramesWithTheWindowLockedAndPutsItBackAfter)
+{
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    main.OwnItems().Roulette->trigger(); // the measuring tape is on
+    ASSERT_TRUE(main.OwnItems().Roulette->isChecked());
+    main.SetStatusText(QStringLiteral("before"), 0);
+    const std::map<QString, bool> before = LockStates(main);
+    ASSERT_TRUE(before.at(QStringLiteral("Panel_Left")));
+    const QImage marker = main.findChild<TRulerBox *>()->Marker;
+    const double start = Stock().GetTrain(0)->GetCar(0)->Distance;
+
+    std::map<QString, bool> during;
+    QString rateText, cancelText, status0;
+    bool markerShown = true, routesDrawn = false, buttonDown = false, powered = false;
+    RunFor(2000, [&] {
+        if (!during.empty())
+            return;
+        WheelThrottle(20);
+        during = LockStates(main);
+        rateText = main.StatusText(-1);
+        status0 = main.StatusText(0);
+        markerShown = !main.findChild<TRulerBox *>()->Marker.isNull();
+        routesDrawn = (main.Railway().DrawFlags() & TDrawFlag::ShowRoutes) != 0;
+        const auto buttons = Frame().Panel_Loco_Buttons->findChildren<QToolButton *>();
+        buttonDown = buttons.size() == 1 && buttons.front()->isChecked();
+        powered = ProgramRunMode().PowerOn();
+        for (QAction *item : main.menuBar()->actions())
+            if (item->isVisible())
+                cancelText += item->text();
+    });
+
+    EXPECT_GT(Control->FramesRun, 10);
+    EXPECT_TRUE(powered);
+    EXPECT_TRUE(buttonDown) << "the only locomotive is driven";
+    EXPECT_TRUE(routesDrawn);
+    EXPECT_FALSE(markerShown) << "no ruler marks while the trains run";
+    EXPECT_FALSE(main.OwnItems().Roulette->isChecked()) << "the tape went off";
+    EXPECT_EQ(status0, QString());
+    EXPECT_TRUE(rateText.endsWith(QStringLiteral(" FPS"))) << rateText.toStdString();
+    EXPECT_EQ(cancelText, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
+    for (const char *name : {"Panel_Left", "Panel_Rail_Buttons", "SB_New", "SB_Open", "SB_Save", "SB_Print_dntr_",
+                             "SB_PrintPreview", "SB_NewStartPoint_dntr_", "SB_Cut", "SB_Undo", "SB_Layers",
+                             "SB_Zoom1to1forPrintout_dntr_", "SB_Roulette", "EditRepeatLastRail keys"})
+        EXPECT_FALSE(during.at(QLatin1String(name))) << name << " is locked during the run";
+    EXPECT_TRUE(during.at(QStringLiteral("SB_ZoomIn"))) << "zooming stays";
+    EXPECT_GT(std::abs(Stock().GetTrain(0)->GetCar(0)->Distance - start), 100) << "the train ran";
+
+    // Off: every lock is back as it was; the power, the routes and the frame-rate text are gone.
+    EXPECT_FALSE(ProgramRunMode().PowerOn());
+    EXPECT_FALSE(PowerButton()->isChecked());
+    EXPECT_EQ(LockStates(main), before);
+    EXPECT_EQ(main.findChild<TRulerBox *>()->Marker, marker);
+    EXPECT_EQ(main.Railway().DrawFlags() & TDrawFlag::ShowRoutes, 0);
+    EXPECT_EQ(main.StatusText(-1), QString());
+    EXPECT_EQ(Stock().GetTrain(0)->Speed, 0.0f);
+    for (QToolButton *b : Frame().Panel_Loco_Buttons->findChildren<QToolButton *>())
+        EXPECT_FALSE(b->isChecked());
+}
+
+TEST_F(TRunLoopTest, APowerClickDuringTheSetUpIsTakenBack)
+{
+    StartWithTrain(LocoAndCar);
+    bool downAfterClick = false;
+    bool tried = false;
+    Clock->AtWait = [&](int32_t wait) {
+        if (wait == 1) { // the calibration's event processing
+            EXPECT_TRUE(Control->PowerSwitching());
+            ClickPower();
+            tried = true;
+            downAfterClick = PowerButton()->isChecked();
+        } else if (wait == 20) {
+            ClickPower();
+        }
+    };
+    ClickPower();
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(downAfterClick);
+    EXPECT_GT(Control->FramesRun, 5) << "the run went on after the click";
+    EXPECT_FALSE(ProgramRunMode().PowerOn());
+    EXPECT_FALSE(Control->PowerSwitching());
+}
+
+TEST_F(TRunLoopTest, TheFirstRunEndStoresAnUndoStepTheNextReplacesItAndTheThirdStoresAgain)
+{
+    StartWithTrain(LocoAndCar);
+    const int32_t steps = Stock().UndoCount();
+    std::vector<int32_t> after;
+    for (int run = 0; run < 3; ++run) {
+        RunFor(200);
+        after.push_back(Stock().UndoCount() - steps);
+    }
+    EXPECT_EQ(after, (std::vector<int32_t>{1, 1, 2}));
+}
+
+struct TClockCase {
+    const char *Name;
+    bool AutoReset;
+    bool DoubleClick; // in the second run, half a second in
+    QString Shown;    // the clock at the end of the second run
+};
+
+TEST_F(TRunLoopTest, TheRunClockCountsOnAcrossRunsUnlessResetAtPowerOnOrByADoubleClick)
+{
+    const TClockCase cases[] = {
+        {"continues", false, false, QStringLiteral("0:00:03.0")},
+        {"reset at power-on", true, false, QStringLiteral("0:00:01.0")},
+        {"double click", false, true, QStringLiteral("0:00:00.5")},
+    };
+    for (const TClockCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.ShowTimer = true;
+        Settings.AutoResetTimer = c.AutoReset;
+        StartWithTrain(LocoAndCar);
+        RunFor(2000);
+        QString shown;
+        bool clicked = false;
+        const int64_t start = Clock->Ms();
+        // The clock shows at every frame; the power goes off after a full second of the second run.
+        Clock->AtWait = [&](int32_t) {
+            if (!ProgramRunMode().PowerOn() || Control->PowerSwitching())
+                return;
+            const int64_t t = Clock->Ms() - start;
+            if (c.DoubleClick && !clicked && t >= 500) {
+                QTest::mouseDClick(Frame().P_Timer_dntr_, Qt::LeftButton);
+                clicked = true;
+                EXPECT_EQ(Frame().P_Timer_dntr_->text(), QStringLiteral("0:00:00.0"));
+            }
+            if (t >= 1000 && PowerButton()->isChecked()) {
+                shown = Frame().P_Timer_dntr_->text();
+                ClickPower();
+            }
+        };
+        ClickPower();
+        Clock->AtWait = {};
+        // A frame starts within 17 ms after each mark above, so the shown tenths are exact except after the
+        // double click, whose own frame may have started up to 17 ms late.
+        if (c.DoubleClick)
+            EXPECT_TRUE(shown == QStringLiteral("0:00:00.4") || shown == c.Shown) << shown.toStdString();
+        else
+            EXPECT_EQ(shown, c.Shown);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
+}
+
+struct TSoundCase {
+    const char *Name;
+    int32_t Volume;
+    bool LeftTicked;
+    size_t Boxes;             // warnings after two runs
+    int32_t SecondActivations; // the second run's tries to activate the sound
+};
+
+TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
+{
+    const TSoundCase cases[] = {
+        {"ticked", 80, true, 1, 0},
+        {"unticked", 80, false, 2, 1},
+        {"silent", 0, true, 0, 1},
+    };
+    for (const TSoundCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.SoundVolume = c.Volume;
+        StartWithTrain(LocoAndCar);
+        Sound->ActivationFails = true;
+        Box.Shown.clear();
+        Box.Answer(mrOk, c.LeftTicked);
+        RunFor(100);
+        const int32_t firstTries = SoundCalls(QStringLiteral("Activate"));
+        Box.Answer(mrOk, c.LeftTicked);
+        RunFor(100);
+        EXPECT_EQ(Box.Shown.size(), c.Boxes);
+        EXPECT_EQ(SoundCalls(QStringLiteral("Activate")) - firstTries, c.SecondActivations);
+        if (!Box.Shown.empty()) {
+            const TMessageRequest &box = Box.Shown.front();
+            EXPECT_EQ(box.Message, Translate(QStringLiteral("$RTS_NoSound1")) + QStringLiteral("\n\n") +
+                                       Translate(QStringLiteral("$RTS_NoSound2")));
+            EXPECT_EQ(box.CheckBoxText, Translate(QStringLiteral("$DoNotShowAgain")));
+            EXPECT_TRUE(box.Checked) << "the box starts ticked";
+            EXPECT_EQ(box.Type, TMsgDlgType::mtWarning);
+        }
+        EXPECT_GT(Control->FramesRun, 0) << "the run goes on without sound";
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
+}
+
+struct TPowerOffCase {
+    const char *Name;
+    std::function<void(TForm_Main &)> Act;
+};
+
+// Besides the power button: Esc and the menu bar's item switch the power off; a main window closed or the
+// mode left end the loop from outside it. Every way ends the run and gives every lock back.
+TEST_F(TRunLoopTest, EveryOtherWayOfEndingARunGivesEverythingBack)
+{
+    const TPowerOffCase cases[] = {
+        {"Esc",
+         [](TForm_Main &main) {
+             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : main.PaintBox();
+             QTest::keyClick(target, Qt::Key_Escape);
+         }},
+        {"menu bar item",
+         [](TForm_Main &main) {
+             QAction *item = main.menuBar()->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+             ASSERT_NE(item, nullptr);
+             ASSERT_TRUE(item->isVisible());
+             item->trigger();
+         }},
+        {"main window closed",
+         [this](TForm_Main &main) {
+             Box.DefaultAnswer = mrNo; // the plan is not saved
+             main.close();
+         }},
+        {"mode left", [](TForm_Main &) { ProgramRunMode().Leave(); }},
+    };
+    for (const TPowerOffCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        const std::map<QString, bool> before = LockStates(main);
+        Clock->AtWait = [&](int32_t wait) {
+            if (wait == 10)
+                c.Act(main);
+            else if (wait == 200 && PowerButton()->isChecked())
+                ClickPower(); // the run did not end: end it anyway
+        };
+        ClickPower();
+        Clock->AtWait = {};
+        EXPECT_LT(Clock->Waits, 200);
+        EXPECT_FALSE(ProgramRunMode().PowerOn());
+        EXPECT_FALSE(PowerButton()->isChecked());
+        EXPECT_EQ(LockStates(main), before);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
+}
+
+TEST_F(TRunLoopTest, WithoutALocomotiveNoButtonIsPressedAndNoEngineSounds)
+{
+    StartWithTrain({{150, 0, 30, true, false, false, QStringLiteral("Car")}});
+    ASSERT_EQ(Stock().LocoCount(), 0);
+    RunFor(300);
+    EXPECT_GT(Control->FramesRun, 0);
+    EXPECT_EQ(Control->DrivenLocoIndex(), -1);
+    EXPECT_EQ(SoundCalls(QStringLiteral("AddSource")), 0);
+    EXPECT_FALSE(ProgramRunMode().PowerOn());
+}
+
+struct TErrorCase {
+    const char *Name;
+    int Code;
+    size_t Reports;
+};
+
+TEST_F(TRunLoopTest, AnErrorOfTheWindowSystemSwitchesThePowerOffAndOnlyAccessDeniedGoesUntold)
+{
+    const TErrorCase cases[] = {{"access denied", EACCES, 0}, {"other", EIO, 1}};
+    for (const TErrorCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        const std::map<QString, bool> before = LockStates(main);
+        Box.Shown.clear();
+        Clock->AtWait = [&](int32_t wait) {
+            if (wait == 5)
+                throw EWindowSystemError(QStringLiteral("window system"), c.Code);
+        };
+        ClickPower();
+        Clock->AtWait = {};
+        EXPECT_EQ(Box.Shown.size(), c.Reports);
+        EXPECT_FALSE(ProgramRunMode().PowerOn());
+        EXPECT_FALSE(PowerButton()->isChecked());
+        EXPECT_FALSE(Control->PowerSwitching());
+        EXPECT_EQ(LockStates(main), before);
+        // The button is not dead: the next click runs again.
+        RunFor(100);
+        EXPECT_GT(Control->FramesRun, 0);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
+}
+
+TEST_F(TRunLoopTest, PicturesOfTheFrameAndOfARunInThePlanView)
+{
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    // The left end of the straight, where the train runs to, fills the plan view.
+    TPlanView &view = main.ScrollableView();
+    view.Zoom = 0.6;
+    view.OffsetX = 30;
+    view.OffsetY = int32_t(main.PaintBox()->height() / 2 / view.Zoom);
+    main.ViewChanged();
+    Frame().resize(Frame().width(), 560);
+    SavePicture(Frame(), QStringLiteral("train-ctrl-bars-off.png"));
+    RunFor(3000, [&] {
+        if (Frame().GetThrottle() == 0)
+            WheelThrottle(12);
+        if (Clock->Ms() > 2000 && Clock->Ms() < 2100) {
+            SavePicture(Frame(), QStringLiteral("train-ctrl-bars-on.png"));
+            SavePicture(main, QStringLiteral("run-2d.png"));
+        }
+    });
+    Settings.DigitalDisplay = false;
+    Control->Driving().ApplyControllerDisplay();
+    SavePicture(Frame(), QStringLiteral("train-ctrl-dial-off.png"));
+    RunFor(1000, [&] {
+        if (Frame().GetThrottle() == 0)
+            WheelThrottle(12);
+        if (Clock->Ms() % 1000 > 800)
+            SavePicture(Frame(), QStringLiteral("train-ctrl-dial-on.png"));
+    });
+}
+
+// The figure of the run's cost: one train for ten seconds on the program's own clock, the CPU time the
+// process took against the time that passed.
+TEST_F(TRunLoopTest, ASteadyRunOfOneTrainTakesLessThanHalfACore)
+{
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    Control->ReplaceSoundAndClock(nullptr, MakeSteadyRunClock());
+    Clock = nullptr;
+    const auto cpu = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    QTimer::singleShot(10000, &main, [this] { ClickPower(); });
+    QTimer::singleShot(500, &main, [this] { WheelThrottle(8); });
+    const double cpuBefore = cpu();
+    QElapsedTimer wall;
+    wall.start();
+    ClickPower();
+    const double seconds = double(wall.elapsed()) / 1000;
+    const double used = cpu() - cpuBefore;
+    std::printf("run of one train: %.1f s, CPU %.2f s (%.0f %% of a core), %d frames, %.1f FPS at the end\n",
+                seconds, used, 100 * used / seconds, Control->FramesRun, double(Control->FrameRate()));
+    EXPECT_GT(seconds, 9.5);
+    EXPECT_LT(used / seconds, 0.5);
+}
+
+} // namespace RunLoopTest
