@@ -41,6 +41,9 @@ public:
     virtual bool Closing() const { return false; }
     /** Returns the screen's refresh rate in hertz the pacing never exceeds (0: unknown). */
     virtual double RefreshRate() const { return 0; }
+    /** A train moved during a frame (the run's TrainMoved hook, forwarded): the 3D view places the train's
+     *  objects again and follows it with the cab camera. */
+    virtual void TrainMoved(TTrain &train) { (void)train; }
 };
 
 /** The clock the loop paces on; tests give a clock of their own that advances as they say. */
