@@ -4,18 +4,15 @@
  *  thread's CPU per frame, its run and render parts, the batch rebuilds per frame (the goal is 0), and the
  *  ratio of the frame to a frame of the same scene with the trains standing, measured in the same run.
  *  Needs an OpenGL 3.3 context: run under xvfb-run with QT_QPA_PLATFORM=xcb. */
-#include <ctime>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 
+#include "bench/bench_gl.h"
 #include "bench/bench_plans.h"
 #include "bench/bench_vehicles.h"
 #include "foundation/plan_preferences.h"
@@ -43,21 +40,7 @@ constexpr int CarsOfTrain = 10;
 constexpr int SlotPieces = 10;  // pieces of a row between the lead cars of two trains
 constexpr float RunSpeed = 100; // model mm per second
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-void MakeApplication()
-{
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char *argv[] = {name, nullptr};
-    if (!QGuiApplication::instance())
-        new QGuiApplication(argc, argv); // lives to the end
-}
+using BenchGl::ThreadCpuMs;
 
 // The run reports every moved train; the 3D view places the train's objects again, nothing else.
 class TPlacingHooks final : public TRunHooks {
@@ -137,24 +120,15 @@ struct TScene {
 
 void BM_Run3DFrame(benchmark::State &state)
 {
-    MakeApplication();
+    BenchGl::TContext gl;
+    if (!gl.Open()) {
+        state.SkipWithError(BenchGl::NoContext);
+        return;
+    }
     ResetSettings();
     ResetPlanPreferences();
     ResetViewerMaterials();
     Settings.Gravity = false;
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    QOffscreenSurface surface;
-    surface.setFormat(format);
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface) || context.format().version() < qMakePair(3, 3)) {
-        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        return;
-    }
     TScene scene;
     if (!scene.Lay()) {
         state.SkipWithError("the trains could not be laid");
@@ -184,7 +158,7 @@ void BM_Run3DFrame(benchmark::State &state)
         view.ProjectionMatrix = c.ProjectionMatrix(float(size.width()) / size.height());
         view.Lights = {TRenderLight()};
         renderer.Render(view, size);
-        context.functions()->glFinish();
+        gl.Context.functions()->glFinish();
     };
     // The reference: the same frames with every train standing.
     scene.SetSpeeds(0);
@@ -224,7 +198,6 @@ void BM_Run3DFrame(benchmark::State &state)
     state.counters["units"] = double(renderer.Batches().Units.size());
     fbo.release();
     renderer.SetScene(nullptr);
-    context.doneCurrent();
     ResetViewerMaterials();
     ResetSettings();
 }

@@ -74,6 +74,14 @@ void ShowDrivingEndLamps(const TRailcar &car)
     SwitchBodyLamps(car, RearLampsHint, !front);
 }
 
+// A train never aims above what its locomotives can reach (a train left without one aims at 0).
+void LimitTargetSpeed(TTrain &train)
+{
+    const float top = train.AverageMaxSpeed(true);
+    if (train.TargetSpeed > top)
+        train.TargetSpeed = top;
+}
+
 } // namespace RunView3DImpl
 
 QString RendererMark(const QString &rendererName)
@@ -316,7 +324,14 @@ bool TRunView3D::OperateVehicle(const TSceneObject &picked)
         const int32_t j = stock.CouplingAtObject(&picked, t);
         if (t < 0 || j < 0 || j >= stock.GetTrain(t)->CarCount() - 1)
             return false;
-        stock.SplitTrain(t, j);
+        TTrain *front = stock.GetTrain(t);
+        if (TTrain *rear = stock.SplitTrain(t, j)) {
+            RunView3DImpl::LimitTargetSpeed(*front);
+            RunView3DImpl::LimitTargetSpeed(*rear);
+            // One step of the rolling stock's history; the driven locomotive's train may have changed.
+            stock.SaveUndo();
+            Control.SelectCurrentLocoButton();
+        }
         return true;
     }
     if (group->Hint.startsWith(QLatin1String("<LBD>")) && Settings.MouseActivatedLocos) {
@@ -342,11 +357,14 @@ bool TRunView3D::OperatePiece(TRail &piece, bool leftButton)
     if (WalkTurntable(piece)) {
         if (!Running.Stock.TrainFitsOnTurntable(piece))
             return true;
-        run->ThrowTurnout(piece, piece.ActiveRoute + (leftButton ? 1 : -1), true);
-        // The cars standing on it turn with it.
-        Running.Stock.ReplaceCarsOnRail(piece);
-        for (int32_t t = 0; t < Running.Stock.TrainCount(); ++t)
-            Running.Stock.GetTrain(t)->Update3D();
+        // The right button turns it on, the left one back, as in the plan view.
+        run->ThrowTurnout(piece, piece.ActiveRoute + (leftButton ? -1 : 1), true);
+        if (IsOccupied(piece)) {
+            // The cars standing on it turn with it.
+            Running.Stock.ReplaceCarsOnRail(piece);
+            for (int32_t t = 0; t < Running.Stock.TrainCount(); ++t)
+                Running.Stock.GetTrain(t)->Update3D();
+        }
         return true;
     }
     if (IsOccupied(piece))

@@ -61,11 +61,13 @@ public:
 
     /** Lights ("[LTA]" and the driving end's "[LTF]"/"[LTB]") or darkens every lamp of the vehicles. */
     void SwitchLamps(bool on);
-    /** A click in the scene with the power on on a vehicle's object: a coupler splits its train there, a
-     *  locomotive's body takes it under control when the settings allow it. @return whether it was used */
+    /** A click in the scene with the power on on a vehicle's object: a coupler splits its train there (one
+     *  step of the rolling stock's history), a locomotive's body takes it under control when the settings
+     *  allow it. @return whether it was used */
     bool OperateVehicle(const TSceneObject &picked);
-    /** A click in the scene with the power on on a piece: a turntable turns one position on (left button)
-     *  or back when the trains on it fit, any other piece not occupied steps to its next route.
+    /** A click in the scene with the power on on a piece: a turntable turns one position on (right button)
+     *  or back (left) when no train stands partly on it, any other piece no train stands on steps to its
+     *  next route.
      *  @return whether the piece took the click */
     bool OperatePiece(TRail &piece, bool leftButton);
 

@@ -25,7 +25,9 @@
 #include "layout/railway.h"
 #include "mainwindow/ui/run_controller.h"
 #include "platform/scene3d/scene_object.h"
+#include "platform/scene3d/scene_tree.h"
 #include "simulation/railcar.h"
+#include "simulation/route_walk.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/train.h"
 #include "simulation/train_running.h"
@@ -34,6 +36,8 @@
 #include "simulation/ui/train_driving.h"
 #include "tests/simulation/shipped_stock_scene.h"
 #include "tests/test_support.h"
+#include "viewer3d/scene_build.h"
+#include "viewer3d/scene_tree.h"
 #include "viewer3d/ui/scene_renderer.h"
 #include "viewer3d/ui/viewer_window.h"
 
@@ -89,6 +93,43 @@ QVector3D BodyPlace(const TRailcar &car)
 {
     return car.Body->Accessories3D.empty() || !car.Body->Accessories3D.front() ? QVector3D()
                                                                                : car.Body->Accessories3D.front()->Position;
+}
+
+// The route arrows of the piece's models that show a route other than the piece's.
+int WrongArrows(TSceneObject &base, const TRail &piece)
+{
+    int wrong = 0;
+    for (const auto &model : base.Children())
+        if (PieceOfTag(model->TagObject) == &piece)
+            Walk(*model, [&](TSceneObject &o) {
+                if (o.Hint == QLatin1String("R3D") && o.Visible && o.Tag >= 0 && o.Tag != piece.ActiveRoute)
+                    ++wrong;
+            });
+    return wrong;
+}
+
+// A pixel of the scene view where the viewer's picking finds a turnout no train stands on, with that
+// turnout; none when no turnout shows free.
+std::pair<QPoint, TRail *> FreeTurnoutPixel(TForm_3DViewer &viewer, TRailway &plan)
+{
+    TSceneObject &base = *viewer.LayoutRoot();
+    const QSize size = viewer.GLSceneViewer->size();
+    const TRenderView view = viewer.GLSceneViewer->CurrentView(size);
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        TRail *piece = plan.GetRail(i);
+        if (!piece->PartNumber.startsWith(QLatin1String("H0-W")) || IsOccupied(*piece))
+            continue;
+        for (const auto &model : base.Children()) {
+            if (PieceOfTag(model->TagObject) != piece)
+                continue;
+            const QVector3D centre = AbsoluteBoundsRecursive(*model, true).Center();
+            const QVector3D ndc = (view.ProjectionMatrix * view.ViewMatrix).map(centre);
+            const QPoint at(int((ndc.x() + 1) / 2 * size.width()), int((1 - ndc.y()) / 2 * size.height()));
+            if (QRect(QPoint(), size).contains(at) && PickedPiece(viewer.PickAt(at, true)) == piece)
+                return {at, piece};
+        }
+    }
+    return {QPoint(), nullptr};
 }
 
 class TRun3DTest : public TProgramSessionTest {
@@ -224,6 +265,8 @@ TEST_F(TRun3DTest, ATrainRunsInTheViewer)
         bool MenuBack = false;
         QString StatusAfter;
         bool StillShown = false;
+        int32_t RouteBefore = -1, RouteAfter = -1;
+        int WrongArrows = -1;
     } seen;
     struct TCab {
         int32_t Drive = 0;
@@ -261,6 +304,13 @@ TEST_F(TRun3DTest, ATrainRunsInTheViewer)
                 seen.MenuLocked = !viewer.Action(QStringLiteral("View1"))->isEnabled();
                 seen.MenuMessage = viewer.menuBar()->actions().last()->text();
                 seen.FrameRateText = viewer.StatusBar->currentMessage();
+                // A click on a free turnout in the scene throws it, and its arrows follow.
+                if (const auto [at, turnout] = FreeTurnoutPixel(viewer, main.Railway()); turnout) {
+                    seen.RouteBefore = turnout->ActiveRoute;
+                    QTest::mouseClick(viewer.GLSceneViewer, Qt::LeftButton, Qt::NoModifier, at);
+                    seen.RouteAfter = turnout->ActiveRoute;
+                    seen.WrongArrows = WrongArrows(base, *turnout);
+                }
                 SavePicture(viewer.GLSceneViewer->grabFramebuffer(), "run-3d-orbit.png");
                 frames0 = frames, renders0 = viewer.GLSceneViewer->Renders(), rebuilds0 = stats.Rebuilds;
                 place0 = BodyPlace(loco);
@@ -326,6 +376,9 @@ TEST_F(TRun3DTest, ATrainRunsInTheViewer)
     EXPECT_EQ(seen.Before.MarkersShown, 0);
     EXPECT_EQ(seen.During.MarkersShown, 1) << "the driven locomotive's marker";
     EXPECT_EQ(seen.After.MarkersShown, 0);
+    ASSERT_GE(seen.RouteBefore, 0) << "no free turnout in sight";
+    EXPECT_NE(seen.RouteAfter, seen.RouteBefore) << "the clicked turnout is thrown";
+    EXPECT_EQ(seen.WrongArrows, 0) << "its arrows show the new route";
     EXPECT_TRUE(seen.MenuLocked);
     EXPECT_EQ(seen.MenuMessage, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
     EXPECT_TRUE(seen.FrameRateText.contains(QLatin1String(" FPS"))) << seen.FrameRateText.toStdString();

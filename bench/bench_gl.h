@@ -1,0 +1,55 @@
+#pragma once
+/** @file bench_gl.h What the benches that draw with OpenGL share: the GUI application, an offscreen OpenGL
+ *  3.3 core context made current, and the drawing thread's own CPU time. Needs a display with OpenGL: run
+ *  under xvfb-run with QT_QPA_PLATFORM=xcb. */
+#include <ctime>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+namespace BenchGl {
+
+/** Returns the calling thread's CPU time in milliseconds (a software rasteriser's workers left out). */
+inline double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+/** Makes the process's GUI application on first use; it lives to the end. */
+inline void MakeApplication()
+{
+    static int argc = 1;
+    static char name[] = "kavro_bench";
+    static char *argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+}
+
+/** An offscreen surface with an OpenGL 3.3 core context (24-bit depth) current on it while it exists. */
+struct TContext {
+    QOffscreenSurface Surface;
+    QOpenGLContext Context;
+
+    /** Makes the application, the surface and the context. @return false when no such context opens */
+    bool Open()
+    {
+        MakeApplication();
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        format.setDepthBufferSize(24);
+        Surface.setFormat(format);
+        Surface.create();
+        Context.setFormat(format);
+        return Context.create() && Context.makeCurrent(&Surface) && Context.format().version() >= qMakePair(3, 3);
+    }
+    ~TContext() { Context.doneCurrent(); }
+};
+
+/** The message of a bench skipped without a context. */
+constexpr const char *NoContext = "no OpenGL 3.3 core context (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+
+} // namespace BenchGl
