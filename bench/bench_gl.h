@@ -3,6 +3,7 @@
  *  3.3 core context made current, and the drawing thread's own CPU time. Needs a display with OpenGL: run
  *  under xvfb-run with QT_QPA_PLATFORM=xcb. */
 #include <ctime>
+#include <memory>
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -28,10 +29,11 @@ inline void MakeApplication()
         new QGuiApplication(argc, argv);
 }
 
-/** An offscreen surface with an OpenGL 3.3 core context (24-bit depth) current on it while it exists. */
+/** An offscreen surface with an OpenGL 3.3 core context (24-bit depth) current on it while it exists. Both
+ *  are made by Open, after the application they need. */
 struct TContext {
-    QOffscreenSurface Surface;
-    QOpenGLContext Context;
+    std::unique_ptr<QOffscreenSurface> Surface;
+    std::unique_ptr<QOpenGLContext> Context;
 
     /** Makes the application, the surface and the context. @return false when no such context opens */
     bool Open()
@@ -41,12 +43,19 @@ struct TContext {
         format.setVersion(3, 3);
         format.setProfile(QSurfaceFormat::CoreProfile);
         format.setDepthBufferSize(24);
-        Surface.setFormat(format);
-        Surface.create();
-        Context.setFormat(format);
-        return Context.create() && Context.makeCurrent(&Surface) && Context.format().version() >= qMakePair(3, 3);
+        Surface = std::make_unique<QOffscreenSurface>();
+        Surface->setFormat(format);
+        Surface->create();
+        Context = std::make_unique<QOpenGLContext>();
+        Context->setFormat(format);
+        return Context->create() && Context->makeCurrent(Surface.get()) &&
+               Context->format().version() >= qMakePair(3, 3);
     }
-    ~TContext() { Context.doneCurrent(); }
+    ~TContext()
+    {
+        if (Context)
+            Context->doneCurrent();
+    }
 };
 
 /** The message of a bench skipped without a context. */

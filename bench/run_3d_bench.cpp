@@ -158,7 +158,7 @@ void BM_Run3DFrame(benchmark::State &state)
         view.ProjectionMatrix = c.ProjectionMatrix(float(size.width()) / size.height());
         view.Lights = {TRenderLight()};
         renderer.Render(view, size);
-        gl.Context.functions()->glFinish();
+        gl.Context->functions()->glFinish();
     };
     // The reference: the same frames with every train standing.
     scene.SetSpeeds(0);

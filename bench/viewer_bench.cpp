@@ -71,7 +71,7 @@ void BM_ViewerFrames(benchmark::State &state)
         state.SkipWithError(BenchGl::NoContext);
         return;
     }
-    QOpenGLContext &context = gl.Context;
+    QOpenGLContext &context = *gl.Context;
     const int pieces = int(state.range(0));
     std::unique_ptr<TBenchScene> scene = BuildScene(pieces);
     const QSize size(1280, 800);
