@@ -8,6 +8,10 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+#include "viewer3d/camera.h"
+#include "viewer3d/render_view.h"
 
 namespace BenchGl {
 
@@ -57,6 +61,27 @@ struct TContext {
             Context->doneCurrent();
     }
 };
+
+/** Returns a framebuffer of the size with a depth buffer, bound; the context must be current. */
+inline std::unique_ptr<QOpenGLFramebufferObject> BoundFramebuffer(const QSize &size)
+{
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    auto fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    fbo->bind();
+    return fbo;
+}
+
+/** Returns the view of the camera on a picture of the size, under one light. */
+inline TRenderView ViewOf(const TOrbitCamera &camera, const QSize &size)
+{
+    const TRenderCamera c = camera.RenderCamera();
+    TRenderView view;
+    view.ViewMatrix = c.ViewMatrix();
+    view.ProjectionMatrix = c.ProjectionMatrix(float(size.width()) / size.height());
+    view.Lights = {TRenderLight()};
+    return view;
+}
 
 /** The message of a bench skipped without a context. */
 constexpr const char *NoContext = "no OpenGL 3.3 core context (run under xvfb-run with QT_QPA_PLATFORM=xcb)";

@@ -135,10 +135,7 @@ void BM_Run3DFrame(benchmark::State &state)
         return;
     }
     const QSize size(1280, 800);
-    QOpenGLFramebufferObjectFormat fboFormat;
-    fboFormat.setAttachment(QOpenGLFramebufferObject::Depth);
-    QOpenGLFramebufferObject fbo(size, fboFormat);
-    fbo.bind();
+    const std::unique_ptr<QOpenGLFramebufferObject> fbo = BenchGl::BoundFramebuffer(size);
     TOrbitCamera camera;
     CenterCamera(camera, BenchPlans::PiecesPerRow * 250.0, (PlanPieces / BenchPlans::PiecesPerRow) * 200.0, 8);
     TSceneRenderer renderer;
@@ -152,12 +149,7 @@ void BM_Run3DFrame(benchmark::State &state)
         scene.TurnStopped();
         runCpu += ThreadCpuMs() - r0;
         BeforeRenderDetail(detail, *scene.Base, camera.Position);
-        const TRenderCamera c = camera.RenderCamera();
-        TRenderView view;
-        view.ViewMatrix = c.ViewMatrix();
-        view.ProjectionMatrix = c.ProjectionMatrix(float(size.width()) / size.height());
-        view.Lights = {TRenderLight()};
-        renderer.Render(view, size);
+        renderer.Render(BenchGl::ViewOf(camera, size), size);
         gl.Context->functions()->glFinish();
     };
     // The reference: the same frames with every train standing.
@@ -196,7 +188,7 @@ void BM_Run3DFrame(benchmark::State &state)
     state.counters["over_standing"] = standingCpu > 0 ? perFrame / standingCpu : 0;
     state.counters["rebuilds_per_frame"] = frames ? double(renderer.Stats().Rebuilds - rebuildsBefore) / frames : 0;
     state.counters["units"] = double(renderer.Batches().Units.size());
-    fbo.release();
+    fbo->release();
     renderer.SetScene(nullptr);
     ResetViewerMaterials();
     ResetSettings();

@@ -75,10 +75,7 @@ void BM_ViewerFrames(benchmark::State &state)
     const int pieces = int(state.range(0));
     std::unique_ptr<TBenchScene> scene = BuildScene(pieces);
     const QSize size(1280, 800);
-    QOpenGLFramebufferObjectFormat fboFormat;
-    fboFormat.setAttachment(QOpenGLFramebufferObject::Depth);
-    QOpenGLFramebufferObject fbo(size, fboFormat);
-    fbo.bind();
+    const std::unique_ptr<QOpenGLFramebufferObject> fbo = BenchGl::BoundFramebuffer(size);
 
     TOrbitCamera camera;
     CenterCamera(camera, BenchPlans::PiecesPerRow * 250.0, (pieces / BenchPlans::PiecesPerRow) * 200.0, 8);
@@ -90,12 +87,7 @@ void BM_ViewerFrames(benchmark::State &state)
         const double d0 = ThreadCpuMs();
         BeforeRenderDetail(detail, *scene->Base, camera.Position);
         detailCpu += ThreadCpuMs() - d0;
-        const TRenderCamera c = camera.RenderCamera();
-        TRenderView view;
-        view.ViewMatrix = c.ViewMatrix();
-        view.ProjectionMatrix = c.ProjectionMatrix(float(size.width()) / size.height());
-        view.Lights = {TRenderLight()};
-        renderer.Render(view, size);
+        renderer.Render(BenchGl::ViewOf(camera, size), size);
     };
 
     double firstCpu = ThreadCpuMs(), firstWall = WallMs();
@@ -127,7 +119,7 @@ void BM_ViewerFrames(benchmark::State &state)
     state.counters["draw_calls"] = renderer.Stats().DrawCalls;
     state.counters["collections"] = renderer.Stats().Collections;
     state.counters["detail_objects"] = detail.Count();
-    fbo.release();
+    fbo->release();
     renderer.SetScene(nullptr);
 }
 

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QOpenGLContext>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -44,16 +43,6 @@
 namespace Run3DTest {
 
 using namespace CommandsTest;
-
-bool GlAvailable()
-{
-    QOpenGLContext context;
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    context.setFormat(format);
-    return context.create() && context.format().version() >= qMakePair(3, 3);
-}
 
 // Visits every object below the root.
 void Walk(TSceneObject &root, const std::function<void(TSceneObject &)> &visit)
@@ -136,7 +125,7 @@ class TRun3DTest : public TProgramSessionTest {
 protected:
     void SetUp() override
     {
-        if (!GlAvailable())
+        if (!KavroTest::OpenGlCoreAvailable())
             GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
         TProgramSessionTest::SetUp();
     }
