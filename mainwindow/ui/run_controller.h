@@ -41,9 +41,6 @@ public:
     virtual bool Closing() const { return false; }
     /** Returns the screen's refresh rate in hertz the pacing never exceeds (0: unknown). */
     virtual double RefreshRate() const { return 0; }
-    /** A train moved during a frame (the run's TrainMoved hook, forwarded): the 3D view places the train's
-     *  objects again and follows it with the cab camera. */
-    virtual void TrainMoved(TTrain &train) { (void)train; }
 };
 
 /** The clock the loop paces on; tests give a clock of their own that advances as they say. */
@@ -136,6 +133,9 @@ public:
     TDrivingViews *Views3D = nullptr;
     /** The 3D viewer's scene root for the route arrows (none: no 3D viewer open). */
     TSceneObject *ArrowRoot = nullptr;
+    /** A train moved while the run shows in the 3D viewer: its objects follow (set by the 3D viewer's
+     *  wiring; none: nothing follows). */
+    std::function<void(TTrain &)> TrainMoved3D;
 
 private:
     TForm_Main &Window;

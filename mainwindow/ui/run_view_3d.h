@@ -45,7 +45,9 @@ public:
     void ShowFrameRate(const QString &text) override;
     bool Closing() const override;
     double RefreshRate() const override;
-    void TrainMoved(TTrain &train) override;
+    /** A train moved during a frame: only its objects' placements change (no batch is built again), and
+     *  the cab camera rides with the driven locomotive. */
+    void TrainMoved(TTrain &train);
 
     // ---- the driving's 3D side ----
     bool FrameIn3D(const TF_TrainCtrl &frame) const override { return &frame == &Frame; }

@@ -179,6 +179,7 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     view.WireViewer();
     control.Views3D = &view;
     control.ArrowRoot = viewer.LayoutRoot();
+    control.TrainMoved3D = [&view](TTrain &train) { view.TrainMoved(train); };
     viewer.Panel_Right->show();
     control.AttachView3D(frame, view);
     // The buttons take the frame's width once the viewer has laid it out.
@@ -189,6 +190,7 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
         control.DetachView3D();
         control.Views3D = nullptr;
         control.ArrowRoot = nullptr;
+        control.TrainMoved3D = nullptr;
         view.UnwireViewer();
         viewer.Panel_Right->hide();
         control.AttachMainFrame();

@@ -147,9 +147,12 @@ void TViewerSceneView::initializeGL()
 void TViewerSceneView::paintGL()
 {
     // Frozen, the framebuffer keeps the last frame's picture (partial updates) and shows it again.
-    if (FFrozen && !FRenderWanted)
-        return;
-    FRenderWanted = false;
+    if (!FFrozen)
+        RenderScene();
+}
+
+void TViewerSceneView::RenderScene()
+{
     ++FRenders;
     if (TSceneObject *base = FForm.LayoutRoot())
         BeforeRenderDetail(FDetail, *base, FForm.CurrentCamera().Position);
@@ -158,17 +161,20 @@ void TViewerSceneView::paintGL()
     FRenderer->Render(FLastView, size);
 }
 
+// The frame is rendered into the view's framebuffer at once, whether or not the window system asks for
+// a paint now; the paint that follows only shows it.
 void TViewerSceneView::RenderFrame()
 {
+    if (!isValid())
+        return;
     if (!FFrozen) {
         // The picture must survive the repaints that do not render.
         setUpdateBehavior(QOpenGLWidget::PartialUpdate);
         FFrozen = true;
     }
-    FRenderWanted = true;
-    repaint();
-    // A view that could not paint (hidden, not exposed) renders at its next paint, not twice later.
-    FRenderWanted = false;
+    makeCurrent();
+    RenderScene();
+    update();
 }
 
 void TViewerSceneView::Melt()
@@ -176,7 +182,6 @@ void TViewerSceneView::Melt()
     if (!FFrozen)
         return;
     FFrozen = false;
-    FRenderWanted = false;
     setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
     update();
 }

@@ -77,8 +77,9 @@ private:
     TSceneDetailVisibility FDetail; ///< the detail objects of the layout root, kept between frames
     TRenderView FLastView;
     bool FFrozen = false;      ///< repaints keep the last picture
-    bool FRenderWanted = false; ///< the next paint renders even while frozen
     int64_t FRenders = 0;
+
+    void RenderScene();
 };
 
 /** What the viewer asks of the simulation and the main window; unset hooks do nothing. */
