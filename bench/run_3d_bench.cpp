@@ -14,6 +14,7 @@
 
 #include "bench/bench_gl.h"
 #include "bench/bench_plans.h"
+#include "bench/bench_trains.h"
 #include "bench/bench_vehicles.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
@@ -108,13 +109,7 @@ struct TScene {
     // A train that met the end of its row runs back.
     void TurnStopped()
     {
-        for (int32_t i = 0; i < Stock.TrainCount(); ++i) {
-            TTrain &train = *Stock.GetTrain(i);
-            if (train.TargetSpeed == 0) {
-                train.SetDirection(-train.Direction);
-                train.TargetSpeed = RunSpeed;
-            }
-        }
+        BenchTrains::TurnStopped(Stock, RunSpeed);
     }
 };
 
