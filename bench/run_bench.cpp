@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_plans.h"
+#include "bench/bench_trains.h"
 #include "bench/bench_vehicles.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
@@ -96,13 +97,7 @@ struct TPlanRun {
     // A train that met the end of its row runs back.
     void TurnStopped()
     {
-        for (int32_t i = 0; i < Stock.TrainCount(); ++i) {
-            TTrain &train = *Stock.GetTrain(i);
-            if (train.TargetSpeed == 0) {
-                train.SetDirection(-train.Direction);
-                train.TargetSpeed = RunSpeed;
-            }
-        }
+        BenchTrains::TurnStopped(Stock, RunSpeed);
     }
 };
 

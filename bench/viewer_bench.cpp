@@ -17,6 +17,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 
+#include "bench/bench_gl.h"
 #include "bench/bench_plans.h"
 #include "platform/scene3d/scene_object.h"
 #include "track/rail_3d.h"
@@ -28,28 +29,13 @@
 
 namespace ViewerBench {
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using BenchGl::ThreadCpuMs;
 
 double WallMs()
 {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-QGuiApplication &Application()
-{
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *app =
-        QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv); // lives to the end
-    return app ? *app : *static_cast<QGuiApplication *>(QGuiApplication::instance());
 }
 
 // The plan's pieces built under a layout root the way the viewer's scene holds them.
@@ -80,27 +66,16 @@ std::unique_ptr<TBenchScene> BuildScene(int pieces)
 
 void BM_ViewerFrames(benchmark::State &state)
 {
-    Application();
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    QOffscreenSurface surface;
-    surface.setFormat(format);
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface) || context.format().version() < qMakePair(3, 3)) {
-        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+    BenchGl::TContext gl;
+    if (!gl.Open()) {
+        state.SkipWithError(BenchGl::NoContext);
         return;
     }
+    QOpenGLContext &context = *gl.Context;
     const int pieces = int(state.range(0));
     std::unique_ptr<TBenchScene> scene = BuildScene(pieces);
     const QSize size(1280, 800);
-    QOpenGLFramebufferObjectFormat fboFormat;
-    fboFormat.setAttachment(QOpenGLFramebufferObject::Depth);
-    QOpenGLFramebufferObject fbo(size, fboFormat);
-    fbo.bind();
+    const std::unique_ptr<QOpenGLFramebufferObject> fbo = BenchGl::BoundFramebuffer(size);
 
     TOrbitCamera camera;
     CenterCamera(camera, BenchPlans::PiecesPerRow * 250.0, (pieces / BenchPlans::PiecesPerRow) * 200.0, 8);
@@ -112,12 +87,7 @@ void BM_ViewerFrames(benchmark::State &state)
         const double d0 = ThreadCpuMs();
         BeforeRenderDetail(detail, *scene->Base, camera.Position);
         detailCpu += ThreadCpuMs() - d0;
-        const TRenderCamera c = camera.RenderCamera();
-        TRenderView view;
-        view.ViewMatrix = c.ViewMatrix();
-        view.ProjectionMatrix = c.ProjectionMatrix(float(size.width()) / size.height());
-        view.Lights = {TRenderLight()};
-        renderer.Render(view, size);
+        renderer.Render(BenchGl::ViewOf(camera, size), size);
     };
 
     double firstCpu = ThreadCpuMs(), firstWall = WallMs();
@@ -149,9 +119,8 @@ void BM_ViewerFrames(benchmark::State &state)
     state.counters["draw_calls"] = renderer.Stats().DrawCalls;
     state.counters["collections"] = renderer.Stats().Collections;
     state.counters["detail_objects"] = detail.Count();
-    fbo.release();
+    fbo->release();
     renderer.SetScene(nullptr);
-    context.doneCurrent();
 }
 
 } // namespace ViewerBench

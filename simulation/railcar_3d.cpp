@@ -166,6 +166,13 @@ void TRailcar::Build3D(const TBuild3DContext &context, TSceneObject *parent)
             BuildAccessories3D(context, *part, parent, 0, &ObjectGroups3D[size_t(slot)]);
         }
     }
+    // The turning and swinging parts of an animated group move within it from frame to frame.
+    for (int32_t i = 0; i < Body->Accessory3DCount(); ++i) {
+        const TRailAccessory *r = VehiclePartRecord(*Body, ObjectGroups3D[psBody], i);
+        if (TSceneObject *group = Body->Accessories3D[size_t(i)]; group && r && !r->Motion.empty())
+            for (const std::unique_ptr<TSceneObject> &child : group->Children())
+                child->MovesOnItsOwn = true;
+    }
     Update3D();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,16 @@ TRailMetrics H0TrackMetrics(float railWidth, float railHeight, float sleeperWidt
     m.SleeperDepth = sleeperDepth;
     m.Producer = producer;
     return m;
+}
+
+bool OpenGlCoreAvailable()
+{
+    QOpenGLContext context;
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    context.setFormat(format);
+    return context.create() && context.format().version() >= qMakePair(3, 3);
 }
 
 } // namespace KavroTest

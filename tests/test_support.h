@@ -31,6 +31,9 @@ void WriteFileBytes(const QString &name, const QByteArray &bytes);
 TRailMetrics H0TrackMetrics(float railWidth, float railHeight, float sleeperWidth, float sleeperHeight,
                             float sleeperDepth, const QString &producer = {});
 
+/** Returns whether an OpenGL 3.3 core context opens here (the GL tests skip themselves without one). */
+bool OpenGlCoreAvailable();
+
 } // namespace KavroTest
 
 /** Prints a QString readably in test failure messages (found by argument-dependent lookup). */

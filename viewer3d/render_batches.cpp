@@ -94,17 +94,13 @@ public:
         for (const auto &child : root.Children()) {
             const int control = AddControl(*child, rootControl);
             if (child.get() != unitParent) {
-                Walk(*child, QMatrix4x4(), control);
-                FinishUnit(child.get());
+                WalkUnit(*child, control);
                 continue;
             }
             AddGeometry(*child, QMatrix4x4(), control);
             FinishUnit(child.get());
-            for (const auto &grandchild : child->Children()) {
-                const int unitControl = AddControl(*grandchild, control);
-                Walk(*grandchild, QMatrix4x4(), unitControl);
-                FinishUnit(grandchild.get());
-            }
+            for (const auto &grandchild : child->Children())
+                WalkUnit(*grandchild, AddControl(*grandchild, control));
         }
     }
 
@@ -118,10 +114,28 @@ private:
         return int(FSet.Controls.size()) - 1;
     }
 
+    // A unit, then the objects below it that move on their own, each a unit of its own after it.
+    void WalkUnit(TSceneObject &unit, int control)
+    {
+        const std::size_t first = FOwnUnits.size();
+        Walk(unit, QMatrix4x4(), control);
+        FinishUnit(&unit);
+        for (std::size_t i = first; i < FOwnUnits.size(); ++i) {
+            const auto [object, objectControl] = FOwnUnits[i];
+            Walk(*object, QMatrix4x4(), objectControl);
+            FinishUnit(object);
+        }
+        FOwnUnits.resize(first);
+    }
+
     void Walk(TSceneObject &object, const QMatrix4x4 &matrix, int control)
     {
         AddGeometry(object, matrix, control);
         for (const auto &child : object.Children()) {
+            if (child->MovesOnItsOwn) {
+                FOwnUnits.emplace_back(child.get(), AddControl(*child, control));
+                continue;
+            }
             int childControl = control;
             if (IsRenderControl(*child, false))
                 childControl = AddControl(*child, control);
@@ -259,6 +273,7 @@ private:
     std::unordered_map<std::size_t, std::vector<int>> FMaterialIndex;
     std::vector<TPendingBatch> FPending;
     std::map<std::pair<int, bool>, int> FPendingIndex;
+    std::vector<std::pair<TSceneObject *, int>> FOwnUnits; ///< objects moving on their own, with their controls
 };
 
 } // namespace RenderBatchesImpl

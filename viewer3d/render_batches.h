@@ -5,7 +5,9 @@
  *  Merging: every direct child of the drawn root is a unit (the group of one piece, figure,
  *  vehicle or the terrain); the root's own geometry is a unit of its own. The triangles of a unit
  *  are merged per material into one batch, in the unit's frame, so a moving unit (a vehicle) needs
- *  no rebuild and a plan of thousands of pieces draws with a few draw calls per piece.
+ *  no rebuild and a plan of thousands of pieces draws with a few draw calls per piece. An object
+ *  below a unit that moves on its own (MovesOnItsOwn: a turning wheel) is a unit of its own after
+ *  it, placed through the objects above it, so that its turning needs no rebuild either.
  *
  *  Switching: objects whose visibility can change on their own (a hint text such as "Tie3D",
  *  "Sep3D", "R3D", "Tnl3D"; a detail distance; hidden when built; the root and unit roots) are

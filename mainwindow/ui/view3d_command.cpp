@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "figures/baseboard.h"
@@ -19,7 +21,15 @@
 #include "foundation/ui/window_texts.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/run_view_3d.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "simulation/railcar.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/train.h"
+#include "simulation/train_running.h"
+#include "simulation/ui/train_control_frame.h"
+#include "simulation/ui/train_driving.h"
 #include "viewer3d/scene_build.h"
 #include "viewer3d/ui/viewer_window.h"
 #include "viewer3d/viewer_materials.h"
@@ -124,13 +134,91 @@ bool RunViewerPreferences(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     return accepted;
 }
 
+// The viewer's train control frame "F_TrainCtrl2" on its right panel, made at the first opening in the
+// mode; the main window's frame alone shows the crashed glyph.
+TF_TrainCtrl &ViewerTrainFrame(TForm_3DViewer &viewer)
+{
+    if (auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2")))
+        return *frame;
+    auto *column = qobject_cast<QVBoxLayout *>(viewer.Panel_Right->layout());
+    if (!column) {
+        column = new QVBoxLayout(viewer.Panel_Right);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    auto *frame = new TF_TrainCtrl(QStringLiteral("F_TrainCtrl2"), false, viewer.Panel_Right);
+    column->addWidget(frame);
+    return *frame;
+}
+
+// Forgets the scene objects of every vehicle part: the scene that held them was freed.
+void ForgetVehicleObjects(const TRollingStock &stock)
+{
+    for (int32_t t = 0; t < stock.TrainCount(); ++t) {
+        const TTrain &train = *stock.GetTrain(t);
+        for (int32_t c = 0; c < train.CarCount(); ++c) {
+            TRailcar &car = *train.GetCar(c);
+            for (TRail *part : {static_cast<TRail *>(car.Body.get()), static_cast<TRail *>(car.FrontBogie.Piece.get()),
+                                static_cast<TRail *>(car.RearBogie.Piece.get()),
+                                static_cast<TRail *>(car.CentreBogie.Piece.get()),
+                                static_cast<TRail *>(car.FrontCoupler.get()), static_cast<TRail *>(car.RearCoupler.get())})
+                if (part)
+                    part->Accessories3D.clear();
+        }
+    }
+}
+
+// Shows the viewer with the run in it: its frame attached before it shows, the main window's after it
+// closed. A run still on when the viewer closes has already gone off by the viewer's closing; the power is
+// switched off here only when something else left it on.
+void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
+{
+    TRunController &control = mainWindow.RunControl();
+    TF_TrainCtrl &frame = ViewerTrainFrame(viewer);
+    TRunView3D view(viewer, mainWindow.TrainRunning(), control, frame);
+    view.HighlightLoco3D(-1);
+    view.WireViewer();
+    control.Views3D = &view;
+    control.ArrowRoot = viewer.LayoutRoot();
+    control.TrainMoved3D = [&view](TTrain &train) { view.TrainMoved(train); };
+    viewer.Panel_Right->show();
+    control.AttachView3D(frame, view);
+    // The buttons take the frame's width once the viewer has laid it out.
+    QTimer::singleShot(0, &frame, [&frame] { frame.FitLocoButtons(); });
+    const auto detach = [&] {
+        if (viewer.RunMode().PowerOn())
+            control.SwitchPowerOff();
+        control.DetachView3D();
+        control.Views3D = nullptr;
+        control.ArrowRoot = nullptr;
+        control.TrainMoved3D = nullptr;
+        view.UnwireViewer();
+        viewer.Panel_Right->hide();
+        control.AttachMainFrame();
+    };
+    try {
+        viewer.ShowModal();
+    } catch (...) {
+        detach();
+        throw;
+    }
+    detach();
+}
+
 } // namespace View3DCommandImpl
 
-void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
+void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
 {
     auto *wait = qobject_cast<TForm_Wait *>(FindComponentByPath(QStringLiteral("Form_Wait")));
     if (wait && wait->isVisible())
         return;
+    const bool runMode = viewer.RunMode().On();
+    TTrainRunning &trains = mainWindow.TrainRunning();
+    // The run must have ended before its trains are built into the scene and its frame changes.
+    if (viewer.RunMode().PowerOn())
+        mainWindow.RunControl().SwitchPowerOff();
+    // Every marker is built, so that the driven locomotive's can be shown; they start hidden.
+    if (runMode)
+        mainWindow.RunControl().Driving().HighlightLoco2D(-1, true);
     std::unique_ptr<View3DCommandImpl::TWaitProgress> progress;
     if (wait)
         progress = std::make_unique<View3DCommandImpl::TWaitProgress>(*wait);
@@ -143,6 +231,8 @@ void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
     TScene3DBuildResult result;
     try {
         result = Build3DScene(plan, viewer.Scene, viewer.Terrain, input);
+        if (runMode)
+            trains.Stock.Build3D(context, viewer.Scene.GLBase);
     } catch (...) {
         mainWindow.setEnabled(true);
         viewer.SceneChanged();
@@ -150,8 +240,11 @@ void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
     }
     mainWindow.setEnabled(true);
     viewer.SceneChanged();
-    if (!result.TerrainFlag)
+    if (!result.TerrainFlag) {
+        if (runMode)
+            mainWindow.RunControl().Driving().HighlightLoco2D(-1, false);
         return;
+    }
     double width = 0, depth = 0;
     View3DCommandImpl::PlanExtent(plan, width, depth);
     viewer.SetExtent(width, depth);
@@ -159,12 +252,18 @@ void SB_3DClick(QMainWindow &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
         Build3DBaseboardAndGrid(plan, viewer.Scene);
         viewer.SceneChanged();
     };
-    viewer.ShowModal();
+    if (runMode) {
+        View3DCommandImpl::ShowViewerWithRun(mainWindow, viewer);
+        mainWindow.RunControl().Driving().HighlightLoco2D(-1, false);
+    } else {
+        viewer.ShowModal();
+    }
     viewer.Hooks.RebuildBaseboardAndGrid = nullptr;
     if (Settings.Clear3DMemoryInBkg) {
         // The viewer is closed and draws nothing: its layout can go now.
         viewer.Scene.GLBase->DeleteChildren();
         viewer.Scene.TerrainMesh = nullptr;
+        View3DCommandImpl::ForgetVehicleObjects(trains.Stock);
         viewer.SceneChanged();
     }
 }

@@ -228,6 +228,9 @@ public:
     int Tag = 0;
     TSceneDetailDistance TagFloat = 0;     ///< detail distance, scene units (see UpdateDetailVisibility)
     TSceneVisibleFlag Visible = true;      ///< a hidden object hides its subtree
+    /** Placed anew between frames below the object it moves with (a turning wheel, a swinging rod): a
+     *  renderer that merges objects draws it on its own, so that its placement needs no merging again. */
+    bool MovesOnItsOwn = false;
 
     // ---- geometry ----
     /** Returns the object's colours, or nullptr for kinds without (the dummy cube). */

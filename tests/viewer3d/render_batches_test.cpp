@@ -332,3 +332,30 @@ TEST(TRenderBatches, ChildrenOfTheUnitParentAreUnits)
     EXPECT_EQ(DrawnVertices(list, 0), CubeVertices);
     EXPECT_EQ(DrawnVertices(list, 1) + DrawnVertices(list, 2), 0u);
 }
+
+// A wheel that turns within its vehicle's group is a unit of its own after the group, its vertices in
+// its own frame, so that turning it needs no rebuild; hiding the group still hides it.
+TEST(TRenderBatches, AnObjectMovingOnItsOwnIsAUnitBelowItsUnit)
+{
+    TSceneDummyCube root;
+    auto *layout = root.AddNewChild<TSceneDummyCube>();
+    auto *vehicle = layout->AddNewChild<TSceneDummyCube>();
+    vehicle->Position = QVector3D(10, 0, 0);
+    AddCube(*vehicle, QVector3D(0, 1, 0), Red);
+    TSceneCube *wheel = AddCube(*vehicle, QVector3D(3, 0, 0), Brown);
+    wheel->MovesOnItsOwn = true;
+    TRenderBatchSet set = BuildRenderBatches(root, layout);
+
+    EXPECT_EQ(set.Units, (std::vector<TSceneObject *>{vehicle, wheel}));
+    ASSERT_EQ(set.Batches.size(), 2u);
+    const TRenderBatch &wheelBatch = set.Batches[1];
+    EXPECT_EQ(set.Units[size_t(wheelBatch.Unit)], wheel);
+    EXPECT_EQ(wheelBatch.Count, CubeVertices);
+    for (uint32_t i = wheelBatch.First; i < wheelBatch.First + wheelBatch.Count; ++i)
+        ASSERT_LE(std::abs(set.Vertices[i].Position[0]), 0.5f) << "the wheel's own frame";
+
+    TRenderDrawList list;
+    vehicle->Visible = false;
+    CollectRenderDraws(set, list);
+    EXPECT_EQ(DrawnVertices(list, 1), 0u);
+}

@@ -12,6 +12,7 @@
 #include "foundation/settings_rec.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "foundation/run_mode.h"
+#include "track/straight_rail.h"
 #include "viewer3d/ui/viewer_window.h"
 
 namespace ViewerWindowTest {
@@ -257,6 +258,33 @@ TEST_F(TViewerWindowTest, SettingsRoundTrip)
         EXPECT_EQ(Form->GLLightSource.Position, c.applied ? QVector3D(-60, 80, -30) : light);
         EXPECT_TRUE(Separator->Visible); // unchanged setting, unchanged objects
     }
+}
+
+// In the train-running mode a changed route colour reaches every route arrow of a piece's model, also
+// the arrows inside the models of a turnout's sections.
+TEST_F(TViewerWindowTest, RouteColourReachesArrowsInsideSections)
+{
+    TStraightRail piece(QStringLiteral("W"), QStringLiteral("1"), TRailMetrics(), TJunctionPoint(), 100, false);
+    TScenePieceTag tag;
+    tag.Piece = &piece;
+    auto *model = Base->AddNewChild<TSceneDummyCube>();
+    model->TagObject = &tag;
+    auto *direct = model->AddNewChild<TSceneCube>();
+    auto *section = model->AddNewChild<TSceneDummyCube>();
+    auto *deep = section->AddNewChild<TSceneCube>();
+    for (TSceneCube *arrow : {direct, deep})
+        arrow->Hint = QStringLiteral("R3D");
+    Form->Hooks.RunSettings = [](const QStringList &, const QString &) {
+        Settings.TurnoutRoutes3DColor = 0x0000FF; // red
+        return true;
+    };
+    Mode.Enter();
+    Form->Settings1_dntr_Click();
+    for (TSceneCube *arrow : {direct, deep}) {
+        EXPECT_EQ(arrow->Mat().Front.Diffuse, QVector4D(1, 0, 0, 1));
+        EXPECT_EQ(arrow->Mat().Front.Emission, QVector4D(1, 0, 0, 1));
+    }
+    Mode.Leave();
 }
 
 TEST_F(TViewerWindowTest, PreferencesAndLight)

@@ -499,7 +499,8 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     SetLights(view);
 
     // Units are the root itself, its direct children and the children of the unit parent: one
-    // absolute matrix for the root and one for the unit parent, one local matrix per unit.
+    // absolute matrix for the root and one for the unit parent, one local matrix per unit (and the
+    // few above an object that moves on its own below its unit).
     const QMatrix4x4 rootMatrix = FBatches.Root ? FBatches.Root->AbsoluteMatrix() : QMatrix4x4();
     const QMatrix4x4 parentMatrix =
         FBatches.UnitParent ? rootMatrix * FBatches.UnitParent->LocalMatrix() : rootMatrix;
@@ -510,8 +511,16 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
             FUnitMatrices[u] = rootMatrix;
         else if (unit->Parent() == FBatches.Root)
             FUnitMatrices[u] = rootMatrix * unit->LocalMatrix();
-        else
+        else if (unit->Parent() == FBatches.UnitParent)
             FUnitMatrices[u] = parentMatrix * unit->LocalMatrix();
+        else {
+            // An object moving on its own below a unit: placed through the objects above it.
+            QMatrix4x4 local = unit->LocalMatrix();
+            const TSceneObject *above = unit->Parent();
+            for (; above && above != FBatches.Root && above != FBatches.UnitParent; above = above->Parent())
+                local = above->LocalMatrix() * local;
+            FUnitMatrices[u] = (above == FBatches.UnitParent ? parentMatrix : rootMatrix) * local;
+        }
     }
     const uint64_t generation = SceneStateGeneration();
     if (!FDrawsValid || generation != FDrawsGeneration) {

@@ -77,6 +77,22 @@ std::unique_ptr<TSceneObject> MakeAxes()
     return axes;
 }
 
+// Gives every route arrow below a piece's model, at any depth, the colour (the arrows of switchwork sit
+// in the models of its sections).
+void ColourRouteArrows(TSceneObject &model, const QVector4D &colour)
+{
+    for (const auto &mark : model.Children()) {
+        if (mark->Hint != QLatin1String("R3D")) {
+            ColourRouteArrows(*mark, colour);
+            continue;
+        }
+        if (TSceneObjectMaterial *m = mark->Material()) {
+            m->Front.Diffuse = colour;
+            m->Front.Emission = colour;
+        }
+    }
+}
+
 } // namespace ViewerWindowImpl
 
 /** The settings the viewer's settings command compares before and after. */
@@ -130,11 +146,44 @@ void TViewerSceneView::initializeGL()
 
 void TViewerSceneView::paintGL()
 {
+    // Frozen, the framebuffer keeps the last frame's picture (partial updates) and shows it again.
+    if (!FFrozen)
+        RenderScene();
+}
+
+void TViewerSceneView::RenderScene()
+{
+    ++FRenders;
     if (TSceneObject *base = FForm.LayoutRoot())
         BeforeRenderDetail(FDetail, *base, FForm.CurrentCamera().Position);
     const QSize size(int(width() * devicePixelRatioF()), int(height() * devicePixelRatioF()));
     FLastView = CurrentView(size);
     FRenderer->Render(FLastView, size);
+}
+
+// The frame is rendered into the view's framebuffer at once, whether or not the window system asks for
+// a paint now; the paint that follows only shows it.
+void TViewerSceneView::RenderFrame()
+{
+    if (!isValid())
+        return;
+    if (!FFrozen) {
+        // The picture must survive the repaints that do not render.
+        setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+        FFrozen = true;
+    }
+    makeCurrent();
+    RenderScene();
+    update();
+}
+
+void TViewerSceneView::Melt()
+{
+    if (!FFrozen)
+        return;
+    FFrozen = false;
+    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+    update();
 }
 
 void TViewerSceneView::mousePressEvent(QMouseEvent *event)
@@ -397,6 +446,7 @@ void TForm_3DViewer::SetScene(TSceneObject *center, TSceneObject *base, TSceneOb
 void TForm_3DViewer::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
+    FClosing = false;
     if (!isVisible()) {
         // Maximised, as the window system allows; where it does not (or before it does), the window
         // still opens at a size to work in: three quarters of the screen, centred, the first time.
@@ -418,6 +468,9 @@ void TForm_3DViewer::ShowModal()
 void TForm_3DViewer::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    FClosing = true;
     if (FModalLoop)
         FModalLoop->quit();
 }
@@ -504,6 +557,8 @@ void TForm_3DViewer::GLSceneViewerMouseDown(Qt::MouseButton button, int x, int y
         TSceneObject *picked = PickAt(QPoint(x, y), true);
         if (TRail *piece = PickedPiece(picked); piece && Hooks.OperatePiece)
             consumed = Hooks.OperatePiece(*piece, button == Qt::LeftButton);
+        else if (picked && !piece && Hooks.OperateObject)
+            consumed = Hooks.OperateObject(*picked);
     }
     Mouse.Down(x, y, consumed, !SimCamShown);
 }
@@ -829,9 +884,7 @@ void TForm_3DViewer::FormShow()
     PlaceLightSource();
     Background = ViewerWindowImpl::ColourVector(ShownPlanPreferences().BackgroundColor3D);
     if (RollingStockMode() && GLBase) {
-        for (const auto &child : GLBase->Children())
-            if (child->Hint.startsWith(QLatin1String("<LBD>")))
-                child->Visible = false;
+        RefreshRunVisibility();
         Button(QStringLiteral("SB_CameraMode"))->setEnabled(Hooks.LocoCount && Hooks.LocoCount() > 0);
     }
     if (FirstShow) {
@@ -846,6 +899,15 @@ void TForm_3DViewer::FormShow()
     GLSceneViewer->show();
     Panel_Workspace_Caption->clear();
     Panel_Workspace_Caption->hide();
+}
+
+void TForm_3DViewer::RefreshRunVisibility()
+{
+    if (!GLBase)
+        return;
+    for (const auto &child : GLBase->Children())
+        if (child->Hint.startsWith(QLatin1String("<LBD>")))
+            child->Visible = false;
 }
 
 void TForm_3DViewer::resizeEvent(QResizeEvent *event)
@@ -906,18 +968,9 @@ void TForm_3DViewer::ApplyChangedSettings(const TViewerSettingsMemo &before)
         PlaceLightSource();
     if (RollingStockMode() && GLBase && before.TurnoutRoutes != Settings.TurnoutRoutes3DColor) {
         const QVector4D colour = ViewerWindowImpl::ColourVector(Settings.TurnoutRoutes3DColor);
-        for (const auto &child : GLBase->Children()) {
-            if (!dynamic_cast<TRail *>(child->TagObject))
-                continue;
-            for (const auto &mark : child->Children()) {
-                if (mark->Hint != QLatin1String("R3D"))
-                    continue;
-                if (TSceneObjectMaterial *m = mark->Material()) {
-                    m->Front.Diffuse = colour;
-                    m->Front.Emission = colour;
-                }
-            }
-        }
+        for (const auto &child : GLBase->Children())
+            if (PieceOfTag(child->TagObject))
+                ViewerWindowImpl::ColourRouteArrows(*child, colour);
         NoteSceneStateChanged();
     }
     SceneChanged();

@@ -7,6 +7,7 @@
  *  the start; SetScene shows another tree instead (tests). The simulation's parts (train control frame, cab camera,
  *  throttle, turnouts clicked in the scene) are reached through TViewerHooks; a hook that is not set
  *  does nothing. */
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,15 @@ public:
     const TRenderView &LastView() const { return FLastView; }
     /** Returns the view a frame of the current camera and light would be drawn with for a size. */
     TRenderView CurrentView(const QSize &size) const;
+    /** Renders the scene once, at once, and freezes the view: until Melt, the view's own repaints show
+     *  that picture again instead of rendering (a run renders exactly once per frame). */
+    void RenderFrame();
+    /** Ends the freeze: repaints render again. */
+    void Melt();
+    /** Returns whether the view is frozen. */
+    bool Frozen() const { return FFrozen; }
+    /** Returns how many times the scene was rendered since the view was made. */
+    int64_t Renders() const { return FRenders; }
 
 protected:
     void initializeGL() override;
@@ -66,6 +76,10 @@ private:
     std::unique_ptr<TSceneRenderer> FRenderer;
     TSceneDetailVisibility FDetail; ///< the detail objects of the layout root, kept between frames
     TRenderView FLastView;
+    bool FFrozen = false;      ///< repaints keep the last picture
+    int64_t FRenders = 0;
+
+    void RenderScene();
 };
 
 /** What the viewer asks of the simulation and the main window; unset hooks do nothing. */
@@ -77,6 +91,8 @@ struct TViewerHooks {
     std::function<void(int)> ChangeThrottle;        ///< throttle by a step (±10 wheel, ±5 keys)
     std::function<void()> ToggleRealScaleSpeed;     ///< V: speedometer in real scale
     std::function<bool(TRail &, bool leftButton)> OperatePiece; ///< a click on a piece; true when used
+    /** A click on an object of no piece with the power on (a vehicle's coupler or body); true when used. */
+    std::function<bool(const TSceneObject &)> OperateObject;
     std::function<int()> LocoCount;                 ///< locomotives of the layout
     std::function<void(TOrbitCamera &)> PlaceCabCamera; ///< puts the cab camera on the first locomotive
     std::function<void()> RebuildBaseboardAndGrid;  ///< rebuilds the baseboard slab and grid markers
@@ -107,6 +123,11 @@ public:
     void SceneChanged();
     /** Shows the window modally and returns when it is closed. */
     void ShowModal();
+    /** Returns whether the window was closed since ShowModal showed it (a run in it then ends). */
+    bool Closing() const { return FClosing; }
+    /** Gives the scene's vehicle objects their look in the train-running mode: the locomotive bodies'
+     *  pick proxies ("<LBD>") hidden. */
+    void RefreshRunVisibility();
     /** Sets the plan's extent (mm) the camera centring and the light use. */
     void SetExtent(double width, double depth) { ExtentW = width, ExtentD = depth; }
 
@@ -216,4 +237,5 @@ private:
     QMenuBar *FMenuBar = nullptr;
     QAction *MsgMenuItem_dntr_ = nullptr;
     class QEventLoop *FModalLoop = nullptr;
+    bool FClosing = false;
 };

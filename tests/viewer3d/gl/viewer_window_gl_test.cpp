@@ -111,12 +111,7 @@ struct TFixturePlan {
 
 bool GlAvailable()
 {
-    QOpenGLContext context;
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    context.setFormat(format);
-    return context.create() && context.format().version() >= qMakePair(3, 3);
+    return KavroTest::OpenGlCoreAvailable();
 }
 
 // The piece an object belongs to: its own tag or the nearest ancestor's.

@@ -1,0 +1,430 @@
+/** @file run_3d_test.cpp The trains running in the 3D viewer, opened from the main window in the
+ *  train-running mode on the demo plan: the viewer's own train control frame, the power switched on there,
+ *  frames rendered once each without rebuilding the scene while the trains move, lamps and route arrows
+ *  during the run and not after it, the cab camera, and the viewer closed with the power on. */
+#include <cmath>
+#include <functional>
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "../session_fixture.h"
+#include "foundation/run_mode.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "foundation/ui/window_texts.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/run_controller.h"
+#include "platform/scene3d/scene_object.h"
+#include "platform/scene3d/scene_tree.h"
+#include "simulation/railcar.h"
+#include "simulation/route_walk.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/train.h"
+#include "simulation/train_running.h"
+#include "simulation/trains_file.h"
+#include "simulation/ui/train_control_frame.h"
+#include "simulation/ui/train_driving.h"
+#include "tests/simulation/shipped_stock_scene.h"
+#include "tests/test_support.h"
+#include "viewer3d/scene_build.h"
+#include "viewer3d/scene_tree.h"
+#include "viewer3d/ui/scene_renderer.h"
+#include "viewer3d/ui/viewer_window.h"
+
+namespace Run3DTest {
+
+using namespace CommandsTest;
+
+// Visits every object below the root.
+void Walk(TSceneObject &root, const std::function<void(TSceneObject &)> &visit)
+{
+    for (const auto &child : root.Children()) {
+        visit(*child);
+        Walk(*child, visit);
+    }
+}
+
+// What the scene shows of the run's marks.
+struct TMarks {
+    int ArrowsShown = 0;
+    int LampsLit = 0;
+    int LampsDark = 0;
+    int MarkersShown = 0;
+};
+
+TMarks MarksOf(TSceneObject &base)
+{
+    TMarks marks;
+    Walk(base, [&](TSceneObject &o) {
+        if (o.Hint == QLatin1String("R3D") && o.Visible)
+            ++marks.ArrowsShown;
+        if (o.Hint.startsWith(QLatin1String("<MRK>")) && o.Visible)
+            ++marks.MarkersShown;
+        if (o.Hint.contains(QLatin1String("[LT")) && o.Material()) {
+            const TSceneFaceProperties &face = o.Material()->Front;
+            (face.Emission == QVector4D(0, 0, 0, 1) ? marks.LampsDark : marks.LampsLit) += 1;
+        }
+    });
+    return marks;
+}
+
+// The scene position of the first object of a body (its place in the layout root's frame).
+QVector3D BodyPlace(const TRailcar &car)
+{
+    return car.Body->Accessories3D.empty() || !car.Body->Accessories3D.front() ? QVector3D()
+                                                                               : car.Body->Accessories3D.front()->Position;
+}
+
+// The route arrows of the piece's models that show a route other than the piece's.
+int WrongArrows(TSceneObject &base, const TRail &piece)
+{
+    int wrong = 0;
+    for (const auto &model : base.Children())
+        if (PieceOfTag(model->TagObject) == &piece)
+            Walk(*model, [&](TSceneObject &o) {
+                if (o.Hint == QLatin1String("R3D") && o.Visible && o.Tag >= 0 && o.Tag != piece.ActiveRoute)
+                    ++wrong;
+            });
+    return wrong;
+}
+
+// A pixel of the scene view where the viewer's picking finds a turnout no train stands on, with that
+// turnout; none when no turnout shows free.
+std::pair<QPoint, TRail *> FreeTurnoutPixel(TForm_3DViewer &viewer, TRailway &plan)
+{
+    TSceneObject &base = *viewer.LayoutRoot();
+    const QSize size = viewer.GLSceneViewer->size();
+    const TRenderView view = viewer.GLSceneViewer->CurrentView(size);
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        TRail *piece = plan.GetRail(i);
+        if (!piece->PartNumber.startsWith(QLatin1String("H0-W")) || IsOccupied(*piece))
+            continue;
+        for (const auto &model : base.Children()) {
+            if (PieceOfTag(model->TagObject) != piece)
+                continue;
+            const QVector3D centre = AbsoluteBoundsRecursive(*model, true).Center();
+            const QVector3D ndc = (view.ProjectionMatrix * view.ViewMatrix).map(centre);
+            const QPoint at(int((ndc.x() + 1) / 2 * size.width()), int((1 - ndc.y()) / 2 * size.height()));
+            if (QRect(QPoint(), size).contains(at) && PickedPiece(viewer.PickAt(at, true)) == piece)
+                return {at, piece};
+        }
+    }
+    return {QPoint(), nullptr};
+}
+
+class TRun3DTest : public TProgramSessionTest {
+protected:
+    void SetUp() override
+    {
+        if (!KavroTest::OpenGlCoreAvailable())
+            GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
+        TProgramSessionTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (Listening)
+            ProgramRunMode().Forget(Listening);
+        ProgramRunMode().Leave();
+        Viewer.reset();
+        TProgramSessionTest::TearDown();
+    }
+
+    // The main window with the demo plan open, in the train-running mode with the plan's two trains, the
+    // keys driving the throttle, and the power switches counted.
+    TForm_Main &StartInTheMode()
+    {
+        TForm_Main &main = StartProgram(QSize(1280, 800));
+        Host.OpenNames.push_back(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Samples/kavro_demo_h0.olph"));
+        ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+        Settings.KeysAsThrottle = true;
+        Settings.VisualMarkOfActiveLoco = true;
+        ProgramRunMode().Enter();
+        TTrainRunning &running = main.TrainRunning();
+        const TTrainsRead read = LoadTrains(main.Railway().KeptTrainLines().Lines(),
+                                            TTrainsReadContext{main.Railway(), Shipped.Read.Vehicles, running.Vehicles,
+                                                               running.Stock});
+        EXPECT_EQ(running.Stock.TrainCount(), 2) << read.Missing.join(QLatin1Char(',')).toStdString();
+        running.Stock.RebuildLocoList();
+        main.RunControl().AttachMainFrame();
+        Viewer = MakeStartupWindow(QStringLiteral("Form_3DViewer"));
+        // Entering the mode shows the viewer's camera button.
+        if (auto *viewer = qobject_cast<TForm_3DViewer *>(Viewer.get()))
+            viewer->Button(QStringLiteral("SB_CameraMode"))->show();
+        Listening = ProgramRunMode().Listen([this] {
+            const bool on = ProgramRunMode().PowerOn();
+            if (WasOn && !on)
+                ++PowerOffs;
+            WasOn = on;
+        });
+        return main;
+    }
+
+    // Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene. Returns
+    // when the viewer has closed.
+    void OpenViewer(TForm_Main &main, const std::function<void(TForm_3DViewer &)> &during)
+    {
+        bool ran = false;
+        std::function<void()> whenShown;
+        whenShown = [&] {
+            auto *viewer = qobject_cast<TForm_3DViewer *>(Viewer.get());
+            if (!viewer || !viewer->isVisible() || !viewer->GLSceneViewer->isVisible() ||
+                !viewer->GLSceneViewer->isValid()) {
+                QTimer::singleShot(10, whenShown);
+                return;
+            }
+            ran = true;
+            during(*viewer);
+            if (viewer->isVisible())
+                viewer->close();
+        };
+        QTimer::singleShot(10, whenShown);
+        QTest::mouseClick(main.OwnControls().View3D, Qt::LeftButton);
+        EXPECT_TRUE(ran) << "the viewer did not show";
+    }
+
+    // Runs `step` between frames of the run until it returns true (it then ends the run itself, or the run
+    // goes on); the power button is clicked to start the run.
+    static void RunWithPower(TF_TrainCtrl &frame, const std::function<bool()> &step)
+    {
+        QTimer between;
+        bool done = false;
+        QObject::connect(&between, &QTimer::timeout, [&] {
+            if (!done)
+                done = step();
+        });
+        between.start(1);
+        QTest::mouseClick(frame.SB_Power, Qt::LeftButton);
+        between.stop();
+    }
+
+    static void PressKey(QWidget *to, int key, const QString &text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &release);
+    }
+
+    static void SavePicture(const QImage &image, const char *name)
+    {
+        const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(image.save(path));
+        std::cout << "picture: " << path.toStdString() << "\n";
+    }
+
+    const StockTest::TShippedStock Shipped;
+    std::unique_ptr<QWidget> Viewer;
+    int32_t Listening = 0;
+    bool WasOn = false;
+    int PowerOffs = 0;
+};
+
+} // namespace Run3DTest
+
+using Run3DTest::TRun3DTest;
+
+// A run in the viewer: its frame drives, every frame renders the scene once and rebuilds nothing while the
+// trains move, the lamps and route arrows show during the run, the cab camera rides on the driving end of
+// the driven locomotive, and everything the run changed in the viewer is back after the power went off.
+TEST_F(TRun3DTest, ATrainRunsInTheViewer)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode();
+    TRunController &control = main.RunControl();
+    TTrainRunning &running = main.TrainRunning();
+    constexpr int SteadyFrames = 40;
+
+    struct TSeen {
+        TMarks Before, During, After;
+        bool FrameInPanel = false;
+        bool MenuLocked = false;
+        QString MenuMessage;
+        QString FrameRateText;
+        int64_t Frames = 0, Renders = 0, Rebuilds = 0;
+        float Moved = 0;
+        bool MenuBack = false;
+        QString StatusAfter;
+        bool StillShown = false;
+        int32_t RouteBefore = -1, RouteAfter = -1;
+        int WrongArrows = -1;
+    } seen;
+    struct TCab {
+        int32_t Drive = 0;
+        QVector3D Eye, Look, DrivingEnd, Centre;
+    };
+    std::vector<TCab> cabs;
+
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        seen.FrameInPanel = frame->isVisible() && control.Driving().CurrentFrame() == frame;
+        TSceneObject &base = *viewer.LayoutRoot();
+        seen.Before = MarksOf(base);
+        const TRenderStats &stats = viewer.GLSceneViewer->Renderer().Stats();
+        TRailcar &loco = *running.Stock.GetLoco(0);
+
+        int stage = 0;
+        int64_t frames0 = 0, renders0 = 0, rebuilds0 = 0;
+        QVector3D place0;
+        RunWithPower(*frame, [&] {
+            const int64_t frames = control.FramesRun;
+            switch (stage) {
+            case 0:
+                if (frames < 3)
+                    return false;
+                // Half speed ahead from the keys.
+                for (int i = 0; i < 10; ++i)
+                    PressKey(&viewer, Qt::Key_Period, QStringLiteral("."));
+                stage = 1;
+                return false;
+            case 1:
+                if (frames < 15)
+                    return false;
+                seen.During = MarksOf(base);
+                seen.MenuLocked = !viewer.Action(QStringLiteral("View1"))->isEnabled();
+                seen.MenuMessage = viewer.menuBar()->actions().last()->text();
+                seen.FrameRateText = viewer.StatusBar->currentMessage();
+                // A click on a free turnout in the scene throws it, and its arrows follow.
+                if (const auto [at, turnout] = FreeTurnoutPixel(viewer, main.Railway()); turnout) {
+                    seen.RouteBefore = turnout->ActiveRoute;
+                    QTest::mouseClick(viewer.GLSceneViewer, Qt::LeftButton, Qt::NoModifier, at);
+                    seen.RouteAfter = turnout->ActiveRoute;
+                    seen.WrongArrows = WrongArrows(base, *turnout);
+                }
+                SavePicture(viewer.GLSceneViewer->grabFramebuffer(), "run-3d-orbit.png");
+                frames0 = frames, renders0 = viewer.GLSceneViewer->Renders(), rebuilds0 = stats.Rebuilds;
+                place0 = BodyPlace(loco);
+                stage = 2;
+                return false;
+            case 2:
+                if (frames < frames0 + SteadyFrames)
+                    return false;
+                seen.Frames = frames - frames0;
+                seen.Renders = viewer.GLSceneViewer->Renders() - renders0;
+                seen.Rebuilds = stats.Rebuilds - rebuilds0;
+                seen.Moved = (BodyPlace(loco) - place0).length();
+                // Into the cab.
+                QTest::mouseClick(viewer.Button(QStringLiteral("SB_CameraMode")), Qt::LeftButton);
+                frames0 = frames;
+                stage = 3;
+                return false;
+            case 3:
+            case 4: {
+                if (frames < frames0 + 5)
+                    return false;
+                TCab cab;
+                cab.Drive = loco.DriveDirection;
+                cab.Eye = viewer.GLSimCam.Position;
+                cab.Look = viewer.GLSimCam.Target - viewer.GLSimCam.Position;
+                const TStraightRail *end = loco.DriveDirection > 0 ? loco.FrontCoupler.get() : loco.RearCoupler.get();
+                const QVector3D offset = base.Position;
+                cab.DrivingEnd = QVector3D(float(end->Joints.front().X * 0.01), 0, float(end->Joints.front().Y * 0.01)) + offset;
+                const TCoord centre = loco.GetCentre();
+                cab.Centre = QVector3D(float(centre.X * 0.01), 0, float(centre.Y * 0.01)) + offset;
+                cabs.push_back(cab);
+                if (stage == 3) {
+                    SavePicture(viewer.GLSceneViewer->grabFramebuffer(), "run-3d-cab.png");
+                    // The other way: D in the viewer.
+                    PressKey(&viewer, Qt::Key_D, QStringLiteral("d"));
+                    frames0 = frames;
+                    stage = 4;
+                    return false;
+                }
+                QTest::mouseClick(viewer.Button(QStringLiteral("SB_CameraMode")), Qt::LeftButton);
+                // The user switches the power off.
+                QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
+                return true;
+            }
+            default:
+                return true;
+            }
+        });
+        seen.After = MarksOf(base);
+        seen.MenuBack = viewer.Action(QStringLiteral("View1"))->isEnabled() && viewer.Action(QStringLiteral("View1"))->isVisible();
+        seen.StatusAfter = viewer.StatusBar->currentMessage();
+        seen.StillShown = viewer.isVisible();
+    });
+
+    EXPECT_TRUE(seen.FrameInPanel) << "the viewer's train control frame drives";
+    EXPECT_EQ(seen.Before.ArrowsShown, 0);
+    EXPECT_GT(seen.During.ArrowsShown, 0) << "the turnouts show their routes";
+    EXPECT_EQ(seen.After.ArrowsShown, 0);
+    EXPECT_EQ(seen.Before.LampsLit, 0);
+    EXPECT_GT(seen.During.LampsLit, 0);
+    EXPECT_GT(seen.During.LampsDark, 0) << "the end not driven stays dark";
+    EXPECT_EQ(seen.After.LampsLit, 0);
+    EXPECT_EQ(seen.Before.MarkersShown, 0);
+    EXPECT_EQ(seen.During.MarkersShown, 1) << "the driven locomotive's marker";
+    EXPECT_EQ(seen.After.MarkersShown, 0);
+    ASSERT_GE(seen.RouteBefore, 0) << "no free turnout in sight";
+    EXPECT_NE(seen.RouteAfter, seen.RouteBefore) << "the clicked turnout is thrown";
+    EXPECT_EQ(seen.WrongArrows, 0) << "its arrows show the new route";
+    EXPECT_TRUE(seen.MenuLocked);
+    EXPECT_EQ(seen.MenuMessage, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
+    EXPECT_TRUE(seen.FrameRateText.contains(QLatin1String(" FPS"))) << seen.FrameRateText.toStdString();
+    EXPECT_TRUE(seen.FrameRateText.endsWith(QLatin1String(" (SWR)")) || seen.FrameRateText.endsWith(QLatin1String(" (HWA)")))
+        << seen.FrameRateText.toStdString();
+    std::cout << "3D run: " << seen.Frames << " frames, " << seen.Renders << " renders, " << seen.Rebuilds
+              << " batch rebuilds; the locomotive moved " << seen.Moved << " scene units\n";
+    EXPECT_GE(seen.Frames, SteadyFrames);
+    EXPECT_EQ(seen.Renders, seen.Frames) << "one render per frame";
+    EXPECT_EQ(seen.Rebuilds, 0) << "moving trains rebuild no batch";
+    EXPECT_GT(seen.Moved, 0.05f) << "the driven train's objects follow it";
+
+    ASSERT_EQ(cabs.size(), 2u);
+    EXPECT_EQ(cabs[0].Drive, 1);
+    EXPECT_EQ(cabs[1].Drive, -1);
+    for (const auto &cab : cabs) {
+        SCOPED_TRACE(cab.Drive);
+        // The eye stands over the driving end's coupler and looks away from the body, ahead.
+        const QVector3D flatEye(cab.Eye.x(), 0, cab.Eye.z());
+        EXPECT_LT((flatEye - cab.DrivingEnd).length(), 0.02f);
+        EXPECT_GT(cab.Eye.y(), 0.3f);
+        const QVector3D ahead = (cab.DrivingEnd - cab.Centre).normalized();
+        const QVector3D look = QVector3D(cab.Look.x(), 0, cab.Look.z()).normalized();
+        EXPECT_GT(QVector3D::dotProduct(look, ahead), 0.95f);
+    }
+
+    EXPECT_TRUE(seen.StillShown) << "switching the power off leaves the viewer open";
+    EXPECT_TRUE(seen.MenuBack);
+    EXPECT_TRUE(seen.StatusAfter.isEmpty()) << seen.StatusAfter.toStdString();
+    EXPECT_EQ(PowerOffs, 1);
+    EXPECT_EQ(control.Driving().CurrentFrame(), &control.MainFrame()) << "the main window's frame drives again";
+}
+
+// Closing the viewer while the trains run switches the power off, once, and gives the driving back to the
+// main window's frame.
+TEST_F(TRun3DTest, ClosingTheViewerWithThePowerOnPowersOffOnce)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode();
+    TRunController &control = main.RunControl();
+    bool ranInViewer = false;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        RunWithPower(*frame, [&] {
+            if (control.FramesRun < 5)
+                return false;
+            ranInViewer = ProgramRunMode().PowerOn();
+            viewer.close();
+            return true;
+        });
+        EXPECT_FALSE(ProgramRunMode().PowerOn()) << "the run ended with the viewer's closing";
+    });
+    EXPECT_TRUE(ranInViewer);
+    EXPECT_FALSE(ProgramRunMode().PowerOn());
+    EXPECT_FALSE(control.LoopRunning());
+    EXPECT_EQ(PowerOffs, 1);
+    EXPECT_EQ(control.Driving().CurrentFrame(), &control.MainFrame());
+    EXPECT_TRUE(ProgramRunMode().On()) << "the mode stays open";
+}
