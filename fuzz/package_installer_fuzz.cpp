@@ -78,7 +78,10 @@ std::map<QString, QByteArray> Listing()
         const QString path = entries.next();
         struct stat st {};
         ::lstat(QFile::encodeName(path).constData(), &st);
-        QByteArray what = QByteArray::number(st.st_mode, 8) + " " + QByteArray::number(qulonglong(st.st_nlink));
+        // A folder's link count follows its sub-folders: only its kind is kept.
+        QByteArray what = QByteArray::number(st.st_mode, 8);
+        if (!S_ISDIR(st.st_mode))
+            what += " " + QByteArray::number(qulonglong(st.st_nlink));
         if (S_ISREG(st.st_mode)) {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))
@@ -169,7 +172,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     App = new QCoreApplication(*argc, *argv);
     if (const char *seeds = std::getenv("KAVRO_FUZZ_MAKE_SEEDS"))
         std::exit(MakeSeeds(QString::fromLocal8Bit(seeds)) ? 0 : 1);
-    Root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/kavro-package-fuzz-XXXXXX"));
+    // In memory where there is such a folder: every installation syncs its files and folders.
+    const QString memory = QStringLiteral("/dev/shm");
+    Root = new QTemporaryDir((QFileInfo(memory).isDir() ? memory : QDir::tempPath()) + QStringLiteral("/kavro-package-fuzz-XXXXXX"));
     if (!Root->isValid())
         std::abort();
     std::atexit([] { delete PackageInstallerFuzz::Root; });

@@ -1,5 +1,6 @@
 #include "simulation/package_installer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -759,7 +760,8 @@ bool InstallExtensionPackage(const QString &fileName, const TPackageEnvironment 
         ShowError(Message(QStringLiteral("$MOD_BadFile")));
         return false;
     }
-    const QByteArray bytes = file.read(PackageMaxBytes + 1);
+    // Reads what the file holds (a file grown since is cut one byte over the limit, which the reader refuses).
+    const QByteArray bytes = file.read(std::min<int64_t>(file.size(), PackageMaxBytes) + 1);
     if (file.error() != QFileDevice::NoError) {
         ShowError(file.errorString());
         return false;

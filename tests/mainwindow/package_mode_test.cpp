@@ -75,11 +75,6 @@ TEST_F(TPackageModeTest, APackageArgumentInstallsWithoutAMainWindow)
     QFile installed(Installed);
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), "Ext_Name=PackTrains\r\n<--DATA-->\r\n" + ModuleText);
-    // The module is among those the next start reads, and passes the reader.
-    EXPECT_TRUE(FindAllModuleFiles().contains(Installed));
-    const std::optional<QStringList> lines = ReadModuleLines(Installed);
-    ASSERT_TRUE(lines.has_value());
-    EXPECT_TRUE(CheckModule(TModuleText(*lines)).has_value());
 }
 
 TEST_F(TPackageModeTest, TheOpenCommandInstallsAPackageAndLeavesThePlan)
@@ -94,10 +89,13 @@ TEST_F(TPackageModeTest, TheOpenCommandInstallsAPackageAndLeavesThePlan)
     const QString caption = main.windowTitle();
     const int32_t undoSteps = main.Railway().UndoRecordCount();
 
+    // The changed plan is not saved first; the package's two questions are answered Yes.
+    Box.Shown.clear();
+    Box.Answer(mrNo);
     Box.DefaultAnswer = mrYes;
     Host.OpenNames.push_back(Package);
     ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
-    EXPECT_TRUE(QFile::exists(Installed));
+    EXPECT_TRUE(QFile::exists(Installed)) << Box.LastMessage().toStdString();
     EXPECT_EQ(Box.LastMessage(), TranslateFormat(QStringLiteral("$MOD_PackInstalled"), {QStringLiteral("PackTrains")}));
     EXPECT_EQ(main.Railway().RailCount(), 1);
     EXPECT_EQ(main.Railway().UndoRecordCount(), undoSteps);
@@ -109,6 +107,11 @@ TEST_F(TPackageModeTest, AnInstalledModuleAppearsInTheExtensionsMenuAtTheNextSta
     Box.DefaultAnswer = mrYes;
     RunPackageMode(Package);
     ASSERT_TRUE(QFile::exists(Installed));
+    // The module is among those the next start reads, and passes the reader.
+    EXPECT_TRUE(FindAllModuleFiles().contains(Installed));
+    const std::optional<QStringList> lines = ReadModuleLines(Installed);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_TRUE(CheckModule(TModuleText(*lines)).has_value());
     TForm_Main &main = StartProgram();
     QApplication::processEvents();
     // The modules are read on worker threads while the window is first shown.
