@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/startup_state.h"
@@ -363,6 +364,26 @@ QByteArray MainFileBytes(const QStringList &lines)
     return bytes;
 }
 
+// Takes a section's destination lines: "InstallPath" (not empty), then "ModFileName", each followed by
+// the empty lines after it; none when either is missing.
+struct TDestination {
+    QString InstallPath;
+    QString ModFileName;
+};
+
+std::optional<TDestination> TakeDestination(QStringList &section)
+{
+    const std::optional<QString> path = TakeKey(section, QStringLiteral("InstallPath"));
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    DropEmptyFirst(section);
+    const std::optional<QString> name = TakeKey(section, QStringLiteral("ModFileName"));
+    if (!name)
+        return std::nullopt;
+    DropEmptyFirst(section);
+    return TDestination{*path, *name};
+}
+
 TPackageReading Stop(const QString &key)
 {
     TPackageReading reading;
@@ -624,22 +645,7 @@ TPackageEnvironment ProgramPackageEnvironment()
 
 QStringList PackageLines(const QByteArray &bytes)
 {
-    const QString text = QString::fromUtf8(bytes);
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
+    return SplitLanguageLines(QString::fromUtf8(bytes));
 }
 
 QByteArray PackageSignedText(const QStringList &coveredLines, const QString &signer)
@@ -694,15 +700,10 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
 
     // The main file: its text as it stands, with the extension's name put in front.
     QStringList &main = sections.front();
-    const std::optional<QString> mainPath = TakeKey(main, QStringLiteral("InstallPath"));
-    if (!mainPath || mainPath->isEmpty())
+    const std::optional<TDestination> mainDestination = TakeDestination(main);
+    if (!mainDestination)
         return Stop(QStringLiteral("$MOD_BadFile"));
-    DropEmptyFirst(main);
-    const std::optional<QString> mainName = TakeKey(main, QStringLiteral("ModFileName"));
-    if (!mainName)
-        return Stop(QStringLiteral("$MOD_BadFile"));
-    DropEmptyFirst(main);
-    TPlacing placing = PlaceFile(*mainPath, *mainName, place, environment, program);
+    TPlacing placing = PlaceFile(mainDestination->InstallPath, mainDestination->ModFileName, place, environment, program);
     if (!placing.File)
         return TPackageReading{std::nullopt, placing.Error};
     if (!contents.ExtName.isEmpty()) {
@@ -717,14 +718,9 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
     // Further files: Base64 lines, decoded strictly and within the size limit.
     for (size_t i = 1; i < sections.size(); ++i) {
         QStringList &section = sections[i];
-        const std::optional<QString> path = TakeKey(section, QStringLiteral("InstallPath"));
-        if (!path || path->isEmpty())
+        const std::optional<TDestination> destination = TakeDestination(section);
+        if (!destination)
             return Stop(QStringLiteral("$MOD_BadContent"));
-        DropEmptyFirst(section);
-        const std::optional<QString> name = TakeKey(section, QStringLiteral("ModFileName"));
-        if (!name)
-            return Stop(QStringLiteral("$MOD_BadContent"));
-        DropEmptyFirst(section);
         DropEmptyLast(section);
         const QString base64 = section.join(QString());
         if (Base64DecodedBound(base64.size()) - 3 > PackageFileMaxBytes)
@@ -732,7 +728,7 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
         std::optional<QByteArray> decoded = DecodeStrictBase64(base64);
         if (!decoded)
             return Stop(QStringLiteral("$MOD_BadContent"));
-        TPlacing further = PlaceFile(*path, *name, place, environment, program);
+        TPlacing further = PlaceFile(destination->InstallPath, destination->ModFileName, place, environment, program);
         if (!further.File)
             return TPackageReading{std::nullopt, further.Error};
         further.File->Bytes = std::move(*decoded);
