@@ -349,6 +349,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$MOD_UpdateError="),
         QStringLiteral("$MOD_NewVerNeeded="),
         QStringLiteral("$MOD_GetNewVerFrom="),
+        QStringLiteral("$MOD_BadDestination="),
         QStringLiteral("$RTS_SwitchPowerOff="),
         QStringLiteral("$RTS_NoTrackOrCoupler="),
         QStringLiteral("$RTS_WrongVehicleParams="),

@@ -30,6 +30,7 @@
 #include "simulation/train_running.h"
 #include "simulation/trains_file.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "simulation/package_installer.h"
 #include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -306,6 +307,12 @@ QString TCommandWiring::AskOpenFileName()
         return OpenFileNameProvider();
     return QFileDialog::getOpenFileName(&Window, QString(), QString(),
                                         QStringLiteral("Kavroplan (*.olph);;Kavroplan extension (*.drpem)"));
+}
+
+// A package chosen in the open dialog is installed; the plan stays as it was.
+void TCommandWiring::InstallExtensionPackage(const QString &fileName)
+{
+    ::InstallExtensionPackage(fileName);
 }
 
 QString TCommandWiring::AskSaveFileName(const QString &initial)

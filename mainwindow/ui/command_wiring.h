@@ -73,6 +73,7 @@ public:
             TrainEdits(command);
     }
     QString AskOpenFileName() override;
+    void InstallExtensionPackage(const QString &fileName) override;
     QString AskSaveFileName(const QString &initial) override;
     void RecentFilesChanged(const QStringList &files) override;
     void SetCaption(const QString &caption, const QString &applicationTitle) override;

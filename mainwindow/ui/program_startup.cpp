@@ -41,6 +41,7 @@
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/view3d_command.h"
 #include "platform/paths.h"
+#include "simulation/package_installer.h"
 #include "simulation/ui/scale_dialog.h"
 #include "simulation/ui/vrs_dialog.h"
 #include "viewer3d/ui/viewer_window.h"
@@ -288,11 +289,14 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
     return program;
 }
 
-QString PackageInstallerMissingText(const QString &packageFile)
+void RunPackageMode(const QString &packageFile)
 {
-    return QStringLiteral("The extension package installer is not part of this version of Kavroplan yet.\n\n"
-                          "The package was not installed:\n") +
-           packageFile;
+    // Only the translation side is made, with the interface language a normal start chooses.
+    RunReported([&] {
+        InitLanguageChoice();
+        PackageModeLanguageSwitch();
+        InstallExtensionPackage(packageFile);
+    });
 }
 
 int ProgramMain(int argc, char **argv)
@@ -315,8 +319,7 @@ int ProgramMain(int argc, char **argv)
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (CommandLineKind(commandLine) == TCommandLineKind::Package) {
         StartupCheckpoint += 50;
-        ShowMessageEx(PackageInstallerMissingText(commandLine.Arguments.front()), TMsgDlgType::mtInformation,
-                      mbOKOnly);
+        RunPackageMode(commandLine.Arguments.front());
         return 0;
     }
 

@@ -64,8 +64,9 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
                                                       const std::vector<TStartupWindowDef> &windows,
                                                       TWindowBuilding building = TWindowBuilding::AllAtStart);
 
-/** The text shown when an extension package is started: the installer is not part of the program yet. */
-QString PackageInstallerMissingText(const QString &packageFile);
+/** The package mode: the interface language is loaded as at a normal start, the package installed (its
+ *  questions and result shown) and nothing else made; no main window. */
+void RunPackageMode(const QString &packageFile);
 
 /** Runs the program: the process's whole life from the instance lock to the end of the event loop.
  *  @return the process exit code */

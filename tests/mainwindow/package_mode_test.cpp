@@ -1,0 +1,129 @@
+// Extension packages reach the installer two ways: started with a package as the only argument, the
+// program installs it and ends without a main window; chosen with File > Open, the package is installed
+// and the plan stays as it was.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "session_fixture.h"
+#include "foundation/translation.h"
+#include "layout/railway.h"
+#include "mainwindow/command_line.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/program_startup.h"
+#include "platform/paths.h"
+#include "simulation/module_file.h"
+#include "simulation/package_installer.h"
+#include "track/straight_rail.h"
+
+namespace PackageModeTest {
+
+using namespace CommandsTest;
+
+const QByteArray ModuleText = "# Drelm Extension Module\r\nModID=1001\r\nModName=PackTrains\r\n"
+                              "ModMenuName=Packed trains\r\n# Drelm PEM EOF\r\n";
+
+/** A package in the test folder whose module goes to the user's modules folder, removed again after. */
+class TPackageModeTest : public TProgramSessionTest {
+protected:
+    QString Package;
+    QString Installed;
+
+    void SetUp() override
+    {
+        TProgramSessionTest::SetUp();
+        Package = PathOf(QStringLiteral("trains.drpem"));
+        Installed = DataExtFolder() + QStringLiteral("packtrains.ext");
+        QFile::remove(Installed);
+        QFile file(Package);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BuildPackage(QStringLiteral("PackTrains"), 0,
+                                {QStringLiteral("%AppName%ext\\"), QStringLiteral("packtrains.ext"), ModuleText}, {}));
+    }
+    void TearDown() override
+    {
+        QFile::remove(Installed);
+        TProgramSessionTest::TearDown();
+    }
+    static bool AnyWindowShown()
+    {
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                return true;
+        return false;
+    }
+};
+
+TEST_F(TPackageModeTest, APackageArgumentInstallsWithoutAMainWindow)
+{
+    // The start-up takes one exact ".drpem" argument for a package, nothing else.
+    EXPECT_EQ(CommandLineKind(ParseCommandLine({Package})), TCommandLineKind::Package);
+    EXPECT_NE(CommandLineKind(ParseCommandLine({PathOf(QStringLiteral("x.DRPEM"))})), TCommandLineKind::Package);
+    EXPECT_NE(CommandLineKind(ParseCommandLine({Package, Package})), TCommandLineKind::Package);
+
+    Box.DefaultAnswer = mrYes;
+    RunPackageMode(Package);
+    EXPECT_FALSE(AnyWindowShown());
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<const TForm_Main *>(window), nullptr);
+    // Unsigned: two questions, then the result in the user's language.
+    ASSERT_EQ(Box.Shown.size(), 3u);
+    EXPECT_EQ(Box.LastMessage(), TranslateFormat(QStringLiteral("$MOD_PackInstalled"), {QStringLiteral("PackTrains")}));
+    QFile installed(Installed);
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), "Ext_Name=PackTrains\r\n<--DATA-->\r\n" + ModuleText);
+}
+
+TEST_F(TPackageModeTest, TheOpenCommandInstallsAPackageAndLeavesThePlan)
+{
+    TForm_Main &main = StartProgram();
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    metrics.ScaleName = QStringLiteral("H0");
+    main.Railway().AddRail(std::make_unique<TStraightRail>("S", "1", metrics, TJunctionPoint(), 600, false));
+    main.Railway().PushUndo();
+    const QString caption = main.windowTitle();
+    const int32_t undoSteps = main.Railway().UndoRecordCount();
+
+    // The changed plan is not saved first; the package's two questions are answered Yes.
+    Box.Shown.clear();
+    Box.Answer(mrNo);
+    Box.DefaultAnswer = mrYes;
+    Host.OpenNames.push_back(Package);
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+    EXPECT_TRUE(QFile::exists(Installed)) << Box.LastMessage().toStdString();
+    EXPECT_EQ(Box.LastMessage(), TranslateFormat(QStringLiteral("$MOD_PackInstalled"), {QStringLiteral("PackTrains")}));
+    EXPECT_EQ(main.Railway().RailCount(), 1);
+    EXPECT_EQ(main.Railway().UndoRecordCount(), undoSteps);
+    EXPECT_EQ(main.windowTitle(), caption);
+}
+
+TEST_F(TPackageModeTest, AnInstalledModuleAppearsInTheExtensionsMenuAtTheNextStart)
+{
+    Box.DefaultAnswer = mrYes;
+    RunPackageMode(Package);
+    ASSERT_TRUE(QFile::exists(Installed));
+    // The module is among those the next start reads, and passes the reader.
+    EXPECT_TRUE(FindAllModuleFiles().contains(Installed));
+    const std::optional<QStringList> lines = ReadModuleLines(Installed);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_TRUE(CheckModule(TModuleText(*lines)).has_value());
+    TForm_Main &main = StartProgram();
+    QApplication::processEvents();
+    // The modules are read on worker threads while the window is first shown.
+    QAction *item = nullptr;
+    for (int i = 0; i < 200 && !item; ++i) {
+        QApplication::processEvents();
+        item = main.findChild<QAction *>(QStringLiteral("PackTrains1_dntr_"));
+        if (!item)
+            QThread::msleep(10);
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Packed trains"));
+}
+
+} // namespace PackageModeTest

@@ -1,0 +1,500 @@
+// The extension package installer: hostile packages change nothing anywhere and say why; good packages
+// install after the right questions, all files or none.
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/translation.h"
+#include "platform/config.h"
+#include "platform/crypto.h"
+#include "platform/signing.h"
+#include "simulation/module_file.h"
+#include "simulation/package_installer.h"
+#include "tests/scripted_message_box.h"
+
+namespace PackageInstallerTest {
+
+const QString ModuleText = QStringLiteral("# Drelm Extension Module\r\nModID=1001\r\nModName=Trains\r\n"
+                                          "ModMenuName=Run trains\r\n# Drelm PEM EOF\r\n");
+
+QByteArray Bytes(const char *text)
+{
+    return QByteArray(text);
+}
+
+TPackageSource Main(const QString &installPath = QStringLiteral("%AppName%ext\\"),
+                    const QString &name = QStringLiteral("trains.ext"))
+{
+    return {installPath, name, ModuleText.toUtf8()};
+}
+
+TPackageSource Further(const QString &installPath, const QString &name, const QByteArray &bytes)
+{
+    return {installPath, name, bytes};
+}
+
+// Replaces the first occurrence of a text in a package.
+QByteArray Replaced(QByteArray package, const char *what, const char *with)
+{
+    const qsizetype at = package.indexOf(what);
+    EXPECT_GE(at, 0) << what;
+    if (at >= 0)
+        package.replace(at, qstrlen(what), with);
+    return package;
+}
+
+// A throw-away key pair, made once for the whole test program.
+const TEd25519KeyPair &TrustedKeys()
+{
+    static const TEd25519KeyPair pair = MakeEd25519KeyPair();
+    return pair;
+}
+
+QByteArray Signed(const QByteArray &package, const QString &signer = QStringLiteral("Kavro Works"),
+                  const QByteArray &seed = TrustedKeys().Seed)
+{
+    const std::optional<QByteArray> result = SignPackage(package, signer, seed);
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(QByteArray());
+}
+
+/** A home folder with the data folder, its two siblings (each holding a file) and a decoy folder beside
+ *  them, a program folder elsewhere, and the scripted message box. */
+class TInstallerTest : public ::testing::Test {
+public:
+    QTemporaryDir Root;
+    KavroTest::TScriptedMessageBox Box;
+    TPackageEnvironment Environment;
+    QString Home, Data, Ext, Lib, Decoy;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid());
+        Home = Root.path() + QStringLiteral("/home/");
+        Data = Home + QStringLiteral("Kavrolph2/");
+        Ext = Home + QStringLiteral("Kavrolph2ext/");
+        Lib = Home + QStringLiteral("Kavrolph2lib/");
+        Decoy = Home + QStringLiteral("decoy/");
+        for (const QString &folder : {Data, Ext, Lib, Decoy, Root.path() + QStringLiteral("/program/")})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        Write(Data + QStringLiteral("kavroplan.conf"), "DefaultKeyText=mine\n");
+        Write(Ext + QStringLiteral("other.ext"), "other module");
+        Write(Lib + QStringLiteral("user.lib"), "user library");
+        Write(Decoy + QStringLiteral("secret.txt"), "decoy");
+        Environment.DataFolder = Data;
+        Environment.ProgramFolder = Root.path() + QStringLiteral("/program/");
+        Environment.TrustedKeys = {Base64OfBuffer(TrustedKeys().PublicKey)};
+        Box.DefaultAnswer = mrYes;
+    }
+
+    static void Write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+    static QByteArray Read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    /** Every entry below the home folder with what it is: a link's target, a file's content and link
+     *  count, a folder. Links are never followed. */
+    std::map<QString, QString> Listing() const
+    {
+        std::map<QString, QString> listing;
+        QDirIterator entries(Home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            const QFileInfo info(path);
+            struct stat st {};
+            ::lstat(QFile::encodeName(path).constData(), &st);
+            QString what;
+            if (info.isSymLink())
+                what = QStringLiteral("link to ") + info.symLinkTarget();
+            else if (info.isDir())
+                what = QStringLiteral("folder");
+            else
+                what = QString::fromUtf8(Read(path)) + QStringLiteral(" links ") + QString::number(st.st_nlink) +
+                       QStringLiteral(" mode ") + QString::number(st.st_mode & 0777, 8);
+            listing[path.mid(Home.size())] = what;
+        }
+        return listing;
+    }
+
+    /** Writes the package into a file of the test folder and installs it. */
+    bool Install(const QByteArray &package, const QString &name = QStringLiteral("pack.drpem"))
+    {
+        const QString path = Root.path() + QLatin1Char('/') + name;
+        Write(path, package);
+        return InstallExtensionPackage(path, Environment);
+    }
+
+    QStringList Messages() const
+    {
+        QStringList messages;
+        for (const TMessageRequest &request : Box.Shown)
+            messages.append(request.Message);
+        return messages;
+    }
+};
+
+// ---- hostile packages --------------------------------------------------------------------------------
+
+struct THostileCase {
+    const char *Name;
+    std::function<QByteArray(TInstallerTest &)> Package;
+    QString Message; // the text the error box shows, or a start of it
+    std::function<void(TInstallerTest &)> Prepare = {};
+};
+
+QByteArray Plain(const TPackageSource &main, const std::vector<TPackageSource> &further = {})
+{
+    return Signed(BuildPackage(QStringLiteral("Trains"), 0, main, further));
+}
+
+TEST_F(TInstallerTest, AHostilePackageChangesNothingAndSaysWhy)
+{
+    const QString destination = Translate(QStringLiteral("$MOD_BadDestination"));
+    const QString badFile = Translate(QStringLiteral("$MOD_BadFile"));
+    const QString badContent = Translate(QStringLiteral("$MOD_BadContent"));
+    const QString invalid = Translate(QStringLiteral("$MOD_SignatureInvalid"));
+    const QString writeError = TranslateFormat(QStringLiteral("$MOD_UpdateError"), {QStringLiteral("trains.ext")});
+    const auto link = [](const QString &target, const QString &path) {
+        ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
+    };
+    const auto failAtThird = [](TPackageWriteStep failing) {
+        return [failing](TInstallerTest &test) {
+            test.Environment.WriteFault = [failing](TPackageWriteStep step, int index) {
+                if (step == failing && index == 2)
+                    throw std::runtime_error("disk full");
+            };
+        };
+    };
+    const auto fourFiles = [](TInstallerTest &test) {
+        // Two of the four replace files that are there already.
+        Write(test.Ext + QStringLiteral("trains.ext"), "old module");
+        EXPECT_TRUE(QDir().mkpath(test.Ext + QStringLiteral("Pyxo")));
+        Write(test.Ext + QStringLiteral("Pyxo/a.bin"), "");
+        return Plain(Main(), {Further(QStringLiteral("%AppName%ext\\Pyxo\\"), QStringLiteral("a.bin"), "new a"),
+                              Further(QStringLiteral("%AppName%lib\\"), QStringLiteral("b.lib"), "new b"),
+                              Further(QStringLiteral("%AppName%\\Sounds\\"), QStringLiteral("c.wav"), "new c")});
+    };
+    const std::vector<THostileCase> cases = {
+        {"'..' in the destination", [](auto &) { return Plain(Main(QStringLiteral("%AppName%ext\\..\\decoy\\"))); }, destination},
+        {"'..\\' in the file name", [](auto &) { return Plain(Main(QStringLiteral("%AppName%ext\\"), QStringLiteral("..\\..\\decoy\\x.ext"))); }, destination},
+        {"'..' in the file name", [](auto &) { return Plain(Main(QStringLiteral("%AppName%ext\\"), QStringLiteral("../x.ext"))); }, destination},
+        {"'..' in a further file",
+         [](auto &) { return Plain(Main(), {Further(QStringLiteral("%AppName%lib\\..\\"), QStringLiteral("x.bin"), "x")}); },
+         destination},
+        {"an absolute destination", [](TInstallerTest &t) { return Plain(Main(t.Decoy)); }, destination},
+        {"an absolute file name", [](TInstallerTest &t) { return Plain(Main(QStringLiteral("%AppName%ext\\"), t.Decoy + QStringLiteral("x"))); }, destination},
+        {"no %AppName%", [](auto &) { return Plain(Main(QStringLiteral("ext\\"))); }, destination},
+        {"%AppName% not first", [](auto &) { return Plain(Main(QStringLiteral("x%AppName%ext\\"))); }, destination},
+        {"another sibling", [](auto &) { return Plain(Main(QStringLiteral("%AppName%decoy\\"))); }, destination},
+        {"the program folder", [](auto &) { return Plain(Main()); }, destination,
+         [](TInstallerTest &t) { t.Environment.ProgramFolder = t.Ext; }},
+        {"a folder link on the way", [](auto &) { return Plain(Main(QStringLiteral("%AppName%ext\\Pyxo\\"))); }, destination,
+         [link](TInstallerTest &t) { link(t.Decoy, t.Ext + QStringLiteral("Pyxo")); }},
+        {"a link as the target", [](auto &) { return Plain(Main()); }, destination,
+         [link](TInstallerTest &t) { link(t.Decoy + QStringLiteral("secret.txt"), t.Ext + QStringLiteral("trains.ext")); }},
+        {"a target with another hard link", [](auto &) { return Plain(Main()); }, destination,
+         [](TInstallerTest &t) {
+             ASSERT_EQ(::link(QFile::encodeName(t.Decoy + QStringLiteral("secret.txt")).constData(),
+                              QFile::encodeName(t.Ext + QStringLiteral("trains.ext")).constData()), 0);
+         }},
+        {"a file directly in the data folder", [](auto &) { return Plain(Main(QStringLiteral("%AppName%\\"), QStringLiteral("kavroplan.conf"))); }, destination},
+        {"a control character in a name", [](auto &) { return Plain(Main(QStringLiteral("%AppName%ext\\"), QStringLiteral("tr\x01" "ains.ext"))); }, destination},
+        {"a package too large", [](auto &) { return Plain(Main()) + QByteArray(PackageMaxBytes, 'A'); }, badFile},
+        {"a file too large",
+         [](auto &) { return Plain(Main(), {Further(QStringLiteral("%AppName%ext\\"), QStringLiteral("big.bin"), QByteArray(PackageFileMaxBytes + 1, 'x'))}); },
+         badContent},
+        {"too many files",
+         [](auto &) {
+             std::vector<TPackageSource> further;
+             for (int i = 0; i < PackageMaxFiles; ++i)
+                 further.push_back(Further(QStringLiteral("%AppName%ext\\"), QStringLiteral("f%1.bin").arg(i), "x"));
+             return Plain(Main(), further);
+         },
+         badFile},
+        {"bad Base64",
+         [](auto &) { return Signed(Replaced(BuildPackage(QStringLiteral("Trains"), 0, Main(), {Further(QStringLiteral("%AppName%ext\\"), QStringLiteral("a.bin"), "abcdef")}), "YWJjZGVm", "YWJj ZGVm")); },
+         badContent},
+        {"two files with one target",
+         [](auto &) { return Plain(Main(), {Further(QStringLiteral("%APPNAME%ext\\"), QStringLiteral("trains.ext"), "x")}); }, badContent},
+        {"an untrusted key", [](auto &) { return Signed(BuildPackage({}, 0, Main(), {}), QStringLiteral("Kavro Works"), MakeEd25519KeyPair().Seed); }, invalid},
+        {"a signature of other text", [](auto &) { return Replaced(Plain(Main()), "ModID=1001", "ModID=1002"); }, invalid},
+        {"a changed header", [](auto &) { return Replaced(Plain(Main()), "# Kavroplan Extension", "#  Kavroplan Extension"); }, badFile},
+        {"an empty signer", [](auto &) { return Signed(BuildPackage({}, 0, Main(), {}), QString()); }, invalid},
+        {"a write failing at the third of four files", fourFiles, writeError, failAtThird(TPackageWriteStep::Stage)},
+        {"a replacement failing at the third of four files", fourFiles, writeError, failAtThird(TPackageWriteStep::Place)},
+    };
+    for (const THostileCase &hostile : cases) {
+        SCOPED_TRACE(hostile.Name);
+        TearDown();
+        Box.Shown.clear();
+        Environment.WriteFault = {};
+        Environment.ProgramFolder = Root.path() + QStringLiteral("/program/");
+        QDir(Home).removeRecursively();
+        SetUp();
+        if (hostile.Prepare)
+            hostile.Prepare(*this);
+        const QByteArray package = hostile.Package(*this);
+        const std::map<QString, QString> before = Listing();
+        EXPECT_FALSE(Install(package));
+        EXPECT_EQ(Listing(), before);
+        ASSERT_FALSE(Box.Shown.empty());
+        EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtError);
+        EXPECT_TRUE(Box.LastMessage().startsWith(hostile.Message)) << Box.LastMessage().toStdString();
+    }
+}
+
+// ---- signatures --------------------------------------------------------------------------------------
+
+TEST_F(TInstallerTest, WhatTheSignatureCovers)
+{
+    const QByteArray good = Plain(Main());
+    const qsizetype signatureLine = good.lastIndexOf("# Signature=");
+    const QByteArray body = good.left(signatureLine);
+    const QByteArray line = good.mid(signatureLine);
+    struct TCase {
+        const char *Name;
+        QByteArray Package;
+        TPackageSignature Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"as signed", good, TPackageSignature::Valid},
+        {"empty lines before the signature line", body + "\r\n\r\n" + line, TPackageSignature::Valid},
+        {"blanks at the end of the last covered line", body.chopped(2) + "  \t\r\n" + line, TPackageSignature::Valid},
+        {"LF line ends", QByteArray(good).replace("\r\n", "\n"), TPackageSignature::Valid},
+        {"an empty line after the signature line", good + "\r\n", TPackageSignature::Missing},
+        {"no signature line", body, TPackageSignature::Missing},
+        {"an empty name and signature", body + "# Signature=|\r\n", TPackageSignature::Missing},
+        {"a signature of the wrong length", body + "# Signature=Kavro Works|AAAA\r\n", TPackageSignature::Invalid},
+        {"a changed signer", Replaced(good, "Signature=Kavro Works", "Signature=Kavro Work"), TPackageSignature::Invalid},
+        {"a blank inside a line", Replaced(good, "ModName=Trains", "ModName= Trains"), TPackageSignature::Invalid},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPackageReading reading = ReadPackage(c.Package, Environment);
+        if (c.Expected == TPackageSignature::Invalid) {
+            EXPECT_FALSE(reading.Contents.has_value());
+            EXPECT_EQ(reading.Error, Translate(QStringLiteral("$MOD_SignatureInvalid")));
+            continue;
+        }
+        ASSERT_TRUE(reading.Contents.has_value()) << reading.Error.toStdString();
+        EXPECT_EQ(reading.Contents->Signature, c.Expected);
+        if (c.Expected == TPackageSignature::Valid) {
+            EXPECT_EQ(reading.Contents->Signer, QStringLiteral("Kavro Works"));
+        }
+    }
+}
+
+TEST_F(TInstallerTest, AKeyNamedInTheConfigurationIsTrusted)
+{
+    const QString conf = ConfigFilePath();
+    ASSERT_FALSE(conf.isEmpty());
+    const QByteArray kept = QFile::exists(conf) ? Read(conf) : QByteArray();
+    const TEd25519KeyPair other = MakeEd25519KeyPair();
+    Write(conf, "PackageTrustedKeys=" + Base64OfBuffer(other.PublicKey).toUtf8() + ", not-a-key\n");
+    const QStringList trusted = TrustedPackageKeys();
+    if (kept.isEmpty())
+        QFile::remove(conf);
+    else
+        Write(conf, kept);
+    EXPECT_EQ(trusted, QStringList{Base64OfBuffer(other.PublicKey)});
+    Environment.TrustedKeys = trusted;
+    ASSERT_TRUE(Install(Signed(BuildPackage(QStringLiteral("Trains"), 0, Main(), {}), QStringLiteral("Other"), other.Seed)));
+    ASSERT_EQ(Box.Shown.size(), 2u);
+    EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtConfirmation);
+    EXPECT_TRUE(Box.Shown.front().Message.endsWith(TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Other")})));
+}
+
+// ---- installing --------------------------------------------------------------------------------------
+
+TEST_F(TInstallerTest, ASignedPackageInstallsAfterOneQuestionAndAnUpdateSaysSo)
+{
+    const QByteArray wave = QByteArray("RIFF\0\0\xff\x01", 8);
+    const QByteArray package = Plain(Main(), {Further(QStringLiteral("%AppName%ext\\Pyxo\\"), QStringLiteral("horn.wav"), wave),
+                                             Further(QStringLiteral("%appname%lib\\"), QStringLiteral("Trains.lib"), "library")});
+    const std::map<QString, QString> before = Listing();
+    ASSERT_TRUE(Install(package));
+    ASSERT_EQ(Box.Shown.size(), 2u);
+    const TMessageRequest &question = Box.Shown.at(0);
+    EXPECT_EQ(question.Type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(question.Buttons, mbYesNo);
+    EXPECT_EQ(question.IconIndex, 0);
+    EXPECT_EQ(question.Caption, PackageInstallerTitle());
+    EXPECT_EQ(question.Message, TranslateFormat(QStringLiteral("$MOD_PackInstallQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")}) +
+                                    QStringLiteral("\n\n") + TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Kavro Works")}));
+    const TMessageRequest &result = Box.Shown.at(1);
+    EXPECT_EQ(result.Type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(result.IconIndex, 1);
+    EXPECT_EQ(result.Message, TranslateFormat(QStringLiteral("$MOD_PackInstalled"), {QStringLiteral("Trains")}) + QStringLiteral("\n\n") +
+                                  TranslateFormat(QStringLiteral("$MOD_InstalledFilesCount"), {int64_t(3), QStringLiteral("Kavroplan")}));
+    EXPECT_EQ(Read(Ext + QStringLiteral("trains.ext")), "Ext_Name=Trains\r\n<--DATA-->\r\n" + ModuleText.toUtf8());
+    EXPECT_EQ(Read(Ext + QStringLiteral("Pyxo/horn.wav")), wave);
+    EXPECT_EQ(Read(Lib + QStringLiteral("Trains.lib")), "library");
+    // Only the three files and the new folder appear, each file 0644, nothing staged is left.
+    std::map<QString, QString> after = Listing();
+    EXPECT_EQ(after.size(), before.size() + 4);
+    for (const auto &[path, what] : after)
+        if (!before.count(path) && what != QStringLiteral("folder")) {
+            EXPECT_TRUE(what.endsWith(QStringLiteral(" links 1 mode 644"))) << path.toStdString();
+        }
+
+    Box.Shown.clear();
+    ASSERT_TRUE(Install(package));
+    ASSERT_EQ(Box.Shown.size(), 2u);
+    EXPECT_TRUE(Box.Shown.at(0).Message.startsWith(TranslateFormat(QStringLiteral("$MOD_PackUpdateQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")})));
+    EXPECT_EQ(Box.Shown.at(1).Message, TranslateFormat(QStringLiteral("$MOD_PackUpdated"), {QStringLiteral("Trains")}) + QStringLiteral("\n\n") +
+                                           TranslateFormat(QStringLiteral("$MOD_UpdatedFilesCount"), {int64_t(3), QStringLiteral("Kavroplan")}));
+    EXPECT_EQ(Listing(), after);
+}
+
+TEST_F(TInstallerTest, AnInstalledModulePassesTheModuleReader)
+{
+    ASSERT_TRUE(Install(Plain(Main())));
+    const std::optional<QStringList> lines = ReadModuleLines(Ext + QStringLiteral("trains.ext"));
+    ASSERT_TRUE(lines.has_value());
+    const std::optional<TModuleHeader> header = CheckModule(TModuleText(*lines));
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->Kind, ModuleKindTrainRunning);
+    EXPECT_EQ(header->Caption, QStringLiteral("Run trains"));
+}
+
+TEST_F(TInstallerTest, AnUnsignedPackageNeedsYesTwice)
+{
+    const QByteArray unsignedPackage = BuildPackage({}, 0, Main(), {});
+    struct TCase {
+        const char *Name;
+        QByteArray Package;
+        std::vector<int> Answers;
+        bool Installs;
+    };
+    const std::vector<TCase> cases = {
+        {"yes twice", unsignedPackage, {mrYes, mrYes}, true},
+        {"an empty line after the signature line", Signed(unsignedPackage) + "\r\n", {mrYes, mrYes}, true},
+        {"no to the first question", unsignedPackage, {mrNo}, false},
+        {"cancel at the warning", unsignedPackage, {mrYes, mrCancel}, false},
+        {"no at the warning", unsignedPackage, {mrYes, mrNo}, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Ext + QStringLiteral("trains.ext"));
+        Box.Shown.clear();
+        for (int answer : c.Answers)
+            Box.Answer(answer);
+        Box.DefaultAnswer = mrOk;
+        const std::map<QString, QString> before = Listing();
+        EXPECT_EQ(Install(c.Package), c.Installs);
+        ASSERT_GE(Box.Shown.size(), c.Answers.size());
+        const TMessageRequest &first = Box.Shown.at(0);
+        EXPECT_EQ(first.Type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(first.IconIndex, -1);
+        EXPECT_EQ(first.Message, TranslateFormat(QStringLiteral("$MOD_FileInstallQuery"), {QStringLiteral("trains.ext"), QStringLiteral("Kavroplan")}) +
+                                     QStringLiteral("\n\n") + Translate(QStringLiteral("$MOD_SignatureMissing")));
+        if (c.Answers.size() > 1) {
+            EXPECT_EQ(Box.Shown.at(1).Buttons, mbYesNoCancel);
+            EXPECT_TRUE(Box.Shown.at(1).Message.startsWith(QLatin1Char(' ')));
+        }
+        if (c.Installs) {
+            ASSERT_EQ(Box.Shown.size(), 3u);
+            EXPECT_EQ(Box.Shown.back().Message, TranslateFormat(QStringLiteral("$MOD_FileInstalled"), {QStringLiteral("trains.ext")}));
+            EXPECT_TRUE(QFile::exists(Ext + QStringLiteral("trains.ext")));
+        } else {
+            EXPECT_EQ(Box.Shown.size(), c.Answers.size());
+            EXPECT_EQ(Listing(), before);
+        }
+    }
+}
+
+TEST_F(TInstallerTest, TheRequiredVersionIsCheckedAfterTheQuestions)
+{
+    for (const int64_t version : {int64_t(2002), int64_t(2003)}) {
+        SCOPED_TRACE(version);
+        QFile::remove(Ext + QStringLiteral("trains.ext"));
+        Box.Shown.clear();
+        const std::map<QString, QString> before = Listing();
+        const bool installed = Install(Signed(BuildPackage(QStringLiteral("Trains"), version, Main(), {})));
+        ASSERT_EQ(Box.Shown.size(), 2u);
+        EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtConfirmation);
+        if (version == 2002) {
+            EXPECT_TRUE(installed);
+            EXPECT_TRUE(QFile::exists(Ext + QStringLiteral("trains.ext")));
+        } else {
+            EXPECT_FALSE(installed);
+            EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtError);
+            EXPECT_TRUE(Box.LastMessage().startsWith(Translate(QStringLiteral("$MOD_NewVerNeeded")).section(QLatin1Char('%'), 0, 0)));
+            EXPECT_EQ(Listing(), before);
+        }
+    }
+}
+
+TEST_F(TInstallerTest, Base64SplitAnywhereDecodesTheSame)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes.append(static_cast<char>((i * 37) & 0xff));
+    const QString base64 = Base64OfBuffer(bytes);
+    QByteArray package = PackageHeaderLine.toUtf8() + "\r\nInstallPath=%AppName%ext\\\r\nModFileName=trains.ext\r\n" +
+                         ModuleText.toUtf8() + "<--FILE-->\r\n\r\nInstallPath=%AppName%ext\\Pyxo\\\r\n\r\nModFileName=data.bin\r\n\r\n";
+    for (qsizetype at = 0, step = 1; at < base64.size(); at += step, step = step % 13 + 1)
+        package += base64.mid(at, step).toUtf8() + "\r\n";
+    package += "\r\n\r\n";
+    ASSERT_TRUE(Install(Signed(package)));
+    EXPECT_EQ(Read(Ext + QStringLiteral("Pyxo/data.bin")), bytes);
+    // Without an extension name the result names the last file and counts nothing.
+    EXPECT_EQ(Box.LastMessage(), TranslateFormat(QStringLiteral("$MOD_FileInstalled"), {QStringLiteral("data.bin")}));
+}
+
+TEST_F(TInstallerTest, TheRestartNoteOnlyWhenAnotherCopyRuns)
+{
+    for (const bool another : {false, true}) {
+        Environment.AnotherCopyRuns = another;
+        Box.Shown.clear();
+        ASSERT_TRUE(Install(Plain(Main())));
+        EXPECT_EQ(Box.LastMessage().endsWith(QStringLiteral("\n\n") + Translate(QStringLiteral("$MOD_RestartRequired"))), another);
+    }
+}
+
+TEST_F(TInstallerTest, DestinationsInsideTheAllowedFolders)
+{
+    struct TCase {
+        QString InstallPath;
+        QString Name;
+        QString Lands;
+    };
+    const std::vector<TCase> cases = {
+        {QStringLiteral("%AppName%ext\\"), QStringLiteral("a.ext"), Ext + QStringLiteral("a.ext")},
+        {QStringLiteral("%APPNAME%EXT"), QString(), QString()},
+        {QStringLiteral("%appname%\\ext"), QStringLiteral("b.ext"), Data + QStringLiteral("ext/b.ext")},
+        {QStringLiteral("%AppName%lib\\Deep\\Er\\"), QStringLiteral("c\\d.lib"), Lib + QStringLiteral("Deep/Er/c/d.lib")},
+        {QStringLiteral("%AppName%ext"), QStringLiteral("e.ext"), Ext + QStringLiteral("e.ext")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.InstallPath.toStdString());
+        Box.Shown.clear();
+        const bool installed = Install(Plain({c.InstallPath, c.Name.isEmpty() ? QStringLiteral("x.ext") : c.Name, ModuleText.toUtf8()}));
+        EXPECT_EQ(installed, !c.Lands.isEmpty()) << Box.LastMessage().toStdString();
+        if (!c.Lands.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(c.Lands).isFile());
+        }
+    }
+}
+
+} // namespace PackageInstallerTest
