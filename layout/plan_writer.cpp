@@ -337,7 +337,11 @@ TPlanSaveResult SavePlanWithTrains(TRailway &plan, const QString &fileName, cons
 {
     TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, true);
     input.TrainLines = trainLines;
-    return PlanWriterImpl::SaveInput(input, fileName);
+    // The text with the trains, made as the saving command's own check makes the plan's text.
+    const int64_t expected = EnvelopePlanPayload(BuildPlanPayload(input), ClipboardEnvelopeDigits).size();
+    TPlanSaveResult result = PlanWriterImpl::SaveInput(input, fileName);
+    result.Expected = expected;
+    return result;
 }
 
 int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)

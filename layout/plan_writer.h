@@ -74,6 +74,9 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
 struct TPlanSaveResult {
     int64_t Size = -1; ///< bytes written; −1 when the file was not written
     QString Error;     ///< why not
+    /** The size the saving command expects on disk when the writer wrote more than the plan's own text (the
+     *  present trains); −1: the plan's text as SerializePlanToText makes it. */
+    int64_t Expected = -1;
 };
 /**
  * Saves the plan as a plan file. The text is made and enciphered once, written to a temporary file in

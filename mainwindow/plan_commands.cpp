@@ -344,7 +344,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
     } catch (const EKavroError &) {
         sizeOnDisk = false;
     }
-    const bool sizeAsExpected = written.Size == expected;
+    const bool sizeAsExpected = written.Size == (written.Expected >= 0 ? written.Expected : expected);
     if (sizeOnDisk && sizeAsExpected) {
         Saved = true;
         FromRecoveryFile = false;

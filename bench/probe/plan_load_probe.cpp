@@ -89,7 +89,8 @@ int main(int argc, char **argv)
     if (argc == 3 && (withTrains || std::strcmp(argv[1], "--text") == 0)) {
         // The plain text the writers make of the plan the file opens to.
         TRailway plan;
-        LoadPlanFromFile(plan, QString::fromLocal8Bit(argv[2]), false);
+        // With the trains the plan opens as the train-running mode opens it: the turnouts' routes too.
+        LoadPlanFromFile(plan, QString::fromLocal8Bit(argv[2]), withTrains);
         const QByteArray text =
             BuildPlanPayload(GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, withTrains));
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

@@ -431,6 +431,7 @@ void TForm_Main::SetCodeShortcuts()
     const auto set = [this](const char *name, const QKeySequence &keys) {
         Actions.value(QString::fromLatin1(name))->setShortcut(keys);
     };
+    set("Save1", QKeySequence(Qt::CTRL | Qt::Key_S));
     set("NextFreePoint1", QKeySequence(Qt::Key_Tab));
     set("PrevFreePoint1", QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
     set("EditRepeatLastRail", QKeySequence(Qt::Key_Space));

@@ -36,12 +36,14 @@ PLAN_AREA = (190, 80, 1300, 1140)
 RIGHT_BAND = (1100, 60, WIDTH, 1160)
 # Inside the train control frame, offsets from its panel's top left corner: the first locomotive button,
 # the power switch, the throttle knob (at rest, bottom of its travel) and how far it is dragged up.
-LOCO_BUTTON = (30, 30)
-POWER_BUTTON = (40, 110)
-THROTTLE_KNOB = (120, 400)
-THROTTLE_TRAVEL = 160
+LOCO_BUTTON = (65, 297)
+POWER_BUTTON = (94, -69)
+THROTTLE_KNOB = (94, 205)
+THROTTLE_TRAVEL = 80
 # The vehicle buttons stand in the library panel at the left, the first one below the library's name.
 FIRST_VEHICLE_BUTTON = (75, 110)
+# The tool bar's next-free-end button (the third of the red arrows).
+NEXT_FREE_END_BUTTON = (225, 35)
 
 
 Failure = sd.StepFailure
@@ -63,6 +65,25 @@ def changed_box(before, after, box):
         found = (x0, y, x1, y + 1) if not found else \
             (min(found[0], x0), found[1], max(found[2], x1), y + 1)
     return found
+
+
+def black_box(picture, box, least=150):
+    """The top-left corner of the first run of at least `least` black pixels inside `box` that starts
+    after a pixel that is not black, or None."""
+    _, _, rows = picture
+    left, top, right, bottom = box
+    for y in range(top, bottom):
+        row, run = rows[y], 0
+        for x in range(left, right):
+            if row[3 * x:3 * x + 3] == b'\x00\x00\x00':
+                run += 1
+                if run == 1 and (x == left or row[3 * x - 3:3 * x] == b'\x00\x00\x00'):
+                    run = -10 ** 6  # a run from outside the box or already under way: not the display
+                if run >= least:
+                    return x - least + 1, y
+            else:
+                run = 0
+    return None
 
 
 class FirstTrainScenario:
@@ -122,7 +143,10 @@ class FirstTrainScenario:
         # The mode shows its panel with the train control at the right of the plan view.
         panel = changed_box(before, after, RIGHT_BAND)
         check(panel is not None and panel[2] - panel[0] > 100, f'the train control panel appears at the right ({panel})')
-        self.panel = panel
+        # The frame's places are taken from its speed display: the black box at the top of the panel.
+        display = black_box(after, RIGHT_BAND)
+        check(display is not None, 'the train control shows its speed display')
+        self.panel = display
         return panel
 
     def at_panel(self, offset):
@@ -194,6 +218,17 @@ class FirstTrainScenario:
         s.click(*self.find_free_coupler(s))
         picture = sd.crop(s.pixels(), PLAN_AREA)
         s.click(*FIRST_VEHICLE_BUTTON)
+        box = s.wait_for(lambda: next((w for w in s.windows() if w.id != self.main.id and w.width > 100
+                                       and 'Kavroplan' not in w.name), None), timeout=1.5)
+        if box is not None:
+            # The click missed the end by a pixel or two and the program asks for a free end: the
+            # next-free-end key picks one, and the vehicle button is clicked again.
+            self.shot(s, 'free-end-asked')
+            s.key('Return')
+            s.wait_window_gone(box)
+            s.click(*NEXT_FREE_END_BUTTON)
+            picture = sd.crop(s.pixels(), PLAN_AREA)
+            s.click(*FIRST_VEHICLE_BUTTON)
         check(sd.crop(s.pixels(), PLAN_AREA)[2] != picture[2], 'a car is coupled at the free end')
         self.shot(s, 'car-coupled')
 
@@ -250,15 +285,17 @@ class FirstTrainScenario:
         return min(row) + (max(row) - min(row)) // 5, lowest - 10
 
     def find_free_coupler(self, s):
-        """A train's free coupler end: the end of the coloured area of a train (vehicles are drawn in
-        colour, track in black and grey), at its left."""
+        """A train's free coupler end: just beyond the front of the green locomotive, the vehicle furthest to
+        the right in the upper half of the plan (vehicles are drawn in colour, track in black and grey,
+        routes in light green)."""
         left, top, right, bottom = PLAN_AREA
-        picture = s.pixels()
-        coloured = [(x, y) for y in range(top, bottom, 2) for x in range(left, right, 2)
-                    if (lambda p: max(p) - min(p) > 80)(picture[2][y][3 * x:3 * x + 3])]
-        check(coloured, 'a train is drawn on the plan')
-        x, y = min(coloured)
-        return x + 2, y
+        _, _, rows = s.pixels()
+        green = [(x, y) for y in range(top, (top + bottom) // 2) for x in range(left, right)
+                 if (lambda r, g, b: 90 <= g <= 170 and r < 60 and b < 60)(*rows[y][3 * x:3 * x + 3])]
+        check(green, 'a train is drawn on the plan')
+        x = max(p[0] for p in green)
+        ys = [p[1] for p in green if p[0] == x]
+        return x + 4, sum(ys) // len(ys)
 
 
 def main():
