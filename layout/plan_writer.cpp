@@ -260,7 +260,8 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     line(QStringLiteral("# CS=") + Num(checkValue));
     line(QString());
     body += PictureBlocks(state);
-    if (in.WholePlan && in.TrainRunningMode)
+    // The trains go with the whole plan in and out of the mode: outside it they are the lines kept from reading.
+    if (in.WholePlan)
         body += TrainBlocks(in.TrainLines);
     line(PlanEndLine);
     return std::move(body.Bytes);
@@ -307,7 +308,7 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
         if (whole || figure.Selected)
             in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex()});
     }
-    if (whole && in.TrainRunningMode)
+    if (whole)
         for (const QString &trainLine : plan.KeptTrainLines().Lines())
             if (!trainLine.startsWith(QLatin1String("# CS=")))
                 in.TrainLines.append(trainLine);

@@ -1,6 +1,7 @@
 /** @file test_main.cpp Shared main() of the test executables: a QApplication for the tests, none while listing. */
 #include <cstring>
 #include <QApplication>
+#include <QDir>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,8 +41,13 @@ int main(int argc, char **argv)
     // renderer keeps to two threads.
     QTemporaryDir scratchData;
     QTemporaryDir scratchRuntime;
-    if (qEnvironmentVariableIsEmpty("KAVROPLAN_DATA_DIR"))
-        qputenv("KAVROPLAN_DATA_DIR", scratchData.path().toUtf8());
+    // The data folder lies one level down, so that the folders the program keeps beside it (the modules and
+    // the rolling stock) go with the scratch folder too.
+    if (qEnvironmentVariableIsEmpty("KAVROPLAN_DATA_DIR")) {
+        const QString data = scratchData.path() + QStringLiteral("/Kavrolph2");
+        QDir().mkpath(data);
+        qputenv("KAVROPLAN_DATA_DIR", data.toUtf8());
+    }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", scratchRuntime.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("ALSOFT_DRIVERS"))

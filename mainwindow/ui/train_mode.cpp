@@ -458,6 +458,8 @@ void TTrainMode::LeaveTrainRunningMode()
 
     TRailway &plan = Window.Railway();
     TRollingStock &stock = Window.TrainRunning().Stock;
+    // The trains stay with the plan as its kept train lines, so that a save after leaving still holds them.
+    const QStringList trainLines = TrainsSectionLines(stock, plan).Lines;
     plan.DeselectAll();
     stock.FreeSpareTrains();
     stock.FreeBackup();
@@ -503,6 +505,15 @@ void TTrainMode::LeaveTrainRunningMode()
     plan.PairCheckList = QStringList{PairCheckOff};
     plan.ReconnectAll(false);
     plan.PairCheckList.clear();
+    if (!trainLines.isEmpty()) {
+        TKeptTrainLines kept;
+        for (const QString &line : trainLines)
+            kept.Append(line.toUtf8());
+        TPlanEdit edit(plan);
+        edit.Plan().SetKeptTrainLines(std::move(kept));
+        edit.Touch(TPlanPart::Trains);
+        edit.Keep();
+    }
     TEditorState &state = Window.PlanEditor().State;
     state.SnapPairs.clear();
     state.SnapPairIndex = 0;

@@ -496,7 +496,8 @@ TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
 }
 
 // Whether train-running mode is on is given to each read and write: only then are active routes read
-// and written, trains written, and the trains list kept from before the read.
+// and written and the trains list kept from before the read. The trains are written in both, so that a
+// plan saved outside the mode keeps them.
 TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
 {
     const QString train = QStringLiteral("TTrain||||1|0|0|0|0");
@@ -519,8 +520,8 @@ TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
         ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
         const QStringList lines = PlainLines(path);
         EXPECT_EQ(lines.contains(QStringLiteral("  AR|2")), running);
-        EXPECT_EQ(lines.contains(train), running);
-        EXPECT_EQ(lines.contains(car), running);
+        EXPECT_TRUE(lines.contains(train));
+        EXPECT_TRUE(lines.contains(car));
     }
 }
 

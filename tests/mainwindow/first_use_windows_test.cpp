@@ -80,6 +80,7 @@ private:
         void updateState(const QPaintEngineState &) override {}
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawTextItem(const QPointF &, const QTextItem &item) override { Texts << item.text(); }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
         Type type() const override { return User; }
         QStringList &Texts;
     };
@@ -243,8 +244,16 @@ TEST_F(TFirstUseTest, KeypadShortcutsReadAsKeypadKeysInTheMenus)
     QAction *save = main.Action(QStringLiteral("Save1"));
     ASSERT_NE(save, nullptr);
     if (!save->shortcut().isEmpty()) {
-        QMenu *file = main.Action(QStringLiteral("File1"))->menu();
-        EXPECT_TRUE(DrawnItemTexts(*file, save).contains(save->shortcut().toString(QKeySequence::NativeText)));
+        QMenu *file = nullptr;
+        for (QMenu *m : main.findChildren<QMenu *>())
+            if (m->actions().contains(save))
+                file = m;
+        ASSERT_NE(file, nullptr);
+        file->popup(QPoint(10, 10));
+        QApplication::processEvents();
+        const QStringList drawn = DrawnItemTexts(*file, save);
+        file->hide();
+        EXPECT_TRUE(drawn.contains(save->shortcut().toString(QKeySequence::NativeText))) << drawn.join(QLatin1Char('|')).toStdString();
     }
 }
 

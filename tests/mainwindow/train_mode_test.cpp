@@ -4,6 +4,9 @@
 // and stores no undo step on a plan nobody changed. Entering checks the tracks and loads the trains the
 // plan file carries.
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -24,6 +27,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/train_mode.h"
+#include "platform/paths.h"
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock_libraries.h"
 #include "simulation/train.h"
@@ -340,6 +344,13 @@ TEST_F(TTrainModeTest, APlanOpenedInTheModeIsThePlanLeft)
 
 TEST_F(TTrainModeTest, TrainsOfThePlanFileAreLoadedOnEntering)
 {
+    // The shipped rolling stock, as the user's own library.
+    const QString shipped = ProgramFolder() + QStringLiteral("../bin/ext/Pyxo/kavro_rolling_stock.rsl");
+    if (QFileInfo::exists(shipped)) {
+        QDir().mkpath(RollingStockFolder());
+        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        QFile::copy(shipped, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+    }
     TForm_Main &main = StartProgram(QSize(1280, 800));
     LayPlan(main, 3);
     TRailway &plan = main.Railway();
@@ -359,6 +370,8 @@ TEST_F(TTrainModeTest, TrainsOfThePlanFileAreLoadedOnEntering)
     SavePlanAs(main, QStringLiteral("trains.olph"));
     QTest::mouseClick(main.findChild<QToolButton *>(QStringLiteral("SB_CloseExtension")), Qt::LeftButton);
     EXPECT_EQ(stock.TrainCount(), 0) << "leaving removes the trains";
+    // Saved again after leaving, the plan still holds its trains.
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Save1")));
 
     TForm_Main &again = QuitAndOpen(main, QStringLiteral("trains.olph"), QSize(1280, 800));
     EXPECT_EQ(again.TrainRunning().Stock.TrainCount(), 0) << "outside the mode the trains are only kept";
