@@ -25,18 +25,6 @@ namespace VehicleButtonsSessionTest {
 
 using namespace CommandsTest;
 
-// A left click at a pixel of a widget, as the window system sends it.
-void LeftClickAt(QWidget *widget, QPoint at)
-{
-    const QPointF local(at);
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-    QApplication::processEvents();
-}
-
 class TVehicleButtonsSessionTest : public TProgramSessionTest {
 protected:
     void TearDown() override
