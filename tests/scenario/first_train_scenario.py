@@ -42,8 +42,6 @@ THROTTLE_KNOB = (94, 205)
 THROTTLE_TRAVEL = 80
 # The vehicle buttons stand in the library panel at the left, the first one below the library's name.
 FIRST_VEHICLE_BUTTON = (75, 110)
-# The tool bar's next-free-end button (the third of the red arrows).
-NEXT_FREE_END_BUTTON = (225, 35)
 
 
 Failure = sd.StepFailure
@@ -218,17 +216,6 @@ class FirstTrainScenario:
         s.click(*self.find_free_coupler(s))
         picture = sd.crop(s.pixels(), PLAN_AREA)
         s.click(*FIRST_VEHICLE_BUTTON)
-        box = s.wait_for(lambda: next((w for w in s.windows() if w.id != self.main.id and w.width > 100
-                                       and 'Kavroplan' not in w.name), None), timeout=1.5)
-        if box is not None:
-            # The click missed the end by a pixel or two and the program asks for a free end: the
-            # next-free-end key picks one, and the vehicle button is clicked again.
-            self.shot(s, 'free-end-asked')
-            s.key('Return')
-            s.wait_window_gone(box)
-            s.click(*NEXT_FREE_END_BUTTON)
-            picture = sd.crop(s.pixels(), PLAN_AREA)
-            s.click(*FIRST_VEHICLE_BUTTON)
         check(sd.crop(s.pixels(), PLAN_AREA)[2] != picture[2], 'a car is coupled at the free end')
         self.shot(s, 'car-coupled')
 
@@ -293,9 +280,15 @@ class FirstTrainScenario:
         green = [(x, y) for y in range(top, (top + bottom) // 2) for x in range(left, right)
                  if (lambda r, g, b: 90 <= g <= 170 and r < 60 and b < 60)(*rows[y][3 * x:3 * x + 3])]
         check(green, 'a train is drawn on the plan')
-        x = max(p[0] for p in green)
-        ys = [p[1] for p in green if p[0] == x]
-        return x + 4, sum(ys) // len(ys)
+        # A locomotive's body is a tall block of green; a route mark is a thin line of it.
+        columns = {}
+        for x, y in green:
+            columns.setdefault(x, []).append(y)
+        body = [x for x, ys in columns.items() if len(ys) >= 10]
+        check(body, 'a locomotive is drawn on the plan')
+        x = max(body)
+        ys = columns[x]
+        return x + 6, sum(ys) // len(ys)
 
 
 def main():
