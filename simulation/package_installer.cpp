@@ -161,10 +161,13 @@ std::optional<QStringList> ResolveLocation(const QString &installPath, const QSt
     if (name.isEmpty())
         return std::nullopt;
     for (const QString &part : name.split(QLatin1Char('/'))) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+            part.toUtf8().size() > PackageMaxNameBytes)
             return std::nullopt;
         location.append(part);
     }
+    if (location.size() > PackageMaxDepth)
+        return std::nullopt;
     // The data folder itself holds the settings: only its sub-folders take files.
     if (inDataFolder && location.size() < 3)
         return std::nullopt;
@@ -492,7 +495,12 @@ private:
         for (qsizetype i = 0; i + 1 < location.size(); ++i) {
             const QByteArray name = Native(location.at(i));
             if (::mkdirat(folder.Get(), name.constData(), 0755) == 0) {
-                Made.push_back({TFolder(::dup(folder.Get())), name});
+                TFolder parent(::dup(folder.Get()));
+                if (!parent.Open()) {
+                    ::unlinkat(folder.Get(), name.constData(), AT_REMOVEDIR);
+                    throw TWriteError(QStringLiteral("Destination folder cannot be created.").toStdString());
+                }
+                Made.push_back({std::move(parent), name});
             } else if (errno != EEXIST) {
                 throw TWriteError(QStringLiteral("Destination folder cannot be created.").toStdString());
             }
@@ -650,13 +658,20 @@ QStringList PackageLines(const QByteArray &bytes)
 
 QByteArray PackageSignedText(const QStringList &coveredLines, const QString &signer)
 {
-    return (PackageInstallerImpl::TrimRight(coveredLines.join(PackageInstallerImpl::CrLf)) + signer).toUtf8();
+    // A line feed ends the covered text before the name, so that characters cannot move between the last
+    // line and the name under one signature (a name holds no line feed).
+    return (PackageInstallerImpl::TrimRight(coveredLines.join(PackageInstallerImpl::CrLf)) + QLatin1Char('\n') + signer)
+        .toUtf8();
 }
 
 TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &environment)
 {
     using namespace PackageInstallerImpl;
     if (bytes.size() > PackageMaxBytes)
+        return Stop(QStringLiteral("$MOD_BadFile"));
+    // Lines are counted before they are split: a file of nothing but line ends would otherwise cost many
+    // times its size in memory.
+    if (bytes.count('\n') + bytes.count('\r') > PackageMaxLines)
         return Stop(QStringLiteral("$MOD_BadFile"));
     QStringList lines = PackageLines(bytes);
 

@@ -25,6 +25,12 @@ inline const QString PackageSignaturePrefix = QStringLiteral("# Signature=");
 inline constexpr int64_t PackageMaxBytes = 64ll * 1024 * 1024;
 inline constexpr int PackageMaxFiles = 256;
 inline constexpr int64_t PackageFileMaxBytes = 32ll * 1024 * 1024;
+/** Most lines a package may have (its Base64 lines of 76 characters fill the largest package in about
+ *  900,000 lines). */
+inline constexpr int64_t PackageMaxLines = 2 * 1024 * 1024;
+/** Most folders and file name a destination may have below its place, and the longest name of one (bytes). */
+inline constexpr int PackageMaxDepth = 16;
+inline constexpr int PackageMaxNameBytes = 255;
 /** The program version a package's "MinReqVer" is compared with. */
 inline constexpr int64_t PackageProgramVersion = 2002;
 /** Key of "kavroplan.conf" with more trusted public keys (Base64 of 32 bytes, separated by blanks, "," or ";"). */

@@ -101,7 +101,7 @@ const QStringList RunSuspendedShortcuts = {QStringLiteral("ExtRTS_ChangeDirectio
 /** The tool panels whose controls are locked while the power is on. */
 const char *const LockedPanels[] = {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Layers"};
 /** The buttons locked besides the panels. */
-const char *const LockedButtons[] = {"SB_Zoom1to1forPrintout_dntr_", "SB_Roulette"};
+const char *const LockedButtons[] = {"SB_Zoom1to1forPrintout_dntr_", "SB_Roulette", "SB_3D"};
 /** The property of a locomotive button that the driving keeps for "its train had a positive target speed". */
 const char *const RunningProperty = "DrivingRunning";
 
@@ -387,11 +387,12 @@ void TRunController::PowerOnSetUp(TRunView &view)
 
     Locks = std::make_unique<TRunLocks>();
     if (in3D) {
-        view.PowerOnSetUp();
+        // Registered first: a set-up that fails half way is still taken down.
         Locks->Add([v = &view, this] {
             if (ActiveView == v)
                 v->PowerOffTakeDown();
         });
+        view.PowerOnSetUp();
     } else {
         LockWindow2D();
     }
@@ -446,6 +447,9 @@ void TRunController::LockWindow2D()
         tape->trigger();
     Window.SetStatusText(QString(), 0);
     Window.SetStatusText(QString(), -1);
+
+    // Opening the 3D viewer would end this run from inside its own frame loop.
+    locks.Disable(Window.OwnItems().ViewIn3D.data());
 
     auto suspension = std::make_shared<TShortcutSuspension>();
     SuspendShortcuts(Window, *suspension, RunSuspendedShortcuts);

@@ -37,6 +37,7 @@
 #include "layout/library_notices.h"
 #include "layout/library_queries.h"
 #include "layout/plan_edit.h"
+#include "layout/plan_writer.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/plan_commands.h"
@@ -52,6 +53,7 @@
 #include "simulation/trains_file.h"
 #include "simulation/ui/scale_dialog.h"
 #include "track/joint_compat.h"
+#include "track/rail_file_lines.h"
 #include "track/straight_rail.h"
 
 
@@ -350,7 +352,11 @@ void TTrainMode::LoadTrainsOfPlan()
     const QStringList lines = plan.KeptTrainLines().Lines();
     if (lines.size() <= 1)
         return;
-    LoadTrains(lines, TTrainsReadContext{plan, TrackLibraries().LibraryParts, running.Vehicles, running.Stock});
+    const TTrainsRead read =
+        LoadTrains(lines, TTrainsReadContext{plan, TrackLibraries().LibraryParts, running.Vehicles, running.Stock});
+    // Trains that could not be read stay with the plan as they were, for a save to keep them.
+    if (read.Stopped && running.Stock.TrainCount() == 0)
+        return;
     // The trains now live in the rolling stock; a save in the mode writes them from there.
     TPlanEdit edit(plan);
     edit.Plan().SetKeptTrainLines(TKeptTrainLines());
@@ -458,8 +464,14 @@ void TTrainMode::LeaveTrainRunningMode()
 
     TRailway &plan = Window.Railway();
     TRollingStock &stock = Window.TrainRunning().Stock;
-    // The trains stay with the plan as its kept train lines, so that a save after leaving still holds them.
-    const QStringList trainLines = TrainsSectionLines(stock, plan).Lines;
+    // The trains stay with the plan as its kept train lines, so that a save after leaving still holds them
+    // and entering again finds them: behind the check value of the tracks they stand on, as a file has them.
+    const TTrainsSection section = TrainsSectionLines(stock, plan);
+    ReportTrainsNotWritten(section.NotWritten);
+    QStringList trainLines;
+    if (!section.Lines.isEmpty())
+        trainLines = QStringList{QStringLiteral("# CS=") + FloatToStrG(WritableNumber(TrackCheckValue(plan)))} +
+                     section.Lines;
     plan.DeselectAll();
     stock.FreeSpareTrains();
     stock.FreeBackup();

@@ -370,6 +370,10 @@ TEST_F(TTrainModeTest, TrainsOfThePlanFileAreLoadedOnEntering)
     SavePlanAs(main, QStringLiteral("trains.olph"));
     QTest::mouseClick(main.findChild<QToolButton *>(QStringLiteral("SB_CloseExtension")), Qt::LeftButton);
     EXPECT_EQ(stock.TrainCount(), 0) << "leaving removes the trains";
+    // Entered again in the same run, the mode finds the trains it left.
+    OpenModule(main);
+    EXPECT_EQ(stock.TrainCount(), 1);
+    QTest::mouseClick(main.findChild<QToolButton *>(QStringLiteral("SB_CloseExtension")), Qt::LeftButton);
     // Saved again after leaving, the plan still holds its trains.
     ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Save1")));
 

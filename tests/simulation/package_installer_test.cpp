@@ -287,6 +287,9 @@ TEST_F(TInstallerTest, WhatTheSignatureCovers)
         {"a signature of the wrong length", body + "# Signature=Kavro Works|AAAA\r\n", TPackageSignature::Invalid},
         {"a changed signer", Replaced(good, "Signature=Kavro Works", "Signature=Kavro Work"), TPackageSignature::Invalid},
         {"a blank inside a line", Replaced(good, "ModName=Trains", "ModName= Trains"), TPackageSignature::Invalid},
+        {"letters moved from the name to the last line",
+         body.chopped(2) + "Ka\r\n" + Replaced(line, "Signature=Kavro Works", "Signature=vro Works"),
+         TPackageSignature::Invalid},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
