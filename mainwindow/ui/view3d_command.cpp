@@ -1,6 +1,8 @@
 /** @file view3d_command.cpp The 3D command of the main window. */
 #include "mainwindow/ui/view3d_command.h"
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
@@ -175,15 +177,6 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     TRunController &control = mainWindow.RunControl();
     TF_TrainCtrl &frame = ViewerTrainFrame(viewer);
     TRunView3D view(viewer, mainWindow.TrainRunning(), control, frame);
-    view.HighlightLoco3D(-1);
-    view.WireViewer();
-    control.Views3D = &view;
-    control.ArrowRoot = viewer.LayoutRoot();
-    control.TrainMoved3D = [&view](TTrain &train) { view.TrainMoved(train); };
-    viewer.Panel_Right->show();
-    control.AttachView3D(frame, view);
-    // The buttons take the frame's width once the viewer has laid it out.
-    QTimer::singleShot(0, &frame, [&frame] { frame.FitLocoButtons(); });
     const auto detach = [&] {
         if (viewer.RunMode().PowerOn())
             control.SwitchPowerOff();
@@ -195,12 +188,32 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
         viewer.Panel_Right->hide();
         control.AttachMainFrame();
     };
-    try {
-        viewer.ShowModal();
-    } catch (...) {
-        detach();
-        throw;
-    }
+    // From the wiring on, the controller points at this view: an exception on the way out takes that back
+    // before the view goes (its own error is the one reported).
+    struct TDetachOnError {
+        const std::function<void()> Detach;
+        bool Done = false;
+        ~TDetachOnError()
+        {
+            if (Done)
+                return;
+            try {
+                Detach();
+            } catch (...) {
+            }
+        }
+    } guard{detach};
+    view.HighlightLoco3D(-1);
+    view.WireViewer();
+    control.Views3D = &view;
+    control.ArrowRoot = viewer.LayoutRoot();
+    control.TrainMoved3D = [&view](TTrain &train) { view.TrainMoved(train); };
+    viewer.Panel_Right->show();
+    control.AttachView3D(frame, view);
+    // The buttons take the frame's width once the viewer has laid it out.
+    QTimer::singleShot(0, &frame, [&frame] { frame.FitLocoButtons(); });
+    viewer.ShowModal();
+    guard.Done = true;
     detach();
 }
 
