@@ -153,6 +153,13 @@ QString StripTrailingDot(const QString &text)
     return StripTrailingChar(text, QLatin1Char('.'));
 }
 
+QString WithoutFirstAmpersand(QString text)
+{
+    if (const qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0)
+        text.remove(at, 1);
+    return text;
+}
+
 QString CharsToStr(const std::vector<QChar> &chars)
 {
     return QString(chars.data(), qsizetype(chars.size()));

@@ -35,6 +35,8 @@ QString SplitOnLastChar(QString &text, QChar c);
 QString StripTrailingChar(const QString &text, QChar c);
 /** Returns the text without a trailing ".". */
 QString StripTrailingDot(const QString &text);
+/** Returns a menu caption without its first "&" (the shortcut mark), as it reads in a title. */
+QString WithoutFirstAmpersand(QString text);
 /** Returns the characters as one text. */
 QString CharsToStr(const std::vector<QChar> &chars);
 /** Returns the text trimmed, blanks as "&nbsp;" and hyphens as "&#8209;", so an HTML cell does not wrap. */

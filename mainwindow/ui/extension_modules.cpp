@@ -13,6 +13,7 @@
 #include "foundation/numbers.h"
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
@@ -320,9 +321,7 @@ void TExtensionModules::OpenModule(QAction *item)
         toolbox->setProperty("Tag", 1);
     }
 
-    QString caption = item->text();
-    if (const qsizetype amp = caption.indexOf(QLatin1Char('&')); amp >= 0)
-        caption.remove(amp, 1);
+    const QString caption = WithoutFirstAmpersand(item->text());
     trainMode.OpenModuleCaption = caption;
 
     // A module that did not open the mode leaves no name or caption behind.

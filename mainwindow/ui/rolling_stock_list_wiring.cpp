@@ -11,6 +11,7 @@
 #include "foundation/message_box.h"
 #include "foundation/run_mode.h"
 #include "foundation/system_routines.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
@@ -27,14 +28,6 @@ namespace RollingStockListWiringImpl {
 
 // The list's own failure text: the same words in every language.
 const QString CannotShowList = QStringLiteral("Unable to show the list.");
-
-QString WithoutFirstAmpersand(QString text)
-{
-    const qsizetype at = text.indexOf(QLatin1Char('&'));
-    if (at >= 0)
-        text.remove(at, 1);
-    return text;
-}
 
 // The caption of a check box of the settings window, or the English one while no such window exists.
 QString SettingsBoxCaption(const QString &path, const QString &english)

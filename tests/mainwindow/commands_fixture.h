@@ -25,11 +25,29 @@
 #include "mainwindow/plan_commands.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 #include "tests/layout/railway_fixture.h"
 #include "tests/scripted_message_box.h"
+#include "track/straight_rail.h"
 
 namespace CommandsTest {
+
+/** Lays one H0 straight of 600 mm from the origin as one undo step, shows it at zoom 1 and returns it. */
+inline TRail *LayH0Straight(TForm_Main &main)
+{
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    metrics.ScaleName = QStringLiteral("H0");
+    TRailway &plan = main.Railway();
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, TJunctionPoint(), 600, false));
+    plan.PushUndo();
+    main.ResetView();
+    main.PaintBox()->PlanChanged();
+    QApplication::processEvents();
+    return plan.GetRail(0);
+}
 
 /** A left click at a pixel of a widget, as the window system sends it. */
 inline void LeftClickAt(QWidget *widget, QPoint at)

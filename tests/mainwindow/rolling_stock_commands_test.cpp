@@ -182,16 +182,8 @@ protected:
 // with a click in the plan view.
 void LayAndSelectStraight(TForm_Main &main)
 {
-    TRailMetrics metrics;
-    metrics.Gauge = 16.5;
-    metrics.Scale = 87;
-    metrics.ScaleName = QStringLiteral("H0");
     TRailway &plan = main.Railway();
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, TJunctionPoint(), 600, false));
-    plan.PushUndo();
-    main.ResetView();
-    main.PaintBox()->PlanChanged();
-    QApplication::processEvents();
+    LayH0Straight(main);
     const TPoint at = main.View().PlanToScreen(300, 0);
     LeftClickAt(main.PaintBox(), QPoint(at.X, at.Y));
     ASSERT_TRUE(plan.GetRail(0)->Selected);

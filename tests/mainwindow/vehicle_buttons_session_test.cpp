@@ -33,20 +33,7 @@ protected:
         TProgramSessionTest::TearDown();
     }
     // Lays one H0 straight of 600 mm along +X from the origin and shows the whole plan.
-    static TRail *LayStraight(TForm_Main &main)
-    {
-        TRailMetrics metrics;
-        metrics.Gauge = 16.5;
-        metrics.Scale = 87;
-        metrics.ScaleName = QStringLiteral("H0");
-        TRailway &plan = main.Railway();
-        plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, TJunctionPoint(), 600, false));
-        plan.PushUndo();
-        main.ResetView();
-        main.PaintBox()->PlanChanged();
-        QApplication::processEvents();
-        return plan.GetRail(0);
-    }
+    static TRail *LayStraight(TForm_Main &main) { return LayH0Straight(main); }
     static QPoint PixelOf(const TForm_Main &main, double x, double y)
     {
         const TPoint p = main.View().PlanToScreen(x, y);
