@@ -323,10 +323,17 @@ TPlanSaveResult SaveInput(const TPlanWriteInput &input, const QString &fileName)
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), FileEnvelopeDigits);
     if (bytes.isEmpty())
         return Failed(QStringLiteral("The plan text could not be enciphered."));
-    return WriteAtomically(fileName, bytes);
+    TPlanSaveResult result = WriteAtomically(fileName, bytes);
+    result.Expected = bytes.size();
+    return result;
 }
 
 } // namespace PlanWriterImpl
+
+TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName)
+{
+    return PlanWriterImpl::SaveInput(input, fileName);
+}
 
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)
 {
@@ -338,11 +345,7 @@ TPlanSaveResult SavePlanWithTrains(TRailway &plan, const QString &fileName, cons
 {
     TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, true);
     input.TrainLines = trainLines;
-    // The text with the trains, made as the saving command's own check makes the plan's text.
-    const int64_t expected = EnvelopePlanPayload(BuildPlanPayload(input), ClipboardEnvelopeDigits).size();
-    TPlanSaveResult result = PlanWriterImpl::SaveInput(input, fileName);
-    result.Expected = expected;
-    return result;
+    return PlanWriterImpl::SaveInput(input, fileName);
 }
 
 int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)

@@ -74,10 +74,13 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
 struct TPlanSaveResult {
     int64_t Size = -1; ///< bytes written; −1 when the file was not written
     QString Error;     ///< why not
-    /** The size the saving command expects on disk when the writer wrote more than the plan's own text (the
-     *  present trains); −1: the plan's text as SerializePlanToText makes it. */
+    /** The size of the text the writer made, which the saving command expects on disk; −1 unknown (the
+     *  command then makes the plan's text to know it). */
     int64_t Expected = -1;
 };
+/** Saves the gathered input as a plan file, as SavePlanToFile does: the text is made once, and its size
+ *  is the result's Expected. */
+TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName);
 /**
  * Saves the plan as a plan file. The text is made and enciphered once, written to a temporary file in
  * the target's folder, flushed and synced, checked (its size equals the text's, no zero byte), and

@@ -22,6 +22,8 @@
 #include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "platform/check.h"
+#include "simulation/train_running.h"
+#include "simulation/trains_file.h"
 
 namespace PlanCommandsImpl {
 
@@ -77,7 +79,7 @@ QString SaveCheckMessage(const QString &code)
 }
 
 TPlanCommands::TPlanCommands(TRailway &plan, TPlanCommandHost &host)
-    : Plan(plan), Host(host), Writer(SavePlanToFile)
+    : Plan(plan), Host(host)
 {
     RecoveryFile = RecoveryFileName();
 }
@@ -86,7 +88,26 @@ TPlanCommands::~TPlanCommands() = default;
 
 void TPlanCommands::SetWriter(TPlanFileWriter writer)
 {
-    Writer = writer ? std::move(writer) : TPlanFileWriter(SavePlanToFile);
+    Writer = std::move(writer);
+}
+
+// The plan's text is made once per save. In the train-running mode the trains are written as they stand
+// now, straight from the rolling stock; trains the mode could not read stay as the plan kept their lines
+// (the rolling stock then holds none), so that a save never drops them.
+TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName)
+{
+    const bool trainMode = Host.TrainMode();
+    if (Writer)
+        return Writer(Plan, fileName, trainMode);
+    TPlanWriteInput input = GatherPlanWriteInput(Plan, true, TMarkerMode::AtTrackLayer, trainMode);
+    TTrainsSection section;
+    if (trainMode && Trains && (Trains->Stock.TrainCount() > 0 || input.TrainLines.isEmpty())) {
+        section = TrainsSectionLines(Trains->Stock, Plan);
+        input.TrainLines = section.Lines;
+    }
+    const TPlanSaveResult result = SavePlanInput(input, fileName);
+    ReportTrainsNotWritten(section.NotWritten);
+    return result;
 }
 
 // ---- prompts ------------------------------------------------------------------------------------
@@ -324,10 +345,8 @@ bool TPlanCommands::Save(bool fromSaveAs)
         if (answer != mrYes)
             return Saved;
     }
-    const bool trainMode = Host.TrainMode();
     Plan.SetSaveStamp(MakeSaveStamp());
-    const int64_t expected = SerializePlanToText(Plan, true, TMarkerMode::AtTrackLayer, trainMode);
-    const TPlanSaveResult written = Writer(Plan, FileName, trainMode);
+    const TPlanSaveResult written = WriteFile(FileName);
     if (written.Size < 0) {
         ShowMessageEx(Translate(QStringLiteral("$eProjectSaveError")) + QStringLiteral("\n\n(") + written.Error +
                           QLatin1Char(')'),
@@ -344,7 +363,10 @@ bool TPlanCommands::Save(bool fromSaveAs)
     } catch (const EKavroError &) {
         sizeOnDisk = false;
     }
-    const bool sizeAsExpected = written.Size == (written.Expected >= 0 ? written.Expected : expected);
+    const int64_t expected = written.Expected >= 0
+                                 ? written.Expected
+                                 : SerializePlanToText(Plan, true, TMarkerMode::AtTrackLayer, Host.TrainMode());
+    const bool sizeAsExpected = written.Size == expected;
     if (sizeOnDisk && sizeAsExpected) {
         Saved = true;
         FromRecoveryFile = false;
@@ -411,7 +433,7 @@ void TPlanCommands::AutoSave()
     if (!TakeRecoveryLock()) {
         error = QStringLiteral("Cannot create file \"%1\". The file is in use by another program.").arg(RecoveryFile);
     } else {
-        const TPlanSaveResult written = Writer(Plan, RecoveryFile, Host.TrainMode());
+        const TPlanSaveResult written = WriteFile(RecoveryFile);
         if (written.Size < 0)
             error = written.Error;
     }

@@ -15,6 +15,7 @@
 
 class QLockFile;
 class TRailway;
+class TTrainRunning;
 
 /** What the plan commands ask of the main window. Every operation has a harmless default, so that a
  *  test host overrides only what it scripts. */
@@ -57,7 +58,7 @@ public:
     virtual void ProcessEvents() {}
 };
 
-/** The writer the save command uses; tests replace it to stage a short write. */
+/** A writer in place of the save command's own (tests stage a short write with one). */
 using TPlanFileWriter = std::function<TPlanSaveResult(TRailway &plan, const QString &fileName, bool trainMode)>;
 
 /** The save check's complaint about a file that may not have been written correctly; `code` is the
@@ -88,7 +89,11 @@ public:
     QString ModuleName;        ///< the open extension module's name (empty: none), for the caption
     QString ModuleCaption;     ///< the open module's menu caption without "&"
 
-    /** Replaces the writer of the save command (tests); empty: SavePlanToFile. */
+    /** The trains saved with the plan in the train-running mode (the rolling stock as it stands); none:
+     *  the plan's kept train lines are saved. Not owned; set once by the main window that owns them. */
+    const TTrainRunning *Trains = nullptr;
+
+    /** Replaces the writer of the save command (tests); empty: the command's own. */
     void SetWriter(TPlanFileWriter writer);
 
     // ---- commands ----
@@ -146,6 +151,7 @@ public:
 private:
     enum class TPromptAnswer { Go, No, Stop };
     TPromptAnswer SavePrompt();
+    TPlanSaveResult WriteFile(const QString &fileName);
     bool ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead);
     bool TakeRecoveryLock();
     void SaveRecentFiles() const;

@@ -80,8 +80,14 @@ void CopyPlacement(const TStraightRail &from, TStraightRail &to)
 
 } // namespace RailcarImpl
 
+namespace RailcarIdentity {
+
+uint64_t LastVehicleId = 0; // vehicles are made on the main thread only
+
+} // namespace RailcarIdentity
+
 TRailcar::TRailcar(const QString &name, const QString &partNumber, double length)
-    : Name(name), PartNumber(partNumber)
+    : Name(name), PartNumber(partNumber), Id(++RailcarIdentity::LastVehicleId)
 {
     using namespace RailcarImpl;
     Body = std::make_unique<TStraightRail>(name, partNumber, PartMetrics(), Origin(), length, false);
@@ -210,6 +216,7 @@ std::unique_ptr<TRailcar> TRailcar::CreateCopy() const
     copy->SetDriveDirection(DriveDirection);
     copy->SetTrain(Train);
     copy->SetSelected(false);
+    copy->Id = Id;
     return copy;
 }
 

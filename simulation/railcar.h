@@ -103,6 +103,10 @@ public:
      *  couplers with their tips), so that hit and overlap tests can skip vehicles far away; kept by every
      *  placement. Empty (never placed) means unknown: a test then looks at the vehicle. */
     TPlanBox Bounds;
+    /** Stable identity of the vehicle (not saved): new for every vehicle made, kept by its copies (undo
+     *  steps, the drag backup, the run's spare trains), so that a locomotive keeps its place in the
+     *  locomotive list while its train is copied, coupled or split. */
+    uint64_t Id = 0;
 
     // ---- construction and small operations ----
     /** Makes the front (false) or rear (true) coupler piece from the parameters and the settings'

@@ -12,6 +12,7 @@
 #include "simulation/car_collisions.h"
 #include "simulation/route_walk.h"
 #include "simulation/stock_messages.h"
+#include "simulation/train.h"
 #include "track/flex_rail.h"
 
 namespace RailcarComputeImpl {
@@ -195,7 +196,7 @@ bool TRailcar::FindChordPoint(TChordSearch &search, double length)
         if (next == &piece && !dynamic_cast<TFlexRail *>(&piece))
             return false;
         TJointPass pass;
-        if (++entries > entryLimit || !PassJoint(piece, r, *next, JoinLimits, pass))
+        if (++entries > entryLimit || !PassJoint(piece, r, *next, JoinLimits, pass, Train ? Train->Walk : nullptr))
             return false;
         walkedBefore += search.Step - r.X;
         search.Base = pass.Base;

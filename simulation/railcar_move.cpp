@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "simulation/route_walk.h"
+#include "simulation/train.h"
 
 namespace RailcarMoveImpl {
 
@@ -43,7 +44,7 @@ bool TRailcar::Move(bool rotateWheels, double dist)
         if (r.Z >= 0)
             break;
         TJointPass pass;
-        if (!r.Neighbour || entries >= entryLimit || !PassJoint(*piece, r, *r.Neighbour, JoinLimits, pass))
+        if (!r.Neighbour || entries >= entryLimit || !PassJoint(*piece, r, *r.Neighbour, JoinLimits, pass, Train ? Train->Walk : nullptr))
             return false;
         rest = r.X;
         if (pass.EntryEnd != entryEnd) {

@@ -10,6 +10,7 @@
 #include "foundation/plan_view.h"
 #include "foundation/run_mode.h"
 #include "layout/plan_draw_state.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/canvas.h"
 #include "platform/check.h"
@@ -85,8 +86,21 @@ bool SameTrain(const TTrain &live, const TTrain &copy)
 
 } // namespace RollingStockImpl
 
-TRollingStock::TRollingStock(const TRunMode &mode) : Mode(mode), ObserverRef(&RollingStockImpl::SilentObserver())
+TRollingStock::TRollingStock(const TRunMode &mode, TRailway *plan)
+    : Mode(mode), PlanRef(plan), ObserverRef(&RollingStockImpl::SilentObserver())
 {
+    Walk.Plan = plan;
+}
+
+// The trains are saved with the plan: a change of them is a change of the plan, told with the notices an
+// edit of the plan sends, so that the views repaint, the commands follow and the plan counts as changed.
+void TRollingStock::StockChanged()
+{
+    ObserverRef->StockChanged();
+    if (PlanRef) {
+        PlanRef->Observer().PlanChanged();
+        PlanRef->Observer().PlanEdited(TPlanPart::Trains);
+    }
 }
 
 TRollingStock::~TRollingStock()
@@ -109,6 +123,7 @@ void TRollingStock::Clear()
     GrabbedVehicle = nullptr;
     LastPlacedVehicle = nullptr;
     Locos.clear();
+    LocoIds.clear();
     Trains.clear();
     CurrentPoint = -1;
 }
@@ -116,6 +131,7 @@ void TRollingStock::Clear()
 int32_t TRollingStock::AddTrain(std::unique_ptr<TTrain> train)
 {
     KAVRO_CHECK(train, "no train added to the rolling stock");
+    train->Walk = &Walk;
     Trains.push_back(std::move(train));
     return TrainCount() - 1;
 }
@@ -160,13 +176,38 @@ TRailcar *TRollingStock::GetLoco(int32_t index) const
     return Locos[size_t(index)];
 }
 
+// A locomotive's index names its button, its engine sound and its marker for the whole mode, so the list
+// keeps its order: the locomotives listed before stay in their order (found by identity, since undo and
+// the run's repairs put copies in place of the cars), the others follow in train and car order. Without
+// this, a coupling or uncoupling that reorders the trains would hand one locomotive's button to another.
 void TRollingStock::RebuildLocoList()
 {
-    Locos.clear();
+    std::vector<TRailcar *> present;
     for (const std::unique_ptr<TTrain> &train : Trains)
         for (const std::unique_ptr<TRailcar> &car : train->Cars)
             if (car->GetMaxSpeed(false) > 0)
-                Locos.push_back(car.get());
+                present.push_back(car.get());
+    std::unordered_map<uint64_t, TRailcar *> byId;
+    for (TRailcar *car : present)
+        byId.emplace(car->Id, car);
+    Locos.clear();
+    std::vector<uint64_t> ids;
+    for (const uint64_t id : LocoOrder) {
+        const auto it = byId.find(id);
+        if (it == byId.end() || !it->second)
+            continue;
+        Locos.push_back(it->second);
+        ids.push_back(id);
+        it->second = nullptr;
+    }
+    for (TRailcar *car : present)
+        if (byId[car->Id] == car) {
+            Locos.push_back(car);
+            ids.push_back(car->Id);
+            byId[car->Id] = nullptr;
+        }
+    LocoOrder = ids;
+    LocoIds = std::move(ids);
 }
 
 // ---- free coupler ends --------------------------------------------------------------------------
@@ -270,7 +311,7 @@ TUndoRecRTS TRollingStock::TakeStep(const TUndoRecRTS *previous) const
 void TRollingStock::StoreStep(TUndoRecRTS step)
 {
     if (UndoIndex >= 0)
-        ObserverRef->StockChanged();
+        StockChanged();
     if (UndoIndex < UndoDepth - 1) {
         ++UndoIndex;
         for (int32_t k = UndoIndex; k < UndoDepth; ++k)
@@ -323,8 +364,10 @@ void TRollingStock::PutBack(const TUndoRecRTS &step)
 {
     Clear();
     Trains.reserve(step.Trains.size());
-    for (const std::shared_ptr<const TTrain> &copy : step.Trains)
+    for (const std::shared_ptr<const TTrain> &copy : step.Trains) {
         Trains.push_back(copy->CreateCopy());
+        Trains.back()->Walk = &Walk;
+    }
     CurrentPoint = step.CurrentPoint;
 }
 
@@ -333,7 +376,7 @@ void TRollingStock::AfterStepRestored()
     ObserverRef->StockStepRestored();
     RebuildLocoList();
     ObserverRef->VehicleButtonsChanged();
-    ObserverRef->StockChanged();
+    StockChanged();
 }
 
 void TRollingStock::Undo()

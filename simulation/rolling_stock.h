@@ -9,6 +9,7 @@
 #include "foundation/junction_point.h"
 #include "layout/plan_layers.h"
 #include "platform/types.h"
+#include "simulation/route_walk.h"
 
 class TFigure;
 class TRail;
@@ -84,8 +85,10 @@ public:
     static constexpr int32_t UndoDepth = 50; ///< undo steps kept, the base state included
 
     /** Makes an empty collection without history; it reads whether the train control's power is on from
-     *  `mode` (not owned, outlives the collection). */
-    explicit TRollingStock(const TRunMode &mode);
+     *  `mode`. The trains stand on `plan` and are saved with it: every stored, undone or redone step is
+     *  told to the plan's listener as a change of the plan (none: nobody is told). Neither is owned; both
+     *  outlive the collection. */
+    explicit TRollingStock(const TRunMode &mode, TRailway *plan = nullptr);
     /** Frees the spare trains, the backup, the undo steps and the trains, in that order. */
     ~TRollingStock();
     TRollingStock(const TRollingStock &) = delete;
@@ -97,6 +100,9 @@ public:
     int32_t CurrentPoint = -1; ///< current free coupler end, an index into GetFreePoints; −1 none; unchecked
     std::unique_ptr<TTrain> SpareTrainA; ///< first train copy kept by the run loop's contact handling
     std::unique_ptr<TTrain> SpareTrainB; ///< second train copy kept by the run loop's contact handling
+    /** Whom the walks of the trains report the turnouts they throw: the plan the trains stand on (from
+     *  the constructor) and, while the power is on, the run as the listener (set by the run). */
+    TRouteWalkReport Walk;
     /** The vehicle a press grabbed for a drag (the drag's anchor); none when no drag runs. Every operation
      *  that frees or replaces cars clears it. */
     TRailcar *GrabbedVehicle = nullptr;
@@ -125,7 +131,11 @@ public:
     TRailcar *GetLoco(int32_t index) const;
     /** Returns the number of locomotives. */
     int32_t LocoCount() const { return int32_t(Locos.size()); }
-    /** Lists the cars with a top speed above 0 km/h, in train order and within a train in car order. */
+    /** Returns the vehicle identities of the locomotives in list order, as the list was last rebuilt. */
+    const std::vector<uint64_t> &LocoIdentities() const { return LocoIds; }
+    /** Lists the cars with a top speed above 0 km/h. The locomotives listed before keep their order (by
+     *  vehicle identity, so copies of them too); the others follow in train order and within a train in
+     *  car order. Clear keeps the order, so undo and redo do not reorder the locomotives. */
     void RebuildLocoList();
 
     // ---- free coupler ends ----
@@ -280,9 +290,12 @@ public:
 
 private:
     const TRunMode &Mode;
+    TRailway *PlanRef;
     TRollingStockObserver *ObserverRef;
     TTrains Trains;
     TLocos Locos;
+    std::vector<uint64_t> LocoIds;   // the vehicle identities of Locos, in the same order
+    std::vector<uint64_t> LocoOrder; // the order the next rebuild keeps; Clear keeps it for undo and redo
     TUndoRecRTS Backup;
     std::array<TUndoRecRTS, UndoDepth> UndoRing;
     int32_t UndoIndex = -1; // the step holding the present state; −1 none stored
@@ -296,4 +309,5 @@ private:
     void StoreStep(TUndoRecRTS step);
     void PutBack(const TUndoRecRTS &step);
     void AfterStepRestored();
+    void StockChanged();
 };

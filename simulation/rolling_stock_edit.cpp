@@ -82,17 +82,21 @@ bool DistanceAlong(const TRail &piece, double x, double y, const TPlanView &view
     return false;
 }
 
-// Installs the plan as the one the route walks report thrown turnouts to while it lives, and puts the
-// one installed before back afterwards.
+// Makes the plan the one the walks of the collection's trains report thrown turnouts to while it lives
+// (a collection made without its plan learns it here), and puts the report back afterwards.
 class TReportThrownTo {
 public:
-    explicit TReportThrownTo(TRailway &plan) : Previous(SetRouteWalkPlan(&plan)) {}
-    ~TReportThrownTo() { SetRouteWalkPlan(Previous); }
+    TReportThrownTo(TRouteWalkReport &report, TRailway &plan) : Report(report), Previous(report)
+    {
+        Report.Plan = &plan;
+    }
+    ~TReportThrownTo() { Report = Previous; }
     TReportThrownTo(const TReportThrownTo &) = delete;
     TReportThrownTo &operator=(const TReportThrownTo &) = delete;
 
 private:
-    TRailway *Previous;
+    TRouteWalkReport &Report;
+    TRouteWalkReport Previous;
 };
 
 } // namespace RollingStockEditImpl
@@ -286,7 +290,7 @@ bool TRollingStock::DragVehicleOnTrack(TRailway &plan, const TPlanView &view, in
     } else if (!DistanceAlong(*piece, planX, planY, view, pixel, distance)) {
         return false;
     }
-    const TReportThrownTo reporting(plan);
+    const TReportThrownTo reporting(Walk, plan);
     car->PlaceOnRail(piece, route, distance, car->Reversed);
     TTrain &train = *car->Train;
     train.LeadCar = train.IndexOfCar(car);

@@ -14,8 +14,6 @@
 namespace RouteWalkImpl {
 
 TSwitchworkClassTests ClassTests;
-ITurnoutListener *Listener = nullptr;
-TRailway *Plan = nullptr;
 
 } // namespace RouteWalkImpl
 
@@ -44,35 +42,25 @@ bool IsPlainRouteTrack(const TRail &piece)
            dynamic_cast<const TFlexRail *>(&piece);
 }
 
-ITurnoutListener *SetTurnoutListener(ITurnoutListener *listener)
-{
-    ITurnoutListener *previous = RouteWalkImpl::Listener;
-    RouteWalkImpl::Listener = listener;
-    return previous;
-}
-
-TRailway *SetRouteWalkPlan(TRailway *plan)
-{
-    TRailway *previous = RouteWalkImpl::Plan;
-    RouteWalkImpl::Plan = plan;
-    return previous;
-}
-
-void ThrowTurnout(TRail &piece, int32_t route, bool withSound)
+void ThrowTurnout(TRail &piece, int32_t route, bool withSound, const TRouteWalkReport &report)
 {
     if (IsPlainRouteTrack(piece))
         return;
     // The plan learns of the change before it happens: its undo snapshot of the piece must not be shared.
-    if (RouteWalkImpl::Plan)
-        RouteWalkImpl::Plan->MarkRailChanged(&piece);
+    if (report.Plan)
+        report.Plan->MarkRailChanged(&piece);
     piece.SetRoute(route);
-    if (RouteWalkImpl::Listener)
-        RouteWalkImpl::Listener->TurnoutThrown(piece, withSound);
+    // A thrown piece is saved with its route: the plan counts as changed, and its views show the route.
+    if (report.Plan)
+        report.Plan->Observer().PlanChanged();
+    if (report.Listener)
+        report.Listener->TurnoutThrown(piece, withSound);
 }
 
 // The joint number travels in the record's Y as a double; anything that is not a joint of the piece
 // (a damaged record) ends the walk instead of reading outside the joints.
-bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJoinLimits &limits, TJointPass &pass)
+bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJoinLimits &limits, TJointPass &pass,
+               const TRouteWalkReport *report)
 {
     const double y = record.Y;
     if (!(y >= 0) || y >= piece.JointCount())
@@ -92,7 +80,7 @@ bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJ
         !WalkTurntable(next) && !IsOccupied(next)) {
         if (!Settings.AutoThrowSwitches)
             return false;
-        ThrowTurnout(next, route, false);
+        ThrowTurnout(next, route, false, report ? *report : TRouteWalkReport{});
     }
     pass.Piece = &next;
     pass.Route = route;
@@ -104,6 +92,4 @@ bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJ
 void ResetRouteWalk()
 {
     RouteWalkImpl::ClassTests = TSwitchworkClassTests();
-    RouteWalkImpl::Listener = nullptr;
-    RouteWalkImpl::Plan = nullptr;
 }

@@ -30,24 +30,29 @@ bool WalkDoubleCrossover(const TRail &piece);
  *  or one derived from them. */
 bool IsPlainRouteTrack(const TRail &piece);
 
-/** Learns what follows throwing a turnout (its sound, the 3D route arrows); the run loop installs one. */
+/** Learns what follows throwing a turnout (its sound, the 3D route arrows); the run is one while the
+ *  power is on. */
 class ITurnoutListener {
 public:
     virtual ~ITurnoutListener() = default;
     /** Called after the piece was set to its new route. */
     virtual void TurnoutThrown(TRail &piece, bool withSound) = 0;
 };
-/** Installs the listener (not owned; none for no listener) and returns the previous one. */
-ITurnoutListener *SetTurnoutListener(ITurnoutListener *listener);
 
-/** Installs the plan the vehicles run on (not owned; none: no plan) and returns the previous one. A
- *  thrown turnout is reported to it, so that the next undo snapshot copies the piece with its new route
- *  and undo brings the old route back. */
-TRailway *SetRouteWalkPlan(TRailway *plan);
+/** Whom a thrown turnout is reported to. The rolling stock holds one for the walks of its trains (its
+ *  plan always, the run as the listener while the power is on); a throw of its own names its own. */
+struct TRouteWalkReport {
+    /** The plan the vehicles run on (not owned; none: not reported). It learns of the piece before the
+     *  route changes, so that the next undo snapshot copies the piece with its new route and undo brings
+     *  the old route back, and afterwards that the plan changed. */
+    TRailway *Plan = nullptr;
+    /** The listener (not owned; none: nobody hears of it). */
+    ITurnoutListener *Listener = nullptr;
+};
 
-/** Sets the piece to the route (TRail::SetRoute), reports the piece to the plan the vehicles run on and
- *  tells the listener; plain track is left alone. */
-void ThrowTurnout(TRail &piece, int32_t route, bool withSound);
+/** Sets the piece to the route (TRail::SetRoute), reports the piece to the report's plan and tells its
+ *  listener; plain track is left alone. */
+void ThrowTurnout(TRail &piece, int32_t route, bool withSound, const TRouteWalkReport &report);
 
 /** Where a walk goes on after passing a joint. */
 struct TJointPass {
@@ -60,11 +65,13 @@ struct TJointPass {
 /**
  * Passes from `piece` into `next` across the joint named by the route record (Z below 0, Y the joint
  * number): finds the matching joint of `next` (at the plan's tolerances `limits`), the route it offers there and the end of that route it
- * enters by. A turnout set against the walk is thrown when automatic throwing is on (and stays thrown);
- * with it off, or at a joint that matches nothing or cannot be entered, the pass fails.
+ * enters by. A turnout set against the walk is thrown when automatic throwing is on (and stays thrown,
+ * told to `report`, none: to nobody); with it off, or at a joint that matches nothing or cannot be
+ * entered, the pass fails.
  * @return false when the walk cannot go on
  */
-bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJoinLimits &limits, TJointPass &pass);
+bool PassJoint(TRail &piece, const TJunctionPoint &record, TRail &next, const TJoinLimits &limits, TJointPass &pass,
+               const TRouteWalkReport *report = nullptr);
 
-/** Puts the class tests, the listener and the plan back (tests). */
+/** Puts the class tests back (tests). */
 void ResetRouteWalk();

@@ -106,6 +106,8 @@ void TRollingStock::RestoreTrainPair(int32_t i, int32_t j)
     ForgetVehiclesOf(*Trains[size_t(j)]);
     Trains[size_t(i)] = std::move(SpareTrainA);
     Trains[size_t(j)] = std::move(SpareTrainB);
+    Trains[size_t(i)]->Walk = &Walk;
+    Trains[size_t(j)]->Walk = &Walk;
     RebuildLocoList();
 }
 

@@ -31,33 +31,13 @@ void ShowRouteArrows(TSceneObject &object, int32_t route)
     }
 }
 
-/** Stands the run in as the turnout listener and its plan as the route walk's for one throw, so that a
- *  throw with the power off is reported and heard the same way. */
-class TThrowScope {
-public:
-    TThrowScope(ITurnoutListener *listener, TRailway *plan)
-        : Listener(SetTurnoutListener(listener)), Plan(SetRouteWalkPlan(plan))
-    {
-    }
-    ~TThrowScope()
-    {
-        SetTurnoutListener(Listener);
-        SetRouteWalkPlan(Plan);
-    }
-    TThrowScope(const TThrowScope &) = delete;
-    TThrowScope &operator=(const TThrowScope &) = delete;
-
-private:
-    ITurnoutListener *Listener;
-    TRailway *Plan;
-};
-
 } // namespace RunTurnoutsImpl
 
+// A throw the run makes (a click) is reported to its plan and heard through the run itself, with the
+// power on or off alike.
 void TTrainRun::ThrowTurnout(TRail &piece, int32_t route, bool withSound)
 {
-    RunTurnoutsImpl::TThrowScope scope(this, &Plan);
-    ::ThrowTurnout(piece, route, withSound);
+    ::ThrowTurnout(piece, route, withSound, TRouteWalkReport{&Plan, this});
 }
 
 // A piece whose routes do not wrap by themselves is set back to its first route here.

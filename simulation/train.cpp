@@ -205,6 +205,7 @@ std::unique_ptr<TTrain> TTrain::CreateCopy() const
 {
     auto copy = std::make_unique<TTrain>(NameText, IdText);
     copy->Id = Id;
+    copy->Walk = Walk;
     for (const std::unique_ptr<TRailcar> &car : Cars)
         copy->AddCar(car->CreateCopy(), 0);
     copy->LeadCar = LeadCar;

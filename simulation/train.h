@@ -13,6 +13,7 @@ class TRail;
 class TRailcar;
 class TSceneObject;
 struct TBuild3DContext;
+struct TRouteWalkReport;
 struct TDrawContext;
 
 /** The cars of a train in coupling order (owned). */
@@ -46,6 +47,9 @@ public:
     bool Crashed = false;      ///< set by the first crash; such a train is not saved
     int32_t CrashDirection = 0;///< Direction at the crash; 0 when not crashed
     TTrainId Id = 0;           ///< stable identity (not saved)
+    /** Whom the walks of its cars report the turnouts they throw (the rolling stock's report, set by the
+     *  collection that holds the train and kept by copies); none: nobody. Not owned. */
+    const TRouteWalkReport *Walk = nullptr;
 
     /** Returns the number of cars. */
     int32_t CarCount() const { return int32_t(Cars.size()); }

@@ -21,13 +21,11 @@ TTrainRun::TTrainRun(TRailway &plan, TRollingStock &stock, const TSettingsRec &s
 {
 }
 
-// A run that goes while the power is on leaves no listener or plan behind that names it.
+// A run that goes while the power is on leaves no listener behind that names it.
 TTrainRun::~TTrainRun()
 {
-    if (PowerIsOn) {
-        SetTurnoutListener(OuterListener);
-        SetRouteWalkPlan(OuterWalkPlan);
-    }
+    if (PowerIsOn && Stock.Walk.Listener == this)
+        Stock.Walk = OuterWalk;
 }
 
 // The sound is made active before its sources are added, so that every back end takes them; source i
@@ -53,8 +51,8 @@ bool TTrainRun::PowerOn(bool activateSound)
     Sound.SetListener(View3D ? SoundListener : nullptr);
     Sound.SetMasterVolume(float(Settings.SoundVolume / (View3D ? 100.0L : 200.0L)));
     if (!PowerIsOn) {
-        OuterListener = SetTurnoutListener(this);
-        OuterWalkPlan = SetRouteWalkPlan(&Plan);
+        OuterWalk = Stock.Walk;
+        Stock.Walk = TRouteWalkReport{&Plan, this};
         PowerIsOn = true;
     }
     return activated;
@@ -70,10 +68,9 @@ void TTrainRun::PowerOff()
     }
     Stock.StoreRunEnd();
     if (PowerIsOn) {
-        SetTurnoutListener(OuterListener);
-        SetRouteWalkPlan(OuterWalkPlan);
-        OuterListener = nullptr;
-        OuterWalkPlan = nullptr;
+        if (Stock.Walk.Listener == this)
+            Stock.Walk = OuterWalk;
+        OuterWalk = TRouteWalkReport{};
         PowerIsOn = false;
     }
 }

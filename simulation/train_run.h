@@ -76,7 +76,8 @@ public:
     /** The model steps of switching the power on: no vehicle placed last, crash marks cleared on trains
      *  without a locomotive, one silent engine source per locomotive in locomotive order (at the
      *  locomotive's body in 3D), the listener, the sound made active when `activateSound` and its master
-     *  volume. From now on the run hears of every thrown turnout, and the plan of every piece thrown.
+     *  volume. From now on the run hears of every turnout the trains' walks throw (it is the rolling
+     *  stock's turnout listener), and the plan of every piece thrown.
      *  @return false when activating the sound failed (the window warns); true when it was not asked */
     bool PowerOn(bool activateSound = true);
     /** The model steps of switching the power off, after the mode's power went off: sound off, every
@@ -133,8 +134,7 @@ private:
     TRunHooks &Hooks;
     // ---- the power's state, turnouts and halts ----
     bool PowerIsOn = false;
-    ITurnoutListener *OuterListener = nullptr; // the turnout listener PowerOn stood in for
-    TRailway *OuterWalkPlan = nullptr;         // the route walk's plan PowerOn stood in for
+    TRouteWalkReport OuterWalk; // the rolling stock's turnout report PowerOn stood in for
     /** Mutes the engine source of every locomotive of the train. */
     void MuteEngines(const TTrain &train);
     /** Plays the next crash sound, "crash-1.wav" and "crash-2.wav" in turn. */

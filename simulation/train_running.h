@@ -15,7 +15,7 @@ class TTrainRun;
 class TTrainRunning {
 public:
     /** Both references are not owned and outlive the object. */
-    TTrainRunning(TRailway &plan, const TRunMode &mode) : Plan(plan), Mode(mode), Stock(mode) {}
+    TTrainRunning(TRailway &plan, const TRunMode &mode) : Plan(plan), Mode(mode), Stock(mode, &plan) {}
     TTrainRunning(const TTrainRunning &) = delete;
     TTrainRunning &operator=(const TTrainRunning &) = delete;
 

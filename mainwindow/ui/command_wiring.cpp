@@ -28,7 +28,6 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/train_mode.h"
 #include "simulation/train_running.h"
-#include "simulation/trains_file.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "simulation/package_installer.h"
 #include "mainwindow/ui/shortcut_wiring.h"
@@ -485,10 +484,7 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
     };
     WireSettingsCommands(window);
     // In the train-running mode a save writes the trains as they stand, and names those it cannot write.
-    wiring->PlanCommands().SetWriter([&window](TRailway &plan, const QString &fileName, bool trainMode) {
-        return trainMode ? SavePlanAndTrains(plan, fileName, window.TrainRunning().Stock)
-                         : SavePlanToFile(plan, fileName, false);
-    });
+    wiring->PlanCommands().Trains = &window.TrainRunning();
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {
         if (wiring->PlanCommands().LoadProject(fileName))

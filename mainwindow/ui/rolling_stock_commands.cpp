@@ -16,6 +16,7 @@
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/main_window.h"
 #include "simulation/train_running.h"
+#include "simulation/ui/train_driving.h"
 #include "track/rail.h"
 
 namespace RollingStockCommandsImpl {
@@ -137,9 +138,13 @@ TStockMenuState::~TStockMenuState()
     Mode.Forget(ModeHandle);
 }
 
+// Every stored step with the power off, every undo and redo: the vehicle buttons follow the free end and
+// the locomotive buttons the locomotives (one placed, deleted, undone or redone).
 void TStockMenuState::VehicleButtonsChanged()
 {
     UpdateVehicleButtons(Window);
+    if (TTrainDriving *driving = Window.TrainRunning().Driving)
+        driving->FollowLocoList();
 }
 
 // Entering, leaving and the power switch: the commands and buttons follow; outside the mode the

@@ -13,6 +13,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "simulation/train_running.h"
 #include "simulation/ui/scale_dialog.h"
+#include "simulation/ui/train_driving.h"
 #include "simulation/vehicle_placement.h"
 #include "track/straight_rail.h"
 
@@ -38,8 +39,11 @@ public:
         return button && button->isCheckable() && button->isChecked();
     }
     void ClearHeightTarget() override { Window.PlanEditor().State.HeightTarget.Owner = nullptr; }
-    // The locomotive buttons of the train control do not exist yet: nothing to rebuild.
-    void RebuildLocoButtons() override {}
+    void RebuildLocoButtons() override
+    {
+        if (TTrainDriving *driving = Window.TrainRunning().Driving)
+            driving->RebuildLocoButtons();
+    }
     void SetStatusText(const QString &text, int32_t index) override { Window.SetStatusText(text, index); }
     void UpdateEditCommands() override { Window.UpdateEditCommands(); }
     void RepaintPlan() override

@@ -24,6 +24,7 @@ namespace TrainDriving {
 constexpr int ButtonHeight = 40;         // design pixels of one locomotive button
 const char *const TagProperty = "Tag";   // the locomotive index, as the direction buttons carry theirs
 const char *const RunningProperty = "DrivingRunning"; // the train had a positive target speed when last shown
+const char *const LocoIdProperty = "LocoId";  // the identity of the locomotive named on the button
 
 int32_t TagOf(const QWidget &w)
 {
@@ -137,6 +138,7 @@ void TTrainDriving::RebuildLocoButtons()
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setGeometry(0, b * height, frame.P_Control->width(), height);
         button->setProperty(TrainDriving::TagProperty, b);
+        button->setProperty(TrainDriving::LocoIdProperty, QVariant::fromValue<qulonglong>(Running.Stock.GetLoco(b)->Id));
         button->setCheckable(powerOn);
         button->setAutoExclusive(powerOn);
         SetButtonGlyph(*button, powerOn ? 1 : 0);
@@ -146,6 +148,43 @@ void TTrainDriving::RebuildLocoButtons()
     panel->resize(frame.P_Control->width(), Running.Stock.LocoCount() * height);
     panel->show();
     frame.FitLocoButtons();
+}
+
+TRailcar *TTrainDriving::ButtonLoco(const QWidget &button, int32_t &index) const
+{
+    const int32_t tag = TrainDriving::TagOf(button);
+    const uint64_t id = button.property(TrainDriving::LocoIdProperty).toULongLong();
+    index = -1;
+    if (tag >= 0 && tag < Running.Stock.LocoCount() && Running.Stock.GetLoco(tag)->Id == id) {
+        index = tag;
+        return Running.Stock.GetLoco(tag);
+    }
+    // A list that moved under the buttons: the locomotive is found by its identity, never by place.
+    for (int32_t i = 0; i < Running.Stock.LocoCount(); ++i)
+        if (Running.Stock.GetLoco(i)->Id == id) {
+            index = i;
+            return Running.Stock.GetLoco(i);
+        }
+    return nullptr;
+}
+
+bool TTrainDriving::LocoButtonsMatch() const
+{
+    const std::vector<QToolButton *> buttons = LocoButtons();
+    const std::vector<uint64_t> &ids = Running.Stock.LocoIdentities();
+    if (buttons.size() != ids.size())
+        return false;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (buttons[i]->property(TrainDriving::LocoIdProperty).toULongLong() != ids[i] ||
+            TrainDriving::TagOf(*buttons[i]) != int32_t(i))
+            return false;
+    return true;
+}
+
+void TTrainDriving::FollowLocoList()
+{
+    if (Current && !Running.Mode.PowerOn() && !LocoButtonsMatch())
+        RebuildLocoButtons();
 }
 
 void TTrainDriving::SetButtonGlyph(QToolButton &button, int32_t image)
@@ -161,10 +200,11 @@ void TTrainDriving::SelectTrainForControl(QWidget *control)
     auto *button = qobject_cast<QToolButton *>(control);
     if (!button || !Current)
         return;
-    const int32_t i = TrainDriving::TagOf(*button);
-    if (i < 0 || i >= Running.Stock.LocoCount())
+    int32_t i = -1;
+    TRailcar *named = ButtonLoco(*button, i);
+    if (!named)
         return;
-    TRailcar &loco = *Running.Stock.GetLoco(i);
+    TRailcar &loco = *named;
     Running.Stock.DeselectAll();
     Running.Stock.SetCurrentPoint(-1);
     TF_TrainCtrl &frame = *Current;
@@ -221,10 +261,11 @@ void TTrainDriving::ChangeTrainSpeed()
     QToolButton *driven = DrivenButton();
     if (!driven)
         return;
-    const int32_t index = TrainDriving::TagOf(*driven);
-    if (index < 0 || index >= Running.Stock.LocoCount() || !Running.Stock.GetLoco(index)->Train)
+    int32_t index = -1;
+    const TRailcar *drivenLoco = ButtonLoco(*driven, index);
+    if (!drivenLoco || !drivenLoco->Train)
         return;
-    TTrain &train = *Running.Stock.GetLoco(index)->Train;
+    TTrain &train = *drivenLoco->Train;
     TF_TrainCtrl &frame = *Current;
     const int32_t throttle = frame.GetThrottle();
     const float maxSpeed = train.AverageMaxSpeed(true);
@@ -233,10 +274,11 @@ void TTrainDriving::ChangeTrainSpeed()
 
     const bool running = train.TargetSpeed > 0;
     for (QToolButton *b : LocoButtons()) {
-        const int32_t i = TrainDriving::TagOf(*b);
-        if (i < 0 || i >= Running.Stock.LocoCount())
+        int32_t i = -1;
+        const TRailcar *named = ButtonLoco(*b, i);
+        if (!named)
             continue;
-        const TRailcar &loco = *Running.Stock.GetLoco(i);
+        const TRailcar &loco = *named;
         if (loco.Train != &train)
             continue;
         if (b->property(TrainDriving::RunningProperty).toBool() != running) {
@@ -263,10 +305,11 @@ void TTrainDriving::SetDrivingDirection(QWidget *button)
     QToolButton *driven = DrivenButton();
     if (!button || !driven || !Current)
         return;
-    const int32_t index = TrainDriving::TagOf(*driven);
-    if (index < 0 || index >= Running.Stock.LocoCount())
+    int32_t index = -1;
+    TRailcar *named = ButtonLoco(*driven, index);
+    if (!named)
         return;
-    TRailcar &loco = *Running.Stock.GetLoco(index);
+    TRailcar &loco = *named;
     SetLocoDrivingDirection(loco, TrainDriving::TagOf(*button));
     if (loco.Train && Views.FrameIn3D(*Current))
         Views.ShowDrivingLights(*loco.Train);
@@ -327,11 +370,13 @@ void TTrainDriving::TakeLocoForControl(int32_t loco)
 {
     if (!Running.Mode.PowerOn())
         return;
-    for (QToolButton *b : LocoButtons())
-        if (TrainDriving::TagOf(*b) == loco) {
+    for (QToolButton *b : LocoButtons()) {
+        int32_t index = -1;
+        if (ButtonLoco(*b, index) && index == loco) {
             SelectTrainForControl(b);
             return;
         }
+    }
 }
 
 void TTrainDriving::ReverseDrivingDirection()

@@ -89,6 +89,15 @@ public:
     std::vector<QToolButton *> LocoButtons() const;
     /** Returns the first locomotive button that is down, none when no button is down. */
     QToolButton *DrivenButton() const;
+    /** Returns the locomotive named on the button and its index in the locomotive list: the button carries
+     *  the locomotive's identity besides its index, so it drives the locomotive whose name it shows even
+     *  when the list changed under it; none (index −1) when that locomotive is gone. */
+    TRailcar *ButtonLoco(const QWidget &button, int32_t &index) const;
+    /** Returns whether the buttons name the locomotives of the list, one each, in list order. */
+    bool LocoButtonsMatch() const;
+    /** After a change of the rolling stock with the power off: the buttons are built again when they no
+     *  longer name the locomotives of the list (a locomotive placed, deleted, undone or redone). */
+    void FollowLocoList();
 
     // ---- the plan view's and the keyboard's driving with the power on ----
     /** A click on a locomotive in a view: its button is pressed and the locomotive becomes the driven one

@@ -649,7 +649,7 @@ TEST_F(TDragTest, ATurnoutTheDraggedTrainThrowsIsAChangeOfThePlan)
     const TPoint pixel = PixelAt(*branch, 0, 60);
     ASSERT_TRUE(Stock.DragVehicleOnTrack(Plan, View, pixel.X, pixel.Y));
     ASSERT_EQ(Plan.ReadRail(turnoutIndex).ActiveRoute, 1) << "the train's walk threw the turnout";
-    EXPECT_EQ(SetRouteWalkPlan(nullptr), nullptr) << "the plan is reported to only while placing";
+    EXPECT_EQ(Stock.Walk.Plan, nullptr) << "the plan is reported to only while placing";
 
     EXPECT_NO_THROW(Plan.PushUndo()) << "the thrown turnout was reported to the plan";
     ASSERT_TRUE(Plan.Undo());

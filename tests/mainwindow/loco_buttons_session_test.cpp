@@ -1,0 +1,304 @@
+// The locomotive buttons of the train control on the main window, as a user meets them: each button drives
+// the locomotive named on it whatever happened to the trains (coupled, uncoupled, deleted, undone, redone);
+// a locomotive placed from the library panel gets its button at once; the plan view shows a deleted or
+// restored vehicle at once; and every change of the trains counts as a change of the plan, so that closing
+// the window asks to save them.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include "session_fixture.h"
+#include "foundation/run_mode.h"
+#include "foundation/translation.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/train_mode.h"
+#include "platform/paths.h"
+#include "simulation/railcar.h"
+#include "simulation/rolling_stock_libraries.h"
+#include "simulation/train.h"
+#include "simulation/train_running.h"
+#include "simulation/ui/train_control_frame.h"
+#include "tests/simulation/stock_fixture.h"
+#include "track/straight_rail.h"
+
+namespace LocoButtonsSessionTest {
+
+using namespace CommandsTest;
+
+/** Counts the paint events a widget receives. */
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class TLocoButtonsSessionTest : public TProgramSessionTest {
+protected:
+    void TearDown() override
+    {
+        ProgramRunMode().SetPower(false);
+        ProgramRunMode().Leave();
+        TProgramSessionTest::TearDown();
+    }
+
+    TForm_Main *Main = nullptr;
+
+    TRollingStock &Stock() { return Main->TrainRunning().Stock; }
+    TF_TrainCtrl &Frame() { return Main->RunControl().MainFrame(); }
+
+    /** The locomotive buttons of the main window's train control, in their order. */
+    std::vector<QToolButton *> LocoButtons()
+    {
+        return Frame().Panel_Loco_Buttons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+    }
+    /** The button whose caption begins with the name; none when there is no such button. */
+    QToolButton *ButtonOf(const QString &name)
+    {
+        for (QToolButton *b : LocoButtons())
+            if (b->text().startsWith(name))
+                return b;
+        return nullptr;
+    }
+    static void Click(QWidget *w) { LeftClickAt(w, QPoint(w->width() / 2, w->height() / 2)); }
+
+    /** Opens the mode as the train-running module's item does, with the shipped rolling stock as the
+     *  user's library. @return whether the vehicles are in the library panel */
+    bool OpenModule()
+    {
+        const QString shipped = ProgramFolder() + QStringLiteral("../bin/ext/Pyxo/kavro_rolling_stock.rsl");
+        const QString own = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/kavro_rolling_stock.rsl");
+        QDir().mkpath(RollingStockFolder());
+        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        QFile::copy(QFileInfo::exists(shipped) ? shipped : own, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        TTrainMode &mode = Main->TrainMode();
+        mode.OpenModuleName = QStringLiteral("Pyxo");
+        mode.OpenModuleCaption = QStringLiteral("Train running");
+        mode.ModeStartView = {double(Main->View().OffsetX), double(Main->View().OffsetY), Main->View().Zoom};
+        mode.EnterTrainRunningMode();
+        QApplication::processEvents();
+        const TLibrary *shown = TrackLibraries().Current();
+        return shown && shown->Path.endsWith(QLatin1Char('.') + RollingStockExtension) &&
+               !Main->LibraryPanel()->PaletteButtons().empty();
+    }
+    /** The palette button of the first library vehicle whose name begins with `name`. */
+    QToolButton *VehicleButton(const QString &name)
+    {
+        for (QToolButton *b : Main->LibraryPanel()->PaletteButtons()) {
+            const int tag = b->property("Tag").toInt();
+            const auto &parts = TrackLibraries().LibraryParts;
+            if (tag >= 0 && size_t(tag) < parts.size() && parts[size_t(tag)]->Name.startsWith(name))
+                return b;
+        }
+        return nullptr;
+    }
+    /** Switches the power on as the mode's power (the frame shows it; no frames run: the test acts
+     *  between them). */
+    void PowerOn()
+    {
+        ProgramRunMode().SetPower(true);
+        const QSignalBlocker block(Frame().SB_Power);
+        Frame().SB_Power->setChecked(true);
+        Frame().ShowPowerState(true);
+        QApplication::processEvents();
+    }
+    /** Drags the throttle knob up by `pixels`, as a user does with the mouse. */
+    void DragThrottleUp(int pixels)
+    {
+        QWidget *knob = Frame().P_Slider;
+        const QPoint grip(knob->width() / 2, 4);
+        QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, pixels)), knob->mapToGlobal(QPointF(grip)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(knob, &move);
+        QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, pixels));
+        QApplication::processEvents();
+    }
+};
+
+// The diesel runs into the standing tank-locomotive train and couples (as the run's contact step couples),
+// then the user uncouples between them with the power on: the buttons keep driving their own locomotives.
+TEST_F(TLocoButtonsSessionTest, EachButtonDrivesItsOwnLocomotiveAfterCouplingAndUncoupling)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Main = &main;
+    TRailway &plan = main.Railway();
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", StockTest::H0(), TJunctionPoint(), 2000, false));
+    plan.PushUndo();
+    TRail *piece = plan.GetRail(0);
+    ProgramRunMode().Enter();
+    main.findChild<QWidget *>(QStringLiteral("Panel_Right"))->show();
+    main.OwnControls().Splitter->setSizes({200, 860, 200});
+
+    StockTest::TCarSpec tankSpec;
+    tankSpec.Name = QStringLiteral("Tank");
+    tankSpec.MaxSpeed = 60;
+    StockTest::TCarSpec vanSpec;
+    vanSpec.Name = QStringLiteral("Van");
+    StockTest::TCarSpec dieselSpec;
+    dieselSpec.Name = QStringLiteral("Diesel");
+    dieselSpec.MaxSpeed = 120;
+    auto standing = std::make_unique<TTrain>(QString(), QString());
+    standing->AddCar(StockTest::MakeCar(tankSpec), 1);
+    standing->AddCar(StockTest::MakeCar(vanSpec), 1);
+    ASSERT_TRUE(standing->GetCar(0)->PlaceOnRail(piece, 0, 600, false));
+    ASSERT_TRUE(standing->Compute());
+    auto running = std::make_unique<TTrain>(QString(), QString());
+    running->AddCar(StockTest::MakeCar(dieselSpec), 1);
+    ASSERT_TRUE(running->GetCar(0)->PlaceOnRail(piece, 0, 1200, false));
+    ASSERT_TRUE(running->Compute());
+    TRailcar *tank = standing->GetCar(0);
+    TRailcar *diesel = running->GetCar(0);
+    Stock().AddTrain(std::move(standing));
+    Stock().AddTrain(std::move(running));
+    Stock().RebuildLocoList();
+    main.RunControl().AttachMainFrame();
+    main.ZoomToFit1_dntr_Click();
+    QApplication::processEvents();
+    ASSERT_EQ(LocoButtons().size(), 2u);
+    ASSERT_NE(ButtonOf(QStringLiteral("Tank")), nullptr);
+    ASSERT_NE(ButtonOf(QStringLiteral("Diesel")), nullptr);
+
+    PowerOn();
+    // The diesel's train takes the standing train's cars behind the diesel; the emptied train goes.
+    TTrain &merged = *diesel->Train;
+    merged.Couple(*tank->Train, true, false, true);
+    ASSERT_TRUE(merged.Compute());
+    Stock().DeleteTrain(0);
+    ASSERT_EQ(Stock().TrainCount(), 1);
+    ASSERT_EQ(merged.GetCar(1), tank);
+
+    // The user clicks the coupling between the diesel and the tank locomotive in the plan view.
+    QPoint coupling(-1, -1);
+    for (double x = 0; x < 2000 && coupling.x() < 0; x += 0.5) {
+        const TPoint p = main.View().PlanToScreen(x, 0);
+        int32_t t = -1;
+        if (Stock().CouplingAtPoint(main.View(), p.X, p.Y, t) == 0)
+            coupling = QPoint(p.X, p.Y);
+    }
+    ASSERT_GE(coupling.x(), 0) << "the coupling shows on the plan";
+    LeftClickAt(main.PaintBox(), coupling);
+    ASSERT_EQ(Stock().TrainCount(), 2) << "the click uncoupled";
+    ASSERT_NE(diesel->Train, tank->Train);
+    TTrain *dieselTrain = diesel->Train;
+    TTrain *tankTrain = tank->Train;
+
+    // Each button, clicked, shows its own train and the throttle drives that train only.
+    Click(ButtonOf(QStringLiteral("Diesel")));
+    EXPECT_TRUE(ButtonOf(QStringLiteral("Diesel"))->isChecked());
+    EXPECT_EQ(Frame().L_Locos_dntr_->text(), QStringLiteral("1"));
+    EXPECT_EQ(Frame().L_Cars_dntr_->text(), QStringLiteral("0")) << "the diesel runs alone";
+    EXPECT_EQ(main.RunControl().Run().GetDrivenTrain(), dieselTrain);
+    DragThrottleUp(60);
+    EXPECT_GT(dieselTrain->TargetSpeed, 0);
+    EXPECT_EQ(tankTrain->TargetSpeed, 0) << "the tank locomotive's train stands";
+
+    Click(ButtonOf(QStringLiteral("Tank")));
+    EXPECT_TRUE(ButtonOf(QStringLiteral("Tank"))->isChecked());
+    EXPECT_EQ(Frame().L_Cars_dntr_->text(), QStringLiteral("1")) << "the tank locomotive has its van";
+    EXPECT_EQ(main.RunControl().Run().GetDrivenTrain(), tankTrain);
+    EXPECT_EQ(Frame().GetThrottle(), 0);
+    const float dieselTarget = dieselTrain->TargetSpeed;
+    DragThrottleUp(30);
+    EXPECT_GT(tankTrain->TargetSpeed, 0);
+    EXPECT_EQ(dieselTrain->TargetSpeed, dieselTarget);
+}
+
+// A locomotive placed from the library panel has its button at once; after a delete, an undo and a redo
+// each button selects the locomotive named on it; the plan view shows each change at once; and each
+// change counts: closing the window asks to save.
+TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButtonsAndCountAsChanges)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Main = &main;
+    TRail *piece = LayH0Straight(main);
+    SavePlanAs(main, QStringLiteral("locos.olph"));
+    if (!OpenModule())
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    QToolButton *dieselItem = VehicleButton(QStringLiteral("Diesel"));
+    QToolButton *tankItem = VehicleButton(QStringLiteral("Tank"));
+    ASSERT_NE(dieselItem, nullptr);
+    ASSERT_NE(tankItem, nullptr);
+    TCommandWiring *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    ASSERT_NE(wiring, nullptr);
+    ASSERT_TRUE(wiring->PlanCommands().Saved) << "the saved plan is unchanged after entering the mode";
+
+    // The user picks the piece and places the diesel, then the tank locomotive coupled behind it.
+    const TPoint middle = main.View().PlanToScreen(300, 0);
+    LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
+    ASSERT_TRUE(piece->Selected);
+    Click(dieselItem);
+    ASSERT_EQ(Stock().LocoCount(), 1);
+    ASSERT_EQ(LocoButtons().size(), 1u) << "the new locomotive's button is there at once";
+    Click(tankItem);
+    ASSERT_EQ(Stock().LocoCount(), 2);
+    ASSERT_EQ(LocoButtons().size(), 2u);
+    const QString dieselName = Stock().GetLoco(0)->GetDisplayName();
+    const QString tankName = Stock().GetLoco(1)->GetDisplayName();
+
+    // Each button (power off) selects the locomotive named on it.
+    const auto selectsOwn = [&](const char *step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(LocoButtons().size(), size_t(Stock().LocoCount()));
+        for (QToolButton *b : LocoButtons()) {
+            Click(b);
+            const TRailcar *selected = Stock().SingleSelectedCar();
+            ASSERT_NE(selected, nullptr);
+            EXPECT_EQ(selected->GetDisplayName(), b->text());
+        }
+    };
+    selectsOwn("placed");
+
+    TPaintCounter paints;
+    main.PaintBox()->installEventFilter(&paints);
+    const auto trigger = [&](const char *name) {
+        paints.Paints = 0;
+        QAction *item = main.Action(QLatin1String(name));
+        ASSERT_TRUE(item && item->isEnabled()) << name;
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_GT(paints.Paints, 0) << name << ": the plan view shows the change at once";
+    };
+
+    // The diesel goes: the one button left names the tank locomotive and selects it.
+    Click(ButtonOf(dieselName));
+    trigger("EditDelete");
+    ASSERT_EQ(Stock().LocoCount(), 1);
+    ASSERT_EQ(LocoButtons().size(), 1u);
+    EXPECT_EQ(LocoButtons().front()->text(), tankName);
+    selectsOwn("deleted");
+    trigger("EditUndo");
+    ASSERT_EQ(LocoButtons().size(), 2u);
+    selectsOwn("undone");
+    trigger("EditRedo");
+    ASSERT_EQ(LocoButtons().size(), 1u);
+    selectsOwn("redone");
+    main.PaintBox()->removeEventFilter(&paints);
+
+    // Closing asks about the changed trains; cancelled, the window stays.
+    Box.Shown.clear();
+    Box.Answer(mrCancel);
+    EXPECT_FALSE(main.close());
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wSaveChanges")));
+}
+
+} // namespace LocoButtonsSessionTest
