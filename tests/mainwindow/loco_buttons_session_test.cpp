@@ -3,6 +3,8 @@
 // a locomotive placed from the library panel gets its button at once; the plan view shows a deleted or
 // restored vehicle at once; and every change of the trains counts as a change of the plan, so that closing
 // the window asks to save them.
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -68,7 +70,8 @@ protected:
     /** The locomotive buttons of the main window's train control, in their order. */
     std::vector<QToolButton *> LocoButtons()
     {
-        return Frame().Panel_Loco_Buttons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+        const QList<QToolButton *> found = Frame().Panel_Loco_Buttons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+        return std::vector<QToolButton *>(found.begin(), found.end());
     }
     /** The button whose caption begins with the name; none when there is no such button. */
     QToolButton *ButtonOf(const QString &name)
@@ -223,23 +226,18 @@ TEST_F(TLocoButtonsSessionTest, EachButtonDrivesItsOwnLocomotiveAfterCouplingAnd
 }
 
 // A locomotive placed from the library panel has its button at once; after a delete, an undo and a redo
-// each button selects the locomotive named on it; the plan view shows each change at once; and each
-// change counts: closing the window asks to save.
-TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButtonsAndCountAsChanges)
+// each button selects the locomotive named on it.
+TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButtons)
 {
     TForm_Main &main = StartProgram(QSize(1280, 800));
     Main = &main;
     TRail *piece = LayH0Straight(main);
-    SavePlanAs(main, QStringLiteral("locos.olph"));
     if (!OpenModule())
         GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
     QToolButton *dieselItem = VehicleButton(QStringLiteral("Diesel"));
     QToolButton *tankItem = VehicleButton(QStringLiteral("Tank"));
     ASSERT_NE(dieselItem, nullptr);
     ASSERT_NE(tankItem, nullptr);
-    TCommandWiring *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
-    ASSERT_NE(wiring, nullptr);
-    ASSERT_TRUE(wiring->PlanCommands().Saved) << "the saved plan is unchanged after entering the mode";
 
     // The user picks the piece and places the diesel, then the tank locomotive coupled behind it.
     const TPoint middle = main.View().PlanToScreen(300, 0);
@@ -267,38 +265,88 @@ TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButt
     };
     selectsOwn("placed");
 
-    TPaintCounter paints;
-    main.PaintBox()->installEventFilter(&paints);
-    const auto trigger = [&](const char *name) {
-        paints.Paints = 0;
-        QAction *item = main.Action(QLatin1String(name));
-        ASSERT_TRUE(item && item->isEnabled()) << name;
-        item->trigger();
-        QApplication::processEvents();
-        EXPECT_GT(paints.Paints, 0) << name << ": the plan view shows the change at once";
-    };
-
     // The diesel goes: the one button left names the tank locomotive and selects it.
     Click(ButtonOf(dieselName));
-    trigger("EditDelete");
+    main.Action(QStringLiteral("EditDelete"))->trigger();
     ASSERT_EQ(Stock().LocoCount(), 1);
     ASSERT_EQ(LocoButtons().size(), 1u);
     EXPECT_EQ(LocoButtons().front()->text(), tankName);
     selectsOwn("deleted");
-    trigger("EditUndo");
+    main.Action(QStringLiteral("EditUndo"))->trigger();
     ASSERT_EQ(LocoButtons().size(), 2u);
     selectsOwn("undone");
-    trigger("EditRedo");
+    main.Action(QStringLiteral("EditRedo"))->trigger();
     ASSERT_EQ(LocoButtons().size(), 1u);
     selectsOwn("redone");
-    main.PaintBox()->removeEventFilter(&paints);
+}
 
-    // Closing asks about the changed trains; cancelled, the window stays.
-    Box.Shown.clear();
-    Box.Answer(mrCancel);
-    EXPECT_FALSE(main.close());
-    ASSERT_EQ(Box.Shown.size(), 1u);
-    EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wSaveChanges")));
+// Each edit of the trains (a car placed, deleted, undone, redone, the trains run) shows in the plan view at
+// once and counts as a change of the plan: after a save, closing the window asks again.
+TEST_F(TLocoButtonsSessionTest, VehicleEditsRepaintThePlanAndCountAsChanges)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Main = &main;
+    TRail *piece = LayH0Straight(main);
+    SavePlanAs(main, QStringLiteral("cars.olph"));
+    if (!OpenModule())
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    QToolButton *vanItem = VehicleButton(QStringLiteral("Covered"));
+    ASSERT_NE(vanItem, nullptr);
+    TCommandWiring *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    ASSERT_NE(wiring, nullptr);
+    ASSERT_TRUE(wiring->PlanCommands().Saved) << "the saved plan is unchanged after entering the mode";
+    const TPoint middle = main.View().PlanToScreen(300, 0);
+    LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
+    ASSERT_TRUE(piece->Selected);
+
+    TPaintCounter paints;
+    main.PaintBox()->installEventFilter(&paints);
+    const auto pickVan = [&] {
+        // The user clicks the van in the plan view.
+        const TCoord centre = Stock().GetTrain(0)->GetCar(0)->GetCentre();
+        const TPoint at = main.View().PlanToScreen(centre.X, centre.Y);
+        LeftClickAt(main.PaintBox(), QPoint(at.X, at.Y));
+    };
+    const struct {
+        const char *Name;
+        std::function<void()> Prepare; ///< before the change (may be empty)
+        std::function<void()> Act;
+        int Cars; ///< cars on the plan afterwards
+    } steps[] = {
+        {"placed", {}, [&] { Click(vanItem); }, 1},
+        {"deleted", pickVan, [&] { main.Action(QStringLiteral("EditDelete"))->trigger(); }, 0},
+        {"undone", {}, [&] { main.Action(QStringLiteral("EditUndo"))->trigger(); }, 1},
+        {"redone", {}, [&] { main.Action(QStringLiteral("EditRedo"))->trigger(); }, 0},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Name);
+        ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Save1")));
+        ASSERT_TRUE(wiring->PlanCommands().Saved);
+        if (step.Prepare)
+            step.Prepare();
+        QApplication::processEvents();
+        paints.Paints = 0;
+        step.Act();
+        QApplication::processEvents();
+        int cars = 0;
+        for (int32_t t = 0; t < Stock().TrainCount(); ++t)
+            cars += Stock().GetTrain(t)->CarCount();
+        ASSERT_EQ(cars, step.Cars);
+        EXPECT_GT(paints.Paints, 0) << "the plan view shows the change at once";
+        // Closing asks about the changed trains; cancelled, the window stays.
+        Box.Shown.clear();
+        Box.Answer(mrCancel);
+        const bool closed = main.close();
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(Box.Shown.size(), 1u);
+        if (!Box.Shown.empty())
+            EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wSaveChanges")));
+        if (closed) { // the next step goes on in the window as it was
+            main.show();
+            QApplication::processEvents();
+        }
+    }
+    main.PaintBox()->removeEventFilter(&paints);
 }
 
 } // namespace LocoButtonsSessionTest
