@@ -150,3 +150,39 @@ TEST_F(TCurveCouplingTest, AVehicleOnAnotherTrainOrItsOwnFarEndIsStillRefused)
 }
 
 } // namespace
+namespace {
+
+// A van dragged to the diesel's free end on the R1 circle is coupled there: the moved (selected) van and
+// the diesel it was coupled to reach into each other as coupled vehicles do on the curve, which is no
+// overlap that refuses the drop; a selected van that stands on the diesel without being coupled is one.
+TEST_F(TCurveCouplingTest, CarsCoupledByADragOnACurveDoNotCountAsOverlapping)
+{
+    LayCircle(360);
+    for (const auto &[piece, part] : {std::pair{3, "KV-D120"}, std::pair{8, "KV-G10"}}) {
+        SelectOnly(piece);
+        ASSERT_TRUE(Place(part)) << LastMessage().toStdString();
+    }
+    TTrain &diesel = *Trains.Stock.GetTrain(0);
+    TTrain &van = *Trains.Stock.GetTrain(1);
+    van.SelectAll();
+    diesel.Couple(van, true, false, false);
+    ASSERT_TRUE(diesel.Compute());
+    Trains.Stock.DeleteTrain(1);
+    ASSERT_EQ(diesel.CarCount(), 2);
+    ASSERT_TRUE(CarsOverlap(*diesel.GetCar(0), *diesel.GetCar(1))) << "the curve makes their outlines meet";
+    EXPECT_FALSE(CarsCollide(*diesel.GetCar(0), *diesel.GetCar(1)));
+    EXPECT_FALSE(Trains.Stock.SelectionOverlaps());
+
+    // The same van as a train of its own on the diesel.
+    std::unique_ptr<TTrain> copy = diesel.CreateCopy();
+    copy->DeleteCar(0);
+    copy->LeadCar = 0;
+    ASSERT_TRUE(copy->Compute());
+    copy->SelectAll();
+    Trains.Stock.DeselectAll();
+    Trains.Stock.AddTrain(std::move(copy));
+    EXPECT_TRUE(CarsCollide(*Trains.Stock.GetTrain(1)->GetCar(0), *diesel.GetCar(0)));
+    EXPECT_TRUE(Trains.Stock.SelectionOverlaps());
+}
+
+} // namespace
