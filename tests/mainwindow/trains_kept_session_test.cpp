@@ -1,15 +1,21 @@
 // The shipped rolling stock in the train-running mode as a new user meets it: a vehicle button couples its
-// vehicle at the free end of a train standing on an R1 or R2 curve; trains that stand on each other after
-// a crash are all still there when the mode is entered again or the plan is opened from its file, the
-// overlapping ones selected and named by their vehicles, and a save keeps them.
+// vehicle at the free end of a train standing on an R1 or R2 curve, and so does dragging a van there;
+// trains that stand on each other after a crash are all still there when the mode is entered again or
+// the plan is opened from its file, the overlapping ones selected and named by their vehicles, and a save
+// keeps them.
+#include <cmath>
+#include <numbers>
+
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 
 #include "session_fixture.h"
+#include "editing/editor.h"
 #include "foundation/language_files.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
@@ -25,6 +31,7 @@
 #include "simulation/rolling_stock_libraries.h"
 #include "simulation/train.h"
 #include "simulation/train_running.h"
+#include "tests/test_support.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
@@ -32,13 +39,11 @@ namespace TrainsKeptSessionTest {
 
 using namespace CommandsTest;
 
+// H0 track as a library gives it: gauge 16.5 at 1:87, sleepers 30 mm wide (the coupling marks of the
+// vehicles' free ends are sized from them).
 TRailMetrics H0Track()
 {
-    TRailMetrics metrics;
-    metrics.Gauge = 16.5;
-    metrics.Scale = 87;
-    metrics.ScaleName = QStringLiteral("H0");
-    return metrics;
+    return KavroTest::H0TrackMetrics(1, 2.5f, 30, 2, 5);
 }
 
 class TTrainsKeptSessionTest : public TProgramSessionTest {
@@ -234,6 +239,53 @@ TEST_F(TTrainsKeptSessionTest, AVehicleButtonCouplesAtTheFreeEndOnACurve)
         EXPECT_EQ(train.GetCar(1)->PartNumber, QLatin1String(c.Second));
         LeaveMode(main);
     }
+}
+
+// A van dragged along the R1 circle to the free end of a diesel standing there: released where the plan
+// view offers the coupling, the two are coupled into one train, as they stand round the curve.
+TEST_F(TTrainsKeptSessionTest, AVanDraggedToADieselOnACurveIsCoupled)
+{
+    TForm_Main &main = StartAfresh();
+    const double radius = 360;
+    LayCircle(main, radius);
+    EnterMode(main);
+    ClickPiece(main, 3);
+    ClickVehicle(main, "KV-D120");
+    ClickPiece(main, 7);
+    ClickVehicle(main, "KV-G10");
+    TRollingStock &stock = main.TrainRunning().Stock;
+    ASSERT_EQ(stock.TrainCount(), 2) << ShownText();
+    TPlanViewWidget *view = main.PaintBox();
+    auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+    };
+    // The pixel on the circle at the angle (degrees from the centre).
+    auto onCircle = [&main, radius](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        const TPoint p = main.View().PlanToScreen(radius * std::cos(a), radius * std::sin(a));
+        return QPoint(p.X, p.Y);
+    };
+    // The van stands in the middle of the eighth curve, at 135 degrees; the first click selects it, the
+    // second press grabs it, and the pointer goes round the circle towards the diesel (at 15 degrees) until
+    // the view offers the coupling.
+    const QPoint home = onCircle(135);
+    send(QEvent::MouseButtonPress, home, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, home, Qt::NoButton);
+    ASSERT_EQ(stock.GetTrain(1)->SelectedCarCount(), 1) << "the click selects the van";
+    send(QEvent::MouseButtonPress, home, Qt::LeftButton);
+    double angle = 135;
+    while (angle > 20 && main.PlanEditor().State.SnapPairs.empty()) {
+        angle -= 1;
+        send(QEvent::MouseMove, onCircle(angle), Qt::LeftButton);
+    }
+    ASSERT_FALSE(main.PlanEditor().State.SnapPairs.empty()) << "the coupling is offered";
+    send(QEvent::MouseButtonRelease, onCircle(angle), Qt::NoButton);
+
+    ASSERT_EQ(stock.TrainCount(), 1) << "the drop couples the van to the diesel";
+    EXPECT_EQ(stock.GetTrain(0)->CarCount(), 2);
 }
 
 // After a crash the user leaves the mode and enters it again: nothing is gone, the train standing on the
