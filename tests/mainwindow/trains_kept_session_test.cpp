@@ -68,10 +68,26 @@ protected:
         ResetTranslation();
         ResetLanguageChoice();
     }
+    // Starts the program anew, in English.
     TForm_Main &StartAfresh()
     {
         Program.reset();
-        return StartProgram(QSize(1280, 800));
+        TForm_Main &main = StartProgram(QSize(1280, 800));
+        InEnglish();
+        return main;
+    }
+    // Quits, starts again and opens the plan file, in English; the start's notices are cleared.
+    TForm_Main &Reopen(TForm_Main &main, const QString &name)
+    {
+        TForm_Main &again = QuitAndOpen(main, name, QSize(1280, 800));
+        InEnglish();
+        Box.Shown.clear();
+        return again;
+    }
+    static void InEnglish()
+    {
+        TranslationTables().FillLanguageList();
+        EXPECT_TRUE(SwitchLanguage(2));
     }
     // Opens the mode as the train-running module's menu item does.
     static void EnterMode(TForm_Main &main)
@@ -310,7 +326,7 @@ TEST_F(TTrainsKeptSessionTest, TrainsStandingOnEachOtherInAPlanFileAreKeptAndSav
     LeaveMode(first);
 
     // Opened outside the mode, the trains load on entering.
-    TForm_Main &main = QuitAndOpen(first, QStringLiteral("crashed.olph"), QSize(1280, 800));
+    TForm_Main &main = Reopen(first, QStringLiteral("crashed.olph"));
     EnterMode(main);
     ExpectBothKept(main);
     // Saved again in the mode, and opened while the mode is on.
@@ -323,7 +339,7 @@ TEST_F(TTrainsKeptSessionTest, TrainsStandingOnEachOtherInAPlanFileAreKeptAndSav
     LeaveMode(main);
     Box.Shown.clear();
     ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Save1")));
-    TForm_Main &again = QuitAndOpen(main, QStringLiteral("crashed.olph"), QSize(1280, 800));
+    TForm_Main &again = Reopen(main, QStringLiteral("crashed.olph"));
     EnterMode(again);
     ExpectBothKept(again);
 }
