@@ -40,9 +40,9 @@ bool BufferOnSameLevel(const TRail &bufferStop, const TRailcar &car);
  *  on one level, or without frames their coupler-base axes crossing on one level. */
 bool CarsOverlap(const TRailcar &a, const TRailcar &b);
 
-/** Returns how many places apart two vehicles of one train may stand and still reach into each other:
- *  on a curve coupled vehicles swing their inner corners into their neighbours', and a short vehicle
- *  between two long ones lets those touch as well. */
+/** How many places apart two vehicles of one train may stand and still reach into each other: on a
+ *  curve coupled vehicles swing their inner corners into their neighbours', and a short vehicle between
+ *  two long ones lets those touch as well. */
 constexpr int32_t CoupledReach = 2;
 
 /** Returns whether the vehicles overlap as a collision: as `CarsOverlap`, except that two vehicles of one

@@ -1,6 +1,7 @@
 /** @file curve_coupling_test.cpp Placing a shipped vehicle at the free coupler end of a train that stands
  *  on a curve: the vehicles that stand coupled round the curve may be placed there, at either end of the
- *  train, while a vehicle that would stand on another train is still refused. */
+ *  train, and a vehicle dragged there is coupled, while a vehicle that would stand on another train or on
+ *  its own train's far end is still refused. */
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -34,8 +35,7 @@ protected:
     {
         TStockTest::SetUp();
         Mode.Enter();
-        if (Shipped.Read.Vehicles.empty())
-            GTEST_SKIP() << "the shipped rolling stock is not built";
+        ASSERT_FALSE(Shipped.Read.Vehicles.empty()) << "the build puts the shipped rolling stock beside the program";
     }
 
     // Lays a closed circle of twelve 30-degree curves of the radius, centred on the origin, as the plan.
@@ -148,9 +148,6 @@ TEST_F(TCurveCouplingTest, AVehicleOnAnotherTrainOrItsOwnFarEndIsStillRefused)
     EXPECT_EQ(placed, 7);
     EXPECT_EQ(LastMessage(), VehicleRefusalText(RefusalCollision));
 }
-
-} // namespace
-namespace {
 
 // A van dragged to the diesel's free end on the R1 circle is coupled there: the moved (selected) van and
 // the diesel it was coupled to reach into each other as coupled vehicles do on the curve, which is no
