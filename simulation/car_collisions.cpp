@@ -2,10 +2,12 @@
 #include "simulation/car_collisions.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "foundation/geometry.h"
 #include "simulation/railcar.h"
+#include "simulation/train.h"
 #include "track/straight_rail.h"
 
 namespace CarCollisionsImpl {
@@ -135,6 +137,18 @@ bool CarsOverlap(const TRailcar &a, const TRailcar &b)
     return SegmentsCross(BaseOf(*a.FrontCoupler), BaseOf(*a.RearCoupler), BaseOf(*b.FrontCoupler),
                          BaseOf(*b.RearCoupler)) &&
            BodiesOnSameLevel(a, b);
+}
+
+// The run does not test a vehicle against the two next to it in its train either.
+bool CarsCollide(const TRailcar &a, const TRailcar &b)
+{
+    if (a.Train && a.Train == b.Train) {
+        const int32_t ia = a.Train->IndexOfCar(&a);
+        const int32_t ib = a.Train->IndexOfCar(&b);
+        if (ia >= 0 && ib >= 0 && std::abs(ia - ib) <= CoupledReach)
+            return false;
+    }
+    return CarsOverlap(a, b);
 }
 
 bool CouplersMeet(const TRailcar &a, const TRailcar &b, int32_t zoneLength, int32_t &couplerA, int32_t &couplerB)

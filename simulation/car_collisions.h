@@ -40,6 +40,15 @@ bool BufferOnSameLevel(const TRail &bufferStop, const TRailcar &car);
  *  on one level, or without frames their coupler-base axes crossing on one level. */
 bool CarsOverlap(const TRailcar &a, const TRailcar &b);
 
+/** How many places apart two vehicles of one train may stand and still reach into each other: on a
+ *  curve coupled vehicles swing their inner corners into their neighbours', and a short vehicle between
+ *  two long ones lets those touch as well. */
+constexpr int32_t CoupledReach = 2;
+
+/** Returns whether the vehicles overlap as a collision: as `CarsOverlap`, except that two vehicles of one
+ *  train at most `CoupledReach` places apart never collide. */
+bool CarsCollide(const TRailcar &a, const TRailcar &b);
+
 /** Returns whether a free coupler of a reaches a free coupler of b (same scale, model gauge and front
  *  coupler height required). `couplerA` and `couplerB` receive 0 for the front coupler, 1 for the rear
  *  one, −1 when false. @param zoneLength mm; 0 or less selects the default */

@@ -466,7 +466,7 @@ bool TRollingStock::SelectionOverlaps() const
             (car->IsSelected() ? selected : unselected).push_back(car.get());
     for (const TRailcar *a : selected)
         for (const TRailcar *b : unselected)
-            if ((a->Bounds.Empty() || b->Bounds.Empty() || a->Bounds.Intersects(b->Bounds)) && CarsOverlap(*a, *b))
+            if ((a->Bounds.Empty() || b->Bounds.Empty() || a->Bounds.Intersects(b->Bounds)) && CarsCollide(*a, *b))
                 return true;
     return false;
 }

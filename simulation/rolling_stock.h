@@ -210,7 +210,8 @@ public:
     void DeselectAll();
     /** Selects every car; CurrentPoint −1. */
     void SelectAll();
-    /** Returns whether some selected car overlaps some car that is not selected, in any train. */
+    /** Returns whether some selected car collides with some car that is not selected, in any train
+     *  (`CarsCollide`: coupled neighbours may reach into each other). */
     bool SelectionOverlaps() const;
     /** Inverts every car's selection; CurrentPoint −1. */
     void InvertSelection();

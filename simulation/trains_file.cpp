@@ -318,6 +318,14 @@ QString TrainCaption(const TTrain &train, int32_t index)
     return TranslateFormat(QStringLiteral("$RTS_TrainCaption"), {int64_t(index) + 1, first});
 }
 
+QString TrainVehicleNames(const TTrain &train)
+{
+    QStringList names;
+    for (const std::unique_ptr<TRailcar> &car : train.Cars)
+        names.append(car->GetDisplayName());
+    return names.join(QStringLiteral(", "));
+}
+
 int32_t FindLibraryVehicle(const std::vector<std::unique_ptr<TRail>> &vehicles, const QString &name,
                            const QString &partNumber)
 {
@@ -470,9 +478,12 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
         at += used;
         if (train->Cars.empty())
             continue;
+        // A train that overlaps one already standing (as trains that crashed into each other stand) is
+        // kept: dropping it would lose what the user placed. It is selected, so that the user can move it
+        // apart, and named by its vehicles.
         if (standing.Overlaps(*train)) {
-            overlapping.append(TrainCaption(*train, trainNumber - 1));
-            continue;
+            overlapping.append(TrainVehicleNames(*train));
+            train->SelectAll();
         }
         standing.Add(*train);
         counts.Add(*train);
@@ -483,8 +494,8 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
     result.Overlapping = overlapping;
     if (!overlapping.isEmpty())
         ReportStockMessage(QStringLiteral("trains-overlap"),
-                           Translate(QStringLiteral("$RTS_TrainsOverlap")) + DashList(overlapping),
-                           TMsgDlgType::mtError);
+                           Translate(QStringLiteral("$RTS_TrainsOverlapKept")) + DashList(overlapping),
+                           TMsgDlgType::mtWarning);
     if (!result.Missing.isEmpty())
         ReportStockMessage(QStringLiteral("vehicles-missing"),
                            Translate(QStringLiteral("$RTS_MissingVehicles1")) + QLatin1Char('\n') +

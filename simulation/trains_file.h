@@ -49,6 +49,10 @@ TPlanSaveResult SavePlanAndTrains(TRailway &plan, const QString &fileName, const
 /** Returns how a train is named in messages: its number in the list (from 1) and its first car's name. */
 QString TrainCaption(const TTrain &train, int32_t index);
 
+/** Returns how a train is named where its place in the list means nothing to the user: the names of its
+ *  vehicles in coupling order, separated by ", ". */
+QString TrainVehicleNames(const TTrain &train);
+
 /** Returns the index of the first library vehicle with exactly this name and part number, −1 when none. */
 int32_t FindLibraryVehicle(const std::vector<std::unique_ptr<TRail>> &vehicles, const QString &name,
                            const QString &partNumber);
@@ -73,7 +77,7 @@ struct TTrainsReadContext {
 struct TTrainsRead {
     int32_t TrainsAdded = 0;
     QStringList Missing;    ///< vehicles not found or not buildable, each once, sorted without regard to case
-    QStringList Overlapping;///< captions of the trains left out because they overlapped another
+    QStringList Overlapping;///< the vehicle names of the trains kept and selected although they overlap another
     bool Stopped = false;   ///< reading stopped: the check value did not fit, was missing or a number did not convert
 };
 
@@ -86,8 +90,9 @@ struct TTrainsRead {
  * (its car lines are skipped). Each car is built from the library vehicle of the same name and part
  * number at the car line's scale on the train's track; a vehicle not found or whose data or gauge do not
  * fit is left out and listed once, sorted, in one notice at the end; a vehicle over its maximum count is
- * left out silently. A train that overlaps a train already read is left out and named; the others stay.
- * Every train read starts with direction +1 and lead car 0; all cars end unselected. Messages go to the
- * rolling-stock message sink.
+ * left out silently. A train that overlaps a train already standing or read (trains that crashed into
+ * each other stand so) is kept with all its cars selected, so that the user can move it apart, and named
+ * by its vehicles in one warning. Every train read starts with direction +1 and lead car 0; the cars of
+ * every other train end unselected. Messages go to the rolling-stock message sink.
  */
 TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &context);

@@ -28,8 +28,9 @@ void Refuse(const QString &reason)
 }
 
 // Returns the reason the vehicle just added to the train cannot stay, empty when it can: the train laid
-// out, the front couplers of the lead car and the vehicle at one height, no other vehicle overlapped, no
-// buffer hit. The buffer stops near enough to the vehicle's centre are the only ones tested.
+// out, the front couplers of the lead car and the vehicle at one height, no vehicle overlapped (of its
+// own train only those beyond its coupled neighbours), no buffer hit. The buffer stops near enough to
+// the vehicle's centre are the only ones tested.
 QString CheckPlacement(TTrainRunning &trains, TTrain &train, const TRailcar &car)
 {
     if (!train.Compute())
@@ -41,7 +42,7 @@ QString CheckPlacement(TTrainRunning &trains, TTrain &train, const TRailcar &car
         const TTrain &other = *stock.GetTrain(t);
         for (int32_t c = 0; c < other.CarCount(); ++c) {
             const TRailcar *placed = other.GetCar(c);
-            if (placed != &car && CarsOverlap(*placed, car))
+            if (placed != &car && CarsCollide(*placed, car))
                 return RefusalCollision;
         }
     }

@@ -42,7 +42,7 @@ protected:
         SetStockMessageSink(&Messages);
         TranslationTables().SetMessageLines({QStringLiteral("$RTS_TrainCaption=Train %d (%s)"),
                                              QStringLiteral("$RTS_TrainsNotSaved=Not saved:"),
-                                             QStringLiteral("$RTS_TrainsOverlap=Overlapping:"),
+                                             QStringLiteral("$RTS_TrainsOverlapKept=Overlapping, kept:"),
                                              QStringLiteral("$RTS_MissingVehicles1=Missing:")});
         Vehicles.push_back(LibraryVehicle(QStringLiteral("Coach"), QStringLiteral("B4"), 14000));
         Vehicles.push_back(LibraryVehicle(QStringLiteral("Wagon"), QStringLiteral("G10"), 9000));
@@ -341,21 +341,27 @@ TEST_F(TTrainsFileTest, VehicleAllowedCountsEveryTrain)
     EXPECT_TRUE(Messages.Texts.isEmpty());
 }
 
-// A train that overlaps one already read is left out and named; the trains before and after it stay, and
-// no car is left selected.
-TEST_F(TTrainsFileTest, OverlappingTrainIsLeftOut)
+// A train that overlaps one already read (as trains that crashed into each other stand) is kept, not
+// lost: its cars are selected so that the user can move it apart, and the warning names it by its
+// vehicles. The trains that overlap nothing stay unselected.
+TEST_F(TTrainsFileTest, OverlappingTrainIsKeptSelectedAndNamedByItsVehicles)
 {
     const TTrainsRead read = Read({CheckLine(), QStringLiteral("TTrain||||1|1|0|0|500"), QStringLiteral("TRailcar|Coach|B4|87|0|1|1"),
-                                   QStringLiteral("TTrain||||1|1|0|0|450"), QStringLiteral("TRailcar|Wagon|G10|87|0|1|1"),
+                                   QStringLiteral("TTrain||||2|1|0|0|450"), QStringLiteral("TRailcar|Wagon|G10|87|0|1|1"),
+                                   QStringLiteral("TRailcar|Coach|B4|87|0|1|1"),
                                    QStringLiteral("TTrain||||1|1|2|0|500"), QStringLiteral("TRailcar|Wagon|G10|87|0|1|1")});
-    ASSERT_EQ(Stock.TrainCount(), 2);
+    ASSERT_EQ(Stock.TrainCount(), 3);
+    EXPECT_EQ(read.TrainsAdded, 3);
     EXPECT_EQ(Stock.GetTrain(0)->GetCar(0)->Name, QStringLiteral("Coach"));
-    EXPECT_EQ(Stock.GetTrain(1)->GetCar(0)->Rail, Piece(2));
-    EXPECT_EQ(read.Overlapping.size(), 1);
+    EXPECT_EQ(Stock.GetTrain(1)->CarCount(), 2);
+    EXPECT_EQ(Stock.GetTrain(2)->GetCar(0)->Rail, Piece(2));
+    EXPECT_EQ(Stock.GetTrain(0)->SelectedCarCount(), 0);
+    EXPECT_EQ(Stock.GetTrain(1)->SelectedCarCount(), 2) << "the overlapping train is selected";
+    EXPECT_EQ(Stock.GetTrain(2)->SelectedCarCount(), 0);
+    EXPECT_EQ(read.Overlapping, QStringList{QStringLiteral("Wagon, Coach")});
     ASSERT_EQ(Messages.Texts.size(), 1);
-    EXPECT_TRUE(Messages.Texts[0].contains(read.Overlapping[0]));
-    for (int32_t t = 0; t < Stock.TrainCount(); ++t)
-        EXPECT_EQ(Stock.GetTrain(t)->SelectedCarCount(), 0);
+    EXPECT_EQ(Messages.Texts[0], QStringLiteral("Overlapping, kept:\n- Wagon, Coach"));
+    EXPECT_FALSE(Messages.Texts[0].contains(QStringLiteral("Train 2"))) << "no number the user does not see";
 }
 
 // Three trains saved as a plan file and read back: the same cars in the same order and orientations, car 0
