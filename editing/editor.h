@@ -242,6 +242,12 @@ public:
     TEditorResult FormKeyDown(uint16_t key, uint8_t shift);
     /** A character was typed (Esc, Backspace, Enter, digits, the zoom characters). */
     TEditorResult FormKeyPress(QChar key, uint8_t shift);
+    /** The mouse wheel over the plan (delta above 0: away from the user). Outside the train-running mode
+     *  with a picked joint it steps the joint's height (±1 mm, ±10 with Shift, the selected tracks with
+     *  Alt); with the power on and the wheel driving the throttle everywhere it moves the throttle by 5.
+     *  @return Handled when the wheel did either (or nothing at all during a tape, start point, move or
+     *  pan), so that the window zooms only when it is not set */
+    TEditorResult MouseWheel(int32_t delta, uint8_t shift);
 
     // ---- flexible track drawn with the mouse ----
     /** Starts drawing the plan's last piece, a flexible piece just added without sections: the main menu

@@ -4,7 +4,8 @@
  *  highlighted contact or puts everything back; the rubber band over vehicles; the vehicle commands of
  *  the Edit menu and the turn key. With the power on a press only uncouples a train, takes a locomotive
  *  for control, or throws a turnout or turns a turntable. The plan takes no edits here: the rolling
- *  stock keeps its own undo history, and every finished change of it is one step there. */
+ *  stock keeps its own undo history, and every finished change of it is one step there. The power-on
+ *  click's rules are the run's (simulation/run_clicks), shared with the 3D viewer. */
 #include "editing/editor.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "simulation/library_vehicle.h"
 #include "simulation/railcar.h"
 #include "simulation/route_walk.h"
+#include "simulation/run_clicks.h"
 #include "simulation/train.h"
 #include "simulation/train_run.h"
 #include "simulation/train_running.h"
@@ -43,23 +45,6 @@ TRailcar *CarOfEnd(const TRollingStock &stock, const TJunctionPoint &end)
     return nullptr;
 }
 
-// The index of the car in the rolling stock's locomotive list, −1 when it is none of them.
-int32_t LocoIndexOf(const TRollingStock &stock, const TRailcar *car)
-{
-    for (int32_t i = 0; i < stock.LocoCount(); ++i)
-        if (stock.GetLoco(i) == car)
-            return i;
-    return -1;
-}
-
-// A train never aims above what its locomotives can reach (a train left without one aims at 0).
-void LimitTargetSpeed(TTrain &train)
-{
-    const float top = train.AverageMaxSpeed(true);
-    if (train.TargetSpeed > top)
-        train.TargetSpeed = top;
-}
-
 } // namespace EditorTrainsImpl
 
 bool TEditor::StockEditable() const
@@ -67,56 +52,31 @@ bool TEditor::StockEditable() const
     return Trains && Mode.On() && !Mode.PowerOn();
 }
 
-// A press with the power on, in this order: a coupling under the pointer uncouples its train (one step
-// of the rolling stock's history); with locomotives taken by a click, a locomotive under the pointer
-// becomes the driven one; a turntable turns one position (the right button forwards, the left one back)
-// when no train stands partly on it; any other piece no train stands on is thrown to its next route.
-// Only the trains and the thrown piece change: the kept picture of the plan stays.
+// A press with the power on: what lies under the pointer (a coupling, a locomotive when locomotives are
+// taken by a click, a piece) goes to the run's click rules; the right button turns a turntable forwards,
+// the left one back. Only the trains and the thrown piece change: the kept picture of the plan stays.
 TEditorResult TEditor::PowerPress(TMouseButton button, int32_t x, int32_t y)
 {
-    using namespace EditorTrainsImpl;
     TEditorResult result;
     if (!Trains)
         return result;
-    TRollingStock &stock = Trains->Stock;
-    int32_t trainIndex = -1;
-    const int32_t coupling = stock.CouplingAtPoint(View, x, y, trainIndex);
-    if (coupling >= 0 && trainIndex >= 0 && coupling < stock.GetTrain(trainIndex)->CarCount() - 1) {
-        TTrain *front = stock.GetTrain(trainIndex);
-        if (TTrain *rear = stock.SplitTrain(trainIndex, coupling)) {
-            LimitTargetSpeed(*front);
-            LimitTargetSpeed(*rear);
-            stock.SaveUndo();
-            Host.SelectCurrentLocoButton();
-        }
-        result.SelectionMoved = true;
-        return result;
-    }
+    const TRollingStock &stock = Trains->Stock;
+    TRunClickTarget target;
+    target.Coupling = stock.CouplingAtPoint(View, x, y, target.Train);
     if (Settings.MouseActivatedLocos) {
-        const int32_t car = stock.CarAtPoint(View, x, y, true, trainIndex);
-        if (car >= 0) {
-            const int32_t loco = LocoIndexOf(stock, stock.GetTrain(trainIndex)->GetCar(car));
-            if (loco >= 0)
-                Host.TakeLocoForControl(loco);
-            result.SelectionMoved = true;
-            return result;
-        }
+        int32_t trainIndex = -1;
+        if (const int32_t car = stock.CarAtPoint(View, x, y, true, trainIndex); car >= 0)
+            target.Loco = stock.GetTrain(trainIndex)->GetCar(car);
     }
     int32_t group = -1;
-    const int32_t rail = PlanRef.RailAt(View, x, y, group);
-    if (rail < 0 || !Trains->Run)
-        return result;
-    TRail &piece = *PlanRef.GetRail(rail);
-    if (WalkTurntable(piece)) {
-        if (!stock.TrainFitsOnTurntable(piece))
-            return result;
-        Trains->Run->ThrowTurnout(piece, piece.ActiveRoute + (button == TMouseButton::Right ? 1 : -1), true);
-        if (IsOccupied(piece))
-            stock.ReplaceCarsOnRail(piece);
-    } else if (!IsOccupied(piece)) {
-        Trains->Run->ToggleTurnoutAt(piece);
-    }
-    result.SelectionMoved = true;
+    if (const int32_t rail = PlanRef.RailAt(View, x, y, group); rail >= 0)
+        target.Piece = PlanRef.GetRail(rail);
+    const TRunClickResult done = RunPowerClick(*Trains, target, button == TMouseButton::Right);
+    if (done.Action == TRunClickAction::Uncoupled)
+        Host.SelectCurrentLocoButton(); // the driven locomotive's train may have changed
+    else if (done.Action == TRunClickAction::LocoTaken)
+        Host.TakeLocoForControl(done.Loco);
+    result.SelectionMoved = done.Handled;
     return result;
 }
 

@@ -514,6 +514,9 @@ void TForm_Settings::BuildSimulation(QWidget *page)
     Heading(l, "RTS_L_ControllerTimer", QStringLiteral("Timer"), page);
     Row(l, {box("RTS_CB_ShowTimer", QStringLiteral("Show the running time")),
             box("RTS_CB_AutoResetTimer", QStringLiteral("Reset it when the power is switched on"))});
+    SimulationBoxes.value(QStringLiteral("RTS_CB_ShowTimer"))
+        ->setToolTip(QStringLiteral("A clock of the running time below the train controller's power button; "
+                                    "a double click on the clock sets it back to 0"));
 
     Heading(l, "RTS_L_SelectionPanel", QStringLiteral("Locomotives and rolling stock"), page);
     Row(l, {box("RTS_CB_MouseActivatedLocos", QStringLiteral("Activate a locomotive by clicking it"))});

@@ -237,7 +237,7 @@ public:
     void ZoomLock1Click(bool locked);
     /** The wheel turned over the plan view at a pixel of it: zooms about that pixel unless locked.
      *  @param delta the wheel's angle, above 0 away from the user (zooms in) */
-    void PlanViewWheel(const QPoint &pixel, int delta);
+    void PlanViewWheel(const QPoint &pixel, int delta, Qt::KeyboardModifiers modifiers);
     /** The view's zoom or offsets changed: rulers, scroll bars, status and the plan view follow. */
     void ViewChanged();
     /** Sets the scroll bars' ranges from the plan's extent and the part shown. */

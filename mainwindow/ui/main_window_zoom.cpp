@@ -131,8 +131,18 @@ void TForm_Main::ZoomLock1Click(bool locked)
     ShowZoomInStatus(true);
 }
 
-void TForm_Main::PlanViewWheel(const QPoint &pixel, int delta)
+// The editor takes the wheel first (a picked joint's height, the throttle); what it leaves zooms about the
+// mouse. Nothing while the program is busy or the in-place text box is open.
+void TForm_Main::PlanViewWheel(const QPoint &pixel, int delta, Qt::KeyboardModifiers modifiers)
 {
+    if (Editor->State.ScreenCursor == TEditorCursor::HourGlass || Editor->State.TextEditing)
+        return;
+    const TEditorResult taken = Editor->MouseWheel(delta, ShiftOf(modifiers));
+    if (taken.Handled) {
+        if (PaintBoxRef)
+            PaintBoxRef->ApplyEditorResult(taken);
+        return;
+    }
     if (Editor->State.ZoomLocked)
         return;
     const double factor = delta > 0 ? WheelZoomFactor : 1 / WheelZoomFactor;

@@ -149,3 +149,31 @@ void TPlanEditorHost::SelectCurrentLocoButton()
     if (TTrainDriving *driving = Window.TrainRunning().Driving)
         driving->SelectCurrentLocoButton();
 }
+
+int32_t TPlanEditorHost::GetThrottle() const
+{
+    TTrainDriving *driving = Window.TrainRunning().Driving;
+    const TF_TrainCtrl *frame = driving ? driving->CurrentFrame() : nullptr;
+    return frame ? frame->GetThrottle() : 0;
+}
+
+void TPlanEditorHost::SetThrottle(int32_t value)
+{
+    TTrainDriving *driving = Window.TrainRunning().Driving;
+    if (TF_TrainCtrl *frame = driving ? driving->CurrentFrame() : nullptr)
+        frame->SetThrottle(value);
+}
+
+void TPlanEditorHost::ChangeTrainSpeed()
+{
+    if (TTrainDriving *driving = Window.TrainRunning().Driving)
+        driving->ChangeTrainSpeed();
+}
+
+// The speed read-out shows its last values again, in the unit the settings now ask for.
+void TPlanEditorHost::ShowSpeed()
+{
+    TTrainDriving *driving = Window.TrainRunning().Driving;
+    if (TF_TrainCtrl *frame = driving ? driving->CurrentFrame() : nullptr)
+        frame->ShowSpeed(frame->Speed, frame->MaxSpeed, frame->Scale);
+}

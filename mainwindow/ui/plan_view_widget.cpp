@@ -141,8 +141,9 @@ void TPlanViewWidget::resizeEvent(QResizeEvent *event)
 
 void TPlanViewWidget::wheelEvent(QWheelEvent *event)
 {
+    // Qt turns a vertical wheel into a horizontal one while Alt is held: both are the same wheel here.
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    emit WheelTurned(event->position().toPoint(), delta);
+    emit WheelTurned(event->position().toPoint(), delta, event->modifiers());
     event->accept();
 }
 

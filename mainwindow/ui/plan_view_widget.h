@@ -65,8 +65,9 @@ signals:
     /** Sent after every paint (the main window then stores its placement on moves). */
     void Painted();
     /** The mouse wheel turned over the view. @param pixel the mouse, view pixels
-     *  @param delta the wheel's angle in eighths of a degree, above 0 away from the user */
-    void WheelTurned(const QPoint &pixel, int delta);
+     *  @param delta the wheel's angle in eighths of a degree, above 0 away from the user
+     *  @param modifiers the keys held (Shift and Alt change what the wheel steps) */
+    void WheelTurned(const QPoint &pixel, int delta, Qt::KeyboardModifiers modifiers);
     /** The view's size changed. */
     void Resized();
     /** The in-place text box opened (true) or closed: the shortcuts that take its keys rest meanwhile. */

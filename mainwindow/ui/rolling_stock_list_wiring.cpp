@@ -56,9 +56,10 @@ void ShowRollingStockList(TForm_Main &window)
         ShowMessageEx(Translate(QStringLiteral("$EmptyList")), TMsgDlgType::mtInformation, mbOKOnly);
         return;
     }
-    // The page lives in this process's own temporary folder, which nobody else can read or replace.
-    const QString temp = PrivateTempFolder();
-    const QString folder = temp.isEmpty() ? QString() : QDir(temp).filePath(QStringLiteral("PL"));
+    // The page goes where the track parts list goes, the data folder's "PL": it stays after the program
+    // ends, so that a browser opened later still finds it; the next list replaces it.
+    const QString data = GetDataFolder();
+    const QString folder = data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("PL"));
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         ShowMessageEx(CannotShowList, TMsgDlgType::mtError, mbOKOnly);
         return;

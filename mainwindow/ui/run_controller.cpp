@@ -102,6 +102,9 @@ const QStringList RunSuspendedShortcuts = {QStringLiteral("ExtRTS_ChangeDirectio
 const char *const LockedPanels[] = {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Layers"};
 /** The buttons locked besides the panels. */
 const char *const LockedButtons[] = {"SB_Zoom1to1forPrintout_dntr_", "SB_Roulette", "SB_3D"};
+/** The do-not-show-again entry of the no-sound warning: kept with the other reminders, so that a ticked
+ *  box holds over later starts until the settings window restores the reminders. */
+const QString NoSoundReminder = QStringLiteral("RTS_NoSound");
 /** The property of a locomotive button that the driving keeps for "its train had a positive target speed". */
 const char *const RunningProperty = "DrivingRunning";
 
@@ -402,7 +405,7 @@ void TRunController::PowerOnSetUp(TRunView &view)
         buttons.front()->click();
 
     RunRef->View3D = in3D;
-    if (!RunRef->PowerOn(!NoSoundTicked) && Settings.SoundVolume > 0)
+    if (!RunRef->PowerOn(!SoundGivenUp()) && Settings.SoundVolume > 0)
         WarnNoSound();
     if (Settings.HighTaskPriority)
         RaisePriority();
@@ -491,8 +494,16 @@ void TRunController::WarnNoSound()
                          Translate(QStringLiteral("$RTS_NoSound2"));
     MessageDlgWithCheckBox(QString(), text, QString(), QString(), Translate(QStringLiteral("$DoNotShowAgain")),
                            TMsgDlgType::mtWarning, mbOKOnly, ticked, -1);
-    if (ticked)
-        NoSoundTicked = true;
+    if (ticked) {
+        AddReminder(RunControllerImpl::NoSoundReminder, ReminderToday());
+        // A failed write loses the choice only for the next start; this run keeps it.
+        SaveReminderList();
+    }
+}
+
+bool TRunController::SoundGivenUp() const
+{
+    return HasReminder(RunControllerImpl::NoSoundReminder);
 }
 
 void TRunController::RaisePriority()
@@ -595,6 +606,26 @@ void TRunController::PowerOffPath()
     Window.UpdateEditCommands();
     if (QWidget *planView = Window.PaintBox())
         planView->update();
+}
+
+void TRunController::ApplyFrameSettings()
+{
+    TF_TrainCtrl *frame = DrivingRef->CurrentFrame();
+    if (!frame)
+        return;
+    frame->UnitFactor = UnitFactor;
+    DrivingRef->ApplyControllerDisplay();
+    frame->SetTimerCompact(Settings.ShowTimer);
+    frame->ShowRunTime(DrivingRef->RunClockBase + (Running.Mode.PowerOn() ? RunClockTenths() : 0));
+    frame->ShowSpeed(frame->Speed, frame->MaxSpeed, frame->Scale);
+}
+
+void TRunController::ToggleRealScaleSpeed()
+{
+    Settings.ShowSpeedInRealScale = !Settings.ShowSpeedInRealScale;
+    Window.EditorHostRef().SettingsChanged(false);
+    if (TF_TrainCtrl *frame = DrivingRef->CurrentFrame())
+        frame->ShowSpeed(frame->Speed, frame->MaxSpeed, frame->Scale);
 }
 
 // ---- the run's hooks -------------------------------------------------------------------------------------

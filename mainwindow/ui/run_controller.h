@@ -100,6 +100,12 @@ public:
      *  the loop ended; called from a handler that runs inside the loop's event processing, the loop ends
      *  as soon as that handler returns to it. Nothing when the power is off. */
     void SwitchPowerOff();
+    /** The settings window closed with OK in the mode: the current frame takes the length unit, the dial
+     *  or bars, the clock row and the clock as the settings now say, and shows its last speed again. */
+    void ApplyFrameSettings();
+    /** The speedometer's unit key (V, power on): the real-scale setting toggles, the settings window
+     *  follows, and the current frame shows its last speed again in the new unit. */
+    void ToggleRealScaleSpeed();
     /** Returns whether the frame loop runs. */
     bool LoopRunning() const { return InLoop; }
     /** Returns whether the power-on set-up runs. */
@@ -114,9 +120,9 @@ public:
     /** Tests: runs with this sound manager and clock from now on (none: keeps the present one). The run
      *  and the driving are made afresh; the power must be off. */
     void ReplaceSoundAndClock(std::unique_ptr<TSoundManager> sound, std::unique_ptr<TRunClock> clock);
-    /** Returns whether the no-sound warning was closed with its box ticked: the sound is not tried again
-     *  for the program's run. */
-    bool SoundGivenUp() const { return NoSoundTicked; }
+    /** Returns whether the no-sound warning was once closed with its box ticked: the sound is not tried
+     *  again, in this run of the program or a later one, until the reminders are restored. */
+    bool SoundGivenUp() const;
 
     // ---- the run's hooks ----
     int32_t DrivenLocoIndex() const override;
@@ -160,7 +166,6 @@ private:
     std::unique_ptr<class TRunLocks> Locks; // what the power-on set-up locked, undone when it goes
     bool InLoop = false;
     bool Switching = false;
-    bool NoSoundTicked = false;         // the no-sound warning's box was left ticked
     bool PriorityRaised = false;
     int PreviousNice = 0;
 

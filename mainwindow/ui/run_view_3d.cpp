@@ -17,6 +17,7 @@
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/route_walk.h"
+#include "simulation/run_clicks.h"
 #include "simulation/train.h"
 #include "simulation/train_run.h"
 #include "simulation/train_running.h"
@@ -72,14 +73,6 @@ void ShowDrivingEndLamps(const TRailcar &car)
     const bool front = car.DriveDirection == 1;
     SwitchBodyLamps(car, FrontLampsHint, front);
     SwitchBodyLamps(car, RearLampsHint, !front);
-}
-
-// A train never aims above what its locomotives can reach (a train left without one aims at 0).
-void LimitTargetSpeed(TTrain &train)
-{
-    const float top = train.AverageMaxSpeed(true);
-    if (train.TargetSpeed > top)
-        train.TargetSpeed = top;
 }
 
 } // namespace RunView3DImpl
@@ -284,6 +277,7 @@ void TRunView3D::WireViewer()
         Frame.SetThrottle(Frame.GetThrottle() + step);
         Control.Driving().ChangeTrainSpeed();
     };
+    hooks.ToggleRealScaleSpeed = [this] { Control.ToggleRealScaleSpeed(); };
     hooks.OperatePiece = [this](TRail &piece, bool leftButton) { return OperatePiece(piece, leftButton); };
     hooks.OperateObject = [this](const TSceneObject &picked) { return OperateVehicle(picked); };
     hooks.LocoCount = [this] { return int(Running.Stock.LocoCount()); };
@@ -298,77 +292,65 @@ void TRunView3D::UnwireViewer()
     hooks.Reverse = nullptr;
     hooks.Stop = nullptr;
     hooks.ChangeThrottle = nullptr;
+    hooks.ToggleRealScaleSpeed = nullptr;
     hooks.OperatePiece = nullptr;
     hooks.OperateObject = nullptr;
     hooks.LocoCount = nullptr;
     hooks.PlaceCabCamera = nullptr;
 }
 
-int32_t TRunView3D::LocoIndexOf(const TRailcar &car) const
-{
-    for (int32_t i = 0; i < Running.Stock.LocoCount(); ++i)
-        if (Running.Stock.GetLoco(i) == &car)
-            return i;
-    return -1;
-}
-
+// The picked object is a shape inside a part's group; the group's name tells what it belongs to. What it
+// is goes to the run's click rules, as a click in the plan view does.
 bool TRunView3D::OperateVehicle(const TSceneObject &picked)
 {
-    TRollingStock &stock = Running.Stock;
-    // The picked object is a shape inside a part's group; the group's name tells what it belongs to.
+    const TRollingStock &stock = Running.Stock;
     const TSceneObject *group = &picked;
     while (group->Parent() && group->Parent() != Viewer.LayoutRoot())
         group = group->Parent();
+    TRunClickTarget target;
     if (group->Hint.contains(QLatin1String("Cpl"))) {
+        target.Coupling = stock.CouplingAtObject(&picked, target.Train);
+    } else if (group->Hint.startsWith(QLatin1String("<LBD>"))) {
         int32_t t = -1;
-        const int32_t j = stock.CouplingAtObject(&picked, t);
-        if (t < 0 || j < 0 || j >= stock.GetTrain(t)->CarCount() - 1)
-            return false;
-        TTrain *front = stock.GetTrain(t);
-        if (TTrain *rear = stock.SplitTrain(t, j)) {
-            RunView3DImpl::LimitTargetSpeed(*front);
-            RunView3DImpl::LimitTargetSpeed(*rear);
-            // One step of the rolling stock's history; the driven locomotive's train may have changed.
-            stock.SaveUndo();
-            Control.SelectCurrentLocoButton();
-        }
-        return true;
+        if (const int32_t c = stock.CarAtObject(&picked, t, true); c >= 0 && t >= 0)
+            target.Loco = stock.GetTrain(t)->GetCar(c);
+    } else {
+        return false;
     }
-    if (group->Hint.startsWith(QLatin1String("<LBD>")) && Settings.MouseActivatedLocos) {
-        int32_t t = -1;
-        const int32_t c = stock.CarAtObject(&picked, t, true);
-        if (c < 0)
-            return false;
-        const int32_t loco = LocoIndexOf(*stock.GetTrain(t)->GetCar(c));
-        const std::vector<QToolButton *> buttons = Control.Driving().LocoButtons();
-        if (loco < 0 || size_t(loco) >= buttons.size())
-            return false;
-        buttons[size_t(loco)]->click();
-        return true;
-    }
-    return false;
+    return TakeClick(target, false);
 }
 
+// A turntable's bridge turns in the scene with the table: one step back for the left button, on for the
+// right one; the cars standing on it follow.
 bool TRunView3D::OperatePiece(TRail &piece, bool leftButton)
 {
-    TTrainRun *run = Running.Run;
-    if (!run)
-        return false;
-    if (WalkTurntable(piece)) {
-        if (!Running.Stock.TrainFitsOnTurntable(piece))
-            return true;
-        // The right button turns it on, the left one back, as in the plan view.
-        run->ThrowTurnout(piece, piece.ActiveRoute + (leftButton ? -1 : 1), true);
-        if (IsOccupied(piece)) {
-            // The cars standing on it turn with it.
-            Running.Stock.ReplaceCarsOnRail(piece);
+    TRunClickTarget target;
+    target.Piece = &piece;
+    return TakeClick(target, !leftButton);
+}
+
+bool TRunView3D::TakeClick(const TRunClickTarget &target, bool forward)
+{
+    const TRunClickResult done = RunPowerClick(Running, target, forward);
+    switch (done.Action) {
+    case TRunClickAction::Uncoupled:
+        // The driven locomotive's train may have changed.
+        Control.SelectCurrentLocoButton();
+        break;
+    case TRunClickAction::LocoTaken:
+        Control.Driving().TakeLocoForControl(done.Loco);
+        break;
+    case TRunClickAction::TurntableTurned:
+        if (auto *table = dynamic_cast<TTurntableRail *>(target.Piece))
+            table->Rotate3D(done.Turn < 0);
+        if (done.CarsMoved)
             for (int32_t t = 0; t < Running.Stock.TrainCount(); ++t)
                 Running.Stock.GetTrain(t)->Update3D();
-        }
-        return true;
+        Viewer.SceneChanged();
+        break;
+    case TRunClickAction::TurnoutThrown:
+    case TRunClickAction::None:
+        break;
     }
-    if (IsOccupied(piece))
-        return false;
-    run->ToggleTurnoutAt(piece);
-    return true;
+    return done.Handled;
 }

@@ -13,6 +13,7 @@ class TForm_3DViewer;
 class TF_TrainCtrl;
 class TRail;
 class TRailcar;
+struct TRunClickTarget;
 class TSceneObject;
 class TTrain;
 class TTrainRunning;
@@ -74,9 +75,10 @@ public:
     bool OperatePiece(TRail &piece, bool leftButton);
 
 private:
+    /** Applies the run's click rules to what the click hit and shows the outcome in the scene. */
+    bool TakeClick(const TRunClickTarget &target, bool forward);
     void ShowArrows();
     void FollowWithCabCamera(const TTrain &train);
-    int32_t LocoIndexOf(const TRailcar &car) const;
 
     TForm_3DViewer &Viewer;
     TTrainRunning &Running;

@@ -26,6 +26,7 @@
 #include "mainwindow/settings_commands.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/scroll_buttons.h"
@@ -228,6 +229,8 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     }
     if (followUp.VehicleGroupingChanged && rollingStock)
         RollingStockGroupingChanged(window);
+    if (rollingStock)
+        window.RunControl().ApplyFrameSettings();
     window.UpdateEditCommands();
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -177,6 +178,8 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     TRunController &control = mainWindow.RunControl();
     TF_TrainCtrl &frame = ViewerTrainFrame(viewer);
     TRunView3D view(viewer, mainWindow.TrainRunning(), control, frame);
+    // The cab camera's button belongs to the mode: shown while the viewer shows the run.
+    QPointer<QWidget> cameraMode = viewer.findChild<QWidget *>(QStringLiteral("SB_CameraMode"));
     const auto detach = [&] {
         if (viewer.RunMode().PowerOn())
             control.SwitchPowerOff();
@@ -185,6 +188,8 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
         control.ArrowRoot = nullptr;
         control.TrainMoved3D = nullptr;
         view.UnwireViewer();
+        if (cameraMode)
+            cameraMode->hide();
         viewer.Panel_Right->hide();
         control.AttachMainFrame();
     };
@@ -209,6 +214,8 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     control.ArrowRoot = viewer.LayoutRoot();
     control.TrainMoved3D = [&view](TTrain &train) { view.TrainMoved(train); };
     viewer.Panel_Right->show();
+    if (cameraMode)
+        cameraMode->show();
     control.AttachView3D(frame, view);
     // The buttons take the frame's width once the viewer has laid it out.
     QTimer::singleShot(0, &frame, [&frame] { frame.FitLocoButtons(); });
@@ -283,7 +290,12 @@ void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
 
 void WireViewIn3D(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
 {
-    viewer.Hooks.RunSettings = View3DCommandImpl::RunViewerSettings;
+    viewer.Hooks.RunSettings = [&mainWindow](const QStringList &sections, const QString &page) {
+        const bool accepted = View3DCommandImpl::RunViewerSettings(sections, page);
+        if (accepted && mainWindow.TrainRunning().Mode.On())
+            mainWindow.RunControl().ApplyFrameSettings();
+        return accepted;
+    };
     viewer.Hooks.RunPreferences = [&mainWindow, &viewer] {
         return View3DCommandImpl::RunViewerPreferences(mainWindow, viewer);
     };

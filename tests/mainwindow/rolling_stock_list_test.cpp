@@ -210,9 +210,9 @@ TEST_F(TRollingStockListTest, ThePartsListCommandListsTheVehiclesOfTheTrainsInTh
     const QString page = ListPage(main);
     ASSERT_FALSE(page.isEmpty()) << "the list was opened";
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
-    // In this process's own temporary folder, never a folder other users can reach.
+    // Where the track parts list goes, the data folder's "PL", which stays when the program ends.
     EXPECT_EQ(QFileInfo(Opened).fileName(), QStringLiteral("rslist.html"));
-    EXPECT_EQ(QFileInfo(Opened).absolutePath(), QDir(PrivateTempFolder()).filePath(QStringLiteral("PL")));
+    EXPECT_EQ(QFileInfo(Opened).absolutePath(), QDir(GetDataFolder()).filePath(QStringLiteral("PL")));
     EXPECT_TRUE(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>Kavroplan Pyxo - Parts list...</title>"))) << "an unsaved plan";
 
@@ -229,6 +229,10 @@ TEST_F(TRollingStockListTest, ThePartsListCommandListsTheVehiclesOfTheTrainsInTh
     }
     EXPECT_EQ(rows[3].mid(1), QStringList({QStringLiteral("<b>4</b>"), QStringLiteral("<i>Trains: 2</i>")}));
     EXPECT_FALSE(page.contains(QStringLiteral("<BR"))) << "no name reaches the page unescaped";
+
+    // A browser opened after the program closed still finds the page.
+    Program.reset();
+    EXPECT_TRUE(QFile::exists(Opened)) << Opened.toStdString();
 }
 
 TEST_F(TRollingStockListTest, TheFooterLinksTheConfiguredShopOrMakerSite)
@@ -246,6 +250,10 @@ TEST_F(TRollingStockListTest, TheFooterLinksTheConfiguredShopOrMakerSite)
         {"the maker's site alone", "MakerSiteUrl=https://maker.example/\n",
          QStringLiteral(" - <a href=\"https://maker.example/\">maker.example</a>")},
         {"no web address", "ShopUrl=file:///etc/passwd\n", QString()},
+        {"a script address", "ShopUrl=javascript://shop.example/%0Aalert(1)\n", QString()},
+        {"a script address before the maker's site",
+         "ShopUrl=javascript:alert(1)\nMakerSiteUrl=https://maker.example/\n",
+         QStringLiteral(" - <a href=\"https://maker.example/\">maker.example</a>")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
@@ -411,6 +419,33 @@ TEST(RollingStockRows, ARowWithoutANameNeverMovesForward)
         for (const TPartRec &row : rows)
             names << row.Name;
         EXPECT_EQ(names, c.Expected);
+    }
+}
+
+} // namespace RollingStockListTest
+
+namespace RollingStockListTest {
+
+// Whatever address the page is handed, only a web page becomes the footer's link.
+TEST(RollingStockPage, TheFooterLinksOnlyAWebPage)
+{
+    struct Case {
+        const char *Address;
+        bool Linked;
+    };
+    const Case cases[] = {
+        {"https://shop.example/", true},
+        {"http://shop.example/", true},
+        {"javascript://shop.example/%0Aalert(1)", false},
+        {"file://shop.example/etc/passwd", false},
+        {"data://shop.example/text", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Address);
+        TRollingStockPageTexts texts;
+        texts.LinkAddress = QString::fromLatin1(c.Address);
+        const QString page = BuildRollingStockPage({}, 0, texts);
+        EXPECT_EQ(page.contains(QStringLiteral("<a ")), c.Linked) << page.toStdString();
     }
 }
 

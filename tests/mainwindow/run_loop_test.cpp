@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -17,10 +19,12 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include "session_fixture.h"
+#include "foundation/message_box.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
@@ -334,14 +338,15 @@ struct TSoundCase {
     bool LeftTicked;
     size_t Boxes;             // warnings after two runs
     int32_t SecondActivations; // the second run's tries to activate the sound
+    size_t BoxesAfterRestart; // warnings of a run after the program started again
 };
 
 TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
 {
     const TSoundCase cases[] = {
-        {"ticked", 80, true, 1, 0},
-        {"unticked", 80, false, 2, 1},
-        {"silent", 0, true, 0, 1},
+        {"ticked", 80, true, 1, 0, 0},
+        {"unticked", 80, false, 2, 1, 1},
+        {"silent", 0, true, 0, 1, 0},
     };
     for (const TSoundCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -365,9 +370,24 @@ TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
             EXPECT_EQ(box.Type, TMsgDlgType::mtWarning);
         }
         EXPECT_GT(Control->FramesRun, 0) << "the run goes on without sound";
+
+        // The box's choice holds over a new start of the program.
         ProgramRunMode().Leave();
         Program.reset();
         Main = nullptr;
+        StartWithTrain(LocoAndCar);
+        Sound->ActivationFails = true;
+        Box.Shown.clear();
+        Box.Answer(mrOk, c.LeftTicked);
+        RunFor(100);
+        EXPECT_EQ(Box.Shown.size(), c.BoxesAfterRestart);
+        EXPECT_EQ(SoundCalls(QStringLiteral("Activate")), c.Volume > 0 && c.LeftTicked ? 0 : 1);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+        // The next case is a user who never saw the box.
+        QFile::remove(ReminderFileName());
+        ReminderList().clear();
     }
 }
 
@@ -431,6 +451,66 @@ TEST_F(TRunLoopTest, EveryOtherWayOfEndingARunGivesEverythingBack)
     }
 }
 
+struct TReentryCase {
+    const char *Name;
+    std::function<void(TForm_Main &)> Inside; // done while the dialog is open
+    bool RunsOn;                              // the run goes on after the dialog closed
+};
+
+// The frame loop runs inside the window's event handling, so a modal dialog opened during a run starts a
+// loop of its own inside it. Whatever happens in that dialog (nothing, the power switched off, the main
+// window closed), the run either goes on after it or ends cleanly with every lock given back.
+TEST_F(TRunLoopTest, ADialogOpenedDuringARunLeavesTheRunSafe)
+{
+    const TReentryCase cases[] = {
+        {"nothing", [](TForm_Main &) {}, true},
+        {"power off", [this](TForm_Main &) { ClickPower(); }, false},
+        {"main window closed",
+         [this](TForm_Main &main) {
+             Box.DefaultAnswer = mrNo;
+             main.close();
+         },
+         false},
+    };
+    for (const TReentryCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        const std::map<QString, bool> before = LockStates(main);
+        int32_t framesAtDialog = -1, framesAfterDialog = -1;
+        Clock->AtWait = [&](int32_t wait) {
+            if (wait == 10) {
+                QDialog dialog(&main);
+                QTimer::singleShot(0, &dialog, [&] {
+                    c.Inside(main);
+                    dialog.accept();
+                });
+                framesAtDialog = Control->FramesRun;
+                dialog.exec();
+                framesAfterDialog = Control->FramesRun;
+            } else if (wait == 100 && PowerButton()->isChecked()) {
+                ClickPower();
+            }
+        };
+        ClickPower();
+        Clock->AtWait = {};
+        EXPECT_EQ(framesAfterDialog, framesAtDialog) << "no frame runs inside the dialog's loop";
+        EXPECT_EQ(Control->FramesRun > framesAtDialog, c.RunsOn);
+        EXPECT_FALSE(Control->LoopRunning());
+        EXPECT_FALSE(ProgramRunMode().PowerOn());
+        EXPECT_FALSE(PowerButton()->isChecked());
+        std::map<QString, bool> after = LockStates(main), expected = before;
+        if (!ProgramRunMode().On()) {
+            // Out of the mode the edit commands follow the plan's own undo history again.
+            after.erase(QStringLiteral("SB_Undo"));
+            expected.erase(QStringLiteral("SB_Undo"));
+        }
+        EXPECT_EQ(after, expected);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
+}
+
 TEST_F(TRunLoopTest, WithoutALocomotiveNoButtonIsPressedAndNoEngineSounds)
 {
     StartWithTrain({{150, 0, 30, true, false, false, QStringLiteral("Car")}});
@@ -440,6 +520,69 @@ TEST_F(TRunLoopTest, WithoutALocomotiveNoButtonIsPressedAndNoEngineSounds)
     EXPECT_EQ(Control->DrivenLocoIndex(), -1);
     EXPECT_EQ(SoundCalls(QStringLiteral("AddSource")), 0);
     EXPECT_FALSE(ProgramRunMode().PowerOn());
+}
+
+struct TThrottleCase {
+    const char *Name;
+    bool KeysAsThrottle;
+    bool WheelOnlyInController;
+    std::vector<int> Keys; // Qt keys pressed on the plan view
+    int WheelSteps;        // wheel steps away from the user over the plan view
+    int32_t Throttle;      // the frame's throttle after them
+    bool Zoomed;           // the plan view's zoom changed
+};
+
+// With the power on the plan view's period and comma keys and its wheel drive the frame's throttle as the
+// settings say, and the driven train takes the new target speed; a wheel that does not drive it zooms.
+TEST_F(TRunLoopTest, ThePlanViewsKeysAndWheelDriveTheThrottleAsTheSettingsSay)
+{
+    const TThrottleCase cases[] = {
+        {"keys", true, true, {Qt::Key_Period, Qt::Key_Period, Qt::Key_Period, Qt::Key_Comma}, 0, 10, false},
+        {"keys not as throttle", false, true, {Qt::Key_Period}, 0, 0, false},
+        {"wheel over the layout too", false, false, {}, 3, 15, false},
+        {"wheel over the controller only", false, true, {}, 2, 0, true},
+    };
+    for (const TThrottleCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.KeysAsThrottle = c.KeysAsThrottle;
+        Settings.MouseWheelAsThrottle = true;
+        Settings.MouseWheelInControllerOnly = c.WheelOnlyInController;
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        const double zoom = main.View().Zoom;
+        bool acted = false;
+        int32_t throttle = -1;
+        float target = -1;
+        RunFor(500, [&] {
+            if (acted) {
+                if (throttle < 0) {
+                    throttle = Frame().GetThrottle();
+                    target = Stock().GetTrain(0)->TargetSpeed;
+                }
+                return;
+            }
+            acted = true;
+            main.PaintBox()->setFocus();
+            QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+            for (const int key : c.Keys) {
+                const QString text = key == Qt::Key_Period ? QStringLiteral(".") : QStringLiteral(",");
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QApplication::sendEvent(keyboard, &press);
+            }
+            const QPointF at(main.PaintBox()->width() / 2.0, main.PaintBox()->height() / 2.0);
+            for (int i = 0; i < c.WheelSteps; ++i) {
+                QWheelEvent wheel(at, main.PaintBox()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(main.PaintBox(), &wheel);
+            }
+        });
+        EXPECT_EQ(throttle, c.Throttle);
+        const float top = Stock().GetTrain(0)->AverageMaxSpeed(true);
+        EXPECT_FLOAT_EQ(target, top / 100 * float(c.Throttle)) << "the driven train follows the throttle";
+        EXPECT_EQ(main.View().Zoom != zoom, c.Zoomed);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Main = nullptr;
+    }
 }
 
 struct TErrorCase {

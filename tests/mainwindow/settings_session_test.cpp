@@ -18,7 +18,10 @@
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
+#include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "simulation/ui/train_control_frame.h"
+#include "foundation/run_mode.h"
 
 namespace SettingsSessionTest {
 
@@ -149,4 +152,31 @@ TEST_F(TSettingsSessionTest, HidingTheRulersInPrintPreviewLetsGoOfTheOneToOneZoo
     EXPECT_FALSE(main.findChild<QWidget *>(QStringLiteral("P_Ruler_Top"))->isVisible());
     EXPECT_FALSE(lock->isChecked()) << "the zoom is free again";
     EXPECT_EQ(main.PrintoutZoom, 0);
+}
+
+// In the train-running mode the settings window's OK reaches the train controller at once: the clock row
+// appears above the power button when the running time is to be shown, and the dial replaces the bars.
+TEST_F(TSettingsSessionTest, InTheTrainModeTheControllerFollowsTheSettingsAtOnce)
+{
+    TForm_Main &main = StartWithSettings(QSize(1280, 800));
+    Settings.ShowTimer = false;
+    Settings.DigitalDisplay = true;
+    ProgramRunMode().Enter();
+    main.findChild<QWidget *>(QStringLiteral("Panel_Right"))->show();
+    main.RunControl().AttachMainFrame();
+    QApplication::processEvents();
+    TF_TrainCtrl &frame = main.RunControl().MainFrame();
+    const int compact = frame.P_PwrTmr->height();
+    ASSERT_FALSE(frame.DialMode);
+
+    RunSettings(main, [](TForm_Settings &form) {
+        form.SimulationBox("RTS_CB_ShowTimer")->setChecked(true);
+        form.RTS_RB_AnalogDisplay->setChecked(true);
+        form.B_OK->click();
+    });
+    QApplication::processEvents();
+    EXPECT_TRUE(Settings.ShowTimer);
+    EXPECT_GT(frame.P_PwrTmr->height(), compact) << "the clock row shows";
+    EXPECT_TRUE(frame.DialMode) << "the dial shows";
+    ProgramRunMode().Leave();
 }

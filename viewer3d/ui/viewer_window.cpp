@@ -313,7 +313,9 @@ void TForm_3DViewer::BuildControls()
     connect(AddButton(QStringLiteral("SB_Center"), QStringLiteral("Center")), &QToolButton::clicked, this,
             &TForm_3DViewer::SB_CenterClick);
     connect(AddButton(QStringLiteral("SB_Close_dntr_"), QString()), &QToolButton::clicked, this, &QWidget::close);
-    QToolButton *cameraMode = AddButton(QStringLiteral("SB_CameraMode"), QStringLiteral("Camera"));
+    QToolButton *cameraMode = AddButton(QStringLiteral("SB_CameraMode"),
+                                         QStringLiteral("Cab camera: the view from the driven locomotive's cab; "
+                                                        "click again for the free camera"));
     cameraMode->hide();
     connect(cameraMode, &QToolButton::clicked, this, &TForm_3DViewer::SB_CameraModeClick);
     row->addStretch(1);

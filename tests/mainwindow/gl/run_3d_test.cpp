@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -33,6 +34,7 @@
 #include "simulation/trains_file.h"
 #include "simulation/ui/train_control_frame.h"
 #include "simulation/ui/train_driving.h"
+#include "switchwork/turntable_rail.h"
 #include "tests/simulation/shipped_stock_scene.h"
 #include "tests/test_support.h"
 #include "viewer3d/scene_build.h"
@@ -121,6 +123,27 @@ std::pair<QPoint, TRail *> FreeTurnoutPixel(TForm_3DViewer &viewer, TRailway &pl
     return {QPoint(), nullptr};
 }
 
+// A pixel of the scene view where the viewer's picking finds the piece; (-1, -1) when none shows.
+QPoint PiecePixel(TForm_3DViewer &viewer, const TRail &piece)
+{
+    TSceneObject &base = *viewer.LayoutRoot();
+    const QSize size = viewer.GLSceneViewer->size();
+    const TRenderView view = viewer.GLSceneViewer->CurrentView(size);
+    for (const auto &model : base.Children()) {
+        if (PieceOfTag(model->TagObject) != &piece)
+            continue;
+        const QVector3D centre = AbsoluteBoundsRecursive(*model, true).Center();
+        const QVector3D ndc = (view.ProjectionMatrix * view.ViewMatrix).map(centre);
+        const QPoint middle(int((ndc.x() + 1) / 2 * size.width()), int((1 - ndc.y()) / 2 * size.height()));
+        // The middle may be the bridge's gap; a few pixels round it find the table.
+        for (int d = 0; d < 40; d += 4)
+            for (const QPoint at : {middle + QPoint(d, 0), middle + QPoint(0, d), middle - QPoint(d, 0)})
+                if (QRect(QPoint(), size).contains(at) && PickedPiece(viewer.PickAt(at, true)) == &piece)
+                    return at;
+    }
+    return QPoint(-1, -1);
+}
+
 class TRun3DTest : public TProgramSessionTest {
 protected:
     void SetUp() override
@@ -156,9 +179,6 @@ protected:
         running.Stock.RebuildLocoList();
         main.RunControl().AttachMainFrame();
         Viewer = MakeStartupWindow(QStringLiteral("Form_3DViewer"));
-        // Entering the mode shows the viewer's camera button.
-        if (auto *viewer = qobject_cast<TForm_3DViewer *>(Viewer.get()))
-            viewer->Button(QStringLiteral("SB_CameraMode"))->show();
         Listening = ProgramRunMode().Listen([this] {
             const bool on = ProgramRunMode().PowerOn();
             if (WasOn && !on)
@@ -256,6 +276,10 @@ TEST_F(TRun3DTest, ATrainRunsInTheViewer)
         bool StillShown = false;
         int32_t RouteBefore = -1, RouteAfter = -1;
         int WrongArrows = -1;
+        bool CameraButtonShown = false;
+        QString CameraHint;
+        bool RealScaleAfterV = false;
+        QString SpeedBeforeV, SpeedAfterV;
     } seen;
     struct TCab {
         int32_t Drive = 0;
@@ -293,6 +317,12 @@ TEST_F(TRun3DTest, ATrainRunsInTheViewer)
                 seen.MenuLocked = !viewer.Action(QStringLiteral("View1"))->isEnabled();
                 seen.MenuMessage = viewer.menuBar()->actions().last()->text();
                 seen.FrameRateText = viewer.StatusBar->currentMessage();
+                // V shows the speed in real scale, at once.
+                seen.SpeedBeforeV = frame->L_Speed_dntr_->text();
+                PressKey(&viewer, Qt::Key_V, QStringLiteral("v"));
+                seen.RealScaleAfterV = Settings.ShowSpeedInRealScale;
+                seen.SpeedAfterV = frame->L_Speed_dntr_->text();
+                PressKey(&viewer, Qt::Key_V, QStringLiteral("v"));
                 // A click on a free turnout in the scene throws it, and its arrows follow.
                 if (const auto [at, turnout] = FreeTurnoutPixel(viewer, main.Railway()); turnout) {
                     seen.RouteBefore = turnout->ActiveRoute;
@@ -303,6 +333,8 @@ TEST_F(TRun3DTest, ATrainRunsInTheViewer)
                 SavePicture(viewer.GLSceneViewer->grabFramebuffer(), "run-3d-orbit.png");
                 frames0 = frames, renders0 = viewer.GLSceneViewer->Renders(), rebuilds0 = stats.Rebuilds;
                 place0 = BodyPlace(loco);
+                seen.CameraButtonShown = viewer.Button(QStringLiteral("SB_CameraMode"))->isVisible();
+                seen.CameraHint = viewer.Button(QStringLiteral("SB_CameraMode"))->toolTip();
                 stage = 2;
                 return false;
             case 2:
@@ -368,6 +400,12 @@ TEST_F(TRun3DTest, ATrainRunsInTheViewer)
     ASSERT_GE(seen.RouteBefore, 0) << "no free turnout in sight";
     EXPECT_NE(seen.RouteAfter, seen.RouteBefore) << "the clicked turnout is thrown";
     EXPECT_EQ(seen.WrongArrows, 0) << "its arrows show the new route";
+    EXPECT_TRUE(seen.CameraButtonShown) << "the cab camera's button shows in the mode";
+    EXPECT_TRUE(seen.CameraHint.contains(QLatin1String("Cab camera"))) << seen.CameraHint.toStdString();
+    EXPECT_TRUE(seen.RealScaleAfterV);
+    EXPECT_TRUE(seen.SpeedAfterV.endsWith(QLatin1String("km/h")) || seen.SpeedAfterV.endsWith(QLatin1String("mph")))
+        << seen.SpeedBeforeV.toStdString() << " -> " << seen.SpeedAfterV.toStdString();
+    EXPECT_FALSE(Settings.ShowSpeedInRealScale) << "a second V puts it back";
     EXPECT_TRUE(seen.MenuLocked);
     EXPECT_EQ(seen.MenuMessage, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
     EXPECT_TRUE(seen.FrameRateText.contains(QLatin1String(" FPS"))) << seen.FrameRateText.toStdString();
@@ -427,4 +465,62 @@ TEST_F(TRun3DTest, ClosingTheViewerWithThePowerOnPowersOffOnce)
     EXPECT_EQ(PowerOffs, 1);
     EXPECT_EQ(control.Driving().CurrentFrame(), &control.MainFrame());
     EXPECT_TRUE(ProgramRunMode().On()) << "the mode stays open";
+}
+
+// A turntable clicked in the scene with the power on turns one position, and its bridge turns with it in
+// the scene: the left button one position back, the right one on.
+TEST_F(TRun3DTest, ATurntableClickedInTheSceneTurnsItsBridge)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    TRailway &plan = main.Railway();
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    metrics.ScaleName = QStringLiteral("H0");
+    plan.AddRail(std::make_unique<TTurntableRail>(QStringLiteral("Table"), QStringLiteral("1"), metrics, TJunctionPoint(),
+                                                  300, 340, 10, 8, TIntArray{}, true, false));
+    plan.PushUndo();
+    auto *table = dynamic_cast<TTurntableRail *>(plan.GetRail(0));
+    ASSERT_NE(table, nullptr);
+    main.ZoomToFit1_dntr_Click();
+    ProgramRunMode().Enter();
+    main.RunControl().AttachMainFrame();
+    Viewer = MakeStartupWindow(QStringLiteral("Form_3DViewer"));
+
+    struct TTurn {
+        Qt::MouseButton Button;
+        int32_t Route;
+        float Angle; // the bridge's turn from the start, degrees
+    };
+    std::vector<TTurn> turns;
+    float start = 0;
+    bool found = false;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(table->Bridge3D, nullptr);
+        start = table->Bridge3D->TurnAngle();
+        RunWithPower(*frame, [&] {
+            if (main.RunControl().FramesRun < 3)
+                return false;
+            const QPoint at = PiecePixel(viewer, *table);
+            found = at.x() >= 0;
+            if (found)
+                for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::RightButton}) {
+                    QTest::mouseClick(viewer.GLSceneViewer, button, Qt::NoModifier, at);
+                    turns.push_back({button, table->ActiveRoute, table->Bridge3D->TurnAngle() - start});
+                }
+            QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
+            return true;
+        });
+    });
+    ASSERT_TRUE(found) << "the turntable does not show in the scene";
+    const TTurn expected[] = {{Qt::LeftButton, 7, 45}, {Qt::RightButton, 0, 0}, {Qt::RightButton, 1, -45}};
+    ASSERT_EQ(turns.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(turns[i].Route, expected[i].Route);
+        EXPECT_NEAR(turns[i].Angle, expected[i].Angle, 1e-3);
+    }
 }
