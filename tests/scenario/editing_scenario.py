@@ -358,8 +358,6 @@ class EditingScenario:
         self.focus(s)
         s.key('ctrl+r', settle=False)
         dialog = s.wait_window('^Rotate$', timeout=10)
-        # Where no window manager activates a new window, it is given the keyboard as one would.
-        s._xdotool('windowfocus', '--sync', dialog.id)
         s.type('30')
         s.key('Return', settle=False)
         s.wait_window_gone(dialog)
