@@ -222,7 +222,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$iCutTooNearEnd="),
         QStringLiteral("$CuttedTrack="),
         QStringLiteral("$CutoutNote="),
-        QStringLiteral("$ProjectPreferences=Предпочитания за проекта"),
+        QStringLiteral("$ProjectPreferences=Предпочитания за плана"),
         QStringLiteral("$eProjectSaveError="),
         QStringLiteral("$eEmptyFile="),
         QStringLiteral("$wBrokenFile="),

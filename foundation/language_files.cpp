@@ -106,18 +106,40 @@ QString InitFileName()
     return QStringLiteral("init_lng.dat");
 }
 
-// The English texts by folded key, which show where a language file has no text of its own: the
-// translation itself when the language is English, else the English file (none when it cannot be read).
-QHash<QString, QString> EnglishTexts(int32_t language, const QHash<QString, QString> &translated)
+// Adds the non-empty texts of a language file to `texts`, for the keys that have none there yet; the
+// first line of a key counts, as everywhere. A file that is missing or unreadable adds nothing.
+void AddFallbackTexts(QHash<QString, QString> &texts, const QString &fileName, const QString &code)
+{
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return;
+    const std::optional<QStringList> lines = ReadLanguageFile(fileName, code);
+    if (!lines)
+        return;
+    const QHash<QString, QString> first = FirstTextByKey(*lines);
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        if (!it.value().isEmpty() && !texts.contains(it.key()))
+            texts.insert(it.key(), it.value());
+}
+
+// The texts by folded key that show where the file read for a language has no text of its own. A user's
+// copy of a language (saved by the translator, perhaps half done) falls back to the installed copy of the
+// same language first; any language but English then to the English file and the installed English file.
+// Only what none of them has falls through to the base file's built-in language.
+QHash<QString, QString> FallbackTexts(int32_t language, const QString &readFile)
 {
     constexpr int32_t English = 2;
-    if (language == English)
-        return translated;
-    const QString file = LanguageFileOf(English);
-    if (file.isEmpty())
-        return {};
-    const std::optional<QStringList> lines = ReadLanguageFile(file, LanguageCode(English));
-    return lines ? FirstTextByKey(*lines) : QHash<QString, QString>();
+    QHash<QString, QString> texts;
+    const QString code = LanguageCode(language);
+    if (!code.isEmpty() && InstalledCopyOf(code) != readFile)
+        AddFallbackTexts(texts, InstalledCopyOf(code), code);
+    if (language != English) {
+        const QString englishCode = LanguageCode(English);
+        const QString english = LanguageFileOf(English);
+        AddFallbackTexts(texts, english, englishCode);
+        if (english != InstalledCopyOf(englishCode))
+            AddFallbackTexts(texts, InstalledCopyOf(englishCode), englishCode);
+    }
+    return texts;
 }
 
 } // namespace LanguageFilesImpl
@@ -312,6 +334,7 @@ bool LoadLanguageTexts(bool fillKeys)
     if (file.isEmpty()) {
         for (TTranslationRow &row : rows)
             row.Translation.clear();
+        tables.SetFallbackTexts(LanguageFilesImpl::FallbackTexts(TableLanguage, QString()));
         tables.SetRows(std::move(rows));
         return true;
     }
@@ -332,7 +355,7 @@ bool LoadLanguageTexts(bool fillKeys)
         }
         row.Translation = translated.value(key.toCaseFolded());
     }
-    tables.SetEnglishTexts(LanguageFilesImpl::EnglishTexts(TableLanguage, translated));
+    tables.SetFallbackTexts(LanguageFilesImpl::FallbackTexts(TableLanguage, file));
     tables.SetRows(std::move(rows));
     return true;
 }

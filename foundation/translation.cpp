@@ -62,20 +62,24 @@ void TTranslationTables::SetRows(std::vector<TTranslationRow> rows)
     Reindex();
 }
 
-void TTranslationTables::SetEnglishTexts(QHash<QString, QString> textsByFoldedKey)
+void TTranslationTables::SetFallbackTexts(QHash<QString, QString> textsByFoldedKey)
 {
-    EnglishTexts = std::move(textsByFoldedKey);
+    FallbackTexts = std::move(textsByFoldedKey);
     Reindex();
 }
 
-// The text a row gives: its translation, else the English text, so that a partial language file shows
-// English where it has no text rather than the base file's built-in language, else the base text.
+// The text a row gives: its translation, else the fallback text (the installed copy of the language, then
+// English), so that a partial language file shows those where it has no text rather than the base file's
+// built-in language, else the base text.
 QString TTranslationTables::RowText(const TTranslationRow &row, const QString &foldedKey) const
 {
-    if (!row.Translation.isEmpty())
-        return row.Translation;
-    const QString english = EnglishTexts.value(foldedKey);
-    return english.isEmpty() ? row.BaseText : english;
+    const QString shown = ShownText(row, foldedKey);
+    return shown.isEmpty() ? row.BaseText : shown;
+}
+
+QString TTranslationTables::ShownText(const TTranslationRow &row, const QString &foldedKey) const
+{
+    return row.Translation.isEmpty() ? FallbackTexts.value(foldedKey) : row.Translation;
 }
 
 void TTranslationTables::SetTranslation(int row, const QString &text)
@@ -152,8 +156,10 @@ QStringList TTranslationTables::ApplyTextsLines() const
 {
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(TableRows.size()));
+    // A row the language file leaves empty carries its fallback text, so that a control shows the
+    // installed or English text rather than what an earlier language left in it.
     for (const TTranslationRow &row : TableRows)
-        lines.append(row.Key + QLatin1Char('=') + row.Translation);
+        lines.append(row.Key + QLatin1Char('=') + ShownText(row, TranslationImpl::FoldKey(row.Key)));
     return lines;
 }
 
@@ -343,7 +349,7 @@ TInterfaceFontApplier SetInterfaceFontApplier(TInterfaceFontApplier applier)
 void ResetTranslation()
 {
     TTranslationTables &tables = TranslationTables();
-    tables.SetEnglishTexts({});
+    tables.SetFallbackTexts({});
     tables.SetRows({});
     tables.SetMessageLines(BuiltInMessageLines());
     CurrentLanguage = 2;

@@ -64,9 +64,10 @@ public:
     void SetRows(std::vector<TTranslationRow> rows);
     /** Returns the rows of the translation table, in base-file order. */
     const std::vector<TTranslationRow> &Rows() const { return TableRows; }
-    /** Replaces the English texts by case-folded key, which show where a row has no translation (a
-     *  partial language file shows English rather than the base file's built-in language). */
-    void SetEnglishTexts(QHash<QString, QString> textsByFoldedKey);
+    /** Replaces the fallback texts by case-folded key, which show where a row has no translation: the
+     *  installed copy of the same language, then English, so that a partial language file shows those
+     *  rather than the base file's built-in language. */
+    void SetFallbackTexts(QHash<QString, QString> textsByFoldedKey);
     /** Sets the translation of one row (the only column ever edited); out-of-range rows are ignored. */
     void SetTranslation(int row, const QString &text);
 
@@ -75,7 +76,7 @@ public:
     /** Returns the lines of the built-in message table. */
     const QStringList &MessageLines() const { return Messages; }
 
-    /** Returns the current-language text of a key of either kind: the translation, else the English text,
+    /** Returns the current-language text of a key of either kind: the translation, else the fallback text,
      *  else the base text, else the built-in message; never empty ("Err_Missing_Translation" for a key that
      *  no table knows or whose texts are all empty). */
     QString Translate(const QString &key) const;
@@ -84,13 +85,14 @@ public:
 
     /** Fills `MessageCaptions` and `MessageButtonTexts` from their keys. */
     void LoadDialogTexts() const;
-    /** Returns one line per table row: key, "=", the translation (empty when there is none). */
+    /** Returns one line per table row: key, "=", the translation, else the fallback text (empty when there
+     *  is neither: the window keeps what it shows). */
     QStringList ApplyTextsLines() const;
     /** Passes `ApplyTextsLines` to the installed window-text applier; returns its result (true when
      *  none is installed, as nothing can fail then). */
     bool ApplyTexts() const;
     /** Replaces the built-in message table by the message rows of the translation table
-     *  (translation when not empty, else the English text, else the base text), in row order. */
+     *  (translation when not empty, else the fallback text, else the base text), in row order. */
     void MessagesFromTable();
 
     /** Rebuilds `LanguageList`: for indexes 1 to 28 the translated name, "@" and the code, sorted. */
@@ -111,9 +113,10 @@ private:
     void Reindex();
 
     QString RowText(const TTranslationRow &row, const QString &foldedKey) const;
+    QString ShownText(const TTranslationRow &row, const QString &foldedKey) const;
 
     std::vector<TTranslationRow> TableRows;
-    QHash<QString, QString> EnglishTexts; // folded key -> text of the English file
+    QHash<QString, QString> FallbackTexts; // folded key -> text of the same language's installed file or English
     QStringList Messages;
     QHash<QString, QString> TableIndex;   // folded key -> value of its first row
     QHash<QString, QString> MessageIndex; // folded key -> text of its first line

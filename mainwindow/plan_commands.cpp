@@ -506,10 +506,13 @@ void TPlanCommands::ResetRecoveryFile()
     FromRecoveryFile = false;
 }
 
-void TPlanCommands::AddRecentFile(const QString &fileName)
+void TPlanCommands::AddRecentFile(const QString &name)
 {
-    if (fileName.isEmpty())
+    if (name.isEmpty())
         return;
+    // A name as given on the command line is relative to the folder the program was started in: the
+    // list keeps the whole path, so that it opens from wherever the program starts next time.
+    const QString fileName = QFileInfo(name).absoluteFilePath();
     const QString upper = fileName.toUpper();
     bool removed = false;
     for (int i = 0; i < RecentFiles.size() && !removed; ++i) {

@@ -128,8 +128,8 @@ public:
     /** Releases the recovery lock, deletes the recovery file unless KeepRecoveryFile is set, and clears
      *  FromRecoveryFile. */
     void ResetRecoveryFile();
-    /** Puts a file name first in the recent list (case-insensitive de-duplication), saves "recent.dat"
-     *  and rebuilds the menu. */
+    /** Puts a file, by its whole path, first in the recent list (case-insensitive de-duplication), saves
+     *  "recent.dat" and rebuilds the menu. */
     void AddRecentFile(const QString &fileName);
     /** Reads "recent.dat" from the data folder (at start-up). */
     void LoadRecentFiles();

@@ -77,6 +77,9 @@ QString ReadableShortcutText(const QString &itemText)
         return itemText;
     QString shortcut = itemText.mid(tab + 1);
     shortcut.replace(MenuShortcutsImpl::KeypadMark, QStringLiteral("Keypad "));
+    // The toolkit names the key that Shift+Tab gives "Backtab", a word no keyboard carries.
+    shortcut.replace(QStringLiteral("Shift+Backtab"), QStringLiteral("Shift+Tab"));
+    shortcut.replace(QStringLiteral("Backtab"), QStringLiteral("Shift+Tab"));
     return itemText.left(tab + 1) + shortcut;
 }
 

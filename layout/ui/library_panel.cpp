@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -99,13 +100,14 @@ void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(c
 // ---- balloon ----
 
 TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner)
-    : QFrame(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
+    : QFrame(owner ? owner->window() : nullptr), Owner(owner)
 {
     setObjectName(QStringLiteral("LibraryBalloon"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Clicks go through to the palette and the plan under it.
+    // A child of the owner's window rather than a window of its own: it moves with the window, and a
+    // click on it reaches the palette or the plan under it without the window system's help.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -122,34 +124,59 @@ TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int 
     body->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
     layout->addWidget(body);
+    hide();
     QTimer::singleShot(displayMs, this, &QWidget::close);
     qApp->installEventFilter(this);
 }
 
-// Esc closes the balloon; it is spent on it only when it was meant for the window the balloon lies over
+// Esc closes the balloon; it is spent on it only when it was meant for the window the balloon lies in
 // (another window, such as a wait window or a modal box, still gets it). A click anywhere closes it and
-// still reaches its target.
+// still reaches its target. The balloon follows its window's size and its control's place.
 bool TLibraryBalloon::eventFilter(QObject *watched, QEvent *event)
 {
     if (isVisible()) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             const auto *target = qobject_cast<QWidget *>(watched);
             const bool overOwnWindow = target && parentWidget() && target->window() == parentWidget()->window();
             close();
             return overOwnWindow && !QApplication::activeModalWidget();
         }
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)
+        if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
             close();
+        else if ((type == QEvent::Resize || type == QEvent::Move) &&
+                 (watched == parentWidget() || (Owner && watched == Owner.data())))
+            Place();
     }
     return QFrame::eventFilter(watched, event);
 }
 
-void TLibraryBalloon::ShowBelow(const QWidget &owner)
+void TLibraryBalloon::ShowBelowOwner()
 {
     adjustSize();
-    const QPoint tip = owner.mapToGlobal(QPoint(owner.width() / 2, owner.height()));
-    move(tip.x() - width() / 4, tip.y() + 2);
+    Place();
     show();
+    raise();
+}
+
+// Below the control, from its left edge (a tip at its middle would put a wide balloon off the window's
+// left side), then pushed back inside the part of the window that lies on the screen.
+void TLibraryBalloon::Place()
+{
+    QWidget *window = parentWidget();
+    if (!window || !Owner)
+        return;
+    QRect area = window->rect();
+    if (const QScreen *screen = window->screen()) {
+        const QRect available = screen->availableGeometry();
+        area &= QRect(window->mapFromGlobal(available.topLeft()), available.size());
+        if (area.isEmpty())
+            area = window->rect();
+    }
+    const QPoint below = Owner->mapTo(window, QPoint(0, Owner->height() + 2));
+    const int x = std::max(area.left(), std::min(below.x(), area.right() + 1 - width()));
+    const int y = std::max(area.top(), std::min(below.y(), area.bottom() + 1 - height()));
+    move(x, y);
 }
 
 // ---- panel ----
@@ -294,7 +321,7 @@ void TLibraryPanel::ShowLibraryTooltip(int32_t index)
     const QString title = library->Name.isEmpty() ? Translate(QStringLiteral("$Information"))
                                                   : SelectLanguageText(library->Name);
     BalloonRef = new TLibraryBalloon(title, LibraryInfoText(Model, index), 30000, NamePanel);
-    BalloonRef->ShowBelow(*NamePanel);
+    BalloonRef->ShowBelowOwner();
 }
 
 void TLibraryPanel::FavouritesChanged()

@@ -21,18 +21,26 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
-/** The information balloon of a library: a title, the text, and a time after which it closes. It takes
- *  no clicks, so what lies under it stays usable; Esc or a click anywhere closes it. */
+/** The information balloon of a library: a title, the text, and a time after which it closes. It lies
+ *  inside the window of the control it explains, just below that control, and takes no clicks, so what
+ *  lies under it stays usable; Esc or a click anywhere closes it. */
 class TLibraryBalloon : public QFrame {
     Q_OBJECT
 public:
-    /** Makes the balloon (not shown); it closes itself `displayMs` ms after it is shown. */
+    /** Makes the balloon (not shown) in the window of `owner`, the control it explains; it closes itself
+     *  `displayMs` ms after it is shown. */
     TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner);
-    /** Shows the balloon below the owner's lower edge, its tip at the owner's middle. */
-    void ShowBelow(const QWidget &owner);
+    /** Shows the balloon below its control, starting at the control's left edge, wholly inside the window
+     *  and the screen; it keeps that place while the window is moved or resized. */
+    void ShowBelowOwner();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Place();
+
+    QPointer<QWidget> Owner;
 };
 
 /**

@@ -123,6 +123,11 @@ void TForm_ChoiceDir::keyPressEvent(QKeyEvent *event)
 void TForm_ChoiceDir::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // The chooser took the keyboard when it showed; the window it belongs to gets it back, so that the
+    // plan's keys (Space repeats the piece just laid) work at once, also where no window manager hands
+    // the focus back.
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+        owner->activateWindow();
     if (!Chosen && Dismissed)
         Dismissed();
     Chosen = false;

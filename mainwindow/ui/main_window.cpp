@@ -265,6 +265,10 @@ void TForm_Main::FormShow()
     } else if (kind == TCommandLineKind::PlanFile) {
         TimerRefs.Open->setProperty("Tag", 1);
         TimerRefs.Open->start();
+    } else {
+        // The splash goes once the window is up, also where nothing activates the window (no window
+        // manager) and where several arguments open nothing.
+        TimerRefs.HideSplash->start();
     }
     LoadCustomColors();
     StartupCheckpoint = 9005;

@@ -435,6 +435,7 @@ void TForm_Main::SetCodeShortcuts()
     set("NextFreePoint1", QKeySequence(Qt::Key_Tab));
     set("PrevFreePoint1", QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
     set("EditRepeatLastRail", QKeySequence(Qt::Key_Space));
+    set("Rotate1", QKeySequence(Qt::CTRL | Qt::Key_R));
     set("ZoomIn1", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     set("ZoomOut1", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
     set("ZoomToFit1_dntr_", QKeySequence(Qt::KeypadModifier | Qt::Key_Slash));

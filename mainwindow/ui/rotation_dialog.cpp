@@ -143,7 +143,9 @@ void TForm_Rotation::Begin(TPlanEdit &edit)
         TrackBar->setValue(0);
     }
     ShowMark();
-    TrackBar->setFocus();
+    // The angle box takes the keys, its "0" selected: a typed angle replaces it, and Enter is OK.
+    E_Angle_dntr_->setFocus();
+    E_Angle_dntr_->selectAll();
 }
 
 std::unique_ptr<TSelectionRotation> TForm_Rotation::Finish(bool keep)

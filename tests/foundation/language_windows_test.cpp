@@ -106,7 +106,9 @@ TEST_F(LanguageWindowsTest, AFileSetsOnlyTheTextsItNames)
     EXPECT_EQ(w.Note->textFormat(), Qt::PlainText);
 }
 
-TEST_F(LanguageWindowsTest, StartUpLaysEnglishUnderTheChoiceAndTheMenuSwitchDoesNot)
+// The start lays English under the chosen language; a switch from the menu shows English, too, where the
+// new language has no text, rather than what the language before it left in the control.
+TEST_F(LanguageWindowsTest, StartUpAndTheMenuSwitchShowEnglishWhereTheChoiceHasNoText)
 {
     LanguageWindowsTestImpl::TTestWindow w;
     WriteInstalled(QStringLiteral("langdata.default"), U("Form_Test.Caption=Прозорец\r\nForm_Test.L_Note.Caption=Етикет\r\n"));
@@ -135,7 +137,7 @@ TEST_F(LanguageWindowsTest, StartUpLaysEnglishUnderTheChoiceAndTheMenuSwitchDoes
     EXPECT_EQ(w.Note->text(), QStringLiteral("Notiz"));
     LanguageMenuClick(menu, 4);
     EXPECT_EQ(w.Window.windowTitle(), U("Fenêtre"));
-    EXPECT_EQ(w.Note->text(), QStringLiteral("Notiz")); // no English step from the menu
+    EXPECT_EQ(w.Note->text(), QStringLiteral("Note")); // not the German left from before
     EXPECT_EQ(menu.title(), U("Език (Language)"));       // marked once
     EXPECT_EQ(KavroTest::ReadFileBytes(GetDataFolder() + QStringLiteral("init_lng.dat")),
               QByteArray("\x04\x00\x00\x00", 4));

@@ -171,7 +171,8 @@ TEST_F(TLibraryPanelTest, TheBalloonLetsClicksThroughAndClosesOnEscOrAClick)
     ASSERT_NE(balloon, nullptr);
     ASSERT_TRUE(balloon->isVisible());
     EXPECT_TRUE(balloon->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_TRUE(balloon->windowFlags().testFlag(Qt::WindowTransparentForInput)) << "the window system passes clicks on";
+    EXPECT_FALSE(balloon->isWindow()) << "no window of its own that the window system could give clicks to";
+    EXPECT_EQ(balloon->window(), Panel.get());
 
     int laid = 0;
     QObject::connect(Panel.get(), &TLibraryPanel::PartButtonClicked, Panel.get(), [&laid] { ++laid; });

@@ -1,5 +1,5 @@
-// What a new user meets in the smaller windows and messages: the menus' keypad shortcuts, the system
-// information, the parts list without a browser, and the settings reset at start.
+// What a new user meets in the smaller windows and messages: the menus' keypad and back-tab shortcuts,
+// the system information, the parts list without a browser, and the settings reset at start.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -216,14 +216,15 @@ protected:
 
 using namespace FirstUseWindowsTest;
 
-TEST_F(TFirstUseTest, KeypadShortcutsReadAsKeypadKeysInTheMenus)
+// Keypad keys and the back-tab key read as the keyboard labels them, not in the toolkit's words.
+TEST_F(TFirstUseTest, MenuShortcutsReadAsTheKeysAreLabelled)
 {
     TForm_Main &main = StartProgram(QSize(1000, 700));
     struct Case {
         const char *action;
         const char *shown;
     } cases[] = {{"ZoomIn1", "Keypad +"}, {"ZoomOut1", "Keypad -"}, {"ZoomToFit1_dntr_", "Keypad /"},
-                 {"ZoomDefault1", "Keypad *"}};
+                 {"ZoomDefault1", "Keypad *"}, {"PrevFreePoint1", "Shift+Tab"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
         QAction *item = main.Action(QString::fromLatin1(c.action));
@@ -239,6 +240,7 @@ TEST_F(TFirstUseTest, KeypadShortcutsReadAsKeypadKeysInTheMenus)
         menu->hide();
         EXPECT_TRUE(drawn.contains(QString::fromLatin1(c.shown))) << drawn.join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(drawn.join(QLatin1Char('|')).contains(QStringLiteral("Num+")));
+        EXPECT_FALSE(drawn.join(QLatin1Char('|')).contains(QStringLiteral("Backtab")));
     }
     // Other shortcuts keep the toolkit's form.
     QAction *save = main.Action(QStringLiteral("Save1"));

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -154,6 +155,30 @@ TEST_F(TSelectionToolsTest, RotationDialogTurnsByATypedAngle)
         dialog.B_OK->click();
     });
     EXPECT_NEAR(turned(), 30, 1e-4);
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+}
+
+// The dialog opens with the keys in its angle box: "30" typed at once and Enter turn the selection by
+// 30 degrees as one undo step, without a click anywhere first.
+TEST_F(TSelectionToolsTest, RotationDialogTakesATypedAngleAndEnterAtOnce)
+{
+    TRailway &plan = Main->Railway();
+    plan.SetRailSelected(0, true);
+    const double startDirection = plan.ReadRail(0).Joints[1].Direction;
+    const int32_t undoTop = plan.UndoTop();
+    RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
+        // Where the keyboard's keys go in the dialog.
+        QWidget *keys = dialog.focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys, dialog.E_Angle_dntr_);
+        QTest::keyClicks(keys, QStringLiteral("30"));
+        QTest::keyClick(keys, Qt::Key_Return);
+        QApplication::processEvents();
+        if (dialog.isVisible())
+            dialog.B_Cancel->click();
+    });
+    const double d = NormalizeAngle(plan.ReadRail(0).Joints[1].Direction - startDirection);
+    EXPECT_NEAR(std::min(d, 360 - d), 30, 1e-4);
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);
 }
 

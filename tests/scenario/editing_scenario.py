@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """A new user's first plan, through the program's real window with the real mouse and keyboard.
 
-With an empty data folder the program is started in an X server of its own; the user lays an oval with a
-turnout and a siding from the H0 palette, shows the track heights and raises a joint with ".", draws a
-box and a polygon and ends the figure tools every way (Esc, right click, OK in the properties, the cursor
-button), selects the figures, saves the plan and quits; the program is started again on the file, and
-the plan it read back is saved once more and compared. Screenshots of every step go to
+With an empty data folder the program is started in an X server of its own; a click on the first part,
+under the library notice, lays it and Space the next piece (both taken back); the user lays an oval with
+a turnout and a siding from the H0 palette (some curves repeated with Space after the direction chooser),
+shows the track heights and raises a joint with ".", draws a box and a polygon and ends the figure tools
+every way (Esc, right click, OK in the properties, the cursor button), selects the figures and turns them
+by an angle typed into the rotate dialog, saves the plan and quits; the program is started again on the
+file, and the plan it read back is saved once more and compared. Screenshots of every step go to
 <build>/test-output/scenario/editing_*.png.
 
     editing_scenario.py <program> <output folder>
@@ -38,6 +40,8 @@ LIBRARY_DROPDOWN = (139, 65)
 FIGURES_ITEM = (50, 135)  # the drop-down's "Figures" entry
 FIGURE_TOOL_X, FIGURE_TOOL_FIRST_Y, FIGURE_TOOL_PITCH = 50, 128, 45  # cursor, rectangle, polygon, ...
 PLAN_AREA = (190, 80, 1570, 1540)  # inside the rulers and scroll bars
+NOTICE_AREA = (2, 85, 140, 250)  # the top of the palette, just below the library chooser
+PLAN_BELOW_NOTICE = (190, 300, 1570, 1540)  # the plan area without the corner the notice may cover
 TOOLBAR_BAND = (0, 22, 950, 48)
 MENU_FILE, MENU_EDIT = 20, 56  # menu titles; items as offsets below the menu's top
 ITEM_SAVE_AS, ITEM_EXIT, ITEM_SELECT_ALL = 98, 214, 258
@@ -83,6 +87,13 @@ def changed_boxes(before, after, box, gap=4):
                     stack.append(n)
         boxes.append((x0 * gap, y0 * gap, (x1 + 1) * gap, (y1 + 1) * gap))
     return boxes
+
+
+def notice_shown(picture):
+    """The library notice (white, where the palette is grey) lies over the top of the palette."""
+    left, top, right, bottom = NOTICE_AREA
+    white = sd.count_colour(picture, NOTICE_AREA, lambda r, g, b: min(r, g, b) >= 250)
+    return white > 0.6 * (right - left) * (bottom - top)
 
 
 def coloured_pixels(picture, box):
@@ -195,14 +206,41 @@ class EditingScenario:
         self.baseline = {w.id for w in self.other_windows(s)}
         menu_reference = region(s.pixels(), MENU_BAND)
 
+        # The library notice lies below the library chooser, over the first part buttons: a click on the
+        # first part lays it and closes the notice, and Space lays the next piece, as after a click on the
+        # plan. Ctrl+Z twice takes both back.
+        empty = s.pixels()
+        check(notice_shown(empty), 'the library notice lies below the library chooser')
+        self.part(s, 'Straight')
+        s.move(1000, 1500)
+        s.wait_idle()
+        one = s.pixels()
+        check(not notice_shown(one), 'the click on the palette closes the notice')
+        check(region(one, PLAN_BELOW_NOTICE) != region(empty, PLAN_BELOW_NOTICE),
+              'the click on the part under the notice lays it')
+        s.key('space')
+        two = s.pixels()
+        check(region(two, PLAN_BELOW_NOTICE) != region(one, PLAN_BELOW_NOTICE),
+              'Space after a palette click lays the next piece')
+        s.screenshot('palette_click_then_space')
+        s.key('ctrl+z', 'ctrl+z')
+        check(region(s.pixels(), PLAN_BELOW_NOTICE) == region(empty, PLAN_BELOW_NOTICE),
+              'Ctrl+Z twice leaves the plan empty')
+
         # The oval: a right-hand turnout from its points, six curves to the left, a straight, six more
-        # curves (the last five with the repeat button); the siding at the turnout's diverging end.
+        # curves (three with Space right after the direction chooser, two with the repeat button); the
+        # siding at the turnout's diverging end.
         self.part(s, 'Turnout right 15', 0)
         for _ in range(6):
             self.part(s, 'Curve R1 30', 0)
         self.part(s, 'Straight 188')
         self.part(s, 'Curve R1 30', 0)
-        for _ in range(5):
+        s.wait_idle()
+        laid = s.pixels()
+        s.key('space', 'space', 'space')
+        check(region(s.pixels(), PLAN_AREA) != region(laid, PLAN_AREA),
+              'Space right after the direction chooser lays the next curve')
+        for _ in range(2):
             s.click(BUTTON['repeat'], TOOLBAR_Y, settle=False)
         self.part(s, 'Straight')
         self.part(s, 'Buffer stop')
@@ -315,6 +353,20 @@ class EditingScenario:
         red_after = sd.count_colour(selected, figures_area, sd.is_red)
         check(red_after > red_before + 300, f'the selected figures are drawn red ({red_before} -> {red_after})')
         s.screenshot('figures_selected')
+
+        # The rotate dialog takes an angle typed at once: "30" and Enter turn the selected figures.
+        self.focus(s)
+        s.key('ctrl+r', settle=False)
+        dialog = s.wait_window('^Rotate$', timeout=10)
+        s.type('30')
+        s.key('Return', settle=False)
+        s.wait_window_gone(dialog)
+        s.move(1500, 1500)
+        s.wait_idle()
+        turned = s.pixels()
+        check(region(turned, figures_area) != region(selected, figures_area),
+              'an angle typed into the rotate dialog turns the selected figures')
+        s.screenshot('figures_turned')
 
         # Save as, then quit.
         self.menu(s, MENU_FILE, ITEM_SAVE_AS)

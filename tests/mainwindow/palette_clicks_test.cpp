@@ -1,0 +1,141 @@
+// The part palette as a new user meets it right after the start: the library notice lies beside the
+// library chooser inside the window and lets a click on the part under it lay that part; after a palette
+// click, Space (repeat the last piece) lays the next piece as it does after a click on the plan, also
+// after the direction chooser has been answered.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include "layout/library_model.h"
+#include "layout/track_libraries.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/ui/direction_chooser_window.h"
+#include "mainwindow/ui/insert_wiring.h"
+#include "session_fixture.h"
+
+namespace PaletteClicksTest {
+
+using namespace CommandsTest;
+
+class TPaletteClicksTest : public TProgramSessionTest {
+protected:
+    /** Returns the palette button of the current library's part of this name. */
+    static QToolButton *PartButton(TForm_Main &main, const QString &name)
+    {
+        const TLibraryModel &model = TrackLibraries();
+        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
+            const int tag = button->property("Tag").toInt();
+            if (tag >= 0 && tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name)
+                return button;
+        }
+        return nullptr;
+    }
+    /** A left click at the middle of a widget, delivered to its window as the window system does:
+     *  whatever lies on top at that point gets it. */
+    static void ClickThroughWindow(QWidget *widget)
+    {
+        QWidget *window = widget->window();
+        const QPoint at = widget->mapTo(window, widget->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    /** Space pressed with the main window in front. */
+    static void PressSpace(TForm_Main &main)
+    {
+        QTest::keyClick(main.windowHandle(), Qt::Key_Space);
+        QApplication::processEvents();
+    }
+    /** Checks that the balloon lies just below the library chooser, from its left edge, wholly inside the
+     *  window and on the screen. */
+    static void ExpectBalloonBesideTheChooser(TForm_Main &main)
+    {
+        TLibraryBalloon *balloon = main.LibraryPanel()->Balloon();
+        ASSERT_NE(balloon, nullptr);
+        ASSERT_TRUE(balloon->isVisible());
+        EXPECT_EQ(balloon->window(), &main) << "the balloon lies in the main window";
+        const QWidget *name = main.LibraryPanel()->findChild<QWidget *>(QStringLiteral("P_LibName"));
+        ASSERT_NE(name, nullptr);
+        const QRect chooser(name->mapToGlobal(QPoint(0, 0)), name->size());
+        const QRect shown(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
+        EXPECT_EQ(shown.left(), chooser.left());
+        EXPECT_EQ(shown.top(), chooser.bottom() + 3);
+        const QRect window(main.mapToGlobal(QPoint(0, 0)), main.size());
+        EXPECT_TRUE(window.contains(shown)) << "inside the window";
+        EXPECT_TRUE(main.screen()->availableGeometry().contains(shown)) << "on the screen";
+    }
+};
+
+} // namespace PaletteClicksTest
+
+using namespace PaletteClicksTest;
+
+// At the start, after the window moved and after another library was chosen, the notice sits below the
+// chooser; a click on the first part, which it covers, lays the part and closes the notice.
+TEST_F(TPaletteClicksTest, TheLibraryNoticeSitsBesideTheChooserAndLetsAClickThrough)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 700));
+    main.move(0, 0);
+    QApplication::processEvents();
+    TLibraryModel &model = TrackLibraries();
+    struct Case {
+        const char *what;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"at the start", [] {}},
+        {"after the window moved", [&main] { main.move(40, 30); }},
+        {"after the window grew", [&main] { main.resize(1200, 800); }},
+        {"after another library was chosen", [&model] { model.SelectLibrary(model.CurrentLibrary, false); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.step();
+        QApplication::processEvents();
+        ExpectBalloonBesideTheChooser(main);
+    }
+
+    QToolButton *first = main.LibraryPanel()->PaletteButtons().at(0);
+    TLibraryBalloon *balloon = main.LibraryPanel()->Balloon();
+    ASSERT_NE(balloon, nullptr);
+    const QRect button(first->mapTo(&main, QPoint(0, 0)), first->size());
+    ASSERT_TRUE(balloon->geometry().contains(button.center())) << "the notice covers the first part";
+    ClickThroughWindow(first);
+    EXPECT_EQ(main.Railway().RailCount(), 1) << "the click laid the part under the notice";
+    EXPECT_TRUE(!main.LibraryPanel()->Balloon() || !main.LibraryPanel()->Balloon()->isVisible());
+}
+
+// Space after a palette click lays the next piece: after a straight, and after a curve whose direction
+// was chosen in the chooser (the chooser gives the keyboard back to the main window).
+TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 700));
+    TLibraryModel &model = TrackLibraries();
+    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+        if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
+            model.SelectLibrary(i, false);
+    QApplication::processEvents();
+    TRailway &plan = main.Railway();
+    QToolButton *straight = PartButton(main, QStringLiteral("Straight"));
+    ASSERT_NE(straight, nullptr) << "the H0 library is current";
+    ClickThroughWindow(straight);
+    ASSERT_EQ(plan.RailCount(), 1);
+    PressSpace(main);
+    EXPECT_EQ(plan.RailCount(), 2) << "Space after a straight from the palette";
+
+    QToolButton *curve = PartButton(main, QStringLiteral("Curve R1 30"));
+    ASSERT_NE(curve, nullptr);
+    ClickThroughWindow(curve);
+    TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
+    ASSERT_TRUE(chooser->isVisible());
+    QToolButton *left = chooser->Button(QStringLiteral("SB_ToLeft"));
+    ASSERT_NE(left, nullptr);
+    ClickThroughWindow(left);
+    ASSERT_FALSE(chooser->isVisible());
+    ASSERT_EQ(plan.RailCount(), 3);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main)) << "the chooser hands the keyboard back";
+    PressSpace(main);
+    EXPECT_EQ(plan.RailCount(), 4) << "Space after a curve whose direction was chosen";
+}
