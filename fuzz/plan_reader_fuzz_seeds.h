@@ -1,7 +1,11 @@
 #pragma once
 /** @file plan_reader_fuzz_seeds.h The seeds of the plan reader fuzz target and the collection its
  *  library references name, made with the program's own writer so that the enciphered seeds open as
- *  saved plans do. Each seed is the mode byte followed by the text. */
+ *  saved plans do, and the trains seeds carry the check value of their track and trains of the shipped
+ *  rolling stock. Each seed is the mode byte followed by the text. */
+#include <memory>
+#include <vector>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -17,8 +21,14 @@
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
+#include "foundation/run_mode.h"
 #include "platform/crypto.h"
+#include "simulation/library_vehicle.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/train.h"
+#include "simulation/trains_file.h"
 #include "track/rail_services.h"
+#include "track/straight_rail.h"
 
 namespace PlanReaderFuzzSeeds {
 
@@ -114,8 +124,69 @@ inline QByteArray Enciphered(const QByteArray &plain, const QString &folder)
     return bytes;
 }
 
-/** Writes the seeds and the collection "fuzz.col" into the folder; false when something failed. */
-inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
+// A plan of five straights of H0 track with two trains of the shipped vehicles, saved as the program
+// saves it in the simulation mode: the check value of its track, then one nine-field train line and one
+// car line per vehicle. Plain: the header and the plan text; otherwise the enciphered file. Empty when
+// a vehicle is missing or a train cannot be placed.
+inline QByteArray TrainsPlan(const std::vector<std::unique_ptr<TRail>> &vehicles, const QString &folder, bool plain)
+{
+    QStringList body;
+    for (int i = 0; i < 5; ++i)
+        body << QStringLiteral("TStraightRail|G%1|1|600").arg(i) << Metrics
+             << QStringLiteral("  SP|%1|0|0|0").arg(i * 600) << QString();
+    TRailway plan;
+    const QString path = QDir(folder).filePath(QStringLiteral("trains.tmp"));
+    if (!WriteBytes(path, PlainPlan(body)))
+        return QByteArray();
+    LoadPlanFromFile(plan, path, true);
+    QFile::remove(path);
+    if (plan.RailCount() != 5)
+        return QByteArray();
+    TRunMode mode;
+    mode.Enter();
+    TRollingStock stock{mode};
+    TLibraryVehicles builder;
+    const struct {
+        int32_t Piece;
+        QStringList Vehicles;
+    } trains[] = {{1, {QStringLiteral("Tank locomotive C"), QStringLiteral("Covered goods van")}},
+                  {3, {QStringLiteral("Diesel locomotive Bo'Bo'"), QStringLiteral("Passenger coach")}}};
+    for (const auto &source : trains) {
+        TRail *rail = const_cast<TRail *>(&plan.ReadRail(source.Piece));
+        auto train = std::make_unique<TTrain>(QString(), QString());
+        for (const QString &name : source.Vehicles) {
+            const TStraightRail *item = nullptr;
+            for (const auto &vehicle : vehicles)
+                if (vehicle->Name == name)
+                    item = dynamic_cast<const TStraightRail *>(vehicle.get());
+            if (!item)
+                return QByteArray();
+            TVehicleBuild built = builder.BuildVehicleFromItem(*item, rail->Metrics, TLibraryVehicles::TItemUse::PlanFile);
+            if (!built.Car)
+                return QByteArray();
+            train->AddCar(std::move(built.Car), 1);
+        }
+        if (!train->GetCar(0)->PlaceOnRail(rail, 0, 300, false) || !train->Compute())
+            return QByteArray();
+        stock.AddTrain(std::move(train));
+    }
+    const QStringList lines = TrainsSectionLines(stock, plan).Lines;
+    plan.SetSaveStamp(QStringLiteral("#@seed"));
+    if (plain) {
+        TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, true);
+        input.TrainLines = lines;
+        return PlanFileHeader.toUtf8() + "\r\n" + BuildPlanPayload(input);
+    }
+    const TPlanSaveResult saved = SavePlanWithTrains(plan, path, lines);
+    const QByteArray bytes = saved.Size > 0 ? ReadBytes(path) : QByteArray();
+    QFile::remove(path);
+    return bytes;
+}
+
+/** Writes the seeds and the collection "fuzz.col" into the folder; false when something failed.
+ *  @param vehicles the shipped rolling stock, which the trains seeds are made of */
+inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures,
+                                 const std::vector<std::unique_ptr<TRail>> &vehicles)
 {
     ResetPlanPreferences();
     ResetRailServices();
@@ -212,10 +283,11 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
         {QStringLiteral("plan_commas"),
          PlainPlan({QStringLiteral("TStraightRail|G1|1|100,5"),
                     QStringLiteral("  RM|16,5|87|0,8|2,1|28|1,5|2,5|0|P|H0|0|0"), QStringLiteral("  SP|10,25|0|0|0")})},
-        {QStringLiteral("plan_simulation_trains"),
-         PlainPlan({QStringLiteral("TStraightRail|G1|1|100"), Metrics, QStringLiteral("  SP|0|0|0|0"),
-                    QStringLiteral("  AR|2"), QString(), QStringLiteral("# CS=2.0"), QString(),
-                    QStringLiteral("TTrain|T1|1|0|0"), QStringLiteral("TRailcar|C1|1|0|0")})},
+    };
+    // Opened in the simulation mode: plans whose trains load.
+    const QList<std::pair<QString, QByteArray>> trainSeeds = {
+        {QStringLiteral("plan_simulation_trains"), TrainsPlan(vehicles, folder, true)},
+        {QStringLiteral("plan_enciphered_trains"), TrainsPlan(vehicles, folder, false)},
     };
     const QList<std::pair<QString, QByteArray>> otherModes = {
         {QStringLiteral("paste_clipboard_text"), copyPlan.PlanText.toUtf8()},
@@ -235,8 +307,9 @@ inline bool WritePlanReaderSeeds(const QString &folder, const QString &fixtures)
     bool ok = WriteBytes(out.filePath(QStringLiteral("fuzz.col")), Collection());
     for (const auto &[name, text] : seeds)
         ok = !text.isEmpty() && WriteBytes(out.filePath(name), QByteArray(1, '\0') + text) && ok;
-    // Simulation mode for the trains, a paste that keeps figure layers, and opening then pasting.
-    ok = WriteBytes(out.filePath(QStringLiteral("plan_simulation_trains")), QByteArray(1, '\4') + seeds.back().second) && ok;
+    for (const auto &[name, text] : trainSeeds)
+        ok = !text.isEmpty() && WriteBytes(out.filePath(name), QByteArray(1, '\4') + text) && ok;
+    // A paste that keeps figure layers, and opening then pasting.
     ok = WriteBytes(out.filePath(QStringLiteral("paste_keeping_layers")), QByteArray(1, '\12') + roundTrip) && ok;
     ok = WriteBytes(out.filePath(QStringLiteral("open_and_paste")), QByteArray(1, '\3') + roundTrip) && ok;
     ok = WriteBytes(out.filePath(otherModes[0].first), QByteArray(1, '\2') + otherModes[0].second) && ok;

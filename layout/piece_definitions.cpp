@@ -57,10 +57,14 @@ private:
 
 // Flexible track, flexible road and ramps: length, minimum radius, the section count, then the
 // sections, each read by the class's own parser (so "SR="/"CR=" give sections only on a ramp, and any
-// other key reads nothing but still counts).
+// other key reads nothing but still counts). A plan or pasted text keeps only a piece that reads back
+// as it was read: a count that runs past the line's fields, or sections that all read as nothing, make
+// a damaged line (`damage` says why; no piece). A section the piece's own line could not write (see
+// WrittenSectionLost) is not laid, since the text written would not have it. A library keeps a piece
+// without sections unfinished, as a prototype to draw.
 std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, const QString &number,
                                     TFieldCutter &fields, const TRailMetrics &metrics,
-                                    const TJunctionPoint &placement, bool libraryMode)
+                                    const TJunctionPoint &placement, bool libraryMode, QString *damage)
 {
     const double length = fields.Number();
     const double minRadius = fields.Number();
@@ -76,14 +80,25 @@ std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, con
         piece = std::make_unique<TFlexPath>(name, number, metrics, placement, length, minRadius, false);
     else
         piece = std::make_unique<TFlexRail>(name, number, metrics, placement, length, minRadius, false);
-    if (count >= 1) {
-        // The sections are cut from the line one at a time, only as many as it counts: the fields
-        // after them are never read. (An empty last field adds nothing, so the end of the line ends
-        // the sections.)
-        for (int32_t i = 0; i < count && !fields.AtEnd(); ++i)
-            piece->ReadSection(PlanString(fields.Text()));
-        piece->SetFinished(true);
+    if (count < 1)
+        return piece;
+    // The sections are cut from the line one at a time, only as many as it counts: the fields after
+    // them are never read.
+    int32_t read = 0;
+    for (; read < count && !fields.AtEnd(); ++read) {
+        if (piece->ReadSection(PlanString(fields.Text())) > 0 && piece->WrittenSectionLost(piece->SectionCount() - 1))
+            piece->RemoveLastSection();
     }
+    const QString fault = read < count ? QStringLiteral("it counts %1 sections and gives %2").arg(count).arg(read)
+                          : piece->SectionCount() == 0 ? QStringLiteral("none of its sections can be laid")
+                                                       : QString();
+    if (!fault.isEmpty() && !libraryMode) {
+        if (damage)
+            *damage = fault;
+        return nullptr;
+    }
+    if (piece->SectionCount() > 0)
+        piece->SetFinished(true);
     return piece;
 }
 
@@ -248,7 +263,7 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString res
 std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayView rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
                                                  bool libraryMode, TPlanTextPool *texts,
-                                                 QByteArrayView referenceExtra)
+                                                 QByteArrayView referenceExtra, QString *damage)
 {
     using namespace PieceDefinitionsImpl;
     if (!IsPieceDefinitionKey(key))
@@ -271,7 +286,7 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayV
         return std::make_unique<TCurvedRail>(name, number, metrics, placement, radius, angle, hand, false);
     }
     if (PlanTextIs(key, "TFlexRail") || PlanTextIs(key, "TFlexPath") || PlanTextIs(key, "TRampRail"))
-        return MakeFlexible(key, name, number, fields, metrics, placement, libraryMode);
+        return MakeFlexible(key, name, number, fields, metrics, placement, libraryMode, damage);
     if (PlanTextIs(key, "TStretchRail") || PlanTextIs(key, "TStretchPath")) {
         const double minLength = fields.Number();
         const double maxLength = fields.Number();

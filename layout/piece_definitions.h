@@ -22,7 +22,9 @@ bool IsPieceDefinitionKey(QByteArrayView key);
  * Makes the piece of one definition line, placed at the reader's junction record with its metrics
  * record (the SP line that follows re-places it). Flexible track, flexible road and ramps take their
  * counted sections from the line and are finished when the count is at least 1; a count of 0 makes no
- * piece unless `libraryMode` is set, which keeps the piece without sections and unfinished. Extendable
+ * piece unless `libraryMode` is set, which keeps the piece without sections and unfinished. Outside a
+ * library, a count that runs past the line's fields or sections that all read as nothing make no piece:
+ * the line is damaged (a library keeps such a piece, unfinished when no section was laid). Extendable
  * track and road are given their one section when the length field is above 0.
  * Turnouts and crossings take their fields in the order their classes write them.
  * @param rest the line after the key and its "|"
@@ -35,11 +37,12 @@ std::unique_ptr<TRail> CreatePieceFromDefinition(const QString &key, QString res
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
                                                  bool libraryMode, const QString &referenceExtra = QString());
 /** CreatePieceFromDefinition of a UTF-8 line, the form the plan reader reads; names and part numbers
- *  come from the read's text pool when one is given. */
+ *  come from the read's text pool when one is given.
+ *  @param damage when given, set to why a damaged line made no piece (left as it is otherwise) */
 std::unique_ptr<TRail> CreatePieceFromDefinition(QByteArrayView key, QByteArrayView rest, const TRailMetrics &metrics,
                                                  const TJunctionPoint &placement, TDecimalSeparator separator,
                                                  bool libraryMode, TPlanTextPool *texts = nullptr,
-                                                 QByteArrayView referenceExtra = {});
+                                                 QByteArrayView referenceExtra = {}, QString *damage = nullptr);
 
 /** Reads the length field of an extendable road's definition line (missing or empty: 0); a length
  *  above 0 becomes its one section, the road is finished and its sections get the road's accessories.

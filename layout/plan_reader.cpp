@@ -246,6 +246,8 @@ private:
     bool TlesSeen = false;
     bool AfterMarker = false;
     bool BrokenFileWarned = false;
+    QStringList DamagedLines;       // piece lines left out because they do not read back as read
+    int32_t DamagedCount = 0;
     bool InImage = false;
     QString ImageName;
     QByteArray ImageText;
@@ -268,6 +270,8 @@ private:
     void ReadFigure(QByteArrayView raw, QByteArrayView key);
     bool FigureRecord(QByteArrayView raw, QByteArrayView key, int32_t depth, TFigureRecordLines &lines);
     void RefusedFigure(const QString &message);
+    void DamagedLine(QByteArrayView line);
+    QString BrokenFileWarning() const;
     bool ShortFrame();
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
@@ -434,8 +438,15 @@ void TPlanTextReader::Line(QByteArrayView raw)
         Current = ObjDefsHolder;
         return;
     }
-    if (auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(), &Texts,
-                                               RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView())) {
+    QString damage;
+    auto piece = CreatePieceFromDefinition(key, rest, Metrics, Junction, Sep, IsLibrary(), &Texts,
+                                           RefPending ? QByteArrayView(RefExtraBytes) : QByteArrayView(), &damage);
+    if (!damage.isEmpty()) {
+        // Its attribute lines reach no piece; the line is named in the warning at the end.
+        DamagedLine(line);
+        return;
+    }
+    if (piece) {
         // With trains running a piece's route is what its "AR" line says, and no line means route 0 (the
         // writer leaves it out then): a turntable placed from another position would otherwise open with
         // its bridge turned to that position.
@@ -749,6 +760,39 @@ void TPlanTextReader::RefusedFigure(const QString &message)
     }
 }
 
+// A piece line that was left out as damaged. The first few are kept, shortened, to be named.
+void TPlanTextReader::DamagedLine(QByteArrayView line)
+{
+    constexpr int32_t NamedLines = 5;
+    constexpr qsizetype NamedLength = 80;
+    if (++DamagedCount > NamedLines)
+        return;
+    QString text = PlanString(line.first(std::min(line.size(), NamedLength * 4)));
+    // A line of a damaged file may hold anything: characters that would move or hide the warning's text
+    // are shown as "?".
+    for (QChar &c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    if (text.size() > NamedLength)
+        text = text.left(NamedLength) + QStringLiteral("...");
+    DamagedLines.append(text);
+}
+
+// The broken-file warning, naming the damaged piece lines that were left out.
+QString TPlanTextReader::BrokenFileWarning() const
+{
+    QString text = Translate(QStringLiteral("$wBrokenFile"));
+    if (DamagedLines.isEmpty())
+        return text;
+    text += QStringLiteral("\n\n") + DamagedLines.join(QLatin1Char('\n'));
+    if (DamagedCount > DamagedLines.size())
+        text += QStringLiteral("\n(+%1)").arg(DamagedCount - DamagedLines.size());
+    return text;
+}
+
 void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
 {
     if (IsLibrary() && Options.LibraryMaskedCenterRail)
@@ -772,9 +816,11 @@ void TPlanTextReader::EndOfRead()
     // writer's own and is read as it stands.
     const bool checkFails = IsPlan() && Enciphered && Result.DataVersion >= BrokenFileVersion && StoredCheckValue &&
                             !CheckValueAgrees(Target.Pieces, *StoredCheckValue);
-    if (IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited || checkFails) &&
-        !BrokenFileWarned)
-        ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
+    // Damaged piece lines are named even when a refused figure already brought the warning.
+    if ((IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited || checkFails) &&
+         !BrokenFileWarned) ||
+        DamagedCount > 0)
+        ShowMessageEx(BrokenFileWarning(), TMsgDlgType::mtWarning, mbOKOnly);
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
     FiguresReordered = false;
     Result.OlderFormat = IsPlan() && !TlesSeen;

@@ -78,7 +78,10 @@ struct TPlanReadResult {
 /** Reads plan text lines. Messages that end a read are shown here (error boxes); errors are returned.
  *  In library and paste mode a number that does not convert also shows its message. A figure record
  *  that needs more lines than its text (or library part) has left is dropped and ends the read as a
- *  broken file: what came before stays, and in plan mode the broken-file warning is shown. */
+ *  broken file: what came before stays, and in plan mode the broken-file warning is shown. A piece line
+ *  that would not read back as it was read (a flexible or ramp line whose count its sections do not
+ *  fill) is left out with its attribute lines; the warning at the end of a plan or paste read names the
+ *  first few such lines. */
 TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options, TPlanReadTarget &target);
 /** Reads plan text given as the bytes of a file or clipboard text (UTF-8, with the Windows-1252
  *  fallback decided for the whole text), as ReadPlanLines reads its lines. An enciphered text is

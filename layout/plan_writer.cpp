@@ -21,6 +21,7 @@
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "layout/named_pictures.h"
+#include "layout/piece_definitions.h"
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
@@ -135,6 +136,54 @@ TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes
     return TPlanSaveResult{bytes.size(), QString()};
 }
 
+// The piece a reader makes of the record just written (the definition line, then the SP and RH lines),
+// as far as the check value sees it: its joint 0 and its length. A record is read back from its text,
+// so that the check value written is the value of the plan that reopens, to the last digit, whatever
+// the numbers lose on their way into the text (rounded sections, digits past the 15th). Compound pieces,
+// library references and turntables (whose reader may ask a question) are taken as they are, with the
+// place their SP line gives. None: the record makes no piece when it is read.
+std::unique_ptr<TRail> ReadBackPiece(QByteArrayView record, const TRail &written)
+{
+    auto nextLine = [&record]() {
+        const qsizetype end = record.indexOf("\r\n");
+        const QByteArrayView line = end < 0 ? record : record.first(end);
+        record = end < 0 ? QByteArrayView() : record.sliced(end + 2);
+        return TrimmedPlanText(line);
+    };
+    if (record.isEmpty())
+        return nullptr;
+    QByteArrayView rest = nextLine();
+    const QByteArrayView key = CutPlanField(rest, '|');
+    std::unique_ptr<TRail> back;
+    if (IsPieceDefinitionKey(key) && !PlanTextIs(key, "TTurntableRail")) {
+        try {
+            back = CreatePieceFromDefinition(key, rest, written.Metrics, TJunctionPoint(), TDecimalSeparator::Dot, false);
+        } catch (const EKavroError &) {
+        }
+        if (!back)
+            return nullptr;
+    } else {
+        back = written.CreateCopy();
+    }
+    while (!record.isEmpty()) {
+        QByteArrayView fields = nextLine();
+        if (fields.isEmpty())
+            break;
+        const QByteArrayView lineKey = CutPlanField(fields, '|');
+        try {
+            if (PlanTextIs(lineKey, "SP")) {
+                TJunctionPoint start;
+                ReadStartPointFields(fields, start, TDecimalSeparator::Dot);
+                back->PlaceAt(start);
+            } else if (PlanTextIs(lineKey, "RH")) {
+                ApplyHeightsFields(fields, *back, TDecimalSeparator::Dot);
+            }
+        } catch (const EKavroError &) {
+        }
+    }
+    return back;
+}
+
 } // namespace PlanWriterImpl
 
 double TrackCheckTerm(const TRail &piece, size_t index)
@@ -212,6 +261,7 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
     // Each piece's copy is made, written and dropped in turn, so the copies stay in the caches and one
     // block of memory serves them all.
     double checkValue = 0;
+    size_t readBack = 0; // the pieces the text written so far makes when it is read
     for (size_t i = 0; i < in.Pieces.size(); ++i) {
         const TRail *piece = in.Pieces[i];
         std::unique_ptr<TRail> placed;
@@ -222,8 +272,10 @@ QByteArray BuildPlanPayload(const TPlanWriteInput &in)
         }
         // A record takes a few hundred bytes at most unless it carries accessories.
         body.Room(1024);
+        const qsizetype start = body.Bytes.size();
         WritePieceRecord(body.Bytes, *piece, in.WholePlan, in.TrainRunningMode, state);
-        checkValue += TrackCheckTerm(*piece, i);
+        if (const auto back = ReadBackPiece(QByteArrayView(body.Bytes).sliced(start), *piece))
+            checkValue += TrackCheckTerm(*back, readBack++);
     }
     line(QStringLiteral("TLES=1"));
     line(QString());

@@ -345,9 +345,16 @@ void TFlexRail::WriteDefinition(QByteArray &out) const
     auto g = [&](int digits, double x) {
         AppendFloatToStrG(out, WritableNumber(std::isfinite(x) ? double(RoundToDigits(digits, x)) : 0.0));
     };
+    // A section written as nothing would not come back, and the count with it: it is left out.
+    int64_t written = 0;
+    for (int32_t i = 0; i < SectionCount(); ++i)
+        written += WrittenSectionLost(i) ? 0 : 1;
     AppendPlanText(out, DefinitionClassName());
-    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
-    for (const std::unique_ptr<TRail> &section : Sections) {
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(written);
+    for (int32_t i = 0; i < SectionCount(); ++i) {
+        if (WrittenSectionLost(i))
+            continue;
+        const std::unique_ptr<TRail> &section = Sections[size_t(i)];
         if (const auto *curve = dynamic_cast<const TCurvedRail *>(section.get())) {
             out += "|C=";
             g(3, curve->Radius);
@@ -630,6 +637,14 @@ int32_t TFlexRail::ReadSection(const QString &field)
 {
     const int32_t before = SectionCount();
     return ReadSectionField(field) ? SectionCount() - before : 0;
+}
+
+bool TFlexRail::WrittenSectionLost(int32_t index) const
+{
+    if (index < 0 || index >= SectionCount() || dynamic_cast<const TCurvedRail *>(Sections[size_t(index)].get()))
+        return false;
+    const double length = Sections[size_t(index)]->GetLength();
+    return !std::isfinite(length) || RoundToDigits(3, length) == 0;
 }
 
 // ---- protected helpers ----------------------------------------------------------------------

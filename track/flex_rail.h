@@ -121,6 +121,10 @@ public:
      *  @return the number of sections added
      *  @throws EConvertError for a number that does not convert */
     int32_t ReadSection(const QString &field);
+    /** Returns whether the section at the index would be lost on its way through a plan text: a
+     *  straight section whose length is written as 0 (it rounds to 0, or is no finite number), which
+     *  no reader lays again. The definition line leaves such sections out. */
+    virtual bool WrittenSectionLost(int32_t index) const;
 
 protected:
     /** Reads one section field of a definition line; returns false for a key the class does not own.

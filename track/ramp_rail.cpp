@@ -100,9 +100,15 @@ void TRampRail::RotateAround(const TCoord &centre, float angle)
 // direction, so that a turned ramp reads back with the same heights.
 void TRampRail::WriteDefinition(QByteArray &out) const
 {
+    // A section written as nothing would not come back, and the count with it: it is left out.
+    int64_t written = 0;
+    for (int32_t i = 0; i < SectionCount(); ++i)
+        written += WrittenSectionLost(i) ? 0 : 1;
     AppendPlanText(out, DefinitionClassName());
-    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(int64_t(Sections.size()));
+    TPlanFields(out).TrimmedText(Name).Text(PartNumber).Number(PieceLength).Number(MinRadiusLimit).Integer(written);
     for (int32_t i = 0; i < SectionCount(); ++i) {
+        if (WrittenSectionLost(i))
+            continue;
         if (const auto *curve = dynamic_cast<const TCurvedRail *>(Sections[size_t(i)].get())) {
             out += "|CR=";
             AppendPlanNumber(out, curve->Radius);
@@ -197,6 +203,13 @@ bool TRampRail::ReadSectionField(const QString &field)
     }
     // Sections of a flexible line carry no rise: they climb 0.
     return TFlexRail::ReadSectionField(field);
+}
+
+bool TRampRail::WrittenSectionLost(int32_t index) const
+{
+    if (index < 0 || index >= SectionCount() || dynamic_cast<const TCurvedRail *>(Sections[size_t(index)].get()))
+        return false;
+    return WritableNumber(Sections[size_t(index)]->GetLength()) == 0;
 }
 
 QString TRampRail::DefinitionClassName() const

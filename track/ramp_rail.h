@@ -46,6 +46,9 @@ public:
     /** A curved section of rise 0. */
     void AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) override; // 45
     void RemoveLastSection() override;
+    /** A ramp writes its lengths in full: only a straight section of length 0 (or no finite length)
+     *  is lost. */
+    bool WrittenSectionLost(int32_t index) const override;
     /** Compares the rises besides what flexible track compares. */
     bool SameAs(const TRail &other) const override;
 

@@ -124,7 +124,7 @@ TEST_F(TPlanReopenTest, NumbersBeyondTheirFieldsRangeRefuseThePlan)
     }
     // At the edge of the range the value is kept.
     Plan = std::make_unique<TRailway>();
-    ASSERT_TRUE(Open(QStringLiteral("TRampRail|||9|4|3|SR=3;3.4E38\r\n") + MetricsLine + QStringLiteral("  SP|0|0|0|0\r\n")).Ok);
+    ASSERT_TRUE(Open(QStringLiteral("TRampRail|||9|4|1|SR=3;3.4E38\r\n") + MetricsLine + QStringLiteral("  SP|0|0|0|0\r\n")).Ok);
     ASSERT_EQ(Plan->RailCount(), 1);
 }
 
