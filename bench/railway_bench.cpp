@@ -183,6 +183,8 @@ void BM_ReconnectAllGrowth(benchmark::State &state)
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["per_joint_growth"] = ratios[ratios.size() / 2];
+    // Goal: ≤ 1.5 (median).
+    state.counters["per_joint_goal_met"] = ratios[ratios.size() / 2] <= 1.5 ? 1 : 0;
 }
 void BM_ReconnectAllWhileOpening(benchmark::State &state) { ReconnectAll(state, false); }
 

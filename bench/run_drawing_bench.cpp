@@ -3,8 +3,9 @@
 // its paint handler as a repaint does: the kept picture of the plan, then the trains and the markers over
 // it). 200 trains of ten cars run on the generated plan of 5,000 linked pieces, at the zoom that fits the
 // plan and at zoom 1 centred on the first train; 20 trains are measured in the same run as the reference.
-// Counters: the median ms of a frame and of its paint, the frames per second with the goal of 30, and for
-// 200 trains the ratio of its frame to the one of 20 trains at the same zoom.
+// Counters: the median ms of a frame, of its step and of its paint, the frames per second with the goal of
+// 30, and for 200 trains the ratio of its frame to the one of 20 trains at the same zoom (goal ≤ 10);
+// goal_met is 1 when the frame rate and, for 200 trains, the ratio hold.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -183,7 +184,7 @@ void BM_RunDrawingFrame(benchmark::State &state)
         scene.Run->RunFrame();
         scene.Paint();
     }
-    std::vector<double> frameMs, paintMs;
+    std::vector<double> frameMs, paintMs, stepMs;
     for (auto _ : state) {
         const TClock::time_point start = TClock::now();
         scene.Run->RunFrame();
@@ -194,6 +195,7 @@ void BM_RunDrawingFrame(benchmark::State &state)
         state.SetIterationTime(seconds);
         frameMs.push_back(seconds * 1e3);
         paintMs.push_back(std::chrono::duration<double, std::milli>(painted - stepped).count());
+        stepMs.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());
         scene.TurnStopped();
     }
     const double median = Median(frameMs);
@@ -203,11 +205,16 @@ void BM_RunDrawingFrame(benchmark::State &state)
     state.counters["zoom"] = scene.View.Zoom;
     state.counters["ms_per_frame"] = median;
     state.counters["paint_ms"] = Median(paintMs);
+    state.counters["step_ms"] = Median(stepMs);
     state.counters["fps"] = median > 0 ? 1000 / median : 0;
     state.counters["goal_fps"] = GoalFps;
     const auto reference = FrameMs().find({20, fit});
-    if (trains != 20 && reference != FrameMs().end() && reference->second > 0)
+    bool met = median > 0 && 1000 / median >= GoalFps;
+    if (trains != 20 && reference != FrameMs().end() && reference->second > 0) {
         state.counters["over_20_trains"] = median / reference->second;
+        met = met && median / reference->second <= 10;
+    }
+    state.counters["goal_met"] = met ? 1 : 0;
     ResetSettings();
 }
 BENCHMARK(BM_RunDrawingFrame)

@@ -2,6 +2,8 @@
 //   - the program's empty start (bin/kavroplan with no plan) from the moment it is started to its first
 //     idle moment after the main window was painted, and its peak resident memory then, against a minimal
 //     Qt program with one main window started the same way (bin/startup_floor);
+//   - the program started with a plan of 1,000 linked pieces named on its command line, to the same
+//     moment (the plan read and the view zoomed to it), against its empty start;
 //   - opening the scenery plan (BenchPlans::MakeSceneryPlan: 642 pieces under 6,641 figures) as the open
 //     command does, against the program's own empty start.
 // Both programs run on the platform QT_QPA_PLATFORM names (offscreen when unset) with a data folder of
@@ -70,7 +72,7 @@ struct TStart {
 
 // Starts the program with the probe on and reads its report; a start that does not report within 60 s
 // is killed and counts as failed.
-TStart StartToIdle(const std::string &program, const std::string &dataFolder)
+TStart StartToIdle(const std::string &program, const std::string &dataFolder, const std::string &planFile = {})
 {
     TStart start;
     int out[2];
@@ -92,8 +94,8 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder)
     for (std::string &s : env)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string path = program;
-    char *argv[] = {path.data(), nullptr};
+    std::string path = program, plan = planFile;
+    char *argv[] = {path.data(), plan.empty() ? nullptr : plan.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -154,7 +156,20 @@ bool SaveSceneryPlan(benchmark::State &state, const QString &path)
     return false;
 }
 
-// Goals: start_per_floor and the megabytes are printed beside the floor's; open_per_start ≤ 1/8.
+// Saves the benchmarks' linked plan of `pieces` as `path`; the benchmark fails when it is not saved.
+bool SaveLinkedPlan(benchmark::State &state, const QString &path, int pieces)
+{
+    auto plan = BenchPlans::MakeLinkedPlan(pieces);
+    plan->SetSaveStamp(QStringLiteral("#@bench"));
+    if (SavePlanToFile(*plan, path, false).Size > 0)
+        return true;
+    state.SkipWithError("the linked plan was not saved");
+    return false;
+}
+
+// Goals, each with a goal_met counter (1 when it holds), judged on the medians: start_per_floor ≤ 2,
+// peak_per_floor ≤ 2, plan_start_per_start ≤ 1.2 and open_per_start ≤ 1/8 (its largest round is printed
+// as open_per_start_max). Run with repetitions to see that a goal holds in every one.
 void BM_StartupRatios(benchmark::State &state)
 {
     const std::string folder = ProgramFolder();
@@ -167,19 +182,23 @@ void BM_StartupRatios(benchmark::State &state)
     QTemporaryDir data, plans;
     const std::string dataFolder = data.path().toStdString();
     const QString planPath = plans.filePath(QStringLiteral("scenery.olph"));
-    if (!SaveSceneryPlan(state, planPath))
+    const QString linkedPath = plans.filePath(QStringLiteral("linked1000.olph"));
+    if (!SaveSceneryPlan(state, planPath) || !SaveLinkedPlan(state, linkedPath, 1000))
         return;
+    const std::string linkedFile = linkedPath.toStdString();
     // Warm-up: the data folder is made and the files are read once.
-    if (!StartToIdle(program, dataFolder).Ok || !StartToIdle(floor, dataFolder).Ok) {
+    if (!StartToIdle(program, dataFolder).Ok || !StartToIdle(floor, dataFolder).Ok ||
+        !StartToIdle(program, dataFolder, linkedFile).Ok) {
         state.SkipWithError("a start did not reach idle");
         return;
     }
-    std::vector<double> starts, floors, startMb, floorMb, opens;
+    std::vector<double> starts, floors, startMb, floorMb, opens, planStarts, planStartRatios, openRatios;
     int32_t figures = 0, pieces = 0;
     for (auto _ : state) {
         const TStart own = StartToIdle(program, dataFolder);
         const TStart base = StartToIdle(floor, dataFolder);
-        if (!own.Ok || !base.Ok) {
+        const TStart withPlan = StartToIdle(program, dataFolder, linkedFile);
+        if (!own.Ok || !base.Ok || !withPlan.Ok) {
             state.SkipWithError("a start did not reach idle");
             return;
         }
@@ -187,10 +206,13 @@ void BM_StartupRatios(benchmark::State &state)
         floors.push_back(base.Seconds);
         startMb.push_back(own.PeakMb);
         floorMb.push_back(base.PeakMb);
+        planStarts.push_back(withPlan.Seconds);
+        planStartRatios.push_back(withPlan.Seconds / own.Seconds);
         auto plan = std::make_unique<TRailway>();
         const double begin = WallSeconds();
         const TPlanReadResult result = LoadPlanFromFile(*plan, planPath, false);
         opens.push_back(WallSeconds() - begin);
+        openRatios.push_back(opens.back() / own.Seconds);
         if (!result.Ok || plan->FigureCount() != BenchPlans::SceneryPlanFigures)
             state.SkipWithError("the scenery plan did not open whole");
         pieces = plan->RailCount();
@@ -199,13 +221,25 @@ void BM_StartupRatios(benchmark::State &state)
     const double start = Median(starts), base = Median(floors), open = Median(opens);
     state.counters["start_ms"] = 1e3 * start;
     state.counters["floor_ms"] = 1e3 * base;
-    state.counters["start_per_floor"] = base > 0 ? start / base : 0;
+    const double startPerFloor = base > 0 ? start / base : 0;
+    const double peakPerFloor = Median(floorMb) > 0 ? Median(startMb) / Median(floorMb) : 0;
+    state.counters["start_per_floor"] = startPerFloor;
+    state.counters["start_goal_met"] = startPerFloor <= 2 ? 1 : 0;
     state.counters["start_peak_mb"] = Median(startMb);
     state.counters["floor_peak_mb"] = Median(floorMb);
+    state.counters["peak_per_floor"] = peakPerFloor;
+    state.counters["peak_goal_met"] = peakPerFloor <= 2 ? 1 : 0;
+    const double planStartPerStart = Median(planStartRatios);
+    state.counters["plan_start_ms"] = 1e3 * Median(planStarts);
+    state.counters["plan_start_per_start"] = planStartPerStart;
+    state.counters["plan_start_goal_met"] = planStartPerStart <= 1.2 ? 1 : 0;
     state.counters["scenery_pieces"] = pieces;
     state.counters["scenery_figures"] = figures;
     state.counters["scenery_open_ms"] = 1e3 * open;
     state.counters["open_per_start"] = start > 0 ? open / start : 0;
+    const double worstOpen = openRatios.empty() ? 0 : *std::max_element(openRatios.begin(), openRatios.end());
+    state.counters["open_per_start_max"] = worstOpen;
+    state.counters["open_goal_met"] = (start > 0 && open / start <= 1.0 / 8) ? 1 : 0;
 }
 
 // Opening the scenery plan alone, for a profiler: wall time of LoadPlanFromFile into a fresh plan.

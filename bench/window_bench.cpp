@@ -301,9 +301,9 @@ void BM_WindowPlanView(benchmark::State &state)
         state.SetIterationTime(large / 1000);
     }
     const bool drag = action == TAction::DragOne || action == TAction::DragRow;
-    // A drag step should show within a frame of 60 Hz, a wheel step within 50 ms; each at most three
-    // times what the same step takes on the small plan.
-    const double goal = drag ? 16 : 50;
+    // A drag step should show within a frame of 60 Hz, a wheel step within a frame of 30 Hz and a scroll
+    // step within 50 ms; each at most three times what the same step takes on the small plan.
+    const double goal = drag ? 16 : action == TAction::Wheel ? 1000.0 / 30 : 50;
     state.counters["ms_1k"] = small;
     state.counters["ms_20k"] = large;
     state.counters["ratio_20k_1k"] = small > 0 ? large / small : 0;

@@ -458,9 +458,13 @@ void RefreshDerivedTexts()
         wizard->RefreshPageTexts();
     tables.MessagesFromTable();
     TidyGroupCaptions();
+    // The rows look up a few hundred components: each window's components are listed once, not once
+    // per row. A step may make or change components, so the names are listed again after one.
+    TLiveComponentScope lookups;
     for (const DerivedTextsImpl::TDerivedText &row : DerivedTextsImpl::DerivedTable()) {
         if (row.Step) {
             row.Step();
+            lookups.Forget();
             continue;
         }
         DerivedTextsImpl::SetDerivedText(row);
@@ -473,6 +477,7 @@ void RefreshDerivedTextsOf(const QString &window)
         if (auto *wizard = qobject_cast<TForm_TransWizard *>(DerivedTextsImpl::Find(window)))
             wizard->RefreshPageTexts();
     const QString inside = window + QLatin1Char('.');
+    TLiveComponentScope lookups;
     for (const DerivedTextsImpl::TDerivedText &row : DerivedTextsImpl::DerivedTable()) {
         if (row.Step || (row.Target.compare(window, Qt::CaseInsensitive) != 0 &&
                          !row.Target.startsWith(inside, Qt::CaseInsensitive)))

@@ -271,10 +271,34 @@ QObject *FindComponentByPath(const QString &path, QObject *start)
     return resolver.Resolve(path, start);
 }
 
+namespace WindowTextsImpl {
+// The remembering resolver of the innermost live scope, or none.
+TComponentResolver *LiveResolver = nullptr;
+} // namespace WindowTextsImpl
+
 QObject *FindLiveComponentByPath(const QString &path, QObject *start)
 {
+    if (WindowTextsImpl::LiveResolver)
+        return WindowTextsImpl::LiveResolver->Resolve(path, start);
     WindowTextsImpl::TComponentResolver resolver(true);
     return resolver.Resolve(path, start);
+}
+
+TLiveComponentScope::TLiveComponentScope()
+    : Resolver(new WindowTextsImpl::TComponentResolver()), OuterResolver(WindowTextsImpl::LiveResolver)
+{
+    WindowTextsImpl::LiveResolver = static_cast<WindowTextsImpl::TComponentResolver *>(Resolver);
+}
+
+TLiveComponentScope::~TLiveComponentScope()
+{
+    WindowTextsImpl::LiveResolver = static_cast<WindowTextsImpl::TComponentResolver *>(OuterResolver);
+    delete static_cast<WindowTextsImpl::TComponentResolver *>(Resolver);
+}
+
+void TLiveComponentScope::Forget()
+{
+    *static_cast<WindowTextsImpl::TComponentResolver *>(Resolver) = WindowTextsImpl::TComponentResolver();
 }
 
 TFirstUseWindowHooks SetFirstUseWindowHooks(TFirstUseWindowHooks hooks)

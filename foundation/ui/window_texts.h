@@ -38,6 +38,24 @@ QObject *FindComponentByPath(const QString &path, QObject *start = nullptr);
 /** Resolves a path as FindComponentByPath does among the windows that exist, building none. */
 QObject *FindLiveComponentByPath(const QString &path, QObject *start = nullptr);
 
+/** While one lives, FindLiveComponentByPath remembers each owner's component names, so that many
+ *  lookups in a row walk each owner's components once instead of once per lookup. Only for a stretch
+ *  in which no component is made, renamed or deleted (setting texts is fine); `Forget` after a step
+ *  that may. Scopes do not nest: an inner one is the one used until it ends. */
+class TLiveComponentScope {
+public:
+    TLiveComponentScope();
+    ~TLiveComponentScope();
+    TLiveComponentScope(const TLiveComponentScope &) = delete;
+    TLiveComponentScope &operator=(const TLiveComponentScope &) = delete;
+    /** Forgets the remembered names: the components may have changed. */
+    void Forget();
+
+private:
+    void *Resolver = nullptr;      // this scope's remembering resolver
+    void *OuterResolver = nullptr; // the one in use before this scope
+};
+
 /** Returns true when the component has the text property `name` (Caption, Hint, Text, Title). */
 bool HasTextProperty(QObject *object, const QString &name);
 /** Returns a text property (Caption, Hint, Text, Title) of a component, or nullopt when it has none. */

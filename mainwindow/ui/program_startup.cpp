@@ -302,6 +302,11 @@ void RunPackageMode(const QString &packageFile)
 int ProgramMain(int argc, char **argv)
 {
     KeepFreedMemory();
+    // The cipher library would otherwise lock a pool of pages, each behind guard pages, on the first
+    // opening of a plan: tens of milliseconds for nothing, since no key the program holds is secret.
+    // Set before any thread starts; a value the user set is kept.
+    if (qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE"))
+        qputenv("BOTAN_MLOCK_POOL_SIZE", "0");
     StartupCheckpoint = 0;
     // A second copy may run; the lock only tells the package installer that one does.
     TInstanceLock instanceLock;

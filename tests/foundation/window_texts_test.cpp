@@ -1,7 +1,9 @@
 /** @file window_texts_test.cpp Window texts by component path on a small widget tree (offscreen). */
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
@@ -134,6 +136,35 @@ TEST_F(WindowTextsTest, FindComponentByPathFollowsOwners)
         EXPECT_EQ(FindComponentByPath(QString::fromLatin1(c.path)), c.expected);
     }
     EXPECT_EQ(FindComponentByPath(QStringLiteral("B_Power"), Frame), Inner);
+}
+
+// A scope of remembered lookups answers every path as a lookup without one does, scopes nest, and a
+// component made after Forget is found.
+TEST_F(WindowTextsTest, LiveLookupsInAScopeFindWhatLookupsWithoutOneFind)
+{
+    const char *const paths[] = {"Form_Main",         "form_main.b_ok",   "Form_Other.B_OK",
+                                 "Form_Main.Open1",   "Form_Main.File1.Open1", "Form_Main.F_TrainCtrl1.B_Power",
+                                 "Form_Main.B_Power", "Unknown.Form_Other.B_OK", "Form_Main.Nothing", ""};
+    std::vector<QObject *> expected;
+    for (const char *path : paths)
+        expected.push_back(FindLiveComponentByPath(QString::fromLatin1(path)));
+    EXPECT_EQ(expected[1], OK);
+    {
+        TLiveComponentScope scope;
+        for (size_t i = 0; i < std::size(paths); ++i) {
+            SCOPED_TRACE(paths[i]);
+            EXPECT_EQ(FindLiveComponentByPath(QString::fromLatin1(paths[i])), expected[i]);
+            {
+                TLiveComponentScope inner;
+                EXPECT_EQ(FindLiveComponentByPath(QString::fromLatin1(paths[i])), expected[i]);
+            }
+            EXPECT_EQ(FindLiveComponentByPath(QString::fromLatin1(paths[i])), expected[i]);
+        }
+        EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("B_Power"), Frame), Inner);
+        auto *late = Make<QPushButton>(Main.get(), "B_Late");
+        scope.Forget();
+        EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Main.B_Late")), late);
+    }
 }
 
 TEST_F(WindowTextsTest, ApplyTextLinesSetsOnlyTextProperties)
