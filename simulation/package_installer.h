@@ -93,14 +93,30 @@ enum class TPackageSignature : uint8_t {
     Invalid  ///< anything else: an unknown key, other text, an empty name, a malformed signature
 };
 
+/** Where a further file's Base64 lines lie in the package: checked when the package is read, decoded only
+ *  while the file is written, so that the files a package carries are never all held at once. */
+struct TPackageBase64Source {
+    QByteArray Package;             ///< the package's bytes (shared, not copied)
+    qsizetype Begin = 0;            ///< the section's lines after its destination lines
+    qsizetype End = 0;
+    std::vector<qsizetype> Skipped; ///< starts of the key lines taken out of the section
+    qsizetype Size = 0;             ///< the decoded size (bytes)
+};
+
 /** One file of a checked package: where it goes and what it holds. */
 struct TPackageFile {
     QString ModFileName;  ///< the name as the package gives it
     QStringList Location; ///< the path below the data folder's parent: the root folder, sub-folders, file name
     QString Path;         ///< the full target path
-    QByteArray Bytes;     ///< the content written
+    QByteArray Bytes;     ///< the content written (the main file)
+    std::optional<TPackageBase64Source> Base64; ///< the content written, for a further file
     bool Exists = false;  ///< a file of that name is there already
 };
+
+/** Decodes a further file's Base64 strictly (the alphabet, the closing padding, whole groups of four),
+ *  giving the bytes in pieces to `sink`, which returns false to stop.
+ *  @return false when the Base64 is not in order or the sink stopped */
+bool DecodePackageBase64(const TPackageBase64Source &source, const std::function<bool(QByteArrayView bytes)> &sink);
 
 /** A package read and checked, up to the user's answers. */
 struct TPackageContents {

@@ -394,7 +394,7 @@ private:
             throw TPackageWriteError(ErrnoText(what, name).toStdString());
     }
 
-    static void WriteAll(int fd, const QByteArray &bytes, const QString &name)
+    static void WriteAll(int fd, QByteArrayView bytes, const QString &name)
     {
         const char *data = bytes.constData();
         qsizetype left = bytes.size();
@@ -481,7 +481,16 @@ private:
         Check(staged.Open(), QStringLiteral("Cannot create a file beside"), file.Path);
         // The mode is 0644 whatever the user's mask.
         Check(::fchmod(staged.Get(), 0644) == 0, QStringLiteral("Cannot write"), file.Path);
-        WriteAll(staged.Get(), file.Bytes, file.Path);
+        if (file.Base64) {
+            const bool whole = DecodePackageBase64(*file.Base64, [&](QByteArrayView piece) {
+                WriteAll(staged.Get(), piece, file.Path);
+                return true;
+            });
+            if (!whole)
+                throw TPackageWriteError(QStringLiteral("Cannot decode %1").arg(file.Path).toStdString());
+        } else {
+            WriteAll(staged.Get(), file.Bytes, file.Path);
+        }
         Check(::fsync(staged.Get()) == 0, QStringLiteral("Cannot write"), file.Path);
         struct stat st {};
         Check(::fstat(staged.Get(), &st) == 0, QStringLiteral("Cannot write"), file.Path);

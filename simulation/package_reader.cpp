@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include <QCryptographicHash>
@@ -126,10 +127,12 @@ bool ShownNameIsFine(const QString &name, qsizetype maxLength)
 }
 
 // Strict Base64 decoded piece by piece (the lines of a section): the alphabet and the closing padding
-// only, whole groups of four.
+// only, whole groups of four. The bytes go to the sink in pieces of a fixed buffer.
 class TBase64Decoder {
 public:
-    explicit TBase64Decoder(qsizetype letters) : Out(Base64DecodedBound(letters), Qt::Uninitialized) {}
+    explicit TBase64Decoder(const std::function<bool(QByteArrayView)> &sink) : Sink(sink) {}
+
+    bool Failed() const { return Bad; }
 
     void Feed(QByteArrayView text)
     {
@@ -157,18 +160,18 @@ public:
         }
     }
 
-    std::optional<QByteArray> Finish()
+    bool Finish()
     {
         if (Bad || (Pads == 0 && Letters != 0) || (Pads > 0 && Letters + Pads != 4))
-            return std::nullopt;
+            return false;
         if (Letters == 2) {
             Put(char(Bits >> 4));
         } else if (Letters == 3) {
             Put(char(Bits >> 10));
             Put(char(Bits >> 2));
         }
-        Out.truncate(Size);
-        return std::move(Out);
+        Flush();
+        return !Bad;
     }
 
 private:
@@ -188,14 +191,20 @@ private:
     }
     void Put(char byte)
     {
-        if (Size < Out.size())
-            Out[Size++] = byte;
-        else
+        Buffer[Used++] = byte;
+        if (Used == sizeof Buffer)
+            Flush();
+    }
+    void Flush()
+    {
+        if (Used > 0 && !Bad && !Sink(QByteArrayView(Buffer, Used)))
             Bad = true;
+        Used = 0;
     }
 
-    QByteArray Out;
-    qsizetype Size = 0;
+    const std::function<bool(QByteArrayView)> &Sink;
+    char Buffer[65536];
+    qsizetype Used = 0;
     uint32_t Bits = 0;
     int Letters = 0;
     int Pads = 0;
@@ -306,6 +315,19 @@ TPackageReading Stop(const QString &key)
 }
 
 } // namespace PackageReaderImpl
+
+bool DecodePackageBase64(const TPackageBase64Source &source, const std::function<bool(QByteArrayView bytes)> &sink)
+{
+    using namespace PackageReaderImpl;
+    TPackageText text(source.Package.constData(), source.Package.size());
+    text.Taken.insert(source.Skipped.begin(), source.Skipped.end());
+    TBase64Decoder decoder(sink);
+    text.EachLine({source.Begin, std::min(source.End, source.Package.size()), false}, [&](const TLine &line) {
+        decoder.Feed(text.View(line));
+        return !decoder.Failed();
+    });
+    return decoder.Finish();
+}
 
 QByteArray PackageSignedMessage(QByteArrayView coveredText, const QString &signer)
 {
@@ -446,25 +468,23 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
         const std::optional<TDestination> destination = TakeDestination(text, section);
         if (!destination)
             return Stop(QStringLiteral("$MOD_BadContent"));
-        qsizetype letters = 0;
-        text.EachLine(section, [&](const TLine &line) {
-            letters += line.End - line.Begin;
-            return true;
+        TPackageBase64Source source;
+        source.Package = bytes;
+        source.Begin = section.Begin;
+        source.End = section.End;
+        for (auto taken = text.Taken.lower_bound(section.Begin); taken != text.Taken.end() && *taken < section.End; ++taken)
+            source.Skipped.push_back(*taken);
+        // Checked and measured now, decoded again while it is written.
+        const bool whole = DecodePackageBase64(source, [&source](QByteArrayView piece) {
+            source.Size += piece.size();
+            return source.Size <= PackageFileMaxBytes;
         });
-        if (Base64DecodedBound(letters) - 3 > PackageFileMaxBytes)
-            return Stop(QStringLiteral("$MOD_BadContent"));
-        TBase64Decoder decoder(letters);
-        text.EachLine(section, [&](const TLine &line) {
-            decoder.Feed(text.View(line));
-            return true;
-        });
-        std::optional<QByteArray> decoded = decoder.Finish();
-        if (!decoded)
+        if (!whole)
             return Stop(QStringLiteral("$MOD_BadContent"));
         TPlacing further = PlaceFile(*destination, place, environment, program);
         if (!further.File)
             return TPackageReading{std::nullopt, further.Error};
-        further.File->Bytes = std::move(*decoded);
+        further.File->Base64 = std::move(source);
         contents.Files.push_back(std::move(*further.File));
     }
 
