@@ -66,6 +66,7 @@ struct TPackageEnvironment {
     QStringList TrustedKeys;      ///< Base64 public keys whose signatures count as valid
     QStringList RefusedKeys;      ///< why configured keys were refused, one text each, shown before asking
     bool AnotherCopyRuns = false; ///< another copy of the program ran when this one started
+    bool RefuseExchange = false;  ///< act as a file system that refuses the atomic exchange (tests)
     /** Called before each change the writing makes; throwing makes that change fail (the installation is
      *  then undone), ending the process there is a crash the next start recovers from. */
     std::function<void(const TPackageStep &step)> StepHook;

@@ -518,8 +518,10 @@ private:
                       ((errno == EINVAL || errno == ENOSYS) && !StateOf(fd, target).Exists &&
                        ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0),
                   QStringLiteral("Cannot write"), file.Path);
-        } else if (::renameat2(fd, entry.Staged.constData(), fd, target.constData(), RENAME_EXCHANGE) != 0) {
-            Check(errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP, QStringLiteral("Cannot replace"), file.Path);
+        } else if (Environment.RefuseExchange ||
+                   ::renameat2(fd, entry.Staged.constData(), fd, target.constData(), RENAME_EXCHANGE) != 0) {
+            Check(Environment.RefuseExchange || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP,
+                  QStringLiteral("Cannot replace"), file.Path);
             // No exchange here: the old file keeps a second name, then the new one is renamed over it;
             // without hard links it is moved aside first.
             if (::linkat(fd, target.constData(), fd, entry.Backup.constData(), 0) != 0)

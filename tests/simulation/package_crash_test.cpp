@@ -42,6 +42,9 @@ public:
         Environment.StepHook = {};
     }
 
+    /** Kills an installation at each of its steps in turn and checks what the next start finds. */
+    void KillAtEveryStep(bool refuseExchange);
+
     // Installs in a child process that is killed at the step of the number, as kill -9 would.
     void InstallKilledAt(int step)
     {
@@ -63,7 +66,16 @@ public:
 
 TEST_F(TCrashTest, AKillAtEveryStepLeavesTheOldOrTheNewSet)
 {
+    for (const bool refuseExchange : {false, true}) {
+        SCOPED_TRACE(refuseExchange ? "a file system without the exchange" : "with the exchange");
+        KillAtEveryStep(refuseExchange);
+    }
+}
+
+void TCrashTest::KillAtEveryStep(bool refuseExchange)
+{
     Reset();
+    Environment.RefuseExchange = refuseExchange;
     const std::map<QString, QString> oldSet = Listing();
     int steps = 0;
     Environment.StepHook = [&steps](const TPackageStep &) { ++steps; };
@@ -78,6 +90,7 @@ TEST_F(TCrashTest, AKillAtEveryStepLeavesTheOldOrTheNewSet)
     for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
         Reset();
+        Environment.RefuseExchange = refuseExchange;
         InstallKilledAt(step);
         if (step % 2 == 0) {
             // The program starts again.
