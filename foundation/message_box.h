@@ -4,6 +4,7 @@
  *  the "do not show again" reminders ("dnd_msgs.dat") and the rule for links inside messages. */
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QDate>
 #include <QString>
@@ -62,6 +63,7 @@ struct TMessageRequest {
     TMsgDlgButtons Buttons = mbOKOnly;
     QString Caption;                              ///< replaces the type's caption when not empty
     int IconIndex = -1;                           ///< -1 the system icon, else one of the program's icons
+    std::optional<TMsgDlgBtn> DefaultButton;      ///< the button Return presses; none: OK, else Yes, else Retry
     // The variant with an extra label, link and check box:
     QString ExtraText;    ///< label under the message; a leading "<+b>" makes it bold
     QString Link;         ///< link address; "^MC^" + name clicks a main-window menu item

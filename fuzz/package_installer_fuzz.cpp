@@ -63,6 +63,8 @@ void MakeHome()
     WriteFile(Home + QStringLiteral("Kavrolph2/kavroplan.conf"), "DefaultKeyText=fuzz\n");
     WriteFile(Home + QStringLiteral("decoy/secret.txt"), "decoy");
     WriteFile(Home + QStringLiteral("program/kavroplan"), "program");
+    // The seeds' module replaces this one: updates reach the exchange of a file that is there.
+    WriteFile(Home + QStringLiteral("Kavrolph2ext/fuzz.ext"), "old module");
     QFile::link(Home + QStringLiteral("decoy"), Home + QStringLiteral("Kavrolph2ext/link"));
     ::link(QFile::encodeName(Home + QStringLiteral("decoy/secret.txt")).constData(),
            QFile::encodeName(Home + QStringLiteral("Kavrolph2lib/hard.lib")).constData());

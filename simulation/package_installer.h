@@ -1,11 +1,12 @@
 #pragma once
 /** @file package_installer.h Extension packages (".drpem"): one text file that carries a module file and
- *  further files in Base64, signed with Ed25519. The installer reads a whole package, checks its size,
- *  signature, every section and every destination, asks the user, and only then writes: each file to a
- *  temporary file beside its target, synced and renamed in, and on any failure the staged files are
- *  removed and the replaced ones put back. Files land only in the data folder's "ext" and "lib" siblings
- *  or in a sub-folder of the data folder, never through a link, never in the program folder, mode 0644;
- *  nothing is executed. Model code: questions and results go through the message box. */
+ *  further files in Base64, signed with Ed25519. The installer reads a whole package as bytes, checks
+ *  its size, signature, names, every section, every destination and the version it needs, asks the user,
+ *  and only then writes, as one journalled transaction: every file or none, also across a crash or a power
+ *  loss (the next start or the next installation finishes or undoes what the journal records). Files land
+ *  only in the data folder's "ext" and "lib" siblings or in a sub-folder of the data folder, never through
+ *  a link, never in the program folder, mode 0644; nothing is executed. Model code: questions and results
+ *  go through the message box. */
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,6 +32,9 @@ inline constexpr int64_t PackageMaxLines = 2 * 1024 * 1024;
 /** Most folders and file name a destination may have below its place, and the longest name of one (bytes). */
 inline constexpr int PackageMaxDepth = 16;
 inline constexpr int PackageMaxNameBytes = 255;
+/** Most characters of an extension's name and of a signer's name (both are shown in the question). */
+inline constexpr int PackageMaxExtNameLength = 64;
+inline constexpr int PackageMaxSignerLength = 64;
 /** The program version a package's "MinReqVer" is compared with. */
 inline constexpr int64_t PackageProgramVersion = 2002;
 /** Key of "kavroplan.conf" with more trusted public keys (Base64 of 32 bytes, separated by blanks, "," or ";"). */
@@ -38,10 +42,21 @@ inline constexpr const char *PackageTrustedKeysConfigKey = "PackageTrustedKeys";
 /** The title of the installer's questions and results. */
 QString PackageInstallerTitle();
 
-/** The steps at which a test may make the writing fail (the hook throws). */
+/** The kinds of change an installation makes, in the order it makes them. */
 enum class TPackageWriteStep : uint8_t {
-    Stage, ///< before the file's temporary file is written
-    Place  ///< before the staged file is renamed over its target
+    Journal, ///< the journal is written or grows by a record
+    Folder,  ///< a missing folder is made
+    Stage,   ///< a file's temporary file is written beside its target
+    Place,   ///< a staged file takes its target's place
+    Cleanup, ///< a replaced file or the journal is removed
+    Undo     ///< a change is put back after a failure
+};
+
+/** One change of an installation, as a test's step hook sees it. */
+struct TPackageStep {
+    int Number = 0;                 ///< counts every change of the installation from 0
+    TPackageWriteStep Kind = TPackageWriteStep::Journal;
+    int FileIndex = -1;             ///< the package's file the change is about, -1 for none
 };
 
 /** Where the installer works; the defaults are the program's own. */
@@ -49,18 +64,28 @@ struct TPackageEnvironment {
     QString DataFolder;           ///< absolute, ending with "/"; its "ext" and "lib" siblings are beside it
     QString ProgramFolder;        ///< absolute; nothing is ever written in it
     QStringList TrustedKeys;      ///< Base64 public keys whose signatures count as valid
+    QStringList RefusedKeys;      ///< why configured keys were refused, one text each, shown before asking
     bool AnotherCopyRuns = false; ///< another copy of the program ran when this one started
-    /** Called before each file's writing steps (index into the package's files); throwing makes it fail. */
-    std::function<void(TPackageWriteStep step, int fileIndex)> WriteFault;
+    bool RefuseExchange = false;  ///< act as a file system that refuses the atomic exchange (tests)
+    /** Called before each change the writing makes; throwing makes that change fail (the installation is
+     *  then undone), ending the process there is a crash the next start recovers from. */
+    std::function<void(const TPackageStep &step)> StepHook;
+};
+
+/** The trusted keys read from the built-in list and the configuration. */
+struct TTrustedPackageKeys {
+    QStringList Keys;    ///< Base64 of 32 bytes each
+    QStringList Refused; ///< a text per configured key that is refused, naming it and why
 };
 
 /** Returns the program's environment: the data folder, the program folder, the trusted keys (the built-in
  *  list and "PackageTrustedKeys") and whether another copy runs. */
 TPackageEnvironment ProgramPackageEnvironment();
 
-/** Returns the trusted public keys: the built-in ones, then those of "PackageTrustedKeys" (Base64 of 32
- *  bytes each; other words are skipped). */
-QStringList TrustedPackageKeys();
+/** Returns the trusted public keys: the built-in ones, then those of "PackageTrustedKeys" (canonical
+ *  Base64 of 32 bytes each). A configured word that is no such key, or a key that could verify made-up
+ *  signatures (a point of small order, a non-canonical encoding), is refused and named. */
+TTrustedPackageKeys TrustedPackageKeys();
 
 /** How a package is signed. */
 enum class TPackageSignature : uint8_t {
@@ -69,14 +94,30 @@ enum class TPackageSignature : uint8_t {
     Invalid  ///< anything else: an unknown key, other text, an empty name, a malformed signature
 };
 
+/** Where a further file's Base64 lines lie in the package: checked when the package is read, decoded only
+ *  while the file is written, so that the files a package carries are never all held at once. */
+struct TPackageBase64Source {
+    QByteArray Package;             ///< the package's bytes (shared, not copied)
+    qsizetype Begin = 0;            ///< the section's lines after its destination lines
+    qsizetype End = 0;
+    std::vector<qsizetype> Skipped; ///< starts of the key lines taken out of the section
+    qsizetype Size = 0;             ///< the decoded size (bytes)
+};
+
 /** One file of a checked package: where it goes and what it holds. */
 struct TPackageFile {
     QString ModFileName;  ///< the name as the package gives it
     QStringList Location; ///< the path below the data folder's parent: the root folder, sub-folders, file name
     QString Path;         ///< the full target path
-    QByteArray Bytes;     ///< the content written
+    QByteArray Bytes;     ///< the content written (the main file)
+    std::optional<TPackageBase64Source> Base64; ///< the content written, for a further file
     bool Exists = false;  ///< a file of that name is there already
 };
+
+/** Decodes a further file's Base64 strictly (the alphabet, the closing padding, whole groups of four),
+ *  giving the bytes in pieces to `sink`, which returns false to stop.
+ *  @return false when the Base64 is not in order or the sink stopped */
+bool DecodePackageBase64(const TPackageBase64Source &source, const std::function<bool(QByteArrayView bytes)> &sink);
 
 /** A package read and checked, up to the user's answers. */
 struct TPackageContents {
@@ -100,12 +141,19 @@ struct TPackageReading {
  *  Nothing is written. */
 TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &environment);
 
-/** Installs a package file: reads and checks it, asks the user, writes every file or none and reports the
- *  result; every stop shows its message.
+/** Installs a package file: finishes or undoes an interrupted installation first, reads and checks the
+ *  package, asks the user, writes every file or none and reports the result; every stop shows its message.
  *  @return true when every file was written and the result shown */
 bool InstallExtensionPackage(const QString &fileName, const TPackageEnvironment &environment);
 /** The same in the program's environment. */
 bool InstallExtensionPackage(const QString &fileName);
+
+/** Finishes or undoes what an installation that was interrupted (a crash, a power loss) left, as its
+ *  journal in the data folder records, and removes every file it had staged or replaced.
+ *  @return an empty text when nothing was left or all is in order again, else what could not be put back */
+QString RecoverPackageInstallation(const TPackageEnvironment &environment);
+/** The same in the program's environment, at start-up: what cannot be put back is shown in an error box. */
+void RecoverExtensionPackages();
 
 // ---- making packages (the packer and tests) ----------------------------------------------------------
 
@@ -122,13 +170,11 @@ struct TPackageSource {
 QByteArray BuildPackage(const QString &extName, int64_t minReqVer, const TPackageSource &mainFile,
                         const std::vector<TPackageSource> &furtherFiles);
 
-/** Returns the text a package's signature covers: the lines before the signature line (empty lines
- *  right before it left out) joined with CR LF, trailing blanks and control characters cut, then the
- *  signer's name, as UTF-8. */
-QByteArray PackageSignedText(const QStringList &coveredLines, const QString &signer);
-
-/** Splits a package's bytes into lines (CR LF, LF or CR; a last line break ends the last line). */
-QStringList PackageLines(const QByteArray &bytes);
+/** Returns the message a package's signature signs: a fixed text naming the scheme, then the SHA-512
+ *  digest of the covered text (everything before the signature line, without the blanks, control
+ *  characters and line ends at its end) with its line ends made CR LF, a line feed and the signer's name
+ *  in UTF-8. The installer reads exactly the covered text. */
+QByteArray PackageSignedMessage(QByteArrayView coveredText, const QString &signer);
 
 /** Appends the signature line of the signer, made with the 32-byte private seed, to an unsigned package;
  *  none when the seed is not a key. */

@@ -65,6 +65,13 @@ public:
             CreateMessageFormEx(request.Message, request.Type, request.Buttons, request.IconIndex);
         if (!request.Caption.isEmpty())
             form->setWindowTitle(request.Caption);
+        if (request.DefaultButton)
+            for (QPushButton *button : form->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+                const bool isDefault = button->objectName() == ButtonNameOf(*request.DefaultButton);
+                button->setDefault(isDefault);
+                if (isDefault)
+                    button->setFocus();
+            }
         AddMessageExtras(*form, request);
         const int result = form->exec();
         if (auto *box = form->findChild<QCheckBox *>(QStringLiteral("CheckBox")))

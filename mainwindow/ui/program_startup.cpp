@@ -289,14 +289,16 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
     return program;
 }
 
-void RunPackageMode(const QString &packageFile)
+int RunPackageMode(const QString &packageFile)
 {
     // Only the translation side is made, with the interface language a normal start chooses.
+    bool installed = false;
     RunReported([&] {
         InitLanguageChoice();
         PackageModeLanguageSwitch();
-        InstallExtensionPackage(packageFile);
+        installed = InstallExtensionPackage(packageFile);
     });
+    return installed ? 0 : 1;
 }
 
 int ProgramMain(int argc, char **argv)
@@ -317,6 +319,7 @@ int ProgramMain(int argc, char **argv)
     InstallQtMessageBox();
     InstallWindowTextAppliers();
     InstallLanguageSwitchSteps();
+    RecoverExtensionPackages();
     StartupCheckpoint += 50;
 
     QStringList arguments = QCoreApplication::arguments();
@@ -324,8 +327,7 @@ int ProgramMain(int argc, char **argv)
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (CommandLineKind(commandLine) == TCommandLineKind::Package) {
         StartupCheckpoint += 50;
-        RunPackageMode(commandLine.Arguments.front());
-        return 0;
+        return RunPackageMode(commandLine.Arguments.front());
     }
 
     // The reset argument asks the same question; the main window tells the two reasons apart.

@@ -65,8 +65,9 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
                                                       TWindowBuilding building = TWindowBuilding::AllAtStart);
 
 /** The package mode: the interface language is loaded as at a normal start, the package installed (its
- *  questions and result shown) and nothing else made; no main window. */
-void RunPackageMode(const QString &packageFile);
+ *  questions and result shown) and nothing else made; no main window.
+ *  @return the process exit code: 0 when the package was installed, 1 when nothing was */
+int RunPackageMode(const QString &packageFile);
 
 /** Runs the program: the process's whole life from the instance lock to the end of the event loop.
  *  @return the process exit code */

@@ -65,7 +65,7 @@ TEST_F(TPackageModeTest, APackageArgumentInstallsWithoutAMainWindow)
     EXPECT_NE(CommandLineKind(ParseCommandLine({Package, Package})), TCommandLineKind::Package);
 
     Box.DefaultAnswer = mrYes;
-    RunPackageMode(Package);
+    EXPECT_EQ(RunPackageMode(Package), 0);
     EXPECT_FALSE(AnyWindowShown());
     for (const QWidget *window : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<const TForm_Main *>(window), nullptr);
@@ -75,6 +75,40 @@ TEST_F(TPackageModeTest, APackageArgumentInstallsWithoutAMainWindow)
     QFile installed(Installed);
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), "Ext_Name=PackTrains\r\n<--DATA-->\r\n" + ModuleText);
+}
+
+TEST_F(TPackageModeTest, ThePackageModeEndsWithAnErrorCodeWhenNothingWasInstalled)
+{
+    struct TCase {
+        const char *Name;
+        QByteArray Package; // empty: the package file as the fixture wrote it
+        std::vector<int> Answers;
+    };
+    const TCase cases[] = {
+        {"no at the first question", {}, {mrNo}},
+        {"cancel at the warning", {}, {mrYes, mrCancel}},
+        {"not a package", "not a package\r\n", {}},
+        {"a newer program needed",
+         BuildPackage(QStringLiteral("PackTrains"), PackageProgramVersion + 1,
+                      {QStringLiteral("%AppName%ext\\"), QStringLiteral("packtrains.ext"), ModuleText}, {}),
+         {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString package = Package;
+        if (!c.Package.isEmpty()) {
+            package = PathOf(QStringLiteral("other.drpem"));
+            QFile file(package);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Package);
+        }
+        Box.Shown.clear();
+        for (int answer : c.Answers)
+            Box.Answer(answer);
+        Box.DefaultAnswer = mrOk;
+        EXPECT_EQ(RunPackageMode(package), 1);
+        EXPECT_FALSE(QFile::exists(Installed));
+    }
 }
 
 TEST_F(TPackageModeTest, TheOpenCommandInstallsAPackageAndLeavesThePlan)

@@ -23,135 +23,9 @@
 #include "simulation/module_file.h"
 #include "simulation/package_installer.h"
 #include "tests/scripted_message_box.h"
+#include "tests/simulation/package_fixture.h"
 
 namespace PackageInstallerTest {
-
-const QString ModuleText = QStringLiteral("# Drelm Extension Module\r\nModID=1001\r\nModName=Trains\r\n"
-                                          "ModMenuName=Run trains\r\n# Drelm PEM EOF\r\n");
-
-QByteArray Bytes(const char *text)
-{
-    return QByteArray(text);
-}
-
-TPackageSource Main(const QString &installPath = QStringLiteral("%AppName%ext\\"),
-                    const QString &name = QStringLiteral("trains.ext"))
-{
-    return {installPath, name, ModuleText.toUtf8()};
-}
-
-TPackageSource Further(const QString &installPath, const QString &name, const QByteArray &bytes)
-{
-    return {installPath, name, bytes};
-}
-
-// Replaces the first occurrence of a text in a package.
-QByteArray Replaced(QByteArray package, const char *what, const char *with)
-{
-    const qsizetype at = package.indexOf(what);
-    EXPECT_GE(at, 0) << what;
-    if (at >= 0)
-        package.replace(at, qstrlen(what), with);
-    return package;
-}
-
-// A throw-away key pair, made once for the whole test program.
-const TEd25519KeyPair &TrustedKeys()
-{
-    static const TEd25519KeyPair pair = MakeEd25519KeyPair();
-    return pair;
-}
-
-QByteArray Signed(const QByteArray &package, const QString &signer = QStringLiteral("Kavro Works"),
-                  const QByteArray &seed = TrustedKeys().Seed)
-{
-    const std::optional<QByteArray> result = SignPackage(package, signer, seed);
-    EXPECT_TRUE(result.has_value());
-    return result.value_or(QByteArray());
-}
-
-/** A home folder with the data folder, its two siblings (each holding a file) and a decoy folder beside
- *  them, a program folder elsewhere, and the scripted message box. */
-class TInstallerTest : public ::testing::Test {
-public:
-    QTemporaryDir Root;
-    KavroTest::TScriptedMessageBox Box;
-    TPackageEnvironment Environment;
-    QString Home, Data, Ext, Lib, Decoy;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(Root.isValid());
-        Home = Root.path() + QStringLiteral("/home/");
-        Data = Home + QStringLiteral("Kavrolph2/");
-        Ext = Home + QStringLiteral("Kavrolph2ext/");
-        Lib = Home + QStringLiteral("Kavrolph2lib/");
-        Decoy = Home + QStringLiteral("decoy/");
-        for (const QString &folder : {Data, Ext, Lib, Decoy, Root.path() + QStringLiteral("/program/")})
-            ASSERT_TRUE(QDir().mkpath(folder));
-        Write(Data + QStringLiteral("kavroplan.conf"), "DefaultKeyText=mine\n");
-        Write(Ext + QStringLiteral("other.ext"), "other module");
-        Write(Lib + QStringLiteral("user.lib"), "user library");
-        Write(Decoy + QStringLiteral("secret.txt"), "decoy");
-        Environment.DataFolder = Data;
-        Environment.ProgramFolder = Root.path() + QStringLiteral("/program/");
-        Environment.TrustedKeys = {Base64OfBuffer(TrustedKeys().PublicKey)};
-        Box.DefaultAnswer = mrYes;
-    }
-
-    static void Write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(bytes);
-    }
-    static QByteArray Read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    /** Every entry below the home folder with what it is: a link's target, a file's content and link
-     *  count, a folder. Links are never followed. */
-    std::map<QString, QString> Listing() const
-    {
-        std::map<QString, QString> listing;
-        QDirIterator entries(Home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                             QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            const QString path = entries.next();
-            const QFileInfo info(path);
-            struct stat st {};
-            ::lstat(QFile::encodeName(path).constData(), &st);
-            QString what;
-            if (info.isSymLink())
-                what = QStringLiteral("link to ") + info.symLinkTarget();
-            else if (info.isDir())
-                what = QStringLiteral("folder");
-            else
-                what = QString::fromUtf8(Read(path)) + QStringLiteral(" links ") + QString::number(st.st_nlink) +
-                       QStringLiteral(" mode ") + QString::number(st.st_mode & 0777, 8);
-            listing[path.mid(Home.size())] = what;
-        }
-        return listing;
-    }
-
-    /** Writes the package into a file of the test folder and installs it. */
-    bool Install(const QByteArray &package, const QString &name = QStringLiteral("pack.drpem"))
-    {
-        const QString path = Root.path() + QLatin1Char('/') + name;
-        Write(path, package);
-        return InstallExtensionPackage(path, Environment);
-    }
-
-    QStringList Messages() const
-    {
-        QStringList messages;
-        for (const TMessageRequest &request : Box.Shown)
-            messages.append(request.Message);
-        return messages;
-    }
-};
 
 // ---- hostile packages --------------------------------------------------------------------------------
 
@@ -161,11 +35,6 @@ struct THostileCase {
     QString Message; // the text the error box shows, or a start of it
     std::function<void(TInstallerTest &)> Prepare = {};
 };
-
-QByteArray Plain(const TPackageSource &main, const std::vector<TPackageSource> &further = {})
-{
-    return Signed(BuildPackage(QStringLiteral("Trains"), 0, main, further));
-}
 
 TEST_F(TInstallerTest, AHostilePackageChangesNothingAndSaysWhy)
 {
@@ -179,8 +48,8 @@ TEST_F(TInstallerTest, AHostilePackageChangesNothingAndSaysWhy)
     };
     const auto failAtThird = [](TPackageWriteStep failing) {
         return [failing](TInstallerTest &test) {
-            test.Environment.WriteFault = [failing](TPackageWriteStep step, int index) {
-                if (step == failing && index == 2)
+            test.Environment.StepHook = [failing](const TPackageStep &step) {
+                if (step.Kind == failing && step.FileIndex == 2)
                     throw std::runtime_error("disk full");
             };
         };
@@ -247,7 +116,7 @@ TEST_F(TInstallerTest, AHostilePackageChangesNothingAndSaysWhy)
         SCOPED_TRACE(hostile.Name);
         TearDown();
         Box.Shown.clear();
-        Environment.WriteFault = {};
+        Environment.StepHook = {};
         Environment.ProgramFolder = Root.path() + QStringLiteral("/program/");
         QDir(Home).removeRecursively();
         SetUp();
@@ -314,17 +183,19 @@ TEST_F(TInstallerTest, AKeyNamedInTheConfigurationIsTrusted)
     const QByteArray kept = QFile::exists(conf) ? Read(conf) : QByteArray();
     const TEd25519KeyPair other = MakeEd25519KeyPair();
     Write(conf, "PackageTrustedKeys=" + Base64OfBuffer(other.PublicKey).toUtf8() + ", not-a-key\n");
-    const QStringList trusted = TrustedPackageKeys();
+    const TTrustedPackageKeys trusted = TrustedPackageKeys();
     if (kept.isEmpty())
         QFile::remove(conf);
     else
         Write(conf, kept);
-    EXPECT_EQ(trusted, QStringList{Base64OfBuffer(other.PublicKey)});
-    Environment.TrustedKeys = trusted;
+    EXPECT_EQ(trusted.Keys, QStringList{Base64OfBuffer(other.PublicKey)});
+    ASSERT_EQ(trusted.Refused.size(), 1);
+    EXPECT_TRUE(trusted.Refused.front().startsWith(QStringLiteral("Key 2 of PackageTrustedKeys"))) << trusted.Refused.front().toStdString();
+    Environment.TrustedKeys = trusted.Keys;
     ASSERT_TRUE(Install(Signed(BuildPackage(QStringLiteral("Trains"), 0, Main(), {}), QStringLiteral("Other"), other.Seed)));
     ASSERT_EQ(Box.Shown.size(), 2u);
     EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtConfirmation);
-    EXPECT_TRUE(Box.Shown.front().Message.endsWith(TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Other")})));
+    EXPECT_TRUE(Box.Shown.front().Message.startsWith(TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Other")})));
 }
 
 // ---- installing --------------------------------------------------------------------------------------
@@ -342,8 +213,8 @@ TEST_F(TInstallerTest, ASignedPackageInstallsAfterOneQuestionAndAnUpdateSaysSo)
     EXPECT_EQ(question.Buttons, mbYesNo);
     EXPECT_EQ(question.IconIndex, 0);
     EXPECT_EQ(question.Caption, PackageInstallerTitle());
-    EXPECT_EQ(question.Message, TranslateFormat(QStringLiteral("$MOD_PackInstallQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")}) +
-                                    QStringLiteral("\n\n") + TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Kavro Works")}));
+    EXPECT_EQ(question.Message, TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Kavro Works")}) + QStringLiteral("\n\n") +
+                                    TranslateFormat(QStringLiteral("$MOD_PackInstallQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")}));
     const TMessageRequest &result = Box.Shown.at(1);
     EXPECT_EQ(result.Type, TMsgDlgType::mtInformation);
     EXPECT_EQ(result.IconIndex, 1);
@@ -363,7 +234,7 @@ TEST_F(TInstallerTest, ASignedPackageInstallsAfterOneQuestionAndAnUpdateSaysSo)
     Box.Shown.clear();
     ASSERT_TRUE(Install(package));
     ASSERT_EQ(Box.Shown.size(), 2u);
-    EXPECT_TRUE(Box.Shown.at(0).Message.startsWith(TranslateFormat(QStringLiteral("$MOD_PackUpdateQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")})));
+    EXPECT_TRUE(Box.Shown.at(0).Message.endsWith(TranslateFormat(QStringLiteral("$MOD_PackUpdateQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")})));
     EXPECT_EQ(Box.Shown.at(1).Message, TranslateFormat(QStringLiteral("$MOD_PackUpdated"), {QStringLiteral("Trains")}) + QStringLiteral("\n\n") +
                                            TranslateFormat(QStringLiteral("$MOD_UpdatedFilesCount"), {int64_t(3), QStringLiteral("Kavroplan")}));
     EXPECT_EQ(Listing(), after);
@@ -409,8 +280,8 @@ TEST_F(TInstallerTest, AnUnsignedPackageNeedsYesTwice)
         const TMessageRequest &first = Box.Shown.at(0);
         EXPECT_EQ(first.Type, TMsgDlgType::mtWarning);
         EXPECT_EQ(first.IconIndex, -1);
-        EXPECT_EQ(first.Message, TranslateFormat(QStringLiteral("$MOD_FileInstallQuery"), {QStringLiteral("trains.ext"), QStringLiteral("Kavroplan")}) +
-                                     QStringLiteral("\n\n") + Translate(QStringLiteral("$MOD_SignatureMissing")));
+        EXPECT_EQ(first.Message, Translate(QStringLiteral("$MOD_SignatureMissing")) + QStringLiteral("\n\n") +
+                                     TranslateFormat(QStringLiteral("$MOD_FileInstallQuery"), {QStringLiteral("trains.ext"), QStringLiteral("Kavroplan")}));
         if (c.Answers.size() > 1) {
             EXPECT_EQ(Box.Shown.at(1).Buttons, mbYesNoCancel);
             EXPECT_TRUE(Box.Shown.at(1).Message.startsWith(QLatin1Char(' ')));
@@ -426,7 +297,7 @@ TEST_F(TInstallerTest, AnUnsignedPackageNeedsYesTwice)
     }
 }
 
-TEST_F(TInstallerTest, TheRequiredVersionIsCheckedAfterTheQuestions)
+TEST_F(TInstallerTest, TheRequiredVersionIsCheckedBeforeAnyQuestion)
 {
     for (const int64_t version : {int64_t(2002), int64_t(2003)}) {
         SCOPED_TRACE(version);
@@ -434,9 +305,10 @@ TEST_F(TInstallerTest, TheRequiredVersionIsCheckedAfterTheQuestions)
         Box.Shown.clear();
         const std::map<QString, QString> before = Listing();
         const bool installed = Install(Signed(BuildPackage(QStringLiteral("Trains"), version, Main(), {})));
-        ASSERT_EQ(Box.Shown.size(), 2u);
-        EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtConfirmation);
+        // A package the program cannot use is refused without asking the user first.
+        ASSERT_EQ(Box.Shown.size(), version == 2002 ? 2u : 1u);
         if (version == 2002) {
+            EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtConfirmation);
             EXPECT_TRUE(installed);
             EXPECT_TRUE(QFile::exists(Ext + QStringLiteral("trains.ext")));
         } else {

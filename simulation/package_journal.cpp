@@ -1,0 +1,592 @@
+#include "simulation/package_journal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include "foundation/message_box.h"
+#include "platform/paths.h"
+#include "simulation/package_places.h"
+
+namespace PackageJournalImpl {
+
+const QByteArray JournalHeader = "KAVROPLAN PACKAGE JOURNAL 1";
+constexpr qsizetype JournalMaxBytes = 16 * 1024 * 1024;
+
+// One file of the transaction: where it goes, the names beside its target that the transaction uses,
+// and the inode of the staged file once it is synced (how a finished exchange is told from an unfinished
+// one).
+struct TEntry {
+    QStringList Location;
+    QByteArray Staged; ///< holds the new file until it is placed, then the replaced one (after an exchange)
+    QByteArray Backup; ///< holds the replaced file where the file system refuses the exchange
+    bool Existed = false;
+    std::optional<ino_t> Inode;
+};
+
+// What the journal records.
+struct TState {
+    std::vector<TEntry> Entries;
+    std::vector<QStringList> Folders; ///< folders made, in the order they were made
+    bool Whole = false;               ///< the list of files is complete: changes may have begun
+    bool Committed = false;           ///< every file was staged: the new set goes in
+    bool Undone = false;              ///< a failure after the commit: the old set comes back
+};
+
+QString ErrnoText(const QString &what, const QString &name)
+{
+    return what + QStringLiteral(" ") + name + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+}
+
+QByteArray Encoded(const QStringList &parts)
+{
+    QByteArray line;
+    for (const QString &part : parts) {
+        if (!line.isEmpty())
+            line += '/';
+        line += QUrl::toPercentEncoding(part);
+    }
+    return line;
+}
+
+QStringList Decoded(const QByteArray &text)
+{
+    QStringList parts;
+    for (const QByteArray &part : text.split('/'))
+        parts.append(QString::fromUtf8(QByteArray::fromPercentEncoding(part)));
+    return parts;
+}
+
+QByteArray SideName(const QString &name, const char *kind)
+{
+    return QByteArray(".") + PackageNative(name).left(64).toPercentEncoding() + "." + kind + "-" +
+           QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+bool IsSideName(const QByteArray &name, const char *kind)
+{
+    return name.startsWith('.') && name.contains(QByteArray(".") + kind + "-") && !name.contains('/') &&
+           name.size() <= 255;
+}
+
+// A location read back from the journal must be one the reader could have made.
+bool IsAllowedLocation(const QStringList &location, const TPackagePlace &place, bool folder)
+{
+    if (location.isEmpty() || location.size() > PackageMaxDepth || (!folder && location.size() < 2))
+        return false;
+    const QString &root = location.front();
+    if (root != place.Name && root != place.Name + QStringLiteral("ext") && root != place.Name + QStringLiteral("lib"))
+        return false;
+    for (const QString &part : location)
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QLatin1Char('/')))
+            return false;
+    return true;
+}
+
+// Reads a journal; a line that is not whole (a crash while it was written) ends it.
+std::optional<TState> ParseJournal(const QByteArray &bytes, const TPackagePlace &place)
+{
+    TState state;
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.isEmpty() || lines.front() != JournalHeader)
+        return bytes.isEmpty() || !bytes.contains('\n') ? std::optional<TState>(state) : std::nullopt;
+    // The last piece follows the last line feed: it is empty, or a line the crash cut.
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> words = lines.at(i).split(' ');
+        const QByteArray &kind = words.front();
+        bool ok = true;
+        if (kind == "F" && words.size() == 6 && !state.Whole) {
+            TEntry entry;
+            ok = words.at(1).toInt() == int(state.Entries.size()) && (words.at(2) == "0" || words.at(2) == "1");
+            entry.Existed = words.at(2) == "1";
+            entry.Staged = words.at(3);
+            entry.Backup = words.at(4);
+            entry.Location = Decoded(words.at(5));
+            if (!ok || !IsSideName(entry.Staged, "new") || !IsSideName(entry.Backup, "old") ||
+                !IsAllowedLocation(entry.Location, place, false))
+                return std::nullopt;
+            state.Entries.push_back(std::move(entry));
+        } else if (kind == "B" && words.size() == 1) {
+            state.Whole = true;
+        } else if (kind == "D" && words.size() == 2 && state.Whole) {
+            const QStringList folder = Decoded(words.at(1));
+            if (!IsAllowedLocation(folder, place, true))
+                return std::nullopt;
+            state.Folders.push_back(folder);
+        } else if (kind == "S" && words.size() == 3 && state.Whole) {
+            const int index = words.at(1).toInt(&ok);
+            const qulonglong inode = words.at(2).toULongLong(ok ? &ok : nullptr);
+            if (!ok || index < 0 || index >= int(state.Entries.size()))
+                return std::nullopt;
+            state.Entries[size_t(index)].Inode = static_cast<ino_t>(inode);
+        } else if (kind == "C" && words.size() == 1 && state.Whole) {
+            state.Committed = true;
+        } else if (kind == "R" && words.size() == 1 && state.Whole) {
+            state.Undone = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return state;
+}
+
+// Calls the step hook; what it throws is a failure of that change.
+class TStepper {
+public:
+    explicit TStepper(const TPackageEnvironment &environment) : Hook(environment.StepHook) {}
+    void operator()(TPackageWriteStep kind, int fileIndex)
+    {
+        if (Hook)
+            Hook(TPackageStep{Number++, kind, fileIndex});
+    }
+
+private:
+    std::function<void(const TPackageStep &)> Hook;
+    int Number = 0;
+};
+
+struct TFileState {
+    bool Exists = false;
+    bool Regular = false;
+    nlink_t Links = 0;
+    ino_t Inode = 0;
+};
+
+TFileState StateOf(int folder, const QByteArray &name)
+{
+    struct stat st {};
+    TFileState state;
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        state.Exists = true;
+        state.Regular = S_ISREG(st.st_mode);
+        state.Links = st.st_nlink;
+        state.Inode = st.st_ino;
+    }
+    return state;
+}
+
+// Brings the files of a journal to one end: forward puts every new file in place, backward every old
+// file back; both remove every staged and replaced file and, backward, the folders made. Each change
+// that fails is named in the result; the others are still made.
+QStringList Settle(const TState &state, bool forward, const TPackagePlace &place, const TPackageFolderId &program,
+                   TStepper &step)
+{
+    QStringList errors;
+    const auto attempt = [&](int index, const QString &what, const QString &path, const std::function<bool()> &change) {
+        try {
+            step(forward ? TPackageWriteStep::Cleanup : TPackageWriteStep::Undo, index);
+            if (change())
+                return true;
+            errors.append(ErrnoText(what, path));
+        } catch (const std::exception &error) {
+            errors.append(what + QStringLiteral(" ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(error.what()));
+        }
+        return false;
+    };
+    for (size_t i = 0; i < state.Entries.size(); ++i) {
+        const TEntry &entry = state.Entries[i];
+        const int index = int(i);
+        const QString path = PackageLocationPath(entry.Location, place);
+        const TPackageFd folder = OpenPackageFolder(entry.Location.mid(0, entry.Location.size() - 1), place, program);
+        if (!folder.Open()) {
+            // Backward, a folder that is not there holds nothing of the installation.
+            if (forward || errno != ENOENT)
+                errors.append(ErrnoText(forward ? QStringLiteral("Cannot finish installing") : QStringLiteral("Cannot put back"), path));
+            continue;
+        }
+        const int fd = folder.Get();
+        const QByteArray target = PackageNative(entry.Location.back());
+        const TFileState now = StateOf(fd, target);
+        const bool placed = now.Exists && now.Regular && entry.Inode && now.Inode == *entry.Inode;
+        const TFileState staged = StateOf(fd, entry.Staged);
+        const TFileState backup = StateOf(fd, entry.Backup);
+        // Until an entry is at its end, the files beside its target may hold the only copy of a content.
+        bool settled = true;
+        if (forward && !placed) {
+            if (!staged.Exists || !entry.Inode || staged.Inode != *entry.Inode) {
+                errors.append(QStringLiteral("Cannot finish installing %1: its new content is gone").arg(path));
+                continue;
+            }
+            if (now.Exists)
+                settled = attempt(index, QStringLiteral("Cannot finish installing"), path, [&] {
+                    return ::renameat2(fd, entry.Staged.constData(), fd, target.constData(), RENAME_EXCHANGE) == 0 ||
+                           ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0;
+                });
+            else
+                settled = attempt(index, QStringLiteral("Cannot finish installing"), path,
+                        [&] { return ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0; });
+        } else if (!forward && placed) {
+            // The old file is beside it: under the staged name after an exchange, else under the backup name.
+            if (entry.Existed && StateOf(fd, entry.Staged).Exists)
+                settled = attempt(index, QStringLiteral("Cannot put back"), path,
+                        [&] { return ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0; });
+            else if (entry.Existed && StateOf(fd, entry.Backup).Exists)
+                settled = attempt(index, QStringLiteral("Cannot put back"), path,
+                        [&] { return ::renameat(fd, entry.Backup.constData(), fd, target.constData()) == 0; });
+            else if (entry.Existed) {
+                settled = false;
+                errors.append(QStringLiteral("Cannot put back %1: the replaced file is gone").arg(path));
+            } else
+                settled = attempt(index, QStringLiteral("Cannot remove"), path,
+                        [&] { return ::unlinkat(fd, target.constData(), 0) == 0; });
+        } else if (!forward && !now.Exists && entry.Existed && backup.Exists) {
+            // Moved aside by two renames, the new one not yet in.
+            settled = attempt(index, QStringLiteral("Cannot put back"), path, [&] {
+                return ::renameat2(fd, entry.Backup.constData(), fd, target.constData(), RENAME_NOREPLACE) == 0;
+            });
+        }
+        if (!settled)
+            continue;
+        for (const QByteArray &side : {entry.Staged, entry.Backup})
+            if (StateOf(fd, side).Exists)
+                attempt(index, QStringLiteral("Cannot remove"), path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + QString::fromLocal8Bit(side),
+                        [&] { return ::unlinkat(fd, side.constData(), 0) == 0; });
+        attempt(index, QStringLiteral("Cannot sync the folder of"), path, [&] { return ::fsync(fd) == 0; });
+    }
+    if (!forward)
+        for (auto made = state.Folders.rbegin(); made != state.Folders.rend(); ++made) {
+            const TPackageFd parent = OpenPackageFolder(made->mid(0, made->size() - 1), place, program);
+            if (!parent.Open())
+                continue;
+            // A folder that holds something not of this installation stays.
+            if (::unlinkat(parent.Get(), PackageNative(made->back()).constData(), AT_REMOVEDIR) == 0)
+                attempt(-1, QStringLiteral("Cannot sync the folder of"), PackageLocationPath(*made, place),
+                        [&] { return ::fsync(parent.Get()) == 0; });
+        }
+    return errors;
+}
+
+// The data folder, locked against another copy's installation or recovery while it is held.
+class TDataFolderLock {
+public:
+    explicit TDataFolderLock(const QString &dataFolder)
+        : Folder(::open(PackageNative(dataFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (Folder.Open())
+            while (::flock(Folder.Get(), LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    int Get() const { return Folder.Get(); }
+    bool Open() const { return Folder.Open(); }
+
+private:
+    TPackageFd Folder;
+};
+
+bool RemoveJournal(int dataFolder)
+{
+    return (::unlinkat(dataFolder, PackageJournalName, 0) == 0 || errno == ENOENT) && ::fsync(dataFolder) == 0;
+}
+
+// Finishes or undoes what a journal in the locked data folder records; an empty list when all is in order.
+QStringList RecoverLocked(const TDataFolderLock &lock, const TPackageEnvironment &environment)
+{
+    const QString journalPath = environment.DataFolder + QLatin1String(PackageJournalName);
+    const TPackageFd journal(::openat(lock.Get(), PackageJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!journal.Open())
+        return errno == ENOENT ? QStringList() : QStringList{ErrnoText(QStringLiteral("Cannot read"), journalPath)};
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(journal.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {ErrnoText(QStringLiteral("Cannot read"), journalPath)};
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+        if (bytes.size() > JournalMaxBytes)
+            return {QStringLiteral("The journal of an interrupted installation is damaged: %1").arg(journalPath)};
+    }
+    const TPackagePlace place = PackagePlaceOf(environment.DataFolder);
+    const std::optional<TState> state = ParseJournal(bytes, place);
+    if (!state)
+        return {QStringLiteral("The journal of an interrupted installation is damaged: %1").arg(journalPath)};
+    TStepper quiet{TPackageEnvironment()};
+    QStringList errors;
+    if (state->Whole)
+        errors = Settle(*state, state->Committed && !state->Undone, place, PackageFolderIdOf(environment.ProgramFolder), quiet);
+    if (errors.isEmpty() && !RemoveJournal(lock.Get()))
+        errors.append(ErrnoText(QStringLiteral("Cannot remove"), journalPath));
+    if (!errors.isEmpty())
+        errors.append(QStringLiteral("(the journal %1 is kept for the next start)").arg(journalPath));
+    return errors;
+}
+
+// ---- the transaction ---------------------------------------------------------------------------------
+
+class TTransaction {
+public:
+    TTransaction(const std::vector<TPackageFile> &files, const TPackageEnvironment &environment, const TDataFolderLock &lock)
+        : Files(files), Environment(environment), Lock(lock), Place(PackagePlaceOf(environment.DataFolder)),
+          Program(PackageFolderIdOf(environment.ProgramFolder)), Step(environment)
+    {
+    }
+
+    void Run()
+    {
+        for (const TPackageFile &file : Files) {
+            TEntry entry;
+            entry.Location = file.Location;
+            entry.Staged = SideName(file.Location.back(), "new");
+            entry.Backup = SideName(file.Location.back(), "old");
+            State.Entries.push_back(std::move(entry));
+        }
+        OpenJournal();
+        for (size_t i = 0; i < Files.size(); ++i)
+            Stage(int(i));
+        Record("C", TPackageWriteStep::Journal, -1);
+        State.Committed = true;
+        for (size_t i = 0; i < Files.size(); ++i)
+            PlaceFile(int(i));
+        // The new set is in and stays: the replaced files and the journal go. What cannot be removed is
+        // said, and the journal kept, so that the next start removes it.
+        Done = true;
+        QStringList left = Settle(State, true, Place, Program, Step);
+        if (left.isEmpty()) {
+            Step(TPackageWriteStep::Cleanup, -1);
+            Journal.Close();
+            if (!RemoveJournal(Lock.Get()))
+                left.append(ErrnoText(QStringLiteral("Cannot remove"), JournalPath()));
+        }
+        if (!left.isEmpty())
+            throw TPackageWriteError(
+                (QStringLiteral("The files are installed, but the next start must finish:\n") + left.join(QLatin1Char('\n')))
+                    .toStdString());
+    }
+
+    // Puts the old set back after a failure; returns what could not be put back.
+    QStringList Undo()
+    {
+        if (Done || !Journal.Open())
+            return {};
+        try {
+            if (State.Committed)
+                Record("R", TPackageWriteStep::Journal, -1);
+        } catch (const std::exception &) {
+            // Unrecorded, the next start finishes the installation instead: one whole set either way.
+        }
+        QStringList errors = Settle(State, false, Place, Program, Step);
+        Journal.Close();
+        if (errors.isEmpty() && !RemoveJournal(Lock.Get()))
+            errors.append(ErrnoText(QStringLiteral("Cannot remove"), JournalPath()));
+        return errors;
+    }
+
+private:
+    QString JournalPath() const { return Environment.DataFolder + QLatin1String(PackageJournalName); }
+
+    static void Check(bool ok, const QString &what, const QString &name)
+    {
+        if (!ok)
+            throw TPackageWriteError(ErrnoText(what, name).toStdString());
+    }
+
+    static void WriteAll(int fd, QByteArrayView bytes, const QString &name)
+    {
+        const char *data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            Check(written > 0, QStringLiteral("Cannot write"), name);
+            data += written;
+            left -= written;
+        }
+    }
+
+    void OpenJournal()
+    {
+        QByteArray text = JournalHeader + "\n";
+        for (size_t i = 0; i < State.Entries.size(); ++i) {
+            const TEntry &entry = State.Entries[i];
+            text += "F " + QByteArray::number(qulonglong(i)) + (Files[i].Exists ? " 1 " : " 0 ") + entry.Staged + " " +
+                    entry.Backup + " " + Encoded(entry.Location) + "\n";
+        }
+        text += "B\n";
+        Step(TPackageWriteStep::Journal, -1);
+        Journal = TPackageFd(::openat(Lock.Get(), PackageJournalName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        Check(Journal.Open(), QStringLiteral("Cannot create"), JournalPath());
+        WriteAll(Journal.Get(), text, JournalPath());
+        Check(::fsync(Journal.Get()) == 0, QStringLiteral("Cannot write"), JournalPath());
+        Check(::fsync(Lock.Get()) == 0, QStringLiteral("Cannot write"), JournalPath());
+        for (size_t i = 0; i < State.Entries.size(); ++i)
+            State.Entries[i].Existed = Files[i].Exists;
+        State.Whole = true;
+    }
+
+    void Record(const QByteArray &line, TPackageWriteStep kind, int fileIndex)
+    {
+        Step(kind, fileIndex);
+        WriteAll(Journal.Get(), line + "\n", JournalPath());
+        Check(::fsync(Journal.Get()) == 0, QStringLiteral("Cannot write"), JournalPath());
+    }
+
+    // Opens the folders of a location without following links, making (and recording) the missing ones.
+    TPackageFd OpenWay(const QStringList &location, int fileIndex)
+    {
+        TPackageFd folder(::open(PackageNative(Place.Parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.Open())
+            throw TPackageWriteError("Unable to access destination folder.");
+        for (qsizetype i = 0; i + 1 < location.size(); ++i) {
+            const QByteArray name = PackageNative(location.at(i));
+            if (!StateOf(folder.Get(), name).Exists) {
+                const QStringList made = location.mid(0, i + 1);
+                Record("D " + Encoded(made), TPackageWriteStep::Journal, fileIndex);
+                State.Folders.push_back(made);
+                Step(TPackageWriteStep::Folder, fileIndex);
+                if (::mkdirat(folder.Get(), name.constData(), 0755) != 0 && errno != EEXIST)
+                    throw TPackageWriteError("Destination folder cannot be created.");
+                Check(::fsync(folder.Get()) == 0, QStringLiteral("Cannot write"), PackageLocationPath(made, Place));
+            }
+            TPackageFd next(::openat(folder.Get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st {};
+            if (!next.Open() || ::fstat(next.Get(), &st) != 0 || Program.Is(st.st_dev, st.st_ino))
+                throw TPackageWriteError("Unable to access destination folder.");
+            folder = std::move(next);
+        }
+        return folder;
+    }
+
+    // The target is still absent or a regular file with no other hard link.
+    static void CheckTarget(int folder, const QByteArray &name)
+    {
+        const TFileState target = StateOf(folder, name);
+        if (target.Exists && (!target.Regular || target.Links != 1))
+            throw TPackageWriteError("Unable to access destination folder.");
+    }
+
+    void Stage(int index)
+    {
+        const TPackageFile &file = Files[size_t(index)];
+        TEntry &entry = State.Entries[size_t(index)];
+        const TPackageFd folder = OpenWay(file.Location, index);
+        CheckTarget(folder.Get(), PackageNative(file.Location.back()));
+        Step(TPackageWriteStep::Stage, index);
+        TPackageFd staged(::openat(folder.Get(), entry.Staged.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        Check(staged.Open(), QStringLiteral("Cannot create a file beside"), file.Path);
+        // The mode is 0644 whatever the user's mask.
+        Check(::fchmod(staged.Get(), 0644) == 0, QStringLiteral("Cannot write"), file.Path);
+        if (file.Base64) {
+            const bool whole = DecodePackageBase64(*file.Base64, [&](QByteArrayView piece) {
+                WriteAll(staged.Get(), piece, file.Path);
+                return true;
+            });
+            if (!whole)
+                throw TPackageWriteError(QStringLiteral("Cannot decode %1").arg(file.Path).toStdString());
+        } else {
+            WriteAll(staged.Get(), file.Bytes, file.Path);
+        }
+        Check(::fsync(staged.Get()) == 0, QStringLiteral("Cannot write"), file.Path);
+        struct stat st {};
+        Check(::fstat(staged.Get(), &st) == 0, QStringLiteral("Cannot write"), file.Path);
+        Check(staged.Close(), QStringLiteral("Cannot write"), file.Path);
+        Check(::fsync(folder.Get()) == 0, QStringLiteral("Cannot write"), file.Path);
+        Record("S " + QByteArray::number(index) + " " + QByteArray::number(qulonglong(st.st_ino)),
+               TPackageWriteStep::Journal, index);
+        entry.Inode = st.st_ino;
+    }
+
+    // The staged file takes the target's place; the target is never absent and the replaced file stays
+    // beside it until the whole set is in.
+    void PlaceFile(int index)
+    {
+        const TPackageFile &file = Files[size_t(index)];
+        const TEntry &entry = State.Entries[size_t(index)];
+        const TPackageFd folder = OpenPackageFolder(file.Location.mid(0, file.Location.size() - 1), Place, Program);
+        Check(folder.Open(), QStringLiteral("Cannot write"), file.Path);
+        const int fd = folder.Get();
+        const QByteArray target = PackageNative(file.Location.back());
+        CheckTarget(fd, target);
+        Step(TPackageWriteStep::Place, index);
+        if (!StateOf(fd, target).Exists) {
+            Check(::renameat2(fd, entry.Staged.constData(), fd, target.constData(), RENAME_NOREPLACE) == 0 ||
+                      ((errno == EINVAL || errno == ENOSYS) && !StateOf(fd, target).Exists &&
+                       ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0),
+                  QStringLiteral("Cannot write"), file.Path);
+        } else if (Environment.RefuseExchange ||
+                   ::renameat2(fd, entry.Staged.constData(), fd, target.constData(), RENAME_EXCHANGE) != 0) {
+            Check(Environment.RefuseExchange || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP,
+                  QStringLiteral("Cannot replace"), file.Path);
+            // No exchange here: the old file keeps a second name, then the new one is renamed over it;
+            // without hard links it is moved aside first.
+            if (::linkat(fd, target.constData(), fd, entry.Backup.constData(), 0) != 0)
+                Check(::renameat(fd, target.constData(), fd, entry.Backup.constData()) == 0, QStringLiteral("Cannot replace"),
+                      file.Path);
+            Check(::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0, QStringLiteral("Cannot replace"),
+                  file.Path);
+        }
+        Check(::fsync(fd) == 0, QStringLiteral("Cannot write"), file.Path);
+    }
+
+    const std::vector<TPackageFile> &Files;
+    const TPackageEnvironment &Environment;
+    const TDataFolderLock &Lock;
+    TPackagePlace Place;
+    TPackageFolderId Program;
+    TStepper Step;
+    TState State;
+    TPackageFd Journal;
+    bool Done = false;
+};
+
+} // namespace PackageJournalImpl
+
+void WritePackageFiles(const std::vector<TPackageFile> &files, const TPackageEnvironment &environment)
+{
+    using namespace PackageJournalImpl;
+    const TDataFolderLock lock(environment.DataFolder);
+    if (!lock.Open())
+        throw TPackageWriteError("Unable to access destination folder.");
+    // What an earlier installation left is settled before anything new begins.
+    const QStringList earlier = RecoverLocked(lock, environment);
+    if (!earlier.isEmpty())
+        throw TPackageWriteError(earlier.join(QLatin1Char('\n')).toStdString());
+    TTransaction transaction(files, environment, lock);
+    try {
+        transaction.Run();
+    } catch (const std::exception &error) {
+        QString text = QString::fromLocal8Bit(error.what());
+        const QStringList left = transaction.Undo();
+        if (!left.isEmpty())
+            text += QStringLiteral("\nNot put back:\n") + left.join(QLatin1Char('\n'));
+        throw TPackageWriteError(text.toStdString());
+    }
+}
+
+QString RecoverPackageInstallation(const TPackageEnvironment &environment)
+{
+    using namespace PackageJournalImpl;
+    if (!QFile::exists(environment.DataFolder + QLatin1String(PackageJournalName)))
+        return QString();
+    const TDataFolderLock lock(environment.DataFolder);
+    if (!lock.Open())
+        return ErrnoText(QStringLiteral("Cannot open"), environment.DataFolder);
+    return RecoverLocked(lock, environment).join(QLatin1Char('\n'));
+}
+
+void RecoverExtensionPackages()
+{
+    // Only the folders matter here: the trusted keys are not read at every start.
+    TPackageEnvironment environment;
+    environment.DataFolder = DataFolder();
+    environment.ProgramFolder = ProgramFolder();
+    const QString left = RecoverPackageInstallation(environment);
+    if (!left.isEmpty())
+        ShowMessageEx(QStringLiteral("An interrupted installation of an extension package could not be put in order.\n\n") + left,
+                      TMsgDlgType::mtError, mbOKOnly);
+}
