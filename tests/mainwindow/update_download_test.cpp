@@ -299,44 +299,30 @@ TEST_F(TUpdateDownloadTest, AFailedOrStoppedDownloadLeavesNoFileBehindAndSaysWhy
          "$OperationAborted"},
     };
     // A target that exists already is kept whole by a failed download too (the platform test shows it);
-    // here the save dialog's own question to replace it is not in the way.
-    for (const bool existing : {false}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.What << (existing ? ", over an existing file" : ""));
-            Server.Status = "200 OK";
-            Server.CutShort = false;
-            Server.SentPieces = -1;
-            c.Serve(Server);
-            Progress.clear();
-            Completion = {};
-            QTemporaryDir folder;
-            const QString target = folder.filePath(QStringLiteral("kavroplan-9.0.tar.gz"));
-            if (existing) {
-                QFile old(target);
-                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-                old.write("the old file");
-            }
-            TForm_Main &main = Start(Server.Url(QStringLiteral("/pkg/kavroplan-9.0.tar.gz")));
-            CheckAndAccept(main, target, QString(), c.Esc);
+    // here the save dialog's own question whether to replace it is not in the way.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        Server.Status = "200 OK";
+        Server.CutShort = false;
+        Server.SentPieces = -1;
+        c.Serve(Server);
+        Progress.clear();
+        Completion = {};
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("kavroplan-9.0.tar.gz"));
+        TForm_Main &main = Start(Server.Url(QStringLiteral("/pkg/kavroplan-9.0.tar.gz")));
+        CheckAndAccept(main, target, QString(), c.Esc);
 
-            EXPECT_FALSE(Completion.Shown);
-            ASSERT_EQ(Box.Shown.size(), 2u) << Box.LastMessage().toStdString();
-            EXPECT_EQ(Box.Shown.back().Type, c.Type);
-            EXPECT_TRUE(Box.LastMessage().startsWith(Translate(QString::fromLatin1(c.Says)))) << Box.LastMessage().toStdString();
-            if (c.Type == TMsgDlgType::mtError)
-                EXPECT_TRUE(Box.LastMessage().endsWith(QLatin1Char(')'))) << "says why";
-            EXPECT_FALSE(WaitWindow->isVisible());
-            const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-            if (existing) {
-                EXPECT_EQ(left, QStringList{QStringLiteral("kavroplan-9.0.tar.gz")});
-                QFile old(target);
-                ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-                EXPECT_EQ(old.readAll(), QByteArray("the old file"));
-            } else {
-                EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
-            }
-            Program.reset();
-        }
+        EXPECT_FALSE(Completion.Shown);
+        ASSERT_EQ(Box.Shown.size(), 2u) << Box.LastMessage().toStdString();
+        EXPECT_EQ(Box.Shown.back().Type, c.Type);
+        EXPECT_TRUE(Box.LastMessage().startsWith(Translate(QString::fromLatin1(c.Says)))) << Box.LastMessage().toStdString();
+        if (c.Type == TMsgDlgType::mtError)
+            EXPECT_TRUE(Box.LastMessage().endsWith(QLatin1Char(')'))) << "says why";
+        EXPECT_FALSE(WaitWindow->isVisible());
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+        Program.reset();
     }
 }
 
