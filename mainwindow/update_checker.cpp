@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 #include <QUrl>
@@ -10,6 +12,7 @@
 #include "foundation/library_routines.h"
 #include "foundation/message_box.h"
 #include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "mainwindow/update_check.h"
@@ -23,11 +26,38 @@ TFetchPolicy UpdateFetchPolicy()
     return policy;
 }
 
+namespace UpdateCheckerImpl {
+
+// The largest file the download takes, in bytes: far above any installer, below what a slip of the server
+// could fill a disk with.
+constexpr int64_t DownloadMaxBytes = int64_t(2) << 30;
+
+QString UnsafeAddressText(const QString &key, const QString &address)
+{
+    return Translate(key) + QStringLiteral("\n\n(only secure addresses beginning with https:// are accepted: ") +
+           address + QLatin1Char(')');
+}
+
+} // namespace UpdateCheckerImpl
+
+TFetchPolicy UpdateDownloadPolicy()
+{
+    TFetchPolicy policy = UpdateFetchPolicy();
+    policy.MaxBytes = UpdateCheckerImpl::DownloadMaxBytes;
+    return policy;
+}
+
 QString UnsafeUpdateAddressText(const QString &address)
 {
-    return Translate(QStringLiteral("$eCheckForUpdatesErr")) +
-           QStringLiteral("\n\n(only secure addresses beginning with https:// are accepted: ") + address +
-           QLatin1Char(')');
+    return UpdateCheckerImpl::UnsafeAddressText(QStringLiteral("$eCheckForUpdatesErr"), address);
+}
+
+QString ProposedDownloadName(const QString &address)
+{
+    const QString name = UrlFileName(QUrl(address).path());
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    return name;
 }
 
 TUpdateChecker::TUpdateChecker(IUpdateWaitDisplay &wait, const TFetchPolicy &policy)
@@ -124,11 +154,65 @@ void TUpdateChecker::Offer(const TUpdateDecision &decision)
         ShowError(QStringLiteral("Cannot locate update URL address"));
         return;
     }
-    // The installer is never fetched and started by the program: its page opens in the browser, where the
-    // user downloads and runs it. Only web addresses are opened.
-    const TMessageLinkAction action = ResolveMessageLink(decision.DownloadAddress, TTextOrigin::Outside);
-    if (action.Action != TMessageLinkAction::OpenUrl || ShellOpen(action.Target) <= 32)
-        ShowError(QStringLiteral("Cannot open the download page"), true);
+    Download(decision.DownloadAddress);
+}
+
+// The offered file is saved where the user chooses, whole or not at all, and never started: the
+// completion window offers its folder in the desktop's file manager.
+void TUpdateChecker::Download(const QString &address)
+{
+    // The check's own rules (time-out, loopback server of tests), with room for a whole installer.
+    TFetchPolicy policy = Policy;
+    policy.MaxBytes = UpdateDownloadPolicy().MaxBytes;
+    if (!FetchAllowed(QUrl(address), policy)) {
+        ShowMessageEx(UpdateCheckerImpl::UnsafeAddressText(QStringLiteral("$eDownloadUpdatesErr"), address),
+                      TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    if (!DownloadWindows) {
+        ShowError(QStringLiteral("No window to choose the target file"), true);
+        return;
+    }
+    const QString target = DownloadWindows->AskTargetFile(ProposedDownloadName(address));
+    if (target.isEmpty())
+        return;
+    Wait.Begin(Translate(QStringLiteral("$Downloading")), true);
+    const TFileDownloadResult result =
+        DownloadUrlToFile(QUrl(address), target, policy, [this](int64_t received, int64_t total) {
+            // Hiding the wait window, or Esc in it, is how the user stops the download.
+            if (!Wait.Running())
+                return false;
+            if (total > 0)
+                Wait.SetPercent(int(std::lround(double(received) / double(total) * 100)));
+            return true;
+        });
+    Wait.End();
+    if (result.Code == DownloadAborted) {
+        ShowMessageEx(Translate(QStringLiteral("$OperationAborted")), TMsgDlgType::mtInformation, mbOKOnly);
+        return;
+    }
+    if (!result.Ok()) {
+        ShowError(result.Code == DownloadCannotWrite
+                      ? QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), result.FileError)
+                      : DownloadErrorText(result.Code),
+                  true);
+        return;
+    }
+    // Nothing is left to start when the program closes.
+    AtExitProgram.clear();
+    AtExitParameters.clear();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(target).absolutePath());
+    QString done = Translate(QStringLiteral("$iDownloadUpdatesOK"));
+    const qsizetype at = done.indexOf(QStringLiteral("DRELM"));
+    if (at >= 0)
+        done.replace(at, 5, QStringLiteral("Kavroplan"));
+    const QString message =
+        done + QStringLiteral("\n\n") + TranslateFormat(QStringLiteral("$iDownloadUpdatesOKcont"), {folder});
+    if (DownloadWindows->ShowDownloadComplete(message) != TDownloadCompleteChoice::OpenFolder)
+        return;
+    if (ShellOpen(folder) <= 32)
+        ShowMessageEx(QStringLiteral("Cannot open the folder with update.\n(") + folder + QLatin1Char(')'),
+                      TMsgDlgType::mtError, mbOKOnly);
 }
 
 // ---- the daily check -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "platform/download.h"
 
 #include <QEventLoop>
+#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,6 +43,105 @@ uint32_t CodeOfNetworkError(QNetworkReply::NetworkError error)
 // How often a fetch asks its progress callback whether to go on while nothing arrives, in milliseconds.
 constexpr int ProgressPollMs = 200;
 
+// Takes each piece of the reply as it arrives; false: it could not be kept, and the transfer stops.
+using TSink = std::function<bool(const QByteArray &chunk)>;
+
+// Runs one request to its end and hands the body to the sink piece by piece. With `idleTimeout` the
+// time-out restarts whenever data arrives; otherwise it bounds the whole request. A reply shorter than its
+// announced length is a failure, so that a dropped connection never passes for a whole file.
+uint32_t Transfer(const QUrl &url, const TFetchPolicy &policy, const TFetchProgress &progress, const TSink &sink,
+                  bool idleTimeout)
+{
+    if (!FetchAllowed(url, policy))
+        return DownloadInvalidUrl;
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    // Redirects are looked at one by one: each must pass the same rule as the first address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(policy.TimeoutMs);
+
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    uint32_t ownCode = DownloadOk; // a reason of our own to stop, kept over the reply's cancel error
+    int64_t received = 0;
+    const auto stop = [&](uint32_t code) {
+        if (ownCode == DownloadOk)
+            ownCode = code;
+        reply->abort();
+    };
+    const auto announced = [&]() -> int64_t {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        return length.isValid() ? length.toLongLong() : 0;
+    };
+    // Takes what has arrived; false when the transfer has to stop.
+    const auto take = [&]() {
+        if (reply->bytesAvailable() <= 0)
+            return true;
+        if (received + reply->bytesAvailable() > policy.MaxBytes) {
+            stop(DownloadTooLarge);
+            return false;
+        }
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (!sink(chunk)) {
+            stop(DownloadCannotWrite);
+            return false;
+        }
+        return true;
+    };
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { stop(DownloadTimeout); });
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &target) {
+        if (FetchAllowed(target, policy))
+            emit reply->redirectAllowed();
+        else
+            stop(DownloadSecurityProblem);
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (announced() > policy.MaxBytes)
+            stop(DownloadTooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (ownCode != DownloadOk || !take())
+            return;
+        if (idleTimeout)
+            timer.start(policy.TimeoutMs);
+        if (progress && !progress(received, announced()))
+            stop(DownloadAborted);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A server that stays silent sends nothing to report, yet the caller may want to stop (the user
+    // cancelled): the progress is asked again every few tenths of a second.
+    QTimer poll;
+    if (progress) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (ownCode == DownloadOk && !progress(received, announced()))
+                stop(DownloadAborted);
+        });
+        poll.start(ProgressPollMs);
+    }
+    timer.start(policy.TimeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+    poll.stop();
+
+    if (ownCode == DownloadOk && reply->error() == QNetworkReply::NoError) {
+        take();
+        // An announced length counts the bytes on the wire: compared only when they were not compressed.
+        const bool plain = reply->rawHeader("Content-Encoding").isEmpty();
+        if (ownCode == DownloadOk && plain && announced() > 0 && received < announced())
+            ownCode = DownloadFailure;
+    }
+    const uint32_t code = ownCode != DownloadOk ? ownCode : CodeOfNetworkError(reply->error());
+    delete reply;
+    return code;
+}
+
 } // namespace DownloadImpl
 
 bool FetchAllowed(const QUrl &url, const TFetchPolicy &policy)
@@ -57,83 +157,57 @@ bool FetchAllowed(const QUrl &url, const TFetchPolicy &policy)
 TFetchResult FetchUrl(const QUrl &url, const TFetchPolicy &policy, const TFetchProgress &progress)
 {
     TFetchResult result;
+    QByteArray data;
+    result.Code = DownloadImpl::Transfer(
+        url, policy, progress,
+        [&data](const QByteArray &chunk) {
+            data += chunk;
+            return true;
+        },
+        false);
+    if (result.Ok())
+        result.Data = std::move(data);
+    return result;
+}
+
+TFileDownloadResult DownloadUrlToFile(const QUrl &url, const QString &fileName, const TFetchPolicy &policy,
+                                      const TFetchProgress &progress)
+{
+    TFileDownloadResult result;
     if (!FetchAllowed(url, policy)) {
         result.Code = DownloadInvalidUrl;
         return result;
     }
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    // Redirects are looked at one by one: each must pass the same rule as the first address.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(policy.TimeoutMs);
-
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    uint32_t ownCode = DownloadOk; // a reason of our own to stop, kept over the reply's cancel error
-    QByteArray data;
-    const auto stop = [&](uint32_t code) {
-        if (ownCode == DownloadOk)
-            ownCode = code;
-        reply->abort();
-    };
-
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { stop(DownloadTimeout); });
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &target) {
-        if (FetchAllowed(target, policy))
-            emit reply->redirectAllowed();
-        else
-            stop(DownloadSecurityProblem);
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > policy.MaxBytes)
-            stop(DownloadTooLarge);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        if (ownCode != DownloadOk)
-            return;
-        if (data.size() + reply->bytesAvailable() > policy.MaxBytes) {
-            stop(DownloadTooLarge);
-            return;
-        }
-        data += reply->readAll();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (progress && !progress(data.size(), length.isValid() ? length.toLongLong() : 0))
-            stop(DownloadAborted);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // A server that stays silent sends nothing to report, yet the caller may want to stop (the user
-    // cancelled): the progress is asked again every few tenths of a second.
-    QTimer poll;
-    if (progress) {
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (ownCode != DownloadOk)
-                return;
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (!progress(data.size(), length.isValid() ? length.toLongLong() : 0))
-                stop(DownloadAborted);
-        });
-        poll.start(DownloadImpl::ProgressPollMs);
+    // The data goes to a temporary file beside the target; only a commit puts it in the target's place,
+    // and a file that is not committed is removed when it goes.
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.Code = DownloadCannotWrite;
+        result.FileError = file.errorString();
+        return result;
     }
-    timer.start(policy.TimeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    poll.stop();
-
-    if (ownCode == DownloadOk && reply->error() == QNetworkReply::NoError) {
-        if (data.size() + reply->bytesAvailable() > policy.MaxBytes)
-            ownCode = DownloadTooLarge;
-        else
-            data += reply->readAll();
+    int64_t written = 0;
+    result.Code = DownloadImpl::Transfer(
+        url, policy, progress,
+        [&](const QByteArray &chunk) {
+            if (file.write(chunk) != chunk.size())
+                return false;
+            written += chunk.size();
+            return true;
+        },
+        true);
+    if (result.Code == DownloadCannotWrite)
+        result.FileError = file.errorString();
+    if (!result.Ok()) {
+        file.cancelWriting();
+        return result;
     }
-    result.Code = ownCode != DownloadOk ? ownCode : DownloadImpl::CodeOfNetworkError(reply->error());
-    if (result.Ok())
-        result.Data = data;
-    delete reply;
+    if (!file.commit()) {
+        result.Code = DownloadCannotWrite;
+        result.FileError = file.errorString();
+        return result;
+    }
+    result.Bytes = written;
     return result;
 }

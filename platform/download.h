@@ -1,7 +1,7 @@
 #pragma once
-/** @file download.h Fetching one web address into memory: HTTPS with certificate checks, a time-out on every
- *  request, a size limit on every reply and redirects only to HTTPS. Usable on any thread: each fetch makes
- *  its own network manager and runs its own short event loop. */
+/** @file download.h Fetching one web address into memory or into a file: HTTPS with certificate checks, a
+ *  time-out on every request, a size limit on every reply and redirects only to HTTPS. Usable on any thread:
+ *  each fetch makes its own network manager and runs its own short event loop. */
 #include <cstdint>
 #include <functional>
 
@@ -20,6 +20,7 @@ enum : uint32_t {
     DownloadTimeout = 0x800C000Bu,         ///< the time-out ran out
     DownloadSecurityProblem = 0x800C000Eu, ///< certificate error, or a redirect to a plain address
     DownloadTooLarge = 0x800C000Fu,        ///< the reply is larger than the limit
+    DownloadCannotWrite = 0x800C0100u,     ///< the target file could not be written (TFileDownloadResult says why)
 };
 
 /** What a fetch may do. */
@@ -48,3 +49,19 @@ bool FetchAllowed(const QUrl &url, const TFetchPolicy &policy);
 /** Fetches the address into memory under the policy; blocks the calling thread while a local event loop
  *  runs the transfer. */
 TFetchResult FetchUrl(const QUrl &url, const TFetchPolicy &policy, const TFetchProgress &progress = {});
+
+/** The outcome of a download into a file. */
+struct TFileDownloadResult {
+    uint32_t Code = DownloadOk; ///< one of the codes above
+    QString FileError;          ///< what the system said when the file could not be written
+    int64_t Bytes = 0;          ///< the size of the file written; 0 on failure
+    bool Ok() const { return Code == DownloadOk; }
+};
+
+/** Downloads the address into the file under the policy, whole or not at all: the data goes to a
+ *  temporary file in the target's folder, which replaces the target only once every announced byte has
+ *  arrived; on any failure the target is left as it was and the temporary file is removed. The policy's
+ *  time-out counts from the last data received, so a long download of a steady server runs to its end.
+ *  Blocks the calling thread while a local event loop runs the transfer. */
+TFileDownloadResult DownloadUrlToFile(const QUrl &url, const QString &fileName, const TFetchPolicy &policy,
+                                      const TFetchProgress &progress = {});

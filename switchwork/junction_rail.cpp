@@ -304,6 +304,18 @@ void TJunctionRail<TBase>::SetJoint(int32_t index, const TJunctionPoint &joint)
 }
 
 template <class TBase>
+void TJunctionRail<TBase>::SetHeights(const THeights &heights)
+{
+    const size_t n = std::min(heights.size(), this->Joints.size());
+    for (size_t i = 0; i < n; ++i) {
+        TJunctionPoint j = this->Joints[i];
+        j.Z = heights[i].Z;
+        j.Support = heights[i].Support;
+        SetJoint(int32_t(i), j);
+    }
+}
+
+template <class TBase>
 void TJunctionRail<TBase>::SetColor(TColor color)
 {
     TBase::SetColor(color);

@@ -197,6 +197,9 @@ public:
     void SetMetrics(const TRailMetrics &metrics) override;                            // 2
     /** Stores the record; a changed height moves every joint and sub-rail to it (the piece is level). */
     void SetJoint(int32_t index, const TJunctionPoint &joint) override;               // 3
+    /** Sets each joint's height and support through SetJoint, as the plan reader and a copy do, so
+     *  that the sub-rails follow. */
+    void SetHeights(const THeights &heights) override;                                // 4
     void SetColor(TColor color) override;                                             // 6
     void SetPropFlags(uint16_t flags) override;                                       // 7
     void SetProfileGauge(double value) override;                                      // 8

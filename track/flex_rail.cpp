@@ -78,16 +78,16 @@ void TFlexRail::SetMetrics(const TRailMetrics &metrics)
         Remainder->SetMetrics(metrics);
 }
 
-// Placing lays every section from joint 0's record, so each section joint carries joint 0's support (a
-// copy is placed so); a support set on joint 0 later reaches the sections the same way.
 void TFlexRail::SetJoint(int32_t index, const TJunctionPoint &joint)
 {
     TRail::SetJoint(index, joint);
-    if (index == 0)
-        for (const std::unique_ptr<TRail> &section : Sections)
-            for (TJunctionPoint &j : section->Joints)
-                j.Support = joint.Support;
-    DistributeHeights();
+    SectionsFollowJoints();
+}
+
+void TFlexRail::SetHeights(const THeights &heights)
+{
+    TRail::SetHeights(heights);
+    SectionsFollowJoints();
 }
 
 void TFlexRail::SetColor(TColor color)
@@ -180,8 +180,9 @@ void TFlexRail::PlaceAt(const TJunctionPoint &joint)
             Joints[1] = end;
         }
     });
+    // Without kept heights the sections were laid from joint 0's record and already follow it.
     if (heightsKept)
-        DistributeHeights();
+        SectionsFollowJoints();
 }
 
 // Every section is turned and the order reversed, so that the chain runs from the old end. The joints
@@ -208,7 +209,7 @@ void TFlexRail::ChangeStartJoint(int32_t index)
         SetHeights(heights);
     SwapJointLinks(0, 1);
     if (KeepHeights)
-        DistributeHeights();
+        SectionsFollowJoints();
     StartJoint = StartJoint == 0 ? 1 : 0;
 }
 
@@ -372,8 +373,7 @@ void TFlexRail::WriteDefinition(QByteArray &out) const
 void TFlexRail::SetAllHeights(double z)
 {
     TRail::SetAllHeights(z);
-    for (const std::unique_ptr<TRail> &section : Sections)
-        section->SetAllHeights(z);
+    SectionsFollowJoints();
 }
 
 // The section holding the distance answers, with the distance measured from its start; beyond the end
@@ -466,6 +466,25 @@ void TFlexRail::DistributeHeights()
         }
         section->SetJoint(1, b);
     }
+}
+
+// A placement lays every section from joint 0's record: each section joint carries joint 0's support,
+// and a piece being drawn lies level at joint 0's height; a finished piece then spreads its heights from
+// joint 0 to joint 1. A copy is made so, and every setter of heights or supports ends here, so that the
+// piece always equals its copy.
+void TFlexRail::SectionsFollowJoints()
+{
+    if (Joints.empty())
+        return;
+    const TJunctionPoint &start = Joints[0];
+    for (const std::unique_ptr<TRail> &section : Sections) {
+        for (TJunctionPoint &j : section->Joints) {
+            j.Support = start.Support;
+            if (!Finished)
+                j.Z = start.Z;
+        }
+    }
+    DistributeHeights();
 }
 
 void TFlexRail::AddStraightSection(double length)

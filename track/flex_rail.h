@@ -42,7 +42,10 @@ public:
     bool Finished = false;                    ///< the piece has been completed
 
     void SetMetrics(const TRailMetrics &metrics) override;                            // 2
+    /** Stores the joint; the sections then follow the joints (SectionsFollowJoints). */
     void SetJoint(int32_t index, const TJunctionPoint &joint) override;               // 3
+    /** Sets the joints' heights and supports; the sections then follow the joints. */
+    void SetHeights(const THeights &heights) override;                                // 4
     void SetColor(TColor color) override;                                             // 6
     void SetPropFlags(uint16_t flags) override;                                       // 7
     void SetProfileGauge(double value) override;                                      // 8
@@ -89,6 +92,10 @@ public:
      *  and state besides what every piece compares. */
     bool SameAs(const TRail &other) const override;
 
+    /** Brings the sections to what a placement from joint 0 gives them: joint 0's support on every
+     *  section joint, the heights spread from joint 0 to joint 1 (a piece being drawn: level at joint
+     *  0's height). Every setter of heights or supports ends with it. */
+    void SectionsFollowJoints();
     /** Returns the number of sections. */
     int32_t SectionCount() const { return int32_t(Sections.size()); }
     /** Returns the section at the index. @throws EKavroError for an index outside the sections */

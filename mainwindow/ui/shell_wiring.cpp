@@ -31,6 +31,7 @@
 #include "mainwindow/ui/exit_dialog.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/main_window_heights.h"
+#include "mainwindow/ui/update_download_windows.h"
 #include "mainwindow/web_links.h"
 
 namespace ShellWiringImpl {
@@ -125,9 +126,11 @@ QStringList PartsListContentsEntries()
 
 TShellWiring::TShellWiring(TForm_Main &window)
     : QObject(&window), Window(window), Wait(std::make_unique<ShellWiringImpl::TWaitWindowDisplay>()),
+      DownloadWindows(std::make_unique<TUpdateDownloadWindows>(&window)),
       Checker(std::make_unique<TUpdateChecker>(*Wait)), UpdatePolicy(UpdateFetchPolicy())
 {
     setObjectName(QStringLiteral("ShellWiring"));
+    Checker->DownloadWindows = DownloadWindows.get();
     ExitFetchPolicy.TimeoutMs = ExitMessageTimeoutMs;
     ExitFetchPolicy.MaxBytes = ExitMessageListMaxBytes;
     Daily = std::make_unique<TDailyUpdateCheck>([this](const QString &text) { Checker->CheckForUpdates(false, text); });
@@ -140,6 +143,7 @@ void TShellWiring::SetUpdateFetchPolicy(const TFetchPolicy &policy)
     Daily->WaitForEnd();
     UpdatePolicy = policy;
     Checker = std::make_unique<TUpdateChecker>(*Wait, policy);
+    Checker->DownloadWindows = DownloadWindows.get();
     Daily = std::make_unique<TDailyUpdateCheck>([this](const QString &text) { Checker->CheckForUpdates(false, text); },
                                                 policy);
 }

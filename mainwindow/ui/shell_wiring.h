@@ -18,6 +18,7 @@ class TDailyUpdateCheck;
 class TForm_Bye;
 class TForm_Main;
 class TUpdateChecker;
+class TUpdateDownloadWindows;
 class IUpdateWaitDisplay;
 
 /** The shell commands of one main window; owned by the window (its Qt child). */
@@ -70,6 +71,7 @@ private:
 
     TForm_Main &Window;
     std::unique_ptr<IUpdateWaitDisplay> Wait;
+    std::unique_ptr<TUpdateDownloadWindows> DownloadWindows;
     std::unique_ptr<TUpdateChecker> Checker;
     std::unique_ptr<TDailyUpdateCheck> Daily;
     TFetchPolicy UpdatePolicy;            ///< the policy of both update checks

@@ -1,7 +1,8 @@
 /** @file update_check_test.cpp The update check end to end against a plain HTTP server on 127.0.0.1 that the
  *  test starts: the offer of a newer version, "up to date", a refused digest, a time-out and an oversize
- *  reply; the daily background check; and the fetch rules (schemes, redirects). Nothing is ever run: the
- *  only thing the program may open is a web page, through a recording shell. */
+ *  reply; the daily background check; and the fetch rules (schemes, redirects). Nothing is ever run or
+ *  opened here: an accepted offer only asks where to save the file (the download itself is tested through
+ *  the main window). */
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -86,6 +87,18 @@ public:
     std::vector<QUrl> Opened;
 };
 
+// The save dialog cancelled: records the proposed names.
+class TCancelledSaveDialog : public IUpdateDownloadWindows {
+public:
+    QString AskTargetFile(const QString &proposedName) override
+    {
+        Proposed << proposedName;
+        return QString();
+    }
+    TDownloadCompleteChoice ShowDownloadComplete(const QString &) override { return TDownloadCompleteChoice::Close; }
+    QStringList Proposed;
+};
+
 class TScriptedWait : public IUpdateWaitDisplay {
 public:
     void Begin(const QString &text, bool) override
@@ -136,6 +149,7 @@ protected:
         AtExitParameters.clear();
         Before = SetShellService(&Shell);
         Checker.VersionSource = [] { return QStringLiteral("2.0.2"); };
+        Checker.DownloadWindows = &SaveDialog;
     }
     void TearDown() override
     {
@@ -156,6 +170,7 @@ protected:
     TRecordingShell Shell;
     TShellService *Before = nullptr;
     KavroTest::TScriptedMessageBox Boxes;
+    TCancelledSaveDialog SaveDialog;
     TScriptedWait Wait;
     TUpdateChecker Checker{Wait, TestPolicy()};
 };
@@ -180,7 +195,7 @@ TEST_F(UpdateCheckTest, ManualCheckReportsEveryOutcome)
         int Answer;            // the answer to the offer
         TMsgDlgType Type;      // of the last box
         const char *Contains;  // in the last box's message
-        bool OpensDownload;
+        bool AsksWhereToSave;
     };
     const Case cases[] = {
         {"newer, declined", "/newer", mrNo, TMsgDlgType::mtConfirmation, "2.1.0", false},
@@ -196,6 +211,7 @@ TEST_F(UpdateCheckTest, ManualCheckReportsEveryOutcome)
         SCOPED_TRACE(c.What);
         Boxes.Shown.clear();
         Shell.Opened.clear();
+        SaveDialog.Proposed.clear();
         Boxes.Answer(c.Answer);
         QElapsedTimer clock;
         clock.start();
@@ -207,14 +223,10 @@ TEST_F(UpdateCheckTest, ManualCheckReportsEveryOutcome)
         EXPECT_TRUE(last.Message.contains(QString::fromLatin1(c.Contains))) << last.Message.toStdString();
         EXPECT_FALSE(Wait.Shown) << "the wait window stays open";
         EXPECT_EQ(Wait.Texts.back(), QStringLiteral("Checking..."));
-        // Nothing is ever run: at most the download page opens in the browser.
+        // Nothing is ever run or opened; an accepted offer asks where to save the file.
         EXPECT_TRUE(AtExitProgram.isEmpty());
-        if (c.OpensDownload) {
-            ASSERT_EQ(Shell.Opened.size(), 1u);
-            EXPECT_EQ(Shell.Opened.front(), QUrl(QStringLiteral("https://downloads.example/setup.exe")));
-        } else {
-            EXPECT_TRUE(Shell.Opened.empty());
-        }
+        EXPECT_TRUE(Shell.Opened.empty());
+        EXPECT_EQ(SaveDialog.Proposed, c.AsksWhereToSave ? QStringList{QStringLiteral("setup.exe")} : QStringList{});
     }
     // The offer: question, the permission note as a link of outside origin, the rest as plain text.
     Boxes.Shown.clear();
@@ -229,9 +241,9 @@ TEST_F(UpdateCheckTest, ManualCheckReportsEveryOutcome)
     EXPECT_TRUE(offer.CheckBoxText.startsWith(QStringLiteral("<-cb>")));
 }
 
-TEST_F(UpdateCheckTest, DownloadAddressThatIsNoWebPageIsNeverOpened)
+TEST_F(UpdateCheckTest, DownloadAddressThatIsNoSecureWebAddressIsRefused)
 {
-    for (const char *address : {"file:///usr/bin/xterm", "^MC^Exit1"}) {
+    for (const char *address : {"file:///usr/bin/xterm", "^MC^Exit1", "http://downloads.example/setup.exe"}) {
         SCOPED_TRACE(address);
         QString changed = QString::fromUtf8(Description(QStringLiteral("9")));
         const QString digest = *DescriptionValue(changed, UpdateDigestMark);
@@ -243,8 +255,10 @@ TEST_F(UpdateCheckTest, DownloadAddressThatIsNoWebPageIsNeverOpened)
         Boxes.Answer(mrYes);
         CheckManually("/odd");
         EXPECT_TRUE(Shell.Opened.empty());
+        EXPECT_TRUE(SaveDialog.Proposed.isEmpty());
         ASSERT_EQ(Boxes.Shown.size(), 2u);
         EXPECT_EQ(Boxes.Shown.back().Type, TMsgDlgType::mtError);
+        EXPECT_TRUE(Boxes.LastMessage().contains(QStringLiteral("https://"))) << Boxes.LastMessage().toStdString();
     }
 }
 

@@ -12,7 +12,10 @@
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "tests/switchwork/junction_test_support.h"
+#include "tests/switchwork/rail_container_support.h"
+#include "tests/track/height_setters.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
@@ -174,6 +177,28 @@ TEST_F(JunctionCompare, EveryKeptChangeIsSeen)
     }
     // Another class with the same joints is another piece.
     EXPECT_FALSE(MakeCrossing()->SameAs(*MakeSlip()));
+}
+
+// Heights and supports reach a junction in many ways; after every one the junction, its parts included,
+// must equal the copy an undo snapshot takes. Turntables and pieces made of parts as well.
+TEST_F(JunctionCompare, EveryWayOfSettingHeightsAndSupportsKeepsThePieceEqualToItsCopy)
+{
+    std::vector<TKind> kinds(std::begin(Kinds), std::end(Kinds));
+    kinds.push_back({"turntable", [] {
+                         return std::unique_ptr<TRail>(std::make_unique<TTurntableRail>(
+                             QStringLiteral("DS"), QStringLiteral("7286"), H0(), J(2, 3, 40), 300, 340, 10, 6,
+                             TIntArray{}, true, false));
+                     }});
+    kinds.push_back({"piece of parts", [] { return std::unique_ptr<TRail>(RailContainerTest::Turnout(H0(), J(9, 8, 65))); }});
+    const auto dump = [](const TRail &p) {
+        std::string text;
+        for (const TJunctionPoint &j : p.Joints)
+            text += "(" + std::to_string(j.X) + ", " + std::to_string(j.Y) + ", " + std::to_string(j.Z) + ") s" +
+                    std::to_string(int(j.Support)) + "\n";
+        return text;
+    };
+    for (const TKind &kind : kinds)
+        HeightSettersTest::ExpectEveryCopyEqualsItsPiece(kind.Name, kind.Make, dump);
 }
 
 // The plan writer lays every junction from joint 0 again, so a gap mark that stayed with its joint

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/track/draw_test_support.h"
+#include "tests/track/height_setters.h"
 #include "tests/track/road_test_pieces.h"
 #include "track/curved_path.h"
 #include "track/curved_rail.h"
@@ -107,6 +108,15 @@ std::unique_ptr<TRail> MakeFlexRoad()
     return p;
 }
 
+std::unique_ptr<TRail> MakeStretchRoad()
+{
+    auto p = std::make_unique<TStretchPath>(QStringLiteral("ER"), QStringLiteral("9"), RoadTest::RoadMetrics(),
+                                            J(4, -6, 75), 100, 250, false);
+    p->AddStraightSection(180);
+    p->SetFinished(true);
+    return p;
+}
+
 // The fields a failure needs to show: joints, and the sections and rest of flexible pieces.
 std::string Dump(const TRail &piece, const std::string &indent = "")
 {
@@ -142,6 +152,7 @@ const TPieceKind Kinds[] = {
     {"straight road", MakeRoad},
     {"curved road", MakeCurvedRoad},
     {"flexible road", MakeFlexRoad},
+    {"extendable road", MakeStretchRoad},
 };
 
 // What the editor does to pieces before a snapshot copies them.
@@ -178,10 +189,6 @@ TEST_F(RailCompare, ACopyEqualsItsOriginalWhateverWasDoneToIt)
 {
     for (const TPieceKind &kind : Kinds) {
         for (const TTreatment &t : Treatments) {
-            // A ramp's heights follow from joint 0 and its rises, and a copy derives them so again;
-            // raising every joint alike leaves a ramp that no copy reproduces.
-            if (kind.Name == std::string("ramp") && t.Name == std::string("raised"))
-                continue;
             SCOPED_TRACE(testing::Message() << kind.Name << ", " << t.Name);
             const std::unique_ptr<TRail> piece = kind.Make();
             t.Apply(*piece);
@@ -192,6 +199,15 @@ TEST_F(RailCompare, ACopyEqualsItsOriginalWhateverWasDoneToIt)
             EXPECT_TRUE(copy->CreateCopy()->SameAs(*piece));
         }
     }
+}
+
+// Heights and supports reach a piece in many ways (the height and support commands, a drop onto the start
+// point, re-placing with heights kept, turning and mirroring); after every one the piece must equal the
+// copy an undo snapshot takes, sections and all.
+TEST_F(RailCompare, EveryWayOfSettingHeightsAndSupportsKeepsThePieceEqualToItsCopy)
+{
+    for (const TPieceKind &kind : Kinds)
+        HeightSettersTest::ExpectEveryCopyEqualsItsPiece(kind.Name, kind.Make, [](const TRail &p) { return Dump(p); });
 }
 
 TEST_F(RailCompare, EveryKeptChangeIsSeen)
