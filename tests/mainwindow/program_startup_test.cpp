@@ -43,6 +43,7 @@
 #include "mainwindow/ui/splash_window.h"
 #include "platform/paths.h"
 #include "tests/scripted_message_box.h"
+#include "tests/mainwindow/program_globals.h"
 #include "tests/test_support.h"
 
 namespace ProgramStartupTest {
@@ -67,17 +68,7 @@ protected:
     }
     static void ResetGlobals()
     {
-        ResetStartupState();
-        ResetSettings();
-        ResetPlanPreferences();
-        ResetMessageBoxState();
-        ResetTranslation();
-        // The language files of the built program folder, as the program finds them beside itself.
-        ResetLanguageChoice();
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
-        InstallLibrarySources(nullptr);
-        ResetTrackLibraries();
-        FreeLibraryFileCache();
+        KavroTest::ResetStartedProgramGlobals();
     }
     void Start(const QStringList &arguments = {}, bool shiftHeld = false,
                std::vector<TStartupWindowDef> windows = DefaultStartupWindows())

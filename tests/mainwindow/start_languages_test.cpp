@@ -28,6 +28,7 @@
 #include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/splash_window.h"
 #include "tests/scripted_message_box.h"
+#include "tests/mainwindow/program_globals.h"
 #include "tests/test_support.h"
 
 namespace StartLanguagesTest {
@@ -62,16 +63,7 @@ protected:
     }
     static void ResetGlobals()
     {
-        ResetStartupState();
-        ResetSettings();
-        ResetPlanPreferences();
-        ResetMessageBoxState();
-        ResetTranslation();
-        ResetLanguageChoice();
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
-        InstallLibrarySources(nullptr);
-        ResetTrackLibraries();
-        FreeLibraryFileCache();
+        KavroTest::ResetStartedProgramGlobals();
         StartupCheckpoint = 50;
     }
     /** Builds the windows as the program does, the language switch reaching them; nothing is shown. */
