@@ -83,8 +83,10 @@ bool HasHiddenCharacter(const QString &text)
     const QStringView view(text);
     for (qsizetype i = 0; i < view.size(); ++i) {
         char32_t c = view.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < view.size() && view.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(view.at(i), view.at(++i));
+        if (QChar::isHighSurrogate(c) && i + 1 < view.size() && view.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(view.at(i), view.at(i + 1));
+            ++i;
+        }
         if (PackagePlacesImpl::IsHiddenCategory(c))
             return true;
     }

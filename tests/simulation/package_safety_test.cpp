@@ -57,6 +57,11 @@ TEST_F(TInstallerTest, NamesThatCouldSpoofTheQuestionAreRefused)
     Box.Shown.clear();
     ASSERT_TRUE(Install(named(QString(PackageMaxExtNameLength, QLatin1Char('T')))));
     EXPECT_TRUE(Box.Shown.front().Message.startsWith(Translate(QStringLiteral("$MOD_SignatureMissing")) + QStringLiteral("\n\n")));
+
+    // A printable character outside the basic plane is text like any other: its two halves are read as
+    // one character, not as two surrogates.
+    Box.Shown.clear();
+    EXPECT_TRUE(Install(named(QStringLiteral("Trains") + QString::fromUcs4(U"\U0001F682", 1))));
 }
 
 TEST_F(TInstallerTest, WhatIsInstalledIsExactlyWhatTheSignatureCovers)
