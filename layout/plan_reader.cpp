@@ -86,15 +86,16 @@ double CheckValueTolerance(const std::vector<std::unique_ptr<TRail>> &pieces, do
     return tolerance;
 }
 
-// Whether the pieces read add up to the check value the file stored with them.
-bool CheckValueAgrees(const std::vector<std::unique_ptr<TRail>> &pieces, double stored)
+// Whether the check value of the pieces read agrees with the value the file stored with them. The
+// pieces are looked at again only when the values differ by more than the least tolerance, which only
+// sections of flexible track widen.
+bool CheckValueAgrees(const std::vector<std::unique_ptr<TRail>> &pieces, double value, double stored)
 {
-    std::vector<const TRail *> read;
-    read.reserve(pieces.size());
-    for (const auto &piece : pieces)
-        read.push_back(piece.get());
-    const double value = TrackCheckValue(read);
-    return std::isfinite(value) && std::fabs(value - stored) <= CheckValueTolerance(pieces, stored);
+    if (!std::isfinite(value))
+        return false;
+    const double difference = std::fabs(value - stored);
+    return difference <= 1e-9 * std::max(1.0, std::fabs(stored)) ||
+           difference <= CheckValueTolerance(pieces, stored);
 }
 
 // The lines of a read, as UTF-8 views: the text, with the lines of library references read next in
@@ -243,6 +244,13 @@ private:
     bool EndSeen = false;
     bool RouteLimited = false;     // an AR line named a route its piece does not have
     std::optional<double> StoredCheckValue; // the "# CS=" line's value (plan mode)
+    // The check value of the pieces read, summed in plan order as each piece is done with (while it is
+    // still in the caches): the first CheckTermsTaken pieces are in CheckSum. A piece already summed
+    // that lines change again (the holder of free accessory definitions made current anew) makes the
+    // sum stale; it is then taken over all pieces at the end.
+    double CheckSum = 0;
+    size_t CheckTermsTaken = 0;
+    bool CheckSumStale = false;
     bool TlesSeen = false;
     bool AfterMarker = false;
     bool BrokenFileWarned = false;
@@ -275,6 +283,8 @@ private:
     bool ShortFrame();
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
+    void TakeCheckTerms(); // adds the terms of the pieces not yet in CheckSum
+    double CheckValueRead(); // the check value of all pieces read
 };
 
 TPlanReadResult TPlanTextReader::Run()
@@ -435,6 +445,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
             ObjDefsHolder = holder.get();
             FinishPiece(std::move(holder));
         }
+        if (!Target.Pieces.empty() && Target.Pieces.back().get() != ObjDefsHolder)
+            CheckSumStale = true;
         Current = ObjDefsHolder;
         return;
     }
@@ -805,8 +817,31 @@ void TPlanTextReader::FinishPiece(std::unique_ptr<TRail> piece)
         piece->LibraryRef = RefCollection + QLatin1Char('/') + RefKey;
         RefPending = false;
     }
+    TakeCheckTerms();
     Current = piece.get();
     Target.Pieces.push_back(std::move(piece));
+}
+
+void TPlanTextReader::TakeCheckTerms()
+{
+    // Only a plan's check value is ever compared.
+    if (!IsPlan())
+        return;
+    for (; CheckTermsTaken < Target.Pieces.size(); ++CheckTermsTaken)
+        CheckSum += TrackCheckTerm(*Target.Pieces[CheckTermsTaken], CheckTermsTaken);
+}
+
+double TPlanTextReader::CheckValueRead()
+{
+    if (CheckSumStale) {
+        std::vector<const TRail *> read;
+        read.reserve(Target.Pieces.size());
+        for (const auto &piece : Target.Pieces)
+            read.push_back(piece.get());
+        return TrackCheckValue(read);
+    }
+    TakeCheckTerms();
+    return CheckSum;
 }
 
 void TPlanTextReader::EndOfRead()
@@ -814,8 +849,10 @@ void TPlanTextReader::EndOfRead()
     // An enciphered plan whose pieces do not add up to its check value was changed on its way: a changed
     // letter can drop a whole record without leaving anything that does not read. A plain text is its
     // writer's own and is read as it stands.
+    if (IsPlan())
+        Result.CheckValue = CheckValueRead();
     const bool checkFails = IsPlan() && Enciphered && Result.DataVersion >= BrokenFileVersion && StoredCheckValue &&
-                            !CheckValueAgrees(Target.Pieces, *StoredCheckValue);
+                            !CheckValueAgrees(Target.Pieces, Result.CheckValue, *StoredCheckValue);
     // Damaged piece lines are named even when a refused figure already brought the warning.
     if ((IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited || checkFails) &&
          !BrokenFileWarned) ||

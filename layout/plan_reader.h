@@ -73,6 +73,7 @@ struct TPlanReadResult {
     int32_t DataVersion = 0;      ///< version of the text (a·1000 + b·100 + c), 0 when none was read
     bool HeightsRead = false;     ///< an RH line was read: the view is to show track heights
     bool OlderFormat = false;     ///< a plan without "TLES=1": its figures are re-ordered on loading
+    double CheckValue = 0;        ///< plan mode, read to the end: the check value of the pieces read
 };
 
 /** Reads plan text lines. Messages that end a read are shown here (error boxes); errors are returned.
