@@ -333,6 +333,10 @@ bool TTrainRun::OtherVehicleHit(TTrain &train, const TRailcar &lead, int32_t j, 
     if (!(lead.Params.ReachRadius / train.GetCar(0)->Params.Scale + car.Params.ReachRadius / car.Params.Scale > distance) ||
         !CarsOverlap(lead, car))
         return false;
+    // Two vehicles just uncoupled on a curve still reach into each other: the one that moves away from
+    // the other hits nothing. Only a move that brings the leading car closer is a crash.
+    if (distance > CoordDistance(RunContactsImpl::CentreOf(car), values.LeadingCentre))
+        return false;
     values.CrashedThisFrame = true;
     HaltTrain(train, 3);
     HaltTrain(*Stock.GetTrain(j), -1);

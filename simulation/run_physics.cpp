@@ -112,6 +112,7 @@ bool TTrainRun::TrainStep(int32_t n, TTrainId driven, TFrameValues &values)
     values.LeadRoute = lead.Route;
     values.LeadDistance = lead.Distance;
     values.LeadReversed = lead.Reversed;
+    values.LeadingCentre = train.GetCar(train.Direction == 1 ? 0 : train.CarCount() - 1)->GetCentre();
     // A crashed train cannot be driven on in the direction of its crash.
     if (train.Crashed && train.CrashDirection == train.Direction)
         HaltTrain(train, -1);

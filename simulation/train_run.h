@@ -51,6 +51,7 @@ struct TFrameValues {
     bool LeadReversed = false;   ///< its facing before the move
     float PreviousSpeed = 0;     ///< the train's speed at the start of the step
     double Distance = 0;         ///< the frame's signed move, mm
+    TCoord LeadingCentre;        ///< the centre of the car leading in the running direction before the move
     bool CrashedThisFrame = false;
 };
 

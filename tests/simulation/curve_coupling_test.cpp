@@ -8,7 +8,9 @@
 
 #include "foundation/translation.h"
 #include "layout/railway.h"
+#include "platform/sound.h"
 #include "simulation/car_collisions.h"
+#include "simulation/train_run.h"
 #include "simulation/train_running.h"
 #include "simulation/vehicle_placement.h"
 #include "tests/simulation/shipped_stock_scene.h"
@@ -180,6 +182,47 @@ TEST_F(TCurveCouplingTest, CarsCoupledByADragOnACurveDoNotCountAsOverlapping)
     Trains.Stock.AddTrain(std::move(copy));
     EXPECT_TRUE(CarsCollide(*Trains.Stock.GetTrain(1)->GetCar(0), *diesel.GetCar(0)));
     EXPECT_TRUE(Trains.Stock.SelectionOverlaps());
+}
+
+// A train uncoupled on a curve parts where its two vehicles reached into each other: the locomotive that
+// drives away from the van it left runs off, and is no crash; only a move towards a vehicle can hit it.
+TEST_F(TCurveCouplingTest, ALocomotiveDrivenAwayFromTheVanItLeftOnACurveRunsOff)
+{
+    bool droveAway = false;
+    for (const int32_t direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        Trains.Stock.Clear();
+        Trains.Stock.SetCurrentPoint(-1);
+        LayCircle(360);
+        SelectOnly(3);
+        ASSERT_TRUE(Place("KV-D120"));
+        Trains.Stock.SetCurrentPoint(1);
+        ASSERT_TRUE(Place("KV-G10")) << LastMessage().toStdString();
+        ASSERT_EQ(Trains.Stock.TrainCount(), 1);
+        ASSERT_NE(Trains.Stock.SplitTrain(0, 0), nullptr);
+        ASSERT_EQ(Trains.Stock.TrainCount(), 2);
+        TTrain &diesel = *Trains.Stock.GetTrain(0);
+        const TRailcar &van = *Trains.Stock.GetTrain(1)->GetCar(0);
+        ASSERT_TRUE(CarsOverlap(*diesel.GetCar(0), van)) << "the parted vehicles still reach into each other";
+        const double before = CoordDistance(diesel.GetCar(0)->GetCentre(), van.GetCentre());
+
+        Settings.Gravity = false;
+        TRecordingSoundManager sound;
+        struct : TRunHooks {} hooks;
+        TTrainRun run(Plan, Trains.Stock, Settings, sound, hooks);
+        run.FrameRate = 50;
+        diesel.Direction = direction;
+        diesel.TargetSpeed = 100;
+        for (int frame = 0; frame < 25; ++frame)
+            run.RunFrame();
+        const TTrain &moved = *Trains.Stock.GetTrain(0);
+        const double after = CoordDistance(moved.GetCar(0)->GetCentre(), Trains.Stock.GetTrain(1)->GetCar(0)->GetCentre());
+        if (after > before + 20) {
+            droveAway = true;
+            EXPECT_FALSE(moved.Crashed);
+        }
+    }
+    EXPECT_TRUE(droveAway) << "one direction takes the diesel away from the van";
 }
 
 } // namespace
