@@ -1,6 +1,7 @@
 #include "foundation/geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <QString>
@@ -114,18 +115,70 @@ TCoord MakeCoord(double x, double y)
     return TCoord{x, y};
 }
 
+namespace GeometryImpl {
+
+// The cosines and sines of the last few angles a routine was given, keyed by the angle's bits (so that
+// 0 and -0, whose sines differ in sign, are told apart). Runs of points placed along one heading (a
+// piece's outline, a car's parts, the cars of a train on straight track) then take the long-double
+// cosine and sine once, which is costly for any angle beyond a quarter turn; the results are those of
+// taking them afresh every time. The oldest entry gives way to a new angle.
+struct TTrigMemo {
+    static constexpr int Size = 4;
+    uint64_t Keys[Size] = {};
+    bool Valid[Size] = {};
+    long double Values[Size][4] = {};
+    int Next = 0;
+
+    // Returns the values kept for `angle`, or null.
+    const long double *Find(double angle) const
+    {
+        const uint64_t key = std::bit_cast<uint64_t>(angle);
+        for (int i = 0; i < Size; ++i)
+            if (Valid[i] && Keys[i] == key)
+                return Values[i];
+        return nullptr;
+    }
+    // Takes the place of the oldest entry for `angle`; the caller fills in its values.
+    long double *Add(double angle)
+    {
+        const int i = Next;
+        Next = (Next + 1) % Size;
+        Keys[i] = std::bit_cast<uint64_t>(angle);
+        Valid[i] = true;
+        return Values[i];
+    }
+};
+
+} // namespace GeometryImpl
+
 TCoord PolarPoint(double cx, double cy, double r, double a)
 {
-    return TCoord{double(cx + (long double)r * std::cos((long double)a)),
-                  double(cy + (long double)r * std::sin((long double)a))};
+    thread_local GeometryImpl::TTrigMemo memo;
+    const long double *v = memo.Find(a);
+    if (!v) {
+        long double *w = memo.Add(a);
+        w[0] = std::cos((long double)a);
+        w[1] = std::sin((long double)a);
+        v = w;
+    }
+    return TCoord{double(cx + (long double)r * v[0]), double(cy + (long double)r * v[1])};
 }
 
 TCoord OffsetPoint(double x0, double y0, double side, double back, double heading)
 {
-    const long double h1 = NormalizeAngle(double((long double)heading + 90)) * DegToRadFactor;
-    const long double h2 = NormalizeAngle(double((long double)heading + 180)) * DegToRadFactor;
-    return TCoord{double(x0 + side * std::cos(h1) + back * std::cos(h2)),
-                  double(y0 + side * std::sin(h1) + back * std::sin(h2))};
+    thread_local GeometryImpl::TTrigMemo memo;
+    const long double *v = memo.Find(heading);
+    if (!v) {
+        const long double h1 = NormalizeAngle(double((long double)heading + 90)) * DegToRadFactor;
+        const long double h2 = NormalizeAngle(double((long double)heading + 180)) * DegToRadFactor;
+        long double *w = memo.Add(heading);
+        w[0] = std::cos(h1);
+        w[1] = std::sin(h1);
+        w[2] = std::cos(h2);
+        w[3] = std::sin(h2);
+        v = w;
+    }
+    return TCoord{double(x0 + side * v[0] + back * v[2]), double(y0 + side * v[1] + back * v[3])};
 }
 
 double PointDistance(double x1, double y1, double x2, double y2)

@@ -166,6 +166,13 @@ public:
     /** Places the front coupler (which ≥ 0) and the rear one (which ≤ 0) beyond the body ends, with the
      *  free look. */
     void PlaceCouplers(int32_t which);
+    /** While set, PlaceCouplers leaves the couplers' looks alone and only notes that it would have shown
+     *  the free look: a train that sets the looks of all its couplers after placing its cars does not
+     *  switch each look there and back every frame. */
+    bool DeferCouplerLooks = false;
+    /** Shows the free look on the couplers PlaceCouplers placed while looks were deferred, and forgets
+     *  them; with `apply` false only forgets them. */
+    void TakeDeferredCouplerLooks(bool apply);
 
     // ---- drawing and 3D ----
     /** Draws the parts through the context's view (red when selected, else black) showing only their
@@ -192,6 +199,8 @@ private:
     // How far from body joint 0 the outlines, frame, bogies and couplers can lie, whatever the placement;
     // found at the first placement after the parts were set, −1 until then. Bounds is the square it spans.
     double Reach = -1;
+    // The couplers PlaceCouplers placed while looks were deferred.
+    std::array<TStraightRail *, 2> DeferredLooks{};
     TStraightRail *PartAt(int32_t slot) const;
     void OrientPart3D(int32_t slot, double lift);
 };

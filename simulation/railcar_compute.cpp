@@ -371,7 +371,7 @@ void TRailcar::PlaceCouplers(int32_t which)
     const double bodyLength = Body->GetLength();
     const double s = bodyLength != 0 ? (bj1.Z - bj0.Z) / bodyLength : 0;
 
-    auto place = [s](TStraightRail &coupler, const TJunctionPoint &end, double gap, double sign) {
+    auto place = [this, s](TStraightRail &coupler, const TJunctionPoint &end, double gap, double sign) {
         TJunctionPoint at = end;
         const TCoord p = PolarPoint(end.X, end.Y, gap, end.Direction * DegToRad);
         at.X = p.X;
@@ -385,10 +385,23 @@ void TRailcar::PlaceCouplers(int32_t which)
             coupler.SetJoint(0, c0);
             coupler.SetJoint(1, c1);
         }
-        SetCouplerLook(&coupler, true);
+        if (!DeferCouplerLooks)
+            SetCouplerLook(&coupler, true);
+        else
+            DeferredLooks[&coupler == FrontCoupler.get() ? 0 : 1] = &coupler;
     };
     if (which >= 0 && FrontCoupler)
         place(*FrontCoupler, bj0, FrontCouplerGap, -1);
     if (which <= 0 && RearCoupler)
         place(*RearCoupler, bj1, RearCouplerGap, +1);
+}
+
+void TRailcar::TakeDeferredCouplerLooks(bool apply)
+{
+    for (TStraightRail *&coupler : DeferredLooks) {
+        // A coupler the car no longer has is not touched.
+        if (apply && coupler && (coupler == FrontCoupler.get() || coupler == RearCoupler.get()))
+            SetCouplerLook(coupler, true);
+        coupler = nullptr;
+    }
 }

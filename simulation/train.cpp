@@ -281,14 +281,41 @@ bool TTrain::Compute()
 {
     TRailcar &lead = *GetCar(LeadCar);
     const int32_t ol = lead.Orientation;
-    if (!lead.Compute())
-        return false;
-    for (int32_t i = LeadCar + 1; i < CarCount(); ++i)
-        if (!PlaceNeighbour(i, i - 1, ol))
+    // With two cars or more the looks of all couplers are set below once the cars are placed; placing
+    // a car only notes the free look, which is shown after all where placing fails half way.
+    struct TDeferLooks {
+        TCars &Cars;
+        bool Placed = false;
+        TDeferLooks(TCars &cars, bool defer) : Cars(cars)
+        {
+            for (const std::unique_ptr<TRailcar> &car : Cars)
+                car->DeferCouplerLooks = defer;
+        }
+        ~TDeferLooks()
+        {
+            for (const std::unique_ptr<TRailcar> &car : Cars) {
+                car->DeferCouplerLooks = false;
+                car->TakeDeferredCouplerLooks(!Placed);
+            }
+        }
+    };
+    const auto placeAll = [&] {
+        if (!lead.Compute())
             return false;
-    for (int32_t i = LeadCar - 1; i >= 0; --i)
-        if (!PlaceNeighbour(i, i + 1, ol))
+        for (int32_t i = LeadCar + 1; i < CarCount(); ++i)
+            if (!PlaceNeighbour(i, i - 1, ol))
+                return false;
+        for (int32_t i = LeadCar - 1; i >= 0; --i)
+            if (!PlaceNeighbour(i, i + 1, ol))
+                return false;
+        return true;
+    };
+    {
+        TDeferLooks defer(Cars, CarCount() >= 2);
+        defer.Placed = placeAll();
+        if (!defer.Placed)
             return false;
+    }
     if (CarCount() >= 2) {
         for (const std::unique_ptr<TRailcar> &car : Cars) {
             SetCouplerLook(car->FrontCoupler.get(), false);

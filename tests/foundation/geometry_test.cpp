@@ -1,7 +1,9 @@
 #include "foundation/geometry.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -80,6 +82,45 @@ TEST_F(Geometry, SmallNumberPredicates)
     index = INT32_MAX;
     CycleIndex(index, INT32_MAX);
     EXPECT_EQ(index, 0);
+}
+
+// The routines keep the cosine and sine of the last angle they were given; every point must still be
+// the one a fresh cosine and sine give, whether the angle repeats, changes, comes back, is a signed zero
+// or lies far beyond a turn.
+TEST_F(Geometry, PolarAndOffsetPointsMatchFreshTrigonometry)
+{
+    const auto freshPolar = [](double cx, double cy, double r, double a) {
+        return TCoord{double(cx + (long double)r * std::cos((long double)a)),
+                      double(cy + (long double)r * std::sin((long double)a))};
+    };
+    const auto freshOffset = [](double x0, double y0, double side, double back, double heading) {
+        const long double h1 = NormalizeAngle(double((long double)heading + 90)) * DegToRadFactor;
+        const long double h2 = NormalizeAngle(double((long double)heading + 180)) * DegToRadFactor;
+        return TCoord{double(x0 + side * std::cos(h1) + back * std::cos(h2)),
+                      double(y0 + side * std::sin(h1) + back * std::sin(h2))};
+    };
+    std::vector<double> angles{0.0, -0.0, 0.0, 1e-300, 45, 45, 90, 180, 270, 359.999999, 360, -90, -725.25,
+                               1234.5678, 1e6 + 0.1, -3.7e9, 1e15, 0.7853981633974483, 3.141592653589793};
+    for (int i = 0; i < 2000; ++i) // a spread of angles, each used twice in a row, then the one before again
+        angles.push_back(std::ldexp(std::sin(i * 12.9898) * 43758.5453, (i % 40) - 20));
+    const std::vector<TCoord> origins{C(0, 0), C(-0.0, -0.0), C(1234.5, -987.25), C(1e7, -1e7)};
+    double previous = 0;
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const TCoord o = origins[i % origins.size()];
+        for (const double a : {angles[i], angles[i], previous}) {
+            for (const double r : {0.0, 12.5, -3.25, 1e4}) {
+                const TCoord want = freshPolar(o.X, o.Y, r, a);
+                const TCoord got = PolarPoint(o.X, o.Y, r, a);
+                ASSERT_EQ(std::bit_cast<uint64_t>(got.X), std::bit_cast<uint64_t>(want.X)) << a << " r " << r;
+                ASSERT_EQ(std::bit_cast<uint64_t>(got.Y), std::bit_cast<uint64_t>(want.Y)) << a << " r " << r;
+                const TCoord wantOffset = freshOffset(o.X, o.Y, r, 7.75 - r, a);
+                const TCoord gotOffset = OffsetPoint(o.X, o.Y, r, 7.75 - r, a);
+                ASSERT_EQ(std::bit_cast<uint64_t>(gotOffset.X), std::bit_cast<uint64_t>(wantOffset.X)) << a;
+                ASSERT_EQ(std::bit_cast<uint64_t>(gotOffset.Y), std::bit_cast<uint64_t>(wantOffset.Y)) << a;
+            }
+        }
+        previous = angles[i];
+    }
 }
 
 TEST_F(Geometry, PointsAndOffsets)

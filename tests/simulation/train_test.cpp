@@ -127,11 +127,21 @@ TEST_F(TTrainTest, CarReachingPastTheEndStopsThePlacement)
     TStraightRail *s = Track.Straight(J(0, 0, 0), 420);
     std::unique_ptr<TTrain> train = MakeTrain({1, 1, 1, 1, 1}, {100}, 0);
     ASSERT_TRUE(train->GetCar(0)->PlaceOnRail(s, 0, 20, false));
+    for (int32_t i = 0; i < train->CarCount(); ++i) { // as a train placed before shows them
+        SetCouplerLook(train->GetCar(i)->FrontCoupler.get(), false);
+        SetCouplerLook(train->GetCar(i)->RearCoupler.get(), false);
+    }
     EXPECT_FALSE(train->Compute());
     for (int32_t i = 0; i < 2; ++i)
         EXPECT_NEAR(JointDistance(CouplerTowards(*train->GetCar(i), false)->Joints[0],
                                   CouplerTowards(*train->GetCar(i + 1), true)->Joints[0]),
                     2 * 1200.0 / 87, 1.0);
+    // The laid cars show the free look their placing gives; the car never reached keeps its look.
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(ShowsFreeLook(*train->GetCar(i)->FrontCoupler)) << i;
+        EXPECT_TRUE(ShowsFreeLook(*train->GetCar(i)->RearCoupler)) << i;
+    }
+    EXPECT_FALSE(ShowsFreeLook(*train->GetCar(4)->FrontCoupler));
     EXPECT_EQ(train->GetCar(4)->Rail, nullptr) << "never reached";
     EXPECT_EQ(train->GetCar(4)->Body->Joints[0].X, 0);
     EXPECT_TRUE(Boxes.Shown.empty());
