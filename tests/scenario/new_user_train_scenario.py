@@ -5,18 +5,20 @@ With an empty data folder the program is started in an X server of its own. The 
 R1 curves from the H0 palette (the first from its part button, the rest with Space), enters the
 train-running module (Extensions, Alt+X, its first item), selects the track and places a locomotive,
 then a car at the locomotive's free coupler end and a second car at the first car's free end, all on the
-curve. The new locomotive's button appears in the train control panel and drives it: power on, throttle
-up, the train moves. With the power on a click on the coupling behind the locomotive uncouples it; its
-button drives it alone while the cars stand; turned round it runs into the cars and crashes. The mode is
-left and entered again (nothing lost), the window is closed (the save question comes, Save, a file name),
-the program is started again on the saved file and the mode entered: the vehicles stand where they
-stood. Screenshots of every stage go to <output>/new-user-train-NN-<stage>.png.
+curve (a click on the end's triangle, then the car's button). The new locomotive's button appears in the
+train control panel and drives it: power on, throttle up, the train moves. With the power on a click on
+the coupling behind the locomotive uncouples it; its button drives it away alone while the cars stand; at
+full throttle it runs round the circle into the cars (it crashes, or couples where the merged train
+fits). The mode is left and entered again: nothing is lost (a notice about overlapping trains is
+answered). The window is closed: the save question comes, Yes, a file name; the program is started again
+on the saved file and the mode entered: the vehicles stand where they stood, and the program's own reader
+finds them in the file. Screenshots of every stage go to <output>/new-user-train-NN-<stage>.png.
 
     new_user_train_scenario.py <program> <output folder>
 
 Nothing here knows the program's insides: the circle is found on the screen as the ring of track, the
-vehicles as the coloured pixels on it and a coupling as the gap between two of them; the train control
-panel is found as in the first-train scenario. Exit code 0: every check held; 77: a tool is missing.
+vehicles as what covers it, a free end by its triangle and a coupling as the thinnest place beyond the red
+locomotive's body; the train control panel is found as in the first-train scenario. Exit code 0: every check held; 77: a tool is missing.
 """
 
 import math
@@ -38,12 +40,13 @@ RIGHT_BAND = ft.RIGHT_BAND
 # Inside the train control frame, offsets from its speed display's top left corner (as the first-train
 # scenario finds it); the throttle's travel from stop to full.
 LOCO_BUTTON, POWER_BUTTON, THROTTLE_KNOB = ft.LOCO_BUTTON, ft.POWER_BUTTON, ft.THROTTLE_KNOB
-FORWARD_BUTTON, BACK_BUTTON = (94, -42), (94, -18)
+BACK_BUTTON = (94, -18)
 THROTTLE_TOP = 100
 # The H0 palette's part buttons (in library order) and the vehicle buttons of the mode's library panel.
 PALETTE_X, PALETTE_FIRST_Y, PALETTE_PITCH = 75, 110, 50
 CURVE_R1 = 8
 BIN = 0.2  # degrees of the circle told apart when vehicles are looked for
+MARK_GREY, MARK_RED = b'\x40\x40\x40', b'\xff\x00\x00'  # the free coupler ends' triangles
 COVERED = 20  # changed pixels in such a slice of the ring where a vehicle stands
 VEHICLE_X = 50
 VEHICLE = (86, 147, 208, 268, 330, 390)  # diesel, tank loco, covered van, tank wagon, coach, brake van
@@ -51,6 +54,30 @@ DIESEL, VAN, TANK_WAGON = 0, 2, 3
 
 Failure = sd.StepFailure
 check = sd.check
+
+
+def unwrapped(runs):
+    """Runs of bins (from, to, red) as angles in degrees, a run across the left end of the range joined,
+    ordered from the end of the widest empty stretch of the circle on (angles may then pass 180)."""
+    full = round(360 / BIN)
+    if len(runs) > 1 and runs[0][0] <= -full // 2 + 1 and runs[-1][1] >= full // 2 - 1:
+        first = runs.pop(0)
+        runs[-1] = [runs[-1][0], first[1] + full, runs[-1][2] + first[2]]
+    if len(runs) > 1:
+        gaps = [(runs[i][0] - runs[i - 1][1]) % full for i in range(len(runs))]
+        start = max(range(len(runs)), key=lambda i: gaps[i])
+        runs = runs[start:] + [[r0 + full, r1 + full, red] for r0, r1, red in runs[:start]]
+    return [(k0 * BIN, k1 * BIN, red) for k0, k1, red in runs]
+
+
+def extent(runs):
+    """From the first run's start to the last run's end (runs as `unwrapped` orders them)."""
+    return runs[0][0], runs[-1][1]
+
+
+def largest_gap(runs):
+    """The widest space in degrees between neighbouring runs (0 for a single run)."""
+    return max((b[0] - a[1] for a, b in zip(runs, runs[1:])), default=0)
 
 
 class NewUserTrainScenario(ft.FirstTrainScenario):
@@ -133,36 +160,39 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         for car, name in ((VAN, 'van'), (TANK_WAGON, 'tank-wagon')):
             self.step = f'the free coupler end is clicked and the {name} coupled there'
             before = self.vehicles(s)
-            s.click(*self.free_end(before))
+            s.click(*self.free_end(s, before))
             self.place(s, car)
             after = self.vehicles(s)
-            check(len(after) == 1 and after[0][0] < before[0][0] - 5 and after[0][1] == before[0][1],
-                  f'the {name} is coupled at the free end ({before} -> {after})')
+            # The train grows at its free end, the locomotive's other end stays; the vehicles touch.
+            check(extent(after)[0] < extent(before)[0] - 5 and abs(extent(after)[1] - extent(before)[1]) <= BIN
+                  and largest_gap(after) <= 2, f'the {name} is coupled at the free end ({before} -> {after})')
             self.shot(s, f'{name}-coupled')
-        train = after[0]
+        train = extent(after)
 
         self.step = "the locomotive's button drives it"
         s.click(*self.at_panel(LOCO_BUTTON))
         s.click(*self.at_panel(POWER_BUTTON))
-        moved = self.run_for(s, 2)
-        check(len(moved) == 1 and moved[0] != train, f'the train moves ({train} -> {moved})')
+        moved = self.run_for(s, 1)
+        shift = (extent(moved)[1] - train[1] + 180) % 360 - 180
+        check(abs(shift) > 2 and largest_gap(moved) <= 2, f'the train moves as one ({train} -> {moved})')
         self.shot(s, 'train-running')
-        shift = moved[0][1] - train[1]
         forward_away = shift > 0  # running forward the locomotive leads, the cars follow
 
         self.step = 'a click on the coupling behind the locomotive uncouples it'
-        coupling = lone[0][0] + shift + math.degrees(6 / self.radius)
-        s.click(*self.on_circle(coupling))
+        s.click(*self.on_circle(self.coupling_behind_loco(s)))
         self.shot(s, 'uncoupled')
 
         self.step = "the locomotive's button drives it alone"
         if not forward_away:
             s.click(*self.at_panel(BACK_BUTTON))
         before = self.vehicles(s)
-        after = self.run_for(s, 1.5)
-        check(len(after) == 2, f'the locomotive parts from its cars ({before} -> {after})')
-        cars = min(after, key=lambda run: run[2])
-        check(any(abs(cars[0] - run[0]) <= 2 * BIN for run in before), f'the cars stand ({before} -> {after})')
+        after = self.run_for(s, 1)
+        check(largest_gap(after) > 3, f'the locomotive parts from its cars ({before} -> {after})')
+        loco = max(after, key=lambda run: run[2])
+        check(loco[2] > 500 and loco not in before, f'the locomotive moves ({before} -> {after})')
+        cars = [run for run in after if run is not loco]
+        check(cars and all(any(abs(c[0] - b[0]) <= 2 * BIN and abs(c[1] - b[1]) <= 2 * BIN for b in before)
+                           for c in cars), f'the cars stand ({before} -> {after})')
         self.shot(s, 'loco-alone')
 
         self.step = 'at full throttle the locomotive runs round the circle into the cars until it crashes'
@@ -174,7 +204,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         def outcome():
             if self.button_red(s) > 50:
                 return 'crashed'
-            if len(self.vehicles(s)) == 1:
+            if largest_gap(self.vehicles(s)) <= 2:
                 since.append(time.monotonic())
                 return 'coupled' if since[-1] - since[0] > 2 else None
             since.clear()
@@ -201,7 +231,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         again = self.drawn_vehicles(s.pixels())
         check(self.same_places(again, self.stood), f'every vehicle stands where it stood ({self.stood} -> {again})')
 
-        self.step = 'the window is closed: the save question comes, Save, a file name'
+        self.step = 'the window is closed: the save question comes, Yes, a file name'
         sd.close_window(s, self.main)
         question = s.wait_for(lambda: next(iter(self.other_windows(s)), None), timeout=10)
         check(question is not None, 'closing the window asks whether to save')
@@ -317,11 +347,40 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
             else:
                 runs.append([key, key, bins[key][1]])
         # Joint marks and grid lines are a bin or two wide; a vehicle is many.
-        runs = [run for run in runs if run[1] - run[0] >= 5]
-        if len(runs) > 1 and runs[0][0] * BIN <= -180 + BIN and runs[-1][1] * BIN >= 180 - BIN:
-            first = runs.pop(0)
-            runs[-1] = [runs[-1][0], first[1] + round(360 / BIN), runs[-1][2] + first[2]]
-        return [(k0 * BIN, k1 * BIN, red) for k0, k1, red in runs]
+        return unwrapped([run for run in runs if run[1] - run[0] >= 5])
+
+    def coverage(self, s):
+        """Per slice of the circle (keys of BIN degrees, 0 to 360): how many pixels differ from the bare
+        track, and how many of them are red."""
+        _, _, rows0 = self.bare
+        _, _, rows1 = s.pixels()
+        cx, cy = self.centre
+        inner, outer = self.radius - 30, self.radius + 30
+        full = round(360 / BIN)
+        bins = {}
+        for y in range(max(0, int(cy - outer)), int(cy + outer) + 1):
+            a, b = rows0[y], rows1[y]
+            if a == b:
+                continue
+            for x in range(max(0, int(cx - outer)), int(cx + outer) + 1):
+                if a[3 * x:3 * x + 3] != b[3 * x:3 * x + 3] and inner <= math.hypot(x - cx, y - cy) <= outer:
+                    key = round(math.degrees(math.atan2(y - cy, x - cx)) / BIN) % full
+                    count, red = bins.get(key, (0, 0))
+                    bins[key] = count + 1, red + sd.is_red(*b[3 * x:3 * x + 3])
+        return bins
+
+    def coupling_behind_loco(self, s):
+        """The angle of the coupling between the locomotive and the car coupled at its low-angle end: the
+        thinnest slice (only the couplers cross it) within a cab's length beyond the red body."""
+        bins = self.coverage(s)
+        full = round(360 / BIN)
+        red = [key for key, (_, r) in bins.items() if r > 5]
+        check(red, 'the red locomotive is drawn')
+        # The red body's low-angle end, found across the wrap of the angles.
+        start = next(key for key in red if (key - 1) % full not in bins or bins[(key - 1) % full][1] <= 5)
+        window = [(start - i) % full for i in range(1, round(math.degrees(70 / self.radius) / BIN))]
+        key = min(window, key=lambda k: bins.get(k, (0, 0))[0])
+        return key * BIN
 
     def vehicles(self, s):
         """What stands on the circle: runs of angles (from, to, red pixels) where the screen differs from the
@@ -349,15 +408,22 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
                 runs[-1][2] += bins[key]
             else:
                 runs.append([key, key, bins[key]])
-        # A vehicle across the left end of the angles' range is one run.
-        if len(runs) > 1 and runs[0][0] * BIN <= -180 + BIN and runs[-1][1] * BIN >= 180 - BIN:
-            first = runs.pop(0)
-            runs[-1] = [runs[-1][0], first[1] + round(360 / BIN), runs[-1][2] + first[2]]
-        return [(k0 * BIN, k1 * BIN, red) for k0, k1, red in runs]
+        return unwrapped(runs)
 
-    def free_end(self, vehicles):
-        """The free coupler end at the low-angle end of the vehicles: a few pixels inside the mark drawn there."""
-        return self.on_circle(vehicles[0][0] + math.degrees(6 / self.radius))
+    def free_end(self, s, vehicles):
+        """The free coupler end at the low-angle end of the vehicles: the middle of the triangle marking it
+        (dark grey, red when it is the current end)."""
+        x0, y0 = self.on_circle(vehicles[0][0] + math.degrees(12 / self.radius))
+        _, _, rows = s.pixels()
+        marks = {}
+        for y in range(y0 - 30, y0 + 31):
+            for x in range(x0 - 30, x0 + 31):
+                colour = rows[y][3 * x:3 * x + 3]
+                if colour in (MARK_GREY, MARK_RED):
+                    marks.setdefault(colour, []).append((x, y))
+        mark = max(marks.values(), key=len, default=[])
+        check(len(mark) > 50, f'the free coupler end is marked near {x0},{y0}')
+        return sum(x for x, _ in mark) // len(mark), sum(y for _, y in mark) // len(mark)
 
     def find_circle(self, s):
         """The ring of track: its centre and the radius of its middle line, in screen pixels."""
