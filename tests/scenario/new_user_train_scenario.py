@@ -187,6 +187,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
             s.click(*self.at_panel(BACK_BUTTON))
         before = self.vehicles(s)
         after = self.run_for(s, 1)
+        check(self.button_red(s) <= 50, 'the locomotive drives off the cars it left without crashing (its button stays black)')
         check(largest_gap(after) > 3, f'the locomotive parts from its cars ({before} -> {after})')
         loco = max(after, key=lambda run: run[2])
         check(loco[2] > 500 and loco not in before, f'the locomotive moves ({before} -> {after})')
