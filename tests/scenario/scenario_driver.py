@@ -536,3 +536,34 @@ def run_scenario(doc, run, failures=(ScenarioError,)):
         code = 1
     print(f'scenario took {time.monotonic() - started:.1f} s')
     return code
+
+
+def close_window(session, window):
+    """Asks a window to close as a window manager's close button does: a WM_DELETE_WINDOW message (there
+    is no window manager in a session, and xdotool's windowclose destroys the window instead)."""
+    import ctypes
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                    ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                    ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+
+    x11 = ctypes.CDLL('libX11.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(session.display.encode())
+    if not display:
+        raise ScenarioError(f'the X server {session.display} cannot be opened')
+    try:
+        event = ClientMessage(type=33, send_event=1, display=display, window=window.id, format=32,
+                              message_type=x11.XInternAtom(display, b'WM_PROTOCOLS', 0))
+        event.data[0] = x11.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+        x11.XSendEvent(display, window.id, 0, 0, ctypes.byref(event))  # ClientMessage = 33, no event mask
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
