@@ -192,7 +192,8 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         loco = max(after, key=lambda run: run[2])
         check(loco[2] > 500 and loco not in before, f'the locomotive moves ({before} -> {after})')
         cars = [run for run in after if run is not loco]
-        check(cars and all(any(abs(c[0] - b[0]) <= 2 * BIN and abs(c[1] - b[1]) <= 2 * BIN for b in before)
+        # The cars stay within where the coupled train stood (the locomotive's part of it is left free).
+        check(cars and all(any(b[0] - 2 * BIN <= c[0] and c[1] <= b[1] + 2 * BIN for b in before)
                            for c in cars), f'the cars stand ({before} -> {after})')
         self.shot(s, 'loco-alone')
 
