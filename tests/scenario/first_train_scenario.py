@@ -85,6 +85,8 @@ def black_box(picture, box, least=150):
 
 
 class FirstTrainScenario:
+    NAME = 'first-train'  # the start of every screenshot's and log's name
+
     def __init__(self, program, output):
         self.program, self.output = program, output
         self.work = tempfile.mkdtemp(prefix='kavro-first-train-')
@@ -93,24 +95,28 @@ class FirstTrainScenario:
         self.plan = os.path.join(self.work, 'first_train.olph')
         demo = os.path.join(os.path.dirname(os.path.abspath(program)), 'Samples', 'kavro_demo_h0.olph')
         shutil.copyfile(demo, self.plan)
+        self.prepare_output()
+
+    def prepare_output(self):
+        """No screenshot of an earlier run is left to be mistaken for this one's; a private desktop."""
         self.shots = 0
         self.step = 'starting'
-        os.makedirs(output, exist_ok=True)
-        for name in os.listdir(output):
-            if name.startswith('first-train-'):
-                os.remove(os.path.join(output, name))
+        os.makedirs(self.output, exist_ok=True)
+        for name in os.listdir(self.output):
+            if name.startswith(f'{self.NAME}-'):
+                os.remove(os.path.join(self.output, name))
         sd.PrivateDesktop(os.path.join(self.work, 'desktop'))
 
     # ---- helpers ----
 
     def shot(self, s, name):
         self.shots += 1
-        path = os.path.join(self.output, f'first-train-{self.shots:02d}-{name}.png')
+        path = os.path.join(self.output, f'{self.NAME}-{self.shots:02d}-{name}.png')
         sd.xwd_to_png(s._grab(), path)
         return path
 
     def start(self, s, arguments):
-        s.start_program(arguments, self.data, log_name=f'first-train-program-{self.shots:02d}.log')
+        s.start_program(arguments, self.data, log_name=f'{self.NAME}-program-{self.shots:02d}.log')
         placed = sd.place_main_window(s, WIDTH, HEIGHT)
         if not placed:
             raise Failure('the main window could not be placed')

@@ -81,36 +81,15 @@ def largest_gap(runs):
 
 
 class NewUserTrainScenario(ft.FirstTrainScenario):
+    NAME = 'new-user-train'
+
     def __init__(self, program, output):
         self.program, self.output = program, output
         self.work = tempfile.mkdtemp(prefix='kavro-new-user-train-')
         self.data = os.path.join(self.work, 'data')
         os.makedirs(self.data)
         self.plan = os.path.join(self.work, 'circle.olph')
-        self.shots = 0
-        self.step = 'starting'
-        os.makedirs(output, exist_ok=True)
-        for name in os.listdir(output):
-            if name.startswith('new-user-train-'):
-                os.remove(os.path.join(output, name))
-        sd.PrivateDesktop(os.path.join(self.work, 'desktop'))
-
-    def shot(self, s, name):
-        self.shots += 1
-        path = os.path.join(self.output, f'new-user-train-{self.shots:02d}-{name}.png')
-        sd.xwd_to_png(s._grab(), path)
-        return path
-
-    def start(self, s, arguments):
-        s.start_program(arguments, self.data, log_name=f'new-user-train-program-{self.shots:02d}.log')
-        placed = sd.place_main_window(s, WIDTH, HEIGHT)
-        if not placed:
-            raise Failure('the main window could not be placed')
-        s.move(WIDTH - 5, HEIGHT - 5)
-        s.wait_idle(timeout=15)
-        self.main = placed
-        s._xdotool('windowfocus', '--sync', self.main.id)
-        return placed
+        self.prepare_output()
 
     def run(self):
         try:
