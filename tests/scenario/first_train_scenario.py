@@ -170,10 +170,7 @@ class FirstTrainScenario:
         try:
             with sd.Session(self.program, self.output, WIDTH, HEIGHT) as s:
                 try:
-                    before = self.plan_text(self.plan)
-                    self.first_run(s)
-                    self.second_run(s)
-                    self.compare(before, self.plan_text(self.plan))
+                    self.stages(s)
                 except (Failure, sd.ScenarioError):
                     # The screen as the step that did not come true left it.
                     if s.program_running():
@@ -183,6 +180,13 @@ class FirstTrainScenario:
         finally:
             shutil.rmtree(self.work, ignore_errors=True)
         return 0
+
+    def stages(self, s):
+        """The user's steps, and what the saved file then holds."""
+        before = self.plan_text(self.plan)
+        self.first_run(s)
+        self.second_run(s)
+        self.compare(before, self.plan_text(self.plan))
 
     def first_run(self, s):
         self.start(s, [self.plan])

@@ -23,8 +23,6 @@ locomotive's body; the train control panel is found as in the first-train scenar
 
 import math
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -91,20 +89,9 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         self.plan = os.path.join(self.work, 'circle.olph')
         self.prepare_output()
 
-    def run(self):
-        try:
-            with sd.Session(self.program, self.output, WIDTH, HEIGHT) as s:
-                try:
-                    self.first_run(s)
-                    self.second_run(s)
-                except (Failure, sd.ScenarioError):
-                    if s.program_running():
-                        self.shot(s, 'stopped')
-                    print(f'stopped at: {self.step}', flush=True)
-                    raise
-        finally:
-            shutil.rmtree(self.work, ignore_errors=True)
-        return 0
+    def stages(self, s):
+        self.first_run(s)
+        self.second_run(s)
 
     def other_windows(self, s):
         return [w for w in s.windows() if 'Kavroplan' not in w.name and (w.width, w.height) != (WIDTH, HEIGHT)]
