@@ -104,6 +104,16 @@ protected:
         DecipherPlanBody(lines, true);
         return lines;
     }
+    /** Opens plan records (the body between the version lines and "TLES=1") written by hand as a plan
+     *  file, "opened.olph" in the test's folder. */
+    TPlanReadResult OpenPlanBody(const QString &body)
+    {
+        const QString path = PathOf(QStringLiteral("opened.olph"));
+        WriteBytes(path, (QStringLiteral("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n") + body +
+                          QStringLiteral("\r\nTLES=1\r\n\r\n# DRELM EOF\r\n"))
+                             .toUtf8());
+        return LoadPlanFromFile(*Plan, path, false);
+    }
     /** Saves the plan (as train-running mode writes it when asked) and checks that the save succeeded. */
     void Save(const QString &path, bool trainRunningMode = false)
     {
@@ -115,5 +125,8 @@ protected:
     std::unique_ptr<TRailway> Plan;
     QTemporaryDir Dir;
 };
+
+/** The metrics line of an H0 test piece in a hand-written plan body. */
+const QString TestMetricsLine = QStringLiteral("  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|Test Brand|H0|0|0\r\n");
 
 } // namespace PlanFileTest

@@ -14,18 +14,8 @@ namespace PlanReopenTest {
 
 using namespace PlanFileTest;
 
-const QString Head = QStringLiteral("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n");
-const QString MetricsLine = QStringLiteral("  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|Test Brand|H0|0|0\r\n");
-
 class TPlanReopenTest : public TPlanFileTest {
 protected:
-    // Opens plan text (the body between the version lines and "TLES=1") as a plan file.
-    TPlanReadResult Open(const QString &body)
-    {
-        const QString path = PathOf(QStringLiteral("opened.olph"));
-        WriteBytes(path, (Head + body + QStringLiteral("\r\nTLES=1\r\n\r\n# DRELM EOF\r\n")).toUtf8());
-        return LoadPlanFromFile(*Plan, path, false);
-    }
     // Saves the plan, opens the saved file in a fresh plan (which becomes the plan) and saves that: the
     // two files must be the same and the second open must show nothing.
     void ExpectReopensToItself()
@@ -60,7 +50,7 @@ TEST_F(TPlanReopenTest, TagsInsideAHintAreOnlyItsText)
     for (const char *hint : hints) {
         SCOPED_TRACE(hint);
         Plan = std::make_unique<TRailway>();
-        const TPlanReadResult read = Open(QStringLiteral("!ObjDefs:\r\nTRailAccessory|||||||||||||||||||||||||[HINT=\"") +
+        const TPlanReadResult read = OpenPlanBody(QStringLiteral("!ObjDefs:\r\nTRailAccessory|||||||||||||||||||||||||[HINT=\"") +
                                           QLatin1String(hint) + QStringLiteral("\"][VD=12]\r\n"));
         ASSERT_TRUE(read.Ok) << read.Error.toStdString();
         const TRailAccessory *record = FirstAccessory();
@@ -107,9 +97,9 @@ TEST_F(TPlanReopenTest, TagValuesAreWrittenSoThatTheyReadBack)
 TEST_F(TPlanReopenTest, NumbersBeyondTheirFieldsRangeRefuseThePlan)
 {
     const QString bodies[] = {
-        QStringLiteral("TRampRail|||9|4|3|SR=3;7E77\r\n") + MetricsLine + QStringLiteral("  SP|0|0|0|0\r\n"),
-        QStringLiteral("TRampRail|||9|4|3|CR=300;15;1;-1E39\r\n") + MetricsLine + QStringLiteral("  SP|0|0|0|0\r\n"),
-        QStringLiteral("TRailContainer|C|1|1|d|1E39\r\n  RCdata|0|0|0|2|0|1|TStraightRail|||100\r\n") + MetricsLine +
+        QStringLiteral("TRampRail|||9|4|3|SR=3;7E77\r\n") + TestMetricsLine + QStringLiteral("  SP|0|0|0|0\r\n"),
+        QStringLiteral("TRampRail|||9|4|3|CR=300;15;1;-1E39\r\n") + TestMetricsLine + QStringLiteral("  SP|0|0|0|0\r\n"),
+        QStringLiteral("TRailContainer|C|1|1|d|1E39\r\n  RCdata|0|0|0|2|0|1|TStraightRail|||100\r\n") + TestMetricsLine +
             QStringLiteral("  SP|0|0|0|0\r\n"),
         QStringLiteral("TFigVCylinder||||1;2|1E39|0|5|0|0\r\n"),
     };
@@ -117,14 +107,14 @@ TEST_F(TPlanReopenTest, NumbersBeyondTheirFieldsRangeRefuseThePlan)
         SCOPED_TRACE(body.toStdString());
         Plan = std::make_unique<TRailway>();
         Box.Shown.clear();
-        Open(body);
+        OpenPlanBody(body);
         EXPECT_EQ(Plan->RailCount(), 0);
         EXPECT_EQ(Plan->FigureCount(), 0);
         EXPECT_EQ(Box.LastMessage(), QStringLiteral("Wrong file format."));
     }
     // At the edge of the range the value is kept.
     Plan = std::make_unique<TRailway>();
-    ASSERT_TRUE(Open(QStringLiteral("TRampRail|||9|4|1|SR=3;3.4E38\r\n") + MetricsLine + QStringLiteral("  SP|0|0|0|0\r\n")).Ok);
+    ASSERT_TRUE(OpenPlanBody(QStringLiteral("TRampRail|||9|4|1|SR=3;3.4E38\r\n") + TestMetricsLine + QStringLiteral("  SP|0|0|0|0\r\n")).Ok);
     ASSERT_EQ(Plan->RailCount(), 1);
 }
 
@@ -152,11 +142,11 @@ TEST_F(TPlanReopenTest, RisesThatAreNoFiniteNumberAreWrittenAsNought)
 // piece's metrics line that follows the parts.
 TEST_F(TPlanReopenTest, PartsKeepTheirOwnMetricsUnderTheCompoundPiecesLine)
 {
-    ASSERT_TRUE(Open(QStringLiteral("TRailContainer|Pair|7|2|two parts\r\n"
+    ASSERT_TRUE(OpenPlanBody(QStringLiteral("TRailContainer|Pair|7|2|two parts\r\n"
                                     "  RCdata|0|0|0|2|1|2|TStraightRail|||200\r\n"
                                     "    RCprop|RM|12|87|0.5|1.5|20|1|2|0|Other|TT|0|0\r\n"
                                     "  RCdata|0|0|0|2|-1|3|TCurvedRail|||600|15|0\r\n") +
-                     MetricsLine + QStringLiteral("  SP|0|0|0|0\r\n"))
+                     TestMetricsLine + QStringLiteral("  SP|0|0|0|0\r\n"))
                     .Ok);
     ASSERT_EQ(Plan->RailCount(), 1);
     {

@@ -15,18 +15,8 @@ namespace PlanResaveTest {
 
 using namespace PlanFileTest;
 
-const QString Head = QStringLiteral("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n");
-const QString MetricsLine = QStringLiteral("  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|Test Brand|H0|0|0\r\n");
-
 class TPlanResaveTest : public TPlanFileTest {
 protected:
-    // Opens plan text (the records between the version lines and "TLES=1") as a plan file.
-    TPlanReadResult Open(const QString &body)
-    {
-        const QString path = PathOf(QStringLiteral("opened.olph"));
-        WriteBytes(path, (Head + body + QStringLiteral("TLES=1\r\n\r\n# DRELM EOF\r\n")).toUtf8());
-        return LoadPlanFromFile(*Plan, path, false);
-    }
     // Saves the plan as `a`, opens that in a fresh plan (which becomes the plan), expecting no message,
     // and saves it as `b`.
     void SaveOpenSave(const QString &a, const QString &b)
@@ -52,11 +42,11 @@ TEST_F(TPlanResaveTest, FlexibleLinesThatDeclareSectionsTheyDoNotGiveAreLeftOutA
 {
     const QString flex = QStringLiteral("TFlexRail||0|0|0|1");
     const QString ramp = QStringLiteral("TRampRail|R|H0-RA|999999|1|4");
-    const TPlanReadResult read = Open(
-        QStringLiteral("TStraightRail|G1|1|100\r\n") + MetricsLine + QStringLiteral("  SP|0|0|0|0\r\n\r\n") + flex +
-        QStringLiteral("\r\n") + MetricsLine + QStringLiteral("  SP|100|0|0|0\r\n  RC|0000FF\r\n\r\n") + ramp +
-        QStringLiteral("\r\n") + MetricsLine + QStringLiteral("  SP|200|0|0|0\r\n\r\n") +
-        QStringLiteral("TFlexRail|F|2|500|300|2|S=100|C=360;15;1\r\n") + MetricsLine + QStringLiteral("  SP|300|0|0|0\r\n\r\n"));
+    const TPlanReadResult read = OpenPlanBody(
+        QStringLiteral("TStraightRail|G1|1|100\r\n") + TestMetricsLine + QStringLiteral("  SP|0|0|0|0\r\n\r\n") + flex +
+        QStringLiteral("\r\n") + TestMetricsLine + QStringLiteral("  SP|100|0|0|0\r\n  RC|0000FF\r\n\r\n") + ramp +
+        QStringLiteral("\r\n") + TestMetricsLine + QStringLiteral("  SP|200|0|0|0\r\n\r\n") +
+        QStringLiteral("TFlexRail|F|2|500|300|2|S=100|C=360;15;1\r\n") + TestMetricsLine + QStringLiteral("  SP|300|0|0|0\r\n\r\n"));
     ASSERT_TRUE(read.Ok) << read.Error.toStdString();
     ASSERT_EQ(Plan->RailCount(), 2);
     EXPECT_EQ(Plan->ReadRail(0).Name, QStringLiteral("G1"));
@@ -84,7 +74,7 @@ TEST_F(TPlanResaveTest, TheWarningNamesAFewDamagedLinesShortened)
     for (int i = 0; i < 7; ++i)
         body += QStringLiteral("TFlexRail|F%1\u2028x|1|500|300|3|S=10\r\n\r\n").arg(i);
     body += QStringLiteral("TRampRail|") + QString(200, QLatin1Char('n')) + QStringLiteral("|1|9|9|2\r\n\r\n");
-    ASSERT_TRUE(Open(body).Ok);
+    ASSERT_TRUE(OpenPlanBody(body).Ok);
     EXPECT_EQ(Plan->RailCount(), 0);
     ASSERT_EQ(Box.Shown.size(), 1u);
     const QString message = Box.Shown[0].Message;
