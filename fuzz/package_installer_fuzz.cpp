@@ -28,7 +28,7 @@
 #include "foundation/message_box.h"
 #include "platform/crypto.h"
 #include "platform/signing.h"
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 
 namespace PackageInstallerFuzz {
 

@@ -13,6 +13,8 @@ Order, bottom-up:
   (mainwindow/ui so reaches everything below app).
 - No include path has a ".." part; an include names its file from the source root (a bare name is the
   including file's own folder).
+- A file of a sealed sub-folder (simulation/packages/) includes of its own folder only that sub-folder: the
+  extension packages use none of the trains' code, so that they can move lower without untangling.
 - Product folders never include tests/, bench/, fuzz/ or tools/.
 - app/ may include any product folder; tests, benches, fuzz targets and tools are not checked.
 The same order is built into the CMake libraries (one per folder, each linked only to the ones below it).
@@ -27,6 +29,7 @@ ORDER = ["platform", "foundation", "icons", "track", "switchwork", "figures", "l
 RANK = {name: i for i, name in enumerate(ORDER)}
 NOT_PRODUCT = {"tests", "bench", "fuzz", "tools"}
 WIDGET_MODULES = {"QtWidgets", "QtPrintSupport", "QtOpenGLWidgets"}
+SEALED = ["simulation/packages"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
@@ -62,6 +65,10 @@ def verdict(rel, quote, target, exists=lambda path: False):
     if folder == "app":
         return None
     target_ui = "ui" in parts[1:-1]
+    for sealed in SEALED:
+        inside = sealed.split("/")
+        if rel.split("/")[:len(inside)] == inside and top == inside[0] and parts[:len(inside)] != inside:
+            return f"{top}/ outside the sealed {sealed}/"
     if RANK[top] > RANK[folder]:
         return f"a folder above {folder}/" + ("ui/" if in_ui else "")
     if target_ui and not in_ui:

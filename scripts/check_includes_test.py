@@ -65,6 +65,15 @@ CASES = [
     ("mainwindow/ui/main_window.cpp", '#include "viewer3d/ui/viewer_window.h"', PASS),
     ("mainwindow/ui/main_window.cpp", '#include "app/start.h"', FAIL),
     ("app/main.cpp", '#include "mainwindow/ui/main_window.h"', PASS),
+    # the extension packages use nothing else of simulation/; the rest of simulation/ may use them
+    ("simulation/packages/package_reader.cpp", '#include "simulation/packages/package_places.h"', PASS),
+    ("simulation/packages/package_reader.cpp", '#include "package_places.h"', PASS),
+    ("simulation/packages/package_reader.cpp", '#include "platform/signing.h"', PASS),
+    ("simulation/packages/package_reader.cpp", '#include "simulation/module_file.h"', FAIL),
+    ("simulation/packages/package_reader.cpp", '#include "simulation/ui/train_driving.h"', FAIL),
+    ("simulation/packages/package_reader.cpp", '#include "editing/editor.h"', FAIL),
+    ("simulation/train_run.cpp", '#include "simulation/packages/package_installer.h"', PASS),
+    ("simulation/ui/train_driving.cpp", '#include "simulation/packages/package_installer.h"', PASS),
     # the program never includes test, bench, fuzz or tool sources
     ("layout/railway.cpp", '#include "tests/test_support.h"', FAIL),
     ("mainwindow/ui/main_window.cpp", '#include "bench/bench_plans.h"', FAIL),
@@ -77,7 +86,7 @@ CASES = [
 ]
 
 # Files that exist for the cases that resolve a bare name beside the including file.
-EXISTING = {"layout/ui/ruler_window.h"}
+EXISTING = {"layout/ui/ruler_window.h", "simulation/packages/package_places.h"}
 
 
 class IncludeRules(unittest.TestCase):

@@ -23,7 +23,7 @@
 
 #include "platform/crypto.h"
 #include "platform/signing.h"
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 
 namespace package_packer {
 

@@ -16,7 +16,7 @@
 #include "mainwindow/ui/program_startup.h"
 #include "platform/paths.h"
 #include "simulation/module_file.h"
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 #include "track/straight_rail.h"
 
 namespace PackageModeTest {

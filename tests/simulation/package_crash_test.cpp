@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/translation.h"
-#include "simulation/package_journal.h"
+#include "simulation/packages/package_journal.h"
 #include "tests/simulation/package_fixture.h"
 
 namespace PackageCrashTest {

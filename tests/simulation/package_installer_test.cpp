@@ -21,7 +21,7 @@
 #include "platform/crypto.h"
 #include "platform/signing.h"
 #include "simulation/module_file.h"
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 #include "tests/scripted_message_box.h"
 #include "tests/simulation/package_fixture.h"
 

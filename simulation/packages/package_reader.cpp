@@ -1,7 +1,7 @@
 /** @file package_reader.cpp Reading a package: its bytes are cut into lines and sections as byte ranges,
  *  never copied as a whole, so that the largest package costs little more than itself and the files it
  *  carries. The text the installer reads is exactly the text the signature covers. */
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "foundation/translation.h"
 #include "platform/crypto.h"
 #include "platform/signing.h"
-#include "simulation/package_places.h"
+#include "simulation/packages/package_places.h"
 
 namespace PackageReaderImpl {
 

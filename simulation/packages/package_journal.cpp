@@ -1,4 +1,4 @@
-#include "simulation/package_journal.h"
+#include "simulation/packages/package_journal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,7 +17,7 @@
 
 #include "foundation/message_box.h"
 #include "platform/paths.h"
-#include "simulation/package_places.h"
+#include "simulation/packages/package_places.h"
 
 namespace PackageJournalImpl {
 

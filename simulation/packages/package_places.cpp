@@ -1,4 +1,4 @@
-#include "simulation/package_places.h"
+#include "simulation/packages/package_places.h"
 
 #include <cerrno>
 
@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QStringView>
 
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 
 namespace PackagePlacesImpl {
 

@@ -1,6 +1,6 @@
 /** @file package_installer.cpp Installing a package: the trusted keys, the questions, the writing as one
  *  transaction and the result. Reading lives in package_reader.cpp, the transaction in package_journal.cpp. */
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@
 #include "platform/config.h"
 #include "platform/paths.h"
 #include "platform/signing.h"
-#include "simulation/package_journal.h"
-#include "simulation/package_places.h"
+#include "simulation/packages/package_journal.h"
+#include "simulation/packages/package_places.h"
 
 namespace PackageInstallerImpl {
 

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "simulation/package_installer.h"
+#include "simulation/packages/package_installer.h"
 
 /** The name of the journal in the data folder. */
 inline constexpr const char *PackageJournalName = "package_install.journal";
