@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace PackageInstallerFuzz;
     const QString package = Root->path() + QStringLiteral("/input.drpem");
     WriteFile(package, QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
-    InstallExtensionPackage(package, *Environment);
+    InstallPackageFile(package, *Environment, ShowMessageExWithCheckBox);
     CheckHome();
     if (Listing() != *Start)
         MakeHome();

@@ -29,7 +29,7 @@
 #include "mainwindow/ui/train_mode.h"
 #include "simulation/train_running.h"
 #include "mainwindow/ui/settings_wiring.h"
-#include "simulation/packages/package_installer.h"
+#include "simulation/ui/package_install.h"
 #include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"

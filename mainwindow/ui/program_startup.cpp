@@ -41,7 +41,7 @@
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/view3d_command.h"
 #include "platform/paths.h"
-#include "simulation/packages/package_installer.h"
+#include "simulation/ui/package_install.h"
 #include "simulation/ui/scale_dialog.h"
 #include "simulation/ui/vrs_dialog.h"
 #include "viewer3d/ui/viewer_window.h"

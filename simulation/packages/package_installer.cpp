@@ -8,10 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/startup_state.h"
-#include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "platform/config.h"
 #include "platform/paths.h"
@@ -24,13 +22,18 @@ namespace PackageInstallerImpl {
 const QString ProductTitle = QStringLiteral("Kavroplan");
 const char *const BuiltInTrustedKeys[] = {nullptr}; // none until the project signs packages
 
-void ShowError(const QString &text)
+// A box that stops the installation.
+TMessageRequest ErrorBox(const QString &text)
 {
-    ShowMessageEx(text, TMsgDlgType::mtError, mbOKOnly);
+    TMessageRequest request;
+    request.Message = text;
+    request.Type = TMsgDlgType::mtError;
+    return request;
 }
 
 // A question with the installer's title; a question that warns has No as the button Return presses.
-int Ask(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int iconIndex, bool warns)
+int Ask(const TPackageAsk &ask, const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int iconIndex,
+        bool warns)
 {
     TMessageRequest request;
     request.Message = text;
@@ -40,12 +43,12 @@ int Ask(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int iconI
     request.IconIndex = iconIndex;
     if (warns)
         request.DefaultButton = TMsgDlgBtn::mbNo;
-    return ShowMessageExWithCheckBox(request);
+    return ask(request);
 }
 
 // The questions before installing; true when the user goes on. The signature's state comes first, where
 // nothing from the package can push it out of sight; the names follow, quoted by the query texts.
-bool AskUser(const TPackageContents &contents)
+bool AskUser(const TPackageContents &contents, const TPackageAsk &ask)
 {
     const TPackageFile &main = contents.Files.front();
     const bool update = main.Exists;
@@ -59,16 +62,16 @@ bool AskUser(const TPackageContents &contents)
     if (contents.Signature == TPackageSignature::Valid) {
         const QString question = TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {contents.Signer}) +
                                  QStringLiteral("\n\n") + query;
-        const int answer = Ask(question, TMsgDlgType::mtConfirmation, mbYesNo, 0, false);
+        const int answer = Ask(ask, question, TMsgDlgType::mtConfirmation, mbYesNo, 0, false);
         return answer == mrYes || answer == mrOk;
     }
     const QString question = Translate(QStringLiteral("$MOD_SignatureMissing")) + QStringLiteral("\n\n") + query;
-    const int answer = Ask(question, TMsgDlgType::mtWarning, mbYesNo, -1, true);
+    const int answer = Ask(ask, question, TMsgDlgType::mtWarning, mbYesNo, -1, true);
     if (answer != mrYes && answer != mrOk)
         return false;
     const QString warning = QStringLiteral(" ") + TranslateFormat(QStringLiteral("$MOD_SignatureWarning"),
                                                                   {QStringLiteral("\n"), QStringLiteral("\n\n")});
-    return Ask(warning, TMsgDlgType::mtWarning, mbYesNoCancel, -1, true) == mrYes;
+    return Ask(ask, warning, TMsgDlgType::mtWarning, mbYesNoCancel, -1, true) == mrYes;
 }
 
 QString ResultText(const TPackageContents &contents, const TPackageEnvironment &environment)
@@ -137,53 +140,48 @@ TPackageEnvironment ProgramPackageEnvironment()
     return environment;
 }
 
-bool InstallExtensionPackage(const QString &fileName, const TPackageEnvironment &environment)
+TPackageInstallation InstallPackageFile(const QString &fileName, const TPackageEnvironment &environment,
+                                        const TPackageAsk &ask)
 {
     using namespace PackageInstallerImpl;
+    const auto stop = [](const QString &text) { return TPackageInstallation{false, ErrorBox(text)}; };
     // What an interrupted installation left is put in order before anything is looked at.
     const QString earlier = RecoverPackageInstallation(environment);
-    if (!earlier.isEmpty()) {
-        ShowError(earlier);
-        return false;
-    }
+    if (!earlier.isEmpty())
+        return stop(earlier);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(file.errorString());
-        return false;
-    }
-    if (file.size() > PackageMaxBytes) {
-        ShowError(Translate(QStringLiteral("$MOD_BadFile")));
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return stop(file.errorString());
+    if (file.size() > PackageMaxBytes)
+        return stop(Translate(QStringLiteral("$MOD_BadFile")));
     // Reads what the file holds (a file grown since is cut one byte over the limit, which the reader refuses).
     QByteArray bytes = file.read(std::min<int64_t>(file.size(), PackageMaxBytes) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        ShowError(file.errorString());
-        return false;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return stop(file.errorString());
     file.close();
 
     const TPackageReading reading = ReadPackage(bytes, environment);
     // The files are decoded: the package's own bytes are not needed any more.
     bytes = QByteArray();
-    if (!reading.Contents) {
-        ShowError(reading.Error);
-        return false;
-    }
+    if (!reading.Contents)
+        return stop(reading.Error);
     const TPackageContents &contents = *reading.Contents;
     // Everything that can refuse the package is checked before the user is asked.
     if (contents.MinReqVer > PackageProgramVersion) {
         const QString pattern = Translate(QStringLiteral("$MOD_NewVerNeeded")) + QStringLiteral("\n\n") +
                                 Translate(QStringLiteral("$MOD_GetNewVerFrom"));
         const QString shop = ConfigText(QStringLiteral("ShopUrl"), QStringLiteral("https://kavroplan.example/shop/"));
-        ShowMessageEx(FormatDelphi(pattern, {ProductTitle, shop}), TMsgDlgType::mtError, mbOKOnly);
-        return false;
+        return stop(FormatDelphi(pattern, {ProductTitle, shop}));
     }
-    if (!environment.RefusedKeys.isEmpty())
-        ShowMessageEx(environment.RefusedKeys.join(QLatin1Char('\n')), TMsgDlgType::mtWarning, mbOKOnly, 0, 0,
-                      PackageInstallerTitle());
-    if (!AskUser(contents))
-        return false;
+    if (!environment.RefusedKeys.isEmpty()) {
+        TMessageRequest refused;
+        refused.Message = environment.RefusedKeys.join(QLatin1Char('\n'));
+        refused.Type = TMsgDlgType::mtWarning;
+        refused.Caption = PackageInstallerTitle();
+        ask(refused);
+    }
+    if (!AskUser(contents, ask))
+        return {};
 
     try {
         WritePackageFiles(contents.Files, environment);
@@ -192,17 +190,12 @@ bool InstallExtensionPackage(const QString &fileName, const TPackageEnvironment 
         const QString text =
             main.Exists ? TranslateFormat(QStringLiteral("$MOD_UpdateError"), {main.Location.back()})
                         : TranslateFormat(QStringLiteral("$MOD_InstallError"), {QFileInfo(fileName).fileName()});
-        ShowError(text + QStringLiteral("\n\n(") + QString::fromLocal8Bit(error.what()) + QStringLiteral(")"));
-        return false;
+        return stop(text + QStringLiteral("\n\n(") + QString::fromLocal8Bit(error.what()) + QStringLiteral(")"));
     }
 
-    bool checked = false;
-    MessageDlgWithCheckBox(PackageInstallerTitle(), ResultText(contents, environment), QString(), QString(), QString(),
-                           TMsgDlgType::mtInformation, mbOKOnly, checked, 1);
-    return true;
-}
-
-bool InstallExtensionPackage(const QString &fileName)
-{
-    return InstallExtensionPackage(fileName, ProgramPackageEnvironment());
+    TMessageRequest result;
+    result.Message = ResultText(contents, environment);
+    result.Caption = PackageInstallerTitle();
+    result.IconIndex = 1;
+    return {true, result};
 }

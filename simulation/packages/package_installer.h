@@ -5,8 +5,9 @@
  *  and only then writes, as one journalled transaction: every file or none, also across a crash or a power
  *  loss (the next start or the next installation finishes or undoes what the journal records). Files land
  *  only in the data folder's "ext" and "lib" siblings or in a sub-folder of the data folder, never through
- *  a link, never in the program folder, mode 0644; nothing is executed. Model code: questions and results
- *  go through the message box. */
+ *  a link, never in the program folder, mode 0644; nothing is executed. Model code: the questions go to a
+ *  callback the caller gives, the closing box (the result or what stopped the installation) is returned,
+ *  and the caller's window shows both. */
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include "foundation/message_box.h"
 
 /** The first line of every package. */
 inline const QString PackageHeaderLine = QStringLiteral("# Kavroplan Extension Package");
@@ -141,19 +144,31 @@ struct TPackageReading {
  *  Nothing is written. */
 TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &environment);
 
+/** Shows a box the installer needs before it goes on (a notice or a question) and returns the modal result
+ *  of the pressed button; the caller's window shows it. */
+using TPackageAsk = std::function<int(TMessageRequest &request)>;
+
+/** The end of an installation: whether every file was written, and the box the caller shows last (the
+ *  result, or the error that stopped the installation); none when the user declined a question. */
+struct TPackageInstallation {
+    bool Installed = false;
+    std::optional<TMessageRequest> Message;
+};
+
 /** Installs a package file: finishes or undoes an interrupted installation first, reads and checks the
- *  package, asks the user, writes every file or none and reports the result; every stop shows its message.
- *  @return true when every file was written and the result shown */
-bool InstallExtensionPackage(const QString &fileName, const TPackageEnvironment &environment);
-/** The same in the program's environment. */
-bool InstallExtensionPackage(const QString &fileName);
+ *  package, shows the refused trusted keys and asks the questions through `ask`, and writes every file or
+ *  none. Shows nothing itself.
+ *  @return whether every file was written, and the result or the error to show */
+TPackageInstallation InstallPackageFile(const QString &fileName, const TPackageEnvironment &environment,
+                                        const TPackageAsk &ask);
 
 /** Finishes or undoes what an installation that was interrupted (a crash, a power loss) left, as its
  *  journal in the data folder records, and removes every file it had staged or replaced.
  *  @return an empty text when nothing was left or all is in order again, else what could not be put back */
 QString RecoverPackageInstallation(const TPackageEnvironment &environment);
-/** The same in the program's environment, at start-up: what cannot be put back is shown in an error box. */
-void RecoverExtensionPackages();
+/** The same in the program's environment, at start-up.
+ *  @return the error box to show when something could not be put back, else none */
+std::optional<TMessageRequest> RecoverProgramPackages();
 
 // ---- making packages (the packer and tests) ----------------------------------------------------------
 

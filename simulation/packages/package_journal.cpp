@@ -15,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-#include "foundation/message_box.h"
 #include "platform/paths.h"
 #include "simulation/packages/package_places.h"
 
@@ -579,14 +578,17 @@ QString RecoverPackageInstallation(const TPackageEnvironment &environment)
     return RecoverLocked(lock, environment).join(QLatin1Char('\n'));
 }
 
-void RecoverExtensionPackages()
+std::optional<TMessageRequest> RecoverProgramPackages()
 {
     // Only the folders matter here: the trusted keys are not read at every start.
     TPackageEnvironment environment;
     environment.DataFolder = DataFolder();
     environment.ProgramFolder = ProgramFolder();
     const QString left = RecoverPackageInstallation(environment);
-    if (!left.isEmpty())
-        ShowMessageEx(QStringLiteral("An interrupted installation of an extension package could not be put in order.\n\n") + left,
-                      TMsgDlgType::mtError, mbOKOnly);
+    if (left.isEmpty())
+        return std::nullopt;
+    TMessageRequest box;
+    box.Message = QStringLiteral("An interrupted installation of an extension package could not be put in order.\n\n") + left;
+    box.Type = TMsgDlgType::mtError;
+    return box;
 }

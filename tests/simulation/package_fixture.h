@@ -132,12 +132,16 @@ public:
         return listing;
     }
 
-    /** Writes the package into a file of the test folder and installs it. */
+    /** Writes the package into a file of the test folder and installs it as the windows do: the questions
+     *  and then the box the installer returns in the scripted message box. */
     bool Install(const QByteArray &package, const QString &name = QStringLiteral("pack.drpem"))
     {
         const QString path = Root.path() + QLatin1Char('/') + name;
         Write(path, package);
-        return InstallExtensionPackage(path, Environment);
+        TPackageInstallation done = InstallPackageFile(path, Environment, ShowMessageExWithCheckBox);
+        if (done.Message)
+            ShowMessageExWithCheckBox(*done.Message);
+        return done.Installed;
     }
 
     QStringList Messages() const

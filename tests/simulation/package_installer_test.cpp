@@ -2,6 +2,7 @@
 // install after the right questions, all files or none.
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include <QDir>
@@ -344,6 +345,56 @@ TEST_F(TInstallerTest, TheRestartNoteOnlyWhenAnotherCopyRuns)
         Box.Shown.clear();
         ASSERT_TRUE(Install(Plain(Main())));
         EXPECT_EQ(Box.LastMessage().endsWith(QStringLiteral("\n\n") + Translate(QStringLiteral("$MOD_RestartRequired"))), another);
+    }
+}
+
+// The installer shows no box itself: it asks through the caller's callback and hands back the box that
+// ends the installation, which the caller's window shows.
+TEST_F(TInstallerTest, TheInstallerAsksThroughItsCallerAndReturnsTheLastBox)
+{
+    struct TCase {
+        const char *Name;
+        QByteArray Package;
+        std::vector<int> Answers;            // the callback's answers, in order
+        size_t Asked;                        // boxes that went through the callback
+        bool Installed;
+        std::optional<TMsgDlgType> Returned; // the returned box's type, none: no box
+    };
+    const std::vector<TCase> cases = {
+        {"signed, Yes", Plain(Main()), {mrYes}, 1, true, TMsgDlgType::mtInformation},
+        {"unsigned, Yes twice", BuildPackage(QStringLiteral("Trains"), 0, Main(), {}), {mrYes, mrYes}, 2, true,
+         TMsgDlgType::mtInformation},
+        {"unsigned, Cancel at the warning", BuildPackage(QStringLiteral("Trains"), 0, Main(), {}), {mrYes, mrCancel}, 2,
+         false, std::nullopt},
+        {"signed, No", Plain(Main()), {mrNo}, 1, false, std::nullopt},
+        {"not a package", "not a package\r\n", {}, 0, false, TMsgDlgType::mtError},
+        {"a newer program needed", Signed(BuildPackage(QStringLiteral("Trains"), PackageProgramVersion + 1, Main(), {})), {}, 0,
+         false, TMsgDlgType::mtError},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Ext + QStringLiteral("trains.ext"));
+        Box.Shown.clear();
+        const QString path = Root.path() + QStringLiteral("/asked.drpem");
+        Write(path, c.Package);
+        std::vector<TMessageRequest> asked;
+        const TPackageInstallation done = InstallPackageFile(path, Environment, [&](TMessageRequest &request) {
+            asked.push_back(request);
+            return asked.size() <= c.Answers.size() ? c.Answers[asked.size() - 1] : mrCancel;
+        });
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        EXPECT_EQ(asked.size(), c.Asked);
+        EXPECT_EQ(done.Installed, c.Installed);
+        EXPECT_EQ(QFile::exists(Ext + QStringLiteral("trains.ext")), c.Installed);
+        ASSERT_EQ(done.Message.has_value(), c.Returned.has_value());
+        if (done.Message) {
+            EXPECT_EQ(done.Message->Type, *c.Returned);
+            EXPECT_EQ(done.Message->Buttons, mbOKOnly);
+        }
+        if (done.Installed) {
+            EXPECT_EQ(done.Message->Caption, PackageInstallerTitle());
+            EXPECT_EQ(done.Message->Message, TranslateFormat(QStringLiteral("$MOD_PackInstalled"), {QStringLiteral("Trains")}));
+        }
     }
 }
 
