@@ -158,4 +158,78 @@ TEST_F(TGeneratorSessionTest, HelixDialogShowsItsReadoutsAndBuilds)
     EXPECT_EQ(plan.RailCount(), 1);
 }
 
+// A refused entry names the box to correct: after the message the dialog's focus is there, whichever box
+// had it before.
+TEST_F(TGeneratorSessionTest, RefusedEntriesPutTheFocusOnTheBoxToCorrect)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    Millimetres();
+    const TRail *flex = SelectH0(QStringLiteral("Flexible track"));
+    ASSERT_NE(flex, nullptr);
+    TRailway &plan = main.Railway();
+    StraightWithFreeEnd(plan, *flex);
+
+    enum TEasementBox { TransitionBox, RadiusBox, AngleBox };
+    const struct {
+        int Transition;
+        const char *Radius, *Angle;
+        TEasementBox Focus;
+    } easements[] = {
+        {-1, "500", "30", TransitionBox}, {0, "", "30", RadiusBox}, {0, "wide", "30", RadiusBox},
+        {0, "500", "", AngleBox},         {0, "500", "steep", AngleBox},
+    };
+    auto *easement = EasementDialog(main);
+    ASSERT_NE(easement, nullptr);
+    for (const auto &c : easements) {
+        QWidget *focused = nullptr;
+        QTimer::singleShot(0, easement, [&] {
+            easement->CB_TransitionType->setCurrentIndex(c.Transition);
+            easement->E_R1_dntr_->setText(QString::fromLatin1(c.Radius));
+            easement->E_Angle_dntr_->setText(QString::fromLatin1(c.Angle));
+            easement->RB_ToRight->setFocus();
+            easement->B_Create->click();
+            focused = easement->focusWidget();
+            easement->B_Cancel_dntr_->click();
+        });
+        Box.Shown.clear();
+        main.Action(QStringLiteral("Easement_dntr_"))->trigger();
+        EXPECT_EQ(Box.Shown.size(), 1u) << c.Radius << " " << c.Angle;
+        const QWidget *boxes[] = {easement->CB_TransitionType, easement->E_R1_dntr_, easement->E_Angle_dntr_};
+        EXPECT_EQ(focused, boxes[c.Focus]) << c.Radius << " " << c.Angle;
+    }
+
+    // On flexible track the radius is the user's to enter.
+    const struct {
+        const char *Turns, *Radius, *Height;
+        QLineEdit *TForm_Helix::*Focus;
+    } helices[] = {
+        {"", "420", "95", &TForm_Helix::E_Turns_dntr_},
+        {"-1", "420", "95", &TForm_Helix::E_Turns_dntr_},
+        {"1", "", "95", &TForm_Helix::E_Radius_dntr_},
+        {"1", "420", "", &TForm_Helix::E_Height_dntr_},
+        {"1", "420", "0", &TForm_Helix::E_Height_dntr_},
+    };
+    auto *helix = HelixDialog(main);
+    ASSERT_NE(helix, nullptr);
+    for (const auto &c : helices) {
+        QWidget *focused = nullptr;
+        QTimer::singleShot(0, helix, [&] {
+            const int item = helix->CB_HelixTrack_dntr_->findText(QStringLiteral("Flexible track"), Qt::MatchStartsWith);
+            helix->CB_HelixTrack_dntr_->setCurrentIndex(item);
+            helix->E_Turns_dntr_->setText(QString::fromLatin1(c.Turns));
+            helix->E_Radius_dntr_->setText(QString::fromLatin1(c.Radius));
+            helix->E_Height_dntr_->setText(QString::fromLatin1(c.Height));
+            helix->CB_Direction_dntr_->setFocus();
+            helix->B_Create_dntr_->click();
+            focused = helix->focusWidget();
+            helix->B_Cancel_dntr_->click();
+        });
+        Box.Shown.clear();
+        main.Action(QStringLiteral("Helix_dntr_"))->trigger();
+        EXPECT_EQ(Box.Shown.size(), 1u) << c.Turns << " " << c.Radius << " " << c.Height;
+        EXPECT_EQ(focused, helix->*c.Focus) << c.Turns << " " << c.Radius << " " << c.Height;
+    }
+    EXPECT_EQ(plan.RailCount(), 1);
+}
+
 } // namespace GeneratorSessionTest
