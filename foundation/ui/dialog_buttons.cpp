@@ -28,3 +28,12 @@ void MakeActionButtons(QWidget *dialog, QPushButton *&act, QPushButton *&close, 
     close->setObjectName(QString::fromLatin1(closeName));
     close->setAutoDefault(false);
 }
+
+void FocusNamedControl(std::initializer_list<QWidget *> controls, const QString &name)
+{
+    for (QWidget *control : controls)
+        if (control && !name.isEmpty() && control->objectName() == name) {
+            control->setFocus();
+            return;
+        }
+}

@@ -1,6 +1,8 @@
 #pragma once
 /** @file dialog_buttons.h The OK and Cancel row at the foot of a dialog, its buttons named so that the
  *  translation engine finds them. */
+#include <initializer_list>
+
 #include <QString>
 
 class QBoxLayout;
@@ -17,3 +19,7 @@ void AddOkCancelRow(QWidget *dialog, QBoxLayout *layout, QPushButton *&ok, QPush
  *  closes, which never takes Enter; each with its control name and text. */
 void MakeActionButtons(QWidget *dialog, QPushButton *&act, QPushButton *&close, const char *actName,
                        const QString &actText, const char *closeName, const QString &closeText);
+
+/** Gives the focus to the one of a dialog's `controls` whose control name is `name`, the box a refused
+ *  entry names; nothing when none has it. */
+void FocusNamedControl(std::initializer_list<QWidget *> controls, const QString &name);

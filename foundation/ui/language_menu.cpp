@@ -36,12 +36,16 @@ void MarkForAnyLanguage(QMenu &menu)
 void BuildLanguageMenu(QMenu &menu, int32_t selected)
 {
     menu.menuAction()->setVisible(false);
+    // The previous build's group goes with its items.
+    QActionGroup *old = menu.actions().isEmpty() ? nullptr : menu.actions().constFirst()->actionGroup();
     menu.clear();
-    for (QActionGroup *old : menu.findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly))
-        delete old;
-    auto *group = new QActionGroup(&menu);
-    group->setExclusive(true);
+    delete old;
     const QList<int32_t> indexes = LanguageMenuIndexes();
+    QActionGroup *group = nullptr;
+    if (!indexes.isEmpty()) {
+        group = new QActionGroup(&menu);
+        group->setExclusive(true);
+    }
     for (int32_t index : indexes) {
         QAction *item = menu.addAction(LanguageMenuCaption(index));
         item->setData(index);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
@@ -86,4 +87,12 @@ QString ReadableShortcutText(const QString &itemText)
 void ShowReadableShortcuts(QMenu &menu)
 {
     menu.setStyle(MenuShortcutsImpl::SharedStyle());
+}
+
+void ShowReadableShortcutsInTree(QMenu &menu)
+{
+    ShowReadableShortcuts(menu);
+    for (const QAction *item : menu.actions())
+        if (QMenu *submenu = item->menu())
+            ShowReadableShortcutsInTree(*submenu);
 }

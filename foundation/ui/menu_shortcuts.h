@@ -13,3 +13,6 @@ QString ReadableShortcutText(const QString &itemText);
 
 /** Makes the menu draw and measure its items with ReadableShortcutText; its submenus are not changed. */
 void ShowReadableShortcuts(QMenu &menu);
+
+/** Makes the menu and every submenu below it draw and measure their items with ReadableShortcutText. */
+void ShowReadableShortcutsInTree(QMenu &menu);

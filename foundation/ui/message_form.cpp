@@ -66,15 +66,15 @@ public:
         if (!request.Caption.isEmpty())
             form->setWindowTitle(request.Caption);
         if (request.DefaultButton)
-            for (QPushButton *button : form->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
-                const bool isDefault = button->objectName() == ButtonNameOf(*request.DefaultButton);
+            for (const auto &[kind, button] : form->Buttons) {
+                const bool isDefault = kind == *request.DefaultButton;
                 button->setDefault(isDefault);
                 if (isDefault)
                     button->setFocus();
             }
         AddMessageExtras(*form, request);
         const int result = form->exec();
-        if (auto *box = form->findChild<QCheckBox *>(QStringLiteral("CheckBox")))
+        if (const QCheckBox *box = form->CheckBox)
             request.Checked = box->isChecked();
         return result;
     }
@@ -173,12 +173,20 @@ TMessageFormEx::TMessageFormEx(QWidget *parent)
     setLayoutDirection(QGuiApplication::layoutDirection());
 }
 
+QPushButton *TMessageFormEx::Button(TMsgDlgBtn kind) const
+{
+    for (const auto &[own, button] : Buttons)
+        if (own == kind)
+            return button;
+    return nullptr;
+}
+
 void TMessageFormEx::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         // Esc presses the cancel button; a set without one ignores Esc.
         if (Layout.CancelButton)
-            if (auto *button = findChild<QPushButton *>(ButtonNameOf(*Layout.CancelButton)))
+            if (QPushButton *button = Button(*Layout.CancelButton))
                 button->click();
         event->accept();
         return;
@@ -239,6 +247,7 @@ std::unique_ptr<TMessageFormEx> CreateMessageFormEx(const QString &message, TMsg
     }
 
     auto *label = new QLabel(form.get());
+    form->MessageLabel = label;
     label->setObjectName(QStringLiteral("Message"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -249,6 +258,7 @@ std::unique_ptr<TMessageFormEx> CreateMessageFormEx(const QString &message, TMsg
     for (const TMessageButtonPlace &place : l.ButtonPlaces) {
         auto *button = new QPushButton(MessageButtonTexts[static_cast<size_t>(place.Kind)], form.get());
         button->setObjectName(ButtonNameOf(place.Kind));
+        form->Buttons.emplace_back(place.Kind, button);
         button->setGeometry(place.Rect);
         const bool isDefault = l.DefaultButton && *l.DefaultButton == place.Kind;
         button->setDefault(isDefault);
@@ -271,8 +281,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
     const bool hasBox = !request.CheckBoxText.isEmpty();
     if (!hasLabel && !hasBox)
         return;
-    const QList<QPushButton *> buttons = form.findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
-    const auto *message = form.findChild<QLabel *>(QStringLiteral("Message"));
+    const QLabel *message = form.MessageLabel;
     const int x = message ? message->geometry().left() : form.Layout.HMargin;
     int y = (message ? message->geometry().bottom() + 1 : form.Layout.VMargin) + 1;
     const int m = std::abs(QFontInfo(form.font()).pixelSize());
@@ -346,6 +355,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
             widenFor(label->width());
         } else {
             auto *box = new QCheckBox(request.CheckBoxText, &form);
+            form.CheckBox = box;
             box->setObjectName(QStringLiteral("CheckBox"));
             box->setChecked(request.Checked);
             const int width = metrics.horizontalAdvance(QStringLiteral("00000") + request.CheckBoxText);
@@ -357,7 +367,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
 
     // The buttons stay at the bottom edge and centred.
     const int shiftX = (clientWidth - form.width()) / 2;
-    for (QPushButton *button : buttons)
+    for (const auto &[kind, button] : form.Buttons)
         button->move(button->x() + shiftX, button->y() + grow);
     form.setFixedSize(clientWidth, form.height() + grow);
 }

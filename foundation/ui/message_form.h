@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -14,7 +15,10 @@
 
 #include "foundation/message_box.h"
 
+class QCheckBox;
 class QFontMetrics;
+class QLabel;
+class QPushButton;
 
 /** What the layout of a message box is computed from. */
 struct TMessageLayoutInput {
@@ -70,6 +74,13 @@ public:
     explicit TMessageFormEx(QWidget *parent = nullptr);
 
     TMessageLayout Layout; ///< the numbers the dialog was laid out with
+    QLabel *MessageLabel = nullptr;  ///< "Message", the text
+    QCheckBox *CheckBox = nullptr;   ///< "CheckBox", when the extras added one
+    /** The buttons in their row's order, each with its kind. */
+    std::vector<std::pair<TMsgDlgBtn, QPushButton *>> Buttons;
+
+    /** Returns the button of a kind, or none when the dialog has none of it. */
+    QPushButton *Button(TMsgDlgBtn kind) const;
 
     /** Answers 2 (the close box). */
     void reject() override;

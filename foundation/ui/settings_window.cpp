@@ -386,8 +386,7 @@ void TForm_Settings::FormShow()
     }
     if (FirstShow) {
         BoldLabelsWithTag(100);
-        for (QLabel *notice : {findChild<QLabel *>(QStringLiteral("L_Notice_DRELM_V1")),
-                               findChild<QLabel *>(QStringLiteral("L_Notice_DRELM_V1_dntr_"))}) {
+        for (QLabel *notice : {L_Notice_DRELM_V1, L_Notice_DRELM_V1_dntr_}) {
             QFont font = notice->font();
             font.setUnderline(true);
             notice->setFont(font);

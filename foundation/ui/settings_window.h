@@ -145,11 +145,6 @@ public:
     /** Returns true when the scale ticks were changed during this showing. */
     bool ScaleTicksChanged() const;
 
-    /** Returns the colour of a colour panel by name (tests, screenshots). */
-    TColor PanelColor(const QString &name) const;
-    /** Sets the colour of a colour panel by name. */
-    void SetPanelColor(const QString &name, TColor color);
-
     /** Replaces the colour dialog (tests): given the start colour, returns the chosen one or -1. */
     std::function<TColor(TColor)> ColorChooser;
 
@@ -288,6 +283,7 @@ public:
                 *SB_SetDefaultTolerances = nullptr;
     QLabel *L_RenderingQuality = nullptr, *L_TolDistance = nullptr, *L_TolAngle = nullptr, *L_Unit3_dntr_ = nullptr,
            *L_Deg2_dntr_ = nullptr;
+    QLabel *L_Notice_DRELM_V1 = nullptr, *L_Notice_DRELM_V1_dntr_ = nullptr; ///< the plan-preference notices
     QComboBox *CB_RenderingQuality = nullptr;
     QLineEdit *E_TolDistance_dntr_ = nullptr, *E_TolAngle_dntr_ = nullptr;
 

@@ -63,8 +63,8 @@ QLabel *Label(const char *name, const QString &caption, QWidget *parent)
     return Named(new QLabel(caption, parent), name);
 }
 
-/** Ends a page with a "Notice" heading and its wrapped text below the page's controls. */
-void PageNotice(QVBoxLayout *layout, const char *name, const char *textName, const QString &text, QWidget *page)
+/** Ends a page with a "Notice" heading and its wrapped text below the page's controls; returns the heading. */
+QLabel *PageNotice(QVBoxLayout *layout, const char *name, const char *textName, const QString &text, QWidget *page)
 {
     QLabel *notice = Label(name, QStringLiteral("Notice"), page);
     QLabel *noticeText = Label(textName, text, page);
@@ -73,6 +73,7 @@ void PageNotice(QVBoxLayout *layout, const char *name, const char *textName, con
     layout->addWidget(notice);
     layout->addWidget(noticeText);
     layout->addStretch(1);
+    return notice;
 }
 
 // A symbol drawn as the button's picture: a symbol is nothing to translate.
@@ -115,15 +116,21 @@ QLineEdit *NumberEdit(const char *name, QWidget *parent, bool decimals)
     return edit;
 }
 
+// A spin box that hands out its edit, which the toolkit keeps protected.
+class TEditSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    using QSpinBox::lineEdit;
+};
+
 // An edit with up-down arrows: the spin box carries the up-down's name, its edit the edit's name.
 QSpinBox *UpDown(const char *upDownName, const char *editName, int low, int high, int step, QWidget *parent)
 {
-    auto *spin = Named(new QSpinBox(parent), upDownName);
+    auto *spin = Named(new TEditSpinBox(parent), upDownName);
     spin->setRange(low, high);
     spin->setSingleStep(step);
     spin->setFixedWidth(70);
-    if (QLineEdit *edit = spin->findChild<QLineEdit *>())
-        edit->setObjectName(QString::fromLatin1(editName));
+    spin->lineEdit()->setObjectName(QString::fromLatin1(editName));
     return spin;
 }
 
@@ -248,8 +255,7 @@ void TForm_Settings::BuildView3D(QWidget *page)
     auto *camColumn = new QVBoxLayout;
     auto *lightColumn = new QVBoxLayout;
     Heading(camColumn, "GB_Camera", QStringLiteral("Initial camera position"), page);
-    Heading(lightColumn, "GB_LightSrc", QStringLiteral("Light source"), page);
-    GB_LightSrc = page->findChild<QWidget *>(QStringLiteral("GB_LightSrc"));
+    GB_LightSrc = Heading(lightColumn, "GB_LightSrc", QStringLiteral("Light source"), page);
 
     // The pads stand for the plan seen from above: the top row is the far side.
     LayoutImgCam = Named(new QWidget(page), "LayoutImgCam");
@@ -291,10 +297,11 @@ void TForm_Settings::BuildView3D(QWidget *page)
     pads->addLayout(lightColumn);
     l->addLayout(pads);
 
-    PageNotice(l, "L_Notice_DRELM_V1_dntr_", "L_Notice_DRELM_V1_Text_dntr_",
-               QStringLiteral("The colours of the baseboard and the background, the terrain and its rendering "
-                              "quality are preferences of each plan: Tools, Plan preferences."),
-               page);
+    L_Notice_DRELM_V1_dntr_ = PageNotice(
+        l, "L_Notice_DRELM_V1_dntr_", "L_Notice_DRELM_V1_Text_dntr_",
+        QStringLiteral("The colours of the baseboard and the background, the terrain and its rendering "
+                       "quality are preferences of each plan: Tools, Plan preferences."),
+        page);
 }
 
 void TForm_Settings::BuildEdit(QWidget *page)
@@ -322,10 +329,11 @@ void TForm_Settings::BuildEdit(QWidget *page)
     // The radius unit sits beside the radius source while the user's value is hidden.
     L_Unit1_dntr_->hide();
 
-    PageNotice(l, "L_Notice_DRELM_V1", "L_Notice_DRELM_V1_Text",
-               QStringLiteral("The joining tolerances and the drawing order of bridges and tunnels are preferences "
-                              "of each plan: Tools, Plan preferences."),
-               page);
+    L_Notice_DRELM_V1 = PageNotice(
+        l, "L_Notice_DRELM_V1", "L_Notice_DRELM_V1_Text",
+        QStringLiteral("The joining tolerances and the drawing order of bridges and tunnels are preferences "
+                       "of each plan: Tools, Plan preferences."),
+        page);
 }
 
 void TForm_Settings::BuildSave(QWidget *page)

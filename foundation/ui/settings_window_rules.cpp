@@ -244,18 +244,6 @@ void TForm_Settings::ApplyPickedColor(TColor color)
     ColorPanel->SetColor(color);
 }
 
-TColor TForm_Settings::PanelColor(const QString &name) const
-{
-    const auto *panel = findChild<TColorPanel *>(name);
-    return panel ? panel->Color() : clNone;
-}
-
-void TForm_Settings::SetPanelColor(const QString &name, TColor color)
-{
-    if (auto *panel = findChild<TColorPanel *>(name))
-        panel->SetColor(color);
-}
-
 // ---- dependent-control rules ------------------------------------------------------------------------------
 
 // Rails and centre lines exclude each other, and at least one of rails, outlines and centre lines stays on.

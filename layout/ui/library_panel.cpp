@@ -197,14 +197,14 @@ TLibraryPanel::TLibraryPanel(TLibraryModel &model, QWidget *parent) : QWidget(pa
     NamePanel->setObjectName(QStringLiteral("P_LibName"));
     auto *nameLayout = new QHBoxLayout(NamePanel);
     nameLayout->setContentsMargins(0, 0, 0, 0);
-    NameLabel = new QLabel(NamePanel);
-    NameLabel->setObjectName(QStringLiteral("L_LibName"));
-    NameLabel->setTextFormat(Qt::PlainText);
-    QFont bold = NameLabel->font();
+    NameLabelRef = new QLabel(NamePanel);
+    NameLabelRef->setObjectName(QStringLiteral("L_LibName"));
+    NameLabelRef->setTextFormat(Qt::PlainText);
+    QFont bold = NameLabelRef->font();
     bold.setBold(true);
-    NameLabel->setFont(bold);
-    NameLabel->installEventFilter(this);
-    nameLayout->addWidget(NameLabel);
+    NameLabelRef->setFont(bold);
+    NameLabelRef->installEventFilter(this);
+    nameLayout->addWidget(NameLabelRef);
     DropDown = new QToolButton(TopStrip);
     DropDown->setObjectName(QStringLiteral("SB_LibrariesDropDown"));
     DropDown->setArrowType(Qt::DownArrow);
@@ -291,7 +291,7 @@ void TLibraryPanel::LibraryMenuChanged()
 
 void TLibraryPanel::LibraryNameChanged(const QString &name)
 {
-    NameLabel->setText(name);
+    NameLabelRef->setText(name);
 }
 
 void TLibraryPanel::PaletteChanged()
@@ -357,7 +357,7 @@ void TLibraryPanel::FavouritesChanged()
 void TLibraryPanel::FiguresTabShown()
 {
     ClearPalette();
-    NameLabel->setText(Translate(QStringLiteral("$Figures")));
+    NameLabelRef->setText(Translate(QStringLiteral("$Figures")));
     emit FigureToolbarWanted();
 }
 
@@ -384,11 +384,19 @@ void TLibraryPanel::PartUsed(const QString &key)
 void TLibraryPanel::ClearPalette()
 {
     // Every button of the panel goes, the figure tool bar's too.
-    for (QToolButton *button : ButtonPanel->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+    for (QToolButton *button : AllButtons)
         delete button;
+    AllButtons.clear();
     Buttons.clear();
     ButtonData.clear();
     ButtonPanel->setFixedSize(0, 0);
+}
+
+QToolButton *TLibraryPanel::AddAreaButton()
+{
+    auto *button = new QToolButton(ButtonPanel);
+    AllButtons.push_back(button);
+    return button;
 }
 
 void TLibraryPanel::ApplyGlyph(QToolButton *button, const TPaletteButton &data)
@@ -415,7 +423,7 @@ void TLibraryPanel::BuildPalette()
     int bottom = 0;
     for (size_t i = 0; i < ButtonData.size(); ++i) {
         const TPaletteButton &data = ButtonData[i];
-        auto *button = new QToolButton(ButtonPanel);
+        QToolButton *button = AddAreaButton();
         button->setAutoRaise(true);
         button->setGeometry(data.Bounds.Left, data.Bounds.Top, data.Bounds.Right - data.Bounds.Left,
                             data.Bounds.Bottom - data.Bounds.Top);
@@ -479,7 +487,7 @@ void TLibraryPanel::ShowUnhideMenu(QToolButton *button)
 bool TLibraryPanel::eventFilter(QObject *watched, QEvent *event)
 {
     using namespace LibraryPanelImpl;
-    if (watched == NameLabel && event->type() == QEvent::ContextMenu) {
+    if (watched == NameLabelRef && event->type() == QEvent::ContextMenu) {
         DropDown->click();
         return true;
     }

@@ -59,6 +59,8 @@ public:
     void SetPaletteStyle(const TPaletteStyle &style);
     /** Returns the Libraries menu ("LibrariesMenu"). */
     QMenu *LibrariesMenu() const { return LibrariesMenuRef; }
+    /** Returns the label that shows the library's name ("L_LibName"). */
+    QLabel *NameLabel() const { return NameLabelRef; }
     /** Returns the button that opens the Libraries menu ("SB_LibrariesDropDown"). */
     QToolButton *LibrariesButton() const { return DropDown; }
     /** Returns the palette's buttons in order (the unhide button first when there is one). */
@@ -73,6 +75,11 @@ public:
     int PaletteWidth() const;
     /** Frees every button of the part-button panel (palette and figure tool buttons alike). */
     void ClearPaletteButtons() { ClearPalette(); }
+    /** Makes a button in the part-button panel that the next clearing frees with the palette's; the caller
+     *  places and shows it (the figure tool bar's buttons). */
+    QToolButton *AddAreaButton();
+    /** Returns every button of the part-button panel in the order they were made. */
+    const std::vector<QToolButton *> &AreaButtons() const { return AllButtons; }
     /** The palette button being dragged, −1 none (the plan view reads and clears it). */
     int32_t LibraryDragItem = -1;
 
@@ -108,7 +115,7 @@ private:
     TPaletteStyle Style;
     QWidget *TopStrip = nullptr;
     QWidget *NamePanel = nullptr;
-    QLabel *NameLabel = nullptr;
+    QLabel *NameLabelRef = nullptr;
     QToolButton *DropDown = nullptr;
     QWidget *FavBar = nullptr;
     QVBoxLayout *FavLayout = nullptr;
@@ -121,6 +128,7 @@ private:
     QTimer *LibFavTimer = nullptr;
     QPointer<TLibraryBalloon> BalloonRef;
     std::vector<QToolButton *> Buttons;
+    std::vector<QToolButton *> AllButtons; ///< the palette's and the figure tool bar's, children of ButtonPanel
     std::vector<TPaletteButton> ButtonData;
     std::vector<QToolButton *> FavButtons;
     int32_t FavTimerTag = -1;

@@ -42,11 +42,12 @@ TForm_Alignment::TForm_Alignment(QWidget *parent) : QDialog(parent)
     SB_3D_Top_dntr_ = AlignButton(this, "SB_3D_Top_dntr_", QStringLiteral("Tops"), 3);
     SB_3D_Center_dntr_ = AlignButton(this, "SB_3D_Center_dntr_", QStringLiteral("Middles"), 3);
     SB_3D_Bottom_dntr_ = AlignButton(this, "SB_3D_Bottom_dntr_", QStringLiteral("Bases"), 3);
-    QToolButton *all[] = {SB_Left, SB_VCenter, SB_Right, SB_Top, SB_HCenter, SB_Bottom,
-                          SB_3D_Top_dntr_, SB_3D_Center_dntr_, SB_3D_Bottom_dntr_};
+    AlignButtons = {SB_Left, SB_VCenter, SB_Right, SB_Top, SB_HCenter, SB_Bottom,
+                    SB_3D_Top_dntr_, SB_3D_Center_dntr_, SB_3D_Bottom_dntr_};
     for (int i = 0; i < 9; ++i) {
-        grid->addWidget(all[i], i / 3, i % 3);
-        connect(all[i], &QToolButton::clicked, this, [this, button = all[i]] { SB_AlignClick(button); });
+        QToolButton *button = AlignButtons[size_t(i)];
+        grid->addWidget(button, i / 3, i % 3);
+        connect(button, &QToolButton::clicked, this, [this, button] { SB_AlignClick(button); });
     }
     column->addLayout(grid);
     SB_ResetAlign = new QPushButton(QStringLiteral("Reset"), this);
@@ -127,7 +128,7 @@ void TForm_Alignment::SB_AlignClick(QToolButton *button)
 {
     // One choice per group, and a second click releases it.
     const int group = button->property("AlignGroup").toInt();
-    for (QToolButton *other : findChildren<QToolButton *>())
+    for (QToolButton *other : AlignButtons)
         if (other != button && other->property("AlignGroup").toInt() == group)
             other->setChecked(false);
     if (Alignment)
@@ -162,7 +163,6 @@ void TForm_Alignment::RB_AlignToClick()
 
 void TForm_Alignment::ReleaseAlignButtons()
 {
-    for (QToolButton *button : findChildren<QToolButton *>())
-        if (button->property("AlignGroup").isValid())
-            button->setChecked(false);
+    for (QToolButton *button : AlignButtons)
+        button->setChecked(false);
 }

@@ -2,6 +2,7 @@
 /** @file alignment_dialog.h The alignment dialog "Form_Alignment": three groups of alignment buttons
  *  (plan X, plan Y, height), each allowing one choice or none, the reference (last clicked figure or
  *  baseboard) and a reset; every click aligns live through a TFigureAlignment. */
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -56,5 +57,6 @@ public:
 
 private:
     std::unique_ptr<TFigureAlignment> Alignment;
+    std::array<QToolButton *, 9> AlignButtons{}; ///< the nine above, row by row
     void ReleaseAlignButtons();
 };

@@ -151,8 +151,7 @@ void TForm_Easement::B_CreateClick()
     TEasementValues values;
     if (const std::optional<TDialogRefusal> refusal = CheckEasementEntry(entry, *prototype, values)) {
         ShowMessageEx(refusal->Message, refusal->Type, mbOKOnly);
-        if (auto *focus = findChild<QWidget *>(refusal->Focus))
-            focus->setFocus();
+        FocusNamedControl({E_R1_dntr_, E_Angle_dntr_, CB_TransitionType}, refusal->Focus);
         return;
     }
     TPlanEdit edit(*Plan);

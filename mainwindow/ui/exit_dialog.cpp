@@ -79,10 +79,12 @@ TForm_Bye::TForm_Bye(double nowDays, QWidget *parent)
         auto *hidden = new QLabel(this);
         hidden->setObjectName(QString::fromLatin1(name));
         hidden->hide();
+        Pictures.append(hidden);
     }
     const QImage firm = DrawSplashPicture().scaledToWidth(360, Qt::SmoothTransformation);
     Img_OLPH = new TLinkPicture(this, [] { OpenProductPage(); });
     Img_OLPH->setObjectName(QStringLiteral("Img_OLPH"));
+    Pictures.append(Img_OLPH);
     Img_OLPH->setPixmap(QPixmap::fromImage(firm));
     Img_OLPH->setCursor(Qt::PointingHandCursor);
     Img_OLPH->setGeometry(8, 8, firm.width(), firm.height());
@@ -112,9 +114,8 @@ void TForm_Bye::ShowExitMessage(const TExitMessage &message, const QImage &pictu
     MessageId = message.Id;
     if (!picture.isNull()) {
         // Every picture goes, the designed ones too; the message's picture takes the whole client area.
-        for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-            if (label != DoNotShowAgainLabel)
-                label->hide();
+        for (QLabel *label : std::as_const(Pictures))
+            label->hide();
         const QString link = message.LinkUrl;
         auto *shown = new TLinkPicture(this, [link] {
             // The address passed the message rule (http or https) before the dialog was filled.
@@ -123,6 +124,7 @@ void TForm_Bye::ShowExitMessage(const TExitMessage &message, const QImage &pictu
                 ShellOpen(action.Target);
         });
         shown->setObjectName(QStringLiteral("Img_Message"));
+        Pictures.append(shown);
         shown->setPixmap(QPixmap::fromImage(picture));
         shown->setCursor(Qt::PointingHandCursor);
         shown->setToolTip(link);

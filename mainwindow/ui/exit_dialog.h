@@ -3,6 +3,7 @@
  *  fetched at close, lets itself be closed only after a second, and remembers "do not show again". */
 #include <QDialog>
 #include <QImage>
+#include <QList>
 
 #include "mainwindow/exit_messages.h"
 
@@ -34,6 +35,7 @@ public:
     QToolButton *SB_Close = nullptr;              ///< the close button of a borderless dialog
     QCheckBox *CB_DoNotShowAgain_dntr_ = nullptr;
     QLabel *DoNotShowAgainLabel = nullptr;        ///< the coloured caption of the box, when the message asks
+    QList<QLabel *> Pictures;                     ///< every picture of the dialog, the hidden designed ones too
     QTimer *CloseButtTimer = nullptr;
     QString MessageId;                            ///< "MsgAtEnd_" + digest of the message shown
 

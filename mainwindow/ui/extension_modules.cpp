@@ -19,6 +19,7 @@
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "layout/ui/library_panel.h"
 #include "mainwindow/exception_report.h"
 #include "mainwindow/plan_commands.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -225,7 +226,7 @@ void TExtensionModules::BuildExtensionsMenu()
     connect(browse, &QAction::triggered, this, [this, browse] {
         // The shell's web-link handler opens the page its item's hint names, or says it is not set up.
         browse->setStatusTip(ExtensionsPageAddress());
-        if (auto *shell = Window.findChild<TShellWiring *>(QStringLiteral("ShellWiring")))
+        if (TShellWiring *shell = Window.Wired().Shell)
             shell->ProductsMenuItemClick(browse);
     });
     Menu = menu;
@@ -362,8 +363,8 @@ void TExtensionModules::OpenModule(QAction *item)
         ApplyModuleDeclarations(text);
 
         if (kind == ModuleKindTrainRunning) {
-            if (auto *libraryName = Window.findChild<QLabel *>(QStringLiteral("L_LibName")))
-                libraryName->clear();
+            if (TLibraryPanel *panel = Window.LibraryPanel())
+                panel->NameLabel()->clear();
             QApplication::processEvents();
             trainMode.EnterTrainRunningMode();
         } else {
@@ -477,10 +478,11 @@ void TExtensionModules::ApplyModuleDeclarations(const TModuleText &text)
 
 TExtensionModules &ExtensionModules(TForm_Main &window)
 {
-    if (auto *modules = window.findChild<TExtensionModules *>(ExtensionModulesImpl::ObjectName,
-                                                             Qt::FindDirectChildrenOnly))
+    if (TExtensionModules *modules = window.Wired().Modules)
         return *modules;
-    return *new TExtensionModules(window);
+    auto *modules = new TExtensionModules(window);
+    window.Wired().Modules = modules;
+    return *modules;
 }
 
 void LoadExtensionModules(TForm_Main &window)

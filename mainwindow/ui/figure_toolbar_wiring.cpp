@@ -112,7 +112,7 @@ std::vector<QToolButton *> TFigureToolbarWiring::ToolButtons() const
     TLibraryPanel *panel = Window.LibraryPanel();
     if (!panel)
         return {};
-    for (QToolButton *button : panel->PaletteArea()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QToolButton *button : panel->AreaButtons()) {
         const QVariant tool = button->property(FigureToolbarWiringImpl::ToolProperty);
         if (tool.isValid() && tool.toInt() >= 0 && tool.toInt() < 7)
             buttons[size_t(tool.toInt())] = button;
@@ -135,7 +135,7 @@ void TFigureToolbarWiring::BuildFigureToolbar()
     const int ppi = Window.logicalDpiY();
     int bottom = 0;
     for (const TFigureToolButton &data : FigureToolButtons(ppi, width)) {
-        auto *button = new QToolButton(area);
+        QToolButton *button = panel->AddAreaButton();
         button->setObjectName(QStringLiteral("FigureTool%1").arg(data.Tool));
         button->setProperty(ToolProperty, int(data.Tool));
         button->setGeometry(0, data.Top, data.Width, data.Height);

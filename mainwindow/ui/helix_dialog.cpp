@@ -354,8 +354,7 @@ void TForm_Helix::B_Create_dntr_Click()
     THelixParams p = Params;
     if (const std::optional<THelixRefusal> refusal = ReadHelixParameters(Entry(), true, true, EntryHeight(), p)) {
         ShowMessageEx(refusal->Refusal.Message, refusal->Refusal.Type, mbOKOnly);
-        if (auto *focus = findChild<QWidget *>(refusal->Refusal.Focus))
-            focus->setFocus();
+        FocusNamedControl({E_Turns_dntr_, E_Height_dntr_, E_Radius_dntr_}, refusal->Refusal.Focus);
         return;
     }
     Params = p;
@@ -372,8 +371,7 @@ void TForm_Helix::B_Create_dntr_Click()
         edit.Commit(QStringLiteral("Helix"));
     if (LastOutcome.Refusal) {
         ShowMessageEx(LastOutcome.Refusal->Message, LastOutcome.Refusal->Type, mbOKOnly);
-        if (auto *focus = findChild<QWidget *>(LastOutcome.Refusal->Focus))
-            focus->setFocus();
+        FocusNamedControl({E_Turns_dntr_, E_Height_dntr_, E_Radius_dntr_}, LastOutcome.Refusal->Focus);
     }
     if (LastOutcome.Close)
         accept();

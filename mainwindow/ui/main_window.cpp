@@ -176,8 +176,10 @@ void TForm_Main::FormCreate(bool shiftHeld)
 
     StartupCheckpoint = 110;
     BuildMenus();
-    for (QMenu *menu : findChildren<QMenu *>())
-        ShowReadableShortcuts(*menu);
+    for (const QAction *item : menuBar()->actions())
+        if (QMenu *menu = item->menu())
+            ShowReadableShortcutsInTree(*menu);
+    ShowReadableShortcutsInTree(*Controls.ContextMenu);
     BuildToolPanels();
     BuildPanels();
     SetCodeShortcuts();
@@ -439,12 +441,14 @@ void TForm_Main::UpdateEditCommands()
     facts.HeightJoint = Editor && Editor->State.HeightTarget.Owner;
     facts.TrackHeightsShown = Editor && Editor->State.ShowTrackHeights;
     const TCommandStates states = ComputeCommandStates(facts);
-    for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {
+    for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it)
         if (QAction *action = Actions.value(it.key()))
             action->setEnabled(it.value());
-        else if (QWidget *button = findChild<QWidget *>(it.key()))
-            button->setEnabled(it.value());
-    }
+    // The height buttons have no action: the rules name the buttons themselves.
+    for (QToolButton *button : {Controls.HeightUp.data(), Controls.HeightDown.data()})
+        if (const auto rule = states.Enabled.constFind(button ? button->objectName() : QString());
+            rule != states.Enabled.cend())
+            button->setEnabled(rule.value());
     // In the train-running mode the edit, selection and free-point commands act on the rolling stock.
     if (facts.TrainMode && Trains)
         UpdateRollingStockActions(*this);

@@ -103,6 +103,9 @@ public:
         QPointer<class QToolBar> TopRow;
         QPointer<class QSplitter> Splitter;
         QPointer<QWidget> FilePanel, TracksPanel;
+        QPointer<QWidget> PrintPanel, StartPointPanel, EditPanel, LayersPanel; ///< the panels a run locks
+        QPointer<QWidget> RightPanel; ///< "Panel_Right", the train control frame's side of the splitter
+        QPointer<QToolButton> NewStartPoint, Roulette;
         QPointer<QWidget> ScrollBox; ///< the plan view's cell, with its scroll bars
         QPointer<QToolButton> NewButton, TrackColor, TrackColorDrop, Background;
         QPointer<QToolButton> HeightUp, HeightDown, Bridge, Tunnel, NumericHeights;
@@ -128,6 +131,9 @@ public:
         QPointer<TOutputCommands> Output;
         QPointer<TForm_Toolbox> Toolbox;
         QPointer<TScrollButtons> ScrollButtons;
+        QPointer<class TShellWiring> Shell;
+        QPointer<class TExtensionModules> Modules;
+        QPointer<QObject> StockMenus; ///< the rolling stock menus' state in the train-running mode
     };
     /** Returns the wired commands and tool windows; each is none before it is wired. */
     TWiredParts &Wired() { return WiredParts; }

@@ -253,21 +253,24 @@ void TForm_Main::BuildToolPanels()
          &TControls::FilePanel},
         {"PSB_Print",
          {{"SB_Print_dntr_", "Print1_dntr_", "Print", &TControls::Print},
-          {"SB_PrintPreview", "ShowPrintPreview1", "Print preview", &TControls::PrintPreview}}},
+          {"SB_PrintPreview", "ShowPrintPreview1", "Print preview", &TControls::PrintPreview}},
+         &TControls::PrintPanel},
         {"PSB_StartPoint",
-         {{"SB_NewStartPoint_dntr_", "NewStartPoint1", "New start point"},
+         {{"SB_NewStartPoint_dntr_", "NewStartPoint1", "New start point", &TControls::NewStartPoint},
           {"SB_PrevFreeJP", "EditPrevFreePoint", "Previous free end"},
-          {"SB_NextFreeJP", "EditNextFreePoint", "Next free end"}}},
+          {"SB_NextFreeJP", "EditNextFreePoint", "Next free end"}},
+         &TControls::StartPointPanel},
         {"PSB_Edit",
          {{"SB_Cut", "EditCut", "Cut"}, {"SB_Copy", "EditCopy", "Copy"}, {"SB_Paste", "EditPaste", "Paste"},
           {"SB_Delete", "EditDelete", "Delete"}, {"SB_Repeat", "EditRepeatLastRail", "Repeat last piece"},
-          {"SB_Undo", "EditUndo", "Undo"}, {"SB_Redo", "EditRedo", "Redo"}}},
+          {"SB_Undo", "EditUndo", "Undo"}, {"SB_Redo", "EditRedo", "Redo"}},
+         &TControls::EditPanel},
         {"PSB_Zoom",
          {{"SB_ZoomIn", "ZoomIn1", "Zoom in", &TControls::ZoomIn},
           {"SB_ZoomOut", "ZoomOut1", "Zoom out", &TControls::ZoomOut},
           {"SB_ZoomToFit_dntr_", "ZoomToFit1_dntr_", "Zoom to fit", &TControls::ZoomToFit},
           {"SB_Zoom1to1forPrintout_dntr_", "Zoom1to1forPrintout1", "Zoom 1:1 for printout", &TControls::PrintoutZoom}}},
-        {"PSB_Layers", {{"SB_Layers", "Layers1_dntr_", "Layers"}}},
+        {"PSB_Layers", {{"SB_Layers", "Layers1_dntr_", "Layers"}}, &TControls::LayersPanel},
         {"PSB_Heights",
          {{"SB_ShowTrackHeights", "ShowTrackHeights1", "Track heights"},
           {"SB_HeightUp", "", "Higher", &TControls::HeightUp},
@@ -278,7 +281,7 @@ void TForm_Main::BuildToolPanels()
           {"PJSB_TrackColor_dntr_", "", "Track colour", &TControls::TrackColor}},
          &TControls::TracksPanel},
         {"PSB_Etc",
-         {{"SB_Roulette", "Roulette1", "Measuring tape"}, {"SB_3D", "", "3D view", &TControls::View3D},
+         {{"SB_Roulette", "Roulette1", "Measuring tape", &TControls::Roulette}, {"SB_3D", "", "3D view", &TControls::View3D},
           {"SB_Toolbox_dntr_", "Toolbox1_dntr_", "Toolbox", &TControls::Toolbox},
           {"SB_BackgndImage_dntr_", "BackgndImage1_dntr_", "Background picture", &TControls::Background}}},
     };
@@ -393,6 +396,7 @@ void TForm_Main::BuildPanels()
 
     auto *rightPanel = new QWidget(splitter);
     rightPanel->setObjectName(QStringLiteral("Panel_Right"));
+    Controls.RightPanel = rightPanel;
     rightPanel->setMaximumWidth(260);
     rightPanel->hide();
 

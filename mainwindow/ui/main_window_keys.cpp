@@ -25,6 +25,7 @@
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/run_controller.h"
+#include "simulation/ui/train_control_frame.h"
 
 namespace MainWindowKeysImpl {
 
@@ -226,8 +227,13 @@ void TPlanEditorHost::RunCommand(const QString &name)
 {
     if (Window.ClickMenuItem(name))
         return;
-    if (auto *button = Window.findChild<QAbstractButton *>(name))
-        button->click();
+    // The run's keys press the buttons of the main window's train control frame.
+    TF_TrainCtrl &frame = Window.RunControl().MainFrame();
+    for (QAbstractButton *button : {frame.SB_Power, frame.SB_Stop})
+        if (button && button->objectName() == name) {
+            button->click();
+            return;
+        }
 }
 
 void TPlanEditorHost::ShowZoomFactor()

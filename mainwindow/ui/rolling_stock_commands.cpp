@@ -52,21 +52,18 @@ private:
 
 TStockMenuState *StateOf(TForm_Main &window)
 {
-    auto *state = dynamic_cast<TStockMenuState *>(
-        window.findChild<QObject *>(QString::fromLatin1(StateName), Qt::FindDirectChildrenOnly));
-    return state ? state : new TStockMenuState(window);
+    if (auto *state = dynamic_cast<TStockMenuState *>(window.Wired().StockMenus.data()))
+        return state;
+    auto *state = new TStockMenuState(window);
+    window.Wired().StockMenus = state;
+    return state;
 }
 
-// The window's control of a component name: its action, an action made elsewhere, else a widget.
+// The window's action of a component name, its own or one made elsewhere and registered.
 void SetControlEnabled(TForm_Main &window, const char *name, bool enabled)
 {
-    const QString objectName = QString::fromLatin1(name);
-    if (QAction *action = window.Action(objectName))
+    if (QAction *action = window.Action(QString::fromLatin1(name)))
         action->setEnabled(enabled);
-    else if (auto *item = window.findChild<QAction *>(objectName))
-        item->setEnabled(enabled);
-    else if (auto *control = window.findChild<QWidget *>(objectName))
-        control->setEnabled(enabled);
 }
 
 // A library part can be placed as a vehicle only when its first group carries the parameter record, a
@@ -206,7 +203,8 @@ void UpdateRollingStockActions(TForm_Main &window)
     SetControlEnabled(window, "SelectAll1", stock.TrainCount() > 0);
     SetControlEnabled(window, "InvertSelection1", selected);
     // In the mode the start-point button is the inverse-placement toggle.
-    SetControlEnabled(window, "SB_NewStartPoint_dntr_", off);
+    if (QToolButton *startPoint = window.OwnControls().NewStartPoint)
+        startPoint->setEnabled(off);
     SetControlEnabled(window, "EditNextFreePoint", ends.size() >= 2 && off);
     SetControlEnabled(window, "EditPrevFreePoint", ends.size() >= 2 && off);
 }
@@ -223,9 +221,8 @@ void UpdateVehicleButtons(TForm_Main &window)
     const bool off = !mode.PowerOn();
     if (!panel->FavouriteButtons().empty())
         panel->FavouriteButtons().front()->setEnabled(off);
-    if (QWidget *area = panel->PaletteArea())
-        for (QWidget *control : area->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            control->setEnabled(off);
+    for (QToolButton *control : panel->AreaButtons())
+        control->setEnabled(off);
     if (!off)
         return;
     for (QToolButton *button : panel->PaletteButtons()) {

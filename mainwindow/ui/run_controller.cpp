@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -99,9 +98,22 @@ private:
 const QStringList RunSuspendedShortcuts = {QStringLiteral("ExtRTS_ChangeDirection1"), QStringLiteral("ExtRTS_Turn1"),
                                            QStringLiteral("EditRepeatLastRail")};
 /** The tool panels whose controls are locked while the power is on. */
-const char *const LockedPanels[] = {"PSB_File", "PSB_Print", "PSB_StartPoint", "PSB_Edit", "PSB_Layers"};
+const QPointer<QWidget> TForm_Main::TControls::*const LockedPanels[] = {
+    &TForm_Main::TControls::FilePanel, &TForm_Main::TControls::PrintPanel, &TForm_Main::TControls::StartPointPanel,
+    &TForm_Main::TControls::EditPanel, &TForm_Main::TControls::LayersPanel};
 /** The buttons locked besides the panels. */
-const char *const LockedButtons[] = {"SB_Zoom1to1forPrintout_dntr_", "SB_Roulette", "SB_3D"};
+const QPointer<QToolButton> TForm_Main::TControls::*const LockedButtons[] = {
+    &TForm_Main::TControls::PrintoutZoom, &TForm_Main::TControls::Roulette, &TForm_Main::TControls::View3D};
+/** Returns the controls of a tool-bar panel in the order its row shows them. */
+QList<QWidget *> RowControls(const QWidget &panel)
+{
+    QList<QWidget *> controls;
+    if (const QLayout *row = panel.layout())
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget *control = row->itemAt(i)->widget())
+                controls.append(control);
+    return controls;
+}
 /** The do-not-show-again entry of the no-sound warning: kept with the other reminders, so that a ticked
  *  box holds over later starts until the settings window restores the reminders. */
 const QString NoSoundReminder = QStringLiteral("RTS_NoSound");
@@ -182,7 +194,7 @@ TRunController::TRunController(TForm_Main &window, TTrainRunning &running, std::
 {
     MakeRunAndDriving();
     // The main window's frame lives on the right panel, which the mode shows and hides.
-    if (auto *panel = window.findChild<QWidget *>(QStringLiteral("Panel_Right"))) {
+    if (QWidget *panel = window.OwnControls().RightPanel) {
         if (!panel->layout()) {
             auto *layout = new QVBoxLayout(panel);
             layout->setContentsMargins(0, 0, 0, 0);
@@ -430,7 +442,8 @@ void TRunController::LockWindow2D()
     using namespace RunControllerImpl;
     TRunLocks &locks = *Locks;
     locks.Disable(Window.LibraryPanel());
-    locks.Disable(Window.findChild<QWidget *>(QStringLiteral("Panel_Rail_Buttons")));
+    if (TLibraryPanel *library = Window.LibraryPanel())
+        locks.Disable(library->PaletteArea());
     locks.Add([this] { UpdateVehicleButtons(Window); });
     UpdateVehicleButtons(Window);
     // The rulers' mouse marks go; the plan view's mouse means nothing to them while trains run.
@@ -462,20 +475,20 @@ void TRunController::LockWindow2D()
     host.EnableMainMenu(false, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
     // The menu bar's one item now says to switch the power off; choosing it does.
     QMetaObject::Connection powerOff;
-    if (QMenuBar *bar = Window.menuBar())
-        if (QAction *item = bar->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_")))
-            powerOff = connect(item, &QAction::triggered, this, [this] { SwitchPowerOff(); });
+    if (QAction *item = host.CancelItem())
+        powerOff = connect(item, &QAction::triggered, this, [this] { SwitchPowerOff(); });
     locks.Add([this, powerOff, &host] {
         QObject::disconnect(powerOff);
         host.EnableMainMenu(true, QString());
     });
 
     // A tool button that runs an action is locked through its action, so that the action's keys are too.
-    for (const char *name : LockedPanels) {
-        auto *panel = Window.findChild<QWidget *>(QLatin1String(name));
+    const TForm_Main::TControls &controls = Window.OwnControls();
+    for (const auto slot : LockedPanels) {
+        const QWidget *panel = controls.*slot;
         if (!panel)
             continue;
-        for (QWidget *control : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget *control : RowControls(*panel)) {
             const QString action = control->property("ActionName").toString();
             if (QAction *item = action.isEmpty() ? nullptr : Window.Action(action))
                 locks.Disable(item);
@@ -483,8 +496,8 @@ void TRunController::LockWindow2D()
                 locks.Disable(control);
         }
     }
-    for (const char *name : LockedButtons)
-        locks.Disable(Window.findChild<QWidget *>(QLatin1String(name)));
+    for (const auto slot : LockedButtons)
+        locks.Disable((controls.*slot).data());
 }
 
 void TRunController::WarnNoSound()

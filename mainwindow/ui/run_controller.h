@@ -150,6 +150,9 @@ public:
     /** A train moved while the run shows in the 3D viewer: its objects follow (set by the 3D viewer's
      *  wiring; none: nothing follows). */
     std::function<void(TTrain &)> TrainMoved3D;
+    /** The 3D viewer's train control frame ("F_TrainCtrl2"), made on its right panel at the viewer's first
+     *  opening in the mode; none before. */
+    QPointer<TF_TrainCtrl> ViewerFrame;
 
 private:
     TForm_Main &Window;

@@ -394,6 +394,7 @@ void TShellWiring::ShowExitMessage(TForm_Bye &bye)
 TShellWiring *WireShellCommands(TForm_Main &window)
 {
     auto *shell = new TShellWiring(window);
+    window.Wired().Shell = shell;
     const auto connectAction = [&](const char *name, void (TShellWiring::*run)()) {
         if (QAction *action = window.Action(QString::fromLatin1(name)))
             QObject::connect(action, &QAction::triggered, shell, run);

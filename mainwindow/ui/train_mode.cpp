@@ -52,6 +52,7 @@
 #include "simulation/train_running.h"
 #include "simulation/trains_file.h"
 #include "simulation/ui/scale_dialog.h"
+#include "simulation/ui/train_control_frame.h"
 #include "track/joint_compat.h"
 #include "track/rail_file_lines.h"
 #include "track/straight_rail.h"
@@ -174,8 +175,7 @@ void TTrainMode::EnterTrainRunningMode()
         if (TLibraryPanel *panel = Window.LibraryPanel()) {
             if (QToolButton *chooser = panel->LibrariesButton())
                 chooser->setEnabled(false);
-            if (auto *name = panel->findChild<QLabel *>(QStringLiteral("L_LibName")))
-                name->setContextMenuPolicy(Qt::PreventContextMenu);
+            panel->NameLabel()->setContextMenuPolicy(Qt::PreventContextMenu);
         }
 
     AddModeItems();
@@ -185,8 +185,7 @@ void TTrainMode::EnterTrainRunningMode()
     ShowPanelRight(true);
     SetSettingsWindow(true);
     Window.RunControl().Driving().ApplyControllerDisplay();
-    if (auto *frame = Window.findChild<QWidget *>(QStringLiteral("F_TrainCtrl1")))
-        frame->setFocus();
+    Window.RunControl().MainFrame().setFocus();
 
     CheckSimulationTracks();
     ModeEntered = true;
@@ -285,7 +284,7 @@ void TTrainMode::SetToolbarForMode(bool on)
 void TTrainMode::SetStartPointButton(bool inversePlacement)
 {
     using namespace TrainModeImpl;
-    auto *button = Window.findChild<QToolButton *>(QStringLiteral("SB_NewStartPoint_dntr_"));
+    QToolButton *button = Window.OwnControls().NewStartPoint;
     QAction *command = Window.Action(QStringLiteral("NewStartPoint1"));
     if (!button)
         return;
@@ -309,7 +308,7 @@ void TTrainMode::SetStartPointButton(bool inversePlacement)
 
 void TTrainMode::ShowPanelRight(bool shown)
 {
-    auto *panel = Window.findChild<QWidget *>(QStringLiteral("Panel_Right"));
+    QWidget *panel = Window.OwnControls().RightPanel;
     QSplitter *splitter = Window.OwnControls().Splitter;
     if (!panel)
         return;
@@ -558,8 +557,7 @@ void TTrainMode::RestoreTrackLibraries()
     if (TLibraryPanel *panel = Window.LibraryPanel()) {
         if (QToolButton *chooser = panel->LibrariesButton())
             chooser->show();
-        if (auto *name = panel->findChild<QLabel *>(QStringLiteral("L_LibName")))
-            name->setContextMenuPolicy(found ? Qt::DefaultContextMenu : Qt::PreventContextMenu);
+        panel->NameLabel()->setContextMenuPolicy(found ? Qt::DefaultContextMenu : Qt::PreventContextMenu);
     }
 }
 

@@ -37,9 +37,9 @@ void SetupDownloadCompleteDialog(TMessageFormEx &form)
 {
     using UpdateDownloadWindowsImpl::CloseCaption;
     form.setWindowTitle(Translate(QStringLiteral("$DownloadComplete")));
-    auto *run = form.findChild<QPushButton *>(ButtonNameOf(TMsgDlgBtn::mbYes));
-    auto *open = form.findChild<QPushButton *>(ButtonNameOf(TMsgDlgBtn::mbNo));
-    auto *close = form.findChild<QPushButton *>(ButtonNameOf(TMsgDlgBtn::mbCancel));
+    QPushButton *run = form.Button(TMsgDlgBtn::mbYes);
+    QPushButton *open = form.Button(TMsgDlgBtn::mbNo);
+    QPushButton *close = form.Button(TMsgDlgBtn::mbCancel);
     if (!run || !open || !close)
         return;
     // With g the gap between the first two buttons and c a third of the width between margins of 2g, the

@@ -139,9 +139,9 @@ bool RunViewerPreferences(TForm_Main &mainWindow, TForm_3DViewer &viewer)
 
 // The viewer's train control frame "F_TrainCtrl2" on its right panel, made at the first opening in the
 // mode; the main window's frame alone shows the crashed glyph.
-TF_TrainCtrl &ViewerTrainFrame(TForm_3DViewer &viewer)
+TF_TrainCtrl &ViewerTrainFrame(TRunController &control, TForm_3DViewer &viewer)
 {
-    if (auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2")))
+    if (TF_TrainCtrl *frame = control.ViewerFrame; frame && frame->parentWidget() == viewer.Panel_Right)
         return *frame;
     auto *column = qobject_cast<QVBoxLayout *>(viewer.Panel_Right->layout());
     if (!column) {
@@ -150,6 +150,7 @@ TF_TrainCtrl &ViewerTrainFrame(TForm_3DViewer &viewer)
     }
     auto *frame = new TF_TrainCtrl(QStringLiteral("F_TrainCtrl2"), false, viewer.Panel_Right);
     column->addWidget(frame);
+    control.ViewerFrame = frame;
     return *frame;
 }
 
@@ -176,10 +177,10 @@ void ForgetVehicleObjects(const TRollingStock &stock)
 void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
 {
     TRunController &control = mainWindow.RunControl();
-    TF_TrainCtrl &frame = ViewerTrainFrame(viewer);
+    TF_TrainCtrl &frame = ViewerTrainFrame(control, viewer);
     TRunView3D view(viewer, mainWindow.TrainRunning(), control, frame);
     // The cab camera's button belongs to the mode: shown while the viewer shows the run.
-    QPointer<QWidget> cameraMode = viewer.findChild<QWidget *>(QStringLiteral("SB_CameraMode"));
+    QPointer<QWidget> cameraMode = viewer.Button(QStringLiteral("SB_CameraMode"));
     const auto detach = [&] {
         if (viewer.RunMode().PowerOn())
             control.SwitchPowerOff();

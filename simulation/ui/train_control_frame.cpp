@@ -612,11 +612,25 @@ void TF_TrainCtrl::SetTimerCompact(bool showClock)
     LayOut();
 }
 
+QToolButton *TF_TrainCtrl::AddLocoButton()
+{
+    auto *button = new QToolButton(Panel_Loco_Buttons);
+    LocoButtonList.push_back(button);
+    return button;
+}
+
+void TF_TrainCtrl::ClearLocoButtons()
+{
+    for (QToolButton *button : LocoButtonList)
+        delete button;
+    LocoButtonList.clear();
+}
+
 void TF_TrainCtrl::FitLocoButtons()
 {
-    const QList<QWidget *> buttons = Panel_Loco_Buttons->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const std::vector<QToolButton *> &buttons = LocoButtonList;
     int32_t bottom = 0;
-    for (QWidget *button : buttons)
+    for (const QWidget *button : buttons)
         bottom = std::max(bottom, button->geometry().bottom() + 1);
     // The scroller's bar takes room beside the buttons when the list is longer than the scroller.
     int32_t w = P_Control->width();

@@ -76,6 +76,12 @@ public:
     void SetTimerCompact(bool showClock);
     /** Gives every control in Panel_Loco_Buttons the width of P_Control and scrolls the list to its top. */
     void FitLocoButtons();
+    /** Makes a locomotive button in Panel_Loco_Buttons below the others; the caller places and shows it. */
+    QToolButton *AddLocoButton();
+    /** Frees the locomotive buttons. */
+    void ClearLocoButtons();
+    /** Returns the locomotive buttons, top to bottom. */
+    const std::vector<QToolButton *> &LocoButtons() const { return LocoButtonList; }
     /** Sets the captions' fonts from the main window's font name. */
     void SetFonts(const QString &fontName);
 
@@ -178,4 +184,5 @@ private:
     QButtonGroup *DirectionGroup = nullptr;
     std::function<void()> PowerClickHandler;
     std::vector<QPixmap> ImgList1;
+    std::vector<QToolButton *> LocoButtonList; ///< children of Panel_Loco_Buttons
 };

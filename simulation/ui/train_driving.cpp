@@ -96,12 +96,7 @@ void TTrainDriving::AttachTrainControl(TF_TrainCtrl &frame)
 
 std::vector<QToolButton *> TTrainDriving::LocoButtons() const
 {
-    std::vector<QToolButton *> buttons;
-    if (!Current)
-        return buttons;
-    for (QToolButton *b : Current->Panel_Loco_Buttons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-        buttons.push_back(b);
-    return buttons;
+    return Current ? Current->LocoButtons() : std::vector<QToolButton *>();
 }
 
 QToolButton *TTrainDriving::DrivenButton() const
@@ -119,8 +114,7 @@ void TTrainDriving::RebuildLocoButtons()
     TF_TrainCtrl &frame = *Current;
     QWidget *panel = frame.Panel_Loco_Buttons;
     panel->hide();
-    for (QToolButton *b : LocoButtons())
-        delete b;
+    frame.ClearLocoButtons();
     frame.LocoScroller->verticalScrollBar()->setValue(0);
 
     const bool powerOn = Running.Mode.PowerOn();
@@ -132,7 +126,7 @@ void TTrainDriving::RebuildLocoButtons()
         for (const QString &earlier : names)
             n += earlier == name ? 1 : 0;
         names.push_back(name);
-        auto *button = new QToolButton(panel);
+        QToolButton *button = frame.AddLocoButton();
         button->setText(n > 0 ? QStringLiteral("%1 (%2)").arg(name).arg(n + 1) : name);
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

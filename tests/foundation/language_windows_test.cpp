@@ -2,6 +2,7 @@
  *  step, the derived texts, the translator editor and the translation wizard. */
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -151,6 +152,20 @@ TEST_F(LanguageWindowsTest, MenuWithOneLanguageStaysHidden)
     BuildLanguageMenu(menu, 2);
     EXPECT_FALSE(menu.menuAction()->isVisible());
     EXPECT_EQ(menu.actions().size(), 1);
+}
+
+TEST_F(LanguageWindowsTest, RebuiltMenuHoldsOneExclusiveGroupOfItsItems)
+{
+    WriteInstalled(QStringLiteral("langdata.DE"), QString());
+    WriteInstalled(QStringLiteral("langdata.EN"), QString());
+    QMenu menu;
+    BuildLanguageMenu(menu, 2);
+    BuildLanguageMenu(menu, 2);
+    const QList<QActionGroup *> groups = menu.findChildren<QActionGroup *>();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_TRUE(groups[0]->isExclusive());
+    EXPECT_EQ(groups[0]->actions(), menu.actions());
+    EXPECT_EQ(menu.actions().size(), 2);
 }
 
 TEST_F(LanguageWindowsTest, FailedStartUpSwitchReportsAndHidesTheMenu)

@@ -1,11 +1,13 @@
 #include "foundation/system_routines.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "foundation/ui/message_form.h"
@@ -319,6 +321,25 @@ TEST_F(ShellFixture, MessageLinksOpenThroughTheShellUnderTheLinkRule)
     FollowMessageLink(QStringLiteral("https://example.org/news"), TTextOrigin::Outside);
     ASSERT_EQ(Shell.Opened.size(), 1u);
     EXPECT_EQ(Shell.Opened[0], QUrl(QStringLiteral("https://example.org/news")));
+}
+
+// A menu link carries only the component name of the item it clicks, one the main window may have made
+// anywhere (its menus, a module's items): that name is the key, so the link looks the item up by it among
+// the main window's children. Nothing is opened through the shell, and a name it lacks clicks nothing.
+TEST_F(ShellFixture, MenuLinksClickTheMainWindowsItemOfTheirName)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("Form_Main"));
+    QWidget panel(&main);
+    auto *item = new QAction(&panel);
+    item->setObjectName(QStringLiteral("CheckForUpdates1"));
+    int clicks = 0;
+    QObject::connect(item, &QAction::triggered, item, [&clicks] { ++clicks; });
+
+    FollowMessageLink(QStringLiteral("^MC^CheckForUpdates1"), TTextOrigin::Program);
+    FollowMessageLink(QStringLiteral("^MC^NoSuchItem1"), TTextOrigin::Program);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Shell.Opened.empty());
 }
 
 TEST(SystemRoutines, MessageDlgWithCheckBox)

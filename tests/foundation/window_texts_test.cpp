@@ -204,6 +204,8 @@ TEST_F(WindowTextsTest, ApplyTextLinesSetsOnlyTextProperties)
     EXPECT_EQ(Mode->itemText(1), QStringLiteral("Beta"));
     EXPECT_EQ(Mode->count(), 5);
     EXPECT_EQ(Notes->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+    // A radio group's items have no names of their own: the language line numbers them, and the engine,
+    // which works on any window, counts the group's radio buttons to find the one a number means.
     EXPECT_EQ(Radio->findChildren<QRadioButton *>().at(1)->text(), QStringLiteral("Right"));
     EXPECT_EQ(Radio->title(), QStringLiteral("Side"));
     EXPECT_EQ(Value->text(), QStringLiteral("12.5"));

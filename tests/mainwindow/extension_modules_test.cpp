@@ -136,7 +136,9 @@ TEST_F(TExtensionModulesTest, EachValidFileGetsOneItemAndAUserFileWins)
     // Two files with one name: only the first to arrive gets an item.
     WriteModule(UserModules, "same_a.ext", "ModID=1002\r\nModName=Same\r\nModMenuName=Same A\r\n");
     WriteModule(UserModules, "same_b.ext", "ModID=1002\r\nModName=Same\r\nModMenuName=Same B\r\n");
-    // No item: a name that makes no component name, a name the window uses already, a wrong kind.
+    // No item: a name that makes no component name, a name the window uses already, a wrong kind. "Already
+    // used" means by any object of the window, since language files and modules address them all by name:
+    // the check walks every named object rather than a list of the window's own.
     WriteModule(UserModules, "spaced.ext", "ModID=1002\r\nModName=Two words\r\n");
     WriteModule(UserModules, "taken.ext", "ModID=1002\r\nModName=ZoomToFit\r\n");
     WriteModule(UserModules, "kind.ext", "ModID=1003\r\nModName=Kind\r\n");
@@ -212,7 +214,9 @@ TEST_F(TExtensionModulesTest, OpeningAppliesTheModulesMenuActionAndControlBlocks
     EXPECT_EQ(main.Action(QStringLiteral("EditUndo"))->toolTip(), Translate(QStringLiteral("$b_OK")));
     EXPECT_EQ(main.Action(QStringLiteral("EditRedo"))->text(), Translate(QStringLiteral("$b_Yes")));
     EXPECT_EQ(main.Action(QStringLiteral("EditRedo"))->toolTip(), Translate(QStringLiteral("$b_Yes")));
-    // Controls: "1" shows, "0" and any other value hide.
+    // Controls: "1" shows, "0" and any other value hide. A module names any control of the window, a panel
+    // or a tool button, by the name its language lines use, so the block is applied by walking every
+    // control of the window and matching names: no typed list could hold what a module may name.
     EXPECT_TRUE(panelRight->isVisible());
     EXPECT_FALSE(main.findChild<QWidget *>(QStringLiteral("SB_Open"))->isVisible());
     EXPECT_FALSE(main.findChild<QWidget *>(QStringLiteral("SB_Save"))->isVisible());

@@ -2,6 +2,9 @@
 // are filled and confirmed as a user does, each result is one undo step, and pictures of the easement
 // between a straight and a curve and of the helix dialog with its diagram go to the test output.
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +67,17 @@ protected:
         QApplication::processEvents();
         main.grab().save(OutputFile(name));
     }
+    // The program in millimetres with the H0 part of that name chosen (`part`, none when missing) and a
+    // straight of its kind whose end is the current free joint.
+    TForm_Main &StartOnAFreeEnd(const char *partName, const TRail *&part)
+    {
+        TForm_Main &main = StartProgram(QSize(1280, 900));
+        Millimetres();
+        part = SelectH0(QString::fromLatin1(partName));
+        if (part)
+            StraightWithFreeEnd(main.Railway(), *part);
+        return main;
+    }
     // A straight from (0, 0) to (200, 0) whose end is the current free joint.
     static void StraightWithFreeEnd(TRailway &plan, const TRail &like)
     {
@@ -80,12 +94,10 @@ protected:
 
 TEST_F(TGeneratorSessionTest, EasementBetweenAStraightAndACurve)
 {
-    TForm_Main &main = StartProgram(QSize(1280, 900));
-    Millimetres();
-    const TRail *flex = SelectH0(QStringLiteral("Flexible track"));
+    const TRail *flex = nullptr;
+    TForm_Main &main = StartOnAFreeEnd("Flexible track", flex);
     ASSERT_NE(flex, nullptr);
     TRailway &plan = main.Railway();
-    StraightWithFreeEnd(plan, *flex);
     const int32_t undoBefore = plan.UndoTop();
     auto *dialog = EasementDialog(main);
     ASSERT_NE(dialog, nullptr);
@@ -122,12 +134,10 @@ TEST_F(TGeneratorSessionTest, EasementBetweenAStraightAndACurve)
 
 TEST_F(TGeneratorSessionTest, HelixDialogShowsItsReadoutsAndBuilds)
 {
-    TForm_Main &main = StartProgram(QSize(1280, 900));
-    Millimetres();
-    const TRail *curve = SelectH0(QStringLiteral("Curve R2 30"));
+    const TRail *curve = nullptr;
+    TForm_Main &main = StartOnAFreeEnd("Curve R2 30", curve);
     ASSERT_NE(curve, nullptr);
     TRailway &plan = main.Railway();
-    StraightWithFreeEnd(plan, *curve);
     const int32_t undoBefore = plan.UndoTop();
     auto *dialog = HelixDialog(main);
     ASSERT_NE(dialog, nullptr);
@@ -155,6 +165,86 @@ TEST_F(TGeneratorSessionTest, HelixDialogShowsItsReadoutsAndBuilds)
     EXPECT_TRUE(main.Action(QStringLiteral("ShowTrackHeights1"))->isChecked());
     Picture(main, "helix_plan.png");
     ASSERT_TRUE(plan.Undo());
+    EXPECT_EQ(plan.RailCount(), 1);
+}
+
+// A refused entry names the box to correct: after the message the dialog's focus is there, whichever box
+// had it before.
+TEST_F(TGeneratorSessionTest, RefusedEntriesPutTheFocusOnTheBoxToCorrect)
+{
+    const TRail *flex = nullptr;
+    TForm_Main &main = StartOnAFreeEnd("Flexible track", flex);
+    ASSERT_NE(flex, nullptr);
+    TRailway &plan = main.Railway();
+
+    auto *easement = EasementDialog(main);
+    auto *helix = HelixDialog(main);
+    ASSERT_NE(easement, nullptr);
+    ASSERT_NE(helix, nullptr);
+    // Each dialog: its menu item, how a case fills its three entries, its create and close buttons, a control
+    // the focus starts in, and the boxes a refusal may name.
+    struct TDialogUse {
+        QDialog *Dialog;
+        const char *Item;
+        std::function<void(const QString &, const QString &, const QString &)> Fill;
+        QPushButton *Create, *Close;
+        QWidget *Start;
+        std::vector<QWidget *> Boxes;
+    };
+    const TDialogUse uses[] = {
+        {easement, "Easement_dntr_",
+         [&](const QString &transition, const QString &radius, const QString &angle) {
+             easement->CB_TransitionType->setCurrentIndex(transition.toInt());
+             easement->E_R1_dntr_->setText(radius);
+             easement->E_Angle_dntr_->setText(angle);
+         },
+         easement->B_Create, easement->B_Cancel_dntr_, easement->RB_ToRight,
+         {easement->CB_TransitionType, easement->E_R1_dntr_, easement->E_Angle_dntr_}},
+        // On flexible track the radius is the user's to enter.
+        {helix, "Helix_dntr_",
+         [&](const QString &turns, const QString &radius, const QString &height) {
+             const int item = helix->CB_HelixTrack_dntr_->findText(QStringLiteral("Flexible track"), Qt::MatchStartsWith);
+             helix->CB_HelixTrack_dntr_->setCurrentIndex(item);
+             helix->E_Turns_dntr_->setText(turns);
+             helix->E_Radius_dntr_->setText(radius);
+             helix->E_Height_dntr_->setText(height);
+         },
+         helix->B_Create_dntr_, helix->B_Cancel_dntr_, helix->CB_Direction_dntr_,
+         {helix->E_Turns_dntr_, helix->E_Radius_dntr_, helix->E_Height_dntr_}},
+    };
+    const struct {
+        int Use;
+        const char *Entries[3];
+        int Focus; ///< index into the dialog's boxes
+    } cases[] = {
+        {0, {"-1", "500", "30"}, 0}, // easement: transition, radius, angle
+        {0, {"0", "", "30"}, 1},
+        {0, {"0", "wide", "30"}, 1},
+        {0, {"0", "500", ""}, 2},
+        {0, {"0", "500", "steep"}, 2},
+        {1, {"", "420", "95"}, 0}, // helix: turns, radius, height
+        {1, {"-1", "420", "95"}, 0},
+        {1, {"1", "", "95"}, 1},
+        {1, {"1", "420", ""}, 2},
+        {1, {"1", "420", "0"}, 2},
+    };
+    for (const auto &c : cases) {
+        const TDialogUse &use = uses[c.Use];
+        SCOPED_TRACE(std::string(use.Item) + " " + c.Entries[0] + "|" + c.Entries[1] + "|" + c.Entries[2]);
+        QWidget *focused = nullptr;
+        QTimer::singleShot(0, use.Dialog, [&] {
+            use.Fill(QString::fromLatin1(c.Entries[0]), QString::fromLatin1(c.Entries[1]),
+                     QString::fromLatin1(c.Entries[2]));
+            use.Start->setFocus();
+            use.Create->click();
+            focused = use.Dialog->focusWidget();
+            use.Close->click();
+        });
+        Box.Shown.clear();
+        main.Action(QString::fromLatin1(use.Item))->trigger();
+        EXPECT_EQ(Box.Shown.size(), 1u);
+        EXPECT_EQ(focused, use.Boxes[size_t(c.Focus)]);
+    }
     EXPECT_EQ(plan.RailCount(), 1);
 }
 

@@ -125,6 +125,7 @@ protected:
             QAction *item = edit->addAction(QString::fromLatin1(name));
             item->setObjectName(QString::fromLatin1(name));
             item->setEnabled(false);
+            main.RegisterAction(item); // the mode registers its own items so
         }
         LoadRollingStockLibrariesIntoWindow(main, User, shipped);
         main.TrainRunning().Stock.ClearUndo();

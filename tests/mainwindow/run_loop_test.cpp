@@ -268,6 +268,37 @@ TEST_F(TRunLoopTest, APowerClickDuringTheSetUpIsTakenBack)
     EXPECT_FALSE(Control->PowerSwitching());
 }
 
+// The editor's P key presses the main window's power button, on and off again; while the power is on,
+// Space presses its stop button.
+TEST_F(TRunLoopTest, ThePowerAndStopKeysPressTheMainFramesButtons)
+{
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    int stops = 0;
+    QObject::connect(Frame().SB_Stop, &QToolButton::clicked, Frame().SB_Stop, [&stops] { ++stops; });
+    bool downDuringRun = false, stillOn = false;
+    const int64_t start = Clock->Ms();
+    Clock->AtWait = [&](int32_t) {
+        if (!ProgramRunMode().PowerOn() || Control->PowerSwitching())
+            return;
+        downDuringRun = PowerButton()->isChecked();
+        if (Clock->Ms() - start >= 3000) { // the keys did not end the run: the button does
+            stillOn = true;
+            ClickPower();
+        } else if (stops == 0) {
+            QTest::keyClick(main.windowHandle(), Qt::Key_Space);
+        } else if (Clock->Ms() - start >= 500) {
+            QTest::keyClick(main.windowHandle(), Qt::Key_P);
+        }
+    };
+    QTest::keyClick(main.windowHandle(), Qt::Key_P);
+    Clock->AtWait = {};
+    EXPECT_TRUE(downDuringRun);
+    EXPECT_FALSE(stillOn);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(ProgramRunMode().PowerOn());
+    EXPECT_FALSE(PowerButton()->isChecked());
+}
+
 TEST_F(TRunLoopTest, TheFirstRunEndStoresAnUndoStepTheNextReplacesItAndTheThirdStoresAgain)
 {
     StartWithTrain(LocoAndCar);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,6 +75,22 @@ protected:
     bool Accepted() const { return !Form->isVisible() && Form->result() == QDialog::Accepted; }
 };
 
+// At its first showing the window underlines the two notices of the plan preferences and makes every label
+// that carries tag 100 bold. The tag alone marks such a label, wherever on the window it lies, so the
+// window walks all its labels to find them.
+TEST_F(TSettingsWindowTest, FirstShowingUnderlinesTheNoticesAndBoldsTaggedLabels)
+{
+    Form->L_TolDistance->setProperty("Tag", 100);
+    ASSERT_FALSE(Form->L_TolDistance->font().bold());
+    OpenSettings();
+    for (const QLabel *notice : {Form->L_Notice_DRELM_V1, Form->L_Notice_DRELM_V1_dntr_}) {
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->font().underline()) << notice->objectName().toStdString();
+    }
+    EXPECT_TRUE(Form->L_TolDistance->font().bold());
+    EXPECT_FALSE(Form->L_TolAngle->font().bold());
+}
+
 TEST_F(TSettingsWindowTest, OneChangeOnEverySectionSurvivesOkSaveAndLoad)
 {
     OpenSettings();
@@ -126,7 +143,7 @@ TEST_F(TSettingsWindowTest, OneChangeOnEveryPreferenceSectionSurvivesOkSaveAndLo
     Form->CB_MakePreferencesDefault->setChecked(true);
     Form->CB_TunnelsAlwaysAtBottom->click();
     Form->CB_RenderingQuality->setCurrentIndex(3);
-    Form->SetPanelColor(QStringLiteral("P_BackgroundColor_dntr_"), 0x102030);
+    Form->P_BackgroundColor_dntr_->SetColor(0x102030);
     Form->E_TolDistance_dntr_->setText(QStringLiteral("0.1")); // inches: 2.54 mm
     Form->B_OK->click();
     ASSERT_TRUE(Accepted());

@@ -302,7 +302,7 @@ TEST_F(TrainControlFrame, ShowSpeedWritesReadoutAndBar)
 TEST_F(TrainControlFrame, WheelMovesTheThrottleOverTheDisplayOnly)
 {
     TF_TrainCtrl &f = Make(96);
-    auto *button = new QToolButton(f.Panel_Loco_Buttons);
+    auto *button = f.AddLocoButton();
     button->setObjectName(QStringLiteral("LocoA"));
     button->setGeometry(0, 0, 10, 40);
     button->show();
@@ -378,7 +378,7 @@ TEST_F(TrainControlFrame, LocoButtonsTakeTheControlPanelsWidth)
 {
     TF_TrainCtrl &f = Make(144);
     for (int i = 0; i < 3; ++i) {
-        auto *button = new QToolButton(f.Panel_Loco_Buttons);
+        auto *button = f.AddLocoButton();
         button->setGeometry(0, i * 40, 10, 40);
     }
     f.FitLocoButtons();
@@ -518,7 +518,7 @@ TEST_F(TrainControlFrame, RendersPicturesOfBothDisplays)
     Settings.UnitsMm = true;
     TF_TrainCtrl &f = Make(96);
     for (const QString &name : {QStringLiteral("Class 218"), QStringLiteral("Class 218 (2)"), QStringLiteral("V 100")}) {
-        auto *button = new QToolButton(f.Panel_Loco_Buttons);
+        auto *button = f.AddLocoButton();
         button->setText(name);
         button->setIcon(f.Glyph(f.Panel_Loco_Buttons->children().size() - 1));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
