@@ -1,5 +1,5 @@
 // Joint links and free ends of the plan document: the free-end list, the active free end, snap pairs,
-// relinking through a hash grid of free joints, unlinking and the walks over chains of linked pieces.
+// relinking through a grid of free joints, unlinking and the walks over chains of linked pieces.
 #include "layout/railway.h"
 
 #include <algorithm>
