@@ -445,8 +445,10 @@ void TPlanTextReader::Line(QByteArrayView raw)
             ObjDefsHolder = holder.get();
             FinishPiece(std::move(holder));
         }
-        if (!Target.Pieces.empty() && Target.Pieces.back().get() != ObjDefsHolder)
+        if (!Target.Pieces.empty() && Target.Pieces.back().get() != ObjDefsHolder) {
             CheckSumStale = true;
+            Target.FreeJoints.clear();
+        }
         Current = ObjDefsHolder;
         return;
     }
@@ -827,8 +829,13 @@ void TPlanTextReader::TakeCheckTerms()
     // Only a plan's check value is ever compared.
     if (!IsPlan())
         return;
-    for (; CheckTermsTaken < Target.Pieces.size(); ++CheckTermsTaken)
-        CheckSum += TrackCheckTerm(*Target.Pieces[CheckTermsTaken], CheckTermsTaken);
+    for (; CheckTermsTaken < Target.Pieces.size(); ++CheckTermsTaken) {
+        const TRail &piece = *Target.Pieces[CheckTermsTaken];
+        CheckSum += TrackCheckTerm(piece, CheckTermsTaken);
+        // Counted here, while the piece is still in the caches, so that the plan need not walk them all again.
+        if (!CheckSumStale)
+            Target.FreeJoints.push_back(FreeJointCount(piece));
+    }
 }
 
 double TPlanTextReader::CheckValueRead()
@@ -1001,8 +1008,12 @@ TPlanReadTarget PlanReadTarget(const TRailway &plan, const TKeptTrainLines &kept
 void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 {
     // One append for all pieces: the free ends are counted once, not once per piece.
-    plan.AppendRails(std::move(target.Pieces));
+    if (target.FreeJoints.size() == target.Pieces.size())
+        plan.AppendRails(std::move(target.Pieces), target.FreeJoints);
+    else
+        plan.AppendRails(std::move(target.Pieces));
     target.Pieces.clear();
+    target.FreeJoints.clear();
     for (TReadFigure &figure : target.Figures)
         plan.AddFigure(std::move(figure.Figure), figure.AboveTracks);
     target.Figures.clear();

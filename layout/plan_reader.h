@@ -50,6 +50,9 @@ struct TReadFigure {
 /** What a read produced. Objects made before an early end or an error stay here. */
 struct TPlanReadTarget {
     std::vector<std::unique_ptr<TRail>> Pieces;   ///< in text order
+    std::vector<int32_t> FreeJoints;              ///< plan mode: the free joints of each piece, counted as
+                                                  ///< each was done with; shorter than Pieces when a
+                                                  ///< piece changed after it was counted
     std::vector<TReadFigure> Figures;             ///< in text order
     std::optional<TBackgroundRec> Background;     ///< a "BI" line was read
     std::optional<TPoints> Baseboard;             ///< a "BB" line was read (whole plan mm)

@@ -25,6 +25,13 @@ TRailwayObserver &NeutralObserver()
     return observer;
 }
 
+[[noreturn]] void RangeCheckError()
+{
+    throw EKavroError(QStringLiteral("Range check error"));
+}
+
+} // namespace RailwayImpl
+
 int32_t FreeJointCount(const TRail &piece)
 {
     int32_t count = 0;
@@ -32,13 +39,6 @@ int32_t FreeJointCount(const TRail &piece)
         count += j.Neighbour == nullptr;
     return count;
 }
-
-[[noreturn]] void RangeCheckError()
-{
-    throw EKavroError(QStringLiteral("Range check error"));
-}
-
-} // namespace RailwayImpl
 
 bool IsCompoundPiece(const TRail &piece) { return dynamic_cast<const TRailContainer *>(&piece) != nullptr; }
 bool IsTurntablePiece(const TRail &piece) { return dynamic_cast<const TTurntableRail *>(&piece) != nullptr; }
@@ -166,14 +166,14 @@ int32_t TRailway::FreeJointsBefore(int32_t slot) const
     if (HitIndex.OpenCount() == 0) {
         std::vector<int32_t> before(Slots.size() + 1, 0);
         for (size_t i = 0; i < Slots.size(); ++i)
-            before[i + 1] = before[i] + RailwayImpl::FreeJointCount(*Slots[i].Rail);
+            before[i + 1] = before[i] + FreeJointCount(*Slots[i].Rail);
         const int32_t count = before[size_t(slot)];
         HitIndex.SetFreeCounts(std::move(before));
         return count;
     }
     int32_t count = 0;
     for (int32_t i = 0; i < slot; ++i)
-        count += RailwayImpl::FreeJointCount(*Slots[size_t(i)].Rail);
+        count += FreeJointCount(*Slots[size_t(i)].Rail);
     return count;
 }
 
@@ -204,7 +204,7 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece)
     SyncHitIndexStates();
     if (PieceIndexValid)
         PieceIndex.emplace(piece.get(), RailCount());
-    const int32_t freeJoints = RailwayImpl::FreeJointCount(*piece);
+    const int32_t freeJoints = FreeJointCount(*piece);
     Slots.push_back(TRailSlot{std::move(piece), nullptr});
     HitIndex.Appended(RailCount() - 1, freeJoints);
     RailsReshaped = true;
@@ -214,19 +214,31 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece)
 
 int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
 {
+    std::vector<int32_t> freeJoints;
+    freeJoints.reserve(pieces.size());
+    for (const std::unique_ptr<TRail> &piece : pieces) {
+        KAVRO_CHECK(piece != nullptr, "AppendRails without a piece");
+        freeJoints.push_back(FreeJointCount(*piece));
+    }
+    return AppendRails(std::move(pieces), freeJoints);
+}
+
+int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces, const std::vector<int32_t> &freeJoints)
+{
     const int32_t first = RailCount();
     if (pieces.empty())
         return first;
+    KAVRO_CHECK(freeJoints.size() == pieces.size(), "AppendRails with a count per piece");
     for (const std::unique_ptr<TRail> &piece : pieces)
         KAVRO_CHECK(piece != nullptr, "AppendRails without a piece");
     Slots.reserve(Slots.size() + pieces.size());
     SyncHitIndexStates();
-    for (std::unique_ptr<TRail> &piece : pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::unique_ptr<TRail> &piece = pieces[i];
         if (PieceIndexValid)
             PieceIndex.emplace(piece.get(), RailCount());
-        const int32_t freeJoints = RailwayImpl::FreeJointCount(*piece);
         Slots.push_back(TRailSlot{std::move(piece), nullptr});
-        HitIndex.Appended(RailCount() - 1, freeJoints);
+        HitIndex.Appended(RailCount() - 1, freeJoints[i]);
     }
     RailsReshaped = true;
     // Each AddRail would have moved the active free end to the last entry; only the last one counts.

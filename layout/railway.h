@@ -163,6 +163,9 @@ public:
      *  nothing. @return the index of the first appended piece (RailCount() for an empty list)
      *  @pre no entry is empty */
     int32_t AppendRails(std::vector<std::unique_ptr<TRail>> pieces);
+    /** The same with the free joints of each piece counted already (by a reader, while the piece was
+     *  still in the caches). @pre freeJoints[i] == FreeJointCount(*pieces[i]) for every piece */
+    int32_t AppendRails(std::vector<std::unique_ptr<TRail>> pieces, const std::vector<int32_t> &freeJoints);
     /** Breaks the piece's links on the neighbours' side, frees it and relinks the plan.
      *  @return false, with nothing changed, for an index outside the list */
     bool RemoveRail(int32_t index);
@@ -583,5 +586,7 @@ double RailwayMarkerRadius(const TJunctionPoint &end, double librarySleeperWidth
 
 /** Returns whether the piece is a compound piece, whose parts may hold joints at one place. */
 bool IsCompoundPiece(const TRail &piece);
+/** Returns the number of the piece's joints that have no neighbour. */
+int32_t FreeJointCount(const TRail &piece);
 /** Returns whether the piece is a turntable, which hit tests try after every other piece. */
 bool IsTurntablePiece(const TRail &piece);

@@ -1,5 +1,5 @@
 // Joint links and free ends of the plan document: the free-end list, the active free end, snap pairs,
-// relinking through a hash grid of free joints, unlinking and the walks over chains of linked pieces.
+// relinking through a grid of free joints, unlinking and the walks over chains of linked pieces.
 #include "layout/railway.h"
 
 #include <algorithm>
@@ -20,8 +20,13 @@ namespace RailwayLinksImpl {
 // every lookup would walk. Places lie in square cells of thirty-two times the distance tolerance (at
 // least 0.5 mm), so that every place within the tolerance of a point lies in one of the (at most)
 // 2 × 2 cells that the square of that tolerance around the point overlaps; with cells this large most
-// lookups look at one cell, not four. Cells are hashed into one table of list heads without keys:
-// cells that share a slot share a list, which the position test sorts out.
+// lookups look at one cell, not four. The cells of the box the free joints span are laid out row by
+// row in one table of list heads, so that pieces that lie side by side find their lists side by side in
+// memory (on a large plan a hashed table would send every lookup to a different place in memory). Where
+// that box is too wide for a table of about the joints' number, cells grow up to a few times that size;
+// a plan spread wider still (a few far-apart groups) hashes its cells into the table instead. Cells that
+// share a slot share a list (as do the cells outside the box, clamped to its edge), which the position
+// test sorts out.
 // A lookup tests each place once for the joint test's position and height rule, and each spot of a
 // place that passes for the direction rule (in the precision the joint test uses: all joints of a
 // spot answer alike). A place of many spots (pieces fanning out from one point) keeps its spots
@@ -73,6 +78,7 @@ public:
     {
         if (!std::isfinite(j.X) || !std::isfinite(j.Y))
             return false;
+        Bounds.Add(j.X, j.Y);
         Spots.push_back(TSpot{j.X, j.Y, j.Z, j.Direction, -1, -1, -1});
         Entries.push_back(TEntry{rail, joint, int32_t(Entries.size()), -1});
         return true;
@@ -84,7 +90,7 @@ public:
     // and an equal spot of that place; a place of many spots finds its spots through a keyed table.
     void Index()
     {
-        Heads.assign(TableSize(Entries.size()), -1);
+        ChooseLayout();
         Places.reserve(Entries.size());
         std::unordered_map<TSpotKey, int32_t, TSpotKeyHash> crowdedSpots;
         constexpr size_t Ahead = 16;
@@ -227,6 +233,8 @@ public:
 
 private:
     static constexpr double CellsPerTolerance = 32;
+    // Cells laid out row by row may be up to this many times their least size.
+    static constexpr double MaxCellGrowth = 4;
     // Places with more spots than this sort them by direction.
     static constexpr int32_t FewSpots = 8;
     // A walk along one spot's list.
@@ -254,6 +262,9 @@ private:
     float AngleLimit; ///< the angle tolerance, degrees
     double Tolerance = 0.5;
     double CellSize = 1;
+    TPlanBox Bounds;    ///< the box of the kept joints
+    bool Dense = false; ///< the cells of Bounds are laid out row by row in Heads
+    int64_t OriginX = 0, OriginY = 0, Width = 1, Height = 1;
     std::vector<int32_t> Heads{-1}; ///< per slot: the first place of its list, −1 for none
     std::vector<TEntry> Entries;
     std::vector<TSpot> Spots; ///< indexed like the entries: the spot an entry started, if any
@@ -313,6 +324,36 @@ private:
         }
     }
 
+    // Lays the cells of the joints' box out row by row when a table of at most twice the joints' number
+    // (rounded up to a power of two) holds them at cells of up to MaxCellGrowth times the least size;
+    // hashes them into a table of that size otherwise.
+    void ChooseLayout()
+    {
+        const size_t size = TableSize(Entries.size());
+        Dense = false;
+        if (!Bounds.Empty() && Bounds.Finite()) {
+            const double budget = 2.0 * double(size);
+            for (double grow = 1; grow <= MaxCellGrowth && !Dense; grow *= 2) {
+                CellSize = CellsPerTolerance * Tolerance * grow;
+                // Cell indexes are clamped to ±1e9, so the spans are at most 2e9 + 1 each: no overflow.
+                const double spanX = double(CellIndex(Bounds.Right) - CellIndex(Bounds.Left) + 1);
+                const double spanY = double(CellIndex(Bounds.Bottom) - CellIndex(Bounds.Top) + 1);
+                if (spanX * spanY <= budget) {
+                    Dense = true;
+                    OriginX = CellIndex(Bounds.Left);
+                    OriginY = CellIndex(Bounds.Top);
+                    Width = int64_t(spanX);
+                    Height = int64_t(spanY);
+                    Heads.assign(size_t(spanX * spanY), -1);
+                }
+            }
+        }
+        if (!Dense) {
+            CellSize = CellsPerTolerance * Tolerance;
+            Heads.assign(size, -1);
+        }
+    }
+
     static size_t TableSize(size_t joints)
     {
         size_t size = 16;
@@ -336,6 +377,9 @@ private:
     }
     size_t SlotOf(int64_t cx, int64_t cy) const
     {
+        if (Dense)
+            return size_t(std::clamp<int64_t>(cx - OriginX, 0, Width - 1) +
+                          Width * std::clamp<int64_t>(cy - OriginY, 0, Height - 1));
         const uint64_t key = (uint64_t(uint32_t(int32_t(cx))) << 32) | uint64_t(uint32_t(int32_t(cy)));
         return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (Heads.size() - 1);
     }

@@ -3,13 +3,13 @@
 #include "simulation/module_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include "foundation/language_files.h"
 #include "foundation/numbers.h"
+#include "platform/file_reading.h"
 #include "platform/paths.h"
 
 namespace ModuleFileImpl {
@@ -128,14 +128,12 @@ QStringList SplitModuleLines(const QByteArray &bytes)
 
 std::optional<QStringList> ReadModuleLines(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    // One array of the file's size, not one of the limit's (a read of the limit would ask for megabytes
+    // per module, at start-up); a file that grows past the limit while read is refused all the same.
+    const TFileReadResult read = ReadRegularFile(path, ModuleFileMaxBytes);
+    if (!read.Ok())
         return std::nullopt;
-    // The size a file claims is not trusted: at most one byte past the limit is read.
-    const QByteArray bytes = file.read(ModuleFileMaxBytes + 1);
-    if (bytes.size() > ModuleFileMaxBytes || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return SplitModuleLines(bytes);
+    return SplitModuleLines(read.Bytes);
 }
 
 QString ModulesFolder()

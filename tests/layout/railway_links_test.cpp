@@ -271,6 +271,43 @@ TEST_F(TRailwayTest, ReconnectAllMatchesAScanOfTheWholeFreeEndList)
     }
 }
 
+// The grid lays out the cells of the box the free ends span, grows its cells where that box is wide,
+// and hashes them where the plan is spread wider still; every layout must find the scan's links. Four
+// groups of pieces lie `spacing` mm apart round an origin far from zero, on both sides of it, so that
+// ends lie on the box's edges and lookups reach past them.
+TEST_F(TRailwayTest, ReconnectAllMatchesTheScanHoweverFarApartThePiecesLie)
+{
+    struct TCase {
+        const char *Name;
+        double Spacing; ///< mm between the groups
+        double Origin;  ///< mm, both coordinates
+    };
+    const TCase cases[] = {
+        {"one group", 0, 0},
+        {"groups a metre apart", 1000, -2500},
+        {"groups three metres apart", 3000, 1.5e5},
+        {"groups ten kilometres apart", 1e7, -3e6},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::mt19937 random(4242);
+        std::uniform_int_distribution<int> cell(0, 30), quarter(0, 3), group(0, 3);
+        std::uniform_real_distribution<double> jitter(-1.6, 1.6);
+        TRailway reference;
+        Plan->Clear();
+        for (int i = 0; i < 400; ++i) {
+            const int g = group(random);
+            const double x = c.Origin + (g % 2) * c.Spacing + cell(random) * 2.0 + jitter(random);
+            const double y = c.Origin - (g / 2) * c.Spacing + cell(random) * 2.0 + jitter(random);
+            const double dir = quarter(random) * 90.0 + jitter(random);
+            const double length = 4.0 * (1 + quarter(random));
+            Plan->AddRail(Straight(x, y, dir, length));
+            reference.AddRail(Straight(x, y, dir, length));
+        }
+        EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 100);
+    }
+}
+
 // Crowded spots: many pieces laid exactly on each other, both ways round, so that dozens of ends share
 // one place and direction and as many face them; some spots lie a little beside (within the
 // tolerance), some ends lie a hair higher, some pieces are turned a little (within the angle tolerance
