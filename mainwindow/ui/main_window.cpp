@@ -64,7 +64,7 @@
 #include "layout/ui/library_panel.h"
 #include "mainwindow/baseboard_commands.h"
 #include "mainwindow/button_icons.h"
-#include "mainwindow/command_availability.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/custom_colors.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
@@ -198,10 +198,6 @@ void TForm_Main::FormCreate(bool shiftHeld)
         return hooks;
     }());
     StartupCheckpoint = 115;
-
-    // The translation wizard and the maker's blog are never offered.
-    Actions.value(QStringLiteral("Translator1"))->setVisible(false);
-    Actions.value(QStringLiteral("DRELMBlog1_dntr_"))->setVisible(false);
     StartupCheckpoint = 120;
 
     // Placement: the designed one first, then the stored one when it loads; else maximised.
@@ -442,7 +438,7 @@ void TForm_Main::UpdateEditCommands()
     for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {
         if (QAction *action = Actions.value(it.key()))
             action->setEnabled(it.value());
-        else if (QWidget *button = findChild<QWidget *>(it.key()))
+        else if (QToolButton *button = CommandButtons.value(it.key()))
             button->setEnabled(it.value());
     }
     // In the train-running mode the edit, selection and free-point commands act on the rolling stock.

@@ -38,6 +38,7 @@ class TTrainMode;
 class QKeyEvent;
 class TInsertWiring;
 class TCommandWiring;
+struct TCommand;
 class TForm_Toolbox;
 class TOutputCommands;
 class TPlanEditorHost;
@@ -360,7 +361,7 @@ private:
 
     QAction *AddAction(QMenu *menu, const QString &name, const QString &caption, bool checkable = false);
     QMenu *AddMenu(QMenu *parentMenu, const QString &name, const QString &caption);
-    QToolButton *AddButton(QWidget *panel, const QString &name, const QString &actionName, const QString &hint);
+    QToolButton *AddButton(QWidget *panel, const TCommand &command);
     QTimer *AddTimer(const QString &name, int intervalMs);
 
     std::unique_ptr<TRailway> Plan;
@@ -368,6 +369,7 @@ private:
     TBaseboard BaseboardBackup; ///< the plan's outline while the baseboard tools edit it, put back on Esc
     TCommandLine CommandLine;
     QHash<QString, QAction *> Actions;
+    QHash<QString, QToolButton *> CommandButtons; ///< the tool-bar buttons of the command table, by name
     TTimers TimerRefs;
     QList<QWidget *> ToolPanels;
     QColorDialog *ColorDlg = nullptr;

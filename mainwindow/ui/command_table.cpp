@@ -1,0 +1,285 @@
+#include "mainwindow/ui/command_table.h"
+
+#include <QKeySequence>
+#include <QWidget>
+
+#include "foundation/translation.h"
+
+namespace CommandTableImpl {
+
+using TItems = TForm_Main::TItems;
+using TControls = TForm_Main::TControls;
+using F = TCommandFacts;
+
+bool AnySelected(const F &f)
+{
+    return f.SelectedRails > 0 || f.SelectedFigures > 0;
+}
+
+bool PlanHasContent(const F &f)
+{
+    return f.Rails > 0 || f.Figures > 0 || f.BaseboardPoints > 0;
+}
+
+constexpr TEnabledRule Never = When([](const F &) { return false; });
+
+// The menus in the order of the menu bar, each followed by its items; a submenu's items follow it.
+const TCommand Commands[] = {
+    // File
+    {.Id = "File1", .Caption = "&File", .Enabled = OwnRule, .Kind = TCommandKind::Menu, .MenuSlot = &TControls::FileMenu},
+    {.Id = "New1", .Caption = "&New", .Menu = "File1", .Enabled = OwnRule,
+     .Button = {"SB_New", "New plan", &TControls::NewButton}, .Item = &TItems::New},
+    {.Id = "Open1", .Caption = "&Open...", .Menu = "File1", .Enabled = OwnRule, .Button = {"SB_Open", "Open a plan"}},
+    {.Id = "Recent", .Caption = "Recent files", .Menu = "File1", .Enabled = OwnRule, .Kind = TCommandKind::Menu},
+    {.Id = "Save1", .Caption = "&Save", .Menu = "File1", .Enabled = OwnRule, .Keys = Qt::CTRL | Qt::Key_S,
+     .Button = {"SB_Save", "Save the plan"}},
+    {.Id = "SaveAs1", .Caption = "Save &as...", .Menu = "File1", .Enabled = OwnRule},
+    {.Id = "Export1", .Caption = "&Export...", .Menu = "File1", .Enabled = When(PlanHasContent), .GapBefore = true},
+    {.Id = "PartsList1_dntr_", .Caption = "Parts list...", .Menu = "File1", .Enabled = OwnRule},
+    {.Id = "Print1_dntr_", .Caption = "&Print...", .Menu = "File1", .Enabled = OwnRule,
+     .Button = {"SB_Print_dntr_", "Print", &TControls::Print}, .GapBefore = true, .Item = &TItems::Print},
+    {.Id = "ShowPrintPreview1", .Caption = "Print preview", .Menu = "File1", .Enabled = OwnRule,
+     .Button = {"SB_PrintPreview", "Print preview", &TControls::PrintPreview}, .Checkable = true,
+     .Item = &TItems::ShowPrintPreview},
+    {.Id = "Exit1", .Caption = "E&xit", .Menu = "File1", .Enabled = OwnRule, .GapBefore = true,
+     .Run = [](TForm_Main &window) { window.close(); }},
+
+    // Edit
+    {.Id = "Edit1", .Caption = "&Edit", .Enabled = OwnRule, .Kind = TCommandKind::Menu},
+    {.Id = "EditUndo", .Caption = "&Undo", .Menu = "Edit1", .Enabled = WhenEditing([](const F &f) { return f.UndoTop > 0; }),
+     .Keys = Qt::CTRL | Qt::Key_Z, .Button = {"SB_Undo", "Undo"}},
+    {.Id = "EditRedo", .Caption = "&Redo", .Menu = "Edit1", .Enabled = WhenEditing([](const F &f) { return f.RedoCount > 0; }),
+     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Button = {"SB_Redo", "Redo"}},
+    {.Id = "EditCut", .Caption = "Cu&t", .Menu = "Edit1", .Enabled = WhenEditing(AnySelected), .Keys = Qt::CTRL | Qt::Key_X,
+     .Button = {"SB_Cut", "Cut"}, .GapBefore = true},
+    {.Id = "EditCopy", .Caption = "&Copy", .Menu = "Edit1", .Enabled = WhenEditing(AnySelected),
+     .Keys = Qt::CTRL | Qt::Key_C, .Button = {"SB_Copy", "Copy"}},
+    {.Id = "EditPaste", .Caption = "&Paste", .Menu = "Edit1", .Enabled = OwnRule, .Keys = Qt::CTRL | Qt::Key_V,
+     .Button = {"SB_Paste", "Paste"}, .Item = &TItems::EditPaste},
+    {.Id = "EditDelete", .Caption = "&Delete", .Menu = "Edit1",
+     .Enabled = WhenEditing([](const F &f) {
+         return AnySelected(f) || (f.Rails > 0 && f.JointOnPiece) || (f.BaseboardPoints > 0 && f.BaseboardSelected);
+     }),
+     .Keys = QKeyCombination(Qt::Key_Delete), .Button = {"SB_Delete", "Delete"}},
+    {.Id = "EditRepeatLastRail", .Caption = "Repeat last piece", .Menu = "Edit1",
+     .Enabled = WhenEditing([](const F &f) { return f.RepeatCopyExists; }), .Keys = QKeyCombination(Qt::Key_Space),
+     .Button = {"SB_Repeat", "Repeat last piece"}},
+    {.Id = "NewStartPoint1", .Caption = "New start point", .Menu = "Edit1", .Enabled = OwnRule,
+     .Button = {"SB_NewStartPoint_dntr_", "New start point"}, .GapBefore = true},
+    {.Id = "ParallelStartPoint1_dntr_", .Caption = "Parallel start point", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return f.JointOnPiece || f.HeightJoint; })},
+    {.Id = "NextFreePoint1", .Caption = "Next free end", .Menu = "Edit1", .Enabled = OwnRule,
+     .Keys = QKeyCombination(Qt::Key_Tab), .Mirrors = "EditNextFreePoint"},
+    {.Id = "PrevFreePoint1", .Caption = "Previous free end", .Menu = "Edit1", .Enabled = OwnRule,
+     .Keys = Qt::SHIFT | Qt::Key_Backtab, .Mirrors = "EditPrevFreePoint"},
+    {.Id = "EditNextFreePoint", .Caption = "Next free end", .Enabled = WhenEditing([](const F &f) { return f.FreeEnds > 1; }),
+     .Button = {"SB_NextFreeJP", "Next free end"}},
+    {.Id = "EditPrevFreePoint", .Caption = "Previous free end",
+     .Enabled = WhenEditing([](const F &f) { return f.FreeEnds > 1; }), .Button = {"SB_PrevFreeJP", "Previous free end"}},
+    {.Id = "SelectAll1", .Caption = "Select &all", .Menu = "Edit1", .Enabled = When(PlanHasContent),
+     .Keys = Qt::CTRL | Qt::Key_A, .GapBefore = true},
+    {.Id = "SelectAllTracks1", .Caption = "Select all tracks", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return f.Rails > 0; })},
+    {.Id = "SelectAllObjects1", .Caption = "Select all objects", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return f.Figures > 0; })},
+    {.Id = "SelectTrackSection1", .Caption = "Select track section", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return f.Rails > 0 && (f.SelectedRails > 0 || f.JointOnPiece); }),
+     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+    {.Id = "PathLength1", .Caption = "Path length...", .Menu = "Edit1", .Enabled = OwnRule},
+    {.Id = "InvertSelection1", .Caption = "Invert selection", .Menu = "Edit1", .Enabled = When(AnySelected)},
+    {.Id = "SelectionByList1_dntr_", .Caption = "Select by list...", .Menu = "Edit1", .Enabled = OwnRule},
+    {.Id = "Rotate1", .Caption = "Rotate...", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return AnySelected(f) || f.BaseboardSelected; }), .Keys = Qt::CTRL | Qt::Key_R,
+     .GapBefore = true},
+    {.Id = "Flip1", .Caption = "Flip", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return AnySelected(f) || f.BaseboardSelected; }), .Kind = TCommandKind::Menu},
+    {.Id = "Flip_Horizontal1", .Caption = "Horizontal", .Menu = "Flip1", .Enabled = OwnRule, .Data = 1},
+    {.Id = "Flip_Vertical1", .Caption = "Vertical", .Menu = "Flip1", .Enabled = OwnRule, .Data = 0},
+    {.Id = "MoveToLayer1", .Caption = "Move to layer", .Menu = "Edit1", .Enabled = When(AnySelected),
+     .Kind = TCommandKind::Menu},
+    {.Id = "Group1", .Caption = "Group", .Menu = "Edit1",
+     .Enabled = WhenEditing([](const F &f) { return f.SelectedFigures > 1; }), .GapBefore = true},
+    {.Id = "UnGroup1", .Caption = "Ungroup", .Menu = "Edit1",
+     .Enabled = WhenEditing([](const F &f) { return f.SelectedGroups > 0; })},
+    {.Id = "UnGroupAll1", .Caption = "Ungroup all", .Menu = "Edit1",
+     .Enabled = WhenEditing([](const F &f) { return f.SelectedGroups > 0; })},
+    {.Id = "Align1", .Caption = "Align...", .Menu = "Edit1", .Enabled = WhenEditing([](const F &f) {
+         return f.SelectedRails == 0 && (f.SelectedFigures > 1 || (f.SelectedFigures > 0 && f.BaseboardPoints > 0));
+     })},
+    {.Id = "Order1", .Caption = "Order", .Menu = "Edit1", .Enabled = WhenEditing([](const F &f) {
+         return f.SelectedFigures > 0 && f.SelectedRails == 0 && (f.Rails > 0 || f.Figures > 1);
+     }),
+     .Kind = TCommandKind::Menu},
+    {.Id = "BringToFront1", .Caption = "Bring to front", .Menu = "Order1", .Enabled = OwnRule},
+    {.Id = "PlaceAboveTracks1", .Caption = "Place above tracks", .Menu = "Order1",
+     .Enabled = WhenEditing([](const F &f) { return f.Rails > 0; })},
+    // A caption between the items, never chosen.
+    {.Id = "TracksZorderLevel", .Caption = "— tracks —", .Menu = "Order1", .Enabled = Never},
+    {.Id = "PlaceUnderTracks1", .Caption = "Place under tracks", .Menu = "Order1",
+     .Enabled = WhenEditing([](const F &f) { return f.Rails > 0; })},
+    {.Id = "SendToBack1", .Caption = "Send to back", .Menu = "Order1", .Enabled = OwnRule},
+    {.Id = "AddText1", .Caption = "Add text", .Menu = "Edit1", .Enabled = OwnRule, .Keys = Qt::CTRL | Qt::Key_T,
+     .GapBefore = true},
+    {.Id = "EditText1", .Caption = "Edit text", .Menu = "Edit1", .Enabled = When([](const F &f) {
+         return f.SelectedRails == 0 && f.SelectedFigures == 1 && f.SingleFigureIsText;
+     })},
+    {.Id = "EditAccessories", .Caption = "Accessories...", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return f.AccessoryPiece; }), .Item = &TItems::EditAccessories},
+    {.Id = "TrackSupports1", .Caption = "Track supports", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return f.SelectedRails > 0 && f.TrackHeightsShown; }), .Kind = TCommandKind::Menu},
+    {.Id = "SolidSupports1", .Caption = "Solid", .Menu = "TrackSupports1", .Enabled = OwnRule},
+    {.Id = "ArchSupports1", .Caption = "Arches", .Menu = "TrackSupports1", .Enabled = OwnRule},
+    {.Id = "PileSupports1", .Caption = "Piles", .Menu = "TrackSupports1", .Enabled = OwnRule},
+    {.Id = "RemoveSupports1", .Caption = "Remove", .Menu = "TrackSupports1", .Enabled = OwnRule},
+    {.Id = "Baseboard1_dntr_", .Caption = "Create baseboard", .Menu = "Edit1", .Enabled = OwnRule,
+     .Item = &TItems::Baseboard},
+    {.Id = "Properties1_dntr_", .Caption = "Properties...", .Menu = "Edit1",
+     .Enabled = When([](const F &f) { return f.SelectedFigures > 0; }), .Keys = Qt::ALT | Qt::Key_Return},
+
+    // View
+    {.Id = "View1", .Caption = "&View", .Enabled = OwnRule, .Kind = TCommandKind::Menu},
+    {.Id = "ZoomIn1", .Caption = "Zoom in", .Menu = "View1", .Enabled = OwnRule, .Keys = Qt::KeypadModifier | Qt::Key_Plus,
+     .Button = {"SB_ZoomIn", "Zoom in", &TControls::ZoomIn}},
+    {.Id = "ZoomOut1", .Caption = "Zoom out", .Menu = "View1", .Enabled = OwnRule,
+     .Keys = Qt::KeypadModifier | Qt::Key_Minus, .Button = {"SB_ZoomOut", "Zoom out", &TControls::ZoomOut}},
+    {.Id = "ZoomToFit1_dntr_", .Caption = "Zoom to fit", .Menu = "View1", .Enabled = OwnRule,
+     .Keys = Qt::KeypadModifier | Qt::Key_Slash, .Button = {"SB_ZoomToFit_dntr_", "Zoom to fit", &TControls::ZoomToFit},
+     .Item = &TItems::ZoomToFit},
+    {.Id = "ZoomDefault1", .Caption = "Default zoom", .Menu = "View1", .Enabled = OwnRule,
+     .Keys = Qt::KeypadModifier | Qt::Key_Asterisk},
+    {.Id = "Zoom1to1forPrintout1", .Caption = "Zoom 1:1 for printout", .Menu = "View1", .Enabled = OwnRule,
+     .Button = {"SB_Zoom1to1forPrintout_dntr_", "Zoom 1:1 for printout", &TControls::PrintoutZoom}},
+    {.Id = "ZoomLock1", .Caption = "Lock zoom", .Menu = "View1", .Enabled = OwnRule, .Checkable = true,
+     .Item = &TItems::ZoomLock},
+    {.Id = "ShowArea1", .Caption = "Show plan size and area", .Menu = "View1", .Enabled = OwnRule, .Checkable = true,
+     .GapBefore = true, .Item = &TItems::ShowArea},
+    {.Id = "ShowAccessories1", .Caption = "Show accessories", .Menu = "View1", .Enabled = OwnRule, .Checkable = true,
+     .Checked = true},
+    {.Id = "ShowProperties1", .Caption = "Show properties of new figures", .Menu = "View1", .Enabled = OwnRule,
+     .Checkable = true, .Checked = true, .Item = &TItems::ShowProperties},
+    {.Id = "ShowTrackHeights1", .Caption = "Show track heights", .Menu = "View1", .Enabled = OwnRule,
+     .Button = {"SB_ShowTrackHeights", "Track heights"}, .Checkable = true, .Item = &TItems::ShowTrackHeights},
+    {.Id = "BridgesAlwaysOnTop1_dntr_", .Caption = "Bridges always on top", .Menu = "View1", .Enabled = OwnRule,
+     .Checkable = true, .Item = &TItems::BridgesOnTop},
+    {.Id = "TunnelsAlwaysAtBottom1_dntr_", .Caption = "Tunnels always at bottom", .Menu = "View1", .Enabled = OwnRule,
+     .Checkable = true, .Item = &TItems::TunnelsAtBottom},
+    {.Id = "Layers1_dntr_", .Caption = "Layers", .Menu = "View1", .Enabled = OwnRule, .Button = {"SB_Layers", "Layers"},
+     .Checkable = true, .GapBefore = true, .Item = &TItems::Layers},
+    {.Id = "Toolbox1_dntr_", .Caption = "Toolbox", .Menu = "View1", .Enabled = OwnRule,
+     .Button = {"SB_Toolbox_dntr_", "Toolbox", &TControls::Toolbox}, .Checkable = true, .Item = &TItems::Toolbox},
+    {.Id = "BackgndImage1_dntr_", .Caption = "Background picture...", .Menu = "View1", .Enabled = OwnRule,
+     .Button = {"SB_BackgndImage_dntr_", "Background picture", &TControls::Background}, .Item = &TItems::Background},
+    {.Id = "Roulette1", .Caption = "Measuring tape", .Menu = "View1", .Enabled = OwnRule,
+     .Button = {"SB_Roulette", "Measuring tape"}, .Checkable = true, .Item = &TItems::Roulette},
+    {.Id = "ViewIn3D", .Caption = "View in 3D", .Menu = "View1", .Enabled = OwnRule, .Item = &TItems::ViewIn3D},
+    {.Id = "Fullscreen1", .Caption = "Full screen", .Menu = "View1", .Enabled = OwnRule, .Checkable = true},
+
+    // Tools
+    {.Id = "Tools1", .Caption = "&Tools", .Enabled = OwnRule, .Kind = TCommandKind::Menu, .MenuSlot = &TControls::ToolsMenu},
+    {.Id = "Settings1_dntr_", .Caption = "Settings...", .Menu = "Tools1", .Enabled = OwnRule, .Item = &TItems::OpenSettings},
+    {.Id = "Preferences1_dntr_", .Caption = "Plan preferences...", .Menu = "Tools1", .Enabled = OwnRule},
+    // The translation wizard is never offered.
+    {.Id = "Translator1", .Caption = "Translation wizard...", .Menu = "Tools1", .Enabled = OwnRule, .Hidden = true},
+    {.Id = "Easement_dntr_", .Caption = "Easement...", .Menu = "Tools1", .Enabled = OwnRule, .GapBefore = true},
+    {.Id = "Helix_dntr_", .Caption = "Helix...", .Menu = "Tools1", .Enabled = OwnRule},
+    // Shown once languages are offered.
+    {.Id = "Language1", .Caption = "&Language", .Enabled = OwnRule, .Kind = TCommandKind::Menu, .Hidden = true,
+     .Item = &TItems::Language},
+
+    // Help
+    {.Id = "Help1", .Caption = "&Help", .Enabled = OwnRule, .Kind = TCommandKind::Menu, .MenuSlot = &TControls::HelpMenu},
+    {.Id = "Documentation1", .Caption = "Documentation", .Menu = "Help1", .Enabled = OwnRule},
+    {.Id = "WebSite1", .Caption = "Web site", .Menu = "Help1", .Enabled = OwnRule},
+    // The maker's blog is never offered.
+    {.Id = "DRELMBlog1_dntr_", .Caption = "Blog", .Menu = "Help1", .Enabled = OwnRule, .Hidden = true},
+    {.Id = "CheckForUpdates1", .Caption = "Check for updates", .Menu = "Help1", .Enabled = OwnRule},
+    {.Id = "About1", .Caption = "About...", .Menu = "Help1", .Enabled = OwnRule},
+
+    // The tool-bar buttons of no menu item.
+    {.Id = "SB_HeightUp", .Enabled = WhenEditing([](const F &f) { return f.HeightJoint; }), .Kind = TCommandKind::Button,
+     .Button = {"SB_HeightUp", "Higher", &TControls::HeightUp}},
+    {.Id = "SB_HeightDown", .Enabled = WhenEditing([](const F &f) { return f.HeightJoint; }),
+     .Kind = TCommandKind::Button, .Button = {"SB_HeightDown", "Lower", &TControls::HeightDown}},
+    {.Id = "SB_NumericHeights", .Enabled = OwnRule, .Kind = TCommandKind::Button,
+     .Button = {"SB_NumericHeights", "Heights as numbers", &TControls::NumericHeights}, .Checkable = true},
+    {.Id = "SB_Bridge", .Enabled = OwnRule, .Kind = TCommandKind::Button, .Button = {"SB_Bridge", "Bridge", &TControls::Bridge},
+     .Checkable = true},
+    {.Id = "SB_Tunnel", .Enabled = OwnRule, .Kind = TCommandKind::Button, .Button = {"SB_Tunnel", "Tunnel", &TControls::Tunnel},
+     .Checkable = true},
+    {.Id = "PJSB_TrackColor_dntr_", .Enabled = OwnRule, .Kind = TCommandKind::Button,
+     .Button = {"PJSB_TrackColor_dntr_", "Track colour", &TControls::TrackColor},
+     .Run = [](TForm_Main &window) { window.PJSB_TrackColor_dntr_Click(); }},
+    {.Id = "SB_3D", .Enabled = OwnRule, .Kind = TCommandKind::Button, .Button = {"SB_3D", "3D view", &TControls::View3D}},
+};
+
+constexpr const char *FileButtons[] = {"SB_New", "SB_Open", "SB_Save"};
+constexpr const char *PrintButtons[] = {"SB_Print_dntr_", "SB_PrintPreview"};
+constexpr const char *StartPointButtons[] = {"SB_NewStartPoint_dntr_", "SB_PrevFreeJP", "SB_NextFreeJP"};
+constexpr const char *EditButtons[] = {"SB_Cut",    "SB_Copy", "SB_Paste", "SB_Delete",
+                                       "SB_Repeat", "SB_Undo", "SB_Redo"};
+constexpr const char *ZoomButtons[] = {"SB_ZoomIn", "SB_ZoomOut", "SB_ZoomToFit_dntr_", "SB_Zoom1to1forPrintout_dntr_"};
+constexpr const char *LayerButtons[] = {"SB_Layers"};
+constexpr const char *HeightButtons[] = {"SB_ShowTrackHeights", "SB_HeightUp", "SB_HeightDown", "SB_NumericHeights"};
+constexpr const char *TrackButtons[] = {"SB_Bridge", "SB_Tunnel", "PJSB_TrackColor_dntr_"};
+constexpr const char *OtherButtons[] = {"SB_Roulette", "SB_3D", "SB_Toolbox_dntr_", "SB_BackgndImage_dntr_"};
+
+const TToolPanel Panels[] = {
+    {"PSB_File", FileButtons, &TControls::FilePanel},
+    {"PSB_Print", PrintButtons},
+    {"PSB_StartPoint", StartPointButtons},
+    {"PSB_Edit", EditButtons},
+    {"PSB_Zoom", ZoomButtons},
+    {"PSB_Layers", LayerButtons},
+    {"PSB_Heights", HeightButtons},
+    {"PSB_Tracks", TrackButtons, &TControls::TracksPanel},
+    {"PSB_Etc", OtherButtons},
+};
+
+} // namespace CommandTableImpl
+
+std::optional<bool> TEnabledRule::Evaluate(const TCommandFacts &facts) const
+{
+    if (Scope == Unset || Scope == Own || !Test || (Scope == Editing && facts.TrainMode))
+        return std::nullopt;
+    return Test(facts);
+}
+
+std::span<const TCommand> CommandTable()
+{
+    return CommandTableImpl::Commands;
+}
+
+const TCommand *FindCommand(const QString &name)
+{
+    for (const TCommand &command : CommandTableImpl::Commands) {
+        if (name == QLatin1String(command.Id) || (command.Button.Name && name == QLatin1String(command.Button.Name)))
+            return &command;
+    }
+    return nullptr;
+}
+
+std::span<const TToolPanel> ToolPanelTable()
+{
+    return CommandTableImpl::Panels;
+}
+
+TCommandStates ComputeCommandStates(const TCommandFacts &f)
+{
+    TCommandStates s;
+    for (const TCommand &command : CommandTableImpl::Commands) {
+        if (const std::optional<bool> enabled = command.Enabled.Evaluate(f))
+            s.Enabled.insert(QLatin1String(command.Id), *enabled);
+    }
+    s.BaseboardCaption = Translate(f.BaseboardPoints > 0 ? QStringLiteral("$RecreateBaseboard")
+                                                         : QStringLiteral("$CreateBaseboard"));
+    const QString dots = QStringLiteral("...");
+    if (f.AccessoryPiece && f.AccessoryPieceIsRoad)
+        s.AccessoriesCaption = Translate(QStringLiteral("$RoadMarking")) + dots;
+    else if (f.AccessoryPiece)
+        s.AccessoriesCaption = Translate(QStringLiteral("$AccessoriesFor")) + QLatin1Char(' ') + f.AccessoryPieceName + dots;
+    else if (f.SelectedRails == 1 && f.SingleSelectedIsRoad)
+        s.AccessoriesCaption = Translate(QStringLiteral("$RoadMarking")) + dots;
+    else
+        s.AccessoriesCaption = Translate(QStringLiteral("$Accessories")) + dots;
+    return s;
+}
