@@ -61,6 +61,7 @@ struct TCommand {
     bool Checked = false;          ///< checked when made
     bool Hidden = false;           ///< made invisible (shown by code that offers it)
     bool GapBefore = false;        ///< a separator goes before it in its menu
+    bool FollowsZoomLock = false;  ///< its keys are taken away while the zoom is locked
     int Data = -1;                 ///< the action's data; -1: none
     const char *Mirrors = nullptr; ///< id of the action this item runs and whose enabled state it follows
     QPointer<QAction> TForm_Main::TItems::*Item = nullptr; ///< where the window keeps the action, if it does

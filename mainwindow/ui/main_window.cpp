@@ -667,6 +667,26 @@ void TForm_Main::FormClose()
         SaveReminderList();
 }
 
+// The editor's commands of the menus show what they did and repaint the plan.
+void TForm_Main::RunEditorCommand(const std::function<TEditorResult()> &command)
+{
+    EditorHost->ShowResult(command());
+    PaintBoxRef->PlanChanged();
+}
+
+void TForm_Main::AddText1Click()
+{
+    RunEditorCommand([this] {
+        // The measuring tape goes off through its own menu item, so that its button follows.
+        if (QAction *tape = ItemRefs.Roulette; tape && tape->isChecked() && !Editor->RunMode().On())
+            tape->setChecked(false);
+        const TEditorResult result = Editor->AddText();
+        if (Editor->State.AreaCursor == TEditorCursor::IBeam)
+            PaintBoxRef->setCursor(Qt::IBeamCursor);
+        return result;
+    });
+}
+
 // ---- the plan editor -----------------------------------------------------------------------------------
 
 // The plan view hands its mouse and key events to the editor; the editor's commands hang on their actions.
@@ -682,22 +702,11 @@ void TForm_Main::ConnectPlanEditor()
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
     ConnectKeyPreview();
-    auto run = [this](const char *name, std::function<TEditorResult()> command) {
-        if (QAction *action = Actions.value(QString::fromLatin1(name)))
-            connect(action, &QAction::triggered, this, [this, command] {
-                EditorHost->ShowResult(command());
-                PaintBoxRef->PlanChanged();
-            });
-    };
-    ConnectFigureMenu(*this);
     ConnectPlanContextMenu(*this);
     ConnectScrollButtons(*this);
     new TFigureToolbarWiring(*this);
     ConnectHeightCommands(*this);
-    ConnectSelectionTools(*this);
     ConnectGenerators(*this);
-    run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
-    run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
     InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
     // Vehicle buttons place vehicles in the train-running mode.
@@ -708,17 +717,6 @@ void TForm_Main::ConnectPlanEditor()
     new TLibraryDropWiring(*this);
     // A switch from the language menu shows the libraries, the palette and the read-outs again.
     InstallLanguageMenuRefresher(*this);
-    run("AddText1", [this] {
-        // The measuring tape goes off through its own menu item, so that its button follows.
-        if (QAction *tape = ItemRefs.Roulette; tape && tape->isChecked() &&
-                                                                         !Editor->RunMode().On())
-            tape->setChecked(false);
-        const TEditorResult result = Editor->AddText();
-        if (Editor->State.AreaCursor == TEditorCursor::IBeam)
-            PaintBoxRef->setCursor(Qt::IBeamCursor);
-        return result;
-    });
-    run("EditText1", [this] { return Editor->EditText(); });
     // The baseboard command: with Shift the rectangle round the whole plan at once, else a new outline
     // drawn corner by corner.
     if (QAction *board = ItemRefs.Baseboard)

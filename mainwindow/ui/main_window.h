@@ -32,6 +32,7 @@ class QTimer;
 class QToolButton;
 class TLibraryPanel;
 class TEditor;
+struct TEditorResult;
 class TTrainRunning;
 class TRunController;
 class TTrainMode;
@@ -43,6 +44,7 @@ class TForm_Toolbox;
 class TOutputCommands;
 class TPlanEditorHost;
 class TScrollButtons;
+class TShellWiring;
 class TPlanViewWidget;
 class TRailway;
 
@@ -66,6 +68,10 @@ public:
     TPlanView &ScrollableView() { return ScreenView; }
     /** Returns the action or menu item of a component name, or none. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
+    /** Runs an editor command of a menu item, shows what it did and repaints the plan. */
+    void RunEditorCommand(const std::function<TEditorResult()> &command);
+    /** Starts a new text label (the measuring tape goes off first). */
+    void AddText1Click();
     /** Returns the plan editor the plan view's events go to. */
     TEditor &PlanEditor() { return *Editor; }
     /** Returns the editor's host on this window. */
@@ -105,7 +111,7 @@ public:
         QPointer<class QSplitter> Splitter;
         QPointer<QWidget> FilePanel, TracksPanel;
         QPointer<QWidget> ScrollBox; ///< the plan view's cell, with its scroll bars
-        QPointer<QToolButton> NewButton, TrackColor, TrackColorDrop, Background;
+        QPointer<QToolButton> NewButton, TrackColor, TrackColorDrop, Background, StartPointButton;
         QPointer<QToolButton> HeightUp, HeightDown, Bridge, Tunnel, NumericHeights;
         QPointer<QToolButton> Print, PrintPreview, ZoomIn, ZoomOut, ZoomToFit, PrintoutZoom, View3D, Toolbox;
         QPointer<QMenu> FileMenu, ToolsMenu, HelpMenu;
@@ -120,6 +126,8 @@ public:
         QPointer<QAction> ZoomToFit, ZoomLock, ShowArea, ShowProperties, ShowTrackHeights;
         QPointer<QAction> BridgesOnTop, TunnelsAtBottom, Layers, Toolbox, Background, Roulette, ViewIn3D;
         QPointer<QAction> OpenSettings, Language;
+        QPointer<QAction> PartsList, ConvertToFlex, ShowAccessories, Properties, Preferences;
+        QPointer<QAction> RepeatLastRail, NewStartPoint, ParallelStartPoint, ParallelRoute;
     };
     /** Returns the window's menu items its code works on; each is none before the menus are made. */
     const TItems &OwnItems() const { return ItemRefs; }
@@ -129,6 +137,7 @@ public:
         QPointer<TOutputCommands> Output;
         QPointer<TForm_Toolbox> Toolbox;
         QPointer<TScrollButtons> ScrollButtons;
+        QPointer<TShellWiring> Shell;
     };
     /** Returns the wired commands and tool windows; each is none before it is wired. */
     TWiredParts &Wired() { return WiredParts; }

@@ -250,6 +250,11 @@ void HideCtrlPointsPanel(TForm_Main &window)
     SetPanelShortcuts(window, true);
 }
 
+void SetTrackSupportsClick(TForm_Main &window, TSupport kind)
+{
+    ShowHeightResult(window, Heights(window).SetSupports(kind));
+}
+
 void ConnectHeightCommands(TForm_Main &window)
 {
     // The panel has a tool bar of its own beside the main row, shown only while a point is selected, so
@@ -262,18 +267,6 @@ void ConnectHeightCommands(TForm_Main &window)
     window.CtrlPointsPanel = panel;
     row->addWidget(panel);
     panel->SetShown(false);
-    const auto connectAction = [&window](const char *name, auto run) {
-        if (QAction *action = window.Action(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, &window, run);
-    };
-    const struct {
-        const char *Name;
-        TSupport Kind;
-    } supports[] = {{"RemoveSupports1", spFloat}, {"SolidSupports1", spSolid}, {"ArchSupports1", spArch},
-                    {"PileSupports1", spPile}};
-    for (const auto &s : supports)
-        connectAction(s.Name, [&window, kind = s.Kind] { ShowHeightResult(window, Heights(window).SetSupports(kind)); });
-
     const TForm_Main::TControls &controls = window.OwnControls();
     for (const auto &[button, tag] : {std::pair{controls.HeightUp.data(), 1}, std::pair{controls.HeightDown.data(), -1}}) {
         if (button) {

@@ -35,7 +35,7 @@ public:
     }
     bool InversedPlacement() const override
     {
-        const auto *button = Window.findChild<QToolButton *>(QStringLiteral("SB_NewStartPoint_dntr_"));
+        const QToolButton *button = Window.OwnControls().StartPointButton;
         return button && button->isCheckable() && button->isChecked();
     }
     void ClearHeightTarget() override { Window.PlanEditor().State.HeightTarget.Owner = nullptr; }
