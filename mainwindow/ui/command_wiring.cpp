@@ -208,10 +208,13 @@ void TCommandWiring::Connect(const char *name, std::function<void()> run)
         connect(action, &QAction::triggered, this, [run] { run(); });
         wired.append(action);
     }
-    // A button that shows one of the wired actions runs it already.
+    // A button that shows one of the wired actions runs it already, as does a tool-bar twin made from the
+    // command table, which triggers its menu action.
     for (QAbstractButton *button : Window.findChildren<QAbstractButton *>(objectName)) {
         auto *tool = qobject_cast<QToolButton *>(button);
         if (tool && tool->defaultAction() && wired.contains(tool->defaultAction()))
+            continue;
+        if (!button->property("ActionName").toString().isEmpty())
             continue;
         connect(button, &QAbstractButton::clicked, this, [run] { run(); });
     }

@@ -114,4 +114,34 @@ TEST_F(TCommandTableTest, TheNamesTheLanguageFileAndTheModulesAddressAreCommands
     }
 }
 
+// A tool-bar twin runs its menu command once per click: the open and save dialogs are asked once.
+TEST_F(TCommandTableTest, AToolBarTwinRunsItsCommandOnce)
+{
+    TForm_Main &main = StartProgram();
+    TCommandWiring *wiring = main.Wired().Commands;
+    ASSERT_NE(wiring, nullptr);
+    int opens = 0;
+    int saves = 0;
+    wiring->OpenFileNameProvider = [&opens] {
+        ++opens;
+        return QString();
+    };
+    wiring->SaveFileNameProvider = [&saves](const QString &) {
+        ++saves;
+        return QString();
+    };
+    const struct {
+        const char *button;
+        const int *asked;
+    } cases[] = {{"SB_Open", &opens}, {"SB_Save", &saves}};
+    for (const auto &c : cases) {
+        auto *button = main.findChild<QToolButton *>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        const int before = *c.asked;
+        button->click();
+        QApplication::processEvents();
+        EXPECT_EQ(*c.asked - before, 1) << c.button;
+    }
+}
+
 } // namespace CommandTableTest
