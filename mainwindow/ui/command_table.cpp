@@ -33,7 +33,8 @@ constexpr TEnabledRule Never = When([](const F &) { return false; });
 // The menus in the order of the menu bar, each followed by its items; a submenu's items follow it.
 const TCommand Commands[] = {
     // File
-    {.Id = "File1", .Caption = "&File", .Enabled = OwnRule, .Kind = TCommandKind::Menu, .MenuSlot = &TControls::FileMenu},
+    {.Id = "File1", .Caption = "&File", .Enabled = OwnRule, .Kind = TCommandKind::Menu,
+     .MenuSlot = &TControls::FileMenu},
     {.Id = "New1", .Caption = "&New", .Menu = "File1", .Enabled = OwnRule,
      .Button = {"SB_New", "New plan", &TControls::NewButton}, .Item = &TItems::New},
     {.Id = "Open1", .Caption = "&Open...", .Menu = "File1", .Enabled = OwnRule, .Button = {"SB_Open", "Open a plan"}},
@@ -54,25 +55,31 @@ const TCommand Commands[] = {
 
     // Edit
     {.Id = "Edit1", .Caption = "&Edit", .Enabled = OwnRule, .Kind = TCommandKind::Menu},
-    {.Id = "EditUndo", .Caption = "&Undo", .Menu = "Edit1", .Enabled = WhenEditing([](const F &f) { return f.UndoTop > 0; }),
-     .Keys = Qt::CTRL | Qt::Key_Z, .Button = {"SB_Undo", "Undo"}},
-    {.Id = "EditRedo", .Caption = "&Redo", .Menu = "Edit1", .Enabled = WhenEditing([](const F &f) { return f.RedoCount > 0; }),
-     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Button = {"SB_Redo", "Redo"}},
-    {.Id = "EditCut", .Caption = "Cu&t", .Menu = "Edit1", .Enabled = WhenEditing(AnySelected), .Keys = Qt::CTRL | Qt::Key_X,
-     .Button = {"SB_Cut", "Cut"}, .GapBefore = true},
+    {.Id = "EditUndo", .Caption = "&Undo", .Menu = "Edit1",
+     .Enabled = WhenEditing([](const F &f) { return f.UndoTop > 0; }),
+     .Keys = Qt::CTRL | Qt::Key_Z, .Button = {"SB_Undo", "Undo"}, .TypingTakesKeys = true, .TypingLoosesButton = true},
+    {.Id = "EditRedo", .Caption = "&Redo", .Menu = "Edit1",
+     .Enabled = WhenEditing([](const F &f) { return f.RedoCount > 0; }),
+     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Button = {"SB_Redo", "Redo"}, .TypingTakesKeys = true,
+     .TypingLoosesButton = true},
+    {.Id = "EditCut", .Caption = "Cu&t", .Menu = "Edit1", .Enabled = WhenEditing(AnySelected),
+     .Keys = Qt::CTRL | Qt::Key_X,
+     .Button = {"SB_Cut", "Cut"}, .GapBefore = true, .TypingTakesKeys = true, .TypingLoosesButton = true},
     {.Id = "EditCopy", .Caption = "&Copy", .Menu = "Edit1", .Enabled = WhenEditing(AnySelected),
-     .Keys = Qt::CTRL | Qt::Key_C, .Button = {"SB_Copy", "Copy"}},
+     .Keys = Qt::CTRL | Qt::Key_C, .Button = {"SB_Copy", "Copy"}, .TypingTakesKeys = true, .TypingLoosesButton = true},
     {.Id = "EditPaste", .Caption = "&Paste", .Menu = "Edit1", .Enabled = OwnRule, .Keys = Qt::CTRL | Qt::Key_V,
-     .Button = {"SB_Paste", "Paste"}, .Item = &TItems::EditPaste},
+     .Button = {"SB_Paste", "Paste"}, .TypingTakesKeys = true, .TypingLoosesButton = true,
+     .PointPanelTakesKeys = true, .Item = &TItems::EditPaste},
     {.Id = "EditDelete", .Caption = "&Delete", .Menu = "Edit1",
      .Enabled = WhenEditing([](const F &f) {
          return AnySelected(f) || (f.Rails > 0 && f.JointOnPiece) || (f.BaseboardPoints > 0 && f.BaseboardSelected);
      }),
-     .Keys = QKeyCombination(Qt::Key_Delete), .Button = {"SB_Delete", "Delete"}},
+     .Keys = QKeyCombination(Qt::Key_Delete), .Button = {"SB_Delete", "Delete"}, .TypingTakesKeys = true,
+     .TypingLoosesButton = true, .PointPanelTakesKeys = true},
     {.Id = "EditRepeatLastRail", .Caption = "Repeat last piece", .Menu = "Edit1",
      .Enabled = WhenEditing([](const F &f) { return f.RepeatCopyExists; }), .Keys = QKeyCombination(Qt::Key_Space),
      .Button = {"SB_Repeat", "Repeat last piece"},
-     .Item = &TItems::RepeatLastRail},
+     .TypingTakesKeys = true, .TypingLoosesButton = true, .Item = &TItems::RepeatLastRail},
     {.Id = "NewStartPoint1", .Caption = "New start point", .Menu = "Edit1", .Enabled = OwnRule,
      .Button = {"SB_NewStartPoint_dntr_", "New start point", &TControls::StartPointButton}, .GapBefore = true,
      .Item = &TItems::NewStartPoint},
@@ -80,24 +87,33 @@ const TCommand Commands[] = {
      .Enabled = When([](const F &f) { return f.JointOnPiece || f.HeightJoint; }),
      .Item = &TItems::ParallelStartPoint},
     {.Id = "NextFreePoint1", .Caption = "Next free end", .Menu = "Edit1", .Enabled = OwnRule,
-     .Keys = QKeyCombination(Qt::Key_Tab), .Mirrors = "EditNextFreePoint"},
+     .Keys = QKeyCombination(Qt::Key_Tab), .TypingTakesKeys = true, .PointPanelTakesKeys = true,
+     .Mirrors = "EditNextFreePoint"},
     {.Id = "PrevFreePoint1", .Caption = "Previous free end", .Menu = "Edit1", .Enabled = OwnRule,
-     .Keys = Qt::SHIFT | Qt::Key_Backtab, .Mirrors = "EditPrevFreePoint"},
-    {.Id = "EditNextFreePoint", .Caption = "Next free end", .Enabled = WhenEditing([](const F &f) { return f.FreeEnds > 1; }),
-     .Button = {"SB_NextFreeJP", "Next free end"},
-     .Run = [](TForm_Main &window) { window.RunEditorCommand([&window] { return window.PlanEditor().EditNextFreePoint(); }); }},
+     .Keys = Qt::SHIFT | Qt::Key_Backtab, .TypingTakesKeys = true, .PointPanelTakesKeys = true,
+     .Mirrors = "EditPrevFreePoint"},
+    {.Id = "EditNextFreePoint", .Caption = "Next free end",
+     .Enabled = WhenEditing([](const F &f) { return f.FreeEnds > 1; }),
+     .Button = {"SB_NextFreeJP", "Next free end"}, .TypingLoosesButton = true,
+     .Run = [](TForm_Main &window) {
+         window.RunEditorCommand([&window] { return window.PlanEditor().EditNextFreePoint(); });
+     }},
     {.Id = "EditPrevFreePoint", .Caption = "Previous free end",
-     .Enabled = WhenEditing([](const F &f) { return f.FreeEnds > 1; }), .Button = {"SB_PrevFreeJP", "Previous free end"},
-     .Run = [](TForm_Main &window) { window.RunEditorCommand([&window] { return window.PlanEditor().EditPrevFreePoint(); }); }},
+     .Enabled = WhenEditing([](const F &f) { return f.FreeEnds > 1; }),
+     .Button = {"SB_PrevFreeJP", "Previous free end"},
+     .TypingLoosesButton = true,
+     .Run = [](TForm_Main &window) {
+         window.RunEditorCommand([&window] { return window.PlanEditor().EditPrevFreePoint(); });
+     }},
     {.Id = "SelectAll1", .Caption = "Select &all", .Menu = "Edit1", .Enabled = When(PlanHasContent),
-     .Keys = Qt::CTRL | Qt::Key_A, .GapBefore = true},
+     .Keys = Qt::CTRL | Qt::Key_A, .GapBefore = true, .TypingTakesKeys = true},
     {.Id = "SelectAllTracks1", .Caption = "Select all tracks", .Menu = "Edit1",
      .Enabled = When([](const F &f) { return f.Rails > 0; })},
     {.Id = "SelectAllObjects1", .Caption = "Select all objects", .Menu = "Edit1",
      .Enabled = When([](const F &f) { return f.Figures > 0; })},
     {.Id = "SelectTrackSection1", .Caption = "Select track section", .Menu = "Edit1",
      .Enabled = When([](const F &f) { return f.Rails > 0 && (f.SelectedRails > 0 || f.JointOnPiece); }),
-     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_A, .TypingTakesKeys = true},
     {.Id = "PathLength1", .Caption = "Path length...", .Menu = "Edit1", .Enabled = OwnRule},
     {.Id = "InvertSelection1", .Caption = "Invert selection", .Menu = "Edit1", .Enabled = When(AnySelected)},
     {.Id = "SelectionByList1_dntr_", .Caption = "Select by list...", .Menu = "Edit1", .Enabled = OwnRule,
@@ -151,7 +167,8 @@ const TCommand Commands[] = {
     {.Id = "EditAccessories", .Caption = "Accessories...", .Menu = "Edit1",
      .Enabled = When([](const F &f) { return f.AccessoryPiece; }), .Item = &TItems::EditAccessories},
     {.Id = "TrackSupports1", .Caption = "Track supports", .Menu = "Edit1",
-     .Enabled = When([](const F &f) { return f.SelectedRails > 0 && f.TrackHeightsShown; }), .Kind = TCommandKind::Menu},
+     .Enabled = When([](const F &f) { return f.SelectedRails > 0 && f.TrackHeightsShown; }),
+     .Kind = TCommandKind::Menu},
     {.Id = "SolidSupports1", .Caption = "Solid", .Menu = "TrackSupports1", .Enabled = OwnRule,
      .Run = [](TForm_Main &window) { SetTrackSupportsClick(window, spSolid); }},
     {.Id = "ArchSupports1", .Caption = "Arches", .Menu = "TrackSupports1", .Enabled = OwnRule,
@@ -168,15 +185,17 @@ const TCommand Commands[] = {
 
     // View
     {.Id = "View1", .Caption = "&View", .Enabled = OwnRule, .Kind = TCommandKind::Menu},
-    {.Id = "ZoomIn1", .Caption = "Zoom in", .Menu = "View1", .Enabled = OwnRule, .Keys = Qt::KeypadModifier | Qt::Key_Plus,
+    {.Id = "ZoomIn1", .Caption = "Zoom in", .Menu = "View1", .Enabled = OwnRule,
+     .Keys = Qt::KeypadModifier | Qt::Key_Plus,
      .Button = {"SB_ZoomIn", "Zoom in", &TControls::ZoomIn}, .FollowsZoomLock = true,
-     .Run = [](TForm_Main &window) { window.ZoomIn1Click(); }},
+     .TypingTakesKeys = true, .Run = [](TForm_Main &window) { window.ZoomIn1Click(); }},
     {.Id = "ZoomOut1", .Caption = "Zoom out", .Menu = "View1", .Enabled = OwnRule,
      .Keys = Qt::KeypadModifier | Qt::Key_Minus, .Button = {"SB_ZoomOut", "Zoom out", &TControls::ZoomOut},
-     .FollowsZoomLock = true, .Run = [](TForm_Main &window) { window.ZoomOut1Click(); }},
+     .FollowsZoomLock = true, .TypingTakesKeys = true, .Run = [](TForm_Main &window) { window.ZoomOut1Click(); }},
     {.Id = "ZoomToFit1_dntr_", .Caption = "Zoom to fit", .Menu = "View1", .Enabled = OwnRule,
      .Keys = Qt::KeypadModifier | Qt::Key_Slash, .Button = {"SB_ZoomToFit_dntr_", "Zoom to fit", &TControls::ZoomToFit},
-     .FollowsZoomLock = true, .Item = &TItems::ZoomToFit, .Run = [](TForm_Main &window) { window.ZoomToFit1_dntr_Click(); }},
+     .FollowsZoomLock = true, .Item = &TItems::ZoomToFit,
+     .Run = [](TForm_Main &window) { window.ZoomToFit1_dntr_Click(); }},
     {.Id = "ZoomDefault1", .Caption = "Default zoom", .Menu = "View1", .Enabled = OwnRule,
      .Keys = Qt::KeypadModifier | Qt::Key_Asterisk, .FollowsZoomLock = true,
      .Run = [](TForm_Main &window) { window.ZoomDefault1Click(); }},
@@ -211,8 +230,10 @@ const TCommand Commands[] = {
     {.Id = "Fullscreen1", .Caption = "Full screen", .Menu = "View1", .Enabled = OwnRule, .Checkable = true},
 
     // Tools
-    {.Id = "Tools1", .Caption = "&Tools", .Enabled = OwnRule, .Kind = TCommandKind::Menu, .MenuSlot = &TControls::ToolsMenu},
-    {.Id = "Settings1_dntr_", .Caption = "Settings...", .Menu = "Tools1", .Enabled = OwnRule, .Item = &TItems::OpenSettings,
+    {.Id = "Tools1", .Caption = "&Tools", .Enabled = OwnRule, .Kind = TCommandKind::Menu,
+     .MenuSlot = &TControls::ToolsMenu},
+    {.Id = "Settings1_dntr_", .Caption = "Settings...", .Menu = "Tools1", .Enabled = OwnRule,
+     .Item = &TItems::OpenSettings,
      .Run = [](TForm_Main &window) { Settings1Click(window, false); }},
     {.Id = "Preferences1_dntr_", .Caption = "Plan preferences...", .Menu = "Tools1", .Enabled = OwnRule,
      .Item = &TItems::Preferences,
@@ -234,7 +255,8 @@ const TCommand Commands[] = {
      .Item = &TItems::Language},
 
     // Help
-    {.Id = "Help1", .Caption = "&Help", .Enabled = OwnRule, .Kind = TCommandKind::Menu, .MenuSlot = &TControls::HelpMenu},
+    {.Id = "Help1", .Caption = "&Help", .Enabled = OwnRule, .Kind = TCommandKind::Menu,
+     .MenuSlot = &TControls::HelpMenu},
     {.Id = "Documentation1", .Caption = "Documentation", .Menu = "Help1", .Enabled = OwnRule,
      .Run = [](TForm_Main &window) { if (TShellWiring *shell = window.Wired().Shell) shell->Documentation1Click(); }},
     {.Id = "WebSite1", .Caption = "Web site", .Menu = "Help1", .Enabled = OwnRule,
@@ -249,20 +271,24 @@ const TCommand Commands[] = {
      .Run = [](TForm_Main &window) { if (TShellWiring *shell = window.Wired().Shell) shell->About1Click(); }},
 
     // The tool-bar buttons of no menu item.
-    {.Id = "SB_HeightUp", .Enabled = WhenEditing([](const F &f) { return f.HeightJoint; }), .Kind = TCommandKind::Button,
+    {.Id = "SB_HeightUp", .Enabled = WhenEditing([](const F &f) { return f.HeightJoint; }),
+     .Kind = TCommandKind::Button,
      .Button = {"SB_HeightUp", "Higher", &TControls::HeightUp}},
     {.Id = "SB_HeightDown", .Enabled = WhenEditing([](const F &f) { return f.HeightJoint; }),
      .Kind = TCommandKind::Button, .Button = {"SB_HeightDown", "Lower", &TControls::HeightDown}},
     {.Id = "SB_NumericHeights", .Enabled = OwnRule, .Kind = TCommandKind::Button,
      .Button = {"SB_NumericHeights", "Heights as numbers", &TControls::NumericHeights}, .Checkable = true},
-    {.Id = "SB_Bridge", .Enabled = OwnRule, .Kind = TCommandKind::Button, .Button = {"SB_Bridge", "Bridge", &TControls::Bridge},
+    {.Id = "SB_Bridge", .Enabled = OwnRule, .Kind = TCommandKind::Button,
+     .Button = {"SB_Bridge", "Bridge", &TControls::Bridge},
      .Checkable = true},
-    {.Id = "SB_Tunnel", .Enabled = OwnRule, .Kind = TCommandKind::Button, .Button = {"SB_Tunnel", "Tunnel", &TControls::Tunnel},
+    {.Id = "SB_Tunnel", .Enabled = OwnRule, .Kind = TCommandKind::Button,
+     .Button = {"SB_Tunnel", "Tunnel", &TControls::Tunnel},
      .Checkable = true},
     {.Id = "PJSB_TrackColor_dntr_", .Enabled = OwnRule, .Kind = TCommandKind::Button,
      .Button = {"PJSB_TrackColor_dntr_", "Track colour", &TControls::TrackColor},
      .Run = [](TForm_Main &window) { window.PJSB_TrackColor_dntr_Click(); }},
-    {.Id = "SB_3D", .Enabled = OwnRule, .Kind = TCommandKind::Button, .Button = {"SB_3D", "3D view", &TControls::View3D}},
+    {.Id = "SB_3D", .Enabled = OwnRule, .Kind = TCommandKind::Button,
+     .Button = {"SB_3D", "3D view", &TControls::View3D}},
 };
 
 constexpr const char *FileButtons[] = {"SB_New", "SB_Open", "SB_Save"};
@@ -329,7 +355,8 @@ TCommandStates ComputeCommandStates(const TCommandFacts &f)
     if (f.AccessoryPiece && f.AccessoryPieceIsRoad)
         s.AccessoriesCaption = Translate(QStringLiteral("$RoadMarking")) + dots;
     else if (f.AccessoryPiece)
-        s.AccessoriesCaption = Translate(QStringLiteral("$AccessoriesFor")) + QLatin1Char(' ') + f.AccessoryPieceName + dots;
+        s.AccessoriesCaption =
+            Translate(QStringLiteral("$AccessoriesFor")) + QLatin1Char(' ') + f.AccessoryPieceName + dots;
     else if (f.SelectedRails == 1 && f.SingleSelectedIsRoad)
         s.AccessoriesCaption = Translate(QStringLiteral("$RoadMarking")) + dots;
     else

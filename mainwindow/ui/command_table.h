@@ -62,6 +62,9 @@ struct TCommand {
     bool Hidden = false;           ///< made invisible (shown by code that offers it)
     bool GapBefore = false;        ///< a separator goes before it in its menu
     bool FollowsZoomLock = false;  ///< its keys are taken away while the zoom is locked
+    bool TypingTakesKeys = false;  ///< its keys rest while a layer caption or a label is typed
+    bool TypingLoosesButton = false; ///< its tool-bar twin lets go of it while a caption or a label is typed
+    bool PointPanelTakesKeys = false; ///< its keys rest while the control-point panel is shown
     int Data = -1;                 ///< the action's data; -1: none
     const char *Mirrors = nullptr; ///< id of the action this item runs and whose enabled state it follows
     QPointer<QAction> TForm_Main::TItems::*Item = nullptr; ///< where the window keeps the action, if it does

@@ -24,6 +24,7 @@
 #include "layout/part_palette.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/train_mode.h"
@@ -224,9 +225,13 @@ void TCommandWiring::Connect(const char *name, std::function<void()> run)
 // keyboard, and the edit tool bar's buttons let go of their actions.
 void TCommandWiring::SuspendShortcuts(bool suspend)
 {
-    static const QStringList names = {"EditUndo", "EditRedo", "EditRepeatLastRail", "EditCut", "EditCopy",
-                                      "EditPaste", "EditDelete", "NextFreePoint1", "PrevFreePoint1",
-                                      "SelectTrackSection1", "SelectAll1", "ZoomIn1", "ZoomOut1"};
+    static const QStringList names = [] {
+        QStringList typed;
+        for (const TCommand &command : CommandTable())
+            if (command.TypingTakesKeys)
+                typed.append(QLatin1String(command.Id));
+        return typed;
+    }();
     if (suspend) {
         ::SuspendShortcuts(Window, Suspension, names);
         BindEditButtons(Items.EditButtons, false);

@@ -22,6 +22,7 @@
 #include "figures/fig_vcylinder.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -182,23 +183,13 @@ TCtrlPointsPanel *PanelOf(TForm_Main &window)
     return static_cast<TCtrlPointsPanel *>(window.CtrlPointsPanel.data());
 }
 
-// The four commands whose keys the boxes need while the panel is shown, with their fixed keys.
-struct TPanelShortcut {
-    const char *Action;
-    QKeySequence Keys;
-};
-const TPanelShortcut PanelShortcuts[] = {
-    {"EditPaste", QKeySequence(Qt::CTRL | Qt::Key_V)},
-    {"EditDelete", QKeySequence(Qt::Key_Delete)},
-    {"NextFreePoint1", QKeySequence(Qt::Key_Tab)},
-    {"PrevFreePoint1", QKeySequence(Qt::SHIFT | Qt::Key_Backtab)},
-};
-
+// The commands whose keys the boxes need while the panel is shown get their table keys back after it.
 void SetPanelShortcuts(TForm_Main &window, bool on)
 {
-    for (const TPanelShortcut &s : PanelShortcuts)
-        if (QAction *action = window.Action(QString::fromLatin1(s.Action)))
-            action->setShortcut(on ? s.Keys : QKeySequence());
+    for (const TCommand &command : CommandTable())
+        if (command.PointPanelTakesKeys)
+            if (QAction *action = window.Action(QLatin1String(command.Id)))
+                action->setShortcut(on ? QKeySequence(command.Keys) : QKeySequence());
 }
 
 TJointHeights Heights(TForm_Main &window)

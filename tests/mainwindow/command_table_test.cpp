@@ -92,8 +92,8 @@ TEST_F(TCommandTableTest, TheNamesTheLanguageFileAndTheModulesAddressAreCommands
                 return true;
         return main.findChild<QObject *>(name) != nullptr;
     };
-    const QStringList lines = ReadLines(QStringLiteral(KAVRO_SOURCE_DIR) + QStringLiteral("/data/Langdata/langdata.EN"));
-    for (const QString &key : MainWindowTexts(lines).keys()) {
+    const QString english = QStringLiteral(KAVRO_SOURCE_DIR) + QStringLiteral("/data/Langdata/langdata.EN");
+    for (const QString &key : MainWindowTexts(ReadLines(english)).keys()) {
         const QString name = key.section(QLatin1Char('.'), 0, 0);
         EXPECT_TRUE(resolves(name)) << "the English file names " << name.toStdString();
     }
