@@ -1,7 +1,7 @@
 #pragma once
 /** @file command_availability.h Which commands of the main window are available for the plan, the selection,
  *  the layers and the undo history, and the captions that change with them. Computed after every such
- *  change; the window applies the result to its actions and buttons by name. */
+ *  change; the command table holds the rules that read them. */
 #include <cstdint>
 
 #include <QHash>
@@ -42,8 +42,3 @@ struct TCommandStates {
     QString BaseboardCaption;       ///< of "Baseboard1_dntr_"
     QString AccessoriesCaption;     ///< of "EditAccessories"
 };
-
-/** Computes availability and captions. In train mode the edit actions (undo, redo, cut, copy, delete,
- *  repeat, free-end stepping) and the commands after the properties item are left out: the simulation
- *  sets those itself. */
-TCommandStates ComputeCommandStates(const TCommandFacts &facts);

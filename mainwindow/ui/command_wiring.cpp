@@ -24,6 +24,7 @@
 #include "layout/part_palette.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/train_mode.h"
@@ -208,10 +209,13 @@ void TCommandWiring::Connect(const char *name, std::function<void()> run)
         connect(action, &QAction::triggered, this, [run] { run(); });
         wired.append(action);
     }
-    // A button that shows one of the wired actions runs it already.
+    // A button that shows one of the wired actions runs it already, as does a tool-bar twin made from the
+    // command table, which triggers its menu action.
     for (QAbstractButton *button : Window.findChildren<QAbstractButton *>(objectName)) {
         auto *tool = qobject_cast<QToolButton *>(button);
         if (tool && tool->defaultAction() && wired.contains(tool->defaultAction()))
+            continue;
+        if (!button->property("ActionName").toString().isEmpty())
             continue;
         connect(button, &QAbstractButton::clicked, this, [run] { run(); });
     }
@@ -221,9 +225,13 @@ void TCommandWiring::Connect(const char *name, std::function<void()> run)
 // keyboard, and the edit tool bar's buttons let go of their actions.
 void TCommandWiring::SuspendShortcuts(bool suspend)
 {
-    static const QStringList names = {"EditUndo", "EditRedo", "EditRepeatLastRail", "EditCut", "EditCopy",
-                                      "EditPaste", "EditDelete", "NextFreePoint1", "PrevFreePoint1",
-                                      "SelectTrackSection1", "SelectAll1", "ZoomIn1", "ZoomOut1"};
+    static const QStringList names = [] {
+        QStringList typed;
+        for (const TCommand &command : CommandTable())
+            if (command.TypingTakesKeys)
+                typed.append(QLatin1String(command.Id));
+        return typed;
+    }();
     if (suspend) {
         ::SuspendShortcuts(Window, Suspension, names);
         BindEditButtons(Items.EditButtons, false);

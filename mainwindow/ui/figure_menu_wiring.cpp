@@ -17,42 +17,34 @@ void RefreshAfterEdit(TForm_Main &window)
     window.UpdateEditCommands();
 }
 
-void ConnectFigureMenu(TForm_Main &window)
+void RunFigureStacking(TForm_Main &window, TFigureStacking how)
 {
-    const auto connect = [&window](const char *name, auto run) {
-        if (QAction *action = window.Action(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, &window, run);
-    };
-    const auto order = [&window](TFigureStacking how) {
-        return [&window, how] {
-            // The menu is enabled only where the command can run; a shortcut or a stale menu changes nothing.
-            if (ChangeFigureStacking(window.Railway(), how))
-                RefreshAfterEdit(window);
-        };
-    };
-    connect("BringToFront1", order(TFigureStacking::BringToFront));
-    connect("SendToBack1", order(TFigureStacking::SendToBack));
-    connect("PlaceAboveTracks1", order(TFigureStacking::PlaceAboveTracks));
-    connect("PlaceUnderTracks1", order(TFigureStacking::PlaceUnderTracks));
-    connect("Group1", [&window] {
-        TRailway &plan = window.Railway();
-        if (plan.SelectedFigureCount() < 2)
-            return;
-        TPlanEdit edit(plan);
-        edit.Plan().GroupSelectedFigures();
-        edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-        edit.Commit(QStringLiteral("Group"));
-    });
-    connect("UnGroup1", [&window] {
-        TRailway &plan = window.Railway();
-        bool groupSelected = false;
-        for (int32_t i = 0; i < plan.FigureCount() && !groupSelected; ++i)
-            groupSelected = plan.ReadFigure(i).Selected && plan.ReadFigure(i).IsGroup();
-        if (!groupSelected)
-            return;
-        TPlanEdit edit(plan);
-        edit.Plan().UngroupSelectedFigures();
-        edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-        edit.Commit(QStringLiteral("Ungroup"));
-    });
+    // The menu is enabled only where the command can run; a shortcut or a stale menu changes nothing.
+    if (ChangeFigureStacking(window.Railway(), how))
+        RefreshAfterEdit(window);
+}
+
+void Group1Click(TForm_Main &window)
+{
+    TRailway &plan = window.Railway();
+    if (plan.SelectedFigureCount() < 2)
+        return;
+    TPlanEdit edit(plan);
+    edit.Plan().GroupSelectedFigures();
+    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
+    edit.Commit(QStringLiteral("Group"));
+}
+
+void UnGroup1Click(TForm_Main &window)
+{
+    TRailway &plan = window.Railway();
+    bool groupSelected = false;
+    for (int32_t i = 0; i < plan.FigureCount() && !groupSelected; ++i)
+        groupSelected = plan.ReadFigure(i).Selected && plan.ReadFigure(i).IsGroup();
+    if (!groupSelected)
+        return;
+    TPlanEdit edit(plan);
+    edit.Plan().UngroupSelectedFigures();
+    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
+    edit.Commit(QStringLiteral("Ungroup"));
 }

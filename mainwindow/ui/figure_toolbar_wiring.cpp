@@ -238,7 +238,7 @@ void ConnectFigureProperties(TForm_Main &window, TForm_Properties &dialog)
         QObject::connect(always, &QAction::toggled, &dialog, [&dialog](bool on) { dialog.SetAlwaysShow(on); });
         dialog.AlwaysShowChanged = [always](bool on) { always->setChecked(on); };
     }
-    if (QAction *properties = window.Action(QStringLiteral("Properties1_dntr_")))
+    if (QAction *properties = window.OwnItems().Properties)
         QObject::connect(properties, &QAction::triggered, &dialog, [&window, &dialog] { RunFigureProperties(window, dialog); });
     QObject::connect(&dialog, &QObject::destroyed, &window, [&window] { window.FigurePropertiesDialog = nullptr; });
     window.FigurePropertiesDialog = [&window, &dialog](int32_t figure) {
@@ -274,7 +274,7 @@ bool RunAccessoryChooser(TForm_Main &window, TForm_Accessories &dialog)
 
 void ConnectAccessoryChooser(TForm_Main &window, TForm_Accessories &dialog)
 {
-    if (QAction *always = window.Action(QStringLiteral("ShowAccessories1"))) {
+    if (QAction *always = window.OwnItems().ShowAccessories) {
         dialog.SetAlwaysShow(always->isChecked());
         QObject::connect(always, &QAction::toggled, &dialog, [&dialog](bool on) { dialog.SetAlwaysShow(on); });
         dialog.AlwaysShowChanged = [always](bool on) { always->setChecked(on); };

@@ -67,10 +67,6 @@ void ConnectGenerators(TForm_Main &window)
     auto *dialogs = new GeneratorWiringImpl::TGeneratorDialogs(&window);
     dialogs->Easement->setWindowModality(Qt::ApplicationModal);
     dialogs->Helix->setWindowModality(Qt::ApplicationModal);
-    if (QAction *action = window.Action(QStringLiteral("Easement_dntr_")))
-        QObject::connect(action, &QAction::triggered, &window, [&window] { Easement_dntr_Click(window); });
-    if (QAction *action = window.Action(QStringLiteral("Helix_dntr_")))
-        QObject::connect(action, &QAction::triggered, &window, [&window] { Helix_dntr_Click(window); });
 }
 
 TForm_Easement *EasementDialog(const TForm_Main &window)

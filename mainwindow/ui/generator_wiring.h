@@ -7,8 +7,7 @@ class TForm_Helix;
 class TForm_Main;
 
 /** Makes the easement and helix dialogs (windows of their own, owned by a holder that is the window's
- *  child, so that their control names stay apart from the window's) and connects "Easement_dntr_" and
- *  "Helix_dntr_" of the window, where it has them. */
+ *  child, so that their control names stay apart from the window's); the command table runs them. */
 void ConnectGenerators(TForm_Main &window);
 
 /** Returns the window's easement dialog; none before ConnectGenerators. */

@@ -42,7 +42,7 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
         connect(panel, &TLibraryPanel::PartButtonClicked, this, [this](int tag) {
             Show(InsertionRef->InsertPartAtStartPoint(TInsertSender::PartButton, tag));
         });
-    if (QAction *repeat = window.Action(QStringLiteral("EditRepeatLastRail")))
+    if (QAction *repeat = window.OwnItems().RepeatLastRail)
         connect(repeat, &QAction::triggered, this, [this] {
             // In the train-running mode the command repeats the last vehicle.
             if (Editor.RunMode().On()) {
@@ -51,7 +51,7 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
             }
             Show(InsertionRef->RepeatLastRail());
         });
-    if (QAction *start = window.Action(QStringLiteral("NewStartPoint1")))
+    if (QAction *start = window.OwnItems().NewStartPoint)
         connect(start, &QAction::triggered, this, [this] {
             // The measuring tape goes off through its own button.
             if (QAction *tape = Window.OwnItems().Roulette; tape && tape->isChecked())
@@ -60,7 +60,7 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
             Window.PaintBox()->setCursor(Editor.State.AreaCursor == TEditorCursor::Cross ? Qt::CrossCursor
                                                                                          : Qt::ArrowCursor);
         });
-    if (QAction *parallel = window.Action(QStringLiteral("ParallelStartPoint1_dntr_")))
+    if (QAction *parallel = window.OwnItems().ParallelStartPoint)
         connect(parallel, &QAction::triggered, this, [this] { ParallelStartPoint1_dntr_Click(); });
 }
 
@@ -137,7 +137,7 @@ TForm_Accessories *TInsertWiring::AccessoriesWindow() const
 
 bool TInsertWiring::AlwaysShowAccessories() const
 {
-    const QAction *always = Window.Action(QStringLiteral("ShowAccessories1"));
+    const QAction *always = Window.OwnItems().ShowAccessories;
     return always && always->isChecked() && AccessoriesWindow();
 }
 

@@ -64,7 +64,7 @@
 #include "layout/ui/library_panel.h"
 #include "mainwindow/baseboard_commands.h"
 #include "mainwindow/button_icons.h"
-#include "mainwindow/command_availability.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/custom_colors.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
@@ -200,10 +200,6 @@ void TForm_Main::FormCreate(bool shiftHeld)
         return hooks;
     }());
     StartupCheckpoint = 115;
-
-    // The translation wizard and the maker's blog are never offered.
-    Actions.value(QStringLiteral("Translator1"))->setVisible(false);
-    Actions.value(QStringLiteral("DRELMBlog1_dntr_"))->setVisible(false);
     StartupCheckpoint = 120;
 
     // Placement: the designed one first, then the stored one when it loads; else maximised.
@@ -441,14 +437,12 @@ void TForm_Main::UpdateEditCommands()
     facts.HeightJoint = Editor && Editor->State.HeightTarget.Owner;
     facts.TrackHeightsShown = Editor && Editor->State.ShowTrackHeights;
     const TCommandStates states = ComputeCommandStates(facts);
-    for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it)
+    for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {
         if (QAction *action = Actions.value(it.key()))
             action->setEnabled(it.value());
-    // The height buttons have no action: the rules name the buttons themselves.
-    for (QToolButton *button : {Controls.HeightUp.data(), Controls.HeightDown.data()})
-        if (const auto rule = states.Enabled.constFind(button ? button->objectName() : QString());
-            rule != states.Enabled.cend())
-            button->setEnabled(rule.value());
+        else if (QToolButton *button = CommandButtons.value(it.key()))
+            button->setEnabled(it.value());
+    }
     // In the train-running mode the edit, selection and free-point commands act on the rolling stock.
     if (facts.TrainMode && Trains)
         UpdateRollingStockActions(*this);
@@ -675,6 +669,26 @@ void TForm_Main::FormClose()
         SaveReminderList();
 }
 
+// The editor's commands of the menus show what they did and repaint the plan.
+void TForm_Main::RunEditorCommand(const std::function<TEditorResult()> &command)
+{
+    EditorHost->ShowResult(command());
+    PaintBoxRef->PlanChanged();
+}
+
+void TForm_Main::AddText1Click()
+{
+    RunEditorCommand([this] {
+        // The measuring tape goes off through its own menu item, so that its button follows.
+        if (QAction *tape = ItemRefs.Roulette; tape && tape->isChecked() && !Editor->RunMode().On())
+            tape->setChecked(false);
+        const TEditorResult result = Editor->AddText();
+        if (Editor->State.AreaCursor == TEditorCursor::IBeam)
+            PaintBoxRef->setCursor(Qt::IBeamCursor);
+        return result;
+    });
+}
+
 // ---- the plan editor -----------------------------------------------------------------------------------
 
 // The plan view hands its mouse and key events to the editor; the editor's commands hang on their actions.
@@ -690,22 +704,11 @@ void TForm_Main::ConnectPlanEditor()
     PaintBoxRef->SetEditor(Editor.get());
     PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
     ConnectKeyPreview();
-    auto run = [this](const char *name, std::function<TEditorResult()> command) {
-        if (QAction *action = Actions.value(QString::fromLatin1(name)))
-            connect(action, &QAction::triggered, this, [this, command] {
-                EditorHost->ShowResult(command());
-                PaintBoxRef->PlanChanged();
-            });
-    };
-    ConnectFigureMenu(*this);
     ConnectPlanContextMenu(*this);
     ConnectScrollButtons(*this);
     new TFigureToolbarWiring(*this);
     ConnectHeightCommands(*this);
-    ConnectSelectionTools(*this);
     ConnectGenerators(*this);
-    run("EditNextFreePoint", [this] { return Editor->EditNextFreePoint(); });
-    run("EditPrevFreePoint", [this] { return Editor->EditPrevFreePoint(); });
     // Part buttons, the direction chooser, repeat and the start-point commands.
     InsertWiringRef = std::make_unique<TInsertWiring>(*this, *Editor, *EditorHost);
     // Vehicle buttons place vehicles in the train-running mode.
@@ -716,17 +719,6 @@ void TForm_Main::ConnectPlanEditor()
     new TLibraryDropWiring(*this);
     // A switch from the language menu shows the libraries, the palette and the read-outs again.
     InstallLanguageMenuRefresher(*this);
-    run("AddText1", [this] {
-        // The measuring tape goes off through its own menu item, so that its button follows.
-        if (QAction *tape = ItemRefs.Roulette; tape && tape->isChecked() &&
-                                                                         !Editor->RunMode().On())
-            tape->setChecked(false);
-        const TEditorResult result = Editor->AddText();
-        if (Editor->State.AreaCursor == TEditorCursor::IBeam)
-            PaintBoxRef->setCursor(Qt::IBeamCursor);
-        return result;
-    });
-    run("EditText1", [this] { return Editor->EditText(); });
     // The baseboard command: with Shift the rectangle round the whole plan at once, else a new outline
     // drawn corner by corner.
     if (QAction *board = ItemRefs.Baseboard)

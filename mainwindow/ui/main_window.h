@@ -32,16 +32,19 @@ class QTimer;
 class QToolButton;
 class TLibraryPanel;
 class TEditor;
+struct TEditorResult;
 class TTrainRunning;
 class TRunController;
 class TTrainMode;
 class QKeyEvent;
 class TInsertWiring;
 class TCommandWiring;
+struct TCommand;
 class TForm_Toolbox;
 class TOutputCommands;
 class TPlanEditorHost;
 class TScrollButtons;
+class TShellWiring;
 class TPlanViewWidget;
 class TRailway;
 
@@ -65,6 +68,10 @@ public:
     TPlanView &ScrollableView() { return ScreenView; }
     /** Returns the action or menu item of a component name, or none. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
+    /** Runs an editor command of a menu item, shows what it did and repaints the plan. */
+    void RunEditorCommand(const std::function<TEditorResult()> &command);
+    /** Starts a new text label (the measuring tape goes off first). */
+    void AddText1Click();
     /** Returns the plan editor the plan view's events go to. */
     TEditor &PlanEditor() { return *Editor; }
     /** Returns the editor's host on this window. */
@@ -122,6 +129,8 @@ public:
         QPointer<QAction> ZoomToFit, ZoomLock, ShowArea, ShowProperties, ShowTrackHeights;
         QPointer<QAction> BridgesOnTop, TunnelsAtBottom, Layers, Toolbox, Background, Roulette, ViewIn3D;
         QPointer<QAction> OpenSettings, Language;
+        QPointer<QAction> PartsList, ConvertToFlex, ShowAccessories, Properties, Preferences;
+        QPointer<QAction> RepeatLastRail, NewStartPoint, ParallelStartPoint, ParallelRoute;
     };
     /** Returns the window's menu items its code works on; each is none before the menus are made. */
     const TItems &OwnItems() const { return ItemRefs; }
@@ -366,7 +375,7 @@ private:
 
     QAction *AddAction(QMenu *menu, const QString &name, const QString &caption, bool checkable = false);
     QMenu *AddMenu(QMenu *parentMenu, const QString &name, const QString &caption);
-    QToolButton *AddButton(QWidget *panel, const QString &name, const QString &actionName, const QString &hint);
+    QToolButton *AddButton(QWidget *panel, const TCommand &command);
     QTimer *AddTimer(const QString &name, int intervalMs);
 
     std::unique_ptr<TRailway> Plan;
@@ -374,6 +383,7 @@ private:
     TBaseboard BaseboardBackup; ///< the plan's outline while the baseboard tools edit it, put back on Esc
     TCommandLine CommandLine;
     QHash<QString, QAction *> Actions;
+    QHash<QString, QToolButton *> CommandButtons; ///< the tool-bar buttons of the command table, by name
     TTimers TimerRefs;
     QList<QWidget *> ToolPanels;
     QColorDialog *ColorDlg = nullptr;

@@ -22,6 +22,7 @@
 #include "figures/fig_vcylinder.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -182,23 +183,13 @@ TCtrlPointsPanel *PanelOf(TForm_Main &window)
     return static_cast<TCtrlPointsPanel *>(window.CtrlPointsPanel.data());
 }
 
-// The four commands whose keys the boxes need while the panel is shown, with their fixed keys.
-struct TPanelShortcut {
-    const char *Action;
-    QKeySequence Keys;
-};
-const TPanelShortcut PanelShortcuts[] = {
-    {"EditPaste", QKeySequence(Qt::CTRL | Qt::Key_V)},
-    {"EditDelete", QKeySequence(Qt::Key_Delete)},
-    {"NextFreePoint1", QKeySequence(Qt::Key_Tab)},
-    {"PrevFreePoint1", QKeySequence(Qt::SHIFT | Qt::Key_Backtab)},
-};
-
+// The commands whose keys the boxes need while the panel is shown get their table keys back after it.
 void SetPanelShortcuts(TForm_Main &window, bool on)
 {
-    for (const TPanelShortcut &s : PanelShortcuts)
-        if (QAction *action = window.Action(QString::fromLatin1(s.Action)))
-            action->setShortcut(on ? s.Keys : QKeySequence());
+    for (const TCommand &command : CommandTable())
+        if (command.PointPanelTakesKeys)
+            if (QAction *action = window.Action(QLatin1String(command.Id)))
+                action->setShortcut(on ? QKeySequence(command.Keys) : QKeySequence());
 }
 
 TJointHeights Heights(TForm_Main &window)
@@ -250,6 +241,11 @@ void HideCtrlPointsPanel(TForm_Main &window)
     SetPanelShortcuts(window, true);
 }
 
+void SetTrackSupportsClick(TForm_Main &window, TSupport kind)
+{
+    ShowHeightResult(window, Heights(window).SetSupports(kind));
+}
+
 void ConnectHeightCommands(TForm_Main &window)
 {
     // The panel has a tool bar of its own beside the main row, shown only while a point is selected, so
@@ -262,18 +258,6 @@ void ConnectHeightCommands(TForm_Main &window)
     window.CtrlPointsPanel = panel;
     row->addWidget(panel);
     panel->SetShown(false);
-    const auto connectAction = [&window](const char *name, auto run) {
-        if (QAction *action = window.Action(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, &window, run);
-    };
-    const struct {
-        const char *Name;
-        TSupport Kind;
-    } supports[] = {{"RemoveSupports1", spFloat}, {"SolidSupports1", spSolid}, {"ArchSupports1", spArch},
-                    {"PileSupports1", spPile}};
-    for (const auto &s : supports)
-        connectAction(s.Name, [&window, kind = s.Kind] { ShowHeightResult(window, Heights(window).SetSupports(kind)); });
-
     const TForm_Main::TControls &controls = window.OwnControls();
     for (const auto &[button, tag] : {std::pair{controls.HeightUp.data(), 1}, std::pair{controls.HeightDown.data(), -1}}) {
         if (button) {

@@ -1,13 +1,18 @@
 #pragma once
 /** @file main_window_heights.h The main window's height tools: the control-point panel of the tool-bar
  *  row, the height-step buttons, the supports menu and the bridge and tunnel buttons. */
+#include "foundation/junction_point.h"
+
 class QString;
 class TForm_Main;
 struct TCoord;
 
-/** Builds the control-point panel (hidden) into the tool-bar row and connects "SB_HeightUp",
- *  "SB_HeightDown", the four supports items, "SB_Bridge" and "SB_Tunnel" of the window. */
+/** Builds the control-point panel (hidden) into the tool-bar row and connects the height-step, bridge and
+ *  tunnel buttons of the window. */
 void ConnectHeightCommands(TForm_Main &window);
+
+/** Gives the selected pieces' joints that support kind (the supports menu's items; spFloat removes them). */
+void SetTrackSupportsClick(TForm_Main &window, TSupport kind);
 
 /** Shows the control-point panel with a point (plan mm) in the display unit; the paste, delete and
  *  free-end shortcuts rest while it is shown, so that their keys reach the boxes. */

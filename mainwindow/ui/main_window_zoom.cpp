@@ -14,32 +14,12 @@
 #include "mainwindow/view_zoom.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/ruler_widgets.h"
 
-namespace MainWindowZoomImpl {
-
-/** The zoom commands' keys while the zoom is unlocked. */
-struct TZoomKey {
-    const char *Action;
-    Qt::Key Key;
-};
-const TZoomKey ZoomKeys[] = {{"ZoomIn1", Qt::Key_Plus},
-                             {"ZoomOut1", Qt::Key_Minus},
-                             {"ZoomToFit1_dntr_", Qt::Key_Slash},
-                             {"ZoomDefault1", Qt::Key_Asterisk}};
-
-} // namespace MainWindowZoomImpl
-
 void TForm_Main::ConnectZoomCommands()
 {
-    const auto on = [this](const char *name, void (TForm_Main::*run)()) {
-        connect(Actions.value(QString::fromLatin1(name)), &QAction::triggered, this, [this, run] { (this->*run)(); });
-    };
-    on("ZoomIn1", &TForm_Main::ZoomIn1Click);
-    on("ZoomOut1", &TForm_Main::ZoomOut1Click);
-    on("ZoomDefault1", &TForm_Main::ZoomDefault1Click);
-    on("ZoomToFit1_dntr_", &TForm_Main::ZoomToFit1_dntr_Click);
     connect(ItemRefs.ZoomLock, &QAction::toggled, this, [this](bool locked) { ZoomLock1Click(locked); });
     connect(PaintBoxRef, &TPlanViewWidget::WheelTurned, this, &TForm_Main::PlanViewWheel);
     connect(PaintBoxRef, &TPlanViewWidget::Resized, this, [this] { UpdateScrollBars(); });
@@ -119,14 +99,13 @@ void TForm_Main::ZoomToFit1_dntr_Click()
 void TForm_Main::ZoomLock1Click(bool locked)
 {
     Editor->State.ZoomLocked = locked;
-    using namespace MainWindowZoomImpl;
     for (QToolButton *button : {Controls.ZoomIn.data(), Controls.ZoomOut.data(), Controls.ZoomToFit.data(),
                                 Controls.PrintoutZoom.data()})
         if (button)
             button->setEnabled(!locked);
-    for (const TZoomKey &key : ZoomKeys) {
-        QAction *action = Actions.value(QString::fromLatin1(key.Action));
-        action->setShortcut(locked ? QKeySequence() : QKeySequence(Qt::KeypadModifier | key.Key));
+    for (const TCommand &command : CommandTable()) {
+        if (command.FollowsZoomLock)
+            Actions.value(QLatin1String(command.Id))->setShortcut(locked ? QKeySequence() : QKeySequence(command.Keys));
     }
     ShowZoomInStatus(true);
 }

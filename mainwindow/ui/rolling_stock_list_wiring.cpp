@@ -67,7 +67,7 @@ void ShowRollingStockList(TForm_Main &window)
     TRollingStockPageTexts texts;
     if (TCommandWiring *wiring = window.Wired().Commands)
         texts.PlanFileName = wiring->PlanCommands().FileName;
-    if (const QAction *command = window.Action(QStringLiteral("PartsList1_dntr_")))
+    if (const QAction *command = window.OwnItems().PartsList)
         texts.Caption = WithoutFirstAmpersand(command->text());
     texts.NameCaption = SettingsBoxCaption(QStringLiteral("Form_Settings.CB_PartsListName"), texts.NameCaption);
     texts.NumberCaption = SettingsBoxCaption(QStringLiteral("Form_Settings.CB_PartsListNumber"), texts.NumberCaption);

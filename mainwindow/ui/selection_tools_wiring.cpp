@@ -159,29 +159,30 @@ void ParallelRouteClick(TForm_Main &window)
 
 } // namespace SelectionToolsWiringImpl
 
-void ConnectSelectionTools(TForm_Main &window)
+void RunRotate(TForm_Main &window)
+{
+    SelectionToolsWiringImpl::Rotate1Click(window);
+}
+
+void RunAlign(TForm_Main &window)
+{
+    SelectionToolsWiringImpl::Align1Click(window);
+}
+
+void RunUngroupAll(TForm_Main &window)
 {
     using namespace SelectionToolsWiringImpl;
-    const auto connect = [&window](const char *name, auto run) {
-        if (QAction *action = window.Action(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, &window, run);
-    };
-    // The parallel route is an item of the Tools menu.
-    if (!window.Action(QStringLiteral("ParallelRoute_dntr_"))) {
-        if (QMenu *tools = window.OwnControls().ToolsMenu) {
-            auto *route = new QAction(QStringLiteral("Parallel route..."), &window);
-            route->setObjectName(QStringLiteral("ParallelRoute_dntr_"));
-            tools->addAction(route);
-            window.RegisterAction(route);
-        }
-    }
-    connect("Rotate1", [&window] { Rotate1Click(window); });
-    connect("Align1", [&window] { Align1Click(window); });
-    connect("UnGroupAll1", [&window] {
-        UngroupAllSelected(window.Railway());
-        Repaint(window);
-        window.UpdateEditCommands();
-    });
-    connect("SelectionByList1_dntr_", [&window] { SelectionByList1Click(window); });
-    connect("ParallelRoute_dntr_", [&window] { ParallelRouteClick(window); });
+    UngroupAllSelected(window.Railway());
+    Repaint(window);
+    window.UpdateEditCommands();
+}
+
+void RunSelectionByList(TForm_Main &window)
+{
+    SelectionToolsWiringImpl::SelectionByList1Click(window);
+}
+
+void RunParallelRoute(TForm_Main &window)
+{
+    SelectionToolsWiringImpl::ParallelRouteClick(window);
 }

@@ -137,23 +137,6 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
 
 void WireSettingsCommands(TForm_Main &window)
 {
-    QPointer<TForm_Main> main(&window);
-    if (QAction *settings = window.OwnItems().OpenSettings)
-        QObject::connect(settings, &QAction::triggered, &window, [main] {
-            if (main)
-                Settings1Click(*main, false);
-        });
-    if (QAction *preferences = window.Action(QStringLiteral("Preferences1_dntr_")))
-        QObject::connect(preferences, &QAction::triggered, &window, [main, preferences] {
-            if (main)
-                Preferences1Click(*main, preferences);
-        });
-    for (const char *name : {"BridgesAlwaysOnTop1_dntr_", "TunnelsAlwaysAtBottom1_dntr_"})
-        if (QAction *order = window.Action(QString::fromLatin1(name)))
-            QObject::connect(order, &QAction::triggered, &window, [main] {
-                if (main)
-                    BridgesTunnelsOrderClick(*main);
-            });
     if (QWidget *corner = window.RulerCorner())
         corner->installEventFilter(new SettingsWiringImpl::TRulerCornerClick(window));
 }

@@ -17,8 +17,8 @@ TSettingsModalRunner SetSettingsModalRunner(TSettingsModalRunner runner);
  *  takes the drawing flags of its check boxes into the plan. */
 void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form);
 
-/** Connects Settings1_dntr_, Preferences1_dntr_, BridgesAlwaysOnTop1_dntr_, TunnelsAlwaysAtBottom1_dntr_
- *  and a click on the ruler corner "P_Ruler_Corner" when the window has one. */
+/** Connects a click on the ruler corner "P_Ruler_Corner" when the window has one; the command table runs
+ *  the settings, plan preferences and bridge and tunnel order items. */
 void WireSettingsCommands(TForm_Main &window);
 
 /** The settings command: opens the settings window on its sections (the dimensions section when the

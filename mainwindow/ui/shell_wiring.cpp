@@ -262,6 +262,15 @@ void TShellWiring::ProductsMenuItemClick(QAction *item)
 
 // ---- the Tools submenus ------------------------------------------------------------------------
 
+void TShellWiring::About1Click()
+{
+    TForm_Main &window = Window;
+    if (auto *form = qobject_cast<TForm_About *>(FindComponentByPath(QStringLiteral("Form_About")))) {
+        form->ClickMainMenuItem = [&window](const QString &name) { window.ClickMenuItem(name); };
+        ShowAboutWindow(*form);
+    }
+}
+
 void TShellWiring::Tools1Click()
 {
     BuildPartsListMenu();
@@ -271,7 +280,7 @@ void TShellWiring::Tools1Click()
 void TShellWiring::BuildPartsListMenu()
 {
     using namespace ShellWiringImpl;
-    QAction *item = Window.Action(QStringLiteral("PartsList1_dntr_"));
+    QAction *item = Window.OwnItems().PartsList;
     if (!item)
         return;
     TPartsListMenuInput input;
@@ -322,7 +331,7 @@ void TShellWiring::BuildPartsListMenu()
 
 void TShellWiring::BuildFlexConversionMenu()
 {
-    QAction *item = Window.Action(QStringLiteral("ConvertSectionalToFlexTracks"));
+    QAction *item = Window.OwnItems().ConvertToFlex;
     if (!item)
         return;
     if (!FlexMenu) {
@@ -394,44 +403,10 @@ void TShellWiring::ShowExitMessage(TForm_Bye &bye)
 TShellWiring *WireShellCommands(TForm_Main &window)
 {
     auto *shell = new TShellWiring(window);
+    // The Help menu's items run the shell's commands through the command table.
     window.Wired().Shell = shell;
-    const auto connectAction = [&](const char *name, void (TShellWiring::*run)()) {
-        if (QAction *action = window.Action(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, shell, run);
-    };
-    // The gallery item sits in the Help menu before the update check.
-    if (!window.Action(QStringLiteral("LTP_Site1"))) {
-        if (QAction *before = window.Action(QStringLiteral("CheckForUpdates1"))) {
-            if (QMenu *help = window.OwnControls().HelpMenu) {
-                auto *gallery = new QAction(QStringLiteral("Layouts and track plans"), &window);
-                gallery->setObjectName(QStringLiteral("LTP_Site1"));
-                help->insertAction(before, gallery);
-                window.RegisterAction(gallery);
-            }
-        }
-    }
-    // The conversion item of the Tools menu, whose sub-items name the library's flexible tracks.
-    if (!window.Action(QStringLiteral("ConvertSectionalToFlexTracks"))) {
-        if (QMenu *tools = window.OwnControls().ToolsMenu) {
-            auto *convert = new QAction(QStringLiteral("Convert to flexible track"), &window);
-            convert->setObjectName(QStringLiteral("ConvertSectionalToFlexTracks"));
-            tools->addAction(convert);
-            window.RegisterAction(convert);
-        }
-    }
     shell->ConvertSectionalToFlexTracks = [&window](int partIndex) { ConvertSectionalToFlexTracksClick(window, partIndex); };
     shell->BuildProductsMenu();
-    connectAction("CheckForUpdates1", &TShellWiring::CheckForUpdates1Click);
-    connectAction("Documentation1", &TShellWiring::Documentation1Click);
-    connectAction("WebSite1", &TShellWiring::WebSite1Click);
-    connectAction("LTP_Site1", &TShellWiring::LTP_Site1Click);
-    if (QAction *about = window.Action(QStringLiteral("About1")))
-        QObject::connect(about, &QAction::triggered, shell, [&window] {
-            if (auto *form = qobject_cast<TForm_About *>(FindComponentByPath(QStringLiteral("Form_About")))) {
-                form->ClickMainMenuItem = [&window](const QString &name) { window.ClickMenuItem(name); };
-                ShowAboutWindow(*form);
-            }
-        });
     for (QMenu *menu : {window.OwnControls().ToolsMenu.data(), window.OwnControls().FileMenu.data()})
         if (menu)
             QObject::connect(menu, &QMenu::aboutToShow, shell, &TShellWiring::Tools1Click);

@@ -38,6 +38,8 @@ public:
     void WebSite1Click();
     /** Opens the layouts gallery (LTP_Site1). */
     void LTP_Site1Click();
+    /** Shows the About window (About1), whose links run the window's menu items. */
+    void About1Click();
     /** Rebuilds the parts-list and flexible-track conversion submenus (Tools1Click). */
     void Tools1Click();
     /** Inserts the products menu between Tools and Help and fills it from the products table. */
@@ -81,5 +83,5 @@ private:
     QMenu *ProductsMenu = nullptr; ///< owned by the window
 };
 
-/** Makes the shell wiring of the main window and connects its commands by objectName. */
+/** Makes the shell wiring of the main window, whose Help items the command table runs through it. */
 TShellWiring *WireShellCommands(TForm_Main &window);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "editing/shortcut_suspension.h"
+#include "mainwindow/ui/command_table.h"
 
 namespace ShortcutWiringImpl {
 
@@ -30,14 +31,6 @@ private:
     QMainWindow &Window;
 };
 
-constexpr const char *EditButtons[9][2] = {
-    {"SB_Cut", "EditCut"},           {"SB_Copy", "EditCopy"},
-    {"SB_Paste", "EditPaste"},       {"SB_Delete", "EditDelete"},
-    {"SB_Repeat", "EditRepeatLastRail"}, {"SB_PrevFreeJP", "EditPrevFreePoint"},
-    {"SB_NextFreeJP", "EditNextFreePoint"}, {"SB_Undo", "EditUndo"},
-    {"SB_Redo", "EditRedo"},
-};
-
 } // namespace ShortcutWiringImpl
 
 void SuspendShortcuts(QMainWindow &window, TShortcutSuspension &suspension, const QStringList &names)
@@ -55,9 +48,11 @@ void RestoreShortcuts(QMainWindow &window, TShortcutSuspension &suspension)
 QList<TEditButton> FindEditButtons(QMainWindow &window)
 {
     QList<TEditButton> found;
-    for (const auto &[buttonName, actionName] : ShortcutWiringImpl::EditButtons) {
-        auto *button = window.findChild<QToolButton *>(QString::fromLatin1(buttonName));
-        QAction *action = window.findChild<QAction *>(QString::fromLatin1(actionName));
+    for (const TCommand &command : CommandTable()) {
+        if (!command.TypingLoosesButton)
+            continue;
+        auto *button = window.findChild<QToolButton *>(QLatin1String(command.Button.Name));
+        QAction *action = window.findChild<QAction *>(QLatin1String(command.Id));
         if (button && action)
             found.append({button, action});
     }

@@ -1,5 +1,6 @@
 // Which commands the main window offers for a plan and selection, and the captions that follow them.
 #include "mainwindow/command_availability.h"
+#include "mainwindow/ui/command_table.h"
 
 #include <gtest/gtest.h>
 
