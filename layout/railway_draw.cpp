@@ -92,6 +92,9 @@ struct TJointLabelSize {
     TSize Size;
 };
 
+// The width (pixels) a height label too small for its text keeps free; half as much in height.
+constexpr double MarkLabelRoom = 40;
+
 // Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
 constexpr double LabelMargin = 4;
 
@@ -277,6 +280,18 @@ public:
             for (int64_t c = c0; c <= c1; ++c)
                 Cells[size_t(r * Columns + c)].push_back(box);
         return true;
+    }
+
+    // Returns whether the point (pixels) lies in a recorded box: a label centred there would overlap it.
+    bool Covers(double x, double y) const
+    {
+        if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9))
+            return false;
+        const int32_t px = int32_t(std::lround(x)), py = int32_t(std::lround(y));
+        for (const TRect &box : Cells[size_t(Row(py) * Columns + Column(px))])
+            if (px >= box.Left && px <= box.Right && py >= box.Top && py <= box.Bottom)
+                return true;
+        return false;
     }
 
 private:
@@ -571,6 +586,9 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     const auto drawLabel = [&](const TJunctionPoint &j, bool selected) {
         if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer))
             return;
+        // The quick test first: a label whose centre lies in one drawn before overlaps it.
+        if (!selected && view.CoarseRule && grid.Covers((view.OffsetX + j.X) * view.Zoom, (view.OffsetY + j.Y) * view.Zoom))
+            return;
         canvas.Font.Height = HeightLabelFont(j, view);
         const double sx = double(screenX(j.X));
         const double sy = double(screenY(j.Y));
@@ -589,10 +607,16 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
         const TSize size = MeasuredLabel(canvas, sizes, text);
         // The box as drawn and a pixel round it for its pen. A label is placed before the clip rectangle
         // is tested, so that one just outside it leaves out the same labels as in a picture drawn whole.
-        if (!selected && view.CoarseRule &&
-            !grid.Place(TRect{DRound(sx - size.cx / 2.0 - 3) - 1, DRound(sy - size.cy / 2.25) - 1,
-                              DRound(sx + size.cx / 2.0 + 3) + 1, DRound(sy + size.cy / 2.25) + 1}))
-            return;
+        // A box too small to carry its text is a mark only: it keeps the room of a small written
+        // label free round it, so that the marks do not crowd into a grey band.
+        if (!selected && view.CoarseRule) {
+            const bool written = std::abs(canvas.Font.Height) > 4;
+            const double halfW = std::max(size.cx / 2.0 + 3, written ? 0.0 : MarkLabelRoom / 2);
+            const double halfH = std::max(size.cy / 2.25, written ? 0.0 : MarkLabelRoom / 4);
+            if (!grid.Place(TRect{DRound(sx - halfW) - 1, DRound(sy - halfH) - 1, DRound(sx + halfW) + 1,
+                                  DRound(sy + halfH) + 1}))
+                return;
+        }
         if (clipped) {
             const double halfW = size.cx / 2.0 + 3 + LabelMargin;
             const double halfH = size.cy / 2.0 + LabelMargin;
@@ -612,7 +636,8 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     labelPass(false);
     canvas.Pen.Color = clRed;
     canvas.Font.Color = clRed;
-    labelPass(true);
+    if (SelectedRailCount() > 0)
+        labelPass(true);
 
     const TJunctionPoint &target = state.HeightTarget;
     if (target.Owner) {

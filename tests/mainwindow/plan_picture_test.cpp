@@ -550,7 +550,7 @@ TEST_F(TPlanPictureTest, HeightLabelsThatWouldOverlapAreLeftOutSaveThoseOfTheSel
             for (size_t a = 0; a < grey.size(); ++a)
                 for (size_t b = a + 1; b < grey.size(); ++b)
                     EXPECT_FALSE(overlap(grey[a], grey[b])) << a << " and " << b;
-            // Every joint in the picture lies at or beside a drawn label (at most a label's size away).
+            // Every joint in the picture lies at or beside a drawn label (at most the room it keeps away).
             for (int32_t i = 0; i < Plan->RailCount(); ++i)
                 for (const TJunctionPoint &j : Plan->ReadRail(i).Joints) {
                     const TPoint p = view.PlanToScreen(j.X, j.Y);
@@ -560,10 +560,11 @@ TEST_F(TPlanPictureTest, HeightLabelsThatWouldOverlapAreLeftOutSaveThoseOfTheSel
                     if (p.X < 0 || p.Y < 0 || p.X >= size.width() || p.Y >= size.height())
                         continue;
                     const bool labelled = std::any_of(grey.begin(), grey.end(), [&](const TRect &r) {
-                        // A label a pixel or two high at the fitting zoom: its width and its pen's pixels.
-                        const int32_t reach = std::max(r.Right - r.Left, r.Bottom - r.Top) + 3;
-                        return p.X >= r.Left - reach && p.X <= r.Right + reach && p.Y >= r.Top - reach &&
-                               p.Y <= r.Bottom + reach;
+                        // A label too small for its text keeps 40 × 20 pixels free round it; a written
+                        // one its own box. Both and the pens' pixels.
+                        const int32_t w = std::max(r.Right - r.Left, 40) + 3;
+                        const int32_t h = std::max(r.Bottom - r.Top, 20) + 3;
+                        return p.X >= r.Left - w && p.X <= r.Right + w && p.Y >= r.Top - h && p.Y <= r.Bottom + h;
                     }) || Plan->ReadRail(i).Selected;
                     EXPECT_TRUE(labelled) << "piece " << i << " at " << p.X << ", " << p.Y;
                 }
