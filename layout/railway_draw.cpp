@@ -132,8 +132,8 @@ constexpr double MostArcSagitta = 8;
 
 // Whether a piece is drawn as its axis line: the coarse rule is on, the piece is a plain straight or
 // curve of two joints without offset tracks, and everything drawn across it (bed, bridge deck, colour,
-// sleepers, rails, outlines, joint separators) lies within one pixel, so that it all falls on the pixels
-// of its axis, which the rails or outlines then cover in the pen's colour. A curve is drawn as chords
+// sleepers, rails, outlines, joint separators) lies within a pixel and a half, so that it falls on or
+// beside the pixels of its axis, which the rails or outlines then cover in the pen's colour. A curve is drawn as chords
 // that stay within a fifth of a pixel of its arc. No label shows on it (its font is below five pixels), and
 // nothing else is drawn along it in another colour (a route mark, a centre line alone).
 bool DrawnAsAxis(const TRail &piece, const TPlanView &view, int32_t flags, int32_t labelFont)
