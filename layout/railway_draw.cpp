@@ -16,8 +16,10 @@
 #include "foundation/settings_rec.h"
 #include "layout/plan_draw_state.h"
 #include "platform/canvas.h"
+#include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/rail_draw_common.h"
+#include "track/straight_rail.h"
 
 namespace RailwayDrawImpl {
 
@@ -90,6 +92,9 @@ struct TJointLabelSize {
     TSize Size;
 };
 
+// The width (pixels) a height label too small for its text keeps free; half as much in height.
+constexpr double MarkLabelRoom = 40;
+
 // Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
 constexpr double LabelMargin = 4;
 
@@ -117,6 +122,188 @@ bool ShownGrade(float grade)
     return DRound(grade) != 0 && std::abs(grade) < 999999999.0f;
 }
 
+
+// The widest band across a piece (pixels) that is drawn as its axis line.
+constexpr double AxisWidthPixels = 1.5;
+// An arc drawn as its axis is cut into chords that stay within a fifth of a pixel of it; one that bows
+// out more than this (pixels) from its chord is drawn in full.
+constexpr double ChordSagitta = 0.2;
+constexpr double MostArcSagitta = 8;
+
+// Whether a piece is drawn as its axis line: the coarse rule is on, the piece is a plain straight or
+// curve of two joints without offset tracks, and everything drawn across it (bed, bridge deck, colour,
+// sleepers, rails, outlines, joint separators) lies within a pixel and a half, so that it falls on or
+// beside the pixels of its axis, which the rails or outlines then cover in the pen's colour. A curve is drawn as chords
+// that stay within a fifth of a pixel of its arc. No label shows on it (its font is below five pixels), and
+// nothing else is drawn along it in another colour (a route mark, a centre line alone).
+bool DrawnAsAxis(const TRail &piece, const TPlanView &view, int32_t flags, int32_t labelFont)
+{
+    if (!view.CoarseRule || piece.Joints.size() != 2)
+        return false;
+    if ((flags & TDrawFlag::NoRails) && (flags & TDrawFlag::NoOutline))
+        return false;
+    if ((flags & TDrawFlag::RouteMark) || (!(flags & TDrawFlag::NoLabel) && std::abs(labelFont) > 4))
+        return false;
+    const TRailMetrics &m = piece.Metrics;
+    if (m.IsPath || m.TrackOffset != 0 || (m.SecondTrackOffset != 0 && m.SecondTrackWidth > 0) ||
+        (piece.PropFlags & TRailProp::VehiclePart) || IsUndrawnMetrics(m))
+        return false;
+    if ((flags & TDrawFlag::NoAccessories) && !piece.Accessories.empty())
+        return false;
+    const double across = std::max({std::abs(m.SleeperWidth) * 1.6, std::abs(m.Gauge) * 3.0, double(m.RailWidth)});
+    if (!(across * view.Zoom <= AxisWidthPixels))
+        return false;
+    if (const auto *curve = dynamic_cast<const TCurvedRail *>(&piece)) {
+        const double half = std::abs(curve->Angle) / 2 * DegToRadFactor;
+        return half <= M_PI / 2 && std::abs(curve->Radius) * (1 - std::cos(half)) * view.Zoom <= MostArcSagitta;
+    }
+    return dynamic_cast<const TStraightRail *>(&piece) != nullptr;
+}
+
+// The axis lines of the pieces drawn as their axis, gathered into one line per run of pieces that meet
+// end to end in one pen, so that a run costs one stroke and no pen set-up per piece.
+class TAxisRuns {
+public:
+    explicit TAxisRuns(TCanvas &canvas) : Canvas(canvas) {}
+    TAxisRuns(const TAxisRuns &) = delete;
+    TAxisRuns &operator=(const TAxisRuns &) = delete;
+    ~TAxisRuns() { Flush(); }
+
+    void Add(const TPoint &from, const TPoint &to, TColor color, int32_t width)
+    {
+        if (Points.empty() || color != Color || width != Width) {
+            Flush();
+            Color = color;
+            Width = width;
+        } else if (Points.back() == from) {
+            Points.push_back(to);
+            return;
+        } else if (Points.back() == to) {
+            Points.push_back(from);
+            return;
+        } else {
+            Flush();
+        }
+        Points.push_back(from);
+        Points.push_back(to);
+    }
+    void Flush()
+    {
+        if (Points.size() < 2) {
+            Points.clear();
+            return;
+        }
+        const TColor savedColor = Canvas.Pen.Color;
+        const int32_t savedWidth = Canvas.Pen.Width;
+        Canvas.Pen.Color = Color;
+        Canvas.Pen.Width = Width;
+        Canvas.Polyline(Points);
+        Canvas.Pen.Color = savedColor;
+        Canvas.Pen.Width = savedWidth;
+        Points.clear();
+    }
+
+private:
+    TCanvas &Canvas;
+    TPoints Points;
+    TColor Color = clBlack;
+    int32_t Width = 1;
+};
+
+// Draws a piece as its axis into the runs; its accessories are drawn as the full drawing draws them.
+// The roadbed pass draws only the accessories' ballast: the piece's bed lies under its axis.
+void DrawAxis(const TDrawContext &dc, const TRail &piece, bool roadbedPass, TAxisRuns &runs)
+{
+    if (!piece.Accessories.empty()) {
+        runs.Flush();
+        if (roadbedPass) {
+            piece.DrawAccessories(dc, true);
+        } else {
+            piece.DrawAccessories(dc, false);
+            piece.DrawAccessoriesOnTop(dc);
+        }
+    }
+    if (roadbedPass)
+        return;
+    const TJunctionPoint &j0 = piece.Joints[0];
+    const TJunctionPoint &j1 = piece.Joints[1];
+    TColor color = dc.Canvas.Pen.Color;
+    if (j0.Structure == 1 && j1.Structure == 1 && color == clBlack)
+        color = clGray;
+    const int32_t rails = RailPenWidth(dc.View, piece.Metrics);
+    const int32_t width = (dc.Flags & TDrawFlag::NoOutline) ? rails : std::max(rails, dc.Canvas.Pen.Width);
+    TPoint from = dc.View.PlanToScreen(j0.X, j0.Y);
+    if (const auto *curve = dynamic_cast<const TCurvedRail *>(&piece)) {
+        const double sagitta =
+            std::abs(curve->Radius) * (1 - std::cos(std::abs(curve->Angle) / 2 * DegToRadFactor)) * dc.View.Zoom;
+        // The bow of a chord shrinks with the square of its angle.
+        const int chords = std::clamp(int(std::ceil(std::sqrt(sagitta / ChordSagitta))), 1, 8);
+        const double length = curve->GetLength();
+        for (int k = 1; k < chords; ++k) {
+            TJunctionPoint at;
+            curve->GetDataAt(0, at, length * k / chords);
+            const TPoint to = dc.View.PlanToScreen(at.X, at.Y);
+            runs.Add(from, to, color, width);
+            from = to;
+        }
+    }
+    runs.Add(from, dc.View.PlanToScreen(j1.X, j1.Y), color, width);
+}
+
+// The boxes of the joint height labels drawn so far, kept in the cells of a grid over the canvas, so that
+// a label that would overlap one already drawn is left out at once.
+class TLabelGrid {
+public:
+    explicit TLabelGrid(const TRect &area) : Area(area)
+    {
+        const int64_t width = std::max<int64_t>(1, int64_t(area.Right) - area.Left);
+        const int64_t height = std::max<int64_t>(1, int64_t(area.Bottom) - area.Top);
+        // At most about 65,000 cells, however large the picture.
+        Cell = std::max<int64_t>(32, int64_t(std::ceil(std::sqrt(double(width) * double(height) / 65536.0))));
+        Columns = (width + Cell - 1) / Cell;
+        Rows = (height + Cell - 1) / Cell;
+        Cells.resize(size_t(Columns * Rows));
+    }
+    // Records the box (pixels, edges included) unless it overlaps or touches one recorded; returns
+    // whether it was recorded.
+    bool Place(const TRect &box)
+    {
+        const int64_t c0 = Column(box.Left), c1 = Column(box.Right);
+        const int64_t r0 = Row(box.Top), r1 = Row(box.Bottom);
+        for (int64_t r = r0; r <= r1; ++r)
+            for (int64_t c = c0; c <= c1; ++c)
+                for (const TRect &other : Cells[size_t(r * Columns + c)])
+                    if (box.Left <= other.Right && other.Left <= box.Right && box.Top <= other.Bottom &&
+                        other.Top <= box.Bottom)
+                        return false;
+        for (int64_t r = r0; r <= r1; ++r)
+            for (int64_t c = c0; c <= c1; ++c)
+                Cells[size_t(r * Columns + c)].push_back(box);
+        return true;
+    }
+
+    // Returns whether the point (pixels) lies in a recorded box: a label centred there would overlap it.
+    bool Covers(double x, double y) const
+    {
+        if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9))
+            return false;
+        const int32_t px = int32_t(std::lround(x)), py = int32_t(std::lround(y));
+        for (const TRect &box : Cells[size_t(Row(py) * Columns + Column(px))])
+            if (px >= box.Left && px <= box.Right && py >= box.Top && py <= box.Bottom)
+                return true;
+        return false;
+    }
+
+private:
+    TRect Area;
+    int64_t Cell = 32;
+    int64_t Columns = 1;
+    int64_t Rows = 1;
+    std::vector<std::vector<TRect>> Cells;
+
+    int64_t Column(int32_t x) const { return std::clamp<int64_t>((int64_t(x) - Area.Left) / Cell, 0, Columns - 1); }
+    int64_t Row(int32_t y) const { return std::clamp<int64_t>((int64_t(y) - Area.Top) / Cell, 0, Rows - 1); }
+};
 } // namespace RailwayDrawImpl
 
 void TRailway::BuildDrawLists(TPlanDrawLists &lists) const
@@ -196,11 +383,23 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
 
     const auto drawPieces = [&](const std::vector<const TRail *> &pieces, int32_t passFlags, bool labels) {
         const TDrawContext pass = dc.WithFlags(passFlags);
+        // The roadbed pass draws no labels; the main pass decides with its own flags and label font.
+        const bool roadbedPass = !labels;
+        const int32_t shapeFlags = roadbedPass ? flags & ~TDrawFlag::Roadbed : passFlags;
+        TAxisRuns runs(canvas);
         for (const TRail *piece : pieces) {
             if (!PieceMayShow(*piece, clip))
                 continue;
+            int32_t labelFont = canvas.Font.Height;
+            if (!lists.AllSameGauge)
+                labelFont = LabelFontHeight(*piece, view, shapeFlags);
+            if (DrawnAsAxis(*piece, view, shapeFlags, labelFont)) {
+                DrawAxis(pass, *piece, roadbedPass, runs);
+                continue;
+            }
+            runs.Flush();
             if (labels && !lists.AllSameGauge)
-                canvas.Font.Height = LabelFontHeight(*piece, view, passFlags);
+                canvas.Font.Height = labelFont;
             piece->Draw(pass);
         }
     };
@@ -378,11 +577,17 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     const bool clipped = view.VisiblePlan.Left <= view.VisiblePlan.Right;
     const TRect device = canvas.ClipRect();
     std::vector<TJointLabelSize> sizes;
+    // The labels of unselected pieces are left out where they would overlap one drawn before; those of
+    // the selected pieces are what a click picks, and are all drawn (over them).
+    TLabelGrid grid(device);
     double textHeight = 0;
     QString text;
     bool haveText = false;
     const auto drawLabel = [&](const TJunctionPoint &j, bool selected) {
         if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer))
+            return;
+        // The quick test first: a label whose centre lies in one drawn before overlaps it.
+        if (!selected && view.CoarseRule && grid.Covers((view.OffsetX + j.X) * view.Zoom, (view.OffsetY + j.Y) * view.Zoom))
             return;
         canvas.Font.Height = HeightLabelFont(j, view);
         const double sx = double(screenX(j.X));
@@ -400,6 +605,18 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
             haveText = true;
         }
         const TSize size = MeasuredLabel(canvas, sizes, text);
+        // The box as drawn and a pixel round it for its pen. A label is placed before the clip rectangle
+        // is tested, so that one just outside it leaves out the same labels as in a picture drawn whole.
+        // A box too small to carry its text is a mark only: it keeps the room of a small written
+        // label free round it, so that the marks do not crowd into a grey band.
+        if (!selected && view.CoarseRule) {
+            const bool written = std::abs(canvas.Font.Height) > 4;
+            const double halfW = std::max(size.cx / 2.0 + 3, written ? 0.0 : MarkLabelRoom / 2);
+            const double halfH = std::max(size.cy / 2.25, written ? 0.0 : MarkLabelRoom / 4);
+            if (!grid.Place(TRect{DRound(sx - halfW) - 1, DRound(sy - halfH) - 1, DRound(sx + halfW) + 1,
+                                  DRound(sy + halfH) + 1}))
+                return;
+        }
         if (clipped) {
             const double halfW = size.cx / 2.0 + 3 + LabelMargin;
             const double halfH = size.cy / 2.0 + LabelMargin;
@@ -419,7 +636,8 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     labelPass(false);
     canvas.Pen.Color = clRed;
     canvas.Font.Color = clRed;
-    labelPass(true);
+    if (SelectedRailCount() > 0)
+        labelPass(true);
 
     const TJunctionPoint &target = state.HeightTarget;
     if (target.Owner) {

@@ -84,7 +84,11 @@ TExportAttempt ExportSvg(const TRailway &plan, const TExportRequest &request, co
         generator.setTitle(QFileInfo(request.FileName).completeBaseName().toHtmlEscaped());
         generator.setDescription(QStringLiteral("Kavroplan"));
         TPainterCanvas canvas(&generator);
-        DrawExportPicture(canvas, plan, geometry, request);
+        // A drawing in lines, which a viewer enlarges at will: each piece drawn in full, not as the axis
+        // a raster picture shows where it is narrower than a pixel.
+        TExportGeometry full = geometry;
+        full.View.CoarseRule = false;
+        DrawExportPicture(canvas, plan, full, request);
     }
     if (!file.commit()) {
         attempt.Result.Message = file.errorString();

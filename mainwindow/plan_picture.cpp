@@ -15,6 +15,7 @@ namespace PlanPictureImpl {
 bool SameView(const TPlanView &a, const TPlanView &b)
 {
     return a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY && a.Zoom == b.Zoom && a.DetailRule == b.DetailRule &&
+           a.CoarseRule == b.CoarseRule &&
            a.Brushes.Noise == b.Brushes.Noise && a.Brushes.CheckerNoise == b.Brushes.CheckerNoise &&
            a.LibrarySleeperWidth == b.LibrarySleeperWidth && a.Options == b.Options;
 }

@@ -183,6 +183,25 @@ TEST_F(TPictureExportTest, WritesBitmapJpegAndSvgReadBackAtTheirSize)
     }
 }
 
+TEST_F(TPictureExportTest, SvgDrawsEveryPieceInFullWhereARasterPictureShowsItsAxis)
+{
+    // A row of 40 linked straights, at 0.02 pixels per mm narrower than a pixel: a raster picture draws
+    // them as one line, a drawing in lines each with its rails or outlines, which a viewer may enlarge.
+    TRailway row;
+    for (int i = 0; i < 40; ++i)
+        row.AddRail(FixtureStraight(i * 200.0, 0, 0, 0));
+    row.ReconnectAll(false);
+    TExportRequest request;
+    request.FileName = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/row.svg");
+    request.Format = TPictureFormat::Svg;
+    request.Factor = 0.02;
+    const TExportResult result = ExportPlanPicture(row, request);
+    ASSERT_TRUE(result.Ok) << result.Message.toStdString();
+    const QByteArray text = KavroTest::ReadFileBytes(request.FileName);
+    const qsizetype strokes = text.count("<polyline") + text.count("<path") + text.count("<line");
+    EXPECT_GE(strokes, 40 * 2) << text.left(2000).toStdString();
+}
+
 TEST_F(TPictureExportTest, RefusedPictureLeavesTheEarlierFile)
 {
     Plan->AddRail(FixtureStraight(60000, 0, 0, 0));

@@ -96,11 +96,14 @@ TEST_F(TPlanOverlaysTest, HeightLabelsShowEachVisibleJointInDisplayUnits)
         bool Millimetres;
         double Zoom;
         std::vector<QString> Texts;
+        size_t Boxes;
     };
     const Case cases[] = {
-        {true, 1.0, {"12.5", "12.5", "25.4", "25.4"}},
-        {false, 1.0, {"0.49", "0.49", "1", "1"}},
-        {true, 0.2, {}}, // characters under five pixels: boxes only
+        {true, 1.0, {"12.5", "12.5", "25.4", "25.4"}, 4},
+        {false, 1.0, {"0.49", "0.49", "1", "1"}, 4},
+        // Characters under five pixels: boxes only, and the unselected piece's two lie closer than the
+        // room such a box keeps free; the selected piece's are all drawn.
+        {true, 0.2, {}, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Millimetres << " " << c.Zoom);
@@ -111,9 +114,10 @@ TEST_F(TPlanOverlaysTest, HeightLabelsShowEachVisibleJointInDisplayUnits)
         Plan->DrawJointHeights(TDrawContext{canvas, view, 0}, TPlanDrawState{});
         EXPECT_EQ(Texts(canvas), c.Texts);
         const auto boxes = canvas.CallsOf(TCanvasPrimitive::RoundRect);
-        ASSERT_EQ(boxes.size(), 4u) << "no label on the hidden layer";
-        EXPECT_EQ(boxes[0].Pen.Color, clSilver);
-        EXPECT_EQ(boxes[3].Pen.Color, clRed) << "selected pieces' labels come last, in red";
+        ASSERT_EQ(boxes.size(), c.Boxes) << "no label on the hidden layer";
+        EXPECT_EQ(boxes.front().Pen.Color, clSilver);
+        EXPECT_EQ(boxes.back().Pen.Color, clRed) << "selected pieces' labels come last, in red";
+        EXPECT_EQ(boxes[boxes.size() - 2].Pen.Color, clRed);
     }
 }
 

@@ -17,7 +17,9 @@
 #include "switchwork/turntable_rail.h"
 #include "tests/layout/railway_fixture.h"
 #include "tests/test_support.h"
+#include "track/curved_rail.h"
 #include "track/rail_draw_common.h"
+#include "track/straight_rail.h"
 
 namespace PlanPictureTest {
 
@@ -343,6 +345,235 @@ TEST_F(TPlanPictureTest, PlanViewShowsTheFixturePlanFittedToTheWindow)
         for (int x = 0; x < shot.width(); x += 2)
             dark += qGray(shot.pixel(x, y)) < 100;
     EXPECT_GT(dark, 2000) << "rails drawn";
+}
+
+// Whether every pixel of ink (the black pen, the red of the selection) where the two pictures differ has
+// ink at most two pixels away in the other picture, red beside red: a track may be thinner and lose its
+// sleepers' and ballast's greys (and where it meets a piece drawn in full, the ends of its outlines), but
+// none is missing, added, moved further or shown in another colour class. `where` names the first pixel
+// that breaks it.
+bool DiffersOnlyAlongTheTracks(const QImage &a, const QImage &b, QString &where)
+{
+    const QRgb red = 0xFF0000;
+    const auto at = [](const QImage &in, int x, int y) {
+        return in.rect().contains(x, y) ? in.pixel(x, y) & 0xFFFFFF : 0xFFFFFFu;
+    };
+    const auto ink = [&](QRgb p) { return p == 0 || p == red; };
+    const auto keptIn = [&](const QImage &other, int x, int y, QRgb p) {
+        if (!ink(p))
+            return true;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QRgb q = at(other, x + dx, y + dy);
+                if (p == red ? q == red : ink(q))
+                    return true;
+            }
+        return false;
+    };
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = at(a, x, y);
+            const QRgb pb = at(b, x, y);
+            if (pa != pb && (!keptIn(b, x, y, pa) || !keptIn(a, x, y, pb))) {
+                where = QStringLiteral("%1, %2: %3 against %4").arg(x).arg(y).arg(pa, 6, 16).arg(pb, 6, 16);
+                return false;
+            }
+        }
+    return true;
+}
+
+TEST_F(TPlanPictureTest, CoarsePictureOfAPlanFittedToTheViewDiffersOnlyAlongItsTracks)
+{
+    // 144 fixture plans, about 36 × 26 m: fitted into 960 pixels every plain piece is narrower than a
+    // pixel and a half, and one and two wheel notches closer still; the turnouts and turntables are drawn
+    // in full. A selected run and a tunnel run show in their colours.
+    MakeFixturePlan(12, 12);
+    for (int32_t i = 0; i < 6; ++i)
+        Plan->SetRailSelected(i, true);
+    for (int32_t i = 30; i < 36; ++i)
+        for (int32_t k = 0; k < int32_t(Plan->ReadRail(i).Joints.size()); ++k) {
+            TJunctionPoint j = Plan->ReadRail(i).Joints[size_t(k)];
+            j.Structure = 1;
+            Plan->GetRail(i)->SetJoint(k, j);
+        }
+    const QSize size(960, 540);
+    for (const double closer : {1.0, 1.21, 1.21 * 1.21}) {
+        SCOPED_TRACE(testing::Message() << "zoom × " << closer);
+        TPlanView view = FitView(size.width(), size.height());
+        view.Zoom *= closer;
+        view.CoarseRule = false;
+        const QImage full = PaintWhole(view, size);
+        view.CoarseRule = true;
+        const QImage coarse = PaintWhole(view, size);
+        EXPECT_GT(DifferingShare(full, PaintWhole(TPlanView{}, size)), 0.02) << "the plans show";
+        // The full drawing's tracks are one or two pixels wide (outlines on neighbouring pixels, grey
+        // sleepers, the ballast's edge); the coarse ones one pixel: on this dense plan a few per cent.
+        EXPECT_LT(DifferingShare(full, coarse), 0.03);
+        QString where;
+        EXPECT_TRUE(DiffersOnlyAlongTheTracks(full, coarse, where)) << where.toStdString();
+
+    }
+}
+
+TEST_F(TPlanPictureTest, CoarseRuleChangesNoPixelWherePiecesAreWiderThanItsScale)
+{
+    // Nine fixture plans fitted into 960 pixels (pieces about four pixels wide) and at zoom 1, with the
+    // joint heights shown: the linked joints' labels lie on each other and are alike.
+    MakeFixturePlan(3, 3);
+    for (int32_t i = 0; i < Plan->RailCount(); ++i)
+        Plan->GetRail(i)->SetAllHeights(25);
+    Plan->SetRailSelected(4, true);
+    const QSize size(960, 540);
+    // At the fitting zoom the labels of a turntable's joints lie on each other: there without heights.
+    const struct {
+        double Zoom; // 0: the fitting zoom
+        bool Heights;
+    } cases[] = {{0, false}, {1, false}, {1, true}};
+    for (const auto &[zoom, heights] : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom << (heights ? ", heights shown" : ""));
+        TPlanView view = FitView(size.width(), size.height());
+        if (zoom > 0)
+            view.Zoom = zoom;
+        {
+            TPlanPaintState state;
+            state.Draw.ShowTrackHeights = heights;
+            QImage pictures[2];
+            for (const bool rule : {false, true}) {
+                view.CoarseRule = rule;
+                pictures[rule ? 1 : 0] = QImage(size, QImage::Format_RGB32);
+                TPainterCanvas canvas(&pictures[rule ? 1 : 0]);
+                PaintPlanView(canvas, view, *Plan, state, size.width(), size.height());
+            }
+            EXPECT_TRUE(pictures[0] == pictures[1]);
+        }
+    }
+}
+
+TEST_F(TPlanPictureTest, ARunOfLinkedPiecesNarrowerThanAPixelIsOneLineInTheColourOfEachPass)
+{
+    // Twelve straights and curves linked end to end.
+    const TRailMetrics m = FixtureMetrics();
+    TJunctionPoint at = At(1000, 1000, 0);
+    for (int i = 0; i < 12; ++i)
+        Lay(at, [&](const TJunctionPoint &p) -> std::unique_ptr<TRail> {
+            if (i % 3 == 2)
+                return std::make_unique<TCurvedRail>("R1", "1", m, p, 360, 15, 0, false);
+            return std::make_unique<TStraightRail>("G1", "2", m, p, 230, false);
+        });
+    Plan->ReconnectAll(false);
+    Plan->SetDrawFlags(GetDrawFlags(Settings));
+    struct Case {
+        double Zoom;
+        int32_t Selected;        // a selected piece, or −1
+        size_t BlackRuns;        // polylines in black
+        size_t RedRuns;          // and in red
+        bool PiecesDrawnInFull;  // lines of rails and outlines as well
+    } const cases[] = {
+        {0.02, -1, 1, 0, false},
+        {0.02, 5, 2, 1, false}, // the selected piece is drawn in its own pass: the run is cut there
+        {0.029, -1, 1, 0, false},
+        {0.032, -1, 0, 0, true}, // the tracks' bands are a pixel and a half wide
+        {1.0, -1, 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.Zoom << ", selected " << c.Selected);
+        Plan->DeselectAll();
+        if (c.Selected >= 0)
+            Plan->SetRailSelected(c.Selected, true);
+        TPlanView view;
+        view.Zoom = c.Zoom;
+        view.OffsetX = -900;
+        view.OffsetY = -600;
+        TRecordingCanvas canvas(4000, 2000);
+        Plan->Draw(canvas, view, false, false, TPlanDrawState{});
+        size_t black = 0, red = 0, points = 0;
+        for (const TCanvasCall &call : canvas.CallsOf(TCanvasPrimitive::Polyline)) {
+            black += call.Pen.Color == clBlack;
+            red += call.Pen.Color == clRed;
+            points += call.Points.size();
+        }
+        const size_t lines = canvas.CallsOf(TCanvasPrimitive::Line).size();
+        if (c.PiecesDrawnInFull) {
+            EXPECT_GT(lines + points, 12u * 3);
+            continue;
+        }
+        EXPECT_EQ(black, c.BlackRuns);
+        EXPECT_EQ(red, c.RedRuns);
+        EXPECT_EQ(lines, 0u) << canvas.Dump().toStdString();
+        // Each piece adds its far end to its run; each run starts with one end more.
+        EXPECT_EQ(points, 12u + c.BlackRuns + c.RedRuns);
+        EXPECT_TRUE(canvas.CallsOf(TCanvasPrimitive::Polygon).empty()) << "no bands, no sleepers";
+    }
+}
+
+TEST_F(TPlanPictureTest, HeightLabelsThatWouldOverlapAreLeftOutSaveThoseOfTheSelectedPieces)
+{
+    MakeFixturePlan(3, 3);
+    for (int32_t i = 0; i < Plan->RailCount(); ++i)
+        Plan->GetRail(i)->SetAllHeights(12.5 + 40.5 * (i % 3));
+    Plan->SetRailSelected(2, true);
+    const size_t selectedJoints = Plan->ReadRail(2).Joints.size();
+    size_t joints = 0;
+    for (int32_t i = 0; i < Plan->RailCount(); ++i)
+        joints += Plan->ReadRail(i).Joints.size();
+    TPlanDrawState state;
+    state.ShowTrackHeights = true;
+    const QSize size(960, 540);
+    const TPlanView fit = FitView(size.width(), size.height());
+    // At the fitting zoom the labels are boxes only; at zoom 1 they are written.
+    for (const double zoom : {fit.Zoom, 0.25, 1.0}) {
+        for (const bool rule : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << (rule ? " with" : " without") << " the rule");
+            TPlanView view = fit;
+            view.Zoom = zoom;
+            if (zoom == 1.0) {
+                const TJunctionPoint &middle = Plan->ReadRail(2).Joints.front();
+                view.OffsetX = int32_t(std::lround(size.width() / 2.0 - middle.X));
+                view.OffsetY = int32_t(std::lround(size.height() / 2.0 - middle.Y));
+            }
+            view.CoarseRule = rule;
+            TRecordingCanvas canvas(size.width(), size.height());
+            canvas.Brush.SetColor(clWhite);
+            Plan->DrawJointHeights(TDrawContext{canvas, view, 0}, state);
+            std::vector<TRect> grey, red;
+            for (const TCanvasCall &call : canvas.CallsOf(TCanvasPrimitive::RoundRect))
+                (call.Pen.Color == clRed ? red : grey).push_back(call.Rect);
+            EXPECT_EQ(red.size(), selectedJoints) << "every label of the selected piece";
+            if (!rule) {
+                EXPECT_EQ(grey.size() + red.size(), joints);
+                continue;
+            }
+            EXPECT_LT(grey.size() + red.size(), joints) << "linked joints' labels lie on each other";
+            const auto overlap = [](const TRect &a, const TRect &b) {
+                return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+            };
+            for (size_t a = 0; a < grey.size(); ++a)
+                for (size_t b = a + 1; b < grey.size(); ++b)
+                    EXPECT_FALSE(overlap(grey[a], grey[b])) << a << " and " << b;
+            // Every joint in the picture lies at or beside a drawn label (at most the room it keeps away).
+            for (int32_t i = 0; i < Plan->RailCount(); ++i)
+                for (const TJunctionPoint &j : Plan->ReadRail(i).Joints) {
+                    const TPoint p = view.PlanToScreen(j.X, j.Y);
+                    // A turntable's closed track ends have no label.
+                    if (j.Neighbour == &Plan->ReadRail(i))
+                        continue;
+                    if (p.X < 0 || p.Y < 0 || p.X >= size.width() || p.Y >= size.height())
+                        continue;
+                    const bool labelled = std::any_of(grey.begin(), grey.end(), [&](const TRect &r) {
+                        // A label too small for its text keeps 40 × 20 pixels free round it; a written
+                        // one its own box. Both and the pens' pixels.
+                        const int32_t w = std::max(r.Right - r.Left, 40) + 3;
+                        const int32_t h = std::max(r.Bottom - r.Top, 20) + 3;
+                        return p.X >= r.Left - w && p.X <= r.Right + w && p.Y >= r.Top - h && p.Y <= r.Bottom + h;
+                    }) || Plan->ReadRail(i).Selected;
+                    EXPECT_TRUE(labelled) << "piece " << i << " at " << p.X << ", " << p.Y;
+                }
+            // Where the labels are written, each drawn box carries its text.
+            const auto texts = canvas.CallsOf(TCanvasPrimitive::Text);
+            if (zoom == 1.0)
+                EXPECT_EQ(texts.size(), grey.size() + red.size());
+        }
+    }
 }
 
 } // namespace PlanPictureTest
