@@ -247,28 +247,12 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
 // over the layout too); else the window zooms.
 TEditorResult TEditor::MouseWheel(int32_t delta, uint8_t shift)
 {
-    TEditorResult result;
     if (State.MeasuringTapeMode || State.StartPointPlacing || State.MoveMode || State.PanMode) {
+        TEditorResult result;
         result.Handled = true;
         return result;
     }
-    const bool up = delta > 0;
-    if (!Mode.On() && State.HeightTarget.Owner) {
-        const int32_t step = (up ? 1 : -1) * ((shift & TShift::Shift) ? 10 : 1);
-        State.RunGradients[0] = State.RunGradients[1] = 0;
-        if (shift & TShift::Alt)
-            Host.ChangeSelectedTrackHeights(step);
-        else
-            StepJointHeight(shift, step);
-        result.Repaint = result.Handled = true;
-        return result;
-    }
-    if (Mode.On() && Mode.PowerOn() && Settings.MouseWheelAsThrottle && !Settings.MouseWheelInControllerOnly) {
-        Host.SetThrottle(Host.GetThrottle() + (up ? 5 : -5));
-        Host.ChangeTrainSpeed();
-        result.Handled = true;
-    }
-    return result;
+    return TopTool().Wheel(delta, shift);
 }
 
 // ---- characters -----------------------------------------------------------------------------------

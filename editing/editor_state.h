@@ -90,8 +90,6 @@ struct TEditorState {
     int32_t FigurePointDrag = -1;       ///< figure whose handle point is dragged, −1 none
     bool BackgroundImageResize = false; ///< the background picture is resized by its grip
     bool PressPending = false;          ///< a left press of the select tool is not released yet
-    bool VehicleDrag = false;           ///< a grabbed vehicle with its train follows the pointer
-    bool VehicleDragMoved = false;      ///< the pointer moved since the vehicle was grabbed
     bool SwallowNextPress = false;      ///< set by a double click: the next press only clears it
     bool ContextMenuAutoPopup = true;   ///< a right click opens the context menu; every press clears it
                                         ///< and only a press free for the menu sets it again
@@ -117,10 +115,8 @@ struct TEditorState {
     TLastHeightEdit LastHeightEdit;     ///< the joint edited last; a press of the select tool forgets it
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
-    QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
     TFlexDrawState Flex;                ///< the flexible piece being drawn
     QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)
-    QString FigureVertexText;           ///< the newest polygon vertex's read-out, which the moves extend
     TCoord PolygonInsertPoint;          ///< where the context menu's insert-vertex item puts the vertex, plan mm
 
     // ---- what the window shows of the editor ----
@@ -132,7 +128,6 @@ struct TEditorState {
     bool ZoomLocked = false;            ///< the zoom lock is on: the wheel and the zoom keys keep the scale
     bool NumericHeights = false;        ///< the numeric-heights button is down: digits type the picked joint's height
     bool ShowNewFigureProperties = true; ///< a figure the tools have just made opens the properties dialog
-    bool PrintPagesMode = false;        ///< the page tool bar is shown
     bool TextEditing = false;           ///< the in-place text box is shown
     bool MainMenuEnabled = true;        ///< the main menu is whole (no modal mode runs)
     QString CancelText;                 ///< the main menu's cancel item text while a modal mode runs
