@@ -63,6 +63,20 @@ TEditorResult TBaseboardTool::Move(uint8_t shift, int32_t x, int32_t y)
     return result;
 }
 
+// Backspace takes back the last fixed corner; the floating corner stays.
+bool TBaseboardTool::Backspace(TEditorResult &result)
+{
+    if (!State.BaseboardDrawing || std::as_const(PlanRef).Baseboard().PointCount() <= 2)
+        return Below()->Backspace(result);
+    TBaseboard &board = Editor.GestureEdit().Baseboard();
+    const TPoint floating = board.GetPoint(board.PointCount() - 1);
+    board.DeleteLastPoint();
+    board.DeleteLastPoint();
+    board.AddPoint(floating);
+    result.Repaint = result.Handled = true;
+    return true;
+}
+
 // Esc ends the drawing or the toolbox's entry: the drawing's edit puts the outline back as it was and
 // records no step, so the user's last edit stays the newest step. A move under way takes it first.
 TEditorResult TBaseboardTool::Escape()

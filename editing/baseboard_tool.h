@@ -17,6 +17,7 @@ public:
     TEditorResult Press(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
+    bool Backspace(TEditorResult &result) override;
 
 private:
     QString CornerText; // the newest corner's read-out, which the moves extend

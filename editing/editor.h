@@ -106,12 +106,9 @@ public:
     virtual void ToggleBackgroundPicture() {}
     /** Paints the free-end markers filled or hollow. */
     virtual void ToggleFilledFreeEndMarkers() {}
-    /** Returns the train control's throttle, 0 to 100. */
-    virtual int32_t GetThrottle() const { return 0; }
-    /** Sets the train control's throttle (clamped to 0 to 100). */
-    virtual void SetThrottle(int32_t value) {}
-    /** Lets the driven train's speed follow the throttle. */
-    virtual void ChangeTrainSpeed() {}
+    /** Moves the train control's throttle by the step (kept within 0 to 100) and lets the driven train's
+     *  speed follow it. */
+    virtual void StepThrottle(int32_t step) {}
     /** Reverses the driven train's direction of travel. */
     virtual void SetDrivingDirection() {}
     /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step; asked only
@@ -339,6 +336,7 @@ private:
     std::unique_ptr<TTextEditing> TextBox;
     std::unique_ptr<TPlanEdit> Gesture; // the edit of the gesture under way; none between gestures
     TSnapIndex SnapIndex;
+    QString PendingSeparator; // typed after a height's last digit: the separator (and one "0" in inches)
     // The tools, bottom first: the select tool always, then the train-running mode's tool, then the
     // modal modes' tools in the order they began.
     std::vector<std::unique_ptr<TEditorTool>> Tools;

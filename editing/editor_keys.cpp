@@ -128,8 +128,7 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
         return result;
     }
     if (heightKey && Mode.On() && Mode.PowerOn() && Settings.KeysAsThrottle) {
-        Host.SetThrottle(Host.GetThrottle() + (key == TVirtualKey::OemComma ? -5 : 5));
-        Host.ChangeTrainSpeed();
+        Host.StepThrottle(key == TVirtualKey::OemComma ? -5 : 5);
         result.Handled = true;
         return result;
     }
@@ -272,16 +271,16 @@ void TEditor::NumericHeightEntry(QChar ch)
     }
     if (ch == separator) {
         if (p < 0)
-            State.PendingSeparator = separator;
+            PendingSeparator = separator;
         return;
     }
-    if (!State.PendingSeparator.isEmpty()) {
-        if (!Settings.UnitsMm && State.PendingSeparator.size() < 2)
-            State.PendingSeparator += QLatin1Char('0');
+    if (!PendingSeparator.isEmpty()) {
+        if (!Settings.UnitsMm && PendingSeparator.size() < 2)
+            PendingSeparator += QLatin1Char('0');
         if (!back)
-            t += State.PendingSeparator;
+            t += PendingSeparator;
         if (ch != QLatin1Char('0') && !back)
-            State.PendingSeparator.clear();
+            PendingSeparator.clear();
     }
     if (back) {
         if (t.size() > 1 || t != QLatin1String("0"))
@@ -306,36 +305,8 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
     if (State.TextEditing)
         return result;
     const bool back = ch == QChar(8);
-    if (back && !State.HeightTarget.Owner) {
-        if (State.FlexDrawing)
-            return StepBackFlexSection(false);
-        if (State.BaseboardDrawing && std::as_const(PlanRef).Baseboard().PointCount() > 2) {
-            // The floating corner stays; the last fixed corner before it goes.
-            TBaseboard &board = GestureEdit().Baseboard();
-            const TPoint floating = board.GetPoint(board.PointCount() - 1);
-            board.DeleteLastPoint();
-            board.DeleteLastPoint();
-            board.AddPoint(floating);
-            result.Repaint = result.Handled = true;
-            return result;
-        }
-        if (FigureInProgress() && FigureTool() == TFigureToolNo::Polygon) {
-            if (!State.PanMode && PlanRef.FigureCount() > 0) {
-                auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(PlanRef.FigureCount() - 1));
-                if (polygon && polygon->PointCount() > 2) {
-                    const TCoord floating = polygon->GetPoint(polygon->PointCount() - 1);
-                    polygon->DeleteLastPoint();
-                    polygon->DeleteLastPoint();
-                    polygon->AddPoint(floating);
-                    State.ScreenCursor =
-                        polygon->IsSelfIntersecting(true) ? TEditorCursor::No : TEditorCursor::Default;
-                    result.Repaint = true;
-                }
-            }
-            result.Handled = true;
-            return result;
-        }
-    }
+    if (back && !State.HeightTarget.Owner && TopTool().Backspace(result))
+        return result;
     const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
     if ((back || digit || ch == QLatin1Char('.')) && State.NumericHeights && State.HeightTarget.Owner &&
         !Mode.On()) {

@@ -41,6 +41,11 @@ TEditorResult TEditorTool::Wheel(int32_t delta, uint8_t shift)
     return Under ? Under->Wheel(delta, shift) : TEditorResult{};
 }
 
+bool TEditorTool::Backspace(TEditorResult &result)
+{
+    return Under && Under->Backspace(result);
+}
+
 bool TEditorTool::ShowsPointer() const
 {
     return Under ? Under->ShowsPointer() : true;

@@ -38,6 +38,9 @@ public:
     virtual TEditorResult Escape();
     /** The mouse wheel (delta above 0: away from the user). */
     virtual TEditorResult Wheel(int32_t delta, uint8_t shift);
+    /** Backspace (no joint picked): takes back the last step of a drawing under way.
+     *  @return false when this tool and those below have nothing to take back */
+    virtual bool Backspace(TEditorResult &result);
     /** Returns whether the pointer's plan position goes to the status bar while this tool is on top. */
     virtual bool ShowsPointer() const;
 

@@ -114,6 +114,27 @@ TEditorResult TFigureDrawingTool::Release(TMouseButton button, uint8_t shift, in
     return result;
 }
 
+// Backspace takes back a polygon's last fixed vertex (the floating one stays); a polygon in progress
+// keeps the key even when it has no vertex to give back.
+bool TFigureDrawingTool::Backspace(TEditorResult &result)
+{
+    if (!Editor.FigureInProgress() || Editor.FigureTool() != TFigureToolNo::Polygon)
+        return Below()->Backspace(result);
+    if (!State.PanMode && PlanRef.FigureCount() > 0) {
+        auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(PlanRef.FigureCount() - 1));
+        if (polygon && polygon->PointCount() > 2) {
+            const TCoord floating = polygon->GetPoint(polygon->PointCount() - 1);
+            polygon->DeleteLastPoint();
+            polygon->DeleteLastPoint();
+            polygon->AddPoint(floating);
+            State.ScreenCursor = polygon->IsSelfIntersecting(true) ? TEditorCursor::No : TEditorCursor::Default;
+            result.Repaint = true;
+        }
+    }
+    result.Handled = true;
+    return true;
+}
+
 // Esc ends the tool, a figure in progress with it; a move or a drawing under way takes it first.
 TEditorResult TFigureDrawingTool::Escape()
 {

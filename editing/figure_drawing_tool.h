@@ -18,6 +18,7 @@ public:
     TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
+    bool Backspace(TEditorResult &result) override;
 
     QString VertexText; ///< the newest polygon vertex's read-out, which the moves extend
 

@@ -120,6 +120,13 @@ bool TFlexTool::FixSection(TMouseButton button, TEditorResult &result)
     return true;
 }
 
+// Backspace takes back the last fixed section and lets the pointer bend a new live one at once.
+bool TFlexTool::Backspace(TEditorResult &result)
+{
+    result = Editor.StepBackFlexSection(false);
+    return true;
+}
+
 TEditorResult TFlexTool::Escape()
 {
     return Cancel();

@@ -23,6 +23,7 @@ public:
     TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
+    bool Backspace(TEditorResult &result) override;
 
 private:
     bool FixSection(TMouseButton button, TEditorResult &result);

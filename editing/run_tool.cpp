@@ -67,8 +67,7 @@ TEditorResult TRunTool::Wheel(int32_t delta, uint8_t shift)
 {
     TEditorResult result;
     if (Settings.MouseWheelAsThrottle && !Settings.MouseWheelInControllerOnly) {
-        Host.SetThrottle(Host.GetThrottle() + (delta > 0 ? 5 : -5));
-        Host.ChangeTrainSpeed();
+        Host.StepThrottle(delta > 0 ? 5 : -5);
         result.Handled = true;
     }
     return result;

@@ -119,7 +119,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
     TEditorResult result;
     const bool withShift = shift & TShift::Shift, withAlt = shift & TShift::Alt, withCtrl = shift & TShift::Ctrl;
     State.FigurePointDrag = -1;
-    State.AccessoryDrag = TAccessoryDrag{};
+    AccessoryDrag = TAccessoryDrag{};
     State.LastHeightEdit = TLastHeightEdit{};
 
     // A handle of the one selected figure.
@@ -130,10 +130,10 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
             TFigure *f = PlanRef.GetFigure(figure);
             f->ActivePoint = handle;
             State.FigurePointDrag = figure;
-            State.HandleAtGrab = f->GetPoint(handle);
-            result.PointText = Editor.PointText(State.HandleAtGrab.X, State.HandleAtGrab.Y);
+            HandleAtGrab = f->GetPoint(handle);
+            result.PointText = Editor.PointText(HandleAtGrab.X, HandleAtGrab.Y);
             Host.ShowFigureInfo(figure);
-            Host.ShowCtrlPointsPanel(State.HandleAtGrab);
+            Host.ShowCtrlPointsPanel(HandleAtGrab);
             result.Repaint = true;
             return result;
         }
@@ -143,10 +143,10 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         const int32_t corner = board.PointAtScreen(View, x, y, 4);
         PlanRef.SelectBaseboardCorner(corner);
         if (corner >= 0) {
-            State.CornerAtGrab = board.GetPoint(corner);
+            CornerAtGrab = board.GetPoint(corner);
             State.BaseboardPointDrag = true;
-            Host.ShowCtrlPointsPanel(TCoord{double(State.CornerAtGrab.X), double(State.CornerAtGrab.Y)});
-            result.PointText = Editor.PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
+            Host.ShowCtrlPointsPanel(TCoord{double(CornerAtGrab.X), double(CornerAtGrab.Y)});
+            result.PointText = Editor.PointText(CornerAtGrab.X, CornerAtGrab.Y);
             result.Repaint = true;
             return result;
         }
@@ -420,8 +420,8 @@ TEditorResult TSelectTool::Release(TMouseButton button, uint8_t shift, int32_t x
                 // A crossing outline is refused: the drag's edit puts the corner back.
                 Editor.AbandonGesture();
                 PlanRef.SelectBaseboardCorner(corner);
-                result.PointText = Editor.PointText(State.CornerAtGrab.X, State.CornerAtGrab.Y);
-            } else if (!(board.GetPoint(corner) == State.CornerAtGrab)) {
+                result.PointText = Editor.PointText(CornerAtGrab.X, CornerAtGrab.Y);
+            } else if (!(board.GetPoint(corner) == CornerAtGrab)) {
                 Editor.GestureEdit().Baseboard().NormalizeOrientation();
                 Editor.CommitGesture(QStringLiteral("Move corner"));
             } else {
@@ -441,11 +441,11 @@ TEditorResult TSelectTool::Release(TMouseButton button, uint8_t shift, int32_t x
             if (State.ScreenCursor == TEditorCursor::No) {
                 // A crossing outline is refused: the point goes back where it was grabbed (the figure
                 // keeps its active point), and the drag records no step.
-                Editor.GestureEdit().Figure(State.FigurePointDrag)->SetPoint(f.ActivePoint, State.HandleAtGrab);
+                Editor.GestureEdit().Figure(State.FigurePointDrag)->SetPoint(f.ActivePoint, HandleAtGrab);
                 Editor.KeepGesture();
                 result.Repaint = true;
             } else {
-                if (!(now == State.HandleAtGrab)) {
+                if (!(now == HandleAtGrab)) {
                     if (auto *polygon = dynamic_cast<TFigPolygon *>(Editor.GestureEdit().Figure(State.FigurePointDrag)))
                         polygon->NormalizeOrientation();
                     Editor.CommitGesture(QStringLiteral("Move point"));
@@ -571,7 +571,7 @@ TEditorResult TSelectTool::Escape()
         if (State.FigurePointDrag < PlanRef.FigureCount()) {
             TFigure *f = Editor.GestureEdit().Figure(State.FigurePointDrag);
             if (f->ActivePoint >= 0)
-                f->SetPoint(f->ActivePoint, State.HandleAtGrab);
+                f->SetPoint(f->ActivePoint, HandleAtGrab);
         }
         Editor.KeepGesture();
         State.FigurePointDrag = -1;
@@ -643,7 +643,6 @@ bool TSelectTool::SharedMove(uint8_t shift, int32_t x, int32_t y, TEditorResult 
         const double a = AimAngle(dx, dy);
         const TCoord end = PolarPoint(State.PlanPressPoint.X, State.PlanPressPoint.Y, 80, a * M_PI / 180.0);
         State.AimEnd = end;
-        State.PrevPointer = TCoord{double(x), double(y)};
         result.Message = (a < -180 || a > 180) ? QStringLiteral("0°") : FormatDelphi(QStringLiteral("%.1f°"), {a});
         result.Repaint = true;
         return true;
@@ -689,7 +688,7 @@ TEditorResult TSelectTool::Move(uint8_t shift, int32_t x, int32_t y)
         return result;
     if (State.MoveMode) {
         // Dragging vehicles belongs to the simulation, accessories along their piece to the accessories.
-        if (!Mode.On() && !State.AccessoryDrag.Active)
+        if (!Mode.On() && !AccessoryDrag.Active)
             MoveSelection(x, y, result);
         return result;
     }

@@ -7,6 +7,17 @@
 
 #include "editing/editor_tool.h"
 #include "foundation/junction_point.h"
+#include "platform/types.h"
+
+class TRail;
+
+/** A movable accessory group held on its piece while the pointer drags it along. */
+struct TAccessoryDrag {
+    TRail *Piece = nullptr; ///< the piece holding the group; none when no drag runs
+    int32_t Group = -1;     ///< the accessory group, −1 none
+    TCoord GrabOffset;      ///< pointer at the press minus the group's position, plan mm
+    bool Active = false;
+};
 
 /**
  * Selecting and dragging. A press on a selected piece or figure starts move mode, the moves drag the
@@ -61,6 +72,9 @@ private:
     std::vector<int32_t> DragFigures;
     std::vector<TJunctionPoints> DragHome;
     bool DragPrepared = false;
+    TPoint CornerAtGrab;          // the baseboard corner as its drag began, plan mm
+    TCoord HandleAtGrab;          // the figure handle point as its drag began, plan mm
+    TAccessoryDrag AccessoryDrag; // a movable accessory dragged along its piece
 
     TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
     TEditorResult StartPointPress(int32_t x, int32_t y);
