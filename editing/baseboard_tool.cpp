@@ -16,21 +16,6 @@
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 
-namespace BaseboardToolImpl {
-
-// The heading of an edge in degrees, as the arc cosine of dx / length, negated when the edge points up
-// the screen; 0 when the edge has no length.
-double EdgeHeading(double dx, double dy)
-{
-    const double r = std::sqrt(dx * dx + dy * dy);
-    if (r == 0)
-        return 0;
-    double a = std::acos(dx / r) * 180.0 / M_PI;
-    return dy < 0 ? -a : a;
-}
-
-} // namespace BaseboardToolImpl
-
 TBaseboardTool::TBaseboardTool(TEditor &editor) : TEditorTool(editor) {}
 
 // While the outline is drawn a left press with the arrow fixes a corner, a right press closes the
@@ -164,7 +149,6 @@ TEditorResult TBaseboardTool::CloseOutline()
 // diagonal from the last fixed corner.
 void TBaseboardTool::MoveCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result)
 {
-    using namespace BaseboardToolImpl;
     TBaseboard &board = Editor.GestureEdit().Baseboard();
     board.DeleteLastPoint();
     const bool ctrl = shift & TShift::Ctrl;
@@ -195,7 +179,7 @@ void TBaseboardTool::MoveCorner(uint8_t shift, int32_t x, int32_t y, TEditorResu
     const int32_t n = board.PointCount();
     const TPoint a = board.GetPoint(n >= 2 ? n - 2 : 0), b = board.GetPoint(n - 1);
     const double length = std::sqrt(double(b.X - a.X) * (b.X - a.X) + double(b.Y - a.Y) * (b.Y - a.Y));
-    const double angle = std::fabs(length) < 1e-6 ? 0 : EdgeHeading(b.X - a.X, b.Y - a.Y);
+    const double angle = std::fabs(length) < 1e-6 ? 0 : PointerAngle(b.X - a.X, b.Y - a.Y);
     const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
     result.Message = CornerText +
                      FormatDelphi(QStringLiteral("; L = ") + f + Editor.UnitCaption() + QStringLiteral(" @ %.1f°"),

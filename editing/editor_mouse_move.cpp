@@ -18,30 +18,6 @@
 #include "layout/railway.h"
 #include "platform/canvas.h"
 
-namespace EditorMouseMoveImpl {
-
-// The angle of (dx, dy) in degrees as the arc cosine of dx / r, negated when dy points up; 0 when the
-// pointer lies on the reference point.
-double PointerAngle(double dx, double dy)
-{
-    const double r = std::sqrt(dx * dx + dy * dy);
-    if (r == 0)
-        return 0;
-    double a = std::acos(dx / r) * 180.0 / M_PI;
-    return dy < 0 ? -a : a;
-}
-
-// A rubber figure's size read-out value: |pixels| in the display unit, 1 decimal in millimetres, 2 in
-// inches, written with "%g".
-QString FigureSize(int32_t pixels, double zoom)
-{
-    const int digits = Settings.UnitsMm ? 1 : 2;
-    const double value = double(RoundToDigits(digits, std::fabs(pixels) / zoom / UnitFactor));
-    return FormatDelphi(QStringLiteral("%g"), {value});
-}
-
-} // namespace EditorMouseMoveImpl
-
 TEditorResult TEditor::MouseMove(uint8_t shift, int32_t x, int32_t y)
 {
     State.PlanMousePos = TPoint{x, y};

@@ -25,11 +25,7 @@
 #include "simulation/train_running.h"
 #include "track/flex_rail.h"
 
-namespace SelectToolImpl {
-
-// The angle of (dx, dy) in degrees as the arc cosine of dx / r, negated when dy points up; 0 when the
-// pointer lies on the reference point.
-double AimAngle(double dx, double dy)
+double PointerAngle(double dx, double dy)
 {
     const double r = std::sqrt(dx * dx + dy * dy);
     if (r == 0)
@@ -37,8 +33,6 @@ double AimAngle(double dx, double dy)
     double a = std::acos(dx / r) * 180.0 / M_PI;
     return dy < 0 ? -a : a;
 }
-
-} // namespace SelectToolImpl
 
 TSelectTool::TSelectTool(TEditor &editor) : TEditorTool(editor) {}
 
@@ -594,7 +588,6 @@ TEditorResult TSelectTool::Escape()
 // measuring tape, aiming a start point, a baseboard corner or figure handle dragged, the pan.
 bool TSelectTool::SharedMove(uint8_t shift, int32_t x, int32_t y, TEditorResult &result)
 {
-    using namespace SelectToolImpl;
     const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
 
     if (State.BackgroundImageResize) {
@@ -625,7 +618,7 @@ bool TSelectTool::SharedMove(uint8_t shift, int32_t x, int32_t y, TEditorResult 
         const double dx = x - State.PlanPressPoint.X, dy = y - State.PlanPressPoint.Y;
         State.DragRadius = std::sqrt(dx * dx + dy * dy);
         State.MovingCorner = TPoint{x, y};
-        double a = NormalizeAngle(AimAngle(dx, dy));
+        double a = NormalizeAngle(PointerAngle(dx, dy));
         if (a > 180)
             a -= 360;
         const QString unit = Editor.UnitCaption();
@@ -640,7 +633,7 @@ bool TSelectTool::SharedMove(uint8_t shift, int32_t x, int32_t y, TEditorResult 
     if (State.StartPointPlacing) {
         const double dx = x - State.PlanPressPoint.X, dy = y - State.PlanPressPoint.Y;
         State.DragRadius = std::sqrt(dx * dx + dy * dy);
-        const double a = AimAngle(dx, dy);
+        const double a = PointerAngle(dx, dy);
         const TCoord end = PolarPoint(State.PlanPressPoint.X, State.PlanPressPoint.Y, 80, a * M_PI / 180.0);
         State.AimEnd = end;
         result.Message = (a < -180 || a > 180) ? QStringLiteral("0°") : FormatDelphi(QStringLiteral("%.1f°"), {a});

@@ -11,6 +11,10 @@
 
 class TRail;
 
+/** Returns the heading of a pointer offset in degrees: the arc cosine of dx / r, negated when dy points
+ *  up the screen; 0 for no offset. */
+double PointerAngle(double dx, double dy);
+
 /** A movable accessory group held on its piece while the pointer drags it along. */
 struct TAccessoryDrag {
     TRail *Piece = nullptr; ///< the piece holding the group; none when no drag runs
