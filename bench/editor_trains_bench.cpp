@@ -11,6 +11,7 @@
 
 #include "bench/bench_plans.h"
 #include "editing/editor.h"
+#include "editing/vehicle_tool.h"
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
@@ -103,7 +104,8 @@ struct TDragScene {
         const TCoord centre = grabbed->GetCar(0)->GetCentre();
         const TPoint press = View.PlanToScreen(centre.X, centre.Y);
         Editor.MouseDown(TMouseButton::Left, 0, press.X, press.Y);
-        return Editor.State.VehicleDrag;
+        const TVehicleTool *vehicles = Editor.FindTool<TVehicleTool>();
+        return vehicles && vehicles->Dragging;
     }
 
     // The pointer's position at step `k`: forth and back along the straight, a few pixels per event.

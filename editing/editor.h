@@ -11,6 +11,8 @@
 #include <QString>
 
 #include "editing/editor_state.h"
+#include "editing/editor_tool.h"
+#include "editing/run_tool.h"
 #include "editing/snap_index.h"
 #include "foundation/plan_view.h"
 #include "foundation/run_mode.h"
@@ -19,13 +21,14 @@ class TCanvas;
 class TFigure;
 class TFigureCreation;
 class TPlanEdit;
+class TSelectTool;
 class TRailway;
 class TTextEditing;
 class TTrainRunning;
 
 /** What the editor asks of the main window beyond the plan: menus, panels, tool windows and read-outs.
  *  Every operation has a harmless default, so a test host overrides only what it records. */
-class TEditorHost {
+class TEditorHost : public TRunClickView {
 public:
     virtual ~TEditorHost() = default;
     /** Enables the main menu, or disables it leaving only the cancel text (empty: none) visible. */
@@ -103,18 +106,11 @@ public:
     virtual void ToggleBackgroundPicture() {}
     /** Paints the free-end markers filled or hollow. */
     virtual void ToggleFilledFreeEndMarkers() {}
-    /** Returns the train control's throttle, 0 to 100. */
-    virtual int32_t GetThrottle() const { return 0; }
-    /** Sets the train control's throttle (clamped to 0 to 100). */
-    virtual void SetThrottle(int32_t value) {}
-    /** Lets the driven train's speed follow the throttle. */
-    virtual void ChangeTrainSpeed() {}
+    /** Moves the train control's throttle by the step (kept within 0 to 100) and lets the driven train's
+     *  speed follow it. */
+    virtual void StepThrottle(int32_t step) {}
     /** Reverses the driven train's direction of travel. */
     virtual void SetDrivingDirection() {}
-    /** Makes the locomotive (index in the locomotive list) the driven one, as a click on its button. */
-    virtual void TakeLocoForControl(int32_t loco) {}
-    /** Selects the driven locomotive's button again (its train changed under it). */
-    virtual void SelectCurrentLocoButton() {}
     /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step; asked only
      *  by an editor that was not handed the rolling stock (one that was turns them itself). */
     virtual void TurnCarsRound() {}
@@ -154,6 +150,29 @@ public:
     const TRunMode &RunMode() const { return Mode; }
     /** Returns the plan the editor works on. */
     TRailway &Plan() { return PlanRef; }
+    /** Returns the screen's view the editor works through. */
+    TPlanView &PlanView() { return View; }
+    /** Returns the main window's side of the editor. */
+    TEditorHost &EditorHost() { return Host; }
+
+    // ---- the tool stack ----
+    /** Returns the tool that takes the plan view's events: the top of the stack (the select tool when no
+     *  mode runs). The train-running mode's tool follows the mode before every event. */
+    TEditorTool &TopTool();
+    /** Returns the topmost tool of type T on the stack; none when no such tool is on it. */
+    template <class T> T *FindTool() const
+    {
+        for (auto it = Tools.rbegin(); it != Tools.rend(); ++it)
+            if (auto *tool = dynamic_cast<T *>(it->get()))
+                return tool;
+        return nullptr;
+    }
+    /** Shows the page grid's tool bar state: presses go to the page grid, the pointer read-out stops. */
+    void BeginPrintPages();
+    /** Ends print pages: the tools below take the presses again. */
+    void EndPrintPages();
+    /** Returns whether print pages run. */
+    bool PrintPagesOn() const;
     /** Hands the editor the program's rolling stock (not owned, outlives the editor; none: the editor
      *  does nothing with vehicles in the train-running mode). */
     void SetTrains(TTrainRunning *trains) { Trains = trains; }
@@ -300,6 +319,14 @@ public:
     void DrawOverlays(TCanvas &canvas) const;
 
 private:
+    friend class TEditorTool;
+    friend class TSelectTool;
+    friend class TRunTool;
+    friend class TVehicleTool;
+    friend class TBaseboardTool;
+    friend class TFigureDrawingTool;
+    friend class TFlexTool;
+
     TRailway &PlanRef;
     TPlanView &View;
     TEditorHost &Host;
@@ -309,52 +336,30 @@ private:
     std::unique_ptr<TTextEditing> TextBox;
     std::unique_ptr<TPlanEdit> Gesture; // the edit of the gesture under way; none between gestures
     TSnapIndex SnapIndex;
-    // The selected pieces and figures of the drag under way, and the joints' places at its start; filled
-    // at its first move.
-    std::vector<int32_t> DragRails;
-    std::vector<int32_t> DragFigures;
-    std::vector<TJunctionPoints> DragHome;
-    bool DragPrepared = false;
-    // Which cars were selected when a vehicle was grabbed, train by train: a press and release without
-    // a move puts the trains back with this selection.
-    std::vector<std::vector<bool>> GrabSelection;
-
-    TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
-    TEditorResult FlexMove(uint8_t shift, int32_t x, int32_t y);
-    bool FlexRelease(TMouseButton button, TEditorResult &result);
-    TEditorResult CancelFlexDrawing();
+    QString PendingSeparator; // typed after a height's last digit: the separator (and one "0" in inches)
+    // The tools, bottom first: the select tool always, then the train-running mode's tool, then the
+    // modal modes' tools in the order they began.
+    std::vector<std::unique_ptr<TEditorTool>> Tools;
     TEditorResult EndFlexDrawing(bool keepEndUnlinked);
     void ShowFlexRemaining();
     TEditorResult FlexZoom(bool zoomIn);
     void StepJointHeight(uint8_t shift, int32_t step);
     void NumericHeightEntry(QChar ch);
-    TEditorResult StartPointPress(int32_t x, int32_t y);
     TEditorResult ShowTextBox(int32_t x, int32_t y);
     void EnterTextMode();
     void LeaveTextMode();
-    TEditorResult BaseboardCornerPress(int32_t x, int32_t y);
-    TEditorResult CloseBaseboard();
-    void MoveBaseboardCorner(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
     void DragBaseboardPoint(int32_t x, int32_t y, TEditorResult &result);
-    bool DropSelection();
-    void PrepareDrag();
-    void MoveSelection(int32_t x, int32_t y, TEditorResult &result);
-    void MoveRubberFigure(int32_t x, int32_t y, TEditorResult &result);
-    TEditorResult PolygonPress(bool left, int32_t x, int32_t y);
-    void MovePolygonVertex(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
-    void FinishNewFigure(int32_t figure);
     void ShowFigureHandles();
     void ClampSnapPairIndex();
     TEditorResult StepSnapPair(int32_t step);
     bool StockEditable() const;
-    bool VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &result);
-    TEditorResult PowerPress(TMouseButton button, int32_t x, int32_t y);
-    void DragVehicles(int32_t x, int32_t y, TEditorResult &result);
-    void DropVehicles(TEditorResult &result);
-    void PutVehiclesBack();
-    void SelectVehiclesInBand(uint8_t shift, int32_t x, int32_t y);
     QString UnitCaption() const;
     QString BackgroundReadout() const;
     TCoord ToPlan(int32_t x, int32_t y) const;
     QString PointText(double x, double y) const;
+    void PushTool(std::unique_ptr<TEditorTool> tool, size_t at);
+    void RemoveTool(const TEditorTool *tool);
+    void FollowModes();
+    TSelectTool &BottomTool();
+    void ResetDrags();
 };

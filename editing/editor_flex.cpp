@@ -1,10 +1,12 @@
-/** @file editor_flex.cpp The editor's flex-drawing commands: entering the mode, the pointer moves and
- *  releases while a flexible piece is drawn, stepping back, finishing, Esc and re-shaping a piece. */
+/** @file editor_flex.cpp The editor's flex-drawing commands: entering the mode, stepping back, finishing
+ *  and re-shaping a piece. The pointer moves, releases and Esc while a piece is drawn are the flex
+ *  tool's (flex_tool.cpp). */
 #include "editing/editor.h"
 
 #include <cmath>
 
 #include "editing/flex_drawing.h"
+#include "editing/flex_tool.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
@@ -17,20 +19,6 @@
 
 namespace EditorFlexImpl {
 
-TFlexRail *LastFlex(TRailway &plan)
-{
-    if (plan.RailCount() == 0 || !dynamic_cast<const TFlexRail *>(&plan.ReadRail(plan.RailCount() - 1)))
-        return nullptr;
-    return static_cast<TFlexRail *>(plan.GetRail(plan.RailCount() - 1));
-}
-
-const TFlexRail *ReadLastFlex(const TRailway &plan)
-{
-    if (plan.RailCount() == 0)
-        return nullptr;
-    return dynamic_cast<const TFlexRail *>(&plan.ReadRail(plan.RailCount() - 1));
-}
-
 QString CancelTextFor(const TRail &piece)
 {
     return Translate(IsExtendableFlex(piece) ? QStringLiteral("$CancelExtendableRailMenuMsg")
@@ -42,7 +30,7 @@ QString CancelTextFor(const TRail &piece)
 // The remaining length in the toolbox: "%.1f mm" or "%.2f in".
 void TEditor::ShowFlexRemaining()
 {
-    const TFlexRail *piece = EditorFlexImpl::ReadLastFlex(PlanRef);
+    const TFlexRail *piece = LastFlexPiece(std::as_const(PlanRef));
     if (!piece || !Host.IsToolboxVisible())
         return;
     const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
@@ -53,7 +41,7 @@ void TEditor::ShowFlexRemaining()
 TEditorResult TEditor::BeginFlexDrawing()
 {
     TEditorResult result;
-    const TFlexRail *piece = EditorFlexImpl::ReadLastFlex(PlanRef);
+    const TFlexRail *piece = LastFlexPiece(std::as_const(PlanRef));
     if (!piece)
         return result;
     State.FlexDrawing = true;
@@ -75,68 +63,6 @@ TEditorResult TEditor::BeginFlexDrawing()
     return result;
 }
 
-TEditorResult TEditor::FlexMove(uint8_t shift, int32_t x, int32_t y)
-{
-    TEditorResult result;
-    TFlexDrawing drawing(PlanRef, View, State.Flex, State.SnapPairs);
-    const std::optional<QString> message = drawing.Update(shift & TShift::Shift, x, y);
-    if (!message)
-        return result;
-    Host.ShowFreePointInStatus();
-    result.Message = *message;
-    result.Repaint = true;
-    return result;
-}
-
-// A release while drawing: a pan carries the section start along, the right button finishes, the left
-// button fixes the live section (and finishes when the piece is used up, is extendable or meets a free
-// end). @return false when the newest piece is not flexible: the release then does nothing at all
-bool TEditor::FlexRelease(TMouseButton button, TEditorResult &result)
-{
-    using namespace EditorFlexImpl;
-    TFlexRail *piece = LastFlex(PlanRef);
-    if (!piece)
-        return false;
-    TFlexDrawState &flex = State.Flex;
-    if (State.PanMode) {
-        flex.FlexSectionStart.X += DRound((View.OffsetX - State.PanStartOffset.X) * View.Zoom);
-        flex.FlexSectionStart.Y += DRound((View.OffsetY - State.PanStartOffset.Y) * View.Zoom);
-        return true;
-    }
-    if (button == TMouseButton::Right) {
-        result = EndFlexDrawing(false);
-        return true;
-    }
-    if (button != TMouseButton::Left)
-        return true;
-    if (flex.FlexJointsOverlap) {
-        // The remainder reaches exactly to the free end met: it becomes the closing section.
-        const double rest = piece->Remainder ? piece->Remainder->GetLength() : 0;
-        if (rest > 0.1)
-            piece->AddStraightSection(rest);
-        result = EndFlexDrawing(false);
-        return true;
-    }
-    if (flex.FlexAutoConnected) {
-        // Connected automatically but not within the joining tolerance: the drawing ends as drawn and
-        // the end stays free, and the status bar says so.
-        result = EndFlexDrawing(true);
-        if (!State.FlexDrawing)
-            result.Message = Translate(QStringLiteral("$FlexEndNotJoined"));
-        return true;
-    }
-    TJunctionPoint end;
-    piece->GetEndJoint(false, end);
-    flex.FlexSectionStart = View.PlanToScreen(end.X, end.Y);
-    flex.FlexLiveDistance = 0;
-    flex.FlexSectionsAdded = 0;
-    ShowFlexRemaining();
-    if (RoundToDigits(1, piece->GetLength()) == RoundToDigits(1, piece->PieceLength) || IsExtendableFlex(*piece))
-        result = EndFlexDrawing(false);
-    result.Repaint = true;
-    return true;
-}
-
 TEditorResult TEditor::FinishFlexDrawing()
 {
     return EndFlexDrawing(false);
@@ -147,7 +73,7 @@ TEditorResult TEditor::EndFlexDrawing(bool keepEndUnlinked)
     TEditorResult result;
     if (!State.FlexDrawing)
         return result;
-    TFlexRail *piece = EditorFlexImpl::LastFlex(PlanRef);
+    TFlexRail *piece = LastFlexPiece(PlanRef);
     if (!piece || !(piece->GetLength() > 0))
         return result;
     piece->SetFinished(true);
@@ -191,7 +117,7 @@ TEditorResult TEditor::StepBackFlexSection(bool redraw)
         TFlexDrawing(PlanRef, View, flex, State.SnapPairs).RemoveContinuationPieces();
         flex.FlexAutoConnected = false;
     }
-    TFlexRail *piece = EditorFlexImpl::LastFlex(PlanRef);
+    TFlexRail *piece = LastFlexPiece(PlanRef);
     if (!piece || !(piece->SectionCount() > 1 || (piece->SectionCount() == 1 && redraw)))
         return result;
     piece->SetFinished(false);
@@ -216,59 +142,6 @@ TEditorResult TEditor::StepBackFlexSection(bool redraw)
         result.Repaint = true;
     }
     Host.ShowFreePointInStatus();
-    return result;
-}
-
-// Esc while drawing: the new piece goes (with any continuation pieces), or the re-shaped piece is put
-// back as it was; no undo step.
-TEditorResult TEditor::CancelFlexDrawing()
-{
-    TEditorResult result;
-    TFlexDrawState &flex = State.Flex;
-    State.FlexDrawing = false;
-    flex.FlexSectionsAdded = 0;
-    if (flex.FlexAutoConnected && flex.FlexPieceIndex >= 0)
-        TFlexDrawing(PlanRef, View, flex, State.SnapPairs).RemoveContinuationPieces();
-    flex.FlexAutoConnected = false;
-    // Pieces the toolbox chained behind the first one go with it.
-    for (; flex.FlexExtraPieces > 0 && PlanRef.RailCount() > 1; --flex.FlexExtraPieces)
-        PlanRef.RemoveRail(PlanRef.RailCount() - 1);
-    flex.FlexExtraPieces = 0;
-    if (!State.FlexReshaping) {
-        if (EditorFlexImpl::ReadLastFlex(PlanRef))
-            PlanRef.RemoveRail(PlanRef.RailCount() - 1);
-        if (PlanRef.RailCount() == 0)
-            PlanRef.NextFreePoint();
-    }
-    if (Host.IsToolboxVisible())
-        Host.ShowFlexToolbox(false, QString());
-    State.SnapPairs.clear();
-    if (State.FlexReshaping) {
-        const uint8_t shown = PlanRef.StartPointShown();
-        if (PlanRef.RailCount() > 0)
-            PlanRef.RemoveRail(PlanRef.RailCount() - 1);
-        if (flex.FlexSavedCopy) {
-            std::unique_ptr<TRail> back = flex.FlexSavedCopy->CreateCopy();
-            back->RefreshSectionLabels();
-            PlanRef.AddRail(std::move(back));
-        }
-        flex.FlexSavedCopy.reset();
-        PlanRef.ReconnectAll(false);
-        PlanRef.SetStartPointShown(shown);
-        State.FlexReshaping = false;
-        PlanRef.SetCurrentFreePointIndex(-1);
-    } else if (PlanRef.UndoTop() >= 0) {
-        PlanRef.SetCurrentFreePointIndex(PlanRef.UndoRecord(PlanRef.UndoTop()).FreePoint);
-    }
-    // The drawing has put the plan back itself; a drop that started it records no step either.
-    KeepGesture();
-    flex.FlexLiveDistance = 0;
-    flex.FlexLastLength = 0;
-    EndMoveMode();
-    result.Message = QString();
-    if (PlanRef.CurrentFreePoint() >= 0)
-        Host.ShowFreePointInStatus();
-    result.Repaint = result.Handled = true;
     return result;
 }
 

@@ -128,8 +128,7 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
         return result;
     }
     if (heightKey && Mode.On() && Mode.PowerOn() && Settings.KeysAsThrottle) {
-        Host.SetThrottle(Host.GetThrottle() + (key == TVirtualKey::OemComma ? -5 : 5));
-        Host.ChangeTrainSpeed();
+        Host.StepThrottle(key == TVirtualKey::OemComma ? -5 : 5);
         result.Handled = true;
         return result;
     }
@@ -247,28 +246,12 @@ TEditorResult TEditor::FormKeyDown(uint16_t key, uint8_t shift)
 // over the layout too); else the window zooms.
 TEditorResult TEditor::MouseWheel(int32_t delta, uint8_t shift)
 {
-    TEditorResult result;
     if (State.MeasuringTapeMode || State.StartPointPlacing || State.MoveMode || State.PanMode) {
+        TEditorResult result;
         result.Handled = true;
         return result;
     }
-    const bool up = delta > 0;
-    if (!Mode.On() && State.HeightTarget.Owner) {
-        const int32_t step = (up ? 1 : -1) * ((shift & TShift::Shift) ? 10 : 1);
-        State.RunGradients[0] = State.RunGradients[1] = 0;
-        if (shift & TShift::Alt)
-            Host.ChangeSelectedTrackHeights(step);
-        else
-            StepJointHeight(shift, step);
-        result.Repaint = result.Handled = true;
-        return result;
-    }
-    if (Mode.On() && Mode.PowerOn() && Settings.MouseWheelAsThrottle && !Settings.MouseWheelInControllerOnly) {
-        Host.SetThrottle(Host.GetThrottle() + (up ? 5 : -5));
-        Host.ChangeTrainSpeed();
-        result.Handled = true;
-    }
-    return result;
+    return TopTool().Wheel(delta, shift);
 }
 
 // ---- characters -----------------------------------------------------------------------------------
@@ -288,16 +271,16 @@ void TEditor::NumericHeightEntry(QChar ch)
     }
     if (ch == separator) {
         if (p < 0)
-            State.PendingSeparator = separator;
+            PendingSeparator = separator;
         return;
     }
-    if (!State.PendingSeparator.isEmpty()) {
-        if (!Settings.UnitsMm && State.PendingSeparator.size() < 2)
-            State.PendingSeparator += QLatin1Char('0');
+    if (!PendingSeparator.isEmpty()) {
+        if (!Settings.UnitsMm && PendingSeparator.size() < 2)
+            PendingSeparator += QLatin1Char('0');
         if (!back)
-            t += State.PendingSeparator;
+            t += PendingSeparator;
         if (ch != QLatin1Char('0') && !back)
-            State.PendingSeparator.clear();
+            PendingSeparator.clear();
     }
     if (back) {
         if (t.size() > 1 || t != QLatin1String("0"))
@@ -322,36 +305,8 @@ TEditorResult TEditor::FormKeyPress(QChar ch, uint8_t shift)
     if (State.TextEditing)
         return result;
     const bool back = ch == QChar(8);
-    if (back && !State.HeightTarget.Owner) {
-        if (State.FlexDrawing)
-            return StepBackFlexSection(false);
-        if (State.BaseboardDrawing && std::as_const(PlanRef).Baseboard().PointCount() > 2) {
-            // The floating corner stays; the last fixed corner before it goes.
-            TBaseboard &board = GestureEdit().Baseboard();
-            const TPoint floating = board.GetPoint(board.PointCount() - 1);
-            board.DeleteLastPoint();
-            board.DeleteLastPoint();
-            board.AddPoint(floating);
-            result.Repaint = result.Handled = true;
-            return result;
-        }
-        if (FigureInProgress() && FigureTool() == TFigureToolNo::Polygon) {
-            if (!State.PanMode && PlanRef.FigureCount() > 0) {
-                auto *polygon = dynamic_cast<TFigPolygon *>(PlanRef.GetFigure(PlanRef.FigureCount() - 1));
-                if (polygon && polygon->PointCount() > 2) {
-                    const TCoord floating = polygon->GetPoint(polygon->PointCount() - 1);
-                    polygon->DeleteLastPoint();
-                    polygon->DeleteLastPoint();
-                    polygon->AddPoint(floating);
-                    State.ScreenCursor =
-                        polygon->IsSelfIntersecting(true) ? TEditorCursor::No : TEditorCursor::Default;
-                    result.Repaint = true;
-                }
-            }
-            result.Handled = true;
-            return result;
-        }
-    }
+    if (back && !State.HeightTarget.Owner && TopTool().Backspace(result))
+        return result;
     const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
     if ((back || digit || ch == QLatin1Char('.')) && State.NumericHeights && State.HeightTarget.Owner &&
         !Mode.On()) {

@@ -54,14 +54,6 @@ constexpr uint8_t HCylinder = 4;
 constexpr uint8_t Ramp = 5;
 } // namespace TFigureToolNo
 
-/** A movable accessory group held on its piece while the pointer drags it along. */
-struct TAccessoryDrag {
-    TRail *Piece = nullptr; ///< the piece holding the group; none when no drag runs
-    int32_t Group = -1;     ///< the accessory group, −1 none
-    TCoord GrabOffset;      ///< pointer at the press minus the group's position, plan mm
-    bool Active = false;
-};
-
 /** The joint whose height was edited last: consecutive edits of it merge into one undo step. */
 struct TLastHeightEdit {
     const TRail *Owner = nullptr; ///< the piece (compared only); none: no edit to merge with
@@ -90,8 +82,6 @@ struct TEditorState {
     int32_t FigurePointDrag = -1;       ///< figure whose handle point is dragged, −1 none
     bool BackgroundImageResize = false; ///< the background picture is resized by its grip
     bool PressPending = false;          ///< a left press of the select tool is not released yet
-    bool VehicleDrag = false;           ///< a grabbed vehicle with its train follows the pointer
-    bool VehicleDragMoved = false;      ///< the pointer moved since the vehicle was grabbed
     bool SwallowNextPress = false;      ///< set by a double click: the next press only clears it
     bool ContextMenuAutoPopup = true;   ///< a right click opens the context menu; every press clears it
                                         ///< and only a press free for the menu sets it again
@@ -103,24 +93,16 @@ struct TEditorState {
     TPoint PanStartOffset;              ///< the view offsets at the press of a pan, plan mm
     double DragRadius = 0;              ///< length of the tape or the aiming line, pixels
     TCoord AimEnd;                      ///< far end of the start point's aiming line, pixels
-    TCoord PrevPointer;                 ///< pointer of the previous event, pixels
     TPoint PlanMousePos;                ///< pointer of the latest move event, pixels
     TJunctionPoints SnapPairs;          ///< snap candidates in pairs: stationary end, then the selection's end
     int32_t SnapPairIndex = 0;          ///< the highlighted pair
     TJunctionPoint HeightTarget;        ///< joint picked for height editing; Owner none: none
-    TPoint CornerAtGrab;                ///< the baseboard corner as its drag began, plan mm
-    TCoord HandleAtGrab;                ///< the figure handle point as its drag began, plan mm
-    TAccessoryDrag AccessoryDrag;       ///< a movable accessory dragged along its piece
     const TFigure *LastClickedFigure = nullptr; ///< the figure last selected by a click (compared only)
-    TCoord TextBoxPanOrigin;            ///< left and top of the in-place text box when a pan starts
     float RunGradients[2] = {0, 0};     ///< the two run gradients shown at the height target, per mille
     TLastHeightEdit LastHeightEdit;     ///< the joint edited last; a press of the select tool forgets it
     TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
     bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
-    QString BaseboardCornerText;        ///< the newest corner's read-out, which the moves extend
     TFlexDrawState Flex;                ///< the flexible piece being drawn
-    QString PendingSeparator;           ///< typed after a height's last digit: the separator (and one "0" in inches)
-    QString FigureVertexText;           ///< the newest polygon vertex's read-out, which the moves extend
     TCoord PolygonInsertPoint;          ///< where the context menu's insert-vertex item puts the vertex, plan mm
 
     // ---- what the window shows of the editor ----
@@ -132,7 +114,6 @@ struct TEditorState {
     bool ZoomLocked = false;            ///< the zoom lock is on: the wheel and the zoom keys keep the scale
     bool NumericHeights = false;        ///< the numeric-heights button is down: digits type the picked joint's height
     bool ShowNewFigureProperties = true; ///< a figure the tools have just made opens the properties dialog
-    bool PrintPagesMode = false;        ///< the page tool bar is shown
     bool TextEditing = false;           ///< the in-place text box is shown
     bool MainMenuEnabled = true;        ///< the main menu is whole (no modal mode runs)
     QString CancelText;                 ///< the main menu's cancel item text while a modal mode runs

@@ -39,7 +39,7 @@ public:
     }
     TRailway &Plan() override { return Form.Railway(); }
     TPlanView &ScreenView() override { return Form.ScrollableView(); }
-    TEditorState &EditorState() override { return Form.PlanEditor().State; }
+    TEditor &PlanEditor() override { return Form.PlanEditor(); }
     double &PrintoutZoom() override { return Form.PrintoutZoom; }
     TPlanViewWidget *PlanWidget() override { return Form.PaintBox(); }
     QAction *Action(const QString &name) const override { return Form.Action(name); }

@@ -150,23 +150,13 @@ void TPlanEditorHost::SelectCurrentLocoButton()
         driving->SelectCurrentLocoButton();
 }
 
-int32_t TPlanEditorHost::GetThrottle() const
+void TPlanEditorHost::StepThrottle(int32_t step)
 {
     TTrainDriving *driving = Window.TrainRunning().Driving;
-    const TF_TrainCtrl *frame = driving ? driving->CurrentFrame() : nullptr;
-    return frame ? frame->GetThrottle() : 0;
-}
-
-void TPlanEditorHost::SetThrottle(int32_t value)
-{
-    TTrainDriving *driving = Window.TrainRunning().Driving;
-    if (TF_TrainCtrl *frame = driving ? driving->CurrentFrame() : nullptr)
-        frame->SetThrottle(value);
-}
-
-void TPlanEditorHost::ChangeTrainSpeed()
-{
-    if (TTrainDriving *driving = Window.TrainRunning().Driving)
+    TF_TrainCtrl *frame = driving ? driving->CurrentFrame() : nullptr;
+    if (frame)
+        frame->SetThrottle(frame->GetThrottle() + step);
+    if (driving)
         driving->ChangeTrainSpeed();
 }
 

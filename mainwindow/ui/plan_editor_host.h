@@ -51,9 +51,7 @@ public:
     void RestoreToolWindows() override;
     // The driving's side with the power on (through the rolling stock's driving, when there is one): the
     // throttle is the current train control frame's, the same the frame's own knob and wheel move.
-    int32_t GetThrottle() const override;
-    void SetThrottle(int32_t value) override;
-    void ChangeTrainSpeed() override;
+    void StepThrottle(int32_t step) override;
     void ShowSpeed() override;
     void SetDrivingDirection() override;
     void TakeLocoForControl(int32_t loco) override;

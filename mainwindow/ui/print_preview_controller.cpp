@@ -24,7 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "editing/editor_state.h"
+#include "editing/editor.h"
 #include "foundation/message_box.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
@@ -245,7 +245,7 @@ void TPrintPreviewController::ApplyPrintPreview(const QObject *sender)
 void TPrintPreviewController::SB_PrintPreviewClick()
 {
     ShowPrintPreview1Click(Controls.PreviewButton);
-    if (PrintPreviewOn() && !View->EditorState().ZoomLocked)
+    if (PrintPreviewOn() && !View->PlanEditor().State.ZoomLocked)
         View->ZoomToFit();
 }
 
@@ -428,7 +428,7 @@ void TPrintPreviewController::PageOrientationChanged(bool currentPage)
         ShowMessageEx(Translate(QStringLiteral("$PageOrientationChanged1")) + QLatin1Char('\n') +
                           Translate(QStringLiteral("$PageOrientationChanged2")),
                       TMsgDlgType::mtWarning, mbOKOnly);
-    else if (!View->EditorState().ZoomLocked)
+    else if (!View->PlanEditor().State.ZoomLocked)
         View->ZoomToFit();
 }
 
@@ -438,7 +438,8 @@ void TPrintPreviewController::TogglePrintPagesMode()
 {
     using namespace PrintPreviewControllerImpl;
     QMainWindow &window = View->Window();
-    TEditorState &state = View->EditorState();
+    TEditor &editor = View->PlanEditor();
+    TEditorState &state = editor.State;
     if (!PrintPagesModeOn()) {
         if (PrintPreviewOn())
             ShowPrintPreview1Click(&window);
@@ -469,7 +470,7 @@ void TPrintPreviewController::TogglePrintPagesMode()
                 action->setProperty("kavroPagesShortcut", QVariant::fromValue(action->shortcut()));
                 action->setShortcut(QKeySequence());
             }
-        state.PrintPagesMode = true;
+        editor.BeginPrintPages();
         LayoutPrintPages();
         Controls.MainToolBar->hide();
         PagesBar->show();
@@ -507,7 +508,7 @@ void TPrintPreviewController::TogglePrintPagesMode()
                 tool->show();
             }
         View->EnableLibrary(true);
-        state.PrintPagesMode = false;
+        editor.EndPrintPages();
         UpdatePrintOverlay([](TPrintOverlay &overlay) {
             overlay.Pages = false;
             overlay.Grid.Valid = false;

@@ -25,7 +25,7 @@ class QWidget;
 class TOutputCommands;
 class TPlanViewWidget;
 class TRailway;
-struct TEditorState;
+class TEditor;
 
 /** The window's controls print preview works on, resolved once when the controller connects. */
 struct TPrintPreviewControls {
@@ -51,8 +51,8 @@ public:
     virtual TRailway &Plan() = 0;
     /** The screen's view value; call ViewChanged after changing it. */
     virtual TPlanView &ScreenView() = 0;
-    /** The plan editor's mode flags (the zoom lock, print-pages mode, the edited joint). */
-    virtual TEditorState &EditorState() = 0;
+    /** The plan editor (its zoom lock, its print-pages tool, the edited joint). */
+    virtual TEditor &PlanEditor() = 0;
     /** The zoom that shows the printout at 1:1, which the zoom panel marks; 0 while none. */
     virtual double &PrintoutZoom() = 0;
     /** The plan view widget, none before it is made. */

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "editing/run_tool.h"
 #include "foundation/geometry.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
@@ -17,7 +18,6 @@
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/route_walk.h"
-#include "simulation/run_clicks.h"
 #include "simulation/train.h"
 #include "simulation/train_run.h"
 #include "simulation/train_running.h"
@@ -329,28 +329,38 @@ bool TRunView3D::OperatePiece(TRail &piece, bool leftButton)
     return TakeClick(target, !leftButton);
 }
 
-bool TRunView3D::TakeClick(const TRunClickTarget &target, bool forward)
-{
-    const TRunClickResult done = RunPowerClick(Running, target, forward);
-    switch (done.Action) {
-    case TRunClickAction::Uncoupled:
-        // The driven locomotive's train may have changed.
-        Control.SelectCurrentLocoButton();
-        break;
-    case TRunClickAction::LocoTaken:
-        Control.Driving().TakeLocoForControl(done.Loco);
-        break;
-    case TRunClickAction::TurntableTurned:
-        if (auto *table = dynamic_cast<TTurntableRail *>(target.Piece))
-            table->Rotate3D(done.Turn < 0);
-        if (done.CarsMoved)
+namespace RunView3DImpl {
+
+// The 3D viewer's side of a click with the power on: the train control's buttons, and a turned table's
+// bridge and the cars on it in the scene.
+class TClickView final : public TRunClickView {
+public:
+    TClickView(TRunController &control, TTrainRunning &running, TForm_3DViewer &viewer)
+        : Control(control), Running(running), Viewer(viewer)
+    {
+    }
+    void SelectCurrentLocoButton() override { Control.SelectCurrentLocoButton(); }
+    void TakeLocoForControl(int32_t loco) override { Control.Driving().TakeLocoForControl(loco); }
+    void TurntableTurned(TRail &table, int32_t turn, bool carsMoved) override
+    {
+        if (auto *turntable = dynamic_cast<TTurntableRail *>(&table))
+            turntable->Rotate3D(turn < 0);
+        if (carsMoved)
             for (int32_t t = 0; t < Running.Stock.TrainCount(); ++t)
                 Running.Stock.GetTrain(t)->Update3D();
         Viewer.SceneChanged();
-        break;
-    case TRunClickAction::TurnoutThrown:
-    case TRunClickAction::None:
-        break;
     }
-    return done.Handled;
+
+private:
+    TRunController &Control;
+    TTrainRunning &Running;
+    TForm_3DViewer &Viewer;
+};
+
+} // namespace RunView3DImpl
+
+bool TRunView3D::TakeClick(const TRunClickTarget &target, bool forward)
+{
+    RunView3DImpl::TClickView view(Control, Running, Viewer);
+    return TakeRunClick(Running, target, forward, view);
 }

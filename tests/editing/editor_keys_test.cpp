@@ -48,9 +48,11 @@ public:
     void UnitsToggled() override { Calls.push_back("UnitsToggled"); }
     void ToggleBackgroundPicture() override { Calls.push_back("ToggleBackgroundPicture"); }
     void ToggleFilledFreeEndMarkers() override { Calls.push_back("ToggleFilledFreeEndMarkers"); }
-    int32_t GetThrottle() const override { return Throttle; }
-    void SetThrottle(int32_t value) override { Throttle = value; }
-    void ChangeTrainSpeed() override { Calls.push_back("ChangeTrainSpeed"); }
+    void StepThrottle(int32_t step) override
+    {
+        Throttle += step;
+        Calls.push_back("ChangeTrainSpeed");
+    }
     void SetDrivingDirection() override { Calls.push_back("SetDrivingDirection"); }
     void TurnCarsRound() override { Calls.push_back("TurnCarsRound"); }
 };

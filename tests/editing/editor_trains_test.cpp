@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "editing/editor_keys.h"
+#include "editing/vehicle_tool.h"
 #include "layout/plan_draw_state.h"
 #include "platform/painter_canvas.h"
 #include "simulation/railcar.h"
@@ -250,7 +251,7 @@ TEST_F(TEditorTrainsTest, DropAgainstAnotherTrainCouplesAsOneStep)
     EXPECT_EQ(Stock().GrabbedVehicle, nullptr);
     EXPECT_EQ(Stock().CurrentPoint, -1);
     EXPECT_TRUE(Editor->State.SnapPairs.empty());
-    EXPECT_FALSE(Editor->State.VehicleDrag);
+    EXPECT_FALSE(Editor->FindTool<TVehicleTool>()->Dragging);
 
     // The step undoes as a whole.
     Editor->UndoVehicles(false);
@@ -286,7 +287,7 @@ TEST_F(TEditorTrainsTest, RefusedDropPutsTheTrainsBack)
         Click(At(grabbed));
         const TPoint start = At(grabbed);
         Press(start);
-        ASSERT_TRUE(Editor->State.VehicleDrag);
+        ASSERT_TRUE(Editor->FindTool<TVehicleTool>()->Dragging);
         TPoint to = start;
         if (c.Target == 0)
             to = At(other->GetCar(2));

@@ -1,0 +1,31 @@
+#pragma once
+/** @file flex_tool.h The flex tool, on the editor's stack while a flexible or extendable piece is drawn
+ *  section by section with the mouse (a new piece, a dropped one, or a finished one re-shaped). */
+#include <cstdint>
+
+#include "editing/editor_tool.h"
+
+class TFlexRail;
+class TRailway;
+
+/** Returns the plan's newest piece when it is flexible; none otherwise. */
+TFlexRail *LastFlexPiece(TRailway &plan);
+/** Returns the plan's newest piece when it is flexible; none otherwise. */
+const TFlexRail *LastFlexPiece(const TRailway &plan);
+
+/** Drawing a flexible piece. The drawing's state is the editor's (TEditorState::Flex), which the toolbox
+ *  and the window read; the commands that begin, finish and step back are the editor's. */
+class TFlexTool final : public TEditorTool {
+public:
+    explicit TFlexTool(TEditor &editor);
+
+    TEditorResult Press(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
+    TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
+    TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
+    TEditorResult Escape() override;
+    bool Backspace(TEditorResult &result) override;
+
+private:
+    bool FixSection(TMouseButton button, TEditorResult &result);
+    TEditorResult Cancel();
+};
