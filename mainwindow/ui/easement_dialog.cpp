@@ -16,7 +16,6 @@
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
 #include "layout/part_palette.h"
-#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
 
@@ -155,9 +154,7 @@ void TForm_Easement::B_CreateClick()
             focus->setFocus();
         return;
     }
-    TPlanEdit edit(*Plan);
-    if (BuildEasementCurve(edit, *prototype, RB_ToLeft->isChecked(), CB_TransitionType->currentIndex() == 0,
-                           values.Angle, values.Radius, TrackColor))
-        edit.Commit(QStringLiteral("Easement"));
+    BuildEasementCurve(*Plan, *prototype, RB_ToLeft->isChecked(), CB_TransitionType->currentIndex() == 0,
+                       values.Angle, values.Radius, TrackColor);
     accept();
 }

@@ -4,7 +4,7 @@
 #include <QAction>
 
 #include "layout/figure_stacking.h"
-#include "layout/plan_edit.h"
+#include "layout/layer_commands.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -34,25 +34,6 @@ void ConnectFigureMenu(TForm_Main &window)
     connect("SendToBack1", order(TFigureStacking::SendToBack));
     connect("PlaceAboveTracks1", order(TFigureStacking::PlaceAboveTracks));
     connect("PlaceUnderTracks1", order(TFigureStacking::PlaceUnderTracks));
-    connect("Group1", [&window] {
-        TRailway &plan = window.Railway();
-        if (plan.SelectedFigureCount() < 2)
-            return;
-        TPlanEdit edit(plan);
-        edit.Plan().GroupSelectedFigures();
-        edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-        edit.Commit(QStringLiteral("Group"));
-    });
-    connect("UnGroup1", [&window] {
-        TRailway &plan = window.Railway();
-        bool groupSelected = false;
-        for (int32_t i = 0; i < plan.FigureCount() && !groupSelected; ++i)
-            groupSelected = plan.ReadFigure(i).Selected && plan.ReadFigure(i).IsGroup();
-        if (!groupSelected)
-            return;
-        TPlanEdit edit(plan);
-        edit.Plan().UngroupSelectedFigures();
-        edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-        edit.Commit(QStringLiteral("Ungroup"));
-    });
+    connect("Group1", [&window] { GroupFiguresStep(window.Railway()); });
+    connect("UnGroup1", [&window] { UngroupFiguresStep(window.Railway()); });
 }
