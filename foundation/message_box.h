@@ -94,8 +94,8 @@ struct TCommandMessage {
     QString Text;
     TMsgDlgType Type = TMsgDlgType::mtInformation;
     TMsgDlgButtons Buttons = mbOKOnly;
-    QString Caption;    ///< replaces the type's caption when not empty
-    int IconIndex = -1; ///< -1 the system icon of the type, else one of the program's icons
+    QString Caption = QString(); ///< replaces the type's caption when not empty
+    int IconIndex = -1;          ///< -1 the system icon of the type, else one of the program's icons
 };
 
 /** Puts a question a command needs answered before it goes on and returns the modal result of the
