@@ -21,6 +21,16 @@ bool EditLayers(TRailway &plan, const TRunMode &mode, const QString &caption, TO
     return changed;
 }
 
+// Groups or ungroups the selected figures as one undo step.
+bool FigureGroupingStep(TRailway &plan, void (TRailway::*operation)(), const QString &caption)
+{
+    TPlanEdit edit(plan);
+    (edit.Plan().*operation)();
+    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
+    edit.Commit(caption);
+    return true;
+}
+
 } // namespace LayerCommandsImpl
 
 bool TLayerCommands::SetCaptionAndCheck(TRailway &plan, const TRunMode &mode, int32_t layer, const QString &caption,
@@ -90,13 +100,8 @@ bool MoveSelectionToLayerStep(TRailway &plan, int32_t layer)
 
 bool GroupFiguresStep(TRailway &plan)
 {
-    if (plan.SelectedFigureCount() < 2)
-        return false;
-    TPlanEdit edit(plan);
-    edit.Plan().GroupSelectedFigures();
-    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-    edit.Commit(QStringLiteral("Group"));
-    return true;
+    return plan.SelectedFigureCount() >= 2 &&
+           LayerCommandsImpl::FigureGroupingStep(plan, &TRailway::GroupSelectedFigures, QStringLiteral("Group"));
 }
 
 bool UngroupFiguresStep(TRailway &plan)
@@ -104,13 +109,8 @@ bool UngroupFiguresStep(TRailway &plan)
     bool groupSelected = false;
     for (int32_t i = 0; i < plan.FigureCount() && !groupSelected; ++i)
         groupSelected = plan.ReadFigure(i).Selected && plan.ReadFigure(i).IsGroup();
-    if (!groupSelected)
-        return false;
-    TPlanEdit edit(plan);
-    edit.Plan().UngroupSelectedFigures();
-    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-    edit.Commit(QStringLiteral("Ungroup"));
-    return true;
+    return groupSelected &&
+           LayerCommandsImpl::FigureGroupingStep(plan, &TRailway::UngroupSelectedFigures, QStringLiteral("Ungroup"));
 }
 
 void RestartUndoHistory(TRailway &plan)
