@@ -121,3 +121,14 @@ bool UngroupAllSelected(TRailway &plan)
     }
     return any;
 }
+
+bool AlignFiguresByDialog(TRailway &plan, const std::function<bool()> &dialog)
+{
+    TPlanEdit edit(plan);
+    const bool ok = dialog();
+    edit.Touch(TPlanPart::Figures);
+    if (!ok)
+        return false; // the edit, destroyed open, puts the plan back
+    edit.Commit(QStringLiteral("Align"));
+    return true;
+}

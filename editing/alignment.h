@@ -3,6 +3,7 @@
  *  or the baseboard's box. Each choice starts again from the positions the figures had when the
  *  alignment began; cancelling puts them back there. Also dissolving every selected group at once. */
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/types.h"
@@ -60,3 +61,8 @@ private:
 /** Dissolves every selected group level by level (members stay selected) and records one undo step when
  *  anything was ungrouped. @return whether anything was */
 bool UngroupAllSelected(TRailway &plan);
+
+/** The alignment command: opens one edit that holds what the dialog moves while it is open (`dialog`
+ *  runs it and returns whether it closed with OK). OK is one undo step "Align"; otherwise the plan is put
+ *  back as it was. @return whether an undo step was made */
+bool AlignFiguresByDialog(TRailway &plan, const std::function<bool()> &dialog);

@@ -363,3 +363,13 @@ std::optional<TDialogRefusal> CheckEasementEntry(const TEasementEntry &entry, co
     values.Angle = angle;
     return std::nullopt;
 }
+
+bool BuildEasementCurve(TRailway &plan, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
+                        float radius, TColor trackColor)
+{
+    TPlanEdit edit(plan);
+    if (!BuildEasementCurve(edit, prototype, toLeft, straightToCurve, angle, radius, trackColor))
+        return false;
+    edit.Commit(QStringLiteral("Easement"));
+    return true;
+}

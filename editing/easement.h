@@ -57,6 +57,10 @@ TCoords EasementCorners(float angle, float radius, double &finalStraight);
  *  @param radius mm @return false, with nothing changed, when the plan has no current free joint */
 bool BuildEasementCurve(TPlanEdit &edit, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
                         float radius, TColor trackColor);
+/** The easement command: the same in an edit of its own, one undo step "Easement" when the curve was
+ *  built; nothing changes otherwise. @return whether it was built */
+bool BuildEasementCurve(TRailway &plan, const TFlexRail &prototype, bool toLeft, bool straightToCurve, float angle,
+                        float radius, TColor trackColor);
 
 /** Returns a new flexible piece like the prototype (a flexible road for a road prototype) starting on the
  *  joint, linked to its owner with `link`; unfinished and without sections. */

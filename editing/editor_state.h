@@ -121,12 +121,6 @@ struct TEditorState {
 };
 
 /** What one editor event asks the window to show; unset texts stay as they are. */
-/** A message box a command asks the window to show: its text and its kind. */
-struct TCommandMessage {
-    QString Text;
-    TMsgDlgType Type = TMsgDlgType::mtInformation;
-};
-
 struct TEditorResult {
     bool Repaint = false;                 ///< the plan or the overlays changed: paint everything again
     bool SelectionMoved = false;          ///< only the selection moved: paint the moving part again

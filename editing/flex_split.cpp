@@ -233,25 +233,28 @@ QString FlexConversionReport(const TFlexConversionCounts &counts)
            QLatin1Char(' ') + QString::number(counts.Other);
 }
 
-bool ConvertSectionalToFlexTracksClick(TRailway &plan, const TLibraryParts &parts, int32_t tag)
+TFlexConversionOutcome ConvertSectionalToFlexTracksClick(TRailway &plan, const TLibraryParts &parts, int32_t tag,
+                                                         const TAskUser &ask)
 {
+    TFlexConversionOutcome outcome;
     if (plan.SelectedRailCount() == 0) {
-        ShowMessageEx(Translate(QStringLiteral("$NoSelectedTracksToCompute")), TMsgDlgType::mtInformation, mbOKOnly);
-        return false;
+        outcome.Box = TCommandMessage{Translate(QStringLiteral("$NoSelectedTracksToCompute"))};
+        return outcome;
     }
     if (!std::any_of(parts.begin(), parts.end(), [](const auto &part) { return IsConvertibleFlexPart(part.get()); })) {
-        ShowMessageEx(Translate(QStringLiteral("$NoFlexesInSelectedLibrary")), TMsgDlgType::mtInformation, mbOKOnly);
-        return false;
+        outcome.Box = TCommandMessage{Translate(QStringLiteral("$NoFlexesInSelectedLibrary"))};
+        return outcome;
     }
     if (tag < 0 || size_t(tag) >= parts.size() || !IsConvertibleFlexPart(parts[size_t(tag)].get()))
-        return false;
+        return outcome;
     const auto &flex = static_cast<const TFlexRail &>(*parts[size_t(tag)]);
     const QString question = Translate(QStringLiteral("$ConversionToFlexesIsOneWay")) + QStringLiteral("\n\n") +
                              Translate(QStringLiteral("$SelectedFlexTrack")) + QLatin1Char(' ') + PartCaption(flex) +
                              QStringLiteral("\n\n") + Translate(QStringLiteral("$ContinueQuestion"));
-    if (ShowMessageEx(question, TMsgDlgType::mtConfirmation, mbYesNoCancel) != mrYes)
-        return false;
+    if (ask(TCommandMessage{question, TMsgDlgType::mtConfirmation, mbYesNoCancel}) != mrYes)
+        return outcome;
     const TFlexConversionCounts counts = ConvertSectionalToFlex(plan, flex);
-    ShowMessageEx(FlexConversionReport(counts), TMsgDlgType::mtInformation, mbOKOnly);
-    return counts.Converted > 0;
+    outcome.Box = TCommandMessage{FlexConversionReport(counts)};
+    outcome.Changed = counts.Converted > 0;
+    return outcome;
 }

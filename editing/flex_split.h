@@ -3,9 +3,11 @@
  *  of the plan view, and selected sectional straights and curves replaced by flexible pieces of the same
  *  shape. Each is one undo step. */
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
+#include "foundation/message_box.h"
 #include "layout/library_queries.h"
 #include "platform/types.h"
 
@@ -44,7 +46,13 @@ TFlexConversionCounts ConvertSectionalToFlex(TRailway &plan, const TFlexRail &fl
 /** Returns the conversion's report: converted, refused and other pieces, one line each. */
 QString FlexConversionReport(const TFlexConversionCounts &counts);
 
-/** Runs the conversion command for the library part with index `tag`: says so when nothing is selected
- *  or the library has no flexible track, asks before the one-way conversion, converts and reports.
- *  @return whether the plan changed */
-bool ConvertSectionalToFlexTracksClick(TRailway &plan, const TLibraryParts &parts, int32_t tag);
+/** What the conversion command did and what the window shows afterwards. */
+struct TFlexConversionOutcome {
+    bool Changed = false;               ///< the plan changed, as one undo step
+    std::optional<TCommandMessage> Box; ///< a refusal or the report
+};
+
+/** Runs the conversion command for the library part with index `tag`: refuses when nothing is selected
+ *  or the library has no flexible track, asks before the one-way conversion, converts and reports. */
+TFlexConversionOutcome ConvertSectionalToFlexTracksClick(TRailway &plan, const TLibraryParts &parts, int32_t tag,
+                                                         const TAskUser &ask);

@@ -349,3 +349,13 @@ THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &hos
     out.ShowHeights = true;
     return out;
 }
+
+THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host, const TRail &part,
+                          const THelixParams &params, const THelixChoice &choice)
+{
+    TPlanEdit edit(plan);
+    THelixOutcome outcome = CreateHelix(edit, state, host, part, params, choice);
+    if (outcome.Built)
+        edit.Commit(QStringLiteral("Helix"));
+    return outcome;
+}

@@ -109,6 +109,10 @@ struct THelixChoice {
  */
 THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &host, const TRail &part,
                           const THelixParams &params, const THelixChoice &choice);
+/** The helix command: the same in an edit of its own, one undo step "Helix" when pieces were added;
+ *  nothing changes otherwise. */
+THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host, const TRail &part,
+                          const THelixParams &params, const THelixChoice &choice);
 
 /** Makes the free end at the joint current, stepping forward through the free ends at most one full
  *  cycle. @return false, with the current free end unchanged, when the joint is no free end */

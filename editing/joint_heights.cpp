@@ -59,14 +59,13 @@ uint8_t TJointHeights::SupportForHeight(double z, uint8_t kind)
 // already, at a free or closed exit, and when it comes back to its first joint (a loop). Pieces are
 // remembered in a set of their own, so that a measuring walk changes nothing.
 TRunMeasure TJointHeights::WalkRun(const TJunctionPoint &joint,
-                                   const std::function<void(TRail &, int32_t, int32_t)> &visit, bool report) const
+                                   const std::function<void(TRail &, int32_t, int32_t)> &visit) const
 {
     TRunMeasure run;
     std::unordered_set<const TRail *> passed;
     const auto fail = [&](const char *text) {
         run.Broken = true;
-        if (report)
-            ShowMessageEx(QString::fromLatin1(text), TMsgDlgType::mtCustom, mbOKOnly);
+        run.Error = QString::fromLatin1(text);
     };
     TJunctionPoint current = joint;
     for (;;) {
@@ -100,14 +99,16 @@ TRunMeasure TJointHeights::WalkRun(const TJunctionPoint &joint,
 
 TRunMeasure TJointHeights::MeasureRun(const TJunctionPoint &joint) const
 {
-    return WalkRun(joint, nullptr, false);
+    return WalkRun(joint, nullptr);
 }
 
 // The heights run linearly by the distance along the run from the joint's height z0 to the far end's
 // height, which stays: after the pieces of accumulated length acc the height is z0 − dz × acc / L.
-double TJointHeights::RunGradient(const TJunctionPoint &joint)
+double TJointHeights::RunGradient(const TJunctionPoint &joint, std::optional<TCommandMessage> *box)
 {
-    const TRunMeasure run = WalkRun(joint, nullptr, true);
+    const TRunMeasure run = WalkRun(joint, nullptr);
+    if (box && !*box && !run.Error.isEmpty())
+        *box = TCommandMessage{run.Error, TMsgDlgType::mtCustom};
     if (run.Pieces == 0 || run.Broken || !(run.Length > 0))
         return 0;
     const double z0 = joint.Z;
@@ -122,8 +123,7 @@ double TJointHeights::RunGradient(const TJunctionPoint &joint)
             acc += RunLength(piece);
             z = z0 - dz / (length / acc);
             SetJointZ(piece, exit, z);
-        },
-        false);
+        });
     return dz / length * 1000;
 }
 
@@ -169,14 +169,14 @@ TEditorResult TJointHeights::SetJointHeight(uint8_t shift, double height)
     piece->SetJoint(i, j);
     State.HeightTarget = piece->Joints[size_t(i)];
     if (piece->IsPlainTrack()) {
-        State.RunGradients[0] = float(RunGradient(State.HeightTarget));
+        State.RunGradients[0] = float(RunGradient(State.HeightTarget, &result.Box));
         if (neighbour && theirs >= 0) {
             if (!keepLinked) {
                 Plan.MarkRailChanged(neighbour);
                 SetJointZ(*neighbour, theirs, height);
             }
             if (neighbour->IsPlainTrack() && !keepLinked)
-                State.RunGradients[1] = float(RunGradient(neighbour->Joints[size_t(theirs)]));
+                State.RunGradients[1] = float(RunGradient(neighbour->Joints[size_t(theirs)], &result.Box));
             else
                 Plan.UnlinkRail(neighbour);
         }

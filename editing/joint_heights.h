@@ -19,6 +19,7 @@ struct TRunMeasure {
     double Length = 0;   ///< their length added up, mm
     double EndZ = 0;     ///< height of the run's last joint, mm
     bool Broken = false; ///< the walk met a joint without owner or a piece without a matching joint
+    QString Error;       ///< what broke the walk, as the window shows it; empty when nothing did
 };
 
 /**
@@ -40,8 +41,10 @@ public:
     /** Spreads heights evenly along the selected run of plain track that starts at the joint: the run's
      *  far end keeps its height. A run without pieces, with no length or broken by an error changes
      *  nothing. @return the run's gradient in per mille, positive when it falls away from the joint; 0
-     *  when nothing was spread */
-    double RunGradient(const TJunctionPoint &joint);
+     *  when nothing was spread
+     *  @param box receives what broke the walk (a message box for the window) unless it holds one
+     *  already; none: not reported */
+    double RunGradient(const TJunctionPoint &joint, std::optional<TCommandMessage> *box = nullptr);
     /** Measures the run RunGradient would spread, without changing anything; errors are not shown. */
     TRunMeasure MeasureRun(const TJunctionPoint &joint) const;
     /** Gives every selected piece the picked joint's height at all its joints. With `disconnect` the
@@ -79,9 +82,8 @@ private:
     void CommitOwn(std::optional<TPlanEdit> &own, const QString &caption);
 
     /** Walks the run from the joint and hands each piece with its entry and exit joint to `visit`
-     *  (none: only measures); `report` shows the walk's errors. */
-    TRunMeasure WalkRun(const TJunctionPoint &joint, const std::function<void(TRail &, int32_t, int32_t)> &visit,
-                        bool report) const;
+     *  (none: only measures). */
+    TRunMeasure WalkRun(const TJunctionPoint &joint, const std::function<void(TRail &, int32_t, int32_t)> &visit) const;
     /** Ends an edit of the operation's own as one undo step, or joins the newest step when the picked
      *  joint was edited last; notes the joint either way. */
     void RecordHeightEdit(std::optional<TPlanEdit> &own);

@@ -7,6 +7,7 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
@@ -407,4 +408,21 @@ void TParallelRoute::ParallelCurve(uint8_t hand, double angle, double radius)
         angle -= last->Angle;
         NewParallelPiece();
     }
+}
+
+bool BuildParallelRouteByDialog(TRailway &plan, const std::function<TParallelRouteAnswer()> &dialog)
+{
+    TPlanEdit edit(plan);
+    const TParallelRouteAnswer answer = dialog();
+    edit.Touch(TPlanPart::Pieces);
+    if (!answer.Accepted) {
+        edit.Abandon();
+        return false;
+    }
+    if (answer.BuiltPieces > 0) {
+        edit.Commit(QStringLiteral("Parallel route"));
+        return true;
+    }
+    edit.Keep();
+    return false;
 }

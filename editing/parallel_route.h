@@ -5,6 +5,7 @@
  *  source piece by piece. The built pieces are appended without undo steps, so that the dialog can show
  *  them and take them away again; the caller records one undo step when the user keeps them. */
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -128,3 +129,14 @@ private:
     void SetMarks(TJunctionPoint &joint, const TJunctionPoint &source) const;
     void RemoveLastPieces(int32_t count);
 };
+
+/** What the parallel route dialog answered when it closed. */
+struct TParallelRouteAnswer {
+    bool Accepted = false;  ///< closed with OK (a cancel has taken its pieces out again)
+    int32_t BuiltPieces = 0; ///< the pieces it laid
+};
+
+/** The parallel route command: opens one edit that holds the pieces the dialog lays as a preview while
+ *  it is open. OK with pieces laid is one undo step "Parallel route"; OK with none keeps the edit without
+ *  a step; a cancel puts the plan back. @return whether an undo step was made */
+bool BuildParallelRouteByDialog(TRailway &plan, const std::function<TParallelRouteAnswer()> &dialog);

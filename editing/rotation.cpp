@@ -132,3 +132,16 @@ const TFigure *TSelectionRotation::CurrentOf(const TFigure *original) const
             return &Plan.ReadFigure(FigureIndexes[k]);
     return original;
 }
+
+bool RotateSelectionByDialog(TRailway &plan, const std::function<TRotationAnswer(TSelectionRotation &)> &dialog)
+{
+    TPlanEdit edit(plan);
+    TSelectionRotation rotation(edit);
+    const TRotationAnswer answer = dialog(rotation);
+    if (answer.Ok && answer.Turned) {
+        edit.Commit(QStringLiteral("Rotate"));
+        return true;
+    }
+    edit.Keep();
+    return false;
+}

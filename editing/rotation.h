@@ -3,6 +3,7 @@
  *  turned about the centre of their bounding box while a dialog changes the angle; every angle is applied
  *  anew to what was selected when the rotation began, and cancelling puts the very objects back. */
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,3 +78,19 @@ private:
     bool TurnBaseboard = false;
     TPoints OutlineBackup;                         // the baseboard outline at the start, each angle turns it
 };
+
+/** What the rotation dialog answered when it closed. */
+struct TRotationAnswer {
+    bool Ok = false;     ///< the dialog closed with OK (it has kept the turned copies)
+    bool Turned = false; ///< the angle it closed with is not 0
+};
+
+/**
+ * The rotation command: opens one edit, begins a rotation of the selection in it and hands that to the
+ * dialog, which turns the selection while it is open and keeps or cancels the rotation when it closes
+ * (the rotation lives until the command ends, so figure references can follow it). OK at an angle other
+ * than 0 is one undo step "Rotate"; otherwise the edit is kept without a step (cancel has put the very
+ * objects back; OK at 0 keeps the copies).
+ * @return whether an undo step was made
+ */
+bool RotateSelectionByDialog(TRailway &plan, const std::function<TRotationAnswer(TSelectionRotation &)> &dialog);

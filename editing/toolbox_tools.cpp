@@ -304,7 +304,7 @@ TToolboxOutcome TToolboxTools::MoveSelection(const QString &dx, const QString &d
     return out;
 }
 
-TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool skipAtZero)
+TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool skipAtZero, const TAskUser &ask)
 {
     using ToolboxToolsImpl::ShiftedJointCount;
     TToolboxOutcome out;
@@ -334,7 +334,7 @@ TToolboxOutcome TToolboxTools::ShiftHeight(const QString &dh, int32_t sign, bool
         const QString question = Translate(QStringLiteral("$wHeightShiftBelowZero1")) + QLatin1Char('\n') +
                                  Translate(QStringLiteral("$wHeightShiftBelowZero2")) + QStringLiteral("\n\n") +
                                  Translate(QStringLiteral("$ContinueQuestion"));
-        if (ShowMessageEx(question, TMsgDlgType::mtWarning, mbYesNoCancel) != mrYes)
+        if (ask(TCommandMessage{question, TMsgDlgType::mtWarning, mbYesNoCancel}) != mrYes)
             return out;
     }
     Editor.GestureEdit();

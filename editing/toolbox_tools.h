@@ -71,9 +71,9 @@ public:
      *  links what now meets, as one undo step. */
     TToolboxOutcome MoveSelection(const QString &dx, const QString &dy);
     /** Raises (sign 1) or lowers (sign −1) the selected pieces and figures by dh (positive). Joints that
-     *  would go below 0 are asked about first and stop at 0; accessory figures at height 0 stay when
-     *  `skipAtZero`. One undo step. */
-    TToolboxOutcome ShiftHeight(const QString &dh, int32_t sign, bool skipAtZero);
+     *  would go below 0 are asked about first (through `ask`; anything but Yes stops the command) and stop
+     *  at 0; accessory figures at height 0 stay when `skipAtZero`. One undo step. */
+    TToolboxOutcome ShiftHeight(const QString &dh, int32_t sign, bool skipAtZero, const TAskUser &ask);
 
 private:
     TEditor &Editor;

@@ -68,6 +68,17 @@ int ShowMessageEx(const QString &message, TMsgDlgType type, TMsgDlgButtons butto
     return ShowMessageExWithCheckBox(request);
 }
 
+int ShowCommandMessage(const TCommandMessage &message)
+{
+    return ShowMessageEx(message.Text, message.Type, message.Buttons, 0, 0, message.Caption, message.IconIndex);
+}
+
+void ShowCommandMessageIfAny(const std::optional<TCommandMessage> &message)
+{
+    if (message)
+        ShowCommandMessage(*message);
+}
+
 int MessageDlgBeep(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int help)
 {
     if (MessageBoxImpl::Handler)

@@ -88,6 +88,25 @@ IMessageBoxHandler *SetMessageBoxHandler(IMessageBoxHandler *handler);
 /** Returns the installed handler, or none. */
 IMessageBoxHandler *MessageBoxHandler();
 
+/** A message box a command asks the window to show (a refusal, a report) or a question it asks
+ *  through a TAskUser: its text, its kind and its buttons. */
+struct TCommandMessage {
+    QString Text;
+    TMsgDlgType Type = TMsgDlgType::mtInformation;
+    TMsgDlgButtons Buttons = mbOKOnly;
+    QString Caption = QString(); ///< replaces the type's caption when not empty
+    int IconIndex = -1;          ///< -1 the system icon of the type, else one of the program's icons
+};
+
+/** Puts a question a command needs answered before it goes on and returns the modal result of the
+ *  pressed button (mrYes …). Windows pass ShowCommandMessage; tests script the answer. */
+using TAskUser = std::function<int(const TCommandMessage &question)>;
+
+/** Shows a message box a command returned, or asks its question; returns the modal result. */
+int ShowCommandMessage(const TCommandMessage &message);
+/** Shows the message box a command returned, when it returned one. */
+void ShowCommandMessageIfAny(const std::optional<TCommandMessage> &message);
+
 /** Shows the standard message box and returns the modal result of the pressed button.
  *  @param helpContext not used
  *  @param reserved not used

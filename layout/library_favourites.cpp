@@ -197,54 +197,52 @@ bool LoadHiddenItems(TLibraryModel &model)
     return true;
 }
 
-void HideLibraryItem(TLibraryModel &model, int32_t partIndex)
+std::optional<TCommandMessage> HideLibraryItem(TLibraryModel &model, int32_t partIndex)
 {
     const TLibrary *library = model.Current();
     if (!library || partIndex < 0 || partIndex >= int32_t(model.LibraryParts.size())) {
-        ShowMessageEx(QStringLiteral("Unable to hide this item."), TMsgDlgType::mtError, mbOKOnly);
-        return;
+        return TCommandMessage{QStringLiteral("Unable to hide this item."), TMsgDlgType::mtError};
     }
     QStringList items = model.HiddenItems;
     items.append(TLibraryModel::HiddenKey(*model.LibraryParts[size_t(partIndex)]));
     if (!LibraryFavouritesImpl::WriteLines(HiddenItemsFileName(library->Path), items)) {
-        ShowMessageEx(QStringLiteral("Unable to hide this item."), TMsgDlgType::mtError, mbOKOnly);
-        return;
+        return TCommandMessage{QStringLiteral("Unable to hide this item."), TMsgDlgType::mtError};
     }
     model.HiddenItems = items;
     model.Listener().PaletteChanged();
+    return std::nullopt;
 }
 
-void ShowOneHiddenItem(TLibraryModel &model, int32_t position)
+std::optional<TCommandMessage> ShowOneHiddenItem(TLibraryModel &model, int32_t position)
 {
     const TLibrary *library = model.Current();
     if (!library || position < 0 || position >= model.HiddenItems.size()) {
-        ShowMessageEx(QStringLiteral("Unable to show this item."), TMsgDlgType::mtError, mbOKOnly);
-        return;
+        return TCommandMessage{QStringLiteral("Unable to show this item."), TMsgDlgType::mtError};
     }
     QStringList items = model.HiddenItems;
     items.removeAt(position);
     if (!LibraryFavouritesImpl::WriteLines(HiddenItemsFileName(library->Path), items)) {
-        ShowMessageEx(QStringLiteral("Unable to show this item."), TMsgDlgType::mtError, mbOKOnly);
-        return;
+        return TCommandMessage{QStringLiteral("Unable to show this item."), TMsgDlgType::mtError};
     }
     model.HiddenItems = items;
     model.Listener().PaletteChanged();
+    return std::nullopt;
 }
 
-void ShowAllHiddenItems(TLibraryModel &model)
+std::optional<TCommandMessage> ShowAllHiddenItems(TLibraryModel &model)
 {
     const TLibrary *library = model.Current();
     if (!library)
-        return;
+        return std::nullopt;
     const QString fileName = HiddenItemsFileName(library->Path);
     if (!QFile::exists(fileName))
-        return;
+        return std::nullopt;
     if (!QFile::remove(fileName)) {
-        ShowMessageEx(QStringLiteral("Unable to show the hidden library items."), TMsgDlgType::mtError, mbOKOnly);
-        return;
+        return TCommandMessage{QStringLiteral("Unable to show the hidden library items."), TMsgDlgType::mtError};
     }
     model.HiddenItems.clear();
     model.Listener().PaletteChanged();
+    return std::nullopt;
 }
 
 std::vector<TUnhideMenuItem> UnhideMenuItems(const QStringList &hiddenItems)

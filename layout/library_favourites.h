@@ -3,10 +3,13 @@
  *  or fixed order, "favlibs.dat") and the parts hidden from a track library's palette (the ".hid" file
  *  of each library in the data folder, hiding and showing parts again). */
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
+
+#include "foundation/message_box.h"
 
 class TLibraryModel;
 
@@ -51,13 +54,14 @@ QString HiddenItemsFileName(const QString &libraryPath);
 /** Loads the current library's hidden-parts file into HiddenItems. @return whether the file exists */
 bool LoadHiddenItems(TLibraryModel &model);
 /** Hides the part at a palette index: its key is added and saved, and the palette asked for again.
- *  Any failure shows "Unable to hide this item." and changes nothing. */
-void HideLibraryItem(TLibraryModel &model, int32_t partIndex);
-/** Shows the hidden part at a position of HiddenItems again; "Unable to show this item." on failure. */
-void ShowOneHiddenItem(TLibraryModel &model, int32_t position);
-/** Shows every hidden part of the current library again by deleting its file; "Unable to show the
- *  hidden library items." when it cannot be deleted. */
-void ShowAllHiddenItems(TLibraryModel &model);
+ *  @return on any failure, with nothing changed, the error "Unable to hide this item." for the window */
+std::optional<TCommandMessage> HideLibraryItem(TLibraryModel &model, int32_t partIndex);
+/** Shows the hidden part at a position of HiddenItems again.
+ *  @return on failure the error "Unable to show this item." for the window */
+std::optional<TCommandMessage> ShowOneHiddenItem(TLibraryModel &model, int32_t position);
+/** Shows every hidden part of the current library again by deleting its file.
+ *  @return the error "Unable to show the hidden library items." when it cannot be deleted */
+std::optional<TCommandMessage> ShowAllHiddenItems(TLibraryModel &model);
 
 /** One entry of the unhide menu. */
 struct TUnhideMenuItem {

@@ -286,11 +286,11 @@ TLibraryItemResult AccessoryButtonClick(TRailway &plan, TLibraryModel &model, in
         !newType.isEmpty() && !StackingType(accessoryFigure->Records()).isEmpty()) {
         TRailAccessories &existing = accessoryFigure->Holder->GetAccessoryGroup(0);
         if (StackingType(existing) != newType) {
-            ShowMessageEx(QStringLiteral("Type mismatch."), TMsgDlgType::mtInformation, mbOKOnly);
+            result.Box = TCommandMessage{QStringLiteral("Type mismatch.")};
             return result;
         }
         if (existing.front().Scale != group->front().Scale) {
-            ShowMessageEx(QStringLiteral("Scale mismatch."), TMsgDlgType::mtInformation, mbOKOnly);
+            result.Box = TCommandMessage{QStringLiteral("Scale mismatch.")};
             return result;
         }
         StackGroups(existing, std::move(*group));

@@ -3,9 +3,11 @@
  *  dropped onto the plan, an accessory group placed as an accessory figure or stacked on the selected
  *  one, and road parts and library accessories rescaled to the scale in force. */
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
+#include "foundation/message_box.h"
 #include "platform/types.h"
 #include "track/rail.h"
 #include "track/rail_accessory.h"
@@ -43,6 +45,7 @@ struct TLibraryItemResult {
     bool Done = false;        ///< something was added or stacked
     int32_t RailIndex = -1;   ///< the piece added
     int32_t FigureIndex = -1; ///< the figure added or stacked onto
+    std::optional<TCommandMessage> Box; ///< why nothing was stacked, for the window to show
 };
 
 /**

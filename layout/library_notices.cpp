@@ -221,14 +221,14 @@ void RunDeferredLibraryNotices(const TLibraryModel &model, bool afterPlanOpen, T
     host.StartUpdateCheck();
 }
 
-void MessageLinkClick(const QString &link, TTextOrigin origin, TLibraryNoticeHost &host)
+std::optional<TCommandMessage> MessageLinkClick(const QString &link, TTextOrigin origin, TLibraryNoticeHost &host)
 {
     const TMessageLinkAction action = ResolveMessageLink(link, origin);
     if (action.Action == TMessageLinkAction::ClickMenuItem) {
         host.ClickMenuItem(action.Target);
-        return;
+        return std::nullopt;
     }
     if (action.Action == TMessageLinkAction::OpenUrl && ShellOpen(action.Target) > 32)
-        return;
-    ShowMessageEx(LibraryNoticesImpl::Tr("$eCannotShowSite"), TMsgDlgType::mtError, mbOKOnly);
+        return std::nullopt;
+    return TCommandMessage{LibraryNoticesImpl::Tr("$eCannotShowSite"), TMsgDlgType::mtError};
 }

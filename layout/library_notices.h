@@ -4,6 +4,7 @@
  *  each until the user asks not to see it again for that file date), the error when no usable library
  *  exists, the notices that follow opening a plan, and the links inside those messages. */
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
@@ -47,8 +48,8 @@ public:
 void RunDeferredLibraryNotices(const TLibraryModel &model, bool afterPlanOpen, TLibraryNoticeHost &host);
 
 /** A click on a message's link: "^MC^" + name clicks that menu item (program texts only); an address
- *  opens in the browser, "$eCannotShowSite" when it cannot. */
-void MessageLinkClick(const QString &link, TTextOrigin origin, TLibraryNoticeHost &host);
+ *  opens in the browser. @return the error "$eCannotShowSite" for the window when it cannot */
+std::optional<TCommandMessage> MessageLinkClick(const QString &link, TTextOrigin origin, TLibraryNoticeHost &host);
 
 /** Returns the maker's page with the path and query given, or empty when no web site is configured. */
 QString MakerWebAddress(const QString &pathAndQuery);

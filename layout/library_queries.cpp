@@ -222,15 +222,14 @@ QString LibraryRunningReadinessText(const QString &description, const TLibraryPa
            QStringLiteral("Rail containers: ") + containers;
 }
 
-void LibraryRunningReadinessReport(const TLibraryModel &model)
+std::optional<TCommandMessage> LibraryRunningReadinessReport(const TLibraryModel &model)
 {
     const TLibrary *library = model.Current();
     if (!library)
-        return;
+        return std::nullopt;
     bool allOk = false;
     const QString text = LibraryRunningReadinessText(library->Description, model.LibraryParts, allOk);
     if (allOk)
-        ShowMessageEx(text, TMsgDlgType::mtInformation, mbOKOnly, 0, 0, library->Name, 1);
-    else
-        ShowMessageEx(text, TMsgDlgType::mtWarning, mbOKOnly, 0, 0, library->Name, -1);
+        return TCommandMessage{text, TMsgDlgType::mtInformation, mbOKOnly, library->Name, 1};
+    return TCommandMessage{text, TMsgDlgType::mtWarning, mbOKOnly, library->Name, -1};
 }

@@ -4,10 +4,12 @@
  *  that tells whether the current library is ready for the train simulation. */
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
 
+#include "foundation/message_box.h"
 #include "track/rail.h"
 
 class TFlexRail;
@@ -45,5 +47,7 @@ bool UnfitForTrains(const TRail &piece);
  *  "Pyxo: ", "Flip: " and "Rail containers: ", each "OK" or "NOT ready" with the parts at fault.
  *  @param allOk set to whether every section is OK */
 QString LibraryRunningReadinessText(const QString &description, const TLibraryParts &parts, bool &allOk);
-/** Shows the readiness report of the current library in a message box captioned with its name. */
-void LibraryRunningReadinessReport(const TLibraryModel &model);
+/** Returns the readiness report of the current library as a message box captioned with its name
+ *  (information with the program's icon when every section is OK, else a warning); none without a
+ *  current library. */
+std::optional<TCommandMessage> LibraryRunningReadinessReport(const TLibraryModel &model);

@@ -12,9 +12,10 @@ namespace PlanPasteImpl {
 
 TPasteResult Refuse(const QString &message, bool show)
 {
+    TPasteResult result{false, message, std::nullopt};
     if (show)
-        ShowMessageEx(message, TMsgDlgType::mtError, mbOKOnly);
-    return TPasteResult{false, message};
+        result.Box = TCommandMessage{message, TMsgDlgType::mtError};
+    return result;
 }
 
 } // namespace PlanPasteImpl
@@ -46,7 +47,7 @@ TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunn
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);
     plan.SetCurrentFreePointIndex(-1);
-    return TPasteResult{true, QString()};
+    return TPasteResult{true, QString(), std::nullopt};
 }
 
 TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode)

@@ -1,6 +1,10 @@
 #pragma once
 /** @file plan_paste.h Pasting plan text from the clipboard into the plan document. */
+#include <optional>
+
 #include <QString>
+
+#include "foundation/message_box.h"
 
 class TPlanEdit;
 class TRailway;
@@ -8,15 +12,17 @@ class TRailway;
 /** How a paste ended. */
 struct TPasteResult {
     bool Ok = false;     ///< the clipboard's objects were added, selected, with one undo step
-    QString Error;       ///< why not (already shown to the user)
+    QString Error;       ///< why not
+    std::optional<TCommandMessage> Box; ///< the error for the window to show; none when the reader showed it
 };
 
 /**
  * Pastes the plan text of the clipboard: the whole text is read first, and only when all of it read
  * are its pieces and figures added to the plan, selected (the earlier selection is cleared and the
  * start point hidden), relinked with their heights kept, all in an edit of its own committed as one
- * undo step. A refused or failed paste leaves the plan exactly as it was and shows why: "Wrong clipboard format." without plan text on
- * the clipboard, "No valid data in the clipboard." when its data cannot be read, or the reader's error.
+ * undo step. A refused or failed paste leaves the plan exactly as it was and returns why: "Wrong clipboard
+ * format." without plan text on the clipboard, "No valid data in the clipboard." when its data cannot be
+ * read, or the reader's error (which the reader has shown itself when it ended the read).
  * @param plainPaste figures go to the active layer too; clear: figures keep the layers of their lines
  */
 TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode);

@@ -400,7 +400,8 @@ TPlanSaveResult SavePlanWithTrains(TRailway &plan, const QString &fileName, cons
     return PlanWriterImpl::SaveInput(input, fileName);
 }
 
-int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode)
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode,
+                            std::optional<TCommandMessage> *failure)
 {
     if (!whole) {
         plan.PlanText.clear();
@@ -411,8 +412,8 @@ int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, 
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);
         TPlanClipboard *clipboard = PlanClipboard();
-        if (clipboard && !clipboard->PutPlanText(bytes))
-            ShowMessageEx(QStringLiteral("Copy to clipboard failed."), TMsgDlgType::mtError, mbOKOnly);
+        if (clipboard && !clipboard->PutPlanText(bytes) && failure)
+            *failure = TCommandMessage{QStringLiteral("Copy to clipboard failed."), TMsgDlgType::mtError};
     }
     return bytes.size();
 }

@@ -4,6 +4,7 @@
  *  track they were saved on. */
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include "figures/figure.h"
+#include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "layout/plan_layers.h"
 #include "platform/types.h"
@@ -93,5 +95,7 @@ TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool tra
 TPlanSaveResult SavePlanWithTrains(TRailway &plan, const QString &fileName, const QStringList &trainLines);
 /** Makes the clipboard text of the whole plan (whole) or of the selection and returns its size in
  *  bytes. A copy (whole false) first gives the plan a new save stamp, becomes the plan's PlanText and is placed
- *  on the installed clipboard ("Copy to clipboard failed." when it cannot be). */
-int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode);
+ *  on the installed clipboard. @param failure receives the error "Copy to clipboard failed." for the
+ *  window when the clipboard refuses the text (none: not reported) */
+int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, bool trainRunningMode,
+                            std::optional<TCommandMessage> *failure = nullptr);

@@ -63,7 +63,9 @@ bool OutlineCrossesItself(const TPoints &points)
 
 void TEditCommands::Copy()
 {
-    SerializePlanToText(Plan, false, TMarkerMode::AtTrackLayer, Host.TrainMode());
+    std::optional<TCommandMessage> failure;
+    SerializePlanToText(Plan, false, TMarkerMode::AtTrackLayer, Host.TrainMode(), &failure);
+    ShowCommandMessageIfAny(failure);
     Host.UpdateEditCommands();
 }
 
@@ -71,7 +73,9 @@ void TEditCommands::Cut()
 {
     if (Host.IsBusy())
         return;
-    SerializePlanToText(Plan, false, TMarkerMode::AtTrackLayer, Host.TrainMode());
+    std::optional<TCommandMessage> failure;
+    SerializePlanToText(Plan, false, TMarkerMode::AtTrackLayer, Host.TrainMode(), &failure);
+    ShowCommandMessageIfAny(failure);
     TPlanEdit edit(Plan);
     edit.Plan().DeleteSelection();
     if (Plan.RailCount() == 0)
@@ -88,6 +92,7 @@ bool TEditCommands::Paste()
     if (Host.IsBusy())
         return false;
     const TPasteResult result = PasteFromClipboard(Plan, true, Host.TrainMode());
+    ShowCommandMessageIfAny(result.Box);
     Host.Repaint();
     Host.SetStatusText(QString());
     Host.UpdateEditCommands();

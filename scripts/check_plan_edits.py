@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that changes of the plan document go through TPlanEdit outside layout/.
+"""Checks that changes of the plan document go through TPlanEdit outside layout/, and that windows
+leave the opening of edits to commands.
 
 layout/ owns the plan document and its undo history; every other product folder changes the plan
 through an edit (TPlanEdit) or the document's operations. A product file outside layout/ fails when it
@@ -9,6 +10,9 @@ through an edit (TPlanEdit) or the document's operations. A product file outside
   non-const reference or pointer bound to it. TPlanEdit::Baseboard() is the road for such writes: a
   Baseboard() whose receiver's name contains "edit" (edit.Baseboard(), PolygonEdit->Baseboard()) is
   the edit's and passes; edit.Plan().Baseboard() is the document's again.
+A file in any folder named ui (a window or dialog, layout/ui included) fails when it names TPlanEdit: a
+window asks its dialog, calls a model command with the answer (or a preview callback) and shows what
+the command returns; the command opens the edit. Longer names (TPlanEditorHost) pass.
 Comments and string literals are ignored. tests/, bench/, fuzz/ and tools/ are not product folders.
 Prints one line per offence (file:line: what) and exits 1 when there is any.
 Usage: check_plan_edits.py [source root]   |   check_plan_edits.py --self-test
@@ -21,6 +25,7 @@ PRODUCT_FOLDERS = ["platform", "foundation", "icons", "track", "switchwork", "fi
                    "simulation", "editing", "mainwindow", "app"]
 OWNER = "layout"  # the plan document's own folder: its undo machinery lives there
 
+PLAN_EDIT = re.compile(r"\bTPlanEdit\b")
 UNDO_CALL = re.compile(r"\b(PushUndo|ReplaceLastUndo|DiscardLastUndo)\s*\(")
 # The TBaseboard members that change it (figures/baseboard.h).
 BOARD_MUTATORS = ["Clear", "AddPoint", "SetPoints", "DeleteLastPoint", "DeletePoint", "InsertPoint", "SelectPoint",
@@ -98,13 +103,20 @@ def receiver_name(text, end):
     return text[j + 1:i + 1]
 
 
-def offences(text):
-    """Returns (line, what) for every offence in one source text."""
+def offences(text, window=False, owner=False):
+    """Returns (line, what) for every offence in one source text: `window` for a file in a ui folder,
+    `owner` for a file of layout/ (its undo machinery and document are its own)."""
     code = strip_comments_and_strings(text)
     found = []
 
     def line_of(pos):
         return code.count("\n", 0, pos) + 1
+
+    if window:
+        for m in PLAN_EDIT.finditer(code):
+            found.append((line_of(m.start()), "TPlanEdit in a window: open the edit in a model command"))
+    if owner:
+        return sorted(found)
 
     for m in UNDO_CALL.finditer(code):
         found.append((line_of(m.start()), m.group(1) + " outside layout/: use a TPlanEdit"))
@@ -128,22 +140,21 @@ def offences(text):
 
 
 def product_files(root):
+    """Yields (path, in a ui folder, in the owner's folder) for every product source file."""
     for folder in PRODUCT_FOLDERS:
-        if folder == OWNER:
-            continue
         base = root / folder
         if not base.is_dir():
             continue
         for path in sorted(base.rglob("*")):
             if path.suffix in (".cpp", ".h") and path.is_file():
-                yield path
+                yield path, "ui" in path.relative_to(base).parts[:-1], folder == OWNER
 
 
 def main(root):
     problems = []
-    for path in product_files(root):
+    for path, window, owner in product_files(root):
         text = path.read_text(encoding="utf-8", errors="replace")
-        for line, what in offences(text):
+        for line, what in offences(text, window, owner):
             problems.append(f"{path.relative_to(root)}:{line}: {what}")
     for p in problems:
         print(p)
@@ -192,6 +203,21 @@ SELF_TEST_CASES = [
 ]
 
 
+# Snippets of window files (a ui folder; layout's own when the third field says so) and whether each fails.
+WINDOW_CASES = [
+    ("an edit opened in a window", "TPlanEdit edit(plan);\nedit.Commit(QStringLiteral(\"Move\"));", False, True),
+    ("an edit opened in layout's windows", "TPlanEdit edit(plan);", True, True),
+    ("an edit taken as a parameter", "void Begin(TPlanEdit &edit);", False, True),
+    ("a temporary edit", "TPlanEdit(main->Railway()).Commit(caption);", False, True),
+    ("the editor's host", "auto host = std::make_unique<TPlanEditorHost>(*this);", False, False),
+    ("a command called", "MoveSelectionToLayerStep(Plan, layer);", False, False),
+    ("the name in a comment", "// the command opens a TPlanEdit", False, False),
+    ("the name in a string", "const char *text = \"TPlanEdit\";", False, False),
+    ("an undo push in layout's windows", "plan.PushUndo();", True, False),
+    ("an undo push in another folder's windows", "plan.PushUndo();", False, True),
+]
+
+
 def self_test():
     failures = 0
     for name, snippet, fails in SELF_TEST_CASES:
@@ -199,12 +225,24 @@ def self_test():
         if bool(got) != fails:
             failures += 1
             print(f"FAILED: {name}: expected {'an offence' if fails else 'none'}, got {got}")
+    for name, snippet, owner, fails in WINDOW_CASES:
+        got = offences(snippet, True, owner)
+        if bool(got) != fails:
+            failures += 1
+            print(f"FAILED: {name}: expected {'an offence' if fails else 'none'}, got {got}")
+    # Outside a ui folder an edit is the road, in layout/ and elsewhere.
+    for owner in (False, True):
+        got = offences("TPlanEdit edit(plan);", False, owner)
+        if got:
+            failures += 1
+            print(f"FAILED: an edit in model code (layout: {owner}): got {got}")
     # Lines are counted in the original text.
     got = offences("int a;\n/* two\n lines */\nplan.PushUndo();\n")
     if [line for line, _ in got] != [4]:
         failures += 1
         print(f"FAILED: line numbers: got {got}")
-    print(f"{len(SELF_TEST_CASES) + 1 - failures} of {len(SELF_TEST_CASES) + 1} cases as expected")
+    total = len(SELF_TEST_CASES) + len(WINDOW_CASES) + 3
+    print(f"{total - failures} of {total} cases as expected")
     return 1 if failures else 0
 
 

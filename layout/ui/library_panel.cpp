@@ -23,6 +23,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/ui/window_texts.h"
 #include "foundation/translation.h"
+#include "foundation/message_box.h"
 #include "layout/library_favourites.h"
 #include "layout/library_notices.h"
 
@@ -241,7 +242,7 @@ TLibraryPanel::TLibraryPanel(TLibraryModel &model, QWidget *parent) : QWidget(pa
     QAction *hide = TrackButtonMenu->addAction(QStringLiteral("Hide this item"));
     hide->setObjectName(QStringLiteral("TrackButtonHide1"));
     connect(hide, &QAction::triggered, this,
-            [this] { HideLibraryItem(Model, TrackButtonMenu->property(TagProperty).toInt()); });
+            [this] { ShowCommandMessageIfAny(HideLibraryItem(Model, TrackButtonMenu->property(TagProperty).toInt())); });
 
     FavButtonMenu = new QMenu(this);
     FavButtonMenu->setObjectName(QStringLiteral("FavButtonMenu"));
@@ -477,9 +478,9 @@ void TLibraryPanel::ShowUnhideMenu(QToolButton *button)
         QAction *action = UnhideItemsMenu->addAction(item.Caption);
         action->setProperty(LibraryPanelImpl::TagProperty, item.Tag);
         if (item.ShowsAll)
-            connect(action, &QAction::triggered, this, [this] { ShowAllHiddenItems(Model); });
+            connect(action, &QAction::triggered, this, [this] { ShowCommandMessageIfAny(ShowAllHiddenItems(Model)); });
         else
-            connect(action, &QAction::triggered, this, [this, tag = item.Tag] { ShowOneHiddenItem(Model, tag); });
+            connect(action, &QAction::triggered, this, [this, tag = item.Tag] { ShowCommandMessageIfAny(ShowOneHiddenItem(Model, tag)); });
     }
     UnhideItemsMenu->popup(QPoint(window()->mapToGlobal(QPoint(0, 0)).x(), button->mapToGlobal(QPoint(0, button->height())).y()));
 }

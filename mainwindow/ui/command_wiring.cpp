@@ -22,7 +22,7 @@
 #include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/part_palette.h"
-#include "layout/plan_edit.h"
+#include "layout/layer_commands.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/layers_window.h"
@@ -290,11 +290,7 @@ void TCommandWiring::FillMoveToLayerMenu()
         QAction *item = menu->addAction(Plan.LayerCaption(layer));
         item->setData(layer);
         connect(item, &QAction::triggered, this, [this, layer] {
-            TPlanEdit edit(Plan);
-            if (edit.Plan().MoveSelectionToLayer(layer)) {
-                edit.Touch(TPlanPart::Layers);
-                edit.Commit(QStringLiteral("Move to layer"));
-            }
+            MoveSelectionToLayerStep(Plan, layer);
             Repaint();
             UpdateEditCommands();
         });

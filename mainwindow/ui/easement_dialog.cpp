@@ -16,7 +16,6 @@
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
 #include "layout/part_palette.h"
-#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
 
@@ -154,9 +153,7 @@ void TForm_Easement::B_CreateClick()
         FocusNamedControl({E_R1_dntr_, E_Angle_dntr_, CB_TransitionType}, refusal->Focus);
         return;
     }
-    TPlanEdit edit(*Plan);
-    if (BuildEasementCurve(edit, *prototype, RB_ToLeft->isChecked(), CB_TransitionType->currentIndex() == 0,
-                           values.Angle, values.Radius, TrackColor))
-        edit.Commit(QStringLiteral("Easement"));
+    BuildEasementCurve(*Plan, *prototype, RB_ToLeft->isChecked(), CB_TransitionType->currentIndex() == 0,
+                       values.Angle, values.Radius, TrackColor);
     accept();
 }

@@ -4,7 +4,7 @@
 #include <QAction>
 
 #include "layout/figure_stacking.h"
-#include "layout/plan_edit.h"
+#include "layout/layer_commands.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -26,25 +26,10 @@ void RunFigureStacking(TForm_Main &window, TFigureStacking how)
 
 void Group1Click(TForm_Main &window)
 {
-    TRailway &plan = window.Railway();
-    if (plan.SelectedFigureCount() < 2)
-        return;
-    TPlanEdit edit(plan);
-    edit.Plan().GroupSelectedFigures();
-    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-    edit.Commit(QStringLiteral("Group"));
+    GroupFiguresStep(window.Railway());
 }
 
 void UnGroup1Click(TForm_Main &window)
 {
-    TRailway &plan = window.Railway();
-    bool groupSelected = false;
-    for (int32_t i = 0; i < plan.FigureCount() && !groupSelected; ++i)
-        groupSelected = plan.ReadFigure(i).Selected && plan.ReadFigure(i).IsGroup();
-    if (!groupSelected)
-        return;
-    TPlanEdit edit(plan);
-    edit.Plan().UngroupSelectedFigures();
-    edit.Touch(TPlanPart::Figures | TPlanPart::Selection);
-    edit.Commit(QStringLiteral("Ungroup"));
+    UngroupFiguresStep(window.Railway());
 }

@@ -26,7 +26,6 @@
 #include "icons/icon_drawing.h"
 #include "icons/icon_shapes.h"
 #include "layout/part_palette.h"
-#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "platform/painter_canvas.h"
 #include "track/curved_rail.h"
@@ -365,10 +364,7 @@ void TForm_Helix::B_Create_dntr_Click()
     choice.TurnsCaption = L_Turns->text();
     choice.RadiusCaption = L_Radius_dntr_->text();
     choice.UnitCaption = DisplayUnitName();
-    TPlanEdit edit(*Plan);
-    LastOutcome = CreateHelix(edit, *State, *Host, *part, Params, choice);
-    if (LastOutcome.Built)
-        edit.Commit(QStringLiteral("Helix"));
+    LastOutcome = CreateHelix(*Plan, *State, *Host, *part, Params, choice);
     if (LastOutcome.Refusal) {
         ShowMessageEx(LastOutcome.Refusal->Message, LastOutcome.Refusal->Type, mbOKOnly);
         FocusNamedControl({E_Turns_dntr_, E_Height_dntr_, E_Radius_dntr_}, LastOutcome.Refusal->Focus);

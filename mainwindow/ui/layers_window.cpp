@@ -16,7 +16,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
-#include "layout/plan_edit.h"
+#include "layout/layer_commands.h"
 #include "layout/railway.h"
 
 namespace LayersWindowImpl {
@@ -187,24 +187,6 @@ int TForm_Layers::ActiveLayer() const
     return Plan.ActiveLayer();
 }
 
-namespace LayersWindowImpl {
-
-// Runs one layer operation of the window as one edit of the plan. It is an undo step when the document
-// reports a change and the train-running mode is off; otherwise the plan keeps the change without one.
-template <class TOperation>
-void EditLayers(TRailway &plan, bool undoStep, const QString &caption, TOperation operation)
-{
-    TPlanEdit edit(plan);
-    const bool changed = operation(edit.Plan());
-    edit.Touch(TPlanPart::Layers);
-    if (changed && undoStep)
-        edit.Commit(caption);
-    else
-        edit.Keep();
-}
-
-} // namespace LayersWindowImpl
-
 void TForm_Layers::Changed()
 {
     if (PlanViewChanged)
@@ -220,17 +202,7 @@ void TForm_Layers::OnItemChanged(QTreeWidgetItem *item, int column)
     const int layer = ListView->indexOfTopLevelItem(item);
     if (layer < 0 || layer >= Plan.LayerCount())
         return;
-    const bool pushUndo = !InTrainMode();
-    const bool checked = item->checkState(0) == Qt::Checked;
-    const QString caption = item->text(0);
-    LayersWindowImpl::EditLayers(Plan, pushUndo, QStringLiteral("Layer"), [&](TRailway &plan) {
-        bool changed = false;
-        if (caption != plan.LayerCaption(layer))
-            changed = plan.RenameLayer(layer, caption);
-        if (checked != plan.Layers()[size_t(layer)].Visible)
-            changed = plan.SetLayerVisible(layer, checked) || changed;
-        return changed;
-    });
+    TLayerCommands::SetCaptionAndCheck(Plan, Mode, layer, item->text(0), item->checkState(0) == Qt::Checked);
     ShowPlanLayers();
     Changed();
 }
@@ -245,8 +217,7 @@ void TForm_Layers::OnCurrentItemChanged(QTreeWidgetItem *current)
     }
     const int layer = ListView->indexOfTopLevelItem(current);
     if (layer >= 0 && layer != Plan.ActiveLayer()) {
-        LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Active layer"),
-                                     [layer](TRailway &plan) { return plan.SetActiveLayer(layer); });
+        TLayerCommands::MakeActive(Plan, Mode, layer);
         Changed();
     }
 }
@@ -254,10 +225,7 @@ void TForm_Layers::OnCurrentItemChanged(QTreeWidgetItem *current)
 void TForm_Layers::AddLayer()
 {
     // A running caption edit has ended already: pressing the button took the focus from its editor.
-    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Add layer"), [](TRailway &plan) {
-        plan.AddLayer();
-        return true;
-    });
+    TLayerCommands::Add(Plan, Mode);
     ShowPlanLayers();
     LayOutButtons();
     Changed();
@@ -275,8 +243,7 @@ void TForm_Layers::DeleteActiveLayer()
     const int answer = ShowMessageEx(text, used ? TMsgDlgType::mtWarning : TMsgDlgType::mtConfirmation, mbYesNoCancel);
     if (answer != mrYes)
         return;
-    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Delete layer"),
-                                 [layer](TRailway &plan) { return plan.DeleteLayer(layer); });
+    TLayerCommands::Delete(Plan, Mode, layer);
     ShowPlanLayers();
     Changed();
 }
@@ -287,24 +254,20 @@ void TForm_Layers::MoveActiveLayer(int step)
     const int32_t target = layer + step;
     if (target < 0 || target >= Plan.LayerCount())
         return;
-    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Move layer"),
-                                 [layer, target](TRailway &plan) { return plan.SwapLayers(layer, target); });
+    TLayerCommands::Swap(Plan, Mode, layer, target);
     ShowPlanLayers();
     Changed();
 }
 
 void TForm_Layers::SelectActiveLayer()
 {
-    if (InTrainMode())
-        return;
-    Plan.SelectLayer(Plan.ActiveLayer());
-    Changed();
+    if (TLayerCommands::SelectActiveLayerObjects(Plan, Mode))
+        Changed();
 }
 
 void TForm_Layers::ToggleUsedLayers()
 {
-    LayersWindowImpl::EditLayers(Plan, !InTrainMode(), QStringLiteral("Layers shown"),
-                                 [](TRailway &plan) { return plan.ToggleUsedLayers(); });
+    TLayerCommands::ToggleUsed(Plan, Mode);
     ShowPlanLayers();
     Changed();
 }

@@ -34,7 +34,7 @@
 
 #include "editing/editor.h"
 #include "editing/text_editing.h"
-#include "layout/plan_edit.h"
+#include "layout/layer_commands.h"
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
@@ -584,13 +584,7 @@ void TForm_Main::FillMoveToLayerMenu(QMenu &menu)
     for (int32_t layer = 0; layer < Plan->LayerCount(); ++layer) {
         QAction *item = menu.addAction(Plan->LayerCaption(layer));
         item->setData(layer);
-        connect(item, &QAction::triggered, this, [this, layer] {
-            TPlanEdit edit(*Plan);
-            if (edit.Plan().MoveSelectionToLayer(layer)) {
-                edit.Touch(TPlanPart::Layers);
-                edit.Commit(QStringLiteral("Move to layer"));
-            }
-        });
+        connect(item, &QAction::triggered, this, [this, layer] { MoveSelectionToLayerStep(*Plan, layer); });
     }
 }
 

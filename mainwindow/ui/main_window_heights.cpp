@@ -225,7 +225,10 @@ void ConvertCtrlPointsPanel(TForm_Main &window)
 
 void ConvertSectionalToFlexTracksClick(TForm_Main &window, int partIndex)
 {
-    if (!ConvertSectionalToFlexTracksClick(window.Railway(), TrackLibraries().LibraryParts, partIndex))
+    const TFlexConversionOutcome outcome =
+        ConvertSectionalToFlexTracksClick(window.Railway(), TrackLibraries().LibraryParts, partIndex, ShowCommandMessage);
+    ShowCommandMessageIfAny(outcome.Box);
+    if (!outcome.Changed)
         return;
     window.PaintBox()->PlanChanged();
     window.UpdateEditCommands();

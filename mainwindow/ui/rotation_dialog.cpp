@@ -132,11 +132,11 @@ TForm_Rotation::~TForm_Rotation()
         Rotation->Cancel();
 }
 
-void TForm_Rotation::Begin(TPlanEdit &edit)
+void TForm_Rotation::Begin(TSelectionRotation &rotation)
 {
     if (Rotation)
         Rotation->Cancel();
-    Rotation = std::make_unique<TSelectionRotation>(edit);
+    Rotation = &rotation;
     E_Angle_dntr_->setText(QStringLiteral("0"));
     {
         const QSignalBlocker quiet(TrackBar);
@@ -148,7 +148,7 @@ void TForm_Rotation::Begin(TPlanEdit &edit)
     E_Angle_dntr_->selectAll();
 }
 
-std::unique_ptr<TSelectionRotation> TForm_Rotation::Finish(bool keep)
+void TForm_Rotation::Finish(bool keep)
 {
     if (Rotation) {
         if (keep)
@@ -160,7 +160,7 @@ std::unique_ptr<TSelectionRotation> TForm_Rotation::Finish(bool keep)
         ShowCentre(std::nullopt);
     if (Repaint)
         Repaint();
-    return std::move(Rotation);
+    Rotation = nullptr;
 }
 
 bool TForm_Rotation::CentreShown() const

@@ -33,11 +33,12 @@ public:
     explicit TForm_Rotation(QWidget *parent = nullptr);
     ~TForm_Rotation() override;
 
-    /** Begins a rotation of the plan's selection and resets the controls (the showing of the dialog). */
-    void Begin(TPlanEdit &edit);
-    /** Ends the rotation: OK keeps the turned selection, anything else turns it back. @return the
-     *  rotation, for following figure references before it is freed; none when none ran */
-    std::unique_ptr<TSelectionRotation> Finish(bool keep);
+    /** Takes the rotation of the plan's selection the rotation command began (the command owns it) and
+     *  resets the controls (the showing of the dialog). */
+    void Begin(TSelectionRotation &rotation);
+    /** Ends the rotation: OK keeps the turned selection, anything else turns it back; the dialog lets
+     *  go of it. */
+    void Finish(bool keep);
     /** Returns whether the centre mark is to be shown. */
     bool CentreShown() const;
 
@@ -73,6 +74,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::unique_ptr<TSelectionRotation> Rotation;
+    TSelectionRotation *Rotation = nullptr; ///< the rotation between Begin and Finish
     void ShowMark();
 };

@@ -10,7 +10,6 @@
 #include "foundation/translation.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
-#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/alignment_dialog.h"
 #include "mainwindow/ui/list_selector_dialog.h"
@@ -62,21 +61,18 @@ void Rotate1Click(TForm_Main &window)
         box->SetPaintState(state);
     };
     editor.State.HeightTarget.Owner = nullptr;
-    TPlanEdit edit(plan);
-    form->Begin(edit);
-    const bool ok = form->exec() == QDialog::Accepted;
-    const bool turned = form->E_Angle_dntr_->text() != QLatin1String("0");
-    std::unique_ptr<TSelectionRotation> rotation = form->Finish(ok);
-    // The turned figures are copies: the last clicked figure follows its copy.
-    if (rotation)
-        editor.State.LastClickedFigure = rotation->CurrentOf(editor.State.LastClickedFigure);
-    if (ok && turned) {
-        edit.Commit(QStringLiteral("Rotate"));
+    const bool stepped = RotateSelectionByDialog(plan, [&](TSelectionRotation &rotation) {
+        form->Begin(rotation);
+        TRotationAnswer answer;
+        answer.Ok = form->exec() == QDialog::Accepted;
+        answer.Turned = form->E_Angle_dntr_->text() != QLatin1String("0");
+        form->Finish(answer.Ok);
+        // The turned figures are copies: the last clicked figure follows its copy.
+        editor.State.LastClickedFigure = rotation.CurrentOf(editor.State.LastClickedFigure);
+        return answer;
+    });
+    if (stepped)
         window.UpdateEditCommands();
-    } else {
-        // Cancel has put the very objects back; an OK at angle 0 keeps the copies without a step.
-        edit.Keep();
-    }
     Repaint(window);
 }
 
@@ -89,13 +85,12 @@ void Align1Click(TForm_Main &window)
     form->Repaint = [&window] { Repaint(window); };
     // The dialog moves the figures as the choice changes: one edit holds the preview, a cancel puts
     // the plan back.
-    TPlanEdit edit(plan);
-    form->Begin(plan, window.PlanEditor().State.LastClickedFigure);
-    const bool ok = form->exec() == QDialog::Accepted;
-    form->Finish(ok);
-    edit.Touch(TPlanPart::Figures);
-    if (ok)
-        edit.Commit(QStringLiteral("Align"));
+    AlignFiguresByDialog(plan, [&] {
+        form->Begin(plan, window.PlanEditor().State.LastClickedFigure);
+        const bool ok = form->exec() == QDialog::Accepted;
+        form->Finish(ok);
+        return ok;
+    });
 }
 
 void SelectionByList1Click(TForm_Main &window)
@@ -142,18 +137,16 @@ void ParallelRouteClick(TForm_Main &window)
     };
     form->TrackColor = [&window] { return window.TrackColor; };
     // The dialog lays the parallel pieces as a preview: one edit holds them, a cancel takes them out.
-    TPlanEdit edit(plan);
-    form->Begin(plan, *parts);
-    edit.Touch(TPlanPart::Pieces);
-    if (form->exec() == QDialog::Accepted) {
-        if (form->BuiltPieceCount() > 0)
-            edit.Commit(QStringLiteral("Parallel route"));
+    BuildParallelRouteByDialog(plan, [&] {
+        form->Begin(plan, *parts);
+        TParallelRouteAnswer answer;
+        answer.Accepted = form->exec() == QDialog::Accepted;
+        if (answer.Accepted)
+            answer.BuiltPieces = form->BuiltPieceCount();
         else
-            edit.Keep();
-    } else {
-        form->RemoveBuiltPieces();
-        edit.Abandon();
-    }
+            form->RemoveBuiltPieces();
+        return answer;
+    });
     Repaint(window);
 }
 

@@ -20,7 +20,7 @@
 #include "editing/editor.h"
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
-#include "layout/plan_edit.h"
+#include "layout/layer_commands.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/settings_commands.h"
@@ -101,9 +101,7 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
     hooks.ClearUndoHistory = [main] {
         if (!main)
             return;
-        main->Railway().ClearUndo();
-        // The plan as it is becomes the first snapshot of the new history.
-        TPlanEdit(main->Railway()).Commit(QStringLiteral("Settings"));
+        RestartUndoHistory(main->Railway());
     };
     hooks.SetUndoDepth = [main](int32_t depth) {
         if (main)

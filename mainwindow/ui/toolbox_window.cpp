@@ -637,7 +637,7 @@ void TForm_Toolbox::B_MoveClick()
 void TForm_Toolbox::B_ShiftHeightClick(int sign)
 {
     TToolboxTools tools(Main.PlanEditor(), Main.EditorHostRef());
-    Apply(tools.ShiftHeight(E_H->text(), sign, CB_SkipObjectsAtHeight0->isChecked()), {E_H});
+    Apply(tools.ShiftHeight(E_H->text(), sign, CB_SkipObjectsAtHeight0->isChecked(), ShowCommandMessage), {E_H});
 }
 
 void TForm_Toolbox::B_AddFlexStraightClick()

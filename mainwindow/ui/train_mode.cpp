@@ -36,7 +36,7 @@
 #include "layout/library_model.h"
 #include "layout/library_notices.h"
 #include "layout/library_queries.h"
-#include "layout/plan_edit.h"
+#include "layout/plan_file_state.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
@@ -49,6 +49,7 @@
 #include "mainwindow/ui/run_controller.h"
 #include "simulation/connected_scales.h"
 #include "simulation/module_file.h"
+#include "simulation/run_plan_edits.h"
 #include "simulation/train_running.h"
 #include "simulation/trains_file.h"
 #include "simulation/ui/scale_dialog.h"
@@ -115,16 +116,6 @@ QString IncompatibleTracksHelpAddress()
 {
     return MakerWebAddress(QStringLiteral("index.php?l=") + LanguageCodeOf(CurrentLanguage).toLower() +
                            QStringLiteral("&page=help&ext=pyxo&topic=15"));
-}
-
-// Re-places a piece from its start joint, so that the joint it was placed from becomes joint 0 as the
-// simulation needs.
-void ReplaceFromStartJoint(TRail &piece)
-{
-    piece.ChangeStartJoint(piece.StartJoint);
-    TJunctionPoint start = piece.Joints.at(0);
-    start.Direction = NormalizeAngle(start.Direction + 180.0);
-    piece.PlaceAt(start);
 }
 
 bool IsArrowKey(int key)
@@ -357,10 +348,7 @@ void TTrainMode::LoadTrainsOfPlan()
     if (read.Stopped && running.Stock.TrainCount() == 0)
         return;
     // The trains now live in the rolling stock; a save in the mode writes them from there.
-    TPlanEdit edit(plan);
-    edit.Plan().SetKeptTrainLines(TKeptTrainLines());
-    edit.Touch(TPlanPart::Trains);
-    edit.Keep();
+    ReplaceKeptTrainLines(plan, TKeptTrainLines());
     if (running.Stock.TrainCount() == 0)
         return;
     UpdateVehicleButtons(Window);
@@ -375,55 +363,27 @@ void TTrainMode::CheckSimulationTracks()
     using namespace TrainModeImpl;
     TRailway &plan = Window.Railway();
     TTrainRunning &running = Window.TrainRunning();
-    {
-        // The simulation runs from joint 0: every plain piece is placed again from its start joint, its
-        // heights following the links.
-        TPlanEdit edit(plan);
-        plan.SetHeightsFollowJoints(true);
-        for (int32_t i = 0; i < plan.RailCount(); ++i) {
-            const TRail &piece = plan.ReadRail(i);
-            if (!IsCompoundPiece(piece) && !IsTurntablePiece(piece) && !piece.Joints.empty())
-                ReplaceFromStartJoint(*edit.Rail(i));
-        }
-        plan.SetHeightsFollowJoints(false);
-        edit.Keep();
-    }
+    // The simulation runs from joint 0.
+    PlaceFromStartJoints(plan);
     // The layout is kept before the pieces found below are selected.
     running.Stock.StoreLayout(plan);
 
     running.ScalesEqualised = false;
     if (Settings.HandleMixedScaleTracks) {
         // The dialog start-up made asks; a window of its own when there is none.
-        TPlanEdit edit(plan);
         if (auto *shared = qobject_cast<TForm_EqualizeScales *>(
                 FindLiveComponentByPath(QStringLiteral("Form_EqualizeScales")))) {
-            running.ScalesEqualised = EqualizeConnectedScales(plan, *shared);
+            running.ScalesEqualised = EqualizeScalesForRun(plan, *shared);
         } else {
             TForm_EqualizeScales own(&Window);
-            running.ScalesEqualised = EqualizeConnectedScales(plan, own);
+            running.ScalesEqualised = EqualizeScalesForRun(plan, own);
         }
-        edit.Touch(TPlanPart::Pieces);
-        edit.Keep();
     }
 
     std::vector<TRail *> &bufferStops = Window.RunControl().Run().BufferStops;
     bufferStops.clear();
     if (Settings.WarnForBadTracks) {
-        TPlanEdit edit(plan);
-        plan.ClearMarks();
-        int32_t unfit = 0;
-        for (int32_t i = 0; i < plan.RailCount(); ++i) {
-            const TRail &piece = plan.ReadRail(i);
-            if (dynamic_cast<const TStraightEndRail *>(&piece))
-                edit.Rail(i)->Marked = 1;
-            if (UnfitForTrains(piece)) {
-                plan.SetRailSelected(i, true);
-                ++unfit;
-            }
-        }
-        edit.Touch(TPlanPart::Selection);
-        edit.Keep();
-        if (unfit > 0) {
+        if (MarkTracksForRun(plan) > 0) {
             QString text = TranslateFormat(QStringLiteral("$RTS_IncompatibleTracks"), {QStringLiteral("^CR^")});
             text.replace(text.indexOf(QStringLiteral(" ^CR^ ")), 6, QStringLiteral("\n"));
             const QString address = IncompatibleTracksHelpAddress();
@@ -520,10 +480,7 @@ void TTrainMode::LeaveTrainRunningMode()
         TKeptTrainLines kept;
         for (const QString &line : trainLines)
             kept.Append(line.toUtf8());
-        TPlanEdit edit(plan);
-        edit.Plan().SetKeptTrainLines(std::move(kept));
-        edit.Touch(TPlanPart::Trains);
-        edit.Keep();
+        ReplaceKeptTrainLines(plan, std::move(kept));
     }
     TEditorState &state = Window.PlanEditor().State;
     state.SnapPairs.clear();

@@ -172,6 +172,24 @@ TEST_F(TAlignmentTest, KeptAlignmentIsOneUndoStep)
     EXPECT_EQ(At3D(1), (TCoord3D{50, 30, 5}));
 }
 
+// The alignment command keeps what the dialog moved as one undo step on OK and puts it back on cancel.
+TEST_F(TAlignmentTest, TheCommandStepsOnOkAndPutsBackOnCancel)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "cancel");
+        const int32_t top = Plan->UndoTop();
+        EXPECT_EQ(AlignFiguresByDialog(*Plan, [&] {
+                      TFigureAlignment alignment(*Plan, Reference);
+                      alignment.Apply({TAlignX::Right, TAlignY::Top, TAlignHeight::Top});
+                      return ok;
+                  }),
+                  ok);
+        EXPECT_EQ(Plan->UndoTop(), top + (ok ? 1 : 0));
+        EXPECT_EQ(At3D(0) == (TCoord3D{0, 0, 0}), !ok);
+    }
+    EXPECT_EQ(Plan->UndoRecord(Plan->UndoTop()).Caption, QStringLiteral("Align"));
+}
+
 // One ungroup-all dissolves nested groups completely as one undo step; with no group it adds none.
 TEST_F(TAlignmentTest, UngroupAllDissolvesNestedGroupsInOneStep)
 {

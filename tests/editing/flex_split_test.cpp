@@ -241,25 +241,39 @@ TEST_F(TFlexConversionTest, TheCommandAsksFirstAndReportsTheCounts)
     parts.push_back(Prototype->CreateCopy());
     KavroTest::TScriptedMessageBox boxes;
 
-    EXPECT_FALSE(ConvertSectionalToFlexTracksClick(*Plan, parts, 1));
-    EXPECT_EQ(boxes.LastMessage(), Translate(QStringLiteral("$NoSelectedTracksToCompute")));
+    // The command returns its refusals and its report; only its question is put while it runs.
+    const auto run = [&](const TLibraryParts &library, int32_t tag) {
+        return ConvertSectionalToFlexTracksClick(*Plan, library, tag, ShowCommandMessage);
+    };
+    TFlexConversionOutcome outcome = run(parts, 1);
+    EXPECT_FALSE(outcome.Changed);
+    ASSERT_TRUE(outcome.Box);
+    EXPECT_EQ(outcome.Box->Text, Translate(QStringLiteral("$NoSelectedTracksToCompute")));
+    EXPECT_EQ(outcome.Box->Type, TMsgDlgType::mtInformation);
 
     SelectPieces("AG");
     TLibraryParts noFlex;
     noFlex.push_back(Straight(0, 0, 0));
-    EXPECT_FALSE(ConvertSectionalToFlexTracksClick(*Plan, noFlex, 0));
-    EXPECT_EQ(boxes.LastMessage(), Translate(QStringLiteral("$NoFlexesInSelectedLibrary")));
+    outcome = run(noFlex, 0);
+    EXPECT_FALSE(outcome.Changed);
+    ASSERT_TRUE(outcome.Box);
+    EXPECT_EQ(outcome.Box->Text, Translate(QStringLiteral("$NoFlexesInSelectedLibrary")));
+    EXPECT_TRUE(boxes.Shown.empty());
 
     const int32_t undoBefore = Plan->UndoTop();
     boxes.Answer(mrNo);
-    EXPECT_FALSE(ConvertSectionalToFlexTracksClick(*Plan, parts, 1));
+    outcome = run(parts, 1);
+    EXPECT_FALSE(outcome.Changed);
+    EXPECT_FALSE(outcome.Box);
     EXPECT_TRUE(boxes.LastMessage().contains(QStringLiteral("[] Flex (#9)"))) << boxes.LastMessage().toStdString();
     EXPECT_EQ(typeid(Plan->ReadRail(0)), typeid(TStraightRail));
 
     boxes.Answer(mrYes);
-    EXPECT_TRUE(ConvertSectionalToFlexTracksClick(*Plan, parts, 1));
-    EXPECT_EQ(boxes.LastMessage(), FlexConversionReport({1, 0, 1}));
-    EXPECT_TRUE(boxes.LastMessage().endsWith(QStringLiteral(" 1")));
+    outcome = run(parts, 1);
+    EXPECT_TRUE(outcome.Changed);
+    ASSERT_TRUE(outcome.Box);
+    EXPECT_EQ(outcome.Box->Text, FlexConversionReport({1, 0, 1}));
+    EXPECT_TRUE(outcome.Box->Text.endsWith(QStringLiteral(" 1")));
     EXPECT_EQ(Plan->UndoTop(), undoBefore + 1);
 }
 

@@ -360,3 +360,44 @@ TEST(ParallelRouteDistance, ReadsTheField)
         }
     }
 }
+
+// The parallel route command ends its edit as the dialog answered: OK with pieces laid is one undo step,
+// OK with none changes nothing, and a cancel takes the laid pieces out again.
+TEST_F(TParallelRouteTest, TheCommandStepsOnlyForOkWithPiecesLaid)
+{
+    struct Case {
+        const char *Name;
+        bool Lay;
+        bool Accepted;
+        int32_t Pieces;
+        bool Step;
+    };
+    const Case cases[] = {{"OK with a piece", true, true, 2, true},
+                          {"OK with none", false, true, 1, false},
+                          {"cancel after laying", true, false, 1, false}};
+    Plan->AddRail(Straight(0, 0, 0, 230));
+    SelectAll();
+    Plan->PushUndo();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t top = Plan->UndoTop();
+        const bool stepped = BuildParallelRouteByDialog(*Plan, [&] {
+            TParallelRouteAnswer answer{c.Accepted, 0};
+            if (c.Lay) {
+                TParallelRoute route(*Plan);
+                EXPECT_TRUE(route.CheckChain());
+                EXPECT_EQ(Build(60, SideA, route), TParallelRouteOutcome::Built);
+                answer.BuiltPieces = route.BuiltPieceCount();
+            }
+            return answer;
+        });
+        EXPECT_EQ(stepped, c.Step);
+        EXPECT_EQ(Plan->RailCount(), c.Pieces);
+        EXPECT_EQ(Plan->UndoTop(), top + (c.Step ? 1 : 0));
+        if (c.Step) {
+            EXPECT_EQ(Plan->UndoRecord(Plan->UndoTop()).Caption, QStringLiteral("Parallel route"));
+            ASSERT_TRUE(Plan->Undo());
+            SelectAll();
+        }
+    }
+}

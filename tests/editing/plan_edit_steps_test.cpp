@@ -127,7 +127,7 @@ TEST_F(TPlanEditStepsTest, OneActionIsOneStepAndACancelledOneLeavesNothing)
         {"toolbox height shift",
          [this] {
              SelectPieces("AB");
-             EXPECT_TRUE(Tools->ShiftHeight(QStringLiteral("12"), 1, false).Done);
+             EXPECT_TRUE(Tools->ShiftHeight(QStringLiteral("12"), 1, false, ShowCommandMessage).Done);
          },
          1},
         {"toolbox outline entered point by point and finished",

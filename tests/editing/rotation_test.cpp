@@ -155,6 +155,44 @@ TEST_F(TRotationTest, KeepingIsOneUndoStep)
     EXPECT_EQ(Coords().Values, turned.Values);
 }
 
+// The rotation command ends its edit as the dialog answered: OK at an angle is one undo step, OK at 0
+// and cancel leave the plan as it was without one.
+TEST_F(TRotationTest, TheCommandStepsOnlyForOkAtAnAngle)
+{
+    struct Case {
+        const char *Name;
+        double Angle;
+        bool Ok;
+        bool Step;
+    };
+    const Case cases[] = {{"OK at 30", 30, true, true}, {"OK at 0", 0, true, false}, {"cancel", 30, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlanCoords start = Coords();
+        const int32_t top = Plan->UndoTop();
+        const TFigure *box = &Plan->ReadFigure(0);
+        const TFigure *followed = nullptr;
+        const bool stepped = RotateSelectionByDialog(*Plan, [&](TSelectionRotation &rotation) {
+            rotation.Apply(c.Angle);
+            if (c.Ok)
+                rotation.Keep();
+            else
+                rotation.Cancel();
+            followed = rotation.CurrentOf(box);
+            return TRotationAnswer{c.Ok, c.Angle != 0};
+        });
+        EXPECT_EQ(stepped, c.Step);
+        EXPECT_EQ(Plan->UndoTop(), top + (c.Step ? 1 : 0));
+        EXPECT_EQ(followed, &Plan->ReadFigure(0)) << "the figure's reference follows what stands in the plan";
+        if (c.Step) {
+            EXPECT_NE(Coords().Values, start.Values);
+            EXPECT_EQ(Plan->UndoRecord(Plan->UndoTop()).Caption, QStringLiteral("Rotate"));
+            ASSERT_TRUE(Plan->Undo());
+        }
+        EXPECT_EQ(Coords().Values, start.Values);
+    }
+}
+
 // The centre is the middle of the selection's box; the baseboard joins it when selected and is the
 // whole box when nothing else is selected. Cancel gives the outline back.
 TEST_F(TRotationTest, CentreOfTheSelectionAndOfTheBaseboardAlone)

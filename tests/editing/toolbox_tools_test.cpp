@@ -301,14 +301,14 @@ TEST_F(TToolboxToolsTest, AHeightShiftBelowZeroAsksAndStopsAtZero)
     const int32_t top = Plan->UndoTop();
 
     Box.Answer(mrNo);
-    EXPECT_FALSE(Shown(Tools->ShiftHeight("5", -1, true)).Done);
+    EXPECT_FALSE(Shown(Tools->ShiftHeight("5", -1, true, ShowCommandMessage)).Done);
     EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtWarning);
     EXPECT_EQ(Box.Shown.back().Buttons, mbYesNoCancel);
     EXPECT_EQ(Plan->ReadRail(0).Joints.at(0).Z, 3);
     EXPECT_EQ(Plan->UndoTop(), top);
 
     Box.Answer(mrYes);
-    const TToolboxOutcome out = Shown(Tools->ShiftHeight("5", -1, true));
+    const TToolboxOutcome out = Shown(Tools->ShiftHeight("5", -1, true, ShowCommandMessage));
     EXPECT_TRUE(out.Done);
     EXPECT_EQ(Plan->ReadRail(0).Joints.at(0).Z, 0);
     EXPECT_EQ(Plan->ReadRail(0).Joints.at(1).Z, 3);
@@ -319,8 +319,8 @@ TEST_F(TToolboxToolsTest, AHeightShiftBelowZeroAsksAndStopsAtZero)
 
     // dh must be positive; a sender other than up or down does nothing.
     SelectPieces("A");
-    EXPECT_EQ(Shown(Tools->ShiftHeight("0", 1, true)).FocusBox, 0);
-    EXPECT_FALSE(Shown(Tools->ShiftHeight("5", 0, true)).Done);
+    EXPECT_EQ(Shown(Tools->ShiftHeight("0", 1, true, ShowCommandMessage)).FocusBox, 0);
+    EXPECT_FALSE(Shown(Tools->ShiftHeight("5", 0, true, ShowCommandMessage)).Done);
 }
 
 TEST_F(TToolboxToolsTest, FiguresRiseExceptAccessoriesOnTheGroundWhenSkipped)
@@ -341,7 +341,7 @@ TEST_F(TToolboxToolsTest, FiguresRiseExceptAccessoriesOnTheGroundWhenSkipped)
         // The undo below restores the plan as it was before the selection.
         Plan->SetFigureSelected(0, true);
         Plan->SetFigureSelected(1, true);
-        EXPECT_TRUE(Shown(Tools->ShiftHeight("20", 1, c.skip)).Done);
+        EXPECT_TRUE(Shown(Tools->ShiftHeight("20", 1, c.skip, ShowCommandMessage)).Done);
         EXPECT_DOUBLE_EQ(Plan->ReadFigure(0).GetElevation(), 20);
         EXPECT_DOUBLE_EQ(Plan->ReadFigure(1).GetElevation(), c.accessory);
         ASSERT_TRUE(Plan->Undo());
@@ -349,7 +349,7 @@ TEST_F(TToolboxToolsTest, FiguresRiseExceptAccessoriesOnTheGroundWhenSkipped)
     }
     // Figures may go below the baseboard without a question.
     Plan->SetFigureSelected(0, true);
-    EXPECT_TRUE(Shown(Tools->ShiftHeight("5", -1, false)).Done);
+    EXPECT_TRUE(Shown(Tools->ShiftHeight("5", -1, false, ShowCommandMessage)).Done);
     EXPECT_DOUBLE_EQ(Plan->ReadFigure(0).GetElevation(), -5);
     EXPECT_TRUE(Box.Shown.empty());
 }

@@ -154,9 +154,13 @@ TEST_F(TLibraryFavouritesTest, HidingAndShowingParts)
     EXPECT_TRUE(Model.HiddenItems.isEmpty());
     EXPECT_TRUE(Box.Shown.empty());
 
-    HideLibraryItem(Model, 9);
-    ShowOneHiddenItem(Model, 3);
-    ASSERT_EQ(Box.Shown.size(), 2u);
-    EXPECT_EQ(Box.Shown[0].Message, QStringLiteral("Unable to hide this item."));
-    EXPECT_EQ(Box.Shown[1].Message, QStringLiteral("Unable to show this item."));
+    // A refusal is returned for the window to show, as an error.
+    const std::optional<TCommandMessage> hide = HideLibraryItem(Model, 9);
+    const std::optional<TCommandMessage> show = ShowOneHiddenItem(Model, 3);
+    ASSERT_TRUE(hide && show);
+    EXPECT_EQ(hide->Text, QStringLiteral("Unable to hide this item."));
+    EXPECT_EQ(show->Text, QStringLiteral("Unable to show this item."));
+    EXPECT_EQ(hide->Type, TMsgDlgType::mtError);
+    EXPECT_EQ(show->Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(Model.HiddenItems.isEmpty());
 }

@@ -167,11 +167,11 @@ TEST_F(TLibraryItemsTest, StackingRefusesOtherTypesAndScales)
     const Case cases[] = {{2, "Type mismatch."}, {3, "Scale mismatch."}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Message);
-        Box.Shown.clear();
         const TLibraryItemResult result = AccessoryButtonClick(*Plan, Model, c.Tag, TCoord{0, 0});
         EXPECT_FALSE(result.Done);
-        ASSERT_EQ(Box.Shown.size(), 1u);
-        EXPECT_EQ(Box.Shown[0].Message, QString::fromLatin1(c.Message));
+        ASSERT_TRUE(result.Box);
+        EXPECT_EQ(result.Box->Text, QString::fromLatin1(c.Message));
+        EXPECT_EQ(result.Box->Type, TMsgDlgType::mtInformation);
         EXPECT_EQ(FigureAt(0).Records().size(), 2u);
         EXPECT_EQ(Plan->UndoTop(), undo);
         EXPECT_EQ(Plan->FigureCount(), 1);

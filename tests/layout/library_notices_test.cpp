@@ -119,8 +119,11 @@ TEST_F(TLibraryNoticesTest, AfterOpeningAReorderedPlanTheNoteComesOnce)
     EXPECT_EQ(host.UpdateChecks, 2);
     FiguresReordered = false;
 
-    MessageLinkClick(QStringLiteral("^MC^Settings1"), TTextOrigin::Program, host);
+    EXPECT_FALSE(MessageLinkClick(QStringLiteral("^MC^Settings1"), TTextOrigin::Program, host));
     EXPECT_EQ(host.Clicked, QStringList{QStringLiteral("Settings1")});
-    MessageLinkClick(QStringLiteral("^MC^Settings1"), TTextOrigin::Outside, host);
-    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eCannotShowSite")));
+    const std::optional<TCommandMessage> refused =
+        MessageLinkClick(QStringLiteral("^MC^Settings1"), TTextOrigin::Outside, host);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Text, Translate(QStringLiteral("$eCannotShowSite")));
+    EXPECT_EQ(refused->Type, TMsgDlgType::mtError);
 }

@@ -651,8 +651,11 @@ TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
     EXPECT_NE(Plan->SaveStamp(), QStringLiteral("#@123test"));
 
     clipboard.Accept = false;
-    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false);
-    EXPECT_EQ(Box.LastMessage(), QStringLiteral("Copy to clipboard failed."));
+    std::optional<TCommandMessage> failure;
+    SerializePlanToText(*Plan, false, TMarkerMode::AtTrackLayer, false, &failure);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Text, QStringLiteral("Copy to clipboard failed."));
+    EXPECT_EQ(failure->Type, TMsgDlgType::mtError);
 
     QStringList plain = {PlanFileHeader, QString(), QStringLiteral("V=2.0.2")};
     EXPECT_FALSE(DecipherPlanBody(plain, true)) << "no marker: not an enciphered text";

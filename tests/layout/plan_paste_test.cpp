@@ -117,7 +117,10 @@ TEST_F(TPlanPasteTest, ARefusedPasteLeavesThePlanAndItsHistory)
         const int32_t top = Plan->UndoTop();
         const TPasteResult result = PasteFromClipboard(*Plan, true, false);
         EXPECT_FALSE(result.Ok);
-        EXPECT_EQ(Box.LastMessage(), QString::fromLatin1(c.message));
+        ASSERT_TRUE(result.Box);
+        EXPECT_EQ(result.Box->Text, QString::fromLatin1(c.message));
+        EXPECT_EQ(result.Box->Type, TMsgDlgType::mtError);
+        EXPECT_TRUE(Box.Shown.empty()) << "the window shows it";
         EXPECT_EQ(Picture(), before);
         EXPECT_EQ(Plan->UndoTop(), top);
         EXPECT_EQ(Watch.PlanEditedCount, 0);

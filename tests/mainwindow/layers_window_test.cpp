@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "commands_fixture.h"
+#include "foundation/run_mode.h"
 #include "foundation/translation.h"
 #include "mainwindow/ui/layers_window.h"
 
@@ -254,6 +255,42 @@ TEST_F(TLayersWindowTest, DoubleClickSelectsTheActiveLayer)
     emit Window->List()->itemDoubleClicked(Row(1), 0);
     EXPECT_EQ(Plan->SelectedRailCount(), 2);
     EXPECT_FALSE(Plan->ReadRail(0).Selected);
+}
+
+// In the train-running mode the window's changes stay in the plan without undo steps, the rows take no
+// caption edits and a double click selects nothing.
+TEST_F(TLayersWindowTest, InTheTrainRunningModeChangesMakeNoUndoSteps)
+{
+    PiecesOn({0, 1});
+    TRunMode mode;
+    mode.Enter();
+    Plan->SetObserver(nullptr);
+    Listener.reset();
+    Window = std::make_unique<TForm_Layers>(*Plan, mode);
+    Listener = std::make_unique<TLayersWindowListener>(*Window);
+    Listener->SetNextObserver(Files.get());
+    Plan->SetObserver(Listener.get());
+    EXPECT_EQ(Window->List()->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    const int32_t top = Plan->UndoTop();
+    Click("SB_Add");
+    EXPECT_EQ(Rows(), 6);
+    Window->List()->setCurrentItem(Row(1));
+    EXPECT_EQ(Plan->ActiveLayer(), 1);
+    Click("SB_MoveDown");
+    EXPECT_EQ(PieceLayers(), (std::vector<int32_t>{0, 2}));
+    Row(3)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(Plan->Layers()[3].Visible);
+    emit Window->List()->itemDoubleClicked(Row(2), 0);
+    EXPECT_EQ(Plan->SelectedRailCount(), 0);
+    EXPECT_EQ(Plan->UndoTop(), top);
+
+    mode.Leave();
+    Click("SB_Add");
+    EXPECT_EQ(Plan->UndoTop(), top + 1) << "out of the mode a change is a step again";
+    // The window listens to the mode, which ends with this test.
+    Plan->SetObserver(nullptr);
+    Window.reset();
 }
 
 } // namespace LayersWindowTest

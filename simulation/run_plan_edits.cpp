@@ -1,0 +1,71 @@
+#include "simulation/run_plan_edits.h"
+
+#include "foundation/geometry.h"
+#include "layout/library_queries.h"
+#include "layout/plan_edit.h"
+#include "layout/plan_file_state.h"
+#include "layout/railway.h"
+#include "simulation/connected_scales.h"
+#include "track/straight_rail.h"
+
+namespace RunPlanEditsImpl {
+
+// Re-places a piece from its start joint, so that the joint it was placed from becomes joint 0.
+void ReplaceFromStartJoint(TRail &piece)
+{
+    piece.ChangeStartJoint(piece.StartJoint);
+    TJunctionPoint start = piece.Joints.at(0);
+    start.Direction = NormalizeAngle(start.Direction + 180.0);
+    piece.PlaceAt(start);
+}
+
+} // namespace RunPlanEditsImpl
+
+void ReplaceKeptTrainLines(TRailway &plan, TKeptTrainLines lines)
+{
+    TPlanEdit edit(plan);
+    edit.Plan().SetKeptTrainLines(std::move(lines));
+    edit.Touch(TPlanPart::Trains);
+    edit.Keep();
+}
+
+void PlaceFromStartJoints(TRailway &plan)
+{
+    TPlanEdit edit(plan);
+    plan.SetHeightsFollowJoints(true);
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        if (!IsCompoundPiece(piece) && !IsTurntablePiece(piece) && !piece.Joints.empty())
+            RunPlanEditsImpl::ReplaceFromStartJoint(*edit.Rail(i));
+    }
+    plan.SetHeightsFollowJoints(false);
+    edit.Keep();
+}
+
+bool EqualizeScalesForRun(TRailway &plan, IScaleQuestion &question)
+{
+    TPlanEdit edit(plan);
+    const bool equalised = EqualizeConnectedScales(plan, question);
+    edit.Touch(TPlanPart::Pieces);
+    edit.Keep();
+    return equalised;
+}
+
+int32_t MarkTracksForRun(TRailway &plan)
+{
+    TPlanEdit edit(plan);
+    plan.ClearMarks();
+    int32_t unfit = 0;
+    for (int32_t i = 0; i < plan.RailCount(); ++i) {
+        const TRail &piece = plan.ReadRail(i);
+        if (dynamic_cast<const TStraightEndRail *>(&piece))
+            edit.Rail(i)->Marked = 1;
+        if (UnfitForTrains(piece)) {
+            plan.SetRailSelected(i, true);
+            ++unfit;
+        }
+    }
+    edit.Touch(TPlanPart::Selection);
+    edit.Keep();
+    return unfit;
+}
