@@ -5,6 +5,7 @@
 
 #include "editing/editor.h"
 #include "foundation/translation.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/main_window_heights.h"
@@ -30,18 +31,49 @@ bool PlanHasContent(const F &f)
 
 constexpr TEnabledRule Never = When([](const F &) { return false; });
 
+// The File and Edit commands run through the window's wiring; before it is wired they do nothing.
+TPlanCommands *FilesOf(TForm_Main &window)
+{
+    TCommandWiring *wiring = window.Wired().Commands;
+    return wiring ? &wiring->PlanCommands() : nullptr;
+}
+
+TEditCommands *EditsOf(TForm_Main &window)
+{
+    TCommandWiring *wiring = window.Wired().Commands;
+    return wiring ? &wiring->EditCommands() : nullptr;
+}
+
+// The plan's drawing order of bridges and tunnels is undone with it: the menu marks follow.
+void UndoOrRedo(TForm_Main &window, bool redo)
+{
+    TCommandWiring *wiring = window.Wired().Commands;
+    if (!wiring)
+        return;
+    if (redo)
+        wiring->EditCommands().Redo();
+    else
+        wiring->EditCommands().Undo();
+    wiring->ShowBridgeTunnelOrder();
+}
+
 // The menus in the order of the menu bar, each followed by its items; a submenu's items follow it.
 const TCommand Commands[] = {
     // File
     {.Id = "File1", .Caption = "&File", .Enabled = OwnRule, .Kind = TCommandKind::Menu,
      .MenuSlot = &TControls::FileMenu},
     {.Id = "New1", .Caption = "&New", .Menu = "File1", .Enabled = OwnRule,
-     .Button = {"SB_New", "New plan", &TControls::NewButton}, .Item = &TItems::New},
-    {.Id = "Open1", .Caption = "&Open...", .Menu = "File1", .Enabled = OwnRule, .Button = {"SB_Open", "Open a plan"}},
-    {.Id = "Recent", .Caption = "Recent files", .Menu = "File1", .Enabled = OwnRule, .Kind = TCommandKind::Menu},
+     .Button = {"SB_New", "New plan", &TControls::NewButton}, .Item = &TItems::New,
+     .Run = [](TForm_Main &window) { if (TPlanCommands *files = FilesOf(window)) files->New(); }},
+    {.Id = "Open1", .Caption = "&Open...", .Menu = "File1", .Enabled = OwnRule, .Button = {"SB_Open", "Open a plan"},
+     .Run = [](TForm_Main &window) { if (TPlanCommands *files = FilesOf(window)) files->Open(0); }},
+    {.Id = "Recent", .Caption = "Recent files", .Menu = "File1", .Enabled = OwnRule, .Kind = TCommandKind::Menu,
+     .MenuSlot = &TControls::RecentMenu},
     {.Id = "Save1", .Caption = "&Save", .Menu = "File1", .Enabled = OwnRule, .Keys = Qt::CTRL | Qt::Key_S,
-     .Button = {"SB_Save", "Save the plan"}},
-    {.Id = "SaveAs1", .Caption = "Save &as...", .Menu = "File1", .Enabled = OwnRule},
+     .Button = {"SB_Save", "Save the plan"},
+     .Run = [](TForm_Main &window) { if (TPlanCommands *files = FilesOf(window)) files->Save(); }},
+    {.Id = "SaveAs1", .Caption = "Save &as...", .Menu = "File1", .Enabled = OwnRule,
+     .Run = [](TForm_Main &window) { if (TPlanCommands *files = FilesOf(window)) files->SaveAs(); }},
     {.Id = "Export1", .Caption = "&Export...", .Menu = "File1", .Enabled = When(PlanHasContent), .GapBefore = true},
     {.Id = "PartsList1_dntr_", .Caption = "Parts list...", .Menu = "File1", .Enabled = OwnRule,
      .Item = &TItems::PartsList},
@@ -57,25 +89,30 @@ const TCommand Commands[] = {
     {.Id = "Edit1", .Caption = "&Edit", .Enabled = OwnRule, .Kind = TCommandKind::Menu},
     {.Id = "EditUndo", .Caption = "&Undo", .Menu = "Edit1",
      .Enabled = WhenEditing([](const F &f) { return f.UndoTop > 0; }),
-     .Keys = Qt::CTRL | Qt::Key_Z, .Button = {"SB_Undo", "Undo"}, .TypingTakesKeys = true, .TypingLoosesButton = true},
+     .Keys = Qt::CTRL | Qt::Key_Z, .Button = {"SB_Undo", "Undo"}, .TypingTakesKeys = true, .TypingLoosesButton = true,
+     .Run = [](TForm_Main &window) { UndoOrRedo(window, false); }},
     {.Id = "EditRedo", .Caption = "&Redo", .Menu = "Edit1",
      .Enabled = WhenEditing([](const F &f) { return f.RedoCount > 0; }),
      .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Button = {"SB_Redo", "Redo"}, .TypingTakesKeys = true,
-     .TypingLoosesButton = true},
+     .TypingLoosesButton = true, .Run = [](TForm_Main &window) { UndoOrRedo(window, true); }},
     {.Id = "EditCut", .Caption = "Cu&t", .Menu = "Edit1", .Enabled = WhenEditing(AnySelected),
      .Keys = Qt::CTRL | Qt::Key_X,
-     .Button = {"SB_Cut", "Cut"}, .GapBefore = true, .TypingTakesKeys = true, .TypingLoosesButton = true},
+     .Button = {"SB_Cut", "Cut"}, .GapBefore = true, .TypingTakesKeys = true, .TypingLoosesButton = true,
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->Cut(); }},
     {.Id = "EditCopy", .Caption = "&Copy", .Menu = "Edit1", .Enabled = WhenEditing(AnySelected),
-     .Keys = Qt::CTRL | Qt::Key_C, .Button = {"SB_Copy", "Copy"}, .TypingTakesKeys = true, .TypingLoosesButton = true},
+     .Keys = Qt::CTRL | Qt::Key_C, .Button = {"SB_Copy", "Copy"}, .TypingTakesKeys = true, .TypingLoosesButton = true,
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->Copy(); }},
     {.Id = "EditPaste", .Caption = "&Paste", .Menu = "Edit1", .Enabled = OwnRule, .Keys = Qt::CTRL | Qt::Key_V,
      .Button = {"SB_Paste", "Paste"}, .TypingTakesKeys = true, .TypingLoosesButton = true,
-     .PointPanelTakesKeys = true, .Item = &TItems::EditPaste},
+     .PointPanelTakesKeys = true, .Item = &TItems::EditPaste,
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->Paste(); }},
     {.Id = "EditDelete", .Caption = "&Delete", .Menu = "Edit1",
      .Enabled = WhenEditing([](const F &f) {
          return AnySelected(f) || (f.Rails > 0 && f.JointOnPiece) || (f.BaseboardPoints > 0 && f.BaseboardSelected);
      }),
      .Keys = QKeyCombination(Qt::Key_Delete), .Button = {"SB_Delete", "Delete"}, .TypingTakesKeys = true,
-     .TypingLoosesButton = true, .PointPanelTakesKeys = true},
+     .TypingLoosesButton = true, .PointPanelTakesKeys = true,
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->Delete(); }},
     {.Id = "EditRepeatLastRail", .Caption = "Repeat last piece", .Menu = "Edit1",
      .Enabled = WhenEditing([](const F &f) { return f.RepeatCopyExists; }), .Keys = QKeyCombination(Qt::Key_Space),
      .Button = {"SB_Repeat", "Repeat last piece"},
@@ -106,16 +143,22 @@ const TCommand Commands[] = {
          window.RunEditorCommand([&window] { return window.PlanEditor().EditPrevFreePoint(); });
      }},
     {.Id = "SelectAll1", .Caption = "Select &all", .Menu = "Edit1", .Enabled = When(PlanHasContent),
-     .Keys = Qt::CTRL | Qt::Key_A, .GapBefore = true, .TypingTakesKeys = true},
+     .Keys = Qt::CTRL | Qt::Key_A, .GapBefore = true, .TypingTakesKeys = true,
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->SelectAll(); }},
     {.Id = "SelectAllTracks1", .Caption = "Select all tracks", .Menu = "Edit1",
-     .Enabled = When([](const F &f) { return f.Rails > 0; })},
+     .Enabled = When([](const F &f) { return f.Rails > 0; }),
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->SelectAllTracks(); }},
     {.Id = "SelectAllObjects1", .Caption = "Select all objects", .Menu = "Edit1",
-     .Enabled = When([](const F &f) { return f.Figures > 0; })},
+     .Enabled = When([](const F &f) { return f.Figures > 0; }),
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->SelectAllObjects(); }},
     {.Id = "SelectTrackSection1", .Caption = "Select track section", .Menu = "Edit1",
      .Enabled = When([](const F &f) { return f.Rails > 0 && (f.SelectedRails > 0 || f.JointOnPiece); }),
-     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_A, .TypingTakesKeys = true},
-    {.Id = "PathLength1", .Caption = "Path length...", .Menu = "Edit1", .Enabled = OwnRule},
-    {.Id = "InvertSelection1", .Caption = "Invert selection", .Menu = "Edit1", .Enabled = When(AnySelected)},
+     .Keys = Qt::CTRL | Qt::SHIFT | Qt::Key_A, .TypingTakesKeys = true,
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->SelectTrackSection(); }},
+    {.Id = "PathLength1", .Caption = "Path length...", .Menu = "Edit1", .Enabled = OwnRule,
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->PathLength(); }},
+    {.Id = "InvertSelection1", .Caption = "Invert selection", .Menu = "Edit1", .Enabled = When(AnySelected),
+     .Run = [](TForm_Main &window) { if (TEditCommands *edits = EditsOf(window)) edits->InvertSelection(); }},
     {.Id = "SelectionByList1_dntr_", .Caption = "Select by list...", .Menu = "Edit1", .Enabled = OwnRule,
      .Run = RunSelectionByList},
     {.Id = "Rotate1", .Caption = "Rotate...", .Menu = "Edit1",
@@ -127,7 +170,7 @@ const TCommand Commands[] = {
     {.Id = "Flip_Horizontal1", .Caption = "Horizontal", .Menu = "Flip1", .Enabled = OwnRule, .Data = 1},
     {.Id = "Flip_Vertical1", .Caption = "Vertical", .Menu = "Flip1", .Enabled = OwnRule, .Data = 0},
     {.Id = "MoveToLayer1", .Caption = "Move to layer", .Menu = "Edit1", .Enabled = When(AnySelected),
-     .Kind = TCommandKind::Menu},
+     .Kind = TCommandKind::Menu, .MenuSlot = &TControls::MoveToLayerMenu},
     {.Id = "Group1", .Caption = "Group", .Menu = "Edit1",
      .Enabled = WhenEditing([](const F &f) { return f.SelectedFigures > 1; }), .GapBefore = true,
      .Run = Group1Click},

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QMenu>
-#include <QMetaMethod>
-#include <QStatusBar>
 #include <QTimer>
-#include <QToolButton>
 
 #include "editing/editor.h"
 #include "foundation/library_routines.h"
@@ -41,18 +36,6 @@
 
 namespace CommandWiringImpl {
 
-// Calls a slot or invokable of the main window when it has one; the window's own bookkeeping (which
-// commands are available, whether the editor is busy) stays the window's.
-bool InvokeIfPresent(QObject *target, const char *method, QGenericReturnArgument result = QGenericReturnArgument())
-{
-    const QMetaObject *meta = target->metaObject();
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        if (meta->method(i).name() == method && meta->method(i).parameterCount() == 0)
-            return QMetaObject::invokeMethod(target, method, Qt::DirectConnection, result);
-    }
-    return false;
-}
-
 QMenu *MenuHolding(QAction *action)
 {
     for (QObject *object : action->associatedObjects()) {
@@ -62,42 +45,13 @@ QMenu *MenuHolding(QAction *action)
     return nullptr;
 }
 
-QMenu *FindMenu(QMainWindow &window, const QString &name)
-{
-    if (auto *menu = window.findChild<QMenu *>(name))
-        return menu;
-    if (auto *action = window.findChild<QAction *>(name))
-        return action->menu();
-    return nullptr;
-}
-
-template <class T>
-QList<QPointer<T>> FindAll(QMainWindow &window, const QString &name)
-{
-    QList<QPointer<T>> found;
-    for (T *item : window.findChildren<T *>(name))
-        found.append(item);
-    return found;
-}
-
 } // namespace CommandWiringImpl
 
-TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMode &mode)
+TCommandWiring::TCommandWiring(TForm_Main &window, TRailway &plan, const TRunMode &mode)
     : QObject(&window), Window(window), Plan(plan), Mode(mode)
 {
     setObjectName(QStringLiteral("CommandWiring"));
-    Items.Paste = CommandWiringImpl::FindAll<QAction>(window, QStringLiteral("EditPaste"));
-    Items.Layers = CommandWiringImpl::FindAll<QAction>(window, QStringLiteral("Layers1_dntr_"));
-    Items.LayersButtons = CommandWiringImpl::FindAll<QAbstractButton>(window, QStringLiteral("SB_Layers"));
-    Items.BridgesOnTop = window.findChild<QAction *>(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
-    Items.TunnelsAtBottom = window.findChild<QAction *>(QStringLiteral("TunnelsAlwaysAtBottom1_dntr_"));
-    Items.ZoomToFit = window.findChild<QAction *>(QStringLiteral("ZoomToFit1_dntr_"));
-    Items.TrackHeights = window.findChild<QAction *>(QStringLiteral("ShowTrackHeights1"));
-    Items.RecentSeparator = window.findChild<QAction *>(QStringLiteral("N_Recent"));
-    Items.Recent = CommandWiringImpl::FindMenu(window, QStringLiteral("Recent"));
-    Items.MoveToLayer = CommandWiringImpl::FindMenu(window, QStringLiteral("MoveToLayer1"));
-    Items.LibraryNotices = window.findChild<QTimer *>(QStringLiteral("LibMsgTimer"));
-    Items.EditButtons = FindEditButtons(window);
+    EditButtons = EditButtonsOf(window);
     Files = std::make_unique<TPlanCommands>(plan, *this);
     Edits = std::make_unique<TEditCommands>(plan, *this);
     Clipboard = new TQtPlanClipboard(this);
@@ -116,10 +70,8 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMo
         const std::optional<TLibraryTrackSystem> library = CurrentLibraryTrackSystem();
         return library ? library->Scale : 0.0;
     };
-    if (auto *main = qobject_cast<TForm_Main *>(&window)) {
-        Roof->SetStatusText = [main](const QString &text, int index) { main->SetStatusText(text, index); };
-        Roof->StatusText = [main](int index) { return main->StatusText(index); };
-    }
+    Roof->SetStatusText = [&window](const QString &text, int index) { window.SetStatusText(text, index); };
+    Roof->StatusText = [&window](int index) { return window.StatusText(index); };
 
     // The plan's notices reach the commands first, then the layers window, then the main window.
     LayersListener = std::make_unique<TLayersWindowListener>(*Layers);
@@ -127,35 +79,9 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMo
     Files->SetNextObserver(LayersListener.get());
     plan.SetObserver(Files.get());
 
-    Connect("New1", [this] { Files->New(); });
-    Connect("SB_New", [this] { Files->New(); });
-    Connect("Open1", [this] { Files->Open(0); });
-    Connect("SB_Open", [this] { Files->Open(0); });
-    Connect("Save1", [this] { Files->Save(); });
-    Connect("SB_Save", [this] { Files->Save(); });
-    Connect("SaveAs1", [this] { Files->SaveAs(); });
-    Connect("EditCopy", [this] { Edits->Copy(); });
-    Connect("EditCut", [this] { Edits->Cut(); });
-    Connect("EditPaste", [this] { Edits->Paste(); });
-    Connect("EditDelete", [this] { Edits->Delete(); });
-    // The plan's drawing order of bridges and tunnels is undone with it: the menu marks follow.
-    Connect("EditUndo", [this] {
-        Edits->Undo();
-        ShowBridgeTunnelOrder();
-    });
-    Connect("EditRedo", [this] {
-        Edits->Redo();
-        ShowBridgeTunnelOrder();
-    });
-    Connect("SelectAll1", [this] { Edits->SelectAll(); });
-    Connect("InvertSelection1", [this] { Edits->InvertSelection(); });
-    Connect("SelectTrackSection1", [this] { Edits->SelectTrackSection(); });
-    Connect("SelectAllTracks1", [this] { Edits->SelectAllTracks(); });
-    Connect("SelectAllObjects1", [this] { Edits->SelectAllObjects(); });
-    Connect("PathLength1", [this] { Edits->PathLength(); });
-    // The frame shows and hides the windows named "Form_Layers" as its Layers1_dntr_ item is checked.
-    // Opening the Edit menu rebuilds the move-to-layer submenu, so that it lists the layers as they are.
-    if (QMenu *moveToLayer = Items.MoveToLayer) {
+    // The File and Edit items run their commands through the command table. Opening the Edit menu
+    // rebuilds the move-to-layer submenu, so that it lists the layers as they are.
+    if (QMenu *moveToLayer = Window.OwnControls().MoveToLayerMenu) {
         if (QMenu *edit = CommandWiringImpl::MenuHolding(moveToLayer->menuAction()))
             connect(edit, &QMenu::aboutToShow, this, &TCommandWiring::FillMoveToLayerMenu);
         FillMoveToLayerMenu();
@@ -163,7 +89,7 @@ TCommandWiring::TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMo
     connect(Layers, &TForm_Layers::Closed, this, [this] { ShowLayersWindow(false); });
     connect(Layers, &TForm_Layers::CaptionEditing, this, &TCommandWiring::SuspendShortcuts);
 
-    AutoSaveTimer = window.findChild<QTimer *>(QStringLiteral("AutoSaveTimer"));
+    AutoSaveTimer = window.OwnTimers().AutoSave;
     if (!AutoSaveTimer) {
         AutoSaveTimer = new QTimer(this);
         AutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -201,26 +127,6 @@ TForm_Roof &TCommandWiring::RoofChooser()
     return *Roof;
 }
 
-void TCommandWiring::Connect(const char *name, std::function<void()> run)
-{
-    const QString objectName = QString::fromLatin1(name);
-    QList<QAction *> wired;
-    for (QAction *action : Window.findChildren<QAction *>(objectName)) {
-        connect(action, &QAction::triggered, this, [run] { run(); });
-        wired.append(action);
-    }
-    // A button that shows one of the wired actions runs it already, as does a tool-bar twin made from the
-    // command table, which triggers its menu action.
-    for (QAbstractButton *button : Window.findChildren<QAbstractButton *>(objectName)) {
-        auto *tool = qobject_cast<QToolButton *>(button);
-        if (tool && tool->defaultAction() && wired.contains(tool->defaultAction()))
-            continue;
-        if (!button->property("ActionName").toString().isEmpty())
-            continue;
-        connect(button, &QAbstractButton::clicked, this, [run] { run(); });
-    }
-}
-
 // While a layer caption or a label is typed, the keys of these commands belong to the editor that has the
 // keyboard, and the edit tool bar's buttons let go of their actions.
 void TCommandWiring::SuspendShortcuts(bool suspend)
@@ -234,36 +140,29 @@ void TCommandWiring::SuspendShortcuts(bool suspend)
     }();
     if (suspend) {
         ::SuspendShortcuts(Window, Suspension, names);
-        BindEditButtons(Items.EditButtons, false);
+        BindEditButtons(EditButtons, false);
         return;
     }
     ::RestoreShortcuts(Window, Suspension);
-    BindEditButtons(Items.EditButtons, true);
+    BindEditButtons(EditButtons, true);
     UpdateEditCommands();
 }
 
 void TCommandWiring::UpdatePasteCommand()
 {
     const bool available = Clipboard->HasPlanText() && !TrainMode();
-    for (QAction *action : Items.Paste)
-        if (action)
-            action->setEnabled(available);
+    if (QAction *paste = Window.OwnItems().EditPaste)
+        paste->setEnabled(available);
 }
 
-// The recent files are items of the File menu just before the separator "N_Recent", or, in a window
-// that gives them a submenu "Recent" instead, the items of that submenu.
+// The recent files are the items of the File menu's submenu "Recent", which is offered while it has any.
 void TCommandWiring::BuildRecentMenu()
 {
-    QMenu *menu = nullptr;
-    QAction *before = Items.RecentSeparator;
-    if (before)
-        menu = CommandWiringImpl::MenuHolding(before);
-    else
-        menu = Items.Recent;
+    QMenu *menu = Window.OwnControls().RecentMenu;
     if (!menu)
         return;
     for (QAction *action : menu->actions()) {
-        if (action->objectName().startsWith(QStringLiteral("Recent_")) || (!before && action->menu() == nullptr)) {
+        if (action->menu() == nullptr) {
             menu->removeAction(action);
             action->deleteLater();
         }
@@ -274,15 +173,14 @@ void TCommandWiring::BuildRecentMenu()
         item->setObjectName(QStringLiteral("Recent_") + QString::number(i + 1));
         item->setData(i + 1);
         connect(item, &QAction::triggered, this, [this, i] { Files->Open(i + 1); });
-        menu->insertAction(before, item);
+        menu->addAction(item);
     }
-    if (!before)
-        menu->setEnabled(!files.isEmpty());
+    menu->setEnabled(!files.isEmpty());
 }
 
 void TCommandWiring::FillMoveToLayerMenu()
 {
-    QMenu *menu = Items.MoveToLayer;
+    QMenu *menu = Window.OwnControls().MoveToLayerMenu;
     if (!menu)
         return;
     menu->clear();
@@ -299,9 +197,7 @@ void TCommandWiring::FillMoveToLayerMenu()
 
 bool TCommandWiring::IsBusy() const
 {
-    bool busy = false;
-    CommandWiringImpl::InvokeIfPresent(&Window, "IsBusy", Q_RETURN_ARG(bool, busy));
-    return busy;
+    return Window.IsBusy();
 }
 
 QString TCommandWiring::AskOpenFileName()
@@ -344,53 +240,46 @@ void TCommandWiring::SetCaption(const QString &caption, const QString &)
 
 void TCommandWiring::ShowBridgeTunnelOrder()
 {
-    if (QAction *bridges = Items.BridgesOnTop)
+    if (QAction *bridges = Window.OwnItems().BridgesOnTop)
         bridges->setChecked(Plan.Preferences().BridgesAlwaysOnTop);
-    if (QAction *tunnels = Items.TunnelsAtBottom)
+    if (QAction *tunnels = Window.OwnItems().TunnelsAtBottom)
         tunnels->setChecked(Plan.Preferences().TunnelsAlwaysAtBottom);
 }
 
 void TCommandWiring::PlanReplaced(bool zoomToFit)
 {
-    CommandWiringImpl::InvokeIfPresent(&Window, "ResetView");
-    CommandWiringImpl::InvokeIfPresent(&Window, "ResetTrackColor");
+    Window.ResetView();
+    Window.ResetTrackColor();
     // A new or opened plan starts with no part of the palette marked as used.
     ClearUsedPartMarks(TrackLibraries());
     if (zoomToFit) {
-        if (QAction *fit = Items.ZoomToFit)
+        if (QAction *fit = Window.OwnItems().ZoomToFit)
             fit->trigger();
     }
     Layers->ShowPlanLayers();
     ShowBridgeTunnelOrder();
     // In the train-running mode the trains and the kept layout follow the plan, and the vehicle buttons
     // follow the trains.
-    if (auto *main = qobject_cast<TForm_Main *>(&Window)) {
-        if (Mode.On())
-            main->TrainMode().PlanReplaced(!Files->FileName.isEmpty() || Files->FromRecoveryFile);
-        UpdateVehicleButtons(*main);
-    }
+    if (Mode.On())
+        Window.TrainMode().PlanReplaced(!Files->FileName.isEmpty() || Files->FromRecoveryFile);
+    UpdateVehicleButtons(Window);
     Repaint();
 }
 
 void TCommandWiring::ShowLayersWindow(bool show)
 {
     Layers->setVisible(show);
-    for (QAction *action : Items.Layers) {
-        if (!action)
-            continue;
-        action->setCheckable(true);
-        action->setChecked(show);
-    }
-    for (QAbstractButton *button : Items.LayersButtons) {
-        if (button && button->isCheckable())
-            button->setChecked(show);
+    // The item's tool-bar twin follows its checked state.
+    if (QAction *item = Window.OwnItems().Layers) {
+        item->setCheckable(true);
+        item->setChecked(show);
     }
 }
 
 // The main window's deferred notice timer shows the notices; tag 1 says a plan was opened.
 void TCommandWiring::StartPostOpenNotices()
 {
-    if (QTimer *timer = Items.LibraryNotices) {
+    if (QTimer *timer = Window.OwnTimers().LibMsg) {
         timer->setProperty("Tag", 1);
         timer->start();
     }
@@ -400,31 +289,25 @@ void TCommandWiring::StartPostOpenNotices()
 void TCommandWiring::ShowTrackHeights()
 {
     // Checking an item that is checked already changes nothing.
-    QAction *heights = Items.TrackHeights;
+    QAction *heights = Window.OwnItems().ShowTrackHeights;
     if (heights && heights->isCheckable())
         heights->setChecked(true);
 }
 
 void TCommandWiring::UpdateEditCommands()
 {
-    CommandWiringImpl::InvokeIfPresent(&Window, "UpdateEditCommands");
+    Window.UpdateEditCommands();
     UpdatePasteCommand();
 }
 
 void TCommandWiring::ShowWheelsetInfo()
 {
-    if (auto *main = qobject_cast<TForm_Main *>(&Window))
-        main->ShowWheelsetInfo();
+    Window.ShowWheelsetInfo();
 }
 
 void TCommandWiring::SetStatusText(const QString &text)
 {
-    if (auto *main = qobject_cast<TForm_Main *>(&Window))
-        main->SetStatusText(text, -1);
-    else if (text.isEmpty())
-        Window.statusBar()->clearMessage();
-    else
-        Window.statusBar()->showMessage(text);
+    Window.SetStatusText(text, -1);
 }
 
 void TCommandWiring::SetAutoSaveTimer(bool running)
@@ -465,7 +348,7 @@ bool TCommandWiring::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan, const TRunMode &mode)
+TCommandWiring *WireCommands(TForm_Main &window, TRailway &plan, const TRunMode &mode)
 {
     return new TCommandWiring(window, plan, mode);
 }

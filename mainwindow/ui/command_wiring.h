@@ -1,8 +1,7 @@
 #pragma once
-/** @file command_wiring.h Connects the main window's File and Edit commands, its recent-file items, the
- *  layers window and the clipboard to the plan and edit commands. The main window's actions, menus and
- *  buttons are found by their objectNames once, when the commands are wired, so the commands work with any
- *  window that names them. */
+/** @file command_wiring.h The main window's side of the plan and edit commands: its recent-file items, the
+ *  move-to-layer submenu, the layers window, the clipboard and the close query. The File and Edit items run
+ *  the commands through their command table entries, which reach them through the window's wiring. */
 #include <functional>
 #include <memory>
 #include <utility>
@@ -19,9 +18,7 @@
 #include "mainwindow/plan_commands.h"
 #include "mainwindow/ui/shortcut_wiring.h"
 
-class QAbstractButton;
 class QAction;
-class QMainWindow;
 class QMenu;
 class QTimer;
 #include "mainwindow/ui/layers_window.h"
@@ -38,7 +35,7 @@ public:
     /** Makes the commands the plan's first listener, passing every notice on to the layers window and
      *  then to the listener the plan had. The plan's owner sets the plan's listener to none before the
      *  window (and with it the wiring) goes. */
-    TCommandWiring(QMainWindow &window, TRailway &plan, const TRunMode &mode = ProgramRunMode());
+    TCommandWiring(TForm_Main &window, TRailway &plan, const TRunMode &mode = ProgramRunMode());
     ~TCommandWiring() override;
 
     TPlanCommands &PlanCommands() { return *Files; }
@@ -59,10 +56,12 @@ public:
     void UpdatePasteCommand();
     /** Takes the keys of the edit commands away while a layer caption is typed, and gives them back. */
     void SuspendShortcuts(bool suspend);
-    /** Rebuilds the recent-file items of the File menu before the separator "N_Recent". */
+    /** Rebuilds the items of the recent-files submenu "Recent". */
     void BuildRecentMenu();
     /** Rebuilds the move-to-layer submenu "MoveToLayer1" from the plan's layers. */
     void FillMoveToLayerMenu();
+    /** Checks the bridge and tunnel order items as the plan's preferences say. */
+    void ShowBridgeTunnelOrder();
 
     // ---- the main window's side of the plan commands ----
     bool IsBusy() const override;
@@ -94,11 +93,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Connect(const char *name, std::function<void()> run);
-    /** Checks the bridge and tunnel order items as the plan's preferences say. */
-    void ShowBridgeTunnelOrder();
-
-    QMainWindow &Window;
+    TForm_Main &Window;
     TRailway &Plan;
     const TRunMode &Mode;
     int32_t ModeListener = 0;
@@ -109,29 +104,17 @@ private:
     std::unique_ptr<TForm_Roof> Roof; ///< a window of its own: its control names repeat the main window's
     TQtPlanClipboard *Clipboard = nullptr;
     QTimer *AutoSaveTimer = nullptr;
-    /** The window's items whose state the commands show, found by their names when wired. */
-    struct TWindowItems {
-        QList<QPointer<QAction>> Paste, Layers;
-        QList<QPointer<QAbstractButton>> LayersButtons;
-        QPointer<QAction> BridgesOnTop, TunnelsAtBottom, ZoomToFit, TrackHeights;
-        QPointer<QAction> RecentSeparator; ///< the recent files go before it; none: they fill the menu Recent
-        QPointer<QMenu> Recent, MoveToLayer;
-        QPointer<QTimer> LibraryNotices;
-        QList<TEditButton> EditButtons; ///< let go of their actions while shortcuts are suspended
-    } Items;
+    QList<TEditButton> EditButtons; ///< let go of their actions while shortcuts are suspended
     TShortcutSuspension Suspension; ///< the edit commands' keys while a layer caption or a label is typed
 };
 
 /**
- * Connects the window's commands by objectName: New1, SB_New, Open1, SB_Open, Save1, SB_Save, SaveAs1,
- * EditCopy, EditCut, EditPaste, EditDelete, EditUndo, EditRedo, SelectAll1, InvertSelection1,
- * SelectTrackSection1, SelectAllTracks1, SelectAllObjects1 and the submenu
+ * Makes the window's plan and edit commands, which its File and Edit items run, and fills the submenu
  * MoveToLayer1; installs the Qt clipboard, the layers window and the close query, and reads the recent
- * files. Names the window does not have are left out. Closing the window (Exit1 closes it, as the
- * window's frame connects it) runs the save prompt first.
+ * files. Closing the window (Exit1 closes it) runs the save prompt first.
  * @return the wiring, owned by the window
  */
-TCommandWiring *WireCommands(QMainWindow &window, TRailway &plan, const TRunMode &mode = ProgramRunMode());
+TCommandWiring *WireCommands(TForm_Main &window, TRailway &plan, const TRunMode &mode = ProgramRunMode());
 
 /** Wires the program's main window: WireCommands on its plan, and its plan-file opener (a plan named on
  *  the command line) through the open command's reading. @return the wiring, owned by the window */

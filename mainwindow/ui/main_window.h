@@ -68,6 +68,8 @@ public:
     TPlanView &ScrollableView() { return ScreenView; }
     /** Returns the action or menu item of a component name, or none. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
+    /** Returns the tool-bar button the command table made under that name, or none. */
+    QToolButton *CommandButton(const QString &name) const { return CommandButtons.value(name); }
     /** Runs an editor command of a menu item, shows what it did and repaints the plan. */
     void RunEditorCommand(const std::function<TEditorResult()> &command);
     /** Starts a new text label (the measuring tape goes off first). */
@@ -118,6 +120,7 @@ public:
         QPointer<QToolButton> HeightUp, HeightDown, Bridge, Tunnel, NumericHeights;
         QPointer<QToolButton> Print, PrintPreview, ZoomIn, ZoomOut, ZoomToFit, PrintoutZoom, View3D, Toolbox;
         QPointer<QMenu> FileMenu, ToolsMenu, HelpMenu;
+        QPointer<QMenu> RecentMenu, MoveToLayerMenu; ///< File's recent files, Edit's move-to-layer submenu
         QPointer<QMenu> ContextMenu; ///< the plan view's right-click menu, filled as it opens
         QPointer<class TTextToolbar> TextBar;
     };

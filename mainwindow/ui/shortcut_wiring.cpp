@@ -1,58 +1,58 @@
 #include "mainwindow/ui/shortcut_wiring.h"
 
 #include <QAction>
-#include <QMainWindow>
 #include <QToolButton>
 
 #include "editing/shortcut_suspension.h"
 #include "mainwindow/ui/command_table.h"
+#include "mainwindow/ui/main_window.h"
 
 namespace ShortcutWiringImpl {
 
-// The window's menu items and actions by component name; a menu's own item counts as a menu item. The
-// suspension names them: the names come with its callers' lists.
+// The window's menu items and actions by the command table's ids; a menu's own item counts as a menu item.
+// The suspension names them: the names come with its callers' lists.
 class TWindowComponents : public TShortcutComponents {
 public:
-    explicit TWindowComponents(QMainWindow &window) : Window(window) {}
+    explicit TWindowComponents(TForm_Main &window) : Window(window) {}
     std::optional<QList<QKeySequence>> ShortCutOf(const QString &name) const override
     {
-        const QAction *action = Window.findChild<QAction *>(name);
+        const QAction *action = Window.Action(name);
         if (!action)
             return std::nullopt;
         return action->shortcuts();
     }
     void SetShortCut(const QString &name, const QList<QKeySequence> &keys) override
     {
-        for (QAction *action : Window.findChildren<QAction *>(name))
+        if (QAction *action = Window.Action(name))
             action->setShortcuts(keys);
     }
 
 private:
-    QMainWindow &Window;
+    TForm_Main &Window;
 };
 
 } // namespace ShortcutWiringImpl
 
-void SuspendShortcuts(QMainWindow &window, TShortcutSuspension &suspension, const QStringList &names)
+void SuspendShortcuts(TForm_Main &window, TShortcutSuspension &suspension, const QStringList &names)
 {
     ShortcutWiringImpl::TWindowComponents components(window);
     suspension.SuspendShortcuts(names, components);
 }
 
-void RestoreShortcuts(QMainWindow &window, TShortcutSuspension &suspension)
+void RestoreShortcuts(TForm_Main &window, TShortcutSuspension &suspension)
 {
     ShortcutWiringImpl::TWindowComponents components(window);
     suspension.RestoreShortcuts(components);
 }
 
-QList<TEditButton> FindEditButtons(QMainWindow &window)
+QList<TEditButton> EditButtonsOf(TForm_Main &window)
 {
     QList<TEditButton> found;
     for (const TCommand &command : CommandTable()) {
         if (!command.TypingLoosesButton)
             continue;
-        auto *button = window.findChild<QToolButton *>(QLatin1String(command.Button.Name));
-        QAction *action = window.findChild<QAction *>(QLatin1String(command.Id));
+        QToolButton *button = window.CommandButton(QLatin1String(command.Button.Name));
+        QAction *action = window.Action(QLatin1String(command.Id));
         if (button && action)
             found.append({button, action});
     }

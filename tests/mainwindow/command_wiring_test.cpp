@@ -1,163 +1,141 @@
-// Tests of the wiring between a main window's named actions and the commands: menus and buttons found
-// by objectName run the File and Edit commands, the recent-file items, the move-to-layer submenu, the
-// layers window toggle, Paste following the clipboard, and the close query.
+// Tests of the wiring between the main window's items and the commands: the File and Edit items and their
+// buttons run the plan and edit commands, the recent-file items, the move-to-layer submenu, the layers
+// window toggle, Paste following the clipboard, and the close query.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
-#include <QToolBar>
 #include <QToolButton>
 
-#include "commands_fixture.h"
 #include "layout/plan_reader.h"
-#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/layers_window.h"
+#include "session_fixture.h"
 
 namespace CommandWiringTest {
 
 using namespace CommandsTest;
 
-/** A main window with the menus and buttons the commands are found by, and nothing behind them. */
-class TStandInWindow : public QMainWindow {
-public:
+class TCommandWiringTest : public TProgramSessionTest {
+protected:
+    TForm_Main *Window = nullptr;
+    TCommandWiring *Wiring = nullptr;
     QMenu *FileMenu = nullptr;
     QMenu *EditMenu = nullptr;
     QMenu *MoveToLayer = nullptr;
 
-    TStandInWindow()
-    {
-        FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-        FileMenu->setObjectName(QStringLiteral("File1"));
-        for (const char *name : {"New1", "Open1", "Save1", "SaveAs1"})
-            Add(FileMenu, name);
-        QAction *recent = FileMenu->addSeparator();
-        recent->setObjectName(QStringLiteral("N_Recent"));
-        connect(Add(FileMenu, "Exit1"), &QAction::triggered, this, &QWidget::close);
-        EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-        EditMenu->setObjectName(QStringLiteral("Edit1"));
-        for (const char *name : {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste", "EditDelete", "SelectAll1",
-                                 "InvertSelection1", "SelectTrackSection1", "SelectAllTracks1", "SelectAllObjects1"})
-            Add(EditMenu, name);
-        MoveToLayer = EditMenu->addMenu(QStringLiteral("Move to layer"));
-        MoveToLayer->setObjectName(QStringLiteral("MoveToLayer1"));
-        QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-        QAction *layers = Add(view, "Layers1_dntr_");
-        layers->setCheckable(true);
-        connect(layers, &QAction::toggled, this, [](bool shown) {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (window->objectName() == QLatin1String("Form_Layers"))
-                    window->setVisible(shown);
-        });
-        QToolBar *tools = addToolBar(QStringLiteral("tools"));
-        auto *button = new QToolButton(tools);
-        button->setObjectName(QStringLiteral("SB_New"));
-        tools->addWidget(button);
-        setCentralWidget(new QWidget(this));
-    }
-    QAction *Action(const char *name) const { return findChild<QAction *>(QString::fromLatin1(name)); }
-
-private:
-    QAction *Add(QMenu *menu, const char *name)
-    {
-        QAction *action = menu->addAction(QString::fromLatin1(name));
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    }
-};
-
-class TCommandWiringTest : public TCommandsTest {
-protected:
-    std::unique_ptr<TStandInWindow> Window;
-    TCommandWiring *Wiring = nullptr;
-
     void SetUp() override
     {
-        TCommandsTest::SetUp();
-        Plan->SetObserver(nullptr);
-        Window = std::make_unique<TStandInWindow>();
-        Wiring = WireCommands(*Window, *Plan);
-        Wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-        Wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
-        Window->show();
+        TProgramSessionTest::SetUp();
+        Start();
     }
-    void TearDown() override
+    void Start()
     {
-        Window.reset();
-        TCommandsTest::TearDown();
+        Window = &StartProgram();
+        Box.Shown.clear(); // the start-up's own notices
+        Wiring = Window->Wired().Commands;
+        ASSERT_NE(Wiring, nullptr);
+        FileMenu = Window->OwnControls().FileMenu;
+        EditMenu = Window->Action(QStringLiteral("Edit1"))->menu();
+        MoveToLayer = Window->OwnControls().MoveToLayerMenu;
     }
+    TRailway &Shown() { return Window->Railway(); }
     TPlanCommands &Commands() { return Wiring->PlanCommands(); }
-    void Choose(QMenu *menu, const char *name) { ChooseFromMenu(menu, Window->Action(name)); }
+    QAction *Item(const char *name) const { return Window->Action(QLatin1String(name)); }
+    /** Returns the recent-files submenu's item of that number, or none. */
+    QAction *RecentItem(int number) const
+    {
+        for (QAction *item : Window->OwnControls().RecentMenu->actions())
+            if (item->objectName() == QStringLiteral("Recent_") + QString::number(number))
+                return item;
+        return nullptr;
+    }
+    void Choose(QMenu *menu, const char *name) { ChooseFromMenu(menu, Item(name)); }
+    /** Adds straight pieces end to end to the window's plan, as one undo step, and shows the window's states. */
+    void AddShownChain(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Shown().AddRail(RailwayTest::Straight(i * 100, 0, 0, 100));
+        Shown().ReconnectAll(true);
+        Shown().PushUndo();
+        Window->UpdateEditCommands();
+    }
+    QString ShownPlanText()
+    {
+        TPlanWriteInput input = GatherPlanWriteInput(Shown(), true, TMarkerMode::AtTrackLayer, false);
+        input.Stamp = QStringLiteral("#@fixed");
+        return QString::fromUtf8(BuildPlanPayload(input));
+    }
 };
 
 TEST_F(TCommandWiringTest, TheEditMenuRunsTheEditCommands)
 {
-    AddChain(3);
-    Plan->SetRailSelected(2, true);
-    Plan->PushUndo();
+    AddShownChain(3);
+    Shown().SetRailSelected(2, true);
+    Shown().PushUndo();
+    Window->UpdateEditCommands();
     QGuiApplication::clipboard()->clear();
-    EXPECT_FALSE(Window->Action("EditPaste")->isEnabled()) << "nothing to paste";
+    EXPECT_FALSE(Item("EditPaste")->isEnabled()) << "nothing to paste";
 
-    Choose(Window->EditMenu, "EditCut");
-    EXPECT_EQ(Plan->RailCount(), 2);
-    EXPECT_TRUE(Window->Action("EditPaste")->isEnabled()) << "the clipboard now holds plan text";
-    Choose(Window->EditMenu, "EditPaste");
-    EXPECT_EQ(Plan->RailCount(), 3);
-    Choose(Window->EditMenu, "EditUndo");
-    EXPECT_EQ(Plan->RailCount(), 2);
-    Choose(Window->EditMenu, "SelectAll1");
-    EXPECT_EQ(Plan->SelectedRailCount(), 2);
-    Choose(Window->EditMenu, "EditDelete");
-    EXPECT_EQ(Plan->RailCount(), 0);
+    Choose(EditMenu, "EditCut");
+    EXPECT_EQ(Shown().RailCount(), 2);
+    EXPECT_TRUE(Item("EditPaste")->isEnabled()) << "the clipboard now holds plan text";
+    Choose(EditMenu, "EditPaste");
+    EXPECT_EQ(Shown().RailCount(), 3);
+    Choose(EditMenu, "EditUndo");
+    EXPECT_EQ(Shown().RailCount(), 2);
+    Choose(EditMenu, "SelectAll1");
+    EXPECT_EQ(Shown().SelectedRailCount(), 2);
+    Choose(EditMenu, "EditDelete");
+    EXPECT_EQ(Shown().RailCount(), 0);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
-    EXPECT_FALSE(Window->Action("EditPaste")->isEnabled());
+    EXPECT_FALSE(Item("EditPaste")->isEnabled());
 }
 
 TEST_F(TCommandWiringTest, TheMoveToLayerMenuListsTheLayersAndMovesTheSelection)
 {
-    AddChain(2);
-    Plan->SetRailSelected(1, true);
-    Plan->PushUndo();
-    OpenAndClose(Window->EditMenu);
-    const QList<QAction *> items = Window->MoveToLayer->actions();
-    ASSERT_EQ(items.size(), Plan->LayerCount());
-    EXPECT_EQ(items[3]->text(), Plan->LayerCaption(3));
-    const int32_t top = Plan->UndoTop();
-    ChooseFromMenu(Window->MoveToLayer, items[3]);
-    EXPECT_EQ(Plan->ReadRail(1).Layer, 3);
-    EXPECT_EQ(Plan->ReadRail(0).Layer, 0);
-    EXPECT_EQ(Plan->Layers()[3].State, TLayerState::Hidden) << "an unset layer takes its unchecked box";
-    EXPECT_EQ(Plan->UndoTop(), top + 1);
-    Choose(Window->EditMenu, "EditUndo");
-    EXPECT_EQ(Plan->ReadRail(1).Layer, 0);
+    AddShownChain(2);
+    Shown().SetRailSelected(1, true);
+    Shown().PushUndo();
+    Window->UpdateEditCommands();
+    OpenAndClose(EditMenu);
+    const QList<QAction *> items = MoveToLayer->actions();
+    ASSERT_EQ(items.size(), Shown().LayerCount());
+    EXPECT_EQ(items[3]->text(), Shown().LayerCaption(3));
+    const int32_t top = Shown().UndoTop();
+    ChooseFromMenu(MoveToLayer, items[3]);
+    EXPECT_EQ(Shown().ReadRail(1).Layer, 3);
+    EXPECT_EQ(Shown().ReadRail(0).Layer, 0);
+    EXPECT_EQ(Shown().Layers()[3].State, TLayerState::Hidden) << "an unset layer takes its unchecked box";
+    EXPECT_EQ(Shown().UndoTop(), top + 1);
+    Choose(EditMenu, "EditUndo");
+    EXPECT_EQ(Shown().ReadRail(1).Layer, 0);
 }
 
 TEST_F(TCommandWiringTest, SavedFilesBecomeRecentItemsThatOpenThem)
 {
-    AddChain(2);
+    AddShownChain(2);
     Host.SaveNames.push_back(PathOf(QStringLiteral("first.olph")));
-    Choose(Window->FileMenu, "SaveAs1");
+    Choose(FileMenu, "SaveAs1");
     ASSERT_TRUE(Commands().Saved);
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("first.olph - Kavroplan 2"));
-    QAction *recent = Window->Action("Recent_1");
+    QAction *recent = RecentItem(1);
+    EXPECT_TRUE(Window->OwnControls().RecentMenu->isEnabled());
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->text(), QStringLiteral("1 first.olph"));
-    const QList<QAction *> items = Window->FileMenu->actions();
-    EXPECT_EQ(items.indexOf(recent) + 1, items.indexOf(Window->Action("N_Recent"))) << "just before the separator";
 
-    auto *newButton = Window->findChild<QToolButton *>(QStringLiteral("SB_New"));
+    QToolButton *newButton = Window->OwnControls().NewButton;
+    ASSERT_NE(newButton, nullptr);
     newButton->click();
-    EXPECT_EQ(Plan->RailCount(), 0);
-    ChooseFromMenu(Window->FileMenu, Window->Action("Recent_1"));
-    EXPECT_EQ(Plan->RailCount(), 2);
+    EXPECT_EQ(Shown().RailCount(), 0);
+    ChooseFromMenu(Window->OwnControls().RecentMenu, RecentItem(1));
+    EXPECT_EQ(Shown().RailCount(), 2);
     EXPECT_EQ(Commands().FileName, PathOf(QStringLiteral("first.olph")));
 }
 
 TEST_F(TCommandWiringTest, ClosingAsksAboutUnsavedChanges)
 {
-    AddChain(1);
+    AddShownChain(1);
     Box.Answer(mrCancel);
     EXPECT_FALSE(Window->close());
     EXPECT_TRUE(Window->isVisible());
@@ -168,7 +146,7 @@ TEST_F(TCommandWiringTest, ClosingAsksAboutUnsavedChanges)
 
 TEST_F(TCommandWiringTest, TheLayersItemShowsAndHidesTheLayersWindow)
 {
-    QAction *item = Window->Action("Layers1_dntr_");
+    QAction *item = Item("Layers1_dntr_");
     EXPECT_FALSE(Wiring->LayersWindow().isVisible());
     item->trigger();
     EXPECT_TRUE(Wiring->LayersWindow().isVisible());
@@ -179,7 +157,7 @@ TEST_F(TCommandWiringTest, TheLayersItemShowsAndHidesTheLayersWindow)
 
 TEST_F(TCommandWiringTest, TypingALayerCaptionSuspendsTheEditKeys)
 {
-    QAction *undo = Window->Action("EditUndo");
+    QAction *undo = Item("EditUndo");
     undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
     emit Wiring->LayersWindow().CaptionEditing(true);
     EXPECT_TRUE(undo->shortcut().isEmpty());
@@ -202,31 +180,26 @@ TEST_F(TCommandWiringTest, OpenMoveToLayerSaveAsCloseAndReopen)
         ASSERT_GT(SavePlanToFile(source, fixture, false).Size, 0);
     }
     Host.OpenNames.push_back(fixture);
-    Choose(Window->FileMenu, "Open1");
-    ASSERT_EQ(Plan->RailCount(), 4);
+    Choose(FileMenu, "Open1");
+    ASSERT_EQ(Shown().RailCount(), 4);
 
-    Choose(Window->EditMenu, "SelectAllTracks1");
-    OpenAndClose(Window->EditMenu);
-    QAction *layer2 = Window->MoveToLayer->actions().value(2);
-    ChooseFromMenu(Window->MoveToLayer, layer2);
+    Choose(EditMenu, "SelectAllTracks1");
+    OpenAndClose(EditMenu);
+    QAction *layer2 = MoveToLayer->actions().value(2);
+    ChooseFromMenu(MoveToLayer, layer2);
     Host.SaveNames.push_back(PathOf(QStringLiteral("station-moved.olph")));
-    Choose(Window->FileMenu, "SaveAs1");
+    Choose(FileMenu, "SaveAs1");
     ASSERT_TRUE(Commands().Saved);
-    const QString saved = PlanText();
-    Choose(Window->FileMenu, "Exit1");
+    const QString saved = ShownPlanText();
+    Choose(FileMenu, "Exit1");
     EXPECT_FALSE(Window->isVisible());
 
-    Window.reset();
-    Plan->SetObserver(nullptr);
-    Plan = std::make_unique<TRailway>();
-    Window = std::make_unique<TStandInWindow>();
-    Wiring = WireCommands(*Window, *Plan);
-    Wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-    Window->show();
-    ChooseFromMenu(Window->FileMenu, Window->Action("Recent_1"));
-    EXPECT_EQ(PlanText(), saved);
-    for (int32_t i = 0; i < Plan->RailCount(); ++i)
-        EXPECT_EQ(Plan->ReadRail(i).Layer, 2);
+    Program.reset();
+    Start();
+    ChooseFromMenu(Window->OwnControls().RecentMenu, RecentItem(1));
+    EXPECT_EQ(ShownPlanText(), saved);
+    for (int32_t i = 0; i < Shown().RailCount(); ++i)
+        EXPECT_EQ(Shown().ReadRail(i).Layer, 2);
 }
 
 } // namespace CommandWiringTest
