@@ -121,6 +121,7 @@ public:
         QPointer<QToolButton> Print, PrintPreview, ZoomIn, ZoomOut, ZoomToFit, PrintoutZoom, View3D, Toolbox;
         QPointer<QMenu> FileMenu, ToolsMenu, HelpMenu;
         QPointer<QMenu> RecentMenu, MoveToLayerMenu; ///< File's recent files, Edit's move-to-layer submenu
+        QPointer<QMenu> EditMenu; ///< where the train mode puts its own items
         QPointer<QMenu> ContextMenu; ///< the plan view's right-click menu, filled as it opens
         QPointer<class TTextToolbar> TextBar;
     };
@@ -134,6 +135,10 @@ public:
         QPointer<QAction> OpenSettings, Language;
         QPointer<QAction> PartsList, ConvertToFlex, ShowAccessories, Properties, Preferences;
         QPointer<QAction> RepeatLastRail, NewStartPoint, ParallelStartPoint, ParallelRoute;
+        // Reached by the train mode, print preview, the plan's context menu and the output commands.
+        QPointer<QAction> Delete, FlipHorizontal, FlipVertical, ZoomIn, ZoomOut, PrintoutZoom;
+        QPointer<QAction> SelectTrackSection, NextFreeEnd, PrevFreeEnd, Export;
+        QPointer<QAction> Undo, Redo, Cut, Copy, SelectAll, InvertSelection;
     };
     /** Returns the window's menu items its code works on; each is none before the menus are made. */
     const TItems &OwnItems() const { return ItemRefs; }

@@ -4,6 +4,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -42,7 +43,20 @@ public:
     TEditor &PlanEditor() override { return Form.PlanEditor(); }
     double &PrintoutZoom() override { return Form.PrintoutZoom; }
     TPlanViewWidget *PlanWidget() override { return Form.PaintBox(); }
-    QAction *Action(const QString &name) const override { return Form.Action(name); }
+    TPrintPreviewItems Items() const override
+    {
+        const TForm_Main::TItems &own = Form.OwnItems();
+        TPrintPreviewItems items;
+        items.Preview = own.ShowPrintPreview;
+        items.PrintoutZoom = own.PrintoutZoom;
+        items.Print = own.Print;
+        items.ZoomIn = own.ZoomIn;
+        items.ZoomOut = own.ZoomOut;
+        items.ZoomToFit = own.ZoomToFit;
+        if (QMenu *file = Form.OwnControls().FileMenu)
+            items.FileMenu = file->menuAction();
+        return items;
+    }
     QList<QAction *> Actions() const override { return Form.ActionList(); }
     void ViewChanged() override { Form.ViewChanged(); }
     void ZoomToFit() override { Form.ZoomToFit1_dntr_Click(); }

@@ -374,13 +374,14 @@ TOutputCommands *WireOutputCommands(TForm_Main &window, TRailway &plan, TOutputH
 {
     auto *commands = new TOutputCommands(window, plan, std::move(host));
     commands->setObjectName(QStringLiteral("OutputCommands"));
-    const std::pair<const char *, void (TOutputCommands::*)()> bindings[] = {
-        {"Export1", &TOutputCommands::Export},
-        {"PartsList1_dntr_", &TOutputCommands::PartsList},
-        {"Print1_dntr_", &TOutputCommands::Print},
+    const TForm_Main::TItems &items = window.OwnItems();
+    const std::pair<QAction *, void (TOutputCommands::*)()> bindings[] = {
+        {items.Export, &TOutputCommands::Export},
+        {items.PartsList, &TOutputCommands::PartsList},
+        {items.Print, &TOutputCommands::Print},
     };
-    for (const auto &[name, run] : bindings)
-        if (QAction *action = window.Action(QString::fromLatin1(name)))
+    for (const auto &[action, run] : bindings)
+        if (action)
             QObject::connect(action, &QAction::triggered, commands, run);
     // The tool button prints at once with the dialog's current choices.
     if (QToolButton *button = window.OwnControls().Print) {

@@ -26,8 +26,8 @@ TPlanContextMenu::TPlanContextMenu(TForm_Main &window) : QObject(&window), Windo
     TPlanViewWidget *paintBox = window.PaintBox();
     paintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(paintBox, &QWidget::customContextMenuRequested, this, [this] { PaintBoxContextPopup(); });
-    for (const char *name : {"Flip_Horizontal1", "Flip_Vertical1"}) {
-        if (QAction *flip = window.Action(QString::fromLatin1(name)))
+    for (QAction *flip : {window.OwnItems().FlipHorizontal.data(), window.OwnItems().FlipVertical.data()}) {
+        if (flip)
             connect(flip, &QAction::triggered, this, [this, flip] { Flip_GeneralClick(flip->data().toInt()); });
     }
 }
@@ -155,7 +155,7 @@ void TPlanContextMenu::Run(const TContextMenuEntry &entry)
         paintBox->ApplyEditorResult(editor.InsertPolygonPointClick(entry.Tag));
         return;
     case TContextCommand::DeletePolygonPoint:
-        if (QAction *remove = Window.Action(QStringLiteral("EditDelete")))
+        if (QAction *remove = Window.OwnItems().Delete)
             remove->trigger();
         return;
     case TContextCommand::None:

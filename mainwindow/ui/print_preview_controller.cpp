@@ -188,10 +188,10 @@ void TPrintPreviewController::BuildPrintPagesBar()
         button->setProperty("Tag", tag);
         connect(button, &QToolButton::clicked, this, [this, tag] { SB_SelectPagesForPrintClick(tag); });
     }
-    const std::pair<QToolButton *, const char *> zooms[] = {
-        {buttons[5], "ZoomIn1"}, {buttons[6], "ZoomOut1"}, {buttons[7], "ZoomToFit1_dntr_"}};
+    const std::pair<QToolButton *, QAction *> zooms[] = {
+        {buttons[5], Items.ZoomIn}, {buttons[6], Items.ZoomOut}, {buttons[7], Items.ZoomToFit}};
     for (const auto &[button, action] : zooms)
-        connect(button, &QToolButton::clicked, View->Action(QString::fromLatin1(action)), &QAction::trigger);
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
     connect(PagesPrintButton, &QToolButton::clicked, this, [this] { PrintFullSize(); });
     connect(CloseButton, &QToolButton::clicked, this, [this] { TogglePrintPagesMode(); });
     PagesBar->hide();
@@ -200,7 +200,8 @@ void TPrintPreviewController::BuildPrintPagesBar()
 void TPrintPreviewController::Connect()
 {
     Controls = View->Controls();
-    PreviewItem = View->Action(QStringLiteral("ShowPrintPreview1"));
+    Items = View->Items();
+    PreviewItem = Items.Preview;
     BuildPrintPagesBar();
     // The menu item flips its own check mark; the button goes through the item and fits the page.
     connect(PreviewItem, &QAction::triggered, this, [this] { ApplyPrintPreview(PreviewItem); });
@@ -208,7 +209,7 @@ void TPrintPreviewController::Connect()
         disconnect(button, &QToolButton::clicked, nullptr, nullptr);
         connect(button, &QToolButton::clicked, this, [this] { SB_PrintPreviewClick(); });
     }
-    connect(View->Action(QStringLiteral("Zoom1to1forPrintout1")), &QAction::triggered, this,
+    connect(Items.PrintoutZoom, &QAction::triggered, this,
             [this] { Zoom1to1forPrintout1Click(); });
     // A language switch rewrites the print button's hint in the new language.
     SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
@@ -232,7 +233,7 @@ void TPrintPreviewController::ApplyPrintPreview(const QObject *sender)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool on = PrintPreviewOn();
     const QString fit = Translate(on ? QStringLiteral("$FitToPage") : QStringLiteral("$FitToScreen"));
-    View->Action(QStringLiteral("ZoomToFit1_dntr_"))->setText(fit);
+    Items.ZoomToFit->setText(fit);
     if (Controls.FitButton)
         Controls.FitButton->setToolTip(fit);
     ChooseOrientationAtLayout = sender != &View->Window();
@@ -452,11 +453,11 @@ void TPrintPreviewController::TogglePrintPagesMode()
         View->Plan().SetStartPointShown(0);
         View->EnableLibrary(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        View->EnableMainMenu(false, View->Action(QStringLiteral("File1"))->text());
+        View->EnableMainMenu(false, Items.FileMenu->text());
         if (QAction *message = View->MessageItem()) {
             auto *menu = new QMenu(&window);
             menu->setObjectName(QStringLiteral("MsgMenu_dntr_"));
-            connect(menu->addAction(View->Action(QStringLiteral("Print1_dntr_"))->text()), &QAction::triggered, this,
+            connect(menu->addAction(Items.Print->text()), &QAction::triggered, this,
                     [this] { PrintFullSize(); });
             menu->addSeparator();
             connect(menu->addAction(CloseCaption()), &QAction::triggered, this, [this] { TogglePrintPagesMode(); });
@@ -653,11 +654,10 @@ void TPrintPreviewController::LoadPrinters(const QStringList &systemPrinters)
     UpdatePrintButtonHint();
     if (dialog->CB_Printers_dntr_->count() > 0)
         return;
-    QAction *print = View->Action(QStringLiteral("Print1_dntr_"));
     if (Controls.PrintButton)
-        print->setText(Controls.PrintButton->toolTip());
-    for (const char *name : {"Print1_dntr_", "ShowPrintPreview1", "Zoom1to1forPrintout1"})
-        View->Action(QString::fromLatin1(name))->setEnabled(false);
+        Items.Print->setText(Controls.PrintButton->toolTip());
+    for (QAction *item : {Items.Print, Items.Preview, Items.PrintoutZoom})
+        item->setEnabled(false);
     for (QWidget *button : {Controls.PrintButton, Controls.PreviewButton, Controls.PrintoutZoomButton})
         if (button)
             button->setEnabled(false);

@@ -39,6 +39,17 @@ struct TPrintPreviewControls {
     QToolButton *PrintoutZoomButton = nullptr; ///< "SB_Zoom1to1forPrintout_dntr_"
 };
 
+/** The window's menu items print preview works on, resolved once when the controller connects. */
+struct TPrintPreviewItems {
+    QAction *Preview = nullptr;      ///< "ShowPrintPreview1": its check mark is the preview's state
+    QAction *PrintoutZoom = nullptr; ///< "Zoom1to1forPrintout1"
+    QAction *Print = nullptr;        ///< "Print1_dntr_"
+    QAction *ZoomIn = nullptr;       ///< "ZoomIn1"
+    QAction *ZoomOut = nullptr;      ///< "ZoomOut1"
+    QAction *ZoomToFit = nullptr;    ///< "ZoomToFit1_dntr_": its caption names the page or the screen
+    QAction *FileMenu = nullptr;     ///< "File1": its caption is the message while the menus rest
+};
+
 /** What print preview and print-pages mode need of the main window. */
 class TPrintPreviewView {
 public:
@@ -57,8 +68,8 @@ public:
     virtual double &PrintoutZoom() = 0;
     /** The plan view widget, none before it is made. */
     virtual TPlanViewWidget *PlanWidget() = 0;
-    /** The action or menu item of a component name, or none. */
-    virtual QAction *Action(const QString &name) const = 0;
+    /** The window's menu items, asked once. */
+    virtual TPrintPreviewItems Items() const = 0;
     /** Every action of the window's component names (the keys print-pages mode takes away). */
     virtual QList<QAction *> Actions() const = 0;
     /** The view's zoom or offsets changed: rulers, scroll bars, status and the plan view follow. */
@@ -164,6 +175,7 @@ private:
 
     std::unique_ptr<TPrintPreviewView> View;
     TPrintPreviewControls Controls;
+    TPrintPreviewItems Items;
     QAction *PreviewItem = nullptr; ///< "ShowPrintPreview1": its check mark is the preview's state
     // Made here: the page tool bar and its buttons, the grey area the sheet lies on, its frame and shadow.
     QToolBar *PagesBar = nullptr;         ///< "P_PrintPreview"

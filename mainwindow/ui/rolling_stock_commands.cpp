@@ -15,6 +15,7 @@
 #include "layout/library_model.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/train_mode.h"
 #include "simulation/train_running.h"
 #include "simulation/ui/train_driving.h"
 #include "track/rail.h"
@@ -59,10 +60,10 @@ TStockMenuState *StateOf(TForm_Main &window)
     return state;
 }
 
-// The window's action of a component name, its own or one made elsewhere and registered.
-void SetControlEnabled(TForm_Main &window, const char *name, bool enabled)
+// An item not made yet (the mode's own before it was first entered) is left alone.
+void SetControlEnabled(QAction *action, bool enabled)
 {
-    if (QAction *action = window.Action(QString::fromLatin1(name)))
+    if (action)
         action->setEnabled(enabled);
 }
 
@@ -191,22 +192,23 @@ void UpdateRollingStockActions(TForm_Main &window)
     TJunctionPoints ends;
     stock.GetFreePoints(ends);
 
-    SetControlEnabled(window, "EditUndo", stock.UndoCount() > 0 && off);
-    SetControlEnabled(window, "EditRedo", stock.RedoCount() > 0 && off);
-    SetControlEnabled(window, "EditRepeatLastRail", trains.Vehicles.LastVehicleItem().HasItem() && off);
-    for (const char *name : {"EditCut", "EditCopy", "EditPaste"})
-        SetControlEnabled(window, name, false);
-    SetControlEnabled(window, "EditDelete", selected && off);
-    SetControlEnabled(window, "ExtRTS_ChangeDirection1", selected || stock.LastPlacedVehicle);
-    SetControlEnabled(window, "ExtRTS_Turn1", selected);
-    SetControlEnabled(window, "SelectTrackSection1", stock.CurrentPoint >= 0 || selected);
-    SetControlEnabled(window, "SelectAll1", stock.TrainCount() > 0);
-    SetControlEnabled(window, "InvertSelection1", selected);
+    const TForm_Main::TItems &items = window.OwnItems();
+    SetControlEnabled(items.Undo, stock.UndoCount() > 0 && off);
+    SetControlEnabled(items.Redo, stock.RedoCount() > 0 && off);
+    SetControlEnabled(items.RepeatLastRail, trains.Vehicles.LastVehicleItem().HasItem() && off);
+    for (QAction *item : {items.Cut.data(), items.Copy.data(), items.EditPaste.data()})
+        SetControlEnabled(item, false);
+    SetControlEnabled(items.Delete, selected && off);
+    SetControlEnabled(window.TrainMode().ChangeDirectionAction(), selected || stock.LastPlacedVehicle);
+    SetControlEnabled(window.TrainMode().TurnAction(), selected);
+    SetControlEnabled(items.SelectTrackSection, stock.CurrentPoint >= 0 || selected);
+    SetControlEnabled(items.SelectAll, stock.TrainCount() > 0);
+    SetControlEnabled(items.InvertSelection, selected);
     // In the mode the start-point button is the inverse-placement toggle.
     if (QToolButton *startPoint = window.OwnControls().NewStartPoint)
         startPoint->setEnabled(off);
-    SetControlEnabled(window, "EditNextFreePoint", ends.size() >= 2 && off);
-    SetControlEnabled(window, "EditPrevFreePoint", ends.size() >= 2 && off);
+    SetControlEnabled(items.NextFreeEnd, ends.size() >= 2 && off);
+    SetControlEnabled(items.PrevFreeEnd, ends.size() >= 2 && off);
 }
 
 void UpdateVehicleButtons(TForm_Main &window)

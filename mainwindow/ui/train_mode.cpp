@@ -235,9 +235,8 @@ void TTrainMode::MakeModeControls()
 void TTrainMode::AddModeItems()
 {
     // Right after Delete in the Edit menu; the rolling-stock commands enable them.
-    QAction *edit = Window.Action(QStringLiteral("Edit1"));
-    QAction *del = Window.Action(QStringLiteral("EditDelete"));
-    if (QMenu *menu = edit ? edit->menu() : nullptr) {
+    QAction *del = Window.OwnItems().Delete;
+    if (QMenu *menu = Window.OwnControls().EditMenu) {
         const QList<QAction *> items = menu->actions();
         const qsizetype at = items.indexOf(del);
         QAction *before = at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr;
@@ -276,7 +275,7 @@ void TTrainMode::SetStartPointButton(bool inversePlacement)
 {
     using namespace TrainModeImpl;
     QToolButton *button = Window.OwnControls().NewStartPoint;
-    QAction *command = Window.Action(QStringLiteral("NewStartPoint1"));
+    QAction *command = Window.OwnItems().NewStartPoint;
     if (!button)
         return;
     button->setChecked(false);
@@ -449,14 +448,18 @@ void TTrainMode::LeaveTrainRunningMode()
 
     RemoveModeItems();
     RestoreModuleHiddenItems(Window);
-    for (const char *name : {"SelectTrackSection1", "EditRepeatLastRail", "EditNextFreePoint", "EditPrevFreePoint"}) {
-        const QString key = QStringLiteral("Form_Main.") + QLatin1String(name) + QStringLiteral(".Caption");
-        if (QAction *item = Window.Action(QLatin1String(name)); item && HasTranslation(key))
+    const TForm_Main::TItems &items = Window.OwnItems();
+    for (QAction *item : {items.SelectTrackSection.data(), items.RepeatLastRail.data(), items.NextFreeEnd.data(),
+                          items.PrevFreeEnd.data()}) {
+        if (!item)
+            continue;
+        const QString key = QStringLiteral("Form_Main.") + item->objectName() + QStringLiteral(".Caption");
+        if (HasTranslation(key))
             item->setText(Translate(key));
     }
     if (TForm_Settings *form = SettingsWindow())
         if (QWidget *page = form->Section(QStringLiteral("TS_PartsList")))
-            if (QAction *list = Window.Action(QStringLiteral("PartsList1_dntr_")); list && !page->toolTip().isEmpty())
+            if (QAction *list = Window.OwnItems().PartsList; list && !page->toolTip().isEmpty())
                 list->setText(page->toolTip());
     SetSettingsWindow(false);
 

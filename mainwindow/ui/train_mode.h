@@ -51,6 +51,12 @@ public:
     void ChangeDirectionClick();
     /** Returns the window caption's mode part (the module's name and caption), empty outside the mode. */
     QString CaptionPart() const;
+    /** Makes the mode's own items and close button once (entering does it first). */
+    void MakeModeControls();
+    /** Returns the Edit menu's change-direction item, none before the mode was first entered. */
+    QAction *ChangeDirectionAction() const { return ChangeDirectionItem; }
+    /** Returns the Edit menu's turn item, none before the mode was first entered. */
+    QAction *TurnAction() const { return TurnItem; }
 
 protected:
     /** While the mode is on, the arrow keys of the main window's or the 3D viewer's controls go to that
@@ -66,7 +72,6 @@ private:
     QPointer<QAction> CloseButtonSlot; ///< the tool bar's place of the close button
     int SettingsHeight = 0;            ///< the settings window's height before the mode, 0 none kept
 
-    void MakeModeControls();
     void AddModeItems();
     void RemoveModeItems();
     void SetToolbarForMode(bool on);

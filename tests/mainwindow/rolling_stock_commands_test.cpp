@@ -28,6 +28,7 @@
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/train_mode.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/settings_wiring.h"
@@ -120,13 +121,11 @@ protected:
     void EnterMode(TForm_Main &main, const QString &shipped)
     {
         ProgramRunMode().Enter();
-        QMenu *edit = main.Action(QStringLiteral("Edit1"))->menu();
-        for (const char *name : {"ExtRTS_ChangeDirection1", "ExtRTS_Turn1"}) {
-            QAction *item = edit->addAction(QString::fromLatin1(name));
-            item->setObjectName(QString::fromLatin1(name));
+        // The mode's change-direction and turn items, disabled as entering leaves them.
+        TTrainMode &mode = main.TrainMode();
+        mode.MakeModeControls();
+        for (QAction *item : {mode.ChangeDirectionAction(), mode.TurnAction()})
             item->setEnabled(false);
-            main.RegisterAction(item); // the mode registers its own items so
-        }
         LoadRollingStockLibrariesIntoWindow(main, User, shipped);
         main.TrainRunning().Stock.ClearUndo();
         main.TrainRunning().Stock.SaveUndo();

@@ -261,6 +261,7 @@ QAction *TForm_3DViewer::AddAction(QMenu *menu, const QString &name, const QStri
     action->setCheckable(checkable);
     if (menu)
         menu->addAction(action);
+    Actions.insert(name, action);
     return action;
 }
 
@@ -278,6 +279,7 @@ QToolButton *TForm_3DViewer::AddButton(const QString &name, const QString &hint,
     button->setIconSize(QSize(ViewerWindowImpl::ToolGlyphSize, ViewerWindowImpl::ToolGlyphSize));
     button->setIcon(ToolbarButtonIcon(name, ViewerWindowImpl::ToolGlyphSize));
     Panel_Top->layout()->addWidget(button);
+    Buttons.insert(name, button);
     return button;
 }
 
@@ -313,11 +315,11 @@ void TForm_3DViewer::BuildControls()
     connect(AddButton(QStringLiteral("SB_Center"), QStringLiteral("Center")), &QToolButton::clicked, this,
             &TForm_3DViewer::SB_CenterClick);
     connect(AddButton(QStringLiteral("SB_Close_dntr_"), QString()), &QToolButton::clicked, this, &QWidget::close);
-    QToolButton *cameraMode = AddButton(QStringLiteral("SB_CameraMode"),
+    CameraModeButton = AddButton(QStringLiteral("SB_CameraMode"),
                                          QStringLiteral("Cab camera: the view from the driven locomotive's cab; "
                                                         "click again for the free camera"));
-    cameraMode->hide();
-    connect(cameraMode, &QToolButton::clicked, this, &TForm_3DViewer::SB_CameraModeClick);
+    CameraModeButton->hide();
+    connect(CameraModeButton, &QToolButton::clicked, this, &TForm_3DViewer::SB_CameraModeClick);
     row->addStretch(1);
     L_Lighting_dntr_ = new QLabel(QStringLiteral("Light"), Panel_Top);
     L_Lighting_dntr_->setObjectName(QStringLiteral("L_Lighting_dntr_"));
@@ -367,6 +369,7 @@ void TForm_3DViewer::BuildControls()
                               : FMenuBar->addMenu(QString::fromUtf8(caption));
         m->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
         m->menuAction()->setObjectName(QString::fromLatin1(name));
+        Actions.insert(QString::fromLatin1(name), m->menuAction());
         return m;
     };
     QMenu *file = menu(nullptr, "File1", "&File");
@@ -374,8 +377,8 @@ void TForm_3DViewer::BuildControls()
     snapshot->setShortcut(QKeySequence(Qt::Key_F9));
     connect(snapshot, &QAction::triggered, this, &TForm_3DViewer::SB_Snapshot_dntr_Click);
     file->addSeparator();
-    connect(AddAction(file, QStringLiteral("Preferences1_dntr_"), QStringLiteral("Plan preferences...")),
-            &QAction::triggered, this, &TForm_3DViewer::Preferences1_dntr_Click);
+    PreferencesItem = AddAction(file, QStringLiteral("Preferences1_dntr_"), QStringLiteral("Plan preferences..."));
+    connect(PreferencesItem, &QAction::triggered, this, &TForm_3DViewer::Preferences1_dntr_Click);
     file->addSeparator();
     connect(AddAction(file, QStringLiteral("Close1"), QStringLiteral("&Close")), &QAction::triggered, this,
             &QWidget::close);
@@ -421,8 +424,10 @@ void TForm_3DViewer::BuildControls()
     ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     BuildZoomMenu();
     BuildContextMenu();
-    for (QMenu *m : findChildren<QMenu *>())
-        ShowReadableShortcuts(*m);
+    for (const QAction *item : FMenuBar->actions())
+        if (QMenu *m = item->menu())
+            ShowReadableShortcutsInTree(*m);
+    ShowReadableShortcutsInTree(*ContextMenu);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -513,12 +518,12 @@ void TForm_3DViewer::UpdateAxes()
 
 QAction *TForm_3DViewer::Action(const QString &name) const
 {
-    return findChild<QAction *>(name);
+    return Actions.value(name);
 }
 
 QToolButton *TForm_3DViewer::Button(const QString &name) const
 {
-    return findChild<QToolButton *>(name);
+    return Buttons.value(name);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -887,7 +892,7 @@ void TForm_3DViewer::FormShow()
     Background = ViewerWindowImpl::ColourVector(ShownPlanPreferences().BackgroundColor3D);
     if (RollingStockMode() && GLBase) {
         RefreshRunVisibility();
-        Button(QStringLiteral("SB_CameraMode"))->setEnabled(Hooks.LocoCount && Hooks.LocoCount() > 0);
+        CameraModeButton->setEnabled(Hooks.LocoCount && Hooks.LocoCount() > 0);
     }
     if (FirstShow) {
         FormResize();
@@ -1033,19 +1038,20 @@ void TForm_3DViewer::ShowAxes1Click()
 
 void TForm_3DViewer::BuildZoomMenu()
 {
+    // Items of an earlier build go with the menu's clear; the names stay unique.
     Zoom1_dntr_->clear();
+    qDeleteAll(ZoomItems);
+    ZoomItems.clear();
     const auto item = [this](const char *mainName, const char *fallback, const QKeySequence &key,
                              void (TForm_3DViewer::*handler)()) {
         QString caption = ViewerWindowImpl::MainWindowCaption(mainName);
         if (caption.isEmpty())
             caption = QString::fromLatin1(fallback);
-        // Items of an earlier build go with the menu's clear; the names stay unique.
-        for (QAction *old : findChildren<QAction *>(QString::fromLatin1(mainName) + QStringLiteral("_dntr_")))
-            delete old;
         QAction *a = AddAction(Zoom1_dntr_, QString::fromLatin1(mainName) + QStringLiteral("_dntr_"), caption);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, handler);
+        ZoomItems.append(a);
     };
     item("ZoomIn1", "Zoom in", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm_3DViewer::ZoomIn1Click);
     item("ZoomOut1", "Zoom out", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TForm_3DViewer::ZoomOut1Click);
@@ -1054,12 +1060,10 @@ void TForm_3DViewer::BuildZoomMenu()
 void TForm_3DViewer::BuildContextMenu()
 {
     ContextMenu->clear();
-    // The copies and the terrain submenu of the last build go; the menu's own action stays.
-    for (QAction *old : ContextMenu->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
-        if (old != ContextMenu->menuAction())
-            delete old;
-    for (QMenu *old : ContextMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
-        delete old;
+    // The copies and the terrain submenu of the last build go (the clear deletes only what the menu owns).
+    for (const QPointer<QObject> &old : ContextMenuParts)
+        delete old.data();
+    ContextMenuParts.clear();
     // A copy shares the caption and the click of the item it copies.
     const auto copy = [this](QMenu *menu, const char *name) {
         QAction *original = Action(QString::fromLatin1(name));
@@ -1069,6 +1073,7 @@ void TForm_3DViewer::BuildContextMenu()
         a->setChecked(original->isChecked());
         connect(a, &QAction::triggered, original, [original] { original->trigger(); });
         menu->addAction(a);
+        ContextMenuParts.append(a);
         return a;
     };
     copy(ContextMenu, "Snapshot1");
@@ -1078,6 +1083,7 @@ void TForm_3DViewer::BuildContextMenu()
     if (Action(QStringLiteral("Terrain1"))->isEnabled()) {
         QMenu *terrain = ContextMenu->addMenu(Action(QStringLiteral("Terrain1"))->text());
         terrain->menuAction()->setObjectName(QStringLiteral("Terrain1_dntr_"));
+        ContextMenuParts.append(terrain);
         auto *group = new QActionGroup(terrain);
         const char *items[3] = {"VisibleTerrain1", "WireframedTerrain1", "InvisibleTerrain1"};
         for (int mode = 0; mode < 3; ++mode) {

@@ -13,6 +13,8 @@
 
 #include <QMainWindow>
 #include <QOpenGLWidget>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 
 #include "foundation/plan_preferences.h"
@@ -176,10 +178,14 @@ public:
     void SetMenuEnabled(bool enabled, const QString &message);
     void MsgMenuItem_dntr_Click();
 
-    /** Returns the action or menu item of that name (including the context menu's copies), or null. */
+    /** Returns the window's own action or menu item of that name (not the context menu's copies), or null. */
     QAction *Action(const QString &name) const;
     /** Returns the tool button of that name, or null. */
     QToolButton *Button(const QString &name) const;
+    /** The button that switches between the orbit and the cab camera while trains run ("SB_CameraMode"). */
+    QToolButton *CameraModeButton = nullptr;
+    /** The plan preferences item of the file menu ("Preferences1_dntr_"). */
+    QAction *PreferencesItem = nullptr;
     /** Returns the camera the view shows now. */
     const TOrbitCamera &CurrentCamera() const { return SimCamShown ? GLSimCam : GLCam; }
     /** Returns the layout root, or null before SetScene. */
@@ -236,6 +242,10 @@ private:
     TSceneObject *FAxesShown = nullptr;     ///< the axes as a child of GLCenter
     QMenuBar *FMenuBar = nullptr;
     QAction *MsgMenuItem_dntr_ = nullptr;
+    QHash<QString, QAction *> Actions;          ///< the window's own items by component name
+    QHash<QString, QToolButton *> Buttons;      ///< the tool-bar buttons by component name
+    QList<QAction *> ZoomItems;                 ///< the zoom menu's items of the last build
+    QList<QPointer<QObject>> ContextMenuParts;  ///< the context menu's copies and submenu of the last build
     class QEventLoop *FModalLoop = nullptr;
     bool FClosing = false;
 };
