@@ -22,8 +22,8 @@ TEditorResult TInsertTool::Move(uint8_t shift, int32_t x, int32_t y)
     return result;
 }
 
-// The press before the release only ended move mode (the editor swallows it), so the release ends the
-// floating move: the item goes onto the highlighted free end, and the left button lays it.
+// The release ends the floating move: the item goes onto the highlighted free end, and the left button
+// lays it.
 TEditorResult TInsertTool::Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y)
 {
     TEditorResult result;
@@ -34,9 +34,9 @@ TEditorResult TInsertTool::Release(TMouseButton button, uint8_t shift, int32_t x
     }
     if (State.MoveMode)
         Host.RestoreToolWindows();
+    // Another button's release leaves the item where the pointer put it, recorded as a move; the drop
+    // stays open for the left release (the button of the drag from the palette) or the next press.
     const bool undoDone = button == TMouseButton::Left && LayItem(result);
-    // Any other button leaves the item where the pointer put it, recorded as a move.
-    State.LibraryDropPending = false;
     if (State.MoveMode && !Mode.On()) {
         PlanRef.ReconnectAll(true);
         PlanRef.SetCurrentFreePointIndex(-1);
@@ -73,7 +73,8 @@ bool TInsertTool::LayItem(TEditorResult &result)
     return drawing;
 }
 
-// Esc while the item floats deletes it; the plan is as before the drop, and no step is recorded.
+// Esc while the item floats deletes it; the plan is as before the drop, and no step is recorded. Once the
+// floating has ended, Esc is the select tool's.
 TEditorResult TInsertTool::Escape()
 {
     if (!State.MoveMode)

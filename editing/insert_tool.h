@@ -9,7 +9,8 @@
  * A palette item just dropped onto the plan (added and selected without an undo step). The moves drag it
  * with the selection's snap search; the release lays a piece with one undo step, starts drawing a
  * flexible piece from its start joint, or ends the move of an accessory group; Esc deletes it. The tool
- * leaves the stack once the drop has ended (TEditorState::LibraryDropPending clear).
+ * leaves the stack once the drop has ended (TEditorState::LibraryDropPending clear): by the left release,
+ * Esc, or the next press after another button's release.
  */
 class TInsertTool final : public TEditorTool {
 public:

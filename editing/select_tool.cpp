@@ -51,6 +51,8 @@ bool TSelectTool::SharedPress(TMouseButton button, TEditorResult &result)
         return true;
     }
     State.FigurePointDrag = -1;
+    // A press ends a palette item's drop that a release of another button left open.
+    State.LibraryDropPending = false;
     if (!State.FlexDrawing)
         result.Message = QString();
     return false;
