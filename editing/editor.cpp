@@ -9,6 +9,7 @@
 #include "editing/baseboard_tool.h"
 #include "editing/figure_drawing_tool.h"
 #include "editing/flex_tool.h"
+#include "editing/insert_tool.h"
 #include "editing/joint_snapping.h"
 #include "editing/print_pages_tool.h"
 #include "editing/select_tool.h"
@@ -149,7 +150,6 @@ TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGrou
     State.SnapPairs.clear();
     State.MoveMode = true;
     State.LibraryDropPending = true;
-    State.LibraryDropAccessory = accessoryGroup;
     State.HeightTarget.Owner = nullptr;
     State.MainMenuEnabled = false;
     State.CancelText = Translate(QStringLiteral("$CancelDragDropPlaceMenuMsg"));
@@ -158,6 +158,9 @@ TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGrou
     Host.HideToolWindows();
     Host.UpdateInfoPanel();
     ResetDrags();
+    // The insert tool owns the floating item until a release lays it or Esc deletes it.
+    RemoveTool(FindTool<TInsertTool>());
+    PushTool(std::make_unique<TInsertTool>(*this, accessoryGroup), Tools.size());
     result.Repaint = true;
     return result;
 }
@@ -343,6 +346,9 @@ void TEditor::RemoveTool(const TEditorTool *tool)
 // below every modal mode's tool, and follow the mode before each event.
 void TEditor::FollowModes()
 {
+    // The drop of a palette item ends with its release or Esc.
+    if (TInsertTool *tool = FindTool<TInsertTool>(); tool && !State.LibraryDropPending)
+        RemoveTool(tool);
     // The drawing modes follow their flags, which the window and the toolbox also set and read.
     const bool baseboard = State.BaseboardDrawing || State.ToolboxBaseboardEntry;
     if (TBaseboardTool *tool = FindTool<TBaseboardTool>(); baseboard && !tool)

@@ -326,6 +326,7 @@ private:
     friend class TBaseboardTool;
     friend class TFigureDrawingTool;
     friend class TFlexTool;
+    friend class TInsertTool;
 
     TRailway &PlanRef;
     TPlanView &View;

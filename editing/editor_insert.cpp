@@ -6,6 +6,7 @@
 
 #include "editing/editor.h"
 #include "editing/joint_snapping.h"
+#include "editing/piece_building.h"
 #include "foundation/geometry.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
@@ -32,162 +33,6 @@
 #include "track/straight_path.h"
 #include "track/straight_rail.h"
 #include "track/stretch_rail.h"
-
-namespace EditorInsertImpl {
-
-template <class T> const T *As(const TRail &piece) { return dynamic_cast<const T *>(&piece); }
-
-bool IsExtendable(const TRail &piece) { return As<TStretchRail>(piece) || As<TStretchPath>(piece); }
-
-// A crossing placed at once, without a side: right angle and equal arms.
-bool IsSquareCrossing(const TCrossRail &cross)
-{
-    return cross.CrossAngle == 90 && cross.GetFirstLength() == cross.GetSecondLength();
-}
-
-// The chooser panel a prototype needs, None when it is placed at once.
-TChooserPanel PanelFor(const TRail &part)
-{
-    if (As<TCurvedRail>(part))
-        return TChooserPanel::Curve;
-    if (const auto *t = As<TStraightArrowRail>(part))
-        return t->GetCurveDirection() ? TChooserPanel::StraightArrowL : TChooserPanel::StraightArrowR;
-    if (const auto *t = As<TCurvedArrowRail>(part)) {
-        if (t->Dir1 && t->Dir2)
-            return TChooserPanel::CurvedArrowL;
-        if (!t->Dir1 && !t->Dir2)
-            return TChooserPanel::CurvedArrowR;
-        return TChooserPanel::CurvedArrowD;
-    }
-    if (const auto *t = As<TCurvedArrowRail2>(part))
-        return t->GetCurveDirection() ? TChooserPanel::CurvedArrowL : TChooserPanel::CurvedArrowR;
-    if (const auto *t = As<TCrossRail>(part))
-        return IsSquareCrossing(*t) ? TChooserPanel::None : TChooserPanel::Cross;
-    if (As<TThreewayArrowRail>(part))
-        return TChooserPanel::ThreeWay;
-    if (As<TDoubleCrossoverRail>(part))
-        return TChooserPanel::ParallelCross;
-    return TChooserPanel::None;
-}
-
-// The choices a new piece is built with.
-struct TChoice {
-    uint8_t Hand = 0;           // side of curves, crossings and double crossovers: 1 left
-    uint8_t Anchor = 2;         // the turnout joint put on the free end
-    int32_t PositionCount = 0;  // turntables
-    bool SwapCrossArms = false; // a crossing's two lengths exchanged
-    bool ClearAccessories = true; // a compound piece's copy loses the prototype's accessories
-};
-
-// Builds a new piece of the source's class placed at the joint; none for a class that is not built.
-std::unique_ptr<TRail> NewPiece(const TRail &p, const TJunctionPoint &j, bool link, const TChoice &c)
-{
-    const QString &n = p.Name, &pn = p.PartNumber;
-    const TRailMetrics &m = p.Metrics;
-    if (As<TStraightEndRail>(p))
-        return std::make_unique<TStraightEndRail>(n, pn, m, j, As<TStraightRail>(p)->Length, link);
-    if (const auto *s = As<TStraightPath>(p))
-        return std::make_unique<TStraightPath>(n, pn, m, j, s->Length, link);
-    if (const auto *s = As<TStraightRail>(p))
-        return std::make_unique<TStraightRail>(n, pn, m, j, s->Length, link);
-    if (const auto *s = As<TCurvedPath>(p))
-        return std::make_unique<TCurvedPath>(n, pn, m, j, s->Radius, s->Angle, c.Hand, link);
-    if (const auto *s = As<TCurvedRail>(p))
-        return std::make_unique<TCurvedRail>(n, pn, m, j, s->Radius, s->Angle, c.Hand, link);
-    if (const auto *s = As<TStraightArrowRail>(p))
-        return std::make_unique<TStraightArrowRail>(n, pn, m, j, c.Anchor, s->GetStraightLength(), s->GetCurveRadius(),
-                                                    s->GetCurveAngle(), s->GetLeadLength(), s->GetDivergingExtLength(),
-                                                    s->GetCurveDirection(), link);
-    if (const auto *s = As<TCurvedArrowRail>(p))
-        return std::make_unique<TCurvedArrowRail>(n, pn, m, j, c.Anchor, s->GetLeadLength(), s->GetRadius1(),
-                                                  s->GetRadius2(), s->GetAngle1(), s->GetAngle2(), s->GetExtLength1(),
-                                                  s->GetExtLength2(), s->Dir1, s->Dir2, link);
-    if (const auto *s = As<TCurvedArrowRail2>(p))
-        return std::make_unique<TCurvedArrowRail2>(n, pn, m, j, c.Anchor, s->GetTurnoutRadius(), s->GetRadius2(),
-                                                   s->GetTurnoutAngle(), s->GetAngle2(), s->GetStraightLength(),
-                                                   s->GetDivergingExtLength(), s->GetCurveDirection(), link);
-    if (const auto *s = As<TCrossArrowRail>(p)) {
-        double a = s->GetFirstLength(), b = s->GetSecondLength();
-        if (c.SwapCrossArms)
-            std::swap(a, b);
-        return std::make_unique<TCrossArrowRail>(n, pn, m, j, a, b, s->CrossAngle, c.Hand, s->HasSlip1 != 0,
-                                                 s->HasSlip2 != 0, link);
-    }
-    if (const auto *s = As<TCrossRail>(p)) {
-        double a = s->GetFirstLength(), b = s->GetSecondLength();
-        if (c.SwapCrossArms)
-            std::swap(a, b);
-        return std::make_unique<TCrossRail>(n, pn, m, j, a, b, s->CrossAngle, c.Hand, link);
-    }
-    if (const auto *s = As<TThreewayArrowRail>(p))
-        return std::make_unique<TThreewayArrowRail>(
-            n, pn, m, j, c.Anchor, s->GetLeadLength1(), s->GetStraightLength1(), s->GetRadius1(), s->GetAngle1(),
-            s->GetDivergingExtLength1(), s->GetLeadLength2(), s->GetStraightLength2(), s->GetRadius2(), s->GetAngle2(),
-            s->GetDivergingExtLength2(), s->GetCurveDirection(), link);
-    if (const auto *s = As<TDoubleCrossoverRail>(p))
-        return std::make_unique<TDoubleCrossoverRail>(n, pn, m, j, s->OverallLength, s->TrackSpacing, s->TurnoutRadius,
-                                                      s->TurnoutAngle, s->LeadLength, s->DivergingExtLength, c.Hand,
-                                                      link);
-    if (const auto *s = As<TStretchPath>(p))
-        return std::make_unique<TStretchPath>(n, pn, m, j, s->MinLength, s->PieceLength, link);
-    if (const auto *s = As<TFlexPath>(p))
-        return std::make_unique<TFlexPath>(n, pn, m, j, s->PieceLength, s->MinRadiusLimit, link);
-    if (const auto *s = As<TStretchRail>(p))
-        return std::make_unique<TStretchRail>(n, pn, m, j, s->MinLength, s->PieceLength, link);
-    // Every other flexible piece, a ramp prototype included, becomes plain flexible track.
-    if (const auto *s = As<TFlexRail>(p))
-        return std::make_unique<TFlexRail>(n, pn, m, j, s->PieceLength, s->MinRadiusLimit, link);
-    if (As<TRailContainer>(p)) {
-        std::unique_ptr<TRail> copy = p.CreateCopy();
-        if (c.ClearAccessories)
-            copy->Accessories.clear();
-        copy->PlaceAt(j);
-        return copy;
-    }
-    if (const auto *s = As<TTurntableRail>(p)) {
-        if (c.PositionCount < 1 || c.PositionCount > MaxTurntablePositions)
-            return nullptr;
-        return std::make_unique<TTurntableRail>(n, pn, m, j, s->BridgeLength, s->PitDiameter, s->PitRimAllowance,
-                                                c.PositionCount, s->ClosedPositions, s->RimJoints != 0, link);
-    }
-    return nullptr;
-}
-
-// The hand byte of a side piece; 0 for others.
-uint8_t HandOf(const TRail &piece)
-{
-    const auto *side = dynamic_cast<const TSideRail *>(&piece);
-    return side ? side->Hand : 0;
-}
-
-// The turnout joint a piece was built from, as its class keeps it.
-uint8_t AnchorOf(const TRail &piece)
-{
-    if (const auto *s = As<TStraightArrowRail>(piece))
-        return s->Anchor;
-    if (const auto *s = As<TCurvedArrowRail>(piece))
-        return s->Anchor;
-    if (const auto *s = As<TCurvedArrowRail2>(piece))
-        return s->Anchor;
-    if (const auto *s = As<TThreewayArrowRail>(piece))
-        return s->Anchor;
-    return 2;
-}
-
-} // namespace EditorInsertImpl
-
-const TRail *ReferencePieceAt(const TJunctionPoint &joint)
-{
-    if (!joint.Owner)
-        return nullptr;
-    if (const auto *container = dynamic_cast<const TRailContainer *>(joint.Owner)) {
-        const int32_t k = container->FindMatchingJoint(joint, false);
-        if (k >= 0)
-            if (const TRail *part = container->PartAtJoint(k))
-                return part;
-    }
-    return joint.Owner;
-}
 
 TPartInsertion::TPartInsertion(TEditor &editor, const TPlanView &view, TEditorHost &host, TInsertHost &insertHost,
                                TLibraryModel &library)
@@ -289,7 +134,7 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
         StartFlexDrawing(std::move(piece), false, result);
     } else {
         // A slip crossing of unequal arms is placed once more, now that its hand is settled.
-        const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(*placed);
+        const auto *slip = PieceBuilding::As<TCrossArrowRail>(*placed);
         if (slip && slip->GetFirstLength() != slip->GetSecondLength())
             placed->PlaceAt(j);
         PlaceWhole(std::move(piece), result);
@@ -317,8 +162,8 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
                                                           int32_t positionCount, const TJunctionPoint &joint,
                                                           bool link, TEditorResult &result)
 {
-    EditorInsertImpl::TChoice choice;
-    const TChooserPanel panel = EditorInsertImpl::PanelFor(part);
+    PieceBuilding::TChoice choice;
+    const TChooserPanel panel = PieceBuilding::PanelFor(part);
     if (panel != TChooserPanel::None) {
         if (!Chooser.Visible || sender == TInsertSender::PartButton) {
             Chooser.Show(panel, tag);
@@ -342,9 +187,9 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
         }
         choice.Hand = side.value_or(false) ? 1 : 0;
         choice.Anchor = uint8_t(anchor < 0 ? 2 : anchor);
-        if (const auto *cross = EditorInsertImpl::As<TCrossRail>(part))
+        if (const auto *cross = PieceBuilding::As<TCrossRail>(part))
             choice.SwapCrossArms = cross->GetFirstLength() != cross->GetSecondLength() && choice.Hand != cross->Hand;
-        const auto *threeway = EditorInsertImpl::As<TThreewayArrowRail>(part);
+        const auto *threeway = PieceBuilding::As<TThreewayArrowRail>(part);
         if (threeway && !threeway->GetCurveDirection()) {
             if (choice.Anchor == 1)
                 choice.Anchor = 2;
@@ -352,7 +197,7 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
                 choice.Anchor = 1;
         }
     }
-    if (const auto *table = EditorInsertImpl::As<TTurntableRail>(part)) {
+    if (const auto *table = PieceBuilding::As<TTurntableRail>(part)) {
         if (!table->OfferedPositionCounts.empty()) {
             if (sender == TInsertSender::PartButton) {
                 // The menu item's pass makes the start point anew.
@@ -366,7 +211,7 @@ std::unique_ptr<TRail> TPartInsertion::BuildFromPrototype(const TRail &part, TIn
             choice.PositionCount = table->PositionCount;
         }
     }
-    std::unique_ptr<TRail> piece = EditorInsertImpl::NewPiece(part, joint, link, choice);
+    std::unique_ptr<TRail> piece = PieceBuilding::NewPiece(part, joint, link, choice);
     if (!piece) {
         if (Chooser.StartPointMade)
             Plan.SetStartPointShown(0);
@@ -392,7 +237,7 @@ void TPartInsertion::FinishCommon(TRail &piece, const TRail &source)
 // the whole drawing as one step.
 void TPartInsertion::StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRepeat, TEditorResult &result)
 {
-    const bool extendable = EditorInsertImpl::IsExtendable(*piece);
+    const bool extendable = PieceBuilding::IsExtendable(*piece);
     Plan.AddRail(std::move(piece));
     result = Editor.BeginFlexDrawing();
     if (extendable && fromRepeat)
@@ -423,11 +268,11 @@ void TPartInsertion::CopyAccessories(const TRail &part, TRail &piece)
 {
     const bool sidePiece = dynamic_cast<const TSideRail *>(&piece) != nullptr;
     const bool slipOfUnequalArms = [&] {
-        const auto *slip = EditorInsertImpl::As<TCrossArrowRail>(piece);
+        const auto *slip = PieceBuilding::As<TCrossArrowRail>(piece);
         return slip && slip->GetFirstLength() != slip->GetSecondLength();
     }();
-    uint8_t mirrorBase = sidePiece ? uint8_t(EditorInsertImpl::HandOf(piece) ^ 1) : 0;
-    if (EditorInsertImpl::As<TCurvedRail>(part) && EditorInsertImpl::HandOf(piece) != EditorInsertImpl::HandOf(part)) {
+    uint8_t mirrorBase = sidePiece ? uint8_t(PieceBuilding::HandOf(piece) ^ 1) : 0;
+    if (PieceBuilding::As<TCurvedRail>(part) && PieceBuilding::HandOf(piece) != PieceBuilding::HandOf(part)) {
         piece.SetStartJoint(1);
         mirrorBase ^= 1;
     }
@@ -443,7 +288,7 @@ void TPartInsertion::CopyAccessories(const TRail &part, TRail &piece)
             else
                 piece.AppendAccessory(a, mirrored);
         }
-        if (slipOfUnequalArms && EditorInsertImpl::HandOf(part) != EditorInsertImpl::HandOf(piece)) {
+        if (slipOfUnequalArms && PieceBuilding::HandOf(part) != PieceBuilding::HandOf(piece)) {
             TRailAccessories &copy = piece.GetAccessoryGroup(piece.AccessoryGroupCount() - 1);
             for (TRailAccessory &a : copy) {
                 a.Rotation = -a.Rotation;
@@ -589,13 +434,13 @@ TEditorResult TPartInsertion::RepeatLastRail()
         link = reference->Metrics.Gauge == gauge;
     }
     TRail *const owner = j.Owner;
-    EditorInsertImpl::TChoice choice;
-    choice.Hand = EditorInsertImpl::HandOf(t);
-    choice.Anchor = EditorInsertImpl::AnchorOf(t);
+    PieceBuilding::TChoice choice;
+    choice.Hand = PieceBuilding::HandOf(t);
+    choice.Anchor = PieceBuilding::AnchorOf(t);
     choice.ClearAccessories = false;
     // A turntable is never repeated.
     std::unique_ptr<TRail> piece =
-        EditorInsertImpl::As<TTurntableRail>(t) ? nullptr : EditorInsertImpl::NewPiece(t, j, link, choice);
+        PieceBuilding::As<TTurntableRail>(t) ? nullptr : PieceBuilding::NewPiece(t, j, link, choice);
     if (piece) {
         Editor.GestureEdit().Touch(TPlanPart::Pieces);
         Plan.SetStartPointShown(0);
@@ -603,7 +448,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
         if (!flexible)
             piece->SetStartJoint(t.StartJoint);
         FinishCommon(*piece, t);
-        if (!EditorInsertImpl::As<TRailContainer>(t)) {
+        if (!PieceBuilding::As<TRailContainer>(t)) {
             for (const TRailAccessories &group : t.Accessories)
                 for (size_t k = 0; k < group.size(); ++k) {
                     if (k == 0)

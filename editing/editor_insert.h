@@ -143,7 +143,3 @@ private:
     void OfferAccessories(int32_t tag);
     bool LibraryPieceReleased();
 };
-
-/** Returns the piece a free end lies on for gauge comparisons: its owner, or a compound piece's part
- *  at the joint; none for a start point. */
-const TRail *ReferencePieceAt(const TJunctionPoint &joint);

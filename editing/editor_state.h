@@ -76,7 +76,6 @@ struct TEditorState {
     bool FlexDrawing = false;           ///< a flexible or extendable piece is drawn section by section
     bool FlexReshaping = false;         ///< the flex drawing re-shapes an existing piece
     bool LibraryDropPending = false;    ///< a part dragged from the palette floats until released
-    bool LibraryDropAccessory = false;  ///< the floating palette item is an accessory group, not a piece
     bool RubberBandSelect = false;      ///< a selection rectangle is drawn
     bool BaseboardPointDrag = false;    ///< a baseboard corner is dragged
     int32_t FigurePointDrag = -1;       ///< figure whose handle point is dragged, −1 none

@@ -23,7 +23,6 @@
 #include "layout/railway.h"
 #include "platform/painter_canvas.h"
 #include "simulation/train_running.h"
-#include "track/flex_rail.h"
 
 double PointerAngle(double dx, double dy)
 {
@@ -52,6 +51,7 @@ bool TSelectTool::SharedPress(TMouseButton button, TEditorResult &result)
         return true;
     }
     State.FigurePointDrag = -1;
+    // A press ends a palette item's drop that a release of another button left open.
     State.LibraryDropPending = false;
     if (!State.FlexDrawing)
         result.Message = QString();
@@ -271,8 +271,8 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
 // ---- the drop -------------------------------------------------------------------------------------
 
 // Moves and turns the selection so that the moving end of the chosen pair meets the stationary end face
-// to face at its height. @return whether an undo step was pushed
-bool TSelectTool::DropSelection()
+// to face at its height. @return false when the moving end's piece is gone
+bool TSelectTool::PlaceOnSnapPair()
 {
     Editor.ClampSnapPairIndex();
     if (State.SnapPairs.size() > 2) {
@@ -322,7 +322,13 @@ bool TSelectTool::DropSelection()
         f->Move(dX, dY);
         f->RotateAround(centre, dA + 180);
     }
-    if (State.LibraryDropPending)
+    return true;
+}
+
+// The drop of a dragged selection onto the chosen pair, as one undo step. @return whether a step was pushed
+bool TSelectTool::DropSelection()
+{
+    if (!PlaceOnSnapPair())
         return false;
     Editor.CommitGesture(QStringLiteral("Move"));
     return true;
@@ -377,28 +383,6 @@ TEditorResult TSelectTool::Release(TMouseButton button, uint8_t shift, int32_t x
     }
     if (State.MoveMode)
         Host.RestoreToolWindows();
-    if (State.LibraryDropPending && button == TMouseButton::Left) {
-        // A part dropped from the palette was added without an undo step: the move's step below records
-        // it, or the flex drawing's own step when a flexible piece goes on being drawn.
-        State.LibraryDropPending = false;
-        const int32_t newest = PlanRef.RailCount() - 1;
-        auto *flex = State.LibraryDropAccessory || newest < 0
-                         ? nullptr
-                         : dynamic_cast<TFlexRail *>(PlanRef.GetRail(newest));
-        if (flex) {
-            // The straight it was dropped as is taken back: the drawing starts at its start joint.
-            flex->SetFinished(false);
-            flex->RemoveLastSection();
-            const TEditorResult drawing = Editor.BeginFlexDrawing();
-            result.Message = drawing.Message;
-            result.Repaint = true;
-            undoDone = true;
-        } else {
-            Editor.EndMoveMode();
-        }
-        if (!State.LibraryDropAccessory && Editor.LibraryPieceReleased && Editor.LibraryPieceReleased())
-            State.SnapPairs.clear();
-    }
     if (State.MoveMode && !Mode.On()) {
         PlanRef.ReconnectAll(true);
         PlanRef.SetCurrentFreePointIndex(-1);
@@ -532,12 +516,6 @@ TEditorResult TSelectTool::Escape()
         State.SnapPairs.clear();
         // The selection stays where the pointer put it, without a step.
         Editor.KeepGesture();
-        if (State.LibraryDropPending) {
-            State.LibraryDropPending = false;
-            TPlanEdit drop(PlanRef);
-            PlanRef.DeleteSelection();
-            drop.Keep();
-        }
         Editor.EndMoveMode();
         DragPrepared = false;
         result.Repaint = result.Handled = true;

@@ -53,6 +53,11 @@ public:
 
     /** Forgets the drag's preparation: the next move of a drag prepares it again. */
     void ResetDrag() { DragPrepared = false; }
+    /** Drags the selection to the pointer (the first move prepares the drag) and finds its snap pairs. */
+    void MoveSelection(int32_t x, int32_t y, TEditorResult &result);
+    /** Moves and turns the selection onto the chosen snap pair without a step (the caller records it).
+     *  @return false when the moving end's piece is gone */
+    bool PlaceOnSnapPair();
 
 protected:
     // ---- the rolling stock's share, which the vehicle tool takes (nothing here) ----
@@ -84,5 +89,4 @@ private:
     TEditorResult StartPointPress(int32_t x, int32_t y);
     bool DropSelection();
     void PrepareDrag();
-    void MoveSelection(int32_t x, int32_t y, TEditorResult &result);
 };
