@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QPainter>
+
 #include "layout/piece_draw_box.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
@@ -79,15 +81,15 @@ bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailw
     return true;
 }
 
-bool TCachedPlanPicture::Paint(QImage &target, const TPlanView &view, const TRailway &plan,
-                               const TPlanPaintState &state)
+bool TCachedPlanPicture::Settle(QSize size, const TPlanView &view, const TRailway &plan,
+                                const TPlanPaintState &state)
 {
-    const bool fresh = !Valid || Settled.size() != target.size() || !PlanPictureImpl::SameView(Key, view) ||
+    const bool fresh = !Valid || Settled.size() != size || !PlanPictureImpl::SameView(Key, view) ||
                        !RedrawChangedRoutes(view, plan, state);
-    TPlanPaintState part = state;
     if (fresh) {
-        if (Settled.size() != target.size())
-            Settled = QImage(target.size(), QImage::Format_RGB32);
+        if (Settled.size() != size)
+            Settled = QImage(size, QImage::Format_RGB32);
+        TPlanPaintState part = state;
         part.Draw.Layer = TPlanDrawLayer::Settled;
         TPainterCanvas canvas(&Settled);
         PaintPlanView(canvas, view, plan, part, Settled.width(), Settled.height());
@@ -95,6 +97,30 @@ bool TCachedPlanPicture::Paint(QImage &target, const TPlanView &view, const TRai
         Valid = true;
         KeepRoutes(plan);
     }
+    return fresh;
+}
+
+bool TCachedPlanPicture::PaintOnto(QPainter &painter, QSize size, const TPlanView &view, const TRailway &plan,
+                                   const TPlanPaintState &state)
+{
+    const bool fresh = Settle(size, view, plan, state);
+    painter.save();
+    painter.drawImage(0, 0, Settled);
+    {
+        TPlanPaintState part = state;
+        part.Draw.Layer = TPlanDrawLayer::Moving;
+        TPainterCanvas canvas(painter);
+        PaintPlanView(canvas, view, plan, part, size.width(), size.height());
+    }
+    painter.restore();
+    return fresh;
+}
+
+bool TCachedPlanPicture::Paint(QImage &target, const TPlanView &view, const TRailway &plan,
+                               const TPlanPaintState &state)
+{
+    const bool fresh = Settle(target.size(), view, plan, state);
+    TPlanPaintState part = state;
     // Copied into the caller's image when it fits, so that a repaint allocates nothing.
     if (target.size() == Settled.size() && target.format() == Settled.format() && target.bytesPerLine() == Settled.bytesPerLine())
         std::memcpy(target.bits(), Settled.constBits(), size_t(Settled.sizeInBytes()));

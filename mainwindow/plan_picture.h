@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <QImage>
+#include <QSize>
+
+class QPainter;
 
 #include "foundation/plan_view.h"
 
@@ -25,6 +28,11 @@ public:
     /** Paints the plan into `target` (RGB32; its size is the canvas size): the settled picture, drawn
      *  first when stale, then the moving part over it. @return whether the settled part was drawn anew */
     bool Paint(QImage &target, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
+    /** Paints the same with `painter` (a widget's, in its paint event) on a device of `size`, without a
+     *  picture of its own between: the settled picture is copied onto the device and the moving part drawn
+     *  over it there. The painter's state is as it was afterwards. @return as Paint */
+    bool PaintOnto(QPainter &painter, QSize size, const TPlanView &view, const TRailway &plan,
+                   const TPlanPaintState &state);
 
 private:
     QImage Settled;
@@ -33,6 +41,8 @@ private:
     std::vector<const TRail *> Pieces; // the pieces as the settled picture drew them, in plan order
     std::vector<int32_t> Routes;       // and their routes then
 
+    /** Draws the settled picture anew at `size` when it is stale. @return whether it was drawn anew */
+    bool Settle(QSize size, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
     void KeepRoutes(const TRailway &plan);
     bool RedrawChangedRoutes(const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
 };

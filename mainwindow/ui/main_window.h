@@ -336,6 +336,8 @@ public:
     void PJSB_TrackColor_DD_dntr_Click();
     /** Returns the colour pop-up the button opens (the program's, else one of the window's own). */
     class TForm_ColorDlg *TrackColorPicker();
+    /** Returns the window's system colour dialog `ColorDlg`, building it on the first call. */
+    QColorDialog *ColorDialog();
 
     // ---- print preview and print pages ----
     /** Returns print preview and print-pages mode. */
@@ -394,7 +396,7 @@ private:
     QHash<QString, QToolButton *> CommandButtons; ///< the tool-bar buttons of the command table, by name
     TTimers TimerRefs;
     QList<QWidget *> ToolPanels;
-    QColorDialog *ColorDlg = nullptr;
+    QColorDialog *ColorDlg = nullptr; ///< made by ColorDialog() when first asked for
     TPlanViewWidget *PaintBoxRef = nullptr;
     TLibraryPanel *LibraryPanelRef = nullptr;
     QStringList RecentFiles;

@@ -104,9 +104,18 @@ void TForm_Main::BuildMenus()
 
     Controls.ContextMenu = new QMenu(this);
     Controls.ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
-    ColorDlg = new QColorDialog(this);
-    ColorDlg->setObjectName(QStringLiteral("ColorDlg"));
-    ColorDlg->hide();
+}
+
+// The system colour dialog holds a picture of the colour field and some forty controls; it is built when first
+// asked for, not at start-up. The custom colours live in the dialog class, so they are the same either way.
+QColorDialog *TForm_Main::ColorDialog()
+{
+    if (!ColorDlg) {
+        ColorDlg = new QColorDialog(this);
+        ColorDlg->setObjectName(QStringLiteral("ColorDlg"));
+        ColorDlg->hide();
+    }
+    return ColorDlg;
 }
 
 QToolButton *TForm_Main::AddToolButton(QWidget *panel, const QString &name, const QString &hint)

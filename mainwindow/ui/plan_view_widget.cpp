@@ -103,9 +103,10 @@ TPlanDrawState TPlanViewWidget::DrawState() const
 
 void TPlanViewWidget::paintEvent(QPaintEvent *)
 {
-    if (Frame.size() != size())
-        Frame = QImage(size(), QImage::Format_RGB32);
-    if (!Frame.isNull()) {
+    // Drawn straight onto the widget: a picture of the view's size in between would be a second copy of
+    // the settled picture, held as long as the window is open.
+    QPainter painter(this);
+    if (!size().isEmpty()) {
         if (Editor) {
             // The editor's snap pairs and height target are drawn with the plan, its overlays over it.
             TPlanPaintState state = State;
@@ -116,19 +117,22 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
                 state.BaseboardBackup = Editor->State.BaseboardBackup;
             }
             const TPlanView view = PaintView();
-            Cache.Paint(Frame, view, Plan, state);
-            TPainterCanvas canvas(&Frame);
-            // The trains move without the plan changing: they are drawn over the kept picture each time,
-            // with the free coupler ends and the contacts of a vehicle drag.
-            if (Editor->TrainRunning())
-                DrawTrainsOver(canvas, view, Plan, state.Draw, &Editor->TrainRunning()->Stock);
-            Editor->DrawOverlays(canvas);
+            Cache.PaintOnto(painter, size(), view, Plan, state);
+            painter.save();
+            {
+                TPainterCanvas canvas(painter);
+                // The trains move without the plan changing: they are drawn over the kept picture each
+                // time, with the free coupler ends and the contacts of a vehicle drag.
+                if (Editor->TrainRunning())
+                    DrawTrainsOver(canvas, view, Plan, state.Draw, &Editor->TrainRunning()->Stock);
+                Editor->DrawOverlays(canvas);
+            }
+            painter.restore();
         } else {
-            Cache.Paint(Frame, PaintView(), Plan, State);
+            Cache.PaintOnto(painter, size(), PaintView(), Plan, State);
         }
     }
-    QPainter painter(this);
-    painter.drawImage(0, 0, Frame);
+    painter.end();
     emit Painted();
 }
 

@@ -91,7 +91,6 @@ private:
     QImage Picture;
     TNoiseBitmaps Noise;
     TCachedPlanPicture Cache;
-    QImage Frame;
     TEditor *Editor = nullptr;
     TInplaceTextBox *InplaceBox = nullptr;
     bool TextBoxOpen = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
@@ -177,6 +178,17 @@ TEST_F(TPlanPictureTest, AMovedSelectionRepaintsOverTheKeptPictureAsAFullPaintWo
     Plan->GetRail(3)->MoveBy(40, 25);
     EXPECT_FALSE(cache.Paint(frame, view, *Plan, TPlanPaintState{})) << "the settled picture is kept";
     EXPECT_EQ(DifferingShare(frame, PaintWhole(view, size)), 0.0);
+    // Painted onto a device through its painter (as the view widget does), the kept picture gives the same.
+    QImage device(size, QImage::Format_RGB32);
+    device.fill(Qt::magenta);
+    {
+        QPainter painter(&device);
+        EXPECT_FALSE(cache.PaintOnto(painter, size, view, *Plan, TPlanPaintState{}));
+        // The painter is left as it was for what the caller draws over the plan.
+        EXPECT_TRUE(painter.transform().isIdentity());
+        EXPECT_FALSE(painter.hasClipping());
+    }
+    EXPECT_EQ(DifferingShare(device, frame), 0.0);
 
     view.Zoom *= 1.5;
     EXPECT_TRUE(cache.Paint(frame, view, *Plan, TPlanPaintState{})) << "another view draws anew";

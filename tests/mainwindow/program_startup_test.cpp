@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QDir>
@@ -170,8 +171,15 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("L_LibName"))->text(), QStringLiteral("H0 sectional track"));
     EXPECT_FALSE(main.LibraryPanel()->PaletteButtons().empty());
     for (const char *name : {"Panel_Left", "PaintBox", "StatusBar", "Splitter_L", "PSB_File", "PSB_Etc", "SB_New",
-                             "SB_3D", "PJSB_TrackColor_dntr_", "ContextMenu", "ColorDlg", "OpenTimer", "LibMsgTimer"})
+                             "SB_3D", "PJSB_TrackColor_dntr_", "ContextMenu", "OpenTimer", "LibMsgTimer"})
         EXPECT_NE(main.findChild<QObject *>(QString::fromLatin1(name)), nullptr) << name;
+    // The system colour dialog waits for its first use, then stays the window's one dialog of that name.
+    EXPECT_EQ(main.findChild<QObject *>(QStringLiteral("ColorDlg")), nullptr);
+    QColorDialog *colorDialog = main.ColorDialog();
+    ASSERT_NE(colorDialog, nullptr);
+    EXPECT_EQ(main.findChild<QColorDialog *>(QStringLiteral("ColorDlg")), colorDialog);
+    EXPECT_EQ(main.ColorDialog(), colorDialog);
+    EXPECT_FALSE(colorDialog->isVisible());
     for (const char *name : {"New1", "Open1", "Save1", "SaveAs1", "Exit1", "EditUndo", "EditRedo", "EditCut",
                              "EditCopy", "EditPaste", "EditDelete", "ZoomToFit1_dntr_", "Layers1_dntr_", "Export1"})
         EXPECT_NE(main.Action(QString::fromLatin1(name)), nullptr) << name;
