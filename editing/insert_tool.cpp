@@ -37,13 +37,7 @@ TEditorResult TInsertTool::Release(TMouseButton button, uint8_t shift, int32_t x
     // Another button's release leaves the item where the pointer put it, recorded as a move; the drop
     // stays open for the left release (the button of the drag from the palette) or the next press.
     const bool undoDone = button == TMouseButton::Left && LayItem(result);
-    if (State.MoveMode && !Mode.On()) {
-        PlanRef.ReconnectAll(true);
-        PlanRef.SetCurrentFreePointIndex(-1);
-        if (!undoDone)
-            Editor.CommitGesture(QStringLiteral("Move"));
-        result.Repaint = true;
-    }
+    select.EndMoveAtRelease(undoDone, result);
     select.FinishRelease(result);
     return result;
 }

@@ -383,13 +383,7 @@ TEditorResult TSelectTool::Release(TMouseButton button, uint8_t shift, int32_t x
     }
     if (State.MoveMode)
         Host.RestoreToolWindows();
-    if (State.MoveMode && !Mode.On()) {
-        PlanRef.ReconnectAll(true);
-        PlanRef.SetCurrentFreePointIndex(-1);
-        if (!undoDone)
-            Editor.CommitGesture(QStringLiteral("Move"));
-        result.Repaint = true;
-    }
+    EndMoveAtRelease(undoDone, result);
     if (State.BaseboardPointDrag) {
         const TBaseboard &board = std::as_const(PlanRef).Baseboard();
         const int32_t corner = board.SelectedPoint;
@@ -757,4 +751,15 @@ TEditorResult TSelectTool::Wheel(int32_t delta, uint8_t shift)
         result.Repaint = result.Handled = true;
     }
     return result;
+}
+
+void TSelectTool::EndMoveAtRelease(bool undoDone, TEditorResult &result)
+{
+    if (!State.MoveMode || Mode.On())
+        return;
+    PlanRef.ReconnectAll(true);
+    PlanRef.SetCurrentFreePointIndex(-1);
+    if (!undoDone)
+        Editor.CommitGesture(QStringLiteral("Move"));
+    result.Repaint = true;
 }

@@ -58,6 +58,9 @@ public:
     /** Moves and turns the selection onto the chosen snap pair without a step (the caller records it).
      *  @return false when the moving end's piece is gone */
     bool PlaceOnSnapPair();
+    /** Ends a move of the selection at the release, outside the run: the plan relinks, no free end stays
+     *  current and the move becomes one "Move" step unless `undoDone`. */
+    void EndMoveAtRelease(bool undoDone, TEditorResult &result);
 
 protected:
     // ---- the rolling stock's share, which the vehicle tool takes (nothing here) ----
