@@ -320,6 +320,11 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
     def coverage(self, s):
         """Per slice of the circle (keys of BIN degrees, 0 to 360): how many pixels differ from the bare
         track, and how many of them are red."""
+        return self.slices(s, wrap=True)
+
+    def slices(self, s, wrap):
+        """Pixels that differ from the bare track within the track's width, binned by angle (BIN degrees):
+        key -> (count, red). `wrap` folds the keys into 0 to 360 degrees; else they run from -180 to 180."""
         _, _, rows0 = self.bare
         _, _, rows1 = s.pixels()
         cx, cy = self.centre
@@ -332,7 +337,8 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
                 continue
             for x in range(max(0, int(cx - outer)), int(cx + outer) + 1):
                 if a[3 * x:3 * x + 3] != b[3 * x:3 * x + 3] and inner <= math.hypot(x - cx, y - cy) <= outer:
-                    key = round(math.degrees(math.atan2(y - cy, x - cx)) / BIN) % full
+                    key = round(math.degrees(math.atan2(y - cy, x - cx)) / BIN)
+                    key = key % full if wrap else key
                     count, red = bins.get(key, (0, 0))
                     bins[key] = count + 1, red + sd.is_red(*b[3 * x:3 * x + 3])
         return bins
@@ -353,20 +359,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
     def vehicles(self, s):
         """What stands on the circle: runs of angles (from, to, red pixels) where the screen differs from the
         bare track across the track's width, in degrees (0 right, 90 down), ordered by angle."""
-        _, _, rows0 = self.bare
-        _, _, rows1 = s.pixels()
-        cx, cy = self.centre
-        inner, outer = self.radius - 30, self.radius + 30
-        bins = {}
-        for y in range(max(0, int(cy - outer)), int(cy + outer) + 1):
-            a, b = rows0[y], rows1[y]
-            if a == b:
-                continue
-            for x in range(max(0, int(cx - outer)), int(cx + outer) + 1):
-                if a[3 * x:3 * x + 3] != b[3 * x:3 * x + 3] and inner <= math.hypot(x - cx, y - cy) <= outer:
-                    key = round(math.degrees(math.atan2(y - cy, x - cx)) / BIN)
-                    count, red = bins.get(key, (0, 0))
-                    bins[key] = count + 1, red + sd.is_red(*b[3 * x:3 * x + 3])
+        bins = self.slices(s, wrap=False)
         # A vehicle's body covers the track's width; a line drawn a pixel aside (the plan read back) does not.
         bins = {key: red for key, (count, red) in bins.items() if count >= COVERED}
         runs = []
