@@ -157,7 +157,9 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         check(largest_gap(after) > 3, f'the locomotive parts from its cars ({before} -> {after})')
         loco = max(after, key=lambda run: run[2])
         check(loco[2] > 500 and loco not in before, f'the locomotive moves ({before} -> {after})')
-        cars = [run for run in after if run is not loco]
+        # A joint mark or the triangle at the locomotive's new free end can show as a run a bin or two wide
+        # beside it; a car is many bins.
+        cars = [run for run in after if run is not loco and run[1] - run[0] >= 5 * BIN]
         # The cars stay within where the coupled train stood (the locomotive's part of it is left free).
         check(cars and all(any(b[0] - 2 * BIN <= c[0] and c[1] <= b[1] + 2 * BIN for b in before)
                            for c in cars), f'the cars stand ({before} -> {after})')
