@@ -1,5 +1,7 @@
 #include "editing/context_menu.h"
 
+#include <iterator>
+
 #include "editing/editor.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_text.h"
@@ -15,6 +17,19 @@
 namespace ContextMenuImpl {
 
 using TEntries = std::vector<TContextMenuEntry>;
+using S = TContextSource;
+
+// In the order of TContextSource.
+constexpr const char *SourceNames[] = {
+    "Roulette1", "NewStartPoint1", "ParallelStartPoint1_dntr_",
+    "TrackSupports1", "SolidSupports1", "ArchSupports1", "PileSupports1", "RemoveSupports1",
+    "Baseboard1_dntr_", "AddText1", "EditText1", "EditCut", "EditCopy", "EditPaste",
+    "Group1", "UnGroup1", "UnGroupAll1", "Align1",
+    "Order1", "BringToFront1", "PlaceAboveTracks1", "TracksZorderLevel", "PlaceUnderTracks1", "SendToBack1",
+    "Rotate1", "Flip1", "Flip_Horizontal1", "Flip_Vertical1", "MoveToLayer1",
+    "SelectTrackSection1", "PathLength1", "EditAccessories", "Properties1_dntr_",
+};
+static_assert(std::size(SourceNames) == std::size_t(TContextSource::Count));
 
 // A cut in two needs at least this much track, mm.
 constexpr double MinCutLength = 5;
@@ -24,20 +39,20 @@ TContextMenuEntry Separator()
     return TContextMenuEntry{};
 }
 
-TContextMenuEntry Copy(const QString &source, bool enabled = true)
+TContextMenuEntry Copy(TContextSource source, bool enabled = true)
 {
     TContextMenuEntry entry;
     entry.Kind = TContextEntryKind::CopyOf;
-    entry.Source = source;
+    entry.Source = ContextSourceName(source);
     entry.Enabled = enabled;
     return entry;
 }
 
-TContextMenuEntry Bound(const QString &action, bool enabled)
+TContextMenuEntry Bound(TContextSource action, bool enabled)
 {
     TContextMenuEntry entry;
     entry.Kind = TContextEntryKind::BoundTo;
-    entry.Source = action;
+    entry.Source = ContextSourceName(action);
     entry.Enabled = enabled;
     return entry;
 }
@@ -98,6 +113,16 @@ bool CanBeCut(const TRail &piece)
 
 } // namespace ContextMenuImpl
 
+std::span<const char *const> ContextSourceNames()
+{
+    return ContextMenuImpl::SourceNames;
+}
+
+QString ContextSourceName(TContextSource source)
+{
+    return QLatin1String(ContextMenuImpl::SourceNames[std::size_t(source)]);
+}
+
 TContextMenu OpenContextMenu(TEditor &editor, const TPlanView &view, int32_t x, int32_t y,
                              const TContextMenuFacts &facts)
 {
@@ -117,8 +142,8 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
     const TEditorState &state = editor.State;
     if (editor.RunMode().On())
         return menu;
-    const auto enabled = [&facts](const char *name) {
-        return facts.IsEnabled && facts.IsEnabled(QString::fromLatin1(name));
+    const auto enabled = [&facts](TContextSource source) {
+        return facts.IsEnabled && facts.IsEnabled(ContextSourceName(source));
     };
     const TRailway &plan = editor.Plan();
     const int32_t x = state.PlanPressPoint.X, y = state.PlanPressPoint.Y;
@@ -138,7 +163,7 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
     // Measuring tape and zoom lock.
     if (facts.TapeButtonDown || facts.ZoomLocked) {
         if (facts.TapeButtonDown) {
-            TContextMenuEntry tape = Copy(QStringLiteral("Roulette1"));
+            TContextMenuEntry tape = Copy(S::Roulette);
             tape.Checked = tape.Default = true;
             out.push_back(tape);
         }
@@ -152,22 +177,22 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
     // Start points.
     if (!boardSelected && (R < 0 || !railSelected || heightTarget) && (F < 0 || !figureSelected)) {
         if (J < 0 && !heightTarget)
-            out.push_back(Copy(QStringLiteral("NewStartPoint1")));
-        if (enabled("ParallelStartPoint1_dntr_"))
-            out.push_back(Copy(QStringLiteral("ParallelStartPoint1_dntr_")));
+            out.push_back(Copy(S::NewStartPoint));
+        if (enabled(S::ParallelStartPoint))
+            out.push_back(Copy(S::ParallelStartPoint));
         out.push_back(Separator());
     }
     // Track supports.
-    if (enabled("TrackSupports1") && (R >= 0 || heightTarget)) {
-        TContextMenuEntry supports = Copy(QStringLiteral("TrackSupports1"));
-        for (const char *name : {"SolidSupports1", "ArchSupports1", "PileSupports1", "RemoveSupports1"})
-            supports.Children.push_back(Copy(QString::fromLatin1(name)));
+    if (enabled(S::TrackSupports) && (R >= 0 || heightTarget)) {
+        TContextMenuEntry supports = Copy(S::TrackSupports);
+        for (const TContextSource kind : {S::SolidSupports, S::ArchSupports, S::PileSupports, S::RemoveSupports})
+            supports.Children.push_back(Copy(kind));
         out.push_back(supports);
         out.push_back(Separator());
     }
     // Baseboard.
     if (!railSelected && !figureSelected && (board.PointCount() == 0 || boardSelected) && J < 0) {
-        out.push_back(Copy(QStringLiteral("Baseboard1_dntr_")));
+        out.push_back(Copy(S::Baseboard));
         if (boardSelected) {
             const int32_t edge = board.EdgeAtScreen(view, x, y, 3);
             if (edge >= 0) {
@@ -182,14 +207,14 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
         out.push_back(Separator());
     }
     // Text labels.
-    if (!railSelected && (F < 0 || !enabled("EditText1")) && J < 0 && !boardSelected)
-        out.push_back(Copy(QStringLiteral("AddText1")));
+    if (!railSelected && (F < 0 || !enabled(S::EditText)) && J < 0 && !boardSelected)
+        out.push_back(Copy(S::AddText));
     if (F >= 0 && dynamic_cast<const TFigText2D *>(&plan.ReadFigure(F)))
-        out.push_back(Copy(QStringLiteral("EditText1"), enabled("EditText1")));
+        out.push_back(Copy(S::EditText, enabled(S::EditText)));
     // Clipboard.
     out.push_back(Separator());
-    for (const char *action : {"EditCut", "EditCopy", "EditPaste"})
-        out.push_back(Bound(QString::fromLatin1(action), enabled(action)));
+    for (const TContextSource action : {S::EditCut, S::EditCopy, S::EditPaste})
+        out.push_back(Bound(action, enabled(action)));
     // Move.
     if (railSelected || figureSelected || (board.EdgeAtScreen(view, x, y, 5) >= 0 && boardSelected))
         out.push_back(Own("$ContextMove", TContextCommand::ContextMove));
@@ -226,34 +251,34 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
         }
     }
     // Figures.
-    const auto withState = [&enabled](const char *name) { return Copy(QString::fromLatin1(name), enabled(name)); };
+    const auto withState = [&enabled](TContextSource source) { return Copy(source, enabled(source)); };
     if (selectedFigures > 0) {
         out.push_back(Separator());
-        for (const char *name : {"Group1", "UnGroup1", "UnGroupAll1"})
-            out.push_back(withState(name));
+        for (const TContextSource source : {S::Group, S::UnGroup, S::UnGroupAll})
+            out.push_back(withState(source));
         out.push_back(Separator());
-        out.push_back(withState("Align1"));
-        TContextMenuEntry order = withState("Order1");
-        for (const char *name : {"BringToFront1", "PlaceAboveTracks1"})
-            order.Children.push_back(withState(name));
+        out.push_back(withState(S::Align));
+        TContextMenuEntry order = withState(S::Order);
+        for (const TContextSource source : {S::BringToFront, S::PlaceAboveTracks})
+            order.Children.push_back(withState(source));
         TContextMenuEntry level;
         level.Kind = TContextEntryKind::Label;
-        level.Source = QStringLiteral("TracksZorderLevel");
-        level.Enabled = enabled("TracksZorderLevel");
+        level.Source = ContextSourceName(S::TracksLevel);
+        level.Enabled = enabled(S::TracksLevel);
         order.Children.push_back(level);
-        for (const char *name : {"PlaceUnderTracks1", "SendToBack1"})
-            order.Children.push_back(withState(name));
+        for (const TContextSource source : {S::PlaceUnderTracks, S::SendToBack})
+            order.Children.push_back(withState(source));
         out.push_back(order);
         out.push_back(Separator());
     }
     // Turning and flipping.
     if (selectedRails > 0 || selectedFigures > 0 || boardSelected) {
         out.push_back(Separator());
-        out.push_back(withState("Rotate1"));
-        TContextMenuEntry flip = withState("Flip1");
-        TContextMenuEntry horizontal = Copy(QStringLiteral("Flip_Horizontal1"));
+        out.push_back(withState(S::Rotate));
+        TContextMenuEntry flip = withState(S::Flip);
+        TContextMenuEntry horizontal = Copy(S::FlipHorizontal);
         horizontal.Tag = 1;
-        TContextMenuEntry vertical = Copy(QStringLiteral("Flip_Vertical1"));
+        TContextMenuEntry vertical = Copy(S::FlipVertical);
         vertical.Tag = 0;
         flip.Children = {horizontal, vertical};
         out.push_back(flip);
@@ -261,26 +286,26 @@ TContextMenu BuildContextMenu(TEditor &editor, const TPlanView &view, const TCon
     // Layers.
     if (selectedRails > 0 || selectedFigures > 0) {
         out.push_back(Separator());
-        TContextMenuEntry layers = withState("MoveToLayer1");
+        TContextMenuEntry layers = withState(S::MoveToLayer);
         layers.Command = TContextCommand::FillLayers;
         out.push_back(layers);
     }
     // Track section.
-    if (enabled("SelectTrackSection1")) {
+    if (enabled(S::SelectTrackSection)) {
         out.push_back(Separator());
-        TContextMenuEntry section = Copy(QStringLiteral("SelectTrackSection1"));
+        TContextMenuEntry section = Copy(S::SelectTrackSection);
         section.TakesShortcut = true;
         out.push_back(section);
         if (selectedRails > 0)
-            out.push_back(Copy(QStringLiteral("PathLength1")));
+            out.push_back(Copy(S::PathLength));
     }
-    if (enabled("EditAccessories")) {
+    if (enabled(S::EditAccessories)) {
         out.push_back(Separator());
-        out.push_back(Bound(QStringLiteral("EditAccessories"), true));
+        out.push_back(Bound(S::EditAccessories, true));
     }
-    if (enabled("Properties1_dntr_")) {
+    if (enabled(S::Properties)) {
         out.push_back(Separator());
-        out.push_back(Copy(QStringLiteral("Properties1_dntr_")));
+        out.push_back(Copy(S::Properties));
     }
     CollapseSeparators(out);
     return menu;

@@ -5,6 +5,7 @@
  *  few context commands that need the clicked position. */
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -22,6 +23,24 @@ enum class TContextEntryKind : uint8_t {
     Own,       ///< an item of the context menu's own: caption `CaptionKey`, command `Command`
     Label,     ///< caption and enabled state of `Source`, no command
 };
+
+/** The main-window commands the menu copies, binds or labels, or whose enabled state it asks: their
+ *  component names, the window's command ids, are written only in ContextSourceNames. */
+enum class TContextSource : uint8_t {
+    Roulette, NewStartPoint, ParallelStartPoint,
+    TrackSupports, SolidSupports, ArchSupports, PileSupports, RemoveSupports,
+    Baseboard, AddText, EditText, EditCut, EditCopy, EditPaste,
+    Group, UnGroup, UnGroupAll, Align,
+    Order, BringToFront, PlaceAboveTracks, TracksLevel, PlaceUnderTracks, SendToBack,
+    Rotate, Flip, FlipHorizontal, FlipVertical, MoveToLayer,
+    SelectTrackSection, PathLength, EditAccessories, Properties,
+    Count ///< not a source: how many there are
+};
+
+/** Returns the component names of every source, in the order of TContextSource. */
+std::span<const char *const> ContextSourceNames();
+/** Returns the component name of a source. */
+QString ContextSourceName(TContextSource source);
 
 /** The context commands that need the clicked position or the menu's tag. */
 enum class TContextCommand : uint8_t {

@@ -131,19 +131,13 @@ TForm_Roof &TCommandWiring::RoofChooser()
 // keyboard, and the edit tool bar's buttons let go of their actions.
 void TCommandWiring::SuspendShortcuts(bool suspend)
 {
-    static const QStringList names = [] {
-        QStringList typed;
-        for (const TCommand &command : CommandTable())
-            if (command.TypingTakesKeys)
-                typed.append(QLatin1String(command.Id));
-        return typed;
-    }();
+    const QList<QAction *> typed = TypingShortcutActions(Window);
     if (suspend) {
-        ::SuspendShortcuts(Window, Suspension, names);
+        ::SuspendShortcuts(Suspension, typed);
         BindEditButtons(EditButtons, false);
         return;
     }
-    ::RestoreShortcuts(Window, Suspension);
+    ::RestoreShortcuts(Suspension, typed);
     BindEditButtons(EditButtons, true);
     UpdateEditCommands();
 }

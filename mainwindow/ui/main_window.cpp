@@ -437,11 +437,14 @@ void TForm_Main::UpdateEditCommands()
     facts.HeightJoint = Editor && Editor->State.HeightTarget.Owner;
     facts.TrackHeightsShown = Editor && Editor->State.ShowTrackHeights;
     const TCommandStates states = ComputeCommandStates(facts);
-    for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {
-        if (QAction *action = Actions.value(it.key()))
-            action->setEnabled(it.value());
-        else if (QToolButton *button = CommandButtons.value(it.key()))
-            button->setEnabled(it.value());
+    for (const TCommand &command : CommandTable()) {
+        const auto state = states.Enabled.constFind(QLatin1String(command.Id));
+        if (state == states.Enabled.cend())
+            continue;
+        if (QAction *action = CommandAction(command))
+            action->setEnabled(*state);
+        else if (QToolButton *button = CommandButton(command))
+            button->setEnabled(*state);
     }
     // In the train-running mode the edit, selection and free-point commands act on the rolling stock.
     if (facts.TrainMode && Trains)

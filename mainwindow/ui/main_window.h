@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QHash>
 #include <QMainWindow>
@@ -66,10 +67,14 @@ public:
     const TPlanView &View() const { return ScreenView; }
     /** Returns the screen's view value to scroll it; call ViewChanged after changing it. */
     TPlanView &ScrollableView() { return ScreenView; }
-    /** Returns the action or menu item of a component name, or none. */
+    /** Returns the action or menu item of a component name, or none: for tests and for what addresses a
+     *  component by its name (modules, language files); the window's code reaches its commands through
+     *  CommandAction. */
     QAction *Action(const QString &name) const { return Actions.value(name); }
-    /** Returns the tool-bar button the command table made under that name, or none. */
-    QToolButton *CommandButton(const QString &name) const { return CommandButtons.value(name); }
+    /** Returns the action made for an entry of the command table (a menu's own item for a menu), or none. */
+    QAction *CommandAction(const TCommand &command) const;
+    /** Returns the tool-bar button made for an entry of the command table, or none. */
+    QToolButton *CommandButton(const TCommand &command) const;
     /** Runs an editor command of a menu item, shows what it did and repaints the plan. */
     void RunEditorCommand(const std::function<TEditorResult()> &command);
     /** Starts a new text label (the measuring tape goes off first). */
@@ -393,7 +398,8 @@ private:
     TBaseboard BaseboardBackup; ///< the plan's outline while the baseboard tools edit it, put back on Esc
     TCommandLine CommandLine;
     QHash<QString, QAction *> Actions;
-    QHash<QString, QToolButton *> CommandButtons; ///< the tool-bar buttons of the command table, by name
+    std::vector<QPointer<QAction>> TableActions;     ///< the command table's actions, at their entries' places
+    std::vector<QPointer<QToolButton>> TableButtons; ///< the command table's tool-bar buttons, likewise
     TTimers TimerRefs;
     QList<QWidget *> ToolPanels;
     QColorDialog *ColorDlg = nullptr; ///< made by ColorDialog() when first asked for

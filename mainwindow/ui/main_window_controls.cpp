@@ -52,10 +52,36 @@ QMenu *TForm_Main::AddMenu(QMenu *parentMenu, const QString &name, const QString
     return menu;
 }
 
+namespace MainWindowControlsImpl {
+
+// The place of a command table's entry in the table.
+std::size_t TablePlace(const TCommand &command)
+{
+    const std::span<const TCommand> table = CommandTable();
+    const auto place = std::size_t(&command - table.data());
+    Q_ASSERT(place < table.size());
+    return place;
+}
+
+} // namespace MainWindowControlsImpl
+
+QAction *TForm_Main::CommandAction(const TCommand &command) const
+{
+    const std::size_t place = MainWindowControlsImpl::TablePlace(command);
+    return place < TableActions.size() ? TableActions[place].data() : nullptr;
+}
+
+QToolButton *TForm_Main::CommandButton(const TCommand &command) const
+{
+    const std::size_t place = MainWindowControlsImpl::TablePlace(command);
+    return place < TableButtons.size() ? TableButtons[place].data() : nullptr;
+}
+
 // Every menu and item comes from the command table, in its order; an entry's menu is made before it.
 void TForm_Main::BuildMenus()
 {
     QHash<QString, QMenu *> menus;
+    TableActions.assign(CommandTable().size(), nullptr);
     for (const TCommand &command : CommandTable()) {
         if (command.Kind == TCommandKind::Button)
             continue;
@@ -83,6 +109,7 @@ void TForm_Main::BuildMenus()
             action->setVisible(false);
         if (command.Item)
             ItemRefs.*command.Item = action;
+        TableActions[MainWindowControlsImpl::TablePlace(command)] = action;
         if (command.Run)
             connect(action, &QAction::triggered, this, [this, run = command.Run] { run(*this); });
     }
@@ -90,14 +117,17 @@ void TForm_Main::BuildMenus()
     for (const TCommand &command : CommandTable()) {
         if (!command.Mirrors)
             continue;
-        QAction *itemAction = Actions.value(QLatin1String(command.Id));
-        QAction *targetAction = Actions.value(QLatin1String(command.Mirrors));
+        const TCommand *target = FindCommand(QLatin1String(command.Mirrors));
+        QAction *itemAction = CommandAction(command);
+        QAction *targetAction = target ? CommandAction(*target) : nullptr;
+        if (!itemAction || !targetAction)
+            continue;
         connect(itemAction, &QAction::triggered, targetAction, &QAction::trigger);
         connect(targetAction, &QAction::enabledChanged, itemAction, &QAction::setEnabled);
     }
     // Opening the Edit menu lists the layers as they are.
-    if (QMenu *moveToLayer = menus.value(QStringLiteral("MoveToLayer1")))
-        connect(menus.value(QStringLiteral("Edit1")), &QMenu::aboutToShow, this,
+    if (QMenu *moveToLayer = Controls.MoveToLayerMenu)
+        connect(Controls.EditMenu, &QMenu::aboutToShow, this,
                 [this, moveToLayer] { FillMoveToLayerMenu(*moveToLayer); });
 
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ClipboardChanged(); });
@@ -136,16 +166,16 @@ QToolButton *TForm_Main::AddButton(QWidget *panel, const TCommand &command)
 {
     const QString name = QLatin1String(command.Button.Name);
     QToolButton *button = AddToolButton(panel, name, QString::fromUtf8(command.Button.Hint));
-    CommandButtons.insert(name, button);
+    if (TableButtons.size() != CommandTable().size())
+        TableButtons.assign(CommandTable().size(), nullptr);
+    TableButtons[MainWindowControlsImpl::TablePlace(command)] = button;
     if (command.Kind == TCommandKind::Button) {
         button->setCheckable(command.Checkable);
         if (command.Run)
             connect(button, &QToolButton::clicked, this, [this, run = command.Run] { run(*this); });
         return button;
     }
-    const QString actionName = QLatin1String(command.Id);
-    button->setProperty("ActionName", actionName); // what locks the button locks its action's keys too
-    if (QAction *action = Actions.value(actionName)) {
+    if (QAction *action = CommandAction(command)) {
         button->setCheckable(action->isCheckable());
         connect(button, &QToolButton::clicked, action, [action, button] {
             if (action->isCheckable())

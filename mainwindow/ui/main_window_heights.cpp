@@ -188,7 +188,7 @@ void SetPanelShortcuts(TForm_Main &window, bool on)
 {
     for (const TCommand &command : CommandTable())
         if (command.PointPanelTakesKeys)
-            if (QAction *action = window.Action(QLatin1String(command.Id)))
+            if (QAction *action = window.CommandAction(command))
                 action->setShortcut(on ? QKeySequence(command.Keys) : QKeySequence());
 }
 

@@ -105,7 +105,7 @@ void TForm_Main::ZoomLock1Click(bool locked)
             button->setEnabled(!locked);
     for (const TCommand &command : CommandTable()) {
         if (command.FollowsZoomLock)
-            Actions.value(QLatin1String(command.Id))->setShortcut(locked ? QKeySequence() : QKeySequence(command.Keys));
+            CommandAction(command)->setShortcut(locked ? QKeySequence() : QKeySequence(command.Keys));
     }
     ShowZoomInStatus(true);
 }

@@ -10,9 +10,21 @@
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/baseboard_commands.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/web_links.h"
+
+namespace PlanContextMenuImpl {
+
+// The window's action of the command a context entry names; none when the table has no such command.
+QAction *SourceAction(const TForm_Main &window, const QString &source)
+{
+    const TCommand *command = source.isEmpty() ? nullptr : FindCommand(source);
+    return command ? window.CommandAction(*command) : nullptr;
+}
+
+} // namespace PlanContextMenuImpl
 
 TPlanContextMenu::TPlanContextMenu(TForm_Main &window) : QObject(&window), Window(window)
 {
@@ -59,7 +71,7 @@ void TPlanContextMenu::BuildContextMenu(int x, int y)
     SubMenus.clear();
     TContextMenuFacts facts;
     facts.IsEnabled = [this](const QString &name) {
-        const QAction *action = Window.Action(name);
+        const QAction *action = PlanContextMenuImpl::SourceAction(Window, name);
         return action && action->isEnabled();
     };
     const QAction *tape = Window.OwnItems().Roulette;
@@ -72,7 +84,7 @@ void TPlanContextMenu::BuildContextMenu(int x, int y)
 void TPlanContextMenu::Fill(QMenu &menu, const std::vector<TContextMenuEntry> &entries)
 {
     for (const TContextMenuEntry &entry : entries) {
-        QAction *source = entry.Source.isEmpty() ? nullptr : Window.Action(entry.Source);
+        QAction *source = PlanContextMenuImpl::SourceAction(Window, entry.Source);
         QAction *item = nullptr;
         switch (entry.Kind) {
         case TContextEntryKind::Separator: menu.addSeparator(); continue;

@@ -27,12 +27,14 @@
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/exception_report.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/shortcut_wiring.h"
+#include "mainwindow/ui/train_mode.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/window_system_error.h"
@@ -94,9 +96,12 @@ private:
     TForm_Main &Window;
 };
 
-/** The component names whose shortcuts the run takes away: the keys that would edit the trains. */
-const QStringList RunSuspendedShortcuts = {QStringLiteral("ExtRTS_ChangeDirection1"), QStringLiteral("ExtRTS_Turn1"),
-                                           QStringLiteral("EditRepeatLastRail")};
+/** The items whose shortcuts the run takes away: the keys that would edit the trains. */
+QList<QAction *> RunSuspendedShortcuts(TForm_Main &window)
+{
+    const TTrainMode &mode = window.TrainMode();
+    return {mode.ChangeDirectionAction(), mode.TurnAction(), window.OwnItems().RepeatLastRail.data()};
+}
 /** The tool panels whose controls are locked while the power is on. */
 const QPointer<QWidget> TForm_Main::TControls::*const LockedPanels[] = {
     &TForm_Main::TControls::FilePanel, &TForm_Main::TControls::PrintPanel, &TForm_Main::TControls::StartPointPanel,
@@ -113,6 +118,14 @@ QList<QWidget *> RowControls(const QWidget &panel)
             if (QWidget *control = row->itemAt(i)->widget())
                 controls.append(control);
     return controls;
+}
+/** Returns the action of the menu command whose tool-bar twin the control is; none for another control. */
+QAction *ActionOfTwin(const TForm_Main &window, const QWidget *control)
+{
+    for (const TCommand &command : CommandTable())
+        if (command.Kind != TCommandKind::Button && command.Button.Name && window.CommandButton(command) == control)
+            return window.CommandAction(command);
+    return nullptr;
 }
 /** The do-not-show-again entry of the no-sound warning: kept with the other reminders, so that a ticked
  *  box holds over later starts until the settings window restores the reminders. */
@@ -468,8 +481,16 @@ void TRunController::LockWindow2D()
     locks.Disable(Window.OwnItems().ViewIn3D.data());
 
     auto suspension = std::make_shared<TShortcutSuspension>();
-    SuspendShortcuts(Window, *suspension, RunSuspendedShortcuts);
-    locks.Add([this, suspension] { RestoreShortcuts(Window, *suspension); });
+    QList<QPointer<QAction>> suspended;
+    for (QAction *item : RunSuspendedShortcuts(Window))
+        suspended.append(item);
+    SuspendShortcuts(*suspension, RunSuspendedShortcuts(Window));
+    locks.Add([suspension, suspended] {
+        QList<QAction *> items;
+        for (const QPointer<QAction> &item : suspended)
+            items.append(item.data());
+        RestoreShortcuts(*suspension, items);
+    });
 
     TPlanEditorHost &host = Window.EditorHostRef();
     host.EnableMainMenu(false, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
@@ -482,15 +503,15 @@ void TRunController::LockWindow2D()
         host.EnableMainMenu(true, QString());
     });
 
-    // A tool button that runs an action is locked through its action, so that the action's keys are too.
+    // A tool button that runs a menu command is locked through the command's action, so that the action's
+    // keys are too.
     const TForm_Main::TControls &controls = Window.OwnControls();
     for (const auto slot : LockedPanels) {
         const QWidget *panel = controls.*slot;
         if (!panel)
             continue;
         for (QWidget *control : RowControls(*panel)) {
-            const QString action = control->property("ActionName").toString();
-            if (QAction *item = action.isEmpty() ? nullptr : Window.Action(action))
+            if (QAction *item = RunControllerImpl::ActionOfTwin(Window, control))
                 locks.Disable(item);
             else
                 locks.Disable(control);

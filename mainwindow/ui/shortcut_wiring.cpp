@@ -9,40 +9,66 @@
 
 namespace ShortcutWiringImpl {
 
-// The window's menu items and actions by the command table's ids; a menu's own item counts as a menu item.
-// The suspension names them: the names come with its callers' lists.
-class TWindowComponents : public TShortcutComponents {
+// The actions a caller hands over; a menu's own item counts as a menu item. The suspension keeps what it
+// saved under the component names, read from the actions themselves.
+class TActionComponents : public TShortcutComponents {
 public:
-    explicit TWindowComponents(TForm_Main &window) : Window(window) {}
+    explicit TActionComponents(const QList<QAction *> &actions) : Actions(actions) {}
     std::optional<QList<QKeySequence>> ShortCutOf(const QString &name) const override
     {
-        const QAction *action = Window.Action(name);
+        const QAction *action = Find(name);
         if (!action)
             return std::nullopt;
         return action->shortcuts();
     }
     void SetShortCut(const QString &name, const QList<QKeySequence> &keys) override
     {
-        if (QAction *action = Window.Action(name))
+        if (QAction *action = Find(name))
             action->setShortcuts(keys);
     }
 
 private:
-    TForm_Main &Window;
+    QAction *Find(const QString &name) const
+    {
+        for (QAction *action : Actions)
+            if (action && action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+    const QList<QAction *> &Actions;
 };
+
+QStringList NamesOf(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (const QAction *action : actions)
+        if (action)
+            names.append(action->objectName());
+    return names;
+}
 
 } // namespace ShortcutWiringImpl
 
-void SuspendShortcuts(TForm_Main &window, TShortcutSuspension &suspension, const QStringList &names)
+void SuspendShortcuts(TShortcutSuspension &suspension, const QList<QAction *> &actions)
 {
-    ShortcutWiringImpl::TWindowComponents components(window);
-    suspension.SuspendShortcuts(names, components);
+    ShortcutWiringImpl::TActionComponents components(actions);
+    suspension.SuspendShortcuts(ShortcutWiringImpl::NamesOf(actions), components);
 }
 
-void RestoreShortcuts(TForm_Main &window, TShortcutSuspension &suspension)
+void RestoreShortcuts(TShortcutSuspension &suspension, const QList<QAction *> &actions)
 {
-    ShortcutWiringImpl::TWindowComponents components(window);
+    ShortcutWiringImpl::TActionComponents components(actions);
     suspension.RestoreShortcuts(components);
+}
+
+QList<QAction *> TypingShortcutActions(const TForm_Main &window)
+{
+    QList<QAction *> actions;
+    for (const TCommand &command : CommandTable())
+        if (command.TypingTakesKeys)
+            if (QAction *action = window.CommandAction(command))
+                actions.append(action);
+    return actions;
 }
 
 QList<TEditButton> EditButtonsOf(TForm_Main &window)
@@ -51,8 +77,8 @@ QList<TEditButton> EditButtonsOf(TForm_Main &window)
     for (const TCommand &command : CommandTable()) {
         if (!command.TypingLoosesButton)
             continue;
-        QToolButton *button = window.CommandButton(QLatin1String(command.Button.Name));
-        QAction *action = window.Action(QLatin1String(command.Id));
+        QToolButton *button = window.CommandButton(command);
+        QAction *action = window.CommandAction(command);
         if (button && action)
             found.append({button, action});
     }

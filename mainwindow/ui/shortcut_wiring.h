@@ -1,6 +1,6 @@
 #pragma once
-/** @file shortcut_wiring.h The main window's side of shortcut suspension: its menu items and actions by the
- *  command table's ids, and the edit tool bar's buttons bound to and loosed from their actions while a tool
+/** @file shortcut_wiring.h The main window's side of shortcut suspension: the menu items and actions whose
+ *  keys are taken away, and the edit tool bar's buttons bound to and loosed from their actions while a tool
  *  window has the keyboard. */
 #include <QList>
 #include <QPointer>
@@ -11,11 +11,15 @@ class TForm_Main;
 class QToolButton;
 class TShortcutSuspension;
 
-/** Takes the shortcuts of the named menu items and actions of the window away, saving them in the
- *  suspension; nothing while shortcuts are already saved there. */
-void SuspendShortcuts(TForm_Main &window, TShortcutSuspension &suspension, const QStringList &names);
-/** Gives the window's shortcuts saved in the suspension back and forgets them. */
-void RestoreShortcuts(TForm_Main &window, TShortcutSuspension &suspension);
+/** Takes the shortcuts of the menu items and actions away, in order, saving them in the suspension under
+ *  their component names; nothing while shortcuts are already saved there. Null entries are skipped. */
+void SuspendShortcuts(TShortcutSuspension &suspension, const QList<QAction *> &actions);
+/** Gives the shortcuts saved in the suspension back to those of the actions they were taken from, and
+ *  forgets them. */
+void RestoreShortcuts(TShortcutSuspension &suspension, const QList<QAction *> &actions);
+/** Returns the actions of the command table's commands whose keys rest while a layer caption or a label is
+ *  typed, in table order. */
+QList<QAction *> TypingShortcutActions(const TForm_Main &window);
 
 /** An edit tool bar button and the action it runs. */
 struct TEditButton {

@@ -132,7 +132,7 @@ bool RunViewerPreferences(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     if (!form)
         return false;
     EnableControls({form->CB_Terrain3D}, false);
-    const bool accepted = Preferences1Click(mainWindow, viewer.PreferencesItem);
+    const bool accepted = Preferences1Click(mainWindow, viewer.OwnControls().Preferences);
     EnableControls({form->CB_Terrain3D, form->L_RenderingQuality, form->CB_RenderingQuality}, true);
     return accepted;
 }
@@ -180,7 +180,7 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     TF_TrainCtrl &frame = ViewerTrainFrame(control, viewer);
     TRunView3D view(viewer, mainWindow.TrainRunning(), control, frame);
     // The cab camera's button belongs to the mode: shown while the viewer shows the run.
-    QPointer<QWidget> cameraMode = viewer.CameraModeButton;
+    QPointer<QWidget> cameraMode = viewer.OwnControls().CameraModeButton.data();
     const auto detach = [&] {
         if (viewer.RunMode().PowerOn())
             control.SwitchPowerOff();

@@ -83,7 +83,7 @@ TEST_F(TViewerWindowTest, MainMenuAndZoomMenu)
     // Built again at every showing, the zoom menu keeps its two items.
     Form->BuildZoomMenu();
     Form->BuildZoomMenu();
-    EXPECT_EQ(ItemNames(Form->Zoom1_dntr_->actions()), QStringList({"ZoomIn1_dntr_", "ZoomOut1_dntr_"}));
+    EXPECT_EQ(ItemNames(Form->OwnControls().ZoomMenu->actions()), QStringList({"ZoomIn1_dntr_", "ZoomOut1_dntr_"}));
     EXPECT_EQ(Form->findChildren<QAction *>("ZoomIn1_dntr_").size(), 1);
     EXPECT_EQ(Form->Action("ZoomIn1_dntr_")->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     EXPECT_EQ(Form->Action("ZoomOut1_dntr_")->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QAction>
 #include <QActionGroup>
@@ -44,9 +45,9 @@ QVector4D ColourVector(TColor colour)
 }
 
 // The caption of a main-window action or menu without its hot-key mark; empty when it does not exist.
-QString MainWindowCaption(const char *name)
+QString MainWindowCaption(const QString &name)
 {
-    QObject *object = FindComponentByPath(QStringLiteral("Form_Main.") + QLatin1String(name));
+    QObject *object = FindComponentByPath(QStringLiteral("Form_Main.") + name);
     auto *action = qobject_cast<QAction *>(object);
     if (!action)
         return QString();
@@ -254,23 +255,143 @@ TForm_3DViewer::~TForm_3DViewer()
     SetScene(nullptr, nullptr);
 }
 
-QAction *TForm_3DViewer::AddAction(QMenu *menu, const QString &name, const QString &caption, bool checkable)
+/** One command of the viewer: its menu item and its tool-bar twin, with the twin's tip, come from one entry. */
+struct TViewerCommand {
+    enum TKind : uint8_t {
+        Item,     ///< a menu item (of the menu bar itself when it names no menu)
+        Menu,     ///< a menu of the menu bar, or a submenu
+        ZoomItem, ///< an item of the zoom menu, made at every showing with the main window's caption
+        Button,   ///< a tool-bar button of no menu item
+    };
+    /** What the tool-bar twin's tip says once the window shows. */
+    enum TTip : uint8_t {
+        FixedTip,        ///< its own hint, never changed
+        CaptionTip,      ///< the item's caption
+        PlainCaptionTip, ///< the item's caption without its accelerator marks
+        TerrainTip,      ///< the terrain menu's caption, a colon and the item's caption
+    };
+    using TMenuSlot = QPointer<QMenu> TViewerControls::*;
+    using TItemSlot = QPointer<QAction> TViewerControls::*;
+    using TButtonSlot = QPointer<QToolButton> TViewerControls::*;
+    using THandler = void (*)(TForm_3DViewer &);
+
+    const char *Id = nullptr;      ///< component name; the language files address it
+    const char *Caption = nullptr; ///< English caption; a zoom item's when the main window has none
+    TMenuSlot In = nullptr;        ///< the menu it sits in; none: the menu bar
+    TKind Kind = Item;
+    QKeyCombination Keys = {};
+    bool Checkable = false;
+    bool Checked = false;          ///< checked when made (its twin too)
+    bool GapBefore = false;        ///< a separator goes before it in its menu
+    bool KeysInFullScreen = false; ///< its keys work while the menu bar is hidden in full screen
+    bool Hidden = false;           ///< made invisible (shown by the code that offers it)
+    int Terrain = -1;              ///< the terrain mode it chooses; -1: none
+    TItemSlot Slot = nullptr;      ///< where the window keeps its item
+    TMenuSlot MenuSlot = nullptr;  ///< where the window keeps its menu
+    THandler Run = nullptr;        ///< what its item runs
+    /** The tool-bar twin: a button that runs the same command. */
+    struct TTwin {
+        const char *Name = nullptr; ///< component name, also the key of its glyph; none: no twin
+        const char *Hint = nullptr; ///< the English tip it is made with
+        TTip Tip = FixedTip;
+        TButtonSlot Slot = nullptr;
+        THandler Run = nullptr;     ///< what a click runs; none: what the item runs
+    };
+    TTwin Twin = {};
+};
+
+std::span<const TViewerCommand> TForm_3DViewer::Commands()
 {
-    auto *action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setCheckable(checkable);
+    using C = TViewerCommand;
+    using V = TViewerControls;
+    using W = TForm_3DViewer;
+    // The order is the menus' and, for the tool-bar twins, the button row's.
+    static const TViewerCommand commands[] = {
+        {.Id = "File1", .Caption = "&File", .Kind = C::Menu, .MenuSlot = &V::FileMenu},
+        {.Id = "View1", .Caption = "&View", .Kind = C::Menu, .MenuSlot = &V::ViewMenu},
+        {.Id = "Tools1", .Caption = "&Tools", .Kind = C::Menu, .MenuSlot = &V::ToolsMenu},
+        {.Id = "Snapshot1", .Caption = "Snapshot...", .In = &V::FileMenu, .Keys = QKeyCombination(Qt::Key_F9),
+         .KeysInFullScreen = true, .Slot = &V::Snapshot, .Run = [](W &w) { w.SB_Snapshot_dntr_Click(); },
+         .Twin = {"SB_Snapshot_dntr_", "", C::CaptionTip, &V::SnapshotButton}},
+        {.Id = "Preferences1_dntr_", .Caption = "Plan preferences...", .In = &V::FileMenu, .GapBefore = true,
+         .Slot = &V::Preferences, .Run = [](W &w) { w.Preferences1_dntr_Click(); }},
+        {.Id = "ShowAxes1", .Caption = "Show axes", .In = &V::ViewMenu, .Checkable = true, .Checked = true,
+         .Slot = &V::ShowAxes, .Run = [](W &w) { w.ShowAxes1Click(); },
+         .Twin = {"SB_Axes", "", C::CaptionTip, &V::AxesButton, [](W &w) { w.SB_AxesClick(); }}},
+        {.Id = "Zoom1_dntr_", .Caption = "Zoom", .In = &V::ViewMenu, .Kind = C::Menu, .GapBefore = true,
+         .MenuSlot = &V::ZoomMenu},
+        {.Id = "ZoomIn1_dntr_", .Caption = "Zoom in", .In = &V::ZoomMenu, .Kind = C::ZoomItem,
+         .Keys = Qt::KeypadModifier | Qt::Key_Plus, .Slot = &V::ZoomIn, .Run = [](W &w) { w.ZoomIn1Click(); },
+         .Twin = {"SB_ZoomIn_dntr_", "", C::CaptionTip, &V::ZoomInButton}},
+        {.Id = "ZoomOut1_dntr_", .Caption = "Zoom out", .In = &V::ZoomMenu, .Kind = C::ZoomItem,
+         .Keys = Qt::KeypadModifier | Qt::Key_Minus, .Slot = &V::ZoomOut, .Run = [](W &w) { w.ZoomOut1Click(); },
+         .Twin = {"SB_ZoomOut_dntr_", "", C::CaptionTip, &V::ZoomOutButton}},
+        {.Id = "Terrain1", .Caption = "Terrain", .In = &V::ViewMenu, .Kind = C::Menu, .GapBefore = true,
+         .MenuSlot = &V::TerrainMenu},
+        {.Id = "VisibleTerrain1", .Caption = "Visible", .In = &V::TerrainMenu, .Checkable = true, .Terrain = 0,
+         .Slot = &V::VisibleTerrain, .Run = [](W &w) { w.ChangeTerrainMode(0); },
+         .Twin = {"SB_ShowTerrain_dntr_", "", C::TerrainTip, &V::ShowTerrainButton}},
+        {.Id = "WireframedTerrain1", .Caption = "Wire frame", .In = &V::TerrainMenu, .Checkable = true, .Terrain = 1,
+         .Slot = &V::WireframedTerrain, .Run = [](W &w) { w.ChangeTerrainMode(1); },
+         .Twin = {"SB_ShowWireframe_dntr_", "", C::TerrainTip, &V::WireframeButton}},
+        {.Id = "InvisibleTerrain1", .Caption = "Invisible", .In = &V::TerrainMenu, .Checkable = true, .Terrain = 2,
+         .Slot = &V::InvisibleTerrain, .Run = [](W &w) { w.ChangeTerrainMode(2); },
+         .Twin = {"SB_HideTerrain_dntr_", "", C::TerrainTip, &V::HideTerrainButton}},
+        {.Id = "Center1", .Caption = "Center", .In = &V::ViewMenu, .Keys = QKeyCombination(Qt::Key_Home),
+         .GapBefore = true, .KeysInFullScreen = true, .Slot = &V::Center, .Run = [](W &w) { w.SB_CenterClick(); },
+         .Twin = {"SB_Center", "Center", C::PlainCaptionTip, &V::CenterButton}},
+        {.Id = "Close1", .Caption = "&Close", .In = &V::FileMenu, .GapBefore = true, .Slot = &V::Close,
+         .Run = [](W &w) { w.Close1Click(); }, .Twin = {"SB_Close_dntr_", "", C::PlainCaptionTip, &V::CloseButton}},
+        {.Id = "Fullscreen1", .Caption = "Full screen", .In = &V::ViewMenu, .Keys = QKeyCombination(Qt::Key_F11),
+         .KeysInFullScreen = true, .Slot = &V::Fullscreen, .Run = [](W &w) { w.Fullscreen1Click(); }},
+        {.Id = "Settings1_dntr_", .Caption = "Settings...", .In = &V::ToolsMenu, .Slot = &V::Settings,
+         .Run = [](W &w) { w.Settings1_dntr_Click(); }},
+        {.Id = "SB_CameraMode", .Kind = C::Button, .Hidden = true,
+         .Twin = {"SB_CameraMode",
+                  "Cab camera: the view from the driven locomotive's cab; click again for the free camera", C::FixedTip,
+                  &V::CameraModeButton, [](W &w) { w.SB_CameraModeClick(); }}},
+        // The menu bar's last item: the message of a run that locks the menus.
+        {.Id = "MsgMenuItem_dntr_", .Caption = "", .Hidden = true, .Slot = &V::Message,
+         .Run = [](W &w) { w.MsgMenuItem_dntr_Click(); }},
+    };
+    return commands;
+}
+
+QAction *TForm_3DViewer::ItemOf(const TViewerCommand &command) const
+{
+    if (command.MenuSlot) {
+        const QMenu *menu = Controls.*command.MenuSlot;
+        return menu ? menu->menuAction() : nullptr;
+    }
+    return command.Slot ? (Controls.*command.Slot).data() : nullptr;
+}
+
+QAction *TForm_3DViewer::AddItem(QMenu *menu, const TViewerCommand &command)
+{
+    auto *action = new QAction(QString::fromUtf8(command.Caption), this);
+    action->setObjectName(QLatin1String(command.Id));
+    action->setCheckable(command.Checkable);
+    action->setChecked(command.Checked);
+    if (command.Keys.key() != Qt::Key_unknown)
+        action->setShortcut(QKeySequence(command.Keys));
     if (menu)
         menu->addAction(action);
-    Actions.insert(name, action);
+    if (command.Slot)
+        Controls.*command.Slot = action;
+    if (command.Run)
+        connect(action, &QAction::triggered, this, [this, run = command.Run] { run(*this); });
     return action;
 }
 
-QToolButton *TForm_3DViewer::AddButton(const QString &name, const QString &hint, bool checkable)
+QToolButton *TForm_3DViewer::AddButton(const TViewerCommand &command)
 {
+    const QString name = QLatin1String(command.Twin.Name);
     auto *button = new QToolButton(Panel_Top);
     button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setCheckable(checkable);
+    button->setToolTip(QString::fromUtf8(command.Twin.Hint));
+    button->setCheckable(command.Checkable);
+    button->setChecked(command.Checked);
+    button->setAutoExclusive(command.Terrain >= 0);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     // Each button shows the tool-bar icon of its name; the icons are drawn once for the whole program.
@@ -279,8 +400,29 @@ QToolButton *TForm_3DViewer::AddButton(const QString &name, const QString &hint,
     button->setIconSize(QSize(ViewerWindowImpl::ToolGlyphSize, ViewerWindowImpl::ToolGlyphSize));
     button->setIcon(ToolbarButtonIcon(name, ViewerWindowImpl::ToolGlyphSize));
     Panel_Top->layout()->addWidget(button);
-    Buttons.insert(name, button);
+    if (command.Hidden)
+        button->hide();
+    if (const auto run = command.Twin.Run ? command.Twin.Run : command.Run)
+        connect(button, &QToolButton::clicked, this, [this, run] { run(*this); });
+    if (command.Twin.Slot)
+        Controls.*command.Twin.Slot = button;
     return button;
+}
+
+QAction *TForm_3DViewer::Action(const QString &name) const
+{
+    for (const TViewerCommand &command : Commands())
+        if (name == QLatin1String(command.Id))
+            return ItemOf(command);
+    return nullptr;
+}
+
+QToolButton *TForm_3DViewer::Button(const QString &name) const
+{
+    for (const TViewerCommand &command : Commands())
+        if (command.Twin.Name && name == QLatin1String(command.Twin.Name))
+            return Controls.*command.Twin.Slot;
+    return nullptr;
 }
 
 void TForm_3DViewer::BuildControls()
@@ -297,29 +439,9 @@ void TForm_3DViewer::BuildControls()
     row->setContentsMargins(2, 2, 2, 2);
     column->addWidget(Panel_Top);
 
-    connect(AddButton(QStringLiteral("SB_Snapshot_dntr_"), QString()), &QToolButton::clicked, this,
-            &TForm_3DViewer::SB_Snapshot_dntr_Click);
-    QToolButton *axes = AddButton(QStringLiteral("SB_Axes"), QString(), true);
-    axes->setChecked(true);
-    connect(axes, &QToolButton::clicked, this, &TForm_3DViewer::SB_AxesClick);
-    connect(AddButton(QStringLiteral("SB_ZoomIn_dntr_"), QString()), &QToolButton::clicked, this,
-            &TForm_3DViewer::ZoomIn1Click);
-    connect(AddButton(QStringLiteral("SB_ZoomOut_dntr_"), QString()), &QToolButton::clicked, this,
-            &TForm_3DViewer::ZoomOut1Click);
-    const char *terrainButtons[3] = {"SB_ShowTerrain_dntr_", "SB_ShowWireframe_dntr_", "SB_HideTerrain_dntr_"};
-    for (int mode = 0; mode < 3; ++mode) {
-        QToolButton *b = AddButton(QString::fromLatin1(terrainButtons[mode]), QString(), true);
-        b->setAutoExclusive(true);
-        connect(b, &QToolButton::clicked, this, [this, mode] { ChangeTerrainMode(mode); });
-    }
-    connect(AddButton(QStringLiteral("SB_Center"), QStringLiteral("Center")), &QToolButton::clicked, this,
-            &TForm_3DViewer::SB_CenterClick);
-    connect(AddButton(QStringLiteral("SB_Close_dntr_"), QString()), &QToolButton::clicked, this, &QWidget::close);
-    CameraModeButton = AddButton(QStringLiteral("SB_CameraMode"),
-                                         QStringLiteral("Cab camera: the view from the driven locomotive's cab; "
-                                                        "click again for the free camera"));
-    CameraModeButton->hide();
-    connect(CameraModeButton, &QToolButton::clicked, this, &TForm_3DViewer::SB_CameraModeClick);
+    for (const TViewerCommand &command : Commands())
+        if (command.Twin.Name)
+            AddButton(command);
     row->addStretch(1);
     L_Lighting_dntr_ = new QLabel(QStringLiteral("Light"), Panel_Top);
     L_Lighting_dntr_->setObjectName(QStringLiteral("L_Lighting_dntr_"));
@@ -362,64 +484,7 @@ void TForm_3DViewer::BuildControls()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(StatusBar);
 
-    // Main menu.
-    FMenuBar = menuBar();
-    const auto menu = [this](QMenu *parentMenu, const char *name, const char *caption) {
-        QMenu *m = parentMenu ? parentMenu->addMenu(QString::fromUtf8(caption))
-                              : FMenuBar->addMenu(QString::fromUtf8(caption));
-        m->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        Actions.insert(QString::fromLatin1(name), m->menuAction());
-        return m;
-    };
-    QMenu *file = menu(nullptr, "File1", "&File");
-    QAction *snapshot = AddAction(file, QStringLiteral("Snapshot1"), QStringLiteral("Snapshot..."));
-    snapshot->setShortcut(QKeySequence(Qt::Key_F9));
-    connect(snapshot, &QAction::triggered, this, &TForm_3DViewer::SB_Snapshot_dntr_Click);
-    file->addSeparator();
-    PreferencesItem = AddAction(file, QStringLiteral("Preferences1_dntr_"), QStringLiteral("Plan preferences..."));
-    connect(PreferencesItem, &QAction::triggered, this, &TForm_3DViewer::Preferences1_dntr_Click);
-    file->addSeparator();
-    connect(AddAction(file, QStringLiteral("Close1"), QStringLiteral("&Close")), &QAction::triggered, this,
-            &QWidget::close);
-
-    QMenu *view = menu(nullptr, "View1", "&View");
-    QAction *showAxes = AddAction(view, QStringLiteral("ShowAxes1"), QStringLiteral("Show axes"), true);
-    showAxes->setChecked(true);
-    connect(showAxes, &QAction::triggered, this, &TForm_3DViewer::ShowAxes1Click);
-    view->addSeparator();
-    Zoom1_dntr_ = menu(view, "Zoom1_dntr_", "Zoom");
-    view->addSeparator();
-    QMenu *terrain = menu(view, "Terrain1", "Terrain");
-    auto *terrainGroup = new QActionGroup(this);
-    const char *terrainNames[3] = {"VisibleTerrain1", "WireframedTerrain1", "InvisibleTerrain1"};
-    const char *terrainCaptions[3] = {"Visible", "Wire frame", "Invisible"};
-    for (int mode = 0; mode < 3; ++mode) {
-        QAction *a = AddAction(terrain, QString::fromLatin1(terrainNames[mode]), QString::fromLatin1(terrainCaptions[mode]),
-                               true);
-        a->setData(mode);
-        terrainGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, mode] { ChangeTerrainMode(mode); });
-    }
-    view->addSeparator();
-    QAction *center = AddAction(view, QStringLiteral("Center1"), QStringLiteral("Center"));
-    center->setShortcut(QKeySequence(Qt::Key_Home));
-    connect(center, &QAction::triggered, this, &TForm_3DViewer::SB_CenterClick);
-    QAction *fullscreen = AddAction(view, QStringLiteral("Fullscreen1"), QStringLiteral("Full screen"));
-    fullscreen->setShortcut(QKeySequence(Qt::Key_F11));
-    connect(fullscreen, &QAction::triggered, this, &TForm_3DViewer::Fullscreen1Click);
-
-    QMenu *tools = menu(nullptr, "Tools1", "&Tools");
-    connect(AddAction(tools, QStringLiteral("Settings1_dntr_"), QStringLiteral("Settings...")), &QAction::triggered,
-            this, &TForm_3DViewer::Settings1_dntr_Click);
-    MsgMenuItem_dntr_ = AddAction(nullptr, QStringLiteral("MsgMenuItem_dntr_"), QString());
-    FMenuBar->addAction(MsgMenuItem_dntr_);
-    MsgMenuItem_dntr_->setVisible(false);
-    connect(MsgMenuItem_dntr_, &QAction::triggered, this, &TForm_3DViewer::MsgMenuItem_dntr_Click);
-    // The shortcuts work while the menu bar is hidden in full screen.
-    for (QAction *a : {snapshot, center, fullscreen})
-        addAction(a);
-
+    BuildMenus();
     ContextMenu = new QMenu(this);
     ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     BuildZoomMenu();
@@ -428,6 +493,43 @@ void TForm_3DViewer::BuildControls()
         if (QMenu *m = item->menu())
             ShowReadableShortcutsInTree(*m);
     ShowReadableShortcutsInTree(*ContextMenu);
+}
+
+// Every menu and item of the menu bar comes from the command table, in its order; the zoom menu's items
+// are made as the window shows.
+void TForm_3DViewer::BuildMenus()
+{
+    FMenuBar = menuBar();
+    auto *terrainGroup = new QActionGroup(this);
+    for (const TViewerCommand &command : Commands()) {
+        if (command.Kind == TViewerCommand::Button || command.Kind == TViewerCommand::ZoomItem)
+            continue;
+        QMenu *parent = command.In ? (Controls.*command.In).data() : nullptr;
+        if (parent && command.GapBefore)
+            parent->addSeparator();
+        QAction *item = nullptr;
+        if (command.Kind == TViewerCommand::Menu) {
+            const QString caption = QString::fromUtf8(command.Caption);
+            QMenu *menu = parent ? parent->addMenu(caption) : FMenuBar->addMenu(caption);
+            menu->setObjectName(QLatin1String(command.Id) + QStringLiteral("Menu"));
+            item = menu->menuAction();
+            item->setObjectName(QLatin1String(command.Id));
+            Controls.*command.MenuSlot = menu;
+        } else {
+            item = AddItem(parent, command);
+            if (!parent)
+                FMenuBar->addAction(item);
+        }
+        if (command.Terrain >= 0) {
+            item->setData(command.Terrain);
+            terrainGroup->addAction(item);
+        }
+        if (command.Hidden)
+            item->setVisible(false);
+        // The shortcuts work while the menu bar is hidden in full screen.
+        if (command.KeysInFullScreen)
+            addAction(item);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -482,19 +584,37 @@ void TForm_3DViewer::closeEvent(QCloseEvent *event)
         FModalLoop->quit();
 }
 
-void TForm_3DViewer::UpdateTerrainControls()
+QAction *TForm_3DViewer::TerrainItem(int mode) const
+{
+    static constexpr QPointer<QAction> TViewerControls::*items[3] = {
+        &TViewerControls::VisibleTerrain, &TViewerControls::WireframedTerrain, &TViewerControls::InvisibleTerrain};
+    return Controls.*items[std::clamp(mode, 0, 2)];
+}
+
+QToolButton *TForm_3DViewer::TerrainButton(int mode) const
+{
+    static constexpr QPointer<QToolButton> TViewerControls::*buttons[3] = {
+        &TViewerControls::ShowTerrainButton, &TViewerControls::WireframeButton, &TViewerControls::HideTerrainButton};
+    return Controls.*buttons[std::clamp(mode, 0, 2)];
+}
+
+// The last terrain item that is checked; the first mode when none is.
+int TForm_3DViewer::CheckedTerrainMode() const
 {
     int checked = 0;
-    const char *items[3] = {"VisibleTerrain1", "WireframedTerrain1", "InvisibleTerrain1"};
     for (int m = 0; m < 3; ++m)
-        if (Action(QString::fromLatin1(items[m]))->isChecked())
+        if (TerrainItem(m)->isChecked())
             checked = m;
+    return checked;
+}
+
+void TForm_3DViewer::UpdateTerrainControls()
+{
     const TTerrainButtonStates states =
-        UpdateTerrainButtons(GLCenter == Scene.GLCenter && Scene.TerrainMesh, TTerrainMode(checked));
-    Action(QStringLiteral("Terrain1"))->setEnabled(states.MenuEnabled);
-    const char *buttons[3] = {"SB_ShowTerrain_dntr_", "SB_ShowWireframe_dntr_", "SB_HideTerrain_dntr_"};
+        UpdateTerrainButtons(GLCenter == Scene.GLCenter && Scene.TerrainMesh, TTerrainMode(CheckedTerrainMode()));
+    Controls.TerrainMenu->menuAction()->setEnabled(states.MenuEnabled);
     for (int m = 0; m < 3; ++m) {
-        QToolButton *b = Button(QString::fromLatin1(buttons[m]));
+        QToolButton *b = TerrainButton(m);
         b->setEnabled(states.ButtonsEnabled);
         b->setChecked(states.DownButton == m);
     }
@@ -508,22 +628,12 @@ void TForm_3DViewer::SceneChanged()
 
 void TForm_3DViewer::UpdateAxes()
 {
-    const bool on = Button(QStringLiteral("SB_Axes"))->isChecked();
+    const bool on = Controls.AxesButton->isChecked();
     if (FAxesShown)
         FAxesShown->Visible = on;
     else if (FAxes)
         FAxes->Visible = on;
     GLSceneViewer->update();
-}
-
-QAction *TForm_3DViewer::Action(const QString &name) const
-{
-    return Actions.value(name);
-}
-
-QToolButton *TForm_3DViewer::Button(const QString &name) const
-{
-    return Buttons.value(name);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -861,38 +971,19 @@ void TForm_3DViewer::FormShow()
         if (!text.isEmpty())
             set(text);
     };
-    take(MainWindowCaption("Scale1"), [this](const QString &t) { Zoom1_dntr_->setTitle(t); });
-    Button(QStringLiteral("SB_Close_dntr_"))->setToolTip(Action(QStringLiteral("Close1"))->text().remove(QLatin1Char('&')));
+    take(MainWindowCaption(QStringLiteral("Scale1")), [this](const QString &t) { Controls.ZoomMenu->setTitle(t); });
     BuildZoomMenu();
-    // The zoom buttons are named like the zoom menu's items, which take the main window's captions and
-    // have texts of their own without it.
-    Button(QStringLiteral("SB_ZoomIn_dntr_"))->setToolTip(Action(QStringLiteral("ZoomIn1_dntr_"))->text());
-    Button(QStringLiteral("SB_ZoomOut_dntr_"))->setToolTip(Action(QStringLiteral("ZoomOut1_dntr_"))->text());
-    Button(QStringLiteral("SB_Snapshot_dntr_"))->setToolTip(Action(QStringLiteral("Snapshot1"))->text());
-    Button(QStringLiteral("SB_Axes"))->setToolTip(Action(QStringLiteral("ShowAxes1"))->text());
-    Button(QStringLiteral("SB_Center"))->setToolTip(Action(QStringLiteral("Center1"))->text().remove(QLatin1Char('&')));
-    const QString terrain = Action(QStringLiteral("Terrain1"))->text().remove(QLatin1Char('&'));
-    const char *pairs[3][2] = {{"SB_ShowTerrain_dntr_", "VisibleTerrain1"},
-                               {"SB_ShowWireframe_dntr_", "WireframedTerrain1"},
-                               {"SB_HideTerrain_dntr_", "InvisibleTerrain1"}};
-    for (const auto &pair : pairs)
-        Button(QString::fromLatin1(pair[0]))
-            ->setToolTip(terrain + QStringLiteral(": ") + Action(QString::fromLatin1(pair[1]))->text());
+    RefreshButtonTips();
     UpdateTerrainControls();
-    if (Action(QStringLiteral("Terrain1"))->isEnabled()) {
-        // The new mesh takes the current mode.
-        int mode = 0;
-        for (int m = 0; m < 3; ++m)
-            if (Action(QString::fromLatin1(pairs[m][1]))->isChecked())
-                mode = m;
-        ChangeTerrainMode(mode);
-    }
+    // The new mesh takes the current mode.
+    if (Controls.TerrainMenu->menuAction()->isEnabled())
+        ChangeTerrainMode(CheckedTerrainMode());
     BuildContextMenu();
     PlaceLightSource();
     Background = ViewerWindowImpl::ColourVector(ShownPlanPreferences().BackgroundColor3D);
     if (RollingStockMode() && GLBase) {
         RefreshRunVisibility();
-        CameraModeButton->setEnabled(Hooks.LocoCount && Hooks.LocoCount() > 0);
+        Controls.CameraModeButton->setEnabled(Hooks.LocoCount && Hooks.LocoCount() > 0);
     }
     if (FirstShow) {
         FormResize();
@@ -906,6 +997,24 @@ void TForm_3DViewer::FormShow()
     GLSceneViewer->show();
     Panel_Workspace_Caption->clear();
     Panel_Workspace_Caption->hide();
+}
+
+// The tool-bar twins take their items' captions, in the language shown; the zoom buttons take those of the
+// zoom menu's items, which are the main window's captions where it has them.
+void TForm_3DViewer::RefreshButtonTips()
+{
+    const QString terrain = Controls.TerrainMenu->menuAction()->text().remove(QLatin1Char('&'));
+    for (const TViewerCommand &command : Commands()) {
+        const QAction *item = ItemOf(command);
+        if (!command.Twin.Name || command.Twin.Tip == TViewerCommand::FixedTip || !item)
+            continue;
+        QString tip = item->text();
+        if (command.Twin.Tip == TViewerCommand::PlainCaptionTip)
+            tip.remove(QLatin1Char('&'));
+        else if (command.Twin.Tip == TViewerCommand::TerrainTip)
+            tip = terrain + QStringLiteral(": ") + tip;
+        (Controls.*command.Twin.Slot)->setToolTip(tip);
+    }
 }
 
 void TForm_3DViewer::RefreshRunVisibility()
@@ -999,9 +1108,9 @@ void TForm_3DViewer::Preferences1_dntr_Click()
         // The terrain mesh carries the baseboard colour: it is built again in the current mode.
         BuildTerrainMesh(Scene, Terrain, now.BaseboardColor3D);
         int mode = 0;
-        if (Button(QStringLiteral("SB_ShowWireframe_dntr_"))->isChecked())
+        if (Controls.WireframeButton->isChecked())
             mode = 1;
-        else if (Button(QStringLiteral("SB_HideTerrain_dntr_"))->isChecked())
+        else if (Controls.HideTerrainButton->isChecked())
             mode = 2;
         ChangeTerrainMode(mode);
     }
@@ -1012,10 +1121,8 @@ void TForm_3DViewer::Preferences1_dntr_Click()
 
 void TForm_3DViewer::ChangeTerrainMode(int mode)
 {
-    const char *buttons[3] = {"SB_ShowTerrain_dntr_", "SB_ShowWireframe_dntr_", "SB_HideTerrain_dntr_"};
-    const char *items[3] = {"VisibleTerrain1", "WireframedTerrain1", "InvisibleTerrain1"};
-    Button(QString::fromLatin1(buttons[mode]))->setChecked(true);
-    Action(QString::fromLatin1(items[mode]))->setChecked(true);
+    TerrainButton(mode)->setChecked(true);
+    TerrainItem(mode)->setChecked(true);
     if (Hooks.ChangeTerrainVisibility)
         Hooks.ChangeTerrainVisibility(mode);
     BuildContextMenu();
@@ -1024,14 +1131,14 @@ void TForm_3DViewer::ChangeTerrainMode(int mode)
 
 void TForm_3DViewer::SB_AxesClick()
 {
-    Action(QStringLiteral("ShowAxes1"))->setChecked(Button(QStringLiteral("SB_Axes"))->isChecked());
+    Controls.ShowAxes->setChecked(Controls.AxesButton->isChecked());
     UpdateAxes();
     BuildContextMenu();
 }
 
 void TForm_3DViewer::ShowAxes1Click()
 {
-    QToolButton *axes = Button(QStringLiteral("SB_Axes"));
+    QToolButton *axes = Controls.AxesButton;
     axes->setChecked(!axes->isChecked());
     SB_AxesClick();
 }
@@ -1039,22 +1146,20 @@ void TForm_3DViewer::ShowAxes1Click()
 void TForm_3DViewer::BuildZoomMenu()
 {
     // Items of an earlier build go with the menu's clear; the names stay unique.
-    Zoom1_dntr_->clear();
-    qDeleteAll(ZoomItems);
-    ZoomItems.clear();
-    const auto item = [this](const char *mainName, const char *fallback, const QKeySequence &key,
-                             void (TForm_3DViewer::*handler)()) {
-        QString caption = ViewerWindowImpl::MainWindowCaption(mainName);
-        if (caption.isEmpty())
-            caption = QString::fromLatin1(fallback);
-        QAction *a = AddAction(Zoom1_dntr_, QString::fromLatin1(mainName) + QStringLiteral("_dntr_"), caption);
-        a->setShortcut(key);
+    QMenu *zoom = Controls.ZoomMenu;
+    zoom->clear();
+    for (const TViewerCommand &command : Commands()) {
+        if (command.Kind != TViewerCommand::ZoomItem)
+            continue;
+        delete (Controls.*command.Slot).data();
+        QAction *a = AddItem(zoom, command);
+        // The item's name is the main window's zoom item's with the viewer's mark: it takes that caption.
+        const QString caption =
+            ViewerWindowImpl::MainWindowCaption(QString(QLatin1String(command.Id).chopped(int(std::strlen("_dntr_")))));
+        if (!caption.isEmpty())
+            a->setText(caption);
         a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, handler);
-        ZoomItems.append(a);
-    };
-    item("ZoomIn1", "Zoom in", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm_3DViewer::ZoomIn1Click);
-    item("ZoomOut1", "Zoom out", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TForm_3DViewer::ZoomOut1Click);
+    }
 }
 
 void TForm_3DViewer::BuildContextMenu()
@@ -1065,10 +1170,9 @@ void TForm_3DViewer::BuildContextMenu()
         delete old.data();
     ContextMenuParts.clear();
     // A copy shares the caption and the click of the item it copies.
-    const auto copy = [this](QMenu *menu, const char *name) {
-        QAction *original = Action(QString::fromLatin1(name));
+    const auto copy = [this](QMenu *menu, QAction *original) {
         auto *a = new QAction(original->text(), ContextMenu);
-        a->setObjectName(QString::fromLatin1(name) + QStringLiteral("_dntr_"));
+        a->setObjectName(original->objectName() + QStringLiteral("_dntr_"));
         a->setCheckable(original->isCheckable());
         a->setChecked(original->isChecked());
         connect(a, &QAction::triggered, original, [original] { original->trigger(); });
@@ -1076,20 +1180,19 @@ void TForm_3DViewer::BuildContextMenu()
         ContextMenuParts.append(a);
         return a;
     };
-    copy(ContextMenu, "Snapshot1");
+    copy(ContextMenu, Controls.Snapshot);
     ContextMenu->addSeparator();
-    copy(ContextMenu, "ShowAxes1");
+    copy(ContextMenu, Controls.ShowAxes);
     ContextMenu->addSeparator();
-    if (Action(QStringLiteral("Terrain1"))->isEnabled()) {
-        QMenu *terrain = ContextMenu->addMenu(Action(QStringLiteral("Terrain1"))->text());
-        terrain->menuAction()->setObjectName(QStringLiteral("Terrain1_dntr_"));
+    if (const QAction *terrainItem = Controls.TerrainMenu->menuAction(); terrainItem->isEnabled()) {
+        QMenu *terrain = ContextMenu->addMenu(terrainItem->text());
+        terrain->menuAction()->setObjectName(terrainItem->objectName() + QStringLiteral("_dntr_"));
         ContextMenuParts.append(terrain);
         auto *group = new QActionGroup(terrain);
-        const char *items[3] = {"VisibleTerrain1", "WireframedTerrain1", "InvisibleTerrain1"};
         for (int mode = 0; mode < 3; ++mode) {
-            QAction *original = Action(QString::fromLatin1(items[mode]));
+            QAction *original = TerrainItem(mode);
             auto *a = new QAction(original->text(), terrain);
-            a->setObjectName(QString::fromLatin1(items[mode]) + QStringLiteral("_dntr_"));
+            a->setObjectName(original->objectName() + QStringLiteral("_dntr_"));
             a->setCheckable(true);
             a->setChecked(original->isChecked());
             a->setData(mode);
@@ -1099,8 +1202,8 @@ void TForm_3DViewer::BuildContextMenu()
         }
         ContextMenu->addSeparator();
     }
-    copy(ContextMenu, "Center1");
-    QAction *fullscreen = copy(ContextMenu, "Fullscreen1");
+    copy(ContextMenu, Controls.Center);
+    QAction *fullscreen = copy(ContextMenu, Controls.Fullscreen);
     const bool borderless = windowFlags() & Qt::FramelessWindowHint;
     fullscreen->setCheckable(true);
     fullscreen->setChecked(borderless);
@@ -1110,7 +1213,7 @@ void TForm_3DViewer::BuildContextMenu()
         fullscreen->setFont(bold);
     }
     ContextMenu->addSeparator();
-    copy(ContextMenu, "Close1");
+    copy(ContextMenu, Controls.Close);
 }
 
 void TForm_3DViewer::SetMenuEnabled(bool enabled, const QString &message)

@@ -13,9 +13,9 @@
 
 #include <QMainWindow>
 #include <QOpenGLWidget>
-#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <span>
 
 #include "foundation/plan_preferences.h"
 #include "foundation/run_mode.h"
@@ -33,6 +33,7 @@ class QSlider;
 class QStatusBar;
 class QToolButton;
 class TForm_3DViewer;
+struct TViewerCommand;
 class TRail;
 class TSceneDummyCube;
 class TSceneObject;
@@ -107,6 +108,21 @@ struct TViewerHooks {
     std::function<TDefPrefsRec()> PlanPreferences;
 };
 
+/** The viewer's own menus, items and tool-bar buttons, kept where the window made them. */
+struct TViewerControls {
+    QPointer<QMenu> FileMenu, ViewMenu, ToolsMenu;
+    QPointer<QMenu> ZoomMenu;    ///< "Zoom1_dntr_", rebuilt at every showing with the main window's captions
+    QPointer<QMenu> TerrainMenu; ///< "Terrain1"
+    QPointer<QAction> Snapshot, Preferences, Close, ShowAxes, Center, Fullscreen, Settings;
+    QPointer<QAction> VisibleTerrain, WireframedTerrain, InvisibleTerrain;
+    QPointer<QAction> ZoomIn, ZoomOut; ///< the zoom menu's items of the last build
+    QPointer<QAction> Message;         ///< the menu bar's message item while a run locks the menus
+    QPointer<QToolButton> SnapshotButton, AxesButton, ZoomInButton, ZoomOutButton, CenterButton, CloseButton;
+    QPointer<QToolButton> ShowTerrainButton, WireframeButton, HideTerrainButton;
+    /** Switches between the orbit and the cab camera while trains run ("SB_CameraMode"). */
+    QPointer<QToolButton> CameraModeButton;
+};
+
 /** The 3D viewer window. */
 class TForm_3DViewer : public QMainWindow {
     Q_OBJECT
@@ -178,14 +194,13 @@ public:
     void SetMenuEnabled(bool enabled, const QString &message);
     void MsgMenuItem_dntr_Click();
 
-    /** Returns the window's own action or menu item of that name (not the context menu's copies), or null. */
+    /** Returns the window's own menus, items and buttons; the window's code works on these. */
+    const TViewerControls &OwnControls() const { return Controls; }
+    /** Returns the window's own action or menu item of a component name (not the context menu's copies),
+     *  or null: for tests and for what addresses a component by its name. */
     QAction *Action(const QString &name) const;
-    /** Returns the tool button of that name, or null. */
+    /** Returns the tool button of a component name, or null (as Action). */
     QToolButton *Button(const QString &name) const;
-    /** The button that switches between the orbit and the cab camera while trains run ("SB_CameraMode"). */
-    QToolButton *CameraModeButton = nullptr;
-    /** The plan preferences item of the file menu ("Preferences1_dntr_"). */
-    QAction *PreferencesItem = nullptr;
     /** Returns the camera the view shows now. */
     const TOrbitCamera &CurrentCamera() const { return SimCamShown ? GLSimCam : GLCam; }
     /** Returns the layout root, or null before SetScene. */
@@ -213,7 +228,6 @@ public:
     QSlider *TB_LightSrc1 = nullptr;
     QStatusBar *StatusBar = nullptr;
     QMenu *ContextMenu = nullptr;
-    QMenu *Zoom1_dntr_ = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -223,9 +237,19 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QAction *AddAction(QMenu *menu, const QString &name, const QString &caption, bool checkable = false);
-    QToolButton *AddButton(const QString &name, const QString &hint, bool checkable = false);
+    /** The viewer's commands in menu order; each entry makes an item, a menu or a tool-bar button, or an
+     *  item and its button twin. */
+    static std::span<const TViewerCommand> Commands();
+    QAction *ItemOf(const TViewerCommand &command) const;
+    QAction *AddItem(QMenu *menu, const TViewerCommand &command);
+    QToolButton *AddButton(const TViewerCommand &command);
     void BuildControls();
+    void BuildMenus();
+    void RefreshButtonTips();
+    QAction *TerrainItem(int mode) const;
+    QToolButton *TerrainButton(int mode) const;
+    int CheckedTerrainMode() const;
+    void Close1Click() { close(); }
     void FormResize();
     void UpdateAxes();
     void ChangeTerrainMode(int mode);
@@ -241,10 +265,7 @@ private:
     std::unique_ptr<TSceneObject> FAxes;    ///< the axes while no scene holds them
     TSceneObject *FAxesShown = nullptr;     ///< the axes as a child of GLCenter
     QMenuBar *FMenuBar = nullptr;
-    QAction *MsgMenuItem_dntr_ = nullptr;
-    QHash<QString, QAction *> Actions;          ///< the window's own items by component name
-    QHash<QString, QToolButton *> Buttons;      ///< the tool-bar buttons by component name
-    QList<QAction *> ZoomItems;                 ///< the zoom menu's items of the last build
+    TViewerControls Controls;
     QList<QPointer<QObject>> ContextMenuParts;  ///< the context menu's copies and submenu of the last build
     class QEventLoop *FModalLoop = nullptr;
     bool FClosing = false;
