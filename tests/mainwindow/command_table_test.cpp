@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "editing/context_menu.h"
 #include "session_fixture.h"
 #include "mainwindow/ui/command_table.h"
 
@@ -111,6 +112,35 @@ TEST_F(TCommandTableTest, TheNamesTheLanguageFileAndTheModulesAddressAreCommands
             else if (inList && !line.isEmpty())
                 EXPECT_TRUE(resolves(line)) << file.toStdString() << " names " << line.toStdString();
         }
+    }
+}
+
+// The window keeps what it made for each entry at the entry, and every command the plan's context menu copies,
+// binds, labels or asks about is an item or menu of the table: a misspelt name fails here, not as the menu opens.
+TEST_F(TCommandTableTest, TheWindowReachesEachCommandThroughItsEntry)
+{
+    TForm_Main &main = StartProgram();
+    for (const TCommand &command : CommandTable()) {
+        SCOPED_TRACE(command.Id);
+        const QAction *action = main.CommandAction(command);
+        if (command.Kind == TCommandKind::Button)
+            EXPECT_EQ(action, nullptr);
+        else
+            EXPECT_EQ(action ? action->objectName() : QString(), QLatin1String(command.Id));
+        if (command.Item) {
+            EXPECT_EQ((main.OwnItems().*command.Item).data(), action);
+        }
+        if (command.Button.Name) {
+            const QToolButton *button = main.CommandButton(command);
+            EXPECT_EQ(button ? button->objectName() : QString(), QLatin1String(command.Button.Name));
+        }
+    }
+    for (const char *name : ContextSourceNames()) {
+        const TCommand *command = FindCommand(QLatin1String(name));
+        ASSERT_NE(command, nullptr) << "the context menu names " << name;
+        EXPECT_STREQ(command->Id, name);
+        EXPECT_NE(command->Kind, TCommandKind::Button) << name;
+        EXPECT_NE(main.CommandAction(*command), nullptr) << name;
     }
 }
 

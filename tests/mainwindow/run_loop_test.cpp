@@ -81,6 +81,9 @@ std::map<QString, bool> LockStates(TForm_Main &main)
             states[QStringLiteral("menu ") + item->text()] = item->isVisible() && item->isEnabled();
     states[QStringLiteral("EditRepeatLastRail keys")] =
         !main.Action(QStringLiteral("EditRepeatLastRail"))->shortcut().isEmpty();
+    // A button of a menu command is locked through the command's action, so that its keys rest too.
+    for (const char *name : {"Save1", "ShowPrintPreview1"})
+        states[QLatin1String(name) + QStringLiteral(" item")] = main.Action(QLatin1String(name))->isEnabled();
     return states;
 }
 
@@ -194,6 +197,8 @@ TEST_F(TRunLoopTest, ThePowerButtonRunsFramesWithTheWindowLockedAndPutsItBackAft
     main.SetStatusText(QStringLiteral("before"), 0);
     const std::map<QString, bool> before = LockStates(main);
     ASSERT_TRUE(before.at(QStringLiteral("Panel_Left")));
+    ASSERT_TRUE(before.at(QStringLiteral("Save1 item")));
+    ASSERT_TRUE(before.at(QStringLiteral("ShowPrintPreview1 item")));
     const QImage marker = main.findChild<TRulerBox *>()->Marker;
     const double start = Stock().GetTrain(0)->GetCar(0)->Distance;
 
@@ -228,7 +233,8 @@ TEST_F(TRunLoopTest, ThePowerButtonRunsFramesWithTheWindowLockedAndPutsItBackAft
     EXPECT_EQ(cancelText, Translate(QStringLiteral("$RTS_SwitchPowerOff")));
     for (const char *name : {"Panel_Left", "Panel_Rail_Buttons", "SB_New", "SB_Open", "SB_Save", "SB_Print_dntr_",
                              "SB_PrintPreview", "SB_NewStartPoint_dntr_", "SB_Cut", "SB_Undo", "SB_Layers",
-                             "SB_Zoom1to1forPrintout_dntr_", "SB_Roulette", "EditRepeatLastRail keys"})
+                             "SB_Zoom1to1forPrintout_dntr_", "SB_Roulette", "EditRepeatLastRail keys", "Save1 item",
+                             "ShowPrintPreview1 item"})
         EXPECT_FALSE(during.at(QLatin1String(name))) << name << " is locked during the run";
     EXPECT_TRUE(during.at(QStringLiteral("SB_ZoomIn"))) << "zooming stays";
     EXPECT_GT(std::abs(Stock().GetTrain(0)->GetCar(0)->Distance - start), 100) << "the train ran";

@@ -127,6 +127,43 @@ TEST_F(TViewerWindowTest, ContextMenuFollowsTheWindowsItems)
                            "Close1_dntr_"}));
 }
 
+// Each tool-bar twin runs its item's command and, once the window shows, takes its item's caption as its tip
+// (in the language the items show): plain, without accelerator marks, or after the terrain menu's caption.
+TEST_F(TViewerWindowTest, ButtonTwinsRunTheirItemsAndTakeTheirCaptions)
+{
+    const struct {
+        const char *item, *caption;
+    } captions[] = {{"Snapshot1", "Schnappschuss..."}, {"ShowAxes1", "Achsen"},  {"Center1", "&Mitte"},
+                    {"Close1", "&Schlie\u00dfen"},       {"Terrain1", "&Gel\u00e4nde"}, {"WireframedTerrain1", "Drahtgitter"}};
+    for (const auto &c : captions)
+        Form->Action(QLatin1String(c.item))->setText(QString::fromUtf8(c.caption));
+    Form->FormShow();
+    const struct {
+        const char *button, *tip;
+    } tips[] = {
+        {"SB_Snapshot_dntr_", "Schnappschuss..."},
+        {"SB_Axes", "Achsen"},
+        {"SB_ZoomIn_dntr_", "Zoom in"}, // no main window: the zoom item's own caption
+        {"SB_ZoomOut_dntr_", "Zoom out"},
+        {"SB_ShowWireframe_dntr_", "Gel\u00e4nde: Drahtgitter"},
+        {"SB_ShowTerrain_dntr_", "Gel\u00e4nde: Visible"},
+        {"SB_Center", "Mitte"},
+        {"SB_Close_dntr_", "Schlie\u00dfen"},
+    };
+    for (const auto &t : tips)
+        EXPECT_EQ(Form->Button(QLatin1String(t.button))->toolTip(), QString::fromUtf8(t.tip)) << t.button;
+    EXPECT_TRUE(Form->Button(QStringLiteral("SB_CameraMode"))->toolTip().startsWith(QStringLiteral("Cab camera")));
+
+    // The axes button and item stay one state whichever is used; the zoom buttons zoom as the items do.
+    Form->Button(QStringLiteral("SB_Axes"))->click();
+    EXPECT_FALSE(Form->Action(QStringLiteral("ShowAxes1"))->isChecked());
+    Form->Action(QStringLiteral("ShowAxes1"))->trigger();
+    EXPECT_TRUE(Form->Button(QStringLiteral("SB_Axes"))->isChecked());
+    const double before = Form->GLCam.DistanceToTarget();
+    Form->Button(QStringLiteral("SB_ZoomIn_dntr_"))->click();
+    EXPECT_NEAR(Form->GLCam.DistanceToTarget(), before * ZoomInFactor, 1e-4);
+}
+
 // While a run has the power on, the menu bar is disabled and shows only the message; the message item
 // acts as Esc.
 TEST_F(TViewerWindowTest, MenuBarDuringARun)
