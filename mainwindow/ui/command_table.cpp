@@ -315,6 +315,7 @@ const TCommand Commands[] = {
     {.Id = "LTP_Site1", .Caption = "Layouts and track plans", .Menu = "Help1", .Enabled = OwnRule,
      .Run = [](TForm_Main &window) { if (TShellWiring *shell = window.Wired().Shell) shell->LTP_Site1Click(); }},
     {.Id = "CheckForUpdates1", .Caption = "Check for updates", .Menu = "Help1", .Enabled = OwnRule,
+     .Item = &TItems::CheckForUpdates,
      .Run = [](TForm_Main &window) { if (TShellWiring *shell = window.Wired().Shell) shell->CheckForUpdates1Click(); }},
     {.Id = "About1", .Caption = "About...", .Menu = "Help1", .Enabled = OwnRule,
      .Run = [](TForm_Main &window) { if (TShellWiring *shell = window.Wired().Shell) shell->About1Click(); }},

@@ -137,7 +137,7 @@ public:
         QPointer<QAction> New, Print, ShowPrintPreview, EditPaste, EditAccessories, Baseboard;
         QPointer<QAction> ZoomToFit, ZoomLock, ShowArea, ShowProperties, ShowTrackHeights;
         QPointer<QAction> BridgesOnTop, TunnelsAtBottom, Layers, Toolbox, Background, Roulette, ViewIn3D;
-        QPointer<QAction> OpenSettings, Language;
+        QPointer<QAction> OpenSettings, Language, CheckForUpdates;
         QPointer<QAction> PartsList, ConvertToFlex, ShowAccessories, Properties, Preferences;
         QPointer<QAction> RepeatLastRail, NewStartPoint, ParallelStartPoint, ParallelRoute;
         // Reached by the train mode, print preview, the plan's context menu and the output commands.

@@ -83,7 +83,8 @@ bool TPlanEditorHost::IsOnBackgroundGrip(int32_t x, int32_t y) const
 
 void TPlanEditorHost::SelectTrackSection()
 {
-    Window.ClickMenuItem(QStringLiteral("SelectTrackSection1"));
+    if (QAction *item = Window.OwnItems().SelectTrackSection)
+        item->trigger();
 }
 
 // The box is shown over the plan view; the commands whose keys it needs rest while it is open.

@@ -112,8 +112,8 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
     hooks.RollingStockMode = [] { return TrackLibraries().RunMode().On(); };
     hooks.FontNames = [] { return QFontDatabase::families(); };
     hooks.CheckForUpdates = [main] {
-        if (main)
-            main->ClickMenuItem(QStringLiteral("CheckForUpdates1"));
+        if (QAction *item = main ? main->OwnItems().CheckForUpdates.data() : nullptr)
+            item->trigger();
     };
     hooks.ManageRollingStockLibraries = [main] {
         // The dialog start-up made; one of its own when there is none.
