@@ -250,6 +250,9 @@ private:
     QToolButton *TerrainButton(int mode) const;
     int CheckedTerrainMode() const;
     void Close1Click() { close(); }
+    /** Returns the main window's caption of a component name without its accelerator mark; empty when the
+     *  main window has no such item. */
+    static QString MainWindowCaption(const QString &name);
     void FormResize();
     void UpdateAxes();
     void ChangeTerrainMode(int mode);
