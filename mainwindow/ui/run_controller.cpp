@@ -481,15 +481,12 @@ void TRunController::LockWindow2D()
     locks.Disable(Window.OwnItems().ViewIn3D.data());
 
     auto suspension = std::make_shared<TShortcutSuspension>();
-    QList<QPointer<QAction>> suspended;
-    for (QAction *item : RunSuspendedShortcuts(Window))
-        suspended.append(item);
-    SuspendShortcuts(*suspension, RunSuspendedShortcuts(Window));
+    const QList<QAction *> items = RunSuspendedShortcuts(Window);
+    SuspendShortcuts(*suspension, items);
+    // An item gone before the run ends gets nothing back.
+    const QList<QPointer<QAction>> suspended(items.cbegin(), items.cend());
     locks.Add([suspension, suspended] {
-        QList<QAction *> items;
-        for (const QPointer<QAction> &item : suspended)
-            items.append(item.data());
-        RestoreShortcuts(*suspension, items);
+        RestoreShortcuts(*suspension, QList<QAction *>(suspended.cbegin(), suspended.cend()));
     });
 
     TPlanEditorHost &host = Window.EditorHostRef();
