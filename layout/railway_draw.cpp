@@ -112,7 +112,7 @@ private:
 constexpr double MarkLabelRoom = 40;
 
 // The slots ahead whose joints the label pass fetches while it works on one.
-constexpr size_t LabelFetchAhead = 8;
+constexpr size_t LabelFetchAhead = 16;
 
 // Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
 constexpr double LabelMargin = 4;
@@ -324,11 +324,14 @@ public:
     }
 
     // Returns whether the point (pixels) lies in a recorded box: a label centred there would overlap it.
+    // Any pixel within one of the point will do (a label's box reaches at least three beyond its
+    // centre), so the point is rounded the quick way.
     bool Covers(double x, double y) const
     {
         if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9))
             return false;
-        const int32_t px = int32_t(std::lround(x)), py = int32_t(std::lround(y));
+        const auto pixel = [](double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); };
+        const int32_t px = pixel(x), py = pixel(y);
         for (const TRect &box : Cells[size_t(Row(py) * Columns + Column(px))])
             if (px >= box.Left && px <= box.Right && py >= box.Top && py <= box.Bottom)
                 return true;
@@ -428,7 +431,13 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
         const bool roadbedPass = !labels;
         const int32_t shapeFlags = roadbedPass ? flags & ~TDrawFlag::Roadbed : passFlags;
         TAxisRuns runs(canvas);
-        for (const TRail *piece : pieces) {
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            // As in the label pass: the pieces ahead and their joints are fetched while one is drawn.
+            if (k + 2 * LabelFetchAhead < pieces.size())
+                __builtin_prefetch(pieces[k + 2 * LabelFetchAhead]);
+            if (k + LabelFetchAhead < pieces.size())
+                __builtin_prefetch(pieces[k + LabelFetchAhead]->Joints.data());
+            const TRail *piece = pieces[k];
             if (!PieceMayShow(*piece, clip))
                 continue;
             int32_t labelFont = canvas.Font.Height;
