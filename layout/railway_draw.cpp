@@ -114,6 +114,15 @@ constexpr double MarkLabelRoom = 40;
 // The slots ahead whose joints the label pass fetches while it works on one.
 constexpr size_t LabelFetchAhead = 16;
 
+// Asks for what the label pass reads of a piece first to be fetched: its start with the metrics, its
+// joint list with the selection, and its layer, which lie apart in the piece.
+void FetchPiece(const TRail *piece)
+{
+    __builtin_prefetch(piece);
+    __builtin_prefetch(&piece->Joints);
+    __builtin_prefetch(&piece->Layer);
+}
+
 // Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
 constexpr double LabelMargin = 4;
 
@@ -431,13 +440,7 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
         const bool roadbedPass = !labels;
         const int32_t shapeFlags = roadbedPass ? flags & ~TDrawFlag::Roadbed : passFlags;
         TAxisRuns runs(canvas);
-        for (size_t k = 0; k < pieces.size(); ++k) {
-            // As in the label pass: the pieces ahead and their joints are fetched while one is drawn.
-            if (k + 2 * LabelFetchAhead < pieces.size())
-                __builtin_prefetch(pieces[k + 2 * LabelFetchAhead]);
-            if (k + LabelFetchAhead < pieces.size())
-                __builtin_prefetch(pieces[k + LabelFetchAhead]->Joints.data());
-            const TRail *piece = pieces[k];
+        for (const TRail *piece : pieces) {
             if (!PieceMayShow(*piece, clip))
                 continue;
             int32_t labelFont = canvas.Font.Height;
@@ -722,7 +725,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
         // on and their joints are fetched while this one is worked on, so that the pass is not a string
         // of waits for memory.
         if (i + 2 * LabelFetchAhead < count)
-            __builtin_prefetch(Slots[i + 2 * LabelFetchAhead].Rail.get());
+            FetchPiece(Slots[i + 2 * LabelFetchAhead].Rail.get());
         if (i + LabelFetchAhead < count)
             __builtin_prefetch(Slots[i + LabelFetchAhead].Rail->Joints.data());
         const TRail &piece = *Slots[i].Rail;
