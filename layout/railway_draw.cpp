@@ -131,7 +131,6 @@ constexpr double LabelMargin = 4;
 // pixels to each side of its text and its line's height (the same for every text of one font).
 struct TLabelRoom {
     int32_t FontHeight = 0;
-    bool Written = false;
     double HalfWidth = 0;
     double HalfHeight = 0;
 };
@@ -140,8 +139,7 @@ TLabelRoom LeastLabelRoom(TCanvas &canvas, TLabelMeasures &measures)
 {
     TLabelRoom room;
     room.FontHeight = canvas.Font.Height;
-    room.Written = std::abs(canvas.Font.Height) > 4;
-    if (room.Written) {
+    if (std::abs(canvas.Font.Height) > 4) {
         room.HalfWidth = 3;
         room.HalfHeight = measures.Measure(canvas, QStringLiteral("0")).cy / 2.25;
     } else {
@@ -673,9 +671,11 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
                 room = LeastLabelRoom(canvas, measures);
                 haveRoom = true;
             }
-            if (grid.Overlaps(TRect{int32_t(std::ceil(qx - room.HalfWidth)) - 1, int32_t(std::ceil(qy - room.HalfHeight)) - 1,
-                                    int32_t(std::floor(qx + room.HalfWidth)) + 1,
-                                    int32_t(std::floor(qy + room.HalfHeight)) + 1}))
+            const TRect least{int32_t(std::ceil(qx - room.HalfWidth)) - 1,
+                              int32_t(std::ceil(qy - room.HalfHeight)) - 1,
+                              int32_t(std::floor(qx + room.HalfWidth)) + 1,
+                              int32_t(std::floor(qy + room.HalfHeight)) + 1};
+            if (grid.Overlaps(least))
                 return;
         }
         const double sx = double(screenX(j.X));
@@ -726,8 +726,14 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
         // of waits for memory.
         if (i + 2 * LabelFetchAhead < count)
             FetchPiece(Slots[i + 2 * LabelFetchAhead].Rail.get());
-        if (i + LabelFetchAhead < count)
-            __builtin_prefetch(Slots[i + LabelFetchAhead].Rail->Joints.data());
+        if (i + LabelFetchAhead < count) {
+            // Its first joint and its last: a list of two joints spans more than one cache line.
+            const TJunctionPoints &ahead = Slots[i + LabelFetchAhead].Rail->Joints;
+            if (!ahead.empty()) {
+                __builtin_prefetch(&ahead.front());
+                __builtin_prefetch(&ahead.back());
+            }
+        }
         const TRail &piece = *Slots[i].Rail;
         if (piece.Selected && firstSelected == count)
             firstSelected = i;
