@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
+
+#include <QHash>
 
 #include "foundation/canvas_routines.h"
 #include "layout/piece_draw_box.h"
@@ -85,36 +89,71 @@ void DrawHeightBox(TCanvas &canvas, double sx, double sy, const QString &text, i
     DrawHeightBox(canvas, sx, sy, text, canvas.TextExtent(text), cornerW, cornerH);
 }
 
-// A label text's size at one character height, measured once per drawing of the joint heights.
-struct TJointLabelSize {
-    int32_t FontHeight;
-    QString Text;
-    TSize Size;
+// The sizes of the label texts met in one drawing of the joint heights, each measured once per
+// character height: a plan's joints share few texts and heights.
+class TLabelMeasures {
+public:
+    TSize Measure(TCanvas &canvas, const QString &text)
+    {
+        const std::pair<int32_t, QString> key{canvas.Font.Height, text};
+        const auto known = Sizes.constFind(key);
+        if (known != Sizes.cend())
+            return *known;
+        const TSize size = canvas.TextExtent(text);
+        Sizes.insert(key, size);
+        return size;
+    }
+
+private:
+    QHash<std::pair<int32_t, QString>, TSize> Sizes;
 };
 
 // The width (pixels) a height label too small for its text keeps free; half as much in height.
 constexpr double MarkLabelRoom = 40;
 
+// The slots ahead whose joints the label pass fetches while it works on one.
+constexpr size_t LabelFetchAhead = 16;
+
+// Asks for what the label pass reads of a piece first to be fetched: its start with the metrics, its
+// joint list with the selection, and its layer, which lie apart in the piece.
+void FetchPiece(const TRail *piece)
+{
+    __builtin_prefetch(piece);
+    __builtin_prefetch(&piece->Joints);
+    __builtin_prefetch(&piece->Layer);
+}
+
 // Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
 constexpr double LabelMargin = 4;
 
-TSize MeasuredLabel(TCanvas &canvas, std::vector<TJointLabelSize> &sizes, const QString &text)
+// The least half width and half height (pixels) of the box an unselected label keeps at one character
+// height, whatever its text: a mark keeps the room of a small written label, a written label three
+// pixels to each side of its text and its line's height (the same for every text of one font).
+struct TLabelRoom {
+    int32_t FontHeight = 0;
+    double HalfWidth = 0;
+    double HalfHeight = 0;
+};
+
+TLabelRoom LeastLabelRoom(TCanvas &canvas, TLabelMeasures &measures)
 {
-    for (const TJointLabelSize &known : sizes)
-        if (known.FontHeight == canvas.Font.Height && known.Text == text)
-            return known.Size;
-    const TSize size = canvas.TextExtent(text);
-    // A plan of very many different heights measures its further labels each time.
-    if (sizes.size() < 64)
-        sizes.push_back(TJointLabelSize{canvas.Font.Height, text, size});
-    return size;
+    TLabelRoom room;
+    room.FontHeight = canvas.Font.Height;
+    if (std::abs(canvas.Font.Height) > 4) {
+        room.HalfWidth = 3;
+        room.HalfHeight = measures.Measure(canvas, QStringLiteral("0")).cy / 2.25;
+    } else {
+        room.HalfWidth = MarkLabelRoom / 2;
+        room.HalfHeight = MarkLabelRoom / 4;
+    }
+    return room;
 }
 
 // Whether a joint of a turntable is linked to the turntable itself (a closed track end), which gets no
-// height label.
+// height label. The link is tested first: it is the rare case.
 bool ClosedTurntableJoint(const TJunctionPoint &joint)
 {
-    return joint.Owner && IsTurntablePiece(*joint.Owner) && joint.Neighbour == joint.Owner;
+    return joint.Owner && joint.Neighbour == joint.Owner && IsTurntablePiece(*joint.Owner);
 }
 
 bool ShownGrade(float grade)
@@ -264,9 +303,8 @@ public:
         Rows = (height + Cell - 1) / Cell;
         Cells.resize(size_t(Columns * Rows));
     }
-    // Records the box (pixels, edges included) unless it overlaps or touches one recorded; returns
-    // whether it was recorded.
-    bool Place(const TRect &box)
+    // Returns whether the box (pixels, edges included) overlaps or touches one recorded.
+    bool Overlaps(const TRect &box) const
     {
         const int64_t c0 = Column(box.Left), c1 = Column(box.Right);
         const int64_t r0 = Row(box.Top), r1 = Row(box.Bottom);
@@ -275,7 +313,17 @@ public:
                 for (const TRect &other : Cells[size_t(r * Columns + c)])
                     if (box.Left <= other.Right && other.Left <= box.Right && box.Top <= other.Bottom &&
                         other.Top <= box.Bottom)
-                        return false;
+                        return true;
+        return false;
+    }
+
+    // Records the box unless it overlaps or touches one recorded; returns whether it was recorded.
+    bool Place(const TRect &box)
+    {
+        if (Overlaps(box))
+            return false;
+        const int64_t c0 = Column(box.Left), c1 = Column(box.Right);
+        const int64_t r0 = Row(box.Top), r1 = Row(box.Bottom);
         for (int64_t r = r0; r <= r1; ++r)
             for (int64_t c = c0; c <= c1; ++c)
                 Cells[size_t(r * Columns + c)].push_back(box);
@@ -283,11 +331,14 @@ public:
     }
 
     // Returns whether the point (pixels) lies in a recorded box: a label centred there would overlap it.
+    // Any pixel within one of the point will do (a label's box reaches at least three beyond its
+    // centre), so the point is rounded the quick way.
     bool Covers(double x, double y) const
     {
         if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9))
             return false;
-        const int32_t px = int32_t(std::lround(x)), py = int32_t(std::lround(y));
+        const auto pixel = [](double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); };
+        const int32_t px = pixel(x), py = pixel(y);
         for (const TRect &box : Cells[size_t(Row(py) * Columns + Column(px))])
             if (px >= box.Left && px <= box.Right && py >= box.Top && py <= box.Bottom)
                 return true;
@@ -576,20 +627,57 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     // clip rectangle is not drawn, which changes no pixel.
     const bool clipped = view.VisiblePlan.Left <= view.VisiblePlan.Right;
     const TRect device = canvas.ClipRect();
-    std::vector<TJointLabelSize> sizes;
+    TLabelMeasures measures;
     // The labels of unselected pieces are left out where they would overlap one drawn before; those of
     // the selected pieces are what a click picks, and are all drawn (over them).
+    const bool thinned = view.CoarseRule;
     TLabelGrid grid(device);
     double textHeight = 0;
     QString text;
     bool haveText = false;
+    // The character height follows the joint's gauge, and the least room a label keeps the character
+    // height: both are worked out again only where they change, which on most plans is never.
+    double fontGauge = std::numeric_limits<double>::quiet_NaN();
+    int32_t fontHeight = -1;
+    TLabelRoom room;
+    bool haveRoom = false;
+    // The visibility of the last owner's layer: the joints of a piece come one after another.
+    const TRail *visibleOwner = nullptr;
     const auto drawLabel = [&](const TJunctionPoint &j, bool selected) {
-        if (!j.Owner || j.Owner->Selected != selected || !IsLayerVisible(j.Owner->Layer))
+        if (!j.Owner || j.Owner->Selected != selected)
             return;
+        if (j.Owner != visibleOwner) {
+            if (!IsLayerVisible(j.Owner->Layer))
+                return;
+            visibleOwner = j.Owner;
+        }
+        const double qx = (view.OffsetX + j.X) * view.Zoom;
+        const double qy = (view.OffsetY + j.Y) * view.Zoom;
         // The quick test first: a label whose centre lies in one drawn before overlaps it.
-        if (!selected && view.CoarseRule && grid.Covers((view.OffsetX + j.X) * view.Zoom, (view.OffsetY + j.Y) * view.Zoom))
+        if (!selected && thinned && grid.Covers(qx, qy))
             return;
-        canvas.Font.Height = HeightLabelFont(j, view);
+        const double gauge = j.Owner->JointMetrics(j).Gauge;
+        if (!(gauge == fontGauge)) {
+            fontHeight = HeightLabelFont(j, view);
+            fontGauge = gauge;
+        }
+        canvas.Font.Height = fontHeight;
+        // Then the least box any label at this character height keeps, against those drawn before: where
+        // it meets one, the label's own box would too. Its edges are rounded inward, so that it never
+        // reaches beyond the label's box; this leaves out exactly what placing the label would, before
+        // its text is written and measured.
+        if (!selected && thinned && std::abs(qx) < 1e9 && std::abs(qy) < 1e9) {
+            if (!haveRoom || room.FontHeight != fontHeight) {
+                room = LeastLabelRoom(canvas, measures);
+                haveRoom = true;
+            }
+            const TRect least{int32_t(std::ceil(qx - room.HalfWidth)) - 1,
+                              int32_t(std::ceil(qy - room.HalfHeight)) - 1,
+                              int32_t(std::floor(qx + room.HalfWidth)) + 1,
+                              int32_t(std::floor(qy + room.HalfHeight)) + 1};
+            if (grid.Overlaps(least))
+                return;
+        }
         const double sx = double(screenX(j.X));
         const double sy = double(screenY(j.Y));
         // Far outside: no label of a few characters reaches that far (each narrower than 2 em).
@@ -604,12 +692,12 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
             textHeight = j.Z;
             haveText = true;
         }
-        const TSize size = MeasuredLabel(canvas, sizes, text);
+        const TSize size = measures.Measure(canvas, text);
         // The box as drawn and a pixel round it for its pen. A label is placed before the clip rectangle
         // is tested, so that one just outside it leaves out the same labels as in a picture drawn whole.
         // A box too small to carry its text is a mark only: it keeps the room of a small written
         // label free round it, so that the marks do not crowd into a grey band.
-        if (!selected && view.CoarseRule) {
+        if (!selected && thinned) {
             const bool written = std::abs(canvas.Font.Height) > 4;
             const double halfW = std::max(size.cx / 2.0 + 3, written ? 0.0 : MarkLabelRoom / 2);
             const double halfH = std::max(size.cy / 2.25, written ? 0.0 : MarkLabelRoom / 4);
@@ -626,18 +714,40 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
         }
         DrawHeightBox(canvas, sx, sy, text, size, 3, 3);
     };
-    const auto labelPass = [&](bool selected) {
-        for (const TRailSlot &slot : Slots)
-            for (const TJunctionPoint &j : slot.Rail->Joints)
-                drawLabel(j, selected);
-    };
+    // The first pass notes where the first joint of a selected piece lies, so that the second starts
+    // there, and not at all when none is selected.
+    const size_t count = Slots.size();
+    size_t firstSelected = count;
     canvas.Pen.Color = clSilver;
     canvas.Font.Color = clBlack;
-    labelPass(false);
+    for (size_t i = 0; i < count; ++i) {
+        // The pieces lie apart in memory and most joints are left out at once: the pieces a few slots
+        // on and their joints are fetched while this one is worked on, so that the pass is not a string
+        // of waits for memory.
+        if (i + 2 * LabelFetchAhead < count)
+            FetchPiece(Slots[i + 2 * LabelFetchAhead].Rail.get());
+        if (i + LabelFetchAhead < count) {
+            // Its first joint and its last: a list of two joints spans more than one cache line.
+            const TJunctionPoints &ahead = Slots[i + LabelFetchAhead].Rail->Joints;
+            if (!ahead.empty()) {
+                __builtin_prefetch(&ahead.front());
+                __builtin_prefetch(&ahead.back());
+            }
+        }
+        const TRail &piece = *Slots[i].Rail;
+        if (piece.Selected && firstSelected == count)
+            firstSelected = i;
+        for (const TJunctionPoint &j : piece.Joints) {
+            if (j.Owner != &piece && j.Owner && j.Owner->Selected && firstSelected == count)
+                firstSelected = i;
+            drawLabel(j, false);
+        }
+    }
     canvas.Pen.Color = clRed;
     canvas.Font.Color = clRed;
-    if (SelectedRailCount() > 0)
-        labelPass(true);
+    for (size_t i = firstSelected; i < Slots.size(); ++i)
+        for (const TJunctionPoint &j : Slots[i].Rail->Joints)
+            drawLabel(j, true);
 
     const TJunctionPoint &target = state.HeightTarget;
     if (target.Owner) {
