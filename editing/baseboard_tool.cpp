@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editing/editor.h"
+#include "editing/editor_keys.h"
 #include "editing/select_tool.h"
 #include "figures/baseboard.h"
 #include "foundation/canvas_routines.h"
@@ -46,6 +47,13 @@ TEditorResult TBaseboardTool::Move(uint8_t shift, int32_t x, int32_t y)
     if (std::as_const(PlanRef).Baseboard().PointCount() >= 2 && !State.BaseboardItemChecked)
         MoveCorner(shift, x, y, result);
     return result;
+}
+
+TEditorResult TBaseboardTool::KeyPress(QChar ch, uint8_t shift)
+{
+    if (State.BaseboardDrawing && IsZoomChar(ch))
+        return TEditorResult{};
+    return Below()->KeyPress(ch, shift);
 }
 
 // Backspace takes back the last fixed corner; the floating corner stays.

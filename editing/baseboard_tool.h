@@ -18,6 +18,8 @@ public:
     TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
     bool Backspace(TEditorResult &result) override;
+    /** The zoom characters rest while the outline is drawn with the mouse. */
+    TEditorResult KeyPress(QChar ch, uint8_t shift) override;
 
 private:
     QString CornerText; // the newest corner's read-out, which the moves extend

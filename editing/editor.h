@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "editing/editor_command.h"
 #include "editing/editor_state.h"
 #include "editing/editor_tool.h"
 #include "editing/run_tool.h"
@@ -79,8 +80,8 @@ public:
     virtual bool IsCtrlPointsPanelVisible() const { return false; }
     /** Returns the drawing area's width and height in pixels. */
     virtual TPoint DrawingAreaSize() const { return TPoint{}; }
-    /** Runs a menu command, action or button of the main window by its name ("EditDelete", "ZoomIn1"). */
-    virtual void RunCommand(const QString &name) {}
+    /** Runs a command of the main window as a click on its menu item or button would. */
+    virtual void RunCommand(TEditorCommand command) {}
     /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
     virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
     /** Shows the view's zoom factor again. */
@@ -337,15 +338,11 @@ private:
     std::unique_ptr<TTextEditing> TextBox;
     std::unique_ptr<TPlanEdit> Gesture; // the edit of the gesture under way; none between gestures
     TSnapIndex SnapIndex;
-    QString PendingSeparator; // typed after a height's last digit: the separator (and one "0" in inches)
     // The tools, bottom first: the select tool always, then the train-running mode's tool, then the
     // modal modes' tools in the order they began.
     std::vector<std::unique_ptr<TEditorTool>> Tools;
     TEditorResult EndFlexDrawing(bool keepEndUnlinked);
     void ShowFlexRemaining();
-    TEditorResult FlexZoom(bool zoomIn);
-    void StepJointHeight(uint8_t shift, int32_t step);
-    void NumericHeightEntry(QChar ch);
     TEditorResult ShowTextBox(int32_t x, int32_t y);
     void EnterTextMode();
     void LeaveTextMode();

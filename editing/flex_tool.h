@@ -24,8 +24,12 @@ public:
     TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
     bool Backspace(TEditorResult &result) override;
+    /** The zoom keys zoom about the drawing area's centre (unless the zoom is locked) and the arrows
+     *  scroll; no other key command runs while the piece is drawn. */
+    TEditorResult KeyDown(uint16_t key, uint8_t shift) override;
 
 private:
     bool FixSection(TMouseButton button, TEditorResult &result);
     TEditorResult Cancel();
+    TEditorResult Zoom(bool zoomIn);
 };

@@ -747,7 +747,7 @@ TEditorResult TSelectTool::Wheel(int32_t delta, uint8_t shift)
         if (shift & TShift::Alt)
             Host.ChangeSelectedTrackHeights(step);
         else
-            Editor.StepJointHeight(shift, step);
+            StepJointHeight(shift, step);
         result.Repaint = result.Handled = true;
     }
     return result;
