@@ -156,7 +156,6 @@ TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGrou
     Host.EnableMainMenu(false, State.CancelText);
     Host.EnablePanels(false);
     Host.HideToolWindows();
-    Host.UpdateInfoPanel();
     ResetDrags();
     // The insert tool owns the floating item until a release lays it or Esc deletes it.
     RemoveTool(FindTool<TInsertTool>());

@@ -32,6 +32,8 @@ class TTrainRunning;
 class TEditorHost : public TRunClickView {
 public:
     virtual ~TEditorHost() = default;
+
+    // ---- the modal modes (move, drop, baseboard, flex drawing, figure tools, text box) ----
     /** Enables the main menu, or disables it leaving only the cancel text (empty: none) visible. */
     virtual void EnableMainMenu(bool enable, const QString &cancelText) {}
     /** Enables or disables the top and part-button panels. */
@@ -40,30 +42,6 @@ public:
     virtual void HideToolWindows() {}
     /** Shows the toolbox and layers windows again after a modal mode. */
     virtual void RestoreToolWindows() {}
-    /** Hides the control-point panel. */
-    virtual void HideCtrlPointsPanel() {}
-    /** Shows the control-point panel with a figure's handle point (plan mm) for typing its coordinates. */
-    virtual void ShowCtrlPointsPanel(const TCoord &point) {}
-    /** Refreshes the information panel of the single selected piece or figure. */
-    virtual void UpdateInfoPanel() {}
-    /** Shows a figure's description in the status bar. */
-    virtual void ShowFigureInfo(int32_t figure) {}
-    /** Refreshes the status-bar text of the selection. */
-    virtual void ShowWheelsetInfo() {}
-    /** Shows the current free end in the status bar. */
-    virtual void ShowFreePointInStatus() {}
-    /** Recomputes which commands are available. */
-    virtual void UpdateEditCommands() {}
-    /** Gives the loaded background picture's size in pixels. @return false when none is loaded */
-    virtual bool BackgroundPictureSize(int32_t &width, int32_t &height) const { return false; }
-    /** Returns whether a pixel of the plan view lies on the background picture's resize grip. */
-    virtual bool IsOnBackgroundGrip(int32_t x, int32_t y) const { return false; }
-    /** Returns the title of the background picture's file dialog, which names the read-out. */
-    virtual QString BackgroundTitle() const { return QStringLiteral("Background"); }
-    /** Selects the track section of the selection (the double click's command). */
-    virtual void SelectTrackSection() {}
-    /** Returns the caption the baseboard read-outs start with. */
-    virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
     /** The in-place text box opened or closed: show or hide it (and the text tool bar), take the
      *  shortcuts that would steal its keys or give them back. */
     virtual void TextBoxShown(bool shown) {}
@@ -73,29 +51,53 @@ public:
      *  the length left is shown (display text with its unit); else "select a flexible track". */
     virtual void ShowFlexToolbox(bool drawing, const QString &remaining) {}
 
-    // ---- what the keyboard commands ask of the window ----
-    /** Returns whether a font box of the text tool bar has the keyboard (the key commands then stay off). */
-    virtual bool FontBoxHasFocus() const { return false; }
-    /** Returns whether the control-point panel is shown. */
-    virtual bool IsCtrlPointsPanelVisible() const { return false; }
-    /** Returns the drawing area's width and height in pixels. */
-    virtual TPoint DrawingAreaSize() const { return TPoint{}; }
-    /** Runs a command of the main window as a click on its menu item or button would. */
-    virtual void RunCommand(TEditorCommand command) {}
-    /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
-    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
+    // ---- the read-outs of the selection, the free end and the view ----
+    /** Shows a figure's description in the status bar. */
+    virtual void ShowFigureInfo(int32_t figure) {}
+    /** Refreshes the status-bar text of the selection. */
+    virtual void ShowWheelsetInfo() {}
+    /** Shows the current free end in the status bar. */
+    virtual void ShowFreePointInStatus() {}
+    /** Recomputes which commands are available. */
+    virtual void UpdateEditCommands() {}
     /** Shows the view's zoom factor again. */
     virtual void ShowZoomFactor() {}
     /** Shows the pointer position again. */
     virtual void ShowCursorPosition() {}
-    /** Sets the picked joint's height (mm) as one undo step; Ctrl in `shift` keeps the linked joint. */
-    virtual void SetJointHeight(uint8_t shift, double z) {}
-    /** Raises or lowers the selected tracks' heights by the step (mm) as one undo step. */
-    virtual void ChangeSelectedTrackHeights(int32_t step) {}
-    /** Resets the heights of the selected pieces as one undo step. */
-    virtual void ResetHeightsOfSelected() {}
-    /** Gives the selected pieces the picked joint's height as one undo step. */
-    virtual void SetHeightOfSelected() {}
+    /** Returns the caption the baseboard read-outs start with. */
+    virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
+
+    // ---- the control-point panel of a figure's handle ----
+    /** Hides the control-point panel. */
+    virtual void HideCtrlPointsPanel() {}
+    /** Shows the control-point panel with a figure's handle point (plan mm) for typing its coordinates. */
+    virtual void ShowCtrlPointsPanel(const TCoord &point) {}
+    /** Returns whether the control-point panel is shown. */
+    virtual bool IsCtrlPointsPanelVisible() const { return false; }
+    /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
+     *  made, when the main window asks for it. @return true when it closed with OK (the dialog then wrote
+     *  its values into the figure) */
+    virtual bool ShowFigureProperties(int32_t figure) { return false; }
+
+    // ---- the background picture ----
+    /** Gives the loaded background picture's size in pixels. @return false when none is loaded */
+    virtual bool BackgroundPictureSize(int32_t &width, int32_t &height) const { return false; }
+    /** Returns whether a pixel of the plan view lies on the background picture's resize grip. */
+    virtual bool IsOnBackgroundGrip(int32_t x, int32_t y) const { return false; }
+    /** Returns the title of the background picture's file dialog, which names the read-out. */
+    virtual QString BackgroundTitle() const { return QStringLiteral("Background"); }
+
+    // ---- the window's commands and view, for the keys ----
+    /** Returns whether a font box of the text tool bar has the keyboard (the key commands then stay off). */
+    virtual bool FontBoxHasFocus() const { return false; }
+    /** Returns the drawing area's width and height in pixels. */
+    virtual TPoint DrawingAreaSize() const { return TPoint{}; }
+    /** Runs a command of the main window as a click on its menu item or button would. */
+    virtual void RunCommand(TEditorCommand command) {}
+    /** Selects the track section of the selection (the double click's command). */
+    virtual void SelectTrackSection() {}
+    /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
+    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
     /** Loads the changed settings record into the settings window and, with `drawFlags`, computes the
      *  plan's drawing flags again; repaints. */
     virtual void SettingsChanged(bool drawFlags) {}
@@ -107,6 +109,18 @@ public:
     virtual void ToggleBackgroundPicture() {}
     /** Paints the free-end markers filled or hollow. */
     virtual void ToggleFilledFreeEndMarkers() {}
+
+    // ---- the joint heights (the select tool's keys and wheel) ----
+    /** Sets the picked joint's height (mm) as one undo step; Ctrl in `shift` keeps the linked joint. */
+    virtual void SetJointHeight(uint8_t shift, double z) {}
+    /** Raises or lowers the selected tracks' heights by the step (mm) as one undo step. */
+    virtual void ChangeSelectedTrackHeights(int32_t step) {}
+    /** Resets the heights of the selected pieces as one undo step. */
+    virtual void ResetHeightsOfSelected() {}
+    /** Gives the selected pieces the picked joint's height as one undo step. */
+    virtual void SetHeightOfSelected() {}
+
+    // ---- the train-running mode (the vehicle and run tools) ----
     /** Moves the train control's throttle by the step (kept within 0 to 100) and lets the driven train's
      *  speed follow it. */
     virtual void StepThrottle(int32_t step) {}
@@ -117,10 +131,6 @@ public:
     virtual void TurnCarsRound() {}
     /** Shows the train speed again. */
     virtual void ShowSpeed() {}
-    /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
-     *  made, when the main window asks for it. @return true when it closed with OK (the dialog then wrote
-     *  its values into the figure) */
-    virtual bool ShowFigureProperties(int32_t figure) { return false; }
 };
 
 /** The polygon entries of the plan context menu at one pixel, for the single selected polygon whose

@@ -231,7 +231,6 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         }
         Editor.ShowFigureHandles();
         PlanRef.SetCurrentFreePointIndex(-1);
-        Host.UpdateInfoPanel();
         const int32_t single = PlanRef.SingleSelectedFigureIndex();
         if (single >= 0 && PlanRef.SelectedRailCount() == 0)
             Host.ShowFigureInfo(single);
@@ -251,8 +250,6 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         State.PressPending = false;
         State.MoveMode = true;
         DragPrepared = false;
-        if (PlanRef.SelectedRailCount() == 1)
-            Host.UpdateInfoPanel();
         Editor.ShowFigureHandles();
         result.Repaint = true;
         return result;
@@ -696,8 +693,6 @@ void TSelectTool::MoveSelection(int32_t x, int32_t y, TEditorResult &result)
         Editor.GestureEdit();
     if (!DragPrepared)
         PrepareDrag();
-    if (DragRails.size() == 1)
-        Host.UpdateInfoPanel();
     const TPoint d{DRound((x - State.PlanPressPoint.X) / View.Zoom), DRound((y - State.PlanPressPoint.Y) / View.Zoom)};
     const TPoint prev = State.PrevDisplacement;
     if (!(d == prev)) {

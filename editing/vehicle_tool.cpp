@@ -104,7 +104,6 @@ bool TVehicleTool::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResu
     // The press emptied the message panel; the selected vehicles' read-out takes its place.
     result.Message.reset();
     Host.ShowWheelsetInfo();
-    Host.UpdateInfoPanel();
     Host.UpdateEditCommands();
     result.Repaint = true;
     return true;
@@ -211,7 +210,6 @@ void TVehicleTool::SelectVehiclesInBand(uint8_t shift, int32_t x, int32_t y)
     stock.SelectInRect(View, State.PlanPressPoint.X, State.PlanPressPoint.Y, shift & TShift::Shift, y, x);
     stock.CurrentPoint = -1;
     Host.ShowWheelsetInfo();
-    Host.UpdateInfoPanel();
 }
 
 void TVehicleTool::ReleaseVehicles(TEditorResult &result)
