@@ -18,6 +18,7 @@
 #include "foundation/plan_view.h"
 #include "foundation/run_mode.h"
 
+class TBaseboardTool;
 class TCanvas;
 class TFigure;
 class TFigureCreation;
@@ -105,10 +106,9 @@ public:
     virtual void RulersToggled() {}
     /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels. */
     virtual void UnitsToggled() {}
-    /** Shows or hides the loaded background picture. */
-    virtual void ToggleBackgroundPicture() {}
-    /** Paints the free-end markers filled or hollow. */
-    virtual void ToggleFilledFreeEndMarkers() {}
+    /** Shows or hides the loaded background picture (`backgroundPicture`), or paints the free-end markers
+     *  filled or hollow. */
+    virtual void TogglePaintState(bool backgroundPicture) {}
 
     // ---- the joint heights (the select tool's keys and wheel) ----
     /** Sets the picked joint's height (mm) as one undo step; Ctrl in `shift` keeps the linked joint. */
@@ -182,6 +182,17 @@ public:
     void BeginPrintPages();
     /** Ends print pages: the tools below take the presses again. */
     void EndPrintPages();
+    /** Returns the baseboard tool, putting it on the stack when it is not there (the outline's drawing or
+     *  its entry in the toolbox begins). */
+    TBaseboardTool &BaseboardTool();
+    /** Returns the outline as it was when its drawing or entry began, which the view shows grey; empty
+     *  when none runs. */
+    TPoints BaseboardBackup() const;
+    /** Returns whether the baseboard menu item shows checked while the outline is drawn: no corner has
+     *  been placed yet, so the next one starts a new outline. */
+    bool BaseboardItemChecked() const;
+    /** Returns whether a palette item dropped onto the plan still floats with the pointer. */
+    bool LibraryDropPending() const;
     /** Returns whether print pages run. */
     bool PrintPagesOn() const;
     /** Hands the editor the program's rolling stock (not owned, outlives the editor; none: the editor

@@ -55,6 +55,10 @@ public:
      *  on keeps what it did without a step, the gesture flags and the cursor go back to rest. */
     void FinishRelease(TEditorResult &result);
 
+    bool BaseboardPointDrag = false; ///< a baseboard corner is dragged
+    int32_t FigurePointDrag = -1;    ///< figure whose handle point is dragged, −1 none
+    bool PressPending = false;       ///< a left press of this tool is not released yet
+
     /** Forgets the drag's preparation: the next move of a drag prepares it again. */
     void ResetDrag() { DragPrepared = false; }
     /** Drags the selection to the pointer (the first move prepares the drag) and finds its snap pairs. */

@@ -106,12 +106,12 @@ TEditorResult TSelectTool::KeyDown(uint16_t key, uint8_t shift)
         settings = false;
         break;
     case 'I':
-        Host.ToggleBackgroundPicture();
+        Host.TogglePaintState(true);
         settings = false;
         break;
     case 'B': Settings.ShowRoadbed = !Settings.ShowRoadbed; break;
     case 'C':
-        Host.ToggleFilledFreeEndMarkers();
+        Host.TogglePaintState(false);
         settings = false;
         break;
     case 'H':

@@ -277,12 +277,7 @@ void TPlanEditorHost::UnitsToggled()
     ConvertCtrlPointsPanel(Window);
 }
 
-void TPlanEditorHost::ToggleBackgroundPicture()
+void TPlanEditorHost::TogglePaintState(bool backgroundPicture)
 {
-    Window.KeyTogglePaintState(true);
-}
-
-void TPlanEditorHost::ToggleFilledFreeEndMarkers()
-{
-    Window.KeyTogglePaintState(false);
+    Window.KeyTogglePaintState(backgroundPicture);
 }

@@ -36,8 +36,7 @@ public:
     void SettingsChanged(bool drawFlags) override;
     void RulersToggled() override;
     void UnitsToggled() override;
-    void ToggleBackgroundPicture() override;
-    void ToggleFilledFreeEndMarkers() override;
+    void TogglePaintState(bool backgroundPicture) override;
     bool ShowFigureProperties(int32_t figure) override;
     void ShowFigureInfo(int32_t figure) override;
     void ShowWheelsetInfo() override;

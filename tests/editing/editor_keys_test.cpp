@@ -46,8 +46,10 @@ public:
     void SettingsChanged(bool drawFlags) override { Calls.push_back(drawFlags ? "Settings+Flags" : "Settings"); }
     void RulersToggled() override { Calls.push_back("RulersToggled"); }
     void UnitsToggled() override { Calls.push_back("UnitsToggled"); }
-    void ToggleBackgroundPicture() override { Calls.push_back("ToggleBackgroundPicture"); }
-    void ToggleFilledFreeEndMarkers() override { Calls.push_back("ToggleFilledFreeEndMarkers"); }
+    void TogglePaintState(bool picture) override
+    {
+        Calls.push_back(picture ? "ToggleBackgroundPicture" : "ToggleFilledFreeEndMarkers");
+    }
     void StepThrottle(int32_t step) override
     {
         Throttle += step;
