@@ -329,6 +329,14 @@ TBaseboardTool &TEditor::BaseboardTool()
     return *FindTool<TBaseboardTool>();
 }
 
+TFlexDrawState &TEditor::FlexState()
+{
+    if (TFlexTool *tool = FindTool<TFlexTool>())
+        return tool->Flex;
+    PushTool(std::make_unique<TFlexTool>(*this), Tools.size());
+    return FindTool<TFlexTool>()->Flex;
+}
+
 TPoints TEditor::BaseboardBackup() const
 {
     const TBaseboardTool *tool = FindTool<TBaseboardTool>();

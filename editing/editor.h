@@ -13,6 +13,7 @@
 #include "editing/editor_command.h"
 #include "editing/editor_state.h"
 #include "editing/editor_tool.h"
+#include "editing/flex_drawing.h"
 #include "editing/run_tool.h"
 #include "editing/snap_index.h"
 #include "foundation/plan_view.h"
@@ -193,6 +194,10 @@ public:
     bool BaseboardItemChecked() const;
     /** Returns whether a palette item dropped onto the plan still floats with the pointer. */
     bool LibraryDropPending() const;
+    /** Returns the drawing state of the flexible piece being drawn, which the flex tool keeps; the tool
+     *  joins the stack when it is not on it (a drawing begins), and leaves it before the next event
+     *  when no drawing runs. */
+    TFlexDrawState &FlexState();
     /** Returns whether print pages run. */
     bool PrintPagesOn() const;
     /** Hands the editor the program's rolling stock (not owned, outlives the editor; none: the editor

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include "editing/flex_drawing.h"
 #include "foundation/junction_point.h"
 #include "foundation/message_box.h"
 #include "platform/types.h"
@@ -95,7 +94,6 @@ struct TEditorState {
     const TFigure *LastClickedFigure = nullptr; ///< the figure last selected by a click (compared only)
     float RunGradients[2] = {0, 0};     ///< the two run gradients shown at the height target, per mille
     TLastHeightEdit LastHeightEdit;     ///< the joint edited last; a press of the select tool forgets it
-    TFlexDrawState Flex;                ///< the flexible piece being drawn
     TCoord PolygonInsertPoint;          ///< where the context menu's insert-vertex item puts the vertex, plan mm
 
     // ---- what the window shows of the editor ----

@@ -59,7 +59,7 @@ TEditorResult TFlexTool::Zoom(bool zoomIn)
     if (const TFlexRail *piece = LastFlexPiece(std::as_const(PlanRef))) {
         TJunctionPoint end;
         piece->GetEndJoint(false, end);
-        State.Flex.FlexSectionStart = View.PlanToScreen(end.X, end.Y);
+        Flex.FlexSectionStart = View.PlanToScreen(end.X, end.Y);
     }
     State.ViewChanged = true;
     Editor.SnapIndex.Invalidate();
@@ -87,7 +87,7 @@ TEditorResult TFlexTool::Move(uint8_t shift, int32_t x, int32_t y)
     TEditorResult result;
     if (Editor.BottomTool().SharedMove(shift, x, y, result))
         return result;
-    TFlexDrawing drawing(PlanRef, View, State.Flex, State.SnapPairs);
+    TFlexDrawing drawing(PlanRef, View, Flex, State.SnapPairs);
     const std::optional<QString> message = drawing.Update(shift & TShift::Shift, x, y);
     if (!message)
         return result;
@@ -120,7 +120,7 @@ bool TFlexTool::FixSection(TMouseButton button, TEditorResult &result)
     TFlexRail *piece = LastFlexPiece(PlanRef);
     if (!piece)
         return false;
-    TFlexDrawState &flex = State.Flex;
+    TFlexDrawState &flex = Flex;
     if (State.PanMode) {
         flex.FlexSectionStart.X += DRound((View.OffsetX - State.PanStartOffset.X) * View.Zoom);
         flex.FlexSectionStart.Y += DRound((View.OffsetY - State.PanStartOffset.Y) * View.Zoom);
@@ -177,7 +177,7 @@ TEditorResult TFlexTool::Escape()
 TEditorResult TFlexTool::Cancel()
 {
     TEditorResult result;
-    TFlexDrawState &flex = State.Flex;
+    TFlexDrawState &flex = Flex;
     State.FlexDrawing = false;
     flex.FlexSectionsAdded = 0;
     if (flex.FlexAutoConnected && flex.FlexPieceIndex >= 0)

@@ -415,7 +415,7 @@ TEST_F(TEditorKeysTest, FlexZoomKeepsThePlanPointAtTheCentre)
     EXPECT_TRUE(r.ViewMoved);
     EXPECT_DOUBLE_EQ(Screen.Zoom, 1.1);
     EXPECT_NEAR(Screen.ScreenToPlanX(400), before, 1);
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, Screen.PlanToScreen(200, 0));
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, Screen.PlanToScreen(200, 0));
     Editor->FormKeyDown(TVirtualKey::Subtract, 0);
     EXPECT_DOUBLE_EQ(Screen.Zoom, 1.1 / 1.1);
     // The zoom stops at 20; the letters and Home do nothing while drawing.
