@@ -94,8 +94,7 @@ bool TakesText(const QWidget *widget)
 // shortcuts.
 bool FlexZoomKey(const TEditor &editor, uint16_t key)
 {
-    return editor.State.FlexDrawing && (key == TVirtualKey::OemPlus || key == TVirtualKey::OemMinus ||
-                                        key == TVirtualKey::Add || key == TVirtualKey::Subtract);
+    return editor.State.FlexDrawing && IsZoomKey(key);
 }
 
 class TKeyPreview : public QObject {
