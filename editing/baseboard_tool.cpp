@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editing/editor.h"
+#include "editing/editor_keys.h"
 #include "editing/select_tool.h"
 #include "figures/baseboard.h"
 #include "foundation/canvas_routines.h"
@@ -43,9 +44,16 @@ TEditorResult TBaseboardTool::Move(uint8_t shift, int32_t x, int32_t y)
     TEditorResult result;
     if (Editor.BottomTool().SharedMove(shift, x, y, result))
         return result;
-    if (std::as_const(PlanRef).Baseboard().PointCount() >= 2 && !State.BaseboardItemChecked)
+    if (std::as_const(PlanRef).Baseboard().PointCount() >= 2 && !ItemChecked)
         MoveCorner(shift, x, y, result);
     return result;
+}
+
+TEditorResult TBaseboardTool::KeyPress(QChar ch, uint8_t shift)
+{
+    if (State.BaseboardDrawing && IsZoomChar(ch))
+        return TEditorResult{};
+    return Below()->KeyPress(ch, shift);
 }
 
 // Backspace takes back the last fixed corner; the floating corner stays.
@@ -72,9 +80,9 @@ TEditorResult TBaseboardTool::Escape()
     State.ScreenCursor = TEditorCursor::Default;
     State.BaseboardDrawing = State.ToolboxBaseboardEntry = false;
     Editor.AbandonGesture();
-    State.BaseboardBackup.clear();
+    Backup.clear();
     Editor.EndMoveMode();
-    State.BaseboardItemChecked = false;
+    ItemChecked = false;
     result.Message = QString();
     Host.UpdateEditCommands();
     result.Repaint = result.Handled = true;
@@ -87,9 +95,9 @@ TEditorResult TBaseboardTool::CornerPress(int32_t x, int32_t y)
 {
     TEditorResult result;
     TBaseboard &board = Editor.GestureEdit().Baseboard();
-    if (State.BaseboardItemChecked) {
+    if (ItemChecked) {
         board.Clear();
-        State.BaseboardItemChecked = false;
+        ItemChecked = false;
     }
     State.PlanPressPoint = TPoint{x, y};
     const TPoint corner{DRound(View.ScreenToPlanX(x)), DRound(View.ScreenToPlanY(y))};
@@ -133,7 +141,7 @@ TEditorResult TBaseboardTool::CloseOutline()
         return result;
     }
     State.BaseboardDrawing = false;
-    State.BaseboardBackup.clear();
+    Backup.clear();
     Editor.GestureEdit().Baseboard().NormalizeOrientation();
     Editor.CommitGesture(QStringLiteral("Baseboard"));
     Editor.EndMoveMode();

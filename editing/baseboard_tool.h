@@ -18,6 +18,11 @@ public:
     TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
     bool Backspace(TEditorResult &result) override;
+    /** The zoom characters rest while the outline is drawn with the mouse. */
+    TEditorResult KeyPress(QChar ch, uint8_t shift) override;
+
+    TPoints Backup;           ///< the outline as it was when the drawing or the entry began, shown grey
+    bool ItemChecked = false; ///< the menu item is checked: no corner is placed yet, the next starts a new outline
 
 private:
     QString CornerText; // the newest corner's read-out, which the moves extend

@@ -108,9 +108,12 @@ QString TEditor::BackgroundReadout() const
 
 bool TEditor::IsBusy(int32_t flags) const
 {
-    if (State.StartPointPlacing || State.MeasuringTapeMode || State.PressPending || State.RubberBandSelect ||
-        State.MoveMode || State.PanMode)
+    if (State.StartPointPlacing || State.MeasuringTapeMode || State.RubberBandSelect || State.MoveMode ||
+        State.PanMode)
         return true;
+    for (const std::unique_ptr<TEditorTool> &tool : Tools)
+        if (const auto *select = dynamic_cast<const TSelectTool *>(tool.get()); select && select->PressPending)
+            return true;
     if (const TVehicleTool *vehicles = FindTool<TVehicleTool>(); vehicles && vehicles->Dragging)
         return true;
     if (State.FlexDrawing && !(flags & TBusyFlags::IgnoreFlexDrawing))
@@ -149,14 +152,12 @@ TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGrou
     State.PrevDisplacement = TPoint{};
     State.SnapPairs.clear();
     State.MoveMode = true;
-    State.LibraryDropPending = true;
     State.HeightTarget.Owner = nullptr;
     State.MainMenuEnabled = false;
     State.CancelText = Translate(QStringLiteral("$CancelDragDropPlaceMenuMsg"));
     Host.EnableMainMenu(false, State.CancelText);
     Host.EnablePanels(false);
     Host.HideToolWindows();
-    Host.UpdateInfoPanel();
     ResetDrags();
     // The insert tool owns the floating item until a release lays it or Esc deletes it.
     RemoveTool(FindTool<TInsertTool>());
@@ -183,11 +184,12 @@ TEditorResult TEditor::StartBaseboardDrawing()
         State.AreaCursor = TEditorCursor::Default;
     // The whole drawing is one edit: Esc puts the old outline back, the close makes it one undo step.
     TBaseboard &board = GestureEdit().Baseboard();
+    TBaseboardTool &tool = BaseboardTool();
     if (board.PointCount() > 0)
-        State.BaseboardBackup = board.GetPoints();
+        tool.Backup = board.GetPoints();
     State.BaseboardDrawing = true;
     board.Clear();
-    State.BaseboardItemChecked = true;
+    tool.ItemChecked = true;
     State.MainMenuEnabled = false;
     State.CancelText = Translate(QStringLiteral("$CancelBaseboardMenuMsg"));
     Host.EnableMainMenu(false, State.CancelText);
@@ -319,6 +321,40 @@ void TEditor::ShowFigureHandles()
 
 // ---- the tool stack -----------------------------------------------------------------------------------
 
+TBaseboardTool &TEditor::BaseboardTool()
+{
+    if (TBaseboardTool *tool = FindTool<TBaseboardTool>())
+        return *tool;
+    PushTool(std::make_unique<TBaseboardTool>(*this), Tools.size());
+    return *FindTool<TBaseboardTool>();
+}
+
+TFlexDrawState &TEditor::FlexState()
+{
+    if (TFlexTool *tool = FindTool<TFlexTool>())
+        return tool->Flex;
+    PushTool(std::make_unique<TFlexTool>(*this), Tools.size());
+    return FindTool<TFlexTool>()->Flex;
+}
+
+TPoints TEditor::BaseboardBackup() const
+{
+    const TBaseboardTool *tool = FindTool<TBaseboardTool>();
+    return tool ? tool->Backup : TPoints{};
+}
+
+bool TEditor::BaseboardItemChecked() const
+{
+    const TBaseboardTool *tool = FindTool<TBaseboardTool>();
+    return tool && tool->ItemChecked;
+}
+
+bool TEditor::LibraryDropPending() const
+{
+    const TInsertTool *tool = FindTool<TInsertTool>();
+    return tool && tool->Floating;
+}
+
 void TEditor::PushTool(std::unique_ptr<TEditorTool> tool, size_t at)
 {
     at = std::min(at, Tools.size());
@@ -347,7 +383,7 @@ void TEditor::RemoveTool(const TEditorTool *tool)
 void TEditor::FollowModes()
 {
     // The drop of a palette item ends with its release or Esc.
-    if (TInsertTool *tool = FindTool<TInsertTool>(); tool && !State.LibraryDropPending)
+    if (TInsertTool *tool = FindTool<TInsertTool>(); tool && !tool->Floating)
         RemoveTool(tool);
     // The drawing modes follow their flags, which the window and the toolbox also set and read.
     const bool baseboard = State.BaseboardDrawing || State.ToolboxBaseboardEntry;

@@ -10,13 +10,16 @@
 
 #include <QString>
 
+#include "editing/editor_command.h"
 #include "editing/editor_state.h"
 #include "editing/editor_tool.h"
+#include "editing/flex_drawing.h"
 #include "editing/run_tool.h"
 #include "editing/snap_index.h"
 #include "foundation/plan_view.h"
 #include "foundation/run_mode.h"
 
+class TBaseboardTool;
 class TCanvas;
 class TFigure;
 class TFigureCreation;
@@ -31,6 +34,8 @@ class TTrainRunning;
 class TEditorHost : public TRunClickView {
 public:
     virtual ~TEditorHost() = default;
+
+    // ---- the modal modes (move, drop, baseboard, flex drawing, figure tools, text box) ----
     /** Enables the main menu, or disables it leaving only the cancel text (empty: none) visible. */
     virtual void EnableMainMenu(bool enable, const QString &cancelText) {}
     /** Enables or disables the top and part-button panels. */
@@ -39,30 +44,6 @@ public:
     virtual void HideToolWindows() {}
     /** Shows the toolbox and layers windows again after a modal mode. */
     virtual void RestoreToolWindows() {}
-    /** Hides the control-point panel. */
-    virtual void HideCtrlPointsPanel() {}
-    /** Shows the control-point panel with a figure's handle point (plan mm) for typing its coordinates. */
-    virtual void ShowCtrlPointsPanel(const TCoord &point) {}
-    /** Refreshes the information panel of the single selected piece or figure. */
-    virtual void UpdateInfoPanel() {}
-    /** Shows a figure's description in the status bar. */
-    virtual void ShowFigureInfo(int32_t figure) {}
-    /** Refreshes the status-bar text of the selection. */
-    virtual void ShowWheelsetInfo() {}
-    /** Shows the current free end in the status bar. */
-    virtual void ShowFreePointInStatus() {}
-    /** Recomputes which commands are available. */
-    virtual void UpdateEditCommands() {}
-    /** Gives the loaded background picture's size in pixels. @return false when none is loaded */
-    virtual bool BackgroundPictureSize(int32_t &width, int32_t &height) const { return false; }
-    /** Returns whether a pixel of the plan view lies on the background picture's resize grip. */
-    virtual bool IsOnBackgroundGrip(int32_t x, int32_t y) const { return false; }
-    /** Returns the title of the background picture's file dialog, which names the read-out. */
-    virtual QString BackgroundTitle() const { return QStringLiteral("Background"); }
-    /** Selects the track section of the selection (the double click's command). */
-    virtual void SelectTrackSection() {}
-    /** Returns the caption the baseboard read-outs start with. */
-    virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
     /** The in-place text box opened or closed: show or hide it (and the text tool bar), take the
      *  shortcuts that would steal its keys or give them back. */
     virtual void TextBoxShown(bool shown) {}
@@ -72,21 +53,65 @@ public:
      *  the length left is shown (display text with its unit); else "select a flexible track". */
     virtual void ShowFlexToolbox(bool drawing, const QString &remaining) {}
 
-    // ---- what the keyboard commands ask of the window ----
-    /** Returns whether a font box of the text tool bar has the keyboard (the key commands then stay off). */
-    virtual bool FontBoxHasFocus() const { return false; }
-    /** Returns whether the control-point panel is shown. */
-    virtual bool IsCtrlPointsPanelVisible() const { return false; }
-    /** Returns the drawing area's width and height in pixels. */
-    virtual TPoint DrawingAreaSize() const { return TPoint{}; }
-    /** Runs a menu command, action or button of the main window by its name ("EditDelete", "ZoomIn1"). */
-    virtual void RunCommand(const QString &name) {}
-    /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
-    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
+    // ---- the read-outs of the selection, the free end and the view ----
+    /** Shows a figure's description in the status bar. */
+    virtual void ShowFigureInfo(int32_t figure) {}
+    /** Refreshes the status-bar text of the selection. */
+    virtual void ShowWheelsetInfo() {}
+    /** Shows the current free end in the status bar. */
+    virtual void ShowFreePointInStatus() {}
+    /** Recomputes which commands are available. */
+    virtual void UpdateEditCommands() {}
     /** Shows the view's zoom factor again. */
     virtual void ShowZoomFactor() {}
     /** Shows the pointer position again. */
     virtual void ShowCursorPosition() {}
+    /** Returns the caption the baseboard read-outs start with. */
+    virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
+
+    // ---- the control-point panel of a figure's handle ----
+    /** Hides the control-point panel. */
+    virtual void HideCtrlPointsPanel() {}
+    /** Shows the control-point panel with a figure's handle point (plan mm) for typing its coordinates. */
+    virtual void ShowCtrlPointsPanel(const TCoord &point) {}
+    /** Returns whether the control-point panel is shown. */
+    virtual bool IsCtrlPointsPanelVisible() const { return false; }
+    /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
+     *  made, when the main window asks for it. @return true when it closed with OK (the dialog then wrote
+     *  its values into the figure) */
+    virtual bool ShowFigureProperties(int32_t figure) { return false; }
+
+    // ---- the background picture ----
+    /** Gives the loaded background picture's size in pixels. @return false when none is loaded */
+    virtual bool BackgroundPictureSize(int32_t &width, int32_t &height) const { return false; }
+    /** Returns whether a pixel of the plan view lies on the background picture's resize grip. */
+    virtual bool IsOnBackgroundGrip(int32_t x, int32_t y) const { return false; }
+    /** Returns the title of the background picture's file dialog, which names the read-out. */
+    virtual QString BackgroundTitle() const { return QStringLiteral("Background"); }
+
+    // ---- the window's commands and view, for the keys ----
+    /** Returns whether a font box of the text tool bar has the keyboard (the key commands then stay off). */
+    virtual bool FontBoxHasFocus() const { return false; }
+    /** Returns the drawing area's width and height in pixels. */
+    virtual TPoint DrawingAreaSize() const { return TPoint{}; }
+    /** Runs a command of the main window as a click on its menu item or button would. */
+    virtual void RunCommand(TEditorCommand command) {}
+    /** Selects the track section of the selection (the double click's command). */
+    virtual void SelectTrackSection() {}
+    /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
+    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
+    /** Loads the changed settings record into the settings window and, with `drawFlags`, computes the
+     *  plan's drawing flags again; repaints. */
+    virtual void SettingsChanged(bool drawFlags) {}
+    /** Shows or hides the rulers after the setting changed and lays the view out again. */
+    virtual void RulersToggled() {}
+    /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels. */
+    virtual void UnitsToggled() {}
+    /** Shows or hides the loaded background picture (`backgroundPicture`), or paints the free-end markers
+     *  filled or hollow. */
+    virtual void TogglePaintState(bool backgroundPicture) {}
+
+    // ---- the joint heights (the select tool's keys and wheel) ----
     /** Sets the picked joint's height (mm) as one undo step; Ctrl in `shift` keeps the linked joint. */
     virtual void SetJointHeight(uint8_t shift, double z) {}
     /** Raises or lowers the selected tracks' heights by the step (mm) as one undo step. */
@@ -95,17 +120,8 @@ public:
     virtual void ResetHeightsOfSelected() {}
     /** Gives the selected pieces the picked joint's height as one undo step. */
     virtual void SetHeightOfSelected() {}
-    /** Loads the changed settings record into the settings window and, with `drawFlags`, computes the
-     *  plan's drawing flags again; repaints. */
-    virtual void SettingsChanged(bool drawFlags) {}
-    /** Shows or hides the rulers after the setting changed and lays the view out again. */
-    virtual void RulersToggled() {}
-    /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels. */
-    virtual void UnitsToggled() {}
-    /** Shows or hides the loaded background picture. */
-    virtual void ToggleBackgroundPicture() {}
-    /** Paints the free-end markers filled or hollow. */
-    virtual void ToggleFilledFreeEndMarkers() {}
+
+    // ---- the train-running mode (the vehicle and run tools) ----
     /** Moves the train control's throttle by the step (kept within 0 to 100) and lets the driven train's
      *  speed follow it. */
     virtual void StepThrottle(int32_t step) {}
@@ -116,10 +132,6 @@ public:
     virtual void TurnCarsRound() {}
     /** Shows the train speed again. */
     virtual void ShowSpeed() {}
-    /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
-     *  made, when the main window asks for it. @return true when it closed with OK (the dialog then wrote
-     *  its values into the figure) */
-    virtual bool ShowFigureProperties(int32_t figure) { return false; }
 };
 
 /** The polygon entries of the plan context menu at one pixel, for the single selected polygon whose
@@ -171,6 +183,21 @@ public:
     void BeginPrintPages();
     /** Ends print pages: the tools below take the presses again. */
     void EndPrintPages();
+    /** Returns the baseboard tool, putting it on the stack when it is not there (the outline's drawing or
+     *  its entry in the toolbox begins). */
+    TBaseboardTool &BaseboardTool();
+    /** Returns the outline as it was when its drawing or entry began, which the view shows grey; empty
+     *  when none runs. */
+    TPoints BaseboardBackup() const;
+    /** Returns whether the baseboard menu item shows checked while the outline is drawn: no corner has
+     *  been placed yet, so the next one starts a new outline. */
+    bool BaseboardItemChecked() const;
+    /** Returns whether a palette item dropped onto the plan still floats with the pointer. */
+    bool LibraryDropPending() const;
+    /** Returns the drawing state of the flexible piece being drawn, which the flex tool keeps; the tool
+     *  joins the stack when it is not on it (a drawing begins), and leaves it before the next event
+     *  when no drawing runs. */
+    TFlexDrawState &FlexState();
     /** Returns whether print pages run. */
     bool PrintPagesOn() const;
     /** Hands the editor the program's rolling stock (not owned, outlives the editor; none: the editor
@@ -337,15 +364,11 @@ private:
     std::unique_ptr<TTextEditing> TextBox;
     std::unique_ptr<TPlanEdit> Gesture; // the edit of the gesture under way; none between gestures
     TSnapIndex SnapIndex;
-    QString PendingSeparator; // typed after a height's last digit: the separator (and one "0" in inches)
     // The tools, bottom first: the select tool always, then the train-running mode's tool, then the
     // modal modes' tools in the order they began.
     std::vector<std::unique_ptr<TEditorTool>> Tools;
     TEditorResult EndFlexDrawing(bool keepEndUnlinked);
     void ShowFlexRemaining();
-    TEditorResult FlexZoom(bool zoomIn);
-    void StepJointHeight(uint8_t shift, int32_t step);
-    void NumericHeightEntry(QChar ch);
     TEditorResult ShowTextBox(int32_t x, int32_t y);
     void EnterTextMode();
     void LeaveTextMode();

@@ -35,7 +35,7 @@ void TEditor::ShowFlexRemaining()
         return;
     const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
     Host.ShowFlexToolbox(true, FormatDelphi(f + UnitCaption(), {(piece->PieceLength - piece->GetLength()) / UnitFactor}));
-    State.Flex.FlexLastLength = piece->GetLength();
+    FlexState().FlexLastLength = piece->GetLength();
 }
 
 TEditorResult TEditor::BeginFlexDrawing()
@@ -45,9 +45,9 @@ TEditorResult TEditor::BeginFlexDrawing()
     if (!piece)
         return result;
     State.FlexDrawing = true;
-    State.Flex = TFlexDrawState{};
+    FlexState() = TFlexDrawState{};
     const TJunctionPoint &j0 = piece->Joints.at(0);
-    State.Flex.FlexSectionStart = View.PlanToScreen(j0.X, j0.Y);
+    FlexState().FlexSectionStart = View.PlanToScreen(j0.X, j0.Y);
     State.MainMenuEnabled = false;
     State.CancelText = EditorFlexImpl::CancelTextFor(*piece);
     Host.EnableMainMenu(false, State.CancelText);
@@ -78,7 +78,7 @@ TEditorResult TEditor::EndFlexDrawing(bool keepEndUnlinked)
         return result;
     piece->SetFinished(true);
     State.FlexDrawing = State.FlexReshaping = false;
-    TFlexDrawState &flex = State.Flex;
+    TFlexDrawState &flex = FlexState();
     flex.FlexAutoConnected = false;
     flex.FlexSectionsAdded = 0;
     flex.FlexLiveDistance = 0;
@@ -111,7 +111,7 @@ TEditorResult TEditor::StepBackFlexSection(bool redraw)
     result.Handled = true;
     if (!State.FlexDrawing)
         return result;
-    TFlexDrawState &flex = State.Flex;
+    TFlexDrawState &flex = FlexState();
     // Pieces an automatic connection appended go first: the step back works on the piece drawn.
     if (flex.FlexAutoConnected) {
         TFlexDrawing(PlanRef, View, flex, State.SnapPairs).RemoveContinuationPieces();
@@ -152,7 +152,7 @@ TEditorResult TEditor::EditFlexRailClick()
     if (index < 0 || !dynamic_cast<const TFlexRail *>(&PlanRef.ReadRail(index)))
         return result;
     State.HeightTarget.Owner = nullptr;
-    TFlexDrawState &flex = State.Flex;
+    TFlexDrawState &flex = FlexState();
     flex = TFlexDrawState{};
     flex.FlexSavedCopy = std::shared_ptr<TRail>(PlanRef.ReadRail(index).CreateCopy());
     auto *piece = static_cast<TFlexRail *>(PlanRef.GetRail(index));

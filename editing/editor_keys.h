@@ -4,6 +4,8 @@
  *  the steps of the flex zoom and of the track-drawing cycle. */
 #include <cstdint>
 
+#include <QChar>
+
 /** Virtual key numbers of the key-down handler. */
 namespace TVirtualKey {
 constexpr uint16_t Back = 0x08;
@@ -36,3 +38,8 @@ struct TSettingsRec;
  *  alone → with sleepers → with sleepers and outlines → with outlines → outlines alone → centre lines
  *  → rails alone. */
 void CycleTrackDrawing(TSettingsRec &settings);
+
+/** Returns whether the key is one of the zoom keys (plus and minus, main keyboard or numeric pad). */
+bool IsZoomKey(uint16_t key);
+/** Returns whether the character is one of the zoom characters ("/" fit, "+" in, "-" out). */
+bool IsZoomChar(QChar ch);

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include "editing/flex_drawing.h"
 #include "foundation/junction_point.h"
 #include "foundation/message_box.h"
 #include "platform/types.h"
@@ -75,12 +74,8 @@ struct TEditorState {
     bool ToolboxBaseboardEntry = false; ///< the baseboard outline is entered in the toolbox
     bool FlexDrawing = false;           ///< a flexible or extendable piece is drawn section by section
     bool FlexReshaping = false;         ///< the flex drawing re-shapes an existing piece
-    bool LibraryDropPending = false;    ///< a part dragged from the palette floats until released
     bool RubberBandSelect = false;      ///< a selection rectangle is drawn
-    bool BaseboardPointDrag = false;    ///< a baseboard corner is dragged
-    int32_t FigurePointDrag = -1;       ///< figure whose handle point is dragged, −1 none
     bool BackgroundImageResize = false; ///< the background picture is resized by its grip
-    bool PressPending = false;          ///< a left press of the select tool is not released yet
     bool SwallowNextPress = false;      ///< set by a double click: the next press only clears it
     bool ContextMenuAutoPopup = true;   ///< a right click opens the context menu; every press clears it
                                         ///< and only a press free for the menu sets it again
@@ -99,9 +94,6 @@ struct TEditorState {
     const TFigure *LastClickedFigure = nullptr; ///< the figure last selected by a click (compared only)
     float RunGradients[2] = {0, 0};     ///< the two run gradients shown at the height target, per mille
     TLastHeightEdit LastHeightEdit;     ///< the joint edited last; a press of the select tool forgets it
-    TPoints BaseboardBackup;            ///< the outline as it was when baseboard drawing started, put back by Esc
-    bool BaseboardItemChecked = false;  ///< the baseboard menu item is checked: the next corner starts a new outline
-    TFlexDrawState Flex;                ///< the flexible piece being drawn
     TCoord PolygonInsertPoint;          ///< where the context menu's insert-vertex item puts the vertex, plan mm
 
     // ---- what the window shows of the editor ----

@@ -2,6 +2,7 @@
 #include "editing/editor_tool.h"
 
 #include "editing/editor.h"
+#include "editing/editor_keys.h"
 
 TEditorTool::TEditorTool(TEditor &editor)
     : Editor(editor), State(editor.State), PlanRef(editor.Plan()), View(editor.PlanView()), Host(editor.EditorHost()),
@@ -44,6 +45,25 @@ TEditorResult TEditorTool::Wheel(int32_t delta, uint8_t shift)
 bool TEditorTool::Backspace(TEditorResult &result)
 {
     return Under && Under->Backspace(result);
+}
+
+TEditorResult TEditorTool::KeyDown(uint16_t key, uint8_t shift)
+{
+    return Under ? Under->KeyDown(key, shift) : TEditorResult{};
+}
+
+TEditorResult TEditorTool::KeyPress(QChar ch, uint8_t shift)
+{
+    return Under ? Under->KeyPress(ch, shift) : TEditorResult{};
+}
+
+bool TEditorTool::ArrowScroll(uint16_t key, uint8_t shift)
+{
+    if (key < TVirtualKey::Left || key > TVirtualKey::Down)
+        return false;
+    static const int32_t dx[] = {-1, 0, 1, 0}, dy[] = {0, -1, 0, 1};
+    Host.ScrollView(dx[key - TVirtualKey::Left], dy[key - TVirtualKey::Left], shift);
+    return true;
 }
 
 bool TEditorTool::ShowsPointer() const

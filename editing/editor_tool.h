@@ -1,8 +1,10 @@
 #pragma once
 /** @file editor_tool.h One mode of the plan editor as a tool: it takes the plan view's presses, moves,
- *  releases, double clicks, Esc and wheel while it is the top of the editor's tool stack. What a tool
+ *  releases, double clicks, Esc, wheel and keys while it is the top of the editor's tool stack. What a tool
  *  leaves alone goes to the tool below it, down to the select tool at the bottom. */
 #include <cstdint>
+
+#include <QChar>
 
 #include "editing/editor_state.h"
 
@@ -41,6 +43,12 @@ public:
     /** Backspace (no joint picked): takes back the last step of a drawing under way.
      *  @return false when this tool and those below have nothing to take back */
     virtual bool Backspace(TEditorResult &result);
+    /** A key went down (virtual key number, TVirtualKey), once the editor's shared checks let it through.
+     *  @return Handled when a command used the key */
+    virtual TEditorResult KeyDown(uint16_t key, uint8_t shift);
+    /** A character was typed (not Esc, and not the Backspace a drawing took back), once the editor's
+     *  shared checks let it through. @return Handled when a command used the character */
+    virtual TEditorResult KeyPress(QChar ch, uint8_t shift);
     /** Returns whether the pointer's plan position goes to the status bar while this tool is on top. */
     virtual bool ShowsPointer() const;
 
@@ -54,6 +62,9 @@ protected:
 
     /** Returns the tool below this one on the stack; none for the bottom tool. */
     TEditorTool *Below() const { return Under; }
+    /** Scrolls the view one step for an arrow key (Shift and Ctrl change the step).
+     *  @return false for any other key */
+    bool ArrowScroll(uint16_t key, uint8_t shift);
 
 private:
     friend class TEditor;

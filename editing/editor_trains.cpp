@@ -34,7 +34,6 @@ void TEditor::DeleteSelectedVehicles()
         return;
     stock.DeleteSelected(true);
     Host.ShowWheelsetInfo();
-    Host.UpdateInfoPanel();
 }
 
 void TEditor::UndoVehicles(bool redo)
@@ -48,7 +47,6 @@ void TEditor::UndoVehicles(bool redo)
     State.SnapPairs.clear();
     State.SnapPairIndex = 0;
     Host.ShowWheelsetInfo();
-    Host.UpdateInfoPanel();
 }
 
 void TEditor::SelectAllVehicles()
@@ -57,7 +55,6 @@ void TEditor::SelectAllVehicles()
         return;
     Trains->Stock.DeselectAll();
     Trains->Stock.SelectAll();
-    Host.UpdateInfoPanel();
 }
 
 void TEditor::InvertVehicleSelection()
@@ -65,7 +62,6 @@ void TEditor::InvertVehicleSelection()
     if (!Trains || !Mode.On())
         return;
     Trains->Stock.InvertSelection();
-    Host.UpdateInfoPanel();
 }
 
 // Every selected vehicle (none selected: the vehicle placed last) takes the other orientation in its

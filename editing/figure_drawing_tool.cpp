@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editing/editor.h"
+#include "editing/editor_keys.h"
 #include "editing/select_tool.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
@@ -112,6 +113,13 @@ TEditorResult TFigureDrawingTool::Release(TMouseButton button, uint8_t shift, in
         result.Repaint = true;
     }
     return result;
+}
+
+TEditorResult TFigureDrawingTool::KeyPress(QChar ch, uint8_t shift)
+{
+    if (IsZoomChar(ch))
+        return TEditorResult{};
+    return Below()->KeyPress(ch, shift);
 }
 
 // Backspace takes back a polygon's last fixed vertex (the floating one stays); a polygon in progress

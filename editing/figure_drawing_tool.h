@@ -19,6 +19,8 @@ public:
     TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
     bool Backspace(TEditorResult &result) override;
+    /** The zoom characters rest while a drawing tool is chosen. */
+    TEditorResult KeyPress(QChar ch, uint8_t shift) override;
 
     QString VertexText; ///< the newest polygon vertex's read-out, which the moves extend
 

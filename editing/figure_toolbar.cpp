@@ -60,7 +60,7 @@ TFigureToolClick FigureToolButtonClick(TEditor &editor, TEditorHost &host, uint8
     if (tool > 6)
         return FigureToolButtonClick(editor, host, 0);
     if (editor.State.MeasuringTapeOn)
-        host.RunCommand(QStringLiteral("Roulette1"));
+        host.RunCommand(TEditorCommand::MeasuringTape);
     click.Tool = tool;
     if (tool >= 1 && tool <= 5) {
         const char *const info = tool == 2 ? "$PolygonCreationInfo" : "$RectangleCreationInfo";

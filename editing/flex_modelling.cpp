@@ -95,7 +95,7 @@ TFlexRail *TFlexModelling::DrawnPiece()
 void TFlexModelling::WithdrawPreview()
 {
     TEditorState &state = Editor.State;
-    TFlexDrawState &flex = state.Flex;
+    TFlexDrawState &flex = Editor.FlexState();
     if (flex.FlexAutoConnected) {
         TFlexDrawing(Editor.Plan(), View, flex, state.SnapPairs).RemoveContinuationPieces();
         flex.FlexAutoConnected = false;
@@ -143,7 +143,7 @@ TFlexRail *TFlexModelling::Chain(TFlexRail &behind, const TFlexRail &first)
 TFlexPanelOutcome TFlexModelling::FinishSection(TFlexRail &piece, int32_t focusBox, bool fix)
 {
     TFlexPanelOutcome out;
-    TFlexDrawState &flex = Editor.State.Flex;
+    TFlexDrawState &flex = Editor.FlexState();
     TJunctionPoint end;
     piece.GetEndJoint(false, end);
     flex.FlexSectionStart = View.PlanToScreen(end.X, end.Y);
@@ -197,7 +197,7 @@ TFlexPanelOutcome TFlexModelling::AddFlexStraight(const QString &length, bool au
         while (g > FlexModellingImpl::Epsilon && q->PieceLength - q->GetLength() < g) {
             TFlexRail *n = Chain(*q, first);
             n->AddStraightSection(g);
-            ++Editor.State.Flex.FlexExtraPieces;
+            ++Editor.FlexState().FlexExtraPieces;
             q = n;
             if (g > n->PieceLength)
                 g -= n->PieceLength;
@@ -252,7 +252,7 @@ TFlexPanelOutcome TFlexModelling::AddFlexCurve(const QString &radius, const QStr
         while (left > Epsilon && per > Epsilon) {
             TFlexRail *n = Chain(*q, first);
             n->AddCurvedSection(d, true, bigR, left);
-            ++Editor.State.Flex.FlexExtraPieces;
+            ++Editor.FlexState().FlexExtraPieces;
             q = n;
             if (left > per)
                 left -= per;
@@ -282,7 +282,7 @@ TFlexPanelOutcome TFlexModelling::Fix()
         return out;
     if (!DrawnPiece())
         return out;
-    TFlexDrawState &flex = Editor.State.Flex;
+    TFlexDrawState &flex = Editor.FlexState();
     if (flex.FlexLastLength == 0) {
         out.Box = TCommandMessage{Translate(QStringLiteral("$wAtLeastOneFlexSectionNeeded")), TMsgDlgType::mtWarning};
         return out;
@@ -304,7 +304,7 @@ TFlexPanelOutcome TFlexModelling::Delete()
     if (!Guard(out.Box))
         return out;
     TEditorState &state = Editor.State;
-    TFlexDrawState &flex = state.Flex;
+    TFlexDrawState &flex = Editor.FlexState();
     TRailway &plan = Editor.Plan();
     WithdrawPreview();
     state.FlexDrawing = false;

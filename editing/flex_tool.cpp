@@ -3,7 +3,11 @@
  *  meets a free end), a right release finishes, and Esc takes the drawing back. */
 #include "editing/flex_tool.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "editing/editor.h"
+#include "editing/editor_keys.h"
 #include "editing/flex_drawing.h"
 #include "editing/select_tool.h"
 #include "foundation/numbers.h"
@@ -28,6 +32,42 @@ const TFlexRail *LastFlexPiece(const TRailway &plan)
 
 TFlexTool::TFlexTool(TEditor &editor) : TEditorTool(editor) {}
 
+TEditorResult TFlexTool::KeyDown(uint16_t key, uint8_t shift)
+{
+    if (!State.ZoomLocked && IsZoomKey(key))
+        return Zoom(key == TVirtualKey::OemPlus || key == TVirtualKey::Add);
+    TEditorResult result;
+    result.Handled = ArrowScroll(key, shift);
+    return result;
+}
+
+// The zoom about the centre of the drawing area: the plan point under the centre stays put, and the
+// section start follows the drawn end.
+TEditorResult TFlexTool::Zoom(bool zoomIn)
+{
+    TEditorResult result;
+    result.Handled = true;
+    if ((zoomIn && View.Zoom >= FlexZoomMax) || (!zoomIn && View.Zoom <= FlexZoomMin))
+        return result;
+    const TPoint size = Host.DrawingAreaSize();
+    const int32_t cx = DRound(size.X / 2.0), cy = DRound(size.Y / 2.0);
+    const double px = DRound(cx / View.Zoom) - View.OffsetX, py = DRound(cy / View.Zoom) - View.OffsetY;
+    View.Zoom = zoomIn ? std::min(View.Zoom * FlexZoomStep, FlexZoomMax) : std::max(View.Zoom / FlexZoomStep, FlexZoomMin);
+    const double qx = DRound(cx / View.Zoom) - View.OffsetX, qy = DRound(cy / View.Zoom) - View.OffsetY;
+    View.OffsetX += DRound(qx - px);
+    View.OffsetY += DRound(qy - py);
+    if (const TFlexRail *piece = LastFlexPiece(std::as_const(PlanRef))) {
+        TJunctionPoint end;
+        piece->GetEndJoint(false, end);
+        Flex.FlexSectionStart = View.PlanToScreen(end.X, end.Y);
+    }
+    State.ViewChanged = true;
+    Editor.SnapIndex.Invalidate();
+    Host.ShowZoomFactor();
+    result.ViewMoved = result.Repaint = true;
+    return result;
+}
+
 // A press while drawing only forgets the join candidates (the moves find them again); a left press with
 // the measuring tape on starts the tape.
 TEditorResult TFlexTool::Press(TMouseButton button, uint8_t shift, int32_t x, int32_t y)
@@ -47,7 +87,7 @@ TEditorResult TFlexTool::Move(uint8_t shift, int32_t x, int32_t y)
     TEditorResult result;
     if (Editor.BottomTool().SharedMove(shift, x, y, result))
         return result;
-    TFlexDrawing drawing(PlanRef, View, State.Flex, State.SnapPairs);
+    TFlexDrawing drawing(PlanRef, View, Flex, State.SnapPairs);
     const std::optional<QString> message = drawing.Update(shift & TShift::Shift, x, y);
     if (!message)
         return result;
@@ -80,7 +120,7 @@ bool TFlexTool::FixSection(TMouseButton button, TEditorResult &result)
     TFlexRail *piece = LastFlexPiece(PlanRef);
     if (!piece)
         return false;
-    TFlexDrawState &flex = State.Flex;
+    TFlexDrawState &flex = Flex;
     if (State.PanMode) {
         flex.FlexSectionStart.X += DRound((View.OffsetX - State.PanStartOffset.X) * View.Zoom);
         flex.FlexSectionStart.Y += DRound((View.OffsetY - State.PanStartOffset.Y) * View.Zoom);
@@ -137,7 +177,7 @@ TEditorResult TFlexTool::Escape()
 TEditorResult TFlexTool::Cancel()
 {
     TEditorResult result;
-    TFlexDrawState &flex = State.Flex;
+    TFlexDrawState &flex = Flex;
     State.FlexDrawing = false;
     flex.FlexSectionsAdded = 0;
     if (flex.FlexAutoConnected && flex.FlexPieceIndex >= 0)

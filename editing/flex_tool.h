@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editing/editor_tool.h"
+#include "editing/flex_drawing.h"
 
 class TFlexRail;
 class TRailway;
@@ -13,8 +14,8 @@ TFlexRail *LastFlexPiece(TRailway &plan);
 /** Returns the plan's newest piece when it is flexible; none otherwise. */
 const TFlexRail *LastFlexPiece(const TRailway &plan);
 
-/** Drawing a flexible piece. The drawing's state is the editor's (TEditorState::Flex), which the toolbox
- *  and the window read; the commands that begin, finish and step back are the editor's. */
+/** Drawing a flexible piece. The tool keeps the drawing's state, which the toolbox and the editor's
+ *  commands that begin, finish and step back reach through TEditor::FlexState. */
 class TFlexTool final : public TEditorTool {
 public:
     explicit TFlexTool(TEditor &editor);
@@ -25,7 +26,13 @@ public:
     TEditorResult Escape() override;
     bool Backspace(TEditorResult &result) override;
 
+    TFlexDrawState Flex; ///< the flexible piece being drawn
+    /** The zoom keys zoom about the drawing area's centre (unless the zoom is locked) and the arrows
+     *  scroll; no other key command runs while the piece is drawn. */
+    TEditorResult KeyDown(uint16_t key, uint8_t shift) override;
+
 private:
     bool FixSection(TMouseButton button, TEditorResult &result);
     TEditorResult Cancel();
+    TEditorResult Zoom(bool zoomIn);
 };

@@ -47,7 +47,7 @@ TEditorResult TInsertTool::Release(TMouseButton button, uint8_t shift, int32_t x
 // @return true when the flex drawing took the step over
 bool TInsertTool::LayItem(TEditorResult &result)
 {
-    State.LibraryDropPending = false;
+    Floating = false;
     bool drawing = false;
     const int32_t newest = PlanRef.RailCount() - 1;
     auto *flex = AccessoryGroup || newest < 0 ? nullptr : dynamic_cast<TFlexRail *>(PlanRef.GetRail(newest));
@@ -77,7 +77,7 @@ TEditorResult TInsertTool::Escape()
     State.MoveMode = false;
     State.SnapPairs.clear();
     Editor.KeepGesture();
-    State.LibraryDropPending = false;
+    Floating = false;
     TPlanEdit drop(PlanRef);
     PlanRef.DeleteSelection();
     drop.Keep();

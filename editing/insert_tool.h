@@ -9,8 +9,8 @@
  * A palette item just dropped onto the plan (added and selected without an undo step). The moves drag it
  * with the selection's snap search; the release lays a piece with one undo step, starts drawing a
  * flexible piece from its start joint, or ends the move of an accessory group; Esc deletes it. The tool
- * leaves the stack once the drop has ended (TEditorState::LibraryDropPending clear): by the left release,
- * Esc, or the next press after another button's release.
+ * leaves the stack once the drop has ended (Floating clear): by the left release, Esc, or the next press
+ * after another button's release.
  */
 class TInsertTool final : public TEditorTool {
 public:
@@ -20,6 +20,8 @@ public:
     TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
+
+    bool Floating = true; ///< the item follows the pointer; cleared when the drop ends
 
 private:
     bool AccessoryGroup;

@@ -2,6 +2,7 @@
 #include "editing/run_tool.h"
 
 #include "editing/editor.h"
+#include "editing/editor_keys.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
 #include "simulation/train.h"
@@ -70,5 +71,28 @@ TEditorResult TRunTool::Wheel(int32_t delta, uint8_t shift)
         Host.StepThrottle(delta > 0 ? 5 : -5);
         result.Handled = true;
     }
+    return result;
+}
+
+TEditorResult TRunTool::KeyDown(uint16_t key, uint8_t shift)
+{
+    TEditorResult result;
+    if ((key == TVirtualKey::OemComma || key == TVirtualKey::OemPeriod) && Settings.KeysAsThrottle) {
+        Host.StepThrottle(key == TVirtualKey::OemComma ? -5 : 5);
+        result.Handled = true;
+        return result;
+    }
+    if (shift & TShift::Alt)
+        return Below()->KeyDown(key, shift);
+    if (key == 'D') {
+        Host.SetDrivingDirection();
+    } else if (key == 'V') {
+        Settings.ShowSpeedInRealScale = !Settings.ShowSpeedInRealScale;
+        Host.SettingsChanged(false);
+        Host.ShowSpeed();
+    } else {
+        return Below()->KeyDown(key, shift);
+    }
+    result.Repaint = result.Handled = true;
     return result;
 }

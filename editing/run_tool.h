@@ -38,5 +38,8 @@ public:
     TEditorResult Press(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult DblClick(uint8_t shift) override;
     TEditorResult Wheel(int32_t delta, uint8_t shift) override;
+    /** The comma and period keys step the throttle (when the keys drive it), D reverses the driven train,
+     *  V switches the speed read-out between model and real scale. */
+    TEditorResult KeyDown(uint16_t key, uint8_t shift) override;
     bool ShowsPointer() const override { return false; }
 };

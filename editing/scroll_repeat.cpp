@@ -28,7 +28,7 @@ TEditorResult ScrollPlanView(TEditor &editor, TPlanView &view, int32_t dirX, int
         if (const auto *piece = dynamic_cast<const TFlexRail *>(&plan.ReadRail(plan.RailCount() - 1))) {
             TJunctionPoint start;
             piece->GetEndJoint(true, start);
-            state.Flex.FlexSectionStart = view.PlanToScreen(start.X, start.Y);
+            editor.FlexState().FlexSectionStart = view.PlanToScreen(start.X, start.Y);
         }
     }
     state.ViewChanged = true;

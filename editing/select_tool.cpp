@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "editing/editor.h"
+#include "editing/insert_tool.h"
 #include "editing/joint_snapping.h"
 #include "editing/text_editing.h"
 #include "figures/baseboard.h"
@@ -50,9 +51,10 @@ bool TSelectTool::SharedPress(TMouseButton button, TEditorResult &result)
         result = Editor.CommitText();
         return true;
     }
-    State.FigurePointDrag = -1;
+    FigurePointDrag = -1;
     // A press ends a palette item's drop that a release of another button left open.
-    State.LibraryDropPending = false;
+    if (TInsertTool *drop = Editor.FindTool<TInsertTool>())
+        drop->Floating = false;
     if (!State.FlexDrawing)
         result.Message = QString();
     return false;
@@ -112,7 +114,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
 {
     TEditorResult result;
     const bool withShift = shift & TShift::Shift, withAlt = shift & TShift::Alt, withCtrl = shift & TShift::Ctrl;
-    State.FigurePointDrag = -1;
+    FigurePointDrag = -1;
     AccessoryDrag = TAccessoryDrag{};
     State.LastHeightEdit = TLastHeightEdit{};
 
@@ -123,7 +125,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         if (handle >= 0) {
             TFigure *f = PlanRef.GetFigure(figure);
             f->ActivePoint = handle;
-            State.FigurePointDrag = figure;
+            FigurePointDrag = figure;
             HandleAtGrab = f->GetPoint(handle);
             result.PointText = Editor.PointText(HandleAtGrab.X, HandleAtGrab.Y);
             Host.ShowFigureInfo(figure);
@@ -138,7 +140,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         PlanRef.SelectBaseboardCorner(corner);
         if (corner >= 0) {
             CornerAtGrab = board.GetPoint(corner);
-            State.BaseboardPointDrag = true;
+            BaseboardPointDrag = true;
             Host.ShowCtrlPointsPanel(TCoord{double(CornerAtGrab.X), double(CornerAtGrab.Y)});
             result.PointText = Editor.PointText(CornerAtGrab.X, CornerAtGrab.Y);
             result.Repaint = true;
@@ -146,7 +148,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         }
     }
 
-    State.PressPending = true;
+    PressPending = true;
     State.PrevDisplacement = TPoint{};
     State.PlanPressPoint = TPoint{x, y};
     State.RunGradients[0] = State.RunGradients[1] = 0;
@@ -182,7 +184,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
     if (rail < 0) {
         const int32_t hit = Mode.On() ? -1 : PlanRef.FigureAt(View, x, y);
         if (hit < 0) {
-            State.PressPending = false;
+            PressPending = false;
             // In the train-running mode a Shift press starts a rubber band that adds vehicles.
             if (withShift && !StockEditable())
                 return result;
@@ -210,7 +212,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         }
         const bool selected = PlanRef.ReadFigure(hit).Selected;
         if (selected && !withShift) {
-            State.PressPending = false;
+            PressPending = false;
             if (withCtrl) {
                 State.MoveMode = true;
                 DragPrepared = false;
@@ -231,7 +233,6 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         }
         Editor.ShowFigureHandles();
         PlanRef.SetCurrentFreePointIndex(-1);
-        Host.UpdateInfoPanel();
         const int32_t single = PlanRef.SingleSelectedFigureIndex();
         if (single >= 0 && PlanRef.SelectedRailCount() == 0)
             Host.ShowFigureInfo(single);
@@ -248,11 +249,9 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         PlanRef.DeselectAll();
         PlanRef.SetRailSelected(rail, true);
     } else if (selected) {
-        State.PressPending = false;
+        PressPending = false;
         State.MoveMode = true;
         DragPrepared = false;
-        if (PlanRef.SelectedRailCount() == 1)
-            Host.UpdateInfoPanel();
         Editor.ShowFigureHandles();
         result.Repaint = true;
         return result;
@@ -384,7 +383,7 @@ TEditorResult TSelectTool::Release(TMouseButton button, uint8_t shift, int32_t x
     if (State.MoveMode)
         Host.RestoreToolWindows();
     EndMoveAtRelease(undoDone, result);
-    if (State.BaseboardPointDrag) {
+    if (BaseboardPointDrag) {
         const TBaseboard &board = std::as_const(PlanRef).Baseboard();
         const int32_t corner = board.SelectedPoint;
         if (corner >= 0 && corner < board.PointCount()) {
@@ -406,26 +405,26 @@ TEditorResult TSelectTool::Release(TMouseButton button, uint8_t shift, int32_t x
         }
         result.Repaint = true;
     }
-    if (State.FigurePointDrag >= 0 && State.FigurePointDrag < PlanRef.FigureCount()) {
-        const TFigure &f = PlanRef.ReadFigure(State.FigurePointDrag);
+    if (FigurePointDrag >= 0 && FigurePointDrag < PlanRef.FigureCount()) {
+        const TFigure &f = PlanRef.ReadFigure(FigurePointDrag);
         if (f.ActivePoint >= 0) {
             const TCoord now = f.GetPoint(f.ActivePoint);
             if (State.ScreenCursor == TEditorCursor::No) {
                 // A crossing outline is refused: the point goes back where it was grabbed (the figure
                 // keeps its active point), and the drag records no step.
-                Editor.GestureEdit().Figure(State.FigurePointDrag)->SetPoint(f.ActivePoint, HandleAtGrab);
+                Editor.GestureEdit().Figure(FigurePointDrag)->SetPoint(f.ActivePoint, HandleAtGrab);
                 Editor.KeepGesture();
                 result.Repaint = true;
             } else {
                 if (!(now == HandleAtGrab)) {
-                    if (auto *polygon = dynamic_cast<TFigPolygon *>(Editor.GestureEdit().Figure(State.FigurePointDrag)))
+                    if (auto *polygon = dynamic_cast<TFigPolygon *>(Editor.GestureEdit().Figure(FigurePointDrag)))
                         polygon->NormalizeOrientation();
                     Editor.CommitGesture(QStringLiteral("Move point"));
                     result.Repaint = true;
                 } else {
                     Editor.KeepGesture();
                 }
-                const TFigure &dropped = PlanRef.ReadFigure(State.FigurePointDrag);
+                const TFigure &dropped = PlanRef.ReadFigure(FigurePointDrag);
                 Host.ShowCtrlPointsPanel(dropped.GetPoint(dropped.ActivePoint));
             }
         }
@@ -448,9 +447,9 @@ void TSelectTool::FinishRelease(TEditorResult &result)
         Editor.KeepGesture();
     if (!State.FlexDrawing)
         State.SnapPairs.clear();
-    State.StartPointPlacing = State.MeasuringTapeMode = State.RubberBandSelect = State.PressPending = false;
-    State.MoveMode = State.BaseboardPointDrag = State.PanMode = State.BackgroundImageResize = false;
-    State.FigurePointDrag = -1;
+    State.StartPointPlacing = State.MeasuringTapeMode = State.RubberBandSelect = PressPending = false;
+    State.MoveMode = BaseboardPointDrag = State.PanMode = State.BackgroundImageResize = false;
+    FigurePointDrag = -1;
     State.ScreenCursor = TEditorCursor::Default;
     DragPrepared = false;
     Host.UpdateEditCommands();
@@ -524,23 +523,23 @@ TEditorResult TSelectTool::Escape()
         if (closed.Message)
             result.Message = closed.Message;
     }
-    if (!result.Handled && State.BaseboardPointDrag) {
-        State.BaseboardPointDrag = false;
+    if (!result.Handled && BaseboardPointDrag) {
+        BaseboardPointDrag = false;
         // The drag's edit puts the corner back where it was grabbed.
         Editor.AbandonGesture();
         PlanRef.SelectBaseboardCorner(-1);
         result.Message = QString();
         result.Repaint = result.Handled = true;
     }
-    if (!result.Handled && State.FigurePointDrag >= 0) {
+    if (!result.Handled && FigurePointDrag >= 0) {
         // The point goes back where it was grabbed (the figure keeps its active point); no step.
-        if (State.FigurePointDrag < PlanRef.FigureCount()) {
-            TFigure *f = Editor.GestureEdit().Figure(State.FigurePointDrag);
+        if (FigurePointDrag < PlanRef.FigureCount()) {
+            TFigure *f = Editor.GestureEdit().Figure(FigurePointDrag);
             if (f->ActivePoint >= 0)
                 f->SetPoint(f->ActivePoint, HandleAtGrab);
         }
         Editor.KeepGesture();
-        State.FigurePointDrag = -1;
+        FigurePointDrag = -1;
         result.Message = QString();
         result.Repaint = result.Handled = true;
     }
@@ -612,18 +611,18 @@ bool TSelectTool::SharedMove(uint8_t shift, int32_t x, int32_t y, TEditorResult 
         result.Repaint = true;
         return true;
     }
-    if (State.BaseboardPointDrag) {
+    if (BaseboardPointDrag) {
         Editor.DragBaseboardPoint(x, y, result);
         return true;
     }
-    if (State.FigurePointDrag >= 0) {
-        if (State.FigurePointDrag < PlanRef.FigureCount()) {
-            TFigure *figure = Editor.GestureEdit().Figure(State.FigurePointDrag);
+    if (FigurePointDrag >= 0) {
+        if (FigurePointDrag < PlanRef.FigureCount()) {
+            TFigure *figure = Editor.GestureEdit().Figure(FigurePointDrag);
             if (figure->ActivePoint >= 0) {
                 figure->SetPoint(figure->ActivePoint, TCoord{View.ScreenToPlanX(x), View.ScreenToPlanY(y)});
                 const TCoord p = figure->GetPoint(figure->ActivePoint);
                 result.PointText = Editor.PointText(p.X, p.Y);
-                Host.ShowFigureInfo(State.FigurePointDrag);
+                Host.ShowFigureInfo(FigurePointDrag);
                 const auto *polygon = dynamic_cast<const TFigPolygon *>(figure);
                 State.ScreenCursor = polygon && polygon->IsSelfIntersecting(false) ? TEditorCursor::No
                                                                                     : TEditorCursor::Default;
@@ -696,8 +695,6 @@ void TSelectTool::MoveSelection(int32_t x, int32_t y, TEditorResult &result)
         Editor.GestureEdit();
     if (!DragPrepared)
         PrepareDrag();
-    if (DragRails.size() == 1)
-        Host.UpdateInfoPanel();
     const TPoint d{DRound((x - State.PlanPressPoint.X) / View.Zoom), DRound((y - State.PlanPressPoint.Y) / View.Zoom)};
     const TPoint prev = State.PrevDisplacement;
     if (!(d == prev)) {
@@ -747,7 +744,7 @@ TEditorResult TSelectTool::Wheel(int32_t delta, uint8_t shift)
         if (shift & TShift::Alt)
             Host.ChangeSelectedTrackHeights(step);
         else
-            Editor.StepJointHeight(shift, step);
+            StepJointHeight(shift, step);
         result.Repaint = result.Handled = true;
     }
     return result;

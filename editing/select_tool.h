@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <QString>
+
 #include "editing/editor_tool.h"
 #include "foundation/junction_point.h"
 #include "platform/types.h"
@@ -38,6 +40,8 @@ public:
     TEditorResult DblClick(uint8_t shift) override;
     TEditorResult Escape() override;
     TEditorResult Wheel(int32_t delta, uint8_t shift) override;
+    TEditorResult KeyDown(uint16_t key, uint8_t shift) override;
+    TEditorResult KeyPress(QChar ch, uint8_t shift) override;
 
     /** The press checks every tool makes first: the background picture's grip, the open text box; then
      *  the last gesture's handle and drop states go. @return true when the press was taken */
@@ -50,6 +54,10 @@ public:
     /** The end of every release: a background resize becomes its undo step, a gesture that does not go
      *  on keeps what it did without a step, the gesture flags and the cursor go back to rest. */
     void FinishRelease(TEditorResult &result);
+
+    bool BaseboardPointDrag = false; ///< a baseboard corner is dragged
+    int32_t FigurePointDrag = -1;    ///< figure whose handle point is dragged, −1 none
+    bool PressPending = false;       ///< a left press of this tool is not released yet
 
     /** Forgets the drag's preparation: the next move of a drag prepares it again. */
     void ResetDrag() { DragPrepared = false; }
@@ -87,9 +95,12 @@ private:
     TPoint CornerAtGrab;          // the baseboard corner as its drag began, plan mm
     TCoord HandleAtGrab;          // the figure handle point as its drag began, plan mm
     TAccessoryDrag AccessoryDrag; // a movable accessory dragged along its piece
+    QString PendingSeparator;     // typed after a height's last digit: the separator (and one "0" in inches)
 
     TEditorResult SelectPress(uint8_t shift, int32_t x, int32_t y);
     TEditorResult StartPointPress(int32_t x, int32_t y);
     bool DropSelection();
     void PrepareDrag();
+    void StepJointHeight(uint8_t shift, int32_t step);
+    void NumericHeightEntry(QChar ch);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "editing/baseboard_tool.h"
 #include "editing/editor.h"
 #include "figures/fig_acc.h"
 #include "figures/figure.h"
@@ -138,7 +139,8 @@ TToolboxOutcome TToolboxTools::MakeRectangularBaseboard(const QString &a, const 
     board.AddPoint({0, ToPlanMm(*sb)});
     board.NormalizeOrientation();
     Editor.CommitGesture(QStringLiteral("Baseboard"));
-    Editor.State.BaseboardItemChecked = false;
+    if (TBaseboardTool *tool = Editor.FindTool<TBaseboardTool>())
+        tool->ItemChecked = false;
     Host.UpdateEditCommands();
     out.Done = out.FocusMain = out.Repaint = out.ClearStatus = true;
     return out;
@@ -150,7 +152,7 @@ void TToolboxTools::StartEntry()
 {
     TEditorState &state = Editor.State;
     if (!state.ToolboxBaseboardEntry)
-        state.BaseboardBackup = Editor.GestureEdit().Baseboard().GetPoints();
+        Editor.BaseboardTool().Backup = Editor.GestureEdit().Baseboard().GetPoints();
     state.ToolboxBaseboardEntry = true;
     state.MainMenuEnabled = false;
     state.CancelText = Translate(QStringLiteral("$CancelBaseboardMenuMsg"));
@@ -162,8 +164,10 @@ void TToolboxTools::EndEntry()
 {
     TEditorState &state = Editor.State;
     state.ToolboxBaseboardEntry = false;
-    state.BaseboardBackup.clear();
-    state.BaseboardItemChecked = false;
+    if (TBaseboardTool *tool = Editor.FindTool<TBaseboardTool>()) {
+        tool->Backup.clear();
+        tool->ItemChecked = false;
+    }
     Editor.EndMoveMode();
     Host.UpdateEditCommands();
 }

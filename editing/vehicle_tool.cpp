@@ -9,6 +9,7 @@
 
 #include "editing/editor.h"
 #include "foundation/numbers.h"
+#include "foundation/settings_rec.h"
 #include "layout/railway.h"
 #include "simulation/library_vehicle.h"
 #include "simulation/railcar.h"
@@ -103,7 +104,6 @@ bool TVehicleTool::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResu
     // The press emptied the message panel; the selected vehicles' read-out takes its place.
     result.Message.reset();
     Host.ShowWheelsetInfo();
-    Host.UpdateInfoPanel();
     Host.UpdateEditCommands();
     result.Repaint = true;
     return true;
@@ -210,7 +210,6 @@ void TVehicleTool::SelectVehiclesInBand(uint8_t shift, int32_t x, int32_t y)
     stock.SelectInRect(View, State.PlanPressPoint.X, State.PlanPressPoint.Y, shift & TShift::Shift, y, x);
     stock.CurrentPoint = -1;
     Host.ShowWheelsetInfo();
-    Host.UpdateInfoPanel();
 }
 
 void TVehicleTool::ReleaseVehicles(TEditorResult &result)
@@ -247,4 +246,41 @@ void TVehicleTool::EscapeVehicles(TEditorResult &result)
     State.SnapPairs.clear();
     State.ScreenCursor = TEditorCursor::Default;
     result.Repaint = result.Handled = true;
+}
+
+// The mode's keys need the mode: a drag that outlives it keeps this tool until its release, and then
+// only the select tool's keys run.
+TEditorResult TVehicleTool::KeyDown(uint16_t key, uint8_t shift)
+{
+    if (!Mode.On() || (shift & TShift::Alt))
+        return TSelectTool::KeyDown(key, shift);
+    TEditorResult result;
+    switch (key) {
+    case 'L':
+        if (!(shift & TShift::Shift))
+            return TSelectTool::KeyDown(key, shift);
+        Settings.VehicleLabels2D = !Settings.VehicleLabels2D;
+        Host.SettingsChanged(false);
+        break;
+    case 'P': Host.RunCommand(TEditorCommand::Power); break;
+    case 'D':
+        if (Editor.TrainRunning())
+            Editor.TurnVehicles();
+        else
+            Host.TurnCarsRound();
+        break;
+    default: return TSelectTool::KeyDown(key, shift);
+    }
+    result.Repaint = result.Handled = true;
+    return result;
+}
+
+TEditorResult TVehicleTool::KeyPress(QChar ch, uint8_t shift)
+{
+    if (ch != QLatin1Char(' ') || !Mode.On())
+        return TSelectTool::KeyPress(ch, shift);
+    Host.RunCommand(TEditorCommand::Stop);
+    TEditorResult result;
+    result.Handled = true;
+    return result;
 }

@@ -18,6 +18,12 @@ public:
     /** The pointer moved since the vehicle was grabbed. */
     bool DragMoved = false;
 
+    /** The train-running mode's letters: P the power, D the vehicles turned round (with the power on the
+     *  run's tool takes D), Shift+L the vehicles' labels; Space stops the trains. Every other key is the
+     *  select tool's. */
+    TEditorResult KeyDown(uint16_t key, uint8_t shift) override;
+    TEditorResult KeyPress(QChar ch, uint8_t shift) override;
+
 protected:
     bool StockEditable() const override;
     bool VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &result) override;

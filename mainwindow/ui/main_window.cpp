@@ -451,7 +451,7 @@ void TForm_Main::UpdateEditCommands()
         UpdateRollingStockActions(*this);
     QAction *board = ItemRefs.Baseboard;
     board->setText(states.BaseboardCaption);
-    board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->State.BaseboardItemChecked);
+    board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->BaseboardItemChecked());
     ItemRefs.EditAccessories->setText(states.AccessoriesCaption);
     ShowSelectionInStatus();
     if (Controls.TextBar && Editor)

@@ -94,8 +94,7 @@ bool TakesText(const QWidget *widget)
 // shortcuts.
 bool FlexZoomKey(const TEditor &editor, uint16_t key)
 {
-    return editor.State.FlexDrawing && (key == TVirtualKey::OemPlus || key == TVirtualKey::OemMinus ||
-                                        key == TVirtualKey::Add || key == TVirtualKey::Subtract);
+    return editor.State.FlexDrawing && IsZoomKey(key);
 }
 
 class TKeyPreview : public QObject {
@@ -224,17 +223,31 @@ TPoint TPlanEditorHost::DrawingAreaSize() const
     return area ? TPoint{area->width(), area->height()} : TPoint{};
 }
 
-void TPlanEditorHost::RunCommand(const QString &name)
+const char *EditorCommandId(TEditorCommand command)
 {
-    if (Window.ClickMenuItem(name))
-        return;
+    switch (command) {
+    case TEditorCommand::EditDelete: return "EditDelete";
+    case TEditorCommand::ShowTrackHeights: return "ShowTrackHeights1";
+    case TEditorCommand::Power: return "SB_Power";
+    case TEditorCommand::Stop: return "SB_Stop";
+    case TEditorCommand::ZoomToFit: return "ZoomToFit1_dntr_";
+    case TEditorCommand::ZoomIn: return "ZoomIn1";
+    case TEditorCommand::ZoomOut: return "ZoomOut1";
+    case TEditorCommand::MeasuringTape: return "Roulette1";
+    }
+    return "";
+}
+
+void TPlanEditorHost::RunCommand(TEditorCommand command)
+{
     // The run's keys press the buttons of the main window's train control frame.
-    TF_TrainCtrl &frame = Window.RunControl().MainFrame();
-    for (QAbstractButton *button : {frame.SB_Power, frame.SB_Stop})
-        if (button && button->objectName() == name) {
+    if (command == TEditorCommand::Power || command == TEditorCommand::Stop) {
+        TF_TrainCtrl &frame = Window.RunControl().MainFrame();
+        if (QAbstractButton *button = command == TEditorCommand::Power ? frame.SB_Power : frame.SB_Stop)
             button->click();
-            return;
-        }
+        return;
+    }
+    Window.ClickMenuItem(QString::fromLatin1(EditorCommandId(command)));
 }
 
 void TPlanEditorHost::ShowZoomFactor()
@@ -263,12 +276,7 @@ void TPlanEditorHost::UnitsToggled()
     ConvertCtrlPointsPanel(Window);
 }
 
-void TPlanEditorHost::ToggleBackgroundPicture()
+void TPlanEditorHost::TogglePaintState(bool backgroundPicture)
 {
-    Window.KeyTogglePaintState(true);
-}
-
-void TPlanEditorHost::ToggleFilledFreeEndMarkers()
-{
-    Window.KeyTogglePaintState(false);
+    Window.KeyTogglePaintState(backgroundPicture);
 }

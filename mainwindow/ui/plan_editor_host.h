@@ -8,6 +8,10 @@
 
 class TForm_Main;
 
+/** Returns the component name of an editor command in the main window: the command table's id of its
+ *  menu item or action, or the train control's button (SB_Power, SB_Stop) for the run's two. */
+const char *EditorCommandId(TEditorCommand command);
+
 /** What the plan editor asks of the main window, done on the window. */
 class TPlanEditorHost : public TEditorHost {
 public:
@@ -25,15 +29,14 @@ public:
     bool FontBoxHasFocus() const override;
     bool IsCtrlPointsPanelVisible() const override;
     TPoint DrawingAreaSize() const override;
-    void RunCommand(const QString &name) override;
+    void RunCommand(TEditorCommand command) override;
     void ScrollView(int32_t dx, int32_t dy, uint8_t shift) override;
     void ShowZoomFactor() override;
     void ShowCursorPosition() override;
     void SettingsChanged(bool drawFlags) override;
     void RulersToggled() override;
     void UnitsToggled() override;
-    void ToggleBackgroundPicture() override;
-    void ToggleFilledFreeEndMarkers() override;
+    void TogglePaintState(bool backgroundPicture) override;
     bool ShowFigureProperties(int32_t figure) override;
     void ShowFigureInfo(int32_t figure) override;
     void ShowWheelsetInfo() override;

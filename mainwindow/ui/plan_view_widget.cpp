@@ -114,7 +114,7 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             state.BackgroundResize = Editor->State.BackgroundImageResize;
             if (Editor->State.BaseboardDrawing) {
                 state.BaseboardDrawing = true;
-                state.BaseboardBackup = Editor->State.BaseboardBackup;
+                state.BaseboardBackup = Editor->BaseboardBackup();
             }
             const TPlanView view = PaintView();
             Cache.PaintOnto(painter, size(), view, Plan, state);

@@ -21,6 +21,7 @@
 
 #include "editing/editor.h"
 #include "editing/flex_modelling.h"
+#include "editing/flex_tool.h"
 #include "editing/toolbox_tools.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
@@ -392,10 +393,10 @@ void TForm_Toolbox::PrepareTool(int tool)
     case 4: {
         L_Remaining->setText(Translate(QStringLiteral("$ToolboxFlexSelect")));
         L_RL->clear();
-        TEditorState &state = Main.PlanEditor().State;
-        if (!state.FlexDrawing) {
-            state.Flex.FlexLastLength = 0;
-            state.Flex.FlexExtraPieces = 0;
+        TEditor &editor = Main.PlanEditor();
+        if (TFlexTool *flex = editor.FindTool<TFlexTool>(); flex && !editor.State.FlexDrawing) {
+            flex->Flex.FlexLastLength = 0;
+            flex->Flex.FlexExtraPieces = 0;
         }
         E_FL->clear();
         E_FR->clear();

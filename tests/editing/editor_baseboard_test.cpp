@@ -2,6 +2,7 @@
 // whole outline, and Esc in each of these.
 #include "editing/editor.h"
 
+#include "editing/select_tool.h"
 #include "editor_fixture.h"
 #include "foundation/translation.h"
 #include "layout/plan_edit.h"
@@ -102,7 +103,7 @@ TEST_F(TBaseboardTest, TheCommandEmptiesTheOutlineAndShowsOnlyTheCancelText)
     StartDrawing();
     EXPECT_TRUE(Editor->State.BaseboardDrawing);
     EXPECT_EQ(Plan->Baseboard().PointCount(), 0);
-    EXPECT_EQ(Editor->State.BaseboardBackup, (TPoints{{0, 0}, {50, 0}, {50, 50}}));
+    EXPECT_EQ(Editor->BaseboardBackup(), (TPoints{{0, 0}, {50, 0}, {50, 50}}));
     EXPECT_FALSE(Host.MenuEnabled);
     EXPECT_EQ(*Last.Message, Translate(QStringLiteral("$BaseboardStatus")));
 }
@@ -166,7 +167,7 @@ TEST_F(TBaseboardTest, CornersAndTheWholeOutlineAreDragged)
         EXPECT_EQ(Plan->Baseboard().GetPoint(2), c.corner2);
         EXPECT_EQ(Plan->Baseboard().GetPoint(0), c.corner0);
         EXPECT_EQ(Plan->UndoTop() - undo, c.undoSteps);
-        EXPECT_FALSE(Editor->State.BaseboardPointDrag);
+        EXPECT_FALSE(Editor->FindTool<TSelectTool>()->BaseboardPointDrag);
         EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::Default);
     }
 }

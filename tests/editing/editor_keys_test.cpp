@@ -27,7 +27,7 @@ public:
     bool FontBoxHasFocus() const override { return FontFocus; }
     bool IsCtrlPointsPanelVisible() const override { return CtrlPanel; }
     TPoint DrawingAreaSize() const override { return AreaSize; }
-    void RunCommand(const QString &name) override { Calls.push_back(name.toStdString()); }
+    void RunCommand(TEditorCommand command) override { Calls.push_back(CommandName(command)); }
     void ScrollView(int32_t dx, int32_t dy, uint8_t) override
     {
         Calls.push_back("ScrollView " + std::to_string(dx) + " " + std::to_string(dy));
@@ -46,8 +46,10 @@ public:
     void SettingsChanged(bool drawFlags) override { Calls.push_back(drawFlags ? "Settings+Flags" : "Settings"); }
     void RulersToggled() override { Calls.push_back("RulersToggled"); }
     void UnitsToggled() override { Calls.push_back("UnitsToggled"); }
-    void ToggleBackgroundPicture() override { Calls.push_back("ToggleBackgroundPicture"); }
-    void ToggleFilledFreeEndMarkers() override { Calls.push_back("ToggleFilledFreeEndMarkers"); }
+    void TogglePaintState(bool picture) override
+    {
+        Calls.push_back(picture ? "ToggleBackgroundPicture" : "ToggleFilledFreeEndMarkers");
+    }
     void StepThrottle(int32_t step) override
     {
         Throttle += step;
@@ -413,7 +415,7 @@ TEST_F(TEditorKeysTest, FlexZoomKeepsThePlanPointAtTheCentre)
     EXPECT_TRUE(r.ViewMoved);
     EXPECT_DOUBLE_EQ(Screen.Zoom, 1.1);
     EXPECT_NEAR(Screen.ScreenToPlanX(400), before, 1);
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, Screen.PlanToScreen(200, 0));
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, Screen.PlanToScreen(200, 0));
     Editor->FormKeyDown(TVirtualKey::Subtract, 0);
     EXPECT_DOUBLE_EQ(Screen.Zoom, 1.1 / 1.1);
     // The zoom stops at 20; the letters and Home do nothing while drawing.

@@ -2,6 +2,7 @@
 // release then makes of them.
 #include "editing/editor.h"
 
+#include "editing/select_tool.h"
 #include "editor_fixture.h"
 #include "figures/fig_polygon.h"
 #include "foundation/translation.h"
@@ -186,13 +187,13 @@ TEST_F(TMoveTest, FigureHandleDragMovesThePointAndEscPutsItBack)
     const int32_t undo = Plan->UndoTop();
     // The one selected figure shows its handles; its corner (100, 50) is grabbed.
     Run("P 101 49");
-    ASSERT_EQ(Editor->State.FigurePointDrag, 0);
+    ASSERT_EQ(Editor->FindTool<TSelectTool>()->FigurePointDrag, 0);
     Run("M 130 70");
     EXPECT_EQ(Plan->ReadFigure(0).GetPoint(2).X, 130);
     EXPECT_EQ(*Last.PointText, QStringLiteral("130.0; 70.0"));
     Run("X");
     EXPECT_EQ(Plan->ReadFigure(0).GetPoint(2).X, 100);
-    EXPECT_EQ(Editor->State.FigurePointDrag, -1);
+    EXPECT_EQ(Editor->FindTool<TSelectTool>()->FigurePointDrag, -1);
     Run("R 130 70");
     EXPECT_EQ(Plan->UndoTop(), undo);
     // Dragged and released: one undo step.

@@ -107,7 +107,7 @@ TEST_F(TFlexDrawingTest, StartingDisablesTheMenuAndShowsTheFlexText)
     EXPECT_EQ(Host.CancelText, Translate("$CancelFlexRailMenuMsg"));
     EXPECT_FALSE(Host.PanelsEnabled);
     EXPECT_EQ(Last.Message, Translate("$FlexRail"));
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, (TPoint{100, 0}));
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, (TPoint{100, 0}));
     EXPECT_TRUE(Editor->IsBusy(0));
     EXPECT_FALSE(Editor->IsBusy(TBusyFlags::IgnoreFlexDrawing));
 }
@@ -256,8 +256,8 @@ TEST_F(TFlexDrawingTest, APointerOnAFreeEndConnectsTheDrawingToIt)
         Script("M " + std::to_string(int(c.target.X)) + " " + std::to_string(int(c.target.Y)));
         ASSERT_EQ(Plan->RailCount(), 2 + c.flexPieces);
         EXPECT_EQ(Shapes(FlexAt(*Plan, 2)), c.shapes);
-        EXPECT_EQ(Editor->State.Flex.FlexJointsOverlap, c.overlap);
-        EXPECT_EQ(Editor->State.Flex.FlexAutoConnected, c.shapes != "C" || c.overlap);
+        EXPECT_EQ(Editor->FlexState().FlexJointsOverlap, c.overlap);
+        EXPECT_EQ(Editor->FlexState().FlexAutoConnected, c.shapes != "C" || c.overlap);
         if (c.overlap) {
             const TFlexRail &last = FlexAt(*Plan, Plan->RailCount() - 1);
             TJunctionPoint end;
@@ -289,7 +289,7 @@ TEST_F(TFlexDrawingTest, MovingOnRemovesTheContinuationPiecesOfTheLastConnection
     EXPECT_EQ(Plan->RailCount(), 3);
     EXPECT_EQ(Shapes(FlexAt(*Plan, 2)), "S");
     EXPECT_NEAR(FlexAt(*Plan, 2).GetLength(), 100, 0.01);
-    EXPECT_FALSE(Editor->State.Flex.FlexAutoConnected);
+    EXPECT_FALSE(Editor->FlexState().FlexAutoConnected);
 }
 
 TEST_F(TFlexDrawingTest, AReleaseConnectedOutOfToleranceFinishesUnlinked)
@@ -297,13 +297,13 @@ TEST_F(TFlexDrawingTest, AReleaseConnectedOutOfToleranceFinishesUnlinked)
     AddTarget(400, 0, 180);
     StartFlex(500);
     Script("M 400 0");
-    ASSERT_TRUE(Editor->State.Flex.FlexAutoConnected);
+    ASSERT_TRUE(Editor->FlexState().FlexAutoConnected);
     // The connection as a chain that stopped short of the free end leaves it: the last section ends
     // 3 mm before it.
     TFlexRail *flex = static_cast<TFlexRail *>(Plan->GetRail(2));
     flex->RemoveLastSection();
     flex->AddStraightSection(297);
-    Editor->State.Flex.FlexJointsOverlap = false;
+    Editor->FlexState().FlexJointsOverlap = false;
     Editor->State.SnapPairs.clear();
     const int32_t undoBefore = Plan->UndoTop();
     Script("P 397 0 R 397 0");
@@ -341,7 +341,7 @@ TEST_F(TFlexDrawingTest, BackspaceStepsBackAndGuardsTheFirstSection)
     Script("BS");
     EXPECT_EQ(FlexAt(*Plan, 1).SectionCount(), 1);
     EXPECT_NEAR(FlexAt(*Plan, 1).GetLength(), 200, 0.01);
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, (TPoint{100, 0}));
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, (TPoint{100, 0}));
     EXPECT_TRUE(Last.Handled);
     Script("M 250 0");
     EXPECT_EQ(FlexAt(*Plan, 1).SectionCount(), 1);
@@ -372,7 +372,7 @@ TEST_F(TFlexDrawingTest, BackspaceAfterAReleaseFollowsTheToolboxsLastLength)
         StartFlex(600);
         Script("M 200 0 P 200 0 R 200 0 M 300 0 P 300 0 R 300 0 M 400 0 P 400 0 R 400 0");
         ASSERT_EQ(FlexAt(*Plan, 1).SectionCount(), 3);
-        EXPECT_NEAR(Editor->State.Flex.FlexLastLength, c.lastLength, 0.01);
+        EXPECT_NEAR(Editor->FlexState().FlexLastLength, c.lastLength, 0.01);
         Script("BS");
         EXPECT_EQ(FlexAt(*Plan, 1).SectionCount(), c.sections);
         EXPECT_NEAR(FlexAt(*Plan, 1).GetLength(), 300, 0.01) << "the live section reaches the pointer again";
@@ -400,7 +400,7 @@ TEST_F(TFlexDrawingTest, APanCarriesTheSectionStartAlong)
     Script("M 200 0 P 200 0 R 200 0 W 10 10 M 30 10 RW 30 10");
     EXPECT_FALSE(Editor->State.PanMode);
     EXPECT_EQ(Screen.OffsetX, 20);
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, (TPoint{220, 0}));
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, (TPoint{220, 0}));
     Script("M 320 0");
     EXPECT_NEAR(FlexAt(*Plan, 1).GetLength(), 200, 0.01);
 }
@@ -418,7 +418,7 @@ TEST_F(TFlexDrawingTest, ReshapingReopensAPieceAndEscPutsItBack)
     EXPECT_TRUE(Editor->State.FlexDrawing);
     EXPECT_TRUE(Editor->State.FlexReshaping);
     EXPECT_EQ(FlexAt(*Plan, 1).SectionCount(), 1);
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, (TPoint{200, 0}));
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, (TPoint{200, 0}));
     Script("M 250 60");
     Script("X");
     EXPECT_FALSE(Editor->State.FlexDrawing);
@@ -434,7 +434,7 @@ TEST_F(TFlexDrawingTest, ReshapingReopensAPieceAndEscPutsItBack)
 TEST_F(TFlexDrawingTest, TheFirstSectionStartsAtJointZeroWhateverTheStateHeld)
 {
     StartFlex(500);
-    Editor->State.Flex.FlexSectionStart = TPoint{-40, 70};
+    Editor->FlexState().FlexSectionStart = TPoint{-40, 70};
     Script("M 200 0");
     EXPECT_NEAR(FlexAt(*Plan, 1).GetLength(), 100, 0.01);
     EXPECT_EQ(Shapes(FlexAt(*Plan, 1)), "S");

@@ -119,7 +119,7 @@ TEST_F(TFlexModellingTest, ATypedStraightOverflowsOntoChainedPieces)
         const TFlexPanelOutcome out = Panel->AddFlexStraight(QString::fromLatin1(c.typed), true);
         EXPECT_TRUE(out.Done);
         EXPECT_EQ(PieceLengths(), c.pieces);
-        EXPECT_EQ(Editor->State.Flex.FlexExtraPieces, c.extra);
+        EXPECT_EQ(Editor->FlexState().FlexExtraPieces, c.extra);
         EXPECT_EQ(out.Remaining, QString::fromLatin1(c.remaining));
         EXPECT_EQ(out.FocusBox, 0);
         EXPECT_TRUE(Editor->State.FlexDrawing);
@@ -130,7 +130,7 @@ TEST_F(TFlexModellingTest, ATypedStraightOverflowsOntoChainedPieces)
                 EXPECT_EQ(LinkOf(i, 0), i - 1);
             }
         }
-        EXPECT_EQ(Editor->State.Flex.FlexLastLength, FlexAt(*Plan, Plan->RailCount() - 1).GetLength());
+        EXPECT_EQ(Editor->FlexState().FlexLastLength, FlexAt(*Plan, Plan->RailCount() - 1).GetLength());
         // Delete removes the whole drawing, the first piece included, without an undo step.
         const int32_t top = Plan->UndoTop();
         const TFlexPanelOutcome deleted = Panel->Delete();
@@ -138,8 +138,8 @@ TEST_F(TFlexModellingTest, ATypedStraightOverflowsOntoChainedPieces)
         EXPECT_EQ(deleted.Title, Translate(QStringLiteral("$ToolboxFlexSelect")));
         EXPECT_EQ(Plan->RailCount(), 1);
         EXPECT_FALSE(Editor->State.FlexDrawing);
-        EXPECT_EQ(Editor->State.Flex.FlexExtraPieces, 0);
-        EXPECT_EQ(Editor->State.Flex.FlexLastLength, 0);
+        EXPECT_EQ(Editor->FlexState().FlexExtraPieces, 0);
+        EXPECT_EQ(Editor->FlexState().FlexLastLength, 0);
         EXPECT_TRUE(Host.MenuEnabled);
         EXPECT_EQ(Plan->UndoTop(), top);
     }
@@ -255,8 +255,8 @@ TEST_F(TFlexModellingTest, ATypedSectionReplacesTheMousePreview)
     ASSERT_EQ(FlexAt(*Plan, 1).SectionCount(), 1);
     Panel->AddFlexStraight("100", true);
     EXPECT_EQ(PieceLengths(), (std::vector<std::vector<double>>{{100}}));
-    EXPECT_EQ(Editor->State.Flex.FlexLiveDistance, 0);
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, (TPoint{200, 0}));
+    EXPECT_EQ(Editor->FlexState().FlexLiveDistance, 0);
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, (TPoint{200, 0}));
     EXPECT_TRUE(Editor->State.SnapPairs.empty());
 }
 
@@ -295,7 +295,7 @@ TEST_F(TFlexModellingTest, AChainedDrawingIsOneUndoStepAndEscRemovesItWhole)
     ASSERT_EQ(Plan->RailCount(), 4);
     Run("X");
     EXPECT_EQ(Plan->RailCount(), 1);
-    EXPECT_EQ(Editor->State.Flex.FlexExtraPieces, 0);
+    EXPECT_EQ(Editor->FlexState().FlexExtraPieces, 0);
 
     StartFlex(900);
     Panel->AddFlexStraight("2000", true);

@@ -123,9 +123,9 @@ TEST_F(TScrollTest, FlexSectionStartFollowsTheView)
     Plan->AddRail(std::make_unique<TFlexRail>("F1", "8", H0Metrics(), At(100, 100, 0), 500, 100, false));
     Editor->BeginFlexDrawing();
     ASSERT_TRUE(Editor->State.FlexDrawing);
-    const TPoint before = Editor->State.Flex.FlexSectionStart;
+    const TPoint before = Editor->FlexState().FlexSectionStart;
     ScrollPlanView(*Editor, Screen, 1, 1, 0, Area);
-    EXPECT_EQ(Editor->State.Flex.FlexSectionStart, (TPoint{before.X - 10, before.Y - 10}));
+    EXPECT_EQ(Editor->FlexState().FlexSectionStart, (TPoint{before.X - 10, before.Y - 10}));
 }
 
 TEST(ScrollButtonPlaces, FollowTheBoxAndTheRulers)

@@ -118,7 +118,7 @@ TEST_F(TFlexDrawingSessionTest, DrawAFlexiblePieceBetweenTwoFreeEndsSaveAndReope
 
     Mouse(view, QEvent::MouseMove, 400, 40);
     Mouse(view, QEvent::MouseMove, 700, 150);
-    ASSERT_TRUE(main.PlanEditor().State.Flex.FlexJointsOverlap) << "the pointer on the free end joins it";
+    ASSERT_TRUE(main.PlanEditor().FlexState().FlexJointsOverlap) << "the pointer on the free end joins it";
     Mouse(view, QEvent::MouseButtonPress, 700, 150, Qt::LeftButton);
     Mouse(view, QEvent::MouseButtonRelease, 700, 150, Qt::LeftButton);
     ASSERT_FALSE(main.PlanEditor().State.FlexDrawing);

@@ -128,7 +128,7 @@ TEST_F(TLibraryDropSessionTest, AStraightFloatsWithTheMouseAndStaysAsOneUndoStep
     EXPECT_NEAR(plan.ReadRail(0).Joints[0].X, PlanPoint(first).X, 1e-3);
     EXPECT_NEAR(plan.ReadRail(0).Joints[0].Y, PlanPoint(first).Y, 1e-3);
     EXPECT_TRUE(editor.State.MoveMode);
-    EXPECT_TRUE(editor.State.LibraryDropPending);
+    EXPECT_TRUE(editor.LibraryDropPending());
     EXPECT_EQ(editor.State.CancelText, Translate(QStringLiteral("$CancelDragDropPlaceMenuMsg")));
     EXPECT_EQ(plan.UndoTop(), undoTop) << "no step until the release";
 
@@ -141,7 +141,7 @@ TEST_F(TLibraryDropSessionTest, AStraightFloatsWithTheMouseAndStaysAsOneUndoStep
     ReleaseOnPlan(second);
     ASSERT_EQ(plan.RailCount(), 1) << "the button's release is no click that inserts another";
     EXPECT_FALSE(editor.State.MoveMode);
-    EXPECT_FALSE(editor.State.LibraryDropPending);
+    EXPECT_FALSE(editor.LibraryDropPending());
     EXPECT_TRUE(editor.State.MainMenuEnabled);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);

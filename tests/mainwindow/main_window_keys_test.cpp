@@ -13,7 +13,10 @@
 #include "foundation/settings_rec.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_editor_host.h"
+#include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 #include "track/flex_rail.h"
@@ -119,6 +122,24 @@ TEST_F(TMainWindowKeysTest, PlusZoomsOnceWhileFlexTrackIsDrawnAndEscCancelsIt)
     EXPECT_EQ(Main->Railway().RailCount(), 1);
     const QAction *cancel = Main->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
     EXPECT_TRUE(!cancel || !cancel->isVisible());
+}
+
+// Every command the editor runs is found in the window: a command of the table whose action the window
+// made, or one of the train control's buttons.
+TEST_F(TMainWindowKeysTest, EveryEditorCommandReachesAnActionOrAButton)
+{
+    TF_TrainCtrl &frame = Main->RunControl().MainFrame();
+    for (int i = 0; i <= int(LastEditorCommand); ++i) {
+        const QString id = QString::fromLatin1(EditorCommandId(TEditorCommand(i)));
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_FALSE(id.isEmpty());
+        if (const TCommand *command = FindCommand(id)) {
+            EXPECT_EQ(command->Kind, TCommandKind::Item);
+            EXPECT_NE(Main->Action(id), nullptr);
+        } else {
+            EXPECT_NE(frame.findChild<QAbstractButton *>(id), nullptr);
+        }
+    }
 }
 
 } // namespace MainWindowKeysTest

@@ -224,7 +224,7 @@ TEST_F(TToolboxWindowTest, AFlexiblePieceIsShapedByTypedSections)
     emit Control<QLineEdit>("E_FL_dntr_")->returnPressed();
     QApplication::processEvents();
     ASSERT_EQ(plan.RailCount(), 3);
-    EXPECT_EQ(main.PlanEditor().State.Flex.FlexExtraPieces, 1);
+    EXPECT_EQ(main.PlanEditor().FlexState().FlexExtraPieces, 1);
     Type("E_FR_dntr_", QStringLiteral("500"));
     Type("E_FA_dntr_", QStringLiteral("-30"));
     Click("B_AddFlexCurve");
