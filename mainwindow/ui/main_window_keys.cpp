@@ -22,6 +22,7 @@
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
+#include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -247,7 +248,9 @@ void TPlanEditorHost::RunCommand(TEditorCommand command)
             button->click();
         return;
     }
-    Window.ClickMenuItem(QString::fromLatin1(EditorCommandId(command)));
+    if (const TCommand *entry = FindCommand(QString::fromLatin1(EditorCommandId(command))))
+        if (QAction *action = Window.CommandAction(*entry))
+            action->trigger();
 }
 
 void TPlanEditorHost::ShowZoomFactor()

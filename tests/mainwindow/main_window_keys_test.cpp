@@ -135,7 +135,7 @@ TEST_F(TMainWindowKeysTest, EveryEditorCommandReachesAnActionOrAButton)
         ASSERT_FALSE(id.isEmpty());
         if (const TCommand *command = FindCommand(id)) {
             EXPECT_EQ(command->Kind, TCommandKind::Item);
-            EXPECT_NE(Main->Action(id), nullptr);
+            EXPECT_NE(Main->CommandAction(*command), nullptr);
         } else {
             EXPECT_NE(frame.findChild<QAbstractButton *>(id), nullptr);
         }
