@@ -14,8 +14,8 @@ public:
      *  @param mainWindow the window a click on the picture puts back to its default placement, not owned */
     explicit TForm_Splash(QWidget *mainWindow);
 
-    /** Returns the splash picture with the version drawn on it. */
-    const QImage &Picture() const { return Image; }
+    /** Returns the splash picture with the version drawn on it, as the window shows it. */
+    QImage Picture() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -24,8 +24,7 @@ private:
     void SlpashImageClick();
 
     QPointer<QWidget> MainWindow;
-    QImage Image;
-    QLabel *ImageLabel = nullptr;
+    QLabel *ImageLabel = nullptr; ///< holds the one copy of the picture while the splash lives
 };
 
 /** The splash window while it exists. */
