@@ -207,15 +207,15 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
 TStart StartWithRetry(benchmark::State &state, int &retried, const std::string &program, const std::string &dataFolder,
                       const std::string &planFile = {})
 {
+    const std::string name = program.substr(program.rfind('/') + 1) + (planFile.empty() ? "" : " with a plan");
     TStart start = StartToIdle(program, dataFolder, planFile);
     if (!start.Ok) {
         ++retried;
+        std::fprintf(stderr, "a start of %s is tried again: %s\n", name.c_str(), start.Failure.c_str());
         start = StartToIdle(program, dataFolder, planFile);
     }
-    if (!start.Ok) {
-        const std::string name = program.substr(program.rfind('/') + 1) + (planFile.empty() ? "" : " with a plan");
+    if (!start.Ok)
         state.SkipWithError(("a start did not reach idle: " + name + ", " + start.Failure).c_str());
-    }
     return start;
 }
 
