@@ -20,8 +20,8 @@ QPointer<TForm_Splash> SplashForm;
 
 QImage DrawSplashPicture()
 {
-    const int width = 480;
-    const int height = 300;
+    const int width = SplashPictureWidth;
+    const int height = SplashPictureHeight;
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -30,6 +30,9 @@ private:
 /** The splash window while it exists. */
 extern QPointer<TForm_Splash> SplashForm;
 
+/** The size of the firm's splash picture, in pixels. */
+inline constexpr int SplashPictureWidth = 480;
+inline constexpr int SplashPictureHeight = 300;
 /** Returns the firm's splash picture, drawn by code (without the version). */
 QImage DrawSplashPicture();
 /** Draws the version text onto a splash picture: bold, a light halo, centred near the bottom. */

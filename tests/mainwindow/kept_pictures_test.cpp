@@ -1,7 +1,7 @@
 // Pictures the windows keep, and only while they are needed: the plan view keeps no settled picture of
 // an empty plan (it is drawn whole, as the two layers would give it) and keeps one again once the plan
 // holds something; a palette button keeps its picture only in its icon, and marking its part used gives
-// the same glyph the marked picture would.
+// the same glyph the marked picture would; the exit dialog draws the firm's picture when it is shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +18,8 @@
 #include "layout/ui/library_panel.h"
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/plan_picture.h"
+#include "mainwindow/ui/exit_dialog.h"
+#include "mainwindow/ui/splash_window.h"
 #include "platform/painter_canvas.h"
 #include "session_fixture.h"
 #include "tests/layout/railway_fixture.h"
@@ -148,6 +150,20 @@ TEST_F(TPaletteMarksTest, ALaidPartsButtonShowsItsPictureMarkedUsed)
             differing += (is & 0xFFFFFF) != (expected & 0xFFFFFF);
         }
     EXPECT_EQ(differing, 0);
+}
+
+TEST(ExitDialogPicture, TheFirmsPictureIsDrawnWhenTheDialogShowsInThePlaceItWasGiven)
+{
+    TForm_Bye bye(46000.0);
+    const QRect place = bye.Img_OLPH->geometry();
+    EXPECT_EQ(place, QRect(8, 8, 360, 225));
+    EXPECT_TRUE(bye.Img_OLPH->pixmap().isNull()) << "nothing drawn before it shows";
+    bye.show();
+    QApplication::processEvents();
+    const QImage shown = bye.Img_OLPH->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, DrawSplashPicture().scaledToWidth(360, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(bye.Img_OLPH->geometry(), place);
+    bye.hide();
 }
 
 } // namespace KeptPicturesTest
