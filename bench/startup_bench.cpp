@@ -10,6 +10,8 @@
 // their own, and end themselves at idle through the start-up probe (app/startup_probe.cpp); one start of
 // each goes first unmeasured, so the file cache and the data folder are warm for all. Times are wall
 // times (a start waits for the disk and the loader, not only for the processor), medians over the rounds.
+// A start that ends without its report is tried once more and counted (retried_starts); a second failure
+// stops the benchmark with the reason the start gave.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -77,21 +79,27 @@ struct TStart {
 // (a start takes well under a second; pinned beside a full build, a few), short of a hung benchmark.
 constexpr double StartTimeoutSeconds = 180;
 
-// The last line the program wrote on its error output (where Qt says why it could not start).
-std::string LastLine(const std::string &path)
+// What the program's error output says about its end: the first line from Qt's platform layer (where it
+// says that it could not reach the display, the cause seen on a loaded machine), else the last line.
+std::string ErrorReason(const std::string &path)
 {
     FILE *file = std::fopen(path.c_str(), "r");
     if (!file)
         return std::string();
-    std::string last;
+    std::string last, platform;
     char line[512];
-    while (std::fgets(line, sizeof line, file))
-        if (line[0] != '\n')
-            last = line;
+    while (std::fgets(line, sizeof line, file)) {
+        if (line[0] == '\n')
+            continue;
+        last = line;
+        if (platform.empty() && std::strstr(line, "qt.qpa"))
+            platform = line;
+    }
     std::fclose(file);
-    while (!last.empty() && (last.back() == '\n' || last.back() == '\r'))
-        last.pop_back();
-    return last;
+    std::string reason = platform.empty() ? last : platform;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    return reason;
 }
 
 // Starts the program with the probe on and reads its report. A start that does not report within
@@ -184,9 +192,9 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
         else
             std::snprintf(how, sizeof how, "ended with status %d before its report", WEXITSTATUS(status));
         start.Failure = how;
-        const std::string last = LastLine(errors);
-        if (!last.empty())
-            start.Failure += " (" + last + ")";
+        const std::string reason = ErrorReason(errors);
+        if (!reason.empty())
+            start.Failure += " (" + reason + ")";
         return start;
     }
     long long idleNs = 0;
@@ -202,7 +210,8 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
     return start;
 }
 
-// A start that failed is tried once more (a loaded machine's X server may refuse a client for a moment);
+// A start that failed is tried once more: on a loaded machine a start now and then cannot reach the X
+// server and ends at once ("could not connect to display", SIGABRT), which says nothing of the program;
 // `retried` counts the second tries, and a start failing twice stops the benchmark with its reason.
 TStart StartWithRetry(benchmark::State &state, int &retried, const std::string &program, const std::string &dataFolder,
                       const std::string &planFile = {})
