@@ -10,6 +10,8 @@
 // their own, and end themselves at idle through the start-up probe (app/startup_probe.cpp); one start of
 // each goes first unmeasured, so the file cache and the data folder are warm for all. Times are wall
 // times (a start waits for the disk and the loader, not only for the processor), medians over the rounds.
+// A start that ends without its report is tried once more and counted (retried_starts); a second failure
+// stops the benchmark with the reason the start gave.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -21,6 +23,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -68,16 +72,47 @@ struct TStart {
     bool Ok = false;
     double Seconds = 0;  ///< from the spawn to the first idle moment after the first paint
     double PeakMb = 0;   ///< peak resident memory then
+    std::string Failure; ///< why a start that is not Ok gave no report
 };
 
-// Starts the program with the probe on and reads its report; a start that does not report within 60 s
-// is killed and counts as failed.
+// How long one start may take before it counts as failed: far beyond any start on a loaded machine
+// (a start takes well under a second; pinned beside a full build, a few), short of a hung benchmark.
+constexpr double StartTimeoutSeconds = 180;
+
+// What the program's error output says about its end: the first line from Qt's platform layer (where it
+// says that it could not reach the display, the cause seen on a loaded machine), else the last line.
+std::string ErrorReason(const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return std::string();
+    std::string last, platform;
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) {
+        if (line[0] == '\n')
+            continue;
+        last = line;
+        if (platform.empty() && std::strstr(line, "qt.qpa"))
+            platform = line;
+    }
+    std::fclose(file);
+    std::string reason = platform.empty() ? last : platform;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    return reason;
+}
+
+// Starts the program with the probe on and reads its report. A start that does not report within
+// StartTimeoutSeconds is killed; one that ends without a report says how it ended (and the last line of
+// its error output), so that a failed run tells why.
 TStart StartToIdle(const std::string &program, const std::string &dataFolder, const std::string &planFile = {})
 {
     TStart start;
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        start.Failure = "no pipe";
         return start;
+    }
     std::vector<std::string> env;
     bool platformSet = false;
     for (char **e = environ; *e; ++e) {
@@ -96,11 +131,12 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
     envp.push_back(nullptr);
     std::string path = program, plan = planFile;
     char *argv[] = {path.data(), plan.empty() ? nullptr : plan.data(), nullptr};
+    const std::string errors = dataFolder + "/startup-errors.txt";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const double begin = WallSeconds();
     const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
@@ -108,6 +144,7 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
+        start.Failure = std::string("not started: ") + std::strerror(spawned);
         return start;
     }
     std::string text;
@@ -117,31 +154,77 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
         const size_t at = text.find("startup-probe");
         return at != std::string::npos && text.find('\n', at) != std::string::npos;
     };
+    bool timedOut = false;
     while (!reported()) {
-        const double left = 60 - (WallSeconds() - begin);
-        if (left <= 0 || poll(&fd, 1, int(left * 1000)) <= 0)
+        const double left = StartTimeoutSeconds - (WallSeconds() - begin);
+        if (left <= 0) {
+            timedOut = true;
             break;
+        }
+        // A signal to the benchmark (a debugger, a profiler) interrupts the wait, not the start.
+        const int ready = poll(&fd, 1, int(std::min(left, 1.0) * 1000) + 1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            break;
+        if (ready == 0)
+            continue;
         const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            break;
+            break; // the program closed its output: it ended
         text.append(buffer, size_t(n));
     }
     close(out[0]);
     const size_t at = text.find("startup-probe");
-    if (at == std::string::npos)
+    if (!reported())
         kill(pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (at == std::string::npos)
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!reported()) {
+        char how[128];
+        if (timedOut)
+            std::snprintf(how, sizeof how, "no report within %.0f s", StartTimeoutSeconds);
+        else if (WIFSIGNALED(status))
+            std::snprintf(how, sizeof how, "ended by signal %d before its report", WTERMSIG(status));
+        else
+            std::snprintf(how, sizeof how, "ended with status %d before its report", WEXITSTATUS(status));
+        start.Failure = how;
+        const std::string reason = ErrorReason(errors);
+        if (!reason.empty())
+            start.Failure += " (" + reason + ")";
         return start;
+    }
     long long idleNs = 0;
     long peakKb = 0, rssKb = 0;
     if (std::sscanf(text.c_str() + at, "startup-probe idle_ns=%lld peak_rss_kb=%ld rss_kb=%ld", &idleNs, &peakKb,
-                    &rssKb) != 3)
+                    &rssKb) != 3) {
+        start.Failure = "an unreadable report";
         return start;
+    }
     start.Ok = true;
     start.Seconds = 1e-9 * double(idleNs) - begin;
     start.PeakMb = double(peakKb) / 1024;
+    return start;
+}
+
+// A start that failed is tried once more: on a loaded machine a start now and then cannot reach the X
+// server and ends at once ("could not connect to display", SIGABRT), which says nothing of the program;
+// `retried` counts the second tries, and a start failing twice stops the benchmark with its reason.
+TStart StartWithRetry(benchmark::State &state, int &retried, const std::string &program, const std::string &dataFolder,
+                      const std::string &planFile = {})
+{
+    const std::string name = program.substr(program.rfind('/') + 1) + (planFile.empty() ? "" : " with a plan");
+    TStart start = StartToIdle(program, dataFolder, planFile);
+    if (!start.Ok) {
+        ++retried;
+        std::fprintf(stderr, "a start of %s is tried again: %s\n", name.c_str(), start.Failure.c_str());
+        start = StartToIdle(program, dataFolder, planFile);
+    }
+    if (!start.Ok)
+        state.SkipWithError(("a start did not reach idle: " + name + ", " + start.Failure).c_str());
     return start;
 }
 
@@ -186,22 +269,23 @@ void BM_StartupRatios(benchmark::State &state)
     if (!SaveSceneryPlan(state, planPath) || !SaveLinkedPlan(state, linkedPath, 1000))
         return;
     const std::string linkedFile = linkedPath.toStdString();
+    int retried = 0;
     // Warm-up: the data folder is made and the files are read once.
-    if (!StartToIdle(program, dataFolder).Ok || !StartToIdle(floor, dataFolder).Ok ||
-        !StartToIdle(program, dataFolder, linkedFile).Ok) {
-        state.SkipWithError("a start did not reach idle");
+    if (!StartWithRetry(state, retried, program, dataFolder).Ok || !StartWithRetry(state, retried, floor, dataFolder).Ok ||
+        !StartWithRetry(state, retried, program, dataFolder, linkedFile).Ok)
         return;
-    }
     std::vector<double> starts, floors, startMb, floorMb, opens, planStarts, planStartRatios, openRatios;
     int32_t figures = 0, pieces = 0;
     for (auto _ : state) {
-        const TStart own = StartToIdle(program, dataFolder);
-        const TStart base = StartToIdle(floor, dataFolder);
-        const TStart withPlan = StartToIdle(program, dataFolder, linkedFile);
-        if (!own.Ok || !base.Ok || !withPlan.Ok) {
-            state.SkipWithError("a start did not reach idle");
+        const TStart own = StartWithRetry(state, retried, program, dataFolder);
+        if (!own.Ok)
             return;
-        }
+        const TStart base = StartWithRetry(state, retried, floor, dataFolder);
+        if (!base.Ok)
+            return;
+        const TStart withPlan = StartWithRetry(state, retried, program, dataFolder, linkedFile);
+        if (!withPlan.Ok)
+            return;
         starts.push_back(own.Seconds);
         floors.push_back(base.Seconds);
         startMb.push_back(own.PeakMb);
@@ -219,6 +303,7 @@ void BM_StartupRatios(benchmark::State &state)
         figures = plan->FigureCount();
     }
     const double start = Median(starts), base = Median(floors), open = Median(opens);
+    state.counters["retried_starts"] = retried;
     state.counters["start_ms"] = 1e3 * start;
     state.counters["floor_ms"] = 1e3 * base;
     const double startPerFloor = base > 0 ? start / base : 0;

@@ -36,6 +36,16 @@ TRect PieceArea(const TRail &piece, const TPlanView &view)
                  pixel((right + view.OffsetX) * view.Zoom + 5), pixel((bottom + view.OffsetY) * view.Zoom + 5)};
 }
 
+// A plan without pieces and figures whose background picture is not shown has nothing a kept picture
+// would save drawing: its settled part is a white area with the grid and the baseboard's outline, drawn
+// faster than a picture of the view's size is copied, and such a picture would be held for nothing (an
+// empty plan is what every start shows).
+bool NothingToKeep(const TRailway &plan, const TPlanPaintState &state)
+{
+    const bool pictureShown = state.Background && !state.Background->isNull() && state.BackgroundVisible;
+    return plan.RailCount() == 0 && plan.FigureCount() == 0 && !pictureShown;
+}
+
 } // namespace PlanPictureImpl
 
 void TCachedPlanPicture::KeepRoutes(const TRailway &plan)
@@ -103,6 +113,20 @@ bool TCachedPlanPicture::Settle(QSize size, const TPlanView &view, const TRailwa
 bool TCachedPlanPicture::PaintOnto(QPainter &painter, QSize size, const TPlanView &view, const TRailway &plan,
                                    const TPlanPaintState &state)
 {
+    if (PlanPictureImpl::NothingToKeep(plan, state)) {
+        // Drawn whole onto the device; a picture kept before (of pieces since deleted) goes.
+        Settled = QImage();
+        Valid = false;
+        painter.save();
+        {
+            TPlanPaintState whole = state;
+            whole.Draw.Layer = TPlanDrawLayer::Whole;
+            TPainterCanvas canvas(painter);
+            PaintPlanView(canvas, view, plan, whole, size.width(), size.height());
+        }
+        painter.restore();
+        return true;
+    }
     const bool fresh = Settle(size, view, plan, state);
     painter.save();
     painter.drawImage(0, 0, Settled);

@@ -30,7 +30,9 @@ public:
     bool Paint(QImage &target, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
     /** Paints the same with `painter` (a widget's, in its paint event) on a device of `size`, without a
      *  picture of its own between: the settled picture is copied onto the device and the moving part drawn
-     *  over it there. The painter's state is as it was afterwards. @return as Paint */
+     *  over it there. The painter's state is as it was afterwards. A plan with nothing worth keeping (no
+     *  pieces, no figures, no background picture shown) is drawn whole onto the device and no picture is
+     *  kept. @return as Paint (always true when nothing is kept) */
     bool PaintOnto(QPainter &painter, QSize size, const TPlanView &view, const TRailway &plan,
                    const TPlanPaintState &state);
 

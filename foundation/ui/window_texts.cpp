@@ -537,6 +537,10 @@ void ApplyInterfaceFontToWindows(const QString &fontName)
         if (window->objectName() == QLatin1String("DMS"))
             continue;
         auto *widget = static_cast<QWidget *>(window);
+        // A window that shows the family already (the start gives it to the application before any
+        // window is built) is left as it is: setting it again would visit every control of the window.
+        if (widget->font().family() == fontName)
+            continue;
         QFont font = widget->font();
         font.setFamily(fontName);
         widget->setFont(font);

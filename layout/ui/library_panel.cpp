@@ -373,13 +373,33 @@ void TLibraryPanel::PartUsed(const QString &key)
         if (ButtonData[i].UsedKey == key && !ButtonData[i].Used && Settings.HighlightTPButtons &&
             ButtonData[i].Kind != TPaletteButton::TKind::Unhide) {
             ButtonData[i].Used = true;
-            QImage &picture = ButtonData[i].Picture;
-            const QColor background(picture.pixel(0, picture.height() - 1));
-            const TColor marked = UsedMarkColor(RGBColor(uint8_t(background.red()), uint8_t(background.green()),
-                                                         uint8_t(background.blue())));
-            picture.setPixel(0, picture.height() - 1, LibraryPanelImpl::QtColor(marked).rgb());
-            ApplyGlyph(Buttons[i], ButtonData[i]);
+            QImage picture = GlyphPicture(i);
+            if (!picture.isNull()) {
+                const QColor background(picture.pixel(0, picture.height() - 1));
+                const TColor marked = UsedMarkColor(RGBColor(uint8_t(background.red()), uint8_t(background.green()),
+                                                             uint8_t(background.blue())));
+                picture.setPixel(0, picture.height() - 1, LibraryPanelImpl::QtColor(marked).rgb());
+            }
+            ApplyGlyph(Buttons[i], picture, true);
         }
+}
+
+// The picture a button was given: its icon's pixels, the masked ones in the transparent colour they had
+// (the mask takes exactly the pixels of that colour), so the palette keeps no second copy of each picture.
+QImage TLibraryPanel::GlyphPicture(size_t index) const
+{
+    const QToolButton *button = Buttons[index];
+    if (button->icon().isNull())
+        return QImage();
+    QImage picture = button->icon().pixmap(button->iconSize(), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = GlyphTransparent[index] | 0xFF000000u;
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(line[x]) == 0)
+                line[x] = transparent;
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 void TLibraryPanel::ClearPalette()
@@ -390,6 +410,7 @@ void TLibraryPanel::ClearPalette()
     AllButtons.clear();
     Buttons.clear();
     ButtonData.clear();
+    GlyphTransparent.clear();
     ButtonPanel->setFixedSize(0, 0);
 }
 
@@ -400,17 +421,17 @@ QToolButton *TLibraryPanel::AddAreaButton()
     return button;
 }
 
-void TLibraryPanel::ApplyGlyph(QToolButton *button, const TPaletteButton &data)
+void TLibraryPanel::ApplyGlyph(QToolButton *button, const QImage &picture, bool used)
 {
-    QPixmap glyph = QPixmap::fromImage(data.Picture);
+    QPixmap glyph = QPixmap::fromImage(picture);
     // The bottom-left pixel is the transparent colour: a plain picture shows the button face through
     // its background, a used one keeps its highlight.
-    if (!data.Used && !data.Picture.isNull()) {
-        const QColor transparent(data.Picture.pixel(0, data.Picture.height() - 1));
+    if (!used && !picture.isNull()) {
+        const QColor transparent(picture.pixel(0, picture.height() - 1));
         glyph.setMask(glyph.createMaskFromColor(transparent, Qt::MaskInColor));
     }
     button->setIcon(QIcon(glyph));
-    button->setIconSize(data.Picture.size());
+    button->setIconSize(picture.size());
 }
 
 void TLibraryPanel::BuildPalette()
@@ -422,8 +443,9 @@ void TLibraryPanel::BuildPalette()
     const int width = PaletteWidth();
     ButtonData = BuildPartPalette(Model, width, Style);
     int bottom = 0;
+    GlyphTransparent.assign(ButtonData.size(), 0);
     for (size_t i = 0; i < ButtonData.size(); ++i) {
-        const TPaletteButton &data = ButtonData[i];
+        TPaletteButton &data = ButtonData[i];
         QToolButton *button = AddAreaButton();
         button->setAutoRaise(true);
         button->setGeometry(data.Bounds.Left, data.Bounds.Top, data.Bounds.Right - data.Bounds.Left,
@@ -434,7 +456,10 @@ void TLibraryPanel::BuildPalette()
             button->setText(data.Caption);
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         }
-        ApplyGlyph(button, data);
+        ApplyGlyph(button, data.Picture, data.Used);
+        if (!data.Picture.isNull())
+            GlyphTransparent[i] = data.Picture.pixel(0, data.Picture.height() - 1);
+        data.Picture = QImage();
         button->installEventFilter(this);
         connect(button, &QToolButton::clicked, this, [this, i] { PaletteButtonClicked(int(i)); });
         button->show();

@@ -129,13 +129,15 @@ private:
     QPointer<TLibraryBalloon> BalloonRef;
     std::vector<QToolButton *> Buttons;
     std::vector<QToolButton *> AllButtons; ///< the palette's and the figure tool bar's, children of ButtonPanel
-    std::vector<TPaletteButton> ButtonData;
+    std::vector<TPaletteButton> ButtonData; ///< without their pictures: those live in the buttons' icons
+    std::vector<QRgb> GlyphTransparent;     ///< each picture's transparent colour (its bottom-left pixel)
     std::vector<QToolButton *> FavButtons;
     int32_t FavTimerTag = -1;
 
     void BuildPalette();
     void ClearPalette();
     void ShowUnhideMenu(QToolButton *button);
-    void ApplyGlyph(QToolButton *button, const TPaletteButton &data);
+    void ApplyGlyph(QToolButton *button, const QImage &picture, bool used);
+    QImage GlyphPicture(size_t index) const;
     void PaletteButtonClicked(int index);
 };

@@ -20,6 +20,9 @@
 
 namespace ExitDialogImpl {
 
+// The width the firm's picture is shown at.
+constexpr int FirmPictureWidth = 360;
+
 // A picture that opens an address when clicked.
 class TLinkPicture : public QLabel {
 public:
@@ -81,11 +84,13 @@ TForm_Bye::TForm_Bye(double nowDays, QWidget *parent)
         hidden->hide();
         Pictures.append(hidden);
     }
-    const QImage firm = DrawSplashPicture().scaledToWidth(360, Qt::SmoothTransformation);
+    // The firm's picture at 360 pixels wide; it is drawn when the dialog is first shown (most runs never
+    // show it, and it would be held from the start on).
+    const QSize firm(ExitDialogImpl::FirmPictureWidth,
+                     qRound(double(SplashPictureHeight) * ExitDialogImpl::FirmPictureWidth / SplashPictureWidth));
     Img_OLPH = new TLinkPicture(this, [] { OpenProductPage(); });
     Img_OLPH->setObjectName(QStringLiteral("Img_OLPH"));
     Pictures.append(Img_OLPH);
-    Img_OLPH->setPixmap(QPixmap::fromImage(firm));
     Img_OLPH->setCursor(Qt::PointingHandCursor);
     Img_OLPH->setGeometry(8, 8, firm.width(), firm.height());
     resize(firm.width() + 16, Img_OLPH->y() + Img_OLPH->height() + 8);
@@ -172,6 +177,9 @@ void TForm_Bye::ShowExitMessage(const TExitMessage &message, const QImage &pictu
 
 void TForm_Bye::showEvent(QShowEvent *event)
 {
+    if (Img_OLPH->pixmap().isNull())
+        Img_OLPH->setPixmap(QPixmap::fromImage(
+            DrawSplashPicture().scaledToWidth(ExitDialogImpl::FirmPictureWidth, Qt::SmoothTransformation)));
     QDialog::showEvent(event);
     QString caption = windowTitle();
     const qsizetype at = caption.indexOf(QStringLiteral("DRELM"));

@@ -107,7 +107,8 @@ void TForm_Main::ConnectPrintCommands()
 
 void TForm_Main::StartLoadPrnThread()
 {
-    PrintPreviewRef->StartLoadPrnThread();
+    // Read when first needed: the printer support loads the system's printing and TLS libraries.
+    PrintPreviewRef->LoadPrintersOnFirstUse();
 }
 
 bool TForm_Main::PrintPagesEvent(QObject *watched, QEvent *event)

@@ -615,6 +615,11 @@ bool TPrintPreviewController::PlanViewEvent(QObject *watched, QEvent *event)
 // Closing the window while print-pages mode is on leaves the mode; the sheet's size follows the preview area.
 bool TPrintPreviewController::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::ToolTip) && !PrintersAsked &&
+        (watched == Controls.PrintButton || watched == Controls.PreviewButton || watched == Controls.PrintoutZoomButton)) {
+        StartLoadPrnThread();
+        return false;
+    }
     if (watched == &View->Window()) {
         if (event->type() == QEvent::Close && PrintPagesModeOn()) {
             event->ignore();
@@ -631,6 +636,22 @@ bool TPrintPreviewController::eventFilter(QObject *watched, QEvent *event)
 }
 
 // ---- the printer list and the print button ----------------------------------------------------------
+
+void TPrintPreviewController::LoadPrintersOnFirstUse()
+{
+    if (PrintersAsked)
+        return;
+    for (QToolButton *button : {Controls.PrintButton, Controls.PreviewButton, Controls.PrintoutZoomButton})
+        if (button)
+            button->installEventFilter(this);
+    for (QAction *item : {Items.Print, Items.Preview, Items.PrintoutZoom}) {
+        if (!item)
+            continue;
+        for (QObject *owner : item->associatedObjects())
+            if (auto *menu = qobject_cast<QMenu *>(owner))
+                connect(menu, &QMenu::aboutToShow, this, [this] { StartLoadPrnThread(); });
+    }
+}
 
 void TPrintPreviewController::UpdatePrintButtonHint()
 {
@@ -668,8 +689,9 @@ void TPrintPreviewController::LoadPrinters(const QStringList &systemPrinters)
 void TPrintPreviewController::StartLoadPrnThread()
 {
     TOutputCommands *commands = View->OutputCommands();
-    if (!commands)
+    if (!commands || PrintersAsked)
         return;
+    PrintersAsked = true;
     // The worker loads the printer support first; the dialog makes its printer (on the main thread, when
     // first needed) only after the worker is done with it.
     TForm_Print *dialog = commands->PrintDialog();

@@ -1,7 +1,7 @@
 #pragma once
 /** @file print_preview_controller.h Print preview (the plan view as the printer's sheet, the fit to the page,
  *  the 1:1 printout zoom) and print-pages mode (the grid of sheets over the plan, chosen by clicking) of the
- *  main window, the printer list read at start-up off the main thread and the print button's hint. The
+ *  main window, the printer list read off the main thread when first needed and the print button's hint. The
  *  controller owns the page tool bar and the sheet's surroundings it makes; what it needs of the window it
  *  asks through TPrintPreviewView. */
 #include <functional>
@@ -103,8 +103,13 @@ public:
 
     /** Makes the page tool bar and connects the preview commands; once, after the window's controls exist. */
     void Connect();
-    /** Starts reading the printer list on a worker; the dialog gets it on the main thread. */
+    /** Starts reading the printer list on a worker, once; the dialog gets it on the main thread. */
     void StartLoadPrnThread();
+    /** Reads the printer list (StartLoadPrnThread) the first time the user may see it: the pointer over
+     *  a print button (whose hint names the printer) or a menu holding a print command opening. Until
+     *  then the system's printing libraries stay unloaded: most runs never print. The print commands
+     *  read the list themselves. */
+    void LoadPrintersOnFirstUse();
     /** Clicks on the sheets and Escape in the plan view while print-pages mode is on.
      *  @return true when the event was used */
     bool PlanViewEvent(QObject *watched, QEvent *event);
@@ -161,7 +166,8 @@ public:
     uint8_t PrintOrientation = 0;
 
 protected:
-    /** The preview area's resizes and the window's close while print-pages mode is on. */
+    /** The preview area's resizes, the window's close while print-pages mode is on, and the pointer
+     *  reaching a print button before the printer list was read. */
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -187,6 +193,7 @@ private:
     QWidget *PlotBorder = nullptr;        ///< "PlotBorder"
     QWidget *PlotShadow = nullptr;        ///< "PlotShadow"
     bool ChooseOrientationAtLayout = false; ///< the next sheet layout takes the orientation from the plan
+    bool PrintersAsked = false;             ///< the printer list was asked for (StartLoadPrnThread ran)
 };
 
 class TForm_Main;

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
+#include <QFont>
 #include <QGuiApplication>
 
 #include "foundation/message_box.h"
@@ -316,6 +318,12 @@ int ProgramMain(int argc, char **argv)
 
     TKavroApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Olph"));
+    // The interface font of every language but Japanese, given to the application before the windows are
+    // built: they are made in it, and the start-up language switch finds it in place instead of setting it
+    // on every control of every window.
+    QFont interfaceFont = QApplication::font();
+    interfaceFont.setFamily(TTranslationTables::InterfaceFontFor(2));
+    QApplication::setFont(interfaceFont);
     InstallQtMessageBox();
     InstallWindowTextAppliers();
     InstallLanguageSwitchSteps();

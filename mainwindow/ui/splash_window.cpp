@@ -1,5 +1,7 @@
 #include "mainwindow/ui/splash_window.h"
 
+#include <utility>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,8 +20,8 @@ QPointer<TForm_Splash> SplashForm;
 
 QImage DrawSplashPicture()
 {
-    const int width = 480;
-    const int height = 300;
+    const int width = SplashPictureWidth;
+    const int height = SplashPictureHeight;
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -87,14 +89,22 @@ TForm_Splash::TForm_Splash(QWidget *mainWindow)
     setCursor(Qt::BusyCursor);
     setPalette(QPalette(Qt::gray));
     setAutoFillBackground(true);
-    Image = DrawSplashPicture();
-    DrawSplashVersion(Image, GetVersionText());
+    QImage image = DrawSplashPicture();
+    DrawSplashVersion(image, GetVersionText());
+    const QSize size = image.size();
     ImageLabel = new QLabel(this);
     ImageLabel->setObjectName(QStringLiteral("Image"));
-    ImageLabel->setPixmap(QPixmap::fromImage(Image));
-    ImageLabel->setGeometry(0, 0, Image.width(), Image.height());
+    // The picture moves into the label's pixmap: the splash lives until after the first idle moment, and
+    // a second copy beside it would be held as long.
+    ImageLabel->setPixmap(QPixmap::fromImage(std::move(image)));
+    ImageLabel->setGeometry(0, 0, size.width(), size.height());
     ImageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(Image.size());
+    setFixedSize(size);
+}
+
+QImage TForm_Splash::Picture() const
+{
+    return ImageLabel->pixmap().toImage();
 }
 
 void TForm_Splash::mousePressEvent(QMouseEvent *event)

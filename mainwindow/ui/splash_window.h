@@ -14,8 +14,8 @@ public:
      *  @param mainWindow the window a click on the picture puts back to its default placement, not owned */
     explicit TForm_Splash(QWidget *mainWindow);
 
-    /** Returns the splash picture with the version drawn on it. */
-    const QImage &Picture() const { return Image; }
+    /** Returns the splash picture with the version drawn on it, as the window shows it. */
+    QImage Picture() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -24,13 +24,15 @@ private:
     void SlpashImageClick();
 
     QPointer<QWidget> MainWindow;
-    QImage Image;
-    QLabel *ImageLabel = nullptr;
+    QLabel *ImageLabel = nullptr; ///< holds the one copy of the picture while the splash lives
 };
 
 /** The splash window while it exists. */
 extern QPointer<TForm_Splash> SplashForm;
 
+/** The size of the firm's splash picture, in pixels. */
+inline constexpr int SplashPictureWidth = 480;
+inline constexpr int SplashPictureHeight = 300;
 /** Returns the firm's splash picture, drawn by code (without the version). */
 QImage DrawSplashPicture();
 /** Draws the version text onto a splash picture: bold, a light halo, centred near the bottom. */

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -303,4 +304,48 @@ TEST_F(WindowTextsTest, TranslationEngineAppliesThroughTheInstalledAppliers)
     EXPECT_EQ(Main->font().family(), QStringLiteral("DejaVu Sans"));
     SetTextLinesApplier(nullptr);
     SetInterfaceFontApplier(nullptr);
+}
+
+// The start gives the interface font to the application before any window is built: a window showing it
+// already is left as it is (neither it nor its controls are told of a font change, which would lay them
+// out anew), one in another family gets it.
+TEST(InterfaceFontTest, AWindowShowingTheInterfaceFontAlreadyIsLeftAsItIs)
+{
+    struct TFontChanges : QObject {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            Count += event->type() == QEvent::FontChange;
+            return false;
+        }
+    };
+    const QFont before = QApplication::font();
+    QFont sans = before;
+    sans.setFamily(QStringLiteral("DejaVu Sans"));
+    QApplication::setFont(sans);
+    QWidget shown;
+    shown.setObjectName(QStringLiteral("Form_Shown"));
+    auto *shownChild = new QPushButton(&shown);
+    QWidget other;
+    other.setObjectName(QStringLiteral("Form_Serif"));
+    QFont serif = other.font();
+    serif.setFamily(QStringLiteral("DejaVu Serif"));
+    other.setFont(serif);
+    auto *otherChild = new QLabel(&other);
+    TFontChanges shownChanges, otherChanges;
+    shown.installEventFilter(&shownChanges);
+    shownChild->installEventFilter(&shownChanges);
+    otherChild->installEventFilter(&otherChanges);
+
+    InstallWindowTextAppliers();
+    TranslationTables().SetInterfaceFont(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(shownChanges.Count, 0);
+    EXPECT_EQ(shownChild->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(other.font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(otherChild->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_GT(otherChanges.Count, 0);
+
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
+    QApplication::setFont(before);
 }

@@ -379,11 +379,17 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
 {
     QToolButton *print = Button("SB_Print_dntr_");
     const TForm_Print *dialog = Output().PrintDialog();
-    // The start-up worker hands the list over through the event loop.
+    // The list is read when first needed, not at start: here the pointer reaches the print button, and
+    // the worker hands the list over through the event loop before a hint shows.
+    Settle();
+    EXPECT_EQ(dialog->CB_Printers_dntr_->count(), 0) << "nothing asked for the printers yet";
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), print->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(print, &enter);
     QElapsedTimer clock;
     clock.start();
-    while (!print->toolTip().endsWith(QLatin1Char(')')) && clock.elapsed() < 10000)
+    while (dialog->CB_Printers_dntr_->count() == 0 && clock.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GT(dialog->CB_Printers_dntr_->count(), 0);
     EXPECT_EQ(print->toolTip(),
               dialog->windowTitle() + QStringLiteral(" (") + dialog->CB_Printers_dntr_->currentText() + QLatin1Char(')'));
 
@@ -395,6 +401,26 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
     EXPECT_TRUE(Item("ShowPrintPreview1")->isEnabled());
 }
 
+TEST_F(TPrintPreviewWindowTest, OpeningTheMenuOfThePrintCommandReadsThePrinterList)
+{
+    const TForm_Print *dialog = Output().PrintDialog();
+    QMenu *menu = nullptr;
+    for (QObject *owner : Item("Print1_dntr_")->associatedObjects())
+        if (auto *found = qobject_cast<QMenu *>(owner))
+            menu = found;
+    ASSERT_NE(menu, nullptr);
+    Settle();
+    EXPECT_EQ(dialog->CB_Printers_dntr_->count(), 0);
+    menu->popup(Main->mapToGlobal(QPoint(10, 10)));
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog->CB_Printers_dntr_->count() == 0 && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    menu->close();
+    EXPECT_GT(dialog->CB_Printers_dntr_->count(), 0);
+    EXPECT_EQ(Button("SB_Print_dntr_")->toolTip(),
+              dialog->windowTitle() + QStringLiteral(" (") + dialog->CB_Printers_dntr_->currentText() + QLatin1Char(')'));
+}
 
 TEST_F(TPrintPreviewWindowTest, PrintButtonInPreviewPrintsTheSheetAndLeavesTheView)
 {

@@ -149,6 +149,10 @@ protected:
         config.write("UpdateDescriptionUrl=" + Server.Url(QStringLiteral("/update.txt")).toUtf8() + "\n");
         config.close();
         TForm_Main &main = StartProgram(QSize(1000, 700));
+        // The library-notice timer of the start fires first (its daily check meets the loopback address
+        // refused), so that only the check the test starts reaches the server, however fast the start.
+        if (QTimer *notices = main.OwnTimers().LibMsg)
+            EXPECT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 5000));
         WaitWindow = MakeStartupWindow(QStringLiteral("Form_Wait"));
         auto *shell = main.findChild<TShellWiring *>(QStringLiteral("ShellWiring"));
         EXPECT_NE(shell, nullptr);
