@@ -18,3 +18,21 @@ enum class TEditorCommand : uint8_t {
 
 /** The last value of TEditorCommand, for going through all of them. */
 constexpr TEditorCommand LastEditorCommand = TEditorCommand::MeasuringTape;
+
+/** Returns the id of the main window's command (the component name the language files and modules use):
+ *  the command table's id of its item, or the train control's button (SB_Power, SB_Stop) for the run's
+ *  two. The window finds the command by it. */
+constexpr const char *EditorCommandId(TEditorCommand command)
+{
+    switch (command) {
+    case TEditorCommand::EditDelete: return "EditDelete";
+    case TEditorCommand::ShowTrackHeights: return "ShowTrackHeights1";
+    case TEditorCommand::Power: return "SB_Power";
+    case TEditorCommand::Stop: return "SB_Stop";
+    case TEditorCommand::ZoomToFit: return "ZoomToFit1_dntr_";
+    case TEditorCommand::ZoomIn: return "ZoomIn1";
+    case TEditorCommand::ZoomOut: return "ZoomOut1";
+    case TEditorCommand::MeasuringTape: return "Roulette1";
+    }
+    return "";
+}

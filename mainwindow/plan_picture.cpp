@@ -46,6 +46,20 @@ bool NothingToKeep(const TRailway &plan, const TPlanPaintState &state)
     return plan.RailCount() == 0 && plan.FigureCount() == 0 && !pictureShown;
 }
 
+// Paints one layer of the plan view onto a painter's device of the given size.
+void PaintLayer(QPainter &painter, QSize size, const TPlanView &view, const TRailway &plan,
+                const TPlanPaintState &state, TPlanDrawLayer layer)
+{
+    TPlanPaintState part = state;
+    part.Draw.Layer = layer;
+    painter.save();
+    {
+        TPainterCanvas canvas(painter);
+        PaintPlanView(canvas, view, plan, part, size.width(), size.height());
+    }
+    painter.restore();
+}
+
 } // namespace PlanPictureImpl
 
 void TCachedPlanPicture::KeepRoutes(const TRailway &plan)
@@ -117,26 +131,12 @@ bool TCachedPlanPicture::PaintOnto(QPainter &painter, QSize size, const TPlanVie
         // Drawn whole onto the device; a picture kept before (of pieces since deleted) goes.
         Settled = QImage();
         Valid = false;
-        painter.save();
-        {
-            TPlanPaintState whole = state;
-            whole.Draw.Layer = TPlanDrawLayer::Whole;
-            TPainterCanvas canvas(painter);
-            PaintPlanView(canvas, view, plan, whole, size.width(), size.height());
-        }
-        painter.restore();
+        PlanPictureImpl::PaintLayer(painter, size, view, plan, state, TPlanDrawLayer::Whole);
         return true;
     }
     const bool fresh = Settle(size, view, plan, state);
-    painter.save();
     painter.drawImage(0, 0, Settled);
-    {
-        TPlanPaintState part = state;
-        part.Draw.Layer = TPlanDrawLayer::Moving;
-        TPainterCanvas canvas(painter);
-        PaintPlanView(canvas, view, plan, part, size.width(), size.height());
-    }
-    painter.restore();
+    PlanPictureImpl::PaintLayer(painter, size, view, plan, state, TPlanDrawLayer::Moving);
     return fresh;
 }
 

@@ -224,21 +224,6 @@ TPoint TPlanEditorHost::DrawingAreaSize() const
     return area ? TPoint{area->width(), area->height()} : TPoint{};
 }
 
-const char *EditorCommandId(TEditorCommand command)
-{
-    switch (command) {
-    case TEditorCommand::EditDelete: return "EditDelete";
-    case TEditorCommand::ShowTrackHeights: return "ShowTrackHeights1";
-    case TEditorCommand::Power: return "SB_Power";
-    case TEditorCommand::Stop: return "SB_Stop";
-    case TEditorCommand::ZoomToFit: return "ZoomToFit1_dntr_";
-    case TEditorCommand::ZoomIn: return "ZoomIn1";
-    case TEditorCommand::ZoomOut: return "ZoomOut1";
-    case TEditorCommand::MeasuringTape: return "Roulette1";
-    }
-    return "";
-}
-
 void TPlanEditorHost::RunCommand(TEditorCommand command)
 {
     // The run's keys press the buttons of the main window's train control frame.

@@ -8,10 +8,6 @@
 
 class TForm_Main;
 
-/** Returns the component name of an editor command in the main window: the command table's id of its
- *  menu item or action, or the train control's button (SB_Power, SB_Stop) for the run's two. */
-const char *EditorCommandId(TEditorCommand command);
-
 /** What the plan editor asks of the main window, done on the window. */
 class TPlanEditorHost : public TEditorHost {
 public:

@@ -15,23 +15,6 @@ namespace EditorTest {
 
 using namespace RailwayTest;
 
-/** Returns the component name of the main window's command, the window's own names, for readable
- *  records. */
-inline const char *CommandName(TEditorCommand command)
-{
-    switch (command) {
-    case TEditorCommand::EditDelete: return "EditDelete";
-    case TEditorCommand::ShowTrackHeights: return "ShowTrackHeights1";
-    case TEditorCommand::Power: return "SB_Power";
-    case TEditorCommand::Stop: return "SB_Stop";
-    case TEditorCommand::ZoomToFit: return "ZoomToFit1_dntr_";
-    case TEditorCommand::ZoomIn: return "ZoomIn1";
-    case TEditorCommand::ZoomOut: return "ZoomOut1";
-    case TEditorCommand::MeasuringTape: return "Roulette1";
-    }
-    return "";
-}
-
 /** Records what the editor asks of the main window. */
 class TRecordingHost : public TEditorHost {
 public:
@@ -67,7 +50,7 @@ public:
     void ShowFreePointInStatus() override { ++FreePointShown; }
     void SelectTrackSection() override { ++TrackSectionSelected; }
     QStringList Commands; ///< the commands run, by the window's names, in order
-    void RunCommand(TEditorCommand command) override { Commands << QString::fromLatin1(CommandName(command)); }
+    void RunCommand(TEditorCommand command) override { Commands << QString::fromLatin1(EditorCommandId(command)); }
     bool ToolboxVisible = false;
     QString FlexRemaining; ///< what the toolbox's remaining-length read-out shows last
     bool IsToolboxVisible() const override { return ToolboxVisible; }

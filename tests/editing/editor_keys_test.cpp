@@ -27,7 +27,7 @@ public:
     bool FontBoxHasFocus() const override { return FontFocus; }
     bool IsCtrlPointsPanelVisible() const override { return CtrlPanel; }
     TPoint DrawingAreaSize() const override { return AreaSize; }
-    void RunCommand(TEditorCommand command) override { Calls.push_back(CommandName(command)); }
+    void RunCommand(TEditorCommand command) override { Calls.push_back(EditorCommandId(command)); }
     void ScrollView(int32_t dx, int32_t dy, uint8_t) override
     {
         Calls.push_back("ScrollView " + std::to_string(dx) + " " + std::to_string(dy));
