@@ -284,6 +284,7 @@ private:
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
     void TakeCheckTerms(); // adds the terms of the pieces not yet in CheckSum
+    void TakeFreeJoints(const TRail &piece);
     double CheckValueRead(); // the check value of all pieces read
 };
 
@@ -447,7 +448,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
         }
         if (!Target.Pieces.empty() && Target.Pieces.back().get() != ObjDefsHolder) {
             CheckSumStale = true;
-            Target.FreeJoints.clear();
+            Target.FreeJoints = TReadFreeJoints();
         }
         Current = ObjDefsHolder;
         return;
@@ -832,10 +833,23 @@ void TPlanTextReader::TakeCheckTerms()
     for (; CheckTermsTaken < Target.Pieces.size(); ++CheckTermsTaken) {
         const TRail &piece = *Target.Pieces[CheckTermsTaken];
         CheckSum += TrackCheckTerm(piece, CheckTermsTaken);
-        // Counted here, while the piece is still in the caches, so that the plan need not walk them all again.
+        // Taken here, while the piece is still in the caches, so that the plan need not walk them all again.
         if (!CheckSumStale)
-            Target.FreeJoints.push_back(FreeJointCount(piece));
+            TakeFreeJoints(piece);
     }
+}
+
+void TPlanTextReader::TakeFreeJoints(const TRail &piece)
+{
+    int32_t count = 0;
+    for (int32_t k = 0; k < piece.JointCount(); ++k) {
+        const TJunctionPoint &j = piece.Joints[size_t(k)];
+        if (j.Neighbour)
+            continue;
+        Target.FreeJoints.Places.push_back(TFreeJointPlace{j.X, j.Y, j.Z, j.Direction, k});
+        ++count;
+    }
+    Target.FreeJoints.PerPiece.push_back(count);
 }
 
 double TPlanTextReader::CheckValueRead()
@@ -1008,12 +1022,11 @@ TPlanReadTarget PlanReadTarget(const TRailway &plan, const TKeptTrainLines &kept
 void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 {
     // One append for all pieces: the free ends are counted once, not once per piece.
-    if (target.FreeJoints.size() == target.Pieces.size())
-        plan.AppendRails(std::move(target.Pieces), target.FreeJoints);
+    if (target.FreeJoints.PerPiece.size() == target.Pieces.size())
+        plan.AppendRails(std::move(target.Pieces), target.FreeJoints.PerPiece);
     else
         plan.AppendRails(std::move(target.Pieces));
     target.Pieces.clear();
-    target.FreeJoints.clear();
     for (TReadFigure &figure : target.Figures)
         plan.AddFigure(std::move(figure.Figure), figure.AboveTracks);
     target.Figures.clear();
@@ -1097,11 +1110,10 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
         RaiseTextAndAccessories(figures);
     }
     plan.ReplaceLastUndo();
-    plan.SetHeightsFollowJoints(true);
-    // Pieces that were saved linked may not fit together; an opened plan warns about no pair.
+    // Pieces that were saved linked may not fit together; an opened plan warns about no pair. The
+    // heights and supports read stay as read while the pieces link.
     plan.PairCheckList = QStringList{PairCheckOff};
-    plan.ReconnectAll(true);
-    plan.SetHeightsFollowJoints(false);
+    plan.RelinkOpenedPlan(target.FreeJoints);
     plan.SetCurrentFreePointIndex(-1);
     return result;
 }

@@ -239,6 +239,13 @@ public:
     /** Links every matching pair of free ends in the plan; with fixFreePoint the active free end is
      *  chosen again. Runs in time linear in the number of joints. */
     void ReconnectAll(bool fixFreePoint);
+    /** Relinks a plan just opened: as ReconnectAll(false) with every piece's KeepHeights set while
+     *  it links (heights and supports go along with the links, as read). When `read` lists the free
+     *  joints of every piece, they stand in for a walk over the pieces before matching.
+     *  @pre the pieces are as the reader left them: unlinked, unmarked, KeepHeights clear, and a
+     *  list that names every piece names its free joints in order
+     *  @throws EInternalError (the check macro) for a list whose places do not add up to its counts */
+    void RelinkOpenedPlan(const TReadFreeJoints &read);
     /** Makes the first free joint (from joint 1 on) of the last piece the active free end. */
     void PickLastRailFreeEnd();
     /** Warns once per key about a linked pair of pieces that do not fit together. */
@@ -547,6 +554,7 @@ private:
     void SetLayerOfObjects(int32_t from, int32_t to);
     TSharedList<TRail> SnapshotRails();
     TSharedList<TFigure> SnapshotFigures();
+    void Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints *read);
     bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates, int32_t &otherIndex,
                         int32_t &otherJoint);
     int32_t FreeEndIndexOf(const TRail *piece, int32_t joint) const;
