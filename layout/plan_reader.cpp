@@ -998,6 +998,9 @@ namespace PlanReaderImpl {
 // A plan read from a file starts from one layer and no background picture; its lines extend them.
 void ClearPlanForRead(TRailway &plan)
 {
+    // The history goes first, so that a snapshot of the previous plan that deferred its copies is not
+    // made to take them only to be freed.
+    plan.ClearUndo();
     plan.Clear();
     plan.ResetLayers(1);
     if (!plan.Background().FileName.isEmpty())
@@ -1102,14 +1105,14 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
     } else if (!result.Ok) {
         ShowError(result.Error);
     }
-    // The text is no longer needed: free it before the plan's first snapshot copies every piece.
     prepared = TPreparedText();
     AdoptRead(plan, target, false);
     if (result.OlderFormat) {
         TRailwayFigureList figures(plan);
         RaiseTextAndAccessories(figures);
     }
-    plan.ReplaceLastUndo();
+    // The opened plan is the first undo step; its pieces are copied when something first changes.
+    plan.ReplaceLastUndoDeferringPieces();
     // Pieces that were saved linked may not fit together; an opened plan warns about no pair. The
     // heights and supports read stay as read while the pieces link.
     plan.PairCheckList = QStringList{PairCheckOff};

@@ -369,6 +369,11 @@ public:
     bool RestoreNext();
     /** Replaces the newest snapshot by the current plan. */
     void ReplaceLastUndo();
+    /** The same for a plan just opened, without copying its pieces yet: nothing can be undone before
+     *  the plan changes, so the snapshot takes its copies of the pieces when something first changes
+     *  them or the history (any piece handed out or marked, added, removed or moved; any snapshot,
+     *  step or change of the ring). It then holds what it would have held had they been copied now. */
+    void ReplaceLastUndoDeferringPieces();
     /** Throws the newest snapshot away without touching the plan. */
     void DiscardLastUndo();
     /** Frees every snapshot. */
@@ -384,6 +389,8 @@ public:
     int32_t UndoRecordCount() const { return int32_t(UndoRecs.size()); }
     /** Returns a record of the ring, to inspect. @pre 0 ≤ index < UndoRecordCount */
     const TUndoRec &UndoRecord(int32_t index) const;
+    /** The same, with the copies of a deferred snapshot taken first. */
+    const TUndoRec &UndoRecord(int32_t index);
 
     // ---- figure list and the track layer ----
     /** Adds a figure: appended (over the tracks), or with append clear and pieces present inserted at
@@ -523,6 +530,11 @@ private:
     std::vector<TUndoRec> UndoRecs;
     int32_t UndoTopIndex = -1;
     int32_t UndoLastIndex = -1;
+    // The record whose piece copies are deferred (−1 none): until they are taken no piece has changed,
+    // added, removed or moved since it was stored. While CheckUndoSnapshots is set, copies made when
+    // it was stored check that.
+    int32_t DeferredPiecesRecord = -1;
+    std::vector<std::unique_ptr<TRail>> DeferredPiecesCheck;
 
     // Where each piece and figure stands in its list, for constant-time marking and link checks;
     // rebuilt on first use after the order of a list changed.
@@ -543,6 +555,9 @@ private:
     void ValidateFigureIndex() const;
     void CheckUnmarkedUnchanged() const;
     void FillSnapshot(TUndoRec &record);
+    void FillSnapshotExceptPieces(TUndoRec &record);
+    void StoreSnapshot(bool deferPieces);
+    void TakeDeferredPieces();
     void RestoreSnapshot(const TUndoRec &record);
     bool UnchangedSince(const TUndoRec &record) const;
     void SetNewestUndoCaption(const QString &caption);
