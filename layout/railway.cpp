@@ -339,6 +339,7 @@ int32_t TRailway::MoveRailToEnd(int32_t index)
     const int32_t last = RailCount() - 1;
     if (index >= last)
         return last;
+    TakeDeferredPieces();
     TRailSlot slot = std::move(Slots[size_t(index)]);
     PiecesChanged();
     Slots.erase(Slots.begin() + index);

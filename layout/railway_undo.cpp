@@ -136,20 +136,21 @@ void TRailway::TakeDeferredPieces()
 {
     if (DeferredPiecesRecord < 0)
         return;
-    TUndoRec &r = UndoRecs[size_t(DeferredPiecesRecord)];
-    DeferredPiecesRecord = -1;
-    if (!DeferredPiecesCheck.empty() || Slots.empty()) {
-        std::vector<std::unique_ptr<TRail>> check = std::move(DeferredPiecesCheck);
-        DeferredPiecesCheck.clear();
-        KAVRO_CHECK(check.size() == Slots.size(), "pieces were added or removed before a deferred snapshot took them");
-        for (size_t i = 0; i < check.size(); ++i) {
-            if (!Slots[i].Rail->SameAs(*check[i])) {
+    // Checked before anything changes: a failed check leaves the snapshot deferred.
+    if (CheckUndoSnapshots && !DeferredPiecesCheck.empty()) {
+        KAVRO_CHECK(DeferredPiecesCheck.size() == Slots.size(),
+                    "pieces were added or removed before a deferred snapshot took them");
+        for (size_t i = 0; i < Slots.size(); ++i) {
+            if (!Slots[i].Rail->SameAs(*DeferredPiecesCheck[i])) {
                 const std::string text = "piece " + std::to_string(i) + " (" + Slots[i].Rail->Name.toStdString() +
                                          ") changed before a deferred snapshot took it";
                 KAVRO_CHECK(false, text.c_str());
             }
         }
     }
+    TUndoRec &r = UndoRecs[size_t(DeferredPiecesRecord)];
+    DeferredPiecesRecord = -1;
+    DeferredPiecesCheck.clear();
     r.Rails = SnapshotRails();
 }
 
