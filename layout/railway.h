@@ -387,10 +387,9 @@ public:
     int32_t RedoCount() const { return UndoLastIndex - UndoTopIndex; }
     /** Returns the number of records of the ring (depth + 1). */
     int32_t UndoRecordCount() const { return int32_t(UndoRecs.size()); }
-    /** Returns a record of the ring, to inspect. @pre 0 ≤ index < UndoRecordCount */
+    /** Returns a record of the ring, to inspect (a snapshot that defers its piece copies takes them
+     *  first). @pre 0 ≤ index < UndoRecordCount */
     const TUndoRec &UndoRecord(int32_t index) const;
-    /** The same, with the copies of a deferred snapshot taken first. */
-    const TUndoRec &UndoRecord(int32_t index);
 
     // ---- figure list and the track layer ----
     /** Adds a figure: appended (over the tracks), or with append clear and pieces present inserted at

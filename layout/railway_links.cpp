@@ -750,7 +750,9 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
         for (int32_t i = 0; i <= last; ++i) {
             RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
             TRail &piece = *Slots[size_t(i)].Rail;
-            piece.Marked = 0;
+            // Written only where set: a piece left as it was need not be written back to memory.
+            if (piece.Marked)
+                piece.Marked = 0;
             selected += piece.Selected ? 1 : 0;
             grid.BeginRail();
             for (int32_t k = 0; k < piece.JointCount(); ++k) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <utility>
 
 #include "platform/check.h"
 
@@ -117,17 +116,14 @@ void TRailway::FreeUndoRecord(int32_t index)
         r = TUndoRec{};
 }
 
+// A record whose piece copies wait takes them first: what it holds does not change by that, only
+// when its copies are made (a plan document is never made const, so the cast is sound).
 const TUndoRec &TRailway::UndoRecord(int32_t index) const
 {
     KAVRO_CHECK(index >= 0 && index < UndoRecordCount(), "undo record index out of range");
-    KAVRO_CHECK(index != DeferredPiecesRecord, "an undo record was read before its piece copies were taken");
+    if (index == DeferredPiecesRecord)
+        const_cast<TRailway *>(this)->TakeDeferredPieces();
     return UndoRecs[size_t(index)];
-}
-
-const TUndoRec &TRailway::UndoRecord(int32_t index)
-{
-    TakeDeferredPieces();
-    return std::as_const(*this).UndoRecord(index);
 }
 
 // The deferred record takes the copies the plan's pieces share from now on, as a snapshot at the time

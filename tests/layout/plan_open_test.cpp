@@ -104,11 +104,13 @@ TEST_F(TPlanOpenTest, WhateverChangesTheOpenedPlanFirstUndoGoesBackToItAndRedoFo
     }
 }
 
-// The opened step holds every piece as opened, also when it is first looked at after a change.
+// The opened step holds every piece as opened, looked at before or after a change.
 TEST_F(TPlanOpenTest, TheOpenedStepHoldsThePiecesAsOpened)
 {
     OpenChain();
     const double x = Plan->ReadRail(2).Joints[0].X;
+    const TRailway &read = *Plan;
+    EXPECT_EQ(read.UndoRecord(0).Rails.Size(), size_t(6));
     Plan->GetRail(2)->MoveBy(0, 40);
     Plan->PushUndo();
     const TUndoRec &opened = Plan->UndoRecord(0);
