@@ -3,6 +3,7 @@
 #include "foundation/figure_order.h"
 #include "layout/railway_figure_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -924,6 +925,15 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
     }
     TPlanTextReader reader(options, target);
     reader.Enciphered = prepared.Enciphered;
+    if (options.Mode == TPlanReadMode::Plan) {
+        // Room for the pieces a text of this size may hold (a piece line takes more than a hundred
+        // bytes), so that the lists are not copied as they grow; what is not used is never touched.
+        constexpr qsizetype BytesPerPiece = 96, MostPieces = qsizetype(1) << 18;
+        const size_t room = size_t(std::min((prepared.Text.size() - prepared.Start) / BytesPerPiece, MostPieces));
+        target.Pieces.reserve(room);
+        target.FreeJoints.PerPiece.reserve(room);
+        target.FreeJoints.Places.reserve(2 * room);
+    }
     // Shared, not copied: a second read with "," reads the same bytes.
     reader.Source.PushText(prepared.Text, prepared.Start, QString());
     return reader.Run();
