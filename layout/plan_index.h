@@ -28,6 +28,19 @@ struct TPlanBox {
     bool Finite() const;
 };
 
+/** A free joint of a piece as a reader saw it: the joint's index in its piece and its place. */
+struct TFreeJointPlace {
+    double X = 0, Y = 0, Z = 0; ///< plan mm
+    double Direction = 0;       ///< degrees
+    int32_t Joint = 0;
+};
+
+/** The free joints of the pieces a reader made, gathered while each piece was still in the caches. */
+struct TReadFreeJoints {
+    std::vector<int32_t> PerPiece;       ///< per piece in list order: how many of Places are its
+    std::vector<TFreeJointPlace> Places; ///< the pieces' free joints, pieces in order, joints in order
+};
+
 /** Gives the outline corners of the piece at the half width in whole plan mm; a compound piece's parts
  *  give theirs one after the other. */
 void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points);

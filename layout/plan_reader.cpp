@@ -3,6 +3,7 @@
 #include "foundation/figure_order.h"
 #include "layout/railway_figure_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -284,6 +285,7 @@ private:
     void FinishPiece(std::unique_ptr<TRail> piece);
     void EndOfRead();
     void TakeCheckTerms(); // adds the terms of the pieces not yet in CheckSum
+    void TakeFreeJoints(const TRail &piece);
     double CheckValueRead(); // the check value of all pieces read
 };
 
@@ -447,7 +449,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
         }
         if (!Target.Pieces.empty() && Target.Pieces.back().get() != ObjDefsHolder) {
             CheckSumStale = true;
-            Target.FreeJoints.clear();
+            Target.FreeJoints = TReadFreeJoints();
         }
         Current = ObjDefsHolder;
         return;
@@ -832,10 +834,23 @@ void TPlanTextReader::TakeCheckTerms()
     for (; CheckTermsTaken < Target.Pieces.size(); ++CheckTermsTaken) {
         const TRail &piece = *Target.Pieces[CheckTermsTaken];
         CheckSum += TrackCheckTerm(piece, CheckTermsTaken);
-        // Counted here, while the piece is still in the caches, so that the plan need not walk them all again.
+        // Taken here, while the piece is still in the caches, so that the plan need not walk them all again.
         if (!CheckSumStale)
-            Target.FreeJoints.push_back(FreeJointCount(piece));
+            TakeFreeJoints(piece);
     }
+}
+
+void TPlanTextReader::TakeFreeJoints(const TRail &piece)
+{
+    int32_t count = 0;
+    for (int32_t k = 0; k < piece.JointCount(); ++k) {
+        const TJunctionPoint &j = piece.Joints[size_t(k)];
+        if (j.Neighbour)
+            continue;
+        Target.FreeJoints.Places.push_back(TFreeJointPlace{j.X, j.Y, j.Z, j.Direction, k});
+        ++count;
+    }
+    Target.FreeJoints.PerPiece.push_back(count);
 }
 
 double TPlanTextReader::CheckValueRead()
@@ -910,6 +925,15 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
     }
     TPlanTextReader reader(options, target);
     reader.Enciphered = prepared.Enciphered;
+    if (options.Mode == TPlanReadMode::Plan) {
+        // Room for the pieces a text of this size may hold (a piece line takes more than a hundred
+        // bytes), so that the lists are not copied as they grow; what is not used is never touched.
+        constexpr qsizetype BytesPerPiece = 96, MostPieces = qsizetype(1) << 18;
+        const size_t room = size_t(std::min((prepared.Text.size() - prepared.Start) / BytesPerPiece, MostPieces));
+        target.Pieces.reserve(room);
+        target.FreeJoints.PerPiece.reserve(room);
+        target.FreeJoints.Places.reserve(2 * room);
+    }
     // Shared, not copied: a second read with "," reads the same bytes.
     reader.Source.PushText(prepared.Text, prepared.Start, QString());
     return reader.Run();
@@ -984,6 +1008,9 @@ namespace PlanReaderImpl {
 // A plan read from a file starts from one layer and no background picture; its lines extend them.
 void ClearPlanForRead(TRailway &plan)
 {
+    // The history goes first, so that a snapshot of the previous plan that deferred its copies is not
+    // made to take them only to be freed.
+    plan.ClearUndo();
     plan.Clear();
     plan.ResetLayers(1);
     if (!plan.Background().FileName.isEmpty())
@@ -1008,12 +1035,11 @@ TPlanReadTarget PlanReadTarget(const TRailway &plan, const TKeptTrainLines &kept
 void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
 {
     // One append for all pieces: the free ends are counted once, not once per piece.
-    if (target.FreeJoints.size() == target.Pieces.size())
-        plan.AppendRails(std::move(target.Pieces), target.FreeJoints);
+    if (target.FreeJoints.PerPiece.size() == target.Pieces.size())
+        plan.AppendRails(std::move(target.Pieces), target.FreeJoints.PerPiece);
     else
         plan.AppendRails(std::move(target.Pieces));
     target.Pieces.clear();
-    target.FreeJoints.clear();
     for (TReadFigure &figure : target.Figures)
         plan.AddFigure(std::move(figure.Figure), figure.AboveTracks);
     target.Figures.clear();
@@ -1089,19 +1115,18 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
     } else if (!result.Ok) {
         ShowError(result.Error);
     }
-    // The text is no longer needed: free it before the plan's first snapshot copies every piece.
     prepared = TPreparedText();
     AdoptRead(plan, target, false);
     if (result.OlderFormat) {
         TRailwayFigureList figures(plan);
         RaiseTextAndAccessories(figures);
     }
-    plan.ReplaceLastUndo();
-    plan.SetHeightsFollowJoints(true);
-    // Pieces that were saved linked may not fit together; an opened plan warns about no pair.
+    // The opened plan is the first undo step; its pieces are copied when something first changes.
+    plan.ReplaceLastUndoDeferringPieces();
+    // Pieces that were saved linked may not fit together; an opened plan warns about no pair. The
+    // heights and supports read stay as read while the pieces link.
     plan.PairCheckList = QStringList{PairCheckOff};
-    plan.ReconnectAll(true);
-    plan.SetHeightsFollowJoints(false);
+    plan.RelinkOpenedPlan(target.FreeJoints);
     plan.SetCurrentFreePointIndex(-1);
     return result;
 }

@@ -13,6 +13,7 @@
 #include "figures/figure.h"
 #include "foundation/plan_preferences.h"
 #include "layout/plan_file_state.h"
+#include "layout/plan_index.h"
 #include "platform/types.h"
 #include "layout/piece_records.h"
 #include "layout/plan_layers.h"
@@ -50,9 +51,9 @@ struct TReadFigure {
 /** What a read produced. Objects made before an early end or an error stay here. */
 struct TPlanReadTarget {
     std::vector<std::unique_ptr<TRail>> Pieces;   ///< in text order
-    std::vector<int32_t> FreeJoints;              ///< plan mode: the free joints of each piece, counted as
-                                                  ///< each was done with; shorter than Pieces when a
-                                                  ///< piece changed after it was counted
+    TReadFreeJoints FreeJoints;                   ///< plan mode: the free joints of each piece, taken as
+                                                  ///< each was done with; fewer counts than Pieces when
+                                                  ///< a piece changed after it was taken
     std::vector<TReadFigure> Figures;             ///< in text order
     std::optional<TBackgroundRec> Background;     ///< a "BI" line was read
     std::optional<TPoints> Baseboard;             ///< a "BB" line was read (whole plan mm)

@@ -65,6 +65,7 @@ void TRailway::SetObserver(TRailwayObserver *observer)
 
 void TRailway::TouchRail(int32_t index)
 {
+    TakeDeferredPieces();
     // A piece handed out may change (and relink) until the next snapshot: the hit tests offer it
     // wherever they look until then.
     HitIndex.Touched(index);
@@ -86,6 +87,7 @@ void TRailway::TouchFigure(int32_t index)
 
 void TRailway::PiecesChanged()
 {
+    TakeDeferredPieces();
     RailsReshaped = true;
     PieceIndexValid = false;
     HitIndex.Invalidate();
@@ -136,11 +138,14 @@ void TRailway::MarkRailChanged(const TRail *piece)
 // ---- the hit index --------------------------------------------------------------------------------
 
 // A piece without its undo snapshot copy may have changed since the index placed it: it stays open.
-// The const queries call these under the index's mutex; the operations that change the plan need
-// none, as no query runs while the plan changes.
+// While a snapshot defers its copies no piece has changed since. The const queries call these under
+// the index's mutex; the operations that change the plan need none, as no query runs while the plan
+// changes.
 void TRailway::SyncHitIndexStates() const
 {
-    HitIndex.SyncStates(RailCount(), [this](int32_t slot) { return Slots[size_t(slot)].Base != nullptr; });
+    const bool unchanged = DeferredPiecesRecord >= 0;
+    HitIndex.SyncStates(RailCount(),
+                        [this, unchanged](int32_t slot) { return unchanged || Slots[size_t(slot)].Base != nullptr; });
 }
 
 void TRailway::SyncHitIndex() const
@@ -181,6 +186,7 @@ int32_t TRailway::FreeJointsBefore(int32_t slot) const
 
 void TRailway::Clear()
 {
+    TakeDeferredPieces();
     Slots.clear();
     FigureSlots.clear();
     PiecesChanged();
@@ -198,6 +204,7 @@ void TRailway::Clear()
 
 int32_t TRailway::AddRail(std::unique_ptr<TRail> piece)
 {
+    TakeDeferredPieces();
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
     // The hit index learns the pieces there are before the new one, so that it takes the new one as
     // appended (placed at the next query, its free joints added to the counts) instead of starting over.
@@ -225,6 +232,7 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces)
 
 int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces, const std::vector<int32_t> &freeJoints)
 {
+    TakeDeferredPieces();
     const int32_t first = RailCount();
     if (pieces.empty())
         return first;
@@ -259,6 +267,7 @@ bool TRailway::RemoveRail(int32_t index)
 {
     if (index < 0 || index >= RailCount())
         return false;
+    TakeDeferredPieces();
     TRail *piece = Slots[size_t(index)].Rail.get();
     for (const TJunctionPoint &j : piece->Joints)
         LinkedPiece(j.Neighbour == piece ? nullptr : j.Neighbour);
@@ -310,6 +319,7 @@ const TRail &TRailway::ReadRail(int32_t index) const
 
 std::unique_ptr<TRail> TRailway::SetRail(int32_t index, std::unique_ptr<TRail> piece)
 {
+    TakeDeferredPieces();
     if (index < 0 || index >= RailCount() || !piece)
         RailwayImpl::RangeCheckError();
     std::unique_ptr<TRail> old = std::move(Slots[size_t(index)].Rail);
@@ -329,6 +339,7 @@ int32_t TRailway::MoveRailToEnd(int32_t index)
     const int32_t last = RailCount() - 1;
     if (index >= last)
         return last;
+    TakeDeferredPieces();
     TRailSlot slot = std::move(Slots[size_t(index)]);
     PiecesChanged();
     Slots.erase(Slots.begin() + index);
@@ -362,6 +373,7 @@ void TRailway::SetHeightsFollowJoints(bool keep)
 
 void TRailway::RefreshFlexRails()
 {
+    TakeDeferredPieces();
     // Only pieces with sections do anything here. Their section labels are no part of the comparison
     // (they follow the settings), so flexible pieces are copied again at the next snapshot, with the
     // new labels; any other piece only when it no longer equals its snapshot copy.

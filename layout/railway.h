@@ -239,6 +239,13 @@ public:
     /** Links every matching pair of free ends in the plan; with fixFreePoint the active free end is
      *  chosen again. Runs in time linear in the number of joints. */
     void ReconnectAll(bool fixFreePoint);
+    /** Relinks a plan just opened: as ReconnectAll(false) with every piece's KeepHeights set while
+     *  it links (heights and supports go along with the links, as read). When `read` lists the free
+     *  joints of every piece, they stand in for a walk over the pieces before matching.
+     *  @pre the pieces are as the reader left them: unlinked, unmarked, KeepHeights clear, and a
+     *  list that names every piece names its free joints in order
+     *  @throws EInternalError (the check macro) for a list whose places do not add up to its counts */
+    void RelinkOpenedPlan(const TReadFreeJoints &read);
     /** Makes the first free joint (from joint 1 on) of the last piece the active free end. */
     void PickLastRailFreeEnd();
     /** Warns once per key about a linked pair of pieces that do not fit together. */
@@ -362,6 +369,11 @@ public:
     bool RestoreNext();
     /** Replaces the newest snapshot by the current plan. */
     void ReplaceLastUndo();
+    /** The same for a plan just opened, without copying its pieces yet: nothing can be undone before
+     *  the plan changes, so the snapshot takes its copies of the pieces when something first changes
+     *  them or the history (any piece handed out or marked, added, removed or moved; any snapshot,
+     *  step or change of the ring). It then holds what it would have held had they been copied now. */
+    void ReplaceLastUndoDeferringPieces();
     /** Throws the newest snapshot away without touching the plan. */
     void DiscardLastUndo();
     /** Frees every snapshot. */
@@ -375,7 +387,8 @@ public:
     int32_t RedoCount() const { return UndoLastIndex - UndoTopIndex; }
     /** Returns the number of records of the ring (depth + 1). */
     int32_t UndoRecordCount() const { return int32_t(UndoRecs.size()); }
-    /** Returns a record of the ring, to inspect. @pre 0 ≤ index < UndoRecordCount */
+    /** Returns a record of the ring, to inspect (a snapshot that defers its piece copies takes them
+     *  first). @pre 0 ≤ index < UndoRecordCount */
     const TUndoRec &UndoRecord(int32_t index) const;
 
     // ---- figure list and the track layer ----
@@ -516,6 +529,11 @@ private:
     std::vector<TUndoRec> UndoRecs;
     int32_t UndoTopIndex = -1;
     int32_t UndoLastIndex = -1;
+    // The record whose piece copies are deferred (−1 none): until they are taken no piece has changed,
+    // added, removed or moved since it was stored. While CheckUndoSnapshots is set, copies made when
+    // it was stored check that.
+    int32_t DeferredPiecesRecord = -1;
+    std::vector<std::unique_ptr<TRail>> DeferredPiecesCheck;
 
     // Where each piece and figure stands in its list, for constant-time marking and link checks;
     // rebuilt on first use after the order of a list changed.
@@ -536,6 +554,9 @@ private:
     void ValidateFigureIndex() const;
     void CheckUnmarkedUnchanged() const;
     void FillSnapshot(TUndoRec &record);
+    void FillSnapshotExceptPieces(TUndoRec &record);
+    void StoreSnapshot(bool deferPieces);
+    void TakeDeferredPieces();
     void RestoreSnapshot(const TUndoRec &record);
     bool UnchangedSince(const TUndoRec &record) const;
     void SetNewestUndoCaption(const QString &caption);
@@ -547,6 +568,7 @@ private:
     void SetLayerOfObjects(int32_t from, int32_t to);
     TSharedList<TRail> SnapshotRails();
     TSharedList<TFigure> SnapshotFigures();
+    void Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints *read);
     bool LinkJointAmong(TJunctionPoint &joint, const std::vector<int32_t> &candidates, int32_t &otherIndex,
                         int32_t &otherJoint);
     int32_t FreeEndIndexOf(const TRail *piece, int32_t joint) const;

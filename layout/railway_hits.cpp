@@ -532,6 +532,7 @@ TFigure *TRailway::SingleSelectedFigure()
 
 void TRailway::DeleteSelection()
 {
+    TakeDeferredPieces();
     if (Board.Selected)
         Board.Clear();
     // Selected single accessories first: they go alone, from the first piece that has any.

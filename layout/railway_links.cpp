@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "foundation/geometry.h"
+#include "platform/check.h"
 #include "track/joint_compat.h"
 #include "track/rail_services.h"
 
@@ -74,12 +75,12 @@ public:
 
     // Keeps a free joint; lookups find it once Index has run. Joints are added in plan order. False for
     // a joint whose position is not finite: it matches no point and is not kept.
-    bool Add(int32_t rail, int32_t joint, const TJunctionPoint &j)
+    bool Add(int32_t rail, int32_t joint, double x, double y, double z, double direction)
     {
-        if (!std::isfinite(j.X) || !std::isfinite(j.Y))
+        if (!std::isfinite(x) || !std::isfinite(y))
             return false;
-        Bounds.Add(j.X, j.Y);
-        Spots.push_back(TSpot{j.X, j.Y, j.Z, j.Direction, -1, -1, -1});
+        Bounds.Add(x, y);
+        Spots.push_back(TSpot{x, y, z, direction, -1, -1, -1});
         Entries.push_back(TEntry{rail, joint, int32_t(Entries.size()), -1});
         return true;
     }
@@ -707,25 +708,59 @@ bool TRailway::LinkJointToFreeEnd(TJunctionPoint &joint)
 // meanwhile and a joint with no other piece near it are passed over without touching their piece.
 void TRailway::ReconnectAll(bool fixFreePoint)
 {
+    Relink(fixFreePoint, false, nullptr);
+}
+
+void TRailway::RelinkOpenedPlan(const TReadFreeJoints &read)
+{
+    const bool listed = read.PerPiece.size() == Slots.size();
+    if (listed) {
+        size_t places = 0;
+        for (const int32_t count : read.PerPiece)
+            places += size_t(std::max(count, 0));
+        KAVRO_CHECK(places == read.Places.size(), "the free joints read do not add up to the pieces' counts");
+    }
+    Relink(false, true, listed ? &read : nullptr);
+}
+
+// With keepHeights each piece carries KeepHeights while it links (the only steps that read it), as if
+// it were set on every piece for the whole relink, and gets its own value back. A list of the free
+// joints as read stands for the first walk: the pieces are then as read, unmarked.
+void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints *read)
+{
     LinksChanged();
     const TJoinLimits limits = JoinLimits();
-    RailwayLinksImpl::TFreeJointGrid grid(limits, 2 * Slots.size());
+    RailwayLinksImpl::TFreeJointGrid grid(limits, read ? read->Places.size() : 2 * Slots.size());
     const int32_t last = RailCount() - 1;
     int32_t selected = 0;
     // Free joints of the pieces before the last one: those the grid keeps and those it cannot (a
     // position that is not finite never links).
     int64_t freeBeforeLast = 0;
-    for (int32_t i = 0; i <= last; ++i) {
-        RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
-        TRail &piece = *Slots[size_t(i)].Rail;
-        piece.Marked = 0;
-        selected += piece.Selected ? 1 : 0;
-        grid.BeginRail();
-        for (int32_t k = 0; k < piece.JointCount(); ++k) {
-            const TJunctionPoint &j = piece.Joints[size_t(k)];
-            if (!j.Neighbour) {
-                grid.Add(i, k, j);
+    if (read) {
+        size_t at = 0;
+        for (int32_t i = 0; i <= last; ++i) {
+            grid.BeginRail();
+            for (int32_t n = 0; n < read->PerPiece[size_t(i)]; ++n, ++at) {
+                const TFreeJointPlace &p = read->Places[at];
+                grid.Add(i, p.Joint, p.X, p.Y, p.Z, p.Direction);
                 freeBeforeLast += i < last ? 1 : 0;
+            }
+        }
+    } else {
+        for (int32_t i = 0; i <= last; ++i) {
+            RailwayLinksImpl::PrefetchPiece(Slots, size_t(i));
+            TRail &piece = *Slots[size_t(i)].Rail;
+            // Written only where set: a piece left as it was need not be written back to memory.
+            if (piece.Marked)
+                piece.Marked = 0;
+            selected += piece.Selected ? 1 : 0;
+            grid.BeginRail();
+            for (int32_t k = 0; k < piece.JointCount(); ++k) {
+                const TJunctionPoint &j = piece.Joints[size_t(k)];
+                if (!j.Neighbour) {
+                    grid.Add(i, k, j.X, j.Y, j.Z, j.Direction);
+                    freeBeforeLast += i < last ? 1 : 0;
+                }
             }
         }
     }
@@ -752,11 +787,25 @@ void TRailway::ReconnectAll(bool fixFreePoint)
                 fetched = true;
             }
             candidate.front() = other;
-            return LinkJointAmong(j, candidate, otherIndex, b);
+            if (!keepHeights)
+                return LinkJointAmong(j, candidate, otherIndex, b);
+            TRail *theirs = Slots[size_t(other)].Rail.get();
+            const uint8_t kept = theirs->KeepHeights;
+            theirs->KeepHeights = 1;
+            const bool taken = LinkJointAmong(j, candidate, otherIndex, b);
+            theirs->KeepHeights = kept;
+            return taken;
         });
         if (!linked)
             continue;
-        piece->SetJoint(k, j);
+        if (keepHeights) {
+            const uint8_t kept = piece->KeepHeights;
+            piece->KeepHeights = 1;
+            piece->SetJoint(k, j);
+            piece->KeepHeights = kept;
+        } else {
+            piece->SetJoint(k, j);
+        }
         TRail *other = j.Neighbour;
         grid.Remove(e);
         const int32_t theirs = grid.EntryOf(otherIndex, b);

@@ -107,15 +107,47 @@ TSharedList<TFigure> TRailway::SnapshotFigures()
 // Pushing and clearing walk every record of the depth, so the empty ones must cost nothing.
 void TRailway::FreeUndoRecord(int32_t index)
 {
+    if (index == DeferredPiecesRecord) {
+        DeferredPiecesRecord = -1;
+        DeferredPiecesCheck.clear();
+    }
     TUndoRec &r = UndoRecs[size_t(index)];
     if (r.Filled)
         r = TUndoRec{};
 }
 
+// A record whose piece copies wait takes them first: what it holds does not change by that, only
+// when its copies are made (a plan document is never made const, so the cast is sound).
 const TUndoRec &TRailway::UndoRecord(int32_t index) const
 {
     KAVRO_CHECK(index >= 0 && index < UndoRecordCount(), "undo record index out of range");
+    if (index == DeferredPiecesRecord)
+        const_cast<TRailway *>(this)->TakeDeferredPieces();
     return UndoRecs[size_t(index)];
+}
+
+// The deferred record takes the copies the plan's pieces share from now on, as a snapshot at the time
+// it was stored would have made them: no piece has changed since.
+void TRailway::TakeDeferredPieces()
+{
+    if (DeferredPiecesRecord < 0)
+        return;
+    // Checked before anything changes: a failed check leaves the snapshot deferred.
+    if (CheckUndoSnapshots && !DeferredPiecesCheck.empty()) {
+        KAVRO_CHECK(DeferredPiecesCheck.size() == Slots.size(),
+                    "pieces were added or removed before a deferred snapshot took them");
+        for (size_t i = 0; i < Slots.size(); ++i) {
+            if (!Slots[i].Rail->SameAs(*DeferredPiecesCheck[i])) {
+                const std::string text = "piece " + std::to_string(i) + " (" + Slots[i].Rail->Name.toStdString() +
+                                         ") changed before a deferred snapshot took it";
+                KAVRO_CHECK(false, text.c_str());
+            }
+        }
+    }
+    TUndoRec &r = UndoRecs[size_t(DeferredPiecesRecord)];
+    DeferredPiecesRecord = -1;
+    DeferredPiecesCheck.clear();
+    r.Rails = SnapshotRails();
 }
 
 // A piece that kept its snapshot copy counts as unchanged and is shared with the next snapshot; one that
@@ -144,8 +176,14 @@ void TRailway::CheckUnmarkedUnchanged() const
 
 void TRailway::FillSnapshot(TUndoRec &r)
 {
-    r.Filled = true;
+    TakeDeferredPieces();
     r.Rails = SnapshotRails();
+    FillSnapshotExceptPieces(r);
+}
+
+void TRailway::FillSnapshotExceptPieces(TUndoRec &r)
+{
+    r.Filled = true;
     r.Figures = SnapshotFigures();
     r.Layers = LayerList;
     r.ActiveLayer = ActiveLayerIndex;
@@ -161,6 +199,12 @@ void TRailway::FillSnapshot(TUndoRec &r)
 
 void TRailway::PushUndo()
 {
+    StoreSnapshot(false);
+}
+
+void TRailway::StoreSnapshot(bool deferPieces)
+{
+    TakeDeferredPieces();
     if (CheckUndoSnapshots)
         CheckUnmarkedUnchanged();
     if (UndoTopIndex >= 0)
@@ -173,7 +217,18 @@ void TRailway::PushUndo()
     }
     for (int32_t i = UndoTopIndex; i <= last; ++i)
         FreeUndoRecord(i);
-    FillSnapshot(UndoRecs[size_t(UndoTopIndex)]);
+    TUndoRec &r = UndoRecs[size_t(UndoTopIndex)];
+    if (deferPieces) {
+        FillSnapshotExceptPieces(r);
+        DeferredPiecesRecord = UndoTopIndex;
+        if (CheckUndoSnapshots) {
+            DeferredPiecesCheck.reserve(Slots.size());
+            for (const TRailSlot &s : Slots)
+                DeferredPiecesCheck.push_back(s.Rail->CreateCopy());
+        }
+    } else {
+        FillSnapshot(r);
+    }
     UndoLastIndex = UndoTopIndex;
     Observer().MarkUsedLayers();
     Observer().ShowFreePointInStatus();
@@ -209,6 +264,7 @@ void TRailway::RestoreSnapshot(const TUndoRec &r)
 
 void TRailway::DropOldestUndo()
 {
+    TakeDeferredPieces();
     if (UndoRecs.empty())
         return;
     std::rotate(UndoRecs.begin(), UndoRecs.begin() + 1, UndoRecs.end());
@@ -219,6 +275,7 @@ void TRailway::DropOldestUndo()
 // would; the caller relinks.
 void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
 {
+    TakeDeferredPieces();
     std::vector<TRailSlot> oldRails = std::move(Slots);
     std::vector<TFigureSlot> oldFigures = std::move(FigureSlots);
     Slots.clear();
@@ -264,6 +321,7 @@ void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
 
 bool TRailway::RestorePrevious()
 {
+    TakeDeferredPieces();
     if (UndoTopIndex <= 0)
         return false;
     --UndoTopIndex;
@@ -273,6 +331,7 @@ bool TRailway::RestorePrevious()
 
 bool TRailway::RestoreNext()
 {
+    TakeDeferredPieces();
     if (UndoTopIndex >= UndoLastIndex)
         return false;
     ++UndoTopIndex;
@@ -312,6 +371,7 @@ bool TRailway::Redo()
 
 void TRailway::ReplaceLastUndo()
 {
+    TakeDeferredPieces();
     // With no snapshot stored there is nothing to replace: the plan is simply stored.
     if (UndoTopIndex >= 0) {
         FreeUndoRecord(UndoTopIndex);
@@ -320,8 +380,19 @@ void TRailway::ReplaceLastUndo()
     PushUndo();
 }
 
+void TRailway::ReplaceLastUndoDeferringPieces()
+{
+    TakeDeferredPieces();
+    if (UndoTopIndex >= 0) {
+        FreeUndoRecord(UndoTopIndex);
+        --UndoTopIndex;
+    }
+    StoreSnapshot(true);
+}
+
 void TRailway::DiscardLastUndo()
 {
+    TakeDeferredPieces();
     if (UndoTopIndex < 0)
         return;
     FreeUndoRecord(UndoTopIndex);
@@ -330,6 +401,9 @@ void TRailway::DiscardLastUndo()
 
 void TRailway::ClearUndo()
 {
+    // A deferred snapshot's copies are not taken only to be freed.
+    DeferredPiecesRecord = -1;
+    DeferredPiecesCheck.clear();
     for (int32_t i = 0; i < UndoRecordCount(); ++i)
         FreeUndoRecord(i);
     UndoTopIndex = UndoLastIndex = -1;
@@ -348,6 +422,7 @@ void TRailway::ClearUndo()
 
 void TRailway::SetUndoDepth(int32_t depth)
 {
+    TakeDeferredPieces();
     depth = std::clamp(depth, 1, MaxUndoDepth);
     const int32_t count = depth + 1;
     for (int32_t i = count; i < UndoRecordCount(); ++i)
