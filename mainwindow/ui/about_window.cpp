@@ -192,8 +192,8 @@ void TForm_About::LayOut()
     L_CheckForUpdates_dntr_->setVisible(!trainMode);
     if (!trainMode) {
         QString caption = QStringLiteral("Check for updates");
-        if (auto *item = qobject_cast<QAction *>(FindComponentByPath(QStringLiteral("Form_Main.CheckForUpdates1"))))
-            caption = WithoutAmpersand(item->text());
+        if (UpdateCheckItem)
+            caption = WithoutAmpersand(UpdateCheckItem->text());
         L_CheckForUpdates_dntr_->setText(caption);
         L_CheckForUpdates_dntr_->setFont(bold);
         L_CheckForUpdates_dntr_->setGeometry(0, Positions.CheckForUpdatesTop, clientWidth, boldMetrics.height());

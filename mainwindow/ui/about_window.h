@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 
 #include "mainwindow/about_layout.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 
@@ -26,6 +28,9 @@ public:
 
     /** Clicks a main-window menu item by name (the main window installs it). */
     std::function<void(const QString &name)> ClickMainMenuItem;
+    /** The main window's update-check item, whose caption the update link shows in the language shown (the
+     *  main window sets it); none: the English caption. */
+    QPointer<QAction> UpdateCheckItem;
 
     QLabel *Img = nullptr;                     ///< hidden: the window paints the picture itself
     QLabel *Img_Kavro = nullptr;               ///< the source picture, never visible

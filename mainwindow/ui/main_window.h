@@ -156,6 +156,7 @@ public:
         QPointer<class TShellWiring> Shell;
         QPointer<class TExtensionModules> Modules;
         QPointer<QObject> StockMenus; ///< the rolling stock menus' state in the train-running mode
+        QPointer<class TForm_3DViewer> Viewer; ///< the 3D viewer once it is made (it may wait for its first use)
     };
     /** Returns the wired commands and tool windows; each is none before it is wired. */
     TWiredParts &Wired() { return WiredParts; }

@@ -15,6 +15,7 @@
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace MainWindowPrintImpl {
 
@@ -85,6 +86,7 @@ public:
     }
     // The program's start-up wires the commands once the window is made.
     TOutputCommands *OutputCommands() const override { return Form.Wired().Output; }
+    QString ViewerCloseCaption() const override { return TForm_3DViewer::CloseCaption(Form.Wired().Viewer); }
 
 private:
     TCommandWiring *CommandWiring() const { return Form.Wired().Commands; }

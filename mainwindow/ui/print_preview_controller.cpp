@@ -68,14 +68,6 @@ bool PrintoutNoticeSuppressed()
     return false;
 }
 
-// The close caption of the message menu and the close button: the 3D viewer's.
-QString CloseCaption()
-{
-    if (const auto *item = qobject_cast<QAction *>(FindComponentByPath(QStringLiteral("Form_3DViewer.Close1"))))
-        return item->text();
-    return QStringLiteral("&Close");
-}
-
 // The zoom commands keep their keys in print-pages mode.
 bool KeepsKeyInPagesMode(const QString &name)
 {
@@ -460,10 +452,10 @@ void TPrintPreviewController::TogglePrintPagesMode()
             connect(menu->addAction(Items.Print->text()), &QAction::triggered, this,
                     [this] { PrintFullSize(); });
             menu->addSeparator();
-            connect(menu->addAction(CloseCaption()), &QAction::triggered, this, [this] { TogglePrintPagesMode(); });
+            connect(menu->addAction(View->ViewerCloseCaption()), &QAction::triggered, this, [this] { TogglePrintPagesMode(); });
             message->setMenu(menu);
         }
-        CloseButton->setToolTip(CloseCaption().remove(QLatin1Char('&')));
+        CloseButton->setToolTip(View->ViewerCloseCaption().remove(QLatin1Char('&')));
         PagesPrintButton->setToolTip(Controls.PrintButton->toolTip());
         // The keys of the commands go with the menu; zooming stays.
         for (QAction *action : View->Actions())

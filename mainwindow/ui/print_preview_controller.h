@@ -92,6 +92,8 @@ public:
     virtual QString PlanFileName() const = 0;
     /** The print, export and parts-list commands, none before they are wired. */
     virtual TOutputCommands *OutputCommands() const = 0;
+    /** The 3D viewer's close caption in the language shown, which the page mode's close commands repeat. */
+    virtual QString ViewerCloseCaption() const = 0;
 };
 
 /** Print preview and print-pages mode of the main window. */

@@ -31,6 +31,7 @@
 #include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/scroll_buttons.h"
 #include "simulation/ui/vrs_dialog.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace SettingsWiringImpl {
 
@@ -257,9 +258,11 @@ bool Preferences1Click(TForm_Main &window, QObject *sender)
     window.Railway().SetPreferences(form->Preferences);
     const TPreferencesOutcome outcome =
         ApplyAcceptedPreferences(window.Railway(), before, form->CB_MakePreferencesDefault->isEnabled());
+    // A viewer not yet made opens with its terrain visible.
     if (outcome.ShowTerrain)
-        if (QAction *terrain = qobject_cast<QAction *>(FindComponentByPath(QStringLiteral("Form_3DViewer.VisibleTerrain1"))))
-            terrain->setChecked(true);
+        if (const TForm_3DViewer *viewer = window.Wired().Viewer)
+            if (QAction *terrain = viewer->OwnControls().VisibleTerrain)
+                terrain->setChecked(true);
     if (outcome.PlanChanged && wiring)
         wiring->PlanCommands().PlanChanged();
     window.UpdateBridgeTunnelMenu(form->CB_MakePreferencesDefault->isEnabled());

@@ -126,7 +126,7 @@ QStringList PartsListContentsEntries()
 
 TShellWiring::TShellWiring(TForm_Main &window)
     : QObject(&window), Window(window), Wait(std::make_unique<ShellWiringImpl::TWaitWindowDisplay>()),
-      DownloadWindows(std::make_unique<TUpdateDownloadWindows>(&window)),
+      DownloadWindows(std::make_unique<TUpdateDownloadWindows>(window)),
       Checker(std::make_unique<TUpdateChecker>(*Wait)), UpdatePolicy(UpdateFetchPolicy())
 {
     setObjectName(QStringLiteral("ShellWiring"));
@@ -267,6 +267,7 @@ void TShellWiring::About1Click()
     TForm_Main &window = Window;
     if (auto *form = qobject_cast<TForm_About *>(FindComponentByPath(QStringLiteral("Form_About")))) {
         form->ClickMainMenuItem = [&window](const QString &name) { window.ClickMenuItem(name); };
+        form->UpdateCheckItem = window.OwnItems().CheckForUpdates;
         ShowAboutWindow(*form);
     }
 }

@@ -14,6 +14,8 @@
 #include "foundation/translation.h"
 #include "foundation/ui/message_form.h"
 #include "foundation/ui/window_texts.h"
+#include "mainwindow/ui/main_window.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace UpdateDownloadWindowsImpl {
 
@@ -22,20 +24,10 @@ const QStringList PackagePatterns = {QStringLiteral("*.AppImage"), QStringLitera
                                      QStringLiteral("*.tar.gz"),   QStringLiteral("*.tar.xz"), QStringLiteral("*.tar.bz2"),
                                      QStringLiteral("*.zip")};
 
-// The caption of the 3D viewer's close item, as the language shows it; English while that window is not made.
-QString CloseCaption()
-{
-    if (auto *item = qobject_cast<QAction *>(FindComponentByPath(QStringLiteral("Form_3DViewer.Close1"))))
-        if (!item->text().isEmpty())
-            return QString(item->text()).remove(QLatin1Char('&'));
-    return QStringLiteral("Close");
-}
-
 } // namespace UpdateDownloadWindowsImpl
 
-void SetupDownloadCompleteDialog(TMessageFormEx &form)
+void SetupDownloadCompleteDialog(TMessageFormEx &form, const QString &closeCaption)
 {
-    using UpdateDownloadWindowsImpl::CloseCaption;
     form.setWindowTitle(Translate(QStringLiteral("$DownloadComplete")));
     QPushButton *run = form.Button(TMsgDlgBtn::mbYes);
     QPushButton *open = form.Button(TMsgDlgBtn::mbNo);
@@ -48,7 +40,7 @@ void SetupDownloadCompleteDialog(TMessageFormEx &form)
     const int g = std::max(1, open->x() - (run->x() + run->width()));
     const double c = (form.width() - 6.0 * g) / 3.0;
     open->setText(Translate(QStringLiteral("$bOpenFolder")));
-    close->setText(CloseCaption());
+    close->setText(closeCaption.isEmpty() ? QStringLiteral("Close") : QString(closeCaption).remove(QLatin1Char('&')));
     const int openWidth = std::max(int(DRound(1.25 * c)), open->sizeHint().width());
     const int closeWidth = std::max(int(DRound(c / 2)), close->sizeHint().width());
     open->setGeometry(2 * g, open->y(), openWidth, open->height());
@@ -67,7 +59,7 @@ void SetupDownloadCompleteDialog(TMessageFormEx &form)
 QString TUpdateDownloadWindows::AskTargetFile(const QString &proposedName)
 {
     using UpdateDownloadWindowsImpl::PackagePatterns;
-    QFileDialog dialog(Parent, QStringLiteral("Download"));
+    QFileDialog dialog(&Window, QStringLiteral("Download"));
     dialog.setObjectName(QStringLiteral("SaveDialog_Download"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -92,7 +84,7 @@ TDownloadCompleteChoice TUpdateDownloadWindows::ShowDownloadComplete(const QStri
 {
     const std::unique_ptr<TMessageFormEx> form =
         CreateMessageFormEx(message, TMsgDlgType::mtInformation, mbYesNoCancel, -1);
-    form->setParent(Parent, form->windowFlags());
-    SetupDownloadCompleteDialog(*form);
+    form->setParent(&Window, form->windowFlags());
+    SetupDownloadCompleteDialog(*form, TForm_3DViewer::CloseCaption(Window.Wired().Viewer));
     return form->exec() == mrNo ? TDownloadCompleteChoice::OpenFolder : TDownloadCompleteChoice::Close;
 }

@@ -291,6 +291,7 @@ void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
 
 void WireViewIn3D(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
 {
+    mainWindow.Wired().Viewer = &viewer;
     viewer.Hooks.RunSettings = [&mainWindow](const QStringList &sections, const QString &page) {
         const bool accepted = View3DCommandImpl::RunViewerSettings(sections, page);
         if (accepted && mainWindow.TrainRunning().Mode.On())

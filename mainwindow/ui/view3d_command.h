@@ -13,5 +13,6 @@ class TRailway;
  *  until it closes. */
 void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer);
 
-/** Connects the main window's "SB_3D" button and "ViewIn3D" item to SB_3DClick. */
+/** Connects the main window's "SB_3D" button and "ViewIn3D" item to SB_3DClick and keeps the viewer as the
+ *  main window's viewer. */
 void WireViewIn3D(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer);

@@ -26,6 +26,7 @@
 #include "commands_fixture.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "layout/library_model.h"
 #include "mainwindow/print_preview.h"
 #include "mainwindow/status_texts.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -35,8 +36,10 @@
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/qt_print_device.h"
+#include "mainwindow/ui/view3d_command.h"
 #include "output_fixture.h"
 #include "platform/recording_canvas.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace PrintPreviewTest {
 
@@ -362,6 +365,27 @@ TEST_F(TPrintPreviewWindowTest, ClosingTheWindowInPagesModeLeavesTheModeOnly)
     EXPECT_TRUE(Main->isVisible());
     EXPECT_FALSE(Main->PrintPreview().PrintPagesModeOn());
     EXPECT_TRUE(Box.Shown.empty());
+}
+
+// Pages mode names its close commands as the 3D viewer names its own: the made viewer's caption in the
+// language shown, else the English one; no viewer is built for it.
+TEST_F(TPrintPreviewWindowTest, PagesModeClosesUnderTheViewersCloseCaption)
+{
+    const auto closeTexts = [this] {
+        Main->PrintPreview().TogglePrintPagesMode();
+        const QAction *message = Main->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+        const QStringList texts = {message && message->menu() ? message->menu()->actions().constLast()->text() : QString(),
+                                   Button("SB_ClosePreview_dntr_")->toolTip()};
+        Main->PrintPreview().TogglePrintPagesMode();
+        return texts;
+    };
+    EXPECT_EQ(closeTexts(), (QStringList{QStringLiteral("&Close"), QStringLiteral("Close")}));
+    EXPECT_EQ(Main->Wired().Viewer, nullptr);
+
+    TForm_3DViewer viewer(TrackLibraries().RunMode());
+    WireViewIn3D(*Main, Main->Railway(), viewer);
+    viewer.OwnControls().Close->setText(QString::fromUtf8("&Schlie\u00dfen"));
+    EXPECT_EQ(closeTexts(), (QStringList{QString::fromUtf8("&Schlie\u00dfen"), QString::fromUtf8("Schlie\u00dfen")}));
 }
 
 TEST_F(TPrintPreviewWindowTest, PagesModeFromPreviewTurnsPreviewOff)

@@ -20,6 +20,8 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "mainwindow/ui/view3d_command.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace SettingsCommandsTest {
 
@@ -243,6 +245,31 @@ TEST_F(TSettingsCommandsTest, PreferencesOfAPlanWithPiecesMarkItChangedOnlyWhenC
     EXPECT_FALSE(Preferences1Click(*Main, nullptr));
     EXPECT_EQ(Main->Railway().Preferences(), before);
     EXPECT_TRUE(Wiring().PlanCommands().Saved);
+}
+
+// Switching the plan's terrain on shows it in the 3D viewer the main window made; while none is made, none is
+// built for it (a viewer opens with its terrain visible).
+TEST_F(TSettingsCommandsTest, PreferencesThatTurnTheTerrainOnShowItInTheViewer)
+{
+    const auto terrainOnByTheWindow = [this] {
+        TDefPrefsRec off = Main->Railway().Preferences();
+        off.Terrain3D = false;
+        Main->Railway().SetPreferences(off);
+        Script = [](TForm_Settings &form) {
+            form.CB_Terrain3D->click();
+            form.B_OK->click();
+        };
+        Main->Action(QStringLiteral("Preferences1_dntr_"))->trigger();
+        ASSERT_TRUE(Main->Railway().Preferences().Terrain3D);
+    };
+    terrainOnByTheWindow();
+    EXPECT_EQ(Main->Wired().Viewer, nullptr);
+
+    TForm_3DViewer viewer(TrackLibraries().RunMode());
+    WireViewIn3D(*Main, Main->Railway(), viewer);
+    viewer.OwnControls().InvisibleTerrain->setChecked(true);
+    terrainOnByTheWindow();
+    EXPECT_TRUE(viewer.OwnControls().VisibleTerrain->isChecked());
 }
 
 TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesThePlan)

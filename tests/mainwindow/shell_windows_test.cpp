@@ -292,6 +292,24 @@ TEST_F(ShellWindowsTest, AboutWindowLaysOutAndRunsItsLinks)
     EXPECT_EQ(about->Layout().CheckForUpdatesTop, -1);
 }
 
+// Opened from the Help menu, the update link shows the main window's update-check caption in the language
+// shown, without its accelerator mark.
+TEST_F(ShellWindowsTest, AboutWindowFromTheMenuNamesTheUpdateCheckAsTheMainWindowDoes)
+{
+    Start();
+    TForm_Main &main = *Program->MainWindow;
+    auto *about = Window<TForm_About>("Form_About");
+    ASSERT_TRUE(about && main.OwnItems().CheckForUpdates);
+    main.OwnItems().CheckForUpdates->setText(QStringLiteral("Nach &Updates suchen"));
+    QString shown;
+    QTimer::singleShot(0, about, [&] {
+        shown = about->L_CheckForUpdates_dntr_->text();
+        about->B_OK->click();
+    });
+    main.Action(QStringLiteral("About1"))->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Nach Updates suchen"));
+}
+
 TEST_F(ShellWindowsTest, ExitDialogClosesOnlyAfterItsTimerAndRemembersTheMessage)
 {
     struct Case {

@@ -10,6 +10,7 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "foundation/run_mode.h"
 #include "track/straight_rail.h"
@@ -162,6 +163,33 @@ TEST_F(TViewerWindowTest, ButtonTwinsRunTheirItemsAndTakeTheirCaptions)
     const double before = Form->GLCam.DistanceToTarget();
     Form->Button(QStringLiteral("SB_ZoomIn_dntr_"))->click();
     EXPECT_NEAR(Form->GLCam.DistanceToTarget(), before * ZoomInFactor, 1e-4);
+}
+
+// Other windows repeat the close item's caption. A made viewer gives its item's; while none is made the caption
+// comes from the language's line for the item (what the viewer would show once made), so naming it builds none.
+TEST_F(TViewerWindowTest, CloseCaptionIsTheLanguagesWithOrWithoutAViewer)
+{
+    const std::vector<TTranslationRow> saved = TranslationTables().Rows();
+    const QString key = QStringLiteral("Form_3DViewer.Close1.Caption");
+    const struct {
+        const char *what, *translation;
+        bool made;
+        const char *expected;
+    } cases[] = {
+        {"no line: the English caption", nullptr, false, "&Close"},
+        {"an untranslated line: the English caption", "", false, "&Close"},
+        {"a translated line", "&Schlie\u00dfen", false, "&Schlie\u00dfen"},
+        {"a made viewer: its own item", "&Schlie\u00dfen", true, "Beenden"},
+    };
+    Form->OwnControls().Close->setText(QStringLiteral("Beenden"));
+    for (const auto &c : cases) {
+        std::vector<TTranslationRow> rows;
+        if (c.translation)
+            rows.push_back({key, QStringLiteral("&Fermer"), QString::fromUtf8(c.translation)});
+        TranslationTables().SetRows(rows);
+        EXPECT_EQ(TForm_3DViewer::CloseCaption(c.made ? Form.get() : nullptr), QString::fromUtf8(c.expected)) << c.what;
+    }
+    TranslationTables().SetRows(saved);
 }
 
 // While a run has the power on, the menu bar is disabled and shows only the message; the message item

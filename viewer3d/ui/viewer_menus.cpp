@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "foundation/translation.h"
 #include "foundation/ui/window_texts.h"
 #include "icons/icon_images.h"
 #include "icons/icon_shapes.h"
@@ -138,6 +139,24 @@ std::span<const TViewerCommand> TForm_3DViewer::Commands()
          .Run = [](W &w) { w.MsgMenuItem_dntr_Click(); }},
     };
     return commands;
+}
+
+QString TForm_3DViewer::CloseCaption(const TForm_3DViewer *made)
+{
+    if (made && made->Controls.Close)
+        return made->Controls.Close->text();
+    for (const TViewerCommand &command : Commands()) {
+        if (command.Slot != &TViewerControls::Close)
+            continue;
+        // A made viewer would show the language's line for its item, or its English caption where the line is
+        // empty; the language files address the item by the window's name and its own.
+        const QString key = QStringLiteral("Form_3DViewer.") + QLatin1String(command.Id) + QStringLiteral(".Caption=");
+        for (const QString &line : TranslationTables().ApplyTextsLines())
+            if (line.startsWith(key, Qt::CaseInsensitive) && line.size() > key.size())
+                return line.mid(key.size());
+        return QString::fromUtf8(command.Caption);
+    }
+    return QString();
 }
 
 QAction *TForm_3DViewer::ItemOf(const TViewerCommand &command) const

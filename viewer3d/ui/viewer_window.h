@@ -196,6 +196,10 @@ public:
 
     /** Returns the window's own menus, items and buttons; the window's code works on these. */
     const TViewerControls &OwnControls() const { return Controls; }
+    /** Returns the caption of the close item in the language shown, for other windows that name their close
+     *  commands alike: the item of `made` when a viewer is made, else the language's text for the item, else
+     *  "&Close". Builds no viewer: it is made only when the user first opens it. */
+    static QString CloseCaption(const TForm_3DViewer *made);
     /** Returns the window's own action or menu item of a component name (not the context menu's copies),
      *  or null: for tests and for what addresses a component by its name. */
     QAction *Action(const QString &name) const;
