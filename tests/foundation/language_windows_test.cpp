@@ -412,7 +412,9 @@ TEST_F(LanguageWindowsTest, WizardFromEnglishTranslatesIntoTheChosenLanguage)
         TranslationTables().SetTranslation(1, QStringLiteral("Zwei"));
         ASSERT_TRUE(SaveTranslation());
     });
-    // The main window's language menu hangs on its "Language1" item: a new translation is added to it.
+    // The main window's language menu hangs on its "Language1" item: a new translation is added to it. The
+    // wizard sits below the main window and cannot name its class: it finds the item by its path
+    // "Form_Main.Language1", as the language files address it; this stand-in carries only that path.
     QWidget main;
     main.setObjectName(QStringLiteral("Form_Main"));
     auto *languageItem = new QAction(QStringLiteral("Language"), &main);

@@ -114,6 +114,8 @@ TEST_F(TSettingsSessionTest, TheRulerCornerShowsTheSavedUnitAfterARestart)
         form.RB_mm->click();
         form.B_OK->click();
     });
+    // The settings window sits below the main window and cannot name its class: it finds the corner by its
+    // path "Form_Main.P_Ruler_Corner", as the language files address it. A renamed corner fails here.
     ASSERT_TRUE(Settings.UnitsMm);
     EXPECT_EQ(CornerText(main), QStringLiteral("mm"));
 

@@ -93,6 +93,25 @@ TEST_F(TViewerWindowTest, MainMenuAndZoomMenu)
     EXPECT_NEAR(Form->GLCam.DistanceToTarget(), before * ZoomInFactor, 1e-4);
 }
 
+// The zoom items repeat the main window's zoom captions in the language shown. The viewer sits below the main
+// window and cannot name its class: it finds those items by their paths ("Form_Main.ZoomIn1"), as the language
+// files address them; this stand-in carries only those paths. Without the main window the English captions stay.
+TEST_F(TViewerWindowTest, ZoomItemsTakeTheMainWindowsCaptionsByTheirPaths)
+{
+    Form->BuildZoomMenu();
+    EXPECT_EQ(Form->OwnControls().ZoomIn->text(), QStringLiteral("Zoom in"));
+    QWidget main;
+    main.setObjectName(QStringLiteral("Form_Main"));
+    for (const auto &[name, caption] : {std::pair{"ZoomIn1", "Ver&gr\u00f6\u00dfern"}, std::pair{"ZoomOut1", "Ver&kleinern"}}) {
+        auto *item = new QAction(QString::fromUtf8(caption), &main);
+        item->setObjectName(QLatin1String(name));
+        main.addAction(item);
+    }
+    Form->BuildZoomMenu();
+    EXPECT_EQ(Form->OwnControls().ZoomIn->text(), QString::fromUtf8("Vergr\u00f6\u00dfern"));
+    EXPECT_EQ(Form->OwnControls().ZoomOut->text(), QStringLiteral("Verkleinern"));
+}
+
 // The pop-up menu: copies of the window's items in a fixed order, the terrain submenu only while terrain
 // can be switched, the full-screen copy checked while borderless; a copy acts as its original.
 TEST_F(TViewerWindowTest, ContextMenuFollowsTheWindowsItems)
