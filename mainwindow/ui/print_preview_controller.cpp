@@ -452,7 +452,8 @@ void TPrintPreviewController::TogglePrintPagesMode()
             connect(menu->addAction(Items.Print->text()), &QAction::triggered, this,
                     [this] { PrintFullSize(); });
             menu->addSeparator();
-            connect(menu->addAction(View->ViewerCloseCaption()), &QAction::triggered, this, [this] { TogglePrintPagesMode(); });
+            connect(menu->addAction(View->ViewerCloseCaption()), &QAction::triggered, this,
+                    [this] { TogglePrintPagesMode(); });
             message->setMenu(menu);
         }
         CloseButton->setToolTip(View->ViewerCloseCaption().remove(QLatin1Char('&')));

@@ -374,8 +374,8 @@ TEST_F(TPrintPreviewWindowTest, PagesModeClosesUnderTheViewersCloseCaption)
     const auto closeTexts = [this] {
         Main->PrintPreview().TogglePrintPagesMode();
         const QAction *message = Main->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
-        const QStringList texts = {message && message->menu() ? message->menu()->actions().constLast()->text() : QString(),
-                                   Button("SB_ClosePreview_dntr_")->toolTip()};
+        const QString item = message && message->menu() ? message->menu()->actions().constLast()->text() : QString();
+        const QStringList texts = {item, Button("SB_ClosePreview_dntr_")->toolTip()};
         Main->PrintPreview().TogglePrintPagesMode();
         return texts;
     };

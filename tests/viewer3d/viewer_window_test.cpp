@@ -102,7 +102,9 @@ TEST_F(TViewerWindowTest, ZoomItemsTakeTheMainWindowsCaptionsByTheirPaths)
     EXPECT_EQ(Form->OwnControls().ZoomIn->text(), QStringLiteral("Zoom in"));
     QWidget main;
     main.setObjectName(QStringLiteral("Form_Main"));
-    for (const auto &[name, caption] : {std::pair{"ZoomIn1", "Ver&gr\u00f6\u00dfern"}, std::pair{"ZoomOut1", "Ver&kleinern"}}) {
+    const std::pair<const char *, const char *> captions[] = {{"ZoomIn1", "Ver&gr\u00f6\u00dfern"},
+                                                              {"ZoomOut1", "Ver&kleinern"}};
+    for (const auto &[name, caption] : captions) {
         auto *item = new QAction(QString::fromUtf8(caption), &main);
         item->setObjectName(QLatin1String(name));
         main.addAction(item);
