@@ -79,6 +79,12 @@ void ShowCommandMessageIfAny(const std::optional<TCommandMessage> &message)
         ShowCommandMessage(*message);
 }
 
+void ShowCommandMessages(const std::vector<TCommandMessage> &messages)
+{
+    for (const TCommandMessage &message : messages)
+        ShowCommandMessage(message);
+}
+
 int MessageDlgBeep(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int help)
 {
     if (MessageBoxImpl::Handler)

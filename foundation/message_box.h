@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QDate>
 #include <QString>
@@ -106,6 +107,8 @@ using TAskUser = std::function<int(const TCommandMessage &question)>;
 int ShowCommandMessage(const TCommandMessage &message);
 /** Shows the message box a command returned, when it returned one. */
 void ShowCommandMessageIfAny(const std::optional<TCommandMessage> &message);
+/** Shows the message boxes a command returned, one after the other in their order. */
+void ShowCommandMessages(const std::vector<TCommandMessage> &messages);
 
 /** Shows the standard message box and returns the modal result of the pressed button.
  *  @param helpContext not used

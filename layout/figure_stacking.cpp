@@ -31,6 +31,9 @@ bool RoundTrip(TPlanEdit &edit, bool front)
     options.StartLayers = plan.Layers();
     TPlanReadTarget target;
     const TPlanReadResult result = ReadPlanLines(PlanTextLines(text), options, target);
+    // The text is the program's own and reads back without a word; should it not, what the reader
+    // found is still said.
+    ShowCommandMessages(result.Messages);
     if (!result.Ok || result.EndedEarly || target.Figures.size() != input.Figures.size() || !target.Pieces.empty())
         return false;
 

@@ -26,6 +26,9 @@ bool ReadLibraryParts(const TLibrary &library, std::vector<std::unique_ptr<TRail
     TPlanReadTarget target;
     try {
         const TPlanReadResult result = ReadPlanFile(library.Path, options, target);
+        // Libraries are read on behalf of many windows and lists, none of which waits for a reply:
+        // what the read had to say is shown here.
+        ShowCommandMessages(result.Messages);
         if (!result.Ok)
             return false;
     } catch (...) {

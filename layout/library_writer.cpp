@@ -112,6 +112,8 @@ TLibraryBuild BuildLibraryFile(const QStringList &sourceLines, const QString &so
     options.FileName = sourceName;
     TPlanReadTarget target;
     const TPlanReadResult result = ReadPlanLines(readable, options, target);
+    for (const TCommandMessage &message : result.Messages)
+        build.Messages.append(message.Text);
     if (!result.Ok || result.EndedEarly) {
         build.Error = result.Error.isEmpty() ? QStringLiteral("The source ended early.") : result.Error;
         return build;

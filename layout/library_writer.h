@@ -21,6 +21,7 @@ struct TLibraryBuild {
     int32_t PartCount = 0; ///< parts written (the accessory holder counts its groups)
     QStringList Skipped;   ///< "class name" of records left out because no class reads them yet
     QString Error;         ///< why the source could not be read
+    QStringList Messages;  ///< what the reader had to say about the source, in order
 };
 
 /**

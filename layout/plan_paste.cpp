@@ -12,7 +12,7 @@ namespace PlanPasteImpl {
 
 TPasteResult Refuse(const QString &message, bool show)
 {
-    TPasteResult result{false, message, std::nullopt};
+    TPasteResult result{false, message, {}, std::nullopt};
     if (show)
         result.Box = TCommandMessage{message, TMsgDlgType::mtError};
     return result;
@@ -34,12 +34,14 @@ TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunn
 
     const QString previousText = plan.PlanText;
     plan.PlanText = QString::fromUtf8(bytes);
-    const TPlanReadResult result = PastePlanText(plan, !plainPaste, trainRunningMode);
+    TPlanReadResult result = PastePlanText(plan, !plainPaste, trainRunningMode);
     if (!result.Ok || result.EndedEarly) {
         plan.PlanText = previousText;
-        // The reader showed the messages that ended its read and a number that did not convert; any
-        // other error is shown here.
-        return Refuse(result.Error, !result.Ok && !result.ConversionError);
+        // The reader's messages say what ended its read and a number that did not convert; any other
+        // error is shown after them.
+        TPasteResult refused = Refuse(result.Error, !result.Ok && !result.ConversionError);
+        refused.ReadMessages = std::move(result.Messages);
+        return refused;
     }
     edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::Layers |
                TPlanPart::Selection | TPlanPart::FreePoint);
@@ -47,7 +49,7 @@ TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunn
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);
     plan.SetCurrentFreePointIndex(-1);
-    return TPasteResult{true, QString(), std::nullopt};
+    return TPasteResult{true, QString(), std::move(result.Messages), std::nullopt};
 }
 
 TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode)

@@ -1,6 +1,7 @@
 #pragma once
 /** @file plan_paste.h Pasting plan text from the clipboard into the plan document. */
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -13,7 +14,9 @@ class TRailway;
 struct TPasteResult {
     bool Ok = false;     ///< the clipboard's objects were added, selected, with one undo step
     QString Error;       ///< why not
-    std::optional<TCommandMessage> Box; ///< the error for the window to show; none when the reader showed it
+    std::vector<TCommandMessage> ReadMessages; ///< what the reader had to say, for the window to show first
+    std::optional<TCommandMessage> Box; ///< the error for the window to show after them; none when the
+                                        ///< reader's messages already say it
 };
 
 /**
@@ -22,7 +25,7 @@ struct TPasteResult {
  * start point hidden), relinked with their heights kept, all in an edit of its own committed as one
  * undo step. A refused or failed paste leaves the plan exactly as it was and returns why: "Wrong clipboard
  * format." without plan text on the clipboard, "No valid data in the clipboard." when its data cannot be
- * read, or the reader's error (which the reader has shown itself when it ended the read).
+ * read, or the reader's error (which is among the reader's messages when it ended the read).
  * @param plainPaste figures go to the active layer too; clear: figures keep the layers of their lines
  */
 TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode);

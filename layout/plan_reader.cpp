@@ -52,9 +52,15 @@ constexpr int32_t BrokenFileVersion = 931;
 // The product word of the newer-version messages that is shown as "OLPH".
 const QString ProductWord = QStringLiteral("DRELM");
 
-void ShowError(const QString &text)
+// A message of the read, kept in order for the caller to show once the read is over.
+void AddMessage(std::vector<TCommandMessage> &messages, const QString &text, TMsgDlgType type)
 {
-    ShowMessageEx(text, TMsgDlgType::mtError, mbOKOnly);
+    messages.push_back(TCommandMessage{text, type, mbOKOnly});
+}
+
+void AddError(std::vector<TCommandMessage> &messages, const QString &text)
+{
+    AddMessage(messages, text, TMsgDlgType::mtError);
 }
 
 const QByteArray &EndLineBytes()
@@ -227,6 +233,9 @@ private:
     TDecimalSeparator Sep;
     TPlanReadResult Result;
 
+    void NoteError(const QString &text) { AddError(Result.Messages, text); }
+    void NoteWarning(const QString &text) { AddMessage(Result.Messages, text, TMsgDlgType::mtWarning); }
+
     TRail *Current = nullptr;      // the piece of the last definition line
     TFigure *CurrentFigure = nullptr;
     TRail *ObjDefsHolder = nullptr; // the holder of free accessory definitions
@@ -312,7 +321,7 @@ TPlanReadResult TPlanTextReader::Run()
         Result.ConversionError = true;
         Result.Error = e.Message;
         if (!IsPlan())
-            ShowError(QStringLiteral("The text holds a value that is not a valid number; reading stopped.\n\n(") +
+            NoteError(QStringLiteral("The text holds a value that is not a valid number; reading stopped.\n\n(") +
                       e.Message + QLatin1Char(')'));
     } catch (const EKavroError &e) {
         Result.Ok = false;
@@ -416,7 +425,7 @@ void TPlanTextReader::Line(QByteArrayView raw)
         return;
     } else if (TRailContainerLineResult line = Containers.Line(key, rest, Current, rc); line.Taken) {
         if (!line.Error.isEmpty())
-            ShowError(line.Error);
+            NoteError(line.Error);
         if (line.NewPiece) {
             Current = nullptr;
             CurrentFigure = nullptr;
@@ -488,7 +497,7 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
         const QString text = QStringLiteral("The library collection \"%1\" was not found.").arg(RefCollection);
         if (IsLibrary())
             throw EKavroError(text);
-        ShowError(text);
+        NoteError(text);
         Stop = true;
         return;
     }
@@ -499,7 +508,7 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
         RefPending = false;
         if (IsLibrary())
             return;
-        ShowError(QStringLiteral("The library part \"%1\" was not found.").arg(reference));
+        NoteError(QStringLiteral("The library part \"%1\" was not found.").arg(reference));
         Stop = true;
         return;
     }
@@ -508,7 +517,7 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
         const QString text = QStringLiteral("The library reference \"%1\" nests too deeply or refers to itself.").arg(reference);
         if (IsLibrary())
             throw EKavroError(text);
-        ShowError(text);
+        NoteError(text);
         Stop = true;
         return;
     }
@@ -525,7 +534,7 @@ void TPlanTextReader::EndImage()
     const bool jpeg = ImageName.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
     if (jpeg && data && !data->isEmpty() && StoreNamedJpeg(name, *data))
         return;
-    ShowError(QStringLiteral("Bad file or unknown graphic format.\n\n(") + ImageName + QLatin1Char(')'));
+    NoteError(QStringLiteral("Bad file or unknown graphic format.\n\n(") + ImageName + QLatin1Char(')'));
     Stop = true;
 }
 
@@ -548,7 +557,7 @@ void TPlanTextReader::VersionLine(QByteArrayView line)
     text += QStringLiteral("\n\n");
     if (!Options.FileName.isEmpty())
         text += Options.FileName + QStringLiteral("\n\n");
-    ShowError(text + QLatin1Char('(') + shown + QLatin1Char(')'));
+    NoteError(text + QLatin1Char('(') + shown + QLatin1Char(')'));
     Stop = true;
 }
 
@@ -765,14 +774,14 @@ bool TPlanTextReader::FigureRecord(QByteArrayView raw, QByteArrayView key, int32
 }
 
 // A figure record that was refused is left out; the rest of the plan reads on. The broken-file
-// warning is shown once per read.
+// warning is given once per read.
 void TPlanTextReader::RefusedFigure(const QString &message)
 {
     if (!message.isEmpty()) {
-        ShowMessageEx(message, TMsgDlgType::mtWarning, mbOKOnly);
+        NoteWarning(message);
     } else if (!BrokenFileWarned) {
         BrokenFileWarned = true;
-        ShowMessageEx(Translate(QStringLiteral("$wBrokenFile")), TMsgDlgType::mtWarning, mbOKOnly);
+        NoteWarning(Translate(QStringLiteral("$wBrokenFile")));
     }
 }
 
@@ -879,7 +888,7 @@ void TPlanTextReader::EndOfRead()
     if ((IsPlan() && (Broken || (Result.DataVersion >= BrokenFileVersion && !EndSeen) || RouteLimited || checkFails) &&
          !BrokenFileWarned) ||
         DamagedCount > 0)
-        ShowMessageEx(BrokenFileWarning(), TMsgDlgType::mtWarning, mbOKOnly);
+        NoteWarning(BrokenFileWarning());
     // Plans of the older format (no "TLES=1") get their figures re-ordered once they are in the plan.
     FiguresReordered = false;
     Result.OlderFormat = IsPlan() && !TlesSeen;
@@ -889,8 +898,9 @@ void TPlanTextReader::EndOfRead()
 struct TPreparedText {
     QByteArray Text;
     qsizetype Start = 0;
-    bool Refused = false; ///< plan mode: empty, or no header (its message is shown)
+    bool Refused = false; ///< plan mode: empty, or no header (its message is in Messages)
     bool Enciphered = false; ///< the body was enciphered (the program's own files)
+    std::vector<TCommandMessage> Messages; ///< why it was refused
 };
 
 // The checks and the envelope step of a read, on the text's bytes.
@@ -901,12 +911,12 @@ TPreparedText PrepareText(QByteArray bytes, const TPlanReadOptions &options)
     if (options.Mode == TPlanReadMode::Plan) {
         TPlanLineCursor lines(prepared.Text);
         if (lines.AtEnd()) {
-            ShowError(Translate(QStringLiteral("$eEmptyFile")));
+            AddError(prepared.Messages, Translate(QStringLiteral("$eEmptyFile")));
             prepared.Refused = true;
             return prepared;
         }
         if (TrimmedPlanText(lines.Next()) != PlanFileHeader.toUtf8()) {
-            ShowError(QStringLiteral("Wrong file header."));
+            AddError(prepared.Messages, QStringLiteral("Wrong file header."));
             prepared.Refused = true;
             return prepared;
         }
@@ -921,6 +931,7 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
     if (prepared.Refused) {
         TPlanReadResult result;
         result.EndedEarly = true;
+        result.Messages = prepared.Messages;
         return result;
     }
     TPlanTextReader reader(options, target);
@@ -967,12 +978,12 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
     if (options.Mode == TPlanReadMode::Plan) {
         TPlanReadResult result;
         if (lines.isEmpty()) {
-            ShowError(Translate(QStringLiteral("$eEmptyFile")));
+            AddError(result.Messages, Translate(QStringLiteral("$eEmptyFile")));
             result.EndedEarly = true;
             return result;
         }
         if (TrimmedPlanString(lines.first()) != PlanFileHeader) {
-            ShowError(QStringLiteral("Wrong file header."));
+            AddError(result.Messages, QStringLiteral("Wrong file header."));
             result.EndedEarly = true;
             return result;
         }
@@ -1073,9 +1084,9 @@ TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool t
     if (reason.isEmpty())
         return LoadPlanFromBytes(plan, std::move(bytes), fileName, trainRunningMode);
     // A file that cannot be read is said so with its reason, not taken for an empty one.
-    ShowError(reason);
     TPreparedText refused;
     refused.Refused = true;
+    AddError(refused.Messages, reason);
     TPlanReadResult result = LoadPreparedPlan(plan, std::move(refused), fileName, trainRunningMode);
     result.Error = reason;
     return result;
@@ -1105,15 +1116,20 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
         ClearPlanForRead(plan);
         target = PlanReadTarget(plan, kept);
         options.Separator = TDecimalSeparator::Comma;
+        // What the first read had to say comes first: the second read's messages follow it.
+        std::vector<TCommandMessage> messages = std::move(result.Messages);
         result = ReadPrepared(prepared, options, target);
+        messages.insert(messages.end(), std::make_move_iterator(result.Messages.begin()),
+                        std::make_move_iterator(result.Messages.end()));
+        result.Messages = std::move(messages);
         if (!result.Ok) {
             ClearPlanForRead(plan);
             plan.SetKeptTrainLines(kept);
-            ShowError(QStringLiteral("Wrong file format."));
+            AddError(result.Messages, QStringLiteral("Wrong file format."));
             return result;
         }
     } else if (!result.Ok) {
-        ShowError(result.Error);
+        AddError(result.Messages, result.Error);
     }
     prepared = TPreparedText();
     AdoptRead(plan, target, false);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "figures/figure.h"
+#include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_index.h"
@@ -78,12 +79,15 @@ struct TPlanReadResult {
     bool HeightsRead = false;     ///< an RH line was read: the view is to show track heights
     bool OlderFormat = false;     ///< a plan without "TLES=1": its figures are re-ordered on loading
     double CheckValue = 0;        ///< plan mode, read to the end: the check value of the pieces read
+    /** The message boxes the read asks its caller to show, in order (errors that ended it, warnings
+     *  about what it left out); the reader shows none itself. */
+    std::vector<TCommandMessage> Messages;
 };
 
-/** Reads plan text lines. Messages that end a read are shown here (error boxes); errors are returned.
- *  In library and paste mode a number that does not convert also shows its message. A figure record
+/** Reads plan text lines. Messages that end a read are returned in the result's Messages (error boxes),
+ *  as are errors. In library and paste mode a number that does not convert also brings its message. A figure record
  *  that needs more lines than its text (or library part) has left is dropped and ends the read as a
- *  broken file: what came before stays, and in plan mode the broken-file warning is shown. A piece line
+ *  broken file: what came before stays, and in plan mode the broken-file warning is added. A piece line
  *  that would not read back as it was read (a flexible or ramp line whose count its sections do not
  *  fill) is left out with its attribute lines; the warning at the end of a plan or paste read names the
  *  first few such lines. */
@@ -101,8 +105,9 @@ QStringList PlanTextLines(const QByteArray &bytes);
 /**
  * Clears the plan and its history, sets its layers to one and removes its background picture, and
  * reads a plan file into it: with "." first, and, when a number does not convert, once more with ",";
- * after a second failure the plan is cleared again and "Wrong file format." is shown. Other errors are
- * shown with their message; the plan keeps what was read. Then the plan is relinked without pair
+ * after a second failure the plan is cleared again and "Wrong file format." is added to the messages.
+ * Other errors are added with their message; the plan keeps what was read. The messages of both reads
+ * come in order in the result's Messages, for the caller to show. Then the plan is relinked without pair
  * warnings and its first snapshot replaced. Only a regular file within the size cap is read: a folder,
  * a pipe or a device is refused before it is opened, and a file that cannot be read is reported as
  * 'Cannot open file "name". ' with the reason (the plan is left empty, the result ended early).

@@ -92,6 +92,7 @@ bool TEditCommands::Paste()
     if (Host.IsBusy())
         return false;
     const TPasteResult result = PasteFromClipboard(Plan, true, Host.TrainMode());
+    ShowCommandMessages(result.ReadMessages);
     ShowCommandMessageIfAny(result.Box);
     Host.Repaint();
     Host.SetStatusText(QString());

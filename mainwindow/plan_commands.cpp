@@ -174,7 +174,9 @@ void TPlanCommands::New()
                              Translate(QStringLiteral("$OpenRecoveryFile"));
         if (ShowMessageEx(text, TMsgDlgType::mtInformation,
                           ButtonBit(TMsgDlgBtn::mbOK) | ButtonBit(TMsgDlgBtn::mbIgnore)) == mrOk) {
-            heightsRead = LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode()).HeightsRead;
+            const TPlanReadResult result = LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode());
+            ShowCommandMessages(result.Messages);
+            heightsRead = result.HeightsRead;
             Saved = false;
             FromRecoveryFile = true;
             readRecovery = true;
@@ -257,6 +259,7 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
                               Translate(QStringLiteral("$OpenRecoveryFile")),
                           TMsgDlgType::mtInformation, mbOKOnly);
             const TPlanReadResult result = LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode());
+            ShowCommandMessages(result.Messages);
             Saved = false;
             FromRecoveryFile = true;
             heightsRead = result.HeightsRead;
@@ -264,6 +267,7 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
         }
     }
     const TPlanReadResult result = LoadPlanFromFile(Plan, fileName, Host.TrainMode());
+    ShowCommandMessages(result.Messages);
     Saved = true;
     heightsRead = result.HeightsRead;
     return result.Ok && !result.EndedEarly;

@@ -25,6 +25,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const TLibraryBuild build = BuildLibraryFile(PlanTextLines(in.readAll()), QFileInfo(source).fileName());
+    for (const QString &message : build.Messages)
+        std::fprintf(stderr, "kavro_libgen: %s: %s\n", argv[1], qPrintable(message));
     if (build.Text.isEmpty()) {
         std::fprintf(stderr, "kavro_libgen: %s: %s\n", argv[1], qPrintable(build.Error));
         return 1;

@@ -255,12 +255,12 @@ QStringList PlanLines(const QString &body)
 TEST_F(TPlanFileTest, ARefusedFigureLeavesTheRestOfThePlan)
 {
     TPlanReadTarget target;
-    const TPlanReadResult r = ReadPlanLines(
+    const TPlanReadResult r = Shown(ReadPlanLines(
         PlanLines(QStringLiteral("TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n\n"
                                  "TFigPolygon||||0|1||255|0|0|0|0\n\n"
                                  "TFigPolygon||||0|1|[0;0|255|0|0|0|0\n\n"
                                  "TFigVCylinder||||5;5|2|0|10|65280|0|0|0|0\n  L#|2\n\n")),
-        TPlanReadOptions{}, target);
+        TPlanReadOptions{}, target));
     EXPECT_TRUE(r.Ok);
     ASSERT_EQ(target.Figures.size(), 2u);
     EXPECT_EQ(typeid(*target.Figures[1].Figure), typeid(TFigVCylinder));
@@ -292,8 +292,8 @@ TEST_F(TPlanFileTest, RecordsWhoseCountsDoNotFitTheirLinesAreRefusedAlone)
         SCOPED_TRACE(c.name);
         Box.Shown.clear();
         TPlanReadTarget target;
-        const TPlanReadResult r = ReadPlanLines(
-            PlanLines(c.record + QStringLiteral("\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n")), TPlanReadOptions{}, target);
+        const TPlanReadResult r = Shown(ReadPlanLines(
+            PlanLines(c.record + QStringLiteral("\nTFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n")), TPlanReadOptions{}, target));
         EXPECT_TRUE(r.Ok) << r.Error.toStdString();
         ASSERT_EQ(target.Figures.size(), c.figures);
         EXPECT_EQ(target.Figures.back().Figure->GetCenter(), (TCoord{0, 0})) << "the box after it is read";
@@ -307,18 +307,18 @@ TEST_F(TPlanFileTest, RecordsWhoseCountsDoNotFitTheirLinesAreRefusedAlone)
 TEST_F(TPlanFileTest, FigureRecordsUseTheirLinesAndNoMore)
 {
     TPlanReadTarget target;
-    ReadPlanLines(PlanLines(QStringLiteral("TFigGroup||||3|0|0|0\n"
-                                           "  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0\n"
-                                           "  TFigRect||||5;2;0|3;4;5|0|255|0|0|0|0\n"
-                                           "  TFigText2D||||10;20;0|0|Arial|12|0\n"
-                                           "    0=Station\n"
-                                           "TFigGroup||||2|0|0|0\n"
-                                           "  TFigGroup||||2|0|0|0\n"
-                                           "    TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0\n"
-                                           "    TFigRect||||5;2;0|3;4;5|0|255|0|0|0|0\n"
-                                           "  TFigVCylinder||||5;5|2|0|10|65280|0|0|0|0\n"
-                                           "TFigPolygon||||0|1|[0;0][1;0][1;1]|255|0|0|0|0\n")),
-                  TPlanReadOptions{}, target);
+    Shown(ReadPlanLines(PlanLines(QStringLiteral("TFigGroup||||3|0|0|0\n"
+                                                 "  TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0\n"
+                                                 "  TFigRect||||5;2;0|3;4;5|0|255|0|0|0|0\n"
+                                                 "  TFigText2D||||10;20;0|0|Arial|12|0\n"
+                                                 "    0=Station\n"
+                                                 "TFigGroup||||2|0|0|0\n"
+                                                 "  TFigGroup||||2|0|0|0\n"
+                                                 "    TFigRect||||1;2;0|3;4;5|0|255|0|0|0|0\n"
+                                                 "    TFigRect||||5;2;0|3;4;5|0|255|0|0|0|0\n"
+                                                 "  TFigVCylinder||||5;5|2|0|10|65280|0|0|0|0\n"
+                                                 "TFigPolygon||||0|1|[0;0][1;0][1;1]|255|0|0|0|0\n")),
+                        TPlanReadOptions{}, target));
     ASSERT_EQ(target.Figures.size(), 3u);
     ASSERT_TRUE(target.Figures[0].Figure->IsGroup());
     EXPECT_EQ(target.Figures[0].Figure->LeafCount(), 3) << "two boxes and the text label";

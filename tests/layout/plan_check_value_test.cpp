@@ -56,9 +56,9 @@ TEST_F(TPlanFileTest, TheCheckValueOfAReadIsThatOfThePiecesItMade)
         TPlanReadOptions options;
         TPlanReadTarget target;
         const TPlanReadResult result =
-            ReadPlanLines(SplitPlanLines(PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + c.body +
-                                         QStringLiteral("TLES=1\n\n") + PlanEndLine + QStringLiteral("\n")),
-                          options, target);
+            Shown(ReadPlanLines(SplitPlanLines(PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + c.body +
+                                               QStringLiteral("TLES=1\n\n") + PlanEndLine + QStringLiteral("\n")),
+                                options, target));
         ASSERT_TRUE(result.Ok) << result.Error.toStdString();
         ASSERT_EQ(target.Pieces.size(), c.pieces);
         EXPECT_TRUE(SameBits(result.CheckValue, ValueOf(target))) << result.CheckValue << " " << ValueOf(target);
@@ -83,7 +83,7 @@ TEST_F(TPlanFileTest, ASavedPlanReadsBackToTheCheckValueOfItsPieces)
 
     TPlanReadOptions options;
     TPlanReadTarget target;
-    const TPlanReadResult result = ReadPlanFile(path, options, target);
+    const TPlanReadResult result = Shown(ReadPlanFile(path, options, target));
     ASSERT_TRUE(result.Ok) << result.Error.toStdString();
     ASSERT_EQ(target.Pieces.size(), 202u);
     EXPECT_TRUE(SameBits(result.CheckValue, ValueOf(target))) << result.CheckValue << " " << ValueOf(target);

@@ -65,7 +65,7 @@ TEST_F(TPlanFileTest, RecordsCutOffByTheEndOfTheirTextOpenAsBrokenFiles)
                 bytes = EnvelopePlanPayload(QByteArrayLiteral("#@stamp\r\n") + bytes.mid(body), FileEnvelopeDigits);
             }
             WriteBytes(path, bytes);
-            const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
+            const TPlanReadResult r = Shown(LoadPlanFromFile(*Plan, path, false));
             EXPECT_TRUE(r.Ok) << r.Error.toStdString();
             EXPECT_EQ(Plan->RailCount(), c.pieces);
             EXPECT_EQ(Plan->FigureCount(), c.figures);
@@ -126,11 +126,11 @@ TEST_F(TPlanFileTest, EnvelopeOnBytesOpensAsTheLineListEnvelope)
             options.Mode = mode;
             Box.Shown.clear();
             TPlanReadTarget fromLines;
-            const TPlanReadResult a = ReadPlanLines(PlanTextLines(c.bytes), options, fromLines);
+            const TPlanReadResult a = Shown(ReadPlanLines(PlanTextLines(c.bytes), options, fromLines));
             const std::vector<TMessageRequest> linesShown = Box.Shown;
             Box.Shown.clear();
             TPlanReadTarget fromBytes;
-            const TPlanReadResult b = ReadPlanBytes(c.bytes, options, fromBytes);
+            const TPlanReadResult b = Shown(ReadPlanBytes(c.bytes, options, fromBytes));
             EXPECT_EQ(b.Ok, a.Ok);
             EXPECT_EQ(b.EndedEarly, a.EndedEarly);
             EXPECT_EQ(b.DataVersion, a.DataVersion);
@@ -159,7 +159,7 @@ TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
                       StraightLines + QStringLiteral("TLES=1\r\n\r\nTFigText2D||||1;1;0|0|Arial|10|0\r\n  0=Label  \r\n\r\n"
                                                      "# DRELM EOF\r\n"))
                          .toUtf8());
-    LoadPlanFromFile(*Plan, path, false);
+    Shown(LoadPlanFromFile(*Plan, path, false));
     const QString a = PathOf(QStringLiteral("a.olph"));
     Save(a);
     const QStringList lines = PlainLines(a);
@@ -169,7 +169,7 @@ TEST_F(TPlanFileTest, SavedPlansReadBackToTheSameText)
     EXPECT_TRUE(lines.contains(QStringLiteral("  0=Label")));
 
     Plan = std::make_unique<TRailway>();
-    LoadPlanFromFile(*Plan, a, false);
+    Shown(LoadPlanFromFile(*Plan, a, false));
     const QString b = PathOf(QStringLiteral("b.olph"));
     Save(b);
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
@@ -202,7 +202,7 @@ TEST_F(TPlanFileTest, FilesOverTheSizeCapAreRefusedAndLeaveAnEmptyPlan)
     // The rest reads as zero bytes and takes no room on the disk.
     ASSERT_TRUE(file.resize((qint64(256) << 20) + 1));
     file.close();
-    LoadPlanFromFile(*Plan, path, false);
+    Shown(LoadPlanFromFile(*Plan, path, false));
     EXPECT_EQ(Plan->RailCount(), 0);
     EXPECT_EQ(Box.LastMessage(),
               QStringLiteral("Cannot open file \"%1\". The file is larger than 256 MiB.").arg(path));

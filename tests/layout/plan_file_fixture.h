@@ -60,6 +60,15 @@ inline QByteArray JpegBytes()
     return bytes;
 }
 
+/** Shows the messages a read returned through the message box, in their order, as the command that
+ *  asked for the read shows them, and hands the result on: the scripted box then records what the
+ *  user would see. */
+inline TPlanReadResult Shown(TPlanReadResult result)
+{
+    ShowCommandMessages(result.Messages);
+    return result;
+}
+
 class TPlanFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,14 +114,14 @@ protected:
         return lines;
     }
     /** Opens plan records (the body between the version lines and "TLES=1") written by hand as a plan
-     *  file, "opened.olph" in the test's folder. */
+     *  file, "opened.olph" in the test's folder, and shows what the read had to say. */
     TPlanReadResult OpenPlanBody(const QString &body)
     {
         const QString path = PathOf(QStringLiteral("opened.olph"));
         WriteBytes(path, (QStringLiteral("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n") + body +
                           QStringLiteral("\r\nTLES=1\r\n\r\n# DRELM EOF\r\n"))
                              .toUtf8());
-        return LoadPlanFromFile(*Plan, path, false);
+        return Shown(LoadPlanFromFile(*Plan, path, false));
     }
     /** Saves the plan (as train-running mode writes it when asked) and checks that the save succeeded. */
     void Save(const QString &path, bool trainRunningMode = false)

@@ -46,7 +46,7 @@ TEST_F(TPlanFileTest, VersionLinesAreAcceptedOrRefused)
         TPlanReadOptions options;
         options.Mode = TPlanReadMode::Library;
         TPlanReadTarget target;
-        const TPlanReadResult r = ReadPlanLines(SplitPlanLines(c.line + QLatin1Char('\n') + StraightLines), options, target);
+        const TPlanReadResult r = Shown(ReadPlanLines(SplitPlanLines(c.line + QLatin1Char('\n') + StraightLines), options, target));
         EXPECT_EQ(r.Ok, c.ok);
         EXPECT_EQ(r.ConversionError, c.conversion);
         EXPECT_EQ(r.EndedEarly, c.endedEarly);
@@ -66,7 +66,7 @@ TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
                                                    "  RM|16,5|87|0,8|2,1|28|1,5|2,5|0|P|H0|0|0\n"
                                                    "  SP|10,25|0|0|0\n\n# DRELM EOF\n");
     WriteBytes(path, text.toUtf8());
-    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
+    const TPlanReadResult r = Shown(LoadPlanFromFile(*Plan, path, false));
     EXPECT_TRUE(r.Ok);
     ASSERT_EQ(Plan->RailCount(), 1);
     EXPECT_DOUBLE_EQ(Plan->ReadRail(0).GetLength(), 100.5);
@@ -76,7 +76,7 @@ TEST_F(TPlanFileTest, PlanFileWithCommasIsReadAgainWithComma)
 
     // Clipboard text is read with "." only: the paste stops with a message and adds nothing.
     Plan->PlanText = text;
-    const TPlanReadResult pasted = PastePlanText(*Plan, false, false);
+    const TPlanReadResult pasted = Shown(PastePlanText(*Plan, false, false));
     EXPECT_FALSE(pasted.Ok);
     EXPECT_TRUE(pasted.ConversionError);
     EXPECT_EQ(Box.Shown.size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
         }
         const QString path = PathOf(QStringLiteral("damaged.olph"));
         WriteBytes(path, c.bytes);
-        LoadPlanFromFile(*Plan, path, false);
+        Shown(LoadPlanFromFile(*Plan, path, false));
         config.remove();
         EXPECT_EQ(Plan->RailCount(), c.pieces);
         EXPECT_EQ(Box.LastMessage(), c.message);
@@ -184,7 +184,7 @@ TEST_F(TPlanFileTest, LibraryReferencesExpandOnceAndNeverInACycle)
         TPlanReadTarget target;
         // The straight piece after the reference shows whether the read went on.
         const QStringList lines = SplitPlanLines(c.line + QStringLiteral("\nTStraightRail|After|8|20\n"));
-        const TPlanReadResult r = ReadPlanLines(lines, options, target);
+        const TPlanReadResult r = Shown(ReadPlanLines(lines, options, target));
         EXPECT_EQ(r.Ok, c.ok);
         EXPECT_EQ(int(target.Pieces.size()), c.pieces);
         EXPECT_EQ(Box.Shown.size(), c.message ? 1u : 0u);
@@ -240,7 +240,7 @@ TEST_F(TPlanFileTest, FlexibleAndExtendableDefinitionLines)
         TPlanReadOptions options;
         options.Mode = c.mode;
         TPlanReadTarget target;
-        const TPlanReadResult r = ReadPlanLines(PlanLines(c.line), options, target);
+        const TPlanReadResult r = Shown(ReadPlanLines(PlanLines(c.line), options, target));
         EXPECT_EQ(r.Ok, c.ok);
         ASSERT_EQ(target.Pieces.size(), c.className ? 1u : 0u);
         if (!c.className)
@@ -256,8 +256,8 @@ TEST_F(TPlanFileTest, FlexibleAndExtendableDefinitionLines)
 
     // The attribute lines of a dropped flexible piece reach no piece, not the piece before it.
     TPlanReadTarget target;
-    ReadPlanLines(PlanLines(StraightLines + QStringLiteral("TFlexRail|F|1|500|300|0\n  RC|0000FF\n  L#|3\n")),
-                  TPlanReadOptions(), target);
+    Shown(ReadPlanLines(PlanLines(StraightLines + QStringLiteral("TFlexRail|F|1|500|300|0\n  RC|0000FF\n  L#|3\n")),
+                        TPlanReadOptions(), target));
     ASSERT_EQ(target.Pieces.size(), 1u);
     EXPECT_EQ(target.Pieces[0]->Color, clNone);
     EXPECT_EQ(target.Pieces[0]->Layer, 0);
@@ -273,7 +273,7 @@ TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
         "TCrossArrowRail|DKW|1|200|200|15|0|1|1\n  SP|0|600|0|0\n  AR|3\n") + PlanEndLine + QStringLiteral("\n");
     const QString path = PathOf(QStringLiteral("routes.olph"));
     WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + body).toUtf8());
-    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, true);
+    const TPlanReadResult r = Shown(LoadPlanFromFile(*Plan, path, true));
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     ASSERT_EQ(Plan->RailCount(), 3);
     EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 0);
@@ -287,7 +287,7 @@ TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
     const QString fine = PathOf(QStringLiteral("fine.olph"));
     WriteBytes(fine, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\nTStraightArrowRail|W|1|2|200|600|15|0|0|0\n"
                                                       "  SP|0|0|0|0\n  AR|1\n") + PlanEndLine + QStringLiteral("\n")).toUtf8());
-    ASSERT_TRUE(LoadPlanFromFile(*Plan, fine, true).Ok);
+    ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, fine, true)).Ok);
     EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 1);
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 }
@@ -301,13 +301,13 @@ TEST_F(TPlanFileTest, ATurntableBridgeOpensWhereItWasSavedWithTrainsRunning)
     for (const int32_t bridge : {0, 5, 3}) {
         SCOPED_TRACE(bridge);
         WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + table + PlanEndLine + QStringLiteral("\n")).toUtf8());
-        ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);
+        ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, false)).Ok);
         ASSERT_EQ(Plan->RailCount(), 1);
         EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 3);
         Plan->GetRail(0)->SetRoute(bridge);
         ASSERT_GT(SavePlanToFile(*Plan, path, true).Size, 0);
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(LoadPlanFromFile(*Plan, path, true).Ok);
+            ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, true)).Ok);
             ASSERT_EQ(Plan->RailCount(), 1);
             EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, bridge) << "round " << round;
             EXPECT_EQ(Plan->ReadRail(0).StartJoint, 3);
@@ -323,9 +323,9 @@ TEST_F(TPlanFileTest, RepeatedFreeAccessoryDefinitionsShareOneHolder)
     TPlanReadOptions options;
     options.Mode = TPlanReadMode::Library;
     TPlanReadTarget target;
-    ReadPlanLines(SplitPlanLines(QStringLiteral("!ObjDefs:\n") + accessory + StraightLines + QStringLiteral("!ObjDefs:\n") +
-                                 accessory),
-                  options, target);
+    Shown(ReadPlanLines(SplitPlanLines(QStringLiteral("!ObjDefs:\n") + accessory + StraightLines + QStringLiteral("!ObjDefs:\n") +
+                                       accessory),
+                        options, target));
     ASSERT_EQ(target.Pieces.size(), 2u);
     EXPECT_EQ(target.Pieces[0]->Name, QStringLiteral("^FARail"));
     EXPECT_EQ(target.Pieces[0]->AccessoryGroupCount(), 2);
@@ -342,7 +342,7 @@ TEST_F(TPlanFileTest, PasteKeepsFigureLayersOnlyWhenAsked)
         SCOPED_TRACE(keep ? "keep layers" : "active layer");
         Plan->Clear();
         Plan->PlanText = text;
-        ASSERT_TRUE(PastePlanText(*Plan, keep, false).Ok);
+        ASSERT_TRUE(Shown(PastePlanText(*Plan, keep, false)).Ok);
         ASSERT_EQ(Plan->RailCount(), 1);
         EXPECT_EQ(Plan->ReadRail(0).Layer, 3);
         EXPECT_TRUE(Plan->ReadRail(0).Selected);
@@ -360,7 +360,7 @@ TEST_F(TPlanFileTest, TextIsUtf8WithWindows1252ForOtherBytes)
     TPlanReadOptions options;
     options.Mode = TPlanReadMode::Library;
     TPlanReadTarget target;
-    ReadPlanLines(PlanTextLines(bytes), options, target);
+    Shown(ReadPlanLines(PlanTextLines(bytes), options, target));
     ASSERT_EQ(target.Pieces.size(), 1u);
     EXPECT_EQ(target.Pieces[0]->Name, QString::fromUtf8("Gleis \xC3\xA4 \xC3\xA4 \xE2\x82\xAC"));
 }
@@ -377,7 +377,7 @@ TEST_F(TPlanFileTest, OlderPlansRaiseTheirLabelsOnOpening)
                           QStringLiteral("\nTFigText2D||||1;1;0|0|Arial|10|0\n  0=Label\n\n"
                                          "TFigRect||||0;0;0|1;1;1|0|0|0|0|0|0\n\n# DRELM EOF\n"))
                              .toUtf8());
-        const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
+        const TPlanReadResult r = Shown(LoadPlanFromFile(*Plan, path, false));
         EXPECT_TRUE(r.Ok);
         EXPECT_EQ(r.OlderFormat, !current);
         ASSERT_EQ(Plan->FigureCount(), 2);
@@ -407,7 +407,7 @@ TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
                                      "  TFigRect||||40;0;1|10;10;1|0|255|0|0|0|0\n\n"
                                      "# DRELM EOF\n"))
                          .toUtf8());
-    const TPlanReadResult r = LoadPlanFromFile(*Plan, path, false);
+    const TPlanReadResult r = Shown(LoadPlanFromFile(*Plan, path, false));
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     EXPECT_TRUE(r.OlderFormat);
     EXPECT_TRUE(FiguresReordered);
@@ -432,7 +432,7 @@ TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
     const QString saved = PathOf(QStringLiteral("saved.olph"));
     Save(saved);
     Plan = std::make_unique<TRailway>();
-    const TPlanReadResult again = LoadPlanFromFile(*Plan, saved, false);
+    const TPlanReadResult again = Shown(LoadPlanFromFile(*Plan, saved, false));
     ASSERT_TRUE(again.Ok);
     EXPECT_FALSE(again.OlderFormat);
     ASSERT_EQ(Plan->FigureCount(), 6);
@@ -465,7 +465,7 @@ TEST_F(TPlanFileTest, TheFirstEditAfterOpeningCopiesOnlyTheEditedPiece)
     const QString path = PathOf(QStringLiteral("chain.olph"));
     Save(path);
     Plan = std::make_unique<TRailway>();
-    ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);
+    ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, false)).Ok);
     ASSERT_EQ(Plan->RailCount(), 150);
     ASSERT_EQ(Plan->UndoTop(), 0);
 

@@ -61,7 +61,7 @@ protected:
                   BodyUpToCheckValue(PlanTextLines(ReadBytes(fixture))).join(QLatin1Char('\n')).toStdString());
         ClearNamedPictures();
         Plan = std::make_unique<TRailway>();
-        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, trainRunningMode);
+        const TPlanReadResult again = Shown(LoadPlanFromFile(*Plan, a, trainRunningMode));
         ASSERT_TRUE(again.Ok) << again.Error.toStdString();
         const QString b = PathOf(QStringLiteral("b.olph"));
         Save(b, trainRunningMode);
@@ -81,7 +81,7 @@ TEST_F(TPlanRoundTripTest, OnlyAnOpenedPlanTurnsTheTrackHeightsOn)
         TPlanReadOptions options;
         options.Mode = mode;
         TPlanReadTarget target;
-        const TPlanReadResult result = ReadPlanLines(lines, options, target);
+        const TPlanReadResult result = Shown(ReadPlanLines(lines, options, target));
         ASSERT_TRUE(result.Ok) << result.Error.toStdString();
         EXPECT_FALSE(target.Pieces.empty());
         EXPECT_EQ(result.HeightsRead, mode == TPlanReadMode::Plan);
@@ -93,7 +93,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"));
     ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
 
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, false));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(first.HeightsRead);
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
@@ -142,7 +142,7 @@ TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessory
     PutLibraryCollection(QStringLiteral("objects"),
                          {QStringLiteral("Tree=") + QString::fromLatin1(tree.toUtf8().toBase64())});
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_figures_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, false));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -185,7 +185,7 @@ TEST_F(TPlanRoundTripTest, EveryFigureKindRoundTripsWithNestedGroupsAndAccessory
 TEST_F(TPlanRoundTripTest, TextLabelsRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_labels_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, false));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
     ASSERT_EQ(Plan->FigureCount(), 4);
@@ -209,7 +209,7 @@ TEST_F(TPlanRoundTripTest, TextLabelsRoundTrip)
 TEST_F(TPlanRoundTripTest, RoofsRoundTripAloneAndInGroups)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_roofs_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, false));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -237,7 +237,7 @@ TEST_F(TPlanRoundTripTest, RoofsRoundTripAloneAndInGroups)
 TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_roads_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, false));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -292,7 +292,7 @@ TEST_F(TPlanRoundTripTest, FlexibleExtendableRampAndRoadPiecesRoundTrip)
 TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_switchwork_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, true);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, true));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -339,7 +339,7 @@ TEST_F(TPlanRoundTripTest, JunctionsRoundTrip)
 TEST_F(TPlanRoundTripTest, TurnoutsOfTurnoutsRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_turnouts_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, true);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, true));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -373,7 +373,7 @@ TEST_F(TPlanRoundTripTest, TurnoutsOfTurnoutsRoundTrip)
 TEST_F(TPlanRoundTripTest, CompoundPiecesRoundTrip)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_rail_container_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, false);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, false));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -400,7 +400,7 @@ TEST_F(TPlanRoundTripTest, CompoundPiecesRoundTrip)
 TEST_F(TPlanRoundTripTest, TurntablesRoundTripAnchoredWhereTheyLie)
 {
     const QString fixture = KavroTest::FixturePath(QStringLiteral("layout/round_trip_turntable_plan.olph"));
-    const TPlanReadResult first = LoadPlanFromFile(*Plan, fixture, true);
+    const TPlanReadResult first = Shown(LoadPlanFromFile(*Plan, fixture, true));
     ASSERT_TRUE(first.Ok) << first.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 
@@ -467,7 +467,7 @@ TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
     const int32_t active = Plan->ActiveLayer();
     const TBackgroundRec background = Plan->Background();
     Plan = std::make_unique<TRailway>();
-    const TPlanReadResult result = LoadPlanFromFile(*Plan, path, false);
+    const TPlanReadResult result = Shown(LoadPlanFromFile(*Plan, path, false));
     ASSERT_TRUE(result.Ok) << result.Error.toStdString();
     ASSERT_EQ(Plan->LayerCount(), 5);
     for (int32_t i = 0; i < Plan->LayerCount(); ++i) {
@@ -490,7 +490,7 @@ TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
     other.SetBackground(background);
     const QString bare = PathOf(QStringLiteral("bare.olph"));
     WriteBytes(bare, (PlanFileHeader + QStringLiteral("\n\nTStraightRail|G1|1|100\n  SP|0|0|0|0\n")).toUtf8());
-    ASSERT_TRUE(LoadPlanFromFile(other, bare, false).Ok);
+    ASSERT_TRUE(Shown(LoadPlanFromFile(other, bare, false)).Ok);
     EXPECT_EQ(other.LayerCount(), 1);
     EXPECT_EQ(other.Background().FileName, QString());
 }
@@ -511,7 +511,7 @@ TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
         TKeptTrainLines kept;
         kept.Append("# kept");
         Plan->SetKeptTrainLines(kept);
-        ASSERT_TRUE(LoadPlanFromFile(*Plan, source, running).Ok);
+        ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, source, running)).Ok);
         EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 2 : 0);
         EXPECT_EQ(Plan->KeptTrainLines().Lines().contains(QStringLiteral("# kept")), running);
         EXPECT_TRUE(Plan->KeptTrainLines().Lines().contains(train));
@@ -543,7 +543,7 @@ TEST_F(TPlanFileTest, TextsBeyondAsciiAreWrittenAsUtf8AmongAsciiLines)
     EXPECT_TRUE(text.contains(QStringLiteral("|Br\u00FCcke\r\n")));
 
     TRailway read;
-    ASSERT_TRUE(LoadPlanFromBytes(read, PlanFileHeader.toUtf8() + "\r\n" + payload, QStringLiteral("names.olph"), false).Ok);
+    ASSERT_TRUE(Shown(LoadPlanFromBytes(read, PlanFileHeader.toUtf8() + "\r\n" + payload, QStringLiteral("names.olph"), false)).Ok);
     ASSERT_EQ(read.RailCount(), int32_t(std::size(names)));
     for (int32_t i = 0; i < read.RailCount(); ++i)
         EXPECT_EQ(read.ReadRail(i).Name, names[i]);

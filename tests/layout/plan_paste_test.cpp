@@ -84,6 +84,7 @@ TEST_F(TPlanPasteTest, APasteIsOneUndoStepThatUndoTakesBackWhole)
     const TPasteResult result = PasteFromClipboard(*Plan, true, false);
 
     ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    EXPECT_TRUE(result.ReadMessages.empty()) << result.ReadMessages[0].Text.toStdString();
     EXPECT_TRUE(Box.Shown.empty());
     EXPECT_EQ(Plan->RailCount(), 3);
     EXPECT_EQ(Plan->FigureCount(), 2);
@@ -125,6 +126,24 @@ TEST_F(TPlanPasteTest, ARefusedPasteLeavesThePlanAndItsHistory)
         EXPECT_EQ(Plan->UndoTop(), top);
         EXPECT_EQ(Watch.PlanEditedCount, 0);
     }
+}
+
+// What the reader says about the clipboard's text comes back with the refusal, in order, for the window
+// to show; nothing is shown while the paste runs.
+TEST_F(TPlanPasteTest, TheReadersMessagesComeBackForTheWindowToShow)
+{
+    Clipboard.Text = "V=2.0.3\r\n" + Clipboard.Text;
+    const QString before = Picture();
+    const TPasteResult result = PasteFromClipboard(*Plan, true, false);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(result.Box) << "the reader's message says it";
+    ASSERT_EQ(result.ReadMessages.size(), 1u);
+    EXPECT_EQ(result.ReadMessages[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(result.ReadMessages[0].Buttons, mbOKOnly);
+    EXPECT_TRUE(result.ReadMessages[0].Text.endsWith(QStringLiteral("(2.0.3)")))
+        << result.ReadMessages[0].Text.toStdString();
+    EXPECT_TRUE(Box.Shown.empty());
+    EXPECT_EQ(Picture(), before);
 }
 
 TEST_F(TPlanPasteTest, APasteInAnAbandonedEditPutsThePlanBack)

@@ -24,7 +24,7 @@ protected:
         Save(a);
         Plan = std::make_unique<TRailway>();
         const size_t shown = Box.Shown.size();
-        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, false);
+        const TPlanReadResult again = Shown(LoadPlanFromFile(*Plan, a, false));
         ASSERT_TRUE(again.Ok) << again.Error.toStdString() << "\n" << PlainLines(a).join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(Box.Shown.size(), shown) << Box.LastMessage().toStdString();
         const QString b = PathOf(QStringLiteral("b.olph"));
@@ -133,7 +133,7 @@ TEST_F(TPlanReopenTest, RisesThatAreNoFiniteNumberAreWrittenAsNought)
     EXPECT_FALSE(text.contains(QLatin1String("INF"), Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("NAN"), Qt::CaseInsensitive)) << text.toStdString();
     Plan = std::make_unique<TRailway>();
-    ASSERT_TRUE(LoadPlanFromFile(*Plan, a, false).Ok);
+    ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, a, false)).Ok);
     ASSERT_EQ(Plan->RailCount(), 1);
     ExpectReopensToItself();
 }

@@ -24,7 +24,7 @@ protected:
         Save(a);
         Plan = std::make_unique<TRailway>();
         const size_t shown = Box.Shown.size();
-        const TPlanReadResult again = LoadPlanFromFile(*Plan, a, false);
+        const TPlanReadResult again = Shown(LoadPlanFromFile(*Plan, a, false));
         ASSERT_TRUE(again.Ok) << again.Error.toStdString();
         EXPECT_EQ(Box.Shown.size(), shown) << Box.LastMessage().toStdString();
         Save(b);

@@ -22,7 +22,7 @@ std::vector<std::unique_ptr<TRail>> ReadPieces(const QString &body, TPlanReadRes
 {
     TPlanReadOptions options;
     TPlanReadTarget target;
-    const TPlanReadResult r = ReadPlanLines(PlanLines(body), options, target);
+    const TPlanReadResult r = Shown(ReadPlanLines(PlanLines(body), options, target));
     if (result)
         *result = r;
     return std::move(target.Pieces);
@@ -255,7 +255,7 @@ TEST_F(TPlanFileTest, CompoundPiecesRoundTripThroughThePlanFile)
     const QString a = PathOf(QStringLiteral("a.olph"));
     Save(a);
     Plan = std::make_unique<TRailway>();
-    const TPlanReadResult read = LoadPlanFromFile(*Plan, a, false);
+    const TPlanReadResult read = Shown(LoadPlanFromFile(*Plan, a, false));
     ASSERT_TRUE(read.Ok) << read.Error.toStdString();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
     ASSERT_EQ(Plan->RailCount(), 3);

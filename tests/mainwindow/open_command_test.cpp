@@ -142,4 +142,29 @@ TEST_F(TOpenCommandTest, AnUnreadableFileSaysItCannotBeRead)
     EXPECT_EQ(Box.LastMessage(), Refusal(name, "Permission denied."));
 }
 
+// The read says what it found in a damaged plan: each box comes once, in the order the reader came upon
+// it, with its own kind, and the plan keeps what did read.
+TEST_F(TOpenCommandTest, WhatTheReaderFoundIsShownInItsOrder)
+{
+    const QString name = PathOf(QStringLiteral("damaged.olph"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n"
+                   "RCdata|0|0|0|2|1|2|TStraightRail|||100\r\n\r\n"
+                   "TFlexRail||0|0|0|1\r\n\r\n"
+                   "TStraightRail|G1|1|100\r\n  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n\r\n"
+                   "TLES=1\r\n\r\n# DRELM EOF\r\n");
+    }
+    Box.Shown.clear();
+    Open(name);
+    ASSERT_EQ(Box.Shown.size(), 2u) << Box.LastMessage().toStdString();
+    EXPECT_EQ(Box.Shown[0].Message, QStringLiteral("A part line without its compound piece was left out."));
+    EXPECT_EQ(Box.Shown[0].Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(Box.Shown[1].Message.startsWith(Translate(QStringLiteral("$wBrokenFile"))));
+    EXPECT_TRUE(Box.Shown[1].Message.contains(QStringLiteral("TFlexRail||0|0|0|1")));
+    EXPECT_EQ(Box.Shown[1].Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(Main->Railway().RailCount(), 1);
+}
+
 } // namespace OpenCommandTest

@@ -134,11 +134,10 @@ TEST_F(TPlanReaderSeedsTest, SavedPlansReopenToTheSameFile)
             LoadPlanFromFile(plan, source, c.TrainRunningMode);
             ASSERT_GT(SavePlanToFile(plan, a, c.TrainRunningMode).Size, 0);
         }
-        Box.Shown.clear();
         TRailway again;
         const TPlanReadResult read = LoadPlanFromFile(again, a, c.TrainRunningMode);
         EXPECT_TRUE(read.Ok) << read.Error.toStdString();
-        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        EXPECT_TRUE(read.Messages.empty()) << read.Messages[0].Text.toStdString();
         ASSERT_GT(SavePlanToFile(again, b, c.TrainRunningMode).Size, 0);
         const QByteArray first = ReadAll(a);
         const QByteArray second = ReadAll(b);
