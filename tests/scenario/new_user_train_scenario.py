@@ -272,6 +272,18 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         return self.vehicles(s)
 
     def same_places(self, a, b):
+        """Whether the vehicles cover the same stretches of the circle, within a degree. Vehicles that touch
+        may show as one run or two (a coupling is a few bins wide, and a view moved by a pixel fills it or
+        not), so runs less than a degree apart are taken as one on both sides."""
+        def joined(runs):
+            out = []
+            for run in runs:
+                if out and run[0] - out[-1][1] <= 1:
+                    out[-1] = (out[-1][0], run[1])
+                else:
+                    out.append((run[0], run[1]))
+            return out
+        a, b = joined(a), joined(b)
         return len(a) == len(b) and all(abs(x[0] - y[0]) <= 1 and abs(x[1] - y[1]) <= 1 for x, y in zip(a, b))
 
     def grid(self, picture):
