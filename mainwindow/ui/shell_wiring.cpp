@@ -19,6 +19,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
+#include "foundation/ui/settings_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
@@ -111,7 +112,8 @@ QString SettingsCaption(const char *path, const char *english)
 
 QStringList PartsListContentsEntries()
 {
-    if (auto *box = qobject_cast<QComboBox *>(FindComponentByPath(QStringLiteral("Form_Settings.CB_PartsListContents")))) {
+    const TForm_Settings *settings = SettingsWindow();
+    if (const QComboBox *box = settings ? settings->CB_PartsListContents : nullptr) {
         QStringList entries;
         for (int i = 0; i < box->count(); ++i)
             entries << box->itemText(i);
