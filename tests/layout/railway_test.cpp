@@ -142,6 +142,10 @@ TEST_F(TRailwayTest, AppendRailsGivesTheStateOfOneByOneAdding)
         EXPECT_EQ(bulk.AppendRails(std::move(pieces)), c.existing);
 
         EXPECT_EQ(PlanState(bulk), PlanState(oneByOne));
+        // A piece added afterwards finds its free end from the counts the append left.
+        for (TRailway *plan : {&oneByOne, &bulk})
+            plan->AddRail(Straight(3000, 500, 90));
+        EXPECT_EQ(PlanState(bulk), PlanState(oneByOne));
         // The snapshot copies every appended piece, and undo brings back the same plan.
         for (TRailway *plan : {&oneByOne, &bulk}) {
             plan->PushUndo();
@@ -151,7 +155,7 @@ TEST_F(TRailwayTest, AppendRailsGivesTheStateOfOneByOneAdding)
             ASSERT_TRUE(plan->Undo());
         }
         EXPECT_EQ(PlanState(bulk), PlanState(oneByOne));
-        EXPECT_EQ(bulk.UndoRecord(0).Rails.Size(), size_t(c.existing + c.appended));
+        EXPECT_EQ(bulk.UndoRecord(0).Rails.Size(), size_t(c.existing + c.appended + 1));
     }
 }
 
