@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "layout/railway.h"
+#include "track/curved_path.h"
+#include "track/joint_compat.h"
 #include "track/rail.h"
+#include "track/straight_path.h"
+#include "track/straight_rail.h"
 
 void TPlanBox::Add(double x, double y)
 {
@@ -31,6 +36,27 @@ void TPlanBox::Grow(double margin)
 bool TPlanBox::Finite() const
 {
     return std::isfinite(Left) && std::isfinite(Top) && std::isfinite(Right) && std::isfinite(Bottom);
+}
+
+// Straights and curves keep their joints as plain records: setting a joint stores it, and every joint
+// has the piece's metrics. Switchwork, compound and flexible pieces do more, and are asked. The type
+// records are compared by address, which is cheap (equal types may compare unequal by name only where
+// a type's record is made more than once; such a piece is then merely asked).
+TPieceLinkFacts PieceLinkFacts(const TRail &piece)
+{
+    TPieceLinkFacts facts;
+    facts.Gauge = piece.Metrics.Gauge;
+    facts.SleeperWidth = piece.Metrics.SleeperWidth;
+    facts.MayWarn = PairWarningsMayConcern(piece);
+    const std::type_info *type = &typeid(piece);
+    if (type != &typeid(TStraightRail) && type != &typeid(TCurvedRail) && type != &typeid(TStraightPath) &&
+        type != &typeid(TCurvedPath) && type != &typeid(TStraightEndRail))
+        return facts;
+    for (const TJunctionPoint &j : piece.Joints)
+        if (j.Owner != &piece)
+            return facts;
+    facts.Plain = true;
+    return facts;
 }
 
 void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points)

@@ -35,10 +35,25 @@ struct TFreeJointPlace {
     int32_t Joint = 0;
 };
 
+/** What linking needs to know of a piece to link it by setting its joints' links alone, without asking
+ *  the piece: whether it is a plain straight or curve (its joints are plain records, all name it as their
+ *  owner and all have its metrics), the gauge and sleeper width the joint test compares, and whether a
+ *  new link with it needs the pair check. */
+struct TPieceLinkFacts {
+    double Gauge = 0;
+    float SleeperWidth = 0;
+    bool Plain = false;
+    bool MayWarn = true; ///< a pair with the piece may call for an incompatible-pair warning
+};
+
+/** Returns the link facts of the piece. */
+TPieceLinkFacts PieceLinkFacts(const TRail &piece);
+
 /** The free joints of the pieces a reader made, gathered while each piece was still in the caches. */
 struct TReadFreeJoints {
     std::vector<int32_t> PerPiece;       ///< per piece in list order: how many of Places are its
     std::vector<TFreeJointPlace> Places; ///< the pieces' free joints, pieces in order, joints in order
+    std::vector<TPieceLinkFacts> Facts;  ///< per piece in list order
 };
 
 /** Gives the outline corners of the piece at the half width in whole plan mm; a compound piece's parts

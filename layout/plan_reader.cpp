@@ -860,6 +860,7 @@ void TPlanTextReader::TakeFreeJoints(const TRail &piece)
         ++count;
     }
     Target.FreeJoints.PerPiece.push_back(count);
+    Target.FreeJoints.Facts.push_back(PieceLinkFacts(piece));
 }
 
 double TPlanTextReader::CheckValueRead()
@@ -943,6 +944,7 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
         const size_t room = size_t(std::min((prepared.Text.size() - prepared.Start) / BytesPerPiece, MostPieces));
         target.Pieces.reserve(room);
         target.FreeJoints.PerPiece.reserve(room);
+        target.FreeJoints.Facts.reserve(room);
         target.FreeJoints.Places.reserve(2 * room);
     }
     // Shared, not copied: a second read with "," reads the same bytes.

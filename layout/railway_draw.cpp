@@ -20,6 +20,7 @@
 #include "foundation/settings_rec.h"
 #include "layout/plan_draw_state.h"
 #include "platform/canvas.h"
+#include "platform/prefetch.h"
 #include "track/curved_rail.h"
 #include "track/flex_rail.h"
 #include "track/rail_draw_common.h"
@@ -118,9 +119,9 @@ constexpr size_t LabelFetchAhead = 16;
 // joint list with the selection, and its layer, which lie apart in the piece.
 void FetchPiece(const TRail *piece)
 {
-    __builtin_prefetch(piece);
-    __builtin_prefetch(&piece->Joints);
-    __builtin_prefetch(&piece->Layer);
+    PrefetchLine(piece);
+    PrefetchLine(&piece->Joints);
+    PrefetchLine(&piece->Layer);
 }
 
 // Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
@@ -730,8 +731,8 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
             // Its first joint and its last: a list of two joints spans more than one cache line.
             const TJunctionPoints &ahead = Slots[i + LabelFetchAhead].Rail->Joints;
             if (!ahead.empty()) {
-                __builtin_prefetch(&ahead.front());
-                __builtin_prefetch(&ahead.back());
+                PrefetchLine(&ahead.front());
+                PrefetchLine(&ahead.back());
             }
         }
         const TRail &piece = *Slots[i].Rail;

@@ -10,6 +10,7 @@
 
 #include "foundation/geometry.h"
 #include "platform/check.h"
+#include "platform/prefetch.h"
 #include "track/joint_compat.h"
 #include "track/rail_services.h"
 
@@ -98,7 +99,7 @@ public:
         for (size_t e = 0; e < Entries.size(); ++e) {
             if (e + Ahead < Entries.size()) {
                 const TSpot &next = Spots[e + Ahead];
-                __builtin_prefetch(&Heads[SlotOf(CellIndex(next.X), CellIndex(next.Y))]);
+                PrefetchLine(&Heads[SlotOf(CellIndex(next.X), CellIndex(next.Y))]);
             }
             TSpot &spot = Spots[e];
             int32_t &head = Heads[SlotOf(CellIndex(spot.X), CellIndex(spot.Y))];
@@ -168,6 +169,25 @@ public:
         return -1;
     }
 
+    // The piece's first free joint, in joint order, that meets the spot as FindMatchingJointPlan tests
+    // a record against its joints; −1 for none. The grid keeps every free joint that can match (one
+    // whose position is not finite matches nothing), so the piece need not be read.
+    int32_t FirstFreeJointMeeting(int32_t rail, const TSpot &p) const
+    {
+        const size_t r = size_t(rail);
+        const int32_t end = r + 1 < RailFirst.size() ? RailFirst[r + 1] : int32_t(Entries.size());
+        for (int32_t e = RailFirst.at(r); e < end; ++e) {
+            const TEntry &entry = Entries[size_t(e)];
+            if (entry.Joint < 0)
+                continue;
+            const TSpot &s = Spots[size_t(entry.Spot)];
+            if (JointPlacesMeet(p.X, p.Y, p.Z, s.X, s.Y, s.Z, Limit) &&
+                JointDirectionsFaceEachOther(p.Direction, s.Direction, AngleLimit))
+                return entry.Joint;
+        }
+        return -1;
+    }
+
     size_t Size() const { return Entries.size(); }
     const TEntry &Entry(size_t e) const { return Entries[e]; }
     const TSpot &SpotOf(size_t e) const { return Spots[size_t(Entries[e].Spot)]; }
@@ -178,9 +198,9 @@ public:
     {
         const int64_t x0 = CellIndex(p.X - Tolerance), x1 = CellIndex(p.X + Tolerance);
         const int64_t y0 = CellIndex(p.Y - Tolerance), y1 = CellIndex(p.Y + Tolerance);
-        __builtin_prefetch(&Heads[SlotOf(x0, y0)]);
+        PrefetchLine(&Heads[SlotOf(x0, y0)]);
         if (x1 != x0 || y1 != y0)
-            __builtin_prefetch(&Heads[SlotOf(x1, y1)]);
+            PrefetchLine(&Heads[SlotOf(x1, y1)]);
     }
 
     // Offers `tryPiece` the pieces other than `self` that own a free joint meeting the spot (the
@@ -203,8 +223,7 @@ public:
                 seen[walked++] = slot;
                 for (int32_t t = Heads[slot]; t >= 0; t = Places[size_t(t)].Next) {
                     const TPlace &place = Places[size_t(t)];
-                    if (std::fabs(float(p.X - place.X)) < Limit && std::fabs(float(p.Y - place.Y)) < Limit &&
-                        std::fabs(float(p.Z - place.Z)) < 0.25f)
+                    if (JointPlacesMeet(p.X, p.Y, p.Z, place.X, place.Y, place.Z, Limit))
                         GatherSpotsFacing(place, p.Direction);
                 }
             }
@@ -388,22 +407,24 @@ private:
 
 // Asks for the memory of the pieces some places ahead to be loaded while this one is handled: on large
 // plans the pieces no longer fit in the caches, and the first walk goes through them in list order.
-// Each step needs what the one before brought: the piece's joint list and flags far ahead, its joints
-// nearer.
+// Each step needs what the one before brought: the piece's class, metrics, joint list and flags far
+// ahead, its joints nearer.
 template <class TSlots>
 void PrefetchPiece(const TSlots &pieceSlots, size_t index)
 {
     constexpr size_t Ahead = 16;
     if (index + 2 * Ahead < pieceSlots.size()) {
         const TRail *piece = pieceSlots[index + 2 * Ahead].Rail.get();
-        __builtin_prefetch(&piece->Joints);
-        __builtin_prefetch(&piece->Marked);
+        PrefetchLine(piece);
+        PrefetchLine(&piece->Metrics.Producer);
+        PrefetchLine(&piece->Joints);
+        PrefetchLine(&piece->Marked);
     }
     if (index + Ahead < pieceSlots.size()) {
         const TJunctionPoint *joints = pieceSlots[index + Ahead].Rail->Joints.data();
-        __builtin_prefetch(joints);
-        __builtin_prefetch(reinterpret_cast<const char *>(joints) + 64);
-        __builtin_prefetch(reinterpret_cast<const char *>(joints) + 127);
+        PrefetchLine(joints);
+        PrefetchLine(reinterpret_cast<const char *>(joints) + 64);
+        PrefetchLine(reinterpret_cast<const char *>(joints) + 127);
     }
 }
 
@@ -417,8 +438,8 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
         const TFreeJointGrid::TEntry &entry = grid.Entry(e + 2 * Ahead);
         if (entry.Joint >= 0) {
             const TRail *piece = pieceSlots[size_t(entry.Rail)].Rail.get();
-            __builtin_prefetch(piece);
-            __builtin_prefetch(&piece->Joints);
+            PrefetchLine(piece);
+            PrefetchLine(&piece->Joints);
         }
     }
     if (e + Ahead < grid.Size()) {
@@ -426,8 +447,8 @@ void PrefetchEntryPiece(const TSlots &pieceSlots, const TFreeJointGrid &grid, si
         if (entry.Joint >= 0) {
             grid.PrefetchCells(grid.SpotOf(e + Ahead));
             const TJunctionPoint *joints = pieceSlots[size_t(entry.Rail)].Rail->Joints.data();
-            __builtin_prefetch(joints);
-            __builtin_prefetch(reinterpret_cast<const char *>(joints) + 64);
+            PrefetchLine(joints);
+            PrefetchLine(reinterpret_cast<const char *>(joints) + 64);
         }
     }
 }
@@ -736,6 +757,13 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
     // Free joints of the pieces before the last one: those the grid keeps and those it cannot (a
     // position that is not finite never links).
     int64_t freeBeforeLast = 0;
+    // Two plain pieces are linked from the grid and these facts alone: only their joints are written.
+    std::vector<TPieceLinkFacts> ownFacts;
+    const std::vector<TPieceLinkFacts> *facts = &ownFacts;
+    if (read && read->Facts.size() == Slots.size())
+        facts = &read->Facts;
+    else
+        ownFacts.resize(Slots.size());
     if (read) {
         size_t at = 0;
         for (int32_t i = 0; i <= last; ++i) {
@@ -754,6 +782,7 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
             if (piece.Marked)
                 piece.Marked = 0;
             selected += piece.Selected ? 1 : 0;
+            ownFacts[size_t(i)] = PieceLinkFacts(piece);
             grid.BeginRail();
             for (int32_t k = 0; k < piece.JointCount(); ++k) {
                 const TJunctionPoint &j = piece.Joints[size_t(k)];
@@ -777,11 +806,29 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
         const int32_t k = entry.Joint;
         TRail *piece = Slots[size_t(i)].Rail.get();
         TJunctionPoint j;
-        bool fetched = false;
+        bool fetched = false, plainPair = false;
         int32_t otherIndex = -1, b = -1;
+        const TPieceLinkFacts &mine = (*facts)[size_t(i)];
         // Each piece is offered on its own: the link goes to the first that takes it, as it would
         // with all of them offered at once, and a piece that does not take it changes nothing.
         const bool linked = grid.OfferPiecesFacing(grid.SpotOf(e), i, [&](int32_t other) {
+            const TPieceLinkFacts &theirFacts = (*facts)[size_t(other)];
+            if (mine.Plain && theirFacts.Plain) {
+                // As LinkJointAmong links two such pieces: their first free joint that meets this one,
+                // when the metrics fit; each joint is the record it would store, with its link set.
+                const int32_t theirJoint = grid.FirstFreeJointMeeting(other, grid.SpotOf(e));
+                if (theirJoint < 0 ||
+                    !GaugesCompatible(theirFacts.Gauge, theirFacts.SleeperWidth, mine.Gauge, mine.SleeperWidth))
+                    return false;
+                LinksChanged();
+                TRail *theirs = Slots[size_t(other)].Rail.get();
+                piece->Joints[size_t(k)].Neighbour = theirs;
+                theirs->Joints[size_t(theirJoint)].Neighbour = piece;
+                otherIndex = other;
+                b = theirJoint;
+                plainPair = true;
+                return true;
+            }
             if (!fetched) {
                 piece->GetJoint(k, j);
                 fetched = true;
@@ -798,22 +845,22 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
         });
         if (!linked)
             continue;
-        if (keepHeights) {
+        if (!plainPair && keepHeights) {
             const uint8_t kept = piece->KeepHeights;
             piece->KeepHeights = 1;
             piece->SetJoint(k, j);
             piece->KeepHeights = kept;
-        } else {
+        } else if (!plainPair) {
             piece->SetJoint(k, j);
         }
-        TRail *other = j.Neighbour;
         grid.Remove(e);
         const int32_t theirs = grid.EntryOf(otherIndex, b);
         if (theirs >= 0)
             grid.Remove(size_t(theirs));
         freeBeforeLast -= (i < last ? 1 : 0) + (otherIndex < last ? 1 : 0);
-        if (warn)
-            CheckIncompatiblePair(*piece, *other);
+        // Only a pair with a piece of the producers the warnings name can call for one.
+        if (warn && (mine.MayWarn || (*facts)[size_t(otherIndex)].MayWarn))
+            CheckIncompatiblePair(*piece, *Slots[size_t(otherIndex)].Rail);
     }
     PairCheckList.clear();
     if (!fixFreePoint)

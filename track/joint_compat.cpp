@@ -21,6 +21,10 @@ bool OneOf(const QString &text, std::initializer_list<const char *> values)
     return false;
 }
 
+// The producers of the products the pair warnings below concern, besides those of SelfIncompatibleParts.
+constexpr const char *MarklinProducer = "Marklin";
+constexpr const char *KatoProducer = "Kato";
+
 bool EitherHas(const TRail &a, const TRail &b, const char *producer, const std::function<bool(const TRail &)> &test)
 {
     return (a.Metrics.Producer == QLatin1String(producer) && test(a)) ||
@@ -45,9 +49,14 @@ bool JointsCompatible(const TJunctionPoint &a, const TJunctionPoint &b)
         return true;
     const TRailMetrics &ma = a.Owner->JointMetrics(a);
     const TRailMetrics &mb = b.Owner->JointMetrics(b);
-    if (ma.Gauge != 0 || mb.Gauge != 0)
-        return ma.Gauge == mb.Gauge;
-    return ma.SleeperWidth == mb.SleeperWidth;
+    return GaugesCompatible(ma.Gauge, ma.SleeperWidth, mb.Gauge, mb.SleeperWidth);
+}
+
+bool GaugesCompatible(double gaugeA, float sleeperWidthA, double gaugeB, float sleeperWidthB)
+{
+    if (gaugeA != 0 || gaugeB != 0)
+        return gaugeA == gaugeB;
+    return sleeperWidthA == sleeperWidthB;
 }
 
 QString PairWarningFolder()
@@ -87,13 +96,13 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
             break;
         }
     }
-    if (EitherHas(a, b, "Marklin", [](const TRail &p) { return OneOf(p.PartNumber, {"24771", "24772"}); })) {
+    if (EitherHas(a, b, MarklinProducer, [](const TRail &p) { return OneOf(p.PartNumber, {"24771", "24772"}); })) {
         warnings.push_back({QStringLiteral("Marklin_24771_24772"),
                             Translate(QStringLiteral("$LibMsg_Marklin_24771_24772_Text")),
                             QStringLiteral("Marklin #24771 / #24772 + #24315"),
                             folder() + QStringLiteral("Marklin_24771_24772.html")});
     }
-    if (EitherHas(a, b, "Kato", [](const TRail &p) {
+    if (EitherHas(a, b, KatoProducer, [](const TRail &p) {
             return OneOf(p.PartNumber, {"2-850", "2-851", "2-852", "2-853", "2-190", "2-191", "2-211"});
         })) {
         warnings.push_back({QStringLiteral("Kato_HO_P550"),
@@ -101,7 +110,7 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
                             QStringLiteral("Kato HO P550 #2-850 / #2-851 / #2-852 / #2-853"),
                             folder() + QStringLiteral("DRELM_KATO_HO_P550_sets.jpg")});
     }
-    if (EitherHas(a, b, "Kato", [](const TRail &p) {
+    if (EitherHas(a, b, KatoProducer, [](const TRail &p) {
             return OneOf(p.PartNumber, {"2-860", "2-861"}) || OneOf(p.Name, {"S94Q", "S97P"});
         })) {
         warnings.push_back({QStringLiteral("Kato_HO_P867"),
@@ -110,6 +119,18 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
                             folder() + QStringLiteral("DRELM_KATO_HO_P867_sets.jpg")});
     }
     return warnings;
+}
+
+bool PairWarningsMayConcern(const TRail &piece)
+{
+    using namespace JointCompatImpl;
+    const QString &producer = piece.Metrics.Producer;
+    if (producer == QLatin1String(MarklinProducer) || producer == QLatin1String(KatoProducer))
+        return true;
+    for (const TSelfIncompatible &part : SelfIncompatibleParts)
+        if (producer == QLatin1String(part.Producer))
+            return true;
+    return false;
 }
 
 void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRail &b)

@@ -15,6 +15,9 @@ class TRail;
  *  joints do not); otherwise equal gauges when either gauge is not 0, else equal sleeper widths. */
 bool JointsCompatible(const TJunctionPoint &a, const TJunctionPoint &b);
 
+/** The metrics rule of JointsCompatible for two owned joints, on their metrics' gauges and sleeper widths. */
+bool GaugesCompatible(double gaugeA, float sleeperWidthA, double gaugeB, float sleeperWidthB);
+
 /** One incompatible-pair warning: its key, translated text, product line and web link. */
 struct TPairWarning {
     QString Key;  ///< entry of the pair-check and reminder lists
@@ -29,6 +32,10 @@ inline const QString PairCheckOff = QStringLiteral("DoNotCheck");
 /** Returns the warnings that the pair of linked pieces calls for, in test order (same part that
  *  cannot follow itself, Märklin curved turnouts, the two Kato turnout sets). */
 std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &b);
+
+/** Returns whether a pair the piece is in may call for a warning: its producer is one whose products
+ *  the warnings concern. A pair of two pieces that may not calls for none. */
+bool PairWarningsMayConcern(const TRail &piece);
 
 /** Warns about a linked pair of pieces: each key at most once while the plan's pair-check list lives
  *  (the key is added to it), and not at all when the reminder list ("dnd_msgs.dat") has it. A list

@@ -37,10 +37,7 @@ bool DirectionsMatch(double p, double j, float angleLimit, bool equalPasses)
 // match. Differences are taken in single precision, as the tolerances are.
 bool PositionsMatch(const TJunctionPoint &p, const TJunctionPoint &j, float tolerance)
 {
-    const float dx = float(p.X - j.X);
-    const float dy = float(p.Y - j.Y);
-    const float dz = float(p.Z - j.Z);
-    return std::fabs(dx) < tolerance && std::fabs(dy) < tolerance && std::fabs(dz) < 0.25f;
+    return JointPlacesMeet(p.X, p.Y, p.Z, j.X, j.Y, j.Z, tolerance);
 }
 
 int64_t StringBytes(const QString &text)
@@ -49,6 +46,14 @@ int64_t StringBytes(const QString &text)
 }
 
 } // namespace RailImpl
+
+bool JointPlacesMeet(double px, double py, double pz, double jx, double jy, double jz, float tolerance)
+{
+    const float dx = float(px - jx);
+    const float dy = float(py - jy);
+    const float dz = float(pz - jz);
+    return std::fabs(dx) < tolerance && std::fabs(dy) < tolerance && std::fabs(dz) < 0.25f;
+}
 
 bool JointDirectionsFaceEachOther(double p, double j, float angleLimit)
 {

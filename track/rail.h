@@ -85,6 +85,10 @@ struct TJoinLimits {
  *  asks: opposite within `angleLimit` degrees (both in degrees, any turn). */
 bool JointDirectionsFaceEachOther(double p, double j, float angleLimit);
 
+/** Returns whether a joint at (px, py, pz) meets a joint at (jx, jy, jz) as FindMatchingJointPlan asks:
+ *  the differences, taken in single precision, below `tolerance` across and below 0.25 mm in height. */
+bool JointPlacesMeet(double px, double py, double pz, double jx, double jy, double jz, float tolerance);
+
 /**
  * Abstract base of every track and road piece. A piece owns its joints and accessory groups (values);
  * `Owner` and `Neighbour` of the joints are plain references to pieces owned by the plan document.

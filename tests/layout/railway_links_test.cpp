@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/check.h"
+#include "tests/scripted_message_box.h"
 #include "switchwork/straight_arrow_rail.h"
 
 namespace RailwayLinksTest {
@@ -349,6 +350,36 @@ TEST_F(TRailwayTest, ReconnectAllMatchesTheScanWhereManyEndsShareOneSpot)
             reference.AddRail(make());
         }
         EXPECT_GT(CompareReconnectWithScan(*Plan, reference), 150);
+    }
+}
+
+// Straights and curves are linked from what the relink gathered of them, without asking the pieces; a
+// pair of them that calls for a warning must still be checked, and one piece of another kind (here a
+// turnout) among them is linked by asking it, with its own ends in the right place.
+TEST_F(TRailwayTest, ReconnectAllWarnsOfAnIncompatiblePairOfPlainPieces)
+{
+    KavroTest::TScriptedMessageBox box;
+    box.Answer(mrOk, false);
+    TRailMetrics roco = H0Metrics();
+    roco.Producer = QStringLiteral("Roco");
+    roco.ScaleName = QStringLiteral("H0");
+    Plan->AddRail(Straight(-100, 0, 0));
+    Plan->AddRail(std::make_unique<TStraightRail>("42213", "42213", roco, At(0, 0, 0), 100, false));
+    Plan->AddRail(std::make_unique<TStraightRail>("42213", "42213", roco, At(100, 0, 0), 100, false));
+    Plan->AddRail(std::make_unique<TStraightArrowRail>("W1", "3", H0Metrics(), At(200, 0, 0), 2, 100, 100, 90, 0, 0,
+                                                       uint8_t(0), false));
+    const TJunctionPoint &turnoutEnd = Plan->ReadRail(3).Joints[1];
+    Plan->AddRail(Straight(turnoutEnd.X, turnoutEnd.Y, turnoutEnd.Direction));
+    Plan->UnlinkRails(false);
+    Plan->ReconnectAll(false);
+
+    ASSERT_EQ(box.Shown.size(), 1u);
+    EXPECT_EQ(box.Shown[0].ExtraText, QStringLiteral("Roco [H0] 42213 (#42213)"));
+    for (int32_t i = 0; i + 1 < Plan->RailCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TRail &piece = Plan->ReadRail(i), &next = Plan->ReadRail(i + 1);
+        EXPECT_EQ(piece.Joints[1].Neighbour, &next);
+        EXPECT_GE(next.IndexOfNeighbour(&piece), 0);
     }
 }
 

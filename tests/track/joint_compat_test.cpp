@@ -92,7 +92,12 @@ TEST_F(TJointCompat, WarningKeysTable)
             EXPECT_TRUE(w.Link.contains(QStringLiteral("/pics/"))) << w.Link.toStdString();
         }
         EXPECT_EQ(keys, c.Keys);
+        // A relink skips the check for pairs of which neither piece may concern a warning.
+        const bool mayConcern = PairWarningsMayConcern(*Part(c.A)) || PairWarningsMayConcern(*Part(c.B));
+        EXPECT_TRUE(mayConcern || keys.isEmpty());
     }
+    EXPECT_FALSE(PairWarningsMayConcern(*Part({"Piko", "6107", "6107"})));
+    EXPECT_TRUE(PairWarningsMayConcern(*Part({"Tillig", "y", "2"})));
     const std::vector<TPairWarning> same = IncompatiblePairWarnings(*Part(cases[0].A), *Part(cases[0].B));
     EXPECT_EQ(same[0].Line, QStringLiteral("Fleischmann [H0] 6107 (#6107)"));
     EXPECT_TRUE(same[0].Link.endsWith(QStringLiteral("pics/Fleischmann-H0-6107-6107.jpg")));
