@@ -42,12 +42,13 @@ bool TPlanBox::Finite() const
 // has the piece's metrics. Switchwork, compound and flexible pieces do more, and are asked. The type
 // records are compared by address, which is cheap (equal types may compare unequal by name only where
 // a type's record is made more than once; such a piece is then merely asked).
-TPieceLinkFacts PieceLinkFacts(const TRail &piece)
+TPieceLinkFacts PieceLinkFacts(const TRail &piece, bool pairChecks)
 {
     TPieceLinkFacts facts;
     facts.Gauge = piece.Metrics.Gauge;
     facts.SleeperWidth = piece.Metrics.SleeperWidth;
-    facts.MayWarn = PairWarningsMayConcern(piece);
+    if (pairChecks)
+        facts.MayWarn = PairWarningsMayConcern(piece);
     const std::type_info *type = &typeid(piece);
     if (type != &typeid(TStraightRail) && type != &typeid(TCurvedRail) && type != &typeid(TStraightPath) &&
         type != &typeid(TCurvedPath) && type != &typeid(TStraightEndRail))
@@ -181,16 +182,20 @@ void TPlanIndex::Start(int32_t count)
 
 void TPlanIndex::Appended(int32_t slot, int32_t freeJoints)
 {
+    // The counts are kept whether or not the grid is in use yet: pieces appended to an empty plan (an
+    // opened plan's) bring theirs along, so that no walk over them counts again.
+    if (slot == 0 && FreeBefore.empty())
+        FreeBefore.push_back(0);
+    if (FreeCountsKnown(slot))
+        FreeBefore.push_back(FreeBefore.back() + freeJoints);
+    else
+        FreeBefore.clear();
     if (!IsValid)
         return;
     State.push_back(TKeep::Pending);
     Boxes.push_back(TPlanBox{});
     Seen.push_back(0);
     PendingSlots.push_back(slot);
-    if (FreeCountsKnown(slot))
-        FreeBefore.push_back(FreeBefore.back() + freeJoints);
-    else
-        FreeBefore.clear();
 }
 
 void TPlanIndex::Touched(int32_t slot)

@@ -46,8 +46,9 @@ struct TPieceLinkFacts {
     bool MayWarn = true; ///< a pair with the piece may call for an incompatible-pair warning
 };
 
-/** Returns the link facts of the piece. */
-TPieceLinkFacts PieceLinkFacts(const TRail &piece);
+/** Returns the link facts of the piece. Without `pairChecks` (a relink that makes no pair check, as
+ *  opening a plan) MayWarn is left true, not asked. */
+TPieceLinkFacts PieceLinkFacts(const TRail &piece, bool pairChecks);
 
 /** The free joints of the pieces a reader made, gathered while each piece was still in the caches. */
 struct TReadFreeJoints {

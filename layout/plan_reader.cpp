@@ -860,7 +860,8 @@ void TPlanTextReader::TakeFreeJoints(const TRail &piece)
         ++count;
     }
     Target.FreeJoints.PerPiece.push_back(count);
-    Target.FreeJoints.Facts.push_back(PieceLinkFacts(piece));
+    // An opened plan is relinked without pair checks.
+    Target.FreeJoints.Facts.push_back(PieceLinkFacts(piece, false));
 }
 
 double TPlanTextReader::CheckValueRead()

@@ -248,14 +248,6 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces, const 
         Slots.push_back(TRailSlot{std::move(piece), nullptr});
         HitIndex.Appended(RailCount() - 1, freeJoints[i]);
     }
-    // Pieces appended to an empty plan bring their counts along: the active free end is then found
-    // without a walk over pieces just made (an opened plan's pieces are far out of the cache by now).
-    if (first == 0 && HitIndex.OpenCount() == 0 && !HitIndex.FreeCountsKnown(RailCount())) {
-        std::vector<int32_t> before(freeJoints.size() + 1, 0);
-        for (size_t i = 0; i < freeJoints.size(); ++i)
-            before[i + 1] = before[i] + freeJoints[i];
-        HitIndex.SetFreeCounts(std::move(before));
-    }
     RailsReshaped = true;
     // Each AddRail would have moved the active free end to the last entry; only the last one counts.
     PickLastFreeEndEntry();

@@ -416,7 +416,7 @@ void PrefetchPiece(const TSlots &pieceSlots, size_t index)
     if (index + 2 * Ahead < pieceSlots.size()) {
         const TRail *piece = pieceSlots[index + 2 * Ahead].Rail.get();
         PrefetchLine(piece);
-        PrefetchLine(&piece->Metrics.Producer);
+        PrefetchLine(&piece->Metrics.SleeperWidth);
         PrefetchLine(&piece->Joints);
         PrefetchLine(&piece->Marked);
     }
@@ -757,6 +757,8 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
     // Free joints of the pieces before the last one: those the grid keeps and those it cannot (a
     // position that is not finite never links).
     int64_t freeBeforeLast = 0;
+    // Opening a plan and undo steps turn the pair warnings off for the whole relink.
+    const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
     // Two plain pieces are linked from the grid and these facts alone: only their joints are written.
     std::vector<TPieceLinkFacts> ownFacts;
     const std::vector<TPieceLinkFacts> *facts = &ownFacts;
@@ -782,7 +784,7 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
             if (piece.Marked)
                 piece.Marked = 0;
             selected += piece.Selected ? 1 : 0;
-            ownFacts[size_t(i)] = PieceLinkFacts(piece);
+            ownFacts[size_t(i)] = PieceLinkFacts(piece, warn);
             grid.BeginRail();
             for (int32_t k = 0; k < piece.JointCount(); ++k) {
                 const TJunctionPoint &j = piece.Joints[size_t(k)];
@@ -795,8 +797,6 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
     }
     grid.Index();
     std::vector<int32_t> candidate(1);
-    // Opening a plan and undo steps turn the pair warnings off for the whole relink.
-    const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
     for (size_t e = 0; e < grid.Size(); ++e) {
         RailwayLinksImpl::PrefetchEntryPiece(Slots, grid, e);
         const RailwayLinksImpl::TFreeJointGrid::TEntry &entry = grid.Entry(e);
