@@ -19,6 +19,7 @@
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/plan_picture.h"
+#include "tests/editing/fake_editor_host.h"
 
 namespace EditorBench {
 
@@ -56,7 +57,7 @@ void BM_DragSelection(benchmark::State &state)
     view.Brushes = noise.Brushes();
     view.LibrarySleeperWidth = 30;
 
-    TEditorHost host;
+    TRecordingEditorHost host;
     TEditor editor(*plan, view, host);
     const TPoint press = view.PlanToScreen(gx, gy);
     editor.MouseDown(TMouseButton::Left, 0, press.X, press.Y);

@@ -21,6 +21,7 @@
 #include "simulation/train.h"
 #include "simulation/train_running.h"
 #include "track/straight_rail.h"
+#include "tests/editing/fake_editor_host.h"
 
 namespace EditorTrainsBench {
 
@@ -69,7 +70,7 @@ struct TDragScene {
     std::unique_ptr<TRailway> Plan = BenchPlans::MakeLinkedPlan(Pieces);
     TTrainRunning Trains{*Plan, Mode};
     TPlanView View;
-    TEditorHost Host;
+    TRecordingEditorHost Host;
     TEditor Editor{*Plan, View, Host, Mode};
     TPoint Along[2]; // the pointer's two ends on the straight the grabbed train stands on
 

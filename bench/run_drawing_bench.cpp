@@ -32,6 +32,7 @@
 #include "simulation/train.h"
 #include "simulation/train_run.h"
 #include "simulation/train_running.h"
+#include "tests/editing/fake_editor_host.h"
 
 namespace RunDrawingBench {
 
@@ -71,7 +72,7 @@ struct TRunScene {
     std::unique_ptr<TRailway> Plan = BenchPlans::MakeLinkedPlan(PlanPieces);
     TTrainRunning Running{*Plan, Mode};
     TPlanView View;
-    TEditorHost Host;
+    TRecordingEditorHost Host;
     TEditor Editor{*Plan, View, Host, Mode};
     std::unique_ptr<TSoundManager> Sound = MakeNullSoundManager();
     TRunHooks Hooks;

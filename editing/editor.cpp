@@ -33,7 +33,7 @@ TEditor::TEditor(TRailway &plan, TPlanView &view, TEditorHost &host, const TRunM
     : PlanRef(plan), View(view), Host(host), Mode(mode), Figures(std::make_unique<TFigureCreation>(plan)),
       TextBox(std::make_unique<TTextEditing>(plan, view))
 {
-    PushTool(std::make_unique<TSelectTool>(*this), 0);
+    PushTool(std::make_unique<TPlanSelectTool>(*this), 0);
 }
 
 // An editor that goes while a gesture runs keeps what the gesture did, as before edits existed.

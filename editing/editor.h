@@ -30,108 +30,108 @@ class TTextEditing;
 class TTrainRunning;
 
 /** What the editor asks of the main window beyond the plan: menus, panels, tool windows and read-outs.
- *  Every operation has a harmless default, so a test host overrides only what it records. */
+ *  Every host answers every operation; one that does nothing says why in its override. */
 class TEditorHost : public TRunClickView {
 public:
     virtual ~TEditorHost() = default;
 
     // ---- the modal modes (move, drop, baseboard, flex drawing, figure tools, text box) ----
     /** Enables the main menu, or disables it leaving only the cancel text (empty: none) visible. */
-    virtual void EnableMainMenu(bool enable, const QString &cancelText) {}
+    virtual void EnableMainMenu(bool enable, const QString &cancelText) = 0;
     /** Enables or disables the top and part-button panels. */
-    virtual void EnablePanels(bool enable) {}
+    virtual void EnablePanels(bool enable) = 0;
     /** Hides the visible toolbox and layers windows for the time of a modal mode. */
-    virtual void HideToolWindows() {}
+    virtual void HideToolWindows() = 0;
     /** Shows the toolbox and layers windows again after a modal mode. */
-    virtual void RestoreToolWindows() {}
+    virtual void RestoreToolWindows() = 0;
     /** The in-place text box opened or closed: show or hide it (and the text tool bar), take the
      *  shortcuts that would steal its keys or give them back. */
-    virtual void TextBoxShown(bool shown) {}
+    virtual void TextBoxShown(bool shown) = 0;
     /** Returns whether the toolbox window is shown. */
-    virtual bool IsToolboxVisible() const { return false; }
+    virtual bool IsToolboxVisible() const = 0;
     /** Shows the flexible-track state in a visible toolbox: while drawing its tool selector is disabled and
      *  the length left is shown (display text with its unit); else "select a flexible track". */
-    virtual void ShowFlexToolbox(bool drawing, const QString &remaining) {}
+    virtual void ShowFlexToolbox(bool drawing, const QString &remaining) = 0;
 
     // ---- the read-outs of the selection, the free end and the view ----
     /** Shows a figure's description in the status bar. */
-    virtual void ShowFigureInfo(int32_t figure) {}
+    virtual void ShowFigureInfo(int32_t figure) = 0;
     /** Refreshes the status-bar text of the selection. */
-    virtual void ShowWheelsetInfo() {}
+    virtual void ShowWheelsetInfo() = 0;
     /** Shows the current free end in the status bar. */
-    virtual void ShowFreePointInStatus() {}
+    virtual void ShowFreePointInStatus() = 0;
     /** Recomputes which commands are available. */
-    virtual void UpdateEditCommands() {}
+    virtual void UpdateEditCommands() = 0;
     /** Shows the view's zoom factor again. */
-    virtual void ShowZoomFactor() {}
+    virtual void ShowZoomFactor() = 0;
     /** Shows the pointer position again. */
-    virtual void ShowCursorPosition() {}
+    virtual void ShowCursorPosition() = 0;
     /** Returns the caption the baseboard read-outs start with. */
-    virtual QString BaseboardCaption() const { return QStringLiteral("Baseboard"); }
+    virtual QString BaseboardCaption() const = 0;
 
     // ---- the control-point panel of a figure's handle ----
     /** Hides the control-point panel. */
-    virtual void HideCtrlPointsPanel() {}
+    virtual void HideCtrlPointsPanel() = 0;
     /** Shows the control-point panel with a figure's handle point (plan mm) for typing its coordinates. */
-    virtual void ShowCtrlPointsPanel(const TCoord &point) {}
+    virtual void ShowCtrlPointsPanel(const TCoord &point) = 0;
     /** Returns whether the control-point panel is shown. */
-    virtual bool IsCtrlPointsPanelVisible() const { return false; }
+    virtual bool IsCtrlPointsPanelVisible() const = 0;
     /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
      *  made, when the main window asks for it. @return true when it closed with OK (the dialog then wrote
      *  its values into the figure) */
-    virtual bool ShowFigureProperties(int32_t figure) { return false; }
+    virtual bool ShowFigureProperties(int32_t figure) = 0;
 
     // ---- the background picture ----
     /** Gives the loaded background picture's size in pixels. @return false when none is loaded */
-    virtual bool BackgroundPictureSize(int32_t &width, int32_t &height) const { return false; }
+    virtual bool BackgroundPictureSize(int32_t &width, int32_t &height) const = 0;
     /** Returns whether a pixel of the plan view lies on the background picture's resize grip. */
-    virtual bool IsOnBackgroundGrip(int32_t x, int32_t y) const { return false; }
+    virtual bool IsOnBackgroundGrip(int32_t x, int32_t y) const = 0;
     /** Returns the title of the background picture's file dialog, which names the read-out. */
-    virtual QString BackgroundTitle() const { return QStringLiteral("Background"); }
+    virtual QString BackgroundTitle() const = 0;
 
     // ---- the window's commands and view, for the keys ----
     /** Returns whether a font box of the text tool bar has the keyboard (the key commands then stay off). */
-    virtual bool FontBoxHasFocus() const { return false; }
+    virtual bool FontBoxHasFocus() const = 0;
     /** Returns the drawing area's width and height in pixels. */
-    virtual TPoint DrawingAreaSize() const { return TPoint{}; }
+    virtual TPoint DrawingAreaSize() const = 0;
     /** Runs a command of the main window as a click on its menu item or button would. */
-    virtual void RunCommand(TEditorCommand command) {}
+    virtual void RunCommand(TEditorCommand command) = 0;
     /** Selects the track section of the selection (the double click's command). */
-    virtual void SelectTrackSection() {}
+    virtual void SelectTrackSection() = 0;
     /** Scrolls the view one step in the direction (−1, 0 or 1 per axis); Shift and Ctrl change the step. */
-    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) {}
+    virtual void ScrollView(int32_t dx, int32_t dy, uint8_t shift) = 0;
     /** Loads the changed settings record into the settings window and, with `drawFlags`, computes the
      *  plan's drawing flags again; repaints. */
-    virtual void SettingsChanged(bool drawFlags) {}
+    virtual void SettingsChanged(bool drawFlags) = 0;
     /** Shows or hides the rulers after the setting changed and lays the view out again. */
-    virtual void RulersToggled() {}
+    virtual void RulersToggled() = 0;
     /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels. */
-    virtual void UnitsToggled() {}
+    virtual void UnitsToggled() = 0;
     /** Shows or hides the loaded background picture (`backgroundPicture`), or paints the free-end markers
      *  filled or hollow. */
-    virtual void TogglePaintState(bool backgroundPicture) {}
+    virtual void TogglePaintState(bool backgroundPicture) = 0;
 
     // ---- the joint heights (the select tool's keys and wheel) ----
     /** Sets the picked joint's height (mm) as one undo step; Ctrl in `shift` keeps the linked joint. */
-    virtual void SetJointHeight(uint8_t shift, double z) {}
+    virtual void SetJointHeight(uint8_t shift, double z) = 0;
     /** Raises or lowers the selected tracks' heights by the step (mm) as one undo step. */
-    virtual void ChangeSelectedTrackHeights(int32_t step) {}
+    virtual void ChangeSelectedTrackHeights(int32_t step) = 0;
     /** Resets the heights of the selected pieces as one undo step. */
-    virtual void ResetHeightsOfSelected() {}
+    virtual void ResetHeightsOfSelected() = 0;
     /** Gives the selected pieces the picked joint's height as one undo step. */
-    virtual void SetHeightOfSelected() {}
+    virtual void SetHeightOfSelected() = 0;
 
     // ---- the train-running mode (the vehicle and run tools) ----
     /** Moves the train control's throttle by the step (kept within 0 to 100) and lets the driven train's
      *  speed follow it. */
-    virtual void StepThrottle(int32_t step) {}
+    virtual void StepThrottle(int32_t step) = 0;
     /** Reverses the driven train's direction of travel. */
-    virtual void SetDrivingDirection() {}
+    virtual void SetDrivingDirection() = 0;
     /** Turns the selected cars (or the car placed last) round, as one rolling-stock undo step; asked only
      *  by an editor that was not handed the rolling stock (one that was turns them itself). */
-    virtual void TurnCarsRound() {}
+    virtual void TurnCarsRound() = 0;
     /** Shows the train speed again. */
-    virtual void ShowSpeed() {}
+    virtual void ShowSpeed() = 0;
 };
 
 /** The polygon entries of the plan context menu at one pixel, for the single selected polygon whose

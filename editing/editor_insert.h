@@ -23,25 +23,25 @@ class TLibraryModel;
 class TRail;
 class TRailway;
 
-/** What the insertion asks of the main window beyond the editor's host. Harmless defaults. */
+/** What the insertion asks of the main window beyond the editor's host. */
 class TInsertHost {
 public:
     virtual ~TInsertHost() = default;
     /** Returns the colour new pieces take (the track colour button's); clNone: their standard colour. */
-    virtual TColor TrackColor() const { return clNone; }
+    virtual TColor TrackColor() const = 0;
     /** Returns the size of the plan view in pixels (the middle of an empty plan is the start point). */
-    virtual TPoint DrawingAreaSize() const { return TPoint{800, 600}; }
+    virtual TPoint DrawingAreaSize() const = 0;
     /** Shows the direction chooser beside the part button of the tag (the chooser's state says which
      *  panel). */
-    virtual void ShowDirectionChooser(int32_t tag) {}
+    virtual void ShowDirectionChooser(int32_t tag) = 0;
     /** Opens the turntable position menu of the part beside its part button. */
-    virtual void ShowTurntableMenu(int32_t tag) {}
+    virtual void ShowTurntableMenu(int32_t tag) = 0;
     /** Returns whether a new piece with optional accessory groups shows the accessory chooser (the main
      *  menu's "always show" option). */
-    virtual bool AlwaysShowAccessories() const { return false; }
+    virtual bool AlwaysShowAccessories() const = 0;
     /** Opens the accessory chooser for the piece just inserted. The window answers later, through
      *  TPartInsertion::AccessoriesChosen, so that the insertion never waits inside a dialog. */
-    virtual void ShowAccessoryChooser(const TAccessoryChooser &chooser) {}
+    virtual void ShowAccessoryChooser(const TAccessoryChooser &chooser) = 0;
 };
 
 /** Who asks for the insertion: a part button (first pass), a chooser button (second pass), or an

@@ -71,19 +71,19 @@ public:
     void EndMoveAtRelease(bool undoDone, TEditorResult &result);
 
 protected:
-    // ---- the rolling stock's share, which the vehicle tool takes (nothing here) ----
+    // ---- the rolling stock's share: the vehicle tool works on the stock, the plan's select tool not ----
     /** Returns whether the presses, the band and the drags work on the rolling stock. */
-    virtual bool StockEditable() const { return false; }
+    virtual bool StockEditable() const = 0;
     /** A press on a free coupler end or a vehicle. @return false when it hit neither */
-    virtual bool VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &result) { return false; }
+    virtual bool VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResult &result) = 0;
     /** The left release: a vehicle drag ends. */
-    virtual void ReleaseVehicles(TEditorResult &result) {}
+    virtual void ReleaseVehicles(TEditorResult &result) = 0;
     /** The rubber band's release over the vehicles. */
-    virtual void SelectVehiclesInBand(uint8_t shift, int32_t x, int32_t y) {}
+    virtual void SelectVehiclesInBand(uint8_t shift, int32_t x, int32_t y) = 0;
     /** A move while a vehicle drag runs. @return false when none runs */
-    virtual bool MoveVehicles(int32_t x, int32_t y, TEditorResult &result) { return false; }
+    virtual bool MoveVehicles(int32_t x, int32_t y, TEditorResult &result) = 0;
     /** Esc puts the dragged vehicles back (Handled set); nothing when no drag runs. */
-    virtual void EscapeVehicles(TEditorResult &result) {}
+    virtual void EscapeVehicles(TEditorResult &result) = 0;
 
 private:
     // The selected pieces and figures of the drag under way, and the joints' places at its start; filled
@@ -103,4 +103,25 @@ private:
     void PrepareDrag();
     void StepJointHeight(uint8_t shift, int32_t step);
     void NumericHeightEntry(QChar ch);
+};
+
+/** The select tool at the bottom of the stack: it works on the pieces, figures and baseboard only. */
+class TPlanSelectTool final : public TSelectTool {
+public:
+    explicit TPlanSelectTool(TEditor &editor) : TSelectTool(editor) {}
+
+protected:
+    // The rolling stock is edited by the vehicle tool above this one while train running is open; below
+    // it every press, band, drag and Esc stays with the pieces and figures.
+    bool StockEditable() const override { return false; }
+    // No vehicle is ever hit here: the press goes on to the pieces under the pointer.
+    bool VehiclePress(uint8_t, int32_t, int32_t, TEditorResult &) override { return false; }
+    // No vehicle drag starts here, so none ends at the release.
+    void ReleaseVehicles(TEditorResult &) override {}
+    // The band selects pieces and figures; the vehicles are not this tool's to select.
+    void SelectVehiclesInBand(uint8_t, int32_t, int32_t) override {}
+    // No vehicle drag runs here: the move goes on to the pieces' drag.
+    bool MoveVehicles(int32_t, int32_t, TEditorResult &) override { return false; }
+    // No vehicle drag runs here, so Esc has none to put back.
+    void EscapeVehicles(TEditorResult &) override {}
 };

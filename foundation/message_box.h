@@ -80,7 +80,7 @@ public:
     /** Shows the box modally and returns the modal result of the pressed button (2 when closed). */
     virtual int Show(TMessageRequest &request) = 0;
     /** Plays the beep of a dialog type. */
-    virtual void Beep(TMsgDlgType type) {}
+    virtual void Beep(TMsgDlgType type) = 0;
 };
 
 /** Installs the handler that shows message boxes (not owned; none: boxes answer 2 unseen); returns the

@@ -43,6 +43,8 @@ const QByteArray Seed(32, '\x07');
 class TYesMessageBox : public IMessageBoxHandler {
 public:
     int Show(TMessageRequest &request) override { return (request.Buttons & ButtonBit(TMsgDlgBtn::mbYes)) ? mrYes : mrOk; }
+    // A run is silent: nobody listens for the boxes' beeps.
+    void Beep(TMsgDlgType) override {}
 };
 
 void WriteFile(const QString &path, const QByteArray &bytes)

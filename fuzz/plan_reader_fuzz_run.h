@@ -63,6 +63,8 @@ inline QString CollectionPath(const QString &name)
 class TSilentMessageBox : public IMessageBoxHandler {
 public:
     int Show(TMessageRequest &) override { return mrCancel; }
+    // A run is silent: a beep per damaged line would only slow it.
+    void Beep(TMsgDlgType) override {}
 };
 
 /** What one run found. */

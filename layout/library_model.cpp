@@ -41,7 +41,22 @@ bool ReadLibraryParts(const TLibrary &library, std::vector<std::unique_ptr<TRail
 
 namespace LibraryModelImpl {
 
-TLibraryListener SilentListener;
+// Told while no panel listens (before the main window builds its panel, and in runs without windows): with
+// no panel there is no menu, name, palette, balloon or favourites bar to follow the model.
+class TNoLibraryListener final : public TLibraryListener {
+public:
+    void LibraryMenuChanged() override {}
+    void LibraryNameChanged(const QString &) override {}
+    void PaletteChanged() override {}
+    void PaletteCleared() override {}
+    void ShowLibraryTooltip(int32_t) override {}
+    void FavouritesChanged() override {}
+    void FigureScaleChanged(double) override {}
+    void FiguresTabShown() override {}
+    void PartUsed(const QString &) override {}
+};
+
+TNoLibraryListener SilentListener;
 
 // The installed libraries as the mirror-counterpart fetches see them.
 class TModelFileReader : public TLibraryFileReader {

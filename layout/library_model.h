@@ -21,23 +21,23 @@ class TLibraryListener {
 public:
     virtual ~TLibraryListener() = default;
     /** The Libraries menu was rebuilt or its marks changed: show TLibraryModel::Menu. */
-    virtual void LibraryMenuChanged() {}
+    virtual void LibraryMenuChanged() = 0;
     /** The library name label shows this text. */
-    virtual void LibraryNameChanged(const QString &) {}
+    virtual void LibraryNameChanged(const QString &) = 0;
     /** The part palette is to be built again from the current library's parts. */
-    virtual void PaletteChanged() {}
+    virtual void PaletteChanged() = 0;
     /** The current library's parts could not be read: every palette button goes, and the balloon. */
-    virtual void PaletteCleared() {}
+    virtual void PaletteCleared() = 0;
     /** The information balloon of a library is to be shown (−1: only removed). */
-    virtual void ShowLibraryTooltip(int32_t) {}
+    virtual void ShowLibraryTooltip(int32_t) = 0;
     /** The favourites bar is to be built again from TLibraryModel::FavoriteLibs. */
-    virtual void FavouritesChanged() {}
+    virtual void FavouritesChanged() = 0;
     /** The figure properties window takes the current library's scale. */
-    virtual void FigureScaleChanged(double) {}
+    virtual void FigureScaleChanged(double) = 0;
     /** The figures pseudo-library is shown: the palette shows the figure tools. */
-    virtual void FiguresTabShown() {}
+    virtual void FiguresTabShown() = 0;
     /** A part was marked used: the palette marks the buttons with this key. */
-    virtual void PartUsed(const QString &) {}
+    virtual void PartUsed(const QString &) = 0;
 };
 
 /**

@@ -52,13 +52,9 @@ public:
     /** Places plan text under the program's private format. @return false when it could not */
     virtual bool PutPlanText(const QByteArray &text) = 0;
     /** Returns whether the clipboard holds data in the program's private format (Paste is possible). */
-    virtual bool HasPlanText() const { return false; }
+    virtual bool HasPlanText() const = 0;
     /** Takes the plan text of the private format into `text` (left empty unless Ok). */
-    virtual TClipboardRead GetPlanText(QByteArray &text) const
-    {
-        text.clear();
-        return TClipboardRead::NoPlanFormat;
-    }
+    virtual TClipboardRead GetPlanText(QByteArray &text) const = 0;
 };
 /** Installs the clipboard (not owned; none: copies go nowhere); returns the previous one. */
 TPlanClipboard *SetPlanClipboard(TPlanClipboard *clipboard);

@@ -17,45 +17,45 @@ class QLockFile;
 class TRailway;
 class TTrainRunning;
 
-/** What the plan commands ask of the main window. Every operation has a harmless default, so that a
- *  test host overrides only what it scripts. */
+/** What the plan commands ask of the main window. Every host answers every operation; one that does
+ *  nothing says why in its override. */
 class TPlanCommandHost {
 public:
     virtual ~TPlanCommandHost() = default;
     /** Returns whether the editor is busy: a modal tool or an editing gesture (move, flexible-track
      *  drawing, height editing) is under way. */
-    virtual bool IsBusy() const { return false; }
+    virtual bool IsBusy() const = 0;
     /** Returns whether train-running mode is on. */
-    virtual bool TrainMode() const { return false; }
+    virtual bool TrainMode() const = 0;
     /** Asks for a plan file to open; empty: cancelled. */
-    virtual QString AskOpenFileName() { return {}; }
+    virtual QString AskOpenFileName() = 0;
     /** Asks for the name to save under, starting with `initial` (a full name, or "untitled.olph");
      *  the dialog asks before overwriting. Empty: cancelled. */
-    virtual QString AskSaveFileName(const QString &initial) { return {}; }
+    virtual QString AskSaveFileName(const QString &initial) = 0;
     /** Installs an extension package chosen in the open dialog. */
-    virtual void InstallExtensionPackage(const QString &fileName) {}
+    virtual void InstallExtensionPackage(const QString &fileName) = 0;
     /** The recent-file list changed: the File menu's recent items are rebuilt. */
-    virtual void RecentFilesChanged(const QStringList &files) {}
+    virtual void RecentFilesChanged(const QStringList &files) = 0;
     /** Shows the window caption and the application title. */
-    virtual void SetCaption(const QString &caption, const QString &applicationTitle) {}
+    virtual void SetCaption(const QString &caption, const QString &applicationTitle) = 0;
     /** A new or opened plan replaced the old one: the view goes back to offset 0 and zoom 1, editor
      *  state is forgotten, and with `zoomToFit` the plan is fitted to the view. */
-    virtual void PlanReplaced(bool zoomToFit) {}
+    virtual void PlanReplaced(bool zoomToFit) = 0;
     /** Shows or hides the layers window: an opened plan shows it when it names a visibility of its own
      *  for a layer after the first, and hides it otherwise. */
-    virtual void ShowLayersWindow(bool show) {}
+    virtual void ShowLayersWindow(bool show) = 0;
     /** Starts the deferred notices shown after a plan opened (the converted-format notice). */
-    virtual void StartPostOpenNotices() {}
+    virtual void StartPostOpenNotices() = 0;
     /** Switches the track-heights display on (it stays on when it is): an opened plan carries heights. */
-    virtual void ShowTrackHeights() {}
+    virtual void ShowTrackHeights() = 0;
     /** Recomputes which commands are available and repaints the plan view. */
-    virtual void UpdateEditCommands() {}
+    virtual void UpdateEditCommands() = 0;
     /** Shows a text in the status bar's message panel (empty: clears it). */
-    virtual void SetStatusText(const QString &text) {}
+    virtual void SetStatusText(const QString &text) = 0;
     /** Starts or stops the autosave timer. */
-    virtual void SetAutoSaveTimer(bool running) {}
+    virtual void SetAutoSaveTimer(bool running) = 0;
     /** Lets pending window events run (after a save, so that the file system settles). */
-    virtual void ProcessEvents() {}
+    virtual void ProcessEvents() = 0;
 };
 
 /** A writer in place of the save command's own (tests stage a short write with one). */

@@ -130,7 +130,7 @@ public:
     /** Drops the document: nothing (no half-written file) is left. */
     virtual void AbortDocument() = 0;
     /** Returns why the last step failed. */
-    virtual QString ErrorText() const { return {}; }
+    virtual QString ErrorText() const = 0;
 };
 
 /** Returns the document title: "Kavroplan", with " - " and the plan's file name without folder. */

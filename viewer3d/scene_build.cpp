@@ -226,7 +226,7 @@ TScene3DBuildResult Build3DScene(TRailway &plan, TScene3DObjects &scene, TTerrai
                                  const TScene3DBuildInput &input)
 {
     TScene3DBuildResult result;
-    TSceneBuildProgress none;
+    TNoSceneBuildProgress none;
     TSceneBuildProgress &wait = input.Progress ? *input.Progress : none;
     // The pieces read the plan's terrain preference from the context (their tunnel portals).
     TBuild3DContext context = input.Context ? *input.Context : TBuild3DContext();

@@ -66,34 +66,54 @@ struct TScene3DObjects {
  *  hidden helpers). */
 void CreateScene3DObjects(TScene3DObjects &scene);
 
-/** What the scene and terrain builds show while they run: the wait window, seen from the model. Every
- *  member does nothing by default, so that tests and the bench build without a window. */
+/** What the scene and terrain builds show while they run: the wait window, seen from the model. A build
+ *  without a window (the bench, the 3D picture export) passes none. */
 class TSceneBuildProgress {
 public:
     virtual ~TSceneBuildProgress() = default;
     /** Returns whether the wait window is shown. */
-    virtual bool IsVisible() const { return false; }
+    virtual bool IsVisible() const = 0;
     /** Shows the wait window. */
-    virtual void Show() {}
+    virtual void Show() = 0;
     /** Closes the wait window. */
-    virtual void Close() {}
+    virtual void Close() = 0;
     /** Returns the text of the wait window's panel. */
-    virtual QString Caption() const { return {}; }
+    virtual QString Caption() const = 0;
     /** Shows a text in the wait window's panel. */
-    virtual void SetCaption(const QString &text) { (void)text; }
+    virtual void SetCaption(const QString &text) = 0;
     /** Sets the progress bar to 0 with the given maximum and shows it (maximum 0: hides it). */
-    virtual void StartProgress(int maximum) { (void)maximum; }
+    virtual void StartProgress(int maximum) = 0;
     /** Advances the progress bar by one step. */
-    virtual void StepProgress() {}
+    virtual void StepProgress() = 0;
     /** Widens the window for the terrain build (a quarter of its width further left, 1.51 times as
      *  wide); RestoreGeometry puts it back. */
-    virtual void WidenForTerrain() {}
+    virtual void WidenForTerrain() = 0;
     /** Puts the window back where and as wide as it was before WidenForTerrain. */
-    virtual void RestoreGeometry() {}
+    virtual void RestoreGeometry() = 0;
     /** Lets the window paint and take the Esc key. */
-    virtual void ProcessMessages() {}
+    virtual void ProcessMessages() = 0;
     /** Returns whether the user cancelled (Esc) since the window was last shown. */
-    virtual bool Cancelled() const { return false; }
+    virtual bool Cancelled() const = 0;
+};
+
+/** The progress of a build that runs without a wait window: nothing is shown and nothing cancels. */
+class TNoSceneBuildProgress final : public TSceneBuildProgress {
+public:
+    // No window: the builds then skip every step that shows progress.
+    bool IsVisible() const override { return false; }
+    // No window to show, close, caption, widen or fill: the build's result is all there is.
+    void Show() override {}
+    void Close() override {}
+    QString Caption() const override { return {}; }
+    void SetCaption(const QString &) override {}
+    void StartProgress(int) override {}
+    void StepProgress() override {}
+    void WidenForTerrain() override {}
+    void RestoreGeometry() override {}
+    // The build runs to its end: no window means no events to let through during it.
+    void ProcessMessages() override {}
+    // No Esc can reach a build that shows no window.
+    bool Cancelled() const override { return false; }
 };
 
 /** What a scene build reads beside the plan. */

@@ -221,7 +221,7 @@ void TTerrain::Clear()
 bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const TTerrainLibrary &library,
                       TSceneBuildProgress *progress)
 {
-    TSceneBuildProgress none;
+    TNoSceneBuildProgress none;
     TSceneBuildProgress &wait = progress ? *progress : none;
     const int32_t pieces = plan.RailCount();
 

@@ -279,6 +279,7 @@ public:
     // plan preferences
     QCheckBox *CB_BridgesAlwaysOnTop = nullptr, *CB_TunnelsAlwaysAtBottom = nullptr, *CB_Terrain3D = nullptr;
     TColorPanel *P_BaseboardColor_dntr_ = nullptr, *P_BackgroundColor_dntr_ = nullptr;
+    QLabel *GB_Baseboard = nullptr; ///< the baseboard colour's caption, which also heads the baseboard read-outs
     QToolButton *SB_ResetBaseboardColor = nullptr, *SB_ResetBackgroundColor_dntr_ = nullptr,
                 *SB_SetDefaultTolerances = nullptr;
     QLabel *L_RenderingQuality = nullptr, *L_TolDistance = nullptr, *L_TolAngle = nullptr, *L_Unit3_dntr_ = nullptr,

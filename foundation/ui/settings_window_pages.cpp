@@ -604,7 +604,8 @@ void TForm_Settings::BuildPreferences3D(QWidget *page)
     SB_ResetBackgroundColor_dntr_ = ResetButton("SB_ResetBackgroundColor_dntr_", QStringLiteral("Default colour"), page);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(8, 0, 0, 0);
-    grid->addWidget(Label("GB_Baseboard", QStringLiteral("Baseboard:"), page), 0, 0);
+    GB_Baseboard = Label("GB_Baseboard", QStringLiteral("Baseboard:"), page);
+    grid->addWidget(GB_Baseboard, 0, 0);
     grid->addWidget(P_BaseboardColor_dntr_, 0, 1);
     grid->addWidget(SB_ResetBaseboardColor, 0, 2);
     grid->addWidget(Label("L_Background", QStringLiteral("Background:"), page), 1, 0);

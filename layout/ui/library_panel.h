@@ -90,6 +90,8 @@ public:
     void PaletteCleared() override;
     void ShowLibraryTooltip(int32_t index) override;
     void FavouritesChanged() override;
+    // The figure properties dialog shows no value that depends on the library's scale: nothing to take.
+    void FigureScaleChanged(double) override {}
     void FiguresTabShown() override;
     void PartUsed(const QString &key) override;
 

@@ -17,6 +17,7 @@
 #include "layout/railway.h"
 #include "mainwindow/background_picture.h"
 #include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 
 namespace MainWindowViewImpl {
@@ -30,6 +31,12 @@ QString BackgroundDialogTitle()
 }
 
 } // namespace MainWindowViewImpl
+
+// The background picture's read-out is named by its file dialog's title.
+QString TPlanEditorHost::BackgroundTitle() const
+{
+    return MainWindowViewImpl::BackgroundDialogTitle();
+}
 
 void TForm_Main::ConnectViewCommands()
 {

@@ -2,10 +2,12 @@
 #include "mainwindow/ui/plan_editor_host.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 
 #include "foundation/message_box.h"
+#include "foundation/ui/settings_window.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
@@ -119,6 +121,15 @@ void TPlanEditorHost::ShowWheelsetInfo()
     Window.ShowWheelsetInfo();
 }
 
+// The baseboard read-outs start with the settings window's caption of the baseboard colour, so that they
+// follow the language.
+QString TPlanEditorHost::BaseboardCaption() const
+{
+    const TForm_Settings *settings = SettingsWindow();
+    const QLabel *caption = settings ? settings->GB_Baseboard : nullptr;
+    return caption ? caption->text() : QStringLiteral("Baseboard:");
+}
+
 void TPlanEditorHost::ShowResult(const TEditorResult &result)
 {
     if (result.Box)
@@ -138,6 +149,9 @@ void TPlanEditorHost::SetDrivingDirection()
     if (TTrainDriving *driving = Window.TrainRunning().Driving)
         driving->ReverseDrivingDirection();
 }
+
+// Never asked: the window hands its editor the rolling stock, and such an editor turns the cars itself.
+void TPlanEditorHost::TurnCarsRound() {}
 
 void TPlanEditorHost::TakeLocoForControl(int32_t loco)
 {

@@ -36,6 +36,8 @@ public:
     bool ShowFigureProperties(int32_t figure) override;
     void ShowFigureInfo(int32_t figure) override;
     void ShowWheelsetInfo() override;
+    QString BaseboardCaption() const override;
+    QString BackgroundTitle() const override;
     // The height side (defined with the window's height tools).
     void SetJointHeight(uint8_t shift, double z) override;
     void ChangeSelectedTrackHeights(int32_t step) override;
@@ -53,6 +55,7 @@ public:
     void StepThrottle(int32_t step) override;
     void ShowSpeed() override;
     void SetDrivingDirection() override;
+    void TurnCarsRound() override;
     void TakeLocoForControl(int32_t loco) override;
     void SelectCurrentLocoButton() override;
 

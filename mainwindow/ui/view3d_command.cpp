@@ -34,53 +34,11 @@
 #include "simulation/ui/train_control_frame.h"
 #include "simulation/ui/train_driving.h"
 #include "viewer3d/scene_build.h"
+#include "viewer3d/ui/scene_build_progress.h"
 #include "viewer3d/ui/viewer_window.h"
 #include "viewer3d/viewer_materials.h"
 
 namespace View3DCommandImpl {
-
-// The wait window as the scene build sees it.
-class TWaitProgress : public TSceneBuildProgress {
-public:
-    explicit TWaitProgress(TForm_Wait &wait) : FWait(wait) {}
-    bool IsVisible() const override { return FWait.isVisible(); }
-    void Show() override
-    {
-        FWait.Cancelled = false;
-        FWait.show();
-    }
-    void Close() override { FWait.close(); }
-    QString Caption() const override { return FWait.Panel->text(); }
-    void SetCaption(const QString &text) override { FWait.Panel->setText(text); }
-    void StartProgress(int maximum) override
-    {
-        FWait.ProgBar->setRange(0, std::max(maximum, 1));
-        FWait.ProgBar->setValue(0);
-        FWait.ProgBar->setVisible(maximum > 0);
-    }
-    void StepProgress() override
-    {
-        if (FWait.ProgBar->isVisible())
-            FWait.SetProgress(0);
-    }
-    void WidenForTerrain() override
-    {
-        FSaved = FWait.geometry();
-        const int width = FSaved.width();
-        FWait.setGeometry(FSaved.x() - width / 4, FSaved.y(), int(width * 1.51), FSaved.height());
-    }
-    void RestoreGeometry() override
-    {
-        if (FSaved.isValid())
-            FWait.setGeometry(FSaved);
-    }
-    void ProcessMessages() override { QApplication::processEvents(); }
-    bool Cancelled() const override { return FWait.Cancelled; }
-
-private:
-    TForm_Wait &FWait;
-    QRect FSaved;
-};
 
 // The plan's extent the viewer centres and lights by: the baseboard outline, else the pieces and figures
 // of the visible layers (plan mm).
@@ -240,9 +198,10 @@ void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
     // Every marker is built, so that the driven locomotive's can be shown; they start hidden.
     if (runMode)
         mainWindow.RunControl().Driving().HighlightLoco2D(-1, true);
-    std::unique_ptr<View3DCommandImpl::TWaitProgress> progress;
+    // The main window is disabled for the build below, so the progress blocks no window of its own.
+    std::unique_ptr<TWaitWindowProgress> progress;
     if (wait)
-        progress = std::make_unique<View3DCommandImpl::TWaitProgress>(*wait);
+        progress = std::make_unique<TWaitWindowProgress>(*wait, nullptr);
     const TBuild3DContext context = ViewerBuildContext(viewer.RunMode().On());
     TScene3DBuildInput input;
     input.Context = &context;

@@ -18,7 +18,7 @@ using namespace EditorTest;
 
 /** A host whose properties dialog is scripted: it records the figure it was opened for and, when set,
  *  writes into the figure and closes with OK. It also records the control-point panel's points. */
-class TPropertiesHost : public TRecordingHost {
+class TPropertiesHost : public TRecordingEditorHost {
 public:
     TRailway *Plan = nullptr;
     std::vector<int32_t> OpenedFor;

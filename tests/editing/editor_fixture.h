@@ -9,53 +9,12 @@
 
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
+#include "tests/editing/fake_editor_host.h"
 #include "tests/layout/railway_fixture.h"
 
 namespace EditorTest {
 
 using namespace RailwayTest;
-
-/** Records what the editor asks of the main window. */
-class TRecordingHost : public TEditorHost {
-public:
-    bool MenuEnabled = true;
-    QString CancelText;
-    bool PanelsEnabled = true;
-    int ToolWindowsHidden = 0;
-    int ToolWindowsRestored = 0;
-    int FreePointShown = 0;
-    int TrackSectionSelected = 0;
-    int32_t PictureWidth = 0, PictureHeight = 0; ///< the loaded background picture, pixels; 0: none
-    TRect Grip{-1, -1, -1, -1};                   ///< pixels counted as the picture's grip
-
-    bool BackgroundPictureSize(int32_t &width, int32_t &height) const override
-    {
-        width = PictureWidth;
-        height = PictureHeight;
-        return PictureWidth > 0;
-    }
-    bool IsOnBackgroundGrip(int32_t x, int32_t y) const override
-    {
-        return x >= Grip.Left && x <= Grip.Right && y >= Grip.Top && y <= Grip.Bottom;
-    }
-
-    void EnableMainMenu(bool enable, const QString &cancelText) override
-    {
-        MenuEnabled = enable;
-        CancelText = cancelText;
-    }
-    void EnablePanels(bool enable) override { PanelsEnabled = enable; }
-    void HideToolWindows() override { ++ToolWindowsHidden; }
-    void RestoreToolWindows() override { ++ToolWindowsRestored; }
-    void ShowFreePointInStatus() override { ++FreePointShown; }
-    void SelectTrackSection() override { ++TrackSectionSelected; }
-    QStringList Commands; ///< the commands run, by the window's names, in order
-    void RunCommand(TEditorCommand command) override { Commands << QString::fromLatin1(EditorCommandId(command)); }
-    bool ToolboxVisible = false;
-    QString FlexRemaining; ///< what the toolbox's remaining-length read-out shows last
-    bool IsToolboxVisible() const override { return ToolboxVisible; }
-    void ShowFlexToolbox(bool drawing, const QString &remaining) override { FlexRemaining = drawing ? remaining : QString(); }
-};
 
 /**
  * Fixture: a plan with one undo step stored (as a plan is after New or Open), the view at offset 0 and
@@ -64,7 +23,7 @@ public:
 class TEditorTest : public TRailwayTest {
 protected:
     TPlanView Screen;
-    TRecordingHost Host;
+    TRecordingEditorHost Host;
     TRunMode Mode; ///< the train-running mode the editor follows
     std::unique_ptr<TEditor> Editor;
     TEditorResult Last; ///< the result of the last scripted event

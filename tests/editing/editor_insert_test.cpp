@@ -58,7 +58,7 @@ protected:
 
     void SetUp() override
     {
-        Host = TRecordingHost{};
+        Host = TRecordingEditorHost{};
         InsertHost = TRecordingInsertHost{};
         Library.LibraryParts.clear();
         TEditorTest::SetUp();

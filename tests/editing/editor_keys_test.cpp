@@ -15,18 +15,14 @@ namespace EditorKeysTest {
 using namespace EditorTest;
 
 /** Records what the keyboard commands ask of the window; a set height lands on the editor's target. */
-class TKeyHost : public TRecordingHost {
+class TKeyHost : public TRecordingEditorHost {
 public:
     TEditorState *State = nullptr;
-    bool FontFocus = false, CtrlPanel = false;
-    TPoint AreaSize{800, 600};
     std::vector<std::string> Calls; ///< names of the commands and seams called, in order
     std::vector<double> Heights;    ///< the heights set, mm
     int32_t Throttle = 50;
 
-    bool FontBoxHasFocus() const override { return FontFocus; }
-    bool IsCtrlPointsPanelVisible() const override { return CtrlPanel; }
-    TPoint DrawingAreaSize() const override { return AreaSize; }
+    TKeyHost() { AreaSize = TPoint{800, 600}; }
     void RunCommand(TEditorCommand command) override { Calls.push_back(EditorCommandId(command)); }
     void ScrollView(int32_t dx, int32_t dy, uint8_t) override
     {

@@ -36,7 +36,7 @@ using StockTest::TTrack;
 using TrackTest::J;
 
 /** The window's side of the driving: the frame's driving behind the editor's driving requests. */
-class TDrivingHost : public TRecordingHost {
+class TDrivingHost : public TRecordingEditorHost {
 public:
     TTrainDriving *Driving = nullptr;
     int CurrentLocoReselected = 0;

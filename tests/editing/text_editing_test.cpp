@@ -28,7 +28,7 @@ protected:
     {
         TearDown();
         Screen = TPlanView{};
-        Host = TRecordingHost{};
+        Host = TRecordingEditorHost{};
         SetUp();
     }
 

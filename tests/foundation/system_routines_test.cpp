@@ -12,6 +12,7 @@
 
 #include "foundation/ui/message_form.h"
 #include "tests/platform/scoped_env.h"
+#include "tests/scripted_message_box.h"
 
 namespace SystemRoutinesTest {
 
@@ -45,19 +46,6 @@ protected:
     }
     QTemporaryDir Root;
     PlatformTest::TScopedEnv Env;
-};
-
-// Answers every box with OK and leaves the check box as told.
-class TScriptedBox : public IMessageBoxHandler {
-public:
-    int Show(TMessageRequest &request) override
-    {
-        Seen.push_back(request);
-        request.Checked = TickTo;
-        return mrOk;
-    }
-    std::vector<TMessageRequest> Seen;
-    bool TickTo = false;
 };
 
 bool WriteFile(const QString &path, const QByteArray &bytes = "x")
@@ -344,10 +332,8 @@ TEST_F(ShellFixture, MenuLinksClickTheMainWindowsItemOfTheirName)
 
 TEST(SystemRoutines, MessageDlgWithCheckBox)
 {
-    SystemRoutinesTest::TScriptedBox box;
-    IMessageBoxHandler *before = SetMessageBoxHandler(&box);
-
-    box.TickTo = false;
+    KavroTest::TScriptedMessageBox box;
+    box.Answer(mrOk, false);
     bool checked = true;
     EXPECT_EQ(MessageDlgWithCheckBox(QStringLiteral("Cap"), QStringLiteral("Msg"), QStringLiteral("More"),
                                      QStringLiteral("https://example.org/"), QStringLiteral("Remember"),
@@ -355,8 +341,8 @@ TEST(SystemRoutines, MessageDlgWithCheckBox)
               mrOk);
     EXPECT_FALSE(checked);
     EXPECT_EQ(MessageLinkText, QStringLiteral("https://example.org/"));
-    ASSERT_EQ(box.Seen.size(), 1u);
-    const TMessageRequest &seen = box.Seen[0];
+    ASSERT_EQ(box.Shown.size(), 1u);
+    const TMessageRequest &seen = box.Shown[0];
     EXPECT_EQ(seen.Caption, QStringLiteral("Cap"));
     EXPECT_EQ(seen.Message, QStringLiteral("Msg"));
     EXPECT_EQ(seen.ExtraText, QStringLiteral("More"));
@@ -372,29 +358,26 @@ TEST(SystemRoutines, MessageDlgWithCheckBox)
     MessageDlgWithCheckBox(QString(), QStringLiteral("Msg"), QString(), QString(), QStringLiteral("<-cb>Note"),
                            TMsgDlgType::mtInformation, mbOKOnly, checked, -1);
     EXPECT_TRUE(checked);
-    EXPECT_EQ(box.Seen.back().LinkOrigin, TTextOrigin::Outside);
+    EXPECT_EQ(box.Shown.back().LinkOrigin, TTextOrigin::Outside);
     EXPECT_EQ(MessageLinkText, QString());
-    SetMessageBoxHandler(before);
 }
 
 TEST(SystemRoutines, ShowSystemInformationCopiesWhenTicked)
 {
-    SystemRoutinesTest::TScriptedBox box;
-    IMessageBoxHandler *before = SetMessageBoxHandler(&box);
+    KavroTest::TScriptedMessageBox box;
     QGuiApplication::clipboard()->clear();
-    box.TickTo = false;
+    box.Answer(mrOk, false);
     ShowSystemInformation();
-    ASSERT_EQ(box.Seen.size(), 1u);
-    EXPECT_EQ(box.Seen[0].Caption, QStringLiteral("Kavroplan - System information"));
-    EXPECT_EQ(box.Seen[0].CheckBoxText, QStringLiteral("Copy all data to Clipboard"));
-    EXPECT_TRUE(box.Seen[0].Checked);
-    EXPECT_TRUE(box.Seen[0].Message.startsWith(QStringLiteral("Kavroplan v. 2.0.2\r\n\r\nOS version: ")));
+    ASSERT_EQ(box.Shown.size(), 1u);
+    EXPECT_EQ(box.Shown[0].Caption, QStringLiteral("Kavroplan - System information"));
+    EXPECT_EQ(box.Shown[0].CheckBoxText, QStringLiteral("Copy all data to Clipboard"));
+    EXPECT_TRUE(box.Shown[0].Checked);
+    EXPECT_TRUE(box.Shown[0].Message.startsWith(QStringLiteral("Kavroplan v. 2.0.2\r\n\r\nOS version: ")));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 
-    box.TickTo = true;
+    box.Answer(mrOk, true);
     ShowSystemInformation();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), box.Seen[1].Message);
-    SetMessageBoxHandler(before);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), box.Shown[1].Message);
 }
 
 TEST_F(DataFolderFixture, LeftPanelWidthFile)

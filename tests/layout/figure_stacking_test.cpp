@@ -9,25 +9,15 @@
 #include "layout/plan_edit.h"
 #include "layout/plan_file_state.h"
 #include "railway_fixture.h"
+#include "tests/layout/fake_plan_clipboard.h"
 
 namespace FigureStackingTest {
 
 using namespace RailwayTest;
 
-// A clipboard that counts what is put on it.
-class TCountingClipboard : public TPlanClipboard {
-public:
-    int Puts = 0;
-    bool PutPlanText(const QByteArray &) override
-    {
-        ++Puts;
-        return true;
-    }
-};
-
 class TFigureStackingTest : public TRailwayTest {
 protected:
-    TCountingClipboard Clipboard;
+    TRecordingPlanClipboard Clipboard;
     TPlanClipboard *Previous = nullptr;
 
     void SetUp() override

@@ -35,6 +35,7 @@ public:
     QString ShownName;
     std::vector<int32_t> Tooltips;
     QStringList UsedKeys;
+    std::vector<double> FigureScales; ///< the scales the figure properties window was given
 
     void LibraryMenuChanged() override { ++MenuChanges; }
     void LibraryNameChanged(const QString &name) override { ShownName = name; }
@@ -42,6 +43,7 @@ public:
     void PaletteCleared() override { ++PaletteClears; }
     void ShowLibraryTooltip(int32_t index) override { Tooltips.push_back(index); }
     void FavouritesChanged() override { ++FavouriteBuilds; }
+    void FigureScaleChanged(double scale) override { FigureScales.push_back(scale); }
     void FiguresTabShown() override { ++FiguresShown; }
     void PartUsed(const QString &key) override { UsedKeys.append(key); }
 };

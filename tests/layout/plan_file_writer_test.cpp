@@ -26,6 +26,7 @@
 #include "track/ramp_rail.h"
 #include "track/straight_path.h"
 #include "track/stretch_rail.h"
+#include "tests/layout/fake_plan_clipboard.h"
 
 namespace PlanFileWriterTest {
 
@@ -600,24 +601,13 @@ TEST_F(TPlanFileTest, CheckValueFollowsPositionLengthAndOrder)
     EXPECT_NEAR(TrackCheckValue({a.get()}), 2.8 + 0.1, 1e-12);
 }
 
-class TRecordingClipboard : public TPlanClipboard {
-public:
-    QByteArray Text;
-    bool Accept = true;
-    bool PutPlanText(const QByteArray &text) override
-    {
-        Text = text;
-        return Accept;
-    }
-};
-
 TEST_F(TPlanFileTest, FileAndClipboardEnvelopesOpenToTheSameVersionLine)
 {
     Plan->AddRail(Straight(0, 0, 0, 100));
     Plan->AddRail(Straight(100, 0, 0, 50));
     Plan->GetRail(1)->SetLayer(0);
     Plan->SetRailSelected(1, true);
-    TRecordingClipboard clipboard;
+    TRecordingPlanClipboard clipboard;
     SetPlanClipboard(&clipboard);
     const QString path = PathOf(QStringLiteral("plan.olph"));
     Save(path);

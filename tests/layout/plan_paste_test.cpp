@@ -7,32 +7,15 @@
 #include "layout/plan_writer.h"
 #include "railway_fixture.h"
 #include "tests/scripted_message_box.h"
+#include "tests/layout/fake_plan_clipboard.h"
 
 namespace PlanPasteTest {
 
 using namespace RailwayTest;
 
-// A clipboard that hands out what the test put on it, or says it holds no plan text or bad data.
-class TFixedClipboard : public TPlanClipboard {
-public:
-    QByteArray Text;
-    TClipboardRead Answer = TClipboardRead::Ok;
-    bool PutPlanText(const QByteArray &text) override
-    {
-        Text = text;
-        return true;
-    }
-    bool HasPlanText() const override { return Answer == TClipboardRead::Ok; }
-    TClipboardRead GetPlanText(QByteArray &text) const override
-    {
-        text = Answer == TClipboardRead::Ok ? Text : QByteArray();
-        return Answer;
-    }
-};
-
 class TPlanPasteTest : public TRailwayTest {
 protected:
-    TFixedClipboard Clipboard;
+    TRecordingPlanClipboard Clipboard;
     TPlanClipboard *Previous = nullptr;
     KavroTest::TScriptedMessageBox Box;
 

@@ -28,6 +28,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 #include "tests/layout/railway_fixture.h"
+#include "tests/mainwindow/fake_plan_command_host.h"
 #include "tests/scripted_message_box.h"
 #include "track/straight_rail.h"
 
@@ -85,46 +86,21 @@ inline void OpenAndClose(QMenu *menu)
 }
 
 
-/** The main window as the commands see it, scripted. */
-class TScriptedHost : public TPlanCommandHost, public TEditCommandHost {
+/** The main window as the commands see it, scripted: the File commands' side is the recording fake,
+ *  the Edit commands' side is answered here. */
+class TScriptedHost : public TRecordingPlanCommandHost, public TEditCommandHost {
 public:
-    bool Busy = false;
     bool AltDown = false;
-    std::deque<QString> OpenNames;  ///< answers of the open dialog, in order; used up: cancelled
-    std::deque<QString> SaveNames;  ///< answers of the save dialog likewise
-    QStringList SaveInitials;       ///< the names the save dialog started with
-    QStringList InstalledPackages;
-    QString LastCaption;
-    int PlanReplacedCount = 0;
-    bool LastZoomToFit = false;
-    int LayersWindowShown = -1;     ///< −1 never told, else the last show flag
-    bool AutoSaveRunning = false;
     bool HeightTarget = false;
     bool HeightDeletable = false;
     int HeightTargetClears = 0;
-    int PostOpenNotices = 0;
-    int TrackHeightsShown = 0;      ///< times the track-heights display was switched on
-    QString LastStatus;
 
-    bool IsBusy() const override { return Busy; }
-    QString AskOpenFileName() override { return Take(OpenNames); }
-    QString AskSaveFileName(const QString &initial) override
-    {
-        SaveInitials.append(initial);
-        return Take(SaveNames);
-    }
-    void InstallExtensionPackage(const QString &fileName) override { InstalledPackages.append(fileName); }
-    void SetCaption(const QString &caption, const QString &) override { LastCaption = caption; }
-    void PlanReplaced(bool zoomToFit) override
-    {
-        ++PlanReplacedCount;
-        LastZoomToFit = zoomToFit;
-    }
-    void ShowLayersWindow(bool show) override { LayersWindowShown = show ? 1 : 0; }
-    void SetAutoSaveTimer(bool running) override { AutoSaveRunning = running; }
-    void StartPostOpenNotices() override { ++PostOpenNotices; }
-    void ShowTrackHeights() override { ++TrackHeightsShown; }
-    void SetStatusText(const QString &text) override { LastStatus = text; }
+    // Asked by both command sets: one answer serves both.
+    bool IsBusy() const override { return TRecordingPlanCommandHost::IsBusy(); }
+    bool TrainMode() const override { return TRecordingPlanCommandHost::TrainMode(); }
+    void SetStatusText(const QString &text) override { TRecordingPlanCommandHost::SetStatusText(text); }
+    void UpdateEditCommands() override { TRecordingPlanCommandHost::UpdateEditCommands(); }
+
     bool IsAltDown() const override { return AltDown; }
     bool HasHeightTarget() const override { return HeightTarget; }
     bool DeleteHeightAtTarget() override { return HeightTarget && HeightDeletable; }
@@ -132,16 +108,6 @@ public:
     {
         HeightTarget = false;
         ++HeightTargetClears;
-    }
-
-private:
-    static QString Take(std::deque<QString> &names)
-    {
-        if (names.empty())
-            return {};
-        QString name = names.front();
-        names.pop_front();
-        return name;
     }
 };
 

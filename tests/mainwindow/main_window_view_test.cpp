@@ -19,6 +19,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/ui/settings_window.h"
 #include "foundation/once_reports.h"
 #include "layout/plan_reader.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -403,6 +404,51 @@ TEST_F(TMainWindowViewTest, TheStatusBarDescribesTheSelectedTurnout)
     const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/rulers.png");
     ASSERT_TRUE(Main->grab().save(path));
     std::cout << "rulers and information panel: " << path.toStdString() << '\n';
+}
+
+TEST_F(TMainWindowViewTest, TheBaseboardAndPictureReadOutsAreNamedAsTheWindowNamesThem)
+{
+    QWidget *view = Main->PaintBox();
+    const auto mouse = [view](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+
+    // The picture's grip: dragging it shows the picture's size under the title its button names it by.
+    QToolButton *pictureButton = Button("SB_BackgndImage_dntr_");
+    ASSERT_NE(pictureButton, nullptr);
+    PictureNames.push_back(WritePicture(QStringLiteral("yard.bmp"), 400, 300));
+    pictureButton->click();
+    ASSERT_TRUE(pictureButton->isChecked());
+    const QString title = pictureButton->toolTip();
+    ASSERT_FALSE(title.isEmpty());
+    const TBackgroundRec &picture = Main->Railway().Background();
+    const TPoint corner = Main->View().PlanToScreen(picture.Width, picture.Height);
+    const QPoint onGrip(corner.X - 3, corner.Y - 3);
+    ASSERT_TRUE(view->rect().contains(onGrip)) << "the picture's corner is on the screen";
+    mouse(QEvent::MouseMove, onGrip, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, onGrip, Qt::LeftButton);
+    EXPECT_TRUE(Main->StatusText(-1).startsWith(title + QStringLiteral(": 400.0 x 300.0 (100.0%)")))
+        << Main->StatusText(-1).toStdString() << " / " << title.toStdString();
+    mouse(QEvent::MouseButtonRelease, onGrip, Qt::LeftButton);
+    pictureButton->click();
+    ASSERT_FALSE(pictureButton->isChecked());
+
+    // The outline's corners: the read-out starts with the settings window's caption of the baseboard, as a
+    // language has it, trimmed and without its colon.
+    TForm_Settings *settings = SettingsWindow();
+    ASSERT_TRUE(settings && settings->GB_Baseboard);
+    settings->GB_Baseboard->setText(QStringLiteral(" Grundplatte: "));
+    Item("Baseboard1_dntr_")->trigger();
+    const QPoint first(200, 150);
+    mouse(QEvent::MouseMove, first, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, first, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, first, Qt::LeftButton);
+    EXPECT_TRUE(Main->StatusText(-1).startsWith(QStringLiteral("Grundplatte P1: X = ")))
+        << Main->StatusText(-1).toStdString();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view, &esc);
 }
 
 } // namespace MainWindowViewTest

@@ -16,7 +16,7 @@ using namespace CommandsTest;
 /** The scripted host in the train-running mode. */
 class TModeHost : public TScriptedHost {
 public:
-    bool TrainMode() const override { return true; }
+    TModeHost() { InTrainMode = true; }
 };
 
 class TSaveWithTrainsTest : public TCommandsTest {};

@@ -15,6 +15,7 @@
 #include "platform/scene3d/scene_tree.h"
 #include "tests/layout/plan_file_fixture.h"
 #include "tests/track/joint_record.h"
+#include "tests/viewer3d/fake_scene_build_progress.h"
 #include "track/rail_3d.h"
 #include "viewer3d/scene_build.h"
 #include "viewer3d/viewer_materials.h"
@@ -253,22 +254,6 @@ TEST_F(TSceneBuildTest, BaseboardSlabAndGridMarkers)
     EXPECT_EQ(Scene.GLGrid->ChildCount(), (2 * int(std::ceil(hx)) - 1) * (2 * int(std::ceil(hy)) - 1));
 }
 
-// A wait window that records what the build asked of it.
-class TRecordingWait : public TSceneBuildProgress {
-public:
-    bool Visible = false;
-    int Shown = 0, Steps = 0, Maximum = -1, Restored = 0;
-    QString Text = QStringLiteral("ready");
-    bool IsVisible() const override { return Visible; }
-    void Show() override { Visible = true, ++Shown; }
-    void Close() override { Visible = false; }
-    QString Caption() const override { return Text; }
-    void SetCaption(const QString &text) override { Text = text; }
-    void StartProgress(int maximum) override { Maximum = maximum; }
-    void StepProgress() override { ++Steps; }
-    void RestoreGeometry() override { ++Restored; }
-};
-
 TEST_F(TSceneBuildTest, LargePlansShowProgressAndABuildRunsOnlyOnce)
 {
     std::vector<std::unique_ptr<TRail>> pieces;
@@ -276,7 +261,7 @@ TEST_F(TSceneBuildTest, LargePlansShowProgressAndABuildRunsOnlyOnce)
         pieces.push_back(PlanFileTest::Straight((i % 40) * 250.0, (i / 40) * 100.0, 0, 230));
     Plan->AppendRails(std::move(pieces));
     SetTerrain3D(*Plan, true);
-    TRecordingWait wait;
+    TRecordingSceneProgress wait;
     const TScene3DBuildResult result = Build(&wait);
     EXPECT_TRUE(result.TerrainFlag);
     EXPECT_EQ(wait.Shown, 1);

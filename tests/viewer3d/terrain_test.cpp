@@ -13,6 +13,7 @@
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
 #include "tests/track/joint_record.h"
+#include "tests/viewer3d/fake_scene_build_progress.h"
 #include "track/straight_rail.h"
 #include "viewer3d/scene_build.h"
 #include "viewer3d/terrain_grid.h"
@@ -205,21 +206,6 @@ TEST_F(TTerrainTest, StepFollowsTheQualityAndAnEmptyPlanTheLibrary)
     EXPECT_EQ(Terrain.TerrainStep, 17);
 }
 
-// Fake wait window: records what the build showed and cancels when asked.
-class TFakeWait : public TSceneBuildProgress {
-public:
-    bool Visible = false;
-    bool CancelAfterFirstRow = false;
-    int Rows = 0, Maximum = -1, Widened = 0;
-    bool IsVisible() const override { return Visible; }
-    void Show() override { Visible = true; }
-    void Close() override { Visible = false; }
-    void StartProgress(int maximum) override { Maximum = maximum; }
-    void StepProgress() override { ++Rows; }
-    void WidenForTerrain() override { ++Widened; }
-    bool Cancelled() const override { return CancelAfterFirstRow && Rows > 0; }
-};
-
 TEST_F(TTerrainTest, BuildIsBoundedCancellableAndOwnedByItsPlan)
 {
     // A stray piece 50 km away: a coarser grid, never one that cannot be allocated.
@@ -236,11 +222,11 @@ TEST_F(TTerrainTest, BuildIsBoundedCancellableAndOwnedByItsPlan)
     Plan = std::make_unique<TRailway>();
     SetOutline(*Plan, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
     AddStraight(50, 150, 10, 0);
-    TFakeWait wait;
+    TRecordingSceneProgress wait;
     wait.Visible = true;
-    wait.CancelAfterFirstRow = true;
+    wait.CancelAfterFirstStep = true;
     EXPECT_FALSE(BuildTerrainGrid(*Plan, Terrain, 3, {}, &wait));
-    EXPECT_EQ(wait.Rows, 1);
+    EXPECT_EQ(wait.Steps, 1);
     EXPECT_EQ(wait.Maximum, 48);
     EXPECT_EQ(wait.Widened, 1);
 
