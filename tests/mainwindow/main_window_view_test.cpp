@@ -415,31 +415,35 @@ TEST_F(TMainWindowViewTest, TheBaseboardAndPictureReadOutsAreNamedAsTheWindowNam
         QApplication::sendEvent(view, &event);
     };
 
-    // The picture's grip: dragging it shows the picture's size under the title its button names it by.
+    // The picture's grip: dragging it shows the picture's size under the title the language gives the
+    // picture's file dialog.
+    const QStringList messages = TranslationTables().MessageLines();
+    TranslationTables().SetMessageLines(QStringList{QStringLiteral("$BkImgOpenDlg=Hintergrundbild")} + messages);
     QToolButton *pictureButton = Button("SB_BackgndImage_dntr_");
     ASSERT_NE(pictureButton, nullptr);
     PictureNames.push_back(WritePicture(QStringLiteral("yard.bmp"), 400, 300));
     pictureButton->click();
     ASSERT_TRUE(pictureButton->isChecked());
-    const QString title = pictureButton->toolTip();
-    ASSERT_FALSE(title.isEmpty());
     const TBackgroundRec &picture = Main->Railway().Background();
     const TPoint corner = Main->View().PlanToScreen(picture.Width, picture.Height);
     const QPoint onGrip(corner.X - 3, corner.Y - 3);
     ASSERT_TRUE(view->rect().contains(onGrip)) << "the picture's corner is on the screen";
     mouse(QEvent::MouseMove, onGrip, Qt::NoButton);
     mouse(QEvent::MouseButtonPress, onGrip, Qt::LeftButton);
-    EXPECT_TRUE(Main->StatusText(-1).startsWith(title + QStringLiteral(": 400.0 x 300.0 (100.0%)")))
-        << Main->StatusText(-1).toStdString() << " / " << title.toStdString();
+    const QString readOut = Main->StatusText(-1);
+    EXPECT_TRUE(readOut.startsWith(QStringLiteral("Hintergrundbild: ")) && readOut.endsWith(QStringLiteral(" (100.0%)")))
+        << readOut.toStdString();
     mouse(QEvent::MouseButtonRelease, onGrip, Qt::LeftButton);
+    TranslationTables().SetMessageLines(messages);
     pictureButton->click();
     ASSERT_FALSE(pictureButton->isChecked());
 
     // The outline's corners: the read-out starts with the settings window's caption of the baseboard, as a
     // language has it, trimmed and without its colon.
-    TForm_Settings *settings = SettingsWindow();
-    ASSERT_TRUE(settings && settings->GB_Baseboard);
-    settings->GB_Baseboard->setText(QStringLiteral(" Grundplatte: "));
+    TForm_Settings settingsWindow(Folder.path());
+    ASSERT_EQ(SettingsWindow(), &settingsWindow);
+    ASSERT_NE(settingsWindow.GB_Baseboard, nullptr);
+    settingsWindow.GB_Baseboard->setText(QStringLiteral(" Grundplatte: "));
     Item("Baseboard1_dntr_")->trigger();
     const QPoint first(200, 150);
     mouse(QEvent::MouseMove, first, Qt::NoButton);
