@@ -409,8 +409,18 @@ bool TPlanCommands::SaveAs()
     const QString name = Host.AskSaveFileName(initial);
     if (name.isEmpty())
         return false;
+    const QString previous = FileName;
+    const bool previousSaved = Saved;
     FileName = name;
-    return Save(true);
+    Saved = false;
+    if (Save(true))
+        return true;
+    // A name the plan could not be saved under (too long, a full disk, no rights) does not become the
+    // plan's: the next save goes where the plan was, and a plan saved there stays saved.
+    FileName = previous;
+    Saved = Saved || previousSaved;
+    UpdateCaption();
+    return false;
 }
 
 QString TPlanCommands::BackupFileName() const

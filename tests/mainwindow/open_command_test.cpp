@@ -119,8 +119,7 @@ TEST_F(TOpenCommandTest, PathsThatAreNoPlanAreRefusedAtOnceAndTheOpenPlanStays)
         {"an empty file", empty, Translate(QStringLiteral("$eEmptyFile")) + QStringLiteral("\n\n") + empty},
         {"a file that is no plan", picture, QStringLiteral("Wrong file header.\n\n") + picture},
         {"a plan of a newer version", newer,
-         QStringLiteral("This plan was saved by a newer version of Kavroplan and cannot be opened.\n\n") + newer +
-             QStringLiteral("\n\n(9.9.9)")},
+         Translate(QStringLiteral("$eNewerFileVersion")) + QStringLiteral("\n\n") + newer + QStringLiteral("\n\n(9.9.9)")},
     };
     // The oval with its pieces deleted and the deletion undone, not saved: the plan, its unsaved mark and
     // its history must survive the refused open.
@@ -154,6 +153,20 @@ TEST_F(TOpenCommandTest, PathsThatAreNoPlanAreRefusedAtOnceAndTheOpenPlanStays)
         // Redo still brings back the user's own step.
         EXPECT_TRUE(Main->Action(QStringLiteral("EditRedo"))->isEnabled());
         Box.Answer(mrNo);
+    }
+}
+
+// The newer version a plan or its data may need is this program's: the shipped texts name it.
+TEST_F(TOpenCommandTest, TheNewerVersionMessagesNameThisProgram)
+{
+    const QString english = QString::fromUtf8(
+        KavroTest::ReadFileBytes(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/langdata.EN")));
+    for (const char *key : {"$eNewerFileVersion=", "$eNewerDataVersion="}) {
+        SCOPED_TRACE(key);
+        const qsizetype at = english.indexOf(QLatin1String(key));
+        ASSERT_GE(at, 0);
+        const QString text = english.mid(at, english.indexOf(QLatin1Char('\n'), at) - at);
+        EXPECT_TRUE(text.contains(QStringLiteral("newer version of Kavroplan"))) << text.toStdString();
     }
 }
 

@@ -156,7 +156,10 @@ TEST_F(TSaveSafetyTest, NamesNearTheSystemsLimitAreSavedOrSaidToBeTooLong)
     ASSERT_EQ(Box.Shown.size(), 1u);
     EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eProjectSaveError")) +
                                      QStringLiteral("\n\n(Cannot create file \"%1\". File name too long.)").arg(tooLong));
-    EXPECT_FALSE(Wiring()->PlanCommands().Saved);
+    // The plan keeps the name it was saved under, and stays saved there.
+    EXPECT_EQ(Wiring()->PlanCommands().FileName, longName);
+    EXPECT_TRUE(Wiring()->PlanCommands().Saved);
+    EXPECT_TRUE(Main->windowTitle().startsWith(QFileInfo(longName).fileName()));
 }
 
 } // namespace SaveSafetyTest
