@@ -40,16 +40,12 @@
 
 namespace PlanReaderImpl {
 
-// A plan or library file larger than this is not read (bytes). Opening holds the file's bytes, the
-// decoded body and at most a re-encoded copy of it besides the plan it makes, about three times the
-// file: this cap keeps that within the memory of the machines the program runs on, while the largest
-// plans people draw (tens of thousands of pieces) take a few megabytes.
-constexpr qint64 MaxPlanFileBytes = qint64(256) << 20;
 // The data version from which this program's files on: newer files are refused, files from
 // BrokenFileVersion on must end with the end line.
 constexpr int32_t NewerDataVersion = 2003;
 constexpr int32_t BrokenFileVersion = 931;
-// The product word of the newer-version messages that is shown as "OLPH".
+// The product word of the newer-version messages: the version meant is this program's, so a language
+// file that still names another product shows this program's name in its place.
 const QString ProductWord = QStringLiteral("DRELM");
 
 // A message of the read, kept in order for the caller to show once the read is over.
@@ -553,11 +549,12 @@ void TPlanTextReader::VersionLine(QByteArrayView line)
     QString text = Translate(IsPlan() ? QStringLiteral("$eNewerFileVersion") : QStringLiteral("$eNewerDataVersion"));
     const qsizetype word = text.indexOf(ProductWord);
     if (word >= 0)
-        text.replace(word, ProductWord.size(), QStringLiteral("OLPH"));
+        text.replace(word, ProductWord.size(), QStringLiteral("Kavroplan"));
     text += QStringLiteral("\n\n");
     if (!Options.FileName.isEmpty())
         text += Options.FileName + QStringLiteral("\n\n");
     NoteError(text + QLatin1Char('(') + shown + QLatin1Char(')'));
+    Result.Refused = true;
     Stop = true;
 }
 
@@ -905,6 +902,13 @@ struct TPreparedText {
     std::vector<TCommandMessage> Messages; ///< why it was refused
 };
 
+// A refusal of a whole file says which file it refused, after two line breaks as the newer-version
+// message does; a text without a file (the clipboard) is said as it is.
+QString NamingFile(const QString &text, const QString &fileName)
+{
+    return fileName.isEmpty() ? text : text + QStringLiteral("\n\n") + QDir::toNativeSeparators(fileName);
+}
+
 // The checks and the envelope step of a read, on the text's bytes.
 TPreparedText PrepareText(QByteArray bytes, const TPlanReadOptions &options)
 {
@@ -913,12 +917,12 @@ TPreparedText PrepareText(QByteArray bytes, const TPlanReadOptions &options)
     if (options.Mode == TPlanReadMode::Plan) {
         TPlanLineCursor lines(prepared.Text);
         if (lines.AtEnd()) {
-            AddError(prepared.Messages, Translate(QStringLiteral("$eEmptyFile")));
+            AddError(prepared.Messages, NamingFile(Translate(QStringLiteral("$eEmptyFile")), options.FileName));
             prepared.Refused = true;
             return prepared;
         }
         if (TrimmedPlanText(lines.Next()) != PlanFileHeader.toUtf8()) {
-            AddError(prepared.Messages, QStringLiteral("Wrong file header."));
+            AddError(prepared.Messages, NamingFile(QStringLiteral("Wrong file header."), options.FileName));
             prepared.Refused = true;
             return prepared;
         }
@@ -933,6 +937,7 @@ TPlanReadResult ReadPrepared(const TPreparedText &prepared, const TPlanReadOptio
     if (prepared.Refused) {
         TPlanReadResult result;
         result.EndedEarly = true;
+        result.Refused = true;
         result.Messages = prepared.Messages;
         return result;
     }
@@ -1036,10 +1041,10 @@ void ClearPlanForRead(TRailway &plan)
 
 // The start of a plan read's target: the preferences a new plan takes, which the "PREF|" lines change;
 // in train-running mode the train lines read go after those the plan kept.
-TPlanReadTarget PlanReadTarget(const TRailway &plan, const TKeptTrainLines &kept)
+TPlanReadTarget PlanReadTarget(const TKeptTrainLines &kept)
 {
     TPlanReadTarget target;
-    target.Preferences = plan.Preferences();
+    target.Preferences = NewPlanPreferences();
     target.TrainLines = kept;
     return target;
 }
@@ -1112,12 +1117,12 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
     options.FileName = fileName;
     options.TrainRunningMode = trainRunningMode;
     const TKeptTrainLines kept = trainRunningMode ? plan.KeptTrainLines() : TKeptTrainLines();
-    ClearPlanForRead(plan);
-    TPlanReadTarget target = PlanReadTarget(plan, kept);
+    // The file is read whole before the plan is touched: a file that is refused as a whole (no plan, a
+    // newer version, numbers that convert with neither separator) leaves the open plan as it was.
+    TPlanReadTarget target = PlanReadTarget(kept);
     TPlanReadResult result = ReadPrepared(prepared, options, target);
     if (result.ConversionError) {
-        ClearPlanForRead(plan);
-        target = PlanReadTarget(plan, kept);
+        target = PlanReadTarget(kept);
         options.Separator = TDecimalSeparator::Comma;
         // What the first read had to say comes first: the second read's messages follow it.
         std::vector<TCommandMessage> messages = std::move(result.Messages);
@@ -1126,14 +1131,16 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
                         std::make_move_iterator(result.Messages.end()));
         result.Messages = std::move(messages);
         if (!result.Ok) {
-            ClearPlanForRead(plan);
-            plan.SetKeptTrainLines(kept);
             AddError(result.Messages, QStringLiteral("Wrong file format."));
+            result.Refused = true;
             return result;
         }
     } else if (!result.Ok) {
         AddError(result.Messages, result.Error);
     }
+    if (result.Refused)
+        return result;
+    ClearPlanForRead(plan);
     prepared = TPreparedText();
     AdoptRead(plan, target, false);
     if (result.OlderFormat) {

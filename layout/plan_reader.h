@@ -74,6 +74,8 @@ struct TPlanReadResult {
     bool Ok = true;               ///< false: an error left the read (Error holds its message)
     bool ConversionError = false; ///< the error was a number that did not convert
     bool EndedEarly = false;      ///< a message ended the read (empty file, header, newer version, …)
+    bool Refused = false;         ///< the text was refused as a whole (empty, no plan header, unreadable,
+                                  ///< newer version, wrong format): nothing of it was taken
     QString Error;                ///< the error's message
     int32_t DataVersion = 0;      ///< version of the text (a·1000 + b·100 + c), 0 when none was read
     bool HeightsRead = false;     ///< an RH line was read: the view is to show track heights
@@ -103,14 +105,16 @@ TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &op
 QStringList PlanTextLines(const QByteArray &bytes);
 
 /**
- * Clears the plan and its history, sets its layers to one and removes its background picture, and
- * reads a plan file into it: with "." first, and, when a number does not convert, once more with ",";
- * after a second failure the plan is cleared again and "Wrong file format." is added to the messages.
- * Other errors are added with their message; the plan keeps what was read. The messages of both reads
- * come in order in the result's Messages, for the caller to show. Then the plan is relinked without pair
- * warnings and its first snapshot replaced. Only a regular file within the size cap is read: a folder,
- * a pipe or a device is refused before it is opened, and a file that cannot be read is reported as
- * 'Cannot open file "name". ' with the reason (the plan is left empty, the result ended early).
+ * Reads a plan file and, unless the file is refused as a whole, replaces the plan with it: the plan and
+ * its history are cleared, its layers set to one and its background picture removed, and what was read
+ * is taken. The file is read with "." first, and, when a number does not convert, once more with ",";
+ * after a second failure "Wrong file format." is added to the messages. A file that is empty, has no
+ * plan header, cannot be read, comes from a newer version or has the wrong format is refused (the
+ * result's Refused): the plan is left as it was. Other errors are added with their message; the plan
+ * keeps what was read. The messages of both reads come in order in the result's Messages, for the
+ * caller to show. Then the plan is relinked without pair warnings and its first snapshot replaced. Only
+ * a regular file within the size cap is read: a folder, a pipe or a device is refused before it is
+ * opened, and a file that cannot be read is reported as 'Cannot open file "name". ' with the reason.
  * @param trainRunningMode train-running mode is on: active routes are read, the trains list is kept
  * @return the result of the last read
  */
@@ -124,6 +128,11 @@ TPlanReadResult LoadPlanFromBytes(TRailway &plan, QByteArray bytes, const QStrin
  *  own layers with keepLayers); nothing is offset. A read that fails or ends early changes nothing. */
 TPlanReadResult PastePlanText(TRailway &plan, bool keepLayers, bool trainRunningMode);
 
+/** A plan or library file larger than this is not read (bytes). Opening holds the file's bytes, the
+ *  decoded body and at most a re-encoded copy of it besides the plan it makes, about three times the
+ *  file: this cap keeps that within the memory of the machines the program runs on, while the largest
+ *  plans people draw (tens of thousands of pieces) take a few megabytes. */
+constexpr int64_t MaxPlanFileBytes = int64_t(256) << 20;
 /** Lines nested by library references and includes may go this deep. */
 constexpr int32_t MaxReferenceDepth = 16;
 /** Figure groups may nest this deep. */

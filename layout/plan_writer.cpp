@@ -1,19 +1,12 @@
 #include "layout/plan_writer.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <typeinfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include "foundation/geometry.h"
 #include "foundation/library_routines.h"
@@ -28,6 +21,7 @@
 #include "layout/plan_text.h"
 #include "layout/railway.h"
 #include "platform/check.h"
+#include "platform/file_writing.h"
 #include "track/rail_file_lines.h"
 
 namespace PlanWriterImpl {
@@ -99,40 +93,26 @@ struct TUtf8Text {
     return TPlanSaveResult{-1, text};
 }
 
-bool SyncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Writes the bytes beside the target, checks what reached the disk and renames it over the target.
+// A refused name, a full disk or a folder without rights is said with the system's reason; only a
+// file that reached the disk other than it was written is called corrupted.
 TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes)
 {
     const QFileInfo target(fileName);
     if (target.exists() && (target.isDir() || !target.isWritable()))
         return Failed(QStringLiteral("Cannot create file \"%1\". Access denied.").arg(fileName));
-    QTemporaryFile temp(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open())
-        return Failed(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, temp.errorString()));
-    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-        return Failed(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, temp.errorString()));
-    const QFileDevice::Permissions permissions =
-        target.exists() ? target.permissions()
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    temp.setPermissions(permissions);
-    temp.close();
-    const QString written = temp.fileName();
-    if (QFileInfo(written).size() != bytes.size() || FileHasZeroByte(written) != 0)
-        return Failed(QStringLiteral("Data consistency error - the saved file is corrupted."));
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return Failed(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-    temp.setAutoRemove(false);
-    SyncFolder(target.absolutePath());
+    const QString nameProblem = FileNameLengthProblem(fileName);
+    if (!nameProblem.isEmpty())
+        return Failed(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, nameProblem));
+    const QString corrupted = QStringLiteral("Data consistency error - the saved file is corrupted.");
+    const TFileWriteResult written = WriteFileAtomically(fileName, bytes, [&](const QString &writtenName) {
+        return QFileInfo(writtenName).size() != bytes.size() || FileHasZeroByte(writtenName) != 0 ? corrupted
+                                                                                                  : QString();
+    });
+    if (written.Error == corrupted)
+        return Failed(corrupted);
+    if (!written.Ok())
+        return Failed(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, written.Error));
     return TPlanSaveResult{bytes.size(), QString()};
 }
 

@@ -138,6 +138,40 @@ QString ExportFileName(const QString &fileName, TPictureFormat format)
     return base + QLatin1String(extension);
 }
 
+TExportChoice ChooseExportFormat(const QString &typedName, TPictureFormat listed)
+{
+    const QFileInfo info(typedName);
+    // A name that starts with its only dot (".plan") is a hidden name, not an extension.
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    TExportChoice choice;
+    if (dot <= 0) {
+        choice.Format = listed;
+        choice.FileName = ExportFileName(typedName, listed);
+        return choice;
+    }
+    const QString extension = name.mid(dot + 1).toLower();
+    struct TKnown {
+        const char *Extension;
+        TPictureFormat Format;
+    };
+    static const TKnown known[] = {{"bmp", TPictureFormat::Bitmap},
+                                   {"jpg", TPictureFormat::Jpeg},
+                                   {"jpeg", TPictureFormat::Jpeg},
+                                   {"svg", TPictureFormat::Svg}};
+    for (const TKnown &k : known) {
+        if (extension == QLatin1String(k.Extension)) {
+            choice.Format = k.Format;
+            choice.FileName = typedName;
+            return choice;
+        }
+    }
+    choice.Refusal = QStringLiteral("The plan cannot be exported as \"%1\": pictures are written as bitmap files "
+                                    "(.bmp), JPEG files (.jpg, .jpeg) or SVG drawings (.svg).")
+                         .arg(name);
+    return choice;
+}
+
 QString ProposedExportName(const QString &planFileName)
 {
     if (planFileName.isEmpty())

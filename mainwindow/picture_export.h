@@ -47,6 +47,17 @@ TExportGeometry ExportGeometry(const TRailway &plan, double margin, double facto
 
 /** Returns the name with the extension of the format (".bmp", ".jpg", ".svg") in place of its own. */
 QString ExportFileName(const QString &fileName, TPictureFormat format);
+/** The picture a typed export name asks for. */
+struct TExportChoice {
+    QString FileName;  ///< the name to write; empty when refused
+    TPictureFormat Format = TPictureFormat::Bitmap;
+    QString Refusal;   ///< why the name is refused (empty: not refused)
+};
+/** Chooses the picture for a name typed in the export dialog: an extension of a format the export
+ *  writes (".bmp", ".jpg", ".jpeg", ".svg", in any case) chooses that format and the name stays as
+ *  typed; a name without an extension takes the format chosen in the type list and its extension; any
+ *  other extension is refused. */
+TExportChoice ChooseExportFormat(const QString &typedName, TPictureFormat listed);
 /** Returns the name the export dialog proposes: the plan's file name without folder with ".bmp", or
  *  "untitled.bmp" for an untitled plan. */
 QString ProposedExportName(const QString &planFileName);

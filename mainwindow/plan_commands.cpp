@@ -22,6 +22,8 @@
 #include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "platform/check.h"
+#include "platform/file_reading.h"
+#include "platform/file_writing.h"
 #include "simulation/train_running.h"
 #include "simulation/trains_file.h"
 
@@ -44,24 +46,6 @@ std::unique_ptr<QLockFile> MakeLock(const QString &recoveryFile)
     auto lock = std::make_unique<QLockFile>(recoveryFile + LockSuffix);
     lock->setStaleLockTime(0);
     return lock;
-}
-
-// Copies a file through a temporary file beside the target, so that an older copy is replaced only by
-// a complete new one.
-bool CopyFileSafely(const QString &from, const QString &to)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    if (target.write(bytes) != bytes.size())
-        return false;
-    return target.commit();
 }
 
 } // namespace PlanCommandsImpl
@@ -236,9 +220,16 @@ bool TPlanCommands::Open(int32_t recentIndex)
             return false;
         }
     }
-    if (QFileInfo::exists(RecoveryFile))
+    // The open plan's recovery file goes only once another plan has taken its place: a file that turns
+    // out to be no plan leaves the open plan as it was, with its recovery file.
+    // Opening the plan's own file again discards its recovery file first, as before any other read.
+    const QString oldRecovery = RecoveryFile;
+    if (QFileInfo(name + RecoverySuffix).absoluteFilePath() == QFileInfo(oldRecovery).absoluteFilePath() &&
+        QFileInfo::exists(oldRecovery))
         ResetRecoveryFile();
     const bool ok = LoadProject(name);
+    if (!OpenRefused && oldRecovery != RecoveryFile && QFileInfo::exists(oldRecovery))
+        RemoveRecoveryFile(oldRecovery);
     if (ok)
         AddRecentFile(name);
     Plan.Observer().ShowFreePointInStatus();
@@ -247,7 +238,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
 
 // A recovery file is read in place of the plan file only when it is newer and no other copy of the
 // program holds it; an older or equally old one is stale and deleted.
-bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead)
+bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead, bool &refused)
 {
     FromRecoveryFile = false;
     const QFileInfo recovery(RecoveryFile);
@@ -260,6 +251,7 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
                           TMsgDlgType::mtInformation, mbOKOnly);
             const TPlanReadResult result = LoadPlanFromFile(Plan, RecoveryFile, Host.TrainMode());
             ShowCommandMessages(result.Messages);
+            refused = result.Refused;
             Saved = false;
             FromRecoveryFile = true;
             heightsRead = result.HeightsRead;
@@ -268,6 +260,7 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
     }
     const TPlanReadResult result = LoadPlanFromFile(Plan, fileName, Host.TrainMode());
     ShowCommandMessages(result.Messages);
+    refused = result.Refused;
     Saved = true;
     heightsRead = result.HeightsRead;
     return result.Ok && !result.EndedEarly;
@@ -275,21 +268,37 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
 
 bool TPlanCommands::LoadProject(const QString &fileName)
 {
+    // What belongs to the open plan, given back when the file is refused as a whole.
+    const QString oldFileName = FileName;
+    const QString oldRecovery = RecoveryFile;
+    const bool oldSaved = Saved;
+    const bool oldFromRecovery = FromRecoveryFile;
+    std::unique_ptr<QLockFile> oldLock = std::move(RecoveryLock);
     Opening = true;
+    OpenRefused = false;
     Host.SetCaption(QStringLiteral("Kavroplan"), QStringLiteral("Kavroplan"));
-    RecoveryLock.reset();
     FileName = fileName;
     RecoveryFile = RecoveryFileName();
     bool ok = false;
     bool heightsRead = false;
     try {
-        ok = ReadRecoveryOrPlan(fileName, heightsRead);
+        ok = ReadRecoveryOrPlan(fileName, heightsRead, OpenRefused);
     } catch (...) {
         Opening = false;
         FileName.clear();
         RecoveryFile = RecoveryFileName();
         Saved = false;
         throw;
+    }
+    if (OpenRefused) {
+        Opening = false;
+        FileName = oldFileName;
+        RecoveryFile = oldRecovery;
+        Saved = oldSaved;
+        FromRecoveryFile = oldFromRecovery;
+        RecoveryLock = std::move(oldLock);
+        UpdateCaption();
+        return false;
     }
     // A plan that did not read is not the file's plan: saving it under the file's name would replace
     // the file with what little was read. It becomes an untitled plan.
@@ -337,10 +346,14 @@ bool TPlanCommands::Save(bool fromSaveAs)
             SaveAs();
         return Saved;
     }
-    if (Settings.BackupOnSave && QFileInfo::exists(FileName) && !MakeBackup()) {
+    QString backupFailure;
+    if (Settings.BackupOnSave && QFileInfo::exists(FileName) && !MakeBackup(&backupFailure)) {
+        // The question ends with why no backup was made, so that a full disk or a name too long for
+        // the backup's name is seen before the user decides.
         const QString text = Translate(QStringLiteral("$CannotMakeBackup1")) + QLatin1Char('\n') +
                              Translate(QStringLiteral("$CannotMakeBackup2")) + QStringLiteral("\n\n") +
-                             Translate(QStringLiteral("$CannotMakeBackupHint"));
+                             Translate(QStringLiteral("$CannotMakeBackupHint")) + QStringLiteral("\n\n(") +
+                             backupFailure + QLatin1Char(')');
         const int answer = ShowMessageEx(text, TMsgDlgType::mtWarning, mbYesNoCancel);
         if (answer == mrNo) {
             SaveAs();
@@ -396,8 +409,18 @@ bool TPlanCommands::SaveAs()
     const QString name = Host.AskSaveFileName(initial);
     if (name.isEmpty())
         return false;
+    const QString previous = FileName;
+    const bool previousSaved = Saved;
     FileName = name;
-    return Save(true);
+    Saved = false;
+    if (Save(true))
+        return true;
+    // A name the plan could not be saved under (too long, a full disk, no rights) does not become the
+    // plan's: the next save goes where the plan was, and a plan saved there stays saved.
+    FileName = previous;
+    Saved = Saved || previousSaved;
+    UpdateCaption();
+    return false;
 }
 
 QString TPlanCommands::BackupFileName() const
@@ -416,12 +439,25 @@ QString TPlanCommands::BackupFileName() const
 }
 
 // Both kinds of backup copy the file: the plan file itself stays where it is until the new text has
-// replaced it atomically, so a failed save never leaves the plan without its file.
-bool TPlanCommands::MakeBackup()
+// replaced it atomically, so a failed save never leaves the plan without its file. The copy is written
+// beside the backup and renamed over it, so an older backup stays whole until a new one is complete.
+bool TPlanCommands::MakeBackup(QString *reason)
 {
-    if (FileHasZeroByte(FileName) != 0)
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return false;
-    return PlanCommandsImpl::CopyFileSafely(FileName, BackupFileName());
+    };
+    const TFileReadResult read = ReadRegularFile(FileName, MaxPlanFileBytes);
+    if (!read.Ok())
+        return fail(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, read.Error));
+    if (read.Bytes.contains('\0'))
+        return fail(QStringLiteral("The file \"%1\" holds a zero byte.").arg(FileName));
+    const QString backup = BackupFileName();
+    const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes);
+    if (!written.Ok())
+        return fail(QStringLiteral("Cannot create file \"%1\". %2").arg(backup, written.Error));
+    return true;
 }
 
 void TPlanCommands::AutoSave()
@@ -435,7 +471,12 @@ void TPlanCommands::AutoSave()
     Host.ProcessEvents();
     QString error;
     if (!TakeRecoveryLock()) {
-        error = QStringLiteral("Cannot create file \"%1\". The file is in use by another program.").arg(RecoveryFile);
+        // The recovery file's and its lock's names are longer than the plan's: a plan name near the
+        // system's limit leaves no room for them, which is not another program's doing.
+        const QString nameProblem = FileNameLengthProblem(RecoveryFile + PlanCommandsImpl::LockSuffix);
+        error = nameProblem.isEmpty()
+                    ? QStringLiteral("Cannot create file \"%1\". The file is in use by another program.").arg(RecoveryFile)
+                    : QStringLiteral("Cannot create file \"%1\". %2").arg(RecoveryFile, nameProblem);
     } else {
         const TPlanSaveResult written = WriteFile(RecoveryFile);
         if (written.Size < 0)
@@ -505,9 +546,14 @@ bool TPlanCommands::RecoveryFileInUse(const QString &fileName) const
 void TPlanCommands::ResetRecoveryFile()
 {
     RecoveryLock.reset();
-    if (!KeepRecoveryFile && !RecoveryFile.isEmpty() && !RecoveryFileInUse(RecoveryFile))
-        QFile::remove(RecoveryFile);
+    RemoveRecoveryFile(RecoveryFile);
     FromRecoveryFile = false;
+}
+
+void TPlanCommands::RemoveRecoveryFile(const QString &fileName) const
+{
+    if (!KeepRecoveryFile && !fileName.isEmpty() && !RecoveryFileInUse(fileName))
+        QFile::remove(fileName);
 }
 
 void TPlanCommands::AddRecentFile(const QString &name)

@@ -113,8 +113,9 @@ public:
     /** Asks for a name and saves under it. @return Saved afterwards (false when cancelled) */
     bool SaveAs();
     /** Copies the plan file to its backup name (numbered when the settings keep old backups).
-     *  @return false when the file cannot be read, holds a zero byte, or cannot be copied */
-    bool MakeBackup();
+     *  @return false when the file cannot be read, holds a zero byte, or cannot be copied; `reason`
+     *  then receives why, as a sentence */
+    bool MakeBackup(QString *reason = nullptr);
     /** Writes the recovery file of a changed plan (the autosave timer's tick); does nothing while the
      *  editor is busy, so that the next tick after the gesture writes it. */
     void AutoSave();
@@ -152,7 +153,8 @@ private:
     enum class TPromptAnswer { Go, No, Stop };
     TPromptAnswer SavePrompt();
     TPlanSaveResult WriteFile(const QString &fileName);
-    bool ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead);
+    bool ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead, bool &refused);
+    void RemoveRecoveryFile(const QString &fileName) const;
     bool TakeRecoveryLock();
     void SaveRecentFiles() const;
     QString BackupFileName() const;
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<QLockFile> RecoveryLock; ///< held after an autosave wrote the recovery file
     bool AutoSaving = false;                 ///< re-entry guard of AutoSave
     bool Opening = false;                    ///< a plan file is being read
+    bool OpenRefused = false;                ///< the last file opened was refused; the plan stayed
 };
 
 /** The number of entries the recent-file list keeps. */

@@ -121,11 +121,16 @@ void TOutputCommands::Export()
     }
     if (chosen.first.isEmpty())
         return;
-    const TPictureFormat format = TPictureFormat(std::clamp(chosen.second, 1, 3));
+    // The typed extension names the picture; the type list only completes a name typed without one.
+    const TExportChoice choice = ChooseExportFormat(chosen.first, TPictureFormat(std::clamp(chosen.second, 1, 3)));
+    if (!choice.Refusal.isEmpty()) {
+        ShowMessageEx(choice.Refusal, TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
     const TPrintPlanOptions options = Host.DrawOptions ? Host.DrawOptions() : TPrintPlanOptions{};
     TExportRequest request;
-    request.FileName = ExportFileName(chosen.first, format);
-    request.Format = format;
+    request.FileName = choice.FileName;
+    request.Format = choice.Format;
     request.Margin = Plan.MaxRailWidth();
     request.Draw = options.Draw;
     request.Trains = options.Trains;

@@ -94,6 +94,7 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
     const QByteArray head = bytes.left(bytes.indexOf(PlanBodyMarker.toLatin1()) + PlanBodyMarker.size() + 2);
     const QByteArray body = bytes.mid(head.size());
     const QString broken = Translate(QStringLiteral("$wBrokenFile"));
+    const QString path = PathOf(QStringLiteral("damaged.olph"));
 
     struct Case {
         const char *name;
@@ -106,8 +107,9 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
         {"truncated body", head + body.left(body.size() * 2 / 3), "", 2, broken},
         {"bad Base64 in the body", head + body.left(body.size() / 2) + "*!*" + body.mid(body.size() / 2), "", 1, broken},
         {"wrong key", bytes, "DefaultKeyText=another key\n", 0, broken},
-        {"empty file", QByteArray(), "", 0, Translate(QStringLiteral("$eEmptyFile"))},
-        {"wrong header", "# something else\n", "", 0, QStringLiteral("Wrong file header.")},
+        // A file refused as a whole names itself.
+        {"empty file", QByteArray(), "", 0, Translate(QStringLiteral("$eEmptyFile")) + QStringLiteral("\n\n") + path},
+        {"wrong header", "# something else\n", "", 0, QStringLiteral("Wrong file header.\n\n") + path},
         {"garbage lines", (PlanFileHeader + QStringLiteral("\n\x01\x02|||\n{{}}\nRM|x\nTStraightRail\nV=\n"
                                                           "# DRELM EOF\n")).toUtf8(), "", 0,
          QStringLiteral("The library collection \"{}\" was not found.")},
@@ -137,7 +139,6 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
             config.write(c.config);
             config.close();
         }
-        const QString path = PathOf(QStringLiteral("damaged.olph"));
         WriteBytes(path, c.bytes);
         Shown(LoadPlanFromFile(*Plan, path, false));
         config.remove();

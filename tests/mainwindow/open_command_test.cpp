@@ -1,6 +1,8 @@
 // File › Open through the program's own main window with paths that are no readable plan: a pipe, a
-// folder, a file gone since the dialog, an unreadable file and an empty one. Each is answered at once
-// with a message that says why; the window never waits on the path and is left with an untitled plan.
+// folder, a file gone since the dialog, an unreadable file, an empty one, one that is no plan and a
+// plan of a newer version. Each is answered at once with a message that says why and names the file;
+// the window never waits on the path, and the plan that was open stays as it was, unsaved changes and
+// all.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
+#include "tests/test_support.h"
 
 namespace OpenCommandTest {
 
@@ -40,6 +43,14 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         Main->Action(QStringLiteral("Open1"))->trigger();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    TCommandWiring &Wiring() const { return *Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring")); }
+    /** Returns the whole plan's text with a fixed save stamp, so that two states of a plan compare. */
+    static QString PlanText(const TRailway &plan)
+    {
+        TPlanWriteInput input = GatherPlanWriteInput(plan, true, TMarkerMode::AtTrackLayer, false);
+        input.Stamp = QStringLiteral("#@fixed");
+        return QString::fromUtf8(BuildPlanPayload(input));
     }
     /** The message the open gave for the file: the reason after the name. */
     static QString Refusal(const QString &name, const char *reason)
@@ -81,17 +92,18 @@ private:
     std::thread Thread;
 };
 
-TEST_F(TOpenCommandTest, PathsThatAreNoReadablePlanAreRefusedAtOnceWithTheirReason)
+TEST_F(TOpenCommandTest, PathsThatAreNoPlanAreRefusedAtOnceAndTheOpenPlanStays)
 {
     const QString pipe = PathOf(QStringLiteral("x.olph"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString folder = PathOf(QStringLiteral("yard.olph"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString empty = PathOf(QStringLiteral("empty.olph"));
-    {
-        QFile file(empty);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    KavroTest::WriteFileBytes(empty, QByteArray());
+    const QString picture = PathOf(QStringLiteral("oval.olph"));
+    KavroTest::WriteFileBytes(picture, QByteArray("BM\x36\x00\x00\x00 not a plan at all\r\n", 24));
+    const QString newer = PathOf(QStringLiteral("newer.olph"));
+    KavroTest::WriteFileBytes(newer, QByteArray("# DRELM Project File\r\n\r\nV=9.9.9\r\nTLES=1\r\n"));
     struct Case {
         const char *Name;
         QString Path;
@@ -104,25 +116,57 @@ TEST_F(TOpenCommandTest, PathsThatAreNoReadablePlanAreRefusedAtOnceWithTheirReas
         {"a folder", folder, Refusal(folder, "It is a folder, not a file.")},
         {"a file gone since the dialog", PathOf(QStringLiteral("gone.olph")),
          Refusal(PathOf(QStringLiteral("gone.olph")), "No such file or directory.")},
-        {"an empty file", empty, Translate(QStringLiteral("$eEmptyFile"))},
+        {"an empty file", empty, Translate(QStringLiteral("$eEmptyFile")) + QStringLiteral("\n\n") + empty},
+        {"a file that is no plan", picture, QStringLiteral("Wrong file header.\n\n") + picture},
+        {"a plan of a newer version", newer,
+         Translate(QStringLiteral("$eNewerFileVersion")) + QStringLiteral("\n\n") + newer + QStringLiteral("\n\n(9.9.9)")},
     };
+    // The oval with its pieces deleted and the deletion undone, not saved: the plan, its unsaved mark and
+    // its history must survive the refused open.
+    const QString oval = PathOf(QStringLiteral("oval_16.olph"));
+    KavroTest::WriteFileBytes(oval, KavroTest::ReadFileBytes(OvalPlan));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        // A plan is open before, so that the refused open shows what it leaves.
-        Open(OvalPlan);
+        Open(oval);
         ASSERT_EQ(Main->Railway().RailCount(), 16);
+        Main->Action(QStringLiteral("SelectAll1"))->trigger();
+        Main->Action(QStringLiteral("EditDelete"))->trigger();
+        Main->Action(QStringLiteral("EditUndo"))->trigger();
+        const QString title = Main->windowTitle();
+        const QString before = PlanText(Main->Railway());
         Box.Shown.clear();
+        Box.Answer(mrNo); // do not save the changes
         double seconds = 0;
         {
             TLateWriter writer(pipe);
             seconds = Open(c.Path);
         }
         EXPECT_LT(seconds, 1.5) << "the window waited on the path";
-        ASSERT_EQ(Box.Shown.size(), 1u);
+        ASSERT_EQ(Box.Shown.size(), 2u) << Box.LastMessage().toStdString();
         EXPECT_EQ(Box.LastMessage(), c.Message);
-        EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtError);
-        EXPECT_EQ(Main->Railway().RailCount(), 0);
-        EXPECT_TRUE(Main->windowTitle().startsWith(QStringLiteral("Kavroplan"))) << Main->windowTitle().toStdString();
+        EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtError);
+        EXPECT_EQ(PlanText(Main->Railway()), before) << "the open plan changed";
+        EXPECT_EQ(Main->windowTitle(), title);
+        EXPECT_TRUE(title.startsWith(QStringLiteral("oval_16.olph"))) << title.toStdString();
+        EXPECT_FALSE(Wiring().PlanCommands().Saved) << "the plan's changes count as saved";
+        EXPECT_EQ(Wiring().PlanCommands().FileName, oval);
+        // Redo still brings back the user's own step.
+        EXPECT_TRUE(Main->Action(QStringLiteral("EditRedo"))->isEnabled());
+        Box.Answer(mrNo);
+    }
+}
+
+// The newer version a plan or its data may need is this program's: the shipped texts name it.
+TEST_F(TOpenCommandTest, TheNewerVersionMessagesNameThisProgram)
+{
+    const QString english = QString::fromUtf8(
+        KavroTest::ReadFileBytes(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/langdata.EN")));
+    for (const char *key : {"$eNewerFileVersion=", "$eNewerDataVersion="}) {
+        SCOPED_TRACE(key);
+        const qsizetype at = english.indexOf(QLatin1String(key));
+        ASSERT_GE(at, 0);
+        const QString text = english.mid(at, english.indexOf(QLatin1Char('\n'), at) - at);
+        EXPECT_TRUE(text.contains(QStringLiteral("newer version of Kavroplan"))) << text.toStdString();
     }
 }
 

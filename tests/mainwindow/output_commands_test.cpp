@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -303,6 +304,49 @@ TEST_F(TOutputCommandsTest, OutputFilesTakeTheModeTheUsersUmaskGives)
         struct stat status {};
         ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0640u);
+    }
+}
+
+// The type list shows bitmaps, and the user types a name: its extension says what to write, whatever the
+// list shows; the list only completes a name without one; an extension of no picture the program
+// writes is refused and nothing is written.
+TEST_F(TOutputCommandsTest, ATypedExtensionChoosesThePictureAndAnUnknownOneIsRefused)
+{
+    struct Case {
+        const char *Typed;
+        int Listed;            ///< the type list's entry: 1 bitmap, 2 JPEG, 3 SVG
+        const char *Written;   ///< the one file the folder then holds; empty: none
+        QByteArray Head;       ///< how that file starts
+    };
+    const Case cases[] = {
+        {"oval.svg", 1, "oval.svg", "<?xml"},
+        {"oval.JPG", 1, "oval.JPG", "\xff\xd8"},
+        {"oval.jpeg", 3, "oval.jpeg", "\xff\xd8"},
+        {"oval.bmp", 3, "oval.bmp", "BM"},
+        {"oval", 1, "oval.bmp", "BM"},
+        {"oval", 3, "oval.svg", "<?xml"},
+        {"oval.png", 1, "", ""},
+        {"oval.v2", 2, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " with entry " + std::to_string(c.Listed));
+        QTemporaryDir folder;
+        const QString typed = QDir(folder.path()).filePath(QString::fromUtf8(c.Typed));
+        Output().ExportFileNameProvider = [&](const QString &) { return std::pair{typed, c.Listed}; };
+        Box.Shown.clear();
+        Main->Action(QStringLiteral("Export1"))->trigger();
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        if (*c.Written) {
+            EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+            ASSERT_EQ(files, QStringList{QString::fromUtf8(c.Written)});
+            EXPECT_TRUE(KavroTest::ReadFileBytes(QDir(folder.path()).filePath(files.front())).startsWith(c.Head));
+        } else {
+            EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
+            ASSERT_EQ(Box.Shown.size(), 1u);
+            EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtError);
+            EXPECT_TRUE(Box.LastMessage().contains(QFileInfo(typed).fileName())) << Box.LastMessage().toStdString();
+            EXPECT_TRUE(Box.LastMessage().contains(QStringLiteral(".svg"))) << "the message names what is written";
+        }
     }
 }
 

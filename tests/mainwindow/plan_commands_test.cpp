@@ -504,17 +504,26 @@ TEST_F(TPlanCommandsTest, APackageChosenToOpenIsInstalledAndThePlanStays)
     EXPECT_EQ(Plan->RailCount(), 2);
 }
 
-// A file that does not read as a plan is not kept as the plan's file: saving must not replace it with
-// the empty plan the failed read left.
-TEST_F(TPlanCommandsTest, AFileThatDoesNotReadLeavesAnUntitledPlan)
+// A file refused as a whole (here: of a newer version) is not kept as the plan's file, and the plan
+// that was open stays, under its own name: saving must not replace the refused file.
+TEST_F(TPlanCommandsTest, AFileRefusedAsAWholeLeavesTheOpenPlanAndItsName)
 {
+    const QString own = PathOf(QStringLiteral("own.olph"));
+    AddChain(2);
+    Host.SaveNames.push_back(own);
+    ASSERT_TRUE(Files->SaveAs());
     const QString name = PathOf(QStringLiteral("notaplan.olph"));
     KavroTest::WriteFileBytes(name, QByteArray("# DRELM Project File\r\n\r\nV=9.9.9\r\ngarbage\r\n"));
     const QByteArray before = KavroTest::ReadFileBytes(name);
+    const int replaced = Host.PlanReplacedCount;
     Host.OpenNames.push_back(name);
-    Files->Open();
+    EXPECT_FALSE(Files->Open());
     EXPECT_FALSE(Box.Shown.empty()) << "the reader said why";
-    EXPECT_TRUE(Files->FileName.isEmpty());
+    EXPECT_EQ(Plan->RailCount(), 2);
+    EXPECT_EQ(Files->FileName, own);
+    EXPECT_TRUE(Files->Saved);
+    EXPECT_EQ(Host.PlanReplacedCount, replaced);
+    EXPECT_TRUE(Host.LastCaption.startsWith(QStringLiteral("own.olph"))) << Host.LastCaption.toStdString();
     EXPECT_FALSE(Files->RecentFiles.contains(name));
     Files->Save();
     EXPECT_EQ(KavroTest::ReadFileBytes(name), before);

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A new user's outputs, through the built program's real window: open a plan, print it with the grid
-into a PDF file, export it as an SVG drawing named "Yard & Depot.svg", and make the parts list. The
-outputs are read back as a user's tools read them: the PDF's page drawn by pdftoppm, the SVG parsed as
-XML and drawn by rsvg-convert, the parts list page and its pictures decoded. Screenshots of every step
-go to <output folder>/output_*.png.
+into a PDF file, export it as an SVG drawing by typing the name "Yard & Depot.svg" while the type list
+shows bitmaps, and make the parts list. The outputs are read back as a user's tools read them: the
+PDF's page drawn by pdftoppm, the SVG parsed as XML and drawn by rsvg-convert, the parts list page and
+its pictures decoded. Screenshots of every step go to <output folder>/output_*.png.
 
     output_scenario.py <program> <output folder>
 
@@ -257,12 +257,15 @@ class Scenario:
         sd.wait_file(pdf)
         self.check_pdf(pdf)
 
-        # File > Export... as SVG.
+        # File > Export... as SVG, typed as a name while the type list shows bitmap files: the SVG drawing
+        # is written, and no bitmap.
         svg = os.path.join(self.plans, "Yard & Depot.svg")
         self.menu(main, ["e"])
         self.export_dialog(svg)
         sd.wait_file(svg)
         self.check_svg(svg)
+        if os.path.exists(os.path.join(self.plans, "Yard & Depot.bmp")):
+            raise ScenarioError("a bitmap was written for a name typed with \".svg\"")
 
         # File > Parts list...: the page is handed to the desktop (our stand-in for xdg-open).
         self.menu(main, ["Down"] * 6 + ["Right", "Return"])
@@ -307,14 +310,11 @@ class Scenario:
         return bx + size // 2, by + size // 2
 
     def export_dialog(self, path):
-        """Qt's save dialog of the export: the SVG type chosen, then the name."""
+        """Qt's save dialog of the export: the type list left at its first entry (bitmap files) and the
+        name typed with its own extension, which chooses the picture."""
         dialog = self.s.wait_window("^Save As$")
         self.s.wait_idle(timeout=5)
-        # The file type box follows the name box: Tab to it, End picks the last type (SVG drawings).
         self.focus(dialog)
-        self.s.key("Tab", settle=False)
-        self.s.key("End", settle=False)
-        self.s.key("shift+Tab", settle=False)
         self.s.key("ctrl+a", settle=False)
         self.s.type(path)
         self.shot("export_dialog")

@@ -1,0 +1,46 @@
+#pragma once
+/** @file file_writing.h Replacing a whole file safely: the bytes go to a new file beside the target, are
+ *  flushed and synced and checked, and only then renamed over the target, so that an older file is
+ *  replaced by a complete new one or not at all. Failures carry the system's reason. */
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+/** What writing a whole file gave. */
+struct TFileWriteResult {
+    QString Error; ///< empty: written; else the reason, as a sentence ("No space left on device.")
+    /** Returns whether the file was written. */
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+/** Checks the written file under its temporary name before it replaces the target; returns the
+ *  reason to give up (empty: go on). */
+using TWrittenFileCheck = std::function<QString(const QString &writtenName)>;
+
+/**
+ * Writes `bytes` as the whole new content of `fileName`. The bytes are written to a file with a short
+ * name of its own in the target's folder (so that a target name near the file system's limit still
+ * has room for it), flushed, synced and measured; `check` may then look at it; only then is it renamed
+ * over the target and the folder synced. On any failure the temporary file is removed and the target
+ * stays as it was. The new file takes the target's permissions, or the owner's read and write and
+ * everyone's read for a new target.
+ */
+TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
+                                     const TWrittenFileCheck &check = {});
+
+/** Returns the system's reason why no file can have this name (a name part or the whole path is
+ *  longer than the system allows), as a sentence; empty when the name's length is fine. */
+QString FileNameLengthProblem(const QString &fileName);
+
+/** A file system with little room left, staged for tests: files written in `Folder` by
+ *  WriteFileAtomically may take at most `SpaceLeft` bytes more; a write past it fails as a full disk
+ *  does, after writing what fitted. Replacing a file gives its old bytes back. */
+struct TFileSpaceLimit {
+    QString Folder;       ///< absolute folder the limit applies to
+    int64_t SpaceLeft = 0; ///< bytes
+};
+/** Stages (or with none, lifts) the space limit for WriteFileAtomically. */
+void SetFileSpaceLimit(std::optional<TFileSpaceLimit> limit);

@@ -1,0 +1,165 @@
+// File › Save and Save as through the program's own main window when the disk is nearly full or the
+// name is near the system's limit: the plan file and its backup keep every byte until a complete new
+// one replaces them, and the boxes name the system's reason.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "commands_fixture.h"
+#include "foundation/translation.h"
+#include "platform/file_writing.h"
+#include "tests/test_support.h"
+
+namespace SaveSafetyTest {
+
+using namespace CommandsTest;
+
+const QString OvalPlan = QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph");
+
+class TSaveSafetyTest : public TProgramWindowsTest {
+protected:
+    QString PlanFile;
+    QString BackupFile;
+    const QByteArray OlderBackup = QByteArray("# DRELM Project File\r\nthe plan as it was the day before\r\n");
+
+    void SetUp() override
+    {
+        TProgramWindowsTest::SetUp();
+        OpenNamesFromHost();
+        Wiring()->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
+        ShowMain();
+        Settings.BackupOnSave = true;
+        Settings.KeepOldBackups = false;
+        PlanFile = PathOf(QStringLiteral("plan.olph"));
+        BackupFile = PathOf(QStringLiteral("plan BACKUP.olph"));
+    }
+    void TearDown() override
+    {
+        SetFileSpaceLimit(std::nullopt);
+        TProgramWindowsTest::TearDown();
+    }
+    TCommandWiring *Wiring() const { return Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring")); }
+    void Trigger(const char *action)
+    {
+        QAction *item = Main->Action(QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+        QApplication::processEvents();
+    }
+    /** Opens the plan file through File › Open (the changes of the plan before are not saved) and
+     *  deletes all its pieces, as a user would before saving. */
+    void OpenAndChange()
+    {
+        if (Wiring()->PlanCommands().HasContent() && !Wiring()->PlanCommands().Saved)
+            Box.Answer(mrNo);
+        Host.OpenNames.push_back(PlanFile);
+        Trigger("Open1");
+        ASSERT_EQ(Main->Railway().RailCount(), 16);
+        Trigger("SelectAll1");
+        Trigger("EditDelete");
+        ASSERT_EQ(Main->Railway().RailCount(), 0);
+        Box.Shown.clear();
+    }
+    QStringList FolderEntries() const
+    {
+        return QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+TEST_F(TSaveSafetyTest, AFullDiskKeepsThePlanFileAndItsBackupWholeAndSaysWhy)
+{
+    const QByteArray plan = KavroTest::ReadFileBytes(OvalPlan);
+    const QString noSpace = QStringLiteral("No space left on device.");
+    const QString backupRefused = QStringLiteral("Cannot create file \"%1\". %2").arg(BackupFile, noSpace);
+    const QString saveRefused = Translate(QStringLiteral("$eProjectSaveError")) +
+                                QStringLiteral("\n\n(Cannot write file \"%1\". %2)").arg(PlanFile, noSpace);
+    struct Case {
+        const char *Name;
+        int64_t SpaceLeft;      ///< −1: no limit
+        int Answer;             ///< to the question about the backup
+        bool BackupWritten;     ///< the backup now holds the plan file as it was
+        bool PlanWritten;       ///< the plan file holds the changed plan
+        QStringList Messages;   ///< the boxes shown, each starting so
+    };
+    const Case cases[] = {
+        {"room for both", -1, mrYes, true, true, {}},
+        {"no room; save without a backup", 0, mrYes, false, false,
+         {Translate(QStringLiteral("$CannotMakeBackup1")), saveRefused}},
+        {"no room; do not save", 0, mrCancel, false, false, {Translate(QStringLiteral("$CannotMakeBackup1"))}},
+        // The new backup fits; the older one it replaces gives back too little for the plan.
+        {"room for the backup only", int64_t(plan.size()) + 10, mrYes, true, false, {saveRefused}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        KavroTest::WriteFileBytes(PlanFile, plan);
+        KavroTest::WriteFileBytes(BackupFile, OlderBackup);
+        OpenAndChange();
+        if (c.SpaceLeft >= 0)
+            SetFileSpaceLimit(TFileSpaceLimit{Folder.path(), c.SpaceLeft});
+        Box.Answer(c.Answer);
+        Trigger("Save1");
+        SetFileSpaceLimit(std::nullopt);
+
+        EXPECT_EQ(KavroTest::ReadFileBytes(BackupFile), c.BackupWritten ? plan : OlderBackup);
+        if (c.PlanWritten)
+            EXPECT_NE(KavroTest::ReadFileBytes(PlanFile), plan);
+        else
+            EXPECT_EQ(KavroTest::ReadFileBytes(PlanFile), plan);
+        ASSERT_EQ(Box.Shown.size(), size_t(c.Messages.size())) << Box.LastMessage().toStdString();
+        for (qsizetype i = 0; i < c.Messages.size(); ++i)
+            EXPECT_TRUE(Box.Shown[size_t(i)].Message.startsWith(c.Messages[i])) << Box.Shown[size_t(i)].Message.toStdString();
+        // The question about the backup says why there is none.
+        if (!c.Messages.isEmpty() && c.Messages.front() == Translate(QStringLiteral("$CannotMakeBackup1")))
+            EXPECT_TRUE(Box.Shown.front().Message.endsWith(QStringLiteral("\n\n(") + backupRefused + QLatin1Char(')')))
+                << Box.Shown.front().Message.toStdString();
+        EXPECT_EQ(Wiring()->PlanCommands().Saved, c.PlanWritten);
+        EXPECT_EQ(Main->windowTitle().startsWith(QStringLiteral("plan.olph")), true);
+        EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral("plan BACKUP.olph"), QStringLiteral("plan.olph")}))
+            << "a temporary file was left";
+        EXPECT_EQ(Main->Railway().RailCount(), 0) << "the plan on screen changed";
+    }
+}
+
+// Linux allows 255 bytes in a name: a plan saved under such a name must not need a longer one for its
+// temporary file. A name too long for the backup or for the system is said to be too long.
+TEST_F(TSaveSafetyTest, NamesNearTheSystemsLimitAreSavedOrSaidToBeTooLong)
+{
+    KavroTest::WriteFileBytes(PlanFile, KavroTest::ReadFileBytes(OvalPlan));
+    OpenAndChange();
+    const QString longName = PathOf(QString(245, QLatin1Char('o')) + QStringLiteral(".olph"));
+    ASSERT_EQ(QFileInfo(longName).fileName().size(), 250);
+    Host.SaveNames.push_back(longName);
+    Trigger("SaveAs1");
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(Wiring()->PlanCommands().Saved);
+    EXPECT_TRUE(Main->windowTitle().startsWith(QFileInfo(longName).fileName()));
+    EXPECT_TRUE(QFileInfo(longName).isFile());
+
+    // Saved again: its backup's name (" BACKUP" added) passes the limit. The user is asked with the reason,
+    // and saving without a backup works.
+    Trigger("EditUndo");
+    Box.Answer(mrYes);
+    Trigger("Save1");
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_TRUE(Box.Shown[0].Message.startsWith(Translate(QStringLiteral("$CannotMakeBackup1"))));
+    EXPECT_TRUE(Box.Shown[0].Message.endsWith(QStringLiteral("File name too long.)"))) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(Wiring()->PlanCommands().Saved);
+    EXPECT_EQ(Main->Railway().RailCount(), 16);
+
+    // A name past the limit is refused for its length, never called a corruption.
+    Box.Shown.clear();
+    const QString tooLong = PathOf(QString(252, QLatin1Char('o')) + QStringLiteral(".olph"));
+    Host.SaveNames.push_back(tooLong);
+    Trigger("SaveAs1");
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eProjectSaveError")) +
+                                     QStringLiteral("\n\n(Cannot create file \"%1\". File name too long.)").arg(tooLong));
+    // The plan keeps the name it was saved under, and stays saved there.
+    EXPECT_EQ(Wiring()->PlanCommands().FileName, longName);
+    EXPECT_TRUE(Wiring()->PlanCommands().Saved);
+    EXPECT_TRUE(Main->windowTitle().startsWith(QFileInfo(longName).fileName()));
+}
+
+} // namespace SaveSafetyTest
