@@ -4,7 +4,8 @@
 With an empty data folder the program is started in an X server of its own; a click on the first part,
 under the library notice, lays it and Space the next piece (both taken back); the user lays an oval with
 a turnout and a siding from the H0 palette (some curves repeated with Space after the direction chooser),
-shows the track heights and raises a joint with ".", draws a box and a polygon and ends the figure tools
+shows the track heights with nothing selected (a click on a height picks nothing there), selects
+everything and raises a joint with ".", draws a box and a polygon and ends the figure tools
 every way (Esc, right click, OK in the properties, the cursor button), selects the figures and turns them
 by an angle typed into the rotate dialog, saves the plan and quits; the program is started again on the
 file, and the plan it read back is saved once more and compared. Screenshots of every step go to
@@ -248,6 +249,35 @@ class EditingScenario:
         s.wait_idle()
         s.screenshot('oval_with_siding')
         check(self.toolbar_enabled(s), 'the tool bar is enabled after laying track')
+
+        # A height is picked on a selected piece only: with nothing selected the heights button shows the
+        # labels, and a click on one leaves the height buttons asleep.
+        s.click(1500, 1500)
+        self.focus(s)
+        s.key('Escape')
+        s.move(1500, 1500)
+        s.wait_idle()
+        before = s.pixels()
+        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_change(before), 'the heights button shows the heights of the pieces not selected')
+        shown = s.pixels()
+        boxes = changed_boxes(before, shown, PLAN_AREA)
+        labels = [b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40]
+        check(len(labels) >= 4, f'the heights of the pieces not selected show ({len(labels)} of {boxes[:20]})')
+        up_box = (BUTTON['height_up'] - 12, TOOLBAR_Y - 12, BUTTON['height_up'] + 12, TOOLBAR_Y + 12)
+        up_before = region(shown, up_box)
+        label = max(labels, key=lambda b: (b[1], b[0]))
+        s.click((label[0] + label[2]) // 2, (label[1] + label[3]) // 2)
+        s.move(1500, 1500)
+        woke = s.wait_for(lambda: region(s.pixels(), up_box) != up_before, timeout=2)
+        check(not woke, 'a click on the height of a piece not selected picks nothing')
+        s.wait_idle()
+        s.screenshot('height_of_unselected_piece_clicked')
+        off = s.pixels()
+        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_change(off), 'the heights button hides the heights')
 
         # Track heights: everything selected, the heights button shows a label at every joint; a click on
         # one picks its joint, which wakes the height buttons, and "." raises it.
