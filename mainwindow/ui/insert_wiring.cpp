@@ -194,11 +194,12 @@ void TInsertWiring::Show(const TEditorResult &result)
 }
 
 // Laying track past the edge of the view goes on where the user can see it: once a piece was added, the
-// view follows the active free end.
+// view follows the active free end. A flexible piece being drawn stays where the pointer draws it: its
+// section starts at a pixel of the view as it is.
 void TInsertWiring::Lay(const std::function<TEditorResult()> &insert)
 {
     const int32_t before = Window.Railway().RailCount();
     Show(insert());
-    if (Window.Railway().RailCount() > before)
+    if (Window.Railway().RailCount() > before && !Editor.State.FlexDrawing)
         Window.KeepFreeEndInView();
 }
