@@ -1,6 +1,9 @@
 /** @file header_footer.cpp The header/footer record, its file and the rule that draws the lines. */
 #include "mainwindow/header_footer.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,7 +89,15 @@ int32_t HeaderTop(TCanvas &canvas, const TRect &printable)
     return printable.Top + DRound(0.25 * canvas.TextHeight(QStringLiteral("0")));
 }
 
-void DrawLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFooterPage &page, bool header)
+// Where a line goes and what it says, with the canvas's font set for it; none for a line of kind None or a
+// custom line without text.
+struct TLaidLine {
+    int32_t X = 0, Y = 0;
+    QString Text;
+};
+
+std::optional<TLaidLine> LayOutLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFooterPage &page,
+                                    bool header)
 {
     const TRect &area = page.Printable;
     if (line.LineKind == THeaderFooterKind::Standard) {
@@ -94,14 +105,12 @@ void DrawLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFoote
         if (header) {
             const QString text = StandardHeaderText(page.PlanFileName);
             const int32_t x = area.Left + (area.Right - area.Left - canvas.TextWidth(text)) / 2;
-            canvas.TextOut(x, HeaderTop(canvas, area), text);
-        } else {
-            canvas.TextOut(area.Left, FooterTop(canvas, area), StandardFooterText());
+            return TLaidLine{x, HeaderTop(canvas, area), text};
         }
-        return;
+        return TLaidLine{area.Left, FooterTop(canvas, area), StandardFooterText()};
     }
     if (line.LineKind != THeaderFooterKind::Custom || line.Text.isEmpty())
-        return;
+        return std::nullopt;
     const int32_t points = line.FontSize > 0 ? line.FontSize : (header ? 12 : 8);
     SetLineFont(canvas, page, line.FontName.isEmpty() ? page.StandardFont : line.FontName, points,
                 TFontStyles((line.Bold ? fsBold : 0) | (line.Italic ? fsItalic : 0)));
@@ -114,7 +123,13 @@ void DrawLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFoote
         x = area.Left;
     else if (line.Alignment == 1)
         x = area.Right - textWidth;
-    canvas.TextOut(x, header ? HeaderTop(canvas, area) : FooterTop(canvas, area), text);
+    return TLaidLine{x, header ? HeaderTop(canvas, area) : FooterTop(canvas, area), text};
+}
+
+void DrawLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFooterPage &page, bool header)
+{
+    if (const std::optional<TLaidLine> laid = LayOutLine(canvas, line, page, header))
+        canvas.TextOut(laid->X, laid->Y, laid->Text);
 }
 
 } // namespace HeaderFooterImpl
@@ -194,6 +209,19 @@ void DrawHeaderFooter(TCanvas &canvas, const THeaderFooterRec &rec, const THeade
     HeaderFooterImpl::DrawLine(canvas, rec.Footer, page, false);
     canvas.Font = saved;
     canvas.Brush.SetStyle(savedBrush);
+}
+
+TRect HeaderFooterFreeArea(TCanvas &canvas, const THeaderFooterRec &rec, const THeaderFooterPage &page)
+{
+    using namespace HeaderFooterImpl;
+    const TFont saved = canvas.Font;
+    TRect free = page.Printable;
+    if (const std::optional<TLaidLine> header = LayOutLine(canvas, rec.Header, page, true))
+        free.Top = std::max(free.Top, header->Y + canvas.TextHeight(header->Text));
+    if (const std::optional<TLaidLine> footer = LayOutLine(canvas, rec.Footer, page, false))
+        free.Bottom = std::min(free.Bottom, footer->Y);
+    canvas.Font = saved;
+    return free;
 }
 
 int32_t FooterTop(TCanvas &canvas, const TRect &printable)

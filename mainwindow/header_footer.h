@@ -93,6 +93,10 @@ QString StandardHeaderText(const QString &planFileName);
  *  or a custom line without text; a custom line shrinks one point at a time while wider than the page
  *  and at least 9 points. The canvas font is restored. */
 void DrawHeaderFooter(TCanvas &canvas, const THeaderFooterRec &rec, const THeaderFooterPage &page);
+/** Returns the part of the page's printable area that the header and footer leave free: below the header's
+ *  text and above the footer's top; a line of kind None or a custom line without text takes nothing. The
+ *  canvas font is restored. */
+TRect HeaderFooterFreeArea(TCanvas &canvas, const THeaderFooterRec &rec, const THeaderFooterPage &page);
 /** Returns the top of the footer line (and of a full-size sheet's page label) on the page: the
  *  printable bottom less 1.25 heights of "0" in the canvas's current font. */
 int32_t FooterTop(TCanvas &canvas, const TRect &printable);

@@ -84,6 +84,10 @@ TExportAttempt ExportSvg(const TRailway &plan, const TExportRequest &request, co
         generator.setTitle(QFileInfo(request.FileName).completeBaseName().toHtmlEscaped());
         generator.setDescription(QStringLiteral("Kavroplan"));
         TPainterCanvas canvas(&generator);
+        // A viewer smooths what it draws: a one-pixel line on a pixel's edge would come out as two half-grey
+        // rows, a dashed edge over an outline as a solid one. Strokes lie on the pixel centres, as the
+        // smoothing plan view draws them, so that lines keep their colour and dashes their gaps.
+        canvas.SetAntialiasing(true);
         // A drawing in lines, which a viewer enlarges at will: each piece drawn in full, not as the axis
         // a raster picture shows where it is narrower than a pixel.
         TExportGeometry full = geometry;

@@ -308,6 +308,8 @@ QString PrintDocumentTitle(const QString &planFileName)
 void DrawPrintedSheet(TCanvas &canvas, const TRailway &plan, const TPlanView &view, const TPrinterCaps &caps,
                       const TPrintPlanOptions &options)
 {
+    // A printer puts nothing outside its printable area; a PDF file would show it in the margins.
+    canvas.SetClipRect(TRect{0, 0, caps.PrintableWidth, caps.PrintableHeight});
     canvas.Pen.Color = clBlack;
     canvas.Brush.SetColor(clWhite);
     canvas.Brush.SetStyle(bsSolid);
@@ -320,20 +322,27 @@ void DrawPrintedSheet(TCanvas &canvas, const TRailway &plan, const TPlanView &vi
                                  top + DRound(background.Height * view.Zoom)},
                            *options.Background);
     }
-    if (options.Grid && !Settings.GridAlwaysOnTop)
-        DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
-    PrintPagesImpl::DrawPlanPicture(canvas, plan, view, options, false);
-    if (options.ShowArea && plan.Baseboard().PointCount() > 0)
-        plan.Baseboard().DrawDimensions(TDrawContext{canvas, view, 0}, true);
-    if (options.Grid && Settings.GridAlwaysOnTop)
-        DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
     THeaderFooterPage page;
     page.Printable = TRect{0, 0, caps.PrintableWidth, caps.PrintableHeight};
     page.PixelsPerInch = caps.PixelsPerInchX;
     page.PlanFileName = options.PlanFileName;
     page.Moment = options.Moment;
     page.StandardFont = options.StandardFont;
+    // The grid covers the part of the sheet the header and footer leave free.
+    const auto grid = [&] {
+        canvas.SetClipRect(HeaderFooterFreeArea(canvas, options.HeaderFooter, page));
+        DrawGrid(canvas, view, caps.PrintableWidth, caps.PrintableHeight, true);
+        canvas.SetClipRect(page.Printable);
+    };
+    if (options.Grid && !Settings.GridAlwaysOnTop)
+        grid();
+    PrintPagesImpl::DrawPlanPicture(canvas, plan, view, options, false);
+    if (options.ShowArea && plan.Baseboard().PointCount() > 0)
+        plan.Baseboard().DrawDimensions(TDrawContext{canvas, view, 0}, true);
+    if (options.Grid && Settings.GridAlwaysOnTop)
+        grid();
     DrawHeaderFooter(canvas, options.HeaderFooter, page);
+    canvas.ResetClipRect();
 }
 
 TOutputResult PrintFullSize(const TRailway &plan, const TPageGrid &grid, TPrintDevice &device,

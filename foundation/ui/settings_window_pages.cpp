@@ -513,9 +513,9 @@ void TForm_Settings::BuildSimulation(QWidget *page)
     Row(l, {SimulationBoxes.value(QStringLiteral("RTS_CB_MouseWheelAsThrottle"))});
     Row(l, {RTS_RB_MWAT_InController, RTS_RB_MWAT_Always}, 24);
     box("RTS_CB_KeysAsThrottle", QStringLiteral("Keys drive the throttle"));
-    RTS_RB_KAT_LowerGreater = Radio("RTS_RB_KAT_LowerGreater", QStringLiteral("With the < and > keys"), page);
+    RTS_RB_KAT_LowerGreater = Radio("RTS_RB_KAT_LowerGreater", QStringLiteral("With the comma and period keys"), page);
     RTS_RB_KAT_LowerGreater->setAutoExclusive(false);
-    I_ThrottleKeys1 = Label("I_ThrottleKeys1", QStringLiteral("[ < ]  [ > ]"), page);
+    I_ThrottleKeys1 = Label("I_ThrottleKeys1", QStringLiteral("[ , ]  [ . ]"), page);
     Row(l, {SimulationBoxes.value(QStringLiteral("RTS_CB_KeysAsThrottle"))});
     Row(l, {RTS_RB_KAT_LowerGreater, I_ThrottleKeys1}, 24);
 

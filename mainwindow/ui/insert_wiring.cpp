@@ -25,7 +25,9 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
 {
     InsertionRef = std::make_unique<TPartInsertion>(editor, window.View(), host, *this, TrackLibraries());
     ChoiceDirRef = new TForm_ChoiceDir(&window);
-    ChoiceDirRef->ButtonClicked = [this](const QString &name) { Show(InsertionRef->ChooserButtonClick(name)); };
+    ChoiceDirRef->ButtonClicked = [this](const QString &name) {
+        Lay([this, name] { return InsertionRef->ChooserButtonClick(name); });
+    };
     ChoiceDirRef->Dismissed = [this] { Show(InsertionRef->ChooserDeactivate()); };
     ParallelSPRef = new TForm_ParallelSP(&window);
     ParallelSPRef->Preview = [this](const TParallelStartPoint &choice) {
@@ -40,7 +42,7 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
 
     if (TLibraryPanel *panel = window.LibraryPanel())
         connect(panel, &TLibraryPanel::PartButtonClicked, this, [this](int tag) {
-            Show(InsertionRef->InsertPartAtStartPoint(TInsertSender::PartButton, tag));
+            Lay([this, tag] { return InsertionRef->InsertPartAtStartPoint(TInsertSender::PartButton, tag); });
         });
     if (QAction *repeat = window.OwnItems().RepeatLastRail)
         connect(repeat, &QAction::triggered, this, [this] {
@@ -49,7 +51,7 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
                 RepeatLastVehicle(Window);
                 return;
             }
-            Show(InsertionRef->RepeatLastRail());
+            Lay([this] { return InsertionRef->RepeatLastRail(); });
         });
     if (QAction *start = window.OwnItems().NewStartPoint)
         connect(start, &QAction::triggered, this, [this] {
@@ -125,8 +127,10 @@ void TInsertWiring::ShowTurntableMenu(int32_t tag)
         return;
     // The items insert through the insertion; what it returned is shown once the menu has closed.
     InsertionRef->LastResult = TEditorResult{};
-    TurntableMenuRef->exec(BesidePartButton(tag));
-    Show(InsertionRef->LastResult);
+    Lay([this, tag] {
+        TurntableMenuRef->exec(BesidePartButton(tag));
+        return InsertionRef->LastResult;
+    });
 }
 
 // The accessory chooser is made at start-up beside the main window; without it nothing is offered.
@@ -187,4 +191,15 @@ void TInsertWiring::Show(const TEditorResult &result)
     if (TPlanViewWidget *box = Window.PaintBox())
         box->PlanChanged();
     Window.UpdateEditCommands();
+}
+
+// Laying track past the edge of the view goes on where the user can see it: once a piece was added, the
+// view follows the active free end. A flexible piece being drawn stays where the pointer draws it: its
+// section starts at a pixel of the view as it is.
+void TInsertWiring::Lay(const std::function<TEditorResult()> &insert)
+{
+    const int32_t before = Window.Railway().RailCount();
+    Show(insert());
+    if (Window.Railway().RailCount() > before && !Editor.State.FlexDrawing)
+        Window.KeepFreeEndInView();
 }

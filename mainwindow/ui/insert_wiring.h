@@ -1,6 +1,7 @@
 #pragma once
 /** @file insert_wiring.h The main window's side of the part insertion: the part buttons, the direction
  *  chooser pop-up, the turntable position menu, the repeat command and the two start-point commands. */
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,8 @@ private:
     TDialogTurntablePrompter Prompter;
 
     void Show(const TEditorResult &result);
+    /** Runs an insertion and shows its result; when it added a piece, the view follows the free end. */
+    void Lay(const std::function<TEditorResult()> &insert);
     void SetPreview(const std::optional<TJunctionPoint> &joint);
     QToolButton *PartButton(int32_t tag) const;
     QPoint BesidePartButton(int32_t tag) const;

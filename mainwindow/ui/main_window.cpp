@@ -360,7 +360,10 @@ void TForm_Main::OpenTimerTimer()
     // With a plan named on the command line the activation leaves the splash alone: it goes once the
     // plan is read or reading failed.
     HideSplashTimerTimer();
-    ItemRefs.ZoomToFit->trigger();
+    if (CommandLine.Arguments.isEmpty())
+        ItemRefs.ZoomToFit->trigger();
+    else
+        ZoomToFitWhileSettling();
     open->setProperty("Tag", 0);
     StartupCheckpoint = 10005;
     TimerRefs.LibMsg->start();
@@ -480,6 +483,10 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == PaintBoxRef && event->type() == QEvent::MouseButtonPress)
         LastMouseDown = static_cast<QMouseEvent *>(event)->pos();
+    // Once the user works on the plan view, its size no longer refits the plan opened at start.
+    if (watched == PaintBoxRef && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
+                                   event->type() == QEvent::KeyPress))
+        SettlingFitView.reset();
     if (watched == PaintBoxRef && event->type() == QEvent::MouseMove) {
         // The rulers mark the mouse and the status bar shows where it is on the plan.
         PlanMouse = static_cast<QMouseEvent *>(event)->pos();

@@ -262,6 +262,9 @@ public:
     void ZoomDefault1Click();
     /** Fits the plan and its baseboard into the plan view. */
     void ZoomToFit1_dntr_Click();
+    /** Moves the view so that the active free end lies inside it again, centred, when it has left the
+     *  view or come closer to an edge than a tenth of the view; the zoom stays. */
+    void KeepFreeEndInView();
     /** Locks or unlocks the zoom: the zoom buttons, the zoom keys and the wheel follow. */
     void ZoomLock1Click(bool locked);
     /** The wheel turned over the plan view at a pixel of it: zooms about that pixel unless locked.
@@ -271,6 +274,11 @@ public:
     void ViewChanged();
     /** Sets the scroll bars' ranges from the plan's extent and the part shown. */
     void UpdateScrollBars();
+    /** Fits the plan and keeps it fitted to the plan view's size until the user touches the view. */
+    void ZoomToFitWhileSettling();
+    /** The plan view got another size: fits the plan again, once the sizes have settled, while the fit
+     *  of ZoomToFitWhileSettling still stands. */
+    void PlanViewResized();
 
     // ---- rulers ----
     /** The last mouse position over the plan view, its pixels (the rulers' markers, the status bar). */
@@ -420,6 +428,11 @@ private:
     TWiredParts WiredParts;
     bool ScrollBarsUpdating = false; ///< the scroll bars are being set: their moves are not the user's
     std::optional<TPlanScrollExtent> KeptScrollExtent; ///< the plan's extent the scroll bars reach to, until it changes
+    /** The view a fit left while the window may still be taking its size (a plan opened at start, the
+     *  print preview switched on): while the view is still that one and the user has not touched the plan
+     *  view, the plan is fitted again when the plan view gets another size, as a window manager gives the
+     *  window its size after it was shown. */
+    std::optional<TPlanView> SettlingFitView;
     QString LoadedBackgroundName; ///< the file the plan view's picture was read from
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
     bool TerminatedFlag = false;

@@ -61,6 +61,7 @@ public:
     QList<QAction *> Actions() const override { return Form.ActionList(); }
     void ViewChanged() override { Form.ViewChanged(); }
     void ZoomToFit() override { Form.ZoomToFit1_dntr_Click(); }
+    void ZoomToFitWhileSettling() override { Form.ZoomToFitWhileSettling(); }
     void ShowCursorPosition() override { Form.ShowCursorPosition(); }
     void SetStatusText(const QString &text, int index) override { Form.SetStatusText(text, index); }
     void EnableMainMenu(bool enable, const QString &cancelText) override

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "editing/editor.h"
@@ -22,7 +23,11 @@ void TForm_Main::ConnectZoomCommands()
 {
     connect(ItemRefs.ZoomLock, &QAction::toggled, this, [this](bool locked) { ZoomLock1Click(locked); });
     connect(PaintBoxRef, &TPlanViewWidget::WheelTurned, this, &TForm_Main::PlanViewWheel);
-    connect(PaintBoxRef, &TPlanViewWidget::Resized, this, [this] { UpdateScrollBars(); });
+    connect(PaintBoxRef, &TPlanViewWidget::Resized, this, [this] { PlanViewResized(); });
+    // The sheet coming or going is a size the user asked for: the fit that waited for the window's size
+    // is over (the preview's own button fits the sheet anew).
+    if (QAction *preview = ItemRefs.ShowPrintPreview)
+        connect(preview, &QAction::toggled, this, [this] { SettlingFitView.reset(); });
     for (const bool horizontal : {true, false}) {
         if (QScrollBar *bar = horizontal ? ViewBars.HorzBar : ViewBars.VertBar)
             connect(bar, &QScrollBar::valueChanged, this, [this, horizontal](int value) { ScrollBarMoved(horizontal, value); });
@@ -92,6 +97,47 @@ void TForm_Main::ZoomToFit1_dntr_Click()
         ZoomToFitPage(ScreenView, *Plan, input, PrintPreviewRef->PrintOverlay().Metrics);
     else
         ZoomToFit(ScreenView, *Plan, input);
+    ViewChanged();
+}
+
+void TForm_Main::ZoomToFitWhileSettling()
+{
+    ItemRefs.ZoomToFit->trigger();
+    SettlingFitView = ScreenView;
+}
+
+void TForm_Main::PlanViewResized()
+{
+    UpdateScrollBars();
+    if (!SettlingFitView)
+        return;
+    // The sheet of the print preview learns its printer's metrics after its new size: the fit waits.
+    QTimer::singleShot(0, this, [this] {
+        if (!SettlingFitView)
+            return;
+        const TPlanView &fitted = *SettlingFitView;
+        if (fitted.Zoom != ScreenView.Zoom || fitted.OffsetX != ScreenView.OffsetX ||
+            fitted.OffsetY != ScreenView.OffsetY) {
+            SettlingFitView.reset();
+            return;
+        }
+        ZoomToFitWhileSettling();
+    });
+}
+
+void TForm_Main::KeepFreeEndInView()
+{
+    TJunctionPoint end;
+    Plan->GetCurrentFreePoint(end);
+    const int32_t width = PaintBoxRef->width(), height = PaintBoxRef->height();
+    if (!end.Owner || width <= 0 || height <= 0 || !(ScreenView.Zoom > 0))
+        return;
+    const TPoint at = ScreenView.PlanToScreen(end.X, end.Y);
+    const int32_t marginX = width / 10, marginY = height / 10;
+    if (at.X >= marginX && at.X <= width - marginX && at.Y >= marginY && at.Y <= height - marginY)
+        return;
+    ScreenView.OffsetX = DRound(width / 2.0 / ScreenView.Zoom - end.X);
+    ScreenView.OffsetY = DRound(height / 2.0 / ScreenView.Zoom - end.Y);
     ViewChanged();
 }
 

@@ -239,7 +239,7 @@ void TPrintPreviewController::SB_PrintPreviewClick()
 {
     ShowPrintPreview1Click(Controls.PreviewButton);
     if (PrintPreviewOn() && !View->PlanEditor().State.ZoomLocked)
-        View->ZoomToFit();
+        View->ZoomToFitWhileSettling();
 }
 
 void TPrintPreviewController::MakeSheetSurroundings()
@@ -364,8 +364,9 @@ void TPrintPreviewController::UpdatePrintOverlay(const std::function<void(TPrint
     TPlanPaintState state = widget->PaintState();
     change(state.Print);
     if (state.Print.Preview) {
-        // The sheet shows the lines as they are now.
+        // The sheet shows the lines as they are now, with the plan's own name in the standard header.
         state.Print.HeaderFooter = HeaderFooter;
+        state.Print.PlanFileName = View->PlanFileName();
         state.Print.Moment = QDateTime::currentDateTime();
     }
     widget->SetPaintState(state);

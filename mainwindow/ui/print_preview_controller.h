@@ -88,6 +88,8 @@ public:
     virtual void EnableLibrary(bool enable) = 0;
     /** Hides the layers window for a modal mode, or brings it back. */
     virtual void HideLayersWindow(bool hide) = 0;
+    /** Fits the plan to the sheet and keeps it fitted while the sheet takes its size. */
+    virtual void ZoomToFitWhileSettling() = 0;
     /** The plan's file name the sheet's header and footer show. */
     virtual QString PlanFileName() const = 0;
     /** The print, export and parts-list commands, none before they are wired. */

@@ -284,7 +284,26 @@ TEST_F(TOutputCommandsTest, EveryPrintDrawsTheWholePlanAndAGridOverThePrintableA
         EXPECT_EQ(CellsLostUnderGrid(plainPage, page), 0) << "a piece is missing or moved on the grid print";
         ExpectGridOverArea(plainPage, page, Printable());
         page.save(pictures + QFileInfo(g.File).completeBaseName() + QStringLiteral(".png"));
+        // Nothing is printed in the margins: the grid stays inside the printable area.
+        const QRect inside = Printable().adjusted(-1, -1, 1, 1);
+        int64_t inMargins = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                inMargins += !inside.contains(x, y) && page.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(inMargins, 0) << "pixels printed in the margins";
     }
+    // The standard header's title is written on white: no grey grid line runs through it.
+    const QImage titled = Page(laterGrid);
+    const QRect printable = Printable();
+    const QRect title(printable.center().x() - 40, printable.top() + 2, 80, 14);
+    int64_t gridInTitle = 0, ink = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x) {
+            gridInTitle += titled.pixel(x, y) == qRgb(128, 128, 128);
+            ink += titled.pixel(x, y) == qRgb(0, 0, 0);
+        }
+    EXPECT_GT(ink, 20) << "the title is printed there";
+    EXPECT_EQ(gridInTitle, 0) << "grid pixels in the header's title";
 }
 
 TEST_F(TOutputCommandsTest, OutputFilesTakeTheModeTheUsersUmaskGives)

@@ -380,4 +380,66 @@ TEST_F(TPartInsertionSessionTest, TheEndADeletedPieceLeavesFreeIsWhereTheNextPar
     EXPECT_EQ(plan.ReadRail(2).Joints[0].Neighbour, &plan.ReadRail(0)) << "laid at the freed end";
 }
 
+// Straights laid one after the other with the part button, Space and the repeat command run past the edge of
+// the view: the view follows, so that the active free end lies inside the plan view after each piece, at
+// the zoom the user chose. The view does not move while the end stays well inside.
+TEST_F(TPartInsertionSessionTest, TheViewFollowsTheActiveFreeEndPastTheEdge)
+{
+    TForm_Main &main = StartProgram(QSize(1100, 800));
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    Click(main, "Straight");
+    ASSERT_EQ(plan.RailCount(), 1);
+    const TPlanViewWidget &box = *main.PaintBox();
+    // Zoom 0.5 with the free end in the middle of the view.
+    TJunctionPoint first;
+    plan.GetCurrentFreePoint(first);
+    main.ScrollableView().Zoom = 0.5;
+    main.ScrollableView().OffsetX = int32_t(box.width() - first.X);
+    main.ScrollableView().OffsetY = int32_t(box.height() - first.Y);
+    main.ViewChanged();
+    QApplication::processEvents();
+    const auto endOnScreen = [&] {
+        TJunctionPoint end;
+        plan.GetCurrentFreePoint(end);
+        return main.View().PlanToScreen(end.X, end.Y);
+    };
+    const auto inside = [&](const TPoint &at) {
+        return at.X >= 0 && at.X < box.width() && at.Y >= 0 && at.Y < box.height();
+    };
+    int moves = 0, stays = 0;
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const TPlanView before = main.View();
+        if (i % 3 == 0) {
+            Click(main, "Straight");
+        } else if (i % 3 == 1) {
+            main.PaintBox()->setFocus();
+            KeyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, Qt::Key_Space, QStringLiteral(" "));
+            QApplication::processEvents();
+        } else {
+            main.Action(QStringLiteral("EditRepeatLastRail"))->trigger();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(plan.RailCount(), i + 2);
+        EXPECT_TRUE(inside(endOnScreen())) << "the free end at " << endOnScreen().X << ", " << endOnScreen().Y;
+        EXPECT_EQ(main.View().Zoom, 0.5);
+        // Where the new end would lie in the view as it was.
+        TJunctionPoint end;
+        plan.GetCurrentFreePoint(end);
+        const TPoint unmoved = before.PlanToScreen(end.X, end.Y);
+        const bool moved = main.View().OffsetX != before.OffsetX || main.View().OffsetY != before.OffsetY;
+        if (unmoved.X > box.width() / 5 && unmoved.X < box.width() * 4 / 5 && unmoved.Y > box.height() / 5 &&
+            unmoved.Y < box.height() * 4 / 5) {
+            EXPECT_FALSE(moved) << "a free end well inside the view leaves it where it is";
+            ++stays;
+        }
+        if (!inside(unmoved))
+            EXPECT_TRUE(moved) << "a free end past the edge moves the view";
+        moves += moved;
+    }
+    EXPECT_GT(stays, 0) << "some straights end well inside the view";
+    EXPECT_GT(moves, 0) << "twelve straights run past the edge of the view";
+}
+
 } // namespace PartInsertionSessionTest

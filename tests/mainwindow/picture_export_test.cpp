@@ -10,6 +10,7 @@
 
 #include "foundation/numbers.h"
 #include "layout/plan_edit.h"
+#include "figures/fig_rect.h"
 #include "mainwindow/picture_export.h"
 #include "tests/mainwindow/output_fixture.h"
 #include "tests/test_support.h"
@@ -200,6 +201,72 @@ TEST_F(TPictureExportTest, SvgDrawsEveryPieceInFullWhereARasterPictureShowsItsAx
     const QByteArray text = KavroTest::ReadFileBytes(request.FileName);
     const qsizetype strokes = text.count("<polyline") + text.count("<path") + text.count("<line");
     EXPECT_GE(strokes, 40 * 2) << text.left(2000).toStdString();
+}
+
+// The drawing in lines looks like the raster picture when a viewer draws it smoothed: a white and a coloured
+// box and a ramp with its dashed high edge keep the bitmap's colours, their outlines stay black, and the
+// ramp's edge keeps its gaps.
+TEST_F(TPictureExportTest, SvgShowsFiguresAndTheRampsDashedEdgeAsTheBitmapDoes)
+{
+    TRailway figures;
+    figures.AddFigure(std::make_unique<TFigRect>(100, 60, 0, clWhite, 0, 160, 80, 20), false);
+    figures.AddFigure(std::make_unique<TFigRect>(100, 160, 0, TColor(0x30A030), 0, 160, 80, 20), false);
+    figures.AddFigure(std::make_unique<TFigRamp>(320, 60, 0, TColor(0x3050D0), 0, 160, 80, 20), false);
+    const QString folder = KavroTest::OutputDir(QStringLiteral("mainwindow"));
+    QImage pictures[2];
+    const TPictureFormat formats[] = {TPictureFormat::Bitmap, TPictureFormat::Svg};
+    for (int i = 0; i < 2; ++i) {
+        TExportRequest request;
+        request.FileName = folder + (i == 0 ? QStringLiteral("/figures.bmp") : QStringLiteral("/figures.svg"));
+        request.Format = formats[i];
+        request.Factor = 2;
+        request.Margin = 10;
+        const TExportResult result = ExportPlanPicture(figures, request);
+        ASSERT_TRUE(result.Ok) << result.Message.toStdString();
+        if (i == 0) {
+            pictures[i] = QImage(request.FileName).convertToFormat(QImage::Format_RGB32);
+            continue;
+        }
+        QSvgRenderer svg(request.FileName);
+        ASSERT_TRUE(svg.isValid());
+        pictures[i] = QImage(svg.viewBox().size(), QImage::Format_RGB32);
+        pictures[i].fill(Qt::white);
+        QPainter painter(&pictures[i]);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        svg.render(&painter);
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    pictures[1].save(folder + QStringLiteral("/figures-svg.png"));
+    // At most 0.5 % of the pixels differ by more than 48 in a channel.
+    int64_t differing = 0;
+    QImage diff(pictures[0].size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    for (int y = 0; y < pictures[0].height(); ++y)
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const QColor a = pictures[0].pixelColor(x, y), b = pictures[1].pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 48 || std::abs(a.green() - b.green()) > 48 ||
+                std::abs(a.blue() - b.blue()) > 48) {
+                ++differing;
+                diff.setPixelColor(x, y, Qt::red);
+            }
+        }
+    diff.save(folder + QStringLiteral("/figures-diff.png"));
+    const int64_t all = int64_t(pictures[0].width()) * pictures[0].height();
+    EXPECT_LE(differing * 200, all) << differing << " of " << all << " pixels differ; see " << folder.toStdString()
+                                    << "/figures-svg.png and figures-diff.png";
+    // Along the ramp's high edge black dots and the ramp's colour take turns, as on the bitmap.
+    const QImage &svg = pictures[1];
+    // The plan's left and top edge (20 mm) less the margin is the picture's origin; 2 pixels per mm.
+    const auto pixel = [](double mm) { return DRound((mm - 10) * 2.0); };
+    const int edgeY = pixel(20);
+    int black = 0, ramp = 0;
+    for (int x = pixel(245); x < pixel(395); ++x) {
+        const QColor p = svg.pixelColor(x, edgeY);
+        black += p.lightness() < 40;
+        ramp += std::abs(p.red() - 0xD0) < 24 && std::abs(p.green() - 0x50) < 24 && std::abs(p.blue() - 0x30) < 24;
+    }
+    EXPECT_GT(black, 60) << "the dots of the edge";
+    EXPECT_GT(ramp, 60) << "the gaps of the edge";
 }
 
 TEST_F(TPictureExportTest, RefusedPictureLeavesTheEarlierFile)

@@ -202,6 +202,59 @@ TEST_F(TPrintPreviewWindowTest, PreviewMakesThePlanViewTheSheetAndGivesItBack)
     EXPECT_EQ(Item("ZoomToFit1_dntr_")->text(), Translate(QStringLiteral("$FitToScreen")));
 }
 
+// An opened plan's own name heads the sheet from the start, before anything was printed; when the window
+// gets its size only after the preview button fitted the plan (a window manager's maximising), the plan is
+// fitted to the new sheet and stays inside the dashed printable area. A size the user gives after touching
+// the plan leaves the view alone.
+TEST_F(TPrintPreviewWindowTest, TheSheetShowsThePlansNameAndKeepsThePlanInsideWhileTheWindowTakesItsSize)
+{
+    auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    ASSERT_NE(wiring, nullptr);
+    wiring->OpenFileNameProvider = [] { return QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph"); };
+    // The fixture's plan is left unsaved.
+    Box.Answer(mrNo);
+    Main->Action(QStringLiteral("Open1"))->trigger();
+    Settle();
+    ASSERT_EQ(Main->Railway().RailCount(), 16);
+    Main->resize(700, 520);
+    Settle();
+    Button("SB_PrintPreview")->click();
+    Settle();
+    ASSERT_TRUE(Main->PrintPreview().PrintPreviewOn());
+    const TPrintOverlay &overlay = Main->PrintPreview().PrintOverlay();
+    EXPECT_EQ(StandardHeaderText(overlay.PlanFileName), QStringLiteral(" oval_16.olph "));
+
+    const auto planInsidePrintable = [&] {
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
+        Main->Railway().GetExtents(minX, maxX, minY, maxY, false, false);
+        const TRect printable = PreviewPrintableRect(Main->PrintPreview().PrintOverlay().Metrics);
+        const TPlanView &view = Main->View();
+        return view.PlanToScreenX(minX) >= printable.Left - 1 && view.PlanToScreenX(maxX) <= printable.Right + 1 &&
+               view.PlanToScreenY(minY) >= printable.Top - 1 && view.PlanToScreenY(maxY) <= printable.Bottom + 1;
+    };
+    EXPECT_TRUE(planInsidePrintable());
+    const int smallSheet = View().width();
+    Main->resize(1400, 1000);
+    Settle();
+    ASSERT_GT(View().width(), smallSheet * 3 / 2);
+    EXPECT_TRUE(planInsidePrintable()) << "the plan is fitted to the larger sheet";
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    Main->Railway().GetExtents(minX, maxX, minY, maxY, false, false);
+    const TRect printable = PreviewPrintableRect(Main->PrintPreview().PrintOverlay().Metrics);
+    EXPECT_GT(Main->View().PlanToScreenX(maxX) - Main->View().PlanToScreenX(minX), (printable.Right - printable.Left) * 3 / 4)
+        << "the plan fills the larger sheet";
+    SavePicture(QStringLiteral("print-preview-grown.png"));
+
+    // A click on the sheet is the user's: the next size keeps the view.
+    Click(5, 5);
+    Settle();
+    const TPlanView before = Main->View();
+    Main->resize(900, 700);
+    Settle();
+    EXPECT_EQ(Main->View().Zoom, before.Zoom);
+    EXPECT_EQ(Main->View().OffsetX, before.OffsetX);
+}
+
 TEST_F(TPrintPreviewWindowTest, ThePrintJobsOwnPreviewKeepsThePrintersOrientation)
 {
     Main->PrintPreview().ShowPrintPreview1Click(Main);

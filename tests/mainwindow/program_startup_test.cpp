@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QSet>
 #include <QLabel>
@@ -41,6 +43,7 @@
 #include "mainwindow/exception_report.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/splash_window.h"
 #include "platform/paths.h"
 #include "tests/scripted_message_box.h"
@@ -384,6 +387,53 @@ TEST_F(TStartupTest, WithoutLibrariesTheFiguresAreShownAndTheChooserIsOff)
     ASSERT_NE(chooser, nullptr);
     EXPECT_FALSE(chooser->isEnabled());
     EXPECT_EQ(chooser->toolTip(), QStringLiteral("Libraries not found"));
+}
+
+// A plan named on the command line is fitted to the window: shown small first and then made larger, as a
+// window manager maximises it after showing it, the plan is fitted to the larger view. Once the user has
+// turned the wheel over the plan, another size leaves the view as the user left it.
+TEST_F(TStartupTest, APlanOpenedAtStartIsFittedOnceTheWindowHasItsSize)
+{
+    Start({QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph")}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(640, 480);
+    main.show();
+    QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
+    ASSERT_TRUE(open->isActive());
+    QApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while ((open->isActive() || main.Railway().RailCount() == 0) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GT(main.Railway().RailCount(), 0);
+    const double small = main.View().Zoom;
+
+    // The window manager's size arrives after the fit.
+    main.resize(1400, 1000);
+    QApplication::processEvents();
+    const TPlanView afterResize = main.View();
+    EXPECT_GT(afterResize.Zoom, small * 1.5) << "the plan fills the larger view";
+    main.Action(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
+    EXPECT_EQ(main.View().Zoom, afterResize.Zoom) << "as the fit command fits it";
+    EXPECT_EQ(main.View().OffsetX, afterResize.OffsetX);
+    EXPECT_EQ(main.View().OffsetY, afterResize.OffsetY);
+
+    // The user zooms with the wheel: the next size keeps that view.
+    QWidget *view = main.PaintBox();
+    const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QApplication::processEvents();
+    const TPlanView zoomed = main.View();
+    ASSERT_NE(zoomed.Zoom, afterResize.Zoom);
+    main.resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(main.View().Zoom, zoomed.Zoom);
+    EXPECT_EQ(main.View().OffsetX, zoomed.OffsetX);
+    EXPECT_EQ(main.View().OffsetY, zoomed.OffsetY);
 }
 
 TEST_F(TStartupTest, ThePlacementOfOneRunIsTheStartOfTheNext)

@@ -12,7 +12,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QTest>
@@ -34,6 +38,8 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/settings_wiring.h"
+#include "foundation/ui/settings_window.h"
 #include "platform/sound.h"
 #include "platform/window_system_error.h"
 #include "simulation/train_running.h"
@@ -620,6 +626,57 @@ TEST_F(TRunLoopTest, ThePlanViewsKeysAndWheelDriveTheThrottleAsTheSettingsSay)
         Program.reset();
         Main = nullptr;
     }
+}
+
+// The settings window names the keys that drive the throttle: ticked there, the keys its picture shows move
+// the throttle of the running train from the plan view, the first down and the second up.
+TEST_F(TRunLoopTest, TheThrottleKeysTheSettingsWindowNamesDriveTheThrottle)
+{
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    std::unique_ptr<QWidget> settingsForm = MakeStartupWindow(QStringLiteral("Form_Settings"));
+    ASSERT_NE(settingsForm, nullptr);
+    QString picture;
+    const TSettingsModalRunner previous = SetSettingsModalRunner([&picture](TForm_Settings &form) {
+        form.show();
+        form.ShowSection(QStringLiteral("TS_RTS_dntr_"));
+        form.SimulationBox("RTS_CB_KeysAsThrottle")->setChecked(false);
+        form.SimulationBox("RTS_CB_KeysAsThrottle")->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.RTS_RB_KAT_LowerGreater->isEnabled());
+        EXPECT_TRUE(form.I_ThrottleKeys1->isVisible());
+        picture = form.I_ThrottleKeys1->text();
+        form.B_OK->click();
+        return form.result();
+    });
+    main.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+    QApplication::processEvents();
+    SetSettingsModalRunner(previous);
+    ASSERT_TRUE(Settings.KeysAsThrottle);
+    // The picture shows each key in brackets: "[ x ]".
+    QStringList keys;
+    for (const QString &part : picture.split(QLatin1Char('['), Qt::SkipEmptyParts))
+        if (const QString key = part.section(QLatin1Char(']'), 0, 0).trimmed(); key.size() == 1)
+            keys << key;
+    ASSERT_EQ(keys.size(), 2) << picture.toStdString();
+
+    bool acted = false;
+    int32_t throttle = -1;
+    RunFor(500, [&] {
+        if (acted) {
+            if (throttle < 0)
+                throttle = Frame().GetThrottle();
+            return;
+        }
+        acted = true;
+        main.PaintBox()->setFocus();
+        QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+        for (const QString &key : {keys[1], keys[1], keys[1], keys[0]}) {
+            const int code = QKeySequence(key)[0].key();
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key);
+            QApplication::sendEvent(keyboard, &press);
+        }
+    });
+    EXPECT_EQ(throttle, 10) << "three steps up and one down with " << picture.toStdString();
 }
 
 struct TErrorCase {

@@ -4,7 +4,8 @@
 With an empty data folder the program is started in an X server of its own; a click on the first part,
 under the library notice, lays it and Space the next piece (both taken back); the user lays an oval with
 a turnout and a siding from the H0 palette (some curves repeated with Space after the direction chooser),
-shows the track heights and raises a joint with ".", draws a box and a polygon and ends the figure tools
+shows the track heights with nothing selected (a click on a height picks nothing there), selects
+everything and raises a joint with ".", draws a box and a polygon and ends the figure tools
 every way (Esc, right click, OK in the properties, the cursor button), selects the figures and turns them
 by an angle typed into the rotate dialog, saves the plan and quits; the program is started again on the
 file, and the plan it read back is saved once more and compared. Screenshots of every step go to
@@ -34,6 +35,7 @@ WIDTH, HEIGHT = 1600, 1600
 # Controls of the main window, screen pixels with the window at 0,0.
 TOOLBAR_Y = 35
 BUTTON = {'repeat': 367, 'heights': 611, 'height_up': 637}
+UP_BOX = (BUTTON['height_up'] - 12, TOOLBAR_Y - 12, BUTTON['height_up'] + 12, TOOLBAR_Y + 12)  # "Higher"
 PALETTE_X, PALETTE_FIRST_Y, PALETTE_PITCH = 75, 110, 50  # part buttons in library order
 PART = {'Straight': 0, 'Straight 188': 1, 'Curve R1 30': 8, 'Turnout right 15': 21, 'Buffer stop': 28}
 LIBRARY_DROPDOWN = (139, 65)
@@ -181,6 +183,15 @@ class EditingScenario:
         s.click(dialog.x + dialog.width - 138, dialog.y + dialog.height - 23)
         s.wait_window_gone(dialog)
 
+    @staticmethod
+    def lowest_height_label(before, shown, what):
+        """The height labels the heights button brought (boxes of a label's size among what changed), at
+        least four of them; returns the one farthest down on the screen."""
+        boxes = changed_boxes(before, shown, PLAN_AREA)
+        labels = [b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40]
+        check(len(labels) >= 4, f'{what} ({len(labels)} of {boxes[:20]})')
+        return max(labels, key=lambda b: (b[1], b[0]))
+
     def expect_window_whole(self, s, menu_reference, what):
         s.wait_idle(timeout=5)
         picture = s.pixels()
@@ -249,6 +260,30 @@ class EditingScenario:
         s.screenshot('oval_with_siding')
         check(self.toolbar_enabled(s), 'the tool bar is enabled after laying track')
 
+        # A height is picked on a selected piece only: with nothing selected the heights button shows the
+        # labels, and a click on one leaves the height buttons asleep.
+        s.click(1500, 1500)
+        self.focus(s)
+        s.key('Escape')
+        s.move(1500, 1500)
+        s.wait_idle()
+        before = s.pixels()
+        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_change(before), 'the heights button shows the heights of the pieces not selected')
+        shown = s.pixels()
+        label = self.lowest_height_label(before, shown, 'the heights of the pieces not selected show')
+        s.click((label[0] + label[2]) // 2, (label[1] + label[3]) // 2)
+        s.move(1500, 1500)
+        woke = s.wait_for(lambda: region(s.pixels(), UP_BOX) != region(shown, UP_BOX), timeout=2)
+        check(not woke, 'a click on the height of a piece not selected picks nothing')
+        s.wait_idle()
+        s.screenshot('height_of_unselected_piece_clicked')
+        off = s.pixels()
+        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_change(off), 'the heights button hides the heights')
+
         # Track heights: everything selected, the heights button shows a label at every joint; a click on
         # one picks its joint, which wakes the height buttons, and "." raises it.
         self.menu(s, MENU_EDIT, ITEM_SELECT_ALL)
@@ -264,17 +299,12 @@ class EditingScenario:
         check(s.wait_change(before), 'the heights button shows the heights again')
         shown = s.pixels()
         s.screenshot('track_heights_shown')
-        boxes = changed_boxes(before, shown, PLAN_AREA)
-        labels = [b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40]
-        check(len(labels) >= 4, f'the heights button shows joint labels ({len(labels)} of {boxes[:20]})')
-        up_box = (BUTTON['height_up'] - 12, TOOLBAR_Y - 12, BUTTON['height_up'] + 12, TOOLBAR_Y + 12)
-        up_before = region(shown, up_box)
         # The label farthest down on the screen: a joint of the siding.
-        label = max(labels, key=lambda b: (b[1], b[0]))
+        label = self.lowest_height_label(before, shown, 'the heights button shows joint labels')
         cx, cy = (label[0] + label[2]) // 2, (label[1] + label[3]) // 2
         s.click(cx, cy)
         s.move(1500, 1500)
-        woke = s.wait_for(lambda: region(s.pixels(), up_box) != up_before, timeout=5)
+        woke = s.wait_for(lambda: region(s.pixels(), UP_BOX) != region(shown, UP_BOX), timeout=5)
         check(woke, 'a click on a height label wakes the "Higher" button')
         s.wait_idle()
         picked = s.pixels()
