@@ -28,6 +28,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 #include "tests/layout/railway_fixture.h"
+#include "tests/mainwindow/fake_edit_command_host.h"
 #include "tests/scripted_message_box.h"
 #include "track/straight_rail.h"
 
@@ -85,11 +86,10 @@ inline void OpenAndClose(QMenu *menu)
 }
 
 
-/** The main window as the commands see it, scripted. */
-class TScriptedHost : public TPlanCommandHost, public TEditCommandHost {
+/** The main window as the commands see it, scripted: the edit commands' side is the shared recording
+ *  fake; what both command sets ask is answered once for both. */
+class TScriptedHost : public TPlanCommandHost, public TFakeEditCommandHost {
 public:
-    bool Busy = false;
-    bool AltDown = false;
     std::deque<QString> OpenNames;  ///< answers of the open dialog, in order; used up: cancelled
     std::deque<QString> SaveNames;  ///< answers of the save dialog likewise
     QStringList SaveInitials;       ///< the names the save dialog started with
@@ -99,14 +99,13 @@ public:
     bool LastZoomToFit = false;
     int LayersWindowShown = -1;     ///< −1 never told, else the last show flag
     bool AutoSaveRunning = false;
-    bool HeightTarget = false;
-    bool HeightDeletable = false;
-    int HeightTargetClears = 0;
     int PostOpenNotices = 0;
     int TrackHeightsShown = 0;      ///< times the track-heights display was switched on
-    QString LastStatus;
 
     bool IsBusy() const override { return Busy; }
+    bool TrainMode() const override { return Train; }
+    void UpdateEditCommands() override { ++CommandUpdates; }
+    void SetStatusText(const QString &text) override { LastStatus = text; }
     QString AskOpenFileName() override { return Take(OpenNames); }
     QString AskSaveFileName(const QString &initial) override
     {
@@ -124,15 +123,6 @@ public:
     void SetAutoSaveTimer(bool running) override { AutoSaveRunning = running; }
     void StartPostOpenNotices() override { ++PostOpenNotices; }
     void ShowTrackHeights() override { ++TrackHeightsShown; }
-    void SetStatusText(const QString &text) override { LastStatus = text; }
-    bool IsAltDown() const override { return AltDown; }
-    bool HasHeightTarget() const override { return HeightTarget; }
-    bool DeleteHeightAtTarget() override { return HeightTarget && HeightDeletable; }
-    void ClearHeightTarget() override
-    {
-        HeightTarget = false;
-        ++HeightTargetClears;
-    }
 
 private:
     static QString Take(std::deque<QString> &names)
