@@ -91,6 +91,34 @@ def changed_boxes(before, after, box, gap=4):
     return boxes
 
 
+def labels_along_track(before, after, box):
+    """Splits a changed strip along a track into the labels drawn over it: where the track itself is
+    drawn a little differently too, the labels are the columns whose changed pixels reach further up and
+    down than the track's own (the usual reach in the strip)."""
+    _, _, rows0 = before
+    _, _, rows1 = after
+    left, top, right, bottom = box
+    reach = {}
+    for x in range(left, right):
+        ys = [y for y in range(top, bottom) if rows0[y][3 * x:3 * x + 3] != rows1[y][3 * x:3 * x + 3]]
+        if ys:
+            reach[x] = (min(ys), max(ys))
+    if not reach:
+        return []
+    spans = sorted(b - a for a, b in reach.values())
+    usual = spans[len(spans) // 2]
+    wide = [x for x in sorted(reach) if reach[x][1] - reach[x][0] >= usual + 6]
+    labels = []
+    for x in wide:
+        if labels and x - labels[-1][2] <= 3:
+            a, t, _, b = labels[-1]
+            labels[-1] = (a, min(t, reach[x][0]), x + 1, max(b, reach[x][1] + 1))
+        else:
+            labels.append((x, reach[x][0], x + 1, reach[x][1] + 1))
+    # Only the labels' edges may reach out: each label is taken as a box as wide as it is high about them.
+    return [((a + r) // 2 - (b - t) // 2, t, (a + r) // 2 + (b - t) // 2, b) for a, t, r, b in labels]
+
+
 def notice_shown(picture):
     """The library notice (white, where the palette is grey) lies over the top of the palette."""
     left, top, right, bottom = NOTICE_AREA
@@ -173,6 +201,22 @@ class EditingScenario:
 
     def toolbar_enabled(self, s):
         return coloured_pixels(s.pixels(), TOOLBAR_BAND) > 400
+
+    def show_height_labels(self, s, shot):
+        """Presses the heights button and finds the joint labels it adds to the plan: returns the pictures
+        before and after and the labels' boxes from left to right."""
+        hidden = s.pixels()
+        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_change(hidden), 'the heights button shows the heights')
+        shown = s.pixels()
+        s.screenshot(shot)
+        boxes = []
+        for b in changed_boxes(hidden, shown, PLAN_AREA):
+            boxes += labels_along_track(hidden, shown, b) if b[2] - b[0] > 90 else [b]
+        labels = sorted((b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40),
+                        key=lambda b: (b[0], b[1]))
+        return hidden, shown, labels
 
     def figure_tool(self, s, tool):
         s.click(FIGURE_TOOL_X, FIGURE_TOOL_FIRST_Y + tool * FIGURE_TOOL_PITCH)
@@ -261,15 +305,8 @@ class EditingScenario:
             s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
             s.move(1500, 1500)
             check(s.wait_change(shown), 'the heights button changes the plan')
-        before = s.pixels()
-        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
-        s.move(1500, 1500)
-        check(s.wait_change(before), 'the heights button shows the heights again')
-        shown = s.pixels()
-        s.screenshot('track_heights_shown')
-        boxes = changed_boxes(before, shown, PLAN_AREA)
-        labels = [b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40]
-        check(len(labels) >= 4, f'the heights button shows joint labels ({len(labels)} of {boxes[:20]})')
+        _, shown, labels = self.show_height_labels(s, 'track_heights_shown')
+        check(len(labels) >= 4, f'the heights button shows joint labels ({labels[:20]})')
         up_box = (BUTTON['height_up'] - 12, TOOLBAR_Y - 12, BUTTON['height_up'] + 12, TOOLBAR_Y + 12)
         up_before = region(shown, up_box)
         # The label farthest down on the screen: a joint of the siding.
@@ -435,15 +472,7 @@ class EditingScenario:
         s.key('ctrl+a')
         s.move(1500, 1500)
         s.wait_idle()
-        hidden = s.pixels()
-        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
-        s.move(1500, 1500)
-        check(s.wait_change(hidden), 'the heights button shows the heights')
-        shown = s.pixels()
-        s.screenshot('pick_three_straights')
-        boxes = changed_boxes(hidden, shown, PLAN_AREA)
-        labels = sorted((b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40),
-                        key=lambda b: (b[0], b[1]))
+        _, shown, labels = self.show_height_labels(s, 'pick_three_straights')
         check(len(labels) == 4, f'a label at each of the four joint places ({labels})')
         label = labels[1]
         cx, cy = (label[0] + label[2]) // 2, (label[1] + label[3]) // 2
