@@ -33,13 +33,13 @@ class TLibraryNoticeHost {
 public:
     virtual ~TLibraryNoticeHost() = default;
     /** Makes sure bridges are drawn above everything (the menu item checked, the plan repainted). */
-    virtual void EnsureBridgesOnTop() {}
+    virtual void EnsureBridgesOnTop() = 0;
     /** Marks the open plan as changed. */
-    virtual void MarkPlanUnsaved() {}
+    virtual void MarkPlanUnsaved() = 0;
     /** Starts the update check. */
-    virtual void StartUpdateCheck() {}
+    virtual void StartUpdateCheck() = 0;
     /** Clicks the main-window menu item of this component name; false when there is none. */
-    virtual bool ClickMenuItem(const QString &) { return false; }
+    virtual bool ClickMenuItem(const QString &name) = 0;
 };
 
 /** The notices run after start-up (afterPlanOpen false: those of the current library) or after a plan

@@ -18,10 +18,26 @@ void ResetRailwayGlobals()
 
 namespace RailwayImpl {
 
-// The document works without windows: nobody then hears its notices.
+// The listener of a document without windows (tests, tools, a window going away): there is no editor
+// whose pick or gesture could outlive a piece, no view, status bar, layers window or saved mark to
+// follow the plan, so every notice is heard and nothing is to be done.
+class TNeutralObserver final : public TRailwayObserver {
+public:
+    void ClearHeightTarget() override {}
+    void HideCtrlPointsPanel() override {}
+    void ClearAngleFontCache() override {}
+    void PlanEdited(uint32_t) override {}
+    void PlanChanged() override {}
+    void MarkUsedLayers() override {}
+    void ShowFreePointInStatus() override {}
+    void LayersChanged() override {}
+    void BackgroundChanged(bool) override {}
+    void UndoStepRestored() override {}
+};
+
 TRailwayObserver &NeutralObserver()
 {
-    static TRailwayObserver observer;
+    static TNeutralObserver observer;
     return observer;
 }
 
@@ -197,6 +213,8 @@ void TRailway::Clear()
     StartShown = 0;
     StartJoint.Z = -1.0;
     FreePointIndex = -1;
+    // The pieces are gone: a joint picked for height editing goes with them before anything repaints.
+    ClearJointHeightTarget();
     Observer().ClearAngleFontCache();
     TrackLayer = 0;
     Observer().HideCtrlPointsPanel();

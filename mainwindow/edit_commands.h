@@ -14,36 +14,35 @@ class TRailway;
 /** The vehicle commands of train-running mode, which the simulation carries out. */
 enum class TTrainEdit : uint8_t { Delete, Undo, Redo, SelectAll, InvertSelection, SelectTrackSection };
 
-/** What the edit commands ask of the main window and the editor. Every operation has a harmless
- *  default, so a test host overrides only what it scripts. */
+/** What the edit commands ask of the main window and the editor. */
 class TEditCommandHost {
 public:
     virtual ~TEditCommandHost() = default;
     /** Returns whether the editor is busy (a modal tool or an editing gesture). */
-    virtual bool IsBusy() const { return false; }
+    virtual bool IsBusy() const = 0;
     /** Returns whether train-running mode is on: the commands then act on the vehicles. */
-    virtual bool TrainMode() const { return false; }
+    virtual bool TrainMode() const = 0;
     /** Runs a vehicle command of train-running mode. */
-    virtual void RunTrainEdit(TTrainEdit command) {}
+    virtual void RunTrainEdit(TTrainEdit command) = 0;
     /** Returns whether the Alt key is down. */
-    virtual bool IsAltDown() const { return false; }
+    virtual bool IsAltDown() const = 0;
     /** Returns whether a joint is picked for height editing. */
-    virtual bool HasHeightTarget() const { return false; }
+    virtual bool HasHeightTarget() const = 0;
     /** Sets the picked joint's height to 0 when numeric height editing is on and the height is above 0.
      *  @return whether a height was deleted */
-    virtual bool DeleteHeightAtTarget() { return false; }
+    virtual bool DeleteHeightAtTarget() = 0;
     /** Forgets the joint picked for height editing. */
-    virtual void ClearHeightTarget() {}
+    virtual void ClearHeightTarget() = 0;
     /** Shows a figure's information in the status bar (an accessory figure its information panel). */
-    virtual void ShowFigureInfo(int32_t figure) {}
+    virtual void ShowFigureInfo(int32_t figure) = 0;
     /** Shows the wheelset read-out of the status bar again. */
-    virtual void ShowWheelsetInfo() {}
+    virtual void ShowWheelsetInfo() = 0;
     /** Shows a text in the message panel of the status bar (empty: clears it). */
-    virtual void SetStatusText(const QString &text) {}
+    virtual void SetStatusText(const QString &text) = 0;
     /** Repaints the plan view. */
-    virtual void Repaint() {}
+    virtual void Repaint() = 0;
     /** Recomputes which commands are available. */
-    virtual void UpdateEditCommands() {}
+    virtual void UpdateEditCommands() = 0;
 };
 
 /** Returns whether two edges of a closed outline that are not neighbours cross or touch. Fewer than

@@ -28,6 +28,7 @@
 #include "simulation/ui/package_install.h"
 #include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "simulation/train_running.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
@@ -243,6 +244,11 @@ void TCommandWiring::ShowBridgeTunnelOrder()
 void TCommandWiring::PlanReplaced(bool zoomToFit)
 {
     Window.ResetView();
+    // Nothing of the height editing outlives the plan it was made on; the track heights are hidden (an
+    // opened plan with heights shows them again).
+    Window.ForgetHeightEditing();
+    if (QAction *heights = Window.OwnItems().ShowTrackHeights; heights && heights->isChecked())
+        heights->setChecked(false);
     Window.ResetTrackColor();
     // A new or opened plan starts with no part of the palette marked as used.
     ClearUsedPartMarks(TrackLibraries());
@@ -327,6 +333,30 @@ void TCommandWiring::Repaint()
     if (QWidget *view = Window.centralWidget())
         view->update();
     Window.update();
+}
+
+bool TCommandWiring::HasHeightTarget() const
+{
+    return Window.PlanEditor().State.HeightTarget.Owner != nullptr;
+}
+
+bool TCommandWiring::DeleteHeightAtTarget()
+{
+    const TEditorState &state = Window.PlanEditor().State;
+    if (!state.HeightTarget.Owner || !state.NumericHeights || !(state.HeightTarget.Z > 0))
+        return false;
+    Window.EditorHostRef().SetJointHeight(0, 0.0);
+    return true;
+}
+
+void TCommandWiring::ClearHeightTarget()
+{
+    Window.PlanEditor().State.HeightTarget.Owner = nullptr;
+}
+
+void TCommandWiring::ShowFigureInfo(int32_t figure)
+{
+    Window.EditorHostRef().ShowFigureInfo(figure);
 }
 
 bool TCommandWiring::eventFilter(QObject *watched, QEvent *event)

@@ -88,6 +88,15 @@ public:
     // ---- the editor's side of the edit commands ----
     bool IsAltDown() const override;
     void Repaint() override;
+    /** Returns whether the editor has a joint picked for height editing. */
+    bool HasHeightTarget() const override;
+    /** With the numeric-heights button down and the picked joint above 0, sets that joint to 0 as the
+     *  editor's typed heights do. @return whether a height was deleted */
+    bool DeleteHeightAtTarget() override;
+    /** Lets the editor's picked joint go. */
+    void ClearHeightTarget() override;
+    /** Shows the figure's information in the status bar as a click on it does. */
+    void ShowFigureInfo(int32_t figure) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

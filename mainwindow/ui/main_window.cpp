@@ -34,6 +34,7 @@
 
 #include "editing/editor.h"
 #include "editing/text_editing.h"
+#include "foundation/canvas_routines.h"
 #include "layout/layer_commands.h"
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
@@ -70,6 +71,7 @@
 #include "mainwindow/ui/figure_menu_wiring.h"
 #include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/selection_tools_wiring.h"
+#include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "simulation/train_running.h"
@@ -381,10 +383,38 @@ void TForm_Main::HideSplashTimerTimer()
 
 void TForm_Main::LibMsgTimerTimer()
 {
-    TimerRefs.LibMsg->stop();
+    QTimer *timer = TimerRefs.LibMsg;
+    timer->stop();
     if (StartupCheckpoint < 11000)
         StartupCheckpoint = 11000;
-    RunDeferredLibraryNotices(TrackLibraries(), false, *this);
+    // Tag 1: a plan was opened; the notices that follow an opening run once, then those of the library.
+    const bool afterPlanOpen = timer->property("Tag").toInt() == 1;
+    if (afterPlanOpen)
+        timer->setProperty("Tag", 0);
+    RunDeferredLibraryNotices(TrackLibraries(), afterPlanOpen, *this);
+}
+
+void TForm_Main::EnsureBridgesOnTop()
+{
+    QAction *bridges = ItemRefs.BridgesOnTop;
+    if (!bridges || bridges->isChecked())
+        return;
+    // What a click on the item does: its mark, the plan's drawing order and a repaint.
+    bridges->setChecked(true);
+    BridgesTunnelsOrderClick(*this);
+}
+
+void TForm_Main::MarkPlanUnsaved()
+{
+    // The plan commands keep the saved mark; the notice reaches them first along the listeners.
+    if (Plan)
+        Plan->Observer().PlanChanged();
+}
+
+void TForm_Main::StartUpdateCheck()
+{
+    // Nothing here: the shell's daily update check listens to this timer's firing itself and starts
+    // after these notices.
 }
 
 void TForm_Main::RegisterAction(QAction *action)
@@ -428,6 +458,36 @@ void TForm_Main::LayersChanged()
 void TForm_Main::MarkUsedLayers()
 {
     UpdateEditCommands();
+}
+
+void TForm_Main::ClearHeightTarget()
+{
+    if (Editor)
+        Editor->State.HeightTarget.Owner = nullptr;
+}
+
+void TForm_Main::ClearAngleFontCache()
+{
+    AngleFontCache.Clear();
+}
+
+void TForm_Main::UndoStepRestored()
+{
+    if (!Editor)
+        return;
+    Editor->State.SnapPairs.clear();
+    Editor->State.SnapPairIndex = 0;
+    ForgetHeightEditing();
+}
+
+void TForm_Main::ForgetHeightEditing()
+{
+    if (!Editor)
+        return;
+    TEditorState &state = Editor->State;
+    state.HeightTarget.Owner = nullptr;
+    state.LastHeightEdit = TLastHeightEdit{};
+    state.RunGradients[0] = state.RunGradients[1] = 0;
 }
 
 void TForm_Main::UpdateEditCommands()

@@ -230,11 +230,27 @@ public:
     void LayersChanged() override;
     void MarkUsedLayers() override;
     void HideCtrlPointsPanel() override;
+    /** The plan let go of the picked height joint (pieces removed or deselected, an undo step): the
+     *  editor forgets it, so that nothing reads a piece that is gone. */
+    void ClearHeightTarget() override;
+    /** The plan was emptied: the rotated label fonts are made again when next drawn. */
+    void ClearAngleFontCache() override;
+    /** An undo or redo step replaced the plan: the editor forgets its snap pairs, the joint of its last
+     *  height edit (the next edit is a step of its own) and the gradients shown at the picked joint. */
+    void UndoStepRestored() override;
+    /** Lets go of the picked height joint, forgets the joint of the last height edit (the next edit is a
+     *  step of its own) and the gradients shown at the picked joint. */
+    void ForgetHeightEditing();
 
     void BackgroundChanged(bool searchPlanFolder) override;
 
     // ---- what the library notices need ----
     bool ClickMenuItem(const QString &name) override;
+    /** Checks "Bridges always on top" when it is not (as its click does) and repaints the plan. */
+    void EnsureBridgesOnTop() override;
+    /** Marks the plan as having unsaved changes. */
+    void MarkPlanUnsaved() override;
+    void StartUpdateCheck() override;
 
     // ---- keys ----
     /** Lets the plan editor see the keys that reach this window before its controls do (key preview). */

@@ -4,6 +4,7 @@
 
 #include "foundation/figure_order.h"
 #include "foundation/window_routines.h"
+#include "tests/layout/fake_library_notice_host.h"
 #include "tests/layout/library_fixture.h"
 
 using namespace LibraryTest;
@@ -15,21 +16,7 @@ QString Label(const char *key, const QString &value)
     return Translate(QString::fromLatin1(key)) + QStringLiteral(": ") + value;
 }
 
-class THost : public TLibraryNoticeHost {
-public:
-    int Bridges = 0;
-    int Unsaved = 0;
-    int UpdateChecks = 0;
-    QStringList Clicked;
-    void EnsureBridgesOnTop() override { ++Bridges; }
-    void MarkPlanUnsaved() override { ++Unsaved; }
-    void StartUpdateCheck() override { ++UpdateChecks; }
-    bool ClickMenuItem(const QString &name) override
-    {
-        Clicked.append(name);
-        return true;
-    }
-};
+using THost = TFakeLibraryNoticeHost;
 
 class TLibraryNoticesTest : public TLibraryTest {};
 

@@ -12,38 +12,14 @@
 #include "foundation/geometry.h"
 #include "foundation/plan_preferences.h"
 #include "layout/railway.h"
+#include "tests/layout/fake_railway_observer.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
 namespace RailwayTest {
 
 /** Records what the document tells the windows; keeps the editor's height target as the editor does. */
-class TRecordingObserver : public TRailwayObserver {
-public:
-    TJunctionPoint Target;
-    int PlanChangedCount = 0;
-    int LayersChangedCount = 0;
-    int BackgroundChangedCount = 0;
-    bool LastSearchPlanFolder = false;
-    int UndoStepCount = 0;
-    int PlanEditedCount = 0;
-    uint32_t LastEditedParts = 0;
-
-    void PlanEdited(uint32_t parts) override
-    {
-        ++PlanEditedCount;
-        LastEditedParts = parts;
-    }
-    void ClearHeightTarget() override { Target.Owner = nullptr; }
-    void PlanChanged() override { ++PlanChangedCount; }
-    void LayersChanged() override { ++LayersChangedCount; }
-    void BackgroundChanged(bool searchPlanFolder) override
-    {
-        ++BackgroundChangedCount;
-        LastSearchPlanFolder = searchPlanFolder;
-    }
-    void UndoStepRestored() override { ++UndoStepCount; }
-};
+using TRecordingObserver = TFakeRailwayObserver;
 
 /** A box figure given by its corners (plan mm); counts its live instances. Its class, elevation and
  *  height can be set to stand for a label, an accessory figure or a tall figure. */

@@ -22,6 +22,43 @@ TEST_F(TRailwayTest, RemovingAPieceFreesBothSidesOfItsLinks)
     EXPECT_EQ(Plan->UndoTop(), -1); // no push without the flag
 }
 
+// The editor's picked height joint points into a piece: every operation that frees pieces or deselects them
+// tells the listener to let it go before anything can draw it; moving and selecting keep it.
+TEST_F(TRailwayTest, FreeingOrDeselectingPiecesLetsThePickedHeightJointGo)
+{
+    struct Case {
+        const char *name;
+        void (*operation)(TRailway &);
+        bool letGo;
+        bool undoFirst = false; ///< the pick is made after an undo step, for the redo
+    };
+    const Case cases[] = {
+        {"a piece removed", [](TRailway &p) { p.RemoveRail(2); }, true},
+        {"the selection deleted", [](TRailway &p) { p.DeleteSelection(); }, true},
+        {"the selection cleared", [](TRailway &p) { p.DeselectAll(); }, true},
+        {"the plan emptied", [](TRailway &p) { p.Clear(); }, true},
+        {"an undo step", [](TRailway &p) { p.Undo(); }, true},
+        {"a redo step", [](TRailway &p) { p.Redo(); }, true, true},
+        {"all selected", [](TRailway &p) { p.SelectAll(TSelectWhat::Pieces); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        Plan->ClearUndo();
+        AddChain(3);
+        Plan->PushUndo();
+        Plan->SetRailSelected(1, true);
+        Plan->PushUndo();
+        if (c.undoFirst)
+            Plan->Undo();
+        Watch.Target = Plan->ReadRail(1).Joints[0];
+        Watch.HeightTargetClears = 0;
+        c.operation(*Plan);
+        EXPECT_EQ(Watch.Target.Owner == nullptr, c.letGo);
+        EXPECT_EQ(Watch.HeightTargetClears > 0, c.letGo);
+    }
+}
+
 TEST_F(TRailwayTest, RemovingOutsideTheListChangesNothing)
 {
     AddChain(2);

@@ -28,6 +28,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 #include "tests/layout/railway_fixture.h"
+#include "tests/mainwindow/fake_edit_command_host.h"
 #include "tests/mainwindow/fake_plan_command_host.h"
 #include "tests/scripted_message_box.h"
 #include "track/straight_rail.h"
@@ -86,28 +87,20 @@ inline void OpenAndClose(QMenu *menu)
 }
 
 
-/** The main window as the commands see it, scripted: the File commands' side is the recording fake,
- *  the Edit commands' side is answered here. */
-class TScriptedHost : public TRecordingPlanCommandHost, public TEditCommandHost {
+/** The main window as the commands see it, scripted: each command set's side is its shared recording
+ *  fake; what both sets ask is answered once, from the File side's fields. */
+class TScriptedHost : public TRecordingPlanCommandHost, public TFakeEditCommandHost {
 public:
-    bool AltDown = false;
-    bool HeightTarget = false;
-    bool HeightDeletable = false;
-    int HeightTargetClears = 0;
+    using TRecordingPlanCommandHost::Busy;
+    using TRecordingPlanCommandHost::LastStatus;
 
-    // Asked by both command sets: one answer serves both.
     bool IsBusy() const override { return TRecordingPlanCommandHost::IsBusy(); }
     bool TrainMode() const override { return TRecordingPlanCommandHost::TrainMode(); }
     void SetStatusText(const QString &text) override { TRecordingPlanCommandHost::SetStatusText(text); }
-    void UpdateEditCommands() override { TRecordingPlanCommandHost::UpdateEditCommands(); }
-
-    bool IsAltDown() const override { return AltDown; }
-    bool HasHeightTarget() const override { return HeightTarget; }
-    bool DeleteHeightAtTarget() override { return HeightTarget && HeightDeletable; }
-    void ClearHeightTarget() override
+    void UpdateEditCommands() override
     {
-        HeightTarget = false;
-        ++HeightTargetClears;
+        TRecordingPlanCommandHost::UpdateEditCommands();
+        TFakeEditCommandHost::UpdateEditCommands();
     }
 };
 

@@ -371,19 +371,22 @@ TEST_F(TEditCommandsTest, TheSelectionCommandsSelectOnVisibleLayers)
         std::vector<int> pieces;
         int figures;
         bool baseboard;
+        std::vector<int32_t> figureInfos; ///< the figures whose information the status bar shows
     };
     const Case cases[] = {
-        {"all", &TEditCommands::SelectAll, {0, 1}, 1, true},
-        {"tracks", &TEditCommands::SelectAllTracks, {0, 1}, 0, false},
-        {"objects", &TEditCommands::SelectAllObjects, {}, 1, false},
+        {"all", &TEditCommands::SelectAll, {0, 1}, 1, true, {}},
+        {"tracks", &TEditCommands::SelectAllTracks, {0, 1}, 0, false, {}},
+        {"objects: the one figure is described", &TEditCommands::SelectAllObjects, {}, 1, false, {0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Plan->SetRailSelected(1, true);
+        Host.FigureInfos.clear();
         (Edits.get()->*c.command)();
         EXPECT_EQ(SelectedPieces(), c.pieces);
         EXPECT_EQ(Plan->SelectedFigureCount(), c.figures);
         EXPECT_EQ(bool(Plan->Baseboard().Selected), c.baseboard);
+        EXPECT_EQ(Host.FigureInfos, c.figureInfos);
     }
 }
 

@@ -8,8 +8,10 @@ shows the track heights with nothing selected (a click on a height picks nothing
 everything and raises a joint with ".", draws a box and a polygon and ends the figure tools
 every way (Esc, right click, OK in the properties, the cursor button), selects the figures and turns them
 by an angle typed into the rotate dialog, saves the plan and quits; the program is started again on the
-file, and the plan it read back is saved once more and compared. Screenshots of every step go to
-<build>/test-output/scenario/editing_*.png.
+file, and the plan it read back is saved once more and compared. A third start lays three straights from
+the palette, picks the joint between the first two by its height label and raises it with "."; Ctrl+Z,
+Delete and File > New each follow such a pick, and the program goes on running through all three.
+Screenshots of every step go to <build>/test-output/scenario/editing_*.png.
 
     editing_scenario.py <program> <output folder>
 
@@ -46,7 +48,7 @@ NOTICE_AREA = (2, 85, 140, 250)  # the top of the palette, just below the librar
 PLAN_BELOW_NOTICE = (190, 300, 1570, 1540)  # the plan area without the corner the notice may cover
 TOOLBAR_BAND = (0, 22, 950, 48)
 MENU_FILE, MENU_EDIT = 20, 56  # menu titles; items as offsets below the menu's top
-ITEM_SAVE_AS, ITEM_EXIT, ITEM_SELECT_ALL = 98, 214, 258
+ITEM_NEW, ITEM_SAVE_AS, ITEM_EXIT, ITEM_SELECT_ALL = 12, 98, 214, 258
 MENU_BAND = (0, 0, 400, 17)
 
 
@@ -89,6 +91,34 @@ def changed_boxes(before, after, box, gap=4):
                     stack.append(n)
         boxes.append((x0 * gap, y0 * gap, (x1 + 1) * gap, (y1 + 1) * gap))
     return boxes
+
+
+def labels_along_track(before, after, box):
+    """Splits a changed strip along a track into the labels drawn over it: where the track itself is
+    drawn a little differently too, the labels are the columns whose changed pixels reach further up and
+    down than the track's own (the usual reach in the strip)."""
+    _, _, rows0 = before
+    _, _, rows1 = after
+    left, top, right, bottom = box
+    reach = {}
+    for x in range(left, right):
+        ys = [y for y in range(top, bottom) if rows0[y][3 * x:3 * x + 3] != rows1[y][3 * x:3 * x + 3]]
+        if ys:
+            reach[x] = (min(ys), max(ys))
+    if not reach:
+        return []
+    spans = sorted(b - a for a, b in reach.values())
+    usual = spans[len(spans) // 2]
+    wide = [x for x in sorted(reach) if reach[x][1] - reach[x][0] >= usual + 6]
+    labels = []
+    for x in wide:
+        if labels and x - labels[-1][2] <= 3:
+            a, t, _, b = labels[-1]
+            labels[-1] = (a, min(t, reach[x][0]), x + 1, max(b, reach[x][1] + 1))
+        else:
+            labels.append((x, reach[x][0], x + 1, reach[x][1] + 1))
+    # Only the labels' edges may reach out: each label is taken as a box as wide as it is high about them.
+    return [((a + r) // 2 - (b - t) // 2, t, (a + r) // 2 + (b - t) // 2, b) for a, t, r, b in labels]
 
 
 def notice_shown(picture):
@@ -174,6 +204,22 @@ class EditingScenario:
     def toolbar_enabled(self, s):
         return coloured_pixels(s.pixels(), TOOLBAR_BAND) > 400
 
+    def show_height_labels(self, s, shot):
+        """Presses the heights button and finds the joint labels it adds to the plan: returns the pictures
+        before and after and the labels' boxes from left to right."""
+        hidden = s.pixels()
+        s.click(BUTTON['heights'], TOOLBAR_Y, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_change(hidden), 'the heights button shows the heights')
+        shown = s.pixels()
+        s.screenshot(shot)
+        boxes = []
+        for b in changed_boxes(hidden, shown, PLAN_AREA):
+            boxes += labels_along_track(hidden, shown, b) if b[2] - b[0] > 90 else [b]
+        labels = sorted((b for b in boxes if 8 <= b[2] - b[0] <= 90 and 6 <= b[3] - b[1] <= 40),
+                        key=lambda b: (b[0], b[1]))
+        return hidden, shown, labels
+
     def figure_tool(self, s, tool):
         s.click(FIGURE_TOOL_X, FIGURE_TOOL_FIRST_Y + tool * FIGURE_TOOL_PITCH)
 
@@ -207,6 +253,7 @@ class EditingScenario:
             with sd.Session(self.program, self.output, WIDTH, HEIGHT, prefix='editing') as s:
                 self.first_run(s)
                 self.second_run(s)
+                self.height_pick_run(s)
         finally:
             shutil.rmtree(self.work, ignore_errors=True)
         return 0
@@ -442,6 +489,84 @@ class EditingScenario:
         s.move(1000, 1500)
         self.menu(s, MENU_FILE, ITEM_EXIT)
         s.wait_program_end(timeout=20)
+
+    def height_pick_run(self, s):
+        """Three straights, their inner joint picked by its label and raised; then Ctrl+Z, Delete and File >
+        New, each after such a pick, leave the program running and let the pick go."""
+        self.start(s, [])
+        self.focus(s)
+        s.key('Escape')
+        s.move(1000, 1500)
+        s.wait_idle()
+        empty = s.pixels()
+        for _ in range(3):
+            self.part(s, 'Straight')
+        s.move(1500, 1500)
+        s.wait_idle()
+        laid = s.pixels()
+        check(region(laid, PLAN_BELOW_NOTICE) != region(empty, PLAN_BELOW_NOTICE), 'three straights are laid')
+        self.focus(s)
+        s.key('ctrl+a')
+        s.move(1500, 1500)
+        s.wait_idle()
+        _, shown, labels = self.show_height_labels(s, 'pick_three_straights')
+        check(len(labels) == 4, f'a label at each of the four joint places ({labels})')
+        label = labels[1]
+        cx, cy = (label[0] + label[2]) // 2, (label[1] + label[3]) // 2
+        label_area = (label[0] - 20, label[1] - 6, label[2] + 20, label[3] + 6)
+        up_box = (BUTTON['height_up'] - 12, TOOLBAR_Y - 12, BUTTON['height_up'] + 12, TOOLBAR_Y + 12)
+        asleep = region(shown, up_box)
+
+        def pick_and_raise(what):
+            s.click(cx, cy)
+            s.move(1500, 1500)
+            check(s.wait_for(lambda: region(s.pixels(), up_box) != asleep, timeout=5),
+                  f'{what}: a click on the inner label picks its joint')
+            s.wait_idle()
+            picked = s.pixels()
+            self.focus(s)
+            s.key('period')
+            s.move(1500, 1500)
+            s.wait_idle()
+            check(region(s.pixels(), label_area) != region(picked, label_area), f'{what}: "." raises the joint')
+
+        def still_running(what):
+            s.move(1500, 1500)
+            s.wait_idle()
+            time.sleep(0.5)
+            check(s.program_running(), f'{what}: the program goes on running')
+            check(region(s.pixels(), up_box) == asleep, f'{what}: the pick is let go (the "Higher" button sleeps)')
+
+        pick_and_raise('undo')
+        s.screenshot('pick_raised')
+        s.key('ctrl+z')
+        still_running('Ctrl+Z after a raise')
+        s.screenshot('pick_undone')
+
+        s.key('ctrl+a')
+        pick_and_raise('delete')
+        s.key('Delete')
+        still_running('Delete with a picked joint')
+        check(region(s.pixels(), PLAN_BELOW_NOTICE) != region(empty, PLAN_BELOW_NOTICE),
+              'Delete with a picked joint deletes no piece')
+        s.screenshot('pick_deleted')
+
+        pick_and_raise('new plan')
+        before = {w.id for w in s.windows()}
+        self.menu(s, MENU_FILE, ITEM_NEW)
+        # The question whether to save the changed plan, in the middle of the screen: its second button, No.
+        question = s.wait_for(lambda: next((w for w in s.windows() if w.id not in before and w.y > 200), None),
+                              timeout=10)
+        check(question is not None, 'File > New asks whether to save the changed plan')
+        s.screenshot('pick_new_plan_question')
+        s.key('Tab', 'space', settle=False)
+        s.wait_window_gone(question)
+        still_running('File > New after a pick')
+        s.screenshot('pick_new_plan')
+        check(region(s.pixels(), label_area) != region(shown, label_area), 'the new plan shows no label there')
+        self.menu(s, MENU_FILE, ITEM_EXIT)
+        code = s.wait_program_end(timeout=20)
+        check(code == 0, f'the program ends without an error (exit code {code})')
 
     def plan_lines(self, path):
         """The plan as text, read by the program's own reader (the probe beside the program), without the

@@ -15,6 +15,7 @@
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/train.h"
+#include "tests/layout/fake_railway_observer.h"
 #include "tests/simulation/stock_fixture.h"
 
 namespace LocoOrderTest {
@@ -22,12 +23,14 @@ namespace LocoOrderTest {
 using namespace StockTest;
 
 /** Records the plan's notices. */
-class TPlanNotices : public TRailwayObserver {
+class TPlanNotices : public TFakeRailwayObserver {
 public:
-    int Changed = 0;
     std::vector<uint32_t> Edited;
-    void PlanChanged() override { ++Changed; }
-    void PlanEdited(uint32_t parts) override { Edited.push_back(parts); }
+    void PlanEdited(uint32_t parts) override
+    {
+        TFakeRailwayObserver::PlanEdited(parts);
+        Edited.push_back(parts);
+    }
 };
 
 class TLocoOrderTest : public TStockTest {
@@ -128,7 +131,7 @@ TEST_F(TLocoOrderTest, EveryStoredUndoneOrRedoneStepIsAChangeOfThePlan)
     AddTrain({"LDiesel"}, 600);
     Stock.RebuildLocoList();
     Stock.SaveUndo();
-    EXPECT_EQ(Notices.Changed, 0) << "the first step is the state the trains were read in";
+    EXPECT_EQ(Notices.PlanChangedCount, 0) << "the first step is the state the trains were read in";
     const struct {
         const char *Step;
         void (*Act)(TRollingStock &);
@@ -140,10 +143,10 @@ TEST_F(TLocoOrderTest, EveryStoredUndoneOrRedoneStepIsAChangeOfThePlan)
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.Step);
-        Notices.Changed = 0;
+        Notices.PlanChangedCount = 0;
         Notices.Edited.clear();
         step.Act(Stock);
-        EXPECT_EQ(Notices.Changed, 1);
+        EXPECT_EQ(Notices.PlanChangedCount, 1);
         ASSERT_EQ(Notices.Edited.size(), 1u);
         EXPECT_EQ(Notices.Edited[0], TPlanPart::Trains);
     }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/railway.h"
-#include "layout/railway_observer.h"
+#include "tests/layout/fake_railway_observer.h"
 #include "simulation/train.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/simulation/stock_fixture.h"
@@ -18,12 +18,6 @@ using namespace StockTest;
 
 class TThrownTurnoutUndoTest : public TStockTest {};
 
-/** Counts the plan's changed notices. */
-class TChangeCounter : public TRailwayObserver {
-public:
-    int Changes = 0;
-    void PlanChanged() override { ++Changes; }
-};
 
 TEST_F(TThrownTurnoutUndoTest, AThrownTurnoutIsOneUndoableChangeOfThePlan)
 {
@@ -39,7 +33,7 @@ TEST_F(TThrownTurnoutUndoTest, AThrownTurnoutIsOneUndoableChangeOfThePlan)
     const int32_t turnoutIndex = plan.IndexOfRail(turnout);
     ASSERT_GE(turnoutIndex, 0);
     plan.PushUndo();
-    TChangeCounter changes;
+    TFakeRailwayObserver changes;
     plan.SetObserver(&changes);
 
     // A car trailing from the branch throws the turnout on its way through.
@@ -55,7 +49,7 @@ TEST_F(TThrownTurnoutUndoTest, AThrownTurnoutIsOneUndoableChangeOfThePlan)
         piece->Marked = 0;
     ASSERT_TRUE(car->Move(false, 330));
     ASSERT_EQ(plan.ReadRail(turnoutIndex).ActiveRoute, 1);
-    EXPECT_EQ(changes.Changes, 1) << "the plan counts as changed";
+    EXPECT_EQ(changes.PlanChangedCount, 1) << "the plan counts as changed";
     train.reset();
 
     EXPECT_NO_THROW(plan.PushUndo()) << "the thrown turnout was reported to the plan";
