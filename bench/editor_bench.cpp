@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "bench/gui_application.h"
+#include "bench/bench_editor_host.h"
 #include "bench_plans.h"
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
@@ -56,7 +57,7 @@ void BM_DragSelection(benchmark::State &state)
     view.Brushes = noise.Brushes();
     view.LibrarySleeperWidth = 30;
 
-    TEditorHost host;
+    BenchEditor::TNoWindowEditorHost host;
     TEditor editor(*plan, view, host);
     const TPoint press = view.PlanToScreen(gx, gy);
     editor.MouseDown(TMouseButton::Left, 0, press.X, press.Y);

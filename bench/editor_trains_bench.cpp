@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_editor_host.h"
 #include "bench/bench_plans.h"
 #include "editing/editor.h"
 #include "editing/vehicle_tool.h"
@@ -69,7 +70,7 @@ struct TDragScene {
     std::unique_ptr<TRailway> Plan = BenchPlans::MakeLinkedPlan(Pieces);
     TTrainRunning Trains{*Plan, Mode};
     TPlanView View;
-    TEditorHost Host;
+    BenchEditor::TNoWindowEditorHost Host;
     TEditor Editor{*Plan, View, Host, Mode};
     TPoint Along[2]; // the pointer's two ends on the straight the grabbed train stands on
 

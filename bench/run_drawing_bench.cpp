@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QImage>
 
+#include "bench/bench_editor_host.h"
 #include "bench/bench_plans.h"
+#include "bench/bench_trains.h"
 #include "bench/bench_vehicles.h"
 #include "editing/editor.h"
 #include "foundation/plan_preferences.h"
@@ -71,10 +73,10 @@ struct TRunScene {
     std::unique_ptr<TRailway> Plan = BenchPlans::MakeLinkedPlan(PlanPieces);
     TTrainRunning Running{*Plan, Mode};
     TPlanView View;
-    TEditorHost Host;
+    BenchEditor::TNoWindowEditorHost Host;
     TEditor Editor{*Plan, View, Host, Mode};
     std::unique_ptr<TSoundManager> Sound = MakeNullSoundManager();
-    TRunHooks Hooks;
+    BenchTrains::TNoWindowRunHooks Hooks;
     std::unique_ptr<TTrainRun> Run;
     std::unique_ptr<TPlanViewWidget> Widget;
     QImage Picture{ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied};

@@ -55,6 +55,9 @@ public:
     void SetDrivingDirection() override;
     void TakeLocoForControl(int32_t loco) override;
     void SelectCurrentLocoButton() override;
+    /** Nothing: with the power on the run repaints the plan view every frame, which draws the turned table
+     *  and the cars placed on it again. */
+    void TurntableTurned(TRail &, int32_t, bool) override {}
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);

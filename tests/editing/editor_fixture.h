@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,13 @@ public:
     int TrackSectionSelected = 0;
     int32_t PictureWidth = 0, PictureHeight = 0; ///< the loaded background picture, pixels; 0: none
     TRect Grip{-1, -1, -1, -1};                   ///< pixels counted as the picture's grip
+    int LocoButtonReselected = 0;                 ///< the driven locomotive's button selected again
+    std::vector<int32_t> LocosTaken;              ///< locomotives taken for control by a click
+    std::vector<int32_t> TableTurns;              ///< turntables turned by a click: +1 on, -1 back
+
+    void SelectCurrentLocoButton() override { ++LocoButtonReselected; }
+    void TakeLocoForControl(int32_t loco) override { LocosTaken.push_back(loco); }
+    void TurntableTurned(TRail &, int32_t turn, bool) override { TableTurns.push_back(turn); }
 
     bool BackgroundPictureSize(int32_t &width, int32_t &height) const override
     {
