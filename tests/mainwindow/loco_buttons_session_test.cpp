@@ -87,17 +87,7 @@ protected:
      *  user's library. @return whether the vehicles are in the library panel */
     bool OpenModule()
     {
-        const QString shipped = ProgramFolder() + QStringLiteral("../bin/ext/Pyxo/kavro_rolling_stock.rsl");
-        const QString own = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/kavro_rolling_stock.rsl");
-        QDir().mkpath(RollingStockFolder());
-        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-        QFile::copy(QFileInfo::exists(shipped) ? shipped : own, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-        TTrainMode &mode = Main->TrainMode();
-        mode.OpenModuleName = QStringLiteral("Pyxo");
-        mode.OpenModuleCaption = QStringLiteral("Train running");
-        mode.ModeStartView = {double(Main->View().OffsetX), double(Main->View().OffsetY), Main->View().Zoom};
-        mode.EnterTrainRunningMode();
-        QApplication::processEvents();
+        EnterTrainRunning(*Main);
         const TLibrary *shown = TrackLibraries().Current();
         return shown && shown->Path.endsWith(QLatin1Char('.') + RollingStockExtension) &&
                !Main->LibraryPanel()->PaletteButtons().empty();
