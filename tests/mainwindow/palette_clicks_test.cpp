@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTest>
 #include <QToolButton>
 
@@ -164,14 +165,15 @@ TEST_F(TPaletteClicksTest, TheWheelOverThePaletteClosesTheChooserAndStepsByAButt
     ASSERT_NE(curve, nullptr);
     TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
 
-    // A turn of the wheel over the first part button, given to the main window as the window system
+    // A turn of the wheel over the middle of the palette, given to the main window as the window system
     // gives it (an open pop-up then receives it).
     const auto wheel = [&](int delta) {
-        QToolButton *over = panel.PaletteButtons().front();
+        QWidget *over = scroller->viewport();
         const QPointF at = over->mapTo(&main, QPointF(over->rect().center()));
         QWheelEvent turn(at, main.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(main.windowHandle(), &turn);
+        QSpontaneKeyEvent::setSpontaneous(&turn); // a window system's turn goes on to the parents
+        qApp->notify(main.windowHandle(), &turn);
         QApplication::processEvents();
     };
     const struct {
