@@ -46,6 +46,15 @@ protected:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
     }
+    /** Makes the H0 track library the current one. */
+    static void SelectH0Library()
+    {
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
+                model.SelectLibrary(i, false);
+        QApplication::processEvents();
+    }
     /** Space pressed with the main window in front. */
     static void PressSpace(TForm_Main &main)
     {
@@ -116,11 +125,7 @@ TEST_F(TPaletteClicksTest, TheLibraryNoticeSitsBesideTheChooserAndLetsAClickThro
 TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
 {
     TForm_Main &main = StartProgram(QSize(1000, 700));
-    TLibraryModel &model = TrackLibraries();
-    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-        if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
-            model.SelectLibrary(i, false);
-    QApplication::processEvents();
+    SelectH0Library();
     TRailway &plan = main.Railway();
     QToolButton *straight = PartButton(main, QStringLiteral("Straight"));
     ASSERT_NE(straight, nullptr) << "the H0 library is current";
@@ -149,11 +154,7 @@ TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
 TEST_F(TPaletteClicksTest, TheWheelOverThePaletteClosesTheChooserAndStepsByAButton)
 {
     TForm_Main &main = StartProgram(QSize(1000, 500));
-    TLibraryModel &model = TrackLibraries();
-    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-        if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
-            model.SelectLibrary(i, false);
-    QApplication::processEvents();
+    SelectH0Library();
     TLibraryPanel &panel = *main.LibraryPanel();
     auto *scroller = panel.findChild<QScrollArea *>(QStringLiteral("PageScroller"));
     ASSERT_NE(scroller, nullptr);

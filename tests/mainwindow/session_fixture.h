@@ -82,6 +82,12 @@ protected:
         QDir().mkpath(RollingStockFolder());
         QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
         QFile::copy(QFileInfo::exists(shipped) ? shipped : own, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        OpenTrainModule(main);
+    }
+    /** Opens the mode as the train-running module's menu item does: the module's names and the view kept,
+     *  then the set-up. */
+    static void OpenTrainModule(TForm_Main &main)
+    {
         TTrainMode &mode = main.TrainMode();
         mode.OpenModuleName = QStringLiteral("Pyxo");
         mode.OpenModuleCaption = QStringLiteral("Train running");
