@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "run_session.h"
 #include "session_fixture.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
@@ -179,16 +180,11 @@ TEST_F(TLocoButtonsSessionTest, EachButtonDrivesItsOwnLocomotiveAfterCouplingAnd
     ASSERT_EQ(Stock().TrainCount(), 1);
     ASSERT_EQ(merged.GetCar(1), tank);
 
-    // The user clicks the coupling between the diesel and the tank locomotive in the plan view.
-    QPoint coupling(-1, -1);
-    for (double x = 0; x < 2000 && coupling.x() < 0; x += 0.5) {
-        const TPoint p = main.View().PlanToScreen(x, 0);
-        int32_t t = -1;
-        if (Stock().CouplingAtPoint(main.View(), p.X, p.Y, t) == 0)
-            coupling = QPoint(p.X, p.Y);
-    }
-    ASSERT_GE(coupling.x(), 0) << "the coupling shows on the plan";
-    LeftClickAt(main.PaintBox(), coupling);
+    // The user clicks the coupling between the diesel and the tank locomotive in the plan view, where the
+    // two are drawn touching.
+    const TCoord meeting = DrawnMeeting(*diesel, *tank);
+    const TPoint coupling = main.View().PlanToScreen(meeting.X, meeting.Y);
+    LeftClickAt(main.PaintBox(), QPoint(coupling.X, coupling.Y));
     ASSERT_EQ(Stock().TrainCount(), 2) << "the click uncoupled";
     ASSERT_NE(diesel->Train, tank->Train);
     TTrain *dieselTrain = diesel->Train;

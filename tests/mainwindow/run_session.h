@@ -1,7 +1,10 @@
 #pragma once
 /** @file run_session.h What window tests of the running trains share: the run's clock, which moves only
  *  while the frame loop waits (so a run takes the same frames on every machine and the test acts between
- *  frames), and the throttle turned with the wheel as a user turns it. */
+ *  frames), the throttle turned with the wheel as a user turns it, and where two coupled cars are drawn
+ *  touching. */
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -10,6 +13,8 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "mainwindow/ui/run_controller.h"
+#include "simulation/railcar.h"
+#include "simulation/rolling_stock.h"
 #include "simulation/ui/train_control_frame.h"
 
 namespace CommandsTest {
@@ -47,6 +52,29 @@ inline void WheelThrottle(TF_TrainCtrl &frame, int steps)
         QSpontaneKeyEvent::setSpontaneous(&wheel); // passed on to the frame as the window system's is
         qApp->notify(display, &wheel);
     }
+}
+
+/** The middle of the end of a car's drawn frame that faces a point: the two corners of the outline nearest
+ *  the point, halved. Plan mm. */
+inline TCoord FacingEnd(const TRailcar &car, const TCoord &towards)
+{
+    const auto nearer = [&](const TCoord &a, const TCoord &b) {
+        return std::hypot(a.X - towards.X, a.Y - towards.Y) < std::hypot(b.X - towards.X, b.Y - towards.Y);
+    };
+    TCoords outline = TRollingStock::CarFrameOutline(car);
+    if (outline.size() < 2) { // no frame drawn: the nearer end of the body
+        const TCoord ends[] = {{car.Body->Joints[0].X, car.Body->Joints[0].Y}, {car.Body->Joints[1].X, car.Body->Joints[1].Y}};
+        return nearer(ends[0], ends[1]) ? ends[0] : ends[1];
+    }
+    std::sort(outline.begin(), outline.end(), nearer);
+    return TCoord{(outline[0].X + outline[1].X) / 2, (outline[0].Y + outline[1].Y) / 2};
+}
+
+/** Where two coupled cars are drawn touching: halfway between the facing ends of their frames. Plan mm. */
+inline TCoord DrawnMeeting(const TRailcar &a, const TRailcar &b)
+{
+    const TCoord ea = FacingEnd(a, b.GetCentre()), eb = FacingEnd(b, a.GetCentre());
+    return TCoord{(ea.X + eb.X) / 2, (ea.Y + eb.Y) / 2};
 }
 
 } // namespace CommandsTest

@@ -29,26 +29,6 @@ namespace RunUncouplingSessionTest {
 
 using namespace CommandsTest;
 
-/** The middle of the end of a car's drawn frame that faces a point: the two corners of the outline nearest
- *  the point, halved. Plan mm. */
-TCoord FacingEnd(const TRailcar &car, const TCoord &towards)
-{
-    TCoords outline = TRollingStock::CarFrameOutline(car);
-    std::sort(outline.begin(), outline.end(), [&](const TCoord &a, const TCoord &b) {
-        return std::hypot(a.X - towards.X, a.Y - towards.Y) < std::hypot(b.X - towards.X, b.Y - towards.Y);
-    });
-    if (outline.size() < 2)
-        return car.GetCentre();
-    return TCoord{(outline[0].X + outline[1].X) / 2, (outline[0].Y + outline[1].Y) / 2};
-}
-
-/** Where two coupled cars are drawn touching: halfway between the facing ends of their frames. Plan mm. */
-TCoord DrawnMeeting(const TRailcar &a, const TRailcar &b)
-{
-    const TCoord ea = FacingEnd(a, b.GetCentre()), eb = FacingEnd(b, a.GetCentre());
-    return TCoord{(ea.X + eb.X) / 2, (ea.Y + eb.Y) / 2};
-}
-
 class TRunUncouplingTest : public TProgramSessionTest {
 protected:
     void TearDown() override
