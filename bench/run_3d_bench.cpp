@@ -44,7 +44,7 @@ constexpr float RunSpeed = 100; // model mm per second
 using BenchGl::ThreadCpuMs;
 
 // The run reports every moved train; the 3D view places the train's objects again, nothing else.
-class TPlacingHooks final : public TRunHooks {
+class TPlacingHooks final : public BenchTrains::TNoWindowRunHooks {
 public:
     void TrainMoved(TTrain &train) override { train.Update3D(); }
 };

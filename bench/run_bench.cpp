@@ -68,7 +68,7 @@ struct TPlanRun {
     std::unique_ptr<TRailway> Plan = BenchPlans::MakeLinkedPlan(PlanPieces);
     TRollingStock Stock{Mode};
     std::unique_ptr<TSoundManager> Sound = MakeNullSoundManager();
-    TRunHooks Hooks;
+    BenchTrains::TNoWindowRunHooks Hooks;
     std::unique_ptr<TTrainRun> Run;
 
     bool Lay(int trains)
@@ -165,7 +165,7 @@ struct TLatticeRun {
     TRailway Plan;
     TRollingStock Stock{Mode};
     std::unique_ptr<TSoundManager> Sound = MakeNullSoundManager();
-    TRunHooks Hooks;
+    BenchTrains::TNoWindowRunHooks Hooks;
     std::unique_ptr<TTrainRun> Run;
     TRail *Turnout = nullptr;
 

@@ -20,6 +20,7 @@
 #include <QImage>
 
 #include "bench/bench_plans.h"
+#include "bench/bench_trains.h"
 #include "bench/bench_vehicles.h"
 #include "editing/editor.h"
 #include "foundation/plan_preferences.h"
@@ -75,7 +76,7 @@ struct TRunScene {
     TRecordingEditorHost Host;
     TEditor Editor{*Plan, View, Host, Mode};
     std::unique_ptr<TSoundManager> Sound = MakeNullSoundManager();
-    TRunHooks Hooks;
+    BenchTrains::TNoWindowRunHooks Hooks;
     std::unique_ptr<TTrainRun> Run;
     std::unique_ptr<TPlanViewWidget> Widget;
     QImage Picture{ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied};

@@ -10,17 +10,17 @@
 class TRail;
 class TTrainRunning;
 
-/** What a click with the power on asks of the view it came from. Harmless defaults. */
+/** What a click with the power on asks of the view it came from. */
 class TRunClickView {
 public:
     virtual ~TRunClickView() = default;
     /** Selects the driven locomotive's button again (its train changed under it). */
-    virtual void SelectCurrentLocoButton() {}
+    virtual void SelectCurrentLocoButton() = 0;
     /** Makes the locomotive (index in the locomotive list) the driven one, as a click on its button. */
-    virtual void TakeLocoForControl(int32_t loco) {}
+    virtual void TakeLocoForControl(int32_t loco) = 0;
     /** A turntable turned one position (`turn` +1 on, −1 back); with `carsMoved` the cars standing on it
      *  were placed again. */
-    virtual void TurntableTurned(TRail &table, int32_t turn, bool carsMoved) {}
+    virtual void TurntableTurned(TRail &table, int32_t turn, bool carsMoved) = 0;
 };
 
 /** Applies a click with the power on (`forward`: the right button, a turntable turns on) to the trains and

@@ -25,9 +25,19 @@ namespace RollingStockImpl {
     throw EKavroError(QStringLiteral("Range check error"));
 }
 
+// The listener of a collection that no window shows (the package mode, tests, benchmarks): nobody is
+// there to hear a notice.
+class TSilentStockObserver final : public TRollingStockObserver {
+public:
+    void StockChanged() override {}
+    void UndoStepStored() override {}
+    void VehicleButtonsChanged() override {}
+    void StockStepRestored() override {}
+};
+
 TRollingStockObserver &SilentObserver()
 {
-    static TRollingStockObserver observer;
+    static TSilentStockObserver observer;
     return observer;
 }
 

@@ -57,20 +57,20 @@ struct TLayoutRecord {
     int32_t TrackLayer = 0;                       ///< the figure index below which figures lie under the tracks
 };
 
-/** What the collection tells the windows and the editor. Every notice has an empty default, so that a
- *  collection without windows works on its own. */
+/** What the collection tells the windows and the editor. A collection without a listener tells a silent
+ *  one. */
 class TRollingStockObserver {
 public:
     virtual ~TRollingStockObserver() = default;
     /** The trains, which the plan file saves, changed: the plan's saved mark is cleared. */
-    virtual void StockChanged() {}
+    virtual void StockChanged() = 0;
     /** An undo step was stored: the vehicle placed last is no longer the one a turn key acts on. */
-    virtual void UndoStepStored() {}
+    virtual void UndoStepStored() = 0;
     /** The vehicle buttons are brought up to date (enabled states follow the current free end). */
-    virtual void VehicleButtonsChanged() {}
+    virtual void VehicleButtonsChanged() = 0;
     /** An undo or redo replaced the trains: the editor forgets its coupling and snap pairs and sets the
      *  highlighted pair to 0. */
-    virtual void StockStepRestored() {}
+    virtual void StockStepRestored() = 0;
 };
 
 /**

@@ -98,6 +98,25 @@ bool PartBuilt(const TRail *part, const TSceneObject *picked)
     return false;
 }
 
+// The coupler of car `index` of the train that faces car `towards` (the car before or after it): of its
+// two couplers the one whose tip lies nearer that car's body. Which end of a car faces its neighbour is
+// read from where the two stand, so it holds however the train came together (placed, coupled by a drag
+// or by the run) and whichever way each car stands in it.
+const TStraightRail *CouplerFacing(const TTrain &train, int32_t index, int32_t towards)
+{
+    const TRailcar &car = *train.Cars[size_t(index)];
+    const TStraightRail *front = car.FrontCoupler.get(), *rear = car.RearCoupler.get();
+    const bool frontTip = front && front->JointCount() >= 2, rearTip = rear && rear->JointCount() >= 2;
+    if (!frontTip || !rearTip)
+        return frontTip ? front : (rearTip ? rear : nullptr);
+    const TCoord other = train.Cars[size_t(towards)]->GetCentre();
+    const auto distance = [&other](const TStraightRail &coupler) {
+        const TJunctionPoint &tip = coupler.Joints[1];
+        return std::hypot(tip.X - other.X, tip.Y - other.Y);
+    };
+    return distance(*front) <= distance(*rear) ? front : rear;
+}
+
 // The index of the last free coupler end, −1 when there is none.
 int32_t LastFreeEnd(const TRollingStock &stock)
 {
@@ -200,8 +219,10 @@ int32_t TRollingStock::CouplingAtPoint(const TPlanView &view, int32_t x, int32_t
         const TTrain &train = *Trains[size_t(t)];
         for (int32_t j = 0; j + 1 < train.CarCount(); ++j) {
             const TRailcar &car = *train.Cars[size_t(j)];
-            const TStraightRail *coupler = car.Orientation == 1 ? car.RearCoupler.get() : car.FrontCoupler.get();
-            if (!coupler || coupler->JointCount() < 2 || !pixel.MayLieIn(car))
+            if (!pixel.MayLieIn(car))
+                continue;
+            const TStraightRail *coupler = CouplerFacing(train, j, j + 1);
+            if (!coupler || coupler->JointCount() < 2)
                 continue;
             const TJunctionPoint &e = coupler->Joints[1];
             const double half = coupler->Length / 2;
@@ -236,9 +257,11 @@ int32_t TRollingStock::CarAtObject(const TSceneObject *picked, int32_t &trainInd
 }
 
 // Coupling j joins car j and car j + 1: a car's coupler towards the train's end gives its own index, the
-// one towards the train's start the index before it.
+// one towards the train's start the index before it. Which coupler faces which neighbour is read from
+// where the cars stand; a lone car has no neighbour, and its orientation tells.
 int32_t TRollingStock::CouplingAtObject(const TSceneObject *picked, int32_t &trainIndex) const
 {
+    using RollingStockSelectImpl::CouplerFacing;
     trainIndex = -1;
     if (!picked)
         return -1;
@@ -246,15 +269,19 @@ int32_t TRollingStock::CouplingAtObject(const TSceneObject *picked, int32_t &tra
         const TTrain &train = *Trains[size_t(t)];
         for (int32_t j = 0; j < train.CarCount(); ++j) {
             const TRailcar &car = *train.Cars[size_t(j)];
-            const bool forward = car.Orientation == 1;
-            if (RollingStockSelectImpl::PartBuilt(car.FrontCoupler.get(), picked)) {
-                trainIndex = t;
-                return forward ? j - 1 : j;
-            }
-            if (RollingStockSelectImpl::PartBuilt(car.RearCoupler.get(), picked)) {
-                trainIndex = t;
-                return forward ? j : j - 1;
-            }
+            const TStraightRail *part = nullptr;
+            if (RollingStockSelectImpl::PartBuilt(car.FrontCoupler.get(), picked))
+                part = car.FrontCoupler.get();
+            else if (RollingStockSelectImpl::PartBuilt(car.RearCoupler.get(), picked))
+                part = car.RearCoupler.get();
+            if (!part)
+                continue;
+            trainIndex = t;
+            if (j + 1 < train.CarCount())
+                return CouplerFacing(train, j, j + 1) == part ? j : j - 1;
+            if (j > 0)
+                return CouplerFacing(train, j, j - 1) == part ? j - 1 : j;
+            return (part == car.RearCoupler.get()) == (car.Orientation == 1) ? j : j - 1;
         }
     }
     return -1;

@@ -20,27 +20,27 @@ class TSceneObject;
 class TSoundManager;
 struct TSettingsRec;
 
-/** What a frame of the run does to the windows. Every call has an empty default. */
+/** What a frame of the run does to the windows. */
 class TRunHooks {
 public:
     virtual ~TRunHooks() = default;
     /** Returns the index of the locomotive whose button is down (the driven one), −1 none. */
-    virtual int32_t DrivenLocoIndex() const { return -1; }
+    virtual int32_t DrivenLocoIndex() const = 0;
     /** Clicks the train control's stop button: the throttle goes to 0 and the driven train's target
      *  speed and engine sound follow. */
-    virtual void ClickStop() {}
+    virtual void ClickStop() = 0;
     /** Shows a state image on the button of locomotive `loco`: 0 power off, 1 standing, 2 running,
      *  3 crashed; `redCaption` paints its caption red (a crash). */
-    virtual void SetLocoButtonImage(int32_t loco, int32_t image, bool redCaption) {}
+    virtual void SetLocoButtonImage(int32_t loco, int32_t image, bool redCaption) = 0;
     /** Shows the driven train's speed (model mm per second), its average top speed in model units and
      *  the scale of its first vehicle. */
-    virtual void ShowSpeed(float speed, float averageMaxSpeed, double scale) {}
+    virtual void ShowSpeed(float speed, float averageMaxSpeed, double scale) = 0;
     /** Selects the driven locomotive's button again (after a coupling changed the trains). */
-    virtual void SelectCurrentLocoButton() {}
+    virtual void SelectCurrentLocoButton() = 0;
     /** A train moved: in 3D its objects follow and the cab camera with the driven locomotive. */
-    virtual void TrainMoved(TTrain &train) {}
+    virtual void TrainMoved(TTrain &train) = 0;
     /** A piece's route changed while the power is on: the 3D view shows the arrows of its new route. */
-    virtual void RouteChanged(TRail &piece) {}
+    virtual void RouteChanged(TRail &piece) = 0;
 };
 
 /** What the train step keeps for the contact step of the same train in the same frame. */

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "foundation/settings_rec.h"
 #include "foundation/ui/window_texts.h"
@@ -229,6 +230,8 @@ TLibraryPanel::TLibraryPanel(TLibraryModel &model, QWidget *parent) : QWidget(pa
     ButtonPanel = new QWidget;
     ButtonPanel->setObjectName(QStringLiteral("Panel_Rail_Buttons"));
     Scroller->setWidget(ButtonPanel);
+    // The wheel over the palette steps by whole buttons, not by the scroll area's own step.
+    Scroller->viewport()->installEventFilter(this);
     layout->addWidget(Scroller, 1);
 
     LibrariesMenuRef = new QMenu(this);
@@ -510,11 +513,24 @@ void TLibraryPanel::ShowUnhideMenu(QToolButton *button)
     UnhideItemsMenu->popup(QPoint(window()->mapToGlobal(QPoint(0, 0)).x(), button->mapToGlobal(QPoint(0, button->height())).y()));
 }
 
+void TLibraryPanel::PaletteWheel(int delta)
+{
+    emit PaletteWheelTurned();
+    const int step = AllButtons.empty() ? 20 : AllButtons.front()->height();
+    QScrollBar *bar = Scroller->verticalScrollBar();
+    bar->setValue(bar->value() + (delta <= 0 ? step : -step));
+}
+
 bool TLibraryPanel::eventFilter(QObject *watched, QEvent *event)
 {
     using namespace LibraryPanelImpl;
     if (watched == NameLabelRef && event->type() == QEvent::ContextMenu) {
         DropDown->click();
+        return true;
+    }
+    if (watched == Scroller->viewport() && event->type() == QEvent::Wheel) {
+        event->accept();
+        PaletteWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     }
     auto *button = qobject_cast<QToolButton *>(watched);

@@ -80,6 +80,9 @@ public:
     QToolButton *AddAreaButton();
     /** Returns every button of the part-button panel in the order they were made. */
     const std::vector<QToolButton *> &AreaButtons() const { return AllButtons; }
+    /** The wheel over the part-button panel: one notch scrolls by the height of its first button (20
+     *  pixels without one), down for a delta of 0 or below, up otherwise. */
+    void PaletteWheel(int delta);
     /** The palette button being dragged, −1 none (the plan view reads and clears it). */
     int32_t LibraryDragItem = -1;
 
@@ -108,6 +111,8 @@ signals:
     void FigureToolbarWanted();
     /** The palette shows a library's parts again: the plan takes the library's sleeper width (mm). */
     void LibrarySleeperWidthShown(double width);
+    /** The wheel turned over the part-button panel (before it scrolls): the direction chooser closes. */
+    void PaletteWheelTurned();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "icons/direction_icons.h"
 #include "icons/icon_images.h"
@@ -118,6 +120,24 @@ void TForm_ChoiceDir::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->ignore();
+}
+
+void TForm_ChoiceDir::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    const QPointF global = event->globalPosition();
+    if (rect().contains(mapFromGlobal(global).toPoint()))
+        return;
+    hide();
+    // Handed on as the window system hands a wheel turn on: to the control under the pointer, then to
+    // each parent in turn until one takes it.
+    for (QWidget *w = QApplication::widgetAt(global.toPoint()); w; w = w->parentWidget()) {
+        QWheelEvent passed(w->mapFromGlobal(global), global, event->pixelDelta(), event->angleDelta(), event->buttons(),
+                           event->modifiers(), event->phase(), event->inverted());
+        QApplication::sendEvent(w, &passed);
+        if (passed.isAccepted() || w->isWindow())
+            break;
+    }
 }
 
 void TForm_ChoiceDir::hideEvent(QHideEvent *event)

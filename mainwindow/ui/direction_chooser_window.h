@@ -32,6 +32,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    /** The pop-up receives every wheel turn while it shows; one outside it closes it, as a click outside
+     *  does, and goes to the control under the pointer (the part palette then scrolls). */
+    void wheelEvent(QWheelEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

@@ -40,10 +40,15 @@ TInsertWiring::TInsertWiring(TForm_Main &window, TEditor &editor, TEditorHost &h
     TurntableMenuRef = new QMenu(&window);
     TurntableMenuRef->setObjectName(QStringLiteral("TurntableMenu"));
 
-    if (TLibraryPanel *panel = window.LibraryPanel())
+    if (TLibraryPanel *panel = window.LibraryPanel()) {
         connect(panel, &TLibraryPanel::PartButtonClicked, this, [this](int tag) {
             Lay([this, tag] { return InsertionRef->InsertPartAtStartPoint(TInsertSender::PartButton, tag); });
         });
+        connect(panel, &TLibraryPanel::PaletteWheelTurned, this, [this] {
+            if (ChoiceDirRef->isVisible())
+                ChoiceDirRef->hide();
+        });
+    }
     if (QAction *repeat = window.OwnItems().RepeatLastRail)
         connect(repeat, &QAction::triggered, this, [this] {
             // In the train-running mode the command repeats the last vehicle.

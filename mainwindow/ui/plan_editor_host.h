@@ -58,6 +58,9 @@ public:
     void TurnCarsRound() override;
     void TakeLocoForControl(int32_t loco) override;
     void SelectCurrentLocoButton() override;
+    /** Nothing: with the power on the run repaints the plan view every frame, which draws the turned table
+     *  and the cars placed on it again. */
+    void TurntableTurned(TRail &, int32_t, bool) override {}
 
     /** Shows what an editor event returned in the status bar. */
     void ShowResult(const TEditorResult &result);

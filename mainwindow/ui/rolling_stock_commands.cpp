@@ -39,6 +39,15 @@ public:
     bool Built = false;         ///< Groups belong to the vehicles loaded now
 
     void VehicleButtonsChanged() override;
+    /** Nothing: the collection tells the plan's listener itself (the plan changed, its trains edited),
+     *  which clears the saved mark, repaints the views and refreshes the commands. */
+    void StockChanged() override {}
+    /** Nothing: the collection forgets the vehicle placed last itself, and the turn command's state
+     *  follows with the vehicle buttons' notice and the plan's that come with every stored step. */
+    void UndoStepStored() override {}
+    /** Nothing: the trains are restored only by the editor's undo and redo of the vehicles, which empty
+     *  its coupling and snap pairs and highlight the first pair themselves. */
+    void StockStepRestored() override {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

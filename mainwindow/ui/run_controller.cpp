@@ -60,6 +60,7 @@ public:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    int64_t Milliseconds() const override { return Nanoseconds() / 1000000; }
     // Short sleeps between event processing: the window stays responsive and the run costs little CPU.
     void WaitProcessingEvents(int64_t nanoseconds) override
     {
@@ -80,6 +81,13 @@ class TPlanRunView final : public TRunView {
 public:
     explicit TPlanRunView(TForm_Main &window) : Window(window) {}
     bool Is3D() const override { return false; }
+    // Nothing to set up or take down in the view: for a run in the plan view the controller locks the
+    // main window's controls itself (LockWindow2D) and unlocks them with the power.
+    void PowerOnSetUp() override {}
+    void PowerOffTakeDown() override {}
+    // The plan view has no closing of its own: the loop ends when the main window's frame goes, and
+    // leaving the mode switches the power off itself.
+    bool Closing() const override { return false; }
     void DrawFrame() override
     {
         if (QWidget *view = Window.PaintBox())
@@ -229,7 +237,7 @@ void TRunController::MakeRunAndDriving()
     DrivingRef.reset();
     RunRef.reset();
     RunRef = std::make_unique<TTrainRun>(Running.Plan, Running.Stock, Settings, *SoundRef, *this);
-    DrivingRef = std::make_unique<TTrainDriving>(Running, SoundRef.get(), this);
+    DrivingRef = std::make_unique<TTrainDriving>(Running, SoundRef.get(), *this);
     DrivingRef->TickCount = [this] { return Clock->Milliseconds(); };
     DrivingRef->FontName = Window.font().family();
     Running.Run = RunRef.get();
@@ -732,7 +740,7 @@ void TRunController::PowerClicked(TF_TrainCtrl &frame)
     if (&frame == DrivingRef->CurrentFrame())
         RunSimulation();
     else
-        TDrivingViews::PowerClicked(frame);
+        frame.SB_PowerClick(); // a frame that does not drive only shows its new state
 }
 
 void TRunController::SelectionChanged()

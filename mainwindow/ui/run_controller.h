@@ -30,17 +30,17 @@ public:
     virtual bool Is3D() const = 0;
     /** Locks what the view must not do while the power is on (menus, pop-up menu) and shows the run's
      *  marks (3D: route arrows, lamps, couplers and markers in their run look). */
-    virtual void PowerOnSetUp() {}
+    virtual void PowerOnSetUp() = 0;
     /** Undoes PowerOnSetUp when the power goes off. */
-    virtual void PowerOffTakeDown() {}
+    virtual void PowerOffTakeDown() = 0;
     /** Draws the view once, at once (not queued). */
     virtual void DrawFrame() = 0;
     /** Shows the frame-rate text ("25.0 FPS"; the 3D view adds its renderer's mark). */
     virtual void ShowFrameRate(const QString &text) = 0;
     /** Returns whether the view is closing (the 3D viewer's window): the loop then powers off. */
-    virtual bool Closing() const { return false; }
+    virtual bool Closing() const = 0;
     /** Returns the screen's refresh rate in hertz the pacing never exceeds (0: unknown). */
-    virtual double RefreshRate() const { return 0; }
+    virtual double RefreshRate() const = 0;
 };
 
 /** The clock the loop paces on; tests give a clock of their own that advances as they say. */
@@ -50,7 +50,7 @@ public:
     /** Returns a steady time in nanoseconds. */
     virtual int64_t Nanoseconds() const = 0;
     /** Returns a steady time in milliseconds (the run clock's ticks). */
-    virtual int64_t Milliseconds() const { return Nanoseconds() / 1000000; }
+    virtual int64_t Milliseconds() const = 0;
     /** Waits inside the event loop for at most `nanoseconds`, handling the window's events. */
     virtual void WaitProcessingEvents(int64_t nanoseconds) = 0;
 };

@@ -299,8 +299,9 @@ void TRunView3D::UnwireViewer()
     hooks.PlaceCabCamera = nullptr;
 }
 
-// The picked object is a shape inside a part's group; the group's name tells what it belongs to. What it
-// is goes to the run's click rules, as a click in the plan view does.
+// The picked object is a shape inside a part's group; the group's name tells what it belongs to, and the
+// group is what the part keeps of its 3D objects. What it is goes to the run's click rules, as a click in
+// the plan view does.
 bool TRunView3D::OperateVehicle(const TSceneObject &picked)
 {
     const TRollingStock &stock = Running.Stock;
@@ -309,10 +310,10 @@ bool TRunView3D::OperateVehicle(const TSceneObject &picked)
         group = group->Parent();
     TRunClickTarget target;
     if (group->Hint.contains(QLatin1String("Cpl"))) {
-        target.Coupling = stock.CouplingAtObject(&picked, target.Train);
+        target.Coupling = stock.CouplingAtObject(group, target.Train);
     } else if (group->Hint.startsWith(QLatin1String("<LBD>"))) {
         int32_t t = -1;
-        if (const int32_t c = stock.CarAtObject(&picked, t, true); c >= 0 && t >= 0)
+        if (const int32_t c = stock.CarAtObject(group, t, true); c >= 0 && t >= 0)
             target.Loco = stock.GetTrain(t)->GetCar(c);
     } else {
         return false;

@@ -56,6 +56,11 @@ public:
     void HighlightLoco3D(int32_t index) override;
     void PlaceCabCamera(int32_t index) override;
     void ShowDrivingLights(TTrain &train) override;
+    /** Nothing: the driving asks the main window's run controller, which refreshes the main window's
+     *  commands and plan view; the viewer has no selection of its own. */
+    void SelectionChanged() override {}
+    /** Nothing: the driving asks the main window's run controller, which runs the power of both frames. */
+    void PowerClicked(TF_TrainCtrl &) override {}
 
     /** Wires the viewer's hooks to the run (power, direction, stop, throttle, clicks in the scene, cab
      *  camera); UnwireViewer clears them again. */

@@ -47,14 +47,9 @@ void SetBold(QToolButton &button, bool bold)
 
 } // namespace TrainDriving
 
-void TDrivingViews::PowerClicked(TF_TrainCtrl &frame)
-{
-    frame.SB_PowerClick();
-}
-
-TTrainDriving::TTrainDriving(TTrainRunning &running, TSoundManager *sound, TDrivingViews *views)
+TTrainDriving::TTrainDriving(TTrainRunning &running, TSoundManager *sound, TDrivingViews &views)
     : TickCount(TrainDriving::SteadyMilliseconds), Running(running), Sound(sound),
-      Views(views ? *views : DefaultViews)
+      Views(views)
 {
     PowerWasOn = Running.Mode.PowerOn();
     ModeHandle = Running.Mode.Listen([this] { PowerChanged(); });

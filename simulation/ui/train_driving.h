@@ -20,24 +20,24 @@ class TTrain;
 class TTrainRunning;
 
 /** What driving asks of the windows around the frame: the 3D viewer's markers, lights and cab camera, the
- *  plan view's repaint and the run started by the power button. The defaults do nothing (no 3D viewer). */
+ *  plan view's repaint and the run started by the power button. */
 class TDrivingViews {
 public:
     virtual ~TDrivingViews() = default;
     /** Returns whether the frame is the 3D viewer's (else it is the main window's). */
-    virtual bool FrameIn3D(const TF_TrainCtrl &frame) const { return false; }
+    virtual bool FrameIn3D(const TF_TrainCtrl &frame) const = 0;
     /** Returns whether the 3D viewer shows through its simulation camera. */
-    virtual bool SimulationCamera() const { return false; }
+    virtual bool SimulationCamera() const = 0;
     /** Hides the 3D marker of every locomotive, then shows the one of locomotive index (−1 none). */
-    virtual void HighlightLoco3D(int32_t index) {}
+    virtual void HighlightLoco3D(int32_t index) = 0;
     /** Puts the 3D viewer's simulation camera into the cab of locomotive index. */
-    virtual void PlaceCabCamera(int32_t index) {}
+    virtual void PlaceCabCamera(int32_t index) = 0;
     /** Lights the front or rear lamps of every locomotive of the train in 3D. */
-    virtual void ShowDrivingLights(TTrain &train) {}
+    virtual void ShowDrivingLights(TTrain &train) = 0;
     /** Refreshes the main window's edit commands and repaints the plan view. */
-    virtual void SelectionChanged() {}
-    /** The power button of the frame was clicked; without a run the frame only shows its new state. */
-    virtual void PowerClicked(TF_TrainCtrl &frame);
+    virtual void SelectionChanged() = 0;
+    /** The power button of the frame was clicked: the run starts or ends. */
+    virtual void PowerClicked(TF_TrainCtrl &frame) = 0;
 };
 
 /**
@@ -49,9 +49,9 @@ public:
 class TTrainDriving {
 public:
     /** `running` (the rolling stock and the mode), `sound` (the 3D viewer's, one engine source per
-     *  locomotive in locomotive order; none: no sound) and `views` (none: the defaults) are not owned and
-     *  outlive the controller. */
-    explicit TTrainDriving(TTrainRunning &running, TSoundManager *sound = nullptr, TDrivingViews *views = nullptr);
+     *  locomotive in locomotive order; none: no sound) and `views` are not owned and outlive the
+     *  controller. */
+    TTrainDriving(TTrainRunning &running, TSoundManager *sound, TDrivingViews &views);
     ~TTrainDriving();
     TTrainDriving(const TTrainDriving &) = delete;
     TTrainDriving &operator=(const TTrainDriving &) = delete;
@@ -118,7 +118,6 @@ private:
 
     TTrainRunning &Running;
     TSoundManager *Sound;
-    TDrivingViews DefaultViews;
     TDrivingViews &Views;
     QPointer<TF_TrainCtrl> Current;
     std::map<TF_TrainCtrl *, std::vector<QMetaObject::Connection>> Wired;

@@ -23,6 +23,7 @@
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/editing/editor_fixture.h"
+#include "tests/simulation/recording_driving_views.h"
 #include "tests/simulation/stock_fixture.h"
 #include "tests/simulation/train_run_fixture.h"
 #include "track/rail_services.h"
@@ -39,7 +40,6 @@ using TrackTest::J;
 class TDrivingHost : public TRecordingEditorHost {
 public:
     TTrainDriving *Driving = nullptr;
-    int CurrentLocoReselected = 0;
     void SetDrivingDirection() override
     {
         if (Driving)
@@ -47,12 +47,13 @@ public:
     }
     void TakeLocoForControl(int32_t loco) override
     {
+        TRecordingEditorHost::TakeLocoForControl(loco);
         if (Driving)
             Driving->TakeLocoForControl(loco);
     }
     void SelectCurrentLocoButton() override
     {
-        ++CurrentLocoReselected;
+        TRecordingEditorHost::SelectCurrentLocoButton();
         if (Driving)
             Driving->SelectCurrentLocoButton();
     }
@@ -69,7 +70,8 @@ protected:
     TDrivingHost DrivingHost;
     std::unique_ptr<TTrainRunning> Running;
     TRecordingSoundManager Sound;
-    TrainRunTest::TRecordingRunHooks Hooks;
+    StockTest::TRecordingRunHooks Hooks;
+    StockTest::TRecordingDrivingViews Views;
     std::unique_ptr<TTrainRun> Run;
     std::unique_ptr<QWidget> FrameHost;
     TF_TrainCtrl *Frame = nullptr;
@@ -108,7 +110,7 @@ protected:
         Running->Run = Run.get();
         FrameHost = std::make_unique<QWidget>();
         Frame = new TF_TrainCtrl(QStringLiteral("F_TrainCtrl1"), true, FrameHost.get(), 96);
-        Driving = std::make_unique<TTrainDriving>(*Running, &Sound);
+        Driving = std::make_unique<TTrainDriving>(*Running, &Sound, Views);
         Driving->AttachTrainControl(*Frame);
         Running->Driving = Driving.get();
         DrivingHost.Driving = Driving.get();
@@ -205,7 +207,7 @@ TEST_F(TEditorTrainsPowerTest, APressOnACouplingUncouplesARunningTrain)
     EXPECT_FLOAT_EQ(Stock().GetTrain(0)->TargetSpeed, top);
     EXPECT_FLOAT_EQ(Stock().GetTrain(1)->TargetSpeed, 0);
     EXPECT_EQ(Stock().UndoCount(), 1);
-    EXPECT_EQ(DrivingHost.CurrentLocoReselected, 1);
+    EXPECT_EQ(DrivingHost.Count("SelectCurrentLocoButton"), 1);
     EXPECT_FALSE(Last.Repaint) << "the kept picture of the plan stays";
     EXPECT_EQ(Plan->UndoTop(), 0) << "the plan's history stays";
 

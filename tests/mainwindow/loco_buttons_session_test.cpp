@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "run_session.h"
 #include "session_fixture.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
@@ -87,17 +88,7 @@ protected:
      *  user's library. @return whether the vehicles are in the library panel */
     bool OpenModule()
     {
-        const QString shipped = ProgramFolder() + QStringLiteral("../bin/ext/Pyxo/kavro_rolling_stock.rsl");
-        const QString own = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/kavro_rolling_stock.rsl");
-        QDir().mkpath(RollingStockFolder());
-        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-        QFile::copy(QFileInfo::exists(shipped) ? shipped : own, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-        TTrainMode &mode = Main->TrainMode();
-        mode.OpenModuleName = QStringLiteral("Pyxo");
-        mode.OpenModuleCaption = QStringLiteral("Train running");
-        mode.ModeStartView = {double(Main->View().OffsetX), double(Main->View().OffsetY), Main->View().Zoom};
-        mode.EnterTrainRunningMode();
-        QApplication::processEvents();
+        EnterTrainRunning(*Main);
         const TLibrary *shown = TrackLibraries().Current();
         return shown && shown->Path.endsWith(QLatin1Char('.') + RollingStockExtension) &&
                !Main->LibraryPanel()->PaletteButtons().empty();
@@ -189,16 +180,11 @@ TEST_F(TLocoButtonsSessionTest, EachButtonDrivesItsOwnLocomotiveAfterCouplingAnd
     ASSERT_EQ(Stock().TrainCount(), 1);
     ASSERT_EQ(merged.GetCar(1), tank);
 
-    // The user clicks the coupling between the diesel and the tank locomotive in the plan view.
-    QPoint coupling(-1, -1);
-    for (double x = 0; x < 2000 && coupling.x() < 0; x += 0.5) {
-        const TPoint p = main.View().PlanToScreen(x, 0);
-        int32_t t = -1;
-        if (Stock().CouplingAtPoint(main.View(), p.X, p.Y, t) == 0)
-            coupling = QPoint(p.X, p.Y);
-    }
-    ASSERT_GE(coupling.x(), 0) << "the coupling shows on the plan";
-    LeftClickAt(main.PaintBox(), coupling);
+    // The user clicks the coupling between the diesel and the tank locomotive in the plan view, where the
+    // two are drawn touching.
+    const TCoord meeting = DrawnMeeting(*diesel, *tank);
+    const TPoint coupling = main.View().PlanToScreen(meeting.X, meeting.Y);
+    LeftClickAt(main.PaintBox(), QPoint(coupling.X, coupling.Y));
     ASSERT_EQ(Stock().TrainCount(), 2) << "the click uncoupled";
     ASSERT_NE(diesel->Train, tank->Train);
     TTrain *dieselTrain = diesel->Train;

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTest>
 #include <QToolButton>
 
@@ -40,6 +44,15 @@ protected:
         QWidget *window = widget->window();
         const QPoint at = widget->mapTo(window, widget->rect().center());
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    /** Makes the H0 track library the current one. */
+    static void SelectH0Library()
+    {
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
+                model.SelectLibrary(i, false);
         QApplication::processEvents();
     }
     /** Space pressed with the main window in front. */
@@ -112,11 +125,7 @@ TEST_F(TPaletteClicksTest, TheLibraryNoticeSitsBesideTheChooserAndLetsAClickThro
 TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
 {
     TForm_Main &main = StartProgram(QSize(1000, 700));
-    TLibraryModel &model = TrackLibraries();
-    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-        if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
-            model.SelectLibrary(i, false);
-    QApplication::processEvents();
+    SelectH0Library();
     TRailway &plan = main.Railway();
     QToolButton *straight = PartButton(main, QStringLiteral("Straight"));
     ASSERT_NE(straight, nullptr) << "the H0 library is current";
@@ -138,4 +147,57 @@ TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&main)) << "the chooser hands the keyboard back";
     PressSpace(main);
     EXPECT_EQ(plan.RailCount(), 4) << "Space after a curve whose direction was chosen";
+}
+
+// The wheel over the part palette steps by the height of its first button: down for a turn towards the
+// user, up for one away; with the direction chooser open the turn closes it and still scrolls.
+TEST_F(TPaletteClicksTest, TheWheelOverThePaletteClosesTheChooserAndStepsByAButton)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 500));
+    SelectH0Library();
+    TLibraryPanel &panel = *main.LibraryPanel();
+    auto *scroller = panel.findChild<QScrollArea *>(QStringLiteral("PageScroller"));
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar *bar = scroller->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the palette is longer than its panel";
+    const int step = panel.AreaButtons().front()->height();
+    ASSERT_GT(step, 20) << "a step that is not the scroll area's own";
+    QToolButton *curve = PartButton(main, QStringLiteral("Curve R1 30"));
+    ASSERT_NE(curve, nullptr);
+    TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
+
+    // A turn of the wheel over the middle of the palette, given to the main window as the window system
+    // gives it (an open pop-up then receives it).
+    const auto wheel = [&](int delta) {
+        QWidget *over = scroller->viewport();
+        const QPointF at = over->mapTo(&main, QPointF(over->rect().center()));
+        QWheelEvent turn(at, main.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&turn); // a window system's turn goes on to the parents
+        qApp->notify(main.windowHandle(), &turn);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char *Name;
+        bool ChooserOpen;
+        int Delta;
+    } cases[] = {
+        {"down with the chooser open", true, -120},
+        {"down", false, -120},
+        {"a turn of 0 counts as down", false, 0},
+        {"up with the chooser open", true, 120},
+        {"up", false, 120},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.ChooserOpen) {
+            ClickThroughWindow(curve);
+            ASSERT_TRUE(chooser->isVisible());
+        }
+        const int before = bar->value();
+        wheel(c.Delta);
+        EXPECT_FALSE(chooser->isVisible());
+        EXPECT_EQ(bar->value() - before, (c.Delta <= 0 ? step : -step));
+    }
+    EXPECT_EQ(main.Railway().RailCount(), 0) << "a chooser closed by the wheel lays nothing";
 }

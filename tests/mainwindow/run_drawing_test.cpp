@@ -31,6 +31,7 @@
 #include "simulation/train_run.h"
 #include "simulation/train_running.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "tests/simulation/recording_run_hooks.h"
 #include "tests/simulation/stock_fixture.h"
 #include "tests/test_support.h"
 
@@ -164,7 +165,7 @@ TEST_F(TRunDrawingTest, ARunningTrainIsDrawnWhereItIsOverTheKeptPlan)
 TEST_F(TRunDrawingTest, AThrownTurnoutShowsItsNewRoute)
 {
     std::unique_ptr<TSoundManager> sound = MakeNullSoundManager();
-    TRunHooks hooks;
+    StockTest::TRecordingRunHooks hooks;
     // The window's run when the program has one, else one of the test's own.
     std::unique_ptr<TTrainRun> ownRun;
     if (!Main->TrainRunning().Run) {

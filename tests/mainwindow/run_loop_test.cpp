@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 
 #include "session_fixture.h"
+#include "run_session.h"
 #include "foundation/message_box.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
@@ -52,26 +53,6 @@
 namespace RunLoopTest {
 
 using namespace CommandsTest;
-
-/** A clock that moves only while the loop waits: each wait handles the window's events, lets the test act
- *  (the n-th wait of the run, the clock's time), and then moves the clock on by the time asked for. */
-class TTestRunClock final : public TRunClock {
-public:
-    int64_t Now = 0; ///< nanoseconds
-    int32_t Waits = 0;
-    std::function<void(int32_t wait)> AtWait;
-
-    int64_t Nanoseconds() const override { return Now; }
-    void WaitProcessingEvents(int64_t nanoseconds) override
-    {
-        ++Waits;
-        QApplication::processEvents();
-        if (AtWait)
-            AtWait(Waits);
-        Now += std::max<int64_t>(nanoseconds, 0);
-    }
-    int64_t Ms() const { return Now / 1000000; }
-};
 
 /** The enabled state of what the run locks, by name, read from the window as a user sees it. */
 std::map<QString, bool> LockStates(TForm_Main &main)
@@ -162,17 +143,7 @@ protected:
         Clock->AtWait = {};
     }
     /** Turns the wheel over the frame's display: each step moves the throttle by 5. */
-    void WheelThrottle(int steps)
-    {
-        QWidget *display = Frame().P_Display;
-        const QPointF local(display->width() / 2.0, display->height() / 2.0);
-        for (int i = 0; i < steps; ++i) {
-            QWheelEvent wheel(local, display->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QSpontaneKeyEvent::setSpontaneous(&wheel); // passed on to the frame as the window system's is
-            qApp->notify(display, &wheel);
-        }
-    }
+    void WheelThrottle(int steps) { CommandsTest::WheelThrottle(Frame(), steps); }
     int32_t SoundCalls(const QString &name) const
     {
         int32_t n = 0;

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSize>
 
@@ -11,6 +14,9 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
+#include "mainwindow/ui/train_mode.h"
+#include "platform/paths.h"
+#include "simulation/rolling_stock_libraries.h"
 
 namespace CommandsTest {
 
@@ -66,6 +72,28 @@ protected:
         Host.OpenNames.push_back(PathOf(name));
         ChooseFromMenu(again.Action(QStringLiteral("File1"))->menu(), again.Action(QStringLiteral("Open1")));
         return again;
+    }
+    /** Opens the train-running mode as the module's item does, with the shipped rolling stock as the
+     *  user's library: the plan's kept trains become the rolling stock's trains. */
+    static void EnterTrainRunning(TForm_Main &main)
+    {
+        const QString shipped = ProgramFolder() + QStringLiteral("../bin/ext/Pyxo/kavro_rolling_stock.rsl");
+        const QString own = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/kavro_rolling_stock.rsl");
+        QDir().mkpath(RollingStockFolder());
+        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        QFile::copy(QFileInfo::exists(shipped) ? shipped : own, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        OpenTrainModule(main);
+    }
+    /** Opens the mode as the train-running module's menu item does: the module's names and the view kept,
+     *  then the set-up. */
+    static void OpenTrainModule(TForm_Main &main)
+    {
+        TTrainMode &mode = main.TrainMode();
+        mode.OpenModuleName = QStringLiteral("Pyxo");
+        mode.OpenModuleCaption = QStringLiteral("Train running");
+        mode.ModeStartView = {double(main.View().OffsetX), double(main.View().OffsetY), main.View().Zoom};
+        mode.EnterTrainRunningMode();
+        QApplication::processEvents();
     }
 };
 

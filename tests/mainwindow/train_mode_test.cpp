@@ -83,15 +83,7 @@ protected:
     }
     // Opens the mode as the train-running module's menu item does: the module's names and the view kept,
     // then the set-up.
-    static void OpenModule(TForm_Main &main)
-    {
-        TTrainMode &mode = main.TrainMode();
-        mode.OpenModuleName = QStringLiteral("Pyxo");
-        mode.OpenModuleCaption = QStringLiteral("Train running");
-        mode.ModeStartView = {double(main.View().OffsetX), double(main.View().OffsetY), main.View().Zoom};
-        mode.EnterTrainRunningMode();
-        QApplication::processEvents();
-    }
+    static void OpenModule(TForm_Main &main) { OpenTrainModule(main); }
     // Lays straights along +X, each 200 mm, from the origin, and a box figure, as one undo step.
     static void LayPlan(TForm_Main &main, int pieces)
     {

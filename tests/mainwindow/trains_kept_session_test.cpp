@@ -90,15 +90,7 @@ protected:
         EXPECT_TRUE(SwitchLanguage(2));
     }
     // Opens the mode as the train-running module's menu item does.
-    static void EnterMode(TForm_Main &main)
-    {
-        TTrainMode &mode = main.TrainMode();
-        mode.OpenModuleName = QStringLiteral("Pyxo");
-        mode.OpenModuleCaption = QStringLiteral("Train running");
-        mode.ModeStartView = {double(main.View().OffsetX), double(main.View().OffsetY), main.View().Zoom};
-        mode.EnterTrainRunningMode();
-        QApplication::processEvents();
-    }
+    static void EnterMode(TForm_Main &main) { OpenTrainModule(main); }
     static void LeaveMode(TForm_Main &main)
     {
         QTest::mouseClick(main.findChild<QToolButton *>(QStringLiteral("SB_CloseExtension")), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "simulation/train_run.h"
 #include "simulation/train_running.h"
 #include "simulation/vehicle_placement.h"
+#include "tests/simulation/recording_run_hooks.h"
 #include "tests/simulation/shipped_stock_scene.h"
 #include "tests/simulation/stock_fixture.h"
 
@@ -208,7 +209,7 @@ TEST_F(TCurveCouplingTest, ALocomotiveDrivenAwayFromTheVanItLeftOnACurveRunsOff)
 
         Settings.Gravity = false;
         TRecordingSoundManager sound;
-        struct : TRunHooks {} hooks;
+        TRecordingRunHooks hooks;
         TTrainRun run(Plan, Trains.Stock, Settings, sound, hooks);
         run.FrameRate = 50;
         diesel.Direction = direction;

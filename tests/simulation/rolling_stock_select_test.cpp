@@ -187,6 +187,28 @@ TEST_F(TRollingStockSelectTest, CouplingAtPointHitsTheSquareAboutTheFacingTip)
     }
 }
 
+// Which end of a car faces its neighbour is read from where the cars stand: a car whose orientation was
+// changed without the train being placed again still has its coupling where it meets the next car, and
+// the coupler at its other end gives none.
+TEST_F(TRollingStockSelectTest, TheCouplingLiesWhereTheCarsMeetWhateverTheOrientationSays)
+{
+    TTrain *train = LayTrain(0, {{}, {}, {}});
+    train->GetCar(1)->SetOrientation(-1);
+    for (int32_t j = 0; j < 2; ++j) {
+        SCOPED_TRACE(testing::Message() << "coupling " << j);
+        const TCoord next = Car(0, j + 1).GetCentre();
+        const TStraightRail *front = Car(0, j).FrontCoupler.get(), *rear = Car(0, j).RearCoupler.get();
+        const auto distance = [&](const TStraightRail *c) {
+            return std::hypot(c->Joints[1].X - next.X, c->Joints[1].Y - next.Y);
+        };
+        const TStraightRail *meeting = distance(front) < distance(rear) ? front : rear;
+        const TStraightRail *away = meeting == front ? rear : front;
+        EXPECT_EQ(CouplingAt(Px(meeting->Joints[1].X, meeting->Joints[1].Y)), (TPick{0, j}));
+        if (j == 1) // car 1's other end meets car 0: that coupling, not this one
+            EXPECT_EQ(CouplingAt(Px(away->Joints[1].X, away->Joints[1].Y)), (TPick{0, 0}));
+    }
+}
+
 // A 3D pick of a body gives its car; of a coupler, the coupling on that side of the car, which for the
 // outer couplers is -1 before the first car and the last car's own index behind it.
 TEST_F(TRollingStockSelectTest, ThreeDPicksGiveTheCarAndTheCouplingOnItsSide)

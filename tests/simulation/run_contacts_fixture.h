@@ -8,17 +8,12 @@
 #include "layout/railway.h"
 #include "platform/sound.h"
 #include "simulation/train_run.h"
+#include "tests/simulation/recording_run_hooks.h"
 #include "tests/simulation/rolling_stock_fixture.h"
 #include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
 namespace StockTest {
-
-/** Counts what the frame shows. */
-struct TCountingRunHooks : TRunHooks {
-    int Reselected = 0;
-    void SelectCurrentLocoButton() override { ++Reselected; }
-};
 
 /** Returns a test vehicle whose collision radius reaches 60 % of its length and couplers beyond its
  *  centre (prototype mm, as the library gives it). */
@@ -132,7 +127,7 @@ protected:
     TRailway Plan;
     std::vector<TRail *> Pieces; ///< the track in the order it was laid, now owned by the plan
     TRecordingSoundManager Sound;
-    TCountingRunHooks Hooks;
+    TRecordingRunHooks Hooks;
     std::unique_ptr<TTrainRun> Run;
 };
 

@@ -34,7 +34,7 @@ struct TTrafficWorld {
     TRollingStock Stock{Mode};
     TRailway Plan;
     std::unique_ptr<TSoundManager> Sound = MakeNullSoundManager();
-    TRunHooks Hooks;
+    TRecordingRunHooks Hooks;
     std::unique_ptr<TTrainRun> Run;
     std::map<const TRail *, int> PieceOrder;
     std::map<TTrainId, int> TrainOrder;

@@ -20,34 +20,12 @@
 #include "simulation/train_running.h"
 #include "simulation/ui/train_control_frame.h"
 #include "simulation/ui/train_driving.h"
+#include "tests/simulation/recording_driving_views.h"
 #include "tests/simulation/stock_fixture.h"
 
 namespace {
 
 using namespace StockTest;
-
-// The power button runs nothing yet: it switches the frame's look and the mode's power together.
-class TPowerViews : public TDrivingViews {
-public:
-    explicit TPowerViews(TRunMode &mode) : Mode(mode) {}
-    void PowerClicked(TF_TrainCtrl &frame) override
-    {
-        frame.SB_PowerClick();
-        Mode.SetPower(frame.PowerDown());
-    }
-    void SelectionChanged() override { ++Refreshes; }
-    bool FrameIn3D(const TF_TrainCtrl &) const override { return In3D; }
-    bool SimulationCamera() const override { return CabCamera; }
-    void HighlightLoco3D(int32_t index) override { Marked3D.push_back(index); }
-    void PlaceCabCamera(int32_t index) override { Cab.push_back(index); }
-    void ShowDrivingLights(TTrain &) override { ++Lights; }
-    TRunMode &Mode;
-    int Refreshes = 0;
-    bool In3D = false;
-    bool CabCamera = false;
-    std::vector<int32_t> Marked3D, Cab;
-    int Lights = 0;
-};
 
 struct TLocoSpec {
     QString Name;
@@ -66,7 +44,8 @@ protected:
         Frame->resize(Frame->Scaled(129), Frame->Scaled(560));
         Host->resize(Frame->size());
         Host->show();
-        Driving = std::make_unique<TTrainDriving>(Trains, &Sound, &Views);
+        Views.Mode = &Mode;
+        Driving = std::make_unique<TTrainDriving>(Trains, &Sound, Views);
         Driving->AttachTrainControl(*Frame);
     }
     void TearDown() override
@@ -139,7 +118,7 @@ protected:
     TRunMode Mode;
     TTrainRunning Trains{Plan, Mode};
     TRecordingSoundManager Sound;
-    TPowerViews Views{Mode};
+    TRecordingDrivingViews Views;
     std::unique_ptr<QWidget> Host;
     TF_TrainCtrl *Frame = nullptr;
     std::unique_ptr<TTrainDriving> Driving;

@@ -7,40 +7,12 @@
 #include "layout/railway.h"
 #include "platform/sound.h"
 #include "simulation/train_run.h"
+#include "tests/simulation/recording_run_hooks.h"
 #include "tests/simulation/rolling_stock_fixture.h"
 
 namespace TrainRunTest {
 
 using namespace StockTest;
-
-/** What a locomotive button was told to show. */
-struct TButtonImage {
-    int32_t Loco = -1;
-    int32_t Image = -1;
-    bool Red = false;
-    bool operator==(const TButtonImage &) const = default;
-};
-
-/** Records every call of the run to the windows; `Driven` says which locomotive button is down. */
-class TRecordingRunHooks : public TRunHooks {
-public:
-    int32_t Driven = -1;
-    int32_t StopClicks = 0;
-    std::vector<TButtonImage> Images;
-    std::vector<float> ShownSpeeds;
-    std::vector<TRail *> RoutesShown;
-    std::vector<TTrain *> MovedIn3D;
-
-    int32_t DrivenLocoIndex() const override { return Driven; }
-    void ClickStop() override { ++StopClicks; }
-    void SetLocoButtonImage(int32_t loco, int32_t image, bool redCaption) override
-    {
-        Images.push_back({loco, image, redCaption});
-    }
-    void ShowSpeed(float speed, float, double) override { ShownSpeeds.push_back(speed); }
-    void TrainMoved(TTrain &train) override { MovedIn3D.push_back(&train); }
-    void RouteChanged(TRail &piece) override { RoutesShown.push_back(&piece); }
-};
 
 /** The run over the collection's trains at 50 frames per second. The test's own mode is open; the run's
  *  power follows the mode's (PowerOn after the mode's power went on, PowerOff after it went off). */

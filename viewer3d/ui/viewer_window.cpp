@@ -419,10 +419,12 @@ void TForm_3DViewer::GLSceneViewerMouseDown(Qt::MouseButton button, int x, int y
 {
     bool consumed = false;
     if (RollingStockMode() && PowerOn() && (button == Qt::LeftButton || button == Qt::RightButton)) {
+        // Both buttons operate a piece (a turntable turns back or on); only the left one uncouples at a
+        // coupler or takes a locomotive for driving.
         TSceneObject *picked = PickAt(QPoint(x, y), true);
         if (TRail *piece = PickedPiece(picked); piece && Hooks.OperatePiece)
             consumed = Hooks.OperatePiece(*piece, button == Qt::LeftButton);
-        else if (picked && !piece && Hooks.OperateObject)
+        else if (picked && !piece && button == Qt::LeftButton && Hooks.OperateObject)
             consumed = Hooks.OperateObject(*picked);
     }
     Mouse.Down(x, y, consumed, !SimCamShown);

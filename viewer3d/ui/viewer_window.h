@@ -94,7 +94,7 @@ struct TViewerHooks {
     std::function<void(int)> ChangeThrottle;        ///< throttle by a step (±10 wheel, ±5 keys)
     std::function<void()> ToggleRealScaleSpeed;     ///< V: speedometer in real scale
     std::function<bool(TRail &, bool leftButton)> OperatePiece; ///< a click on a piece; true when used
-    /** A click on an object of no piece with the power on (a vehicle's coupler or body); true when used. */
+    /** A left click on an object of no piece with the power on (a vehicle's coupler or body); true when used. */
     std::function<bool(const TSceneObject &)> OperateObject;
     std::function<int()> LocoCount;                 ///< locomotives of the layout
     std::function<void(TOrbitCamera &)> PlaceCabCamera; ///< puts the cab camera on the first locomotive

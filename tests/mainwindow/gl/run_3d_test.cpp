@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,40 @@ QPoint PiecePixel(TForm_3DViewer &viewer, const TRail &piece)
                     return at;
     }
     return QPoint(-1, -1);
+}
+
+// The scene point where two coupled cars' couplers are built touching: of each car's coupler objects the
+// one nearest the other car's middle, and halfway between those two.
+QVector3D CouplersMeeting(const TRailcar &a, const TRailcar &b)
+{
+    const auto nearestCoupler = [](const TRailcar &car, const TRailcar &other) {
+        const QVector3D otherMiddle = AbsoluteBoundsRecursive(*other.Body->Accessories3D.front(), false).Center();
+        QVector3D best;
+        float bestDistance = std::numeric_limits<float>::max();
+        for (const TStraightRail *coupler : {car.FrontCoupler.get(), car.RearCoupler.get()})
+            for (TSceneObject *object : coupler ? coupler->Accessories3D : std::vector<TSceneObject *>{})
+                if (object) {
+                    const QVector3D centre = AbsoluteBoundsRecursive(*object, false).Center();
+                    const QVector3D flat(centre.x() - otherMiddle.x(), 0, centre.z() - otherMiddle.z());
+                    if (flat.length() < bestDistance)
+                        bestDistance = flat.length(), best = centre;
+                }
+        return best;
+    };
+    return (nearestCoupler(a, b) + nearestCoupler(b, a)) / 2;
+}
+
+// Puts the orbit camera close above a scene point, looking down at it a little from the front, and
+// returns the pixel of the scene view where the point shows.
+QPoint LookCloselyAt(TForm_3DViewer &viewer, const QVector3D &point)
+{
+    viewer.GLCam.Target = point;
+    viewer.GLCam.Position = point + QVector3D(0, 0.5f, 0.2f);
+    viewer.CameraMoved();
+    const QSize size = viewer.GLSceneViewer->size();
+    const TRenderView view = viewer.GLSceneViewer->CurrentView(size);
+    const QVector3D ndc = (view.ProjectionMatrix * view.ViewMatrix).map(point);
+    return QPoint(int((ndc.x() + 1) / 2 * size.width()), int((1 - ndc.y()) / 2 * size.height()));
 }
 
 class TRun3DTest : public TProgramSessionTest {
@@ -523,4 +558,123 @@ TEST_F(TRun3DTest, ATurntableClickedInTheSceneTurnsItsBridge)
         EXPECT_EQ(turns[i].Route, expected[i].Route);
         EXPECT_NEAR(turns[i].Angle, expected[i].Angle, 1e-3);
     }
+}
+
+// The diesel runs into the standing tank-locomotive train in the scene and the run couples it to the brake
+// van. Once it stands, a right click on the tank locomotive takes nothing for driving and the left button
+// takes it; a right click on the coupling does nothing and a left click where the couplers are built
+// touching splits the train there; each locomotive's button then drives that locomotive alone.
+TEST_F(TRun3DTest, ALeftClickOnTheRunsCouplingSplitsTheTrainAndARightClickDoesNothing)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode();
+    TTrainRunning &running = main.TrainRunning();
+    TRunController &control = main.RunControl();
+    Settings.MouseActivatedLocos = true;
+    const auto carNamed = [&](const char *name) -> TRailcar * {
+        for (int32_t t = 0; t < running.Stock.TrainCount(); ++t)
+            for (int32_t c = 0; c < running.Stock.GetTrain(t)->CarCount(); ++c)
+                if (running.Stock.GetTrain(t)->GetCar(c)->Name.startsWith(QLatin1String(name)))
+                    return running.Stock.GetTrain(t)->GetCar(c);
+        return nullptr;
+    };
+    TRailcar *diesel = carNamed("Diesel");
+    TRailcar *tank = carNamed("Tank");
+    TRailcar *van = carNamed("Brake van");
+    ASSERT_TRUE(diesel && tank && van);
+
+    struct TSeen {
+        int32_t CoupledAt = -1;
+        bool Neighbours = false;
+        int32_t TrainsAfterRightClick = -1, TrainsAfterLeftClick = -1;
+        bool DieselDownAfterRightClick = false, TankDownAfterLeftClick = false;
+        bool DieselDrivesAlone = false, TankDrivesAlone = false;
+    } seen;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        const auto buttonOf = [frame](const char *name) -> QToolButton * {
+            for (QToolButton *b : frame->Panel_Loco_Buttons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+                if (b->text().startsWith(QLatin1String(name)))
+                    return b;
+            return nullptr;
+        };
+        ASSERT_TRUE(buttonOf("Diesel") && buttonOf("Tank"));
+        const auto throttle = [&](int steps) {
+            for (int i = 0; i < std::abs(steps); ++i)
+                steps > 0 ? PressKey(&viewer, Qt::Key_Period, QStringLiteral(".")) : PressKey(&viewer, Qt::Key_Comma, QStringLiteral(","));
+        };
+        int stage = 0;
+        RunWithPower(*frame, [&] {
+            const int32_t frames = control.FramesRun;
+            if (frames < 3)
+                return false;
+            if (frames > 6000) {
+                QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
+                return true;
+            }
+            switch (stage) {
+            case 0: // the diesel at 45 %
+                QTest::mouseClick(buttonOf("Diesel"), Qt::LeftButton);
+                throttle(9);
+                stage = 1;
+                return false;
+            case 1: // until the run couples it, then throttle 0
+                if (diesel->Train != van->Train)
+                    return false;
+                seen.CoupledAt = frames;
+                throttle(-20);
+                stage = 2;
+                return false;
+            case 2: {
+                if (diesel->Train->Speed != 0)
+                    return false;
+                const TTrain &train = *diesel->Train;
+                seen.Neighbours = std::abs(train.IndexOfCar(diesel) - train.IndexOfCar(van)) == 1;
+                // A right click on the tank locomotive's body takes nothing for driving.
+                const QPoint body = LookCloselyAt(viewer, AbsoluteBoundsRecursive(*tank->Body->Accessories3D.front(), false).Center());
+                QTest::mouseClick(viewer.GLSceneViewer, Qt::RightButton, Qt::NoModifier, body);
+                seen.DieselDownAfterRightClick = buttonOf("Diesel")->isChecked();
+                // The left button takes it.
+                QTest::mouseClick(viewer.GLSceneViewer, Qt::LeftButton, Qt::NoModifier, body);
+                seen.TankDownAfterLeftClick = buttonOf("Tank")->isChecked();
+                // At the coupling: the right button does nothing, the left one splits.
+                const QPoint coupling = LookCloselyAt(viewer, CouplersMeeting(*diesel, *van));
+                QTest::mouseClick(viewer.GLSceneViewer, Qt::RightButton, Qt::NoModifier, coupling);
+                seen.TrainsAfterRightClick = running.Stock.TrainCount();
+                QTest::mouseClick(viewer.GLSceneViewer, Qt::LeftButton, Qt::NoModifier, coupling);
+                seen.TrainsAfterLeftClick = running.Stock.TrainCount();
+                stage = 3;
+                return false;
+            }
+            case 3: {
+                SavePicture(viewer.GLSceneViewer->grabFramebuffer(), "run-3d-uncoupled.png");
+                // Each button drives its own locomotive's train.
+                QTest::mouseClick(buttonOf("Diesel"), Qt::LeftButton);
+                throttle(4);
+                seen.DieselDrivesAlone = diesel->Train->TargetSpeed > 0 && tank->Train->TargetSpeed == 0 &&
+                                         control.Run().GetDrivenTrain() == diesel->Train;
+                const float dieselTarget = diesel->Train->TargetSpeed;
+                QTest::mouseClick(buttonOf("Tank"), Qt::LeftButton);
+                throttle(4);
+                seen.TankDrivesAlone = tank->Train->TargetSpeed > 0 && diesel->Train->TargetSpeed == dieselTarget &&
+                                       control.Run().GetDrivenTrain() == tank->Train;
+                QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
+                return true;
+            }
+            default:
+                return true;
+            }
+        });
+    });
+
+    ASSERT_GE(seen.CoupledAt, 0) << "the diesel did not run into the standing train";
+    EXPECT_TRUE(seen.Neighbours) << "the diesel couples to the brake van";
+    EXPECT_TRUE(seen.DieselDownAfterRightClick) << "a right click on a locomotive takes nothing";
+    EXPECT_TRUE(seen.TankDownAfterLeftClick) << "a left click on a locomotive takes it for driving";
+    EXPECT_EQ(seen.TrainsAfterRightClick, 1) << "a right click on a coupler does nothing";
+    EXPECT_EQ(seen.TrainsAfterLeftClick, 2) << "a left click on the coupling splits the train";
+    EXPECT_NE(diesel->Train, van->Train);
+    EXPECT_TRUE(seen.DieselDrivesAlone) << "the diesel's button drives the diesel alone";
+    EXPECT_TRUE(seen.TankDrivesAlone) << "the tank locomotive's button drives the tank locomotive alone";
 }
