@@ -15,6 +15,7 @@
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
 #include "track/flex_rail.h"
+#include "track/rail_file_lines.h"
 #include "track/ramp_rail.h"
 #include "track/straight_path.h"
 #include "track/straight_rail.h"
@@ -183,7 +184,8 @@ TFlexConversionCounts ConvertSectionalToFlex(TRailway &plan, const TFlexRail &fl
         start.Direction = NormalizeAngle(start.Direction + 180);
         start.Owner = start.Neighbour = nullptr;
         // The nominal length covers the piece, so that no section is shortened to the length left.
-        const double nominal = std::max(flex.PieceLength, piece.GetLength());
+        // Kept as the definition line carries it back, so that the reopened piece lays the same section.
+        const double nominal = PlanNumberAsRead(std::max(flex.PieceLength, piece.GetLength()));
         auto replacement = std::make_unique<TFlexRail>(flex.Name, flex.PartNumber, flex.Metrics, start, nominal,
                                                        flex.MinRadiusLimit, false);
         if (straight && !dynamic_cast<const TStraightEndRail *>(straight) &&
