@@ -107,6 +107,10 @@ bool SplitFlexRail(TRailway &plan, const TPlanView &view, const TPoint &pixel)
         d = std::clamp(straight->DistanceTo(press.X, press.Y), 0.0, size);
         along = d;
     }
+    // The cut is kept as the plan file carries the sections, and the rest made from it, so that the two
+    // halves meet where the height is taken and reopen as they are.
+    d = curve ? flex->KeptAngle(d) : flex->KeptLength(d);
+    along = curve ? radius * d * std::numbers::pi / 180 : d;
     const double rest = size - d;
     const int32_t after = flex->SectionCount() - cut - 1;
     // A cut at the very start or end of the piece would leave a piece without sections.

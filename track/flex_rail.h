@@ -123,6 +123,11 @@ public:
      *  with the flexible piece as the piece 3D picking reports. */
     void Build3DSections(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects, int32_t ownerTag);
 
+    /** Returns a section's length or radius as the definition line carries it back when it is read,
+     *  mm (a value that is not finite becomes 0). */
+    double KeptLength(double length) const;
+    /** Returns a section's angle as the definition line carries it back, degrees. */
+    double KeptAngle(double angle) const;
     /** Adds the sections of a definition line: `count` fields from `first` on, each "key=values". The
      *  class accepts its own keys only ("S=" length, "C=" radius;angle;hand for flexible track) and skips
      *  any other field. Fields past the end of the list are not read. The piece is not finished here.
@@ -147,11 +152,6 @@ protected:
     /** Returns whether the definition line writes section values in full (15 significant digits)
      *  instead of rounded to 3 decimals (lengths, radii) and 4 (angles). */
     virtual bool SectionValuesInFull() const;
-    /** Returns a section's length or radius as the definition line carries it back when it is read,
-     *  mm (a value that is not finite becomes 0). */
-    double KeptLength(double length) const;
-    /** Returns a section's angle as the definition line carries it back, degrees. */
-    double KeptAngle(double angle) const;
     /** Returns the length a new straight section gets: as kept, cut to the length left (KeptCut), so
      *  that reading the section back lays the same length. @param length mm */
     double NewStraightLength(double length) const;
