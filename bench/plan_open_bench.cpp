@@ -66,6 +66,27 @@ QByteArray StackedPiecesText()
     return text + Tail;
 }
 
+// Straights whose ends lie within 1 mm of two points, none exactly on another: three in four are laid
+// from both sides onto the point (100, 0) and link in pairs there, the fourth point any way from near
+// the origin. Every end then lies within the joint tolerance of a crowd of ends at distinct places.
+QByteArray StackedWithinOneMmText(int pieces)
+{
+    QByteArray text = Head;
+    uint32_t seed = 12345;
+    auto jitter = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < pieces; ++i) {
+        const double x = jitter(), y = jitter();
+        const int kind = i % 4;
+        const double direction = kind == 3 ? 360 * jitter() : kind == 1 ? 180 : 0;
+        text += "TStraightRail|G1|1|100\r\n  SP|" + QByteArray::number(kind == 1 ? 200 + x : x, 'g', 12) + '|' +
+                QByteArray::number(y, 'g', 12) + '|' + QByteArray::number(direction, 'g', 12) + "|0\r\n\r\n";
+    }
+    return text + Tail;
+}
+
 QByteArray DuplicateCornersText()
 {
     QByteArray text = Head + "BB|";
@@ -165,12 +186,41 @@ void OpenAgainstEnvelope(benchmark::State &state, const std::function<QByteArray
 }
 
 void BM_OpenStackedPieces(benchmark::State &state) { OpenAgainstEnvelope(state, StackedPiecesText); }
+
+// Opening 20,000 and 1,000 straights stacked within 1 mm of a point, in the same round, and the ratio of
+// their times (linear opening gives about 20).
+void BM_OpenStackedWithinOneMm(benchmark::State &state)
+{
+    TPlanFile small(StackedWithinOneMmText(1000)), large(StackedWithinOneMmText(20000));
+    if (!small.Ok || !large.Ok) {
+        state.SkipWithError("the plan files were not written");
+        return;
+    }
+    std::vector<double> smalls, larges, ratios;
+    auto open = [&state](const TPlanFile &file) {
+        auto plan = std::make_unique<TRailway>();
+        const double start = ThreadSeconds();
+        if (!LoadPlanFromFile(*plan, file.Path, false).Ok)
+            state.SkipWithError("the plan did not open");
+        return ThreadSeconds() - start;
+    };
+    for (auto _ : state) {
+        const double s = open(small), l = open(large);
+        smalls.push_back(s);
+        larges.push_back(l);
+        ratios.push_back(s > 0 ? l / s : 0);
+    }
+    state.counters["open_1k_ms"] = 1e3 * Median(smalls);
+    state.counters["open_20k_ms"] = 1e3 * Median(larges);
+    state.counters["open_20k_per_1k"] = Median(ratios);
+}
 void BM_OpenDuplicateCorners(benchmark::State &state) { OpenAgainstEnvelope(state, DuplicateCornersText); }
 void BM_OpenFlexLine100MB(benchmark::State &state) { OpenAgainstEnvelope(state, FlexLineText); }
 void BM_OpenLongHint100MB(benchmark::State &state) { OpenAgainstEnvelope(state, LongHintText); }
 void BM_OpenCheckLines100MB(benchmark::State &state) { OpenAgainstEnvelope(state, CheckLinesText); }
 
 BENCHMARK(BM_OpenStackedPieces)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStackedWithinOneMm)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDuplicateCorners)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFlexLine100MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLongHint100MB)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -47,35 +47,45 @@ public:
         Current = NewFlexPieceLike(prototype, start, false);
     }
 
+    // A section keeps its length to the decimals the plan file carries: what it lays short or long is
+    // added to the next straight, so that the easement keeps its length however many sections it has.
     void Straight(double length)
     {
+        length += LengthOwed;
+        LengthOwed = 0;
         while (length > NoLength) {
             const double left = Prototype.PieceLength - Current->GetLength();
             if (length <= left + NoLength) {
-                Current->AddStraightSection(length);
+                LengthOwed = length - LaidStraight(length);
                 return;
             }
-            if (left > NoLength) {
-                Current->AddStraightSection(left);
-                length -= left;
-            }
+            if (left > NoLength)
+                length -= LaidStraight(left);
             Next();
         }
+        LengthOwed = length;
     }
 
-    // A tight curve never shrinks: when its short arc no longer fits, it opens the next piece.
+    // A tight curve never shrinks: when its short arc no longer fits, it opens the next piece. A kink
+    // keeps its angle to the decimals the plan file carries: what it turns short or too far is added to
+    // the next kink, so that the easement ends in its direction.
     void Curve(uint8_t direction, double angle)
     {
-        if (std::fabs(angle) < 1e-12)
+        double turn = (direction == 0 ? angle : -angle) + TurnOwed;
+        TurnOwed = 0;
+        if (std::fabs(turn) < 1e-12) {
+            TurnOwed = turn;
             return;
-        if (angle < 0) {
-            direction ^= 1;
-            angle = -angle;
         }
+        direction = turn < 0 ? 1 : 0;
+        angle = std::fabs(turn);
         const double arc = EasementKinkRadius * angle * DegToRad;
         if (Current->SectionCount() > 0 && Current->GetLength() + arc > Prototype.PieceLength)
             Next();
         Current->AddCurvedSection(direction, false, EasementKinkRadius, angle);
+        const auto *kink = dynamic_cast<const TCurvedRail *>(Current->Sections.back().get());
+        const double laid = kink ? kink->Angle : angle;
+        TurnOwed = turn - (direction == 0 ? laid : -laid);
     }
 
     void Close()
@@ -96,10 +106,20 @@ private:
         Current = NewFlexPieceLike(Prototype, end, true);
     }
 
+    // Lays a straight section; returns the length it got, mm.
+    double LaidStraight(double length)
+    {
+        const double before = Current->GetLength();
+        Current->AddStraightSection(length);
+        return Current->GetLength() - before;
+    }
+
     TRailway &Plan;
     const TFlexRail &Prototype;
     TColor Color;
     std::unique_ptr<TFlexRail> Current;
+    double LengthOwed = 0; ///< mm the straights laid short of what was asked (negative: too long)
+    double TurnOwed = 0;   ///< degrees the kinks turned short (signed: positive is hand 0)
 };
 
 // Marks every unselected piece as visited, so that walks over linked pieces touch only the selection.

@@ -15,6 +15,7 @@
 #include "track/curved_rail.h"
 #include "track/flex_path.h"
 #include "track/flex_rail.h"
+#include "track/rail_file_lines.h"
 #include "track/ramp_rail.h"
 #include "track/straight_path.h"
 #include "track/straight_rail.h"
@@ -106,6 +107,10 @@ bool SplitFlexRail(TRailway &plan, const TPlanView &view, const TPoint &pixel)
         d = std::clamp(straight->DistanceTo(press.X, press.Y), 0.0, size);
         along = d;
     }
+    // The cut is kept as the plan file carries the sections, and the rest made from it, so that the two
+    // halves meet where the height is taken and reopen as they are.
+    d = curve ? flex->KeptAngle(d) : flex->KeptLength(d);
+    along = curve ? radius * d * std::numbers::pi / 180 : d;
     const double rest = size - d;
     const int32_t after = flex->SectionCount() - cut - 1;
     // A cut at the very start or end of the piece would leave a piece without sections.
@@ -183,7 +188,8 @@ TFlexConversionCounts ConvertSectionalToFlex(TRailway &plan, const TFlexRail &fl
         start.Direction = NormalizeAngle(start.Direction + 180);
         start.Owner = start.Neighbour = nullptr;
         // The nominal length covers the piece, so that no section is shortened to the length left.
-        const double nominal = std::max(flex.PieceLength, piece.GetLength());
+        // Kept as the definition line carries it back, so that the reopened piece lays the same section.
+        const double nominal = PlanNumberAsRead(std::max(flex.PieceLength, piece.GetLength()));
         auto replacement = std::make_unique<TFlexRail>(flex.Name, flex.PartNumber, flex.Metrics, start, nominal,
                                                        flex.MinRadiusLimit, false);
         if (straight && !dynamic_cast<const TStraightEndRail *>(straight) &&

@@ -37,6 +37,10 @@ namespace RailwayLinksImpl {
 // the free-end list and every piece offered has a free joint the joint test accepts. Each spot lists
 // its joints in plan order (pieces in list order, joints in index order); linked joints drop out of
 // the lists as the walks meet them. The relinking walk goes through the joints in that same order.
+// A slot whose list holds many places (pieces stacked near one point, but not exactly on it) is
+// crowded: its joints are not gathered into places but listed, in plan order, by small cells of twice
+// the tolerance and by bands of direction, so that a lookup walks only the joints near it that face
+// its way, each tested in full, instead of every place of the slot.
 class TFreeJointGrid {
 public:
     struct TEntry {
@@ -102,10 +106,23 @@ public:
                 PrefetchLine(&Heads[SlotOf(CellIndex(next.X), CellIndex(next.Y))]);
             }
             TSpot &spot = Spots[e];
-            int32_t &head = Heads[SlotOf(CellIndex(spot.X), CellIndex(spot.Y))];
+            const size_t slot = SlotOf(CellIndex(spot.X), CellIndex(spot.Y));
+            int32_t &head = Heads[slot];
+            if (Crowded(slot)) {
+                spot.First = spot.Last = int32_t(e);
+                continue;
+            }
             int32_t p = head;
-            while (p >= 0 && !SamePlace(Places[size_t(p)], spot))
+            int32_t walked = 0;
+            while (p >= 0 && !SamePlace(Places[size_t(p)], spot)) {
                 p = Places[size_t(p)].Next;
+                ++walked;
+            }
+            if (p < 0 && walked >= CrowdedPlaces) {
+                MakeCrowded(slot);
+                spot.First = spot.Last = int32_t(e);
+                continue;
+            }
             if (p < 0) {
                 p = int32_t(Places.size());
                 Places.push_back(TPlace{spot.X, spot.Y, spot.Z, -1, 0, head, 0, 0});
@@ -139,6 +156,8 @@ public:
                 crowdedSpots.emplace(TSpotKey{p, direction}, int32_t(e));
             }
         }
+        if (!CrowdedSlots.empty())
+            ListCrowdedJoints();
         // Crowded places sort their spots by direction; a direction that is not a number faces nothing.
         for (TPlace &place : Places) {
             if (place.SpotCount <= FewSpots)
@@ -214,6 +233,7 @@ public:
         const int64_t y0 = CellIndex(p.Y - Tolerance), y1 = CellIndex(p.Y + Tolerance);
         size_t seen[4];
         int walked = 0;
+        bool crowded = false;
         for (int64_t cx = x0; cx <= x1; ++cx) {
             for (int64_t cy = y0; cy <= y1; ++cy) {
                 // Cells sharing a slot share its list: each list is walked once.
@@ -221,6 +241,10 @@ public:
                 if (std::find(seen, seen + walked, slot) != seen + walked)
                     continue;
                 seen[walked++] = slot;
+                if (Crowded(slot)) {
+                    crowded = true;
+                    continue;
+                }
                 for (int32_t t = Heads[slot]; t >= 0; t = Places[size_t(t)].Next) {
                     const TPlace &place = Places[size_t(t)];
                     if (JointPlacesMeet(p.X, p.Y, p.Z, place.X, place.Y, place.Z, Limit))
@@ -228,6 +252,8 @@ public:
                 }
             }
         }
+        if (crowded)
+            GatherCrowdedFacing(p);
         // The spots' lists are each in plan order; merged, they give the pieces in list order.
         for (TCursor &c : Facing)
             SkipLinked(c);
@@ -239,10 +265,14 @@ public:
                     next = &c;
             if (!next)
                 return false;
-            const int32_t rail = Entries[size_t(next->At)].Rail;
-            next->Before = next->At;
-            next->At = Entries[size_t(next->At)].Next;
+            const int32_t at = next->At;
+            const int32_t rail = Entries[size_t(at)].Rail;
+            next->Before = at;
+            next->At = next->Spot >= 0 ? Entries[size_t(at)].Next : CrowdNext[size_t(at)];
             SkipLinked(*next);
+            // A crowded list holds the joints near the point that may face it: each is tested in full.
+            if (next->Spot < 0 && !Meets(p, Spots[size_t(at)]))
+                continue;
             if (rail == last || rail == self)
                 continue;
             last = rail;
@@ -257,11 +287,35 @@ private:
     static constexpr double MaxCellGrowth = 4;
     // Places with more spots than this sort them by direction.
     static constexpr int32_t FewSpots = 8;
-    // A walk along one spot's list.
+    // A slot with this many places that a joint passes without finding its own becomes crowded.
+    static constexpr int32_t CrowdedPlaces = 32;
+    // The most bands of direction a crowded slot's joints are listed by.
+    static constexpr int32_t MaxDirectionBands = 64;
+    // Widens the bands round a direction a little, so that no joint the exact test passes lies outside.
+    static constexpr double BandSlack = 1e-6;
+    // A walk along one spot's list, or (Spot below 0) along crowded list −1 − Spot.
     struct TCursor {
         int32_t Spot;
         int32_t Before; ///< the entry before At, −1 at the head
         int32_t At;     ///< the current entry, below 0 at the end
+    };
+    // The joints of crowded slots in one small cell and one band of direction, in plan order.
+    struct TCrowdKey {
+        int64_t X, Y;
+        int32_t Band;
+        bool operator==(const TCrowdKey &) const = default;
+    };
+    struct TCrowdKeyHash {
+        size_t operator()(const TCrowdKey &k) const
+        {
+            const uint64_t h = (uint64_t(k.X) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.Y) * 0xC2B2AE3D27D4EB4Full) ^
+                               uint64_t(uint32_t(k.Band));
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    struct TCrowdList {
+        int32_t First; ///< below 0 when empty
+        int32_t Last;
     };
     struct TSortedSpot {
         double Direction; ///< the spot's direction brought into [0, 360)
@@ -292,6 +346,103 @@ private:
     std::vector<TSortedSpot> Sorted; ///< the spots of the crowded places, by direction within each
     std::vector<TCursor> Facing;
     std::vector<int32_t> RailFirst; ///< per piece: its first entry
+    std::vector<uint8_t> CrowdedSlots; ///< per slot: 1 when crowded; empty while no slot is
+    std::unordered_map<TCrowdKey, int32_t, TCrowdKeyHash> CrowdIndex; ///< the crowded lists by cell and band
+    std::vector<TCrowdList> Crowds;
+    std::vector<int32_t> CrowdNext; ///< per entry: the next entry of its crowded list
+    int32_t DirectionBands = 1;
+    double BandWidth = 360;    ///< degrees
+    double CrowdCellSize = 1;  ///< mm
+
+    bool Crowded(size_t slot) const { return !CrowdedSlots.empty() && CrowdedSlots[slot] != 0; }
+    void MakeCrowded(size_t slot)
+    {
+        if (CrowdedSlots.empty())
+            CrowdedSlots.assign(Heads.size(), 0);
+        CrowdedSlots[slot] = 1;
+    }
+
+    // The joint test of FindMatchingJointPlan between the point and a kept joint.
+    bool Meets(const TSpot &p, const TSpot &s) const
+    {
+        return JointPlacesMeet(p.X, p.Y, p.Z, s.X, s.Y, s.Z, Limit) &&
+               JointDirectionsFaceEachOther(p.Direction, s.Direction, AngleLimit);
+    }
+    int64_t CrowdCell(double v) const
+    {
+        constexpr double Limit = 1e9;
+        return int64_t(std::floor(std::clamp(v / CrowdCellSize, -Limit, Limit)));
+    }
+    int32_t BandOf(double normalized) const
+    {
+        return std::min(int32_t(normalized / BandWidth), DirectionBands - 1);
+    }
+
+    // Lists every joint of the crowded slots, in plan order, by its small cell and band of direction.
+    // The bands are at least as wide as the two directions around the opposite one that face a joint,
+    // so that a lookup finds them in at most two bands each side; a tolerance of a quarter turn or
+    // more (or not a number) makes one band. A direction that is not a number faces nothing.
+    void ListCrowdedJoints()
+    {
+        const double limit = double(AngleLimit);
+        DirectionBands = limit > 0 && limit < 90
+                             ? int32_t(std::clamp(std::floor(360 / (2 * (limit + BandSlack))), 1.0, double(MaxDirectionBands)))
+                             : 1;
+        BandWidth = 360.0 / DirectionBands;
+        CrowdCellSize = 2 * Tolerance;
+        CrowdNext.assign(Entries.size(), -1);
+        for (size_t e = 0; e < Entries.size(); ++e) {
+            const TSpot &joint = Spots[e];
+            if (!Crowded(SlotOf(CellIndex(joint.X), CellIndex(joint.Y))))
+                continue;
+            const double direction = NormalizeAngle(joint.Direction);
+            if (std::isnan(direction))
+                continue;
+            const TCrowdKey key{CrowdCell(joint.X), CrowdCell(joint.Y), BandOf(direction)};
+            const auto [found, made] = CrowdIndex.try_emplace(key, int32_t(Crowds.size()));
+            if (made) {
+                Crowds.push_back(TCrowdList{int32_t(e), int32_t(e)});
+                continue;
+            }
+            TCrowdList &list = Crowds[size_t(found->second)];
+            CrowdNext[size_t(list.Last)] = int32_t(e);
+            list.Last = int32_t(e);
+        }
+    }
+
+    // The crowded lists of the small cells the tolerance square round the point overlaps, in the bands
+    // round the direction opposite to the point's.
+    void GatherCrowdedFacing(const TSpot &p)
+    {
+        const double a = NormalizeAngle(p.Direction);
+        if (std::isnan(a))
+            return;
+        int32_t bands[4];
+        int32_t count = 0;
+        auto addBand = [&](int32_t band) {
+            if (std::find(bands, bands + count, band) == bands + count)
+                bands[count++] = band;
+        };
+        if (DirectionBands == 1) {
+            addBand(0);
+        } else {
+            const double limit = double(AngleLimit) + BandSlack;
+            for (const double centre : {a - 180, a + 180}) {
+                const double low = std::max(0.0, centre - limit), high = std::min(360.0, centre + limit);
+                if (low > high)
+                    continue;
+                for (int32_t band = BandOf(low); band <= BandOf(high) && count < 4; ++band)
+                    addBand(band);
+            }
+        }
+        const int64_t x0 = CrowdCell(p.X - Tolerance), x1 = CrowdCell(p.X + Tolerance);
+        const int64_t y0 = CrowdCell(p.Y - Tolerance), y1 = CrowdCell(p.Y + Tolerance);
+        for (int64_t cx = x0; cx <= x1; ++cx)
+            for (int64_t cy = y0; cy <= y1; ++cy)
+                for (int32_t i = 0; i < count; ++i)
+                    if (const auto found = CrowdIndex.find(TCrowdKey{cx, cy, bands[i]}); found != CrowdIndex.end())
+                        Facing.push_back(TCursor{-1 - found->second, -1, Crowds[size_t(found->second)].First});
+    }
 
     void AddFacing(int32_t spot, double direction)
     {
@@ -334,6 +485,18 @@ private:
     // them again.
     void SkipLinked(TCursor &c)
     {
+        if (c.Spot < 0) {
+            TCrowdList &list = Crowds[size_t(-1 - c.Spot)];
+            while (c.At >= 0 && Entries[size_t(c.At)].Joint < 0) {
+                const int32_t after = CrowdNext[size_t(c.At)];
+                if (c.Before < 0)
+                    list.First = after;
+                else
+                    CrowdNext[size_t(c.Before)] = after;
+                c.At = after;
+            }
+            return;
+        }
         while (c.At >= 0 && Entries[size_t(c.At)].Joint < 0) {
             const int32_t after = Entries[size_t(c.At)].Next;
             if (c.Before < 0)

@@ -65,6 +65,7 @@ void BuildRouteWalk3D(const TBuild3DContext &context, const TRail &junction, TSc
 {
     TFlexRail walk(QString(), QString(), junction.Metrics, Reversed(junction.Joints.at(size_t(route.StartJoint))),
                    junction.GetLength(), 1.0, false);
+    walk.ExactSections = true;
     for (const TRouteSection &s : route.Sections) {
         if (s.Curved)
             walk.AddCurvedSection(s.Hand, false, s.Radius, s.Angle);
@@ -174,6 +175,7 @@ void WalkRoute(const TRail &junction, const TJunctionRoute &route, TJunctionPoin
     const TJunctionPoint &start = junction.Joints.at(size_t(route.StartJoint));
     const double reach = std::max(junction.GetLength(), SectionsLength(route.Sections));
     TFlexRail walk(QString(), QString(), junction.Metrics, Reversed(start), reach, 1.0, false);
+    walk.ExactSections = true;
     for (const TRouteSection &s : route.Sections) {
         if (s.Curved)
             walk.AddCurvedSection(s.Hand, false, s.Radius, s.Angle);

@@ -753,6 +753,7 @@ const TRailContainer::TRouteWalk &TRailContainer::RouteWalk(int32_t route, const
         return w;
     w.Walk = std::make_unique<TFlexRail>(QString(), QString(), Metrics, Reversed(entry),
                                          SectionsLength(sections) + 1, 1.0, false);
+    w.Walk->ExactSections = true;
     for (const TRouteSection &s : sections) {
         if (s.Curved)
             w.Walk->AddCurvedSection(s.Hand, false, s.Radius, s.Angle);

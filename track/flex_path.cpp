@@ -17,7 +17,6 @@ namespace FlexPathImpl {
 
 // Colour of the unbent rest of a flexible road.
 constexpr TColor RestColor = 0xC0C0C0;
-constexpr double Pi = 3.14159265358979323846;
 
 // Negates the lateral offset of every shape-4 record (road markings and their parameter records).
 void NegateMarkingOffsets(TAccessories &groups)
@@ -139,9 +138,7 @@ void TFlexPath::AddStraightSection(double length)
         return;
     TJunctionPoint e;
     GetEndJoint(false, e);
-    const double left = PieceLength - GetLength();
-    if (length > left)
-        length = left;
+    length = NewStraightLength(length);
     auto section = std::make_unique<TStraightPath>(QString::number(SectionCount() + 1), QString(), Metrics, e, length, false);
     section->SetColor(Color);
     section->SetSelected(Selected);
@@ -156,9 +153,7 @@ void TFlexPath::AddCurvedSection(uint8_t direction, bool clamp, double radius, d
     GetEndJoint(false, e);
     if (radius < MinRadiusLimit)
         radius = MinRadiusLimit;
-    const double left = PieceLength - GetLength();
-    if (radius * angle * FlexPathImpl::Pi / 180 > left)
-        angle = left / (radius * FlexPathImpl::Pi / 180);
+    NewCurveShape(radius, angle);
     const uint8_t hand = direction == 1 ? 1 : 0;
     auto section = std::make_unique<TCurvedPath>(QString::number(SectionCount() + 1), QString(), Metrics, e, radius,
                                                  angle, hand, false);
@@ -213,7 +208,8 @@ TStretchPath::TStretchPath(const QString &name, const QString &partNumber, const
                            const TJunctionPoint &startJoint, double minLength, double maxLength, bool connect)
     : TFlexPath(name, partNumber, metrics, startJoint, maxLength, -1, connect)
 {
-    MinLength = minLength;
+    // Written in full: kept as it reads back.
+    MinLength = PlanNumberAsRead(minLength);
 }
 
 std::unique_ptr<TRail> TStretchPath::CreateCopy() const
@@ -255,6 +251,11 @@ void TStretchPath::AddStraightSection(double length)
 }
 
 void TStretchPath::AddCurvedSection(uint8_t direction, bool clamp, double radius, double angle) {}
+
+bool TStretchPath::SectionValuesInFull() const
+{
+    return true;
+}
 
 QString TStretchPath::DefinitionClassName() const
 {

@@ -76,5 +76,7 @@ public:
     bool SameAs(const TRail &other) const override;
 
 protected:
+    /** The definition line writes the length in full. */
+    bool SectionValuesInFull() const override;
     QString DefinitionClassName() const override;
 };

@@ -176,7 +176,7 @@ void TFlexRail::PlaceAt(const TJunctionPoint &joint)
             Joints[1] = b;
         } else {
             TJunctionPoint end;
-            SetStraightRemainder(b, end, PieceLength - GetLength());
+            SetStraightRemainder(b, end, LengthLeft());
             Joints[1] = end;
         }
     });
@@ -493,9 +493,7 @@ void TFlexRail::AddStraightSection(double length)
         return;
     TJunctionPoint e;
     GetEndJoint(false, e);
-    const double left = PieceLength - GetLength();
-    if (length > left)
-        length = left;
+    length = NewStraightLength(length);
     const QString name = Settings.ShowFlexTracksDimensions ? StraightLabel(length)
                                                            : FlexRailImpl::SectionNumber(SectionCount());
     auto section = std::make_unique<TStraightRail>(name, name, SectionMetrics(false), e, length, false);
@@ -521,9 +519,7 @@ void TFlexRail::AddCurvedSection(uint8_t direction, bool clamp, double radius, d
             radius = MinRadiusLimit;
         }
     }
-    const double left = PieceLength - GetLength();
-    if (radius * angle * FlexRailImpl::Pi / 180 > left)
-        angle = left / (radius * FlexRailImpl::Pi / 180);
+    NewCurveShape(radius, angle);
     const QString name = Settings.ShowFlexTracksDimensions ? CurveLabel(radius, angle)
                                                            : FlexRailImpl::SectionNumber(SectionCount());
     const uint8_t hand = direction == 1 ? 1 : 0;
@@ -729,9 +725,64 @@ void TFlexRail::RenewEnd()
         Joints.at(1) = restEnd;
     } else {
         TJunctionPoint restEnd;
-        SetStraightRemainder(Sections.back()->Joints.at(1), restEnd, PieceLength - GetLength());
+        SetStraightRemainder(Sections.back()->Joints.at(1), restEnd, LengthLeft());
         Joints.at(1) = restEnd;
     }
+}
+
+bool TFlexRail::SectionValuesInFull() const
+{
+    return false;
+}
+
+double TFlexRail::KeptLength(double length) const
+{
+    if (ExactSections)
+        return length;
+    return SectionValuesInFull() ? PlanNumberAsRead(length) : PlanNumberAsRead(3, length);
+}
+
+double TFlexRail::KeptAngle(double angle) const
+{
+    if (ExactSections)
+        return angle;
+    return SectionValuesInFull() ? PlanNumberAsRead(angle) : PlanNumberAsRead(4, angle);
+}
+
+double TFlexRail::LengthLeft() const
+{
+    return std::max(0.0, PieceLength - GetLength());
+}
+
+// Kept first, so that a length that fits as written is never cut; a cut length is kept not above the
+// length left. Reading the written length back then lays it uncut: the rest is the same.
+double TFlexRail::NewStraightLength(double length) const
+{
+    length = KeptLength(length);
+    const double left = LengthLeft();
+    return length > left ? KeptCut(left, 3) : length;
+}
+
+// The angle is kept before the length test, and a cut angle kept not above the cut, as a straight's
+// length is. A curve added to a full piece turns by 0 degrees.
+void TFlexRail::NewCurveShape(double &radius, double &angle) const
+{
+    radius = KeptLength(radius);
+    angle = KeptAngle(angle);
+    const double left = LengthLeft();
+    if (radius * angle * FlexRailImpl::Pi / 180 > left)
+        angle = KeptCut(left / (radius * FlexRailImpl::Pi / 180), 4);
+}
+
+// Rounding may carry a cut value up past the cut, and the section past the nominal length: it then
+// goes one step of the kept decimals down. A value above the cut by rounding noise only (a rest of
+// 100 computed as 99.99999999999997) is kept as it rounds.
+double TFlexRail::KeptCut(double value, int digits) const
+{
+    const double kept = digits == 4 ? KeptAngle(value) : KeptLength(value);
+    if (ExactSections || SectionValuesInFull() || kept - value <= 1e-9 * std::max(1.0, std::fabs(value)))
+        return kept;
+    return PlanNumberAsRead(digits, kept - std::pow(10.0, -digits));
 }
 
 QString TFlexRail::StraightLabel(double length)

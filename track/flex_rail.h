@@ -40,6 +40,11 @@ public:
     double PieceLength = 0;                   ///< nominal length of the piece, mm
     double MinRadiusLimit = 0;                ///< smallest radius of curved sections (from the library), mm
     bool Finished = false;                    ///< the piece has been completed
+    /** The sections keep their lengths, radii and angles exactly as given. Only the walks along a
+     *  junction's routes set it: they are never written, and must end exactly on the junction's joints.
+     *  A piece of the plan keeps what its definition line carries (KeptLength, KeptAngle), so that it
+     *  reopens to itself. */
+    bool ExactSections = false;
 
     void SetMetrics(const TRailMetrics &metrics) override;                            // 2
     /** Stores the joint; the sections then follow the joints (SectionsFollowJoints). */
@@ -118,6 +123,11 @@ public:
      *  with the flexible piece as the piece 3D picking reports. */
     void Build3DSections(const TBuild3DContext &context, TSceneObject *parent, uint8_t supports, std::vector<TSceneObject *> &objects, int32_t ownerTag);
 
+    /** Returns a section's length or radius as the definition line carries it back when it is read,
+     *  mm (a value that is not finite becomes 0). */
+    double KeptLength(double length) const;
+    /** Returns a section's angle as the definition line carries it back, degrees. */
+    double KeptAngle(double angle) const;
     /** Adds the sections of a definition line: `count` fields from `first` on, each "key=values". The
      *  class accepts its own keys only ("S=" length, "C=" radius;angle;hand for flexible track) and skips
      *  any other field. Fields past the end of the list are not read. The piece is not finished here.
@@ -139,6 +149,21 @@ protected:
     virtual bool ReadSectionField(const QString &field);
     /** Returns the class name that begins the definition line. */
     virtual QString DefinitionClassName() const;
+    /** Returns whether the definition line writes section values in full (15 significant digits)
+     *  instead of rounded to 3 decimals (lengths, radii) and 4 (angles). */
+    virtual bool SectionValuesInFull() const;
+    /** Returns the length a new straight section gets: as kept, cut to the length left (KeptCut), so
+     *  that reading the section back lays the same length. @param length mm */
+    double NewStraightLength(double length) const;
+    /** Gives the radius (as kept) and the angle of a new curve: the angle as kept, shortened so that
+     *  the arc does not pass the length left (KeptCut). @param radius mm @param angle degrees */
+    void NewCurveShape(double &radius, double &angle) const;
+    /** Returns a length (`digits` 3) or angle (4) cut to what is left, as kept, never above the cut
+     *  beyond rounding noise. */
+    double KeptCut(double value, int digits) const;
+    /** Returns the length still to lay, mm; never below 0 (a section kept longer than the rest by
+     *  rounding noise leaves nothing). */
+    double LengthLeft() const;
     /** Mirrors one section about the line (flexible road turns its curves over first). */
     virtual void MirrorSection(TRail &section, bool vertical, double axis);
     /** Returns the metrics a section receives: track offsets negated when the piece is placed from

@@ -299,6 +299,16 @@ double WritableNumber(double x)
     return std::fabs(x) > largest ? std::copysign(largest, x) : x;
 }
 
+double PlanNumberAsRead(double x)
+{
+    return StrToFloatDot(FloatToStrG(WritableNumber(x)));
+}
+
+double PlanNumberAsRead(int digits, double x)
+{
+    return PlanNumberAsRead(double(RoundToDigits(digits, x)));
+}
+
 void AppendPlanNumber(QByteArray &out, double x)
 {
     AppendFloatToStrG(out, WritableNumber(x));

@@ -44,6 +44,11 @@ QString TrimmedAsRead(const QString &text);
  *  finite, and ±1.79769313486231E308 for a value beyond it (fifteen digits write the largest double as
  *  1.79769313486232E308, which is beyond the double range and does not convert). */
 double WritableNumber(double x);
+/** Returns x as a plan-file line carries it back: the text AppendPlanNumber writes of it, converted
+ *  again. A value a piece keeps so reopens to itself. */
+double PlanNumberAsRead(double x);
+/** Returns x rounded to `digits` decimals (RoundToDigits) as a plan-file line carries it back. */
+double PlanNumberAsRead(int digits, double x);
 /** Appends a number of a plan-file line: FloatToStrG of WritableNumber(x) (0 for a value that is not
  *  finite: no reader converts "NAN" or "INF", so the file stays readable). */
 void AppendPlanNumber(QByteArray &out, double x);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -28,6 +29,14 @@ float RampRise(const QStringList &values, int32_t index)
     return float(rise);
 }
 
+// A rise as the plan line carries it back: its text read in single precision. A rise beyond that range
+// is kept at the largest single, which reads back (an infinity would make the plan unreadable).
+double KeptRise(double rise)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    return double(float(std::clamp(PlanNumberAsRead(rise), -largest, largest)));
+}
+
 } // namespace RampRailImpl
 
 TRampRail::TRampRail(const QString &name, const QString &partNumber, const TRailMetrics &metrics,
@@ -42,7 +51,7 @@ void TRampRail::AddStraightRampSection(double length, double rise)
     const int32_t before = SectionCount();
     TFlexRail::AddStraightSection(length);
     if (SectionCount() > before)
-        RampRises.push_back(rise);
+        RampRises.push_back(RampRailImpl::KeptRise(rise));
     DistributeHeights();
 }
 
@@ -51,7 +60,7 @@ void TRampRail::AddCurvedRampSection(uint8_t direction, double radius, double an
     const int32_t before = SectionCount();
     TFlexRail::AddCurvedSection(direction, false, radius, angle);
     if (SectionCount() > before)
-        RampRises.push_back(rise);
+        RampRises.push_back(RampRailImpl::KeptRise(rise));
     DistributeHeights();
 }
 
@@ -139,18 +148,24 @@ void TRampRail::DistributeHeights()
 {
     if (Joints.size() < 2)
         return;
+    // The plan line carries joint heights to 2 decimals: joint 0's is kept so, and joint 1's is made
+    // from it and kept so, so that a reopened ramp (and a ramp laid at its end) gets the same heights.
+    Joints[0].Z = PlanNumberAsRead(2, Joints[0].Z);
     double z = Joints[0].Z;
-    for (int32_t i = 0; i < SectionCount(); ++i) {
+    const int32_t last = SectionCount() - 1;
+    for (int32_t i = 0; i <= last; ++i) {
         TRail &section = *Sections[size_t(i)];
         TJunctionPoint a = section.Joints.at(0);
         a.Z = z;
         section.SetJoint(0, a);
         z += EffectiveRise(i);
+        if (i == last)
+            z = PlanNumberAsRead(2, z);
         TJunctionPoint b = section.Joints.at(1);
         b.Z = z;
         section.SetJoint(1, b);
     }
-    Joints[1].Z = z;
+    Joints[1].Z = PlanNumberAsRead(2, z);
 }
 
 void TRampRail::AddStraightSection(double length)
@@ -210,6 +225,11 @@ bool TRampRail::WrittenSectionLost(int32_t index) const
     if (index < 0 || index >= SectionCount() || dynamic_cast<const TCurvedRail *>(Sections[size_t(index)].get()))
         return false;
     return WritableNumber(Sections[size_t(index)]->GetLength()) == 0;
+}
+
+bool TRampRail::SectionValuesInFull() const
+{
+    return true;
 }
 
 QString TRampRail::DefinitionClassName() const

@@ -55,6 +55,8 @@ public:
 protected:
     /** Accepts "SR=length;rise" and "CR=radius;angle;hand;rise", and "S="/"C=" with rise 0. */
     bool ReadSectionField(const QString &field) override;
+    /** The definition line writes lengths, radii and angles in full. */
+    bool SectionValuesInFull() const override;
     QString DefinitionClassName() const override;
 
 private:

@@ -9,7 +9,8 @@ TStretchRail::TStretchRail(const QString &name, const QString &partNumber, const
                            const TJunctionPoint &startJoint, double minLength, double maxLength, bool connect)
     : TFlexRail(name, partNumber, metrics, startJoint, maxLength, -1, connect)
 {
-    MinLength = minLength;
+    // Written in full: kept as it reads back.
+    MinLength = PlanNumberAsRead(minLength);
     // The flexible constructor made the rest through its own routine; label it as this class does.
     RefreshSectionLabels();
 }
@@ -96,6 +97,11 @@ bool TStretchRail::ReadLength(const QString &field)
 bool TStretchRail::ReadSectionField(const QString &field)
 {
     return false;
+}
+
+bool TStretchRail::SectionValuesInFull() const
+{
+    return true;
 }
 
 QString TStretchRail::DefinitionClassName() const

@@ -43,5 +43,7 @@ public:
 protected:
     /** Extendable track has no section fields; every field is skipped. */
     bool ReadSectionField(const QString &field) override;
+    /** The definition line writes lengths, radii and angles in full. */
+    bool SectionValuesInFull() const override;
     QString DefinitionClassName() const override;
 };

@@ -225,8 +225,9 @@ TEST_F(TEasementTest, LongEasementFillsEveryPieceButTheLast)
     Proto->PieceLength = 300;
     ASSERT_TRUE(BuildEasement(*Plan, *Proto, false, true, 45, 500, clRed));
     ASSERT_EQ(Plan->RailCount(), 4); // 785.4 mm over pieces of 300 mm
+    // Full to the thousandth of a millimetre the plan file keeps of a section.
     for (int32_t i = 1; i < 3; ++i)
-        EXPECT_NEAR(Plan->ReadRail(i).GetLength(), 300, 1e-6);
+        EXPECT_NEAR(Plan->ReadRail(i).GetLength(), 300, 1e-3);
     EXPECT_LT(Plan->ReadRail(3).GetLength(), 300);
     for (int32_t i = 1; i < 4; ++i) {
         EXPECT_EQ(LinkOf(i, 0), i - 1);

@@ -24,26 +24,44 @@ QByteArray PlanText(const QByteArray &body)
 // Pieces laid on one spot. Without placement lines every straight lies on the same record, so its ends
 // share two spots, none facing another: nothing links. With straights laid from both sides onto one
 // point, each facing end meets a crowd of ends that face it and takes the first free one, so the
-// pieces link in pairs in list order.
+// pieces link in pairs in list order. The same holds when each piece lies up to 1 mm off the point
+// (every end at a place of its own, within the joint tolerance of all the others).
 TEST_F(TPlanFileTest, PiecesLaidOnOneSpotOpenAndLinkInListOrder)
 {
     constexpr int Pieces = 200000;
     struct Case {
         const char *Name;
-        QByteArray Record[2]; ///< records of the even and the odd pieces
+        QByteArray Record[2]; ///< records of the even and the odd pieces; "%1" and "%2": the offsets
+        bool Scattered;       ///< each piece is moved by up to 1 mm in X and Y
         int LinkedPerPiece;
     };
     const Case cases[] = {
-        {"stacked, no placement lines", {"TStraightRail|G1|1|100\n\n", "TStraightRail|G1|1|100\n\n"}, 0},
+        {"stacked, no placement lines", {"TStraightRail|G1|1|100\n\n", "TStraightRail|G1|1|100\n\n"}, false, 0},
         {"laid from both sides onto one point",
-         {"TStraightRail|G1|1|100\n  SP|0|0|0|0\n\n", "TStraightRail|G1|1|100\n  SP|200|0|180|0\n\n"},
+         {"TStraightRail|G1|1|100\n  SP|0|0|0|0\n\n", "TStraightRail|G1|1|100\n  SP|200|0|180|0\n\n"}, false,
          1},
+        {"laid from both sides within 1 mm of one point",
+         {"TStraightRail|G1|1|100\n  SP|0.%1|0.%2|0|0\n\n", "TStraightRail|G1|1|100\n  SP|200.%1|0.%2|180|0\n\n"},
+         true, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         QByteArray body;
-        for (int i = 0; i < Pieces; ++i)
-            body += c.Record[i % 2];
+        uint32_t seed = 1;
+        auto offset = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return QByteArray::number(seed >> 12);
+        };
+        for (int i = 0; i < Pieces; ++i) {
+            if (!c.Scattered) {
+                body += c.Record[i % 2];
+                continue;
+            }
+            QByteArray record = c.Record[i % 2];
+            record.replace("%1", offset());
+            record.replace("%2", offset());
+            body += record;
+        }
         const QString path = PathOf(QStringLiteral("stacked.olph"));
         WriteBytes(path, PlanText(body));
         ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);

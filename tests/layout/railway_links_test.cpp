@@ -314,21 +314,26 @@ TEST_F(TRailwayTest, ReconnectAllMatchesTheScanHoweverFarApartThePiecesLie)
 // tolerance), some ends lie a hair higher, some pieces are turned a little (within the angle tolerance
 // or just beyond it) or fan out, so that one place holds many directions, and a fifth of the pieces
 // have another gauge, which a facing end passes over. Straights, curves of both hands and turnouts
-// mix, so pieces have two or three ends and a piece may face one spot with two of its ends.
+// mix, so pieces have two or three ends and a piece may face one spot with two of its ends. In the
+// last rounds every piece lies up to 1 mm off its spot, so that each end has a place of its own among
+// hundreds within the tolerance.
 TEST_F(TRailwayTest, ReconnectAllMatchesTheScanWhereManyEndsShareOneSpot)
 {
     std::mt19937 random(777);
     std::uniform_int_distribution<int> spot(0, 5), kind(0, 5), coin(0, 4), quarter(0, 3), turn(0, 9);
+    std::uniform_real_distribution<double> scatter(-1, 1);
     const double offsets[] = {0, 0, 0, 0.7, -0.4, 1.3};
     const double turns[] = {0, 0, 0, 0, 1.5, -1.9, 2.5, 30, 137.25, -60.5};
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         TRailway reference;
         Plan->Clear();
+        const bool scattered = round >= 4;
         for (int i = 0; i < 600; ++i) {
             const int at = spot(random);
-            const double x = (at % 3) * 100.0 + (coin(random) == 0 ? offsets[spot(random)] : 0);
-            const double y = (at / 3) * 100.0;
+            const double x = (at % 3) * 100.0 +
+                             (scattered ? scatter(random) : coin(random) == 0 ? offsets[spot(random)] : 0);
+            const double y = (at / 3) * 100.0 + (scattered ? scatter(random) : 0);
             const double dir = quarter(random) * 90.0 + (round % 2 == 1 ? turns[turn(random)] : 0);
             const double gauge = coin(random) == 0 ? 9 : 16.5;
             const int shape = kind(random);

@@ -1,6 +1,7 @@
 #include "track/flex_rail.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,9 +147,10 @@ TEST_F(FlexRailFixture, CurvedSectionRadiusLimitsAndTheLengthLeft)
         {"user minimum above library", true, 1, 400, false, 200, 10, 900, 400, 10},
         {"global value: twice the gauge", true, 0, 0, true, 20, 10, 900, 33, 10},
         {"global value leaves larger radii", true, 0, 0, true, 200, 10, 900, 200, 10},
-        // The arc is shortened with the radius actually laid: 100 mm of radius 360 turn 15.9155 degrees.
-        {"clamped arc shortened", true, 0, 0, false, 200, 45, 100, 360, 100 / (360 * M_PI / 180)},
-        {"arc shortened", false, 0, 0, false, 200, 45, 100, 200, 100 / (200 * M_PI / 180)},
+        // The arc is shortened with the radius actually laid: 100 mm of radius 360 turn 15.91549 degrees,
+        // kept to the 4 decimals the plan file writes and not past the length left.
+        {"clamped arc shortened", true, 0, 0, false, 200, 45, 100, 360, 15.9154},
+        {"arc shortened", false, 0, 0, false, 200, 45, 100, 200, 28.6478},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -579,6 +581,72 @@ TEST_F(FlexRailFixture, DefinitionLineReadsBackThroughTheClassParser)
     odd->AddStraightSection(12.34567);
     odd->AddCurvedSection(0, false, 123.45678, 12.345678);
     EXPECT_EQ(Definition(*odd), QStringLiteral("TFlexRail|F|1|900|100|2|S=12.346|C=123.457;12.3457;0\r\n"));
+}
+
+// A piece keeps of its sections what its definition line carries: a section cut to the length left,
+// or given more decimals than the line writes, reads back to the same values (no second cut changing a
+// last digit), never past the nominal length; a curve added to a full piece turns by 0 degrees, not by
+// the full circle a rest just below 0 would give it.
+TEST_F(FlexRailFixture, SectionsKeepWhatTheDefinitionLineCarries)
+{
+    struct Case {
+        const char *name;
+        double pieceLength;
+        std::function<void(TFlexRail &)> bend;
+        const char *written; ///< the sections' part of the line; empty: not checked
+    } cases[] = {
+        {"drawn to the full length", 900,
+         [](TFlexRail &f) {
+             f.AddStraightSection(100.0004);
+             f.AddStraightSection(5000);
+         },
+         "S=100|S=800"},
+        {"arc cut to the length left", 333.3333, [](TFlexRail &f) { f.AddCurvedSection(0, false, 360.0001, 90); },
+         "C=360;53.0516;0"},
+        {"arc cut after sections of decimal lengths", 900,
+         [](TFlexRail &f) {
+             f.AddStraightSection(100.1);
+             f.AddStraightSection(200.2);
+             f.AddCurvedSection(1, false, 400, 90);
+         },
+         ""},
+        {"curve added to a full piece", 900,
+         [](TFlexRail &f) {
+             f.AddStraightSection(900);
+             f.AddCurvedSection(0, false, 360, 30);
+         },
+         "S=900|C=360;0;0"},
+        {"curve added to a piece full but for rounding noise", 0.3,
+         [](TFlexRail &f) {
+             f.AddStraightSection(0.1);
+             f.AddStraightSection(0.2);
+             f.AddCurvedSection(1, false, 100, 10);
+         },
+         "S=0.1|S=0.2|C=100;0;1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto flex = Flex(c.pieceLength, 100);
+        c.bend(*flex);
+        flex->SetFinished(true);
+        EXPECT_LE(flex->GetLength(), c.pieceLength + 1e-9);
+        const QString line = Definition(*flex);
+        if (*c.written) {
+            EXPECT_TRUE(line.endsWith(QLatin1Char('|') + QLatin1String(c.written) + QLatin1String("\r\n"))) << line.toStdString();
+        }
+        const auto back = ReadBack(line);
+        EXPECT_EQ(Definition(*back), line);
+        ASSERT_EQ(back->SectionCount(), flex->SectionCount());
+        for (int32_t i = 0; i < flex->SectionCount(); ++i) {
+            EXPECT_EQ(back->GetSection(i)->GetLength(), flex->GetSection(i)->GetLength()) << i;
+            if (const auto *curve = dynamic_cast<const TCurvedRail *>(flex->GetSection(i))) {
+                EXPECT_EQ(static_cast<const TCurvedRail *>(back->GetSection(i))->Angle, curve->Angle) << i;
+                EXPECT_LT(curve->Angle, 360) << i;
+            }
+        }
+        EXPECT_EQ(back->Joints[1].X, flex->Joints[1].X);
+        EXPECT_EQ(back->Joints[1].Y, flex->Joints[1].Y);
+    }
 }
 
 TEST_F(FlexRailFixture, ParserTakesOnlyItsOwnKeys)

@@ -202,4 +202,37 @@ TEST_F(TRampRailFixture, DefinitionLineReadsBackThroughTheRampParser)
     EXPECT_THROW(ReadBack(QStringLiteral("TRampRail|R|1|999999|1|1|SR=25;up")), EConvertError);
 }
 
+// The plan line carries joint heights to 2 decimals: a ramp keeps joint 0 so and makes joint 1 from it
+// and keeps it so, so that the ramp read back (and a ramp laid at its end, which takes joint 1's height)
+// climbs to the same heights.
+TEST_F(TRampRailFixture, JointHeightsKeepTheDecimalsTheFileCarries)
+{
+    const auto ramp = Ramp(J(0, 0, 0));
+    ramp->AddStraightRampSection(25, 1.0049);
+    ramp->AddStraightRampSection(25, 0.0002);
+    ramp->SetFinished(true);
+    TJunctionPoint start = ramp->Joints[0];
+    start.Z = 1.2349;
+    ramp->SetJoint(0, start);
+    EXPECT_EQ(ramp->Joints[0].Z, 1.23);
+    EXPECT_EQ(ramp->Joints[1].Z, 2.24);
+    EXPECT_EQ(ramp->Sections.back()->Joints[1].Z, 2.24);
+
+    // Read back from its line with joint 0 at the height written: the same end height.
+    const auto back = ReadBack(Definition(*ramp), J(0, 0, 0));
+    TJunctionPoint written = back->Joints[0];
+    written.Z = 1.23;
+    back->SetJoint(0, written);
+    EXPECT_EQ(back->Joints[1].Z, ramp->Joints[1].Z);
+
+    // A second ramp laid at the first one's end climbs from its kept height.
+    const auto next = Ramp(J(50, 0, 0));
+    next->AddStraightRampSection(25, 0.333);
+    next->SetFinished(true);
+    TJunctionPoint joined = next->Joints[0];
+    joined.Z = ramp->Joints[1].Z;
+    next->SetJoint(0, joined);
+    EXPECT_EQ(next->Joints[1].Z, 2.57);
+}
+
 } // namespace RampRailTest

@@ -81,7 +81,9 @@ TEST_F(TFlexPathTest, CurvesNeverGoBelowTheMinimumRadiusClampOrNot)
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(first->Radius, 400);
         EXPECT_EQ(second->Radius, 500);
-        EXPECT_NEAR(road.GetLength(), 1000, 1e-9);
+        // Filled to the 4 decimals its angle keeps, never beyond.
+        EXPECT_LE(road.GetLength(), 1000);
+        EXPECT_NEAR(road.GetLength(), 1000, 500 * 1e-4 * M_PI / 180);
     }
 }
 
