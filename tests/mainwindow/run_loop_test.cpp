@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "run_clock_fixture.h"
 #include "session_fixture.h"
 #include "foundation/message_box.h"
 #include "foundation/run_mode.h"
@@ -46,26 +47,6 @@
 namespace RunLoopTest {
 
 using namespace CommandsTest;
-
-/** A clock that moves only while the loop waits: each wait handles the window's events, lets the test act
- *  (the n-th wait of the run, the clock's time), and then moves the clock on by the time asked for. */
-class TTestRunClock final : public TRunClock {
-public:
-    int64_t Now = 0; ///< nanoseconds
-    int32_t Waits = 0;
-    std::function<void(int32_t wait)> AtWait;
-
-    int64_t Nanoseconds() const override { return Now; }
-    void WaitProcessingEvents(int64_t nanoseconds) override
-    {
-        ++Waits;
-        QApplication::processEvents();
-        if (AtWait)
-            AtWait(Waits);
-        Now += std::max<int64_t>(nanoseconds, 0);
-    }
-    int64_t Ms() const { return Now / 1000000; }
-};
 
 /** The enabled state of what the run locks, by name, read from the window as a user sees it. */
 std::map<QString, bool> LockStates(TForm_Main &main)
@@ -311,7 +292,12 @@ TEST_F(TRunLoopTest, TheFirstRunEndStoresAnUndoStepTheNextReplacesItAndTheThirdS
     const int32_t steps = Stock().UndoCount();
     std::vector<int32_t> after;
     for (int run = 0; run < 3; ++run) {
-        RunFor(200);
+        bool driven = false;
+        RunFor(200, [&] { // each run moves the train
+            if (!driven)
+                WheelThrottle(4);
+            driven = true;
+        });
         after.push_back(Stock().UndoCount() - steps);
     }
     EXPECT_EQ(after, (std::vector<int32_t>{1, 1, 2}));
