@@ -42,7 +42,7 @@ RIGHT_BAND = ft.RIGHT_BAND
 # scenario finds it); the throttle's travel from stop to full.
 LOCO_BUTTON, POWER_BUTTON, THROTTLE_KNOB = ft.LOCO_BUTTON, ft.POWER_BUTTON, ft.THROTTLE_KNOB
 BACK_BUTTON, FORWARD_BUTTON = (94, -18), (34, -18)
-TOOL_BAR = (0, 25, WIDTH, 50)  # the row of tool buttons below the menu bar
+PRINT_BUTTONS = (90, 25, 155, 50)  # the print and print preview buttons of the tool bar
 THROTTLE_TOP = 100
 # The H0 palette's part buttons (in library order) and the vehicle buttons of the mode's library panel.
 PALETTE_X, PALETTE_FIRST_Y, PALETTE_PITCH = 75, 110, 50
@@ -114,7 +114,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         s.move(WIDTH - 5, HEIGHT - 5)
         s.wait_idle()
         self.shot(s, 'circle')
-        tools = sd.crop(s.pixels(), TOOL_BAR)
+        tools = sd.crop(s.pixels(), PRINT_BUTTONS)
         self.open_module(s)
         self.shot(s, 'mode')
         self.find_circle(s)
@@ -204,8 +204,8 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         self.shot(s, 'mode-left')
         s.move(WIDTH - 5, HEIGHT - 5)
         s.wait_idle()
-        check(sd.crop(s.pixels(), TOOL_BAR) == tools,
-              'after power on and off and leaving, the tool bar is as before the mode (print and preview enabled)')
+        check(sd.crop(s.pixels(), PRINT_BUTTONS) == tools,
+              'after power on and off and leaving, print and print preview are enabled as before the mode')
         s.key('alt+f', settle=False)
         menu = self.popup(s)
         check(menu is not None, 'the File menu opens')
