@@ -266,6 +266,14 @@ TEST_F(TRunSessionTest, APowerOnAndOffGivesEveryCommandBackAndIsNoChange)
         Host.OpenNames.push_back(PathOf(QStringLiteral("run.olph")));
         ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Open1")));
         EXPECT_EQ(PrintCommands(), before) << "another plan opened";
+
+        // The plan opened again with its trains: entering the mode and a run that moves nothing ask nothing.
+        ASSERT_TRUE(EnterMode());
+        ASSERT_EQ(Stock().LocoCount(), 1);
+        EXPECT_TRUE(Files().Saved) << "the mode entered on the saved trains";
+        PowerOnFor(5);
+        EXPECT_TRUE(Files().Saved) << "a run of the trains read from the file";
+        QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
     }
 }
 
