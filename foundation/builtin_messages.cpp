@@ -397,6 +397,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$RTS_TrainPieceMissing="),
         QStringLiteral("$RTS_TrainCannotBePlaced="),
         QStringLiteral("$RTS_TrainsOverlapKept="),
+        QStringLiteral("$RTS_LocoCrashed="),
         QStringLiteral("$LibMsg_Marklin_24771_24772_Text=Marklin криви стрелки #24771 / #24772 изискват R3 криви #24315 с разглобяеми ръбове на баластровата призма."),
         QStringLiteral("$LibMsg_FastTracks_Title="),
         QStringLiteral("$LibMsg_FastTracks_Text="),

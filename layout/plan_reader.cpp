@@ -360,6 +360,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
             const double stored = line.sliced(5).toByteArray().trimmed().toDouble(&ok);
             if (ok && std::isfinite(stored))
                 StoredCheckValue = stored;
+        } else if (PlanTextStarts(line, "# LO=")) {
+            Target.TrainLines.Append(line); // the locomotives' order, kept with the train lines
         } else if (PlanTextStarts(line, "# -TL-")) {
             AfterMarker = true;
         } else if (PlanTextStarts(line, "#@") && !Target.Stamp) {

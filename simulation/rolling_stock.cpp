@@ -17,6 +17,7 @@
 #include "simulation/car_collisions.h"
 #include "simulation/railcar.h"
 #include "simulation/train.h"
+#include "simulation/trains_file.h"
 
 namespace RollingStockImpl {
 
@@ -91,6 +92,37 @@ bool SameTrain(const TTrain &live, const TTrain &copy)
     for (int32_t i = 0; i < live.CarCount(); ++i)
         if (!SameCar(*live.Cars[size_t(i)], *copy.Cars[size_t(i)]))
             return false;
+    return true;
+}
+
+// Whether the cars stand where the copy's stand, as the plan file keeps them.
+bool StandAlike(const TTrain &live, const TTrain &copy)
+{
+    if (live.CarCount() != copy.CarCount() || live.Direction != copy.Direction)
+        return false;
+    for (int32_t k = 0; k < live.CarCount(); ++k) {
+        const TRailcar &a = *live.Cars[size_t(k)];
+        const TRailcar &b = *copy.Cars[size_t(k)];
+        if (a.Name != b.Name || a.PartNumber != b.PartNumber || a.Rail != b.Rail || a.Route != b.Route ||
+            a.Distance != b.Distance || a.Reversed != b.Reversed || a.Orientation != b.Orientation ||
+            a.DriveDirection != b.DriveDirection)
+            return false;
+    }
+    return true;
+}
+
+// Whether the trains would be written to the plan file as the copies would: same trains, same lines (a
+// train that cannot be written either way is compared by where its cars stand).
+bool SavedAlike(const std::vector<std::unique_ptr<TTrain>> &live, const TTrainCopies &copies, const TRailway &plan)
+{
+    if (live.size() != copies.size())
+        return false;
+    QStringList now, then;
+    for (size_t i = 0; i < live.size(); ++i) {
+        const bool written = TrainFileLines(*live[i], plan, now);
+        if (written != TrainFileLines(*copies[i], plan, then) || (written ? now != then : !StandAlike(*live[i], *copies[i])))
+            return false;
+    }
     return true;
 }
 
@@ -218,6 +250,26 @@ void TRollingStock::RebuildLocoList()
         }
     LocoOrder = ids;
     LocoIds = std::move(ids);
+}
+
+// A list that does not match (a locomotive left out when the file was read) keeps train order.
+void TRollingStock::ArrangeLocos(const std::vector<int32_t> &places)
+{
+    RebuildLocoList();
+    const size_t n = Locos.size();
+    if (places.size() != n)
+        return;
+    std::vector<uint64_t> ids(n, 0);
+    std::vector<bool> taken(n, false);
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t place = places[k];
+        if (place < 0 || size_t(place) >= n || taken[size_t(place)])
+            return;
+        taken[size_t(place)] = true;
+        ids[size_t(place)] = Locos[k]->Id;
+    }
+    LocoOrder = std::move(ids);
+    RebuildLocoList();
 }
 
 // ---- free coupler ends --------------------------------------------------------------------------
@@ -359,8 +411,12 @@ void TRollingStock::ReplaceLastStep()
     StoreStep(TakeStep(&replaced));
 }
 
+// A run in which nothing moved stores nothing: the present step holds the trains as they would be saved
+// now (a selection or a marker the run changed is not saved), and the plan stays as it was saved.
 void TRollingStock::StoreRunEnd()
 {
+    if (UndoIndex >= 0 && PlanRef && RollingStockImpl::SavedAlike(Trains, UndoRing[size_t(UndoIndex)].Trains, *PlanRef))
+        return;
     if (RunStepSavedFlag) {
         ReplaceLastStep();
     } else {

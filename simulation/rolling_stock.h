@@ -137,6 +137,10 @@ public:
      *  vehicle identity, so copies of them too); the others follow in train order and within a train in
      *  car order. Clear keeps the order, so undo and redo do not reorder the locomotives. */
     void RebuildLocoList();
+    /** Lists the locomotives (as RebuildLocoList) and then puts the k-th of them, in train and car order,
+     *  at place places[k]: the order the list had when the trains were written. Nothing more when the
+     *  places are not one for each locomotive. */
+    void ArrangeLocos(const std::vector<int32_t> &places);
 
     // ---- free coupler ends ----
     /** Gives the free coupler ends, two per train in list order (its first car's outer end, then its last
@@ -171,7 +175,8 @@ public:
      *  @pre a step is stored */
     void ReplaceLastStep();
     /** Stores the positions at the end of a run: the first run end after an edit adds a step, the one
-     *  after it replaces that step (and adds again the time after). */
+     *  after it replaces that step (and adds again the time after). Nothing when every train stands as
+     *  the present step holds it. */
     void StoreRunEnd();
     /** Returns how many steps can be undone (the present step's index; step 0 is the base state). */
     int32_t UndoCount() const { return UndoIndex; }
@@ -275,12 +280,13 @@ public:
     void StoreLayout(const TRailway &plan);
     /**
      * Puts the kept layout back into the plan and clears the record: the plan's pieces and figures become
-     * copies of the kept ones (what the mode changed, thrown turnouts included, goes back), the free end
-     * none, the baseboard and the track layer as kept. Only when the record held pieces or figures are the
-     * layers looked at: with `restoreLayers` the layer list becomes the kept one; otherwise it stays and
-     * counts as changed when a layer's tick or caption differs from the kept one. A changed layer list
-     * stores one undo step, unless the plan is unchanged since it was read or made (its history holds
-     * no step after the first); otherwise the plan keeps its history as it was.
+     * copies of the kept ones (what the mode changed goes back, but a turnout or turntable keeps the route
+     * it stands at now: the plan is saved with it), the free end none, the baseboard and the track layer
+     * as kept. Only when the record held pieces or figures are the layers looked at: with `restoreLayers`
+     * the layer list becomes the kept one; otherwise it stays and counts as changed when a layer's tick
+     * or caption differs from the kept one. A changed layer list stores one undo step, unless the plan is
+     * unchanged since it was read or made (its history holds no step after the first); otherwise the plan
+     * keeps its history as it was.
      * @return whether an undo step was stored
      */
     bool RestoreLayout(TRailway &plan, bool restoreLayers);

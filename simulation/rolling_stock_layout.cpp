@@ -63,12 +63,21 @@ bool TRollingStock::RestoreLayout(TRailway &plan, bool restoreLayers)
     TPlanEdit edit(plan);
     edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::FreePoint |
                TPlanPart::Selection);
-    plan.Clear();
-    // The kept copies stay with the record until it is cleared: the plan takes copies of its own.
+    // The kept copies stay with the record until it is cleared: the plan takes copies of its own. The
+    // turnouts and turntables stay as the trains and the clicks of the mode set them: each throw was told
+    // to the plan as a change when it happened, and the plan is saved with them, in the mode and after it.
+    // The mode adds and removes no piece, so a piece is the kept one at its place.
+    const bool samePieces = int32_t(Layout.Rails.size()) == plan.RailCount();
     std::vector<std::unique_ptr<TRail>> pieces;
     pieces.reserve(Layout.Rails.size());
-    for (const std::unique_ptr<TRail> &piece : Layout.Rails)
-        pieces.push_back(piece->CreateCopy());
+    for (size_t i = 0; i < Layout.Rails.size(); ++i) {
+        pieces.push_back(Layout.Rails[i]->CreateCopy());
+        TRail &copy = *pieces.back();
+        const int32_t route = samePieces ? plan.ReadRail(int32_t(i)).ActiveRoute : -1;
+        if (route >= 0 && copy.ActiveRoute >= 0 && route != copy.ActiveRoute)
+            copy.SetRoute(route);
+    }
+    plan.Clear();
     plan.AppendRails(std::move(pieces));
     for (const std::unique_ptr<TFigure> &figure : Layout.Figures)
         plan.AddFigure(figure->CreateCopy(), true);

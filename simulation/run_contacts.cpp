@@ -43,6 +43,19 @@ TCoord CentreOf(const TRailcar &car)
     return car.GetCentre();
 }
 
+/** Returns whether the car's train is set to go (or goes) and the car's end ahead of it lies further from
+ *  the point than its end behind: its train drives away from whatever stands there. A car goes towards
+ *  its body's first joint when its orientation agrees with the train's direction. */
+bool DrivesAwayFrom(const TTrain &train, const TRailcar &car, const TCoord &point)
+{
+    if (train.TargetSpeed == 0 && train.Speed == 0)
+        return false;
+    const bool towardsFirst = train.Direction * car.Orientation == 1;
+    const TJunctionPoint &ahead = car.Body->Joints.at(towardsFirst ? 0 : 1);
+    const TJunctionPoint &behind = car.Body->Joints.at(towardsFirst ? 1 : 0);
+    return CoordDistance(TCoord{ahead.X, ahead.Y}, point) > CoordDistance(TCoord{behind.X, behind.Y}, point);
+}
+
 /** Where the leading car of a train met another train's coupler: at the other's first car (the
  *  leading car's first pair of tests) or at its last car, and which coupler of that car met. */
 struct TMeeting {
@@ -339,7 +352,11 @@ bool TTrainRun::OtherVehicleHit(TTrain &train, const TRailcar &lead, int32_t j, 
         return false;
     values.CrashedThisFrame = true;
     HaltTrain(train, 3);
-    HaltTrain(*Stock.GetTrain(j), -1);
+    // A crashed train that stands where it crashed holds no train that drives away from it: the train it
+    // ran into can be driven off, and the crashed one then stands free.
+    TTrain &other = *Stock.GetTrain(j);
+    if (train.Speed != 0 || !RunContactsImpl::DrivesAwayFrom(other, car, RunContactsImpl::CentreOf(lead)))
+        HaltTrain(other, -1);
     return true;
 }
 

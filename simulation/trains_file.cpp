@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QHash>
 
@@ -27,6 +28,8 @@ namespace TrainsFileImpl {
 const QLatin1String TrainKeyword("TTrain");
 const QLatin1String CarKeyword("TRailcar");
 const QLatin1String CheckPrefix("# CS=");
+// The places of the locomotives in the button list, in the order the trains file holds them.
+const QLatin1String LocoOrderPrefix("# LO=");
 
 // Real numbers as the plan writer writes them, so that the check value reads back to the same text.
 QString Num(double x)
@@ -283,13 +286,33 @@ TTrainsSection TrainsSectionLines(const TRollingStock &stock, const TRailway &pl
 {
     TTrainsSection section;
     QStringList lines;
+    std::vector<int32_t> places; // of the written locomotives, in the file's order: their places in the list
     for (int32_t i = 0; i < stock.TrainCount(); ++i) {
         const TTrain &train = *stock.GetTrain(i);
-        if (TrainFileLines(train, plan, lines))
-            section.Lines += lines;
-        else
+        if (!TrainFileLines(train, plan, lines)) {
             section.NotWritten.append(TrainCaption(train, i));
+            continue;
+        }
+        section.Lines += lines;
+        for (const std::unique_ptr<TRailcar> &car : train.Cars)
+            for (int32_t l = 0; l < stock.LocoCount(); ++l)
+                if (stock.GetLoco(l) == car.get())
+                    places.push_back(l);
     }
+    // A file read again lists its locomotives in train and car order: where the list has them
+    // otherwise (a locomotive coupled in front of one placed before it, a train uncoupled and put last),
+    // a line gives each its place among the written ones, so that the buttons come back in that order.
+    std::vector<int32_t> sorted = places;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList ranks;
+    bool inOrder = true;
+    for (size_t k = 0; k < places.size(); ++k) {
+        const auto rank = std::lower_bound(sorted.begin(), sorted.end(), places[k]) - sorted.begin();
+        inOrder = inOrder && rank == qsizetype(k);
+        ranks.append(QString::number(rank));
+    }
+    if (!inOrder)
+        section.Lines.append(TrainsFileImpl::LocoOrderPrefix + ranks.join(QLatin1Char(',')));
     return section;
 }
 
@@ -368,6 +391,8 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
     BeginStockMessageRun();
     const double current = TrackCheckValue(context.Plan);
     std::optional<QString> checkText;
+    std::vector<int32_t> locoPlaces;
+    const bool fresh = context.Stock.TrainCount() == 0;
     QStringList overlapping;
     int32_t trainNumber = 0;
     TStandingCars standing;
@@ -383,6 +408,11 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
         if (line.startsWith(QLatin1Char('#')) || line.isEmpty()) {
             if (line.startsWith(CheckPrefix))
                 checkText = line.mid(CheckPrefix.size());
+            if (line.startsWith(LocoOrderPrefix)) {
+                locoPlaces.clear();
+                for (const QString &place : line.mid(LocoOrderPrefix.size()).split(QLatin1Char(',')))
+                    locoPlaces.push_back(place.trimmed().toInt());
+            }
             continue;
         }
         const QStringList f = Fields(line);
@@ -491,6 +521,9 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
         ++result.TrainsAdded;
     }
 
+    // The buttons come back in the order they had; a file whose trains were not all read keeps train order.
+    if (fresh && !result.Stopped && !locoPlaces.empty())
+        context.Stock.ArrangeLocos(locoPlaces);
     result.Overlapping = overlapping;
     if (!overlapping.isEmpty())
         ReportStockMessage(QStringLiteral("trains-overlap"),

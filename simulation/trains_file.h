@@ -36,7 +36,10 @@ struct TTrainsSection {
     QStringList NotWritten; ///< captions of the trains that could not be written, in list order
 };
 
-/** Gives the lines of every train of the collection in list order, and names those that cannot be written. */
+/** Gives the lines of every train of the collection in list order, and names those that cannot be
+ *  written. When the locomotive list does not follow train and car order, a last line "# LO=" gives the
+ *  place of each written locomotive, in the order of the lines, among the written ones (LoadTrains puts
+ *  them back in that order). */
 TTrainsSection TrainsSectionLines(const TRollingStock &stock, const TRailway &plan);
 
 /** Shows one warning naming the trains a save left out; nothing when there are none. */

@@ -39,6 +39,8 @@
 #include "platform/sound.h"
 #include "platform/window_system_error.h"
 #include "simulation/railcar.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/train.h"
 #include "simulation/train_running.h"
 #include "simulation/ui/train_control_frame.h"
 #include "track/rail_draw_common.h"
@@ -185,10 +187,12 @@ public:
                 w->setEnabled(was);
         });
     }
-    /** Disables an action, putting its availability back when the locks go (none: nothing). */
+    /** Disables an action, putting its availability back when the locks go (none: nothing). A hidden
+     *  action is left alone: hiding disabled it already, and showing it again (a module's items when the
+     *  mode is left) enables it only while nobody set it disabled. */
     void Disable(QAction *action)
     {
-        if (!action)
+        if (!action || !action->isVisible())
             return;
         const bool was = action->isEnabled();
         action->setEnabled(false);
@@ -581,7 +585,7 @@ void TRunController::FrameLoop(const QPointer<TF_TrainCtrl> &frame)
         const bool in3D = view.Is3D();
         const double refresh = view.RefreshRate();
         view.DrawFrame();
-        view.ShowFrameRate(QString::asprintf("%.1f FPS", double(RunRef->FrameRate)));
+        view.ShowFrameRate(QString::asprintf("%.1f FPS", double(RunRef->FrameRate)) + CrashNote());
         if (Settings.ShowTimer)
             frame->ShowRunTime(RunClockTenths() + DrivingRef->RunClockBase);
         ++FramesRun;
@@ -677,8 +681,12 @@ int32_t TRunController::DrivenLocoIndex() const
 
 void TRunController::ClickStop() { DrivingRef->StopButtonClick(); }
 
+// A train stopped again while it stands crashed keeps its mark: its throttle goes back to 0 in every frame
+// it is set towards the crash, and the mark says why.
 void TRunController::SetLocoButtonImage(int32_t loco, int32_t image, bool redCaption)
 {
+    const TTrain *train = loco >= 0 && loco < Running.Stock.LocoCount() ? Running.Stock.GetLoco(loco)->Train : nullptr;
+    const bool crashed = redCaption || (image != 0 && train && train->Crashed);
     for (QToolButton *button : DrivingRef->LocoButtons()) {
         if (button->property("Tag").toInt() != loco)
             continue;
@@ -688,11 +696,21 @@ void TRunController::SetLocoButtonImage(int32_t loco, int32_t image, bool redCap
         button->setIconSize(glyph.size());
         button->setProperty("Glyph", image);
         button->setProperty(RunControllerImpl::RunningProperty, image == 2);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText,
-                         redCaption ? QColor(Qt::red) : palette.color(QPalette::WindowText));
-        button->setPalette(palette);
+        TTrainDriving::MarkCrashed(*button, crashed);
     }
+}
+
+// The status text beside the frame rate names the crashed locomotives and says why they stand, in the
+// plan view's status bar and in the 3D viewer's alike.
+QString TRunController::CrashNote() const
+{
+    QStringList names;
+    for (const QToolButton *button : DrivingRef->LocoButtons())
+        if (TTrainDriving::MarkedCrashed(*button))
+            names.append(button->text());
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("   ") + names.join(QStringLiteral(", ")) + QStringLiteral(": ") + TTrainDriving::CrashedText();
 }
 
 void TRunController::ShowSpeed(float speed, float averageMaxSpeed, double scale)

@@ -183,4 +183,5 @@ private:
     void RaisePriority();
     void NormalPriority();
     int64_t RunClockTenths() const;
+    QString CrashNote() const;
 };

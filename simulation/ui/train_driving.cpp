@@ -11,6 +11,7 @@
 
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "layout/railway.h"
 #include "platform/sound.h"
 #include "simulation/loco_driving.h"
@@ -25,6 +26,7 @@ constexpr int ButtonHeight = 40;         // design pixels of one locomotive butt
 const char *const TagProperty = "Tag";   // the locomotive index, as the direction buttons carry theirs
 const char *const RunningProperty = "DrivingRunning"; // the train had a positive target speed when last shown
 const char *const LocoIdProperty = "LocoId";  // the identity of the locomotive named on the button
+const char *const CrashedProperty = "DrivingCrashed"; // the button shows its train crashed
 
 int32_t TagOf(const QWidget &w)
 {
@@ -123,6 +125,7 @@ void TTrainDriving::RebuildLocoButtons()
         names.push_back(name);
         QToolButton *button = frame.AddLocoButton();
         button->setText(n > 0 ? QStringLiteral("%1 (%2)").arg(name).arg(n + 1) : name);
+        MarkCrashed(*button, false);
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setGeometry(0, b * height, frame.P_Control->width(), height);
@@ -272,9 +275,7 @@ void TTrainDriving::ChangeTrainSpeed()
             continue;
         if (b->property(TrainDriving::RunningProperty).toBool() != running) {
             SetButtonGlyph(*b, train.TargetSpeed != 0 ? 2 : 1);
-            QPalette p = b->palette();
-            p.setColor(QPalette::ButtonText, p.color(QPalette::WindowText));
-            b->setPalette(p);
+            MarkCrashed(*b, false);
             b->setProperty(TrainDriving::RunningProperty, running);
         }
         if (Sound && Sound->Active()) {
@@ -352,7 +353,29 @@ void TTrainDriving::PowerChanged()
         TrainDriving::SetBold(*b, false);
         b->setProperty(TrainDriving::RunningProperty, false);
         SetButtonGlyph(*b, on ? 1 : 0);
+        MarkCrashed(*b, false);
     }
+}
+
+bool TTrainDriving::MarkCrashed(QToolButton &button, bool crashed)
+{
+    const bool was = button.property(TrainDriving::CrashedProperty).toBool();
+    QPalette p = button.palette();
+    p.setColor(QPalette::ButtonText, crashed ? QColor(Qt::red) : p.color(QPalette::WindowText));
+    button.setPalette(p);
+    button.setToolTip(crashed ? button.text() + QLatin1Char('\n') + CrashedText() : button.text());
+    button.setProperty(TrainDriving::CrashedProperty, crashed);
+    return crashed && !was;
+}
+
+bool TTrainDriving::MarkedCrashed(const QToolButton &button)
+{
+    return button.property(TrainDriving::CrashedProperty).toBool();
+}
+
+QString TTrainDriving::CrashedText()
+{
+    return Translate(QStringLiteral("$RTS_LocoCrashed"));
 }
 
 void TTrainDriving::TakeLocoForControl(int32_t loco)

@@ -93,6 +93,14 @@ public:
      *  the locomotive's identity besides its index, so it drives the locomotive whose name it shows even
      *  when the list changed under it; none (index −1) when that locomotive is gone. */
     TRailcar *ButtonLoco(const QWidget &button, int32_t &index) const;
+    /** Shows on a locomotive button whether its train stands crashed: a red caption, and in its tooltip,
+     *  under the locomotive's name, why the throttle does not take it on. Without the mark the tooltip is
+     *  the name alone, which the button may have to cut. @return whether the mark is new */
+    static bool MarkCrashed(QToolButton &button, bool crashed);
+    /** The text that says why a crashed locomotive does not go on. */
+    static QString CrashedText();
+    /** Returns whether the button shows its train crashed (MarkCrashed). */
+    static bool MarkedCrashed(const QToolButton &button);
     /** Returns whether the buttons name the locomotives of the list, one each, in list order. */
     bool LocoButtonsMatch() const;
     /** After a change of the rolling stock with the power off: the buttons are built again when they no

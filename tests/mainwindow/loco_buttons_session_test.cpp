@@ -266,6 +266,58 @@ TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButt
     selectsOwn("redone");
 }
 
+// Each button's tooltip holds the locomotive's whole name, which a narrow panel cuts on the button. The
+// buttons keep the order the user had after saving and opening the plan again, also when the train holds
+// its locomotives in another order (one coupled in front of another, or deleted and brought back).
+TEST_F(TLocoButtonsSessionTest, ButtonsShowWholeNamesAndKeepTheirOrderThroughTheFile)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Main = &main;
+    TRail *piece = LayH0Straight(main);
+    if (!OpenModule())
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    const TPoint middle = main.View().PlanToScreen(300, 0);
+    LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
+    ASSERT_TRUE(piece->Selected);
+    Click(VehicleButton(QStringLiteral("Tank")));
+    Click(VehicleButton(QStringLiteral("Diesel")));
+    ASSERT_EQ(Stock().LocoCount(), 2);
+    ASSERT_EQ(Stock().TrainCount(), 1);
+    if (Stock().GetTrain(0)->GetCar(0) == Stock().GetLoco(0)) {
+        // The tank locomotive is deleted and the delete undone: it comes back behind the diesel in the
+        // buttons, but first in its train.
+        Click(LocoButtons().front());
+        main.Action(QStringLiteral("EditDelete"))->trigger();
+        main.Action(QStringLiteral("EditUndo"))->trigger();
+        ASSERT_EQ(Stock().LocoCount(), 2);
+    }
+    ASSERT_NE(Stock().GetTrain(0)->GetCar(0), Stock().GetLoco(0)) << "the file holds another locomotive first";
+
+    const auto captions = [&] {
+        std::vector<QString> texts;
+        for (QToolButton *b : LocoButtons()) {
+            texts.push_back(b->text());
+            EXPECT_EQ(b->toolTip(), b->text()) << "the whole name is the tooltip";
+        }
+        return texts;
+    };
+    main.findChild<QWidget *>(QStringLiteral("Panel_Right"))->resize(120, 600);
+    QApplication::processEvents();
+    const std::vector<QString> before = captions();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0], Stock().GetLoco(0)->GetDisplayName());
+
+    SavePlanAs(main, QStringLiteral("order.olph"));
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier); // the mode is left before the program ends
+    QApplication::processEvents();
+    Box.DefaultAnswer = mrOk; // a notice about trains that touch is closed
+    TForm_Main &again = QuitAndOpen(main, QStringLiteral("order.olph"), QSize(1280, 800));
+    Main = &again;
+    ASSERT_TRUE(OpenModule());
+    ASSERT_EQ(Stock().LocoCount(), 2);
+    EXPECT_EQ(captions(), before) << "the buttons come back in the order the user had";
+}
+
 // Each edit of the trains (a car placed, deleted, undone, redone, the trains run) shows in the plan view at
 // once and counts as a change of the plan: after a save, closing the window asks again.
 TEST_F(TLocoButtonsSessionTest, VehicleEditsRepaintThePlanAndCountAsChanges)

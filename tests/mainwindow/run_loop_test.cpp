@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "run_clock_fixture.h"
 #include "session_fixture.h"
 #include "run_session.h"
 #include "foundation/message_box.h"
@@ -288,7 +289,12 @@ TEST_F(TRunLoopTest, TheFirstRunEndStoresAnUndoStepTheNextReplacesItAndTheThirdS
     const int32_t steps = Stock().UndoCount();
     std::vector<int32_t> after;
     for (int run = 0; run < 3; ++run) {
-        RunFor(200);
+        bool driven = false;
+        RunFor(200, [&] { // each run moves the train
+            if (!driven)
+                WheelThrottle(4);
+            driven = true;
+        });
         after.push_back(Stock().UndoCount() - steps);
     }
     EXPECT_EQ(after, (std::vector<int32_t>{1, 1, 2}));

@@ -161,7 +161,7 @@ TEST_F(TTrainModeTest, EnteringAndLeavingTwiceLeavesNothingBehind)
             EXPECT_TRUE(main.findChild<QWidget *>(QStringLiteral("Panel_Right"))->isVisible());
             EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("Pyxo"))) << main.windowTitle().toStdString();
 
-            // The run throws a turnout and the user scrolls the view with the arrow keys.
+            // The mode changes a piece (its colour) and the user scrolls the view with the arrow keys.
             {
                 TPlanEdit change(plan);
                 change.Rail(1)->Color = clBlue;
@@ -195,7 +195,7 @@ TEST_F(TTrainModeTest, EnteringAndLeavingTwiceLeavesNothingBehind)
             EXPECT_EQ(TrackLibraries().Current()->Path, libraryPath);
             EXPECT_FALSE(main.LibraryPanel()->PaletteButtons().empty()) << "the track parts are in the palette";
 
-            EXPECT_TRUE(PiecesOf(plan) == pieces) << "the thrown turnout went back";
+            EXPECT_TRUE(PiecesOf(plan) == pieces) << "the changed piece went back";
             EXPECT_EQ(plan.FigureCount(), 1);
             EXPECT_EQ(plan.Layers(), layers);
             EXPECT_EQ(plan.UndoLast(), undoSteps) << "no undo step for a layout that did not change";

@@ -135,20 +135,23 @@ TEST_F(TLocoOrderTest, EveryStoredUndoneOrRedoneStepIsAChangeOfThePlan)
     const struct {
         const char *Step;
         void (*Act)(TRollingStock &);
+        int Changes; ///< a run that moved nothing is no change
     } steps[] = {
-        {"stored", [](TRollingStock &s) { s.SaveUndo(); }},
-        {"undone", [](TRollingStock &s) { s.Undo(); }},
-        {"redone", [](TRollingStock &s) { s.Redo(); }},
-        {"run end", [](TRollingStock &s) { s.StoreRunEnd(); }},
+        {"stored", [](TRollingStock &s) { s.SaveUndo(); }, 1},
+        {"undone", [](TRollingStock &s) { s.Undo(); }, 1},
+        {"redone", [](TRollingStock &s) { s.Redo(); }, 1},
+        {"run end", [](TRollingStock &s) { ASSERT_TRUE(s.GetTrain(0)->Move(10)); s.StoreRunEnd(); }, 1},
+        {"run end, nothing moved", [](TRollingStock &s) { s.StoreRunEnd(); }, 0},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.Step);
         Notices.PlanChangedCount = 0;
         Notices.Edited.clear();
         step.Act(Stock);
-        EXPECT_EQ(Notices.PlanChangedCount, 1);
-        ASSERT_EQ(Notices.Edited.size(), 1u);
-        EXPECT_EQ(Notices.Edited[0], TPlanPart::Trains);
+        EXPECT_EQ(Notices.PlanChangedCount, step.Changes);
+        ASSERT_EQ(Notices.Edited.size(), size_t(step.Changes));
+        if (step.Changes > 0)
+            EXPECT_EQ(Notices.Edited[0], TPlanPart::Trains);
     }
 }
 

@@ -240,6 +240,53 @@ TEST_F(TRunContactsTest, ASideHitCrashesTheMoverAndStopsTheOther)
     EXPECT_EQ(Stock.TrainCount(), 2);
 }
 
+// A locomotive runs into the back of a standing one (they are of different gauges, so they never couple)
+// and crashes. The crashed one stands where it crashed; the one it hit is not held by it: driven away, it
+// goes and keeps its throttle; driven back into the crashed one, it is stopped.
+TEST_F(TRunContactsTest, TheTrainRunIntoCanBeDrivenAwayFromTheCrashedOne)
+{
+    const struct {
+        const char *Name;
+        int32_t Direction; // of the train hit; +1 runs away from the crashed one
+        bool DrivenOff;
+    } cases[] = {
+        {"driven away from the crash", 1, true},
+        {"driven back into the crashed train", -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clear();
+        TStraightRail *line = Line();
+        // The mover comes first in the list: its contact step comes before the other train's step.
+        TTrain *mover = Lay(line, 600, {Loco()}, 100);
+        TTrain *hit = Lay(line, 300, {Loco()});
+        hit->GetCar(0)->Params.ModelGauge = 9;
+        Start();
+        const int frames = RunUntil([&] { return mover->Crashed; }, 300);
+        ASSERT_TRUE(mover->Crashed) << "no crash in " << frames << " frames";
+        ASSERT_FALSE(hit->Crashed);
+        for (int i = 0; i < 5; ++i)
+            Run->RunFrame();
+        ASSERT_TRUE(mover->Crashed) << "the crashed one stands at its crash";
+
+        hit->SetDirection(c.Direction);
+        hit->TargetSpeed = 50;
+        const double start = hit->GetCar(0)->Distance;
+        for (int i = 0; i < 20; ++i)
+            Run->RunFrame();
+        const double moved = start - hit->GetCar(0)->Distance; // positive: away from the crashed one
+        if (c.DrivenOff) {
+            EXPECT_EQ(hit->TargetSpeed, 50) << "its throttle holds";
+            EXPECT_NEAR(moved, 20 * 1.0, 1e-6) << "it runs at 1 mm a frame";
+            EXPECT_FALSE(hit->Crashed);
+            EXPECT_TRUE(mover->Crashed) << "the crashed one keeps its mark until it is driven itself";
+        } else {
+            EXPECT_EQ(hit->TargetSpeed, 0) << "it is stopped";
+            EXPECT_LE(-moved, 1.0 + 1e-6) << "no further than one frame's move into the other";
+        }
+    }
+}
+
 TEST_F(TRunContactsTest, TrainsWhoseFirstVehiclesDifferInGaugeNeverCouple)
 {
     TStraightRail *line = Line();

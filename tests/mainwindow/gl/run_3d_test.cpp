@@ -502,6 +502,18 @@ TEST_F(TRun3DTest, ClosingTheViewerWithThePowerOnPowersOffOnce)
     EXPECT_TRUE(ProgramRunMode().On()) << "the mode stays open";
 }
 
+// Opening the viewer in the mode and closing it again, with nothing moved, changes nothing that is saved:
+// closing the window then asks nothing.
+TEST_F(TRun3DTest, OpeningAndClosingTheViewerIsNoChange)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode();
+    TPlanCommands &files = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->PlanCommands();
+    files.Saved = true; // as after a save
+    OpenViewer(main, [](TForm_3DViewer &) {});
+    EXPECT_TRUE(files.Saved);
+}
+
 // A turntable clicked in the scene with the power on turns one position, and its bridge turns with it in
 // the scene: the left button one position back, the right one on.
 TEST_F(TRun3DTest, ATurntableClickedInTheSceneTurnsItsBridge)

@@ -1,0 +1,407 @@
+// Running trains as a new user does on the real main window: the train-running module opened, a locomotive
+// placed from the library panel, the power switched on and off with the power button. Afterwards every
+// command is back as it was (in the mode, after leaving it, after opening another plan), and a run in which
+// nothing moved is no change of the plan: closing does not ask to save it.
+#include <functional>
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "run_clock_fixture.h"
+#include "session_fixture.h"
+#include "foundation/run_mode.h"
+#include "foundation/settings_rec.h"
+#include "foundation/translation.h"
+#include "layout/library_model.h"
+#include "layout/railway.h"
+#include "layout/ui/library_panel.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/extension_modules.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/train_mode.h"
+#include "platform/paths.h"
+#include "platform/sound.h"
+#include "simulation/module_file.h"
+#include "simulation/railcar.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/rolling_stock_libraries.h"
+#include "simulation/train.h"
+#include "simulation/train_running.h"
+#include "simulation/ui/train_control_frame.h"
+#include "simulation/ui/train_driving.h"
+#include "switchwork/straight_arrow_rail.h"
+#include "tests/simulation/stock_fixture.h"
+#include "track/straight_rail.h"
+
+namespace RunSessionTest {
+
+using namespace CommandsTest;
+
+class TRunSessionTest : public TProgramSessionTest {
+protected:
+    void TearDown() override
+    {
+        ProgramRunMode().SetPower(false);
+        ProgramRunMode().Leave();
+        TProgramSessionTest::TearDown();
+    }
+
+    TForm_Main *Main = nullptr;
+    TTestRunClock *Clock = nullptr;
+    std::vector<std::pair<QString, bool>> BeforeMode; ///< the print commands when the mode was last entered
+
+    TRollingStock &Stock() { return Main->TrainRunning().Stock; }
+    TF_TrainCtrl &Frame() { return Main->RunControl().MainFrame(); }
+    TPlanCommands &Files() { return Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->PlanCommands(); }
+    static void Click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+    /** Starts the program with the plan `lay` lays (an H0 straight without it), runs the trains on a
+     *  clock of the test's own and without sound, and opens the train-running module with its item in the
+     *  Extensions menu, with the shipped module and rolling stock as the user's own.
+     *  @return whether the vehicles are in the library panel */
+    bool StartInMode(const std::function<void(TRailway &)> &lay = {})
+    {
+        const QString shipped = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/");
+        QDir().mkpath(RollingStockFolder());
+        QDir().mkpath(ModulesFolder());
+        for (const auto &[from, to] : {std::pair{shipped + QStringLiteral("Pyxo/kavro_rolling_stock.rsl"),
+                                                 RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl")},
+                                       std::pair{shipped + QStringLiteral("Pyxo.ext"),
+                                                 ModulesFolder() + QStringLiteral("Pyxo.ext")}}) {
+            QFile::remove(to);
+            QFile::copy(from, to);
+        }
+        Main = &StartProgram(QSize(1280, 800));
+        if (lay) {
+            lay(Main->Railway());
+            Main->Railway().PushUndo();
+            Main->ResetView();
+            Main->ZoomToFit1_dntr_Click();
+        } else {
+            LayH0Straight(*Main);
+        }
+        auto clock = std::make_unique<TTestRunClock>();
+        Clock = clock.get();
+        Main->RunControl().ReplaceSoundAndClock(std::make_unique<TRecordingSoundManager>(), std::move(clock));
+        return EnterMode();
+    }
+    /** Opens the train-running module with its item in the Extensions menu. @return whether the vehicles
+     *  are in the library panel */
+    bool EnterMode()
+    {
+        BeforeMode = PrintCommands();
+        TExtensionModules &modules = ExtensionModules(*Main);
+        modules.Pause = [](int) {};
+        const QDeadlineTimer deadline(10000);
+        while (modules.Loading() && !deadline.hasExpired())
+            QApplication::processEvents();
+        QAction *item = nullptr;
+        for (QAction *a : modules.ExtensionsMenu()->actions())
+            if (!a->isSeparator() && a->objectName() != ExtensionsAnchorName && a->objectName() != BrowseForExtName)
+                item = a;
+        if (!item)
+            return false;
+        ChooseFromMenu(modules.ExtensionsMenu(), item);
+        QApplication::processEvents();
+        return ProgramRunMode().On() && !Main->LibraryPanel()->PaletteButtons().empty();
+    }
+    /** Selects the straight with a click and places the first library vehicle whose name begins with
+     *  `name` on it with its button. */
+    void PlaceVehicle(const QString &name)
+    {
+        const TPoint middle = Main->View().PlanToScreen(300, 0);
+        LeftClickAt(Main->PaintBox(), QPoint(middle.X, middle.Y));
+        for (QToolButton *b : Main->LibraryPanel()->PaletteButtons()) {
+            const int tag = b->property("Tag").toInt();
+            const auto &parts = TrackLibraries().LibraryParts;
+            if (tag >= 0 && size_t(tag) < parts.size() && parts[size_t(tag)]->Name.startsWith(name)) {
+                Click(b);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no library vehicle " << name.toStdString();
+    }
+    /** Lays a train of one locomotive named `name` on the piece, its front `distance` mm along it, and
+     *  gives it its button. */
+    TTrain *LayLoco(TRail *piece, double distance, const QString &name)
+    {
+        StockTest::TCarSpec spec;
+        spec.Name = name;
+        spec.MaxSpeed = 120;
+        auto train = std::make_unique<TTrain>(QString(), QString());
+        std::unique_ptr<TRailcar> loco = StockTest::MakeCar(spec);
+        // The reach within which the run looks for contacts, as the library gives it.
+        loco->Params.ReachRadius = 0.6 * loco->TotalLength() * loco->Params.Scale;
+        train->AddCar(std::move(loco), 1);
+        EXPECT_TRUE(train->GetCar(0)->PlaceOnRail(piece, 0, distance, false));
+        EXPECT_TRUE(train->Compute());
+        TTrain *raw = train.get();
+        Stock().AddTrain(std::move(train));
+        Stock().RebuildLocoList();
+        Main->RunControl().AttachMainFrame();
+        QApplication::processEvents();
+        return raw;
+    }
+    /** The locomotive button whose caption is the name. */
+    QToolButton *ButtonOf(const QString &name)
+    {
+        for (QToolButton *b : Frame().Panel_Loco_Buttons->findChildren<QToolButton *>())
+            if (b->text() == name)
+                return b;
+        ADD_FAILURE() << "no button " << name.toStdString();
+        return nullptr;
+    }
+    /** Drags the throttle knob up by `pixels` with the mouse. */
+    void DragThrottleUp(int pixels)
+    {
+        QWidget *knob = Frame().P_Slider;
+        const QPoint grip(knob->width() / 2, 4);
+        QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, pixels)), knob->mapToGlobal(QPointF(grip)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(knob, &move);
+        QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, pixels));
+    }
+    /** Clicks the power button on, lets `frames` frames run while `during` acts at each wait, and clicks
+     *  it off again (earlier when `during` returns true). */
+    void PowerOnFor(int32_t frames, const std::function<bool()> &during = {})
+    {
+        TRunController &control = Main->RunControl();
+        Clock->AtWait = [&, frames](int32_t) {
+            if (!Frame().SB_Power->isChecked() || control.PowerSwitching() || !ProgramRunMode().PowerOn())
+                return;
+            if (control.FramesRun >= frames || (during && during()))
+                Click(Frame().SB_Power);
+        };
+        Click(Frame().SB_Power);
+        Clock->AtWait = {};
+        QApplication::processEvents();
+    }
+    /** Whether closing the window now asks to save; the question is cancelled and the window stays. */
+    bool ClosingAsks()
+    {
+        Box.Shown.clear();
+        const int answer = Box.DefaultAnswer;
+        Box.DefaultAnswer = mrCancel;
+        const bool closed = Main->close();
+        Box.DefaultAnswer = answer;
+        if (closed) {
+            Main->show();
+            QApplication::processEvents();
+        }
+        return !Box.Shown.empty();
+    }
+    /** The print commands as a user finds them: the File menu's items and the tool bar's buttons. */
+    std::vector<std::pair<QString, bool>> PrintCommands()
+    {
+        std::vector<std::pair<QString, bool>> states;
+        for (const char *item : {"Print1_dntr_", "ShowPrintPreview1"})
+            states.emplace_back(QLatin1String(item), Main->Action(QLatin1String(item))->isEnabled());
+        for (const char *button : {"SB_Print_dntr_", "SB_PrintPreview"})
+            states.emplace_back(QLatin1String(button), Main->findChild<QWidget *>(QLatin1String(button))->isEnabled());
+        return states;
+    }
+};
+
+// Power on and off, nothing moved: the print commands come back, in the mode and after it, and the plan
+// counts as unchanged, so closing does not ask. Each way of leaving the mode is a case.
+TEST_F(TRunSessionTest, APowerOnAndOffGivesEveryCommandBackAndIsNoChange)
+{
+    const struct {
+        const char *Name;
+        std::function<void()> Leave;
+    } ways[] = {
+        {"Ctrl+Q", [this] { QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier); }},
+        {"File menu item",
+         [this] {
+             ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("ExtRTS_Close1")));
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        Program.reset();
+        if (!StartInMode())
+            GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+        PlaceVehicle(QStringLiteral("Diesel"));
+        ASSERT_EQ(Stock().LocoCount(), 1);
+        SavePlanAs(*Main, QStringLiteral("run.olph"));
+        ASSERT_TRUE(Files().Saved);
+        const auto before = BeforeMode;
+        for (const auto &[name, enabled] : before)
+            ASSERT_TRUE(enabled) << name.toStdString() << " before the mode";
+        const auto inMode = PrintCommands(); // the module keeps printing out of the mode
+
+        bool lockedDuring = false;
+        PowerOnFor(20, [&] {
+            for (const auto &[name, enabled] : PrintCommands())
+                lockedDuring = lockedDuring || !enabled;
+            return false;
+        });
+        ASSERT_FALSE(ProgramRunMode().PowerOn());
+        ASSERT_GE(Main->RunControl().FramesRun, 20);
+        EXPECT_TRUE(lockedDuring) << "printing rests while the trains run";
+        EXPECT_EQ(PrintCommands(), inMode) << "power off";
+        EXPECT_TRUE(Files().Saved) << "nothing moved";
+        EXPECT_FALSE(ClosingAsks()) << "nothing moved";
+
+        // A second run replaces the first one's undo step: still nothing to save.
+        PowerOnFor(5);
+        EXPECT_TRUE(Files().Saved) << "a second run";
+
+        way.Leave();
+        QApplication::processEvents();
+        ASSERT_FALSE(ProgramRunMode().On());
+        EXPECT_EQ(PrintCommands(), before) << "the mode left";
+        EXPECT_FALSE(ClosingAsks()) << "the mode left";
+
+        Host.OpenNames.push_back(PathOf(QStringLiteral("run.olph")));
+        ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Open1")));
+        EXPECT_EQ(PrintCommands(), before) << "another plan opened";
+
+        // The plan opened again with its trains: entering the mode and a run that moves nothing ask nothing.
+        ASSERT_TRUE(EnterMode());
+        ASSERT_EQ(Stock().LocoCount(), 1);
+        EXPECT_TRUE(Files().Saved) << "the mode entered on the saved trains";
+        PowerOnFor(5);
+        EXPECT_TRUE(Files().Saved) << "a run of the trains read from the file";
+        QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
+    }
+}
+
+// The diesel runs into the back of the standing tank locomotive (of another gauge, so they cannot couple)
+// and crashes. Its button turns red and says why, in its tooltip and the status bar; its throttle, set
+// towards the crash, goes back to 0 while the mark stays. The tank locomotive it hit is driven away with
+// its own button and throttle, and the diesel then backs off its crash.
+TEST_F(TRunSessionTest, ACrashedLocomotiveSaysWhyAndTheOneItHitDrivesAway)
+{
+    TRail *line = nullptr;
+    if (!StartInMode([&](TRailway &plan) {
+            plan.AddRail(std::make_unique<TStraightRail>("S", "1", StockTest::H0(), TJunctionPoint(), 2000, false));
+            line = plan.GetRail(0);
+        }))
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    TTrain *tank = LayLoco(line, 600, QStringLiteral("Tank"));
+    tank->GetCar(0)->Params.ModelGauge = 9;
+    TTrain *diesel = LayLoco(line, 1200, QStringLiteral("Diesel"));
+    const double tankStart = tank->GetCar(0)->Distance;
+
+    enum { Start, Crashing, Shown, TankAway, Backing, Done } step = Start;
+    int32_t waited = 0;
+    bool red = false, tipSays = false, statusSays = false, markKept = false, throttleHeld = false;
+    double dieselAtCrash = 0;
+    PowerOnFor(3000, [&] {
+        ++waited;
+        switch (step) {
+        case Start: // the user drives the diesel towards the tank locomotive
+            Click(ButtonOf(QStringLiteral("Diesel")));
+            DragThrottleUp(60);
+            step = Crashing;
+            break;
+        case Crashing:
+            if (diesel->Crashed) {
+                QApplication::processEvents();
+                QToolButton *b = ButtonOf(QStringLiteral("Diesel"));
+                red = b->palette().color(QPalette::ButtonText) == QColor(Qt::red);
+                tipSays = b->toolTip() == QStringLiteral("Diesel\n") + TTrainDriving::CrashedText();
+                statusSays = false; // the status text follows with the frame drawn next
+                dieselAtCrash = diesel->GetCar(0)->Distance;
+                // Throttle up again towards the crash: it goes back to 0, the mark stays.
+                DragThrottleUp(60);
+                waited = 0;
+                step = Shown;
+            }
+            break;
+        case Shown:
+            statusSays = statusSays || Main->StatusText(-1).contains(QStringLiteral("Diesel: ") + TTrainDriving::CrashedText());
+            if (waited < 10)
+                break;
+            markKept = ButtonOf(QStringLiteral("Diesel"))->palette().color(QPalette::ButtonText) == QColor(Qt::red) &&
+                       Frame().GetThrottle() == 0 && diesel->TargetSpeed == 0;
+            Click(ButtonOf(QStringLiteral("Tank")));
+            DragThrottleUp(40);
+            waited = 0;
+            step = TankAway;
+            break;
+        case TankAway:
+            if (waited < 60)
+                break;
+            throttleHeld = Frame().GetThrottle() > 0 && tank->TargetSpeed > 0;
+            Click(ButtonOf(QStringLiteral("Diesel")));
+            Click(Frame().SB_Bck);
+            DragThrottleUp(40);
+            waited = 0;
+            step = Backing;
+            break;
+        case Backing:
+            if (waited >= 60)
+                step = Done;
+            break;
+        case Done:
+            return true;
+        }
+        return false;
+    });
+    ASSERT_EQ(step, Done) << "the run ended early";
+    EXPECT_TRUE(red) << "the crashed locomotive's caption is red";
+    EXPECT_TRUE(tipSays) << ButtonOf(QStringLiteral("Diesel"))->toolTip().toStdString();
+    EXPECT_TRUE(statusSays) << "the status bar says why the diesel stands";
+    EXPECT_TRUE(markKept) << "driven towards its crash it stays marked and stopped";
+    EXPECT_TRUE(throttleHeld) << "the tank locomotive's throttle holds";
+    EXPECT_LT(tank->GetCar(0)->Distance, tankStart - 20) << "the tank locomotive drove away";
+    EXPECT_GT(diesel->GetCar(0)->Distance, dieselAtCrash + 20) << "the diesel backed off its crash";
+    EXPECT_EQ(ButtonOf(QStringLiteral("Tank"))->toolTip(), QStringLiteral("Tank")) << "no crash on it";
+}
+
+// A locomotive trails through a turnout set against it and throws it. The route is saved with Ctrl+S in the
+// mode, stays when the mode is left, and the plan opened again from the file shows it.
+TEST_F(TRunSessionTest, ATurnoutATrainTrailedThroughIsSavedAsItStands)
+{
+    StockTest::TTrack track;
+    const StockTest::TTurnoutTrack laid(track);
+    TStraightArrowRail *turnout = laid.Turnout;
+    TStraightRail *branch = laid.Branch;
+    ASSERT_EQ(turnout->ActiveRoute, 0);
+    if (!StartInMode([&](TRailway &plan) { plan.AppendRails(std::move(track.Pieces)); }))
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    Settings.AutoThrowSwitches = true;
+    SavePlanAs(*Main, QStringLiteral("turnout.olph"));
+    const int32_t index = Main->Railway().IndexOfRail(turnout);
+    ASSERT_GE(index, 0);
+    // Facing the turnout from the far end of its branch, the locomotive runs forwards into it.
+    LayLoco(branch, 40, QStringLiteral("Diesel"));
+
+    bool started = false;
+    PowerOnFor(3000, [&] {
+        if (!started) {
+            started = true;
+            DragThrottleUp(60);
+        }
+        return Main->Railway().ReadRail(index).ActiveRoute == 1;
+    });
+    ASSERT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "the locomotive threw the turnout";
+    ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Save1")));
+    ASSERT_TRUE(Files().Saved);
+    QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(ProgramRunMode().On());
+    EXPECT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "the mode left";
+
+    // The routes of a plan file are read while the mode is on.
+    ASSERT_TRUE(EnterMode());
+    Box.DefaultAnswer = mrNo; // a question to save the plan first is answered No
+    Host.OpenNames.push_back(PathOf(QStringLiteral("turnout.olph")));
+    ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Open1")));
+    ASSERT_EQ(Main->Railway().RailCount(), 4);
+    EXPECT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "opened from the file";
+}
+
+} // namespace RunSessionTest
