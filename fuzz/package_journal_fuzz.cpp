@@ -26,24 +26,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fuzz/package_fuzz_home.h"
 #include "simulation/packages/package_installer.h"
 #include "simulation/packages/package_journal.h"
 
 namespace PackageJournalFuzz {
 
+using PackageFuzzHome::WriteFile;
+
 QCoreApplication *App = nullptr;
 QTemporaryDir *Root = nullptr;
 TPackageEnvironment *Environment = nullptr;
 QString Home;
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::abort();
-    }
-}
 
 // The home folder as each run starts with it.
 void MakeHome()
@@ -59,29 +53,9 @@ void MakeHome()
     QFile::link(Home + QStringLiteral("decoy"), Home + QStringLiteral("Kavrolph2ext/link"));
 }
 
-// Every entry below the home folder: what it is, its content, its links and its mode.
 std::map<QString, QByteArray> Listing()
 {
-    std::map<QString, QByteArray> listing;
-    QDirIterator entries(Home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        struct stat st {};
-        ::lstat(QFile::encodeName(path).constData(), &st);
-        QByteArray what = QByteArray::number(st.st_mode, 8);
-        if (!S_ISDIR(st.st_mode))
-            what += " " + QByteArray::number(qulonglong(st.st_nlink));
-        if (S_ISREG(st.st_mode) && !path.endsWith(QLatin1String(PackageJournalName))) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                what += " " + file.readAll();
-        } else if (S_ISLNK(st.st_mode)) {
-            what += " " + QFileInfo(path).symLinkTarget().toUtf8();
-        }
-        listing[path.mid(Home.size())] = what;
-    }
-    return listing;
+    return PackageFuzzHome::Listing(Home, QLatin1String(PackageJournalName));
 }
 
 std::map<QString, QByteArray> *Start = nullptr;
@@ -122,7 +96,6 @@ QByteArray InodeOf(const QString &path)
 
 bool MakeSeeds(const QString &folder)
 {
-    QDir().mkpath(folder);
     const QByteArray header = "KAVROPLAN PACKAGE JOURNAL 1\n";
     const std::vector<std::pair<const char *, QByteArray>> seeds{
         {"committed", header + "F 0 1 .fuzz.ext.new-a .fuzz.ext.old-a Kavrolph2ext/fuzz.ext\n"
@@ -136,12 +109,7 @@ bool MakeSeeds(const QString &folder)
         {"folder_outside", header + "F 0 0 .x.new-1 .x.old-1 Kavrolph2ext/x.ext\nB\nD Kavrolph2lib/empty\nD decoy/inner\n"},
         {"cut", header + "F 0 1 .fuzz.ext.new-a .fuzz.ext.old-a Kavrolph2ext/fu"},
     };
-    for (const auto &[name, bytes] : seeds) {
-        QFile file(folder + QLatin1Char('/') + QString::fromLatin1(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
+    return PackageFuzzHome::WriteSeeds(folder, seeds);
 }
 
 } // namespace PackageJournalFuzz
@@ -157,11 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     App = new QCoreApplication(*argc, *argv);
     if (const char *seeds = std::getenv("KAVRO_FUZZ_MAKE_SEEDS"))
         std::exit(MakeSeeds(QString::fromLocal8Bit(seeds)) ? 0 : 1);
-    const QString memory = QStringLiteral("/dev/shm");
-    Root = new QTemporaryDir((QFileInfo(memory).isDir() ? memory : QDir::tempPath()) + QStringLiteral("/kavro-journal-fuzz-XXXXXX"));
-    if (!Root->isValid())
-        std::abort();
-    std::atexit([] { delete PackageJournalFuzz::Root; });
+    Root = PackageFuzzHome::MakeRoot("kavro-journal-fuzz");
     Home = Root->path() + QStringLiteral("/home/");
     Environment = new TPackageEnvironment();
     Environment->DataFolder = Home + QStringLiteral("Kavrolph2/");
