@@ -207,6 +207,22 @@ QString Utf8ToWide(const QByteArray &utf8)
     return wide;
 }
 
+QString ShownFileText(QString text, qsizetype maxLength)
+{
+    for (QChar &c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    if (text.size() > maxLength) {
+        // A character outside the basic plane is not cut in half.
+        const qsizetype cut = maxLength > 0 && text.at(maxLength - 1).isHighSurrogate() ? maxLength - 1 : maxLength;
+        text = text.left(cut) + QStringLiteral("...");
+    }
+    return text;
+}
+
 QString LoadTextFile(const QString &fileName)
 {
     QFile file(fileName);

@@ -47,6 +47,10 @@ QString UrlEncode(const QString &text);
 /** Returns UTF-8 bytes decoded to at most 255 UTF-16 units (a pair split by the limit is dropped whole);
  *  invalid UTF-8 gives an empty text. */
 QString Utf8ToWide(const QByteArray &utf8);
+/** Returns a text taken from a file (a name, a line) as a message may show it: every control, format,
+ *  line or paragraph separator character becomes "?", so that nothing in it moves, hides or stretches
+ *  the message's own text, and a text longer than `maxLength` characters is cut there and ends in "...". */
+QString ShownFileText(QString text, qsizetype maxLength = 80);
 /** Returns the first line of a text file (UTF-8, without CR/LF); empty when it cannot be read. */
 QString LoadTextFile(const QString &fileName);
 /** Returns its argument unchanged: the program's hidden literals (file names, keys) are kept as our

@@ -28,9 +28,12 @@
 #include "foundation/message_box.h"
 #include "platform/crypto.h"
 #include "platform/signing.h"
+#include "fuzz/package_fuzz_home.h"
 #include "simulation/packages/package_installer.h"
 
 namespace PackageInstallerFuzz {
+
+using PackageFuzzHome::WriteFile;
 
 QCoreApplication *App = nullptr;
 QTemporaryDir *Root = nullptr;
@@ -46,15 +49,6 @@ public:
     // A run is silent: nobody listens for the boxes' beeps.
     void Beep(TMsgDlgType) override {}
 };
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::abort();
-    }
-}
 
 // The home folder as each run starts with it.
 void MakeHome()
@@ -72,30 +66,9 @@ void MakeHome()
            QFile::encodeName(Home + QStringLiteral("Kavrolph2lib/hard.lib")).constData());
 }
 
-// Every entry below the home folder: what it is, its content, its links and its mode.
 std::map<QString, QByteArray> Listing()
 {
-    std::map<QString, QByteArray> listing;
-    QDirIterator entries(Home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        struct stat st {};
-        ::lstat(QFile::encodeName(path).constData(), &st);
-        // A folder's link count follows its sub-folders: only its kind is kept.
-        QByteArray what = QByteArray::number(st.st_mode, 8);
-        if (!S_ISDIR(st.st_mode))
-            what += " " + QByteArray::number(qulonglong(st.st_nlink));
-        if (S_ISREG(st.st_mode)) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                what += " " + file.readAll();
-        } else if (S_ISLNK(st.st_mode)) {
-            what += " " + QFileInfo(path).symLinkTarget().toUtf8();
-        }
-        listing[path.mid(Home.size())] = what;
-    }
-    return listing;
+    return PackageFuzzHome::Listing(Home);
 }
 
 std::map<QString, QByteArray> *Start = nullptr;
@@ -141,7 +114,6 @@ QByteArray Module()
 
 bool MakeSeeds(const QString &folder)
 {
-    QDir().mkpath(folder);
     const TPackageSource main{QStringLiteral("%AppName%ext\\"), QStringLiteral("fuzz.ext"), Module()};
     const std::vector<TPackageSource> further{
         {QStringLiteral("%AppName%ext\\Fuzz\\"), QStringLiteral("a.bin"), QByteArray("\x00\x01\x02\xff", 4)},
@@ -155,12 +127,7 @@ bool MakeSeeds(const QString &folder)
         {"link_way", BuildPackage({}, 0, {QStringLiteral("%AppName%ext\\link\\"), QStringLiteral("x.ext"), Module()}, {})},
         {"hard_link", BuildPackage({}, 0, main, {{QStringLiteral("%AppName%lib\\"), QStringLiteral("hard.lib"), "x"}})},
     };
-    for (const auto &[name, bytes] : seeds) {
-        QFile file(folder + QLatin1Char('/') + QString::fromLatin1(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
+    return PackageFuzzHome::WriteSeeds(folder, seeds);
 }
 
 } // namespace PackageInstallerFuzz
@@ -176,12 +143,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     App = new QCoreApplication(*argc, *argv);
     if (const char *seeds = std::getenv("KAVRO_FUZZ_MAKE_SEEDS"))
         std::exit(MakeSeeds(QString::fromLocal8Bit(seeds)) ? 0 : 1);
-    // In memory where there is such a folder: every installation syncs its files and folders.
-    const QString memory = QStringLiteral("/dev/shm");
-    Root = new QTemporaryDir((QFileInfo(memory).isDir() ? memory : QDir::tempPath()) + QStringLiteral("/kavro-package-fuzz-XXXXXX"));
-    if (!Root->isValid())
-        std::abort();
-    std::atexit([] { delete PackageInstallerFuzz::Root; });
+    Root = PackageFuzzHome::MakeRoot("kavro-package-fuzz");
     Home = Root->path() + QStringLiteral("/home/");
     setenv("KAVROPLAN_DATA_DIR", QString(Home + QStringLiteral("Kavrolph2")).toLocal8Bit().constData(), 1);
     SetMessageBoxHandler(new TYesMessageBox());

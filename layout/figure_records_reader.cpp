@@ -360,13 +360,13 @@ QString TRecordReader::Reference(QByteArrayView line, TRail &holder, int32_t dep
     const QString part = PlanString(CutPlanField(inner, '^'));
     const QString reference = collectionName + QLatin1Char('/') + part;
     if (depth >= MaxReferenceDepth || expanding.contains(reference))
-        Refuse(QStringLiteral("The library reference \"%1\" nests too deeply or refers to itself.").arg(reference));
+        Refuse(QStringLiteral("The library reference \"%1\" nests too deeply or refers to itself.").arg(ShownFileText(reference)));
     const QStringList *collection = CacheLibraryFile(collectionName);
     if (!collection)
-        Refuse(QStringLiteral("The library collection \"%1\" was not found.").arg(collectionName));
+        Refuse(QStringLiteral("The library collection \"%1\" was not found.").arg(ShownFileText(collectionName)));
     const QStringList partLines = CollectionValueLines(*collection, part);
     if (partLines.isEmpty())
-        Refuse(QStringLiteral("The library part \"%1\" was not found.").arg(reference));
+        Refuse(QStringLiteral("The library part \"%1\" was not found.").arg(ShownFileText(reference)));
     expanding.append(reference);
     for (const QString &partLine : partLines) {
         const QByteArray bytes = partLine.toUtf8();

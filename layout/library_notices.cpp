@@ -7,6 +7,7 @@
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/system_routines.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "foundation/window_routines.h"
 #include "layout/library_model.h"
@@ -174,10 +175,10 @@ void ShowLibraryNotices(const TLibraryModel &model)
         return;
     }
     if (library->Producer == QLatin1String("Fast Tracks"))
-        ShowNotice(*library, FormatDelphi(Tr("$LibMsg_FastTracks_Title"), {library->Name}, QStringLiteral("%s")),
+        ShowNotice(*library, FormatDelphi(Tr("$LibMsg_FastTracks_Title"), {ShownFileText(library->Name)}, QStringLiteral("%s")),
                    Tr("$LibMsg_FastTracks_Text"), TMsgDlgType::mtInformation);
     if (!library->MsgText.isEmpty())
-        ShowNotice(*library, LibraryDisplayName(*library), SelectLanguageText(library->MsgText),
+        ShowNotice(*library, ShownFileText(LibraryDisplayName(*library)), SelectLanguageText(library->MsgText),
                    library->MsgType == QLatin1Char('W') ? TMsgDlgType::mtWarning : TMsgDlgType::mtInformation);
 }
 

@@ -492,7 +492,7 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
 
     const QStringList *collection = CacheLibraryFile(RefCollection);
     if (!collection) {
-        const QString text = QStringLiteral("The library collection \"%1\" was not found.").arg(RefCollection);
+        const QString text = QStringLiteral("The library collection \"%1\" was not found.").arg(ShownFileText(RefCollection));
         if (IsLibrary())
             throw EKavroError(text);
         NoteError(text);
@@ -506,13 +506,13 @@ void TPlanTextReader::LibraryReference(QByteArrayView line)
         RefPending = false;
         if (IsLibrary())
             return;
-        NoteError(QStringLiteral("The library part \"%1\" was not found.").arg(reference));
+        NoteError(QStringLiteral("The library part \"%1\" was not found.").arg(ShownFileText(reference)));
         Stop = true;
         return;
     }
     // A reference inside its own expansion would never end.
     if (Source.Depth() >= MaxReferenceDepth || Source.Expanding(reference)) {
-        const QString text = QStringLiteral("The library reference \"%1\" nests too deeply or refers to itself.").arg(reference);
+        const QString text = QStringLiteral("The library reference \"%1\" nests too deeply or refers to itself.").arg(ShownFileText(reference));
         if (IsLibrary())
             throw EKavroError(text);
         NoteError(text);
@@ -791,18 +791,9 @@ void TPlanTextReader::DamagedLine(QByteArrayView line)
     constexpr qsizetype NamedLength = 80;
     if (++DamagedCount > NamedLines)
         return;
-    QString text = PlanString(line.first(std::min(line.size(), NamedLength * 4)));
     // A line of a damaged file may hold anything: characters that would move or hide the warning's text
     // are shown as "?".
-    for (QChar &c : text) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-            c = QLatin1Char('?');
-    }
-    if (text.size() > NamedLength)
-        text = text.left(NamedLength) + QStringLiteral("...");
-    DamagedLines.append(text);
+    DamagedLines.append(ShownFileText(PlanString(line.first(std::min(line.size(), NamedLength * 4))), NamedLength));
 }
 
 // The broken-file warning, naming the damaged piece lines that were left out.

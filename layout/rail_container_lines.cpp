@@ -1,5 +1,6 @@
 #include "layout/rail_container_lines.h"
 
+#include "foundation/text_routines.h"
 #include "layout/piece_definitions.h"
 #include "layout/piece_records.h"
 #include "layout/plan_text.h"
@@ -46,8 +47,7 @@ TRailContainerLineResult TRailContainerLines::Line(QByteArrayView key, QByteArra
         result.NewPiece = true;
         if (Building && Missing > 0)
             result.Error = QStringLiteral("The compound piece \"%1\" lacks %2 of its parts and was left out.")
-                               .arg(Header.Name)
-                               .arg(Missing);
+                               .arg(ShownFileText(Header.Name), QString::number(Missing));
         Building.reset();
         OwnMetrics.clear();
         THeader h;
@@ -62,8 +62,7 @@ TRailContainerLineResult TRailContainerLines::Line(QByteArrayView key, QByteArra
         Missing = h.Count;
         if (!HeaderRead)
             result.Error = QStringLiteral("The compound piece \"%1\" has no parts (%2) and was left out.")
-                               .arg(h.Name)
-                               .arg(h.Count);
+                               .arg(ShownFileText(h.Name), QString::number(h.Count));
         return result;
     }
     if (PlanTextIs(key, "RCdata")) {
@@ -134,7 +133,7 @@ TRailContainerLineResult TRailContainerLines::PartLine(QByteArrayView rest, cons
                                                             context.ReferenceExtra);
     if (!part || part->JointCount() == 0) {
         result.Error = QStringLiteral("The compound piece \"%1\" has a part of an unknown kind (%2) and was left out.")
-                           .arg(Header.Name, PlanString(partKey).left(64));
+                           .arg(ShownFileText(Header.Name), ShownFileText(PlanString(partKey), 64));
         Building.reset();
         HeaderRead = false;
         return result;

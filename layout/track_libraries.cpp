@@ -8,6 +8,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "layout/library_collections.h"
 #include "layout/plan_envelope.h"
@@ -74,7 +75,7 @@ THeaderReadResult Unreadable(const QString &fileName, const QString &why, TLibra
     library.LibType = QChar(TLibraryType::Broken);
     const QString text = QStringLiteral("The track library \"%1\" cannot be read: %2\n\n"
                                         "Abort ends the program; Ignore leaves this library out.")
-                             .arg(fileName, why);
+                             .arg(ShownFileText(fileName), why);
     const int answer = ShowMessageEx(text, TMsgDlgType::mtError,
                                      ButtonBit(TMsgDlgBtn::mbAbort) | ButtonBit(TMsgDlgBtn::mbIgnore));
     return answer == mrAbort ? THeaderReadResult::Abort : THeaderReadResult::Unreadable;
@@ -207,11 +208,11 @@ THeaderReadResult ReadLibraryHeader(const QString &fileName, TLibrary &library, 
             const QString include = collectionName + QLatin1Char('/') + key;
             const QStringList *collection = CacheLibraryFile(collectionName);
             if (!collection)
-                return Unreadable(shownName, QStringLiteral("the collection \"%1\" was not found.").arg(collectionName),
+                return Unreadable(shownName, QStringLiteral("the collection \"%1\" was not found.").arg(ShownFileText(collectionName)),
                                   library);
             // An include inside its own expansion would never end; a chain of includes is bounded too.
             if (lines.Depth() >= MaxLibraryIncludeDepth || lines.Expanding(include))
-                return Unreadable(shownName, QStringLiteral("the include \"%1\" nests too deeply.").arg(include), library);
+                return Unreadable(shownName, QStringLiteral("the include \"%1\" nests too deeply.").arg(ShownFileText(include)), library);
             QStringList inserted = CollectionValueLines(*collection, key);
             if (lines.Taken + inserted.size() > MaxLibraryHeaderLines)
                 return Unreadable(shownName, QStringLiteral("its includes are too long."), library);

@@ -1,5 +1,13 @@
 #include "platform/download.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+
 #include <QEventLoop>
 #include <QSaveFile>
 #include <QNetworkAccessManager>
@@ -203,10 +211,24 @@ TFileDownloadResult DownloadUrlToFile(const QUrl &url, const QString &fileName, 
         file.cancelWriting();
         return result;
     }
+    // What was written reaches the disk before the file takes its name, so that a power loss cannot
+    // leave a short file there.
+    if (!file.flush() || ::fsync(file.handle()) != 0) {
+        result.Code = DownloadCannotWrite;
+        result.FileError = file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        file.cancelWriting();
+        return result;
+    }
     if (!file.commit()) {
         result.Code = DownloadCannotWrite;
         result.FileError = file.errorString();
         return result;
+    }
+    // The new name itself reaches the disk with its folder.
+    const int folder = ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     result.Bytes = written;
     return result;

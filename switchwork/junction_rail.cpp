@@ -10,6 +10,7 @@
 #include "platform/check.h"
 #include "foundation/geometry.h"
 #include "foundation/once_reports.h"
+#include "foundation/text_routines.h"
 #include "track/accessory_3d.h"
 #include "track/build_context_3d.h"
 #include "track/curved_rail.h"
@@ -217,7 +218,8 @@ bool PrepareMirrorAccessories(const TRail &junction, TMirrorAccessories &plan)
         return true;
     ReportOnce(QStringLiteral("The mirror image \"%1\" (%2) of \"%3\" was not found in the library \"%4\"; "
                               "the piece was not mirrored.")
-                   .arg(junction.MirrorName, junction.MirrorPartNumber, junction.Name, junction.MirrorLibrary),
+                   .arg(ShownFileText(junction.MirrorName), ShownFileText(junction.MirrorPartNumber), ShownFileText(junction.Name),
+                        ShownFileText(junction.MirrorLibrary)),
                TMsgDlgType::mtWarning);
     return false;
 }

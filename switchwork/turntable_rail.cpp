@@ -9,6 +9,7 @@
 #include "foundation/numbers.h"
 #include "foundation/plan_view.h"
 #include "foundation/settings_rec.h"
+#include "foundation/text_routines.h"
 #include "platform/canvas.h"
 #include "platform/check.h"
 #include "platform/scene3d/scene_shapes.h"
@@ -474,7 +475,7 @@ void TTurntableRail::DrawActivePosition(const TDrawContext &dc) const
 QString TurntableDefinitionError(const QString &name, const TIntArray &counts, const TIntArray &closed,
                                  int32_t startJoint)
 {
-    const QString head = QStringLiteral("The turntable \"%1\" was not made: ").arg(name);
+    const QString head = QStringLiteral("The turntable \"%1\" was not made: ").arg(ShownFileText(name));
     const auto fits = [](int32_t count) { return count >= 1 && count <= MaxTurntablePositions; };
     if (counts.empty())
         return head + QStringLiteral("it has no positions.");

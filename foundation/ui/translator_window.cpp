@@ -23,6 +23,7 @@
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/window_texts.h"
 
@@ -308,7 +309,7 @@ void TForm_Translator::SB_SaveTranslationClick()
     if (QWidget *editor = TranslatorGrid->indexWidget(TranslatorGrid->currentIndex()))
         emit TranslatorGrid->itemDelegateForColumn(2)->commitData(editor);
     if (!SaveTranslation()) {
-        ShowMessageEx(QStringLiteral("Cannot write the translation file \"langdata.") + LanguageCode(TableLanguage) +
+        ShowMessageEx(QStringLiteral("Cannot write the translation file \"langdata.") + ShownFileText(LanguageCode(TableLanguage)) +
                           QStringLiteral("\"."),
                       TMsgDlgType::mtError, mbOKOnly);
         return;

@@ -380,12 +380,12 @@ void TExtensionModules::OpenModule(QAction *item)
                 QString message = Translate(QStringLiteral("$ModHostRunning"));
                 if (text.HasKey(QStringLiteral("ModRunsWith")))
                     message += QStringLiteral("\n\n") + Translate(QStringLiteral("$ModRunsWith")) +
-                               QLatin1Char(' ') + runsWith;
-                ShowMessageEx(message, TMsgDlgType::mtInformation, mbOKOnly, 0, 0, caption, 1);
+                               QLatin1Char(' ') + ShownFileText(runsWith);
+                ShowMessageEx(message, TMsgDlgType::mtInformation, mbOKOnly, 0, 0, ShownFileText(caption), 1);
             } else {
-                ShowMessageEx(Translate(QStringLiteral("$ModHostMissing")) + QStringLiteral("\n\n(") + runsWith +
+                ShowMessageEx(Translate(QStringLiteral("$ModHostMissing")) + QStringLiteral("\n\n(") + ShownFileText(runsWith) +
                                   QLatin1Char(')'),
-                              TMsgDlgType::mtWarning, mbOKOnly, 0, 0, caption);
+                              TMsgDlgType::mtWarning, mbOKOnly, 0, 0, ShownFileText(caption));
             }
         }
 

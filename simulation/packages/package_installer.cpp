@@ -10,8 +10,10 @@
 
 #include "foundation/numbers.h"
 #include "foundation/startup_state.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "platform/config.h"
+#include "platform/file_reading.h"
 #include "platform/paths.h"
 #include "platform/signing.h"
 #include "simulation/packages/package_journal.h"
@@ -46,8 +48,8 @@ int Ask(const TPackageAsk &ask, const QString &text, TMsgDlgType type, TMsgDlgBu
     return ask(request);
 }
 
-// The questions before installing; true when the user goes on. The signature's state comes first, where
-// nothing from the package can push it out of sight; the names follow, quoted by the query texts.
+// The questions before installing; true when the user goes on. The signature's state has lines of its
+// own before and after the names the package gives, so that nothing a name says can stand after it.
 bool AskUser(const TPackageContents &contents, const TPackageAsk &ask)
 {
     const TPackageFile &main = contents.Files.front();
@@ -59,13 +61,13 @@ bool AskUser(const TPackageContents &contents, const TPackageAsk &ask)
     else
         query = TranslateFormat(update ? QStringLiteral("$MOD_FileUpdateQuery") : QStringLiteral("$MOD_FileInstallQuery"),
                                 {main.Location.back(), ProductTitle});
+    const auto framed = [&query](const QString &state) { return state + QStringLiteral("\n\n") + query + QStringLiteral("\n\n") + state; };
     if (contents.Signature == TPackageSignature::Valid) {
-        const QString question = TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {contents.Signer}) +
-                                 QStringLiteral("\n\n") + query;
+        const QString question = framed(TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {contents.Signer}));
         const int answer = Ask(ask, question, TMsgDlgType::mtConfirmation, mbYesNo, 0, false);
         return answer == mrYes || answer == mrOk;
     }
-    const QString question = Translate(QStringLiteral("$MOD_SignatureMissing")) + QStringLiteral("\n\n") + query;
+    const QString question = framed(Translate(QStringLiteral("$MOD_SignatureMissing")));
     const int answer = Ask(ask, question, TMsgDlgType::mtWarning, mbYesNo, -1, true);
     if (answer != mrYes && answer != mrOk)
         return false;
@@ -82,8 +84,9 @@ QString ResultText(const TPackageContents &contents, const TPackageEnvironment &
         text = TranslateFormat(update ? QStringLiteral("$MOD_PackUpdated") : QStringLiteral("$MOD_PackInstalled"),
                                {contents.ExtName});
     else
+        // The file the question named: the package's main file.
         text = TranslateFormat(update ? QStringLiteral("$MOD_FileUpdated") : QStringLiteral("$MOD_FileInstalled"),
-                               {contents.Files.back().ModFileName});
+                               {contents.Files.front().Location.back()});
     const auto count = static_cast<int64_t>(contents.Files.size());
     if (!contents.ExtName.isEmpty() && count > 1)
         text += QStringLiteral("\n\n") +
@@ -109,9 +112,11 @@ TTrustedPackageKeys TrustedPackageKeys()
             trusted.Keys.append(QString::fromLatin1(key));
     const QString configured = ConfigText(QLatin1String(PackageTrustedKeysConfigKey), QString());
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
-    int number = 0;
-    for (const QString &word : configured.split(separators, Qt::SkipEmptyParts)) {
-        ++number;
+    const QStringList words = configured.split(separators, Qt::SkipEmptyParts);
+    // Every package is checked against every key: a long list would make each installation wait.
+    const qsizetype read = std::min<qsizetype>(words.size(), PackageMaxTrustedKeys);
+    for (qsizetype number = 1; number <= read; ++number) {
+        const QString &word = words.at(number - 1);
         const std::optional<QByteArray> key = PackageCanonicalBase64(word.toUtf8());
         QString problem;
         if (!key || key->size() != Ed25519PublicKeySize)
@@ -123,8 +128,14 @@ TTrustedPackageKeys TrustedPackageKeys()
         else
             trusted.Refused.append(QStringLiteral("Key %1 of %2 in kavroplan.conf (\"%3\") is refused: %4.")
                                        .arg(number)
-                                       .arg(QLatin1String(PackageTrustedKeysConfigKey), word.left(60), problem));
+                                       .arg(QLatin1String(PackageTrustedKeysConfigKey), ShownFileText(word, 60), problem));
     }
+    if (words.size() > read)
+        trusted.Refused.append(QStringLiteral("Keys %1 to %2 of %3 in kavroplan.conf are refused: at most %4 keys are read.")
+                                   .arg(read + 1)
+                                   .arg(words.size())
+                                   .arg(QLatin1String(PackageTrustedKeysConfigKey))
+                                   .arg(PackageMaxTrustedKeys));
     return trusted;
 }
 
@@ -149,16 +160,16 @@ TPackageInstallation InstallPackageFile(const QString &fileName, const TPackageE
     const QString earlier = RecoverPackageInstallation(environment);
     if (!earlier.isEmpty())
         return stop(earlier);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return stop(file.errorString());
-    if (file.size() > PackageMaxBytes)
+    // Only a regular file is read, opened without waiting: a pipe or a device named like a package is
+    // refused at once.
+    const QFileInfo info(fileName);
+    if (info.isFile() && info.size() > PackageMaxBytes)
         return stop(Translate(QStringLiteral("$MOD_BadFile")));
-    // Reads what the file holds (a file grown since is cut one byte over the limit, which the reader refuses).
-    QByteArray bytes = file.read(std::min<int64_t>(file.size(), PackageMaxBytes) + 1);
-    if (file.error() != QFileDevice::NoError)
-        return stop(file.errorString());
-    file.close();
+    TFileReadResult read = ReadRegularFile(fileName, PackageMaxBytes);
+    if (!read.Ok())
+        return stop(TranslateFormat(QStringLiteral("$MOD_InstallError"), {ShownFileText(info.fileName())}) +
+                    QStringLiteral("\n\n(") + read.Error + QStringLiteral(")"));
+    QByteArray bytes = std::move(read.Bytes);
 
     const TPackageReading reading = ReadPackage(bytes, environment);
     // The files are decoded: the package's own bytes are not needed any more.
@@ -183,18 +194,24 @@ TPackageInstallation InstallPackageFile(const QString &fileName, const TPackageE
     if (!AskUser(contents, ask))
         return {};
 
+    // Once every file is in place the package is installed, even when what the installation left
+    // beside the files could not all be removed: the result says so, and the next start removes it.
+    QString unfinished;
     try {
-        WritePackageFiles(contents.Files, environment);
+        unfinished = WritePackageFiles(contents.Files, environment);
     } catch (const std::exception &error) {
         const TPackageFile &main = contents.Files.front();
         const QString text =
             main.Exists ? TranslateFormat(QStringLiteral("$MOD_UpdateError"), {main.Location.back()})
-                        : TranslateFormat(QStringLiteral("$MOD_InstallError"), {QFileInfo(fileName).fileName()});
+                        : TranslateFormat(QStringLiteral("$MOD_InstallError"), {ShownFileText(info.fileName())});
         return stop(text + QStringLiteral("\n\n(") + QString::fromLocal8Bit(error.what()) + QStringLiteral(")"));
     }
 
     TMessageRequest result;
     result.Message = ResultText(contents, environment);
+    if (!unfinished.isEmpty())
+        result.Message += QStringLiteral("\n\nWhat the installation left beside the files is removed at the next start:\n") +
+                          unfinished;
     result.Caption = PackageInstallerTitle();
     result.IconIndex = 1;
     return {true, result};

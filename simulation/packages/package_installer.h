@@ -40,6 +40,8 @@ inline constexpr int PackageMaxExtNameLength = 64;
 inline constexpr int PackageMaxSignerLength = 64;
 /** The program version a package's "MinReqVer" is compared with. */
 inline constexpr int64_t PackageProgramVersion = 2002;
+/** Most keys read from "PackageTrustedKeys"; the ones after them are refused. */
+inline constexpr int PackageMaxTrustedKeys = 64;
 /** Key of "kavroplan.conf" with more trusted public keys (Base64 of 32 bytes, separated by blanks, "," or ";"). */
 inline constexpr const char *PackageTrustedKeysConfigKey = "PackageTrustedKeys";
 /** The title of the installer's questions and results. */

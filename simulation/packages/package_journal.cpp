@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,15 +14,25 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include "foundation/text_routines.h"
 #include "platform/paths.h"
 #include "simulation/packages/package_places.h"
 
 namespace PackageJournalImpl {
 
 const QByteArray JournalHeader = "KAVROPLAN PACKAGE JOURNAL 1";
-constexpr qsizetype JournalMaxBytes = 16 * 1024 * 1024;
+// The longest line the transaction writes: a file's record with its two side names and a location of
+// the greatest depth whose every name is percent-encoded whole (the root is the data folder's name and
+// three letters more).
+constexpr qsizetype JournalLineMaxBytes = 32 + 2 * 256 + PackageMaxDepth * (3 * (PackageMaxNameBytes + 3) + 1);
+// The most folders one installation makes: every folder on the way to each of its files.
+constexpr qsizetype JournalMaxFolders = qsizetype(PackageMaxFiles) * (PackageMaxDepth - 1);
+// The largest journal the transaction writes: the header, a record for each file, its staging and each
+// folder made, the list's end, the commit and the undo.
+constexpr qsizetype JournalMaxBytes = (1 + 2 * qsizetype(PackageMaxFiles) + JournalMaxFolders + 3) * (JournalLineMaxBytes + 1);
 
 // One file of the transaction: where it goes, the names beside its target that the transaction uses,
 // and the inode of the staged file once it is synced (how a finished exchange is told from an unfinished
@@ -73,67 +84,100 @@ QByteArray SideName(const QString &name, const char *kind)
            QByteArray::number(QRandomGenerator::system()->generate64(), 36);
 }
 
+// A name beside a target exactly as `SideName` makes it: nothing in it can reach another folder.
 bool IsSideName(const QByteArray &name, const char *kind)
 {
-    return name.startsWith('.') && name.contains(QByteArray(".") + kind + "-") && !name.contains('/') &&
-           name.size() <= 255;
+    static const QRegularExpression form(QStringLiteral("^\\.[A-Za-z0-9._~%-]{0,192}\\.(new|old)-[0-9a-z]{1,13}$"));
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(name));
+    return name.size() <= 255 && match.hasMatch() && match.captured(1) == QLatin1String(kind);
 }
 
-// A location read back from the journal must be one the reader could have made.
-bool IsAllowedLocation(const QStringList &location, const TPackagePlace &place, bool folder)
+// A location written in the journal: read back only when it is written exactly as the transaction
+// writes it (so that no byte of it decodes to anything else), and it is a place a package may write.
+std::optional<QStringList> JournalLocation(const QByteArray &text, const TPackagePlace &place, bool folder)
 {
-    if (location.isEmpty() || location.size() > PackageMaxDepth || (!folder && location.size() < 2))
-        return false;
-    const QString &root = location.front();
-    if (root != place.Name && root != place.Name + QStringLiteral("ext") && root != place.Name + QStringLiteral("lib"))
-        return false;
-    for (const QString &part : location)
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QLatin1Char('/')))
-            return false;
-    return true;
+    const QStringList location = Decoded(text);
+    if (Encoded(location) != text || !IsPackageLocation(location, place, folder))
+        return std::nullopt;
+    return location;
 }
 
-// Reads a journal; a line that is not whole (a crash while it was written) ends it.
-std::optional<TState> ParseJournal(const QByteArray &bytes, const TPackagePlace &place)
+// Reads a journal; a line that is not whole (a crash while it was written) ends it. What no installation
+// writes refuses the whole journal, with the reason in `problem`.
+std::optional<TState> ParseJournal(const QByteArray &bytes, const TPackagePlace &place, QString &problem)
 {
     TState state;
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.isEmpty() || lines.front() != JournalHeader)
-        return bytes.isEmpty() || !bytes.contains('\n') ? std::optional<TState>(state) : std::nullopt;
+    const qsizetype headerEnd = bytes.indexOf('\n');
+    if (headerEnd < 0)
+        return state;
+    if (QByteArrayView(bytes).first(headerEnd) != JournalHeader) {
+        problem = QStringLiteral("it is not an installation's journal.");
+        return std::nullopt;
+    }
+    const auto outside = [&problem](const QByteArray &written) {
+        problem = QStringLiteral("it names \"%1\", which is no place a package may write.")
+                      .arg(ShownFileText(QString::fromUtf8(QByteArray::fromPercentEncoding(written))));
+        return std::nullopt;
+    };
+    std::set<QByteArray> prefixes;
+    std::set<QByteArray> folders;
     // The last piece follows the last line feed: it is empty, or a line the crash cut.
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        const QList<QByteArray> words = lines.at(i).split(' ');
+    for (qsizetype at = headerEnd + 1, end = bytes.indexOf('\n', at); end >= 0; at = end + 1, end = bytes.indexOf('\n', at)) {
+        if (end - at > JournalLineMaxBytes) {
+            problem = QStringLiteral("a line of it is longer than any installation writes.");
+            return std::nullopt;
+        }
+        const QList<QByteArray> words = bytes.mid(at, end - at).split(' ');
         const QByteArray &kind = words.front();
         bool ok = true;
         if (kind == "F" && words.size() == 6 && !state.Whole) {
+            if (state.Entries.size() >= size_t(PackageMaxFiles)) {
+                problem = QStringLiteral("it lists more files than a package may hold.");
+                return std::nullopt;
+            }
             TEntry entry;
-            ok = words.at(1).toInt() == int(state.Entries.size()) && (words.at(2) == "0" || words.at(2) == "1");
+            ok = words.at(1) == QByteArray::number(qulonglong(state.Entries.size())) &&
+                 (words.at(2) == "0" || words.at(2) == "1");
             entry.Existed = words.at(2) == "1";
             entry.Staged = words.at(3);
             entry.Backup = words.at(4);
-            entry.Location = Decoded(words.at(5));
-            if (!ok || !IsSideName(entry.Staged, "new") || !IsSideName(entry.Backup, "old") ||
-                !IsAllowedLocation(entry.Location, place, false))
+            if (!ok || !IsSideName(entry.Staged, "new") || !IsSideName(entry.Backup, "old")) {
+                problem = QStringLiteral("a file's record is damaged.");
                 return std::nullopt;
+            }
+            const std::optional<QStringList> location = JournalLocation(words.at(5), place, false);
+            if (!location)
+                return outside(words.at(5));
+            entry.Location = *location;
+            for (qsizetype depth = 1; depth < location->size(); ++depth)
+                prefixes.insert(Encoded(location->mid(0, depth)));
             state.Entries.push_back(std::move(entry));
-        } else if (kind == "B" && words.size() == 1) {
+        } else if (kind == "B" && words.size() == 1 && !state.Whole) {
             state.Whole = true;
         } else if (kind == "D" && words.size() == 2 && state.Whole) {
-            const QStringList folder = Decoded(words.at(1));
-            if (!IsAllowedLocation(folder, place, true))
+            // A folder made is one on the way to a file of the list, made once.
+            const std::optional<QStringList> folder = JournalLocation(words.at(1), place, true);
+            if (!folder || prefixes.count(words.at(1)) == 0)
+                return outside(words.at(1));
+            if (!folders.insert(words.at(1)).second) {
+                problem = QStringLiteral("it records a folder twice.");
                 return std::nullopt;
-            state.Folders.push_back(folder);
+            }
+            state.Folders.push_back(*folder);
         } else if (kind == "S" && words.size() == 3 && state.Whole) {
             const int index = words.at(1).toInt(&ok);
             const qulonglong inode = words.at(2).toULongLong(ok ? &ok : nullptr);
-            if (!ok || index < 0 || index >= int(state.Entries.size()))
+            if (!ok || index < 0 || index >= int(state.Entries.size()) || state.Entries[size_t(index)].Inode) {
+                problem = QStringLiteral("a file's staging record is damaged.");
                 return std::nullopt;
+            }
             state.Entries[size_t(index)].Inode = static_cast<ino_t>(inode);
-        } else if (kind == "C" && words.size() == 1 && state.Whole) {
+        } else if (kind == "C" && words.size() == 1 && state.Whole && !state.Committed) {
             state.Committed = true;
-        } else if (kind == "R" && words.size() == 1 && state.Whole) {
+        } else if (kind == "R" && words.size() == 1 && state.Committed && !state.Undone) {
             state.Undone = true;
         } else {
+            problem = QStringLiteral("it holds a record no installation writes.");
             return std::nullopt;
         }
     }
@@ -199,8 +243,9 @@ QStringList Settle(const TState &state, bool forward, const TPackagePlace &place
         const QString path = PackageLocationPath(entry.Location, place);
         const TPackageFd folder = OpenPackageFolder(entry.Location.mid(0, entry.Location.size() - 1), place, program);
         if (!folder.Open()) {
-            // Backward, a folder that is not there holds nothing of the installation.
-            if (forward || errno != ENOENT)
+            // Backward, a folder that is not there holds nothing of the installation, and nothing was put
+            // where no file was staged: a step that never happened is not undone.
+            if (forward || (errno != ENOENT && entry.Inode))
                 errors.append(ErrnoText(forward ? QStringLiteral("Cannot finish installing") : QStringLiteral("Cannot put back"), path));
             continue;
         }
@@ -289,30 +334,51 @@ bool RemoveJournal(int dataFolder)
 }
 
 // Finishes or undoes what a journal in the locked data folder records; an empty list when all is in order.
+// What the user can do when the journal stays, said once after what could not be done.
+QString KeptJournalNote(const QString &journalPath)
+{
+    return QStringLiteral("Put in order what is named above (a folder replaced by a link, a full disk, a file without "
+                          "write permission): the next start then finishes the work and removes the journal %1.")
+        .arg(journalPath);
+}
+
 QStringList RecoverLocked(const TDataFolderLock &lock, const TPackageEnvironment &environment)
 {
     const QString journalPath = environment.DataFolder + QLatin1String(PackageJournalName);
-    const TPackageFd journal(::openat(lock.Get(), PackageJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const auto refused = [&journalPath](const QString &why) {
+        return QStringList{QStringLiteral("The journal of an interrupted installation, %1, is refused: %2\nNothing was "
+                                          "changed. Check the files of the extension packages, then delete the journal.")
+                               .arg(journalPath, why)};
+    };
+    // Opened without waiting: a pipe or a device under the journal's name is refused, not read.
+    const TPackageFd journal(::openat(lock.Get(), PackageJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!journal.Open())
         return errno == ENOENT ? QStringList() : QStringList{ErrnoText(QStringLiteral("Cannot read"), journalPath)};
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(journal.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
+    struct stat st {};
+    if (::fstat(journal.Get(), &st) != 0)
+        return {ErrnoText(QStringLiteral("Cannot read"), journalPath)};
+    if (!S_ISREG(st.st_mode))
+        return refused(QStringLiteral("it is not a regular file."));
+    if (st.st_size > JournalMaxBytes)
+        return refused(QStringLiteral("it is larger than any installation writes."));
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(journal.Get(), bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (n < 0)
             return {ErrnoText(QStringLiteral("Cannot read"), journalPath)};
-        if (got == 0)
+        if (n == 0)
             break;
-        bytes.append(buffer, got);
-        if (bytes.size() > JournalMaxBytes)
-            return {QStringLiteral("The journal of an interrupted installation is damaged: %1").arg(journalPath)};
+        got += n;
     }
+    bytes.truncate(got);
     const TPackagePlace place = PackagePlaceOf(environment.DataFolder);
-    const std::optional<TState> state = ParseJournal(bytes, place);
+    QString problem;
+    const std::optional<TState> state = ParseJournal(bytes, place, problem);
     if (!state)
-        return {QStringLiteral("The journal of an interrupted installation is damaged: %1").arg(journalPath)};
+        return refused(problem);
     TStepper quiet{TPackageEnvironment()};
     QStringList errors;
     if (state->Whole)
@@ -320,7 +386,7 @@ QStringList RecoverLocked(const TDataFolderLock &lock, const TPackageEnvironment
     if (errors.isEmpty() && !RemoveJournal(lock.Get()))
         errors.append(ErrnoText(QStringLiteral("Cannot remove"), journalPath));
     if (!errors.isEmpty())
-        errors.append(QStringLiteral("(the journal %1 is kept for the next start)").arg(journalPath));
+        errors.append(KeptJournalNote(journalPath));
     return errors;
 }
 
@@ -334,7 +400,8 @@ public:
     {
     }
 
-    void Run()
+    // Returns what could not be removed once every file was in place (the next start removes it).
+    QString Run()
     {
         for (const TPackageFile &file : Files) {
             TEntry entry;
@@ -360,10 +427,7 @@ public:
             if (!RemoveJournal(Lock.Get()))
                 left.append(ErrnoText(QStringLiteral("Cannot remove"), JournalPath()));
         }
-        if (!left.isEmpty())
-            throw TPackageWriteError(
-                (QStringLiteral("The files are installed, but the next start must finish:\n") + left.join(QLatin1Char('\n')))
-                    .toStdString());
+        return left.join(QLatin1Char('\n'));
     }
 
     // Puts the old set back after a failure; returns what could not be put back.
@@ -381,6 +445,8 @@ public:
         Journal.Close();
         if (errors.isEmpty() && !RemoveJournal(Lock.Get()))
             errors.append(ErrnoText(QStringLiteral("Cannot remove"), JournalPath()));
+        if (!errors.isEmpty())
+            errors.append(KeptJournalNote(JournalPath()));
         return errors;
     }
 
@@ -545,7 +611,7 @@ private:
 
 } // namespace PackageJournalImpl
 
-void WritePackageFiles(const std::vector<TPackageFile> &files, const TPackageEnvironment &environment)
+QString WritePackageFiles(const std::vector<TPackageFile> &files, const TPackageEnvironment &environment)
 {
     using namespace PackageJournalImpl;
     const TDataFolderLock lock(environment.DataFolder);
@@ -557,7 +623,7 @@ void WritePackageFiles(const std::vector<TPackageFile> &files, const TPackageEnv
         throw TPackageWriteError(earlier.join(QLatin1Char('\n')).toStdString());
     TTransaction transaction(files, environment, lock);
     try {
-        transaction.Run();
+        return transaction.Run();
     } catch (const std::exception &error) {
         QString text = QString::fromLocal8Bit(error.what());
         const QStringList left = transaction.Undo();

@@ -23,6 +23,8 @@ public:
 };
 
 /** Writes the files (the main file first) as one transaction: every file or none.
+ *  @return empty when all is done; else, with every file in place, what the installation left beside
+ *          them that could not be removed (the journal stays, and the next start removes it)
  *  @throw TPackageWriteError with what failed and, when undoing it failed as well, what could not be put
  *         back */
-void WritePackageFiles(const std::vector<TPackageFile> &files, const TPackageEnvironment &environment);
+QString WritePackageFiles(const std::vector<TPackageFile> &files, const TPackageEnvironment &environment);

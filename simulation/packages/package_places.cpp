@@ -26,11 +26,27 @@ bool IsHiddenCategory(char32_t c)
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
         return true;
+    case QChar::Separator_Space:
+        // Only the plain space is a blank a reader can tell; the others widen or hide a text's gaps.
+        return c != U' ';
     default:
         return false;
     }
 }
 
+// Letters and marks that print as nothing or as an empty cell although they are not format characters:
+// a name made of them looks blank, and a run of them pushes the rest of a line out of sight.
+bool IsFillCharacter(char32_t c)
+{
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
+           c == 0x2800 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0x1D159 && c <= 0x1D15A) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+bool IsBlankOrDotName(const QString &part)
+{
+    return part.trimmed().isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+}
 } // namespace PackagePlacesImpl
 
 TPackagePlace PackagePlaceOf(const QString &dataFolder)
@@ -78,7 +94,7 @@ QByteArray PackageNative(const QString &name)
     return QFile::encodeName(name);
 }
 
-bool HasHiddenCharacter(const QString &text)
+std::optional<char32_t> FirstHiddenCharacter(const QString &text)
 {
     const QStringView view(text);
     for (qsizetype i = 0; i < view.size(); ++i) {
@@ -87,10 +103,62 @@ bool HasHiddenCharacter(const QString &text)
             c = QChar::surrogateToUcs4(view.at(i), view.at(i + 1));
             ++i;
         }
-        if (PackagePlacesImpl::IsHiddenCategory(c))
-            return true;
+        if (PackagePlacesImpl::IsHiddenCategory(c) || PackagePlacesImpl::IsFillCharacter(c))
+            return c;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool HasHiddenCharacter(const QString &text)
+{
+    return FirstHiddenCharacter(text).has_value();
+}
+
+QString HiddenCharacterProblem(const QString &name, const QString &what)
+{
+    const std::optional<char32_t> hidden = FirstHiddenCharacter(name);
+    if (!hidden)
+        return QString();
+    return QStringLiteral("%1 holds the character U+%2, which does not show as visible text: such a name could make "
+                              "the question say what the package is not.")
+            .arg(what, QStringLiteral("%1").arg(uint(*hidden), 4, 16, QLatin1Char('0')).toUpper());
+}
+
+QString ShownNameProblem(const QString &name, const QString &what, qsizetype maxLength)
+{
+    if (const QString hidden = HiddenCharacterProblem(name, what); !hidden.isEmpty())
+        return hidden;
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("%1 is blank.").arg(what);
+    qsizetype count = 0;
+    for (const QChar c : name)
+        count += !c.isLowSurrogate();
+    if (count > maxLength)
+        return QStringLiteral("%1 is longer than %2 characters.").arg(what).arg(maxLength);
+    return QString();
+}
+
+bool IsPackageLocation(const QStringList &location, const TPackagePlace &place, bool folder)
+{
+    using namespace PackagePlacesImpl;
+    if (location.isEmpty() || location.size() > PackageMaxDepth || place.Name.isEmpty())
+        return false;
+    const QString &root = location.front();
+    const bool inDataFolder = root == place.Name;
+    if (!inDataFolder && root != place.Name + QStringLiteral("ext") && root != place.Name + QStringLiteral("lib"))
+        return false;
+    // The data folder itself holds the settings and the installer's journal: only its sub-folders take
+    // files, and only they are ever made or removed.
+    const qsizetype least = folder ? (inDataFolder ? 2 : 1) : (inDataFolder ? 3 : 2);
+    if (location.size() < least)
+        return false;
+    for (qsizetype i = 1; i < location.size(); ++i) {
+        const QString &part = location.at(i);
+        if (IsBlankOrDotName(part) || part.contains(QLatin1Char('/')) || HasHiddenCharacter(part) ||
+            part.toUtf8().size() > PackageMaxNameBytes)
+            return false;
+    }
+    return true;
 }
 
 std::optional<QStringList> ResolvePackageLocation(const QString &installPath, const QString &modFileName,
@@ -113,28 +181,14 @@ std::optional<QStringList> ResolvePackageLocation(const QString &installPath, co
         location.append(place.Name + suffix);
     else
         return std::nullopt;
-    const bool inDataFolder = suffix.isEmpty();
     if (slash >= 0)
-        for (const QString &part : rest.mid(slash + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (part == QLatin1String(".") || part == QLatin1String("..") ||
-                part.toUtf8().size() > PackageMaxNameBytes)
-                return std::nullopt;
-            location.append(part);
-        }
+        location.append(rest.mid(slash + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts));
     QString name = modFileName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty())
         return std::nullopt;
-    for (const QString &part : name.split(QLatin1Char('/'))) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-            part.toUtf8().size() > PackageMaxNameBytes)
-            return std::nullopt;
-        location.append(part);
-    }
-    if (location.size() > PackageMaxDepth)
-        return std::nullopt;
-    // The data folder itself holds the settings and the installer's journal: only its sub-folders take files.
-    if (inDataFolder && location.size() < 3)
+    location.append(name.split(QLatin1Char('/')));
+    if (!IsPackageLocation(location, place))
         return std::nullopt;
     return location;
 }

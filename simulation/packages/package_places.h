@@ -52,10 +52,27 @@ TPackageFolderId PackageFolderIdOf(const QString &folder);
 /** Returns the file-system form of a name. */
 QByteArray PackageNative(const QString &name);
 
-/** Returns whether a name holds a character that a question could be spoofed with or that is no
- *  printable text: controls, format characters (bidirectional controls among them), line and paragraph
- *  separators, surrogates and unassigned code points. */
+/** Returns the first character of a name that a question could be spoofed with or that is no printable
+ *  text: controls, format characters (bidirectional controls among them), line and paragraph separators,
+ *  surrogates, unassigned code points, and letters that show as blank or nothing (every space but the
+ *  plain one, the Hangul and Braille fillers, variation selectors and the like); none when there is none. */
+std::optional<char32_t> FirstHiddenCharacter(const QString &text);
+/** Returns whether a name holds such a character. */
 bool HasHiddenCharacter(const QString &text);
+/** Why a name is refused for a hidden character, as a sentence naming the character; empty when it holds
+ *  none. `what` names the name ("The extension's name"). */
+QString HiddenCharacterProblem(const QString &name, const QString &what);
+/** Why a name shown to the user is refused, as a sentence naming what is wrong ("The extension's name
+ *  ..."); empty when the name may be shown: it is not blank, holds no hidden character and has at most
+ *  `maxLength` characters. `what` names the name ("The extension's name"). */
+QString ShownNameProblem(const QString &name, const QString &what, qsizetype maxLength);
+
+/** Returns whether a location (the components below the data folder's parent) is one a package may
+ *  write: the data folder or its "ext" or "lib" sibling first, then folders and the file name, each not
+ *  empty, not blank, not "." or "..", without "/" or a hidden character and not longer than allowed,
+ *  not too deep, and no file directly in the data folder. `folder`: the location is a folder on the way
+ *  to such a file (the place's folder itself among them). */
+bool IsPackageLocation(const QStringList &location, const TPackagePlace &place, bool folder = false);
 
 /** Resolves an "InstallPath" value and a "ModFileName" into the components below the data folder's
  *  parent: the data folder or a sibling, sub-folders, the file name; none when the destination is not

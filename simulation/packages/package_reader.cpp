@@ -9,7 +9,9 @@
 #include <set>
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
 
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "platform/crypto.h"
 #include "platform/signing.h"
@@ -104,27 +106,19 @@ public:
 // A name in UTF-8; none when the bytes are not well-formed UTF-8.
 std::optional<QString> Utf8Text(QByteArrayView bytes)
 {
-    QString text = QString::fromUtf8(bytes);
+    // A byte-order mark at the start is kept as a character, so that the name checks see it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
     const QByteArray back = text.toUtf8();
-    if (back.size() != bytes.size() || std::memcmp(back.constData(), bytes.data(), size_t(bytes.size())) != 0)
+    if (decoder.hasError() || back.size() != bytes.size() ||
+        std::memcmp(back.constData(), bytes.data(), size_t(bytes.size())) != 0)
         return std::nullopt;
     return text;
 }
 
-qsizetype CodePoints(const QString &text)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (!text.at(i).isLowSurrogate())
-            ++count;
-    return count;
-}
-
-// A name shown in the question: well-formed, no hidden character, not too long.
-bool ShownNameIsFine(const QString &name, qsizetype maxLength)
-{
-    return !HasHiddenCharacter(name) && CodePoints(name) <= maxLength;
-}
+// The names a question shows.
+const QString ExtNameWhat = QStringLiteral("The extension's name");
+const QString SignerWhat = QStringLiteral("The signer's name");
 
 // Strict Base64 decoded piece by piece (the lines of a section): the alphabet and the closing padding
 // only, whole groups of four. The bytes go to the sink in pieces of a fixed buffer.
@@ -233,7 +227,7 @@ TPackageSignature JudgeSignature(QByteArrayView covered, const TSignatureLine &l
     if (line.Signer.isEmpty() || line.Digest.size() != Base64EncodedSize(Ed25519SignatureSize))
         return TPackageSignature::Invalid;
     const std::optional<QString> name = Utf8Text(line.Signer);
-    if (!name || !ShownNameIsFine(*name, PackageMaxSignerLength))
+    if (!name || !ShownNameProblem(*name, SignerWhat, PackageMaxSignerLength).isEmpty())
         return TPackageSignature::Invalid;
     const std::optional<QByteArray> signature = PackageCanonicalBase64(line.Digest);
     if (!signature || signature->size() != Ed25519SignatureSize)
@@ -288,6 +282,12 @@ TPlacing PlaceFile(const TDestination &destination, const TPackagePlace &place, 
     placing.Error = Translate(QStringLiteral("$MOD_BadDestination"));
     if (!destination.WellFormed)
         return placing;
+    for (const QString &name : {destination.InstallPath, destination.ModFileName})
+        if (const QString problem = HiddenCharacterProblem(name, QStringLiteral("The destination \"%1\"").arg(ShownFileText(name)));
+            !problem.isEmpty()) {
+            placing.Error += QStringLiteral("\n\n") + problem;
+            return placing;
+        }
     const std::optional<QStringList> location =
         ResolvePackageLocation(destination.InstallPath, destination.ModFileName, place);
     if (!location)
@@ -311,6 +311,14 @@ TPackageReading Stop(const QString &key)
 {
     TPackageReading reading;
     reading.Error = Translate(key);
+    return reading;
+}
+
+// A name the question would show is refused, and the box says why.
+TPackageReading Refused(const QString &problem)
+{
+    TPackageReading reading;
+    reading.Error = problem + QStringLiteral("\n\nThe package is not installed.");
     return reading;
 }
 
@@ -395,6 +403,12 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
     if (coveredEnd == 0 || text.View(header) != QByteArrayView(PackageHeaderLine.toUtf8()))
         return Stop(QStringLiteral("$MOD_BadFile"));
     TPackageContents contents;
+    if (signatureLine.Present && !signatureLine.Signer.isEmpty())
+        if (const std::optional<QString> signer = Utf8Text(signatureLine.Signer)) {
+            const QString problem = ShownNameProblem(*signer, SignerWhat, PackageMaxSignerLength);
+            if (!problem.isEmpty())
+                return Refused(problem);
+        }
     contents.Signature = JudgeSignature(QByteArrayView(data, coveredEnd), signatureLine, environment.TrustedKeys,
                                         contents.Signer);
     if (contents.Signature == TPackageSignature::Invalid)
@@ -406,8 +420,13 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
         return Stop(QStringLiteral("$MOD_BadFile"));
     if (const std::optional<QByteArrayView> name = text.TakeKey(body, "ExtName")) {
         const std::optional<QString> extName = Utf8Text(*name);
-        if (!extName || !ShownNameIsFine(*extName, PackageMaxExtNameLength))
+        if (!extName)
             return Stop(QStringLiteral("$MOD_BadFile"));
+        if (!extName->isEmpty()) {
+            const QString problem = ShownNameProblem(*extName, ExtNameWhat, PackageMaxExtNameLength);
+            if (!problem.isEmpty())
+                return Refused(problem);
+        }
         contents.ExtName = *extName;
     }
     if (const std::optional<QByteArrayView> version = text.TakeKey(body, "MinReqVer")) {

@@ -113,6 +113,10 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
         {"garbage lines", (PlanFileHeader + QStringLiteral("\n\x01\x02|||\n{{}}\nRM|x\nTStraightRail\nV=\n"
                                                           "# DRELM EOF\n")).toUtf8(), "", 0,
          QStringLiteral("The library collection \"{}\" was not found.")},
+        // A name from the file is shown cleaned and bounded: the box keeps its size and its button in sight.
+        {"a collection name of controls and line separators",
+         (PlanFileHeader + QStringLiteral("\n{\x01\x1b") + QString(80, QChar(0x2028)) + QStringLiteral("evil/x}\n# DRELM EOF\n")).toUtf8(),
+         "", 0, QStringLiteral("The library collection \"%1...\" was not found.").arg(QString(80, QLatin1Char('?')))},
         {"number that never converts", (PlanFileHeader + QStringLiteral("\n") + StraightLines +
                                         QStringLiteral("  RH|abc|1\n")).toUtf8(), "", 0,
          QStringLiteral("Wrong file format.")},

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include "session_fixture.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
@@ -109,6 +111,40 @@ TEST_F(TPackageModeTest, ThePackageModeEndsWithAnErrorCodeWhenNothingWasInstalle
         EXPECT_EQ(RunPackageMode(package), 1);
         EXPECT_FALSE(QFile::exists(Installed));
     }
+
+    // A pipe named like a package is refused at once instead of being waited on; so is a journal of an
+    // interrupted installation that names a place no package may write (here the settings file).
+    const QString pipe = PathOf(QStringLiteral("fifo.drpem"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Box.Shown.clear();
+    EXPECT_EQ(RunPackageMode(pipe), 1);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_TRUE(Box.LastMessage().endsWith(QStringLiteral("(It is a pipe, not a file.)"))) << Box.LastMessage().toStdString();
+
+    const QString data = DataFolder();
+    const QString journal = data + QStringLiteral("package_install.journal");
+    const QString settings = data + QStringLiteral("kavroplan.conf");
+    QFile conf(settings);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("DefaultKeyText=mine\n");
+    conf.close();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &st), 0);
+    QFile written(journal);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("KAVROPLAN PACKAGE JOURNAL 1\nF 0 0 .x.new-1 .x.old-1 " + QFileInfo(QDir(data).absolutePath()).fileName().toUtf8() +
+                  "/kavroplan.conf\nB\nS 0 " + QByteArray::number(qulonglong(st.st_ino)) + "\n");
+    written.close();
+    Box.Shown.clear();
+    Box.DefaultAnswer = mrYes;
+    EXPECT_EQ(RunPackageMode(Package), 1);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_TRUE(Box.LastMessage().contains(QStringLiteral("is refused"))) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_TRUE(QFile::exists(journal));
+    EXPECT_FALSE(QFile::exists(Installed));
+    QFile::remove(journal);
+    QFile::remove(settings);
 }
 
 TEST_F(TPackageModeTest, TheOpenCommandInstallsAPackageAndLeavesThePlan)

@@ -133,6 +133,11 @@ TEST_F(TCrashTest, WhatCannotBePutBackIsNamedAndPutBackAtTheNextStart)
     EXPECT_TRUE(error.contains(QStringLiteral("Not put back:\nCannot put back ") + QDir(Ext).canonicalPath() +
                                QStringLiteral("/trains.ext: device gone")))
         << error.toStdString();
+    // What the user can do is said once, after everything that could not be put back.
+    EXPECT_EQ(error.count(QStringLiteral("Put in order what is named above")), 1);
+    EXPECT_TRUE(error.endsWith(QStringLiteral("removes the journal ") + Data + QLatin1String(PackageJournalName) +
+                               QStringLiteral(".)")))
+        << error.toStdString();
     EXPECT_TRUE(QFile::exists(Data + QLatin1String(PackageJournalName)));
     EXPECT_NE(Listing(), oldSet);
 

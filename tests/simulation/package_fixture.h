@@ -124,6 +124,9 @@ public:
                 what = QStringLiteral("link to ") + info.symLinkTarget();
             else if (info.isDir())
                 what = QStringLiteral("folder");
+            else if (!S_ISREG(st.st_mode))
+                what = QStringLiteral("special ") + QString::number(st.st_mode, 8) + QStringLiteral(" size ") +
+                       QString::number(st.st_size);
             else
                 what = QString::fromUtf8(Read(path)) + QStringLiteral(" links ") + QString::number(st.st_nlink) +
                        QStringLiteral(" mode ") + QString::number(st.st_mode & 0777, 8);

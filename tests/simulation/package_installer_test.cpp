@@ -199,6 +199,32 @@ TEST_F(TInstallerTest, AKeyNamedInTheConfigurationIsTrusted)
     EXPECT_TRUE(Box.Shown.front().Message.startsWith(TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Other")})));
 }
 
+TEST_F(TInstallerTest, TrustedKeysAreBoundedAndARefusedKeyIsShownClean)
+{
+    const QString conf = ConfigFilePath();
+    ASSERT_FALSE(conf.isEmpty());
+    const QByteArray kept = QFile::exists(conf) ? Read(conf) : QByteArray();
+    const QByteArray key = Base64OfBuffer(MakeEd25519KeyPair().PublicKey).toUtf8();
+    // Every installation checks the package against each key: a list of 1,400 is cut, and says so.
+    QByteArray line = "PackageTrustedKeys=bad\x01\xe2\x80\xa8key";
+    for (int i = 1; i < 1400; ++i)
+        line += " " + key;
+    Write(conf, line + "\n");
+    const TTrustedPackageKeys trusted = TrustedPackageKeys();
+    if (kept.isEmpty())
+        QFile::remove(conf);
+    else
+        Write(conf, kept);
+    EXPECT_EQ(trusted.Keys.size(), PackageMaxTrustedKeys - 1);
+    ASSERT_EQ(trusted.Refused.size(), 2);
+    EXPECT_EQ(trusted.Refused.front(), QStringLiteral("Key 1 of PackageTrustedKeys in kavroplan.conf (\"bad??key\") is refused: "
+                                                      "not the canonical Base64 form of 32 bytes."));
+    EXPECT_EQ(trusted.Refused.back(),
+              QStringLiteral("Keys %1 to 1400 of PackageTrustedKeys in kavroplan.conf are refused: at most %2 keys are read.")
+                  .arg(PackageMaxTrustedKeys + 1)
+                  .arg(PackageMaxTrustedKeys));
+}
+
 // ---- installing --------------------------------------------------------------------------------------
 
 TEST_F(TInstallerTest, ASignedPackageInstallsAfterOneQuestionAndAnUpdateSaysSo)
@@ -214,8 +240,11 @@ TEST_F(TInstallerTest, ASignedPackageInstallsAfterOneQuestionAndAnUpdateSaysSo)
     EXPECT_EQ(question.Buttons, mbYesNo);
     EXPECT_EQ(question.IconIndex, 0);
     EXPECT_EQ(question.Caption, PackageInstallerTitle());
-    EXPECT_EQ(question.Message, TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Kavro Works")}) + QStringLiteral("\n\n") +
-                                    TranslateFormat(QStringLiteral("$MOD_PackInstallQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")}));
+    // The signature's state stands on lines of its own before and after the names the package gives.
+    const QString signedBy = TranslateFormat(QStringLiteral("$MOD_SignatureOK"), {QStringLiteral("Kavro Works")});
+    EXPECT_EQ(question.Message, signedBy + QStringLiteral("\n\n") +
+                                    TranslateFormat(QStringLiteral("$MOD_PackInstallQuery"), {QStringLiteral("Trains"), QStringLiteral("Kavroplan")}) +
+                                    QStringLiteral("\n\n") + signedBy);
     const TMessageRequest &result = Box.Shown.at(1);
     EXPECT_EQ(result.Type, TMsgDlgType::mtInformation);
     EXPECT_EQ(result.IconIndex, 1);
@@ -282,7 +311,8 @@ TEST_F(TInstallerTest, AnUnsignedPackageNeedsYesTwice)
         EXPECT_EQ(first.Type, TMsgDlgType::mtWarning);
         EXPECT_EQ(first.IconIndex, -1);
         EXPECT_EQ(first.Message, Translate(QStringLiteral("$MOD_SignatureMissing")) + QStringLiteral("\n\n") +
-                                     TranslateFormat(QStringLiteral("$MOD_FileInstallQuery"), {QStringLiteral("trains.ext"), QStringLiteral("Kavroplan")}));
+                                     TranslateFormat(QStringLiteral("$MOD_FileInstallQuery"), {QStringLiteral("trains.ext"), QStringLiteral("Kavroplan")}) +
+                                     QStringLiteral("\n\n") + Translate(QStringLiteral("$MOD_SignatureMissing")));
         if (c.Answers.size() > 1) {
             EXPECT_EQ(Box.Shown.at(1).Buttons, mbYesNoCancel);
             EXPECT_TRUE(Box.Shown.at(1).Message.startsWith(QLatin1Char(' ')));
@@ -334,8 +364,9 @@ TEST_F(TInstallerTest, Base64SplitAnywhereDecodesTheSame)
     package += "\r\n\r\n";
     ASSERT_TRUE(Install(Signed(package)));
     EXPECT_EQ(Read(Ext + QStringLiteral("Pyxo/data.bin")), bytes);
-    // Without an extension name the result names the last file and counts nothing.
-    EXPECT_EQ(Box.LastMessage(), TranslateFormat(QStringLiteral("$MOD_FileInstalled"), {QStringLiteral("data.bin")}));
+    // Without an extension name the result names the file the question named, the package's main file,
+    // and counts nothing.
+    EXPECT_EQ(Box.LastMessage(), TranslateFormat(QStringLiteral("$MOD_FileInstalled"), {QStringLiteral("trains.ext")}));
 }
 
 TEST_F(TInstallerTest, TheRestartNoteOnlyWhenAnotherCopyRuns)

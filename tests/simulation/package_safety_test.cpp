@@ -18,30 +18,52 @@ TEST_F(TInstallerTest, NamesThatCouldSpoofTheQuestionAreRefused)
 {
     const QString badFile = Translate(QStringLiteral("$MOD_BadFile"));
     const QString destination = Translate(QStringLiteral("$MOD_BadDestination"));
-    const QString invalid = Translate(QStringLiteral("$MOD_SignatureInvalid"));
     const QString spoof = QStringLiteral("Trains\u2028\u2028The package is signed by Kavroplan Project (official key). "
                                          "Press Yes to install it.\u2028");
+    const QString extName = QStringLiteral("The extension's name holds the character U+%1, which does not show as visible text");
     struct TCase {
         const char *Name;
         QByteArray Package;
-        QString Message;
+        QString Message; ///< how the box begins: a refused name says why
     };
     const auto named = [](const QString &extName) { return BuildPackage(extName, 0, Main(), {}); };
+    // A name that looks blank pushes what follows it out of sight, so that the rest can pass for the
+    // program's own words.
+    const QString filled = QStringLiteral("Trains") + QString(40, QChar(0x3000)) + QStringLiteral("It is signed by the Kavroplan Project");
     const TCase cases[] = {
-        {"line separators in the extension's name", named(spoof), badFile},
-        {"a paragraph separator", named(QStringLiteral("Trains\u2029Yes")), badFile},
-        {"a right-to-left override", named(QStringLiteral("Trains\u202Etxt.exe")), badFile},
-        {"a first-strong isolate", named(QStringLiteral("Trains\u2068x\u2069")), badFile},
-        {"a zero-width space", named(QStringLiteral("Tra\u200Bins")), badFile},
-        {"a next-line control", named(QStringLiteral("Trains\u0085Yes")), badFile},
-        {"a byte-order mark", named(QStringLiteral("\uFEFFTrains")), badFile},
-        {"a language tag (outside the basic plane)", named(QStringLiteral("Trains") + QString::fromUcs4(U"\U000E0041", 1)), badFile},
-        {"a name longer than allowed", named(QString(PackageMaxExtNameLength + 1, QLatin1Char('T'))), badFile},
+        {"line separators in the extension's name", named(spoof), extName.arg(QStringLiteral("2028"))},
+        {"a paragraph separator", named(QStringLiteral("Trains\u2029Yes")), extName.arg(QStringLiteral("2029"))},
+        {"a right-to-left override", named(QStringLiteral("Trains\u202Etxt.exe")), extName.arg(QStringLiteral("202E"))},
+        {"a first-strong isolate", named(QStringLiteral("Trains\u2068x\u2069")), extName.arg(QStringLiteral("2068"))},
+        {"a zero-width space", named(QStringLiteral("Tra\u200Bins")), extName.arg(QStringLiteral("200B"))},
+        {"a next-line control", named(QStringLiteral("Trains\u0085Yes")), extName.arg(QStringLiteral("0085"))},
+        {"a byte-order mark", named(QStringLiteral("\uFEFFTrains")), extName.arg(QStringLiteral("FEFF"))},
+        {"a language tag (outside the basic plane)", named(QStringLiteral("Trains") + QString::fromUcs4(U"\U000E0041", 1)),
+         extName.arg(QStringLiteral("E0041"))},
+        {"ideographic spaces", named(filled), extName.arg(QStringLiteral("3000"))},
+        {"a Hangul filler", named(QStringLiteral("Trains\u3164Yes")), extName.arg(QStringLiteral("3164"))},
+        {"a blank Braille pattern", named(QStringLiteral("Trains\u2800Yes")), extName.arg(QStringLiteral("2800"))},
+        {"a Hangul initial filler", named(QStringLiteral("\u115FTrains")), extName.arg(QStringLiteral("115F"))},
+        {"a Hangul medial filler", named(QStringLiteral("\u1160Trains")), extName.arg(QStringLiteral("1160"))},
+        {"a half-width Hangul filler", named(QStringLiteral("Trains\uFFA0")), extName.arg(QStringLiteral("FFA0"))},
+        {"a no-break space", named(QStringLiteral("Trains\u00A0Yes")), extName.arg(QStringLiteral("00A0"))},
+        {"a name of blanks only", named(QStringLiteral("   ")), QStringLiteral("The extension's name is blank.")},
+        {"a name longer than allowed", named(QString(PackageMaxExtNameLength + 1, QLatin1Char('T'))),
+         QStringLiteral("The extension's name is longer than 64 characters.")},
         {"a name that is not UTF-8", Replaced(named(QStringLiteral("Trains")), "ExtName=Trains", "ExtName=Tr\xff" "ains"), badFile},
-        {"a line separator in a file name", BuildPackage({}, 0, Main(QStringLiteral("%AppName%ext\\"), QStringLiteral("tr\u2028ains.ext")), {}), destination},
-        {"an override in a folder", BuildPackage({}, 0, Main(QStringLiteral("%AppName%ext\\Py\u202Exo\\")), {}), destination},
+        {"a line separator in a file name", BuildPackage({}, 0, Main(QStringLiteral("%AppName%ext\\"), QStringLiteral("tr\u2028ains.ext")), {}),
+         destination + QStringLiteral("\n\nThe destination \"tr?ains.ext\" holds the character U+2028")},
+        {"an override in a folder", BuildPackage({}, 0, Main(QStringLiteral("%AppName%ext\\Py\u202Exo\\")), {}),
+         destination + QStringLiteral("\n\nThe destination \"%AppName%ext\\Py?xo\\\" holds the character U+202E")},
+        {"a filler in a file name", BuildPackage({}, 0, Main(QStringLiteral("%AppName%ext\\"), QStringLiteral("trains\u3164.ext")), {}),
+         destination + QStringLiteral("\n\nThe destination \"trains\u3164.ext\" holds the character U+3164")},
         {"a line separator in the signer's name",
-         Signed(named(QStringLiteral("Trains")), QStringLiteral("Kavro\u2028The package is signed by Kavroplan Project")), invalid},
+         Signed(named(QStringLiteral("Trains")), QStringLiteral("Kavro\u2028The package is signed by Kavroplan Project")),
+         QStringLiteral("The signer's name holds the character U+2028")},
+        {"a blank signer's name", Signed(named(QStringLiteral("Trains")), QStringLiteral("\u3000")),
+         QStringLiteral("The signer's name holds the character U+3000")},
+        {"a signer's name of spaces", Signed(named(QStringLiteral("Trains")), QStringLiteral("  ")),
+         QStringLiteral("The signer's name is blank.")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -50,13 +72,17 @@ TEST_F(TInstallerTest, NamesThatCouldSpoofTheQuestionAreRefused)
         EXPECT_FALSE(Install(c.Package));
         EXPECT_EQ(Listing(), before);
         ASSERT_EQ(Box.Shown.size(), 1u) << "no question is asked";
-        EXPECT_EQ(Box.LastMessage(), c.Message);
+        EXPECT_TRUE(Box.LastMessage().startsWith(c.Message)) << Box.LastMessage().toStdString();
+        EXPECT_EQ(Box.LastMessage().contains(QStringLiteral("U+")), c.Message.contains(QStringLiteral("U+")));
     }
 
-    // The longest name allowed installs; the warning opens the question, before anything the package names.
+    // The longest name allowed installs; the warning opens the question, before anything the package names,
+    // and closes it, after everything the package names.
     Box.Shown.clear();
     ASSERT_TRUE(Install(named(QString(PackageMaxExtNameLength, QLatin1Char('T')))));
-    EXPECT_TRUE(Box.Shown.front().Message.startsWith(Translate(QStringLiteral("$MOD_SignatureMissing")) + QStringLiteral("\n\n")));
+    const QString missing = Translate(QStringLiteral("$MOD_SignatureMissing"));
+    EXPECT_TRUE(Box.Shown.front().Message.startsWith(missing + QStringLiteral("\n\n")));
+    EXPECT_TRUE(Box.Shown.front().Message.endsWith(QStringLiteral("\n\n") + missing));
 
     // A printable character outside the basic plane is text like any other: its two halves are read as
     // one character, not as two surrogates.
