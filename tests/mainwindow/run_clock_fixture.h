@@ -20,6 +20,7 @@ public:
     std::function<void(int32_t wait)> AtWait;
 
     int64_t Nanoseconds() const override { return Now; }
+    int64_t Milliseconds() const override { return Now / 1000000; }
     void WaitProcessingEvents(int64_t nanoseconds) override
     {
         ++Waits;

@@ -13,32 +13,12 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "mainwindow/ui/run_controller.h"
+#include "tests/mainwindow/run_clock_fixture.h"
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/ui/train_control_frame.h"
 
 namespace CommandsTest {
-
-/** Each wait handles the window's events, lets the test act (the n-th wait of the run, the clock's time),
- *  and then moves the clock on by the time asked for. */
-class TTestRunClock final : public TRunClock {
-public:
-    int64_t Now = 0; ///< nanoseconds
-    int32_t Waits = 0;
-    std::function<void(int32_t wait)> AtWait;
-
-    int64_t Nanoseconds() const override { return Now; }
-    int64_t Milliseconds() const override { return Now / 1000000; }
-    void WaitProcessingEvents(int64_t nanoseconds) override
-    {
-        ++Waits;
-        QApplication::processEvents();
-        if (AtWait)
-            AtWait(Waits);
-        Now += std::max<int64_t>(nanoseconds, 0);
-    }
-    int64_t Ms() const { return Now / 1000000; }
-};
 
 /** Turns the wheel over the frame's speed display, `steps` notches up (down when negative): each moves the
  *  throttle by 5. */
