@@ -176,25 +176,10 @@ constexpr double OutlineSlack = 2;
 
 void AddOutline(const TRail &piece, double halfWidth, TPlanBox &box)
 {
-    // The outline drawn at ten pixels per mm: its corners to a twentieth of a mm.
-    TPlanView tenths;
-    tenths.Zoom = 10;
     TPoints outline;
-    piece.GetOutline(&tenths, -1, outline, halfWidth);
-    const auto add = [&](const TPoints &points) {
-        for (const TPoint &p : points)
-            box.Add(p.X / 10.0, p.Y / 10.0);
-    };
-    if (outline.size() != 1) {
-        add(outline);
-        return;
-    }
-    // A compound piece answers with its part count; its parts give the outlines.
-    const int32_t parts = outline[0].X;
-    for (int32_t part = 0; part < parts; ++part) {
-        piece.GetOutline(&tenths, part, outline, halfWidth);
-        add(outline);
-    }
+    PiecePlanOutline(piece, halfWidth, outline);
+    for (const TPoint &p : outline)
+        box.Add(p.X, p.Y);
 }
 
 // The accessory polygons in plan mm. On a picture their circles and arcs are walked in other steps, with
