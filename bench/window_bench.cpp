@@ -343,6 +343,56 @@ BENCHMARK(WindowBench::BM_WindowPlanView)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Opening a plan of 1,000 and of 20,000 pieces in the window as the open command does (read, fitted,
+// painted: until the events the open posts have run), and then the fit command alone (until it
+// returns; the paint it asks for is the paint the other cases time). The median of several repetitions
+// of each, both sizes in the same run; the goals: opening grows no faster than the plan (20k ÷ 1k ≤ 20)
+// and a fit of the large plan costs at most three fits of the small one.
+void BM_OpenAndFit(benchmark::State &state)
+{
+    MakeApplication();
+    static TSession *session = new TSession();
+    constexpr int Repetitions = 5;
+    using TClock = std::chrono::steady_clock;
+    const auto since = [](TClock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(TClock::now() - t0).count();
+    };
+    double open[2] = {}, fit[2] = {};
+    for (auto _ : state) {
+        std::vector<double> opens[2], fits[2];
+        for (int r = 0; r < Repetitions; ++r)
+            for (int size = 0; size < 2; ++size) {
+                const QString &file = PlanFile(size == 0 ? SmallPlan : LargePlan);
+                TForm_Main &main = *session->Main;
+                opens[size].push_back(session->Timed([&] { main.LoadProject(file); }));
+                TSession::Settle();
+                QAction *fitCommand = main.Action(QStringLiteral("ZoomToFit1_dntr_"));
+                const auto t0 = TClock::now();
+                fitCommand->trigger();
+                fits[size].push_back(since(t0));
+                TSession::Settle();
+            }
+        for (int size = 0; size < 2; ++size) {
+            open[size] = Median(opens[size]);
+            fit[size] = Median(fits[size]);
+        }
+        state.SetIterationTime(open[1] / 1000);
+    }
+    state.counters["open_ms_1k"] = open[0];
+    state.counters["open_ms_20k"] = open[1];
+    state.counters["open_ratio_20k_1k"] = open[0] > 0 ? open[1] / open[0] : 0;
+    state.counters["open_goal_ratio"] = 20;
+    state.counters["fit_ms_1k"] = fit[0];
+    state.counters["fit_ms_20k"] = fit[1];
+    state.counters["fit_ratio_20k_1k"] = fit[0] > 0 ? fit[1] / fit[0] : 0;
+    state.counters["fit_goal_ratio"] = 3;
+    state.counters["goal_met"] =
+        (open[0] > 0 && open[1] / open[0] <= 20 && fit[0] > 0 && fit[1] / fit[0] <= 3) ? 1 : 0;
+    state.SetLabel("open and fit, 20k pieces against 1k");
+}
+
+BENCHMARK(WindowBench::BM_OpenAndFit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The main window's first show with 20 module files against none: the files are read on worker tasks, so
 // the show should not wait for them. Timed from show() to the end of the events it posts (the first
 // paint), the median of several windows each; the readers' own time until the last item is in the menu

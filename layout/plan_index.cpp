@@ -11,6 +11,13 @@
 #include "track/rail.h"
 #include "track/straight_path.h"
 #include "track/straight_rail.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
+#include "foundation/plan_view.h"
+#include "switchwork/rail_container.h"
+#include "switchwork/turntable_rail.h"
+#include "track/curved_rail.h"
+#include "track/flex_rail.h"
 
 void TPlanBox::Add(double x, double y)
 {
@@ -77,6 +84,92 @@ void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points)
 
 namespace PlanIndexImpl {
 
+constexpr double HalfPi = 1.5707963267948966;
+
+void AddCoord(const TCoord &c, TPlanBox &box)
+{
+    box.Add(c.X, c.Y);
+}
+
+// The band of an arc: its corners at both ends and, for each of the two edge circles, the points where
+// the arc passes an axis direction from the centre (a negative radius lies on the far side, whose
+// extreme point is the opposite axis direction, also passed through one of the four).
+void AddArcBand(const TCurvedRail &curve, double halfWidth, TPlanBox &box)
+{
+    const TJunctionPoint &j0 = curve.Joints.at(0);
+    const TJunctionPoint &j1 = curve.Joints.at(1);
+    const double start = double(j0.Direction * DegToRadFactor) - curve.PhaseOffset;
+    const double span = double((long double)curve.Angle * DegToRadFactor);
+    const double radii[2] = {curve.Radius - halfWidth, curve.Radius + halfWidth};
+    for (double r : radii)
+        AddCoord(TCoord{curve.CenterX + r * std::cos(start), curve.CenterY + r * std::sin(start)}, box);
+    AddCoord(TRail::PointBeside(j1, halfWidth), box);
+    AddCoord(TRail::PointBeside(j1, -halfWidth), box);
+    for (int k = 0; k < 4; ++k) {
+        const double axis = k * HalfPi;
+        double along = std::fmod(curve.TurnSign * (axis - start), 4 * HalfPi);
+        if (along < 0)
+            along += 4 * HalfPi;
+        if (!(along <= span))
+            continue;
+        const double ux = k == 0 ? 1 : k == 2 ? -1 : 0;
+        const double uy = k == 1 ? 1 : k == 3 ? -1 : 0;
+        for (double r : radii)
+            box.Add(curve.CenterX + r * ux, curve.CenterY + r * uy);
+    }
+}
+
+// The unrounded box of the piece's outline; a piece of a class without its own rule gives its outline.
+void AddShapeBox(const TRail &piece, double halfWidth, TPlanBox &box)
+{
+    const std::type_info &type = typeid(piece);
+    if (type == typeid(TStraightRail) || type == typeid(TStraightPath) || type == typeid(TStraightEndRail)) {
+        for (int32_t j = 0; j < 2; ++j)
+            for (double side : {-halfWidth, halfWidth})
+                AddCoord(TRail::PointBeside(piece.Joints.at(size_t(j)), side), box);
+        return;
+    }
+    if (type == typeid(TCurvedRail) || type == typeid(TCurvedPath)) {
+        AddArcBand(static_cast<const TCurvedRail &>(piece), halfWidth, box);
+        return;
+    }
+    if (const auto *flex = dynamic_cast<const TFlexRail *>(&piece)) {
+        for (int32_t i = 0; i < flex->SectionCount(); ++i)
+            AddShapeBox(*flex->GetSection(i), halfWidth, box);
+        return;
+    }
+    if (const auto *compound = dynamic_cast<const TRailContainer *>(&piece)) {
+        for (int32_t i = 0; i < compound->PartCount(); ++i)
+            AddShapeBox(compound->GetPart(i), halfWidth, box);
+        return;
+    }
+    if (const auto *table = dynamic_cast<const TTurntableRail *>(&piece)) {
+        const double r = table->PitDiameter / 2;
+        box.Add(table->CentreX - r, table->CentreY - r);
+        box.Add(table->CentreX + r, table->CentreY + r);
+        return;
+    }
+    // The outline drawn at ten pixels per mm: its corners to a twentieth of a mm.
+    TPlanView tenths;
+    tenths.Zoom = 10;
+    TPoints outline;
+    piece.GetOutline(&tenths, -1, outline, halfWidth);
+    const auto add = [&](const TPoints &points) {
+        for (const TPoint &p : points)
+            box.Add(p.X / 10.0, p.Y / 10.0);
+    };
+    if (outline.size() != 1) {
+        add(outline);
+        return;
+    }
+    // A compound piece answers with its part count; its parts give the outlines.
+    const int32_t parts = outline[0].X;
+    for (int32_t part = 0; part < parts; ++part) {
+        piece.GetOutline(&tenths, part, outline, halfWidth);
+        add(outline);
+    }
+}
+
 // Whole millimetres of the outlines in plan mm (rounded) and the pixel rounding of the same corners on
 // a picture both stay within this of the corners themselves.
 constexpr double OutlineSlack = 2;
@@ -112,6 +205,12 @@ void AddAccessories(const TRail &piece, TPlanBox &box)
 }
 
 } // namespace PlanIndexImpl
+
+void PiecePlanBox(const TRail &piece, double halfWidth, TPlanBox &box)
+{
+    box = TPlanBox{};
+    PlanIndexImpl::AddShapeBox(piece, halfWidth, box);
+}
 
 bool PieceHitBounds(const TRail &piece, TPlanBox &box)
 {
@@ -166,6 +265,9 @@ void TPlanIndex::Invalidate()
     Cells.clear();
     FreeBefore.clear();
     Seen.clear();
+    Extents.clear();
+    ExtentKnown.clear();
+    WholeKnown = false;
 }
 
 void TPlanIndex::Start(int32_t count)
@@ -196,6 +298,11 @@ void TPlanIndex::Appended(int32_t slot, int32_t freeJoints)
     Boxes.push_back(TPlanBox{});
     Seen.push_back(0);
     PendingSlots.push_back(slot);
+    WholeKnown = false;
+    if (Extents.size() + 1 == State.size()) {
+        Extents.push_back(TPlanBox{});
+        ExtentKnown.push_back(0);
+    }
 }
 
 void TPlanIndex::Touched(int32_t slot)
@@ -209,6 +316,9 @@ void TPlanIndex::Touched(int32_t slot)
 void TPlanIndex::MakeOpen(int32_t slot)
 {
     TKeep &state = State[size_t(slot)];
+    if (size_t(slot) < ExtentKnown.size())
+        ExtentKnown[size_t(slot)] = 0;
+    WholeKnown = false;
     if (state == TKeep::Open)
         return;
     if (state == TKeep::Placed)

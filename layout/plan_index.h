@@ -61,6 +61,14 @@ struct TReadFreeJoints {
  *  give theirs one after the other. */
 void PiecePlanOutline(const TRail &piece, double halfWidth, TPoints &points);
 
+/** Gives the box of the band PiecePlanOutline's corners outline at the half width, in plan mm, computed
+ *  from the piece's shape without building the outline where the shape allows: a straight from its
+ *  corners, an arc from its end corners and the axis directions it passes, a turntable from its pit
+ *  circle, flexible and compound pieces from their sections and parts; any other piece from its outline
+ *  corners. It holds every corner of the outline before rounding; an arc's edge lies beyond the
+ *  outline's by no more than the outline's sampling leaves off the arc. */
+void PiecePlanBox(const TRail &piece, double halfWidth, TPlanBox &box);
+
 /** Gives a box holding everything of the piece a hit test can find on the plan: its band at every half
  *  width the settings can give it (for a piece with two ends: within half its length of them; else its
  *  outline, parts of a compound piece each), its accessory groups and the marker of each joint.
@@ -143,6 +151,51 @@ public:
     /** Returns the number of free joints of the pieces before the slot. @pre FreeCountsKnown */
     int32_t FreeJointsBefore(int32_t slot) const { return FreeBefore[size_t(slot)]; }
 
+    /** Gives the plan box of the slot's piece at the half width (PiecePlanBox): the one kept since it was
+     *  computed while the piece stays settled and the half width the same, else `compute(box)` fills it,
+     *  kept unless the piece is open. @pre SyncStates ran since the last change */
+    template <class TCompute>
+    void ExtentOf(int32_t slot, double halfWidth, TPlanBox &box, TCompute &&compute)
+    {
+        if (halfWidth != ExtentHalfWidth || Extents.size() != State.size()) {
+            ExtentHalfWidth = halfWidth;
+            Extents.assign(State.size(), TPlanBox{});
+            ExtentKnown.assign(State.size(), 0);
+            WholeKnown = false;
+        }
+        const size_t at = size_t(slot);
+        if (at >= State.size()) {
+            compute(box);
+            return;
+        }
+        if (ExtentKnown[at]) {
+            box = Extents[at];
+            return;
+        }
+        compute(box);
+        if (State[at] != TKeep::Open) {
+            Extents[at] = box;
+            ExtentKnown[at] = 1;
+        }
+    }
+
+    /** Gives the union of every piece's plan box at the half width, as last kept by KeepWhole, while no
+     *  piece changed since; false when it is not known. */
+    bool WholeExtent(double halfWidth, TPlanBox &box) const
+    {
+        if (!WholeKnown || halfWidth != ExtentHalfWidth || !OpenSlots.empty())
+            return false;
+        box = Whole;
+        return true;
+    }
+    /** Keeps the union of every piece's plan box, just taken from ExtentOf for every slot, unless a piece
+     *  is open (its box may change without a notice). */
+    void KeepWhole(double halfWidth, const TPlanBox &box)
+    {
+        WholeKnown = halfWidth == ExtentHalfWidth && OpenSlots.empty() && Extents.size() == State.size();
+        Whole = box;
+    }
+
     /** Guards the updates queries of the const plan make. */
     std::mutex &Mutex() const { return Lock; }
 
@@ -164,6 +217,11 @@ private:
     std::vector<int32_t> EverywhereSlots;
     std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
     std::vector<int32_t> FreeBefore;
+    std::vector<TPlanBox> Extents;     ///< per slot: the piece's plan box, where ExtentKnown
+    std::vector<uint8_t> ExtentKnown;  ///< per slot
+    double ExtentHalfWidth = -1;       ///< the half width the kept plan boxes are for
+    TPlanBox Whole;                    ///< the union of every piece's plan box, where WholeKnown
+    bool WholeKnown = false;
     mutable std::vector<uint32_t> Seen; ///< per slot: the query that last offered it
     mutable uint32_t QueryStamp = 0;
     mutable std::mutex Lock;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
+#include "foundation/numbers.h"
 #include "platform/check.h"
 #include "switchwork/rail_container.h"
 #include "switchwork/turntable_rail.h"
@@ -506,14 +508,38 @@ void TRailway::GetExtents(float &minX, float &maxX, float &minY, float &maxY, bo
         return includeHidden || IsLayerVisible(layer);
     };
     const double halfWidth = MaxRailWidth() / 2;
-    for (const TRailSlot &s : Slots) {
-        const TRail &piece = *s.Rail;
-        if (!counts(piece.Selected, piece.Layer))
-            continue;
-        TPoints outline;
-        PiecePlanOutline(piece, halfWidth, outline);
-        for (const TPoint &q : outline)
-            widen(q.X, q.Y);
+    {
+        // Each settled piece's box is kept in the index, and the union of them all: a fit or a scroll bar
+        // of a large plan asks again with nothing changed.
+        const std::lock_guard lock(HitIndex.Mutex());
+        SyncHitIndexStates();
+        const bool every = includeHidden && !selectedOnly;
+        TPlanBox whole;
+        if (!every || !HitIndex.WholeExtent(halfWidth, whole)) {
+            for (int32_t i = 0; i < RailCount(); ++i) {
+                const TRail &piece = *Slots[size_t(i)].Rail;
+                if (!counts(piece.Selected, piece.Layer))
+                    continue;
+                TPlanBox box;
+                HitIndex.ExtentOf(i, halfWidth, box, [&](TPlanBox &computed) {
+                    PiecePlanBox(piece, halfWidth, computed);
+                    // In whole mm, as the outline corners are rounded (rounding keeps their order).
+                    if (!computed.Empty())
+                        computed = TPlanBox{double(DRound(computed.Left)), double(DRound(computed.Top)),
+                                            double(DRound(computed.Right)), double(DRound(computed.Bottom))};
+                });
+                if (!box.Empty()) {
+                    whole.Add(box.Left, box.Top);
+                    whole.Add(box.Right, box.Bottom);
+                }
+            }
+            if (every)
+                HitIndex.KeepWhole(halfWidth, whole);
+        }
+        if (!whole.Empty()) {
+            widen(whole.Left, whole.Top);
+            widen(whole.Right, whole.Bottom);
+        }
     }
     for (const TFigureSlot &s : FigureSlots) {
         const TFigure &f = *s.Figure;

@@ -338,7 +338,9 @@ void TCurvedRail::GetDataAt(int32_t route, TJunctionPoint &record, double distan
     // Arc angle in degrees covered by the distance; a piece of radius 0 covers none.
     const long double a = Radius != 0 ? distance / (long double)Radius / DegToRadFactor : 0.0L;
     const long double heading = TurnSign * a + j0.Direction + 180;
-    const TCoord p = CurvedRailImpl::OnCircle(CenterX, CenterY, Radius, heading * DegToRadFactor + PhaseOffset);
+    // The point is kept in double precision: its sine and cosine need no more (a running train asks
+    // for this for every car in every step).
+    const TCoord p = CurvedRailImpl::OnCircleJoint(CenterX, CenterY, Radius, double(heading * DegToRadFactor) + PhaseOffset);
     record.X = p.X;
     record.Y = p.Y;
     record.Direction = NormalizeAngle(double(heading));

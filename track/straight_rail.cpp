@@ -204,7 +204,9 @@ void TStraightRail::GetDataAt(int32_t route, TJunctionPoint &record, double dist
         return;
     const TJunctionPoint &j0 = Joints.at(0);
     const TJunctionPoint &j1 = Joints.at(1);
-    const TCoord p = StraightRailImpl::Advance(j0.X, j0.Y, record.Direction, distance);
+    // Kept in double precision, as the end joint is: a running train asks for this for every car in
+    // every step.
+    const TCoord p = StraightRailImpl::AdvanceJoint(j0.X, j0.Y, record.Direction, distance);
     record.X = p.X;
     record.Y = p.Y;
     record.Z = length > 0 ? j0.Z + (j1.Z - j0.Z) * distance / length : j0.Z;
