@@ -172,20 +172,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
 
         self.step = 'at full throttle the locomotive runs round the circle into the cars until it crashes'
         self.throttle(s, 1.0)
-        # A crashed locomotive's button turns red. Where the merged train fits, the default settings let a
-        # fast coupling succeed: the locomotive then pushes the cars on (one run of vehicles, no red).
-        since = []
-
-        def outcome():
-            if self.button_red(s) > 50:
-                return 'crashed'
-            if largest_gap(self.vehicles(s)) <= 2:
-                since.append(time.monotonic())
-                return 'coupled' if since[-1] - since[0] > 2 else None
-            since.clear()
-            return None
-
-        self.outcome = s.wait_for(outcome, timeout=25, interval=0.2)
+        self.outcome = self.run_in(s, 25)
         self.shot(s, str(self.outcome))
         check(self.outcome, f'the locomotive runs into the cars ({self.outcome})')
         if self.outcome == 'coupled':
@@ -318,8 +305,26 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         # Back towards the cars at full throttle for the crash the rest of the scenario expects.
         s.click(*self.at_panel(FORWARD_BUTTON if forward_away else BACK_BUTTON))
         self.throttle(s, 1.0)
-        s.wait_for(lambda: self.button_red(s) > 50, timeout=15, interval=0.2)
-        self.shot(s, 'crashed-again')
+        self.outcome = self.run_in(s, 15)
+        self.shot(s, f'{self.outcome}-again')
+        check(self.outcome, f'the locomotive runs into the cars again ({self.outcome})')
+
+    def run_in(self, s, timeout):
+        """Waits until the running locomotive has met the cars: 'crashed' when its button turns red, or
+        'coupled' where the default settings let a fast coupling succeed and it pushes the cars on (one run
+        of vehicles, no red); None when neither happens in time."""
+        since = []
+
+        def outcome():
+            if self.button_red(s) > 50:
+                return 'crashed'
+            if largest_gap(self.vehicles(s)) <= 2:
+                since.append(time.monotonic())
+                return 'coupled' if since[-1] - since[0] > 2 else None
+            since.clear()
+            return None
+
+        return s.wait_for(outcome, timeout=timeout, interval=0.2)
 
     def answer_notices(self, s, name):
         """A notice the program shows on entering the mode is photographed and closed with Enter."""
