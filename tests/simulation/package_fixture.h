@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -128,11 +129,25 @@ public:
                 what = QStringLiteral("special ") + QString::number(st.st_mode, 8) + QStringLiteral(" size ") +
                        QString::number(st.st_size);
             else
-                what = QString::fromUtf8(Read(path)) + QStringLiteral(" links ") + QString::number(st.st_nlink) +
+                what = Contents(path, st.st_size) + QStringLiteral(" links ") + QString::number(st.st_nlink) +
                        QStringLiteral(" mode ") + QString::number(st.st_mode & 0777, 8);
             listing[path.mid(Home.size())] = what;
         }
         return listing;
+    }
+
+    /** A file's text, or for a large one (a hostile journal of a gigabyte) its size and digest: as strict
+     *  a comparison without holding the bytes twice as text. */
+    static QString Contents(const QString &path, off_t size)
+    {
+        if (size <= (1 << 20))
+            return QString::fromUtf8(Read(path));
+        QFile file(path);
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file))
+            return QStringLiteral("unreadable");
+        return QStringLiteral("size ") + QString::number(size) + QStringLiteral(" sha256 ") +
+               QString::fromLatin1(digest.result().toHex());
     }
 
     /** Writes the package into a file of the test folder and installs it as the windows do: the questions
