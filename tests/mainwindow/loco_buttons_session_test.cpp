@@ -54,14 +54,8 @@ protected:
     }
 };
 
-class TLocoButtonsSessionTest : public TProgramSessionTest {
+class TLocoButtonsSessionTest : public TRunModeSessionTest {
 protected:
-    void TearDown() override
-    {
-        ProgramRunMode().SetPower(false);
-        ProgramRunMode().Leave();
-        TProgramSessionTest::TearDown();
-    }
 
     TForm_Main *Main = nullptr;
 

@@ -46,14 +46,8 @@ namespace RunSessionTest {
 
 using namespace CommandsTest;
 
-class TRunSessionTest : public TProgramSessionTest {
+class TRunSessionTest : public TRunModeSessionTest {
 protected:
-    void TearDown() override
-    {
-        ProgramRunMode().SetPower(false);
-        ProgramRunMode().Leave();
-        TProgramSessionTest::TearDown();
-    }
 
     TForm_Main *Main = nullptr;
     TTestRunClock *Clock = nullptr;

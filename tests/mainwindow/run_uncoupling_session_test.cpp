@@ -29,14 +29,8 @@ namespace RunUncouplingSessionTest {
 
 using namespace CommandsTest;
 
-class TRunUncouplingTest : public TProgramSessionTest {
+class TRunUncouplingTest : public TRunModeSessionTest {
 protected:
-    void TearDown() override
-    {
-        ProgramRunMode().SetPower(false);
-        ProgramRunMode().Leave();
-        TProgramSessionTest::TearDown();
-    }
 
     /** The demo plan opened through File > Open and the mode entered; the run on the test's clock. */
     TForm_Main &StartOnTheDemoPlan()

@@ -97,4 +97,16 @@ protected:
     }
 };
 
+/** A session in the train-running mode: whatever a test leaves on, the power goes off and the mode is left
+ *  before the windows go, as a user's close does. */
+class TRunModeSessionTest : public TProgramSessionTest {
+protected:
+    void TearDown() override
+    {
+        ProgramRunMode().SetPower(false);
+        ProgramRunMode().Leave();
+        TProgramSessionTest::TearDown();
+    }
+};
+
 } // namespace CommandsTest
