@@ -111,8 +111,25 @@ bool StandAlike(const TTrain &live, const TTrain &copy)
     return true;
 }
 
-// Whether the trains would be written to the plan file as the copies would: same trains, same lines (a
-// train that cannot be written either way is compared by where its cars stand).
+// A train's lines as the plan file gives them back: the train line's direction (its sixth field) is
+// written but never read, since a train read starts at +1 and takes its direction from the locomotive
+// driven at power-on. A run that only turned that direction, as switching the power on does on trains
+// read from a file, changes nothing the user gets back.
+QStringList ReadBack(QStringList lines)
+{
+    constexpr qsizetype DirectionField = 5;
+    if (lines.isEmpty())
+        return lines;
+    QStringList fields = lines.front().split(QLatin1Char('|'));
+    if (fields.size() > DirectionField) {
+        fields[DirectionField].clear();
+        lines.front() = fields.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// Whether the trains would be read back from the plan file as the copies would: same trains, same lines
+// (a train that cannot be written either way is compared by where its cars stand).
 bool SavedAlike(const std::vector<std::unique_ptr<TTrain>> &live, const TTrainCopies &copies, const TRailway &plan)
 {
     if (live.size() != copies.size())
@@ -120,7 +137,8 @@ bool SavedAlike(const std::vector<std::unique_ptr<TTrain>> &live, const TTrainCo
     QStringList now, then;
     for (size_t i = 0; i < live.size(); ++i) {
         const bool written = TrainFileLines(*live[i], plan, now);
-        if (written != TrainFileLines(*copies[i], plan, then) || (written ? now != then : !StandAlike(*live[i], *copies[i])))
+        if (written != TrainFileLines(*copies[i], plan, then) ||
+            (written ? ReadBack(now) != ReadBack(then) : !StandAlike(*live[i], *copies[i])))
             return false;
     }
     return true;

@@ -1,18 +1,25 @@
 #pragma once
 /** @file run_session.h What window tests of the running trains share: the run's clock, which moves only
  *  while the frame loop waits (so a run takes the same frames on every machine and the test acts between
- *  frames), the throttle turned with the wheel as a user turns it, and where two coupled cars are drawn
- *  touching. */
+ *  frames), the throttle turned with the wheel as a user turns it, where two coupled cars are drawn
+ *  touching, and a session on the shipped demo plan's trains. */
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 
 #include <QApplication>
+#include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
+#include "foundation/run_mode.h"
 #include "mainwindow/ui/run_controller.h"
+#include "platform/sound.h"
+#include "simulation/train.h"
+#include "simulation/train_running.h"
+#include "tests/mainwindow/session_fixture.h"
 #include "tests/mainwindow/run_clock_fixture.h"
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
@@ -32,6 +39,24 @@ inline void WheelThrottle(TF_TrainCtrl &frame, int steps)
         QSpontaneKeyEvent::setSpontaneous(&wheel); // passed on to the frame as the window system's is
         qApp->notify(display, &wheel);
     }
+}
+
+/** Clicks the power button on, lets `frames` frames run while `during` acts at each wait, and clicks it
+ *  off again (earlier when `during` returns true). */
+inline void PowerOnFor(TRunController &control, TTestRunClock &clock, int32_t frames,
+                       const std::function<bool()> &during = {})
+{
+    TF_TrainCtrl &frame = control.MainFrame();
+    const auto click = [](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); };
+    clock.AtWait = [&, frames](int32_t) {
+        if (!frame.SB_Power->isChecked() || control.PowerSwitching() || !ProgramRunMode().PowerOn())
+            return;
+        if (control.FramesRun >= frames || (during && during()))
+            click(frame.SB_Power);
+    };
+    click(frame.SB_Power);
+    clock.AtWait = {};
+    QApplication::processEvents();
 }
 
 /** The middle of the end of a car's drawn frame that faces a point: the two corners of the outline nearest
@@ -56,5 +81,51 @@ inline TCoord DrawnMeeting(const TRailcar &a, const TRailcar &b)
     const TCoord ea = FacingEnd(a, b.GetCentre()), eb = FacingEnd(b, a.GetCentre());
     return TCoord{(ea.X + eb.X) / 2, (ea.Y + eb.Y) / 2};
 }
+
+/** A session in the train-running mode on the shipped demo plan, whose trains run on the test's clock. */
+class TDemoPlanRunTest : public TRunModeSessionTest {
+protected:
+    /** The demo plan opened through File > Open and the mode entered; the run on the test's clock. */
+    TForm_Main &StartOnTheDemoPlan()
+    {
+        TForm_Main &main = StartProgram(QSize(1600, 1000));
+        Host.OpenNames.push_back(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Samples/kavro_demo_h0.olph"));
+        ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+        return EnterOnTheTestsClock(main);
+    }
+    /** Enters the mode on the plan `main` shows, with the run on the test's clock and without sound. */
+    TForm_Main &EnterOnTheTestsClock(TForm_Main &main)
+    {
+        Main = &main;
+        EnterTrainRunning(main);
+        auto clock = std::make_unique<TTestRunClock>();
+        Clock = clock.get();
+        main.RunControl().ReplaceSoundAndClock(std::make_unique<TRecordingSoundManager>(), std::move(clock));
+        return main;
+    }
+    TRollingStock &Stock() { return Main->TrainRunning().Stock; }
+    TF_TrainCtrl &Frame() { return Main->RunControl().MainFrame(); }
+    /** The locomotive button whose caption begins with the name; none when there is no such button. */
+    QToolButton *ButtonOf(const QString &name)
+    {
+        for (QToolButton *b : Frame().Panel_Loco_Buttons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            if (b->text().startsWith(name))
+                return b;
+        return nullptr;
+    }
+    /** The first car of that name, none when there is no such car. */
+    TRailcar *CarNamed(const QString &name)
+    {
+        for (int32_t t = 0; t < Stock().TrainCount(); ++t)
+            for (int32_t c = 0; c < Stock().GetTrain(t)->CarCount(); ++c)
+                if (Stock().GetTrain(t)->GetCar(c)->Name.startsWith(name))
+                    return Stock().GetTrain(t)->GetCar(c);
+        return nullptr;
+    }
+    static void Click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+    TForm_Main *Main = nullptr;
+    TTestRunClock *Clock = nullptr;
+};
 
 } // namespace CommandsTest

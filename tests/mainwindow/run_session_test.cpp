@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "run_clock_fixture.h"
+#include "run_session.h"
 #include "session_fixture.h"
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
@@ -55,7 +56,7 @@ protected:
 
     TRollingStock &Stock() { return Main->TrainRunning().Stock; }
     TF_TrainCtrl &Frame() { return Main->RunControl().MainFrame(); }
-    TPlanCommands &Files() { return Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->PlanCommands(); }
+    TPlanCommands &Files() { return PlanFiles(*Main); }
     static void Click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
 
     /** Starts the program with the plan `lay` lays (an H0 straight without it), runs the trains on a
@@ -169,30 +170,7 @@ protected:
      *  it off again (earlier when `during` returns true). */
     void PowerOnFor(int32_t frames, const std::function<bool()> &during = {})
     {
-        TRunController &control = Main->RunControl();
-        Clock->AtWait = [&, frames](int32_t) {
-            if (!Frame().SB_Power->isChecked() || control.PowerSwitching() || !ProgramRunMode().PowerOn())
-                return;
-            if (control.FramesRun >= frames || (during && during()))
-                Click(Frame().SB_Power);
-        };
-        Click(Frame().SB_Power);
-        Clock->AtWait = {};
-        QApplication::processEvents();
-    }
-    /** Whether closing the window now asks to save; the question is cancelled and the window stays. */
-    bool ClosingAsks()
-    {
-        Box.Shown.clear();
-        const int answer = Box.DefaultAnswer;
-        Box.DefaultAnswer = mrCancel;
-        const bool closed = Main->close();
-        Box.DefaultAnswer = answer;
-        if (closed) {
-            Main->show();
-            QApplication::processEvents();
-        }
-        return !Box.Shown.empty();
+        CommandsTest::PowerOnFor(Main->RunControl(), *Clock, frames, during);
     }
     /** The print commands as a user finds them: the File menu's items and the tool bar's buttons. */
     std::vector<std::pair<QString, bool>> PrintCommands()
@@ -245,7 +223,7 @@ TEST_F(TRunSessionTest, APowerOnAndOffGivesEveryCommandBackAndIsNoChange)
         EXPECT_TRUE(lockedDuring) << "printing rests while the trains run";
         EXPECT_EQ(PrintCommands(), inMode) << "power off";
         EXPECT_TRUE(Files().Saved) << "nothing moved";
-        EXPECT_FALSE(ClosingAsks()) << "nothing moved";
+        EXPECT_FALSE(ClosingAsks(*Main)) << "nothing moved";
 
         // A second run replaces the first one's undo step: still nothing to save.
         PowerOnFor(5);
@@ -255,7 +233,7 @@ TEST_F(TRunSessionTest, APowerOnAndOffGivesEveryCommandBackAndIsNoChange)
         QApplication::processEvents();
         ASSERT_FALSE(ProgramRunMode().On());
         EXPECT_EQ(PrintCommands(), before) << "the mode left";
-        EXPECT_FALSE(ClosingAsks()) << "the mode left";
+        EXPECT_FALSE(ClosingAsks(*Main)) << "the mode left";
 
         Host.OpenNames.push_back(PathOf(QStringLiteral("run.olph")));
         ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Open1")));

@@ -29,46 +29,7 @@ namespace RunUncouplingSessionTest {
 
 using namespace CommandsTest;
 
-class TRunUncouplingTest : public TRunModeSessionTest {
-protected:
-
-    /** The demo plan opened through File > Open and the mode entered; the run on the test's clock. */
-    TForm_Main &StartOnTheDemoPlan()
-    {
-        TForm_Main &main = StartProgram(QSize(1600, 1000));
-        Main = &main;
-        Host.OpenNames.push_back(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Samples/kavro_demo_h0.olph"));
-        ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
-        EnterTrainRunning(main);
-        auto clock = std::make_unique<TTestRunClock>();
-        Clock = clock.get();
-        main.RunControl().ReplaceSoundAndClock(std::make_unique<TRecordingSoundManager>(), std::move(clock));
-        return main;
-    }
-    TRollingStock &Stock() { return Main->TrainRunning().Stock; }
-    TF_TrainCtrl &Frame() { return Main->RunControl().MainFrame(); }
-    /** The locomotive button whose caption begins with the name; none when there is no such button. */
-    QToolButton *ButtonOf(const QString &name)
-    {
-        for (QToolButton *b : Frame().Panel_Loco_Buttons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-            if (b->text().startsWith(name))
-                return b;
-        return nullptr;
-    }
-    /** The first car of that name, none when there is no such car. */
-    TRailcar *CarNamed(const QString &name)
-    {
-        for (int32_t t = 0; t < Stock().TrainCount(); ++t)
-            for (int32_t c = 0; c < Stock().GetTrain(t)->CarCount(); ++c)
-                if (Stock().GetTrain(t)->GetCar(c)->Name.startsWith(name))
-                    return Stock().GetTrain(t)->GetCar(c);
-        return nullptr;
-    }
-    static void Click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
-
-    TForm_Main *Main = nullptr;
-    TTestRunClock *Clock = nullptr;
-};
+using TRunUncouplingTest = TDemoPlanRunTest;
 
 // The power goes on, the diesel is driven at 45 % into the standing train and coupled there by the run;
 // throttle 0; once it stands, a click where the diesel and the brake van are drawn touching splits them,

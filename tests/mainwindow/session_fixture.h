@@ -107,6 +107,25 @@ protected:
         ProgramRunMode().Leave();
         TProgramSessionTest::TearDown();
     }
+    /** The file commands of the window: whether the plan counts as saved. */
+    static TPlanCommands &PlanFiles(TForm_Main &main)
+    {
+        return main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->PlanCommands();
+    }
+    /** Whether closing the window now asks to save; the question is cancelled and the window stays. */
+    bool ClosingAsks(TForm_Main &main)
+    {
+        Box.Shown.clear();
+        const int answer = Box.DefaultAnswer;
+        Box.DefaultAnswer = mrCancel;
+        const bool closed = main.close();
+        Box.DefaultAnswer = answer;
+        if (closed) {
+            main.show();
+            QApplication::processEvents();
+        }
+        return !Box.Shown.empty();
+    }
 };
 
 } // namespace CommandsTest

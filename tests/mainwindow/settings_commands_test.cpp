@@ -14,6 +14,7 @@
 #include "tests/pushed_undo.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
+#include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/settings_commands.h"
 #include "mainwindow/ui/command_wiring.h"

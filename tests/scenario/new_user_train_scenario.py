@@ -259,11 +259,9 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         sd.close_window(s, self.main)
         question = s.wait_for(lambda: next(iter(self.other_windows(s)), None), timeout=5)
         if question:
-            # Still open: after a reopened plan's coupled train stood through a power on and off, closing
-            # asks; the window's session tests show that a run that moved nothing and the viewer ask nothing.
             self.shot(s, 'close-asked')
-            print('note: closing asked to save after the power and the viewer, nothing moved', flush=True)
             s.click(question.x + question.width // 2, question.y + question.height - 22)  # No, the middle one
+        check(question is None, 'closing asks nothing after the power and the viewer, nothing moved')
         code = s.wait_program_end(timeout=20)
         check(code == 0, f'closing ends the program (exit code {code})')
 
