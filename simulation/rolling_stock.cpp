@@ -95,10 +95,11 @@ bool SameTrain(const TTrain &live, const TTrain &copy)
     return true;
 }
 
-// Whether the cars stand where the copy's stand, as the plan file keeps them.
+// Whether the cars stand where the copy's stand, as the plan file keeps them (the train's direction is
+// not read back; see ReadBack).
 bool StandAlike(const TTrain &live, const TTrain &copy)
 {
-    if (live.CarCount() != copy.CarCount() || live.Direction != copy.Direction)
+    if (live.CarCount() != copy.CarCount())
         return false;
     for (int32_t k = 0; k < live.CarCount(); ++k) {
         const TRailcar &a = *live.Cars[size_t(k)];

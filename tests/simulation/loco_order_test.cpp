@@ -142,6 +142,11 @@ TEST_F(TLocoOrderTest, EveryStoredUndoneOrRedoneStepIsAChangeOfThePlan)
         {"redone", [](TRollingStock &s) { s.Redo(); }, 1},
         {"run end", [](TRollingStock &s) { ASSERT_TRUE(s.GetTrain(0)->Move(10)); s.StoreRunEnd(); }, 1},
         {"run end, nothing moved", [](TRollingStock &s) { s.StoreRunEnd(); }, 0},
+        // The file gives no train direction back (a train read starts at +1): turning it alone is no change.
+        {"run end, the train's direction turned",
+         [](TRollingStock &s) { s.GetTrain(0)->SetDirection(-s.GetTrain(0)->Direction); s.StoreRunEnd(); }, 0},
+        {"run end, the locomotive set to drive the other way",
+         [](TRollingStock &s) { s.GetLoco(0)->SetDriveDirection(-s.GetLoco(0)->DriveDirection); s.StoreRunEnd(); }, 1},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.Step);
