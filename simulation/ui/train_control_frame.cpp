@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -171,7 +173,47 @@ QFrame *MarkLine(const QString &name, QWidget *parent)
     return line;
 }
 
+// A locomotive button whose name does not fit on one line beside the glyph shows it on two, broken at the
+// space that keeps the longer line shortest, where the button is high enough; a line still too long is cut
+// (the tooltip holds the whole name). The button's text stays the whole name.
+class TLocoButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        // The label's room beside the glyph, as the style lays a text beside an icon out.
+        const int room = width() - 2 * frame - (option.icon.isNull() ? 0 : option.iconSize.width() + 4);
+        option.text = LocoButtonLines(option.text, option.fontMetrics, room, height() - 2 * frame);
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
 } // namespace TrainControlFrameImpl
+
+QString LocoButtonLines(const QString &name, const QFontMetrics &metrics, int room, int height)
+{
+    if (metrics.horizontalAdvance(name) <= room || 2 * metrics.lineSpacing() > height)
+        return name;
+    qsizetype best = -1;
+    int bestWidth = 0;
+    for (qsizetype at = name.indexOf(QLatin1Char(' ')); at > 0; at = name.indexOf(QLatin1Char(' '), at + 1)) {
+        const int longer = std::max(metrics.horizontalAdvance(name.left(at)), metrics.horizontalAdvance(name.mid(at + 1)));
+        if (best < 0 || longer < bestWidth) {
+            best = at;
+            bestWidth = longer;
+        }
+    }
+    if (best < 0)
+        return name;
+    return metrics.elidedText(name.left(best), Qt::ElideRight, room) + QLatin1Char('\n') +
+           metrics.elidedText(name.mid(best + 1), Qt::ElideRight, room);
+}
 
 void PaintTrainControlDial(TCanvas &canvas, int32_t width, int32_t height, const TDialValues &values)
 {
@@ -614,7 +656,7 @@ void TF_TrainCtrl::SetTimerCompact(bool showClock)
 
 QToolButton *TF_TrainCtrl::AddLocoButton()
 {
-    auto *button = new QToolButton(Panel_Loco_Buttons);
+    auto *button = new TrainControlFrameImpl::TLocoButton(Panel_Loco_Buttons);
     LocoButtonList.push_back(button);
     return button;
 }

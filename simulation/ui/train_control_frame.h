@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QFontMetrics;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -28,6 +29,11 @@ struct TDialValues {
 /** Draws the dial into a paint box of width × height pixels: the scale arc with eleven ticks (0 % lower
  *  left, 100 % lower right, clockwise over 240°), the power arc, the needle and its hub. */
 void PaintTrainControlDial(TCanvas &canvas, int32_t width, int32_t height, const TDialValues &values);
+
+/** The caption a locomotive button shows for `name` in `room` pixels beside its glyph, `height` pixels
+ *  high: the name where it fits on one line or two lines do not fit; else two lines broken at the space
+ *  that keeps the longer one shortest, each cut with "…" where it is still too long. */
+QString LocoButtonLines(const QString &name, const QFontMetrics &metrics, int room, int height);
 
 /** A picture of the frame (the locomotive and car symbols): a widget that only paints its pixmap. */
 class TFramePicture : public QWidget {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -34,6 +35,7 @@
 #include "simulation/train_running.h"
 #include "simulation/ui/train_control_frame.h"
 #include "tests/simulation/stock_fixture.h"
+#include "tests/test_support.h"
 #include "track/straight_rail.h"
 
 namespace LocoButtonsSessionTest {
@@ -77,6 +79,22 @@ protected:
         return nullptr;
     }
     static void Click(QWidget *w) { LeftClickAt(w, QPoint(w->width() / 2, w->height() / 2)); }
+    /** The lines of text a button shows: bands of pixel rows with dark pixels right of its glyph. */
+    static int ShownLines(QToolButton &button)
+    {
+        const QImage picture = button.grab().toImage();
+        const int left = int((button.iconSize().width() + 4) * picture.devicePixelRatio());
+        int lines = 0;
+        bool inLine = false;
+        for (int y = 0; y < picture.height(); ++y) {
+            bool dark = false;
+            for (int x = left; x < picture.width() && !dark; ++x)
+                dark = qGray(picture.pixel(x, y)) < 100;
+            lines += dark && !inLine ? 1 : 0;
+            inLine = dark;
+        }
+        return lines;
+    }
 
     /** Opens the mode as the train-running module's item does, with the shipped rolling stock as the
      *  user's library. @return whether the vehicles are in the library panel */
@@ -260,8 +278,8 @@ TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButt
     selectsOwn("redone");
 }
 
-// Each button's tooltip holds the locomotive's whole name, which a narrow panel cuts on the button. The
-// buttons keep the order the user had after saving and opening the plan again, also when the train holds
+// Each button's tooltip holds the locomotive's whole name, which a narrow panel shows on two lines and cuts
+// there. The buttons keep the order the user had after saving and opening the plan again, also when the train holds
 // its locomotives in another order (one coupled in front of another, or deleted and brought back).
 TEST_F(TLocoButtonsSessionTest, ButtonsShowWholeNamesAndKeepTheirOrderThroughTheFile)
 {
@@ -295,8 +313,15 @@ TEST_F(TLocoButtonsSessionTest, ButtonsShowWholeNamesAndKeepTheirOrderThroughThe
         }
         return texts;
     };
+    QToolButton *diesel = ButtonOf(QStringLiteral("Diesel"));
+    ASSERT_NE(diesel, nullptr);
+    const QSize wide = diesel->size();
+    EXPECT_EQ(ShownLines(*diesel), 1) << "the whole name on one line";
     main.findChild<QWidget *>(QStringLiteral("Panel_Right"))->resize(120, 600);
     QApplication::processEvents();
+    diesel->grab().save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/loco-button-narrow.png"));
+    EXPECT_EQ(ShownLines(*diesel), 2) << "the name on two lines in a narrow panel";
+    EXPECT_EQ(diesel->height(), wide.height()) << "the button keeps its height";
     const std::vector<QString> before = captions();
     ASSERT_EQ(before.size(), 2u);
     EXPECT_EQ(before[0], Stock().GetLoco(0)->GetDisplayName());
