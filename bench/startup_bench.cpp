@@ -250,9 +250,11 @@ bool SaveLinkedPlan(benchmark::State &state, const QString &path, int pieces)
     return false;
 }
 
-// Goals, each with a goal_met counter (1 when it holds), judged on the medians: start_per_floor ≤ 2,
-// peak_per_floor ≤ 2, plan_start_per_start ≤ 1.2 and open_per_start ≤ 1/8 (its largest round is printed
-// as open_per_start_max). Run with repetitions to see that a goal holds in every one.
+// Goals, each with a goal_met counter (1 when it holds): start_per_floor ≤ 2, peak_per_floor ≤ 2 and
+// open_per_start ≤ 1/8 judged on the medians (the largest round of the last is printed as
+// open_per_start_max); plan_start_per_start ≤ 1.2 in every round, so its goal is judged on its largest
+// round (plan_start_per_start_max) beside the median. Run with repetitions to see that a goal holds in
+// every one.
 void BM_StartupRatios(benchmark::State &state)
 {
     const std::string folder = ProgramFolder();
@@ -315,9 +317,12 @@ void BM_StartupRatios(benchmark::State &state)
     state.counters["peak_per_floor"] = peakPerFloor;
     state.counters["peak_goal_met"] = peakPerFloor <= 2 ? 1 : 0;
     const double planStartPerStart = Median(planStartRatios);
+    const double worstPlanStart =
+        planStartRatios.empty() ? 0 : *std::max_element(planStartRatios.begin(), planStartRatios.end());
     state.counters["plan_start_ms"] = 1e3 * Median(planStarts);
     state.counters["plan_start_per_start"] = planStartPerStart;
-    state.counters["plan_start_goal_met"] = planStartPerStart <= 1.2 ? 1 : 0;
+    state.counters["plan_start_per_start_max"] = worstPlanStart;
+    state.counters["plan_start_goal_met"] = !planStartRatios.empty() && worstPlanStart <= 1.2 ? 1 : 0;
     state.counters["scenery_pieces"] = pieces;
     state.counters["scenery_figures"] = figures;
     state.counters["scenery_open_ms"] = 1e3 * open;
