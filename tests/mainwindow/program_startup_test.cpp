@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <iostream>
 
@@ -101,6 +102,50 @@ protected:
         main.resize(1280, 800);
         main.showNormal();
         QApplication::processEvents();
+    }
+
+    // Writes a German language file into the data folder: its name, OK, the File menu's caption and `lines`.
+    void WriteGermanFile(const QByteArray &lines)
+    {
+        ASSERT_TRUE(QDir().mkpath(DataDir));
+        KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
+                                  "$Lang_DE=Deutsch\r\n$b_OK=OK\r\nForm_Main.File1.Caption=&Datei\r\n" + lines);
+    }
+    // Stores settings in the data folder, the built-in ones as `change` leaves them, as the settings
+    // window's OK does; the program's record goes back to the built-in settings.
+    void StoreSettings(const std::function<void(TSettingsRec &)> &change)
+    {
+        ASSERT_TRUE(QDir().mkpath(DataDir));
+        change(Settings);
+        BuildSettingsFileNames(DataDir);
+        ASSERT_TRUE(SaveSettings());
+        ResetSettings();
+    }
+    // Starts as the program starts, the rarely used windows waiting, and chooses German from the language
+    // menu. @return the main window, or none when the start or the switch failed (the failure is reported)
+    TForm_Main *StartShownInGerman()
+    {
+        StartShown(TWindowBuilding::OnFirstUse);
+        if (!Program->MainWindow) {
+            ADD_FAILURE() << "no main window";
+            return nullptr;
+        }
+        SwitchToGermanFromTheMenu(*Program->MainWindow);
+        return HasFatalFailure() ? nullptr : Program->MainWindow.get();
+    }
+    // Chooses German from the language menu; the File menu then reads in German.
+    static void SwitchToGermanFromTheMenu(TForm_Main &main)
+    {
+        QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
+        ASSERT_NE(languages, nullptr);
+        QAction *german = nullptr;
+        for (QAction *item : languages->actions())
+            if (LanguageCode(item->data().toInt()) == QLatin1String("DE"))
+                german = item;
+        ASSERT_NE(german, nullptr);
+        german->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
     }
 
     QTemporaryDir Scratch;
@@ -858,26 +903,11 @@ TEST_F(TStartupTest, APartialLanguageFileShowsEnglishWhereItHasNoText)
 // texts and the texts the program derives from them (its name put in a caption).
 TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
 {
-    ASSERT_TRUE(QDir().mkpath(DataDir));
-    KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
-                              "$Lang_DE=Deutsch\r\n$b_OK=OK\r\n"
-                              "Form_Main.File1.Caption=&Datei\r\n"
-                              "Form_About.Caption=\xc3\x9c" "ber Drelm\r\n"
-                              "Form_3DViewer.File1.Caption=&Datei\r\n");
-    StartShown(TWindowBuilding::OnFirstUse);
-    ASSERT_NE(Program->MainWindow, nullptr);
-    TForm_Main &main = *Program->MainWindow;
-
-    QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
-    ASSERT_NE(languages, nullptr);
-    QAction *german = nullptr;
-    for (QAction *item : languages->actions())
-        if (LanguageCode(item->data().toInt()) == QLatin1String("DE"))
-            german = item;
+    WriteGermanFile("Form_About.Caption=\xc3\x9c" "ber Drelm\r\n"
+                    "Form_3DViewer.File1.Caption=&Datei\r\n");
+    TForm_Main *german = StartShownInGerman();
     ASSERT_NE(german, nullptr);
-    german->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
+    TForm_Main &main = *german;
     // Neither the start nor the switch built them.
     EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_About")), nullptr);
     EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_3DViewer")), nullptr);
@@ -966,12 +996,10 @@ TSettingsSeen OpenSettingsFromTheMenu(TForm_Main &main)
 // menu shows the settings as they stand, not read again.
 TEST_F(TStartupTest, TheSettingsReadAtStartHoldBeforeTheSettingsWindowIsOpened)
 {
-    ASSERT_TRUE(QDir().mkpath(DataDir));
-    Settings.UnitsMm = false;
-    Settings.ShowRails = false;
-    BuildSettingsFileNames(DataDir);
-    ASSERT_TRUE(SaveSettings());
-    ResetSettings();
+    StoreSettings([](TSettingsRec &settings) {
+        settings.UnitsMm = false;
+        settings.ShowRails = false;
+    });
 
     StartShown(TWindowBuilding::OnFirstUse);
     ASSERT_NE(Program->MainWindow, nullptr);
@@ -1011,30 +1039,12 @@ TEST_F(TStartupTest, TheSettingsReadAtStartHoldBeforeTheSettingsWindowIsOpened)
 // shows the language too: its controls and its section list.
 TEST_F(TStartupTest, TheSettingsTextsOtherWindowsRepeatFollowTheLanguageBeforeTheWindowIsBuilt)
 {
-    ASSERT_TRUE(QDir().mkpath(DataDir));
-    KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
-                              "$Lang_DE=Deutsch\r\n$b_OK=OK\r\n"
-                              "Form_Main.File1.Caption=&Datei\r\n"
-                              "Form_Settings.RB_in.Caption=Zoll (in)\r\n"
-                              "Form_Settings.TS_PartsList.Caption=St\xc3\xbc" "ckliste\r\n");
-    Settings.UnitsMm = false;
-    BuildSettingsFileNames(DataDir);
-    ASSERT_TRUE(SaveSettings());
-    ResetSettings();
-    StartShown(TWindowBuilding::OnFirstUse);
-    ASSERT_NE(Program->MainWindow, nullptr);
-    TForm_Main &main = *Program->MainWindow;
-
-    QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
-    ASSERT_NE(languages, nullptr);
-    QAction *german = nullptr;
-    for (QAction *item : languages->actions())
-        if (LanguageCode(item->data().toInt()) == QLatin1String("DE"))
-            german = item;
+    WriteGermanFile("Form_Settings.RB_in.Caption=Zoll (in)\r\n"
+                    "Form_Settings.TS_PartsList.Caption=St\xc3\xbc" "ckliste\r\n");
+    StoreSettings([](TSettingsRec &settings) { settings.UnitsMm = false; });
+    TForm_Main *german = StartShownInGerman();
     ASSERT_NE(german, nullptr);
-    german->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
+    TForm_Main &main = *german;
     EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Settings")), nullptr);
 
     const QString partsList = QStringLiteral("St\u00fcckliste");
