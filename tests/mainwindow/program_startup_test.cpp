@@ -1011,6 +1011,8 @@ TEST_F(TStartupTest, TheSettingsReadAtStartHoldBeforeTheSettingsWindowIsOpened)
     EXPECT_EQ(corner->text(), QStringLiteral("in"));
     EXPECT_TRUE(corner->toolTip().startsWith(QStringLiteral("Inches "))) << corner->toolTip().toStdString();
     EXPECT_NE(main.Railway().DrawFlags() & TDrawFlag::NoRails, 0);
+    // The parts-list item takes the settings' section caption, as when the window was there.
+    EXPECT_EQ(main.Action(QStringLiteral("PartsList1_dntr_"))->text(), QStringLiteral("Parts list"));
 
     // The unit key before the window exists: the corner follows, the window is still not built.
     main.PaintBox()->setFocus();
