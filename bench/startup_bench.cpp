@@ -7,7 +7,8 @@
 //   - opening the scenery plan (BenchPlans::MakeSceneryPlan: 642 pieces under 6,641 figures) as the open
 //     command does, against the program's own empty start.
 // Both programs run on the platform QT_QPA_PLATFORM names (offscreen when unset) with a data folder of
-// their own, and end themselves at idle through the start-up probe (app/startup_probe.cpp); one start of
+// their own and a runtime folder of their own in memory (/dev/shm where it exists), as a session's
+// XDG_RUNTIME_DIR is, so that the instance lock costs what it costs a user rather than a disk sync, and end themselves at idle through the start-up probe (app/startup_probe.cpp); one start of
 // each goes first unmeasured, so the file cache and the data folder are warm for all. Times are wall
 // times (a start waits for the disk and the loader, not only for the processor), medians over the rounds.
 // A start that ends without its report is tried once more and counted (retried_starts); a second failure
@@ -68,6 +69,13 @@ std::string ProgramFolder()
     return folder.substr(0, folder.rfind('/') + 1);
 }
 
+/** Where the started programs keep their files: the data folder (on disk, as a user's is) and the runtime
+ *  folder (XDG_RUNTIME_DIR; the caller's own when empty). */
+struct TStartFolders {
+    std::string Data;
+    std::string Runtime;
+};
+
 struct TStart {
     bool Ok = false;
     double Seconds = 0;  ///< from the spawn to the first idle moment after the first paint
@@ -105,7 +113,7 @@ std::string ErrorReason(const std::string &path)
 // Starts the program with the probe on and reads its report. A start that does not report within
 // StartTimeoutSeconds is killed; one that ends without a report says how it ended (and the last line of
 // its error output), so that a failed run tells why.
-TStart StartToIdle(const std::string &program, const std::string &dataFolder, const std::string &planFile = {})
+TStart StartToIdle(const std::string &program, const TStartFolders &folders, const std::string &planFile = {})
 {
     TStart start;
     int out[2];
@@ -116,7 +124,8 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
     std::vector<std::string> env;
     bool platformSet = false;
     for (char **e = environ; *e; ++e) {
-        if (std::strncmp(*e, "KAVROPLAN_", 10) == 0)
+        if (std::strncmp(*e, "KAVROPLAN_", 10) == 0 ||
+            (!folders.Runtime.empty() && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) == 0))
             continue;
         platformSet = platformSet || std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0;
         env.emplace_back(*e);
@@ -124,14 +133,16 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
     if (!platformSet)
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
     env.emplace_back("KAVROPLAN_STARTUP_PROBE=1");
-    env.emplace_back("KAVROPLAN_DATA_DIR=" + dataFolder);
+    env.emplace_back("KAVROPLAN_DATA_DIR=" + folders.Data);
+    if (!folders.Runtime.empty())
+        env.emplace_back("XDG_RUNTIME_DIR=" + folders.Runtime);
     std::vector<char *> envp;
     for (std::string &s : env)
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string path = program, plan = planFile;
     char *argv[] = {path.data(), plan.empty() ? nullptr : plan.data(), nullptr};
-    const std::string errors = dataFolder + "/startup-errors.txt";
+    const std::string errors = folders.Data + "/startup-errors.txt";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -213,15 +224,15 @@ TStart StartToIdle(const std::string &program, const std::string &dataFolder, co
 // A start that failed is tried once more: on a loaded machine a start now and then cannot reach the X
 // server and ends at once ("could not connect to display", SIGABRT), which says nothing of the program;
 // `retried` counts the second tries, and a start failing twice stops the benchmark with its reason.
-TStart StartWithRetry(benchmark::State &state, int &retried, const std::string &program, const std::string &dataFolder,
+TStart StartWithRetry(benchmark::State &state, int &retried, const std::string &program, const TStartFolders &folders,
                       const std::string &planFile = {})
 {
     const std::string name = program.substr(program.rfind('/') + 1) + (planFile.empty() ? "" : " with a plan");
-    TStart start = StartToIdle(program, dataFolder, planFile);
+    TStart start = StartToIdle(program, folders, planFile);
     if (!start.Ok) {
         ++retried;
         std::fprintf(stderr, "a start of %s is tried again: %s\n", name.c_str(), start.Failure.c_str());
-        start = StartToIdle(program, dataFolder, planFile);
+        start = StartToIdle(program, folders, planFile);
     }
     if (!start.Ok)
         state.SkipWithError(("a start did not reach idle: " + name + ", " + start.Failure).c_str());
@@ -250,9 +261,11 @@ bool SaveLinkedPlan(benchmark::State &state, const QString &path, int pieces)
     return false;
 }
 
-// Goals, each with a goal_met counter (1 when it holds), judged on the medians: start_per_floor ≤ 2,
-// peak_per_floor ≤ 2, plan_start_per_start ≤ 1.2 and open_per_start ≤ 1/8 (its largest round is printed
-// as open_per_start_max). Run with repetitions to see that a goal holds in every one.
+// Goals, each with a goal_met counter (1 when it holds): start_per_floor ≤ 2, peak_per_floor ≤ 2 and
+// open_per_start ≤ 1/8 judged on the medians (the largest round of the last is printed as
+// open_per_start_max); plan_start_per_start ≤ 1.2 in every round, so its goal is judged on its largest
+// round (plan_start_per_start_max) beside the median. Run with repetitions to see that a goal holds in
+// every one.
 void BM_StartupRatios(benchmark::State &state)
 {
     const std::string folder = ProgramFolder();
@@ -263,7 +276,12 @@ void BM_StartupRatios(benchmark::State &state)
         return;
     }
     QTemporaryDir data, plans;
-    const std::string dataFolder = data.path().toStdString();
+    // The runtime folder in memory, made private as a session's is; the caller's own where there is none.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (QFileInfo(QStringLiteral("/dev/shm")).isDir())
+        runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kavro-bench-runtime-XXXXXX"));
+    const TStartFolders folders{data.path().toStdString(),
+                                runtime && runtime->isValid() ? runtime->path().toStdString() : std::string()};
     const QString planPath = plans.filePath(QStringLiteral("scenery.olph"));
     const QString linkedPath = plans.filePath(QStringLiteral("linked1000.olph"));
     if (!SaveSceneryPlan(state, planPath) || !SaveLinkedPlan(state, linkedPath, 1000))
@@ -271,19 +289,19 @@ void BM_StartupRatios(benchmark::State &state)
     const std::string linkedFile = linkedPath.toStdString();
     int retried = 0;
     // Warm-up: the data folder is made and the files are read once.
-    if (!StartWithRetry(state, retried, program, dataFolder).Ok || !StartWithRetry(state, retried, floor, dataFolder).Ok ||
-        !StartWithRetry(state, retried, program, dataFolder, linkedFile).Ok)
+    if (!StartWithRetry(state, retried, program, folders).Ok || !StartWithRetry(state, retried, floor, folders).Ok ||
+        !StartWithRetry(state, retried, program, folders, linkedFile).Ok)
         return;
     std::vector<double> starts, floors, startMb, floorMb, opens, planStarts, planStartRatios, openRatios;
     int32_t figures = 0, pieces = 0;
     for (auto _ : state) {
-        const TStart own = StartWithRetry(state, retried, program, dataFolder);
+        const TStart own = StartWithRetry(state, retried, program, folders);
         if (!own.Ok)
             return;
-        const TStart base = StartWithRetry(state, retried, floor, dataFolder);
+        const TStart base = StartWithRetry(state, retried, floor, folders);
         if (!base.Ok)
             return;
-        const TStart withPlan = StartWithRetry(state, retried, program, dataFolder, linkedFile);
+        const TStart withPlan = StartWithRetry(state, retried, program, folders, linkedFile);
         if (!withPlan.Ok)
             return;
         starts.push_back(own.Seconds);
@@ -315,9 +333,12 @@ void BM_StartupRatios(benchmark::State &state)
     state.counters["peak_per_floor"] = peakPerFloor;
     state.counters["peak_goal_met"] = peakPerFloor <= 2 ? 1 : 0;
     const double planStartPerStart = Median(planStartRatios);
+    const double worstPlanStart =
+        planStartRatios.empty() ? 0 : *std::max_element(planStartRatios.begin(), planStartRatios.end());
     state.counters["plan_start_ms"] = 1e3 * Median(planStarts);
     state.counters["plan_start_per_start"] = planStartPerStart;
-    state.counters["plan_start_goal_met"] = planStartPerStart <= 1.2 ? 1 : 0;
+    state.counters["plan_start_per_start_max"] = worstPlanStart;
+    state.counters["plan_start_goal_met"] = !planStartRatios.empty() && worstPlanStart <= 1.2 ? 1 : 0;
     state.counters["scenery_pieces"] = pieces;
     state.counters["scenery_figures"] = figures;
     state.counters["scenery_open_ms"] = 1e3 * open;

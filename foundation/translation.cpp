@@ -107,6 +107,8 @@ void TTranslationTables::SetMessageLines(const QStringList &lines)
 
 void TTranslationTables::Reindex()
 {
+    LineIndex.clear();
+    LineIndexMade = false;
     TableIndex.clear();
     Translated.clear();
     TableIndex.reserve(static_cast<qsizetype>(TableRows.size()));
@@ -161,6 +163,22 @@ QStringList TTranslationTables::ApplyTextsLines() const
     for (const TTranslationRow &row : TableRows)
         lines.append(row.Key + QLatin1Char('=') + ShownText(row, TranslationImpl::FoldKey(row.Key)));
     return lines;
+}
+
+QString TTranslationTables::LineText(const QString &key) const
+{
+    // Asked only for the few texts of windows not built yet: the index is made when first needed
+    // rather than at every language switch.
+    if (!LineIndexMade) {
+        LineIndex.reserve(static_cast<qsizetype>(TableRows.size()));
+        for (const TTranslationRow &row : TableRows) {
+            const QString folded = TranslationImpl::FoldKey(row.Key);
+            if (!LineIndex.contains(folded))
+                LineIndex.insert(folded, ShownText(row, folded));
+        }
+        LineIndexMade = true;
+    }
+    return LineIndex.value(TranslationImpl::FoldKey(key));
 }
 
 bool TTranslationTables::ApplyTexts() const

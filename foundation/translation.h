@@ -88,6 +88,10 @@ public:
     /** Returns one line per table row: key, "=", the translation, else the fallback text (empty when there
      *  is neither: the window keeps what it shows). */
     QStringList ApplyTextsLines() const;
+    /** Returns the text the line of one key carries in `ApplyTextsLines` (the first row of the key, compared
+     *  without regard to case): what a window built now would take; empty for a key without a row or
+     *  text. */
+    QString LineText(const QString &key) const;
     /** Passes `ApplyTextsLines` to the installed window-text applier; returns its result (true when
      *  none is installed, as nothing can fail then). */
     bool ApplyTexts() const;
@@ -121,6 +125,8 @@ private:
     QHash<QString, QString> TableIndex;   // folded key -> value of its first row
     QHash<QString, QString> MessageIndex; // folded key -> text of its first line
     QSet<QString> Translated;             // exact keys of rows with a translation
+    mutable QHash<QString, QString> LineIndex; // folded key -> text of its first line; made on first use
+    mutable bool LineIndexMade = false;
     QStringList Languages;
     std::vector<int> LanguageIndexes;     // parallel to Languages
 };

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <optional>
 #include <utility>
 
 #include "foundation/figure_order.h"
@@ -46,6 +48,36 @@ std::unique_ptr<QLockFile> MakeLock(const QString &recoveryFile)
     auto lock = std::make_unique<QLockFile>(recoveryFile + LockSuffix);
     lock->setStaleLockTime(0);
     return lock;
+}
+
+// The recent list is written by one worker, in the order the lists come: its file is synced, and a sync
+// waits for whatever else the disk is writing, which an opening (or the start with a plan) should not.
+// The worker ends with the program, after its last write.
+QThreadPool &RecentListWriter()
+{
+    static QThreadPool writer;
+    static const bool oneAtATime = [] {
+        writer.setMaxThreadCount(1);
+        return true;
+    }();
+    (void)oneAtATime;
+    return writer;
+}
+
+// Hands one step of the recent list's file to the worker: writing the list, or removing the file.
+void QueueRecentListFile(const QString &fileName, std::optional<QByteArray> bytes)
+{
+    RecentListWriter().start([fileName, bytes = std::move(bytes)] {
+        if (!bytes) {
+            QFile::remove(fileName);
+            return;
+        }
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(*bytes);
+        file.commit(); // errors are ignored: the list is only a convenience
+    });
 }
 
 } // namespace PlanCommandsImpl
@@ -204,7 +236,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
         if (ShowMessageExWithCheckBox(request) == mrOk && request.Checked) {
             RecentFiles.removeAt(recentIndex - 1);
             if (RecentFiles.isEmpty())
-                QFile::remove(RecentFileName());
+                QueueRecentListFile(RecentFileName(), std::nullopt);
             else
                 SaveRecentFiles();
             Host.RecentFilesChanged(RecentFiles);
@@ -580,16 +612,20 @@ void TPlanCommands::AddRecentFile(const QString &name)
 
 void TPlanCommands::SaveRecentFiles() const
 {
-    QSaveFile file(PlanCommandsImpl::RecentFileName());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    QByteArray bytes;
     for (const QString &name : RecentFiles)
-        file.write(name.toUtf8() + "\r\n");
-    file.commit(); // errors are ignored: the list is only a convenience
+        bytes += name.toUtf8() + "\r\n";
+    PlanCommandsImpl::QueueRecentListFile(PlanCommandsImpl::RecentFileName(), std::move(bytes));
+}
+
+void TPlanCommands::FlushRecentFiles()
+{
+    PlanCommandsImpl::RecentListWriter().waitForDone();
 }
 
 void TPlanCommands::LoadRecentFiles()
 {
+    FlushRecentFiles();
     RecentFiles.clear();
     QFile file(PlanCommandsImpl::RecentFileName());
     if (file.open(QIODevice::ReadOnly)) {

@@ -130,10 +130,12 @@ public:
      *  FromRecoveryFile. */
     void ResetRecoveryFile();
     /** Puts a file, by its whole path, first in the recent list (case-insensitive de-duplication), saves
-     *  "recent.dat" and rebuilds the menu. */
+     *  "recent.dat" (in the background) and rebuilds the menu. */
     void AddRecentFile(const QString &fileName);
-    /** Reads "recent.dat" from the data folder (at start-up). */
+    /** Reads "recent.dat" from the data folder (at start-up), once the lists saved before are written. */
     void LoadRecentFiles();
+    /** Waits until every recent list saved so far is written ("recent.dat" is saved in the background). */
+    static void FlushRecentFiles();
     /** Returns the window caption for the current state. */
     QString Caption() const;
     /** Returns the application title for the current state. */

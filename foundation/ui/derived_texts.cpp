@@ -40,12 +40,10 @@ QObject *Find(const QString &path)
     return FindLiveComponentByPath(path);
 }
 
+// A source in a window that waits to be built gives the text its language line will give it there.
 std::optional<QString> Prop(const QString &path, const QString &property)
 {
-    QObject *object = Find(path);
-    if (!object)
-        return std::nullopt;
-    return TextProperty(object, property);
+    return ShownComponentText(path, property);
 }
 
 TSource Caption(const QString &path)

@@ -152,21 +152,34 @@ void TColorPanel::changeEvent(QEvent *event)
 
 TForm_Settings::TForm_Settings(const QString &folder, QWidget *parent) : QDialog(parent)
 {
+    Create(TSettingsReading::ReadAtCreation, folder);
+}
+
+TForm_Settings::TForm_Settings(TSettingsReading reading, QWidget *parent) : QDialog(parent)
+{
+    Create(reading, QString());
+}
+
+void TForm_Settings::Create(TSettingsReading reading, const QString &folder)
+{
     setObjectName(QStringLiteral("Form_Settings"));
     setWindowTitle(QStringLiteral("Settings"));
     BuildWindow();
     ConnectRules();
 
-    // The settings are read when the window is made, before any other window reads one.
     PreferencesCaller = nullptr;
-    InitSettings(folder);
-    StartupCheckpoint = 405;
-    StartupCheckpoint = 410;
+    if (reading == TSettingsReading::ReadAtCreation) {
+        // The settings are read when the window is made, before any other window reads one.
+        InitSettings(folder);
+        StartupCheckpoint = 405;
+        StartupCheckpoint = 410;
+    }
     SettingsToControls();
     PreferencesToControls();
     if (Hooks.SetUndoDepth)
         Hooks.SetUndoDepth(Settings.UndoSteps);
-    StartupCheckpoint = 415;
+    if (reading == TSettingsReading::ReadAtCreation)
+        StartupCheckpoint = 415;
 
     NarrowSimulationPanels();
     FirstShow = true;

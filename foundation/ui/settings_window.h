@@ -45,13 +45,23 @@ struct TSettingsWindowHooks {
     std::function<void()> ClearParallelDistance; ///< empties the distance edit of the parallel-route tool
 };
 
-/** The settings window. Created once at start (reading the settings), shown modally. */
+/** Whether making the settings window reads the settings or shows the record the program holds. */
+enum class TSettingsReading {
+    ReadAtCreation, ///< the window's creation reads them
+    AlreadyRead     ///< the program read them at its start; the window only shows the record
+};
+
+/** The settings window. Created once (reading the settings, or built on its first use after the
+ *  program read them), shown modally. */
 class TForm_Settings : public QDialog {
     Q_OBJECT
 public:
     /** Creates the window and its controls, reads the settings (defaults, "settings.dat", repairs) from
      *  `folder` (the data folder when empty) and copies them into the controls. */
     explicit TForm_Settings(const QString &folder = QString(), QWidget *parent = nullptr);
+    /** Creates the window and its controls; with `AlreadyRead` the settings and the plan preferences
+     *  shown are the records as they stand, nothing is read again. */
+    explicit TForm_Settings(TSettingsReading reading, QWidget *parent = nullptr);
     ~TForm_Settings() override;
 
     /** Replaces what the window asks of the rest of the program. */
@@ -154,6 +164,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void Create(TSettingsReading reading, const QString &folder);
     void BuildWindow();
     void BuildView2D(QWidget *page);
     void BuildView3D(QWidget *page);

@@ -307,6 +307,17 @@ TFirstUseWindowHooks SetFirstUseWindowHooks(TFirstUseWindowHooks hooks)
     return hooks;
 }
 
+std::optional<QString> ShownComponentText(const QString &path, const QString &property)
+{
+    if (QObject *live = FindLiveComponentByPath(path))
+        return TextProperty(live, property);
+    const QString window = path.section(QLatin1Char('.'), 0, 0);
+    if (!WindowTextsImpl::FirstUseHooks.Waits || !WindowTextsImpl::FirstUseHooks.Waits(window))
+        return std::nullopt;
+    const QString line = TranslationTables().LineText(path + QLatin1Char('.') + property);
+    return line.isEmpty() ? std::nullopt : std::optional<QString>(line);
+}
+
 QString PlainToolTip(const QString &text)
 {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;

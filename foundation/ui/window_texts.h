@@ -17,10 +17,11 @@ class QWidget;
 
 /** What the program does for windows it builds when they are first used: `Make` builds the window of
  *  a name that is still waiting (none when no window of that name waits), `MakeAll` builds every
- *  waiting window. */
+ *  waiting window, `Waits` tells whether the window of a name is still waiting. */
 struct TFirstUseWindowHooks {
     std::function<QWidget *(const QString &name)> Make;
     std::function<void()> MakeAll;
+    std::function<bool(const QString &name)> Waits;
 };
 
 /** Installs the first-use window hooks; returns the previous ones. */
@@ -55,6 +56,12 @@ private:
     void *Resolver = nullptr;      // this scope's remembering resolver
     void *OuterResolver = nullptr; // the one in use before this scope
 };
+
+/** Returns a text property (Caption, Hint, Text, Title) of the component at `path` as it shows; where
+ *  the path's window waits to be built on first use, the text the current language's line gives that
+ *  component, which it shows once built; nullopt when neither exists or the line is empty. Builds no
+ *  window. */
+std::optional<QString> ShownComponentText(const QString &path, const QString &property);
 
 /** Returns true when the component has the text property `name` (Caption, Hint, Text, Title). */
 bool HasTextProperty(QObject *object, const QString &name);

@@ -19,6 +19,7 @@
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
 #include "foundation/ui/settings_window.h"
+#include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
@@ -167,21 +168,25 @@ bool TForm_Main::PlanKeyPress(QKeyEvent *event)
     return handled;
 }
 
+// The keys change the settings record; a settings window not built yet shows it once it is.
 void TForm_Main::KeySettingsChanged(bool drawFlags)
 {
-    if (TForm_Settings *form = SettingsWindow()) {
+    auto *form = qobject_cast<TForm_Settings *>(FindLiveComponentByPath(QStringLiteral("Form_Settings")));
+    if (form)
         form->SettingsToControls();
-        if (drawFlags)
-            Plan->SetDrawFlags(GetDrawFlags(form->DrawSettings()));
-    }
+    if (drawFlags)
+        Plan->SetDrawFlags(GetDrawFlags(form ? form->DrawSettings() : Settings));
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
 }
 
 void TForm_Main::KeyUnitsToggled()
 {
-    if (TForm_Settings *form = SettingsWindow())
+    // The ruler corner follows below.
+    if (auto *form = qobject_cast<TForm_Settings *>(FindLiveComponentByPath(QStringLiteral("Form_Settings"))))
         form->ApplyLengthUnit();
+    else
+        ApplyUnitFactor();
     TLibraryModel &libraries = TrackLibraries();
     if (!libraries.RunMode().On() && libraries.CurrentLibrary >= 0)
         libraries.SelectLibrary(libraries.CurrentLibrary, false);

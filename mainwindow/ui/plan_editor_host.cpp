@@ -2,12 +2,11 @@
 #include "mainwindow/ui/plan_editor_host.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 
 #include "foundation/message_box.h"
-#include "foundation/ui/settings_window.h"
+#include "foundation/ui/window_texts.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
@@ -122,12 +121,12 @@ void TPlanEditorHost::ShowWheelsetInfo()
 }
 
 // The baseboard read-outs start with the settings window's caption of the baseboard colour, so that they
-// follow the language.
+// follow the language; a settings window not built yet is not built for it.
 QString TPlanEditorHost::BaseboardCaption() const
 {
-    const TForm_Settings *settings = SettingsWindow();
-    const QLabel *caption = settings ? settings->GB_Baseboard : nullptr;
-    return caption ? caption->text() : QStringLiteral("Baseboard:");
+    const std::optional<QString> caption =
+        ShownComponentText(QStringLiteral("Form_Settings.GB_Baseboard"), QStringLiteral("Caption"));
+    return caption ? *caption : QStringLiteral("Baseboard:");
 }
 
 void TPlanEditorHost::ShowResult(const TEditorResult &result)

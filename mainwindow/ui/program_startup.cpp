@@ -60,12 +60,12 @@ TWindowFactory StandIn(const char *name)
     };
 }
 
-// The windows no command needs before the user opens them and whose texts no other window repeats:
-// they may be built on their first use.
+// The windows no command needs before the user opens them: they may be built on their first use. The
+// texts other windows repeat from them come from the language's lines until then.
 bool RarelyUsed(const QString &name)
 {
-    for (const char *rare : {"Form_Translator", "Form_TransWizard", "Form_Accessories", "Form_3DViewer", "Form_About",
-                             "Form_ColorDlg", "Form_Rotation", "Form_HdrFtrSettings"})
+    for (const char *rare : {"Form_Translator", "Form_Settings", "Form_TransWizard", "Form_Accessories",
+                             "Form_3DViewer", "Form_About", "Form_ColorDlg", "Form_Rotation", "Form_HdrFtrSettings"})
         if (name == QLatin1String(rare))
             return true;
     return false;
@@ -86,6 +86,10 @@ void ShowCurrentLanguage(QWidget &window)
     ApplyTextLines(lines);
     StartupCheckpoint = checkpoint;
     RefreshDerivedTextsOf(name);
+    // The switch's step that gives the settings sections their captions as hints, which the section
+    // list and the train mode read.
+    if (name == QLatin1String("Form_Settings"))
+        SettingsCaptionsToHints();
     if (const auto *main = qobject_cast<QWidget *>(FindLiveComponentByPath(QStringLiteral("Form_Main"))))
         if (window.font().family() != main->font().family()) {
             QFont font = window.font();
@@ -130,12 +134,16 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
         windows.push_back({QString::fromLatin1(name), StandIn(name), ProgramStartupImpl::RarelyUsed(QString::fromLatin1(name))});
     for (TStartupWindowDef &def : windows) {
         if (def.Name == QLatin1String("Form_Settings")) {
+            // The settings window's place in the order reads the settings; the window shows the record
+            // the program holds, whenever it is built.
             def.Create = [] {
-                // The settings window's creation reads the settings.
-                auto settings = std::make_unique<TForm_Settings>();
+                auto settings = std::make_unique<TForm_Settings>(TSettingsReading::AlreadyRead);
                 if (auto *main = qobject_cast<TForm_Main *>(FindComponentByPath(QStringLiteral("Form_Main"))))
                     ConnectSettingsWindow(*main, *settings);
                 return settings;
+            };
+            def.AtStart = [] {
+                ReadSettingsAtStart(qobject_cast<TForm_Main *>(FindLiveComponentByPath(QStringLiteral("Form_Main"))));
             };
         } else if (def.Name == QLatin1String("Form_Translator")) {
             // The translator's place in the order reads the stored interface language.
@@ -219,6 +227,13 @@ TProgramWindows::~TProgramWindows()
     MainWindow.reset();
 }
 
+bool TProgramWindows::Waits(const QString &name) const
+{
+    return std::any_of(Waiting.begin(), Waiting.end(), [&](const TStartupWindowDef &def) {
+        return def.Name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 QWidget *TProgramWindows::BuildWaiting(const QString &name)
 {
     const auto waiting = std::find_if(Waiting.begin(), Waiting.end(), [&](const TStartupWindowDef &def) {
@@ -261,7 +276,8 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
     if (building == TWindowBuilding::OnFirstUse) {
         TProgramWindows *built = program.get();
         SetFirstUseWindowHooks({[built](const QString &name) { return built->BuildWaiting(name); },
-                                [built] { built->BuildAllWaiting(); }});
+                                [built] { built->BuildAllWaiting(); },
+                                [built](const QString &name) { return built->Waits(name); }});
         built->LookupsBuild = true;
     }
     for (const TStartupWindowDef &def : windows) {

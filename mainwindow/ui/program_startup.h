@@ -32,7 +32,7 @@ enum class TWindowBuilding {
 
 /** Returns the windows created after the main window, in their order: the colour picker and the wait window
  *  and the 3D viewer are the real ones; the windows that later parts of the program fill start as hidden stand-ins of the
- *  right name; creating the settings window reads the settings. */
+ *  right name; the settings window's place in the order reads the settings. */
 std::vector<TStartupWindowDef> DefaultStartupWindows();
 
 /** Every window of a running program. */
@@ -46,6 +46,8 @@ struct TProgramWindows {
      *  language in it as the last language switch would have, and keeps it with the others.
      *  @return the window, or none when no window of the name waits */
     QWidget *BuildWaiting(const QString &name);
+    /** Returns true when the window of the name (compared without regard to case) waits to be built. */
+    bool Waits(const QString &name) const;
     /** Builds every waiting window, in start-up order. */
     void BuildAllWaiting();
 

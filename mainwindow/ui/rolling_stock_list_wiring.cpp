@@ -29,11 +29,12 @@ namespace RollingStockListWiringImpl {
 // The list's own failure text: the same words in every language.
 const QString CannotShowList = QStringLiteral("Unable to show the list.");
 
-// The caption of a check box of the settings window, or the English one while no such window exists.
+// The caption of a check box of the settings window (the language's line while that window waits to be
+// built), or the English one while no such window exists.
 QString SettingsBoxCaption(const QString &path, const QString &english)
 {
-    const auto *box = qobject_cast<QAbstractButton *>(FindComponentByPath(path));
-    return box && !box->text().isEmpty() ? WithoutFirstAmpersand(box->text()) : english;
+    const std::optional<QString> caption = ShownComponentText(path, QStringLiteral("Caption"));
+    return caption && !caption->isEmpty() ? WithoutFirstAmpersand(*caption) : english;
 }
 
 // The display unit's name as the rulers' corner shows it.

@@ -1,15 +1,12 @@
 /** @file ruler_widgets.cpp The rulers framing the plan view. */
 #include "mainwindow/ui/ruler_widgets.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QRadioButton>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
-#include "foundation/ui/settings_window.h"
+#include "foundation/ui/window_texts.h"
 #include "mainwindow/rulers.h"
 #include "platform/painter_canvas.h"
 
@@ -77,11 +74,11 @@ void TRulerCorner::ShowUnit()
 {
     setText(Settings.UnitsMm ? QStringLiteral("mm") : QStringLiteral("in"));
     QString name = Settings.UnitsMm ? QStringLiteral("Millimetres") : QStringLiteral("Inches");
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (const auto *settings = qobject_cast<const TForm_Settings *>(window))
-            if (const QAbstractButton *choice = Settings.UnitsMm ? settings->RB_mm : settings->RB_in;
-                choice && !choice->text().isEmpty())
-                name = choice->text().remove(QLatin1Char('&'));
+    const std::optional<QString> choice = ShownComponentText(
+        Settings.UnitsMm ? QStringLiteral("Form_Settings.RB_mm") : QStringLiteral("Form_Settings.RB_in"),
+        QStringLiteral("Caption"));
+    if (choice && !choice->isEmpty())
+        name = QString(*choice).remove(QLatin1Char('&'));
     const int blank = name.indexOf(QLatin1Char(' '));
     if (blank >= 0)
         name.truncate(blank);

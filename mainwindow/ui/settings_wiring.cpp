@@ -13,6 +13,7 @@
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/startup_state.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_placement.h"
@@ -126,12 +127,23 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
         dialog.exec();
     };
     form.SetHooks(std::move(hooks));
-    // Creation hands the undo depth to the plan and takes the drawing flags of the check boxes.
-    window.Railway().SetUndoDepth(Settings.UndoSteps);
-    window.Railway().SetDrawFlags(GetDrawFlags(form.DrawSettings()));
     form.SettingsToControls();
-    // The settings were read just now: the rulers and their corner's unit follow them.
-    window.ApplyRulerSettings();
+}
+
+void ReadSettingsAtStart(TForm_Main *window)
+{
+    InitSettings(QString());
+    StartupCheckpoint = 405;
+    StartupCheckpoint = 410;
+    if (window) {
+        window->Railway().SetUndoDepth(Settings.UndoSteps);
+        window->Railway().SetDrawFlags(GetDrawFlags(Settings));
+        // The rulers and their corner's unit follow the settings read just now.
+        window->ApplyRulerSettings();
+    }
+    if (auto *form = qobject_cast<TForm_Settings *>(FindLiveComponentByPath(QStringLiteral("Form_Settings"))))
+        form->SettingsToControls();
+    StartupCheckpoint = 415;
 }
 
 void WireSettingsCommands(TForm_Main &window)

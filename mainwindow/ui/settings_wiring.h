@@ -13,8 +13,14 @@ using TSettingsModalRunner = std::function<int(TForm_Settings &form)>;
 /** Installs the runner (empty: exec); returns the previous one. */
 TSettingsModalRunner SetSettingsModalRunner(TSettingsModalRunner runner);
 
-/** Gives the settings window what it needs of the main window and its plan, hands it the undo depth and
- *  takes the drawing flags of its check boxes into the plan. */
+/** Reads the settings at their place in the start ("settings.dat" in the data folder, defaults,
+ *  repairs), before any later window reads one, and gives them to the main window when there is one:
+ *  the plan's undo depth and drawing flags, the rulers and their corner's unit. A settings window that
+ *  exists already shows them. */
+void ReadSettingsAtStart(TForm_Main *window);
+
+/** Gives the settings window what it needs of the main window and its plan and shows the settings in
+ *  it. */
 void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form);
 
 /** Connects a click on the ruler corner "P_Ruler_Corner" when the window has one; the command table runs

@@ -19,7 +19,6 @@
 #include "foundation/settings_rec.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
-#include "foundation/ui/settings_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
@@ -95,10 +94,12 @@ QString WithoutAmpersand(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-// A text of the settings window, or the English one while that window does not show it.
+// A text of the settings window (the language's line while that window waits to be built), or the
+// English one while that window does not show it.
 QString SettingsCaption(const char *path, const char *english)
 {
-    if (QObject *found = FindComponentByPath(QString::fromLatin1(path))) {
+    const QString at = QString::fromLatin1(path);
+    if (QObject *found = FindLiveComponentByPath(at)) {
         if (auto *widget = qobject_cast<QWidget *>(found)) {
             if (!widget->toolTip().isEmpty())
                 return widget->toolTip();
@@ -106,20 +107,28 @@ QString SettingsCaption(const char *path, const char *english)
             if (text.isValid() && !text.toString().isEmpty())
                 return WithoutAmpersand(text.toString());
         }
+    } else {
+        for (const QString &property : {QStringLiteral("Hint"), QStringLiteral("Caption")})
+            if (const std::optional<QString> text = ShownComponentText(at, property); text && !text->isEmpty())
+                return WithoutAmpersand(*text);
     }
     return QString::fromUtf8(english);
 }
 
 QStringList PartsListContentsEntries()
 {
-    const TForm_Settings *settings = SettingsWindow();
-    if (const QComboBox *box = settings ? settings->CB_PartsListContents : nullptr) {
-        QStringList entries;
+    QStringList entries;
+    const QString path = QStringLiteral("Form_Settings.CB_PartsListContents");
+    if (const auto *box = qobject_cast<const QComboBox *>(FindLiveComponentByPath(path))) {
         for (int i = 0; i < box->count(); ++i)
             entries << box->itemText(i);
-        if (entries.size() >= 4)
-            return entries;
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (const std::optional<QString> entry = ShownComponentText(path, QStringLiteral("Items.%1").arg(i)))
+                entries << *entry;
     }
+    if (entries.size() >= 4)
+        return entries;
     return {QStringLiteral("Ask every time"), QStringLiteral("All layers"), QStringLiteral("Visible layers"),
             QStringLiteral("Active layer")};
 }

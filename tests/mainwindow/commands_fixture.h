@@ -123,6 +123,7 @@ protected:
         ResetRailwayGlobals();
         ResetPlanFileState();
         KeepRecoveryFile = false;
+        TPlanCommands::FlushRecentFiles();
         QFile::remove(GetDataFolder() + QStringLiteral("recent.dat"));
         QFile::remove(GetDataFolder() + QStringLiteral("Untitled_Recovery.olph_autosave"));
         Plan = std::make_unique<TRailway>();

@@ -455,6 +455,7 @@ TEST_F(TPlanCommandsTest, TheRecentListKeepsSixNamesNewestFirst)
     EXPECT_EQ(Files->RecentFiles.last(), a.toUpper()) << "the seventh name pushed out the oldest";
     EXPECT_FALSE(Files->RecentFiles.contains(b));
 
+    TPlanCommands::FlushRecentFiles();
     const QByteArray stored = KavroTest::ReadFileBytes(GetDataFolder() + QStringLiteral("recent.dat"));
     EXPECT_EQ(stored, (Files->RecentFiles.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     TPlanCommands reader(*Plan, Host);
@@ -488,6 +489,7 @@ TEST_F(TPlanCommandsTest, AMissingRecentFileIsReportedAndMayBeRemoved)
                     Box.Shown[0].Message.startsWith(Translate(QStringLiteral("$wFileNotFound"))));
         EXPECT_EQ(Box.Shown[0].CheckBoxText, Translate(QStringLiteral("$RemoveFileReference")));
         EXPECT_EQ(Files->RecentFiles.isEmpty(), c.removed);
+        TPlanCommands::FlushRecentFiles();
         EXPECT_EQ(QFileInfo::exists(GetDataFolder() + QStringLiteral("recent.dat")), !c.removed)
             << "an emptied list deletes the file";
     }

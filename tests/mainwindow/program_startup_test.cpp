@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <iostream>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QMenu>
@@ -28,6 +34,7 @@
 #include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/derived_texts.h"
+#include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_texts.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
@@ -44,8 +51,10 @@
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/splash_window.h"
 #include "platform/paths.h"
+#include "track/rail_draw_common.h"
 #include "tests/scripted_message_box.h"
 #include "tests/mainwindow/program_globals.h"
 #include "tests/test_support.h"
@@ -93,6 +102,50 @@ protected:
         main.resize(1280, 800);
         main.showNormal();
         QApplication::processEvents();
+    }
+
+    // Writes a German language file into the data folder: its name, OK, the File menu's caption and `lines`.
+    void WriteGermanFile(const QByteArray &lines)
+    {
+        ASSERT_TRUE(QDir().mkpath(DataDir));
+        KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
+                                  "$Lang_DE=Deutsch\r\n$b_OK=OK\r\nForm_Main.File1.Caption=&Datei\r\n" + lines);
+    }
+    // Stores settings in the data folder, the built-in ones as `change` leaves them, as the settings
+    // window's OK does; the program's record goes back to the built-in settings.
+    void StoreSettings(const std::function<void(TSettingsRec &)> &change)
+    {
+        ASSERT_TRUE(QDir().mkpath(DataDir));
+        change(Settings);
+        BuildSettingsFileNames(DataDir);
+        ASSERT_TRUE(SaveSettings());
+        ResetSettings();
+    }
+    // Starts as the program starts, the rarely used windows waiting, and chooses German from the language
+    // menu. @return the main window, or none when the start or the switch failed (the failure is reported)
+    TForm_Main *StartShownInGerman()
+    {
+        StartShown(TWindowBuilding::OnFirstUse);
+        if (!Program->MainWindow) {
+            ADD_FAILURE() << "no main window";
+            return nullptr;
+        }
+        SwitchToGermanFromTheMenu(*Program->MainWindow);
+        return HasFatalFailure() ? nullptr : Program->MainWindow.get();
+    }
+    // Chooses German from the language menu; the File menu then reads in German.
+    static void SwitchToGermanFromTheMenu(TForm_Main &main)
+    {
+        QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
+        ASSERT_NE(languages, nullptr);
+        QAction *german = nullptr;
+        for (QAction *item : languages->actions())
+            if (LanguageCode(item->data().toInt()) == QLatin1String("DE"))
+                german = item;
+        ASSERT_NE(german, nullptr);
+        german->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
     }
 
     QTemporaryDir Scratch;
@@ -850,26 +903,11 @@ TEST_F(TStartupTest, APartialLanguageFileShowsEnglishWhereItHasNoText)
 // texts and the texts the program derives from them (its name put in a caption).
 TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
 {
-    ASSERT_TRUE(QDir().mkpath(DataDir));
-    KavroTest::WriteFileBytes(DataDir + QStringLiteral("/langdata.DE"),
-                              "$Lang_DE=Deutsch\r\n$b_OK=OK\r\n"
-                              "Form_Main.File1.Caption=&Datei\r\n"
-                              "Form_About.Caption=\xc3\x9c" "ber Drelm\r\n"
-                              "Form_3DViewer.File1.Caption=&Datei\r\n");
-    StartShown(TWindowBuilding::OnFirstUse);
-    ASSERT_NE(Program->MainWindow, nullptr);
-    TForm_Main &main = *Program->MainWindow;
-
-    QMenu *languages = main.Action(QStringLiteral("Language1"))->menu();
-    ASSERT_NE(languages, nullptr);
-    QAction *german = nullptr;
-    for (QAction *item : languages->actions())
-        if (LanguageCode(item->data().toInt()) == QLatin1String("DE"))
-            german = item;
+    WriteGermanFile("Form_About.Caption=\xc3\x9c" "ber Drelm\r\n"
+                    "Form_3DViewer.File1.Caption=&Datei\r\n");
+    TForm_Main *german = StartShownInGerman();
     ASSERT_NE(german, nullptr);
-    german->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(main.Action(QStringLiteral("File1"))->text(), QStringLiteral("&Datei"));
+    TForm_Main &main = *german;
     // Neither the start nor the switch built them.
     EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_About")), nullptr);
     EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_3DViewer")), nullptr);
@@ -916,6 +954,112 @@ TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
     // The export of the window texts lists the windows not opened yet, too.
     EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Accessories")), nullptr);
     EXPECT_TRUE(BuildUITextList().contains(QStringLiteral("Form_Accessories.Caption=Accessories")));
+    Program.reset();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
+}
+
+/** What the settings window showed when the user opened it, read while it was open. */
+struct TSettingsSeen {
+    QString Window;         ///< the objectName of the window the runner was given
+    bool Inches = false;    ///< the inches button is chosen
+    bool Rails = true;      ///< the rails box is ticked
+    QString InchesCaption;  ///< the inches button's caption
+    QStringList Sections;   ///< the section list's captions
+};
+
+/** Opens Settings from the main window's menu and reads the window, then cancels it. */
+TSettingsSeen OpenSettingsFromTheMenu(TForm_Main &main)
+{
+    TSettingsSeen seen;
+    const TSettingsModalRunner previous = SetSettingsModalRunner([&seen](TForm_Settings &form) {
+        form.show();
+        QApplication::processEvents();
+        seen.Window = form.objectName();
+        seen.Inches = form.RB_in->isChecked();
+        seen.Rails = form.CB_Rails->isChecked();
+        seen.InchesCaption = form.RB_in->text();
+        for (int i = 0; i < form.ListBox->count(); ++i)
+            seen.Sections << form.ListBox->item(i)->text();
+        form.B_Cancel->click();
+        return form.result();
+    });
+    main.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+    QApplication::processEvents();
+    SetSettingsModalRunner(previous);
+    return seen;
+}
+
+// The settings are read at their place in the start, the settings window waits until the user opens
+// it: what the stored settings decide shows at once (the ruler corner's unit, the rails not drawn), a
+// key that changes a setting before the window exists is kept, and the window opened later from the
+// menu shows the settings as they stand, not read again.
+TEST_F(TStartupTest, TheSettingsReadAtStartHoldBeforeTheSettingsWindowIsOpened)
+{
+    StoreSettings([](TSettingsRec &settings) {
+        settings.UnitsMm = false;
+        settings.ShowRails = false;
+    });
+
+    StartShown(TWindowBuilding::OnFirstUse);
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Settings")), nullptr) << "the start built the settings window";
+    EXPECT_FALSE(Settings.UnitsMm);
+    const auto *corner = main.findChild<QLabel *>(QStringLiteral("P_Ruler_Corner"));
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->text(), QStringLiteral("in"));
+    EXPECT_TRUE(corner->toolTip().startsWith(QStringLiteral("Inches "))) << corner->toolTip().toStdString();
+    EXPECT_NE(main.Railway().DrawFlags() & TDrawFlag::NoRails, 0);
+    // The parts-list item takes the settings' section caption, as when the window was there.
+    EXPECT_EQ(main.Action(QStringLiteral("PartsList1_dntr_"))->text(), QStringLiteral("Parts list"));
+
+    // The unit key before the window exists: the corner follows, the window is still not built.
+    main.PaintBox()->setFocus();
+    QApplication::processEvents();
+    QKeyEvent unitKey(QEvent::KeyPress, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &main, &unitKey);
+    QApplication::processEvents();
+    ASSERT_TRUE(Settings.UnitsMm);
+    EXPECT_EQ(corner->text(), QStringLiteral("mm"));
+    EXPECT_TRUE(corner->toolTip().startsWith(QStringLiteral("Millimetres "))) << corner->toolTip().toStdString();
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Settings")), nullptr);
+
+    const TSettingsSeen seen = OpenSettingsFromTheMenu(main);
+    EXPECT_EQ(seen.Window, QStringLiteral("Form_Settings"));
+    EXPECT_FALSE(seen.Inches) << "the window read the stored unit again over the key's";
+    EXPECT_FALSE(seen.Rails);
+    EXPECT_TRUE(Settings.UnitsMm);
+    EXPECT_NE(FindLiveComponentByPath(QStringLiteral("Form_Settings")), nullptr);
+    Program.reset();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
+}
+
+// Texts of the settings window that other windows repeat follow a language switch while that window
+// is not built yet (the parts-list item, the ruler corner's hint), and the window built afterwards
+// shows the language too: its controls and its section list.
+TEST_F(TStartupTest, TheSettingsTextsOtherWindowsRepeatFollowTheLanguageBeforeTheWindowIsBuilt)
+{
+    WriteGermanFile("Form_Settings.RB_in.Caption=Zoll (in)\r\n"
+                    "Form_Settings.TS_PartsList.Caption=St\xc3\xbc" "ckliste\r\n");
+    StoreSettings([](TSettingsRec &settings) { settings.UnitsMm = false; });
+    TForm_Main *german = StartShownInGerman();
+    ASSERT_NE(german, nullptr);
+    TForm_Main &main = *german;
+    EXPECT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Settings")), nullptr);
+
+    const QString partsList = QStringLiteral("St\u00fcckliste");
+    EXPECT_EQ(main.Action(QStringLiteral("PartsList1_dntr_"))->text(), partsList);
+    const auto *corner = main.findChild<QLabel *>(QStringLiteral("P_Ruler_Corner"));
+    ASSERT_NE(corner, nullptr);
+    EXPECT_TRUE(corner->toolTip().startsWith(QStringLiteral("Zoll "))) << corner->toolTip().toStdString();
+
+    const TSettingsSeen seen = OpenSettingsFromTheMenu(main);
+    EXPECT_EQ(seen.Window, QStringLiteral("Form_Settings"));
+    EXPECT_TRUE(seen.Inches);
+    EXPECT_EQ(seen.InchesCaption, QStringLiteral("Zoll (in)"));
+    EXPECT_TRUE(seen.Sections.contains(partsList)) << seen.Sections.join(QLatin1Char('|')).toStdString();
     Program.reset();
     SetTextLinesApplier(nullptr);
     SetInterfaceFontApplier(nullptr);

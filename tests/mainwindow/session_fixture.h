@@ -29,12 +29,17 @@ protected:
         Program.reset();
         TCommandsTest::TearDown();
     }
-    /** Makes the window of that name as start-up makes it (null when start-up makes none). */
+    /** Makes the window of that name as start-up makes it, with what its place in the order does at
+     *  start (null when start-up makes none). */
     static std::unique_ptr<QWidget> MakeStartupWindow(const QString &name)
     {
         for (const TStartupWindowDef &def : DefaultStartupWindows())
-            if (def.Name == name)
-                return def.Create();
+            if (def.Name == name) {
+                std::unique_ptr<QWidget> window = def.Create();
+                if (def.AtStart)
+                    def.AtStart();
+                return window;
+            }
         return nullptr;
     }
     /** Starts the program's windows and shows the main window, at `size` when one is given. */
