@@ -100,7 +100,11 @@ TPlanCommands::TPlanCommands(TRailway &plan, TPlanCommandHost &host)
     RecoveryFile = RecoveryFileName();
 }
 
-TPlanCommands::~TPlanCommands() = default;
+// The recent list's last write lands before the window goes, not in the process's static clean-up.
+TPlanCommands::~TPlanCommands()
+{
+    FlushRecentFiles();
+}
 
 void TPlanCommands::SetWriter(TPlanFileWriter writer)
 {
