@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -64,11 +64,15 @@ uint8_t ColorByte(float value)
 }
 
 // The triangles of one unit in one material, collected in tree order as chunks that each belong
-// to one control; they are put in control order when the unit is finished.
+// to one control; they are put in control order when the unit is finished. A builder keeps its
+// pending batches from unit to unit, so that their arrays are allocated once.
 struct TPendingBatch {
     int Material = 0;
     bool VertexColors = false;
-    std::vector<TRenderVertex> Vertices;
+    bool Plain = false;
+    std::vector<TRenderVertex> Vertices;           // when not plain
+    std::vector<TRenderPlainVertex> PlainVertices; // when plain
+    TSceneBounds Bounds;
     struct TChunk {
         int Control;
         bool Own;
@@ -76,7 +80,26 @@ struct TPendingBatch {
         uint32_t Count;
     };
     std::vector<TChunk> Chunks;
+
+    void Start(int material, bool colors, bool plain)
+    {
+        Material = material;
+        VertexColors = colors;
+        Plain = plain;
+        Vertices.clear();
+        PlainVertices.clear();
+        Bounds = TSceneBounds();
+        Chunks.clear();
+    }
+    uint32_t VertexCount() const { return uint32_t(Plain ? PlainVertices.size() : Vertices.size()); }
 };
+
+// Copies the chunk's vertices to the end of the set's array.
+template <class TVertex>
+void AppendChunk(TRenderVertexArray<TVertex> &out, const std::vector<TVertex> &pending, uint32_t first, uint32_t count)
+{
+    std::memcpy(out.AppendUninitialized(count), pending.data() + first, count * sizeof(TVertex));
+}
 
 class TBatchBuilder {
 public:
@@ -166,23 +189,29 @@ private:
             return;
         const int material = MaterialIndex(ResolveRenderMaterial(*objectMaterial));
         const bool colors = !FMesh.Colors.empty();
-        const auto key = std::make_pair(material, colors);
-        auto found = FPendingIndex.find(key);
-        if (found == FPendingIndex.end()) {
-            found = FPendingIndex.emplace(key, int(FPending.size())).first;
-            FPending.emplace_back();
-            FPending.back().Material = material;
-            FPending.back().VertexColors = colors;
+        // A unit has a few materials: a search of its pending batches is quicker than any index.
+        TPendingBatch *pending = nullptr;
+        for (std::size_t i = 0; i < FPendingCount && !pending; ++i)
+            if (FPending[i].Material == material && FPending[i].VertexColors == colors)
+                pending = &FPending[i];
+        if (!pending) {
+            if (FPendingCount == FPending.size())
+                FPending.emplace_back();
+            pending = &FPending[FPendingCount++];
+            pending->Start(material, colors, !colors && !FSet.Materials[material].Texture);
         }
-        TPendingBatch &pending = FPending[found->second];
         const bool own = FSet.Controls[control].Object == &object;
-        pending.Chunks.push_back({control, own, uint32_t(pending.Vertices.size()),
-                                  uint32_t(FMesh.TriangleCount() * 3)});
-        AppendVertices(pending.Vertices, matrix);
+        pending->Chunks.push_back({control, own, pending->VertexCount(), uint32_t(FMesh.TriangleCount() * 3)});
+        if (pending->Plain)
+            AppendVertices(pending->PlainVertices, pending->Bounds, matrix);
+        else
+            AppendVertices(pending->Vertices, pending->Bounds, matrix);
     }
 
-    void AppendVertices(std::vector<TRenderVertex> &out, const QMatrix4x4 &matrix) const
+    template <class TVertex>
+    void AppendVertices(std::vector<TVertex> &out, TSceneBounds &bounds, const QMatrix4x4 &matrix) const
     {
+        constexpr bool full = std::is_same_v<TVertex, TRenderVertex>;
         const QMatrix3x3 normalMatrix = matrix.normalMatrix();
         const float *m = normalMatrix.constData(); // column-major
         // A mirroring placement turns counter-clockwise corners clockwise: swap two corners back.
@@ -194,7 +223,7 @@ private:
         for (std::size_t tri = 0; tri < count; tri += 3) {
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::size_t i = tri + (mirrored && k > 0 ? 3 - k : k);
-                TRenderVertex v;
+                TVertex v;
                 const QVector3D &local = FMesh.Positions[i];
                 const QVector3D p = matrix.map(local);
                 const QVector3D &n = i < FMesh.Normals.size() ? FMesh.Normals[i] : QVector3D(0, 1, 0);
@@ -202,15 +231,18 @@ private:
                                                m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
                                                m[2] * n.x() + m[5] * n.y() + m[8] * n.z())
                                          .normalized();
-                const QVector2D t = i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : QVector2D();
-                const QVector4D c = i < FMesh.Colors.size() ? FMesh.Colors[i] : QVector4D(1, 1, 1, 1);
+                bounds.Include(p);
                 v.Position[0] = p.x(), v.Position[1] = p.y(), v.Position[2] = p.z();
                 v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
-                v.TexCoord[0] = t.x(), v.TexCoord[1] = t.y();
-                v.ObjectPosition[0] = local.x(), v.ObjectPosition[1] = local.y(),
-                v.ObjectPosition[2] = local.z();
-                v.Color[0] = ColorByte(c.x()), v.Color[1] = ColorByte(c.y());
-                v.Color[2] = ColorByte(c.z()), v.Color[3] = ColorByte(c.w());
+                if constexpr (full) {
+                    const QVector2D t = i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : QVector2D();
+                    const QVector4D c = i < FMesh.Colors.size() ? FMesh.Colors[i] : QVector4D(1, 1, 1, 1);
+                    v.TexCoord[0] = t.x(), v.TexCoord[1] = t.y();
+                    v.ObjectPosition[0] = local.x(), v.ObjectPosition[1] = local.y(),
+                    v.ObjectPosition[2] = local.z();
+                    v.Color[0] = ColorByte(c.x()), v.Color[1] = ColorByte(c.y());
+                    v.Color[2] = ColorByte(c.z()), v.Color[3] = ColorByte(c.w());
+                }
                 out.push_back(v);
             }
         }
@@ -220,11 +252,12 @@ private:
     // control's own geometry before that of the objects below it) and joined where they meet.
     void FinishUnit(TSceneObject *unitRoot)
     {
-        if (FPending.empty())
+        if (FPendingCount == 0)
             return;
         FSet.Units.push_back(unitRoot);
         const int unit = int(FSet.Units.size()) - 1;
-        for (TPendingBatch &pending : FPending) {
+        for (std::size_t p = 0; p < FPendingCount; ++p) {
+            TPendingBatch &pending = FPending[p];
             std::stable_sort(pending.Chunks.begin(), pending.Chunks.end(),
                              [](const TPendingBatch::TChunk &a, const TPendingBatch::TChunk &b) {
                                  return a.Control != b.Control ? a.Control < b.Control : a.Own > b.Own;
@@ -233,15 +266,17 @@ private:
             batch.Unit = unit;
             batch.Material = pending.Material;
             batch.VertexColors = pending.VertexColors;
-            batch.First = uint32_t(FSet.Vertices.size());
-            TSceneBounds bounds;
+            batch.Plain = pending.Plain;
+            const auto arraySize = [&] {
+                return uint32_t(pending.Plain ? FSet.PlainVertices.size() : FSet.Vertices.size());
+            };
+            batch.First = arraySize();
             for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
-                const uint32_t first = uint32_t(FSet.Vertices.size());
-                for (uint32_t i = 0; i < chunk.Count; ++i) {
-                    const TRenderVertex &v = pending.Vertices[chunk.First + i];
-                    bounds.Include(QVector3D(v.Position[0], v.Position[1], v.Position[2]));
-                    FSet.Vertices.push_back(v);
-                }
+                const uint32_t first = arraySize();
+                if (pending.Plain)
+                    AppendChunk(FSet.PlainVertices, pending.PlainVertices, chunk.First, chunk.Count);
+                else
+                    AppendChunk(FSet.Vertices, pending.Vertices, chunk.First, chunk.Count);
                 if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
                     batch.Ranges.back().Own == chunk.Own) {
                     batch.Ranges.back().Count += chunk.Count;
@@ -249,8 +284,8 @@ private:
                     batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
                 }
             }
-            batch.Count = uint32_t(FSet.Vertices.size()) - batch.First;
-            batch.Center = bounds.Center();
+            batch.Count = arraySize() - batch.First;
+            batch.Center = pending.Bounds.Center();
             const int batchIndex = int(FSet.Batches.size());
             for (std::size_t r = 0; r < batch.Ranges.size(); ++r) {
                 if (batch.Ranges[r].Own) {
@@ -264,15 +299,14 @@ private:
             }
             FSet.Batches.push_back(std::move(batch));
         }
-        FPending.clear();
-        FPendingIndex.clear();
+        FPendingCount = 0;
     }
 
     TRenderBatchSet &FSet;
     TMeshData FMesh;
     std::unordered_map<std::size_t, std::vector<int>> FMaterialIndex;
-    std::vector<TPendingBatch> FPending;
-    std::map<std::pair<int, bool>, int> FPendingIndex;
+    std::vector<TPendingBatch> FPending; ///< the first FPendingCount belong to the unit being built
+    std::size_t FPendingCount = 0;
     std::vector<std::pair<TSceneObject *, int>> FOwnUnits; ///< objects moving on their own, with their controls
 };
 

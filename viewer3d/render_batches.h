@@ -27,14 +27,22 @@
 #include <QVector3D>
 
 #include "platform/scene3d/scene_object.h"
+#include "viewer3d/render_vertex_array.h"
 
-/** One vertex as the renderer uploads it (48 bytes). */
+/** One vertex of a batch with a texture or vertex colours as the renderer uploads it (48 bytes). */
 struct TRenderVertex {
     float Position[3];       ///< the unit's frame
     float Normal[3];         ///< the unit's frame, length 1
     float TexCoord[2];       ///< the mesh's own texture coordinates
     float ObjectPosition[3]; ///< the object's own frame, for object-linear texture coordinates
     uint8_t Color[4];        ///< per-vertex colour (0..255), white when the mesh has none
+};
+
+/** One vertex of a plain batch (no texture, no vertex colours), which reads nothing else (24 bytes): most
+ *  of a plan's vertices, in half the memory. */
+struct TRenderPlainVertex {
+    float Position[3]; ///< the unit's frame
+    float Normal[3];   ///< the unit's frame, length 1
 };
 
 /** A material as drawn: the colours of both faces, blending, polygon mode and texture. */
@@ -59,7 +67,7 @@ TRenderMaterial ResolveRenderMaterial(const TSceneObjectMaterial &material);
 struct TRenderRange {
     int Control = 0;     ///< index into TRenderBatchSet::Controls
     bool Own = false;    ///< the control object's own geometry (else objects below it)
-    uint32_t First = 0;  ///< first vertex, index into TRenderBatchSet::Vertices
+    uint32_t First = 0;  ///< first vertex, index into the batch's vertex array
     uint32_t Count = 0;  ///< vertices
 };
 
@@ -68,7 +76,10 @@ struct TRenderBatch {
     int Unit = 0;
     int Material = 0;          ///< index into TRenderBatchSet::Materials
     bool VertexColors = false; ///< vertex colours replace the diffuse and ambient colours
-    uint32_t First = 0;        ///< the batch's vertices are First .. First + Count − 1
+    /** Neither textured nor with vertex colours: its vertices are in TRenderBatchSet::PlainVertices,
+     *  else in Vertices. */
+    bool Plain = false;
+    uint32_t First = 0;        ///< the batch's vertices are First .. First + Count − 1 of its array
     uint32_t Count = 0;
     QVector3D Center;          ///< centre of its vertices' box, unit frame (sorts blended batches)
     std::vector<TRenderRange> Ranges; ///< in vertex order, covering the batch
@@ -94,9 +105,10 @@ struct TRenderBatchSet {
     std::vector<TRenderMaterial> Materials;
     std::vector<TRenderBatch> Batches;
     std::vector<TRenderControl> Controls;
-    std::vector<TRenderVertex> Vertices;
+    TRenderVertexArray<TRenderVertex> Vertices;           ///< of the batches that are not plain
+    TRenderVertexArray<TRenderPlainVertex> PlainVertices; ///< of the plain batches
 
-    std::size_t TriangleCount() const { return Vertices.size() / 3; }
+    std::size_t TriangleCount() const { return (Vertices.size() + PlainVertices.size()) / 3; }
 };
 
 /** Builds the batches of root and everything below it (hidden objects included, so that they can

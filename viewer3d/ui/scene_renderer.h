@@ -84,8 +84,10 @@ private:
     int FUniforms[40] = {}; ///< uniform locations of FProgram, by SceneRendererImpl::TUniform
     std::unique_ptr<QOffscreenSurface> FCleanupSurface;
     QMetaObject::Connection FContextConnection;
-    unsigned FVao = 0;
+    unsigned FVao = 0;      ///< the vertex arrays of FBatches.Vertices
     unsigned FVbo = 0;
+    unsigned FPlainVao = 0; ///< the vertex arrays of FBatches.PlainVertices
+    unsigned FPlainVbo = 0;
     std::unordered_map<const TSceneTexture *, unsigned> FTextures;
 
     TSceneObject *FScene = nullptr;
