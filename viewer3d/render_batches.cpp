@@ -63,20 +63,21 @@ uint8_t ColorByte(float value)
     return uint8_t(value * 255 + 0.5f);
 }
 
-// The triangles of one unit in one material, collected in tree order as chunks that each belong
-// to one control; they are put in control order when the unit is finished. A builder keeps its
-// pending batches from unit to unit, so that their arrays are allocated once.
+// The triangles of one unit in one material, collected in tree order as chunks of corners that
+// each belong to one control; they are put in control order when the unit is finished. A builder
+// keeps its pending batches from unit to unit, so that their arrays are allocated once.
 struct TPendingBatch {
     int Material = 0;
     bool VertexColors = false;
     bool Plain = false;
     std::vector<TRenderVertex> Vertices;           // when not plain
     std::vector<TRenderPlainVertex> PlainVertices; // when plain
+    std::vector<uint32_t> Indices;                 // corners, into this batch's vertices
     TSceneBounds Bounds;
     struct TChunk {
         int Control;
         bool Own;
-        uint32_t First;
+        uint32_t First; // into Indices
         uint32_t Count;
     };
     std::vector<TChunk> Chunks;
@@ -88,17 +89,59 @@ struct TPendingBatch {
         Plain = plain;
         Vertices.clear();
         PlainVertices.clear();
+        Indices.clear();
         Bounds = TSceneBounds();
         Chunks.clear();
     }
-    uint32_t VertexCount() const { return uint32_t(Plain ? PlainVertices.size() : Vertices.size()); }
 };
 
-// Copies the chunk's vertices to the end of the set's array.
+// Finds equal vertices among the corners of one mesh: an open-addressed table of vertex indexes,
+// cleared for every mesh, sized to twice its corners.
+class TVertexTable {
+public:
+    void Clear(std::size_t corners)
+    {
+        std::size_t size = 16;
+        while (size < 2 * corners)
+            size *= 2;
+        FSlots.assign(size, -1);
+    }
+    // Returns the index of a vertex equal to v (byte for byte) among `vertices`, adding v when there is none.
+    template <class TVertex>
+    uint32_t Find(std::vector<TVertex> &vertices, const TVertex &v)
+    {
+        static_assert(sizeof v % sizeof(uint32_t) == 0);
+        uint32_t words[sizeof v / sizeof(uint32_t)];
+        std::memcpy(words, &v, sizeof v);
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t w : words)
+            hash = (hash ^ w) * 1099511628211ull;
+        hash ^= hash >> 29;
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t slot = std::size_t(hash) & mask;; slot = (slot + 1) & mask) {
+            const int32_t index = FSlots[slot];
+            if (index < 0) {
+                FSlots[slot] = int32_t(vertices.size());
+                vertices.push_back(v);
+                return uint32_t(vertices.size() - 1);
+            }
+            if (std::memcmp(&vertices[std::size_t(index)], &v, sizeof v) == 0)
+                return uint32_t(index);
+        }
+    }
+
+private:
+    std::vector<int32_t> FSlots;
+};
+
+// Copies the pending vertices to the end of the set's array; returns the index of the first.
 template <class TVertex>
-void AppendChunk(TRenderVertexArray<TVertex> &out, const std::vector<TVertex> &pending, uint32_t first, uint32_t count)
+uint32_t AppendPendingVertices(TRenderVertexArray<TVertex> &out, const std::vector<TVertex> &pending)
 {
-    std::memcpy(out.AppendUninitialized(count), pending.data() + first, count * sizeof(TVertex));
+    const uint32_t base = uint32_t(out.size());
+    if (!pending.empty())
+        std::memcpy(out.AppendUninitialized(pending.size()), pending.data(), pending.size() * sizeof(TVertex));
+    return base;
 }
 
 class TBatchBuilder {
@@ -201,15 +244,16 @@ private:
             pending->Start(material, colors, !colors && !FSet.Materials[material].Texture);
         }
         const bool own = FSet.Controls[control].Object == &object;
-        pending->Chunks.push_back({control, own, pending->VertexCount(), uint32_t(FMesh.TriangleCount() * 3)});
+        const std::size_t corners = FMesh.TriangleCount() * 3;
+        pending->Chunks.push_back({control, own, uint32_t(pending->Indices.size()), uint32_t(corners)});
         if (pending->Plain)
-            AppendVertices(pending->PlainVertices, pending->Bounds, matrix);
+            AppendVertices(pending->PlainVertices, *pending, matrix);
         else
-            AppendVertices(pending->Vertices, pending->Bounds, matrix);
+            AppendVertices(pending->Vertices, *pending, matrix);
     }
 
     template <class TVertex>
-    void AppendVertices(std::vector<TVertex> &out, TSceneBounds &bounds, const QMatrix4x4 &matrix) const
+    void AppendVertices(std::vector<TVertex> &vertices, TPendingBatch &pending, const QMatrix4x4 &matrix)
     {
         constexpr bool full = std::is_same_v<TVertex, TRenderVertex>;
         const QMatrix3x3 normalMatrix = matrix.normalMatrix();
@@ -217,13 +261,12 @@ private:
         // A mirroring placement turns counter-clockwise corners clockwise: swap two corners back.
         const bool mirrored = matrix.determinant() < 0;
         const std::size_t count = FMesh.TriangleCount() * 3;
-        // Grow geometrically: reserving exactly what each mesh adds copies the whole batch on every append.
-        if (out.capacity() < out.size() + count)
-            out.reserve(std::max(out.size() + count, 2 * out.capacity()));
+        FTable.Clear(count);
         for (std::size_t tri = 0; tri < count; tri += 3) {
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::size_t i = tri + (mirrored && k > 0 ? 3 - k : k);
                 TVertex v;
+                std::memset(&v, 0, sizeof v); // no padding left undefined: vertices compare as bytes
                 const QVector3D &local = FMesh.Positions[i];
                 const QVector3D p = matrix.map(local);
                 const QVector3D &n = i < FMesh.Normals.size() ? FMesh.Normals[i] : QVector3D(0, 1, 0);
@@ -231,7 +274,7 @@ private:
                                                m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
                                                m[2] * n.x() + m[5] * n.y() + m[8] * n.z())
                                          .normalized();
-                bounds.Include(p);
+                pending.Bounds.Include(p);
                 v.Position[0] = p.x(), v.Position[1] = p.y(), v.Position[2] = p.z();
                 v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
                 if constexpr (full) {
@@ -243,7 +286,7 @@ private:
                     v.Color[0] = ColorByte(c.x()), v.Color[1] = ColorByte(c.y());
                     v.Color[2] = ColorByte(c.z()), v.Color[3] = ColorByte(c.w());
                 }
-                out.push_back(v);
+                pending.Indices.push_back(FTable.Find(vertices, v));
             }
         }
     }
@@ -267,16 +310,16 @@ private:
             batch.Material = pending.Material;
             batch.VertexColors = pending.VertexColors;
             batch.Plain = pending.Plain;
-            const auto arraySize = [&] {
-                return uint32_t(pending.Plain ? FSet.PlainVertices.size() : FSet.Vertices.size());
-            };
-            batch.First = arraySize();
+            TRenderVertexArray<uint32_t> &indices = pending.Plain ? FSet.PlainIndices : FSet.Indices;
+            const uint32_t base = pending.Plain ? AppendPendingVertices(FSet.PlainVertices, pending.PlainVertices)
+                                                : AppendPendingVertices(FSet.Vertices, pending.Vertices);
+            batch.First = uint32_t(indices.size());
             for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
-                const uint32_t first = arraySize();
-                if (pending.Plain)
-                    AppendChunk(FSet.PlainVertices, pending.PlainVertices, chunk.First, chunk.Count);
-                else
-                    AppendChunk(FSet.Vertices, pending.Vertices, chunk.First, chunk.Count);
+                const uint32_t first = uint32_t(indices.size());
+                uint32_t *out = indices.AppendUninitialized(chunk.Count);
+                const uint32_t *in = pending.Indices.data() + chunk.First;
+                for (uint32_t i = 0; i < chunk.Count; ++i)
+                    out[i] = base + in[i];
                 if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
                     batch.Ranges.back().Own == chunk.Own) {
                     batch.Ranges.back().Count += chunk.Count;
@@ -284,7 +327,7 @@ private:
                     batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
                 }
             }
-            batch.Count = arraySize() - batch.First;
+            batch.Count = uint32_t(indices.size()) - batch.First;
             batch.Center = pending.Bounds.Center();
             const int batchIndex = int(FSet.Batches.size());
             for (std::size_t r = 0; r < batch.Ranges.size(); ++r) {
@@ -305,6 +348,7 @@ private:
     TRenderBatchSet &FSet;
     TMeshData FMesh;
     std::unordered_map<std::size_t, std::vector<int>> FMaterialIndex;
+    TVertexTable FTable;
     std::vector<TPendingBatch> FPending; ///< the first FPendingCount belong to the unit being built
     std::size_t FPendingCount = 0;
     std::vector<std::pair<TSceneObject *, int>> FOwnUnits; ///< objects moving on their own, with their controls

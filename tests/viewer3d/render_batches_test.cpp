@@ -76,14 +76,16 @@ TEST(TRenderBatches, MergesPerUnitAndMaterial)
         next += batch.Count;
         // The unit's own frame: x stays within the cubes' 0.5..3.5, not shifted by the group.
         for (uint32_t i = batch.First; i < batch.First + batch.Count; ++i) {
-            ASSERT_GE(set.PlainVertices[i].Position[0], 0.5f);
-            ASSERT_LE(set.PlainVertices[i].Position[0], 3.5f);
+            ASSERT_GE(set.PlainVertices[set.PlainIndices[i]].Position[0], 0.5f);
+            ASSERT_LE(set.PlainVertices[set.PlainIndices[i]].Position[0], 3.5f);
         }
         ASSERT_EQ(batch.Ranges.size(), 1u); // no controls inside: one range of the unit root
         EXPECT_EQ(batch.Ranges[0].Control, set.Batches[b].Unit + 1);
     }
-    EXPECT_EQ(next, set.PlainVertices.size());
-    EXPECT_TRUE(set.Vertices.empty()); // untextured, without vertex colours: all plain
+    EXPECT_EQ(next, set.PlainIndices.size());
+    EXPECT_TRUE(set.Indices.empty()); // untextured, without vertex colours: all plain
+    // A cube's 36 corners are 24 vertices, four per face.
+    EXPECT_EQ(set.PlainVertices.size(), 6u * 24u);
 }
 
 // Sleepers (hint "Tie3D") share the batch of the static parts of their colour but keep their own
@@ -289,14 +291,14 @@ TEST(TRenderBatches, OnlyPlainBatchesLeaveTextureAndColoursOut)
     EXPECT_TRUE(greenBatch.Plain);
     EXPECT_FALSE(blueBatch.Plain);
     EXPECT_TRUE(blueBatch.VertexColors);
-    EXPECT_EQ(set.Vertices.size(), std::size_t(CubeVertices + 3));
-    EXPECT_EQ(set.PlainVertices.size(), std::size_t(CubeVertices));
+    EXPECT_EQ(set.Indices.size(), std::size_t(CubeVertices + 3));
+    EXPECT_EQ(set.PlainIndices.size(), std::size_t(CubeVertices));
     ASSERT_EQ(greenBatch.Count, CubeVertices);
     ASSERT_EQ(bricksBatch.Count, CubeVertices);
     for (uint32_t i = 0; i < CubeVertices; ++i) {
         SCOPED_TRACE(i);
-        const TRenderVertex &full = set.Vertices[bricksBatch.First + i];
-        const TRenderPlainVertex &plain = set.PlainVertices[greenBatch.First + i];
+        const TRenderVertex &full = set.Vertices[set.Indices[bricksBatch.First + i]];
+        const TRenderPlainVertex &plain = set.PlainVertices[set.PlainIndices[greenBatch.First + i]];
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(full.Position[k], plain.Position[k]);
             EXPECT_EQ(full.Normal[k], plain.Normal[k]);
@@ -305,8 +307,10 @@ TEST(TRenderBatches, OnlyPlainBatchesLeaveTextureAndColoursOut)
         EXPECT_LE(std::abs(full.ObjectPosition[0]), 0.5f);
         EXPECT_EQ(full.Color[3], 255);
     }
-    for (uint32_t i = blueBatch.First; i < blueBatch.First + blueBatch.Count; ++i)
-        EXPECT_EQ(std::vector<int>(set.Vertices[i].Color, set.Vertices[i].Color + 4), (std::vector<int>{0, 0, 255, 255}));
+    for (uint32_t i = blueBatch.First; i < blueBatch.First + blueBatch.Count; ++i) {
+        const uint8_t *color = set.Vertices[set.Indices[i]].Color;
+        EXPECT_EQ(std::vector<int>(color, color + 4), (std::vector<int>{0, 0, 255, 255}));
+    }
 }
 
 // Growing past the size where the array takes pages of its own, and on by remapping them, keeps every
@@ -356,10 +360,10 @@ TEST(TRenderBatches, MirroredPlacementKeepsFrontFaces)
     ASSERT_EQ(set.TriangleCount(), 12u);
     for (std::size_t t = 0; t < set.TriangleCount(); ++t) {
         const auto P = [&](int k) {
-            const TRenderPlainVertex &v = set.PlainVertices[3 * t + k];
+            const TRenderPlainVertex &v = set.PlainVertices[set.PlainIndices[3 * t + k]];
             return QVector3D(v.Position[0], v.Position[1], v.Position[2]);
         };
-        const TRenderPlainVertex &v0 = set.PlainVertices[3 * t];
+        const TRenderPlainVertex &v0 = set.PlainVertices[set.PlainIndices[3 * t]];
         const QVector3D n(v0.Normal[0], v0.Normal[1], v0.Normal[2]);
         const QVector3D winding = QVector3D::crossProduct(P(1) - P(0), P(2) - P(0));
         EXPECT_GT(QVector3D::dotProduct(winding, n), 0) << "triangle " << t;
@@ -439,7 +443,7 @@ TEST(TRenderBatches, AnObjectMovingOnItsOwnIsAUnitBelowItsUnit)
     EXPECT_EQ(set.Units[size_t(wheelBatch.Unit)], wheel);
     EXPECT_EQ(wheelBatch.Count, CubeVertices);
     for (uint32_t i = wheelBatch.First; i < wheelBatch.First + wheelBatch.Count; ++i)
-        ASSERT_LE(std::abs(set.PlainVertices[i].Position[0]), 0.5f) << "the wheel's own frame";
+        ASSERT_LE(std::abs(set.PlainVertices[set.PlainIndices[i]].Position[0]), 0.5f) << "the wheel's own frame";
 
     TRenderDrawList list;
     vehicle->Visible = false;
