@@ -19,15 +19,23 @@ bool SameFace(const TSceneFaceProperties &a, const TSceneFaceProperties &b)
            a.Emission == b.Emission && a.Shininess == b.Shininess;
 }
 
-// FNV-1a over the bytes of the values that make a material distinct.
+// FNV-1a over the values that make a material or a vertex distinct, taken four bytes at a time.
 struct THasher {
     std::size_t Value = 1469598103934665603ull;
     void Add(const void *data, std::size_t size)
     {
         const auto *bytes = static_cast<const unsigned char *>(data);
-        for (std::size_t i = 0; i < size; ++i)
+        std::size_t i = 0;
+        for (; i + 4 <= size; i += 4) {
+            uint32_t word;
+            std::memcpy(&word, bytes + i, 4);
+            Value = (Value ^ word) * 1099511628211ull;
+        }
+        for (; i < size; ++i)
             Value = (Value ^ bytes[i]) * 1099511628211ull;
     }
+    // Folds the high bits in, for a table that uses only the low ones.
+    std::size_t Mixed() const { return Value ^ (Value >> 29); }
     void Add(const QVector4D &v)
     {
         const float f[4] = {v.x(), v.y(), v.z(), v.w()};
@@ -110,15 +118,10 @@ public:
     template <class TVertex>
     uint32_t Find(std::vector<TVertex> &vertices, const TVertex &v)
     {
-        static_assert(sizeof v % sizeof(uint32_t) == 0);
-        uint32_t words[sizeof v / sizeof(uint32_t)];
-        std::memcpy(words, &v, sizeof v);
-        uint64_t hash = 1469598103934665603ull;
-        for (uint32_t w : words)
-            hash = (hash ^ w) * 1099511628211ull;
-        hash ^= hash >> 29;
+        THasher hasher;
+        hasher.Add(&v, sizeof v);
         const std::size_t mask = FSlots.size() - 1;
-        for (std::size_t slot = std::size_t(hash) & mask;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = hasher.Mixed() & mask;; slot = (slot + 1) & mask) {
             const int32_t index = FSlots[slot];
             if (index < 0) {
                 FSlots[slot] = int32_t(vertices.size());
@@ -211,13 +214,16 @@ private:
 
     int MaterialIndex(const TRenderMaterial &material)
     {
+        // Objects one after the other mostly have the same colours: compare before hashing.
+        if (FLastMaterial >= 0 && FSet.Materials[FLastMaterial] == material)
+            return FLastMaterial;
         std::vector<int> &candidates = FMaterialIndex[MaterialHash(material)];
         for (int index : candidates)
             if (FSet.Materials[index] == material)
-                return index;
+                return FLastMaterial = index;
         FSet.Materials.push_back(material);
         candidates.push_back(int(FSet.Materials.size()) - 1);
-        return candidates.back();
+        return FLastMaterial = candidates.back();
     }
 
     // Adds the object's own triangles, in the unit's frame (matrix: object frame → unit frame).
@@ -348,6 +354,7 @@ private:
     TRenderBatchSet &FSet;
     TMeshData FMesh;
     std::unordered_map<std::size_t, std::vector<int>> FMaterialIndex;
+    int FLastMaterial = -1; ///< the material of the last object with geometry
     TVertexTable FTable;
     std::vector<TPendingBatch> FPending; ///< the first FPendingCount belong to the unit being built
     std::size_t FPendingCount = 0;
