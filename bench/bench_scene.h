@@ -11,6 +11,7 @@
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/rail_3d.h"
+#include "viewer3d/scene_build.h"
 #include "viewer3d/viewer_materials.h"
 
 namespace BenchScene {
@@ -49,5 +50,30 @@ inline void Prepare()
     ResetRail3D();
     ResetViewerMaterials();
 }
+
+/** The scene plan with what the viewer builds its scene into: the fixed objects, the terrain and the
+ *  build input with the viewer's materials. */
+struct TSceneSetup {
+    std::unique_ptr<TRailway> Plan;
+    TScene3DObjects Scene;
+    TTerrain Terrain;
+    TBuild3DContext Context;
+    TScene3DBuildInput Input;
+
+    /** Puts back the settings the build reads and makes the plan of `pieces` pieces. */
+    explicit TSceneSetup(int pieces)
+    {
+        Prepare();
+        Plan = MakeScenePlan(pieces);
+        CreateScene3DObjects(Scene);
+        Context = ViewerBuildContext(false);
+        Input.Context = &Context;
+    }
+    TSceneSetup(const TSceneSetup &) = delete;
+    TSceneSetup &operator=(const TSceneSetup &) = delete;
+
+    /** Builds the viewer's scene of the plan, as the viewer does when it opens. */
+    TScene3DBuildResult Build() { return Build3DScene(*Plan, Scene, Terrain, Input); }
+};
 
 } // namespace BenchScene

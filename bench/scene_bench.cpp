@@ -8,42 +8,31 @@
 #include "layout/railway.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "viewer3d/scene_build.h"
-#include "viewer3d/viewer_materials.h"
 
 namespace SceneBench {
 
 void BM_BuildScene(benchmark::State &state)
 {
-    BenchScene::Prepare();
-    const std::unique_ptr<TRailway> plan = BenchScene::MakeScenePlan(int(state.range(0)));
-    TScene3DObjects scene;
-    CreateScene3DObjects(scene);
-    TTerrain terrain;
-    const TBuild3DContext context = ViewerBuildContext(false);
-    TScene3DBuildInput input;
-    input.Context = &context;
+    BenchScene::TSceneSetup setup(int(state.range(0)));
     for (auto _ : state) {
-        const TScene3DBuildResult result = Build3DScene(*plan, scene, terrain, input);
+        const TScene3DBuildResult result = setup.Build();
         benchmark::DoNotOptimize(result);
     }
-    state.counters["objects"] = double(scene.GLBase->ChildCount());
-    state.counters["terrain_points"] = double(terrain.Rows()) * terrain.Cells();
-    state.counters["terrain_step_mm"] = terrain.TerrainStep;
+    state.counters["objects"] = double(setup.Scene.GLBase->ChildCount());
+    state.counters["terrain_points"] = double(setup.Terrain.Rows()) * setup.Terrain.Cells();
+    state.counters["terrain_step_mm"] = setup.Terrain.TerrainStep;
 }
 
 void BM_BuildTerrain(benchmark::State &state)
 {
-    BenchScene::Prepare();
-    const std::unique_ptr<TRailway> plan = BenchScene::MakeScenePlan(int(state.range(0)));
-    TScene3DObjects scene;
-    CreateScene3DObjects(scene);
-    TTerrain terrain;
+    BenchScene::TSceneSetup setup(int(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BuildTerrainGrid(*plan, terrain, 0, {}, nullptr));
-        benchmark::DoNotOptimize(BuildTerrainMesh(scene, terrain, plan->Preferences().BaseboardColor3D));
+        benchmark::DoNotOptimize(BuildTerrainGrid(*setup.Plan, setup.Terrain, 0, {}, nullptr));
+        benchmark::DoNotOptimize(
+            BuildTerrainMesh(setup.Scene, setup.Terrain, setup.Plan->Preferences().BaseboardColor3D));
     }
-    state.counters["terrain_points"] = double(terrain.Rows()) * terrain.Cells();
-    state.counters["triangles"] = double(scene.TerrainMesh->Data.TriangleCount());
+    state.counters["terrain_points"] = double(setup.Terrain.Rows()) * setup.Terrain.Cells();
+    state.counters["triangles"] = double(setup.Scene.TerrainMesh->Data.TriangleCount());
 }
 
 } // namespace SceneBench

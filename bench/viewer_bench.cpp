@@ -157,16 +157,10 @@ void BM_ViewerFirstFrame(benchmark::State &state)
         return;
     }
     const int64_t pieces = state.range(0);
-    BenchScene::Prepare();
-    const std::unique_ptr<TRailway> plan = BenchScene::MakeScenePlan(int(pieces));
-    TScene3DObjects scene;
-    CreateScene3DObjects(scene);
-    TTerrain terrain;
-    const TBuild3DContext context = ViewerBuildContext(false);
-    TScene3DBuildInput input;
-    input.Context = &context;
+    BenchScene::TSceneSetup setup{int(pieces)};
+    const TScene3DObjects &scene = setup.Scene;
     const double buildStart = WallMs();
-    Build3DScene(*plan, scene, terrain, input);
+    setup.Build();
     const double buildMs = WallMs() - buildStart;
 
     const QSize size(1280, 800);
