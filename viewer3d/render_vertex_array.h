@@ -28,7 +28,7 @@ public:
     TRenderVertexArray() = default;
     TRenderVertexArray(const TRenderVertexArray &other) { *this = other; }
     TRenderVertexArray(TRenderVertexArray &&other) noexcept { Swap(other); }
-    ~TRenderVertexArray() { RenderVertexArrayImpl::Release(FData, FCapacity * sizeof(T)); }
+    ~TRenderVertexArray() { RenderVertexArrayImpl::Release(FData, FBytes); }
     TRenderVertexArray &operator=(const TRenderVertexArray &other)
     {
         if (this != &other) {
@@ -62,8 +62,8 @@ public:
     {
         if (FSize + count > FCapacity) {
             std::size_t bytes = std::max(FSize + count, 2 * FCapacity) * sizeof(T);
-            FData = static_cast<T *>(
-                RenderVertexArrayImpl::Regrow(FData, FCapacity * sizeof(T), FSize * sizeof(T), bytes));
+            FData = static_cast<T *>(RenderVertexArrayImpl::Regrow(FData, FBytes, FSize * sizeof(T), bytes));
+            FBytes = bytes;
             FCapacity = bytes / sizeof(T);
         }
         T *first = FData + FSize;
@@ -77,9 +77,11 @@ private:
         std::swap(FData, other.FData);
         std::swap(FSize, other.FSize);
         std::swap(FCapacity, other.FCapacity);
+        std::swap(FBytes, other.FBytes);
     }
 
     T *FData = nullptr;
     std::size_t FSize = 0;
     std::size_t FCapacity = 0;
+    std::size_t FBytes = 0; ///< the storage's own size, which need not be a whole number of records
 };
