@@ -103,12 +103,10 @@ void BM_ViewerFrames(benchmark::State &state)
         renderer.Render(BenchGl::ViewOf(camera, size), size);
     };
 
-    double firstCpu = ThreadCpuMs(), firstWall = WallMs();
+    // The first frame (batches built and uploaded) is BM_ViewerFirstFrame's measure, on the viewer's own scene.
     renderer.Initialize();
     frame();
     context.functions()->glFinish();
-    firstCpu = ThreadCpuMs() - firstCpu;
-    firstWall = WallMs() - firstWall;
 
     double cpu = 0, wall = 0;
     int64_t frames = 0;
@@ -122,8 +120,6 @@ void BM_ViewerFrames(benchmark::State &state)
         wall += WallMs() - w0;
         ++frames;
     }
-    state.counters["first_frame_ms"] = firstWall;
-    state.counters["first_frame_cpu_ms"] = firstCpu;
     state.counters["steady_cpu_ms"] = frames ? cpu / frames : 0;
     state.counters["steady_wall_ms"] = frames ? wall / frames : 0;
     state.counters["steady_detail_cpu_ms"] = frames ? detailCpu / frames : 0;
