@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -19,15 +19,23 @@ bool SameFace(const TSceneFaceProperties &a, const TSceneFaceProperties &b)
            a.Emission == b.Emission && a.Shininess == b.Shininess;
 }
 
-// FNV-1a over the bytes of the values that make a material distinct.
+// FNV-1a over the values that make a material or a vertex distinct, taken four bytes at a time.
 struct THasher {
     std::size_t Value = 1469598103934665603ull;
     void Add(const void *data, std::size_t size)
     {
         const auto *bytes = static_cast<const unsigned char *>(data);
-        for (std::size_t i = 0; i < size; ++i)
+        std::size_t i = 0;
+        for (; i + 4 <= size; i += 4) {
+            uint32_t word;
+            std::memcpy(&word, bytes + i, 4);
+            Value = (Value ^ word) * 1099511628211ull;
+        }
+        for (; i < size; ++i)
             Value = (Value ^ bytes[i]) * 1099511628211ull;
     }
+    // Folds the high bits in, for a table that uses only the low ones.
+    std::size_t Mixed() const { return Value ^ (Value >> 29); }
     void Add(const QVector4D &v)
     {
         const float f[4] = {v.x(), v.y(), v.z(), v.w()};
@@ -63,20 +71,81 @@ uint8_t ColorByte(float value)
     return uint8_t(value * 255 + 0.5f);
 }
 
-// The triangles of one unit in one material, collected in tree order as chunks that each belong
-// to one control; they are put in control order when the unit is finished.
+// The triangles of one unit in one material, collected in tree order as chunks of corners that
+// each belong to one control; they are put in control order when the unit is finished. A builder
+// keeps its pending batches from unit to unit, so that their arrays are allocated once.
 struct TPendingBatch {
     int Material = 0;
     bool VertexColors = false;
-    std::vector<TRenderVertex> Vertices;
+    bool Plain = false;
+    std::vector<TRenderVertex> Vertices;           // when not plain
+    std::vector<TRenderPlainVertex> PlainVertices; // when plain
+    std::vector<uint32_t> Indices;                 // corners, into this batch's vertices
+    TSceneBounds Bounds;
     struct TChunk {
         int Control;
         bool Own;
-        uint32_t First;
+        uint32_t First; // into Indices
         uint32_t Count;
     };
     std::vector<TChunk> Chunks;
+
+    void Start(int material, bool colors, bool plain)
+    {
+        Material = material;
+        VertexColors = colors;
+        Plain = plain;
+        Vertices.clear();
+        PlainVertices.clear();
+        Indices.clear();
+        Bounds = TSceneBounds();
+        Chunks.clear();
+    }
 };
+
+// Finds equal vertices among the corners of one mesh: an open-addressed table of vertex indexes,
+// cleared for every mesh, sized to twice its corners.
+class TVertexTable {
+public:
+    void Clear(std::size_t corners)
+    {
+        std::size_t size = 16;
+        while (size < 2 * corners)
+            size *= 2;
+        FSlots.assign(size, -1);
+    }
+    // Returns the index of a vertex equal to v (byte for byte) among `vertices`, adding v when there is none.
+    template <class TVertex>
+    uint32_t Find(std::vector<TVertex> &vertices, const TVertex &v)
+    {
+        THasher hasher;
+        hasher.Add(&v, sizeof v);
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t slot = hasher.Mixed() & mask;; slot = (slot + 1) & mask) {
+            const int32_t index = FSlots[slot];
+            if (index < 0) {
+                FSlots[slot] = int32_t(vertices.size());
+                vertices.push_back(v);
+                return uint32_t(vertices.size() - 1);
+            }
+            if (std::memcmp(&vertices[std::size_t(index)], &v, sizeof v) == 0)
+                return uint32_t(index);
+        }
+    }
+
+private:
+    std::vector<int32_t> FSlots;
+};
+
+// Copies the pending vertices to the end of the set's array; returns the index of the first.
+template <class TVertex>
+uint32_t AppendPendingVertices(TRenderVertexArray<TVertex> &out, const std::vector<TVertex> &pending)
+{
+    const uint32_t base = uint32_t(out.size());
+    if (!pending.empty())
+        std::memcpy(out.AppendUninitialized(pending.size()), pending.data(), pending.size() * sizeof(TVertex));
+    return base;
+}
 
 class TBatchBuilder {
 public:
@@ -145,13 +214,16 @@ private:
 
     int MaterialIndex(const TRenderMaterial &material)
     {
+        // Objects one after the other mostly have the same colours: compare before hashing.
+        if (FLastMaterial >= 0 && FSet.Materials[FLastMaterial] == material)
+            return FLastMaterial;
         std::vector<int> &candidates = FMaterialIndex[MaterialHash(material)];
         for (int index : candidates)
             if (FSet.Materials[index] == material)
-                return index;
+                return FLastMaterial = index;
         FSet.Materials.push_back(material);
         candidates.push_back(int(FSet.Materials.size()) - 1);
-        return candidates.back();
+        return FLastMaterial = candidates.back();
     }
 
     // Adds the object's own triangles, in the unit's frame (matrix: object frame → unit frame).
@@ -166,35 +238,41 @@ private:
             return;
         const int material = MaterialIndex(ResolveRenderMaterial(*objectMaterial));
         const bool colors = !FMesh.Colors.empty();
-        const auto key = std::make_pair(material, colors);
-        auto found = FPendingIndex.find(key);
-        if (found == FPendingIndex.end()) {
-            found = FPendingIndex.emplace(key, int(FPending.size())).first;
-            FPending.emplace_back();
-            FPending.back().Material = material;
-            FPending.back().VertexColors = colors;
+        // A unit has a few materials: a search of its pending batches is quicker than any index.
+        TPendingBatch *pending = nullptr;
+        for (std::size_t i = 0; i < FPendingCount && !pending; ++i)
+            if (FPending[i].Material == material && FPending[i].VertexColors == colors)
+                pending = &FPending[i];
+        if (!pending) {
+            if (FPendingCount == FPending.size())
+                FPending.emplace_back();
+            pending = &FPending[FPendingCount++];
+            pending->Start(material, colors, !colors && !FSet.Materials[material].Texture);
         }
-        TPendingBatch &pending = FPending[found->second];
         const bool own = FSet.Controls[control].Object == &object;
-        pending.Chunks.push_back({control, own, uint32_t(pending.Vertices.size()),
-                                  uint32_t(FMesh.TriangleCount() * 3)});
-        AppendVertices(pending.Vertices, matrix);
+        const std::size_t corners = FMesh.TriangleCount() * 3;
+        pending->Chunks.push_back({control, own, uint32_t(pending->Indices.size()), uint32_t(corners)});
+        if (pending->Plain)
+            AppendVertices(pending->PlainVertices, *pending, matrix);
+        else
+            AppendVertices(pending->Vertices, *pending, matrix);
     }
 
-    void AppendVertices(std::vector<TRenderVertex> &out, const QMatrix4x4 &matrix) const
+    template <class TVertex>
+    void AppendVertices(std::vector<TVertex> &vertices, TPendingBatch &pending, const QMatrix4x4 &matrix)
     {
+        constexpr bool full = std::is_same_v<TVertex, TRenderVertex>;
         const QMatrix3x3 normalMatrix = matrix.normalMatrix();
         const float *m = normalMatrix.constData(); // column-major
         // A mirroring placement turns counter-clockwise corners clockwise: swap two corners back.
         const bool mirrored = matrix.determinant() < 0;
         const std::size_t count = FMesh.TriangleCount() * 3;
-        // Grow geometrically: reserving exactly what each mesh adds copies the whole batch on every append.
-        if (out.capacity() < out.size() + count)
-            out.reserve(std::max(out.size() + count, 2 * out.capacity()));
+        FTable.Clear(count);
         for (std::size_t tri = 0; tri < count; tri += 3) {
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::size_t i = tri + (mirrored && k > 0 ? 3 - k : k);
-                TRenderVertex v;
+                TVertex v;
+                std::memset(&v, 0, sizeof v); // no padding left undefined: vertices compare as bytes
                 const QVector3D &local = FMesh.Positions[i];
                 const QVector3D p = matrix.map(local);
                 const QVector3D &n = i < FMesh.Normals.size() ? FMesh.Normals[i] : QVector3D(0, 1, 0);
@@ -202,16 +280,19 @@ private:
                                                m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
                                                m[2] * n.x() + m[5] * n.y() + m[8] * n.z())
                                          .normalized();
-                const QVector2D t = i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : QVector2D();
-                const QVector4D c = i < FMesh.Colors.size() ? FMesh.Colors[i] : QVector4D(1, 1, 1, 1);
+                pending.Bounds.Include(p);
                 v.Position[0] = p.x(), v.Position[1] = p.y(), v.Position[2] = p.z();
                 v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
-                v.TexCoord[0] = t.x(), v.TexCoord[1] = t.y();
-                v.ObjectPosition[0] = local.x(), v.ObjectPosition[1] = local.y(),
-                v.ObjectPosition[2] = local.z();
-                v.Color[0] = ColorByte(c.x()), v.Color[1] = ColorByte(c.y());
-                v.Color[2] = ColorByte(c.z()), v.Color[3] = ColorByte(c.w());
-                out.push_back(v);
+                if constexpr (full) {
+                    const QVector2D t = i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : QVector2D();
+                    const QVector4D c = i < FMesh.Colors.size() ? FMesh.Colors[i] : QVector4D(1, 1, 1, 1);
+                    v.TexCoord[0] = t.x(), v.TexCoord[1] = t.y();
+                    v.ObjectPosition[0] = local.x(), v.ObjectPosition[1] = local.y(),
+                    v.ObjectPosition[2] = local.z();
+                    v.Color[0] = ColorByte(c.x()), v.Color[1] = ColorByte(c.y());
+                    v.Color[2] = ColorByte(c.z()), v.Color[3] = ColorByte(c.w());
+                }
+                pending.Indices.push_back(FTable.Find(vertices, v));
             }
         }
     }
@@ -220,11 +301,12 @@ private:
     // control's own geometry before that of the objects below it) and joined where they meet.
     void FinishUnit(TSceneObject *unitRoot)
     {
-        if (FPending.empty())
+        if (FPendingCount == 0)
             return;
         FSet.Units.push_back(unitRoot);
         const int unit = int(FSet.Units.size()) - 1;
-        for (TPendingBatch &pending : FPending) {
+        for (std::size_t p = 0; p < FPendingCount; ++p) {
+            TPendingBatch &pending = FPending[p];
             std::stable_sort(pending.Chunks.begin(), pending.Chunks.end(),
                              [](const TPendingBatch::TChunk &a, const TPendingBatch::TChunk &b) {
                                  return a.Control != b.Control ? a.Control < b.Control : a.Own > b.Own;
@@ -233,15 +315,17 @@ private:
             batch.Unit = unit;
             batch.Material = pending.Material;
             batch.VertexColors = pending.VertexColors;
-            batch.First = uint32_t(FSet.Vertices.size());
-            TSceneBounds bounds;
+            batch.Plain = pending.Plain;
+            TRenderVertexArray<uint32_t> &indices = pending.Plain ? FSet.PlainIndices : FSet.Indices;
+            const uint32_t base = pending.Plain ? AppendPendingVertices(FSet.PlainVertices, pending.PlainVertices)
+                                                : AppendPendingVertices(FSet.Vertices, pending.Vertices);
+            batch.First = uint32_t(indices.size());
             for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
-                const uint32_t first = uint32_t(FSet.Vertices.size());
-                for (uint32_t i = 0; i < chunk.Count; ++i) {
-                    const TRenderVertex &v = pending.Vertices[chunk.First + i];
-                    bounds.Include(QVector3D(v.Position[0], v.Position[1], v.Position[2]));
-                    FSet.Vertices.push_back(v);
-                }
+                const uint32_t first = uint32_t(indices.size());
+                uint32_t *out = indices.AppendUninitialized(chunk.Count);
+                const uint32_t *in = pending.Indices.data() + chunk.First;
+                for (uint32_t i = 0; i < chunk.Count; ++i)
+                    out[i] = base + in[i];
                 if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
                     batch.Ranges.back().Own == chunk.Own) {
                     batch.Ranges.back().Count += chunk.Count;
@@ -249,8 +333,8 @@ private:
                     batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
                 }
             }
-            batch.Count = uint32_t(FSet.Vertices.size()) - batch.First;
-            batch.Center = bounds.Center();
+            batch.Count = uint32_t(indices.size()) - batch.First;
+            batch.Center = pending.Bounds.Center();
             const int batchIndex = int(FSet.Batches.size());
             for (std::size_t r = 0; r < batch.Ranges.size(); ++r) {
                 if (batch.Ranges[r].Own) {
@@ -264,15 +348,16 @@ private:
             }
             FSet.Batches.push_back(std::move(batch));
         }
-        FPending.clear();
-        FPendingIndex.clear();
+        FPendingCount = 0;
     }
 
     TRenderBatchSet &FSet;
     TMeshData FMesh;
     std::unordered_map<std::size_t, std::vector<int>> FMaterialIndex;
-    std::vector<TPendingBatch> FPending;
-    std::map<std::pair<int, bool>, int> FPendingIndex;
+    int FLastMaterial = -1; ///< the material of the last object with geometry
+    TVertexTable FTable;
+    std::vector<TPendingBatch> FPending; ///< the first FPendingCount belong to the unit being built
+    std::size_t FPendingCount = 0;
     std::vector<std::pair<TSceneObject *, int>> FOwnUnits; ///< objects moving on their own, with their controls
 };
 

@@ -11,7 +11,7 @@
  *
  *  Switching: objects whose visibility can change on their own (a hint text such as "Tie3D",
  *  "Sep3D", "R3D", "Tnl3D"; a detail distance; hidden when built; the root and unit roots) are
- *  controls. Each batch keeps the vertex range of every control's geometry (its own, and that of
+ *  controls. Each batch keeps the corner range of every control's geometry (its own, and that of
  *  the objects below it up to the next control), so a hidden control's ranges are left out while
  *  the rest of the batch still draws as one call. The face colours of a control are read again
  *  every frame (highlights change them), so a control whose colours differ from its batch's is
@@ -27,14 +27,22 @@
 #include <QVector3D>
 
 #include "platform/scene3d/scene_object.h"
+#include "viewer3d/render_vertex_array.h"
 
-/** One vertex as the renderer uploads it (48 bytes). */
+/** One vertex of a batch with a texture or vertex colours as the renderer uploads it (48 bytes). */
 struct TRenderVertex {
     float Position[3];       ///< the unit's frame
     float Normal[3];         ///< the unit's frame, length 1
     float TexCoord[2];       ///< the mesh's own texture coordinates
     float ObjectPosition[3]; ///< the object's own frame, for object-linear texture coordinates
     uint8_t Color[4];        ///< per-vertex colour (0..255), white when the mesh has none
+};
+
+/** One vertex of a plain batch (no texture, no vertex colours), which reads nothing else (24 bytes): most
+ *  of a plan's vertices, in half the memory. */
+struct TRenderPlainVertex {
+    float Position[3]; ///< the unit's frame
+    float Normal[3];   ///< the unit's frame, length 1
 };
 
 /** A material as drawn: the colours of both faces, blending, polygon mode and texture. */
@@ -55,12 +63,12 @@ struct TRenderMaterial {
  *  has it (its colours for both faces, its blending, polygon mode and texture), else its own. */
 TRenderMaterial ResolveRenderMaterial(const TSceneObjectMaterial &material);
 
-/** A vertex range of one control inside a batch. */
+/** A range of triangle corners of one control inside a batch. */
 struct TRenderRange {
     int Control = 0;     ///< index into TRenderBatchSet::Controls
     bool Own = false;    ///< the control object's own geometry (else objects below it)
-    uint32_t First = 0;  ///< first vertex, index into TRenderBatchSet::Vertices
-    uint32_t Count = 0;  ///< vertices
+    uint32_t First = 0;  ///< first corner, index into the batch's index array
+    uint32_t Count = 0;  ///< corners
 };
 
 /** The triangles of one unit in one material. */
@@ -68,10 +76,13 @@ struct TRenderBatch {
     int Unit = 0;
     int Material = 0;          ///< index into TRenderBatchSet::Materials
     bool VertexColors = false; ///< vertex colours replace the diffuse and ambient colours
-    uint32_t First = 0;        ///< the batch's vertices are First .. First + Count − 1
+    /** Neither textured nor with vertex colours: its corners are in TRenderBatchSet::PlainIndices
+     *  (into PlainVertices), else in Indices (into Vertices). */
+    bool Plain = false;
+    uint32_t First = 0;        ///< the batch's corners are First .. First + Count − 1 of its index array
     uint32_t Count = 0;
     QVector3D Center;          ///< centre of its vertices' box, unit frame (sorts blended batches)
-    std::vector<TRenderRange> Ranges; ///< in vertex order, covering the batch
+    std::vector<TRenderRange> Ranges; ///< in corner order, covering the batch
 };
 
 /** An object whose visibility is read every frame. */
@@ -85,7 +96,9 @@ struct TRenderControl {
     const TSceneObjectMaterial *OwnMaterial = nullptr;
 };
 
-/** The batches of one tree. Vertices of a batch are contiguous; batches of a unit follow each
+/** The batches of one tree. Triangles are three corners each, indexes into a vertex array: corners of
+ *  one object that are the same vertex (position, normal and the rest alike) share it, which roughly
+ *  halves the vertices of a plan. Corners of a batch are contiguous; batches of a unit follow each
  *  other; controls are in tree order (a parent before its children). */
 struct TRenderBatchSet {
     TSceneObject *Root = nullptr;
@@ -94,9 +107,12 @@ struct TRenderBatchSet {
     std::vector<TRenderMaterial> Materials;
     std::vector<TRenderBatch> Batches;
     std::vector<TRenderControl> Controls;
-    std::vector<TRenderVertex> Vertices;
+    TRenderVertexArray<TRenderVertex> Vertices;           ///< of the batches that are not plain
+    TRenderVertexArray<uint32_t> Indices;                 ///< their corners, into Vertices
+    TRenderVertexArray<TRenderPlainVertex> PlainVertices; ///< of the plain batches
+    TRenderVertexArray<uint32_t> PlainIndices;            ///< their corners, into PlainVertices
 
-    std::size_t TriangleCount() const { return Vertices.size() / 3; }
+    std::size_t TriangleCount() const { return (Indices.size() + PlainIndices.size()) / 3; }
 };
 
 /** Builds the batches of root and everything below it (hidden objects included, so that they can
@@ -108,7 +124,7 @@ TRenderBatchSet BuildRenderBatches(TSceneObject &root, const TSceneObject *unitP
 /** Returns whether an object is a control: it can be shown or hidden on its own. */
 bool IsRenderControl(const TSceneObject &object, bool isRootOrUnit);
 
-/** One draw: the listed vertex ranges of a batch with one material. */
+/** One draw: the listed corner ranges of a batch with one material. */
 struct TRenderDraw {
     int Batch = 0;
     int Material = 0;      ///< ≥ 0: TRenderBatchSet::Materials; < 0: LiveMaterials[−1 − Material]
@@ -116,7 +132,7 @@ struct TRenderDraw {
     int RangeCount = 0;
 };
 
-/** What one frame draws, in batch order: first and count per vertex range for a multi-draw. */
+/** What one frame draws, in batch order: first and count per corner range for a multi-draw. */
 struct TRenderDrawList {
     std::vector<TRenderDraw> Draws;
     std::vector<int32_t> Firsts;

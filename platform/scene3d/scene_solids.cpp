@@ -9,15 +9,27 @@ namespace SceneSolidsImpl {
 
 constexpr double DegToRad = std::numbers::pi / 180.0;
 
-QVector3D SweepPoint(double r, double y, double a)
+// The cosine and sine of a sweep angle, computed once for every point at that angle.
+struct TSweepTurn {
+    double Cos;
+    double Sin;
+    explicit TSweepTurn(double a) : Cos(std::cos(a)), Sin(std::sin(a)) {}
+};
+
+QVector3D SweepPoint(double r, double y, const TSweepTurn &turn)
 {
-    return QVector3D(float(r * std::cos(a)), float(y), float(-r * std::sin(a)));
+    return QVector3D(float(r * turn.Cos), float(y), float(-r * turn.Sin));
 }
 
-// A (radius, height) direction turned to sweep angle a.
-QVector3D SweepVector(const QPointF &v, double a)
+QVector3D SweepPoint(double r, double y, double a)
 {
-    return QVector3D(float(v.x() * std::cos(a)), float(v.y()), float(-v.x() * std::sin(a)));
+    return SweepPoint(r, y, TSweepTurn(a));
+}
+
+// A (radius, height) direction turned to a sweep angle.
+QVector3D SweepVector(const QPointF &v, const TSweepTurn &turn)
+{
+    return QVector3D(float(v.x() * turn.Cos), float(v.y()), float(-v.x() * turn.Sin));
 }
 
 QPointF Normalized(const QPointF &v)
@@ -230,10 +242,16 @@ void TSceneRevolutionSolid::BuildMesh(TMeshData &mesh) const
     const double sweep = double(StopAngle) - start;
     const double sign = sweep > 0 ? 1 : -1;
     std::vector<double> angles(std::size_t(segments) + 1), offsets(angles.size());
+    std::vector<TSweepTurn> turns, middles; // at each angle, and half way to the next
+    turns.reserve(angles.size());
+    middles.reserve(angles.size());
     for (std::size_t k = 0; k < angles.size(); ++k) {
         const double deg = start + sweep * double(k) / segments;
         angles[k] = deg * DegToRad;
         offsets[k] = deg / 360.0 * YOffsetPerTurn;
+        turns.emplace_back(angles[k]);
+        if (k > 0)
+            middles.emplace_back((angles[k - 1] + angles[k]) / 2);
     }
 
     if (Parts & rspOutside) {
@@ -251,12 +269,12 @@ void TSceneRevolutionSolid::BuildMesh(TMeshData &mesh) const
             const QPointF &a = nodes[i];
             const QPointF &b = nodes[i + 1];
             for (std::size_t k = 0; k < std::size_t(segments); ++k) {
-                const double a0 = angles[k], a1 = angles[k + 1];
+                const TSweepTurn &a0 = turns[k], &a1 = turns[k + 1];
                 const QVector3D p[4] = {SweepPoint(a.x(), a.y() + offsets[k], a0),
                                         SweepPoint(b.x(), b.y() + offsets[k], a0),
                                         SweepPoint(b.x(), b.y() + offsets[k + 1], a1),
                                         SweepPoint(a.x(), a.y() + offsets[k + 1], a1)};
-                const QVector3D facing = SweepVector(segmentNormals[i], (a0 + a1) / 2);
+                const QVector3D facing = SweepVector(segmentNormals[i], middles[k]);
                 QVector3D n[4];
                 if (Normals == nsFlat) {
                     n[0] = n[1] = n[2] = n[3] = facing;
@@ -280,16 +298,15 @@ void TSceneRevolutionSolid::BuildMesh(TMeshData &mesh) const
             if (!(Parts & (stop ? rspStopPolygon : rspStartPolygon)))
                 continue;
             const std::size_t k = stop ? std::size_t(segments) : 0;
-            const double a = angles[k];
             // Caps face away from the solid: back along the sweep at the start, on at the stop.
-            const QVector3D facing = QVector3D(float(std::sin(a)), 0, float(std::cos(a))) *
+            const QVector3D facing = QVector3D(float(turns[k].Sin), 0, float(turns[k].Cos)) *
                                      float(stop ? -sign : sign);
             for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
                 QVector3D p[3];
                 QVector2D t[3];
                 for (std::size_t j = 0; j < 3; ++j) {
                     const QPointF &q = triangles[i + j];
-                    p[j] = SweepPoint(q.x(), q.y() + offsets[k], a);
+                    p[j] = SweepPoint(q.x(), q.y() + offsets[k], turns[k]);
                     t[j] = QVector2D(float(q.x()), float(q.y()));
                 }
                 mesh.AddFacingTriangle(p[0], p[1], p[2], facing, facing, facing, t[0], t[1], t[2], facing);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #include <GL/glu.h>
@@ -68,6 +69,27 @@ _GLUfuncptr Callback(F *function)
     return reinterpret_cast<_GLUfuncptr>(function);
 }
 
+// Outlines come in runs of the same one (the caps of the rails of every curve of a plan): each thread
+// keeps its last cleaned outline with its triangles and hands them out again for the same corners.
+struct TLastTessellation {
+    std::vector<TContour2D> Contours;
+    std::vector<QPointF> Triangles;
+};
+thread_local TLastTessellation LastTessellation;
+
+// Compares bit for bit: the triangles of one outline are those of no other, not even of a corner at −0.
+static_assert(sizeof(QPointF) == 2 * sizeof(double), "corners compare as their two coordinates");
+bool SameCorners(const std::vector<TContour2D> &a, const std::vector<TContour2D> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].size() != b[i].size() ||
+            std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(QPointF)) != 0)
+            return false;
+    return true;
+}
+
 } // namespace TessellatorImpl
 
 TContour2D CleanContour(const TContour2D &contour)
@@ -124,6 +146,8 @@ std::vector<QPointF> TessellateContours(const std::vector<TContour2D> &contours)
     }
     if (cleaned.empty())
         return {};
+    if (SameCorners(cleaned, LastTessellation.Contours))
+        return LastTessellation.Triangles;
 
     GLUtesselator *tess = gluNewTess();
     if (!tess)
@@ -149,6 +173,8 @@ std::vector<QPointF> TessellateContours(const std::vector<TContour2D> &contours)
     gluTessEndPolygon(tess);
     gluDeleteTess(tess);
     if (state.Failed)
-        return {};
+        state.Triangles.clear();
+    LastTessellation.Contours = std::move(cleaned);
+    LastTessellation.Triangles = state.Triangles;
     return std::move(state.Triangles);
 }

@@ -260,3 +260,28 @@ TEST(TSceneRevolutionSolid, BoundsOfAQuarterSweep)
 }
 
 } // namespace Scene3dSolidsTest
+
+// The last outline's triangles are kept and handed out again only for exactly the same corners: an
+// outline that differs in one corner, or that gains a hole, gets its own.
+TEST(TessellateContours, HandsOutTheLastTrianglesOnlyForTheSameCorners)
+{
+    const TContour2D square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const TContour2D kite = {{0, 0}, {2, 0}, {3, 3}, {0, 2}};
+    const TContour2D hole = {{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}};
+    const auto area = [](const std::vector<QPointF> &triangles) {
+        double sum = 0;
+        for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+            sum += ContourArea({triangles[i], triangles[i + 1], triangles[i + 2]});
+        return sum;
+    };
+    const struct {
+        std::vector<TContour2D> Contours;
+        double Area;
+    } cases[] = {
+        {{square}, 4}, {{square}, 4}, {{kite}, 6}, {{square, hole}, 3}, {{square}, 4}, {{kite}, 6}, {{kite}, 6},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(area(TessellateContours(cases[i].Contours)), cases[i].Area, 1e-9);
+    }
+}

@@ -76,13 +76,16 @@ TEST(TRenderBatches, MergesPerUnitAndMaterial)
         next += batch.Count;
         // The unit's own frame: x stays within the cubes' 0.5..3.5, not shifted by the group.
         for (uint32_t i = batch.First; i < batch.First + batch.Count; ++i) {
-            ASSERT_GE(set.Vertices[i].Position[0], 0.5f);
-            ASSERT_LE(set.Vertices[i].Position[0], 3.5f);
+            ASSERT_GE(set.PlainVertices[set.PlainIndices[i]].Position[0], 0.5f);
+            ASSERT_LE(set.PlainVertices[set.PlainIndices[i]].Position[0], 3.5f);
         }
         ASSERT_EQ(batch.Ranges.size(), 1u); // no controls inside: one range of the unit root
         EXPECT_EQ(batch.Ranges[0].Control, set.Batches[b].Unit + 1);
     }
-    EXPECT_EQ(next, set.Vertices.size());
+    EXPECT_EQ(next, set.PlainIndices.size());
+    EXPECT_TRUE(set.Indices.empty()); // untextured, without vertex colours: all plain
+    // A cube's 36 corners are 24 vertices, four per face.
+    EXPECT_EQ(set.PlainVertices.size(), 6u * 24u);
 }
 
 // Sleepers (hint "Tie3D") share the batch of the static parts of their colour but keep their own
@@ -256,6 +259,94 @@ TEST(TRenderBatches, LibraryMaterialsResolveAndShare)
     EXPECT_EQ(set.Batches[0].Material, set.Batches[3].Material);
 }
 
+// A batch with a texture or vertex colours keeps them in the full vertices; a plain batch has only
+// positions and normals, and the same ones it would have as a full batch.
+TEST(TRenderBatches, OnlyPlainBatchesLeaveTextureAndColoursOut)
+{
+    TSceneMaterialLibrary library;
+    TSceneMaterial *bricks = library.AddMaterial(QStringLiteral("Bricks"));
+    QImage image(4, 4, QImage::Format_RGBA8888);
+    image.fill(Qt::white);
+    bricks->Texture.SetImage(image);
+    bricks->Texture.Disabled = false;
+
+    TSceneDummyCube root;
+    auto *piece = root.AddNewChild<TSceneDummyCube>();
+    piece->Position = QVector3D(5, 0, 0);
+    TSceneCube *textured = AddCube(*piece, QVector3D(1, 0, 0), Red);
+    textured->Mat().MaterialLibrary = &library;
+    textured->Mat().LibMaterialName = QStringLiteral("Bricks");
+    AddCube(*piece, QVector3D(1, 0, 0), Green);
+    auto *coloured = piece->AddNewChild<TSceneMesh>();
+    coloured->Data.AddVertex(QVector3D(0, 0, 0), QVector3D(0, 1, 0), QVector2D());
+    coloured->Data.AddVertex(QVector3D(0, 0, 1), QVector3D(0, 1, 0), QVector2D());
+    coloured->Data.AddVertex(QVector3D(1, 0, 0), QVector3D(0, 1, 0), QVector2D());
+    coloured->Data.Colors.assign(3, QVector4D(0, 0, 1, 1));
+
+    const TRenderBatchSet set = BuildRenderBatches(root);
+    ASSERT_EQ(set.Batches.size(), 3u);
+    EXPECT_EQ(set.TriangleCount(), 12u + 12u + 1u);
+    const TRenderBatch &bricksBatch = set.Batches[0], &greenBatch = set.Batches[1], &blueBatch = set.Batches[2];
+    EXPECT_FALSE(bricksBatch.Plain);
+    EXPECT_TRUE(greenBatch.Plain);
+    EXPECT_FALSE(blueBatch.Plain);
+    EXPECT_TRUE(blueBatch.VertexColors);
+    EXPECT_EQ(set.Indices.size(), std::size_t(CubeVertices + 3));
+    EXPECT_EQ(set.PlainIndices.size(), std::size_t(CubeVertices));
+    ASSERT_EQ(greenBatch.Count, CubeVertices);
+    ASSERT_EQ(bricksBatch.Count, CubeVertices);
+    for (uint32_t i = 0; i < CubeVertices; ++i) {
+        SCOPED_TRACE(i);
+        const TRenderVertex &full = set.Vertices[set.Indices[bricksBatch.First + i]];
+        const TRenderPlainVertex &plain = set.PlainVertices[set.PlainIndices[greenBatch.First + i]];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(full.Position[k], plain.Position[k]);
+            EXPECT_EQ(full.Normal[k], plain.Normal[k]);
+        }
+        // The object's own frame for object-linear textures: the unit cube round its centre.
+        EXPECT_LE(std::abs(full.ObjectPosition[0]), 0.5f);
+        EXPECT_EQ(full.Color[3], 255);
+    }
+    for (uint32_t i = blueBatch.First; i < blueBatch.First + blueBatch.Count; ++i) {
+        const uint8_t *color = set.Vertices[set.Indices[i]].Color;
+        EXPECT_EQ(std::vector<int>(color, color + 4), (std::vector<int>{0, 0, 255, 255}));
+    }
+}
+
+// Growing past the size where the array takes pages of its own, and on by remapping them, keeps every
+// record; copies and moves keep them too.
+TEST(TRenderVertexArray, KeepsItsRecordsAcrossEveryGrowth)
+{
+    TRenderVertexArray<TRenderPlainVertex> array;
+    const std::size_t count = (std::size_t(9) << 20) / sizeof(TRenderPlainVertex); // 9 MiB: several remaps
+    for (std::size_t i = 0; i < count; ++i) {
+        const float f = float(i);
+        if (i % 3 == 0)
+            array.push_back({{f, -f, 0.5f}, {0, 1, 0}});
+        else
+            *array.AppendUninitialized(1) = {{f, -f, 0.5f}, {0, 1, 0}};
+    }
+    ASSERT_EQ(array.size(), count);
+    const auto holdsAll = [count](const TRenderVertexArray<TRenderPlainVertex> &a) {
+        if (a.size() != count)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (a[i].Position[0] != float(i) || a[i].Position[1] != -float(i) || a[i].Normal[1] != 1)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(holdsAll(array));
+    const TRenderVertexArray<TRenderPlainVertex> copy = array;
+    EXPECT_TRUE(holdsAll(copy));
+    TRenderVertexArray<TRenderPlainVertex> moved = std::move(array);
+    EXPECT_TRUE(holdsAll(moved));
+    EXPECT_TRUE(array.empty());
+    moved.clear();
+    moved.push_back({{1, 2, 3}, {0, 0, 1}});
+    EXPECT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].Position[2], 3);
+}
+
 // Geometry below a mirroring placement keeps its front faces outward: the corners of every
 // triangle still run counter-clockwise round the stored normal.
 TEST(TRenderBatches, MirroredPlacementKeepsFrontFaces)
@@ -269,10 +360,10 @@ TEST(TRenderBatches, MirroredPlacementKeepsFrontFaces)
     ASSERT_EQ(set.TriangleCount(), 12u);
     for (std::size_t t = 0; t < set.TriangleCount(); ++t) {
         const auto P = [&](int k) {
-            const TRenderVertex &v = set.Vertices[3 * t + k];
+            const TRenderPlainVertex &v = set.PlainVertices[set.PlainIndices[3 * t + k]];
             return QVector3D(v.Position[0], v.Position[1], v.Position[2]);
         };
-        const TRenderVertex &v0 = set.Vertices[3 * t];
+        const TRenderPlainVertex &v0 = set.PlainVertices[set.PlainIndices[3 * t]];
         const QVector3D n(v0.Normal[0], v0.Normal[1], v0.Normal[2]);
         const QVector3D winding = QVector3D::crossProduct(P(1) - P(0), P(2) - P(0));
         EXPECT_GT(QVector3D::dotProduct(winding, n), 0) << "triangle " << t;
@@ -352,7 +443,7 @@ TEST(TRenderBatches, AnObjectMovingOnItsOwnIsAUnitBelowItsUnit)
     EXPECT_EQ(set.Units[size_t(wheelBatch.Unit)], wheel);
     EXPECT_EQ(wheelBatch.Count, CubeVertices);
     for (uint32_t i = wheelBatch.First; i < wheelBatch.First + wheelBatch.Count; ++i)
-        ASSERT_LE(std::abs(set.Vertices[i].Position[0]), 0.5f) << "the wheel's own frame";
+        ASSERT_LE(std::abs(set.PlainVertices[set.PlainIndices[i]].Position[0]), 0.5f) << "the wheel's own frame";
 
     TRenderDrawList list;
     vehicle->Visible = false;

@@ -325,6 +325,10 @@ bool TSceneRenderer::BuildProgram()
     FProgram = std::move(program);
     FGl->glGenVertexArrays(1, &FVao);
     FGl->glGenBuffers(1, &FVbo);
+    FGl->glGenVertexArrays(1, &FPlainVao);
+    FGl->glGenBuffers(1, &FPlainVbo);
+    FGl->glGenBuffers(1, &FIbo);
+    FGl->glGenBuffers(1, &FPlainIbo);
     return true;
 }
 
@@ -356,7 +360,7 @@ void TSceneRenderer::ContextAboutToBeDestroyed()
     FContext = nullptr;
     FGl = nullptr;
     FProgram.reset();
-    FVao = FVbo = 0;
+    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = 0;
     FTextures.clear();
     FUploaded = false;
 }
@@ -368,11 +372,13 @@ void TSceneRenderer::ReleaseGpuObjects()
     for (const auto &entry : FTextures)
         FGl->glDeleteTextures(1, &entry.second);
     FTextures.clear();
-    if (FVbo)
-        FGl->glDeleteBuffers(1, &FVbo);
-    if (FVao)
-        FGl->glDeleteVertexArrays(1, &FVao);
-    FVao = FVbo = 0;
+    for (unsigned *buffer : {&FVbo, &FIbo, &FPlainVbo, &FPlainIbo})
+        if (*buffer)
+            FGl->glDeleteBuffers(1, buffer);
+    for (unsigned *arrays : {&FVao, &FPlainVao})
+        if (*arrays)
+            FGl->glDeleteVertexArrays(1, arrays);
+    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = 0;
     FProgram.reset();
 }
 
@@ -391,12 +397,20 @@ void TSceneRenderer::UploadBatches()
     for (const auto &entry : FTextures)
         FGl->glDeleteTextures(1, &entry.second);
     FTextures.clear();
-    FGl->glBindVertexArray(FVao);
-    FGl->glBindBuffer(GL_ARRAY_BUFFER, FVbo);
-    FGl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(FBatches.Vertices.size() * sizeof(TRenderVertex)),
-                      FBatches.Vertices.empty() ? nullptr : FBatches.Vertices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(TRenderVertex);
     const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void *>(bytes); };
+    // Each vertex array object holds its index buffer: binding the object binds both.
+    const auto upload = [&](unsigned vao, unsigned vbo, const void *data, std::size_t bytes, unsigned ibo,
+                            const TRenderVertexArray<uint32_t> &indices) {
+        FGl->glBindVertexArray(vao);
+        FGl->glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        FGl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STATIC_DRAW);
+        FGl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        FGl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
+                          indices.empty() ? nullptr : indices.data(), GL_STATIC_DRAW);
+    };
+    GLsizei stride = sizeof(TRenderVertex);
+    upload(FVao, FVbo, FBatches.Vertices.data(), FBatches.Vertices.size() * sizeof(TRenderVertex), FIbo,
+           FBatches.Indices);
     FGl->glEnableVertexAttribArray(0);
     FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderVertex, Position)));
     FGl->glEnableVertexAttribArray(1);
@@ -408,6 +422,15 @@ void TSceneRenderer::UploadBatches()
                                offset(offsetof(TRenderVertex, ObjectPosition)));
     FGl->glEnableVertexAttribArray(4);
     FGl->glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(TRenderVertex, Color)));
+    // A plain batch reads neither texture coordinates nor vertex colours: those attributes stay off
+    // and read their constant values.
+    stride = sizeof(TRenderPlainVertex);
+    upload(FPlainVao, FPlainVbo, FBatches.PlainVertices.data(),
+           FBatches.PlainVertices.size() * sizeof(TRenderPlainVertex), FPlainIbo, FBatches.PlainIndices);
+    FGl->glEnableVertexAttribArray(0);
+    FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Position)));
+    FGl->glEnableVertexAttribArray(1);
+    FGl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Normal)));
     FGl->glBindVertexArray(0);
     FUploaded = true;
 }
@@ -525,6 +548,9 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     const uint64_t generation = SceneStateGeneration();
     if (!FDrawsValid || generation != FDrawsGeneration) {
         CollectRenderDraws(FBatches, FDraws);
+        FDrawOffsets.resize(FDraws.Firsts.size());
+        for (std::size_t i = 0; i < FDraws.Firsts.size(); ++i)
+            FDrawOffsets[i] = reinterpret_cast<const void *>(std::size_t(FDraws.Firsts[i]) * sizeof(uint32_t));
         FDrawsValid = true;
         FDrawsGeneration = generation;
         ++FStats.Collections;
@@ -545,7 +571,6 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     const std::vector<int> &opaque = FOpaqueDraws;
     const std::vector<int> &blended = FBlendedDraws;
 
-    FGl->glBindVertexArray(FVao);
     DrawList(opaque, view.ViewMatrix);
     if (!blended.empty()) {
         FGl->glEnable(GL_BLEND);
@@ -565,9 +590,14 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
     int currentUnit = -1;
     const TRenderMaterial *currentMaterial = nullptr;
     bool currentColors = false;
+    int currentPlain = -1;
     for (int index : order) {
         const TRenderDraw &draw = FDraws.Draws[index];
         const TRenderBatch &batch = FBatches.Batches[draw.Batch];
+        if (int(batch.Plain) != currentPlain) {
+            currentPlain = int(batch.Plain);
+            FGl->glBindVertexArray(batch.Plain ? FPlainVao : FVao);
+        }
         if (batch.Unit != currentUnit) {
             currentUnit = batch.Unit;
             const QMatrix4x4 &model = FUnitMatrices[batch.Unit];
@@ -606,8 +636,8 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
                 FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTextureMode], int(texture->TextureMode));
             }
         }
-        FGl->glMultiDrawArrays(GL_TRIANGLES, FDraws.Firsts.data() + draw.RangeStart,
-                               FDraws.Counts.data() + draw.RangeStart, draw.RangeCount);
+        FGl->glMultiDrawElements(GL_TRIANGLES, FDraws.Counts.data() + draw.RangeStart, GL_UNSIGNED_INT,
+                                 FDrawOffsets.data() + draw.RangeStart, draw.RangeCount);
         ++FStats.DrawCalls;
         for (int r = 0; r < draw.RangeCount; ++r)
             FStats.Triangles += std::size_t(FDraws.Counts[draw.RangeStart + r] / 3);

@@ -84,8 +84,12 @@ private:
     int FUniforms[40] = {}; ///< uniform locations of FProgram, by SceneRendererImpl::TUniform
     std::unique_ptr<QOffscreenSurface> FCleanupSurface;
     QMetaObject::Connection FContextConnection;
-    unsigned FVao = 0;
+    unsigned FVao = 0;      ///< the vertex arrays of FBatches.Vertices and Indices
     unsigned FVbo = 0;
+    unsigned FIbo = 0;
+    unsigned FPlainVao = 0; ///< the vertex arrays of FBatches.PlainVertices and PlainIndices
+    unsigned FPlainVbo = 0;
+    unsigned FPlainIbo = 0;
     std::unordered_map<const TSceneTexture *, unsigned> FTextures;
 
     TSceneObject *FScene = nullptr;
@@ -96,6 +100,7 @@ private:
     TRenderDrawList FDraws;
     bool FDrawsValid = false;          ///< FDraws belongs to the current batches
     uint64_t FDrawsGeneration = 0;     ///< SceneStateGeneration when FDraws was collected
+    std::vector<const void *> FDrawOffsets; ///< byte offsets of FDraws.Firsts in the index buffers
     std::vector<int> FOpaqueDraws;     ///< indexes into FDraws, in batch order
     std::vector<int> FBlendedDraws;    ///< indexes into FDraws, sorted far to near every frame
     std::vector<float> FDrawDepths;
