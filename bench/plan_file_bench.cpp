@@ -246,9 +246,9 @@ double Median(std::vector<double> values)
 //                         as in the first opening of a plan after the program started
 //   load_per_qt_envelope  opening ÷ the same step with Qt's and Botan's calls (BM_PlanEnvelope)
 //   save_growth           saving 20,000 pieces ÷ saving 1,000 pieces (CPU time: the syncs' waits are left out)
-// Goals, each with a goal_met counter (1 when it holds, judged on the medians; run the benchmark with
-// repetitions to see that it holds in every one): load_growth ≤ 20, load_per_envelope ≤ 3. The largest
-// round of load_growth is printed too (load_growth_max: the first round pays for the heap it grows).
+// Goals, each with a goal_met counter that is 1 only when the goal holds in every round (run the
+// benchmark with repetitions to see that it holds in every one): load_growth ≤ 20, load_per_envelope ≤ 2.5.
+// The largest round of each is printed beside its median (load_growth_max, load_per_envelope_max).
 constexpr int SmallPlan = 1000, LargePlan = 20000;
 
 void BM_PlanLoadRatios(benchmark::State &state)
@@ -305,11 +305,15 @@ void BM_PlanLoadRatios(benchmark::State &state)
         largeTimes.push_back(loadLarge);
         envelopeTimes.push_back(envelope);
     }
+    auto largest = [](const std::vector<double> &rounds) {
+        return rounds.empty() ? 0 : *std::max_element(rounds.begin(), rounds.end());
+    };
+    const double worstGrowth = largest(loadGrowth), worstPerEnvelope = largest(perEnvelope);
     state.counters["load_growth"] = Median(loadGrowth);
-    const double worstGrowth = loadGrowth.empty() ? 0 : *std::max_element(loadGrowth.begin(), loadGrowth.end());
     state.counters["load_growth_max"] = worstGrowth;
-    state.counters["load_growth_goal_met"] = Median(loadGrowth) <= 20 ? 1 : 0;
-    state.counters["load_per_envelope_goal_met"] = Median(perEnvelope) <= 3 ? 1 : 0;
+    state.counters["load_growth_goal_met"] = !loadGrowth.empty() && worstGrowth <= 20 ? 1 : 0;
+    state.counters["load_per_envelope_max"] = worstPerEnvelope;
+    state.counters["load_per_envelope_goal_met"] = !perEnvelope.empty() && worstPerEnvelope <= 2.5 ? 1 : 0;
     state.counters["load_growth_cold"] = Median(coldGrowth);
     state.counters["load_per_envelope"] = Median(perEnvelope);
     state.counters["load_per_envelope_cold"] = Median(perColdEnvelope);
