@@ -225,6 +225,18 @@ double Timed(TStep &&step)
     return ThreadSeconds() - start;
 }
 
+// The fastest of a few tries of a timed step: other work on the machine only ever adds to a try, so
+// the fastest is the one it disturbed least.
+template <class TTry>
+double Fastest(TTry &&timedTry)
+{
+    constexpr int Tries = 3;
+    double fastest = timedTry();
+    for (int k = 1; k < Tries; ++k)
+        fastest = std::min(fastest, timedTry());
+    return fastest;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -232,7 +244,8 @@ double Median(std::vector<double> values)
 }
 
 // The ratios the plan file is judged by, each measured within one round on the same files (CPU time of
-// this thread), so that a busy machine slows both sides of a ratio alike; the counters are the medians
+// this thread), so that a busy machine slows both sides of a ratio alike; within a round each warm side
+// is the fastest of three tries (the cold ones are measured once), and the counters are the medians
 // over the rounds. Opening and saving are measured by benchmarks of their own, so that what one leaves
 // in the heap does not weigh on the other:
 //   load_growth           opening 20,000 pieces ÷ opening 1,000 pieces, each into a fresh plan after the
@@ -269,10 +282,13 @@ void BM_PlanLoadRatios(benchmark::State &state)
     std::vector<double> loadGrowth, coldGrowth, perEnvelope, perColdEnvelope, perQtEnvelope, largeTimes, envelopeTimes;
     for (auto _ : state) {
         // The small plan is opened 20 times a round so that both sides take about as long.
-        double loadSmall = 0;
-        for (int k = 0; k < LargePlan / SmallPlan; ++k)
-            loadSmall += load(small.Path, SmallPlan);
-        const double loadLarge = load(large.Path, LargePlan);
+        const double loadSmall = Fastest([&] {
+            double seconds = 0;
+            for (int k = 0; k < LargePlan / SmallPlan; ++k)
+                seconds += load(small.Path, SmallPlan);
+            return seconds;
+        });
+        const double loadLarge = Fastest([&] { return load(large.Path, LargePlan); });
         auto envelopeStep = [&] {
             QFile file(large.Path);
             file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -281,7 +297,7 @@ void BM_PlanLoadRatios(benchmark::State &state)
             DecipherPlanText(text, start, true);
             benchmark::DoNotOptimize(text.constData());
         };
-        const double envelope = Timed(envelopeStep);
+        const double envelope = Fastest([&] { return Timed(envelopeStep); });
         malloc_trim(0);
         const double coldEnvelope = Timed(envelopeStep);
         const double qtEnvelope = Timed([&] {
