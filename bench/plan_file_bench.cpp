@@ -225,6 +225,18 @@ double Timed(TStep &&step)
     return ThreadSeconds() - start;
 }
 
+// The fastest of a few tries of a timed step: other work on the machine only ever adds to a try, so
+// the fastest is the one it disturbed least.
+template <class TTry>
+double Fastest(TTry &&timedTry)
+{
+    constexpr int Tries = 3;
+    double fastest = timedTry();
+    for (int k = 1; k < Tries; ++k)
+        fastest = std::min(fastest, timedTry());
+    return fastest;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -232,7 +244,8 @@ double Median(std::vector<double> values)
 }
 
 // The ratios the plan file is judged by, each measured within one round on the same files (CPU time of
-// this thread), so that a busy machine slows both sides of a ratio alike; the counters are the medians
+// this thread), so that a busy machine slows both sides of a ratio alike; within a round each warm side
+// is the fastest of three tries (the cold ones are measured once), and the counters are the medians
 // over the rounds. Opening and saving are measured by benchmarks of their own, so that what one leaves
 // in the heap does not weigh on the other:
 //   load_growth           opening 20,000 pieces ÷ opening 1,000 pieces, each into a fresh plan after the
@@ -246,9 +259,9 @@ double Median(std::vector<double> values)
 //                         as in the first opening of a plan after the program started
 //   load_per_qt_envelope  opening ÷ the same step with Qt's and Botan's calls (BM_PlanEnvelope)
 //   save_growth           saving 20,000 pieces ÷ saving 1,000 pieces (CPU time: the syncs' waits are left out)
-// Goals, each with a goal_met counter (1 when it holds, judged on the medians; run the benchmark with
-// repetitions to see that it holds in every one): load_growth ≤ 20, load_per_envelope ≤ 3. The largest
-// round of load_growth is printed too (load_growth_max: the first round pays for the heap it grows).
+// Goals, each with a goal_met counter that is 1 only when the goal holds in every round (run the
+// benchmark with repetitions to see that it holds in every one): load_growth ≤ 20, load_per_envelope ≤ 2.5.
+// The largest round of each is printed beside its median (load_growth_max, load_per_envelope_max).
 constexpr int SmallPlan = 1000, LargePlan = 20000;
 
 void BM_PlanLoadRatios(benchmark::State &state)
@@ -269,10 +282,13 @@ void BM_PlanLoadRatios(benchmark::State &state)
     std::vector<double> loadGrowth, coldGrowth, perEnvelope, perColdEnvelope, perQtEnvelope, largeTimes, envelopeTimes;
     for (auto _ : state) {
         // The small plan is opened 20 times a round so that both sides take about as long.
-        double loadSmall = 0;
-        for (int k = 0; k < LargePlan / SmallPlan; ++k)
-            loadSmall += load(small.Path, SmallPlan);
-        const double loadLarge = load(large.Path, LargePlan);
+        const double loadSmall = Fastest([&] {
+            double seconds = 0;
+            for (int k = 0; k < LargePlan / SmallPlan; ++k)
+                seconds += load(small.Path, SmallPlan);
+            return seconds;
+        });
+        const double loadLarge = Fastest([&] { return load(large.Path, LargePlan); });
         auto envelopeStep = [&] {
             QFile file(large.Path);
             file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -281,7 +297,7 @@ void BM_PlanLoadRatios(benchmark::State &state)
             DecipherPlanText(text, start, true);
             benchmark::DoNotOptimize(text.constData());
         };
-        const double envelope = Timed(envelopeStep);
+        const double envelope = Fastest([&] { return Timed(envelopeStep); });
         malloc_trim(0);
         const double coldEnvelope = Timed(envelopeStep);
         const double qtEnvelope = Timed([&] {
@@ -305,11 +321,15 @@ void BM_PlanLoadRatios(benchmark::State &state)
         largeTimes.push_back(loadLarge);
         envelopeTimes.push_back(envelope);
     }
+    auto largest = [](const std::vector<double> &rounds) {
+        return rounds.empty() ? 0 : *std::max_element(rounds.begin(), rounds.end());
+    };
+    const double worstGrowth = largest(loadGrowth), worstPerEnvelope = largest(perEnvelope);
     state.counters["load_growth"] = Median(loadGrowth);
-    const double worstGrowth = loadGrowth.empty() ? 0 : *std::max_element(loadGrowth.begin(), loadGrowth.end());
     state.counters["load_growth_max"] = worstGrowth;
-    state.counters["load_growth_goal_met"] = Median(loadGrowth) <= 20 ? 1 : 0;
-    state.counters["load_per_envelope_goal_met"] = Median(perEnvelope) <= 3 ? 1 : 0;
+    state.counters["load_growth_goal_met"] = !loadGrowth.empty() && worstGrowth <= 20 ? 1 : 0;
+    state.counters["load_per_envelope_max"] = worstPerEnvelope;
+    state.counters["load_per_envelope_goal_met"] = !perEnvelope.empty() && worstPerEnvelope <= 2.5 ? 1 : 0;
     state.counters["load_growth_cold"] = Median(coldGrowth);
     state.counters["load_per_envelope"] = Median(perEnvelope);
     state.counters["load_per_envelope_cold"] = Median(perColdEnvelope);

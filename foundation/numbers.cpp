@@ -371,6 +371,29 @@ int32_t CheckedInt(long double x)
 // s = 10^|n| by repeated squaring in long double, y = x·s, then the whole part plus one unit when the
 // fraction is a half or more (away from zero): (trunc(y) + trunc(2·frac(y))) / s. The halves are
 // decided on the stored base-2 value of y, so 1.005 (stored below itself) to 2 places gives 1.00.
+long double TruncLongDouble(long double y)
+{
+    // Below 2^63 the whole part is found by rounding through 2^63 (whose neighbours lie one apart in
+    // extended precision) and stepping back where that rounded away from zero. This gives std::trunc's
+    // value bit for bit, the sign of a zero included, without the rounding-mode switch around frndint
+    // that std::trunc takes, which stalls the pipeline and costs the most when another thread shares
+    // the core.
+    constexpr long double Big = 9223372036854775808.0L; // 2^63
+    if (!(std::fabs(y) < Big))
+        return std::trunc(y); // large, infinite or not a number
+    long double whole;
+    if (y >= 0) {
+        whole = (y + Big) - Big;
+        if (whole > y)
+            whole -= 1;
+    } else {
+        whole = (y - Big) + Big;
+        if (whole < y)
+            whole += 1;
+    }
+    return std::copysign(whole, y);
+}
+
 long double RoundToDigits(int n, long double x)
 {
     long double s = 1.0L;
@@ -385,8 +408,8 @@ long double RoundToDigits(int n, long double x)
     const long double y = x * s;
     if (!std::isfinite(y))
         return x; // infinities and NaN (and products beyond range) stay as they are
-    const long double whole = std::trunc(y);
-    return (whole + std::trunc(2.0L * (y - whole))) / s;
+    const long double whole = TruncLongDouble(y);
+    return (whole + TruncLongDouble(2.0L * (y - whole))) / s;
 }
 
 // ---- number texts -------------------------------------------------------------------------------

@@ -37,6 +37,8 @@ int32_t CheckedInt(long double x);
 /** Returns x rounded to n decimal places, halves away from zero, decided on the stored base-2 value of
  *  x · 10^n (1.005 to 2 places gives 1.00). n may be negative. */
 long double RoundToDigits(int n, long double x);
+/** std::trunc of an extended-precision value, bit for bit, computed without changing the rounding mode. */
+long double TruncLongDouble(long double y);
 
 // ---- number texts -----------------------------------------------------------------------------
 

@@ -340,6 +340,15 @@ double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator)
 
 int32_t ReadPlanInteger(QByteArrayView text)
 {
+    // Plain digits (most integer fields are one or two) read directly: up to nine of them always fit.
+    if (!text.isEmpty() && text.size() <= 9) {
+        int32_t value = 0;
+        qsizetype i = 0;
+        for (unsigned digit; i < text.size() && (digit = unsigned(text[i] - '0')) < 10; ++i)
+            value = value * 10 + int32_t(digit);
+        if (i == text.size())
+            return value;
+    }
     if (auto value = TryPlanInt(TrimmedPlanText(text)))
         return *value;
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(PlanString(text).left(64)));

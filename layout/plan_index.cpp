@@ -282,6 +282,36 @@ void TPlanIndex::Start(int32_t count)
         PendingSlots[size_t(i)] = i;
 }
 
+namespace PlanIndexImpl {
+
+// Room for `more` elements beyond the list's size, at least doubling its capacity when it must grow,
+// so that many small reservations still take amortised constant time per element.
+template <class TList>
+void ReserveMore(TList &list, size_t more)
+{
+    const size_t wanted = list.size() + more;
+    if (wanted > list.capacity())
+        list.reserve(std::max(wanted, 2 * list.capacity()));
+}
+
+} // namespace PlanIndexImpl
+
+void TPlanIndex::Reserve(size_t more)
+{
+    using PlanIndexImpl::ReserveMore;
+    ReserveMore(FreeBefore, more);
+    if (!IsValid)
+        return;
+    ReserveMore(State, more);
+    ReserveMore(Boxes, more);
+    ReserveMore(Seen, more);
+    ReserveMore(PendingSlots, more);
+    if (Extents.size() == State.size()) {
+        ReserveMore(Extents, more);
+        ReserveMore(ExtentKnown, more);
+    }
+}
+
 void TPlanIndex::Appended(int32_t slot, int32_t freeJoints)
 {
     // The counts are kept whether or not the grid is in use yet: pieces appended to an empty plan (an

@@ -93,6 +93,9 @@ public:
     void Invalidate();
     /** Returns whether the index knows the plan's slots. */
     bool Valid() const { return IsValid; }
+    /** Makes room for `more` pieces to be appended, so that appending many at once (an opened plan's)
+     *  does not copy the per-slot lists as they grow. */
+    void Reserve(size_t more);
     /** Takes a piece appended in slot `slot` (the last), with its number of free joints. */
     void Appended(int32_t slot, int32_t freeJoints);
     /** Takes a piece handed out to change (or replaced) in slot `slot`: it is open until settled. */

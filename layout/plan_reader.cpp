@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <QDir>
@@ -200,14 +201,25 @@ private:
     std::vector<TFrame> Frames;
 };
 
+// Whether QString::toUpper of the key may start with "LIB": only an "l" or "L" upper-cases to "L" in
+// ASCII, and a key starting with any other ASCII byte is ruled out before its letters are mapped.
+bool MayStartWithLib(QByteArrayView key)
+{
+    if (key.isEmpty())
+        return false;
+    const uint8_t first = uint8_t(key.front());
+    return first >= 0x80 || first == 'l' || first == 'L';
+}
+
 // The key of a trimmed line: the text before the first "|"; `rest` gets what follows it.
 QByteArrayView CutKey(QByteArrayView line, QByteArrayView &rest)
 {
-    const qsizetype bar = line.indexOf('|');
-    if (bar < 0) {
+    const void *found = line.isEmpty() ? nullptr : std::memchr(line.data(), '|', size_t(line.size()));
+    if (!found) {
         rest = QByteArrayView();
         return line;
     }
+    const qsizetype bar = qsizetype(static_cast<const char *>(found) - line.data());
     rest = line.sliced(bar + 1);
     return line.first(bar);
 }
@@ -346,7 +358,9 @@ void TPlanTextReader::Line(QByteArrayView raw)
     if (PartAttributes && Containers.PartAttribute(key, rest, Current, rc, Work))
         return;
 
-    if (PlanKeyEqualsUpper(key, QLatin1StringView("</END>")) || PlanKeyEqualsUpper(key, QLatin1StringView("<--END-->"))) {
+    // Both end keys start with "<", which no other letter upper-cases to: the full test runs only then.
+    if (key.startsWith('<') && (PlanKeyEqualsUpper(key, QLatin1StringView("</END>")) ||
+                                PlanKeyEqualsUpper(key, QLatin1StringView("<--END-->")))) {
         Done = true;
         return;
     }
@@ -390,7 +404,8 @@ void TPlanTextReader::Line(QByteArrayView raw)
         ImageName = PlanString(CutPlanField(rest, '|'));
         ImageText.clear();
         return;
-    } else if (PlanKeyStartsWithUpper(key, QLatin1StringView("LIB")) && PlanTextUtf16Size(key) >= 4) {
+    } else if (MayStartWithLib(key) && PlanKeyStartsWithUpper(key, QLatin1StringView("LIB")) &&
+               PlanTextUtf16Size(key) >= 4) {
         if (double width = 0; ParseLibSleeperWidth(PlanString(line), width))
             Target.LibrarySleeperWidth = width;
         return;
@@ -597,7 +612,10 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
     if (PlanTextIs(key, "RM")) {
         // Pieces of one library carry the same RM line: read once, it gives every piece the same record.
         if (HaveLastMetrics && rest == LastMetricsText) {
-            Metrics = LastMetrics;
+            // Only a library read sets the record back after each RM line; otherwise it still holds
+            // what the same line gave last time.
+            if (IsLibrary())
+                Metrics = LastMetrics;
         } else {
             HaveLastMetrics = false;
             ReadMetricsFields(rest, Metrics, Sep);

@@ -128,7 +128,17 @@ bool IsPlanUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        // Runs of ASCII eight bytes at a time: plan text is mostly ASCII.
+        // Runs of ASCII 32 and then eight bytes at a time: plan text is mostly ASCII.
+        while (i + 32 <= n) {
+            uint64_t a, b, c, d;
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, p + i + 8, 8);
+            std::memcpy(&c, p + i + 16, 8);
+            std::memcpy(&d, p + i + 24, 8);
+            if ((a | b | c | d) & 0x8080808080808080ull)
+                break;
+            i += 32;
+        }
         while (i + 8 <= n) {
             uint64_t block;
             std::memcpy(&block, p + i, 8);
@@ -181,6 +191,9 @@ QByteArrayView TrimmedPlanText(QByteArrayView text)
     const uint8_t *p = Bytes(text);
     qsizetype begin = 0;
     qsizetype end = text.size();
+    // Most lines and fields start and end with a printable ASCII character: nothing to trim.
+    if (end > 0 && p[0] > ' ' && p[0] < 0x7F && p[end - 1] > ' ' && p[end - 1] < 0x7F)
+        return text;
     while (begin < end) {
         const int length = SpaceAtStart(p + begin, end - begin);
         if (length == 0)

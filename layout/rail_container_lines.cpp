@@ -186,8 +186,10 @@ bool TRailContainerLines::PartAttribute(QByteArrayView key, QByteArrayView rest,
 void TRailContainerLines::ApplyMetrics(TRail &current, const TRailMetrics &metrics) const
 {
     current.SetMetrics(metrics);
+    if (OwnMetrics.empty())
+        return;
     auto *container = dynamic_cast<TRailContainer *>(&current);
-    if (!container || OwnMetrics.empty())
+    if (!container)
         return;
     for (const auto &part : container->Parts)
         for (const auto &[owner, own] : OwnMetrics)

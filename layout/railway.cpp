@@ -261,6 +261,7 @@ int32_t TRailway::AppendRails(std::vector<std::unique_ptr<TRail>> pieces, const 
         KAVRO_CHECK(piece != nullptr, "AppendRails without a piece");
     Slots.reserve(Slots.size() + pieces.size());
     SyncHitIndexStates();
+    HitIndex.Reserve(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         std::unique_ptr<TRail> &piece = pieces[i];
         if (PieceIndexValid)

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <random>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,36 @@ TEST(Numbers, RoundToDigitsRoundsHalvesAwayFromZeroOnTheStoredValue)
     EXPECT_EQ(double(RoundToDigits(2, Inf)), Inf);
     EXPECT_TRUE(std::isnan(RoundToDigits(2, NaN)));
     EXPECT_EQ(double(RoundToDigits(1, 1e300)), 1e300); // beyond any 64-bit integer: still exact
+}
+
+// The whole part without a rounding-mode switch is std::trunc's, bit for bit: around whole numbers and
+// halves, at the limit of 2^63, for zeros of either sign and for values that are not finite.
+TEST(Numbers, TruncLongDoubleIsTruncBitForBit)
+{
+    auto bits = [](long double v) {
+        unsigned char b[10];
+        std::memcpy(b, &v, sizeof b);
+        return std::string(reinterpret_cast<const char *>(b), sizeof b);
+    };
+    std::vector<long double> values = {0.0L, -0.0L, 0.5L, -0.5L, 0.9999999999L, -0.9999999999L, 1, -1, 2.5L, -2.5L,
+                                       4503599627370495.5L, 9223372036854775807.0L, -9223372036854775807.0L,
+                                       9223372036854775808.0L, -9223372036854775808.0L, 1e19L, -1e30L,
+                                       std::numeric_limits<long double>::infinity(),
+                                       -std::numeric_limits<long double>::infinity(),
+                                       std::numeric_limits<long double>::denorm_min(),
+                                       std::nextafter(9223372036854775808.0L, 0.0L)};
+    std::mt19937_64 random(71);
+    for (int i = 0; i < 200000; ++i) {
+        const long double whole = (long double)(int64_t(random()) >> (random() % 64));
+        const long double fraction = (long double)(random() % 4096) / 4096;
+        values.push_back(whole + fraction);
+        values.push_back(std::nextafter(whole, 0.0L));
+        values.push_back(std::nextafter(whole, std::numeric_limits<long double>::infinity()));
+        values.push_back((long double)std::uniform_real_distribution<double>(-1e6, 1e6)(random) * 10000);
+    }
+    for (long double v : values)
+        ASSERT_EQ(bits(TruncLongDouble(v)), bits(std::trunc(v))) << double(v);
+    EXPECT_TRUE(std::isnan(TruncLongDouble(std::numeric_limits<long double>::quiet_NaN())));
 }
 
 TEST(Numbers, FloatToStrGWritesTheGeneralFormat)

@@ -9,6 +9,7 @@
 
 #include "foundation/numbers.h"
 #include "layout/plan_envelope.h"
+#include "layout/piece_records.h"
 #include "layout/plan_text.h"
 #include "tests/test_support.h"
 
@@ -110,7 +111,8 @@ TEST(TPlanText, NumbersReadAsFoundationReadsThem)
                            "1e5",     "1E-3",     "2.5e+2",    "",         ".",         "-",          "12a",
                            "123456.7891", "9007199254740992", "9007199254740993", "0.30000000000000004",
                            "0.0000000000000000000001", "123.4567890123456789", "1e400", "1e-400", "$FF",
-                           "0x1A",    "-2147483648", "2147483648", "4294967295", "$FFFFFFFF", " 7", "7 "};
+                           "0x1A",    "-2147483648", "2147483648", "4294967295", "$FFFFFFFF", " 7", "7 ",
+                           "007",     "000000012", "999999999", "1234567890", "12345678901", "3\t"};
     for (const char *text : texts) {
         SCOPED_TRACE(text);
         const QString qtext = QString::fromUtf8(text);
@@ -125,6 +127,13 @@ TEST(TPlanText, NumbersReadAsFoundationReadsThem)
             EXPECT_EQ(std::memcmp(&*plain, &*expected, sizeof(double)), 0);
         }
         EXPECT_EQ(TryPlanInt(text), TryStrToInt(qtext));
+        // A field's integer: the trimmed text as foundation reads it, or the conversion error.
+        std::optional<int32_t> field;
+        try {
+            field = ReadPlanInteger(QByteArrayView(text));
+        } catch (const EConvertError &) {
+        }
+        EXPECT_EQ(field, TryPlanInt(TrimmedPlanText(text)));
     }
 }
 
