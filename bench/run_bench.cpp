@@ -108,42 +108,39 @@ double Median(std::vector<double> v)
 }
 
 constexpr int WarmFrames = 5;
-constexpr int MeasuredFrames = 100; // 200 mm of run: no train reaches the end of its row
+constexpr int Rounds = 10;
+constexpr int BlockFrames = 10; // timed frames of one run in a round, after one frame that is not timed
 constexpr double RatioGoal = 2.1;
 
-/** The medians of one run's frames: the step's own processor time and the wall time, ms. */
+/** One run's timed frames: the step's own processor time and the wall time, ms. */
 struct TFrameTimes {
-    double CpuMs = 0;
-    double WallMs = 0;
+    std::vector<double> Cpu;
+    std::vector<double> Wall;
 };
 
-// Lays the trains on a fresh plan and times its frames one by one, as the run window steps them.
-bool TimeFrames(int trains, TFrameTimes &times)
+// Runs a block of frames one after the other, as the run window steps them, and times all but the first
+// (which brings the run's own data back after the other run's block).
+void TimeBlock(TPlanRun &bench, TFrameTimes &times)
 {
     using TClock = std::chrono::steady_clock;
-    TPlanRun bench;
-    if (!bench.Lay(trains))
-        return false;
-    for (int i = 0; i < WarmFrames; ++i)
-        bench.Run->RunFrame();
-    std::vector<double> cpu, wall;
-    for (int i = 0; i < MeasuredFrames; ++i) {
+    bench.Run->RunFrame();
+    bench.TurnStopped();
+    for (int i = 0; i < BlockFrames; ++i) {
         const TClock::time_point start = TClock::now();
         const double cpu0 = BenchGl::ThreadCpuMs();
         bench.Run->RunFrame();
-        cpu.push_back(BenchGl::ThreadCpuMs() - cpu0);
-        wall.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+        times.Cpu.push_back(BenchGl::ThreadCpuMs() - cpu0);
+        times.Wall.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
         bench.TurnStopped();
     }
-    times = {Median(cpu), Median(wall)};
-    return true;
 }
 
-// Each iteration runs 200 trains for 100 frames and then 400 trains on a fresh plan, each frame after
-// the other as a run does. Counters: the median ms of a frame for both, the ratio 400 ÷ 200 (a visit of
-// all pairs would give four times; the goal is 2.1 at most) and goal_met. The figures are the step's
-// own processor time, so that other programs on a shared core do not count; the wall times are shown
-// beside them. Run with --benchmark_repetitions to see the ratio of every repetition.
+// Each iteration lays 200 and 400 trains on two fresh plans and runs them in turns, a block of frames
+// each per round, so that whatever else the machine does slows both alike (the 115 frames of a run take
+// its trains 230 mm: none reaches the end of its row). Counters: the median ms of a frame for both, the
+// ratio 400 ÷ 200 (a visit of all pairs would give four times; the goal is 2.1 at most) and goal_met.
+// The figures are the step's own processor time, so that other programs on a shared core do not count;
+// the wall times are shown beside them. Run with --benchmark_repetitions to see every repetition's ratio.
 void BM_RunStep(benchmark::State &state)
 {
     ResetSettings();
@@ -151,17 +148,29 @@ void BM_RunStep(benchmark::State &state)
     Settings.Gravity = false;
     TFrameTimes small, large;
     for (auto _ : state) {
-        if (!TimeFrames(200, small) || !TimeFrames(400, large)) {
+        TPlanRun smallRun, largeRun;
+        if (!smallRun.Lay(200) || !largeRun.Lay(400)) {
             state.SkipWithError("the trains could not be laid");
             return;
         }
-        state.SetIterationTime((small.WallMs + large.WallMs) / 1e3);
+        for (int i = 0; i < WarmFrames; ++i) {
+            smallRun.Run->RunFrame();
+            largeRun.Run->RunFrame();
+        }
+        small = {};
+        large = {};
+        for (int round = 0; round < Rounds; ++round) {
+            TimeBlock(smallRun, small);
+            TimeBlock(largeRun, large);
+        }
+        state.SetIterationTime((Median(small.Wall) + Median(large.Wall)) / 1e3);
     }
-    const double ratio = small.CpuMs > 0 ? large.CpuMs / small.CpuMs : 0;
-    state.counters["ms_per_frame_200"] = small.CpuMs;
-    state.counters["ms_per_frame_400"] = large.CpuMs;
-    state.counters["wall_ms_200"] = small.WallMs;
-    state.counters["wall_ms_400"] = large.WallMs;
+    const double smallMs = Median(small.Cpu), largeMs = Median(large.Cpu);
+    const double ratio = smallMs > 0 ? largeMs / smallMs : 0;
+    state.counters["ms_per_frame_200"] = smallMs;
+    state.counters["ms_per_frame_400"] = largeMs;
+    state.counters["wall_ms_200"] = Median(small.Wall);
+    state.counters["wall_ms_400"] = Median(large.Wall);
     state.counters["over_200_trains"] = ratio;
     state.counters["goal_met"] = ratio > 0 && ratio <= RatioGoal ? 1 : 0;
     ResetSettings();
