@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numbers>
 
 #include <QString>
 
@@ -164,6 +165,11 @@ TCoord PolarPoint(double cx, double cy, double r, double a)
     return TCoord{double(cx + (long double)r * v[0]), double(cy + (long double)r * v[1])};
 }
 
+TCoord PolarPointDouble(double cx, double cy, double r, double a)
+{
+    return TCoord{cx + r * std::cos(a), cy + r * std::sin(a)};
+}
+
 TCoord OffsetPoint(double x0, double y0, double side, double back, double heading)
 {
     thread_local GeometryImpl::TTrigMemo memo;
@@ -211,6 +217,16 @@ double DirectionAngle(const TCoord &p1, const TCoord &p2)
     if (p2.Y < p1.Y)
         d = -d;
     return d;
+}
+
+double DirectionAngleDouble(const TCoord &p1, const TCoord &p2)
+{
+    const double dx = p2.X - p1.X;
+    const double dy = p2.Y - p1.Y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    // The arc tangent gives (−180, 180] as DirectionAngle does: +180 for a direction straight back.
+    return std::atan2(dy, dx) * (180 / std::numbers::pi);
 }
 
 bool SameJoint(const TJunctionPoint &j1, const TJunctionPoint &j2)
