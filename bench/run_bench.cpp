@@ -108,8 +108,8 @@ double Median(std::vector<double> v)
 }
 
 constexpr int WarmFrames = 5;
-constexpr int Rounds = 10;
-constexpr int BlockFrames = 10; // timed frames of one run in a round, after one frame that is not timed
+constexpr int Rounds = 20;
+constexpr int BlockFrames = 5; // timed frames of one run in a round, after one frame that is not timed
 constexpr double RatioGoal = 2.1;
 
 /** One run's timed frames: the step's own processor time and the wall time, ms. */
@@ -136,8 +136,8 @@ void TimeBlock(TPlanRun &bench, TFrameTimes &times)
 }
 
 // Each iteration lays 200 and 400 trains on two fresh plans and runs them in turns, a block of frames
-// each per round, so that whatever else the machine does slows both alike (the 115 frames of a run take
-// its trains 230 mm: none reaches the end of its row). Counters: the median ms of a frame for both, the
+// each per round, so that whatever else the machine does slows both alike (the 125 frames of a run take
+// its trains 250 mm: none reaches the end of its row). Counters: the median ms of a frame for both, the
 // ratio 400 ÷ 200 (a visit of all pairs would give four times; the goal is 2.1 at most) and goal_met.
 // The figures are the step's own processor time, so that other programs on a shared core do not count;
 // the wall times are shown beside them. Run with --benchmark_repetitions to see every repetition's ratio.
