@@ -36,6 +36,10 @@ void CycleIndex(int32_t &index, int32_t maximum);
 TCoord MakeCoord(double x, double y);
 /** Returns the point at distance r from (cx, cy) in direction a (radians). */
 TCoord PolarPoint(double cx, double cy, double r, double a);
+/** Gives the cosine and sine of a (radians) exactly as std::cos and std::sin give them. The last few
+ *  angles asked for are kept (per thread): the parts of a running car and the cars on one piece are
+ *  placed along the same few headings many times in every frame. */
+void CosSinDouble(double a, double &c, double &s);
 /** PolarPoint worked out in double precision throughout: within far less than a micrometre of it and
  *  several times faster. For places worked out afresh in every frame of a run and never saved. */
 TCoord PolarPointDouble(double cx, double cy, double r, double a);
