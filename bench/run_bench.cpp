@@ -1,6 +1,6 @@
 // One frame of the run (every train's step and, for the trains that moved, the contact step) for 200 and
 // for 400 trains of ten cars running on the generated plan of 5,000 linked pieces: the time of a frame
-// and, for 400, its ratio to 200 (a visit of all pairs would give four times). Then the heap over 100,000
+// and the ratio 400 ÷ 200 with its goal. Then the heap over 100,000
 // frames of a lattice of crossing lines whose trains run into each other, into buffer stops and over a
 // turnout a person keeps clicking.
 #include <benchmark/benchmark.h>
@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_gl.h"
 #include "bench/bench_plans.h"
 #include "bench/bench_trains.h"
 #include "bench/bench_vehicles.h"
@@ -101,53 +101,81 @@ struct TPlanRun {
     }
 };
 
-std::map<int64_t, double> &MedianMsPerFrame()
-{
-    static std::map<int64_t, double> ms;
-    return ms;
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Counters: trains, cars, the median ms of a frame, and for 400 trains its ratio to 200's (the goal is
-// 2.3 at most) when both ran in this run.
-void BM_RunStep(benchmark::State &state)
+constexpr int WarmFrames = 5;
+constexpr int Rounds = 20;
+constexpr int BlockFrames = 5; // timed frames of one run in a round, after one frame that is not timed
+constexpr double RatioGoal = 2.1;
+
+/** One run's timed frames: the step's own processor time and the wall time, ms. */
+struct TFrameTimes {
+    std::vector<double> Cpu;
+    std::vector<double> Wall;
+};
+
+// Runs a block of frames one after the other, as the run window steps them, and times all but the first
+// (which brings the run's own data back after the other run's block).
+void TimeBlock(TPlanRun &bench, TFrameTimes &times)
 {
     using TClock = std::chrono::steady_clock;
+    bench.Run->RunFrame();
+    bench.TurnStopped();
+    for (int i = 0; i < BlockFrames; ++i) {
+        const TClock::time_point start = TClock::now();
+        const double cpu0 = BenchGl::ThreadCpuMs();
+        bench.Run->RunFrame();
+        times.Cpu.push_back(BenchGl::ThreadCpuMs() - cpu0);
+        times.Wall.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+        bench.TurnStopped();
+    }
+}
+
+// Each iteration lays 200 and 400 trains on two fresh plans and runs them in turns, a block of frames
+// each per round, so that whatever else the machine does slows both alike (the 125 frames of a run take
+// its trains 250 mm: none reaches the end of its row). Counters: the median ms of a frame for both, the
+// ratio 400 ÷ 200 (a visit of all pairs would give four times; the goal is 2.1 at most) and goal_met.
+// The figures are the step's own processor time, so that other programs on a shared core do not count;
+// the wall times are shown beside them. Run with --benchmark_repetitions to see every repetition's ratio.
+void BM_RunStep(benchmark::State &state)
+{
     ResetSettings();
     ResetPlanPreferences();
     Settings.Gravity = false;
-    TPlanRun bench;
-    const int64_t trains = state.range(0);
-    if (!bench.Lay(int(trains))) {
-        state.SkipWithError("the trains could not be laid");
-        return;
-    }
-    for (int i = 0; i < 5; ++i)
-        bench.Run->RunFrame();
-    std::vector<double> ms;
+    TFrameTimes small, large;
     for (auto _ : state) {
-        const TClock::time_point start = TClock::now();
-        bench.Run->RunFrame();
-        const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-        state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1e3);
-        bench.TurnStopped();
+        TPlanRun smallRun, largeRun;
+        if (!smallRun.Lay(200) || !largeRun.Lay(400)) {
+            state.SkipWithError("the trains could not be laid");
+            return;
+        }
+        for (int i = 0; i < WarmFrames; ++i) {
+            smallRun.Run->RunFrame();
+            largeRun.Run->RunFrame();
+        }
+        small = {};
+        large = {};
+        for (int round = 0; round < Rounds; ++round) {
+            TimeBlock(smallRun, small);
+            TimeBlock(largeRun, large);
+        }
+        state.SetIterationTime((Median(small.Wall) + Median(large.Wall)) / 1e3);
     }
-    const double median = Median(ms);
-    MedianMsPerFrame()[trains] = median;
-    state.counters["trains"] = double(trains);
-    state.counters["cars"] = double(trains * CarsOfTrain);
-    state.counters["ms_per_frame"] = median;
-    if (trains == 400 && MedianMsPerFrame().count(200) && MedianMsPerFrame()[200] > 0)
-        state.counters["over_200_trains"] = median / MedianMsPerFrame()[200];
+    const double smallMs = Median(small.Cpu), largeMs = Median(large.Cpu);
+    const double ratio = smallMs > 0 ? largeMs / smallMs : 0;
+    state.counters["ms_per_frame_200"] = smallMs;
+    state.counters["ms_per_frame_400"] = largeMs;
+    state.counters["wall_ms_200"] = Median(small.Wall);
+    state.counters["wall_ms_400"] = Median(large.Wall);
+    state.counters["over_200_trains"] = ratio;
+    state.counters["goal_met"] = ratio > 0 && ratio <= RatioGoal ? 1 : 0;
     ResetSettings();
 }
-BENCHMARK(BM_RunStep)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunStep)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- the heap over a long run ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numbers>
 
 #include <QString>
 
@@ -149,6 +150,16 @@ struct TTrigMemo {
     }
 };
 
+// The same in double precision for CosSinDouble, keyed the same way.
+struct TDoubleTrigMemo {
+    static constexpr int Size = 8;
+    uint64_t Keys[Size] = {};
+    bool Valid[Size] = {};
+    double Cos[Size] = {};
+    double Sin[Size] = {};
+    int Next = 0;
+};
+
 } // namespace GeometryImpl
 
 TCoord PolarPoint(double cx, double cy, double r, double a)
@@ -162,6 +173,33 @@ TCoord PolarPoint(double cx, double cy, double r, double a)
         v = w;
     }
     return TCoord{double(cx + (long double)r * v[0]), double(cy + (long double)r * v[1])};
+}
+
+void CosSinDouble(double a, double &c, double &s)
+{
+    thread_local GeometryImpl::TDoubleTrigMemo memo;
+    const uint64_t key = std::bit_cast<uint64_t>(a);
+    for (int i = 0; i < GeometryImpl::TDoubleTrigMemo::Size; ++i)
+        if (memo.Keys[i] == key && memo.Valid[i]) {
+            c = memo.Cos[i];
+            s = memo.Sin[i];
+            return;
+        }
+    c = std::cos(a);
+    s = std::sin(a);
+    const int i = memo.Next;
+    memo.Next = (i + 1) % GeometryImpl::TDoubleTrigMemo::Size;
+    memo.Keys[i] = key;
+    memo.Valid[i] = true;
+    memo.Cos[i] = c;
+    memo.Sin[i] = s;
+}
+
+TCoord PolarPointDouble(double cx, double cy, double r, double a)
+{
+    double c = 0, s = 0;
+    CosSinDouble(a, c, s);
+    return TCoord{cx + r * c, cy + r * s};
 }
 
 TCoord OffsetPoint(double x0, double y0, double side, double back, double heading)
@@ -211,6 +249,16 @@ double DirectionAngle(const TCoord &p1, const TCoord &p2)
     if (p2.Y < p1.Y)
         d = -d;
     return d;
+}
+
+double DirectionAngleDouble(const TCoord &p1, const TCoord &p2)
+{
+    const double dx = p2.X - p1.X;
+    const double dy = p2.Y - p1.Y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    // The arc tangent gives (−180, 180] as DirectionAngle does: +180 for a direction straight back.
+    return std::atan2(dy, dx) * (180 / std::numbers::pi);
 }
 
 bool SameJoint(const TJunctionPoint &j1, const TJunctionPoint &j2)

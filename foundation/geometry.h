@@ -36,6 +36,13 @@ void CycleIndex(int32_t &index, int32_t maximum);
 TCoord MakeCoord(double x, double y);
 /** Returns the point at distance r from (cx, cy) in direction a (radians). */
 TCoord PolarPoint(double cx, double cy, double r, double a);
+/** Gives the cosine and sine of a (radians) exactly as std::cos and std::sin give them. The last few
+ *  angles asked for are kept (per thread): the parts of a running car and the cars on one piece are
+ *  placed along the same few headings many times in every frame. */
+void CosSinDouble(double a, double &c, double &s);
+/** PolarPoint worked out in double precision throughout: within far less than a micrometre of it and
+ *  several times faster. For places worked out afresh in every frame of a run and never saved. */
+TCoord PolarPointDouble(double cx, double cy, double r, double a);
 /** Returns (x0, y0) moved by `side` along heading + 90° and by `back` along heading + 180°. */
 TCoord OffsetPoint(double x0, double y0, double side, double back, double heading);
 /** Returns the distance between (x1, y1) and (x2, y2). */
@@ -46,6 +53,10 @@ double CoordDistance(const TCoord &p1, const TCoord &p2);
 double JointDistance(const TJunctionPoint &j1, const TJunctionPoint &j2);
 /** Returns the direction of p1 → p2 in degrees, in (−180, 180]; 0 when the points coincide. */
 double DirectionAngle(const TCoord &p1, const TCoord &p2);
+/** DirectionAngle from the double-precision arc tangent: the same range, 0 for coinciding points, within
+ *  a few billionths of a degree of it and several times faster. For headings worked out afresh in every
+ *  frame of a run and never saved. */
+double DirectionAngleDouble(const TCoord &p1, const TCoord &p2);
 /** Returns true when X, Y, Z, Direction, Owner, Neighbour and Structure are equal (not Support, not GapCode). */
 bool SameJoint(const TJunctionPoint &j1, const TJunctionPoint &j2);
 

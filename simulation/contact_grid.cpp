@@ -18,6 +18,10 @@ namespace ContactGridImpl {
 constexpr double SmallestCell = 64;
 // Cell indexes are held within this, so that the key of any finite point packs into 64 bits.
 constexpr double IndexLimit = 1e9;
+// How many vehicles ahead Sync asks for a car, its body and the body's joints.
+constexpr int32_t CarAhead = 12;
+constexpr int32_t BodyAhead = 8;
+constexpr int32_t JointsAhead = 4;
 
 int32_t CellIndex(double v, double size)
 {
@@ -62,8 +66,23 @@ void TContactGrid::Sync(const TRollingStock &stock)
         Rebuild(stock);
         return;
     }
-    for (int32_t id = 0; id < Count(); ++id)
+    // Every vehicle's centre is read through its car, body and joints, which lie scattered over the heap;
+    // asking for them a few vehicles ahead, one link per stage, lets their loads overlap with the work
+    // on the vehicles before them instead of each waiting for its own.
+    using namespace ContactGridImpl;
+    const int32_t count = Count();
+    for (int32_t id = 0; id < count; ++id) {
+        if (id + CarAhead < count)
+            __builtin_prefetch(&Entries[size_t(id + CarAhead)].Car->Body);
+        if (id + BodyAhead < count) {
+            const TStraightRail *body = Entries[size_t(id + BodyAhead)].Car->Body.get();
+            __builtin_prefetch(&body->Joints);
+            __builtin_prefetch(&body->Length);
+        }
+        if (id + JointsAhead < count)
+            __builtin_prefetch(Entries[size_t(id + JointsAhead)].Car->Body->Joints.data());
         Place(id);
+    }
 }
 
 void TContactGrid::Rebuild(const TRollingStock &stock)

@@ -256,7 +256,7 @@ double TRailcar::TotalLength() const
 TCoord TRailcar::GetCentre() const
 {
     const TJunctionPoint &j = Body->Joints.at(0);
-    return PolarPoint(j.X, j.Y, Body->GetLength() / 2, (j.Direction - 180) / RailcarImpl::RadToDeg);
+    return PolarPointDouble(j.X, j.Y, Body->GetLength() / 2, (j.Direction - 180) / RailcarImpl::RadToDeg);
 }
 
 // A body of length 0 has no slope.

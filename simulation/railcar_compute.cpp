@@ -60,14 +60,23 @@ void ShowGroup(TRail &part, int32_t group, bool shown)
         part.GetAccessoryGroup(group)[0].Show2D = value;
 }
 
-// The chord heading from the front record to the rear point; where the arc cosine gives no value the
-// heading is taken with X and Y exchanged and turned back by 90 degrees.
+// The chord heading from the front record to the rear point, in double precision (worked out for every
+// car in every frame and never saved); where it has no value the heading is taken with X and Y
+// exchanged and turned back by 90 degrees.
 double ChordHeading(const TJunctionPoint &f, const TJunctionPoint &b)
 {
-    double h = DirectionAngle(TCoord{f.X, f.Y}, TCoord{b.X, b.Y});
+    double h = DirectionAngleDouble(TCoord{f.X, f.Y}, TCoord{b.X, b.Y});
     if (!(h >= -360 && h <= 360))
-        h = DirectionAngle(TCoord{f.Y, f.X}, TCoord{b.Y, b.X}) - 90;
+        h = DirectionAngleDouble(TCoord{f.Y, f.X}, TCoord{b.Y, b.X}) - 90;
     return h;
+}
+
+// The parts of a vehicle take the metrics of the piece under it in every frame; they change only where
+// a car enters a piece of another library, and comparing them costs less than copying their names.
+void TakeMetrics(TRail &part, const TRailMetrics &metrics)
+{
+    if (!(part.Metrics == metrics))
+        part.SetMetrics(metrics);
 }
 
 bool IsBufferStop(const TRail *piece)
@@ -216,7 +225,7 @@ bool TRailcar::Compute()
     using namespace RailcarComputeImpl;
     if (!Rail)
         return false;
-    Body->SetMetrics(Rail->Metrics);
+    TakeMetrics(*Body, Rail->Metrics);
     Body->SetProfileGauge(Rail->Metrics.Gauge);
 
     TChordSearch search;
@@ -282,7 +291,7 @@ bool TRailcar::Compute()
 
     // Front bogie: follows the grade of the piece under the front point.
     if (TStraightRail *bogie = FrontBogie.Piece.get()) {
-        bogie->SetMetrics(Body->Metrics);
+        TakeMetrics(*bogie, Body->Metrics);
         bogie->SetProfileGauge(Body->ProfileGauge);
         const double g = Grade(*Rail, Route);
         if (g != 0)
@@ -292,7 +301,7 @@ bool TRailcar::Compute()
     // Rear bogie: at the rear end of the body, along the track there, on the grade of that piece. A
     // bogie whose group is turned about sits the other way round on it.
     if (TStraightRail *bogie = RearBogie.Piece.get()) {
-        bogie->SetMetrics(Body->Metrics);
+        TakeMetrics(*bogie, Body->Metrics);
         bogie->SetProfileGauge(Body->ProfileGauge);
         TJunctionPoint at = bj1;
         at.Direction = rearHeading;
@@ -309,10 +318,10 @@ bool TRailcar::Compute()
 
     // Centre bogie: under the middle of the body, moved towards the track under it on curves.
     if (TStraightRail *bogie = CentreBogie.Piece.get()) {
-        bogie->SetMetrics(Body->Metrics);
+        TakeMetrics(*bogie, Body->Metrics);
         bogie->SetProfileGauge(Body->ProfileGauge);
         TJunctionPoint m = bj1;
-        const TCoord middle = PolarPoint(bj1.X, bj1.Y, bodyLength / 2, (bj1.Direction + 180) * DegToRad);
+        const TCoord middle = PolarPointDouble(bj1.X, bj1.Y, bodyLength / 2, (bj1.Direction + 180) * DegToRad);
         m.X = middle.X;
         m.Y = middle.Y;
         m.Z = (bj0.Z + bj1.Z) / 2;
@@ -325,10 +334,10 @@ bool TRailcar::Compute()
         if (bodyLength > 0) {
             const double o = DistancePointToLine(TCoord{t.X, t.Y}, TCoord{bj0.X, bj0.Y}, TCoord{bj1.X, bj1.Y});
             if (o > 0.25) {
-                const TCoord q = PolarPoint(bj0.X, bj0.Y, bodyLength, (bj0.Direction + 90) * DegToRad);
+                const TCoord q = PolarPointDouble(bj0.X, bj0.Y, bodyLength, (bj0.Direction + 90) * DegToRad);
                 const TPolygonF triangle{{float(bj1.X), float(bj0.X), float(q.X)}, {float(bj1.Y), float(bj0.Y), float(q.Y)}};
                 const double side = PointInPolygonF(triangle, float(t.X), float(t.Y)) ? 90 : -90;
-                const TCoord moved = PolarPoint(m.X, m.Y, o, (bj0.Direction + side) * DegToRad);
+                const TCoord moved = PolarPointDouble(m.X, m.Y, o, (bj0.Direction + side) * DegToRad);
                 m.X = moved.X;
                 m.Y = moved.Y;
             }
@@ -343,7 +352,7 @@ bool TRailcar::Compute()
 
     for (int32_t slot = 0; slot < psCount; ++slot)
         if (TStraightRail *part = PartAt(slot))
-            part->SetMetrics(Rail->Metrics);
+            TakeMetrics(*part, Rail->Metrics);
 
     FrontBogieAngle = a1 - float(bj0.Direction);
     if (FrontBogieAngle > 180)
@@ -373,7 +382,7 @@ void TRailcar::PlaceCouplers(int32_t which)
 
     auto place = [this, s](TStraightRail &coupler, const TJunctionPoint &end, double gap, double sign) {
         TJunctionPoint at = end;
-        const TCoord p = PolarPoint(end.X, end.Y, gap, end.Direction * DegToRad);
+        const TCoord p = PolarPointDouble(end.X, end.Y, gap, end.Direction * DegToRad);
         at.X = p.X;
         at.Y = p.Y;
         coupler.PlaceAt(at);

@@ -4,7 +4,76 @@
 #include "layout/railway.h"
 #include "platform/sound.h"
 #include "simulation/contact_grid.h"
+#include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
+#include "track/straight_rail.h"
+
+namespace RunFrameImpl {
+
+// A train's step reads its cars, their parts and the parts' joints, all scattered over the heap; with
+// many trains none of it is still in the cache from the frame before. The trains ahead of the one that
+// steps are asked for, one link of the chain per train (the train, its list of cars, the cars, their
+// parts and the pieces under them, the joints of both), so that the loads overlap with the steps before them instead of each stalling
+// the step that needs it. Only hints: nothing is read that is not there.
+constexpr int32_t Stages = 5;
+
+void PrefetchBytes(const void *p, size_t bytes)
+{
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(static_cast<const char *>(p) + offset);
+}
+
+template <class TVisit>
+void EachPart(const TTrain &train, TVisit visit)
+{
+    for (const std::unique_ptr<TRailcar> &car : train.Cars)
+        for (const TStraightRail *part : {car->Body.get(), car->FrontBogie.Piece.get(), car->RearBogie.Piece.get(),
+                                          car->CentreBogie.Piece.get(), car->FrontCoupler.get(), car->RearCoupler.get()})
+            if (part)
+                visit(*part);
+}
+
+void PrefetchStage(const TTrain &train, int32_t stage)
+{
+    switch (stage) {
+    case 4:
+        PrefetchBytes(&train, sizeof(TTrain));
+        break;
+    case 3:
+        PrefetchBytes(train.Cars.data(), train.Cars.size() * sizeof(train.Cars[0]));
+        break;
+    case 2:
+        for (const std::unique_ptr<TRailcar> &car : train.Cars)
+            PrefetchBytes(car.get(), sizeof(TRailcar));
+        break;
+    case 1:
+        EachPart(train, [](const TStraightRail &part) { PrefetchBytes(&part, sizeof(TStraightRail)); });
+        for (const std::unique_ptr<TRailcar> &car : train.Cars)
+            for (const TRail *piece : {car->Rail, car->EndRail})
+                if (piece)
+                    PrefetchBytes(piece, sizeof(TRail));
+        break;
+    default:
+        EachPart(train, [](const TStraightRail &part) {
+            PrefetchBytes(part.Joints.data(), part.Joints.size() * sizeof(TJunctionPoint));
+        });
+        for (const std::unique_ptr<TRailcar> &car : train.Cars)
+            for (const TRail *piece : {car->Rail, car->EndRail})
+                if (piece)
+                    PrefetchBytes(piece->Joints.data(), piece->Joints.size() * sizeof(TJunctionPoint));
+        break;
+    }
+}
+
+// Before train n steps: the next train's joints, the one after's parts and so on.
+void PrefetchAhead(const TRollingStock &stock, int32_t n)
+{
+    for (int32_t stage = 0; stage < Stages; ++stage)
+        if (n + 1 + stage < stock.TrainCount())
+            PrefetchStage(*stock.GetTrain(n + 1 + stage), stage);
+}
+
+} // namespace RunFrameImpl
 
 // The number of trains is read afresh for every train, since a coupling removes one; the contact step
 // lowers n when the train it removed stood before train n. Each train is moved and has its contacts
@@ -20,6 +89,7 @@ void TTrainRun::RunFrame()
     InFrame = true;
     try {
         for (int32_t n = 0; n < Stock.TrainCount(); ++n) {
+            RunFrameImpl::PrefetchAhead(Stock, n);
             TFrameValues values;
             // A train that could not move stands where the cells hold it; a moved one is filed again at
             // the end of its contact step.

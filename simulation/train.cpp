@@ -22,13 +22,14 @@ double PieceLength(const TRail *piece)
     return piece ? piece->GetLength() : 0;
 }
 
-// The heading from one point to another; where the arc cosine gives no value it is taken with X and
-// Y exchanged and turned back by 90 degrees.
+// The heading from one point to another, in double precision (worked out for every coupler in every
+// frame and never saved); where it has no value it is taken with X and Y exchanged and turned back by
+// 90 degrees.
 double Heading(const TJunctionPoint &from, const TJunctionPoint &to)
 {
-    double a = DirectionAngle(TCoord{from.X, from.Y}, TCoord{to.X, to.Y});
+    double a = DirectionAngleDouble(TCoord{from.X, from.Y}, TCoord{to.X, to.Y});
     if (!(a >= -360 && a <= 360))
-        a = DirectionAngle(TCoord{from.Y, from.X}, TCoord{to.Y, to.X}) - 90;
+        a = DirectionAngleDouble(TCoord{from.Y, from.X}, TCoord{to.Y, to.X}) - 90;
     return a;
 }
 

@@ -25,7 +25,7 @@ TCoord OnCircle(double cx, double cy, double r, long double a)
 // opening a large plan does most. Shapes that are rounded to whole millimetres keep OnCircle.
 TCoord OnCircleJoint(double cx, double cy, double r, double a)
 {
-    return TCoord{cx + r * std::cos(a), cy + r * std::sin(a)};
+    return PolarPointDouble(cx, cy, r, a);
 }
 
 TPoint RoundedPoint(const TCoord &p)

@@ -23,8 +23,9 @@ TCoord Advance(double x, double y, double heading, double distance)
 // what opening a large plan does most. Shapes that are rounded to whole millimetres keep Advance.
 TCoord AdvanceJoint(double x, double y, double heading, double distance)
 {
-    const double a = heading * double(DegToRadFactor);
-    return TCoord{x + distance * std::cos(a), y + distance * std::sin(a)};
+    double c = 0, s = 0;
+    CosSinDouble(heading * double(DegToRadFactor), c, s);
+    return TCoord{x + distance * c, y + distance * s};
 }
 
 // Whole plan millimetres of a point, through the checked conversion.

@@ -153,11 +153,35 @@ TEST_F(Geometry, DirectionAngleRunsFromMinus180To180)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.X << "," << c.to.Y);
         EXPECT_NEAR(DirectionAngle(C(0, 0), c.to), c.expected, 1e-12);
+        EXPECT_NEAR(DirectionAngleDouble(C(0, 0), c.to), c.expected, 1e-12);
     }
     // A ratio pushed past 1 by rounding must still give an angle, never NaN.
     // Here dx = −(1 + 1e−17) in long double while the stored length is 1.
     EXPECT_EQ(DirectionAngle(C(1, 0), C(-1e-17, 0)), 180);
     EXPECT_EQ(DirectionAngle(C(-1e-17, 0), C(1, 0)), 0);
+}
+
+// The double-precision forms a running train uses stay within far less than a micrometre and a
+// millionth of a degree of the extended-precision ones, all round the circle and far from the origin.
+TEST_F(Geometry, DoublePrecisionFormsFollowTheExtendedOnes)
+{
+    for (int i = 0; i < 720; ++i) {
+        const double degrees = i * 0.5 - 180 + 1e-7 * i;
+        const double a = degrees * M_PI / 180;
+        SCOPED_TRACE(degrees);
+        for (const TCoord o : {C(0, 0), C(-2e5, 7e4)}) {
+            const TCoord p = PolarPoint(o.X, o.Y, 1234.5, a);
+            const TCoord q = PolarPointDouble(o.X, o.Y, 1234.5, a);
+            EXPECT_NEAR(q.X, p.X, 1e-6);
+            EXPECT_NEAR(q.Y, p.Y, 1e-6);
+            const double d = DirectionAngle(o, p);
+            const double e = DirectionAngleDouble(o, p);
+            // Straight back may come out as 180 or as −180 (with a tiny negative Y) in either.
+            EXPECT_NEAR(std::fabs(e - d) > 180 ? 360 - std::fabs(e - d) : e - d, 0, 1e-6);
+            EXPECT_GT(e, -180.0 - 1e-9);
+            EXPECT_LE(e, 180.0);
+        }
+    }
 }
 
 TEST_F(Geometry, SameJointIgnoresSupportAndGapCode)
