@@ -66,6 +66,11 @@ struct TChordSearch {
  * parts' Accessories3D belong to the 3D scene; copies of a vehicle share them, and share the accessory
  * records of the parts until one of them changes a record.
  */
+// The heading from one joint record to another in double precision (worked out for every car and coupler
+// in every frame and never saved); where it has no value it is taken with X and Y exchanged and turned
+// back by 90 degrees.
+double JointHeading(const TJunctionPoint &from, const TJunctionPoint &to);
+
 class TRailcar {
 public:
     /** Makes a vehicle off the track with a body of `length` model mm at the plan origin, heading 0. */

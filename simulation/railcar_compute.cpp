@@ -60,17 +60,6 @@ void ShowGroup(TRail &part, int32_t group, bool shown)
         part.GetAccessoryGroup(group)[0].Show2D = value;
 }
 
-// The chord heading from the front record to the rear point, in double precision (worked out for every
-// car in every frame and never saved); where it has no value the heading is taken with X and Y
-// exchanged and turned back by 90 degrees.
-double ChordHeading(const TJunctionPoint &f, const TJunctionPoint &b)
-{
-    double h = DirectionAngleDouble(TCoord{f.X, f.Y}, TCoord{b.X, b.Y});
-    if (!(h >= -360 && h <= 360))
-        h = DirectionAngleDouble(TCoord{f.Y, f.X}, TCoord{b.Y, b.X}) - 90;
-    return h;
-}
-
 // The parts of a vehicle take the metrics of the piece under it in every frame; they change only where
 // a car enters a piece of another library, and comparing them costs less than copying their names.
 void TakeMetrics(TRail &part, const TRailMetrics &metrics)
@@ -161,6 +150,14 @@ double VehicleReach(const TRailcar &car)
 }
 
 } // namespace RailcarComputeImpl
+
+double JointHeading(const TJunctionPoint &from, const TJunctionPoint &to)
+{
+    double h = DirectionAngleDouble(TCoord{from.X, from.Y}, TCoord{to.X, to.Y});
+    if (!(h >= -360 && h <= 360))
+        h = DirectionAngleDouble(TCoord{from.Y, from.X}, TCoord{to.Y, to.X}) - 90;
+    return h;
+}
 
 // The walk samples the track every 0.5 mm beyond the wanted length until the straight distance from the
 // front point reaches it. Entering a piece backs up by the joint tolerance, so that joints that do not
@@ -254,7 +251,7 @@ bool TRailcar::Compute()
         FrontBogie.Piece->PlaceAt(f);
 
     // The body is the chord; a chord leaving the track by more than 45 degrees cannot stand.
-    const double h = ChordHeading(f, b);
+    const double h = JointHeading(f, b);
     const double turn = std::fabs(NormalizeAngle(h) - f.Direction);
     if (turn > 45 && turn < 315) {
         if (!f.Owner || !b.Owner) {

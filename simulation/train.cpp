@@ -22,17 +22,6 @@ double PieceLength(const TRail *piece)
     return piece ? piece->GetLength() : 0;
 }
 
-// The heading from one point to another, in double precision (worked out for every coupler in every
-// frame and never saved); where it has no value it is taken with X and Y exchanged and turned back by
-// 90 degrees.
-double Heading(const TJunctionPoint &from, const TJunctionPoint &to)
-{
-    double a = DirectionAngleDouble(TCoord{from.X, from.Y}, TCoord{to.X, to.Y});
-    if (!(a >= -360 && a <= 360))
-        a = DirectionAngleDouble(TCoord{from.Y, from.X}, TCoord{to.Y, to.X}) - 90;
-    return a;
-}
-
 int32_t Sign(double x)
 {
     return x > 0 ? 1 : (x < 0 ? -1 : 0);
@@ -337,7 +326,7 @@ bool TTrain::Compute()
 // meet between the two bases' heights.
 void TTrain::AlignCouplers(TRail &pc, TRail &cc, double cl)
 {
-    const double a = TrainImpl::Heading(cc.Joints.at(0), pc.Joints.at(0));
+    const double a = JointHeading(cc.Joints.at(0), pc.Joints.at(0));
     TJunctionPoint c0 = cc.Joints.at(0);
     c0.Direction = NormalizeAngle(a);
     cc.PlaceAt(c0);
