@@ -126,18 +126,8 @@ protected:
         Frame().ShowPowerState(true);
         QApplication::processEvents();
     }
-    /** Drags the throttle knob up by `pixels`, as a user does with the mouse. */
-    void DragThrottleUp(int pixels)
-    {
-        QWidget *knob = Frame().P_Slider;
-        const QPoint grip(knob->width() / 2, 4);
-        QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, pixels)), knob->mapToGlobal(QPointF(grip)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(knob, &move);
-        QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, pixels));
-        QApplication::processEvents();
-    }
+    /** Drags the throttle knob up by `pixels` with the mouse. */
+    void DragThrottleUp(int pixels) { CommandsTest::DragThrottleUp(Frame(), pixels); }
 };
 
 // The diesel runs into the standing tank-locomotive train and couples (as the run's contact step couples),

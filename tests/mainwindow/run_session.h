@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -39,6 +40,19 @@ inline void WheelThrottle(TF_TrainCtrl &frame, int steps)
         QSpontaneKeyEvent::setSpontaneous(&wheel); // passed on to the frame as the window system's is
         qApp->notify(display, &wheel);
     }
+}
+
+/** Drags the frame's throttle knob up by `pixels`, as a user does with the mouse. */
+inline void DragThrottleUp(TF_TrainCtrl &frame, int pixels)
+{
+    QWidget *knob = frame.P_Slider;
+    const QPoint grip(knob->width() / 2, 4);
+    QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, pixels)), knob->mapToGlobal(QPointF(grip)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(knob, &move);
+    QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, pixels));
+    QApplication::processEvents();
 }
 
 /** Clicks the power button on, lets `frames` frames run while `during` acts at each wait, and clicks it

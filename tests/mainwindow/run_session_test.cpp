@@ -156,16 +156,7 @@ protected:
         return nullptr;
     }
     /** Drags the throttle knob up by `pixels` with the mouse. */
-    void DragThrottleUp(int pixels)
-    {
-        QWidget *knob = Frame().P_Slider;
-        const QPoint grip(knob->width() / 2, 4);
-        QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, pixels)), knob->mapToGlobal(QPointF(grip)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(knob, &move);
-        QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, pixels));
-    }
+    void DragThrottleUp(int pixels) { CommandsTest::DragThrottleUp(Frame(), pixels); }
     /** Clicks the power button on, lets `frames` frames run while `during` acts at each wait, and clicks
      *  it off again (earlier when `during` returns true). */
     void PowerOnFor(int32_t frames, const std::function<bool()> &during = {})
