@@ -123,15 +123,15 @@ namespace GeometryImpl {
 // piece's outline, a car's parts, the cars of a train on straight track) then take the long-double
 // cosine and sine once, which is costly for any angle beyond a quarter turn; the results are those of
 // taking them afresh every time. The oldest entry gives way to a new angle.
-struct TTrigMemo {
-    static constexpr int Size = 4;
+template <typename TValue, int Size, int Count>
+struct TTrigMemoOf {
     uint64_t Keys[Size] = {};
     bool Valid[Size] = {};
-    long double Values[Size][4] = {};
+    TValue Values[Size][Count] = {};
     int Next = 0;
 
     // Returns the values kept for `angle`, or null.
-    const long double *Find(double angle) const
+    const TValue *Find(double angle) const
     {
         const uint64_t key = std::bit_cast<uint64_t>(angle);
         for (int i = 0; i < Size; ++i)
@@ -140,7 +140,7 @@ struct TTrigMemo {
         return nullptr;
     }
     // Takes the place of the oldest entry for `angle`; the caller fills in its values.
-    long double *Add(double angle)
+    TValue *Add(double angle)
     {
         const int i = Next;
         Next = (Next + 1) % Size;
@@ -149,16 +149,9 @@ struct TTrigMemo {
         return Values[i];
     }
 };
-
-// The same in double precision for CosSinDouble, keyed the same way.
-struct TDoubleTrigMemo {
-    static constexpr int Size = 8;
-    uint64_t Keys[Size] = {};
-    bool Valid[Size] = {};
-    double Cos[Size] = {};
-    double Sin[Size] = {};
-    int Next = 0;
-};
+using TTrigMemo = TTrigMemoOf<long double, 4, 4>;
+// The same in double precision for CosSinDouble.
+using TDoubleTrigMemo = TTrigMemoOf<double, 8, 2>;
 
 } // namespace GeometryImpl
 
@@ -178,21 +171,15 @@ TCoord PolarPoint(double cx, double cy, double r, double a)
 void CosSinDouble(double a, double &c, double &s)
 {
     thread_local GeometryImpl::TDoubleTrigMemo memo;
-    const uint64_t key = std::bit_cast<uint64_t>(a);
-    for (int i = 0; i < GeometryImpl::TDoubleTrigMemo::Size; ++i)
-        if (memo.Keys[i] == key && memo.Valid[i]) {
-            c = memo.Cos[i];
-            s = memo.Sin[i];
-            return;
-        }
-    c = std::cos(a);
-    s = std::sin(a);
-    const int i = memo.Next;
-    memo.Next = (i + 1) % GeometryImpl::TDoubleTrigMemo::Size;
-    memo.Keys[i] = key;
-    memo.Valid[i] = true;
-    memo.Cos[i] = c;
-    memo.Sin[i] = s;
+    const double *v = memo.Find(a);
+    if (!v) {
+        double *w = memo.Add(a);
+        w[0] = std::cos(a);
+        w[1] = std::sin(a);
+        v = w;
+    }
+    c = v[0];
+    s = v[1];
 }
 
 TCoord PolarPointDouble(double cx, double cy, double r, double a)

@@ -332,6 +332,8 @@ private:
 
 /** Returns the settings window of the running program ("Form_Settings"), or none. */
 TForm_Settings *SettingsWindow();
+/** Returns the settings window when it has been built, without building it; none before it first opens. */
+TForm_Settings *BuiltSettingsWindow();
 
 /** Returns the settings window to settings mode after it served as the plan preferences window: its
  *  client height and caption, centred on the screen. */

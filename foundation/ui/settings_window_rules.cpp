@@ -627,6 +627,11 @@ TForm_Settings *SettingsWindow()
     return qobject_cast<TForm_Settings *>(FindComponentByPath(QStringLiteral("Form_Settings")));
 }
 
+TForm_Settings *BuiltSettingsWindow()
+{
+    return qobject_cast<TForm_Settings *>(FindLiveComponentByPath(QStringLiteral("Form_Settings")));
+}
+
 void PrepareSettingsWindow(TForm_Settings &form, const QString &caption, int clientHeight)
 {
     form.resize(form.width(), clientHeight);

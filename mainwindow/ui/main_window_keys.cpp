@@ -171,7 +171,7 @@ bool TForm_Main::PlanKeyPress(QKeyEvent *event)
 // The keys change the settings record; a settings window not built yet shows it once it is.
 void TForm_Main::KeySettingsChanged(bool drawFlags)
 {
-    auto *form = qobject_cast<TForm_Settings *>(FindLiveComponentByPath(QStringLiteral("Form_Settings")));
+    TForm_Settings *form = BuiltSettingsWindow();
     if (form)
         form->SettingsToControls();
     if (drawFlags)
@@ -183,7 +183,7 @@ void TForm_Main::KeySettingsChanged(bool drawFlags)
 void TForm_Main::KeyUnitsToggled()
 {
     // The ruler corner follows below.
-    if (auto *form = qobject_cast<TForm_Settings *>(FindLiveComponentByPath(QStringLiteral("Form_Settings"))))
+    if (TForm_Settings *form = BuiltSettingsWindow())
         form->ApplyLengthUnit();
     else
         ApplyUnitFactor();

@@ -141,7 +141,7 @@ void ReadSettingsAtStart(TForm_Main *window)
         // The rulers and their corner's unit follow the settings read just now.
         window->ApplyRulerSettings();
     }
-    if (auto *form = qobject_cast<TForm_Settings *>(FindLiveComponentByPath(QStringLiteral("Form_Settings"))))
+    if (TForm_Settings *form = BuiltSettingsWindow())
         form->SettingsToControls();
     StartupCheckpoint = 415;
 }
