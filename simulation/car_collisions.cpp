@@ -28,9 +28,16 @@ TPolygonF StepChain(double x, double y, double h, const TCoords &steps)
     return polygon;
 }
 
-// A coupler counts as free while its first group (the free look) is shown.
+// A coupler counts as free while its first group (the free look) is shown. A coupler piece showing one
+// of its kept looks tells which by the group's handle, without the records behind it.
 bool CouplerFree(const TStraightRail *coupler)
 {
+    if (const TCouplerPiece *piece = AsCouplerPiece(coupler)) {
+        if (piece->ShowsKeptLook(0, true))
+            return true;
+        if (piece->ShowsKeptLook(0, false))
+            return false;
+    }
     return coupler && coupler->AccessoryGroupCount() > 0 && coupler->GetAccessoryGroup(0).at(0).Show2D;
 }
 

@@ -345,6 +345,12 @@ void TCouplerPiece::KeepLooks()
     }
 }
 
+bool TCouplerPiece::ShowsKeptLook(int32_t group, bool shown) const
+{
+    return group >= 0 && size_t(group) < Looks.size() && size_t(group) < Accessories.size() &&
+           Accessories[size_t(group)].SharesWith(Looks[size_t(group)][shown ? 1 : 0]);
+}
+
 bool TCouplerPiece::ShowKeptLook(int32_t group, bool shown)
 {
     if (group < 0 || size_t(group) >= Looks.size() || size_t(group) >= Accessories.size())

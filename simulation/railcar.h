@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include <QString>
 
@@ -226,10 +227,23 @@ public:
     /** Shows or hides a group by taking its kept state. @return false when the group is not one of the
      *  kept ones (it was changed since), which leaves it to the caller */
     bool ShowKeptLook(int32_t group, bool shown);
+    /** Returns whether the group is the kept look for that state, shared as ShowKeptLook gives it. */
+    bool ShowsKeptLook(int32_t group, bool shown) const;
 
 private:
     std::array<std::array<TRailAccessories, 2>, 2> Looks; // per group: hidden, shown
 };
+
+/** Returns the part as a coupler piece, or none: a look at its class alone, cheap enough for every
+ *  coupler of every car in every frame. */
+inline TCouplerPiece *AsCouplerPiece(TRail *part)
+{
+    return part && typeid(*part) == typeid(TCouplerPiece) ? static_cast<TCouplerPiece *>(part) : nullptr;
+}
+inline const TCouplerPiece *AsCouplerPiece(const TRail *part)
+{
+    return part && typeid(*part) == typeid(TCouplerPiece) ? static_cast<const TCouplerPiece *>(part) : nullptr;
+}
 
 /** Gives a coupler piece the free look (group 0 shown, group 1 hidden) or the coupled look; groups
  *  already in that state are left untouched, so that copies sharing them keep sharing. */

@@ -48,24 +48,33 @@ void RaiseJoint1(TRail &part, double dz)
 
 // Shows or hides a group by its first record's Show2D; a group already in that state is not written,
 // so that copies sharing it keep sharing.
+// A coupler that already shows its kept look is known from the group's handle alone, without reading
+// the records behind it: every car asks this of both couplers in every frame.
 void ShowGroup(TRail &part, int32_t group, bool shown)
 {
     if (group >= part.AccessoryGroupCount())
         return;
+    auto *coupler = AsCouplerPiece(&part);
+    if (coupler && coupler->ShowsKeptLook(group, shown))
+        return;
     const uint8_t value = shown ? 1 : 0;
     if (std::as_const(part).GetAccessoryGroup(group).at(0).Show2D == value)
         return;
-    auto *coupler = dynamic_cast<TCouplerPiece *>(&part);
     if (!coupler || !coupler->ShowKeptLook(group, shown))
         part.GetAccessoryGroup(group)[0].Show2D = value;
 }
 
 // The parts of a vehicle take the metrics of the piece under it in every frame; they change only where
 // a car enters a piece of another library, and comparing them costs less than copying their names.
+// Equal names held in other buffers are taken once all the same, so that the part shares the piece's
+// and later comparisons end at the shared buffer instead of reading every letter of both.
 void TakeMetrics(TRail &part, const TRailMetrics &metrics)
 {
-    if (!(part.Metrics == metrics))
-        part.SetMetrics(metrics);
+    const TRailMetrics &own = part.Metrics;
+    if (own == metrics && own.ScaleName.constData() == metrics.ScaleName.constData() &&
+        own.Producer.constData() == metrics.Producer.constData())
+        return;
+    part.SetMetrics(metrics);
 }
 
 bool IsBufferStop(const TRail *piece)

@@ -13,7 +13,7 @@ namespace RunFrameImpl {
 // A train's step reads its cars, their parts and the parts' joints, all scattered over the heap; with
 // many trains none of it is still in the cache from the frame before. The trains ahead of the one that
 // steps are asked for, one link of the chain per train (the train, its list of cars, the cars, their
-// parts and the pieces under them, the joints of both), so that the loads overlap with the steps before them instead of each stalling
+// parts and the pieces under them, the joints of both and the handles of the parts' looks), so that the loads overlap with the steps before them instead of each stalling
 // the step that needs it. Only hints: nothing is read that is not there.
 constexpr int32_t Stages = 5;
 
@@ -56,6 +56,8 @@ void PrefetchStage(const TTrain &train, int32_t stage)
     default:
         EachPart(train, [](const TStraightRail &part) {
             PrefetchBytes(part.Joints.data(), part.Joints.size() * sizeof(TJunctionPoint));
+            if (!part.Accessories.empty())
+                __builtin_prefetch(part.Accessories.data());
         });
         for (const std::unique_ptr<TRailcar> &car : train.Cars)
             for (const TRail *piece : {car->Rail, car->EndRail})

@@ -101,31 +101,35 @@ public:
     TRail &operator=(const TRail &) = delete;
     virtual ~TRail() = default;
 
-    // ---- fields, in the system's order ----
-    QString Name;                       ///< piece name: first field of the definition line
-    QString PartNumber;                 ///< part number: second field of the definition line
+    // ---- fields ----
+    // The ones a running train reads of each vehicle part in every frame come first and share a few
+    // cache lines: with hundreds of trains the parts no longer stay in the cache from one frame to the
+    // next, and every line a part spreads over is one more to wait for.
     TRailMetrics Metrics;               ///< track system of the piece
     TJunctionPoints Joints;             ///< the joints; index 0 is the start point
+    TAccessories Accessories;           ///< accessory groups; every group holds at least one record
     int32_t StartJoint = 0;             ///< which joint the piece is placed from
-    TSupports Supports;                 ///< one per joint; only the simple turnout fills it
+    int32_t ActiveRoute = 0;            ///< active route of switchwork; 0 for plain pieces
     uint8_t Marked = 0;                 ///< scratch mark of walks over connected pieces and of the simulation
     bool Selected = false;              ///< selected in the plan
-    TAccessories Accessories;           ///< accessory groups; every group holds at least one record
+    uint8_t KeepHeights = 0;            ///< re-placing and moving links carry heights and supports along
+    uint8_t PlainPiece = 0;             ///< 1: height steps apply to every joint
+    uint16_t PropFlags = 0;             ///< TRailProp bits
+    double ProfileGauge = 0;            ///< gauge that sizes the 3D roadbed profile and accessory bases
+
+    QString Name;                       ///< piece name: first field of the definition line
+    QString PartNumber;                 ///< part number: second field of the definition line
+    TSupports Supports;                 ///< one per joint; only the simple turnout fills it
     TColor Color = clNone;              ///< user colour; clNone when none
     int32_t Layer = 0;                  ///< layer index, 0 = first layer
-    uint16_t PropFlags = 0;             ///< TRailProp bits
     QString LibraryRef;                 ///< library reference; the plan stores "{" + reference + "}"
     uint8_t NotForTrains = 0;           ///< compound piece without usable routes
     QString MirrorName;                 ///< name of the mirror-image counterpart part
     QString MirrorPartNumber;           ///< its part number
     QString MirrorLibrary;              ///< its library file; may be empty
-    int32_t ActiveRoute = 0;            ///< active route of switchwork; 0 for plain pieces
     TArrayOfAccessories3D Accessories3D;///< one 3D group cube per accessory group (not owned)
-    uint8_t KeepHeights = 0;            ///< re-placing and moving links carry heights and supports along
-    uint8_t PlainPiece = 0;             ///< 1: height steps apply to every joint
     mutable TCoords AccessoryPivotOffsets; ///< per group: negated first point of a turned group (drawing cache)
     mutable TJunctionPoints AccessoryPivots; ///< per group: pivot and heading of the last drawing (cache)
-    double ProfileGauge = 0;            ///< gauge that sizes the 3D roadbed profile and accessory bases
 
     // ---- the ordered virtual operations ----
     /** Stores Name. */
