@@ -87,7 +87,7 @@ uint64_t LastVehicleId = 0; // vehicles are made on the main thread only
 } // namespace RailcarIdentity
 
 TRailcar::TRailcar(const QString &name, const QString &partNumber, double length)
-    : Name(name), PartNumber(partNumber), Id(++RailcarIdentity::LastVehicleId)
+    : Id(++RailcarIdentity::LastVehicleId), Name(name), PartNumber(partNumber)
 {
     using namespace RailcarImpl;
     Body = std::make_unique<TStraightRail>(name, partNumber, PartMetrics(), Origin(), length, false);

@@ -80,9 +80,7 @@ public:
     TRailcar(const TRailcar &) = delete;
     TRailcar &operator=(const TRailcar &) = delete;
 
-    // ---- fields, in the system's order ----
-    QString Name;                        ///< library name; may hold "@" language segments
-    QString PartNumber;                  ///< library part number
+    // ---- fields; the names last, behind the ones every frame of a run reads ----
     TRailcarParams Params;               ///< filled as one unit when the vehicle is built
     std::unique_ptr<TStraightRail> Body; ///< never none; its selection is the vehicle's
     TBogieRec FrontBogie;                ///< groups "<FB>"
@@ -113,6 +111,8 @@ public:
      *  steps, the drag backup, the run's spare trains), so that a locomotive keeps its place in the
      *  locomotive list while its train is copied, coupled or split. */
     uint64_t Id = 0;
+    QString Name;                        ///< library name; may hold "@" language segments
+    QString PartNumber;                  ///< library part number
 
     // ---- construction and small operations ----
     /** Makes the front (false) or rear (true) coupler piece from the parameters and the settings'
@@ -194,9 +194,7 @@ public:
     void RotateWheels(double dist);
 
 private:
-    // For each part, the group each of its 3D objects was built from (empty: by index).
     enum TPartSlot { psBody, psFrontBogie, psRearBogie, psCentreBogie, psFrontCoupler, psRearCoupler, psCount };
-    std::array<TIntArray, psCount> ObjectGroups3D;
     // The body's animated groups (first record with motion values), found once and again whenever the
     // number of body groups changes: a built vehicle's records keep their motion values, only the
     // current angles in them change.
@@ -207,6 +205,9 @@ private:
     double Reach = -1;
     // The couplers PlaceCouplers placed while looks were deferred.
     std::array<TStraightRail *, 2> DeferredLooks{};
+    // For each part, the group each of its 3D objects was built from (empty: by index). Last, behind
+    // the fields every frame of a run reads, which it would spread over more cache lines.
+    std::array<TIntArray, psCount> ObjectGroups3D;
     TStraightRail *PartAt(int32_t slot) const;
     void OrientPart3D(int32_t slot, double lift);
 };

@@ -356,9 +356,10 @@ bool TRailcar::Compute()
 
     PlaceCouplers(0);
 
-    for (int32_t slot = 0; slot < psCount; ++slot)
-        if (TStraightRail *part = PartAt(slot))
-            TakeMetrics(*part, Rail->Metrics);
+    // The body and the bogies took the piece's metrics above.
+    for (TStraightRail *coupler : {FrontCoupler.get(), RearCoupler.get()})
+        if (coupler)
+            TakeMetrics(*coupler, Rail->Metrics);
 
     FrontBogieAngle = a1 - float(bj0.Direction);
     if (FrontBogieAngle > 180)

@@ -13,14 +13,25 @@ namespace RunFrameImpl {
 // A train's step reads its cars, their parts and the parts' joints, all scattered over the heap; with
 // many trains none of it is still in the cache from the frame before. The trains ahead of the one that
 // steps are asked for, one link of the chain per train (the train, its list of cars, the cars, their
-// parts and the pieces under them, the joints of both and the handles of the parts' looks), so that the loads overlap with the steps before them instead of each stalling
-// the step that needs it. Only hints: nothing is read that is not there.
+// parts and the pieces under them, the joints of both and the handles of the parts' looks), so that
+// the loads overlap with the steps before them instead of each stalling the step that needs it. Only
+// hints: nothing is read that is not there.
 constexpr int32_t Stages = 5;
 
 void PrefetchBytes(const void *p, size_t bytes)
 {
     for (size_t offset = 0; offset < bytes; offset += 64)
         __builtin_prefetch(static_cast<const char *>(p) + offset);
+}
+
+// A piece's lines a run reads: the fields every piece keeps at its front for that, and the first
+// `ownBytes` of its own class's fields after them; the lines between are left alone, so that the
+// loads asked for are the ones the step needs.
+void PrefetchPiece(const TRail &piece, size_t ownBytes)
+{
+    const char *start = reinterpret_cast<const char *>(&piece);
+    PrefetchBytes(start, size_t(reinterpret_cast<const char *>(&piece.ProfileGauge + 1) - start));
+    PrefetchBytes(start + sizeof(TRail), ownBytes);
 }
 
 template <class TVisit>
@@ -47,11 +58,13 @@ void PrefetchStage(const TTrain &train, int32_t stage)
             PrefetchBytes(car.get(), sizeof(TRailcar));
         break;
     case 1:
-        EachPart(train, [](const TStraightRail &part) { PrefetchBytes(&part, sizeof(TStraightRail)); });
+        EachPart(train, [](const TStraightRail &part) {
+            PrefetchPiece(part, (AsCouplerPiece(&part) ? sizeof(TCouplerPiece) : sizeof(TStraightRail)) - sizeof(TRail));
+        });
         for (const std::unique_ptr<TRailcar> &car : train.Cars)
             for (const TRail *piece : {car->Rail, car->EndRail})
                 if (piece)
-                    PrefetchBytes(piece, sizeof(TRail));
+                    PrefetchPiece(*piece, 64);
         break;
     default:
         EachPart(train, [](const TStraightRail &part) {
