@@ -34,14 +34,20 @@ void PrefetchPiece(const TRail &piece, size_t ownBytes)
     PrefetchBytes(start + sizeof(TRail), ownBytes);
 }
 
+// Visits the parts of every car, saying which are in a coupler's slot (their class's fields reach
+// further, and the part is not read to tell its class: that would wait for the load asked for).
 template <class TVisit>
 void EachPart(const TTrain &train, TVisit visit)
 {
-    for (const std::unique_ptr<TRailcar> &car : train.Cars)
-        for (const TStraightRail *part : {car->Body.get(), car->FrontBogie.Piece.get(), car->RearBogie.Piece.get(),
-                                          car->CentreBogie.Piece.get(), car->FrontCoupler.get(), car->RearCoupler.get()})
+    for (const std::unique_ptr<TRailcar> &car : train.Cars) {
+        for (const TStraightRail *part :
+             {car->Body.get(), car->FrontBogie.Piece.get(), car->RearBogie.Piece.get(), car->CentreBogie.Piece.get()})
             if (part)
-                visit(*part);
+                visit(*part, false);
+        for (const TStraightRail *part : {car->FrontCoupler.get(), car->RearCoupler.get()})
+            if (part)
+                visit(*part, true);
+    }
 }
 
 void PrefetchStage(const TTrain &train, int32_t stage)
@@ -58,8 +64,8 @@ void PrefetchStage(const TTrain &train, int32_t stage)
             PrefetchBytes(car.get(), sizeof(TRailcar));
         break;
     case 1:
-        EachPart(train, [](const TStraightRail &part) {
-            PrefetchPiece(part, (AsCouplerPiece(&part) ? sizeof(TCouplerPiece) : sizeof(TStraightRail)) - sizeof(TRail));
+        EachPart(train, [](const TStraightRail &part, bool coupler) {
+            PrefetchPiece(part, (coupler ? sizeof(TCouplerPiece) : sizeof(TStraightRail)) - sizeof(TRail));
         });
         for (const std::unique_ptr<TRailcar> &car : train.Cars)
             for (const TRail *piece : {car->Rail, car->EndRail})
@@ -67,7 +73,7 @@ void PrefetchStage(const TTrain &train, int32_t stage)
                     PrefetchPiece(*piece, 64);
         break;
     default:
-        EachPart(train, [](const TStraightRail &part) {
+        EachPart(train, [](const TStraightRail &part, bool) {
             PrefetchBytes(part.Joints.data(), part.Joints.size() * sizeof(TJunctionPoint));
             if (!part.Accessories.empty())
                 __builtin_prefetch(part.Accessories.data());
