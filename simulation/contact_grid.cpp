@@ -18,10 +18,8 @@ namespace ContactGridImpl {
 constexpr double SmallestCell = 64;
 // Cell indexes are held within this, so that the key of any finite point packs into 64 bits.
 constexpr double IndexLimit = 1e9;
-// How many vehicles ahead Sync asks for a car, its body and the body's joints.
-constexpr int32_t CarAhead = 12;
-constexpr int32_t BodyAhead = 8;
-constexpr int32_t JointsAhead = 4;
+// How many vehicles ahead Sync asks for a car.
+constexpr int32_t CarAhead = 8;
 
 int32_t CellIndex(double v, double size)
 {
@@ -66,22 +64,18 @@ void TContactGrid::Sync(const TRollingStock &stock)
         Rebuild(stock);
         return;
     }
-    // Every vehicle's centre is read through its car, body and joints, which lie scattered over the heap;
-    // asking for them a few vehicles ahead, one link per stage, lets their loads overlap with the work
-    // on the vehicles before them instead of each waiting for its own.
+    // A vehicle whose placement number is the one it was filed at still stands there: only its car is
+    // read, not its body and joints, which lie elsewhere on the heap (the run files every train it
+    // moved at the end of the train's step, so between frames nothing else needs looking at). The
+    // cars are asked for a few vehicles ahead, so that their loads overlap.
     using namespace ContactGridImpl;
     const int32_t count = Count();
     for (int32_t id = 0; id < count; ++id) {
         if (id + CarAhead < count)
-            __builtin_prefetch(&Entries[size_t(id + CarAhead)].Car->Body);
-        if (id + BodyAhead < count) {
-            const TStraightRail *body = Entries[size_t(id + BodyAhead)].Car->Body.get();
-            __builtin_prefetch(&body->Joints);
-            __builtin_prefetch(&body->Length);
-        }
-        if (id + JointsAhead < count)
-            __builtin_prefetch(Entries[size_t(id + JointsAhead)].Car->Body->Joints.data());
-        Place(id);
+            __builtin_prefetch(&Entries[size_t(id + CarAhead)].Car->Placement);
+        const TEntry &entry = Entries[size_t(id)];
+        if (entry.Slot == Unfiled || entry.Car->Placement != entry.Placement)
+            Place(id);
     }
 }
 
@@ -205,6 +199,7 @@ bool TContactGrid::SpanMatches(const TRollingStock &stock, int32_t n) const
 void TContactGrid::Place(int32_t id)
 {
     TEntry &entry = Entries[size_t(id)];
+    entry.Placement = entry.Car->Placement;
     const TCoord centre = entry.Car->GetCentre();
     entry.X = centre.X;
     entry.Y = centre.Y;

@@ -27,12 +27,13 @@ public:
         double Y = 0;
         int64_t Cell = 0;    ///< the cell it is filed in
         int32_t Slot = -2;   ///< its place in that cell; Unplaced or Unfiled
+        uint64_t Placement = 0; ///< the vehicle's placement number when it was filed
     };
     static constexpr int32_t Unplaced = -1; ///< a slot: filed among the vehicles of no finite place
     static constexpr int32_t Unfiled = -2;  ///< a slot: not filed
 
     /** Brings the grid up to the stock: every vehicle filed afresh when the trains or their cars are not
-     *  the ones filed, else every vehicle's place brought up to date. */
+     *  the ones filed, else the place of every vehicle placed since it was filed brought up to date. */
     void Sync(const TRollingStock &stock);
     /** Files every vehicle of the stock afresh. */
     void Rebuild(const TRollingStock &stock);

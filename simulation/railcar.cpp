@@ -83,8 +83,14 @@ void CopyPlacement(const TStraightRail &from, TStraightRail &to)
 namespace RailcarIdentity {
 
 uint64_t LastVehicleId = 0; // vehicles are made on the main thread only
+uint64_t LastPlacement = 0; // and placed there
 
 } // namespace RailcarIdentity
+
+void TRailcar::NotePlacement()
+{
+    Placement = ++RailcarIdentity::LastPlacement;
+}
 
 TRailcar::TRailcar(const QString &name, const QString &partNumber, double length)
     : Id(++RailcarIdentity::LastVehicleId), Name(name), PartNumber(partNumber)
@@ -92,6 +98,7 @@ TRailcar::TRailcar(const QString &name, const QString &partNumber, double length
     using namespace RailcarImpl;
     Body = std::make_unique<TStraightRail>(name, partNumber, PartMetrics(), Origin(), length, false);
     Body->SetPropFlags(TRailProp::VehiclePart);
+    NotePlacement();
 }
 
 TRailcar::~TRailcar() = default;
@@ -186,6 +193,7 @@ std::unique_ptr<TRailcar> TRailcar::CreateCopy() const
     }
     copy->Body->SetAccessories3D(Body->Accessories3D);
     CopyPlacement(*Body, *copy->Body);
+    copy->NotePlacement();
 
     const TBogieRec *bogies[3] = {&FrontBogie, &RearBogie, &CentreBogie};
     for (int32_t i = 0; i < 3; ++i) {
@@ -277,6 +285,7 @@ QString TRailcar::GetDisplayName() const
 
 void TRailcar::MoveBy(int32_t dx, int32_t dy)
 {
+    NotePlacement();
     for (int32_t slot = 0; slot < psCount; ++slot)
         if (TStraightRail *part = PartAt(slot))
             part->MoveBy(float(dx), float(dy));

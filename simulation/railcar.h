@@ -93,6 +93,9 @@ public:
     std::unique_ptr<TStraightRail> RearCoupler;  ///< "CplR", or none
     float RearCouplerGap = 0;            ///< body rear end to coupler, model mm
     TRail *Rail = nullptr;               ///< piece under the front point; none = off the track
+    /** A number new to every placement of the parts (the vehicle made or copied, computed, moved), so
+     *  that whoever noted the place at one number knows it still stands while the number is the same. */
+    uint64_t Placement = 0;
     TRail *EndRail = nullptr;            ///< piece under the rear end of the body
     int32_t Route = 0;                   ///< route of Rail followed
     double Distance = 0;                 ///< along Route from its start end, plan mm
@@ -150,6 +153,8 @@ public:
     void SetDriveDirection(int32_t value);
     /** Stores the owning train. */
     void SetTrain(TTrain *train);
+    /** Gives Placement a new number: every change of the parts' place calls it. */
+    void NotePlacement();
 
     // ---- moving along the route ----
     /** Moves the vehicle by `dist` plan mm (positive forwards) along the routes and places it again.

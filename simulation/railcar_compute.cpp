@@ -231,6 +231,7 @@ bool TRailcar::Compute()
     using namespace RailcarComputeImpl;
     if (!Rail)
         return false;
+    NotePlacement();
     TakeMetrics(*Body, Rail->Metrics);
     Body->SetProfileGauge(Rail->Metrics.Gauge);
 

@@ -1,10 +1,15 @@
 /** @file run_contacts_test.cpp What the leading end of a moving train meets during the run: couplings
  *  that hold or are undone, buffer stops, its own vehicles, other trains' vehicles and the end of a
  *  crash mark, run frame by frame at 50 frames per second with gravity off. */
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "foundation/settings_rec.h"
 #include "platform/check.h"
+#include "simulation/contact_grid.h"
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/train.h"
@@ -46,6 +51,41 @@ TEST_F(TRunContactsTest, ALocomotiveCouplesToAStandingCarAndRunsOn)
     for (int i = 0; i < 10; ++i)
         Run->RunFrame();
     EXPECT_NEAR(Stock.GetTrain(0)->GetCar(0)->Distance, before - 20, 1e-6) << "the merged train runs on at 2 mm a frame";
+}
+
+// The cells the run finds neighbours in follow a vehicle put elsewhere between two frames, however
+// it got there, though no frame moved it.
+TEST_F(TRunContactsTest, TheCellsFollowAVehiclePutElsewhereBetweenFrames)
+{
+    TStraightRail *line = Line();
+    const struct {
+        const char *Name;
+        std::function<void(TRailcar &)> Put;
+    } cases[] = {
+        {"set down on the track", [&](TRailcar &car) { EXPECT_TRUE(car.PlaceOnRail(line, 0, 300, false)); }},
+        {"moved off the track", [](TRailcar &car) { car.MoveBy(-1600, 900); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Stock.Clear();
+        TTrain *train = Lay(line, 1900, {{}});
+        TContactGrid cells;
+        cells.Sync(Stock);
+        const TCoord before = train->GetCar(0)->GetCentre();
+        std::vector<int32_t> ids;
+        cells.Near(before.X, before.Y, 1, ids);
+        ASSERT_EQ(ids, std::vector<int32_t>{0});
+
+        Track.ClearMarks();
+        c.Put(*train->GetCar(0));
+        cells.Sync(Stock);
+        const TCoord after = train->GetCar(0)->GetCentre();
+        ASSERT_GT(std::hypot(after.X - before.X, after.Y - before.Y), 1000);
+        cells.Near(after.X, after.Y, 1, ids);
+        EXPECT_EQ(ids, std::vector<int32_t>{0}) << "not found where it stands now";
+        cells.Near(before.X, before.Y, 1, ids);
+        EXPECT_TRUE(ids.empty()) << "still found where it stood";
+    }
 }
 
 TEST_F(TRunContactsTest, TwoLocomotivesCoupleAndStop)
