@@ -282,8 +282,10 @@ private:
                                          .normalized();
                 pending.Bounds.Include(p);
                 v.Position[0] = p.x(), v.Position[1] = p.y(), v.Position[2] = p.z();
-                v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
-                if constexpr (full) {
+                if constexpr (!full) {
+                    v.Normal = PackRenderNormal(tn);
+                } else {
+                    v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
                     const QVector2D t = i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : QVector2D();
                     const QVector4D c = i < FMesh.Colors.size() ? FMesh.Colors[i] : QVector4D(1, 1, 1, 1);
                     v.TexCoord[0] = t.x(), v.TexCoord[1] = t.y();
@@ -362,6 +364,25 @@ private:
 };
 
 } // namespace RenderBatchesImpl
+
+uint32_t PackRenderNormal(const QVector3D &normal)
+{
+    const auto component = [](float value, int shift) {
+        // NaN and values beyond ±1 (a normal of a degenerate triangle) end on the nearest valid step.
+        const float clamped = value > 1 ? 1.0f : value < -1 ? -1.0f : value == value ? value : 0.0f;
+        return (uint32_t(int32_t(std::lrint(clamped * 511))) & 0x3FFu) << shift;
+    };
+    return component(normal.x(), 0) | component(normal.y(), 10) | component(normal.z(), 20);
+}
+
+QVector3D UnpackRenderNormal(uint32_t packed)
+{
+    const auto component = [packed](int shift) {
+        const int32_t value = int32_t(packed << (22 - shift)) >> 22; // the 10 bits, sign extended
+        return std::max(float(value) / 511, -1.0f);
+    };
+    return QVector3D(component(0), component(10), component(20));
+}
 
 bool TRenderMaterial::operator==(const TRenderMaterial &other) const
 {

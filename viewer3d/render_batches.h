@@ -38,12 +38,19 @@ struct TRenderVertex {
     uint8_t Color[4];        ///< per-vertex colour (0..255), white when the mesh has none
 };
 
-/** One vertex of a plain batch (no texture, no vertex colours), which reads nothing else (24 bytes): most
- *  of a plan's vertices, in half the memory. */
+/** One vertex of a plain batch (no texture, no vertex colours), which reads nothing else (16 bytes): most
+ *  of a plan's vertices, in a third of the memory. */
 struct TRenderPlainVertex {
     float Position[3]; ///< the unit's frame
-    float Normal[3];   ///< the unit's frame, length 1
+    uint32_t Normal;   ///< the unit's frame, length 1, packed by PackRenderNormal
 };
+
+/** Packs a normal of length 1 into the 10-bit signed normalized x, y, z of one 32-bit word (x in the low
+ *  bits, the top two bits 0), as OpenGL reads GL_INT_2_10_10_10_REV: a step of 1/511 per component,
+ *  which the shader's normalising makes a direction within a tenth of a degree. */
+uint32_t PackRenderNormal(const QVector3D &normal);
+/** Returns the normal a packed one stands for (each component −1 … 1, not normalised again). */
+QVector3D UnpackRenderNormal(uint32_t packed);
 
 /** A material as drawn: the colours of both faces, blending, polygon mode and texture. */
 struct TRenderMaterial {

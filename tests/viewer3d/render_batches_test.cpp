@@ -1,4 +1,6 @@
 /** @file render_batches_test.cpp Merging of the scene tree into batches and the per-frame draw list. */
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -299,9 +301,10 @@ TEST(TRenderBatches, OnlyPlainBatchesLeaveTextureAndColoursOut)
         SCOPED_TRACE(i);
         const TRenderVertex &full = set.Vertices[set.Indices[bricksBatch.First + i]];
         const TRenderPlainVertex &plain = set.PlainVertices[set.PlainIndices[greenBatch.First + i]];
+        const QVector3D plainNormal = UnpackRenderNormal(plain.Normal);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(full.Position[k], plain.Position[k]);
-            EXPECT_EQ(full.Normal[k], plain.Normal[k]);
+            EXPECT_NEAR(full.Normal[k], plainNormal[k], 0.5f / 511);
         }
         // The object's own frame for object-linear textures: the unit cube round its centre.
         EXPECT_LE(std::abs(full.ObjectPosition[0]), 0.5f);
@@ -319,19 +322,20 @@ TEST(TRenderVertexArray, KeepsItsRecordsAcrossEveryGrowth)
 {
     TRenderVertexArray<TRenderPlainVertex> array;
     const std::size_t count = (std::size_t(9) << 20) / sizeof(TRenderPlainVertex); // 9 MiB: several remaps
+    const auto normal = [](std::size_t i) { return uint32_t(i * 2654435761u); };
     for (std::size_t i = 0; i < count; ++i) {
         const float f = float(i);
         if (i % 3 == 0)
-            array.push_back({{f, -f, 0.5f}, {0, 1, 0}});
+            array.push_back({{f, -f, 0.5f}, normal(i)});
         else
-            *array.AppendUninitialized(1) = {{f, -f, 0.5f}, {0, 1, 0}};
+            *array.AppendUninitialized(1) = {{f, -f, 0.5f}, normal(i)};
     }
     ASSERT_EQ(array.size(), count);
-    const auto holdsAll = [count](const TRenderVertexArray<TRenderPlainVertex> &a) {
+    const auto holdsAll = [count, normal](const TRenderVertexArray<TRenderPlainVertex> &a) {
         if (a.size() != count)
             return false;
         for (std::size_t i = 0; i < count; ++i)
-            if (a[i].Position[0] != float(i) || a[i].Position[1] != -float(i) || a[i].Normal[1] != 1)
+            if (a[i].Position[0] != float(i) || a[i].Position[1] != -float(i) || a[i].Normal != normal(i))
                 return false;
         return true;
     };
@@ -342,9 +346,35 @@ TEST(TRenderVertexArray, KeepsItsRecordsAcrossEveryGrowth)
     EXPECT_TRUE(holdsAll(moved));
     EXPECT_TRUE(array.empty());
     moved.clear();
-    moved.push_back({{1, 2, 3}, {0, 0, 1}});
+    moved.push_back({{1, 2, 3}, 7});
     EXPECT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].Position[2], 3);
+}
+
+// A packed normal has x in its low ten bits, then y, then z, each signed in steps of 1/511 as OpenGL
+// reads GL_INT_2_10_10_10_REV; it keeps every direction within a step, and values a degenerate triangle
+// can give (beyond ±1, NaN) end on a valid step.
+TEST(PackRenderNormal, KeepsDirectionsWithinAStep)
+{
+    EXPECT_EQ(PackRenderNormal(QVector3D(1, 0, 0)), 511u);
+    EXPECT_EQ(PackRenderNormal(QVector3D(0, -1, 0)), 513u << 10); // −511 in ten bits
+    EXPECT_EQ(PackRenderNormal(QVector3D(0, 0, 1)), 511u << 20);
+    const struct {
+        QVector3D In, Out;
+    } cases[] = {
+        {QVector3D(0.6f, -0.8f, 0), QVector3D(0.6f, -0.8f, 0)},
+        {QVector3D(1, 1, 1).normalized(), QVector3D(1, 1, 1).normalized()},
+        {QVector3D(-0.0005f, 0.0015f, -1), QVector3D(0, 1.0f / 511, -1)},
+        {QVector3D(3, -7, 0.25f), QVector3D(1, -1, 0.25f)},
+        {QVector3D(std::nanf(""), 0, 1), QVector3D(0, 0, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.In.x() << ' ' << c.In.y() << ' ' << c.In.z());
+        const QVector3D out = UnpackRenderNormal(PackRenderNormal(c.In));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], c.Out[k], 0.5f / 511);
+        EXPECT_EQ(PackRenderNormal(c.In) >> 30, 0u);
+    }
 }
 
 // Geometry below a mirroring placement keeps its front faces outward: the corners of every
@@ -364,7 +394,7 @@ TEST(TRenderBatches, MirroredPlacementKeepsFrontFaces)
             return QVector3D(v.Position[0], v.Position[1], v.Position[2]);
         };
         const TRenderPlainVertex &v0 = set.PlainVertices[set.PlainIndices[3 * t]];
-        const QVector3D n(v0.Normal[0], v0.Normal[1], v0.Normal[2]);
+        const QVector3D n = UnpackRenderNormal(v0.Normal);
         const QVector3D winding = QVector3D::crossProduct(P(1) - P(0), P(2) - P(0));
         EXPECT_GT(QVector3D::dotProduct(winding, n), 0) << "triangle " << t;
         EXPECT_LT(P(0).x(), 0); // mirrored to the −X side

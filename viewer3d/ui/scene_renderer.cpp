@@ -430,7 +430,9 @@ void TSceneRenderer::UploadBatches()
     FGl->glEnableVertexAttribArray(0);
     FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Position)));
     FGl->glEnableVertexAttribArray(1);
-    FGl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Normal)));
+    // The packed normal's fourth component (the top two bits) is left unread by the shader.
+    FGl->glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                               offset(offsetof(TRenderPlainVertex, Normal)));
     FGl->glBindVertexArray(0);
     FUploaded = true;
 }
