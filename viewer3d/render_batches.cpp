@@ -299,6 +299,29 @@ private:
         }
     }
 
+    // Appends a pending batch's corners to an index array in the order of its sorted chunks, each plus
+    // base, and the batch's ranges with them.
+    template <class TIndex>
+    static void AppendCorners(TRenderVertexArray<TIndex> &indices, const TPendingBatch &pending, uint32_t base,
+                              TRenderBatch &batch)
+    {
+        batch.First = uint32_t(indices.size());
+        for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
+            const uint32_t first = uint32_t(indices.size());
+            TIndex *out = indices.AppendUninitialized(chunk.Count);
+            const uint32_t *in = pending.Indices.data() + chunk.First;
+            for (uint32_t i = 0; i < chunk.Count; ++i)
+                out[i] = TIndex(base + in[i]);
+            if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
+                batch.Ranges.back().Own == chunk.Own) {
+                batch.Ranges.back().Count += chunk.Count;
+            } else {
+                batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
+            }
+        }
+        batch.Count = uint32_t(indices.size()) - batch.First;
+    }
+
     // Moves the unit's pending batches into the set, each one's chunks sorted by control (a
     // control's own geometry before that of the objects below it) and joined where they meet.
     void FinishUnit(TSceneObject *unitRoot)
@@ -318,24 +341,15 @@ private:
             batch.Material = pending.Material;
             batch.VertexColors = pending.VertexColors;
             batch.Plain = pending.Plain;
-            TRenderVertexArray<uint32_t> &indices = pending.Plain ? FSet.PlainIndices : FSet.Indices;
             const uint32_t base = pending.Plain ? AppendPendingVertices(FSet.PlainVertices, pending.PlainVertices)
                                                 : AppendPendingVertices(FSet.Vertices, pending.Vertices);
-            batch.First = uint32_t(indices.size());
-            for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
-                const uint32_t first = uint32_t(indices.size());
-                uint32_t *out = indices.AppendUninitialized(chunk.Count);
-                const uint32_t *in = pending.Indices.data() + chunk.First;
-                for (uint32_t i = 0; i < chunk.Count; ++i)
-                    out[i] = base + in[i];
-                if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
-                    batch.Ranges.back().Own == chunk.Own) {
-                    batch.Ranges.back().Count += chunk.Count;
-                } else {
-                    batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
-                }
+            batch.ShortIndices = pending.Plain && pending.PlainVertices.size() <= 65536;
+            if (batch.ShortIndices) {
+                batch.BaseVertex = base;
+                AppendCorners(FSet.PlainShortIndices, pending, 0, batch);
+            } else {
+                AppendCorners(pending.Plain ? FSet.PlainIndices : FSet.Indices, pending, base, batch);
             }
-            batch.Count = uint32_t(indices.size()) - batch.First;
             batch.Center = pending.Bounds.Center();
             const int batchIndex = int(FSet.Batches.size());
             for (std::size_t r = 0; r < batch.Ranges.size(); ++r) {

@@ -83,9 +83,13 @@ struct TRenderBatch {
     int Unit = 0;
     int Material = 0;          ///< index into TRenderBatchSet::Materials
     bool VertexColors = false; ///< vertex colours replace the diffuse and ambient colours
-    /** Neither textured nor with vertex colours: its corners are in TRenderBatchSet::PlainIndices
-     *  (into PlainVertices), else in Indices (into Vertices). */
+    /** Neither textured nor with vertex colours: its corners are in TRenderBatchSet::PlainShortIndices
+     *  or PlainIndices (into PlainVertices), else in Indices (into Vertices). */
     bool Plain = false;
+    /** A plain batch of at most 65,536 vertices: its corners are 16 bits in PlainShortIndices, counted
+     *  from BaseVertex, which halves the bytes of most of a plan's corners. */
+    bool ShortIndices = false;
+    uint32_t BaseVertex = 0;   ///< with ShortIndices: the vertex its corners count from, else 0
     uint32_t First = 0;        ///< the batch's corners are First .. First + Count − 1 of its index array
     uint32_t Count = 0;
     QVector3D Center;          ///< centre of its vertices' box, unit frame (sorts blended batches)
@@ -117,9 +121,18 @@ struct TRenderBatchSet {
     TRenderVertexArray<TRenderVertex> Vertices;           ///< of the batches that are not plain
     TRenderVertexArray<uint32_t> Indices;                 ///< their corners, into Vertices
     TRenderVertexArray<TRenderPlainVertex> PlainVertices; ///< of the plain batches
-    TRenderVertexArray<uint32_t> PlainIndices;            ///< their corners, into PlainVertices
+    TRenderVertexArray<uint32_t> PlainIndices;            ///< corners of larger plain batches, into PlainVertices
+    TRenderVertexArray<uint16_t> PlainShortIndices;       ///< corners of plain batches with ShortIndices
 
-    std::size_t TriangleCount() const { return (Indices.size() + PlainIndices.size()) / 3; }
+    std::size_t TriangleCount() const
+    {
+        return (Indices.size() + PlainIndices.size() + PlainShortIndices.size()) / 3;
+    }
+    /** Returns the vertex of a corner of a plain batch (First ≤ corner < First + Count). */
+    const TRenderPlainVertex &PlainCorner(const TRenderBatch &batch, uint32_t corner) const
+    {
+        return PlainVertices[batch.ShortIndices ? batch.BaseVertex + PlainShortIndices[corner] : PlainIndices[corner]];
+    }
 };
 
 /** Builds the batches of root and everything below it (hidden objects included, so that they can

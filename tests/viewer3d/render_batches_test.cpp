@@ -78,13 +78,14 @@ TEST(TRenderBatches, MergesPerUnitAndMaterial)
         next += batch.Count;
         // The unit's own frame: x stays within the cubes' 0.5..3.5, not shifted by the group.
         for (uint32_t i = batch.First; i < batch.First + batch.Count; ++i) {
-            ASSERT_GE(set.PlainVertices[set.PlainIndices[i]].Position[0], 0.5f);
-            ASSERT_LE(set.PlainVertices[set.PlainIndices[i]].Position[0], 3.5f);
+            ASSERT_GE(set.PlainCorner(batch, i).Position[0], 0.5f);
+            ASSERT_LE(set.PlainCorner(batch, i).Position[0], 3.5f);
         }
         ASSERT_EQ(batch.Ranges.size(), 1u); // no controls inside: one range of the unit root
         EXPECT_EQ(batch.Ranges[0].Control, set.Batches[b].Unit + 1);
     }
-    EXPECT_EQ(next, set.PlainIndices.size());
+    EXPECT_EQ(next, set.PlainShortIndices.size());
+    EXPECT_TRUE(set.PlainIndices.empty()); // no batch of more than 65,536 vertices
     EXPECT_TRUE(set.Indices.empty()); // untextured, without vertex colours: all plain
     // A cube's 36 corners are 24 vertices, four per face.
     EXPECT_EQ(set.PlainVertices.size(), 6u * 24u);
@@ -294,13 +295,13 @@ TEST(TRenderBatches, OnlyPlainBatchesLeaveTextureAndColoursOut)
     EXPECT_FALSE(blueBatch.Plain);
     EXPECT_TRUE(blueBatch.VertexColors);
     EXPECT_EQ(set.Indices.size(), std::size_t(CubeVertices + 3));
-    EXPECT_EQ(set.PlainIndices.size(), std::size_t(CubeVertices));
+    EXPECT_EQ(set.PlainShortIndices.size(), std::size_t(CubeVertices));
     ASSERT_EQ(greenBatch.Count, CubeVertices);
     ASSERT_EQ(bricksBatch.Count, CubeVertices);
     for (uint32_t i = 0; i < CubeVertices; ++i) {
         SCOPED_TRACE(i);
         const TRenderVertex &full = set.Vertices[set.Indices[bricksBatch.First + i]];
-        const TRenderPlainVertex &plain = set.PlainVertices[set.PlainIndices[greenBatch.First + i]];
+        const TRenderPlainVertex &plain = set.PlainCorner(greenBatch, greenBatch.First + i);
         const QVector3D plainNormal = UnpackRenderNormal(plain.Normal);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(full.Position[k], plain.Position[k]);
@@ -390,10 +391,10 @@ TEST(TRenderBatches, MirroredPlacementKeepsFrontFaces)
     ASSERT_EQ(set.TriangleCount(), 12u);
     for (std::size_t t = 0; t < set.TriangleCount(); ++t) {
         const auto P = [&](int k) {
-            const TRenderPlainVertex &v = set.PlainVertices[set.PlainIndices[3 * t + k]];
+            const TRenderPlainVertex &v = set.PlainCorner(set.Batches[0], uint32_t(3 * t + k));
             return QVector3D(v.Position[0], v.Position[1], v.Position[2]);
         };
-        const TRenderPlainVertex &v0 = set.PlainVertices[set.PlainIndices[3 * t]];
+        const TRenderPlainVertex &v0 = set.PlainCorner(set.Batches[0], uint32_t(3 * t));
         const QVector3D n = UnpackRenderNormal(v0.Normal);
         const QVector3D winding = QVector3D::crossProduct(P(1) - P(0), P(2) - P(0));
         EXPECT_GT(QVector3D::dotProduct(winding, n), 0) << "triangle " << t;
@@ -473,7 +474,7 @@ TEST(TRenderBatches, AnObjectMovingOnItsOwnIsAUnitBelowItsUnit)
     EXPECT_EQ(set.Units[size_t(wheelBatch.Unit)], wheel);
     EXPECT_EQ(wheelBatch.Count, CubeVertices);
     for (uint32_t i = wheelBatch.First; i < wheelBatch.First + wheelBatch.Count; ++i)
-        ASSERT_LE(std::abs(set.PlainVertices[set.PlainIndices[i]].Position[0]), 0.5f) << "the wheel's own frame";
+        ASSERT_LE(std::abs(set.PlainCorner(wheelBatch, i).Position[0]), 0.5f) << "the wheel's own frame";
 
     TRenderDrawList list;
     vehicle->Visible = false;

@@ -329,6 +329,8 @@ bool TSceneRenderer::BuildProgram()
     FGl->glGenBuffers(1, &FPlainVbo);
     FGl->glGenBuffers(1, &FIbo);
     FGl->glGenBuffers(1, &FPlainIbo);
+    FGl->glGenVertexArrays(1, &FPlainShortVao);
+    FGl->glGenBuffers(1, &FPlainShortIbo);
     return true;
 }
 
@@ -360,7 +362,7 @@ void TSceneRenderer::ContextAboutToBeDestroyed()
     FContext = nullptr;
     FGl = nullptr;
     FProgram.reset();
-    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = 0;
+    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = FPlainShortVao = FPlainShortIbo = 0;
     FTextures.clear();
     FUploaded = false;
 }
@@ -372,13 +374,13 @@ void TSceneRenderer::ReleaseGpuObjects()
     for (const auto &entry : FTextures)
         FGl->glDeleteTextures(1, &entry.second);
     FTextures.clear();
-    for (unsigned *buffer : {&FVbo, &FIbo, &FPlainVbo, &FPlainIbo})
+    for (unsigned *buffer : {&FVbo, &FIbo, &FPlainVbo, &FPlainIbo, &FPlainShortIbo})
         if (*buffer)
             FGl->glDeleteBuffers(1, buffer);
-    for (unsigned *arrays : {&FVao, &FPlainVao})
+    for (unsigned *arrays : {&FVao, &FPlainVao, &FPlainShortVao})
         if (*arrays)
             FGl->glDeleteVertexArrays(1, arrays);
-    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = 0;
+    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = FPlainShortVao = FPlainShortIbo = 0;
     FProgram.reset();
 }
 
@@ -398,19 +400,17 @@ void TSceneRenderer::UploadBatches()
         FGl->glDeleteTextures(1, &entry.second);
     FTextures.clear();
     const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void *>(bytes); };
-    // Each vertex array object holds its index buffer: binding the object binds both.
-    const auto upload = [&](unsigned vao, unsigned vbo, const void *data, std::size_t bytes, unsigned ibo,
-                            const TRenderVertexArray<uint32_t> &indices) {
-        FGl->glBindVertexArray(vao);
-        FGl->glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        FGl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STATIC_DRAW);
-        FGl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        FGl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
-                          indices.empty() ? nullptr : indices.data(), GL_STATIC_DRAW);
+    // Each vertex array object holds its index buffer: binding the object binds both. The vertex
+    // buffer an attribute reads is the one bound when its pointer is set.
+    const auto upload = [&](GLenum target, unsigned buffer, const auto &array) {
+        const std::size_t bytes = array.size() * sizeof(array[0]);
+        FGl->glBindBuffer(target, buffer);
+        FGl->glBufferData(target, GLsizeiptr(bytes), bytes ? array.data() : nullptr, GL_STATIC_DRAW);
     };
     GLsizei stride = sizeof(TRenderVertex);
-    upload(FVao, FVbo, FBatches.Vertices.data(), FBatches.Vertices.size() * sizeof(TRenderVertex), FIbo,
-           FBatches.Indices);
+    FGl->glBindVertexArray(FVao);
+    upload(GL_ARRAY_BUFFER, FVbo, FBatches.Vertices);
+    upload(GL_ELEMENT_ARRAY_BUFFER, FIbo, FBatches.Indices);
     FGl->glEnableVertexAttribArray(0);
     FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderVertex, Position)));
     FGl->glEnableVertexAttribArray(1);
@@ -423,16 +423,23 @@ void TSceneRenderer::UploadBatches()
     FGl->glEnableVertexAttribArray(4);
     FGl->glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(TRenderVertex, Color)));
     // A plain batch reads neither texture coordinates nor vertex colours: those attributes stay off
-    // and read their constant values.
+    // and read their constant values. The plain vertices have two arrays, one per width of the
+    // corners' indexes.
     stride = sizeof(TRenderPlainVertex);
-    upload(FPlainVao, FPlainVbo, FBatches.PlainVertices.data(),
-           FBatches.PlainVertices.size() * sizeof(TRenderPlainVertex), FPlainIbo, FBatches.PlainIndices);
-    FGl->glEnableVertexAttribArray(0);
-    FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Position)));
-    FGl->glEnableVertexAttribArray(1);
-    // The packed normal's fourth component (the top two bits) is left unread by the shader.
-    FGl->glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
-                               offset(offsetof(TRenderPlainVertex, Normal)));
+    FGl->glBindVertexArray(0);
+    upload(GL_ARRAY_BUFFER, FPlainVbo, FBatches.PlainVertices);
+    const auto plainArrays = [&](unsigned vao, unsigned ibo, const auto &indices) {
+        FGl->glBindVertexArray(vao);
+        upload(GL_ELEMENT_ARRAY_BUFFER, ibo, indices);
+        FGl->glEnableVertexAttribArray(0);
+        FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Position)));
+        FGl->glEnableVertexAttribArray(1);
+        // The packed normal's fourth component (the top two bits) is left unread by the shader.
+        FGl->glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                                   offset(offsetof(TRenderPlainVertex, Normal)));
+    };
+    plainArrays(FPlainVao, FPlainIbo, FBatches.PlainIndices);
+    plainArrays(FPlainShortVao, FPlainShortIbo, FBatches.PlainShortIndices);
     FGl->glBindVertexArray(0);
     FUploaded = true;
 }
@@ -551,8 +558,15 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     if (!FDrawsValid || generation != FDrawsGeneration) {
         CollectRenderDraws(FBatches, FDraws);
         FDrawOffsets.resize(FDraws.Firsts.size());
-        for (std::size_t i = 0; i < FDraws.Firsts.size(); ++i)
-            FDrawOffsets[i] = reinterpret_cast<const void *>(std::size_t(FDraws.Firsts[i]) * sizeof(uint32_t));
+        FDrawBaseVertices.resize(FDraws.Firsts.size());
+        for (const TRenderDraw &draw : FDraws.Draws) {
+            const TRenderBatch &batch = FBatches.Batches[draw.Batch];
+            const std::size_t width = batch.ShortIndices ? sizeof(uint16_t) : sizeof(uint32_t);
+            for (int i = draw.RangeStart; i < draw.RangeStart + draw.RangeCount; ++i) {
+                FDrawOffsets[i] = reinterpret_cast<const void *>(std::size_t(FDraws.Firsts[i]) * width);
+                FDrawBaseVertices[i] = GLint(batch.BaseVertex);
+            }
+        }
         FDrawsValid = true;
         FDrawsGeneration = generation;
         ++FStats.Collections;
@@ -592,13 +606,14 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
     int currentUnit = -1;
     const TRenderMaterial *currentMaterial = nullptr;
     bool currentColors = false;
-    int currentPlain = -1;
+    unsigned currentArrays = 0;
     for (int index : order) {
         const TRenderDraw &draw = FDraws.Draws[index];
         const TRenderBatch &batch = FBatches.Batches[draw.Batch];
-        if (int(batch.Plain) != currentPlain) {
-            currentPlain = int(batch.Plain);
-            FGl->glBindVertexArray(batch.Plain ? FPlainVao : FVao);
+        const unsigned arrays = !batch.Plain ? FVao : batch.ShortIndices ? FPlainShortVao : FPlainVao;
+        if (arrays != currentArrays) {
+            currentArrays = arrays;
+            FGl->glBindVertexArray(arrays);
         }
         if (batch.Unit != currentUnit) {
             currentUnit = batch.Unit;
@@ -638,8 +653,13 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
                 FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTextureMode], int(texture->TextureMode));
             }
         }
-        FGl->glMultiDrawElements(GL_TRIANGLES, FDraws.Counts.data() + draw.RangeStart, GL_UNSIGNED_INT,
-                                 FDrawOffsets.data() + draw.RangeStart, draw.RangeCount);
+        if (batch.ShortIndices)
+            FGl->glMultiDrawElementsBaseVertex(GL_TRIANGLES, FDraws.Counts.data() + draw.RangeStart, GL_UNSIGNED_SHORT,
+                                               FDrawOffsets.data() + draw.RangeStart, draw.RangeCount,
+                                               FDrawBaseVertices.data() + draw.RangeStart);
+        else
+            FGl->glMultiDrawElements(GL_TRIANGLES, FDraws.Counts.data() + draw.RangeStart, GL_UNSIGNED_INT,
+                                     FDrawOffsets.data() + draw.RangeStart, draw.RangeCount);
         ++FStats.DrawCalls;
         for (int r = 0; r < draw.RangeCount; ++r)
             FStats.Triangles += std::size_t(FDraws.Counts[draw.RangeStart + r] / 3);

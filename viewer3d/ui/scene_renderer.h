@@ -90,6 +90,8 @@ private:
     unsigned FPlainVao = 0; ///< the vertex arrays of FBatches.PlainVertices and PlainIndices
     unsigned FPlainVbo = 0;
     unsigned FPlainIbo = 0;
+    unsigned FPlainShortVao = 0; ///< the vertex arrays of FBatches.PlainVertices and PlainShortIndices
+    unsigned FPlainShortIbo = 0;
     std::unordered_map<const TSceneTexture *, unsigned> FTextures;
 
     TSceneObject *FScene = nullptr;
@@ -101,6 +103,7 @@ private:
     bool FDrawsValid = false;          ///< FDraws belongs to the current batches
     uint64_t FDrawsGeneration = 0;     ///< SceneStateGeneration when FDraws was collected
     std::vector<const void *> FDrawOffsets; ///< byte offsets of FDraws.Firsts in the index buffers
+    std::vector<int> FDrawBaseVertices;     ///< per entry of FDraws.Firsts: its batch's BaseVertex
     std::vector<int> FOpaqueDraws;     ///< indexes into FDraws, in batch order
     std::vector<int> FBlendedDraws;    ///< indexes into FDraws, sorted far to near every frame
     std::vector<float> FDrawDepths;

@@ -438,3 +438,49 @@ TEST_F(TSceneRendererTest, CollectsDrawsOnlyAfterAChange)
         EXPECT_EQ(FRenderer.Stats().Collections, expected);
     }
 }
+
+// A unit of more than 65,536 vertices keeps 32-bit corners while the small ones take 16-bit corners
+// counted from their first vertex: both kinds draw, each where it belongs.
+TEST_F(TSceneRendererTest, LargeAndSmallBatchesBothDraw)
+{
+    // A flat square of 300 × 300 cells lying above the block, lit by emission only: 90,601 vertices.
+    const QColor gridColor(0, 200, 255);
+    auto *grid = FScene.Root.AddNewChild<TSceneMesh>();
+    grid->Position = QVector3D(0, 2.5f, 0);
+    const int cells = 300;
+    const auto corner = [&](int i, int j) {
+        grid->Data.AddVertex(QVector3D(float(i) / cells - 0.5f, 0, float(j) / cells - 0.5f), QVector3D(0, 1, 0),
+                             QVector2D());
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            corner(i, j), corner(i, j + 1), corner(i + 1, j + 1);
+            corner(i, j), corner(i + 1, j + 1), corner(i + 1, j);
+        }
+    TSceneFaceProperties &face = grid->Mat().Front;
+    face.Diffuse = face.Ambient = QVector4D(0, 0, 0, 1);
+    face.Emission = QVector4D(gridColor.redF(), gridColor.greenF(), gridColor.blueF(), 1);
+    FScene.Block->Position = QVector3D(0, 0.5f, 1.5f); // out from under the square
+
+    const QImage image = Render();
+    const TRenderBatchSet &set = FRenderer.Batches();
+    int wide = 0, narrow = 0;
+    for (const TRenderBatch &batch : set.Batches) {
+        if (!batch.Plain)
+            continue;
+        (batch.ShortIndices ? narrow : wide)++;
+        if (!batch.ShortIndices) {
+            EXPECT_EQ(batch.Count, uint32_t(6 * cells * cells));
+        }
+    }
+    EXPECT_EQ(wide, 1);
+    EXPECT_GT(narrow, 3);
+    const QColor top = image.pixelColor(RendererTest::Project(FView, grid->Position));
+    EXPECT_LE(std::abs(top.red() - gridColor.red()) + std::abs(top.green() - gridColor.green()) +
+                  std::abs(top.blue() - gridColor.blue()),
+              3)
+        << top.name().toStdString();
+    const QColor block = image.pixelColor(RendererTest::Project(FView, FScene.Block->Position + QVector3D(0, 0.5f, 0)));
+    EXPECT_GT(block.red(), block.green() + 60);
+    EXPECT_GT(block.red(), block.blue() + 60);
+}
