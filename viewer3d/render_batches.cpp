@@ -71,6 +71,20 @@ uint8_t ColorByte(float value)
     return uint8_t(value * 255 + 0.5f);
 }
 
+// A vector of length 1 in the direction of v, as QVector3D::normalized gives it (v itself when its length
+// is within rounding of 1, the null vector for a null one), with a plain square root in place of the
+// three-argument hypot, which takes several times as long.
+QVector3D Normalized(const QVector3D &v)
+{
+    const float length =
+        float(std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z()));
+    if (qFuzzyIsNull(length - 1.0f))
+        return v;
+    if (qFuzzyIsNull(length))
+        return QVector3D();
+    return QVector3D(v.x() / length, v.y() / length, v.z() / length);
+}
+
 // The triangles of one unit in one material, collected in tree order as chunks of corners that
 // each belong to one control; they are put in control order when the unit is finished. A builder
 // keeps its pending batches from unit to unit, so that their arrays are allocated once.
@@ -264,6 +278,9 @@ private:
         constexpr bool full = std::is_same_v<TVertex, TRenderVertex>;
         const QMatrix3x3 normalMatrix = matrix.normalMatrix();
         const float *m = normalMatrix.constData(); // column-major
+        // The placements of objects are affine: a point is mapped by the upper three rows alone, as
+        // QMatrix4x4::map computes it, without its dispatch on the matrix's kind for every corner.
+        const float *a = matrix.constData(); // column-major
         // A mirroring placement turns counter-clockwise corners clockwise: swap two corners back.
         const bool mirrored = matrix.determinant() < 0;
         const std::size_t count = FMesh.TriangleCount() * 3;
@@ -274,12 +291,13 @@ private:
                 TVertex v;
                 std::memset(&v, 0, sizeof v); // no padding left undefined: vertices compare as bytes
                 const QVector3D &local = FMesh.Positions[i];
-                const QVector3D p = matrix.map(local);
+                const QVector3D p(a[0] * local.x() + a[4] * local.y() + a[8] * local.z() + a[12],
+                                  a[1] * local.x() + a[5] * local.y() + a[9] * local.z() + a[13],
+                                  a[2] * local.x() + a[6] * local.y() + a[10] * local.z() + a[14]);
                 const QVector3D &n = i < FMesh.Normals.size() ? FMesh.Normals[i] : QVector3D(0, 1, 0);
-                const QVector3D tn = QVector3D(m[0] * n.x() + m[3] * n.y() + m[6] * n.z(),
-                                               m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
-                                               m[2] * n.x() + m[5] * n.y() + m[8] * n.z())
-                                         .normalized();
+                const QVector3D tn = Normalized(QVector3D(m[0] * n.x() + m[3] * n.y() + m[6] * n.z(),
+                                                          m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
+                                                          m[2] * n.x() + m[5] * n.y() + m[8] * n.z()));
                 pending.Bounds.Include(p);
                 v.Position[0] = p.x(), v.Position[1] = p.y(), v.Position[2] = p.z();
                 if constexpr (!full) {
@@ -382,9 +400,11 @@ private:
 uint32_t PackRenderNormal(const QVector3D &normal)
 {
     const auto component = [](float value, int shift) {
-        // NaN and values beyond ±1 (a normal of a degenerate triangle) end on the nearest valid step.
+        // NaN and values beyond ±1 (a normal of a degenerate triangle) end on the nearest valid step;
+        // halves round away from zero.
         const float clamped = value > 1 ? 1.0f : value < -1 ? -1.0f : value == value ? value : 0.0f;
-        return (uint32_t(int32_t(std::lrint(clamped * 511))) & 0x3FFu) << shift;
+        const int32_t step = int32_t(clamped * 511 + (clamped < 0 ? -0.5f : 0.5f));
+        return (uint32_t(step) & 0x3FFu) << shift;
     };
     return component(normal.x(), 0) | component(normal.y(), 10) | component(normal.z(), 20);
 }
