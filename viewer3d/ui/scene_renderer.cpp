@@ -21,7 +21,10 @@ namespace SceneRendererImpl {
 // Lighting is computed per vertex in the eye frame, as the fixed-function pipeline did: emission,
 // the scene's ambient light, and per light its ambient, diffuse and (Blinn) specular parts scaled
 // by distance attenuation and the spot cone. Both faces are lit; the fragment shader picks the side.
-const char *const VertexShader = R"(#version 330 core
+// The program is built once for each number of lights it draws with (LIGHT_COUNT, defined before this
+// text): a loop of a fixed count over arrays of that size takes the software rasteriser far less time
+// per vertex than one that reads its count and indexes its arrays at run time.
+const char *const VertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTexCoord;
@@ -36,7 +39,8 @@ struct TFace {
     float Shininess;
 };
 
-const int MaxLights = 8;
+const int LightCount = LIGHT_COUNT;
+const int MaxLights = LightCount > 0 ? LightCount : 1;
 
 uniform mat4 uModel;
 uniform mat4 uView;
@@ -47,7 +51,6 @@ uniform TFace uBack;
 uniform bool uVertexColors;
 uniform bool uTwoSided;
 uniform vec4 uSceneAmbient;
-uniform int uLightCount;
 uniform vec4 uLightPosition[MaxLights];
 uniform vec4 uLightAmbient[MaxLights];
 uniform vec4 uLightDiffuse[MaxLights];
@@ -72,7 +75,7 @@ vec4 Shade(TFace face, vec3 p, vec3 n)
     vec4 ambientColor = uVertexColors ? aColor : face.Ambient;
     vec3 c = face.Emission.rgb + ambientColor.rgb * uSceneAmbient.rgb;
     vec3 toEye = normalize(-p);
-    for (int i = 0; i < uLightCount; ++i) {
+    for (int i = 0; i < LightCount; ++i) {
         vec3 d = uLightPosition[i].xyz - p;
         float dist = length(d);
         vec3 l = d / max(dist, 1e-6);
@@ -148,7 +151,6 @@ enum TUniform {
     UVertexColors,
     UTwoSided,
     USceneAmbient,
-    ULightCount,
     ULightPosition,
     ULightAmbient,
     ULightDiffuse,
@@ -185,7 +187,6 @@ const char *const UniformNames[UniformCount] = {
     "uVertexColors",
     "uTwoSided",
     "uSceneAmbient",
-    "uLightCount",
     "uLightPosition",
     "uLightAmbient",
     "uLightDiffuse",
@@ -296,7 +297,7 @@ bool TSceneRenderer::Initialize()
     }
     FContext = context;
     FGl = gl;
-    if (!BuildProgram()) {
+    if (!UseProgram(1)) {
         ReleaseGpuObjects();
         FContext = nullptr;
         FGl = nullptr;
@@ -310,19 +311,31 @@ bool TSceneRenderer::Initialize()
     return true;
 }
 
-bool TSceneRenderer::BuildProgram()
+bool TSceneRenderer::UseProgram(int lights)
 {
+    std::unique_ptr<QOpenGLShaderProgram> &slot = FPrograms[lights];
+    if (slot) {
+        FProgram = slot.get();
+        FUniforms = FProgramUniforms[lights];
+        return true;
+    }
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, SceneRendererImpl::VertexShader) ||
+    const QByteArray vertexShader =
+        "#version 330 core\n#define LIGHT_COUNT " + QByteArray::number(lights) + SceneRendererImpl::VertexShader;
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader) ||
         !program->addShaderFromSourceCode(QOpenGLShader::Fragment, SceneRendererImpl::FragmentShader) ||
         !program->link()) {
         FLastError = QStringLiteral("the scene shaders do not build: ") + program->log();
         return false;
     }
-    static_assert(SceneRendererImpl::UniformCount <= int(sizeof FUniforms / sizeof FUniforms[0]));
+    static_assert(SceneRendererImpl::UniformCount <= int(sizeof FProgramUniforms[0] / sizeof FProgramUniforms[0][0]));
     for (int i = 0; i < SceneRendererImpl::UniformCount; ++i)
-        FUniforms[i] = program->uniformLocation(SceneRendererImpl::UniformNames[i]);
-    FProgram = std::move(program);
+        FProgramUniforms[lights][i] = program->uniformLocation(SceneRendererImpl::UniformNames[i]);
+    slot = std::move(program);
+    FProgram = slot.get();
+    FUniforms = FProgramUniforms[lights];
+    if (FVao)
+        return true;
     FGl->glGenVertexArrays(1, &FVao);
     FGl->glGenBuffers(1, &FVbo);
     FGl->glGenVertexArrays(1, &FPlainVao);
@@ -361,7 +374,10 @@ void TSceneRenderer::ContextAboutToBeDestroyed()
     disconnect(FContextConnection);
     FContext = nullptr;
     FGl = nullptr;
-    FProgram.reset();
+    for (std::unique_ptr<QOpenGLShaderProgram> &program : FPrograms)
+        program.reset();
+    FProgram = nullptr;
+    FUniforms = nullptr;
     FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = FPlainShortVao = FPlainShortIbo = 0;
     FTextures.clear();
     FUploaded = false;
@@ -381,7 +397,10 @@ void TSceneRenderer::ReleaseGpuObjects()
         if (*arrays)
             FGl->glDeleteVertexArrays(1, arrays);
     FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = FPlainShortVao = FPlainShortIbo = 0;
-    FProgram.reset();
+    for (std::unique_ptr<QOpenGLShaderProgram> &program : FPrograms)
+        program.reset();
+    FProgram = nullptr;
+    FUniforms = nullptr;
 }
 
 void TSceneRenderer::UploadBatches()
@@ -488,7 +507,6 @@ void TSceneRenderer::SetLights(const TRenderView &view)
         spotCos[i] = light.SpotCutOff >= 180 ? -2.0f : float(std::cos(light.SpotCutOff * M_PI / 180));
         spotExponent[i] = light.SpotExponent;
     }
-    FProgram->setUniformValue(FUniforms[SceneRendererImpl::ULightCount], count);
     if (count == 0)
         return;
     FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightPosition], position, count);
@@ -522,6 +540,9 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     FGl->glDepthFunc(GL_LESS);
     FGl->glDisable(GL_CULL_FACE);
     FGl->glDisable(GL_BLEND);
+    // The program for this number of lights; one that does not build leaves the frame empty.
+    if (!UseProgram(std::min(int(view.Lights.size()), MaxRenderLights)))
+        return;
     FProgram->bind();
     FProgram->setUniformValue(FUniforms[SceneRendererImpl::UView], view.ViewMatrix);
     FProgram->setUniformValue(FUniforms[SceneRendererImpl::UProjection], view.ProjectionMatrix);

@@ -72,7 +72,9 @@ private:
 
     void ContextAboutToBeDestroyed();
     void ReleaseGpuObjects();
-    bool BuildProgram();
+    /** Makes the program for `lights` lights (0 … MaxRenderLights) the current one, building it on first
+     *  use; returns false, with LastError, when it does not build. */
+    bool UseProgram(int lights);
     void UploadBatches();
     unsigned TextureFor(const TSceneTexture &texture);
     void SetLights(const TRenderView &view);
@@ -80,8 +82,10 @@ private:
 
     QOpenGLContext *FContext = nullptr;
     QOpenGLFunctions_3_3_Core *FGl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> FProgram;
-    int FUniforms[40] = {}; ///< uniform locations of FProgram, by SceneRendererImpl::TUniform
+    std::unique_ptr<QOpenGLShaderProgram> FPrograms[MaxRenderLights + 1]; ///< by number of lights
+    int FProgramUniforms[MaxRenderLights + 1][40] = {}; ///< their uniform locations, by SceneRendererImpl::TUniform
+    QOpenGLShaderProgram *FProgram = nullptr;          ///< the current one of FPrograms
+    const int *FUniforms = nullptr;                    ///< its uniform locations
     std::unique_ptr<QOffscreenSurface> FCleanupSurface;
     QMetaObject::Connection FContextConnection;
     unsigned FVao = 0;      ///< the vertex arrays of FBatches.Vertices and Indices

@@ -484,3 +484,42 @@ TEST_F(TSceneRendererTest, LargeAndSmallBatchesBothDraw)
     EXPECT_GT(block.red(), block.green() + 60);
     EXPECT_GT(block.red(), block.blue() + 60);
 }
+
+// Each number of lights draws with a program of its own: lights that add nothing leave the picture as
+// it was with one light wherever that one stands among eight, and without lights only emission and
+// the scene's ambient light remain.
+TEST_F(TSceneRendererTest, EveryNumberOfLightsLightsTheSame)
+{
+    const QImage one = Render();
+    TRenderLight dark;
+    dark.Diffuse = dark.Specular = QVector4D(0, 0, 0, 1);
+    const TRenderLight light = FView.Lights.at(0);
+    const auto differentPixels = [&one](const QImage &other) {
+        int different = 0;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x) {
+                const QColor a = one.pixelColor(x, y), b = other.pixelColor(x, y);
+                different += std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1 ||
+                             std::abs(a.blue() - b.blue()) > 1;
+            }
+        return different;
+    };
+    for (const int at : {0, 3, MaxRenderLights - 1}) {
+        SCOPED_TRACE(at);
+        FView.Lights.assign(MaxRenderLights, dark);
+        for (int i = 0; i < MaxRenderLights; ++i)
+            FView.Lights[i].Position = QVector3D(float(i), 10, 0);
+        FView.Lights[at] = light;
+        EXPECT_EQ(differentPixels(Render()), 0);
+    }
+    FView.Lights.resize(2);
+    FView.Lights[0] = light;
+    EXPECT_EQ(differentPixels(Render()), 0);
+
+    FView.Lights.clear();
+    const QImage unlit = Render();
+    EXPECT_GT(RendererTest::CountColor(unlit, RendererTest::SleeperColor, 2), 100);
+    const QPoint block = RendererTest::Project(FView, FScene.Block->Position + QVector3D(0, 0.5f, 0));
+    EXPECT_LT(unlit.pixelColor(block).red() + 40, one.pixelColor(block).red());
+    EXPECT_EQ(FRenderer.Stats().Rebuilds, 1);
+}
