@@ -153,6 +153,19 @@ int CountColor(const QImage &image, const QColor &color, int tolerance)
     return count;
 }
 
+// Counts the pixels where two pictures of one size differ by more than `tolerance` in some channel.
+int DifferentPixels(const QImage &first, const QImage &second, int tolerance)
+{
+    int different = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QColor a = first.pixelColor(x, y), b = second.pixelColor(x, y);
+            different += std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance ||
+                         std::abs(a.blue() - b.blue()) > tolerance;
+        }
+    return different;
+}
+
 class TSceneRendererTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -314,14 +327,7 @@ TEST_F(TSceneRendererTest, NewContextDrawsTheSamePicture)
     ASSERT_TRUE(OpenContext());
     const QImage second = Render();
     ASSERT_EQ(first.size(), second.size());
-    int different = 0;
-    for (int y = 0; y < first.height(); ++y)
-        for (int x = 0; x < first.width(); ++x) {
-            const QColor a = first.pixelColor(x, y), b = second.pixelColor(x, y);
-            different += std::abs(a.red() - b.red()) > 3 || std::abs(a.green() - b.green()) > 3 ||
-                         std::abs(a.blue() - b.blue()) > 3;
-        }
-    EXPECT_LE(different, first.width() * first.height() / 1000);
+    EXPECT_LE(RendererTest::DifferentPixels(first, second, 3), first.width() * first.height() / 1000);
     EXPECT_EQ(FRenderer.Stats().Rebuilds, 2);
 }
 
@@ -494,27 +500,17 @@ TEST_F(TSceneRendererTest, EveryNumberOfLightsLightsTheSame)
     TRenderLight dark;
     dark.Diffuse = dark.Specular = QVector4D(0, 0, 0, 1);
     const TRenderLight light = FView.Lights.at(0);
-    const auto differentPixels = [&one](const QImage &other) {
-        int different = 0;
-        for (int y = 0; y < one.height(); ++y)
-            for (int x = 0; x < one.width(); ++x) {
-                const QColor a = one.pixelColor(x, y), b = other.pixelColor(x, y);
-                different += std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1 ||
-                             std::abs(a.blue() - b.blue()) > 1;
-            }
-        return different;
-    };
     for (const int at : {0, 3, MaxRenderLights - 1}) {
         SCOPED_TRACE(at);
         FView.Lights.assign(MaxRenderLights, dark);
         for (int i = 0; i < MaxRenderLights; ++i)
             FView.Lights[i].Position = QVector3D(float(i), 10, 0);
         FView.Lights[at] = light;
-        EXPECT_EQ(differentPixels(Render()), 0);
+        EXPECT_EQ(RendererTest::DifferentPixels(one, Render(), 1), 0);
     }
     FView.Lights.resize(2);
     FView.Lights[0] = light;
-    EXPECT_EQ(differentPixels(Render()), 0);
+    EXPECT_EQ(RendererTest::DifferentPixels(one, Render(), 1), 0);
 
     FView.Lights.clear();
     const QImage unlit = Render();
