@@ -297,6 +297,7 @@ bool TSceneRenderer::Initialize()
     }
     FContext = context;
     FGl = gl;
+    // The viewer draws with one light: building that program first proves that the shaders build.
     if (!UseProgram(1)) {
         ReleaseGpuObjects();
         FContext = nullptr;
