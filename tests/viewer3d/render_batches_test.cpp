@@ -481,3 +481,34 @@ TEST(TRenderBatches, AnObjectMovingOnItsOwnIsAUnitBelowItsUnit)
     CollectRenderDraws(set, list);
     EXPECT_EQ(DrawnVertices(list, 1), 0u);
 }
+
+// Corners that are the same vertex share it, judged by what the batch reads: a plain batch ignores
+// texture coordinates, one with vertex colours keeps corners apart that differ in them.
+TEST(TRenderBatches, CornersShareAVertexByWhatTheBatchReads)
+{
+    const struct {
+        bool Colors;
+        bool SharedTexCoords;
+        std::size_t Vertices;
+    } cases[] = {{false, true, 4}, {false, false, 4}, {true, true, 4}, {true, false, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Colors << c.SharedTexCoords);
+        TSceneDummyCube root;
+        auto *mesh = root.AddNewChild<TSceneDummyCube>()->AddNewChild<TSceneMesh>();
+        const QVector3D up(0, 1, 0);
+        const float other = c.SharedTexCoords ? 0.0f : 5.0f;
+        // Two triangles on the edge from (1, 0, 0) to (0, 0, 1).
+        mesh->Data.AddVertex(QVector3D(0, 0, 0), up, QVector2D(0, 0));
+        mesh->Data.AddVertex(QVector3D(0, 0, 1), up, QVector2D(0, 0));
+        mesh->Data.AddVertex(QVector3D(1, 0, 0), up, QVector2D(0, 0));
+        mesh->Data.AddVertex(QVector3D(1, 0, 0), up, QVector2D(other, 0));
+        mesh->Data.AddVertex(QVector3D(0, 0, 1), up, QVector2D(other, 0));
+        mesh->Data.AddVertex(QVector3D(1, 0, 1), up, QVector2D(0, 0));
+        if (c.Colors)
+            mesh->Data.Colors.assign(6, QVector4D(0, 0, 1, 1));
+        const TRenderBatchSet set = BuildRenderBatches(root);
+        ASSERT_EQ(set.Batches.size(), 1u);
+        EXPECT_EQ(set.Vertices.size() + set.PlainVertices.size(), c.Vertices);
+        EXPECT_EQ(set.TriangleCount(), 2u);
+    }
+}
