@@ -71,6 +71,20 @@ uint8_t ColorByte(float value)
     return uint8_t(value * 255 + 0.5f);
 }
 
+// A vector of length 1 in the direction of v, as QVector3D::normalized gives it (v itself when its length
+// is within rounding of 1, the null vector for a null one), with a plain square root in place of the
+// three-argument hypot, which takes several times as long.
+QVector3D Normalized(const QVector3D &v)
+{
+    const float length =
+        float(std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z()));
+    if (qFuzzyIsNull(length - 1.0f))
+        return v;
+    if (qFuzzyIsNull(length))
+        return QVector3D();
+    return QVector3D(v.x() / length, v.y() / length, v.z() / length);
+}
+
 // The triangles of one unit in one material, collected in tree order as chunks of corners that
 // each belong to one control; they are put in control order when the unit is finished. A builder
 // keeps its pending batches from unit to unit, so that their arrays are allocated once.
@@ -103,8 +117,8 @@ struct TPendingBatch {
     }
 };
 
-// Finds equal vertices among the corners of one mesh: an open-addressed table of vertex indexes,
-// cleared for every mesh, sized to twice its corners.
+// Finds equal vertices (or corners) among the corners of one mesh: an open-addressed table of
+// indexes, cleared for every mesh, sized to twice its corners.
 class TVertexTable {
 public:
     void Clear(std::size_t corners)
@@ -114,23 +128,32 @@ public:
             size *= 2;
         FSlots.assign(size, -1);
     }
+    // Returns the slot holding an entry for which same(entry) is true, or the empty slot (−1) where
+    // such an entry goes, for the caller to fill.
+    template <class TSame>
+    int32_t &Slot(std::size_t hash, TSame same)
+    {
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            int32_t &entry = FSlots[slot];
+            if (entry < 0 || same(uint32_t(entry)))
+                return entry;
+        }
+    }
     // Returns the index of a vertex equal to v (byte for byte) among `vertices`, adding v when there is none.
     template <class TVertex>
     uint32_t Find(std::vector<TVertex> &vertices, const TVertex &v)
     {
         THasher hasher;
         hasher.Add(&v, sizeof v);
-        const std::size_t mask = FSlots.size() - 1;
-        for (std::size_t slot = hasher.Mixed() & mask;; slot = (slot + 1) & mask) {
-            const int32_t index = FSlots[slot];
-            if (index < 0) {
-                FSlots[slot] = int32_t(vertices.size());
-                vertices.push_back(v);
-                return uint32_t(vertices.size() - 1);
-            }
-            if (std::memcmp(&vertices[std::size_t(index)], &v, sizeof v) == 0)
-                return uint32_t(index);
+        int32_t &entry = Slot(hasher.Mixed(), [&](uint32_t index) {
+            return std::memcmp(&vertices[index], &v, sizeof v) == 0;
+        });
+        if (entry < 0) {
+            entry = int32_t(vertices.size());
+            vertices.push_back(v);
         }
+        return uint32_t(entry);
     }
 
 private:
@@ -264,37 +287,104 @@ private:
         constexpr bool full = std::is_same_v<TVertex, TRenderVertex>;
         const QMatrix3x3 normalMatrix = matrix.normalMatrix();
         const float *m = normalMatrix.constData(); // column-major
+        // The placements of objects are affine: a point is mapped by the upper three rows alone, as
+        // QMatrix4x4::map computes it, without its dispatch on the matrix's kind for every corner.
+        const float *a = matrix.constData(); // column-major
         // A mirroring placement turns counter-clockwise corners clockwise: swap two corners back.
         const bool mirrored = matrix.determinant() < 0;
         const std::size_t count = FMesh.TriangleCount() * 3;
         FTable.Clear(count);
+        // Corners given alike (position, normal and, for a full vertex, texture coordinates and colour)
+        // become the same vertex: found among the corners before, the vertex is not computed again.
+        FCorners.Clear(count);
+        FCornerVertex.resize(count);
+        const QVector3D up(0, 1, 0);
+        const QVector2D noTexCoord;
+        const QVector4D white(1, 1, 1, 1);
+        const auto normalOf = [&](std::size_t i) -> const QVector3D & {
+            return i < FMesh.Normals.size() ? FMesh.Normals[i] : up;
+        };
+        const auto texCoordOf = [&](std::size_t i) -> const QVector2D & {
+            return i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : noTexCoord;
+        };
+        const auto colorOf = [&](std::size_t i) -> const QVector4D & {
+            return i < FMesh.Colors.size() ? FMesh.Colors[i] : white;
+        };
+        const auto alike = [&](std::size_t i, std::size_t j) {
+            bool same = std::memcmp(&FMesh.Positions[i], &FMesh.Positions[j], sizeof(QVector3D)) == 0 &&
+                        std::memcmp(&normalOf(i), &normalOf(j), sizeof(QVector3D)) == 0;
+            if constexpr (full)
+                same = same && std::memcmp(&texCoordOf(i), &texCoordOf(j), sizeof(QVector2D)) == 0 &&
+                       std::memcmp(&colorOf(i), &colorOf(j), sizeof(QVector4D)) == 0;
+            return same;
+        };
         for (std::size_t tri = 0; tri < count; tri += 3) {
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::size_t i = tri + (mirrored && k > 0 ? 3 - k : k);
+                THasher given;
+                given.Add(&FMesh.Positions[i], sizeof(QVector3D));
+                given.Add(&normalOf(i), sizeof(QVector3D));
+                if constexpr (full) {
+                    given.Add(&texCoordOf(i), sizeof(QVector2D));
+                    given.Add(&colorOf(i), sizeof(QVector4D));
+                }
+                int32_t &corner = FCorners.Slot(given.Mixed(), [&](uint32_t j) { return alike(i, j); });
+                if (corner >= 0) {
+                    pending.Indices.push_back(FCornerVertex[std::size_t(corner)]);
+                    continue;
+                }
+                corner = int32_t(i);
                 TVertex v;
                 std::memset(&v, 0, sizeof v); // no padding left undefined: vertices compare as bytes
                 const QVector3D &local = FMesh.Positions[i];
-                const QVector3D p = matrix.map(local);
-                const QVector3D &n = i < FMesh.Normals.size() ? FMesh.Normals[i] : QVector3D(0, 1, 0);
-                const QVector3D tn = QVector3D(m[0] * n.x() + m[3] * n.y() + m[6] * n.z(),
-                                               m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
-                                               m[2] * n.x() + m[5] * n.y() + m[8] * n.z())
-                                         .normalized();
+                const QVector3D p(a[0] * local.x() + a[4] * local.y() + a[8] * local.z() + a[12],
+                                  a[1] * local.x() + a[5] * local.y() + a[9] * local.z() + a[13],
+                                  a[2] * local.x() + a[6] * local.y() + a[10] * local.z() + a[14]);
+                const QVector3D &n = normalOf(i);
+                const QVector3D tn = Normalized(QVector3D(m[0] * n.x() + m[3] * n.y() + m[6] * n.z(),
+                                                          m[1] * n.x() + m[4] * n.y() + m[7] * n.z(),
+                                                          m[2] * n.x() + m[5] * n.y() + m[8] * n.z()));
                 pending.Bounds.Include(p);
                 v.Position[0] = p.x(), v.Position[1] = p.y(), v.Position[2] = p.z();
-                v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
-                if constexpr (full) {
-                    const QVector2D t = i < FMesh.TexCoords.size() ? FMesh.TexCoords[i] : QVector2D();
-                    const QVector4D c = i < FMesh.Colors.size() ? FMesh.Colors[i] : QVector4D(1, 1, 1, 1);
+                if constexpr (!full) {
+                    v.Normal = PackRenderNormal(tn);
+                } else {
+                    v.Normal[0] = tn.x(), v.Normal[1] = tn.y(), v.Normal[2] = tn.z();
+                    const QVector2D &t = texCoordOf(i);
+                    const QVector4D &c = colorOf(i);
                     v.TexCoord[0] = t.x(), v.TexCoord[1] = t.y();
                     v.ObjectPosition[0] = local.x(), v.ObjectPosition[1] = local.y(),
                     v.ObjectPosition[2] = local.z();
                     v.Color[0] = ColorByte(c.x()), v.Color[1] = ColorByte(c.y());
                     v.Color[2] = ColorByte(c.z()), v.Color[3] = ColorByte(c.w());
                 }
-                pending.Indices.push_back(FTable.Find(vertices, v));
+                FCornerVertex[i] = FTable.Find(vertices, v);
+                pending.Indices.push_back(FCornerVertex[i]);
             }
         }
+    }
+
+    // Appends a pending batch's corners to an index array in the order of its sorted chunks, each plus
+    // base, and the batch's ranges with them.
+    template <class TIndex>
+    static void AppendCorners(TRenderVertexArray<TIndex> &indices, const TPendingBatch &pending, uint32_t base,
+                              TRenderBatch &batch)
+    {
+        batch.First = uint32_t(indices.size());
+        for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
+            const uint32_t first = uint32_t(indices.size());
+            TIndex *out = indices.AppendUninitialized(chunk.Count);
+            const uint32_t *in = pending.Indices.data() + chunk.First;
+            for (uint32_t i = 0; i < chunk.Count; ++i)
+                out[i] = TIndex(base + in[i]);
+            if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
+                batch.Ranges.back().Own == chunk.Own) {
+                batch.Ranges.back().Count += chunk.Count;
+            } else {
+                batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
+            }
+        }
+        batch.Count = uint32_t(indices.size()) - batch.First;
     }
 
     // Moves the unit's pending batches into the set, each one's chunks sorted by control (a
@@ -316,24 +406,15 @@ private:
             batch.Material = pending.Material;
             batch.VertexColors = pending.VertexColors;
             batch.Plain = pending.Plain;
-            TRenderVertexArray<uint32_t> &indices = pending.Plain ? FSet.PlainIndices : FSet.Indices;
             const uint32_t base = pending.Plain ? AppendPendingVertices(FSet.PlainVertices, pending.PlainVertices)
                                                 : AppendPendingVertices(FSet.Vertices, pending.Vertices);
-            batch.First = uint32_t(indices.size());
-            for (const TPendingBatch::TChunk &chunk : pending.Chunks) {
-                const uint32_t first = uint32_t(indices.size());
-                uint32_t *out = indices.AppendUninitialized(chunk.Count);
-                const uint32_t *in = pending.Indices.data() + chunk.First;
-                for (uint32_t i = 0; i < chunk.Count; ++i)
-                    out[i] = base + in[i];
-                if (!batch.Ranges.empty() && batch.Ranges.back().Control == chunk.Control &&
-                    batch.Ranges.back().Own == chunk.Own) {
-                    batch.Ranges.back().Count += chunk.Count;
-                } else {
-                    batch.Ranges.push_back({chunk.Control, chunk.Own, first, chunk.Count});
-                }
+            batch.ShortIndices = pending.Plain && pending.PlainVertices.size() <= 65536;
+            if (batch.ShortIndices) {
+                batch.BaseVertex = base;
+                AppendCorners(FSet.PlainShortIndices, pending, 0, batch);
+            } else {
+                AppendCorners(pending.Plain ? FSet.PlainIndices : FSet.Indices, pending, base, batch);
             }
-            batch.Count = uint32_t(indices.size()) - batch.First;
             batch.Center = pending.Bounds.Center();
             const int batchIndex = int(FSet.Batches.size());
             for (std::size_t r = 0; r < batch.Ranges.size(); ++r) {
@@ -355,13 +436,36 @@ private:
     TMeshData FMesh;
     std::unordered_map<std::size_t, std::vector<int>> FMaterialIndex;
     int FLastMaterial = -1; ///< the material of the last object with geometry
-    TVertexTable FTable;
+    TVertexTable FTable;   ///< the vertices of the mesh being added, by their bytes
+    TVertexTable FCorners; ///< its corners computed so far, by what the mesh gives for them
+    std::vector<uint32_t> FCornerVertex; ///< per corner of the mesh: its vertex, once computed
     std::vector<TPendingBatch> FPending; ///< the first FPendingCount belong to the unit being built
     std::size_t FPendingCount = 0;
     std::vector<std::pair<TSceneObject *, int>> FOwnUnits; ///< objects moving on their own, with their controls
 };
 
 } // namespace RenderBatchesImpl
+
+uint32_t PackRenderNormal(const QVector3D &normal)
+{
+    const auto component = [](float value, int shift) {
+        // NaN and values beyond ±1 (a normal of a degenerate triangle) end on the nearest valid step;
+        // halves round away from zero.
+        const float clamped = value > 1 ? 1.0f : value < -1 ? -1.0f : value == value ? value : 0.0f;
+        const int32_t step = int32_t(clamped * 511 + (clamped < 0 ? -0.5f : 0.5f));
+        return (uint32_t(step) & 0x3FFu) << shift;
+    };
+    return component(normal.x(), 0) | component(normal.y(), 10) | component(normal.z(), 20);
+}
+
+QVector3D UnpackRenderNormal(uint32_t packed)
+{
+    const auto component = [packed](int shift) {
+        const int32_t value = int32_t(packed << (22 - shift)) >> 22; // the 10 bits, sign extended
+        return std::max(float(value) / 511, -1.0f);
+    };
+    return QVector3D(component(0), component(10), component(20));
+}
 
 bool TRenderMaterial::operator==(const TRenderMaterial &other) const
 {

@@ -38,12 +38,19 @@ struct TRenderVertex {
     uint8_t Color[4];        ///< per-vertex colour (0..255), white when the mesh has none
 };
 
-/** One vertex of a plain batch (no texture, no vertex colours), which reads nothing else (24 bytes): most
- *  of a plan's vertices, in half the memory. */
+/** One vertex of a plain batch (no texture, no vertex colours), which reads nothing else (16 bytes): most
+ *  of a plan's vertices, in a third of the memory. */
 struct TRenderPlainVertex {
     float Position[3]; ///< the unit's frame
-    float Normal[3];   ///< the unit's frame, length 1
+    uint32_t Normal;   ///< the unit's frame, length 1, packed by PackRenderNormal
 };
+
+/** Packs a normal of length 1 into the 10-bit signed normalized x, y, z of one 32-bit word (x in the low
+ *  bits, the top two bits 0), as OpenGL reads GL_INT_2_10_10_10_REV: a step of 1/511 per component,
+ *  which the shader's normalising makes a direction within a tenth of a degree. */
+uint32_t PackRenderNormal(const QVector3D &normal);
+/** Returns the normal a packed one stands for (each component −1 … 1, not normalised again). */
+QVector3D UnpackRenderNormal(uint32_t packed);
 
 /** A material as drawn: the colours of both faces, blending, polygon mode and texture. */
 struct TRenderMaterial {
@@ -76,9 +83,13 @@ struct TRenderBatch {
     int Unit = 0;
     int Material = 0;          ///< index into TRenderBatchSet::Materials
     bool VertexColors = false; ///< vertex colours replace the diffuse and ambient colours
-    /** Neither textured nor with vertex colours: its corners are in TRenderBatchSet::PlainIndices
-     *  (into PlainVertices), else in Indices (into Vertices). */
+    /** Neither textured nor with vertex colours: its corners are in TRenderBatchSet::PlainShortIndices
+     *  or PlainIndices (into PlainVertices), else in Indices (into Vertices). */
     bool Plain = false;
+    /** A plain batch of at most 65,536 vertices: its corners are 16 bits in PlainShortIndices, counted
+     *  from BaseVertex, which halves the bytes of most of a plan's corners. */
+    bool ShortIndices = false;
+    uint32_t BaseVertex = 0;   ///< with ShortIndices: the vertex its corners count from, else 0
     uint32_t First = 0;        ///< the batch's corners are First .. First + Count − 1 of its index array
     uint32_t Count = 0;
     QVector3D Center;          ///< centre of its vertices' box, unit frame (sorts blended batches)
@@ -110,9 +121,18 @@ struct TRenderBatchSet {
     TRenderVertexArray<TRenderVertex> Vertices;           ///< of the batches that are not plain
     TRenderVertexArray<uint32_t> Indices;                 ///< their corners, into Vertices
     TRenderVertexArray<TRenderPlainVertex> PlainVertices; ///< of the plain batches
-    TRenderVertexArray<uint32_t> PlainIndices;            ///< their corners, into PlainVertices
+    TRenderVertexArray<uint32_t> PlainIndices;            ///< corners of larger plain batches, into PlainVertices
+    TRenderVertexArray<uint16_t> PlainShortIndices;       ///< corners of plain batches with ShortIndices
 
-    std::size_t TriangleCount() const { return (Indices.size() + PlainIndices.size()) / 3; }
+    std::size_t TriangleCount() const
+    {
+        return (Indices.size() + PlainIndices.size() + PlainShortIndices.size()) / 3;
+    }
+    /** Returns the vertex of a corner of a plain batch (First ≤ corner < First + Count). */
+    const TRenderPlainVertex &PlainCorner(const TRenderBatch &batch, uint32_t corner) const
+    {
+        return PlainVertices[batch.ShortIndices ? batch.BaseVertex + PlainShortIndices[corner] : PlainIndices[corner]];
+    }
 };
 
 /** Builds the batches of root and everything below it (hidden objects included, so that they can

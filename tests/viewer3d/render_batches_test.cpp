@@ -1,4 +1,6 @@
 /** @file render_batches_test.cpp Merging of the scene tree into batches and the per-frame draw list. */
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -76,13 +78,14 @@ TEST(TRenderBatches, MergesPerUnitAndMaterial)
         next += batch.Count;
         // The unit's own frame: x stays within the cubes' 0.5..3.5, not shifted by the group.
         for (uint32_t i = batch.First; i < batch.First + batch.Count; ++i) {
-            ASSERT_GE(set.PlainVertices[set.PlainIndices[i]].Position[0], 0.5f);
-            ASSERT_LE(set.PlainVertices[set.PlainIndices[i]].Position[0], 3.5f);
+            ASSERT_GE(set.PlainCorner(batch, i).Position[0], 0.5f);
+            ASSERT_LE(set.PlainCorner(batch, i).Position[0], 3.5f);
         }
         ASSERT_EQ(batch.Ranges.size(), 1u); // no controls inside: one range of the unit root
         EXPECT_EQ(batch.Ranges[0].Control, set.Batches[b].Unit + 1);
     }
-    EXPECT_EQ(next, set.PlainIndices.size());
+    EXPECT_EQ(next, set.PlainShortIndices.size());
+    EXPECT_TRUE(set.PlainIndices.empty()); // no batch of more than 65,536 vertices
     EXPECT_TRUE(set.Indices.empty()); // untextured, without vertex colours: all plain
     // A cube's 36 corners are 24 vertices, four per face.
     EXPECT_EQ(set.PlainVertices.size(), 6u * 24u);
@@ -292,16 +295,17 @@ TEST(TRenderBatches, OnlyPlainBatchesLeaveTextureAndColoursOut)
     EXPECT_FALSE(blueBatch.Plain);
     EXPECT_TRUE(blueBatch.VertexColors);
     EXPECT_EQ(set.Indices.size(), std::size_t(CubeVertices + 3));
-    EXPECT_EQ(set.PlainIndices.size(), std::size_t(CubeVertices));
+    EXPECT_EQ(set.PlainShortIndices.size(), std::size_t(CubeVertices));
     ASSERT_EQ(greenBatch.Count, CubeVertices);
     ASSERT_EQ(bricksBatch.Count, CubeVertices);
     for (uint32_t i = 0; i < CubeVertices; ++i) {
         SCOPED_TRACE(i);
         const TRenderVertex &full = set.Vertices[set.Indices[bricksBatch.First + i]];
-        const TRenderPlainVertex &plain = set.PlainVertices[set.PlainIndices[greenBatch.First + i]];
+        const TRenderPlainVertex &plain = set.PlainCorner(greenBatch, greenBatch.First + i);
+        const QVector3D plainNormal = UnpackRenderNormal(plain.Normal);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(full.Position[k], plain.Position[k]);
-            EXPECT_EQ(full.Normal[k], plain.Normal[k]);
+            EXPECT_NEAR(full.Normal[k], plainNormal[k], 0.5f / 511);
         }
         // The object's own frame for object-linear textures: the unit cube round its centre.
         EXPECT_LE(std::abs(full.ObjectPosition[0]), 0.5f);
@@ -319,19 +323,20 @@ TEST(TRenderVertexArray, KeepsItsRecordsAcrossEveryGrowth)
 {
     TRenderVertexArray<TRenderPlainVertex> array;
     const std::size_t count = (std::size_t(9) << 20) / sizeof(TRenderPlainVertex); // 9 MiB: several remaps
+    const auto normal = [](std::size_t i) { return uint32_t(i * 2654435761u); };
     for (std::size_t i = 0; i < count; ++i) {
         const float f = float(i);
         if (i % 3 == 0)
-            array.push_back({{f, -f, 0.5f}, {0, 1, 0}});
+            array.push_back({{f, -f, 0.5f}, normal(i)});
         else
-            *array.AppendUninitialized(1) = {{f, -f, 0.5f}, {0, 1, 0}};
+            *array.AppendUninitialized(1) = {{f, -f, 0.5f}, normal(i)};
     }
     ASSERT_EQ(array.size(), count);
-    const auto holdsAll = [count](const TRenderVertexArray<TRenderPlainVertex> &a) {
+    const auto holdsAll = [count, normal](const TRenderVertexArray<TRenderPlainVertex> &a) {
         if (a.size() != count)
             return false;
         for (std::size_t i = 0; i < count; ++i)
-            if (a[i].Position[0] != float(i) || a[i].Position[1] != -float(i) || a[i].Normal[1] != 1)
+            if (a[i].Position[0] != float(i) || a[i].Position[1] != -float(i) || a[i].Normal != normal(i))
                 return false;
         return true;
     };
@@ -342,9 +347,35 @@ TEST(TRenderVertexArray, KeepsItsRecordsAcrossEveryGrowth)
     EXPECT_TRUE(holdsAll(moved));
     EXPECT_TRUE(array.empty());
     moved.clear();
-    moved.push_back({{1, 2, 3}, {0, 0, 1}});
+    moved.push_back({{1, 2, 3}, 7});
     EXPECT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].Position[2], 3);
+}
+
+// A packed normal has x in its low ten bits, then y, then z, each signed in steps of 1/511 as OpenGL
+// reads GL_INT_2_10_10_10_REV; it keeps every direction within a step, and values a degenerate triangle
+// can give (beyond ±1, NaN) end on a valid step.
+TEST(PackRenderNormal, KeepsDirectionsWithinAStep)
+{
+    EXPECT_EQ(PackRenderNormal(QVector3D(1, 0, 0)), 511u);
+    EXPECT_EQ(PackRenderNormal(QVector3D(0, -1, 0)), 513u << 10); // −511 in ten bits
+    EXPECT_EQ(PackRenderNormal(QVector3D(0, 0, 1)), 511u << 20);
+    const struct {
+        QVector3D In, Out;
+    } cases[] = {
+        {QVector3D(0.6f, -0.8f, 0), QVector3D(0.6f, -0.8f, 0)},
+        {QVector3D(1, 1, 1).normalized(), QVector3D(1, 1, 1).normalized()},
+        {QVector3D(-0.0005f, 0.0015f, -1), QVector3D(0, 1.0f / 511, -1)},
+        {QVector3D(3, -7, 0.25f), QVector3D(1, -1, 0.25f)},
+        {QVector3D(std::nanf(""), 0, 1), QVector3D(0, 0, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.In.x() << ' ' << c.In.y() << ' ' << c.In.z());
+        const QVector3D out = UnpackRenderNormal(PackRenderNormal(c.In));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], c.Out[k], 0.5f / 511);
+        EXPECT_EQ(PackRenderNormal(c.In) >> 30, 0u);
+    }
 }
 
 // Geometry below a mirroring placement keeps its front faces outward: the corners of every
@@ -360,11 +391,11 @@ TEST(TRenderBatches, MirroredPlacementKeepsFrontFaces)
     ASSERT_EQ(set.TriangleCount(), 12u);
     for (std::size_t t = 0; t < set.TriangleCount(); ++t) {
         const auto P = [&](int k) {
-            const TRenderPlainVertex &v = set.PlainVertices[set.PlainIndices[3 * t + k]];
+            const TRenderPlainVertex &v = set.PlainCorner(set.Batches[0], uint32_t(3 * t + k));
             return QVector3D(v.Position[0], v.Position[1], v.Position[2]);
         };
-        const TRenderPlainVertex &v0 = set.PlainVertices[set.PlainIndices[3 * t]];
-        const QVector3D n(v0.Normal[0], v0.Normal[1], v0.Normal[2]);
+        const TRenderPlainVertex &v0 = set.PlainCorner(set.Batches[0], uint32_t(3 * t));
+        const QVector3D n = UnpackRenderNormal(v0.Normal);
         const QVector3D winding = QVector3D::crossProduct(P(1) - P(0), P(2) - P(0));
         EXPECT_GT(QVector3D::dotProduct(winding, n), 0) << "triangle " << t;
         EXPECT_LT(P(0).x(), 0); // mirrored to the −X side
@@ -443,10 +474,41 @@ TEST(TRenderBatches, AnObjectMovingOnItsOwnIsAUnitBelowItsUnit)
     EXPECT_EQ(set.Units[size_t(wheelBatch.Unit)], wheel);
     EXPECT_EQ(wheelBatch.Count, CubeVertices);
     for (uint32_t i = wheelBatch.First; i < wheelBatch.First + wheelBatch.Count; ++i)
-        ASSERT_LE(std::abs(set.PlainVertices[set.PlainIndices[i]].Position[0]), 0.5f) << "the wheel's own frame";
+        ASSERT_LE(std::abs(set.PlainCorner(wheelBatch, i).Position[0]), 0.5f) << "the wheel's own frame";
 
     TRenderDrawList list;
     vehicle->Visible = false;
     CollectRenderDraws(set, list);
     EXPECT_EQ(DrawnVertices(list, 1), 0u);
+}
+
+// Corners that are the same vertex share it, judged by what the batch reads: a plain batch ignores
+// texture coordinates, one with vertex colours keeps corners apart that differ in them.
+TEST(TRenderBatches, CornersShareAVertexByWhatTheBatchReads)
+{
+    const struct {
+        bool Colors;
+        bool SharedTexCoords;
+        std::size_t Vertices;
+    } cases[] = {{false, true, 4}, {false, false, 4}, {true, true, 4}, {true, false, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Colors << c.SharedTexCoords);
+        TSceneDummyCube root;
+        auto *mesh = root.AddNewChild<TSceneDummyCube>()->AddNewChild<TSceneMesh>();
+        const QVector3D up(0, 1, 0);
+        const float other = c.SharedTexCoords ? 0.0f : 5.0f;
+        // Two triangles on the edge from (1, 0, 0) to (0, 0, 1).
+        mesh->Data.AddVertex(QVector3D(0, 0, 0), up, QVector2D(0, 0));
+        mesh->Data.AddVertex(QVector3D(0, 0, 1), up, QVector2D(0, 0));
+        mesh->Data.AddVertex(QVector3D(1, 0, 0), up, QVector2D(0, 0));
+        mesh->Data.AddVertex(QVector3D(1, 0, 0), up, QVector2D(other, 0));
+        mesh->Data.AddVertex(QVector3D(0, 0, 1), up, QVector2D(other, 0));
+        mesh->Data.AddVertex(QVector3D(1, 0, 1), up, QVector2D(0, 0));
+        if (c.Colors)
+            mesh->Data.Colors.assign(6, QVector4D(0, 0, 1, 1));
+        const TRenderBatchSet set = BuildRenderBatches(root);
+        ASSERT_EQ(set.Batches.size(), 1u);
+        EXPECT_EQ(set.Vertices.size() + set.PlainVertices.size(), c.Vertices);
+        EXPECT_EQ(set.TriangleCount(), 2u);
+    }
 }

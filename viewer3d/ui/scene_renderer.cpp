@@ -21,7 +21,10 @@ namespace SceneRendererImpl {
 // Lighting is computed per vertex in the eye frame, as the fixed-function pipeline did: emission,
 // the scene's ambient light, and per light its ambient, diffuse and (Blinn) specular parts scaled
 // by distance attenuation and the spot cone. Both faces are lit; the fragment shader picks the side.
-const char *const VertexShader = R"(#version 330 core
+// The program is built once for each number of lights it draws with (LIGHT_COUNT, defined before this
+// text): a loop of a fixed count over arrays of that size takes the software rasteriser far less time
+// per vertex than one that reads its count and indexes its arrays at run time.
+const char *const VertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTexCoord;
@@ -36,7 +39,8 @@ struct TFace {
     float Shininess;
 };
 
-const int MaxLights = 8;
+const int LightCount = LIGHT_COUNT;
+const int MaxLights = LightCount > 0 ? LightCount : 1;
 
 uniform mat4 uModel;
 uniform mat4 uView;
@@ -47,7 +51,6 @@ uniform TFace uBack;
 uniform bool uVertexColors;
 uniform bool uTwoSided;
 uniform vec4 uSceneAmbient;
-uniform int uLightCount;
 uniform vec4 uLightPosition[MaxLights];
 uniform vec4 uLightAmbient[MaxLights];
 uniform vec4 uLightDiffuse[MaxLights];
@@ -72,7 +75,7 @@ vec4 Shade(TFace face, vec3 p, vec3 n)
     vec4 ambientColor = uVertexColors ? aColor : face.Ambient;
     vec3 c = face.Emission.rgb + ambientColor.rgb * uSceneAmbient.rgb;
     vec3 toEye = normalize(-p);
-    for (int i = 0; i < uLightCount; ++i) {
+    for (int i = 0; i < LightCount; ++i) {
         vec3 d = uLightPosition[i].xyz - p;
         float dist = length(d);
         vec3 l = d / max(dist, 1e-6);
@@ -148,7 +151,6 @@ enum TUniform {
     UVertexColors,
     UTwoSided,
     USceneAmbient,
-    ULightCount,
     ULightPosition,
     ULightAmbient,
     ULightDiffuse,
@@ -185,7 +187,6 @@ const char *const UniformNames[UniformCount] = {
     "uVertexColors",
     "uTwoSided",
     "uSceneAmbient",
-    "uLightCount",
     "uLightPosition",
     "uLightAmbient",
     "uLightDiffuse",
@@ -296,7 +297,8 @@ bool TSceneRenderer::Initialize()
     }
     FContext = context;
     FGl = gl;
-    if (!BuildProgram()) {
+    // The viewer draws with one light: building that program first proves that the shaders build.
+    if (!UseProgram(1)) {
         ReleaseGpuObjects();
         FContext = nullptr;
         FGl = nullptr;
@@ -310,25 +312,39 @@ bool TSceneRenderer::Initialize()
     return true;
 }
 
-bool TSceneRenderer::BuildProgram()
+bool TSceneRenderer::UseProgram(int lights)
 {
+    std::unique_ptr<QOpenGLShaderProgram> &slot = FPrograms[lights];
+    if (slot) {
+        FProgram = slot.get();
+        FUniforms = FProgramUniforms[lights];
+        return true;
+    }
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, SceneRendererImpl::VertexShader) ||
+    const QByteArray vertexShader =
+        "#version 330 core\n#define LIGHT_COUNT " + QByteArray::number(lights) + SceneRendererImpl::VertexShader;
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader) ||
         !program->addShaderFromSourceCode(QOpenGLShader::Fragment, SceneRendererImpl::FragmentShader) ||
         !program->link()) {
         FLastError = QStringLiteral("the scene shaders do not build: ") + program->log();
         return false;
     }
-    static_assert(SceneRendererImpl::UniformCount <= int(sizeof FUniforms / sizeof FUniforms[0]));
+    static_assert(SceneRendererImpl::UniformCount <= int(sizeof FProgramUniforms[0] / sizeof FProgramUniforms[0][0]));
     for (int i = 0; i < SceneRendererImpl::UniformCount; ++i)
-        FUniforms[i] = program->uniformLocation(SceneRendererImpl::UniformNames[i]);
-    FProgram = std::move(program);
+        FProgramUniforms[lights][i] = program->uniformLocation(SceneRendererImpl::UniformNames[i]);
+    slot = std::move(program);
+    FProgram = slot.get();
+    FUniforms = FProgramUniforms[lights];
+    if (FVao)
+        return true;
     FGl->glGenVertexArrays(1, &FVao);
     FGl->glGenBuffers(1, &FVbo);
     FGl->glGenVertexArrays(1, &FPlainVao);
     FGl->glGenBuffers(1, &FPlainVbo);
     FGl->glGenBuffers(1, &FIbo);
     FGl->glGenBuffers(1, &FPlainIbo);
+    FGl->glGenVertexArrays(1, &FPlainShortVao);
+    FGl->glGenBuffers(1, &FPlainShortIbo);
     return true;
 }
 
@@ -359,8 +375,11 @@ void TSceneRenderer::ContextAboutToBeDestroyed()
     disconnect(FContextConnection);
     FContext = nullptr;
     FGl = nullptr;
-    FProgram.reset();
-    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = 0;
+    for (std::unique_ptr<QOpenGLShaderProgram> &program : FPrograms)
+        program.reset();
+    FProgram = nullptr;
+    FUniforms = nullptr;
+    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = FPlainShortVao = FPlainShortIbo = 0;
     FTextures.clear();
     FUploaded = false;
 }
@@ -372,14 +391,17 @@ void TSceneRenderer::ReleaseGpuObjects()
     for (const auto &entry : FTextures)
         FGl->glDeleteTextures(1, &entry.second);
     FTextures.clear();
-    for (unsigned *buffer : {&FVbo, &FIbo, &FPlainVbo, &FPlainIbo})
+    for (unsigned *buffer : {&FVbo, &FIbo, &FPlainVbo, &FPlainIbo, &FPlainShortIbo})
         if (*buffer)
             FGl->glDeleteBuffers(1, buffer);
-    for (unsigned *arrays : {&FVao, &FPlainVao})
+    for (unsigned *arrays : {&FVao, &FPlainVao, &FPlainShortVao})
         if (*arrays)
             FGl->glDeleteVertexArrays(1, arrays);
-    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = 0;
-    FProgram.reset();
+    FVao = FVbo = FIbo = FPlainVao = FPlainVbo = FPlainIbo = FPlainShortVao = FPlainShortIbo = 0;
+    for (std::unique_ptr<QOpenGLShaderProgram> &program : FPrograms)
+        program.reset();
+    FProgram = nullptr;
+    FUniforms = nullptr;
 }
 
 void TSceneRenderer::UploadBatches()
@@ -398,19 +420,17 @@ void TSceneRenderer::UploadBatches()
         FGl->glDeleteTextures(1, &entry.second);
     FTextures.clear();
     const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void *>(bytes); };
-    // Each vertex array object holds its index buffer: binding the object binds both.
-    const auto upload = [&](unsigned vao, unsigned vbo, const void *data, std::size_t bytes, unsigned ibo,
-                            const TRenderVertexArray<uint32_t> &indices) {
-        FGl->glBindVertexArray(vao);
-        FGl->glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        FGl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STATIC_DRAW);
-        FGl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        FGl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
-                          indices.empty() ? nullptr : indices.data(), GL_STATIC_DRAW);
+    // Each vertex array object holds its index buffer: binding the object binds both. The vertex
+    // buffer an attribute reads is the one bound when its pointer is set.
+    const auto upload = [&](GLenum target, unsigned buffer, const auto &array) {
+        const std::size_t bytes = array.size() * sizeof(array[0]);
+        FGl->glBindBuffer(target, buffer);
+        FGl->glBufferData(target, GLsizeiptr(bytes), bytes ? array.data() : nullptr, GL_STATIC_DRAW);
     };
     GLsizei stride = sizeof(TRenderVertex);
-    upload(FVao, FVbo, FBatches.Vertices.data(), FBatches.Vertices.size() * sizeof(TRenderVertex), FIbo,
-           FBatches.Indices);
+    FGl->glBindVertexArray(FVao);
+    upload(GL_ARRAY_BUFFER, FVbo, FBatches.Vertices);
+    upload(GL_ELEMENT_ARRAY_BUFFER, FIbo, FBatches.Indices);
     FGl->glEnableVertexAttribArray(0);
     FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderVertex, Position)));
     FGl->glEnableVertexAttribArray(1);
@@ -423,14 +443,23 @@ void TSceneRenderer::UploadBatches()
     FGl->glEnableVertexAttribArray(4);
     FGl->glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(TRenderVertex, Color)));
     // A plain batch reads neither texture coordinates nor vertex colours: those attributes stay off
-    // and read their constant values.
+    // and read their constant values. The plain vertices have two arrays, one per width of the
+    // corners' indexes.
     stride = sizeof(TRenderPlainVertex);
-    upload(FPlainVao, FPlainVbo, FBatches.PlainVertices.data(),
-           FBatches.PlainVertices.size() * sizeof(TRenderPlainVertex), FPlainIbo, FBatches.PlainIndices);
-    FGl->glEnableVertexAttribArray(0);
-    FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Position)));
-    FGl->glEnableVertexAttribArray(1);
-    FGl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Normal)));
+    FGl->glBindVertexArray(0);
+    upload(GL_ARRAY_BUFFER, FPlainVbo, FBatches.PlainVertices);
+    const auto plainArrays = [&](unsigned vao, unsigned ibo, const auto &indices) {
+        FGl->glBindVertexArray(vao);
+        upload(GL_ELEMENT_ARRAY_BUFFER, ibo, indices);
+        FGl->glEnableVertexAttribArray(0);
+        FGl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TRenderPlainVertex, Position)));
+        FGl->glEnableVertexAttribArray(1);
+        // The packed normal's fourth component (the top two bits) is left unread by the shader.
+        FGl->glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                                   offset(offsetof(TRenderPlainVertex, Normal)));
+    };
+    plainArrays(FPlainVao, FPlainIbo, FBatches.PlainIndices);
+    plainArrays(FPlainShortVao, FPlainShortIbo, FBatches.PlainShortIndices);
     FGl->glBindVertexArray(0);
     FUploaded = true;
 }
@@ -479,7 +508,6 @@ void TSceneRenderer::SetLights(const TRenderView &view)
         spotCos[i] = light.SpotCutOff >= 180 ? -2.0f : float(std::cos(light.SpotCutOff * M_PI / 180));
         spotExponent[i] = light.SpotExponent;
     }
-    FProgram->setUniformValue(FUniforms[SceneRendererImpl::ULightCount], count);
     if (count == 0)
         return;
     FProgram->setUniformValueArray(FUniforms[SceneRendererImpl::ULightPosition], position, count);
@@ -513,6 +541,9 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     FGl->glDepthFunc(GL_LESS);
     FGl->glDisable(GL_CULL_FACE);
     FGl->glDisable(GL_BLEND);
+    // The program for this number of lights; one that does not build leaves the frame empty.
+    if (!UseProgram(std::min(int(view.Lights.size()), MaxRenderLights)))
+        return;
     FProgram->bind();
     FProgram->setUniformValue(FUniforms[SceneRendererImpl::UView], view.ViewMatrix);
     FProgram->setUniformValue(FUniforms[SceneRendererImpl::UProjection], view.ProjectionMatrix);
@@ -549,8 +580,15 @@ void TSceneRenderer::Render(const TRenderView &view, const QSize &size)
     if (!FDrawsValid || generation != FDrawsGeneration) {
         CollectRenderDraws(FBatches, FDraws);
         FDrawOffsets.resize(FDraws.Firsts.size());
-        for (std::size_t i = 0; i < FDraws.Firsts.size(); ++i)
-            FDrawOffsets[i] = reinterpret_cast<const void *>(std::size_t(FDraws.Firsts[i]) * sizeof(uint32_t));
+        FDrawBaseVertices.resize(FDraws.Firsts.size());
+        for (const TRenderDraw &draw : FDraws.Draws) {
+            const TRenderBatch &batch = FBatches.Batches[draw.Batch];
+            const std::size_t width = batch.ShortIndices ? sizeof(uint16_t) : sizeof(uint32_t);
+            for (int i = draw.RangeStart; i < draw.RangeStart + draw.RangeCount; ++i) {
+                FDrawOffsets[i] = reinterpret_cast<const void *>(std::size_t(FDraws.Firsts[i]) * width);
+                FDrawBaseVertices[i] = GLint(batch.BaseVertex);
+            }
+        }
         FDrawsValid = true;
         FDrawsGeneration = generation;
         ++FStats.Collections;
@@ -590,13 +628,14 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
     int currentUnit = -1;
     const TRenderMaterial *currentMaterial = nullptr;
     bool currentColors = false;
-    int currentPlain = -1;
+    unsigned currentArrays = 0;
     for (int index : order) {
         const TRenderDraw &draw = FDraws.Draws[index];
         const TRenderBatch &batch = FBatches.Batches[draw.Batch];
-        if (int(batch.Plain) != currentPlain) {
-            currentPlain = int(batch.Plain);
-            FGl->glBindVertexArray(batch.Plain ? FPlainVao : FVao);
+        const unsigned arrays = !batch.Plain ? FVao : batch.ShortIndices ? FPlainShortVao : FPlainVao;
+        if (arrays != currentArrays) {
+            currentArrays = arrays;
+            FGl->glBindVertexArray(arrays);
         }
         if (batch.Unit != currentUnit) {
             currentUnit = batch.Unit;
@@ -636,8 +675,13 @@ void TSceneRenderer::DrawList(const std::vector<int> &order, const QMatrix4x4 &v
                 FProgram->setUniformValue(FUniforms[SceneRendererImpl::UTextureMode], int(texture->TextureMode));
             }
         }
-        FGl->glMultiDrawElements(GL_TRIANGLES, FDraws.Counts.data() + draw.RangeStart, GL_UNSIGNED_INT,
-                                 FDrawOffsets.data() + draw.RangeStart, draw.RangeCount);
+        if (batch.ShortIndices)
+            FGl->glMultiDrawElementsBaseVertex(GL_TRIANGLES, FDraws.Counts.data() + draw.RangeStart, GL_UNSIGNED_SHORT,
+                                               FDrawOffsets.data() + draw.RangeStart, draw.RangeCount,
+                                               FDrawBaseVertices.data() + draw.RangeStart);
+        else
+            FGl->glMultiDrawElements(GL_TRIANGLES, FDraws.Counts.data() + draw.RangeStart, GL_UNSIGNED_INT,
+                                     FDrawOffsets.data() + draw.RangeStart, draw.RangeCount);
         ++FStats.DrawCalls;
         for (int r = 0; r < draw.RangeCount; ++r)
             FStats.Triangles += std::size_t(FDraws.Counts[draw.RangeStart + r] / 3);

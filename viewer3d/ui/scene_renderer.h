@@ -72,7 +72,9 @@ private:
 
     void ContextAboutToBeDestroyed();
     void ReleaseGpuObjects();
-    bool BuildProgram();
+    /** Makes the program for `lights` lights (0 … MaxRenderLights) the current one, building it on first
+     *  use; returns false, with LastError, when it does not build. */
+    bool UseProgram(int lights);
     void UploadBatches();
     unsigned TextureFor(const TSceneTexture &texture);
     void SetLights(const TRenderView &view);
@@ -80,8 +82,10 @@ private:
 
     QOpenGLContext *FContext = nullptr;
     QOpenGLFunctions_3_3_Core *FGl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> FProgram;
-    int FUniforms[40] = {}; ///< uniform locations of FProgram, by SceneRendererImpl::TUniform
+    std::unique_ptr<QOpenGLShaderProgram> FPrograms[MaxRenderLights + 1]; ///< by number of lights
+    int FProgramUniforms[MaxRenderLights + 1][40] = {}; ///< their uniform locations, by SceneRendererImpl::TUniform
+    QOpenGLShaderProgram *FProgram = nullptr;          ///< the current one of FPrograms
+    const int *FUniforms = nullptr;                    ///< its uniform locations
     std::unique_ptr<QOffscreenSurface> FCleanupSurface;
     QMetaObject::Connection FContextConnection;
     unsigned FVao = 0;      ///< the vertex arrays of FBatches.Vertices and Indices
@@ -90,6 +94,8 @@ private:
     unsigned FPlainVao = 0; ///< the vertex arrays of FBatches.PlainVertices and PlainIndices
     unsigned FPlainVbo = 0;
     unsigned FPlainIbo = 0;
+    unsigned FPlainShortVao = 0; ///< the vertex arrays of FBatches.PlainVertices and PlainShortIndices
+    unsigned FPlainShortIbo = 0;
     std::unordered_map<const TSceneTexture *, unsigned> FTextures;
 
     TSceneObject *FScene = nullptr;
@@ -101,6 +107,7 @@ private:
     bool FDrawsValid = false;          ///< FDraws belongs to the current batches
     uint64_t FDrawsGeneration = 0;     ///< SceneStateGeneration when FDraws was collected
     std::vector<const void *> FDrawOffsets; ///< byte offsets of FDraws.Firsts in the index buffers
+    std::vector<int> FDrawBaseVertices;     ///< per entry of FDraws.Firsts: its batch's BaseVertex
     std::vector<int> FOpaqueDraws;     ///< indexes into FDraws, in batch order
     std::vector<int> FBlendedDraws;    ///< indexes into FDraws, sorted far to near every frame
     std::vector<float> FDrawDepths;

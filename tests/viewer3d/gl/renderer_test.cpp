@@ -153,6 +153,19 @@ int CountColor(const QImage &image, const QColor &color, int tolerance)
     return count;
 }
 
+// Counts the pixels where two pictures of one size differ by more than `tolerance` in some channel.
+int DifferentPixels(const QImage &first, const QImage &second, int tolerance)
+{
+    int different = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QColor a = first.pixelColor(x, y), b = second.pixelColor(x, y);
+            different += std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance ||
+                         std::abs(a.blue() - b.blue()) > tolerance;
+        }
+    return different;
+}
+
 class TSceneRendererTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -314,14 +327,7 @@ TEST_F(TSceneRendererTest, NewContextDrawsTheSamePicture)
     ASSERT_TRUE(OpenContext());
     const QImage second = Render();
     ASSERT_EQ(first.size(), second.size());
-    int different = 0;
-    for (int y = 0; y < first.height(); ++y)
-        for (int x = 0; x < first.width(); ++x) {
-            const QColor a = first.pixelColor(x, y), b = second.pixelColor(x, y);
-            different += std::abs(a.red() - b.red()) > 3 || std::abs(a.green() - b.green()) > 3 ||
-                         std::abs(a.blue() - b.blue()) > 3;
-        }
-    EXPECT_LE(different, first.width() * first.height() / 1000);
+    EXPECT_LE(RendererTest::DifferentPixels(first, second, 3), first.width() * first.height() / 1000);
     EXPECT_EQ(FRenderer.Stats().Rebuilds, 2);
 }
 
@@ -437,4 +443,79 @@ TEST_F(TSceneRendererTest, CollectsDrawsOnlyAfterAChange)
         expected += c.collections;
         EXPECT_EQ(FRenderer.Stats().Collections, expected);
     }
+}
+
+// A unit of more than 65,536 vertices keeps 32-bit corners while the small ones take 16-bit corners
+// counted from their first vertex: both kinds draw, each where it belongs.
+TEST_F(TSceneRendererTest, LargeAndSmallBatchesBothDraw)
+{
+    // A flat square of 300 × 300 cells lying above the block, lit by emission only: 90,601 vertices.
+    const QColor gridColor(0, 200, 255);
+    auto *grid = FScene.Root.AddNewChild<TSceneMesh>();
+    grid->Position = QVector3D(0, 2.5f, 0);
+    const int cells = 300;
+    const auto corner = [&](int i, int j) {
+        grid->Data.AddVertex(QVector3D(float(i) / cells - 0.5f, 0, float(j) / cells - 0.5f), QVector3D(0, 1, 0),
+                             QVector2D());
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            corner(i, j), corner(i, j + 1), corner(i + 1, j + 1);
+            corner(i, j), corner(i + 1, j + 1), corner(i + 1, j);
+        }
+    TSceneFaceProperties &face = grid->Mat().Front;
+    face.Diffuse = face.Ambient = QVector4D(0, 0, 0, 1);
+    face.Emission = QVector4D(gridColor.redF(), gridColor.greenF(), gridColor.blueF(), 1);
+    FScene.Block->Position = QVector3D(0, 0.5f, 1.5f); // out from under the square
+
+    const QImage image = Render();
+    const TRenderBatchSet &set = FRenderer.Batches();
+    int wide = 0, narrow = 0;
+    for (const TRenderBatch &batch : set.Batches) {
+        if (!batch.Plain)
+            continue;
+        (batch.ShortIndices ? narrow : wide)++;
+        if (!batch.ShortIndices) {
+            EXPECT_EQ(batch.Count, uint32_t(6 * cells * cells));
+        }
+    }
+    EXPECT_EQ(wide, 1);
+    EXPECT_GT(narrow, 3);
+    const QColor top = image.pixelColor(RendererTest::Project(FView, grid->Position));
+    EXPECT_LE(std::abs(top.red() - gridColor.red()) + std::abs(top.green() - gridColor.green()) +
+                  std::abs(top.blue() - gridColor.blue()),
+              3)
+        << top.name().toStdString();
+    const QColor block = image.pixelColor(RendererTest::Project(FView, FScene.Block->Position + QVector3D(0, 0.5f, 0)));
+    EXPECT_GT(block.red(), block.green() + 60);
+    EXPECT_GT(block.red(), block.blue() + 60);
+}
+
+// Each number of lights draws with a program of its own: lights that add nothing leave the picture as
+// it was with one light wherever that one stands among eight, and without lights only emission and
+// the scene's ambient light remain.
+TEST_F(TSceneRendererTest, EveryNumberOfLightsLightsTheSame)
+{
+    const QImage one = Render();
+    TRenderLight dark;
+    dark.Diffuse = dark.Specular = QVector4D(0, 0, 0, 1);
+    const TRenderLight light = FView.Lights.at(0);
+    for (const int at : {0, 3, MaxRenderLights - 1}) {
+        SCOPED_TRACE(at);
+        FView.Lights.assign(MaxRenderLights, dark);
+        for (int i = 0; i < MaxRenderLights; ++i)
+            FView.Lights[i].Position = QVector3D(float(i), 10, 0);
+        FView.Lights[at] = light;
+        EXPECT_EQ(RendererTest::DifferentPixels(one, Render(), 1), 0);
+    }
+    FView.Lights.resize(2);
+    FView.Lights[0] = light;
+    EXPECT_EQ(RendererTest::DifferentPixels(one, Render(), 1), 0);
+
+    FView.Lights.clear();
+    const QImage unlit = Render();
+    EXPECT_GT(RendererTest::CountColor(unlit, RendererTest::SleeperColor, 2), 100);
+    const QPoint block = RendererTest::Project(FView, FScene.Block->Position + QVector3D(0, 0.5f, 0));
+    EXPECT_LT(unlit.pixelColor(block).red() + 40, one.pixelColor(block).red());
+    EXPECT_EQ(FRenderer.Stats().Rebuilds, 1);
 }
