@@ -390,10 +390,17 @@ void TRailway::InvertSelection()
     }
 }
 
+// The pieces lie all over the heap: each is asked for a few pieces ahead, so that on a large plan the
+// writes do not wait for their lines one after the other (a running train clears the marks every frame).
 void TRailway::ClearMarks()
 {
-    for (TRailSlot &s : Slots)
-        s.Rail->Marked = 0;
+    constexpr size_t Ahead = 16;
+    const size_t n = Slots.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + Ahead < n)
+            __builtin_prefetch(&Slots[i + Ahead].Rail->Marked, 1);
+        Slots[i].Rail->Marked = 0;
+    }
 }
 
 void TRailway::SelectConnected(bool anyColour)

@@ -174,11 +174,20 @@ void TContactGrid::Near(double x, double y, double radius, std::vector<int32_t> 
 
 bool TContactGrid::Matches(const TRollingStock &stock) const
 {
-    if (int32_t(Spans.size()) != stock.TrainCount())
+    const int32_t count = stock.TrainCount();
+    if (int32_t(Spans.size()) != count)
         return false;
-    for (int32_t n = 0; n < stock.TrainCount(); ++n)
+    // Each train and then its list of cars are asked for a few trains ahead, so that their loads
+    // overlap instead of each waiting for the one before.
+    constexpr int32_t TrainAhead = 8, ListAhead = 4;
+    for (int32_t n = 0; n < count; ++n) {
+        if (n + TrainAhead < count)
+            __builtin_prefetch(stock.GetTrain(n + TrainAhead));
+        if (n + ListAhead < count)
+            __builtin_prefetch(stock.GetTrain(n + ListAhead)->Cars.data());
         if (!SpanMatches(stock, n))
             return false;
+    }
     return true;
 }
 

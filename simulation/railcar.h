@@ -80,7 +80,7 @@ public:
     TRailcar(const TRailcar &) = delete;
     TRailcar &operator=(const TRailcar &) = delete;
 
-    // ---- fields; the names last, behind the ones every frame of a run reads ----
+    // ---- fields every frame of a run reads; the names and identity follow the private ones ----
     TRailcarParams Params;               ///< filled as one unit when the vehicle is built
     std::unique_ptr<TStraightRail> Body; ///< never none; its selection is the vehicle's
     TBogieRec FrontBogie;                ///< groups "<FB>"
@@ -110,12 +110,10 @@ public:
      *  couplers with their tips), so that hit and overlap tests can skip vehicles far away; kept by every
      *  placement. Empty (never placed) means unknown: a test then looks at the vehicle. */
     TPlanBox Bounds;
-    /** Stable identity of the vehicle (not saved): new for every vehicle made, kept by its copies (undo
-     *  steps, the drag backup, the run's spare trains), so that a locomotive keeps its place in the
-     *  locomotive list while its train is copied, coupled or split. */
-    uint64_t Id = 0;
-    QString Name;                        ///< library name; may hold "@" language segments
-    QString PartNumber;                  ///< library part number
+    /** While set, PlaceCouplers leaves the couplers' looks alone and only notes that it would have shown
+     *  the free look: a train that sets the looks of all its couplers after placing its cars does not
+     *  switch each look there and back every frame. */
+    bool DeferCouplerLooks = false;
 
     // ---- construction and small operations ----
     /** Makes the front (false) or rear (true) coupler piece from the parameters and the settings'
@@ -177,10 +175,6 @@ public:
     /** Places the front coupler (which ≥ 0) and the rear one (which ≤ 0) beyond the body ends, with the
      *  free look. */
     void PlaceCouplers(int32_t which);
-    /** While set, PlaceCouplers leaves the couplers' looks alone and only notes that it would have shown
-     *  the free look: a train that sets the looks of all its couplers after placing its cars does not
-     *  switch each look there and back every frame. */
-    bool DeferCouplerLooks = false;
     /** Shows the free look on the couplers PlaceCouplers placed while looks were deferred, and forgets
      *  them; with `apply` false only forgets them. */
     void TakeDeferredCouplerLooks(bool apply);
@@ -210,6 +204,17 @@ private:
     double Reach = -1;
     // The couplers PlaceCouplers placed while looks were deferred.
     std::array<TStraightRail *, 2> DeferredLooks{};
+
+public:
+    // ---- the fields no frame of a run reads, behind the ones it does ----
+    /** Stable identity of the vehicle (not saved): new for every vehicle made, kept by its copies (undo
+     *  steps, the drag backup, the run's spare trains), so that a locomotive keeps its place in the
+     *  locomotive list while its train is copied, coupled or split. */
+    uint64_t Id = 0;
+    QString Name;                        ///< library name; may hold "@" language segments
+    QString PartNumber;                  ///< library part number
+
+private:
     // For each part, the group each of its 3D objects was built from (empty: by index). Last, behind
     // the fields every frame of a run reads, which it would spread over more cache lines.
     std::array<TIntArray, psCount> ObjectGroups3D;

@@ -18,10 +18,16 @@ namespace RunFrameImpl {
 // hints: nothing is read that is not there.
 constexpr int32_t Stages = 5;
 
+// Asks for every line the bytes touch: a block that does not start on a line spreads over one more.
 void PrefetchBytes(const void *p, size_t bytes)
 {
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(static_cast<const char *>(p) + offset);
+    if (bytes == 0)
+        return;
+    constexpr uintptr_t Line = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(Line - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes - 1) & ~(Line - 1);
+    for (uintptr_t line = first; line <= last; line += Line)
+        __builtin_prefetch(reinterpret_cast<const void *>(line));
 }
 
 // A piece's lines a run reads: the fields every piece keeps at its front for that, and the first
@@ -60,8 +66,10 @@ void PrefetchStage(const TTrain &train, int32_t stage)
         PrefetchBytes(train.Cars.data(), train.Cars.size() * sizeof(train.Cars[0]));
         break;
     case 2:
+        // A car's fields up to its identity: the names and 3D groups behind it are not read.
         for (const std::unique_ptr<TRailcar> &car : train.Cars)
-            PrefetchBytes(car.get(), sizeof(TRailcar));
+            PrefetchBytes(car.get(), size_t(reinterpret_cast<const char *>(&car->Id) -
+                                            reinterpret_cast<const char *>(car.get())));
         break;
     case 1:
         EachPart(train, [](const TStraightRail &part, bool coupler) {
@@ -73,10 +81,11 @@ void PrefetchStage(const TTrain &train, int32_t stage)
                     PrefetchPiece(*piece, 64);
         break;
     default:
-        EachPart(train, [](const TStraightRail &part, bool) {
+        // Of the accessory groups only the couplers' handles are read (which look they show).
+        EachPart(train, [](const TStraightRail &part, bool coupler) {
             PrefetchBytes(part.Joints.data(), part.Joints.size() * sizeof(TJunctionPoint));
-            if (!part.Accessories.empty())
-                __builtin_prefetch(part.Accessories.data());
+            if (coupler)
+                PrefetchBytes(part.Accessories.data(), part.Accessories.size() * sizeof(part.Accessories[0]));
         });
         for (const std::unique_ptr<TRailcar> &car : train.Cars)
             for (const TRail *piece : {car->Rail, car->EndRail})

@@ -306,18 +306,19 @@ bool TTrain::Compute()
         if (!defer.Placed)
             return false;
     }
+    // The couplers at both ends of the train show the free look where they have one, all others the
+    // coupled look. Each is given its look once: a look shown and taken back in every frame would write
+    // to the records its copies share every time.
     if (CarCount() >= 2) {
-        for (const std::unique_ptr<TRailcar> &car : Cars) {
-            SetCouplerLook(car->FrontCoupler.get(), false);
-            SetCouplerLook(car->RearCoupler.get(), false);
-        }
         const TRailcar &first = *Cars.front();
         const TRailcar &last = *Cars.back();
-        TRail *firstOuter = first.Orientation == 1 ? first.FrontCoupler.get() : first.RearCoupler.get();
-        TRail *lastOuter = last.Orientation == 1 ? last.RearCoupler.get() : last.FrontCoupler.get();
-        for (TRail *outer : {firstOuter, lastOuter})
-            if (outer && outer->AccessoryGroupCount() >= 2)
-                SetCouplerLook(outer, true);
+        const TRail *firstOuter = first.Orientation == 1 ? first.FrontCoupler.get() : first.RearCoupler.get();
+        const TRail *lastOuter = last.Orientation == 1 ? last.RearCoupler.get() : last.FrontCoupler.get();
+        for (const std::unique_ptr<TRailcar> &car : Cars)
+            for (TRail *coupler : {car->FrontCoupler.get(), car->RearCoupler.get()})
+                if (coupler)
+                    SetCouplerLook(coupler, (coupler == firstOuter || coupler == lastOuter) &&
+                                                coupler->AccessoryGroupCount() >= 2);
     }
     return true;
 }
@@ -347,7 +348,16 @@ void TTrain::AlignCouplers(TRail &pc, TRail &cc, double cl)
 bool TTrain::Move(double dist)
 {
     TRailcar &lead = *GetCar(LeadCar);
-    if (!lead.Move(true, dist))
+    // Compute places the lead car again and gives every coupler its look; the move only notes the looks
+    // it would show, so that the lead car's inner coupler is not shown free and coupled again in every
+    // frame. A move that fails shows them as the move left them.
+    const bool deferred = lead.DeferCouplerLooks;
+    lead.DeferCouplerLooks = true;
+    const bool moved = lead.Move(true, dist);
+    lead.DeferCouplerLooks = deferred;
+    if (!deferred)
+        lead.TakeDeferredCouplerLooks(!moved);
+    if (!moved)
         return false;
     if (!Compute())
         return false;
