@@ -131,7 +131,7 @@ std::vector<TStartupWindowDef> DefaultStartupWindows()
                              "Form_ColorDlg", "Form_ParallelSP", "Form_ListSelector", "DMS", "Form_PolyGen",
                              "Form_EqualizeScales", "Form_TPC", "Form_Bye", "Form_HdrFtrSettings", "Form_VRS",
                              "Form_Easement", "Form_Helix", "Form_ParallelRoute"})
-        windows.push_back({QString::fromLatin1(name), StandIn(name), ProgramStartupImpl::RarelyUsed(QString::fromLatin1(name))});
+        windows.push_back({QString::fromLatin1(name), StandIn(name), ProgramStartupImpl::RarelyUsed(QString::fromLatin1(name)), {}});
     for (TStartupWindowDef &def : windows) {
         if (def.Name == QLatin1String("Form_Settings")) {
             // The settings window's place in the order reads the settings; the window shows the record

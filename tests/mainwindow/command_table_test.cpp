@@ -63,16 +63,18 @@ TEST_F(TCommandTableTest, EveryCommandHasARuleAPlaceAndAnEnglishText)
                 EXPECT_TRUE(command.Kind == TCommandKind::Menu || command.Button.Name) << "in no menu and on no button";
             }
             // The recent-files submenu is named by no language file: it keeps its English caption.
-            if (!NeverTranslated(command.Id) && id != QLatin1String("Recent"))
+            if (!NeverTranslated(command.Id) && id != QLatin1String("Recent")) {
                 EXPECT_EQ(english.value(id + QStringLiteral(".Caption")), QString::fromUtf8(command.Caption));
+            }
         }
         if (command.Button.Name) {
             const QString name = QLatin1String(command.Button.Name);
             auto *button = main.findChild<QToolButton *>(name);
             ASSERT_NE(button, nullptr) << "its button is on no panel";
             EXPECT_EQ(FindCommand(name), &command) << "the button name is taken by an earlier entry";
-            if (!NeverTranslated(command.Button.Name))
+            if (!NeverTranslated(command.Button.Name)) {
                 EXPECT_EQ(english.value(name + QStringLiteral(".Hint")), QString::fromUtf8(command.Button.Hint));
+            }
         }
     }
     for (const TToolPanel &panel : ToolPanelTable())
@@ -109,8 +111,9 @@ TEST_F(TCommandTableTest, TheNamesTheLanguageFileAndTheModulesAddressAreCommands
                 inList = false;
             else if (line == QLatin1String("<PreservedMenuItems>") || line == QLatin1String("<RemovedMenuItems>"))
                 inList = true;
-            else if (inList && !line.isEmpty())
+            else if (inList && !line.isEmpty()) {
                 EXPECT_TRUE(resolves(line)) << file.toStdString() << " names " << line.toStdString();
+            }
         }
     }
 }

@@ -386,8 +386,9 @@ TEST_F(TLocoButtonsSessionTest, VehicleEditsRepaintThePlanAndCountAsChanges)
         const bool closed = main.close();
         EXPECT_FALSE(closed);
         EXPECT_EQ(Box.Shown.size(), 1u);
-        if (!Box.Shown.empty())
+        if (!Box.Shown.empty()) {
             EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wSaveChanges")));
+        }
         if (closed) { // the next step goes on in the window as it was
             main.show();
             QApplication::processEvents();

@@ -434,8 +434,9 @@ TEST_F(TPartInsertionSessionTest, TheViewFollowsTheActiveFreeEndPastTheEdge)
             EXPECT_FALSE(moved) << "a free end well inside the view leaves it where it is";
             ++stays;
         }
-        if (!inside(unmoved))
+        if (!inside(unmoved)) {
             EXPECT_TRUE(moved) << "a free end past the edge moves the view";
+        }
         moves += moved;
     }
     EXPECT_GT(stays, 0) << "some straights end well inside the view";

@@ -582,8 +582,9 @@ TEST_F(TPlanPictureTest, HeightLabelsThatWouldOverlapAreLeftOutSaveThoseOfTheSel
                 }
             // Where the labels are written, each drawn box carries its text.
             const auto texts = canvas.CallsOf(TCanvasPrimitive::Text);
-            if (zoom == 1.0)
+            if (zoom == 1.0) {
                 EXPECT_EQ(texts.size(), grey.size() + red.size());
+            }
         }
     }
 }

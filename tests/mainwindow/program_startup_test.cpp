@@ -309,7 +309,8 @@ TEST_F(TStartupTest, AWindowThatFailsIsReportedWithItsCodeAndStartUpGoesOn)
                                auto window = std::make_unique<QWidget>();
                                window->setObjectName(QString::fromLatin1(name));
                                return window;
-                           }});
+                           },
+                           false, {}});
     }
     Start({}, false, windows);
     ASSERT_EQ(seen.size(), 3u);

@@ -47,11 +47,17 @@ public:
 
 /** One vehicle of a train the test lays. */
 struct TVehicle {
+    TVehicle(QString name, QString number = QStringLiteral("4711"), QString note = {}, int32_t wheelsets = 4,
+             double totalLength = 127)
+        : Name(std::move(name)), Number(std::move(number)), Note(std::move(note)), Wheelsets(wheelsets),
+          TotalLength(totalLength)
+    {
+    }
     QString Name;
-    QString Number = QStringLiteral("4711");
+    QString Number;
     QString Note;
-    int32_t Wheelsets = 4;
-    double TotalLength = 127; ///< body, couplers and gaps, mm
+    int32_t Wheelsets;
+    double TotalLength; ///< body, couplers and gaps, mm
 };
 
 // A press and release of the left button at a pixel, as the window system sends them.

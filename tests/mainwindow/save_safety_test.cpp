@@ -111,9 +111,10 @@ TEST_F(TSaveSafetyTest, AFullDiskKeepsThePlanFileAndItsBackupWholeAndSaysWhy)
         for (qsizetype i = 0; i < c.Messages.size(); ++i)
             EXPECT_TRUE(Box.Shown[size_t(i)].Message.startsWith(c.Messages[i])) << Box.Shown[size_t(i)].Message.toStdString();
         // The question about the backup says why there is none.
-        if (!c.Messages.isEmpty() && c.Messages.front() == Translate(QStringLiteral("$CannotMakeBackup1")))
+        if (!c.Messages.isEmpty() && c.Messages.front() == Translate(QStringLiteral("$CannotMakeBackup1"))) {
             EXPECT_TRUE(Box.Shown.front().Message.endsWith(QStringLiteral("\n\n(") + backupRefused + QLatin1Char(')')))
                 << Box.Shown.front().Message.toStdString();
+        }
         EXPECT_EQ(Wiring()->PlanCommands().Saved, c.PlanWritten);
         EXPECT_EQ(Main->windowTitle().startsWith(QStringLiteral("plan.olph")), true);
         EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral("plan BACKUP.olph"), QStringLiteral("plan.olph")}))

@@ -151,8 +151,9 @@ protected:
         TForm_Main &main = StartProgram(QSize(1000, 700));
         // The library-notice timer of the start fires first (its daily check meets the loopback address
         // refused), so that only the check the test starts reaches the server, however fast the start.
-        if (QTimer *notices = main.OwnTimers().LibMsg)
+        if (QTimer *notices = main.OwnTimers().LibMsg) {
             EXPECT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 5000));
+        }
         WaitWindow = MakeStartupWindow(QStringLiteral("Form_Wait"));
         auto *shell = main.findChild<TShellWiring *>(QStringLiteral("ShellWiring"));
         EXPECT_NE(shell, nullptr);
@@ -321,8 +322,9 @@ TEST_F(TUpdateDownloadTest, AFailedOrStoppedDownloadLeavesNoFileBehindAndSaysWhy
         ASSERT_EQ(Box.Shown.size(), 2u) << Box.LastMessage().toStdString();
         EXPECT_EQ(Box.Shown.back().Type, c.Type);
         EXPECT_TRUE(Box.LastMessage().startsWith(Translate(QString::fromLatin1(c.Says)))) << Box.LastMessage().toStdString();
-        if (c.Type == TMsgDlgType::mtError)
+        if (c.Type == TMsgDlgType::mtError) {
             EXPECT_TRUE(Box.LastMessage().endsWith(QLatin1Char(')'))) << "says why";
+        }
         EXPECT_FALSE(WaitWindow->isVisible());
         const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();

@@ -69,8 +69,9 @@ TEST_F(TDemoPlanTest, TheTrackIsOneLinkedLayoutWithTurnoutsABufferStopAndATurnta
         else if (piece.PartNumber.startsWith(QLatin1String("H0-W")))
             ++turnouts;
         for (const TJunctionPoint &joint : piece.Joints)
-            if (joint.Neighbour && joint.Neighbour != &piece)
+            if (joint.Neighbour && joint.Neighbour != &piece) {
                 EXPECT_GE(Plan.IndexOfRail(joint.Neighbour), 0) << "a link to a piece outside the plan";
+            }
     }
     // Two turnouts for the passing loop, one each for the siding and the turntable spur.
     EXPECT_EQ(turnouts, 4);

@@ -203,8 +203,9 @@ TEST_F(TLibraryVehicleTest, WheelsetsRoundHalvesToEven)
         const std::unique_ptr<TStraightRail> item = MakeItem({body});
         const TVehicleBuild built = Build(*item);
         EXPECT_EQ(built.DataComplete, c.Wheelsets >= 1);
-        if (built.Car)
+        if (built.Car) {
             EXPECT_EQ(built.Car->Params.WheelsetCount, c.Wheelsets);
+        }
     }
 }
 

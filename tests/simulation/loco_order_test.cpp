@@ -155,8 +155,9 @@ TEST_F(TLocoOrderTest, EveryStoredUndoneOrRedoneStepIsAChangeOfThePlan)
         step.Act(Stock);
         EXPECT_EQ(Notices.PlanChangedCount, step.Changes);
         ASSERT_EQ(Notices.Edited.size(), size_t(step.Changes));
-        if (step.Changes > 0)
+        if (step.Changes > 0) {
             EXPECT_EQ(Notices.Edited[0], TPlanPart::Trains);
+        }
     }
 }
 

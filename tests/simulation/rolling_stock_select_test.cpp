@@ -204,8 +204,9 @@ TEST_F(TRollingStockSelectTest, TheCouplingLiesWhereTheCarsMeetWhateverTheOrient
         const TStraightRail *meeting = distance(front) < distance(rear) ? front : rear;
         const TStraightRail *away = meeting == front ? rear : front;
         EXPECT_EQ(CouplingAt(Px(meeting->Joints[1].X, meeting->Joints[1].Y)), (TPick{0, j}));
-        if (j == 1) // car 1's other end meets car 0: that coupling, not this one
+        if (j == 1) { // car 1's other end meets car 0: that coupling, not this one
             EXPECT_EQ(CouplingAt(Px(away->Joints[1].X, away->Joints[1].Y)), (TPick{0, 0}));
+        }
     }
 }
 

@@ -291,8 +291,9 @@ TEST_F(TRunPhysicsTest, ATrackEndStopsOrCrashesTheTrain)
         EXPECT_EQ(train.CrashDirection, derail ? 1 : 0);
         EXPECT_EQ(Hooks.Images, std::vector<TButtonImage>({{0, derail ? 3 : 1, derail}}));
         EXPECT_EQ(Started().size(), 1u + (derail ? 1u : 0u)) << "the engine, and a crash";
-        if (derail)
+        if (derail) {
             EXPECT_EQ(Started().back(), QStringLiteral("crash-1.wav"));
+        }
         SwitchOff();
     }
 }
