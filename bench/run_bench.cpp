@@ -53,11 +53,33 @@ std::unique_ptr<TRailcar> Car(double length, float maxSpeed)
     return car;
 }
 
+// The library hands out copies of one model vehicle per item, which share the model's accessory records,
+// each a vehicle of its own; the trains of the run step are made the same way: a locomotive, then long
+// and short wagons in turn.
+struct TModels {
+    std::unique_ptr<TRailcar> Loco = Car(90, 90);
+    std::unique_ptr<TRailcar> Long = Car(110, 0);
+    std::unique_ptr<TRailcar> Short = Car(90, 0);
+};
+
+// A train of vehicles each built on its own, with records of its own: the heap over a long run then
+// shows only what the run itself keeps, not the copies its crashes give shared records.
 std::unique_ptr<TTrain> Train(int cars)
 {
     auto train = std::make_unique<TTrain>(QString(), QString());
     for (int c = 0; c < cars; ++c)
         train->AddCar(Car(c % 2 ? 110 : 90, c == 0 ? 90 : 0), 1);
+    return train;
+}
+
+std::unique_ptr<TTrain> Train(int cars, const TModels &models)
+{
+    auto train = std::make_unique<TTrain>(QString(), QString());
+    for (int c = 0; c < cars; ++c) {
+        std::unique_ptr<TRailcar> car = (c == 0 ? *models.Loco : c % 2 ? *models.Long : *models.Short).CreateCopy();
+        car->TakeNewIdentity();
+        train->AddCar(std::move(car), 1);
+    }
     return train;
 }
 
@@ -74,13 +96,14 @@ struct TPlanRun {
     bool Lay(int trains)
     {
         Mode.Enter();
+        const TModels models;
         const int rows = PlanPieces / BenchPlans::PiecesPerRow;
         for (int t = 0; t < trains; ++t) {
             const int row = t % rows, slot = t / rows;
             const int piece = row * BenchPlans::PiecesPerRow + 16 + slot * SlotPieces;
             if (16 + slot * SlotPieces + SlotPieces > BenchPlans::PiecesPerRow)
                 return false;
-            std::unique_ptr<TTrain> train = Train(CarsOfTrain);
+            std::unique_ptr<TTrain> train = Train(CarsOfTrain, models);
             train->TargetSpeed = RunSpeed;
             for (int32_t i = 0; i < Plan->RailCount(); ++i)
                 Plan->GetRail(i)->Marked = 0;

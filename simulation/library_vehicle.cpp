@@ -212,7 +212,10 @@ TVehicleBuild TLibraryVehicles::Build(const TItemRef &item, const TRailMetrics &
     result.GaugeFits = VehicleGaugeFits(parts.Params, track, parts.ScaleList);
     if (!result.GaugeFits)
         return result;
+    // Every vehicle handed out is one of its own, not the model: two locomotives of one item are two
+    // locomotives in the list, each with its button.
     result.Car = parts.Model->CreateCopy();
+    result.Car->TakeNewIdentity();
     return result;
 }
 

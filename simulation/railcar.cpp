@@ -92,9 +92,15 @@ void TRailcar::NotePlacement()
     Placement = ++RailcarIdentity::LastPlacement;
 }
 
-TRailcar::TRailcar(const QString &name, const QString &partNumber, double length)
-    : Id(++RailcarIdentity::LastVehicleId), Name(name), PartNumber(partNumber)
+void TRailcar::TakeNewIdentity()
 {
+    Id = ++RailcarIdentity::LastVehicleId;
+}
+
+TRailcar::TRailcar(const QString &name, const QString &partNumber, double length)
+    : Name(name), PartNumber(partNumber)
+{
+    TakeNewIdentity();
     using namespace RailcarImpl;
     Body = std::make_unique<TStraightRail>(name, partNumber, PartMetrics(), Origin(), length, false);
     Body->SetPropFlags(TRailProp::VehiclePart);

@@ -127,6 +127,9 @@ public:
     /** Returns a deep copy: its own parts sharing the accessory records and the 3D objects, the same
      *  parameters, position (computed again when on the track), orientation and train; unselected. */
     std::unique_ptr<TRailcar> CreateCopy() const;
+    /** Gives the vehicle an identity of its own, as a vehicle made anew has (a copy keeps the identity of
+     *  what it was copied from). */
+    void TakeNewIdentity();
     /** Drops the texts the built parts no longer need. */
     void ClearAccessoryTexts();
     /** Returns whether the body is selected. */

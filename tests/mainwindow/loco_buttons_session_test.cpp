@@ -268,6 +268,35 @@ TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButt
     selectsOwn("redone");
 }
 
+// Two locomotives of the same library item are two locomotives: each gets its button, and each button
+// selects its own.
+TEST_F(TLocoButtonsSessionTest, TwoLocomotivesOfOneItemGetTwoButtons)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Main = &main;
+    TRail *piece = LayH0Straight(main);
+    if (!OpenModule())
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    QToolButton *dieselItem = VehicleButton(QStringLiteral("Diesel"));
+    ASSERT_NE(dieselItem, nullptr);
+    const TPoint middle = main.View().PlanToScreen(300, 0);
+    LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
+    ASSERT_TRUE(piece->Selected);
+    Click(dieselItem);
+    Click(dieselItem);
+    ASSERT_EQ(Stock().TrainCount(), 1);
+    ASSERT_EQ(Stock().GetTrain(0)->CarCount(), 2) << "the second one is coupled behind the first";
+    ASSERT_EQ(Stock().LocoCount(), 2);
+    ASSERT_EQ(LocoButtons().size(), 2u);
+    std::vector<const TRailcar *> selected;
+    for (QToolButton *b : LocoButtons()) {
+        Click(b);
+        selected.push_back(Stock().SingleSelectedCar());
+        ASSERT_NE(selected.back(), nullptr);
+    }
+    EXPECT_NE(selected[0], selected[1]);
+}
+
 // Each button's tooltip holds the locomotive's whole name, which a narrow panel shows on two lines and cuts
 // there. The buttons keep the order the user had after saving and opening the plan again, also when the train holds
 // its locomotives in another order (one coupled in front of another, or deleted and brought back).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "simulation/library_vehicle.h"
+#include "simulation/rolling_stock.h"
+#include "simulation/train.h"
 #include "tests/simulation/library_items.h"
 #include "tests/simulation/stock_fixture.h"
 
@@ -437,6 +439,31 @@ TEST_F(TLibraryVehicleTest, CarsOfOneItemShareTheirRecords)
     item->GetAccessoryGroup(0)[0].Height = 870;
     const std::unique_ptr<TRailcar> changed = Build(*item).Car;
     EXPECT_DOUBLE_EQ(std::as_const(*changed->Body).GetAccessoryGroup(0)[0].Height, 10);
+}
+
+// Vehicles built from one item are vehicles of their own: two locomotives of the same item stand in the
+// locomotive list as two, each with its own button, and a copy of either (an undo step) keeps its place.
+TEST_F(TLibraryVehicleTest, LocomotivesOfOneItemAreListedEachOnItsOwn)
+{
+    const std::unique_ptr<TStraightRail> item =
+        MakeItem({BodyGroup(90), {ItemOutline(QStringLiteral("<LBD>"))}, {ItemOutline(QStringLiteral("<MRK>"))}});
+    TRollingStock stock{ProgramRunMode()};
+    TStraightRail *s = Track.Straight(J(0, 0, 0), 6000);
+    std::vector<TRailcar *> locos;
+    for (double at : {1000.0, 4000.0}) {
+        auto train = std::make_unique<TTrain>(QString(), QString());
+        std::unique_ptr<TRailcar> loco = Build(*item).Car;
+        ASSERT_NE(loco, nullptr);
+        locos.push_back(loco.get());
+        train->AddCar(std::move(loco), 1);
+        ASSERT_TRUE(train->GetCar(0)->PlaceOnRail(s, 0, at, false));
+        stock.AddTrain(std::move(train));
+    }
+    EXPECT_NE(locos[0]->Id, locos[1]->Id);
+    stock.RebuildLocoList();
+    ASSERT_EQ(stock.LocoCount(), 2);
+    EXPECT_EQ(stock.GetLoco(0), locos[0]);
+    EXPECT_EQ(stock.GetLoco(1), locos[1]);
 }
 
 } // namespace
