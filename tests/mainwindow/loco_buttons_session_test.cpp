@@ -116,6 +116,19 @@ protected:
         }
         return nullptr;
     }
+    /** Starts the program with an H0 straight that the user picks with the mouse, in the mode opened with
+     *  the shipped rolling stock. @return the straight; none when the rolling stock is not in the panel */
+    TRail *StartOnPickedStraight()
+    {
+        TForm_Main &main = StartProgram(QSize(1280, 800));
+        Main = &main;
+        TRail *piece = LayH0Straight(main);
+        if (!OpenModule())
+            return nullptr;
+        const TPoint middle = main.View().PlanToScreen(300, 0);
+        LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
+        return piece;
+    }
     /** Switches the power on as the mode's power (the frame shows it; no frames run: the test acts
      *  between them). */
     void PowerOn()
@@ -217,20 +230,16 @@ TEST_F(TLocoButtonsSessionTest, EachButtonDrivesItsOwnLocomotiveAfterCouplingAnd
 // each button selects the locomotive named on it.
 TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButtons)
 {
-    TForm_Main &main = StartProgram(QSize(1280, 800));
-    Main = &main;
-    TRail *piece = LayH0Straight(main);
-    if (!OpenModule())
+    // The user picks the piece and places the diesel, then the tank locomotive coupled behind it.
+    const TRail *piece = StartOnPickedStraight();
+    if (!piece)
         GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    TForm_Main &main = *Main;
+    ASSERT_TRUE(piece->Selected);
     QToolButton *dieselItem = VehicleButton(QStringLiteral("Diesel"));
     QToolButton *tankItem = VehicleButton(QStringLiteral("Tank"));
     ASSERT_NE(dieselItem, nullptr);
     ASSERT_NE(tankItem, nullptr);
-
-    // The user picks the piece and places the diesel, then the tank locomotive coupled behind it.
-    const TPoint middle = main.View().PlanToScreen(300, 0);
-    LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
-    ASSERT_TRUE(piece->Selected);
     Click(dieselItem);
     ASSERT_EQ(Stock().LocoCount(), 1);
     ASSERT_EQ(LocoButtons().size(), 1u) << "the new locomotive's button is there at once";
@@ -272,16 +281,12 @@ TEST_F(TLocoButtonsSessionTest, PlacedDeletedAndRestoredLocomotivesKeepTheirButt
 // selects its own.
 TEST_F(TLocoButtonsSessionTest, TwoLocomotivesOfOneItemGetTwoButtons)
 {
-    TForm_Main &main = StartProgram(QSize(1280, 800));
-    Main = &main;
-    TRail *piece = LayH0Straight(main);
-    if (!OpenModule())
+    const TRail *piece = StartOnPickedStraight();
+    if (!piece)
         GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    ASSERT_TRUE(piece->Selected);
     QToolButton *dieselItem = VehicleButton(QStringLiteral("Diesel"));
     ASSERT_NE(dieselItem, nullptr);
-    const TPoint middle = main.View().PlanToScreen(300, 0);
-    LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
-    ASSERT_TRUE(piece->Selected);
     Click(dieselItem);
     Click(dieselItem);
     ASSERT_EQ(Stock().TrainCount(), 1);
