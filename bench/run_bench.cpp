@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -53,33 +54,33 @@ std::unique_ptr<TRailcar> Car(double length, float maxSpeed)
     return car;
 }
 
+// The vehicle at place `c` of a bench train: a locomotive first, then long and short wagons in turn.
+std::unique_ptr<TRailcar> BuildCar(int c)
+{
+    return Car(c % 2 ? 110 : 90, c == 0 ? 90 : 0);
+}
+
 // The library hands out copies of one model vehicle per item, which share the model's accessory records,
-// each a vehicle of its own; the trains of the run step are made the same way: a locomotive, then long
-// and short wagons in turn.
+// each a vehicle of its own: one model for each kind of place (the first, the odd and the even ones).
 struct TModels {
-    std::unique_ptr<TRailcar> Loco = Car(90, 90);
-    std::unique_ptr<TRailcar> Long = Car(110, 0);
-    std::unique_ptr<TRailcar> Short = Car(90, 0);
+    std::array<std::unique_ptr<TRailcar>, 3> Kinds{BuildCar(0), BuildCar(1), BuildCar(2)};
+
+    std::unique_ptr<TRailcar> At(int c) const
+    {
+        std::unique_ptr<TRailcar> car = Kinds[size_t(c == 0 ? 0 : 2 - c % 2)]->CreateCopy();
+        car->TakeNewIdentity();
+        return car;
+    }
 };
 
-// A train of vehicles each built on its own, with records of its own: the heap over a long run then
-// shows only what the run itself keeps, not the copies its crashes give shared records.
-std::unique_ptr<TTrain> Train(int cars)
+// A train of `cars` vehicles: copies of the models as the library gives them, or without models each
+// built on its own with records of its own (the heap over a long run then shows only what the run
+// itself keeps, not the copies its crashes give shared records).
+std::unique_ptr<TTrain> Train(int cars, const TModels *models)
 {
     auto train = std::make_unique<TTrain>(QString(), QString());
     for (int c = 0; c < cars; ++c)
-        train->AddCar(Car(c % 2 ? 110 : 90, c == 0 ? 90 : 0), 1);
-    return train;
-}
-
-std::unique_ptr<TTrain> Train(int cars, const TModels &models)
-{
-    auto train = std::make_unique<TTrain>(QString(), QString());
-    for (int c = 0; c < cars; ++c) {
-        std::unique_ptr<TRailcar> car = (c == 0 ? *models.Loco : c % 2 ? *models.Long : *models.Short).CreateCopy();
-        car->TakeNewIdentity();
-        train->AddCar(std::move(car), 1);
-    }
+        train->AddCar(models ? models->At(c) : BuildCar(c), 1);
     return train;
 }
 
@@ -103,7 +104,7 @@ struct TPlanRun {
             const int piece = row * BenchPlans::PiecesPerRow + 16 + slot * SlotPieces;
             if (16 + slot * SlotPieces + SlotPieces > BenchPlans::PiecesPerRow)
                 return false;
-            std::unique_ptr<TTrain> train = Train(CarsOfTrain, models);
+            std::unique_ptr<TTrain> train = Train(CarsOfTrain, &models);
             train->TargetSpeed = RunSpeed;
             for (int32_t i = 0; i < Plan->RailCount(); ++i)
                 Plan->GetRail(i)->Marked = 0;
@@ -280,7 +281,7 @@ struct TLatticeRun {
             }
         for (const std::vector<TRail *> &line : lines)
             for (const int piece : {1, 3, 5}) {
-                std::unique_ptr<TTrain> train = Train(3);
+                std::unique_ptr<TTrain> train = Train(3, nullptr);
                 for (std::unique_ptr<TRail> &p : pieces)
                     p->Marked = 0;
                 if (!train->GetCar(0)->PlaceOnRail(line[size_t(piece)], 0, 120, false))

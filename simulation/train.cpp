@@ -351,12 +351,10 @@ bool TTrain::Move(double dist)
     // Compute places the lead car again and gives every coupler its look; the move only notes the looks
     // it would show, so that the lead car's inner coupler is not shown free and coupled again in every
     // frame. A move that fails shows them as the move left them.
-    const bool deferred = lead.DeferCouplerLooks;
     lead.DeferCouplerLooks = true;
     const bool moved = lead.Move(true, dist);
-    lead.DeferCouplerLooks = deferred;
-    if (!deferred)
-        lead.TakeDeferredCouplerLooks(!moved);
+    lead.DeferCouplerLooks = false;
+    lead.TakeDeferredCouplerLooks(!moved);
     if (!moved)
         return false;
     if (!Compute())
