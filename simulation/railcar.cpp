@@ -164,6 +164,7 @@ void TRailcar::CreateCoupler(bool rear)
 void TRailcar::SetBogie(TBogieRec rec, int32_t which)
 {
     Reach = -1;
+    PartsHoldBodyMetrics = false;
     switch (which) {
     case 1: FrontBogie = std::move(rec); ObjectGroups3D[psFrontBogie].clear(); break;
     case 2: RearBogie = std::move(rec); ObjectGroups3D[psRearBogie].clear(); break;
@@ -175,6 +176,7 @@ void TRailcar::SetBogie(TBogieRec rec, int32_t which)
 void TRailcar::SetCoupler(std::unique_ptr<TStraightRail> piece, float gap, bool rear)
 {
     Reach = -1;
+    PartsHoldBodyMetrics = false;
     if (rear) {
         RearCoupler = std::move(piece);
         RearCouplerGap = gap;

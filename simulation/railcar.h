@@ -207,6 +207,9 @@ private:
     double Reach = -1;
     // The couplers PlaceCouplers placed while looks were deferred.
     std::array<TStraightRail *, 2> DeferredLooks{};
+    // Whether the bogies and couplers hold the body's metrics: set when a placement gave them to all of
+    // them, cleared when the body takes other metrics or a part is set.
+    bool PartsHoldBodyMetrics = false;
 
 public:
     // ---- the fields no frame of a run reads, behind the ones it does ----

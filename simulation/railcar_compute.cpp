@@ -10,6 +10,7 @@
 #include "foundation/numbers.h"
 #include "foundation/run_mode.h"
 #include "simulation/car_collisions.h"
+#include "simulation/look_ahead.h"
 #include "simulation/route_walk.h"
 #include "simulation/stock_messages.h"
 #include "simulation/train.h"
@@ -67,14 +68,16 @@ void ShowGroup(TRail &part, int32_t group, bool shown)
 // The parts of a vehicle take the metrics of the piece under it in every frame; they change only where
 // a car enters a piece of another library, and comparing them costs less than copying their names.
 // Equal names held in other buffers are taken once all the same, so that the part shares the piece's
-// and later comparisons end at the shared buffer instead of reading every letter of both.
-void TakeMetrics(TRail &part, const TRailMetrics &metrics)
+// and later comparisons end at the shared buffer instead of reading every letter of both. Returns
+// whether the part took them.
+bool TakeMetrics(TRail &part, const TRailMetrics &metrics)
 {
     const TRailMetrics &own = part.Metrics;
     if (own == metrics && own.ScaleName.constData() == metrics.ScaleName.constData() &&
         own.Producer.constData() == metrics.Producer.constData())
-        return;
+        return false;
     part.SetMetrics(metrics);
+    return true;
 }
 
 bool IsBufferStop(const TRail *piece)
@@ -231,8 +234,16 @@ bool TRailcar::Compute()
     using namespace RailcarComputeImpl;
     if (!Rail)
         return false;
+    AskLookAheadShare();
     NotePlacement();
-    TakeMetrics(*Body, Rail->Metrics);
+    // The other parts take the body's metrics only after it took new ones or when they are new
+    // themselves: comparing theirs would read lines of every part that the frame needs for nothing else.
+    if (TakeMetrics(*Body, Rail->Metrics))
+        PartsHoldBodyMetrics = false;
+    const auto takeBodyMetrics = [this](TRail &part) {
+        if (!PartsHoldBodyMetrics)
+            RailcarComputeImpl::TakeMetrics(part, Body->Metrics);
+    };
     Body->SetProfileGauge(Rail->Metrics.Gauge);
 
     TChordSearch search;
@@ -298,7 +309,7 @@ bool TRailcar::Compute()
 
     // Front bogie: follows the grade of the piece under the front point.
     if (TStraightRail *bogie = FrontBogie.Piece.get()) {
-        TakeMetrics(*bogie, Body->Metrics);
+        takeBodyMetrics(*bogie);
         bogie->SetProfileGauge(Body->ProfileGauge);
         const double g = Grade(*Rail, Route);
         if (g != 0)
@@ -308,7 +319,7 @@ bool TRailcar::Compute()
     // Rear bogie: at the rear end of the body, along the track there, on the grade of that piece. A
     // bogie whose group is turned about sits the other way round on it.
     if (TStraightRail *bogie = RearBogie.Piece.get()) {
-        TakeMetrics(*bogie, Body->Metrics);
+        takeBodyMetrics(*bogie);
         bogie->SetProfileGauge(Body->ProfileGauge);
         TJunctionPoint at = bj1;
         at.Direction = rearHeading;
@@ -325,7 +336,7 @@ bool TRailcar::Compute()
 
     // Centre bogie: under the middle of the body, moved towards the track under it on curves.
     if (TStraightRail *bogie = CentreBogie.Piece.get()) {
-        TakeMetrics(*bogie, Body->Metrics);
+        takeBodyMetrics(*bogie);
         bogie->SetProfileGauge(Body->ProfileGauge);
         TJunctionPoint m = bj1;
         const TCoord middle = PolarPointDouble(bj1.X, bj1.Y, bodyLength / 2, (bj1.Direction + 180) * DegToRad);
@@ -357,10 +368,10 @@ bool TRailcar::Compute()
 
     PlaceCouplers(0);
 
-    // The body and the bogies took the piece's metrics above.
     for (TStraightRail *coupler : {FrontCoupler.get(), RearCoupler.get()})
         if (coupler)
-            TakeMetrics(*coupler, Rail->Metrics);
+            takeBodyMetrics(*coupler);
+    PartsHoldBodyMetrics = true;
 
     FrontBogieAngle = a1 - float(bj0.Direction);
     if (FrontBogieAngle > 180)

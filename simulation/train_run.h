@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "simulation/look_ahead.h"
 #include "simulation/route_walk.h"
 #include "simulation/train.h"
 
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<TContactGrid> Grid; // candidates of the contact step, kept as trains move
     // ---- contacts ----
     bool InFrame = false;               // a frame runs: the cells are kept up to date by it
+    TLookAhead Ahead;                   // the lines the frame's coming train steps will read
     std::vector<int32_t> NearIds;       // scratch of the contact step's searches
     std::vector<int32_t> NearTrains;
     TJunctionPoints EndsBefore;         // scratch of a coupling: this train's ends, the other's, the merged

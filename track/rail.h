@@ -104,8 +104,8 @@ public:
     // ---- fields ----
     // The ones a running train reads of each vehicle part in every frame come first and share a few
     // cache lines: with hundreds of trains the parts no longer stay in the cache from one frame to the
-    // next, and every line a part spreads over is one more to wait for.
-    TRailMetrics Metrics;               ///< track system of the piece
+    // next, and every line a part spreads over is one more to wait for. The metrics follow: of a car
+    // only the body compares them with the track's in a frame.
     TJunctionPoints Joints;             ///< the joints; index 0 is the start point
     TAccessories Accessories;           ///< accessory groups; every group holds at least one record
     int32_t StartJoint = 0;             ///< which joint the piece is placed from
@@ -116,6 +116,7 @@ public:
     uint8_t PlainPiece = 0;             ///< 1: height steps apply to every joint
     uint16_t PropFlags = 0;             ///< TRailProp bits
     double ProfileGauge = 0;            ///< gauge that sizes the 3D roadbed profile and accessory bases
+    TRailMetrics Metrics;               ///< track system of the piece
 
     QString Name;                       ///< piece name: first field of the definition line
     QString PartNumber;                 ///< part number: second field of the definition line

@@ -126,6 +126,49 @@ TEST_F(TRailcarComputeTest, CurveLimitRefusesTheBodyAndWarnsOnlyWithThePowerOn)
     }
 }
 
+// Where a car reaches track of another system every part takes its metrics: also when the placement that
+// gave them to the body was refused before the other parts were placed, and a part set anew at the next
+// placement.
+TEST_F(TRailcarComputeTest, EveryPartTakesTheMetricsOfTheTrackItReaches)
+{
+    const auto system = [](const QString &producer, float sleeperWidth) {
+        TRailMetrics m = H0();
+        m.Producer = producer;
+        m.SleeperWidth = sleeperWidth;
+        return m;
+    };
+    const auto expectParts = [](const TRailcar &car, const TRailMetrics &metrics) {
+        for (const TStraightRail *part : {car.Body.get(), car.FrontBogie.Piece.get(), car.RearBogie.Piece.get(),
+                                          car.FrontCoupler.get(), car.RearCoupler.get()})
+            EXPECT_EQ(part->Metrics, metrics);
+    };
+    TStraightRail *first = Track.Straight(J(0, 0, 0), 400);
+    TStraightRail *second = Track.Straight(J(0, 500, 0), 400);
+    second->SetMetrics(system(QStringLiteral("Second"), 31));
+    const std::vector<TCurvedRail *> sharp = Curve(100, 180);
+    const TRailMetrics third = system(QStringLiteral("Third"), 33);
+    sharp[0]->SetMetrics(third);
+    TStraightRail *straightOfThird = Track.Straight(J(0, 1000, 0), 400);
+    straightOfThird->SetMetrics(third);
+
+    std::unique_ptr<TRailcar> car = MakeCar({.Length = 150, .Bogies = true});
+    ASSERT_TRUE(car->PlaceOnRail(first, 0, 150, false));
+    expectParts(*car, first->Metrics);
+    ASSERT_TRUE(car->PlaceOnRail(second, 0, 150, false));
+    expectParts(*car, second->Metrics);
+
+    ASSERT_FALSE(car->PlaceOnRail(sharp[0], 0, 250, true)) << "150 mm cannot stand on radius 100";
+    EXPECT_EQ(car->Body->Metrics, third);
+    ASSERT_TRUE(car->PlaceOnRail(straightOfThird, 0, 150, false));
+    expectParts(*car, third);
+
+    TBogieRec fresh;
+    fresh.Piece = std::make_unique<TStraightRail>(QString(), QString(), H0(), TJunctionPoint(), 20, false);
+    car->SetBogie(std::move(fresh), 1);
+    ASSERT_TRUE(car->Compute());
+    expectParts(*car, third);
+}
+
 // With a buffer stop under either end a refused body is no fault worth a message.
 TEST_F(TRailcarComputeTest, CurveLimitAtABufferStopIsSilent)
 {
