@@ -159,18 +159,32 @@ void TimeBlock(TPlanRun &bench, TFrameTimes &times)
     }
 }
 
+// The ratio 400 ÷ 200 of the median frames of the last block of each run.
+double LastBlocksRatio(const TFrameTimes &small, const TFrameTimes &large)
+{
+    const auto lastBlock = [](const std::vector<double> &cpu) {
+        return Median(std::vector<double>(cpu.end() - BlockFrames, cpu.end()));
+    };
+    const double smallMs = lastBlock(small.Cpu);
+    return smallMs > 0 ? lastBlock(large.Cpu) / smallMs : 0;
+}
+
 // Each iteration lays 200 and 400 trains on two fresh plans and runs them in turns, a block of frames
 // each per round, so that whatever else the machine does slows both alike (the 125 frames of a run take
 // its trains 250 mm: none reaches the end of its row). Counters: the median ms of a frame for both, the
 // ratio 400 ÷ 200 (a visit of all pairs would give four times; the goal is 2.1 at most) and goal_met.
-// The figures are the step's own processor time, so that other programs on a shared core do not count;
-// the wall times are shown beside them. Run with --benchmark_repetitions to see every repetition's ratio.
+// The ratio is the median of the rounds' ratios, each the two blocks' median frames next to each other
+// in time: a machine that changes its pace during the run then shifts the rounds it falls in, not the
+// medians of a whole side (the largest round's ratio is printed beside it). The figures are the step's
+// own processor time, so that other programs on a shared core do not count; the wall times are shown
+// beside them. Run with --benchmark_repetitions to see every repetition's ratio.
 void BM_RunStep(benchmark::State &state)
 {
     ResetSettings();
     ResetPlanPreferences();
     Settings.Gravity = false;
     TFrameTimes small, large;
+    std::vector<double> roundRatios;
     for (auto _ : state) {
         TPlanRun smallRun, largeRun;
         if (!smallRun.Lay(200) || !largeRun.Lay(400)) {
@@ -183,19 +197,22 @@ void BM_RunStep(benchmark::State &state)
         }
         small = {};
         large = {};
+        roundRatios.clear();
         for (int round = 0; round < Rounds; ++round) {
             TimeBlock(smallRun, small);
             TimeBlock(largeRun, large);
+            roundRatios.push_back(LastBlocksRatio(small, large));
         }
         state.SetIterationTime((Median(small.Wall) + Median(large.Wall)) / 1e3);
     }
-    const double smallMs = Median(small.Cpu), largeMs = Median(large.Cpu);
-    const double ratio = smallMs > 0 ? largeMs / smallMs : 0;
-    state.counters["ms_per_frame_200"] = smallMs;
-    state.counters["ms_per_frame_400"] = largeMs;
+    const double ratio = Median(roundRatios);
+    state.counters["ms_per_frame_200"] = Median(small.Cpu);
+    state.counters["ms_per_frame_400"] = Median(large.Cpu);
     state.counters["wall_ms_200"] = Median(small.Wall);
     state.counters["wall_ms_400"] = Median(large.Wall);
     state.counters["over_200_trains"] = ratio;
+    state.counters["over_200_trains_max_round"] =
+        roundRatios.empty() ? 0 : *std::max_element(roundRatios.begin(), roundRatios.end());
     state.counters["goal_met"] = ratio > 0 && ratio <= RatioGoal ? 1 : 0;
     ResetSettings();
 }
