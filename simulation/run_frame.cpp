@@ -120,10 +120,10 @@ void TTrainRun::RunFrame()
     try {
         for (int32_t n = 0; n < Stock.TrainCount(); ++n) {
             // What the step before did not ask for is needed now; the lines noted for the trains ahead
-            // are asked for a share at each car the step places (its lead car twice).
+            // are asked for a share at each car the step places.
             Ahead.AskRest();
             RunFrameImpl::NoteAhead(Ahead, Stock, n);
-            Ahead.Spread(Stock.GetTrain(n)->CarCount() + 1);
+            Ahead.Spread(Stock.GetTrain(n)->CarCount());
             TFrameValues values;
             // A train that could not move stands where the cells hold it; a moved one is filed again at
             // the end of its contact step.

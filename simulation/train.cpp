@@ -269,14 +269,21 @@ bool TTrain::PlaceNeighbour(int32_t index, int32_t neighbour, int32_t ol)
 
 bool TTrain::Compute()
 {
+    return Place(false);
+}
+
+bool TTrain::Place(bool leadPlaced)
+{
     TRailcar &lead = *GetCar(LeadCar);
     const int32_t ol = lead.Orientation;
     // With two cars or more the looks of all couplers are set below once the cars are placed; placing
-    // a car only notes the free look, which is shown after all where placing fails half way.
+    // a car only notes the free look, which is shown after all where placing fails half way. A lone car
+    // shows the looks its placing noted.
     struct TDeferLooks {
         TCars &Cars;
+        bool Deferred;
         bool Placed = false;
-        TDeferLooks(TCars &cars, bool defer) : Cars(cars)
+        TDeferLooks(TCars &cars, bool defer) : Cars(cars), Deferred(defer)
         {
             for (const std::unique_ptr<TRailcar> &car : Cars)
                 car->DeferCouplerLooks = defer;
@@ -285,12 +292,12 @@ bool TTrain::Compute()
         {
             for (const std::unique_ptr<TRailcar> &car : Cars) {
                 car->DeferCouplerLooks = false;
-                car->TakeDeferredCouplerLooks(!Placed);
+                car->TakeDeferredCouplerLooks(!Placed || !Deferred);
             }
         }
     };
     const auto placeAll = [&] {
-        if (!lead.Compute())
+        if (!leadPlaced && !lead.Compute())
             return false;
         for (int32_t i = LeadCar + 1; i < CarCount(); ++i)
             if (!PlaceNeighbour(i, i - 1, ol))
@@ -348,16 +355,17 @@ void TTrain::AlignCouplers(TRail &pc, TRail &cc, double cl)
 bool TTrain::Move(double dist)
 {
     TRailcar &lead = *GetCar(LeadCar);
-    // Compute places the lead car again and gives every coupler its look; the move only notes the looks
-    // it would show, so that the lead car's inner coupler is not shown free and coupled again in every
-    // frame. A move that fails shows them as the move left them.
+    // The move places the lead car and only notes the looks it would show; the train places the others
+    // from it and gives every coupler its look, so that the lead car's inner coupler is not shown free
+    // and coupled again in every frame. A move that fails shows them as the move left them.
     lead.DeferCouplerLooks = true;
     const bool moved = lead.Move(true, dist);
     lead.DeferCouplerLooks = false;
-    lead.TakeDeferredCouplerLooks(!moved);
-    if (!moved)
+    if (!moved) {
+        lead.TakeDeferredCouplerLooks(true);
         return false;
-    if (!Compute())
+    }
+    if (!Place(true))
         return false;
     for (const std::unique_ptr<TRailcar> &car : Cars)
         if (car.get() != &lead)

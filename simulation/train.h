@@ -106,6 +106,9 @@ public:
     int32_t Couple(TTrain &other, bool atEnd, bool otherAtEnd, bool mergeMotion);
 
 private:
+    /** Places the cars as Compute does; with `leadPlaced` the lead car stands where it was just placed
+     *  and only the others are placed, its couplers' looks noted by that placement given with theirs. */
+    bool Place(bool leadPlaced);
     void AlignCouplers(TRail &pc, TRail &cc, double cl);
     bool PlaceNeighbour(int32_t index, int32_t neighbour, int32_t leadOrientation);
 };

@@ -147,6 +147,38 @@ TEST_F(TTrainTest, CarReachingPastTheEndStopsThePlacement)
     EXPECT_TRUE(Boxes.Shown.empty());
 }
 
+// A moved train gives the couplers their looks again: a lone car shows both free, also where it showed the
+// coupled look before (a car just uncoupled); a train whose last car cannot follow its lead car shows the
+// free look on the cars it placed, as a placement that fails does.
+TEST_F(TTrainTest, AMovedTrainShowsTheLooksOfWhereItStands)
+{
+    struct Case {
+        int32_t Cars;
+        double Move;
+        bool Moves;
+    };
+    // Three cars of 100 mm stand on the 420 mm straight from 20 mm, the last body ending at 381 mm: moved
+    // 40 mm towards the far end it runs off.
+    const Case cases[] = {{1, 5, true}, {1, -5, true}, {3, -40, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Cars << " cars, move " << c.Move);
+        Track.Pieces.clear();
+        TStraightRail *s = Track.Straight(J(0, 0, 0), 420);
+        std::unique_ptr<TTrain> train = MakeTrain(std::vector<int32_t>(size_t(c.Cars), 1), {100}, 0);
+        ASSERT_TRUE(train->GetCar(0)->PlaceOnRail(s, 0, 20, false));
+        ASSERT_TRUE(train->Compute());
+        for (int32_t i = 0; i < train->CarCount(); ++i) {
+            SetCouplerLook(train->GetCar(i)->FrontCoupler.get(), false);
+            SetCouplerLook(train->GetCar(i)->RearCoupler.get(), false);
+        }
+        Track.ClearMarks();
+        ASSERT_EQ(train->Move(c.Move), c.Moves);
+        const TRailcar &lead = *train->GetCar(0);
+        EXPECT_TRUE(ShowsFreeLook(*lead.FrontCoupler));
+        EXPECT_TRUE(ShowsFreeLook(*lead.RearCoupler));
+    }
+}
+
 TEST_F(TTrainTest, OneCarTrainShowsBothCouplerTips)
 {
     struct Case {
