@@ -37,8 +37,8 @@ void TLookAhead::AskShare()
 
 void TLookAhead::AskRest()
 {
-    for (; Next < Lines.size(); ++Next)
-        __builtin_prefetch(reinterpret_cast<const void *>(Lines[Next]));
+    Share = Waiting();
+    AskShare();
     Forget();
 }
 

@@ -242,7 +242,7 @@ bool TRailcar::Compute()
         PartsHoldBodyMetrics = false;
     const auto takeBodyMetrics = [this](TRail &part) {
         if (!PartsHoldBodyMetrics)
-            RailcarComputeImpl::TakeMetrics(part, Body->Metrics);
+            TakeMetrics(part, Body->Metrics);
     };
     Body->SetProfileGauge(Rail->Metrics.Gauge);
 
