@@ -63,7 +63,8 @@ protected:
         Main = &StartProgram(QSize(1280, 900));
         const QString folder = PathOf(QStringLiteral("Lib")) + QLatin1Char('/');
         EXPECT_TRUE(QDir().mkpath(folder));
-        EXPECT_TRUE(QFile::copy(KavroTest::FixturePath(QStringLiteral("mainwindow/") + libraryFile), folder + libraryFile));
+        const QString fixture = KavroTest::FixturePath(QStringLiteral("mainwindow/") + libraryFile);
+        EXPECT_TRUE(QFile::copy(fixture, folder + libraryFile));
         Main->LibraryFolder = folder;
         TLibraryModel &model = TrackLibraries();
         model.DiscoverLibraries(folder, QStringLiteral("lib"));
@@ -335,7 +336,8 @@ TEST_F(TLibraryDropSessionTest, TheAccessoryChooserOpensWhenTheDroppedPartIsRele
 TEST_F(TLibraryDropSessionTest, ASecondCompoundPieceOnTheFirstOnesEndReopensAsSaved)
 {
     TForm_Main &main = StartWithFixtureLibrary(QStringLiteral("compound_parts.lib"));
-    Host.OpenNames.push_back(KavroTest::FixturePath(QStringLiteral("mainwindow/compound_piece_before_second_drop.olph")));
+    const QString before = QStringLiteral("mainwindow/compound_piece_before_second_drop.olph");
+    Host.OpenNames.push_back(KavroTest::FixturePath(before));
     ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
     TRailway &plan = main.Railway();
     ASSERT_EQ(plan.RailCount(), 1);
