@@ -212,6 +212,12 @@ public:
     /** Gives the free-end list: the shown start point, then each free joint of the pieces that pass
      *  the filter (TFreeEndFilter bits), in piece and joint order. */
     void GetFreeEnds(int32_t filter, TJunctionPoints &ends) const;
+    /** Returns the length of the whole free-end list (GetFreeEnds with every piece), counted without
+     *  building it. */
+    int32_t FreeEndCount() const;
+    /** Copies entry `index` of the whole free-end list without building it; false (and `end` left as
+     *  it was) when the index lies outside the list. */
+    bool FreeEndEntry(int32_t index, TJunctionPoint &end) const;
     /** Copies the active free end (Owner and Neighbour none when there is none); a stale index is
      *  set back to 0. */
     void GetCurrentFreePoint(TJunctionPoint &joint);
