@@ -334,12 +334,14 @@ public:
     /** Draws the plan through the view: figures under the track, the roadbed pass, tunnels, ground pieces
      *  and bridges in the order the plan preferences give, the figures over the track, the selected
      *  pieces in red, the selected figures and text labels, then (with drawMarkers) the free-end and
-     *  snap-end markers and, when the state shows them, the joint height labels. With clipToView, pieces
-     *  and figures outside the canvas's drawable part are skipped. Changes no piece or figure. */
+     *  snap-end markers and, when the state shows them, the joint height labels. A state that leaves the
+     *  selection out draws selected pieces and figures as the others. With clipToView, pieces and
+     *  figures outside the canvas's drawable part are skipped. Changes no piece or figure. */
     void Draw(TCanvas &canvas, const TPlanView &view, bool drawMarkers, bool clipToView,
               const TPlanDrawState &state) const;
-    /** Fills the draw lists from the plan, in plan order, for pieces and figures on visible layers. */
-    void BuildDrawLists(TPlanDrawLists &lists) const;
+    /** Fills the draw lists from the plan, in plan order, for pieces and figures on visible layers;
+     *  without showSelection selected pieces and figures go with the unselected ones. */
+    void BuildDrawLists(TPlanDrawLists &lists, bool showSelection) const;
     /** Draws a grey dart at every free end on a visible layer (filled with fill) and the current free end
      *  in red, whatever its layer. */
     void DrawFreePointMarkers(const TDrawContext &dc, bool fill) const;
