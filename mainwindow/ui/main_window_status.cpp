@@ -66,8 +66,6 @@ public:
             setIndent(left);
         update();
     }
-    /** Returns the name of the icon the panel draws (empty: none). */
-    QString IconShown() const { return Icon.isNull() ? QString() : IconName; }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -150,8 +148,8 @@ void TForm_Main::RebuildStatusPanels()
     add(QStringLiteral("StatusZoomPanel"), metrics.horizontalAdvance(QStringLiteral("   00.00x 00:00")), 0);
     if (PaintBoxRef && PaintBoxRef->rect().contains(PlanMouse))
         StatusPanels.front()->setText(CursorPositionText(ScreenView, PlanMouse.x(), PlanMouse.y(), CurrentStatusUnits()));
+    // The zoom's text brings the icons.
     ShowZoomInStatus(false);
-    ShowStatusIcons();
 }
 
 // The icons and the texts' places follow the status bar's height; the position panel's icon says what
