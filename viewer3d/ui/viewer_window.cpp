@@ -228,7 +228,7 @@ TForm_3DViewer::TForm_3DViewer(const TRunMode &mode, QWidget *parent) : QMainWin
     UpdateTerrainControls();
     // The scene view stays hidden until the window is activated.
     GLSceneViewer->hide();
-    FirstShow = true;
+    RecentreOnShow = true;
 }
 
 TForm_3DViewer::~TForm_3DViewer()
@@ -332,8 +332,8 @@ void TForm_3DViewer::ShowModal()
     FClosing = false;
     if (!isVisible()) {
         // Maximised, as the window system allows; where it does not (or before it does), the window
-        // still opens at a size to work in: three quarters of the screen, centred, the first time.
-        if (FirstShow) {
+        // still opens at a size to work in: three quarters of the screen, centred, when it lays itself out.
+        if (RecentreOnShow) {
             if (const QScreen *screen = QGuiApplication::primaryScreen()) {
                 const QRect area = screen->availableGeometry();
                 resize(area.width() * 3 / 4, area.height() * 3 / 4);
@@ -749,11 +749,11 @@ void TForm_3DViewer::FormShow()
         RefreshRunVisibility();
         Controls.CameraModeButton->setEnabled(Hooks.LocoCount && Hooks.LocoCount() > 0);
     }
-    if (FirstShow) {
+    if (RecentreOnShow) {
         FormResize();
         TB_LightSrc1->setValue(0);
         SB_CenterClick();
-        FirstShow = false;
+        RecentreOnShow = false;
     }
     SimCamShown = false;
     L_Lighting_dntr_->show();

@@ -223,7 +223,9 @@ public:
     TViewerMouse Mouse;
     double ExtentW = 0;               ///< plan mm
     double ExtentD = 0;               ///< plan mm
-    bool FirstShow = true;
+    /** Set when the window is made and when another plan replaces the shown one: the next showing lays
+     *  the window out, puts the light slider to 0 and centres the camera on the plan, and clears it. */
+    bool RecentreOnShow = true;
     Qt::WindowStates SavedWindowState;
     QRect SavedBounds;
 
