@@ -45,10 +45,12 @@ TBaseboard &TPlanEdit::Baseboard()
 void TPlanEdit::Commit(const QString &caption, bool intoNewest)
 {
     KAVRO_CHECK(Open, "an edit of the plan was committed twice");
-    if (intoNewest)
+    if (intoNewest) {
         PlanRef.ReplaceLastUndo();
-    else
+    } else {
         PlanRef.PushUndo();
+        PlanRef.NoteFreePointBefore(Before);
+    }
     PlanRef.SetNewestUndoCaption(caption);
     Close();
     PlanRef.Observer().PlanEdited(TouchedParts);

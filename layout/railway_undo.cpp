@@ -234,6 +234,25 @@ void TRailway::StoreSnapshot(bool deferPieces)
     Observer().ShowFreePointInStatus();
 }
 
+// The snapshot before the newest is what an undo of the newest step returns to. The user may have chosen
+// another free end after it was stored (Tab, a click on an end, a start point), which stores no step of
+// its own; undoing what was laid there must bring back that end, not the one active when the snapshot
+// was taken. The end is an index into the free ends of the snapshot's pieces, so only a snapshot holding
+// the very pieces the edit began with takes it.
+void TRailway::NoteFreePointBefore(const TUndoRec &before)
+{
+    if (UndoTopIndex < 1)
+        return;
+    TUndoRec &top = UndoRecs[size_t(UndoTopIndex - 1)];
+    const TUndoRec &pieces = UndoRecord(UndoTopIndex - 1);
+    if (!pieces.Filled || pieces.Rails.Size() != before.Rails.Size())
+        return;
+    for (size_t c = 0; c < before.Rails.ChunkCount(); ++c)
+        if (!pieces.Rails.SharesChunk(before.Rails, c))
+            return;
+    top.FreePoint = before.FreePoint;
+}
+
 void TRailway::SetNewestUndoCaption(const QString &caption)
 {
     if (UndoTopIndex >= 0)
