@@ -13,8 +13,8 @@
 
 #include "editing/easement.h"
 #include "foundation/message_box.h"
-#include "foundation/translation.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
 #include "foundation/ui/read_edit_float.h"
 #include "layout/part_palette.h"

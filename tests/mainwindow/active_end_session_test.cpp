@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -106,7 +107,7 @@ protected:
 
 using namespace ActiveEndSessionTest;
 
-// Two straights in a row; Tab makes the other end active, two more straights go there, and Ctrl+Z twice
+// Two straights in a row, all selected; Tab makes the other end active, two more straights go there, and Ctrl+Z twice
 // takes them away again: the end they were laid at is active, and the next straight goes there too.
 TEST_F(TActiveEndSessionTest, UndoingPiecesLeavesTheActiveEndWhereTheyWereLaid)
 {
@@ -119,7 +120,11 @@ TEST_F(TActiveEndSessionTest, UndoingPiecesLeavesTheActiveEndWhereTheyWereLaid)
     const TCoord before = ActiveEnd(main);
     ASSERT_FALSE(std::isnan(before.X));
 
+    // Everything selected first: Tab lets go of the selection as it steps, which is no change of the ends.
+    ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("SelectAllTracks1")));
+    ASSERT_EQ(plan.SelectedRailCount(), 2);
     PlanKey(main, Qt::Key_Tab);
+    ASSERT_EQ(plan.SelectedRailCount(), 0);
     const TCoord chosen = ActiveEnd(main);
     ASSERT_FALSE(std::isnan(chosen.X));
     ASSERT_GT(std::hypot(chosen.X - before.X, chosen.Y - before.Y), 100) << "Tab chose the other end";
