@@ -496,6 +496,10 @@ public:
 
 private:
     friend class TPlanEdit;
+    /** Gives the snapshot before the newest the active free end the edit that stored the newest began
+     *  from (its `before`), when that snapshot holds the same pieces: an undo of the step then returns to
+     *  that end. */
+    void NoteFreePointBefore(const TUndoRec &before);
 
     TBaseboard Board;
     int32_t FreePointIndex = -1;
