@@ -56,6 +56,8 @@ bool IsBlankFillCharacter(char32_t c);
  *  surrogate pair becomes "?", so that nothing in it moves, hides or stretches the message's own text,
  *  and a text longer than `maxLength` characters is cut there and ends in "...". */
 QString ShownFileText(QString text, qsizetype maxLength = 80);
+/** The length up to which a file's path is shown whole (the longest path the system takes). */
+inline constexpr qsizetype MaxShownPathLength = 4096;
 /** Returns the first line of a text file (UTF-8, without CR/LF); empty when it cannot be read. */
 QString LoadTextFile(const QString &fileName);
 /** Returns its argument unchanged: the program's hidden literals (file names, keys) are kept as our

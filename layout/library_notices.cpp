@@ -78,6 +78,10 @@ bool ReminderHolds(const TLibrary &library)
     return true;
 }
 
+// A library's own notice comes from its file (and a library can come in a package): it is shown cleaned
+// and at most this long.
+constexpr qsizetype MaxNoticeLength = 4000;
+
 void ShowNotice(const TLibrary &library, const QString &title, const QString &text, TMsgDlgType type)
 {
     if (ReminderHolds(library))
@@ -178,7 +182,8 @@ void ShowLibraryNotices(const TLibraryModel &model)
         ShowNotice(*library, FormatDelphi(Tr("$LibMsg_FastTracks_Title"), {ShownFileText(library->Name)}, QStringLiteral("%s")),
                    Tr("$LibMsg_FastTracks_Text"), TMsgDlgType::mtInformation);
     if (!library->MsgText.isEmpty())
-        ShowNotice(*library, ShownFileText(LibraryDisplayName(*library)), SelectLanguageText(library->MsgText),
+        ShowNotice(*library, ShownFileText(LibraryDisplayName(*library)),
+                   ShownFileText(SelectLanguageText(library->MsgText), MaxNoticeLength),
                    library->MsgType == QLatin1Char('W') ? TMsgDlgType::mtWarning : TMsgDlgType::mtInformation);
 }
 

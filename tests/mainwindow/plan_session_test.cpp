@@ -158,7 +158,7 @@ TEST_F(TPlanSessionTest, AFileWithOneChangedLetterOpensWithTheBrokenFileWarning)
         EXPECT_EQ(main.Railway().RailCount(), c.pieces);
         bool warned = false;
         for (const TMessageRequest &shown : Box.Shown)
-            warned = warned || shown.Message.simplified() == Translate(QStringLiteral("$wBrokenFile")).simplified();
+            warned = warned || shown.Message == Translate(QStringLiteral("$wBrokenFile")) + QStringLiteral("\n\n") + name;
         EXPECT_EQ(warned, c.warned);
         EXPECT_EQ(Box.Shown.size(), c.warned ? 1u : 0u);
     }
