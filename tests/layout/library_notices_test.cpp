@@ -102,6 +102,21 @@ TEST_F(TLibraryNoticesTest, ALibrarysNoticeIsShownCleaned)
     EXPECT_EQ(Box.Shown[0].Caption, QStringLiteral("Noted?x"));
 }
 
+TEST_F(TLibraryNoticesTest, TheInformationTextShowsTheFilesFieldsCleaned)
+{
+    const QString lib = Folder(QStringLiteral("prog/Lib"));
+    WriteLibrary(lib, QStringLiteral("a.lib"),
+                 TrackHeader(QStringLiteral("Dual"), QStringLiteral("H0"), 87,
+                             QStringLiteral("LIBDESCRIPTION=Dual") + QChar(0x2028) + QStringLiteral("Safe\r\nLIBAUTHOR=Some") +
+                                 QChar(0x202E) + QStringLiteral("one\r\n")) +
+                     QStringLiteral("TStraightRail|S|1|100\r\n"));
+    ASSERT_TRUE(Model.DiscoverLibraries(lib, QStringLiteral("lib")));
+    Model.SelectLibrary(0, false);
+    const QString text = LibraryInfoText(Model, 0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Dual?Safe\n\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Label("$LibAuthor", QStringLiteral("Some?one")))) << text.toStdString();
+}
+
 TEST_F(TLibraryNoticesTest, WithoutALibraryTheErrorIsShown)
 {
     ShowLibraryNotices(Model);
