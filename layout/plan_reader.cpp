@@ -1004,12 +1004,12 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
     if (options.Mode == TPlanReadMode::Plan) {
         TPlanReadResult result;
         if (lines.isEmpty()) {
-            AddError(result.Messages, Translate(QStringLiteral("$eEmptyFile")));
+            AddError(result.Messages, NamingFile(Translate(QStringLiteral("$eEmptyFile")), options.FileName));
             result.EndedEarly = true;
             return result;
         }
         if (TrimmedPlanString(lines.first()) != PlanFileHeader) {
-            AddError(result.Messages, QStringLiteral("Wrong file header."));
+            AddError(result.Messages, NamingFile(QStringLiteral("Wrong file header."), options.FileName));
             result.EndedEarly = true;
             return result;
         }

@@ -368,7 +368,7 @@ QStringList RecoverLocked(const TDataFolderLock &lock, const TPackageEnvironment
                                           "changed. Check the files of the extension packages, then delete the journal.")
                                .arg(journalPath, why)};
     };
-    // A link under the journal's name (one that leads nowhere among them) is refused, not followed.
+    // A link under the journal's name, whether it leads nowhere or to a file, is refused, not followed.
     struct stat named {};
     if (::fstatat(lock.Get(), PackageJournalName, &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode))
         return refused(QStringLiteral("it is a symbolic link, not a regular file."));
