@@ -207,20 +207,43 @@ QString Utf8ToWide(const QByteArray &utf8)
     return wide;
 }
 
+bool IsBlankFillCharacter(char32_t c)
+{
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
+           c == 0x2800 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0x1D159 && c <= 0x1D15A) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 QString ShownFileText(QString text, qsizetype maxLength)
 {
-    for (QChar &c : text) {
-        const QChar::Category category = c.category();
+    // Characters outside the basic plane are judged whole: a tag character is a format character only
+    // as a pair, and a pair is replaced by one "?".
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        char32_t code = c.unicode();
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        const QChar::Category category = QChar::category(code);
         if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-            c = QLatin1Char('?');
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+            category == QChar::Other_Surrogate || IsBlankFillCharacter(code)) {
+            shown += QLatin1Char('?');
+        } else {
+            shown += c;
+            if (pair)
+                shown += text.at(i + 1);
+        }
+        i += pair ? 1 : 0;
     }
-    if (text.size() > maxLength) {
+    if (shown.size() > maxLength) {
         // A character outside the basic plane is not cut in half.
-        const qsizetype cut = maxLength > 0 && text.at(maxLength - 1).isHighSurrogate() ? maxLength - 1 : maxLength;
-        text = text.left(cut) + QStringLiteral("...");
+        const qsizetype cut = maxLength > 0 && shown.at(maxLength - 1).isHighSurrogate() ? maxLength - 1 : maxLength;
+        shown = shown.left(cut) + QStringLiteral("...");
     }
-    return text;
+    return shown;
 }
 
 QString LoadTextFile(const QString &fileName)

@@ -47,10 +47,17 @@ QString UrlEncode(const QString &text);
 /** Returns UTF-8 bytes decoded to at most 255 UTF-16 units (a pair split by the limit is dropped whole);
  *  invalid UTF-8 gives an empty text. */
 QString Utf8ToWide(const QByteArray &utf8);
+/** Returns whether a character prints as nothing or as an empty cell although it is a letter or a mark
+ *  (the Hangul and Braille fillers, variation selectors, the tag characters and the like): a text made of
+ *  them looks blank, and a run of them pushes the rest of a line out of sight. */
+bool IsBlankFillCharacter(char32_t c);
 /** Returns a text taken from a file (a name, a line) as a message may show it: every control, format,
- *  line or paragraph separator character becomes "?", so that nothing in it moves, hides or stretches
- *  the message's own text, and a text longer than `maxLength` characters is cut there and ends in "...". */
+ *  line or paragraph separator character, every blank fill character and every half of a broken
+ *  surrogate pair becomes "?", so that nothing in it moves, hides or stretches the message's own text,
+ *  and a text longer than `maxLength` characters is cut there and ends in "...". */
 QString ShownFileText(QString text, qsizetype maxLength = 80);
+/** The length up to which a file's path is shown whole (the longest path the system takes). */
+inline constexpr qsizetype MaxShownPathLength = 4096;
 /** Returns the first line of a text file (UTF-8, without CR/LF); empty when it cannot be read. */
 QString LoadTextFile(const QString &fileName);
 /** Returns its argument unchanged: the program's hidden literals (file names, keys) are kept as our

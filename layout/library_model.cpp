@@ -150,6 +150,17 @@ bool TLibraryModel::ReadCurrentParts(const TLibrary &library)
 
 void TLibraryModel::SelectLibrary(int32_t index, bool notices)
 {
+    ChooseLibrary(index, notices, true);
+}
+
+void TLibraryModel::ReloadCurrentLibrary()
+{
+    if (CurrentLibrary >= 0)
+        ChooseLibrary(CurrentLibrary, false, false);
+}
+
+void TLibraryModel::ChooseLibrary(int32_t index, bool notices, bool balloon)
+{
     PreviousLibrary = FiguresTabActive ? FiguresPseudoLibrary : CurrentLibrary;
     CurrentLibrary = index;
     FiguresTabActive = false;
@@ -181,7 +192,8 @@ void TLibraryModel::SelectLibrary(int32_t index, bool notices)
     if (library.IsPath)
         RescaleLibraryPieces(*this);
     Listener().PaletteChanged();
-    Listener().ShowLibraryTooltip(CurrentLibrary);
+    if (balloon)
+        Listener().ShowLibraryTooltip(CurrentLibrary);
     DefaultTrackWidth = library.SleeperWidth;
     Listener().FigureScaleChanged(library.Scale);
     if (notices)

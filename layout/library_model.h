@@ -100,6 +100,10 @@ public:
      * a library whose header was not read falls back to library 0, or to none.
      */
     void SelectLibrary(int32_t index, bool notices);
+    /** Reads the current library again after the units, the language or the part buttons' settings
+     *  changed: as SelectLibrary without notices, but the balloon is neither shown nor removed, since no
+     *  other library was chosen. Nothing without a current library. */
+    void ReloadCurrentLibrary();
     /** Selects, without notices, the first library whose path equals the text exactly; false when none. */
     bool SelectLibraryByName(const QString &path);
     /** A Libraries menu click: selects with notices, marks the menu and, unless the library serves all
@@ -129,6 +133,7 @@ private:
     const TRunMode &Mode;
     TLibraryListener *ListenerRef = nullptr;
     bool ReadCurrentParts(const TLibrary &library);
+    void ChooseLibrary(int32_t index, bool notices, bool balloon);
 };
 
 /** Makes a model the one that GetCurrentLibraryInfo and the mirror-counterpart fetches read (none:

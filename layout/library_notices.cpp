@@ -37,7 +37,7 @@ QString ScaleText(const TLibrary &library)
 {
     if (library.ScaleName == QLatin1String("*"))
         return QLatin1Char('(') + Tr("$AllScales") + QLatin1Char(')');
-    QString s = library.ScaleName;
+    QString s = ShownFileText(library.ScaleName);
     const bool named = !library.ScaleName.isEmpty();
     if (named && library.Scale > 0)
         s += QStringLiteral(" (");
@@ -78,6 +78,10 @@ bool ReminderHolds(const TLibrary &library)
     return true;
 }
 
+// A library's own notice comes from its file (and a library can come in a package): it is shown cleaned
+// and at most this long.
+constexpr qsizetype MaxNoticeLength = 4000;
+
 void ShowNotice(const TLibrary &library, const QString &title, const QString &text, TMsgDlgType type)
 {
     if (ReminderHolds(library))
@@ -108,7 +112,8 @@ QString LibraryInfoText(const TLibraryModel &model, int32_t index)
     const TLibrary *library = model.LibraryAt(index);
     if (!library)
         return QString();
-    const QString first = SelectLanguageText(library->Description);
+    // Every field from the library's file is shown cleaned: it cannot add a line of its own choosing.
+    const QString first = ShownFileText(SelectLanguageText(library->Description), MaxNoticeLength);
 
     QString second;
     if (library->ScaleName != QLatin1String("?")) {
@@ -127,7 +132,7 @@ QString LibraryInfoText(const TLibraryModel &model, int32_t index)
     if (library->Producer == QLatin1String("*"))
         second = AppendLine(second, Labelled("$TrackProducer", QLatin1Char('(') + Tr("$NoProducer") + QLatin1Char(')')));
     else if (!library->Producer.isEmpty())
-        second = AppendLine(second, Labelled("$TrackProducer", library->Producer + QLatin1Char(' ') + library->Brand));
+        second = AppendLine(second, Labelled("$TrackProducer", ShownFileText(library->Producer + QLatin1Char(' ') + library->Brand)));
 
     QString text = first;
     if (!text.isEmpty() && !second.isEmpty())
@@ -136,11 +141,11 @@ QString LibraryInfoText(const TLibraryModel &model, int32_t index)
     if (!text.isEmpty())
         text += QLatin1Char('\n');
 
-    text = AppendLine(text, Labelled("$LibFile", LibraryFileName(*library)));
+    text = AppendLine(text, Labelled("$LibFile", ShownFileText(LibraryFileName(*library), MaxShownPathLength)));
     if (!library->Author.isEmpty())
-        text = AppendLine(text, Labelled("$LibAuthor", library->Author));
+        text = AppendLine(text, Labelled("$LibAuthor", ShownFileText(library->Author, MaxNoticeLength)));
     if (!library->Contributors.isEmpty())
-        text = AppendLine(text, Labelled("$LibContributors", library->Contributors));
+        text = AppendLine(text, Labelled("$LibContributors", ShownFileText(library->Contributors, MaxNoticeLength)));
     text = AppendLine(text, Labelled("$LibLastUpdated",
                                      QLocale::system().toString(library->FileDate.date(), QLocale::ShortFormat)));
 
@@ -178,7 +183,8 @@ void ShowLibraryNotices(const TLibraryModel &model)
         ShowNotice(*library, FormatDelphi(Tr("$LibMsg_FastTracks_Title"), {ShownFileText(library->Name)}, QStringLiteral("%s")),
                    Tr("$LibMsg_FastTracks_Text"), TMsgDlgType::mtInformation);
     if (!library->MsgText.isEmpty())
-        ShowNotice(*library, ShownFileText(LibraryDisplayName(*library)), SelectLanguageText(library->MsgText),
+        ShowNotice(*library, ShownFileText(LibraryDisplayName(*library)),
+                   ShownFileText(SelectLanguageText(library->MsgText), MaxNoticeLength),
                    library->MsgType == QLatin1Char('W') ? TMsgDlgType::mtWarning : TMsgDlgType::mtInformation);
 }
 

@@ -287,7 +287,7 @@ TCoords PointsField(QByteArrayView text)
             return *value;
         if (auto value = TryPlanFloat(number))
             return *value;
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(PlanString(number)));
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(ShownFileText(PlanString(number), 64)));
     };
     while (!text.isEmpty()) {
         if (!text.startsWith('[') || !text.endsWith(']'))
@@ -334,7 +334,7 @@ double ReadPlanNumber(QByteArrayView text, TDecimalSeparator separator)
     if (separator == TDecimalSeparator::Comma || !trimmed.contains(','))
         value = TryPlanFloat(trimmed);
     if (!value || !std::isfinite(*value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(PlanString(text).left(64)));
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(ShownFileText(PlanString(text), 64)));
     return *value;
 }
 
@@ -351,7 +351,7 @@ int32_t ReadPlanInteger(QByteArrayView text)
     }
     if (auto value = TryPlanInt(TrimmedPlanText(text)))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(PlanString(text).left(64)));
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ShownFileText(PlanString(text), 64)));
 }
 
 TCoords ReadPlanPoints(QByteArrayView field)

@@ -6,6 +6,7 @@
 
 #include "platform/check.h"
 #include "foundation/library_routines.h"
+#include "foundation/text_routines.h"
 #include "layout/plan_text.h"
 #include "platform/config.h"
 #include "platform/crypto.h"
@@ -207,7 +208,8 @@ bool FileSizeIs(const QString &fileName, int64_t expectedSize)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EKavroError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EKavroError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(ShownFileText(fileName, MaxShownPathLength), file.errorString()));
     return file.size() == expectedSize;
 }
 

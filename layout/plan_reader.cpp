@@ -41,6 +41,20 @@
 
 namespace PlanReaderImpl {
 
+// A file's name as a message shows it: a name may hold line breaks, bidirectional controls or blank
+// fillers that would make the message say something else; they show as "?". A whole path fits.
+QString ShownFileName(const QString &fileName)
+{
+    return ShownFileText(QDir::toNativeSeparators(fileName), MaxShownPathLength);
+}
+
+// A message about a whole file says which file it is about, after two line breaks as the newer-version
+// message does; a text without a file (the clipboard) is said as it is.
+QString NamingFile(const QString &text, const QString &fileName)
+{
+    return fileName.isEmpty() ? text : text + QStringLiteral("\n\n") + ShownFileName(fileName);
+}
+
 // The data version from which this program's files on: newer files are refused, files from
 // BrokenFileVersion on must end with the end line.
 constexpr int32_t NewerDataVersion = 2003;
@@ -569,7 +583,7 @@ void TPlanTextReader::VersionLine(QByteArrayView line)
         text.replace(word, ProductWord.size(), QStringLiteral("Kavroplan"));
     text += QStringLiteral("\n\n");
     if (!Options.FileName.isEmpty())
-        text += Options.FileName + QStringLiteral("\n\n");
+        text += ShownFileName(Options.FileName) + QStringLiteral("\n\n");
     NoteError(text + QLatin1Char('(') + shown + QLatin1Char(')'));
     Result.Refused = true;
     Stop = true;
@@ -798,7 +812,7 @@ void TPlanTextReader::RefusedFigure(const QString &message)
         NoteWarning(message);
     } else if (!BrokenFileWarned) {
         BrokenFileWarned = true;
-        NoteWarning(Translate(QStringLiteral("$wBrokenFile")));
+        NoteWarning(NamingFile(Translate(QStringLiteral("$wBrokenFile")), Options.FileName));
     }
 }
 
@@ -817,7 +831,7 @@ void TPlanTextReader::DamagedLine(QByteArrayView line)
 // The broken-file warning, naming the damaged piece lines that were left out.
 QString TPlanTextReader::BrokenFileWarning() const
 {
-    QString text = Translate(QStringLiteral("$wBrokenFile"));
+    QString text = NamingFile(Translate(QStringLiteral("$wBrokenFile")), Options.FileName);
     if (DamagedLines.isEmpty())
         return text;
     text += QStringLiteral("\n\n") + DamagedLines.join(QLatin1Char('\n'));
@@ -913,13 +927,6 @@ struct TPreparedText {
     std::vector<TCommandMessage> Messages; ///< why it was refused
 };
 
-// A refusal of a whole file says which file it refused, after two line breaks as the newer-version
-// message does; a text without a file (the clipboard) is said as it is.
-QString NamingFile(const QString &text, const QString &fileName)
-{
-    return fileName.isEmpty() ? text : text + QStringLiteral("\n\n") + QDir::toNativeSeparators(fileName);
-}
-
 // The checks and the envelope step of a read, on the text's bytes.
 TPreparedText PrepareText(QByteArray bytes, const TPlanReadOptions &options)
 {
@@ -980,7 +987,7 @@ QByteArray ReadFileBytes(const QString &fileName, const TPlanReadOptions &option
         return QByteArray();
     TFileReadResult read = ReadRegularFile(fileName, MaxPlanFileBytes);
     if (!read.Ok() && reason)
-        *reason = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), read.Error);
+        *reason = QStringLiteral("Cannot open file \"%1\". %2").arg(ShownFileName(fileName), read.Error);
     return std::move(read.Bytes);
 }
 
@@ -997,12 +1004,12 @@ TPlanReadResult ReadPlanLines(QStringList lines, const TPlanReadOptions &options
     if (options.Mode == TPlanReadMode::Plan) {
         TPlanReadResult result;
         if (lines.isEmpty()) {
-            AddError(result.Messages, Translate(QStringLiteral("$eEmptyFile")));
+            AddError(result.Messages, NamingFile(Translate(QStringLiteral("$eEmptyFile")), options.FileName));
             result.EndedEarly = true;
             return result;
         }
         if (TrimmedPlanString(lines.first()) != PlanFileHeader) {
-            AddError(result.Messages, QStringLiteral("Wrong file header."));
+            AddError(result.Messages, NamingFile(QStringLiteral("Wrong file header."), options.FileName));
             result.EndedEarly = true;
             return result;
         }

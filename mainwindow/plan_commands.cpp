@@ -17,6 +17,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "layout/plan_edit.h"
 #include "layout/plan_envelope.h"
@@ -486,9 +487,10 @@ bool TPlanCommands::MakeBackup(QString *reason)
     };
     const TFileReadResult read = ReadRegularFile(FileName, MaxPlanFileBytes);
     if (!read.Ok())
-        return fail(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, read.Error));
+        return fail(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(ShownFileText(FileName, MaxShownPathLength), read.Error));
     if (read.Bytes.contains('\0'))
-        return fail(QStringLiteral("The file \"%1\" holds a zero byte.").arg(FileName));
+        return fail(QStringLiteral("The file \"%1\" holds a zero byte.").arg(ShownFileText(FileName, MaxShownPathLength)));
     const QString backup = BackupFileName();
     const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes);
     if (!written.Ok())

@@ -10,6 +10,7 @@
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/once_reports.h"
+#include "foundation/text_routines.h"
 #include "platform/canvas.h"
 #include "platform/check.h"
 #include "platform/scene3d/scene_object.h"
@@ -97,8 +98,9 @@ TRailContainer::TRailContainer(const QString &name, const QString &partNumber, c
 {
     KAVRO_CHECK(firstPart && firstPart->JointCount() > 0, "compound piece made without a first part");
     if (map.empty() || map.front() != 1)
-        ShowMessageEx(QStringLiteral("Warning: TRailContainer ") + name + QStringLiteral(" (#") + partNumber +
-                          QStringLiteral(") -> Rail[0].JPList[0] <> 1"),
+        // The name and part number come from a plan or library file.
+        ShowMessageEx(QStringLiteral("Warning: TRailContainer ") + ShownFileText(name) + QStringLiteral(" (#") +
+                          ShownFileText(partNumber) + QStringLiteral(") -> Rail[0].JPList[0] <> 1"),
                       TMsgDlgType::mtCustom, mbOKOnly);
     Name = name;
     PartNumber = partNumber;

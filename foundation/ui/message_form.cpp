@@ -2,6 +2,7 @@
 #include "foundation/ui/message_form.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QAction>
@@ -12,9 +13,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
+#include <QTextLayout>
 #include <QUrl>
 
 #include "foundation/numbers.h"
@@ -50,6 +54,77 @@ QStyle::StandardPixmap SystemIconOf(TMsgDlgType type)
     return QStyle::SP_CustomBase;
 }
 
+// Room kept in the work area above a box for its title bar, and under its text for the extras (a label
+// and a check box), each in character heights.
+constexpr int TitleRoomLines = 2;
+constexpr int ExtrasRoomLines = 4;
+
+// The text as QTextLayout takes it: its line breaks as line separators.
+QString LayoutTextOf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return text;
+}
+
+// Lays the text out in lines of the width, one under the other; returns the widest line and the height.
+// Every line takes at least one character, so the loop ends with the text.
+QSizeF LayOutLines(QTextLayout &layout, qreal width, Qt::Alignment alignment, Qt::LayoutDirection direction)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSizeF(widest, height);
+}
+
+// The message label: it shows its plain text wrapped as MessageTextSize measured it, so a word longer
+// than a line breaks instead of running out of the box.
+class TMessageText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QTextLayout layout(LayoutTextOf(text()), font());
+        const QRect area = contentsRect();
+        LayOutLines(layout, area.width(), QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft),
+                    layoutDirection());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, area.topLeft());
+    }
+};
+
+QRect WorkAreaOf(const QScreen *screen)
+{
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Moves the box back inside the work area where it grew past it.
+void KeepInWorkArea(QWidget &form, int titleRoom)
+{
+    const QRect work = WorkAreaOf(QGuiApplication::primaryScreen());
+    int left = std::min(form.x(), work.right() + 1 - form.width());
+    int top = std::min(form.y(), work.bottom() + 1 - form.height());
+    left = std::max(left, work.left());
+    top = std::max(top, work.top() + std::min(titleRoom, std::max(0, work.height() - form.height())));
+    form.move(left, top);
+}
+
 // The dialog texts are loaded with the first language; a box shown before that still needs them.
 void EnsureDialogTexts()
 {
@@ -83,6 +158,15 @@ public:
 
 } // namespace MessageFormImpl
 
+QSize MessageTextSize(const QFont &font, const QString &message, int width)
+{
+    if (message.isEmpty())
+        return QFontMetrics(font).boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, message).size();
+    QTextLayout layout(MessageFormImpl::LayoutTextOf(message), font);
+    const QSizeF size = MessageFormImpl::LayOutLines(layout, width, Qt::AlignLeft, Qt::LeftToRight);
+    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+}
+
 QSize GetAveCharSize(const QFontMetrics &metrics)
 {
     QString letters;
@@ -114,16 +198,26 @@ TMessageLayout ComputeMessageLayout(const TMessageLayoutInput &in)
             ++count;
         }
 
-    const int tw = in.TextSize.width();
-    const int th = in.TextSize.height();
+    const QRect work = in.WorkArea.isEmpty() ? QRect(QPoint(0, 0), in.ScreenSize) : in.WorkArea;
+    l.TextSize = in.TextSize;
+    int tw = in.TextSize.width();
+    int th = in.TextSize.height();
+    // A text taller than the work area holds beside the title bar, the buttons and the extras scrolls.
+    const int room = work.height() - (MessageFormImpl::TitleRoomLines + MessageFormImpl::ExtrasRoomLines) * cy -
+                     (l.ButtonHeight + l.VSpacing + 2 * l.VMargin);
+    if (th > room) {
+        l.Scrolls = true;
+        th = std::max(room, std::max(cy, 32));
+        tw += in.ScrollBarWidth;
+    }
     l.HasIcon = in.Type != TMsgDlgType::mtCustom;
     l.IconTextWidth = l.HasIcon ? tw + l.HSpacing + 32 : tw;
     l.IconTextHeight = l.HasIcon ? std::max(th, 32) : th;
     l.ButtonGroupWidth = count > 0 ? count * l.ButtonWidth + (count - 1) * l.ButtonSpacing : 0;
     l.ClientWidth = std::max(l.IconTextWidth, l.ButtonGroupWidth) + 2 * l.HMargin;
     l.ClientHeight = l.IconTextHeight + l.ButtonHeight + l.VSpacing + 2 * l.VMargin;
-    l.Left = in.ScreenSize.width() / 2 - l.ClientWidth / 2;
-    l.Top = in.ScreenSize.height() / 2 - l.ClientHeight / 2;
+    l.Left = std::max(work.left() + work.width() / 2 - l.ClientWidth / 2, work.left());
+    l.Top = std::max(work.top() + work.height() / 2 - l.ClientHeight / 2, work.top());
 
     if (l.HasIcon) {
         // The icon scales with the screen, although the text beside it is placed for 32 pixels.
@@ -217,10 +311,9 @@ std::unique_ptr<TMessageFormEx> CreateMessageFormEx(const QString &message, TMsg
     const QScreen *screen = QGuiApplication::primaryScreen();
     in.ScreenSize = screen ? screen->geometry().size() : QSize(1024, 768);
     in.ScreenPpi = screen ? DRound(screen->logicalDotsPerInch()) : 96;
-    in.TextSize = metrics
-                      .boundingRect(QRect(0, 0, in.ScreenSize.width() / 2, 0),
-                                    Qt::TextWordWrap | Qt::TextExpandTabs, message)
-                      .size();
+    in.WorkArea = MessageFormImpl::WorkAreaOf(screen);
+    in.ScrollBarWidth = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form.get());
+    in.TextSize = MessageTextSize(form->font(), message, in.ScreenSize.width() / 2);
     in.Type = type;
     in.Buttons = buttons;
     in.RightToLeft = QGuiApplication::isRightToLeft();
@@ -246,14 +339,26 @@ std::unique_ptr<TMessageFormEx> CreateMessageFormEx(const QString &message, TMsg
         image->setScaledContents(true);
     }
 
-    auto *label = new QLabel(form.get());
+    auto *label = new MessageFormImpl::TMessageText(form.get());
     form->MessageLabel = label;
     label->setObjectName(QStringLiteral("Message"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setText(message);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(l.MessageRect);
+    if (l.Scrolls) {
+        auto *area = new QScrollArea(form.get());
+        area->setObjectName(QStringLiteral("MessageScroll"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setBackgroundRole(QPalette::Window);
+        area->setGeometry(l.MessageRect);
+        label->setFixedSize(l.TextSize);
+        area->setWidget(label);
+    } else {
+        label->setGeometry(l.MessageRect);
+    }
 
     for (const TMessageButtonPlace &place : l.ButtonPlaces) {
         auto *button = new QPushButton(MessageButtonTexts[static_cast<size_t>(place.Kind)], form.get());
@@ -281,7 +386,10 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
     const bool hasBox = !request.CheckBoxText.isEmpty();
     if (!hasLabel && !hasBox)
         return;
-    const QLabel *message = form.MessageLabel;
+    // The message's place in the box: the label's, or the area it scrolls in.
+    const QWidget *message = form.MessageLabel;
+    if (message && form.Layout.Scrolls)
+        message = form.findChild<QScrollArea *>(QStringLiteral("MessageScroll"));
     const int x = message ? message->geometry().left() : form.Layout.HMargin;
     int y = (message ? message->geometry().bottom() + 1 : form.Layout.VMargin) + 1;
     const int m = std::abs(QFontInfo(form.font()).pixelSize());
@@ -289,9 +397,11 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
     int clientWidth = form.width();
     int grow = 0;
 
+    // The box widens for the extras only as far as the work area lets it; a longer extra is cut.
+    const int widest = std::max(clientWidth, MessageFormImpl::WorkAreaOf(QGuiApplication::primaryScreen()).width());
     auto widenFor = [&](int width) {
         if (x + width > clientWidth)
-            clientWidth = DRound(x / 2.0L) + x + width;
+            clientWidth = std::min<int>(DRound(x / 2.0L) + x + width, widest);
     };
 
     if (hasLabel) {
@@ -339,6 +449,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
         label->adjustSize();
         label->move(x, y);
         widenFor(label->width());
+        label->resize(std::min(label->width(), widest - x), label->height());
         grow += 2 * m;
         y += DRound(2.5L * m);
     }
@@ -353,14 +464,15 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
             label->adjustSize();
             label->move(x, y);
             widenFor(label->width());
+            label->resize(std::min(label->width(), widest - x), label->height());
         } else {
             auto *box = new QCheckBox(request.CheckBoxText, &form);
             form.CheckBox = box;
             box->setObjectName(QStringLiteral("CheckBox"));
             box->setChecked(request.Checked);
             const int width = metrics.horizontalAdvance(QStringLiteral("00000") + request.CheckBoxText);
-            box->setGeometry(x, y, width, DRound(1.5L * metrics.height()));
             widenFor(width);
+            box->setGeometry(x, y, std::min(width, widest - x), DRound(1.5L * metrics.height()));
         }
         grow += 2 * m;
     }
@@ -370,6 +482,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
     for (const auto &[kind, button] : form.Buttons)
         button->move(button->x() + shiftX, button->y() + grow);
     form.setFixedSize(clientWidth, form.height() + grow);
+    MessageFormImpl::KeepInWorkArea(form, MessageFormImpl::TitleRoomLines * form.Layout.VMargin);
 }
 
 void FollowMessageLink(const QString &link, TTextOrigin origin)

@@ -29,6 +29,8 @@ struct TMessageLayoutInput {
     TMsgDlgType Type = TMsgDlgType::mtInformation;
     TMsgDlgButtons Buttons = mbOKOnly;
     QSize ScreenSize;                   ///< screen size in pixels
+    QRect WorkArea;                     ///< the screen's room for windows (panels left out); empty: the screen
+    int ScrollBarWidth = 0;             ///< width of a vertical scroll bar, for a text that scrolls
     int ScreenPpi = 96;                 ///< screen pixels per inch
     bool RightToLeft = false;           ///< right-to-left reading: the text is mirrored to the right edge
 };
@@ -52,7 +54,9 @@ struct TMessageLayout {
     int Left = 0, Top = 0;          ///< centred on the screen
     bool HasIcon = false;
     QRect IconRect;                 ///< the "Image" control
-    QRect MessageRect;              ///< the "Message" label
+    QRect MessageRect;              ///< the "Message" label, or the area it scrolls in
+    bool Scrolls = false;           ///< the text is taller than the screen holds: it scrolls in MessageRect
+    QSize TextSize;                 ///< the whole text (the label's size inside the area when it scrolls)
     std::vector<TMessageButtonPlace> ButtonPlaces; ///< in enumeration order
     std::optional<TMsgDlgBtn> DefaultButton;       ///< OK, else Yes, else Retry, when in the set
     std::optional<TMsgDlgBtn> CancelButton;        ///< Cancel, else No, else OK, when in the set
@@ -62,7 +66,12 @@ struct TMessageLayout {
  *  (integer division) and the character height. */
 QSize GetAveCharSize(const QFontMetrics &metrics);
 
-/** Computes the layout of a message box from the font metrics, the message size and the screen. */
+/** Returns the size of a message laid out in lines at most `width` pixels wide: lines break at word
+ *  boundaries, and inside a word only where the word alone is wider than the line; tabs are expanded. */
+QSize MessageTextSize(const QFont &font, const QString &message, int width);
+
+/** Computes the layout of a message box from the font metrics, the message size and the screen: the box
+ *  stays inside the work area, and a text too tall for it scrolls. */
 TMessageLayout ComputeMessageLayout(const TMessageLayoutInput &input);
 
 /** The message box dialog: built by CreateMessageFormEx; Esc presses the cancel button when the set

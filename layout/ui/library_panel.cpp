@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "foundation/text_routines.h"
 #include "foundation/settings_rec.h"
 #include "foundation/ui/window_texts.h"
 #include "foundation/translation.h"
@@ -323,7 +324,7 @@ void TLibraryPanel::ShowLibraryTooltip(int32_t index)
     if (!library || !isVisible())
         return;
     const QString title = library->Name.isEmpty() ? Translate(QStringLiteral("$Information"))
-                                                  : SelectLanguageText(library->Name);
+                                                  : ShownFileText(SelectLanguageText(library->Name));
     BalloonRef = new TLibraryBalloon(title, LibraryInfoText(Model, index), 30000, NamePanel);
     BalloonRef->ShowBelowOwner();
 }

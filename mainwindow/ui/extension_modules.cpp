@@ -338,7 +338,7 @@ void TExtensionModules::OpenModule(QAction *item)
         const QString path = item->toolTip().section(QLatin1Char('*'), 0, 0);
         const std::optional<QStringList> lines = ReadModuleLines(path);
         if (!lines)
-            throw EKavroError(QStringLiteral("Cannot open file \"%1\".").arg(path));
+            throw EKavroError(QStringLiteral("Cannot open file \"%1\".").arg(ShownFileText(path, MaxShownPathLength)));
         const TModuleText text(*lines);
         trainMode.OpenModuleName = text.Value(QStringLiteral("ModName"));
 

@@ -35,8 +35,8 @@ void RefreshAfterLanguageMenuSwitch(TForm_Main &window)
         libraries.Listener().FavouritesChanged();
         if (libraries.FiguresTabActive)
             libraries.Listener().FiguresTabShown();
-        else if (libraries.CurrentLibrary >= 0)
-            libraries.SelectLibrary(libraries.CurrentLibrary, false);
+        else
+            libraries.ReloadCurrentLibrary();
     }
     if (auto *corner = qobject_cast<TRulerCorner *>(window.RulerCorner()))
         corner->ShowUnit();

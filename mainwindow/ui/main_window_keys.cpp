@@ -188,8 +188,8 @@ void TForm_Main::KeyUnitsToggled()
     else
         ApplyUnitFactor();
     TLibraryModel &libraries = TrackLibraries();
-    if (!libraries.RunMode().On() && libraries.CurrentLibrary >= 0)
-        libraries.SelectLibrary(libraries.CurrentLibrary, false);
+    if (!libraries.RunMode().On())
+        libraries.ReloadCurrentLibrary();
     ApplyRulerSettings();
     RebuildStatusPanels();
     ShowFreePointInStatus();

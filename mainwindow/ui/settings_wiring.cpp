@@ -217,8 +217,8 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
         window.ShowFreePointInStatus();
         window.ShowSelectionInStatus();
     }
-    if (!rollingStock && (followUp.UnitChanged || followUp.RebuildPartButtons) && libraries.CurrentLibrary >= 0)
-        libraries.SelectLibrary(libraries.CurrentLibrary, false);
+    if (!rollingStock && (followUp.UnitChanged || followUp.RebuildPartButtons))
+        libraries.ReloadCurrentLibrary();
     if (int32_t(libraries.FavoriteLibs.size()) > Settings.FavSlots)
         ApplyFavouriteSlots(libraries);
     if (followUp.RediscoverLibraries && !rollingStock) {

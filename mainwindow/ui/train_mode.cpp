@@ -30,6 +30,7 @@
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
 #include "foundation/system_routines.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_texts.h"
@@ -84,7 +85,8 @@ void LoadButtonGlyph(QToolButton &button, const QString &relative, int count)
     const QImage picture = reader.read();
     if (picture.isNull() || picture.width() < count) {
         const QString reason = picture.isNull() ? reader.errorString() : QStringLiteral("Invalid bitmap");
-        ShowMessageEx(reason + QStringLiteral(":\n") + reader.fileName(), TMsgDlgType::mtError, mbOKOnly);
+        ShowMessageEx(reason + QStringLiteral(":\n") + ShownFileText(reader.fileName(), MaxShownPathLength),
+                      TMsgDlgType::mtError, mbOKOnly);
         return;
     }
     const int w = picture.width() / count;

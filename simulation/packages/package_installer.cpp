@@ -130,8 +130,13 @@ TTrustedPackageKeys TrustedPackageKeys()
                                        .arg(number)
                                        .arg(QLatin1String(PackageTrustedKeysConfigKey), ShownFileText(word, 60), problem));
     }
-    if (words.size() > read)
-        trusted.Refused.append(QStringLiteral("Keys %1 to %2 of %3 in kavroplan.conf are refused: at most %4 keys are read.")
+    if (words.size() == read + 1)
+        trusted.Refused.append(QStringLiteral("Key %1 of %2 in kavroplan.conf was left unread: at most %3 keys are read.")
+                                   .arg(read + 1)
+                                   .arg(QLatin1String(PackageTrustedKeysConfigKey))
+                                   .arg(PackageMaxTrustedKeys));
+    else if (words.size() > read)
+        trusted.Refused.append(QStringLiteral("Keys %1 to %2 of %3 in kavroplan.conf were left unread: at most %4 keys are read.")
                                    .arg(read + 1)
                                    .arg(words.size())
                                    .arg(QLatin1String(PackageTrustedKeysConfigKey))

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -262,6 +261,12 @@ QStringList Settle(const TState &state, bool forward, const TPackagePlace &place
                 errors.append(QStringLiteral("Cannot finish installing %1: its new content is gone").arg(path));
                 continue;
             }
+            // Only a regular file takes a target's place: a link there would be refused by every later
+            // update and would lead a module's reader elsewhere.
+            if (!staged.Regular) {
+                errors.append(QStringLiteral("Cannot finish installing %1: its new content is not a regular file").arg(path));
+                continue;
+            }
             if (now.Exists)
                 settled = attempt(index, QStringLiteral("Cannot finish installing"), path, [&] {
                     return ::renameat2(fd, entry.Staged.constData(), fd, target.constData(), RENAME_EXCHANGE) == 0 ||
@@ -272,10 +277,13 @@ QStringList Settle(const TState &state, bool forward, const TPackagePlace &place
                         [&] { return ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0; });
         } else if (!forward && placed) {
             // The old file is beside it: under the staged name after an exchange, else under the backup name.
-            if (entry.Existed && StateOf(fd, entry.Staged).Exists)
+            if (entry.Existed && (staged.Exists || backup.Exists) && !(staged.Exists ? staged : backup).Regular) {
+                settled = false;
+                errors.append(QStringLiteral("Cannot put back %1: the replaced file is not a regular file").arg(path));
+            } else if (entry.Existed && staged.Exists)
                 settled = attempt(index, QStringLiteral("Cannot put back"), path,
                         [&] { return ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0; });
-            else if (entry.Existed && StateOf(fd, entry.Backup).Exists)
+            else if (entry.Existed && backup.Exists)
                 settled = attempt(index, QStringLiteral("Cannot put back"), path,
                         [&] { return ::renameat(fd, entry.Backup.constData(), fd, target.constData()) == 0; });
             else if (entry.Existed) {
@@ -286,9 +294,13 @@ QStringList Settle(const TState &state, bool forward, const TPackagePlace &place
                         [&] { return ::unlinkat(fd, target.constData(), 0) == 0; });
         } else if (!forward && !now.Exists && entry.Existed && backup.Exists) {
             // Moved aside by two renames, the new one not yet in.
-            settled = attempt(index, QStringLiteral("Cannot put back"), path, [&] {
-                return ::renameat2(fd, entry.Backup.constData(), fd, target.constData(), RENAME_NOREPLACE) == 0;
-            });
+            if (!backup.Regular) {
+                settled = false;
+                errors.append(QStringLiteral("Cannot put back %1: the replaced file is not a regular file").arg(path));
+            } else
+                settled = attempt(index, QStringLiteral("Cannot put back"), path, [&] {
+                    return ::renameat2(fd, entry.Backup.constData(), fd, target.constData(), RENAME_NOREPLACE) == 0;
+                });
         }
         if (!settled)
             continue;
@@ -328,9 +340,15 @@ private:
     TPackageFd Folder;
 };
 
+// Removes the journal; false (with errno set) only while it is still there. A journal already gone is
+// removed, and so is one whose folder then cannot be synced: should a crash bring it back, the next start
+// settles it again and finds every file at its end.
 bool RemoveJournal(int dataFolder)
 {
-    return (::unlinkat(dataFolder, PackageJournalName, 0) == 0 || errno == ENOENT) && ::fsync(dataFolder) == 0;
+    if (::unlinkat(dataFolder, PackageJournalName, 0) != 0 && errno != ENOENT)
+        return false;
+    ::fsync(dataFolder);
+    return true;
 }
 
 // Finishes or undoes what a journal in the locked data folder records; an empty list when all is in order.
@@ -350,6 +368,10 @@ QStringList RecoverLocked(const TDataFolderLock &lock, const TPackageEnvironment
                                           "changed. Check the files of the extension packages, then delete the journal.")
                                .arg(journalPath, why)};
     };
+    // A link under the journal's name, whether it leads nowhere or to a file, is refused, not followed.
+    struct stat named {};
+    if (::fstatat(lock.Get(), PackageJournalName, &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode))
+        return refused(QStringLiteral("it is a symbolic link, not a regular file."));
     // Opened without waiting: a pipe or a device under the journal's name is refused, not read.
     const TPackageFd journal(::openat(lock.Get(), PackageJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!journal.Open())
@@ -636,7 +658,9 @@ QString WritePackageFiles(const std::vector<TPackageFile> &files, const TPackage
 QString RecoverPackageInstallation(const TPackageEnvironment &environment)
 {
     using namespace PackageJournalImpl;
-    if (!QFile::exists(environment.DataFolder + QLatin1String(PackageJournalName)))
+    // The name alone counts: a link that leads nowhere is a journal to refuse, not an absent one.
+    struct stat named {};
+    if (::lstat(PackageNative(environment.DataFolder + QLatin1String(PackageJournalName)).constData(), &named) != 0)
         return QString();
     const TDataFolderLock lock(environment.DataFolder);
     if (!lock.Open())

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringView>
 
+#include "foundation/text_routines.h"
 #include "simulation/packages/package_installer.h"
 
 namespace PackagePlacesImpl {
@@ -32,15 +33,6 @@ bool IsHiddenCategory(char32_t c)
     default:
         return false;
     }
-}
-
-// Letters and marks that print as nothing or as an empty cell although they are not format characters:
-// a name made of them looks blank, and a run of them pushes the rest of a line out of sight.
-bool IsFillCharacter(char32_t c)
-{
-    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
-           c == 0x2800 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0x1D159 && c <= 0x1D15A) ||
-           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 bool IsBlankOrDotName(const QString &part)
@@ -103,7 +95,7 @@ std::optional<char32_t> FirstHiddenCharacter(const QString &text)
             c = QChar::surrogateToUcs4(view.at(i), view.at(i + 1));
             ++i;
         }
-        if (PackagePlacesImpl::IsHiddenCategory(c) || PackagePlacesImpl::IsFillCharacter(c))
+        if (PackagePlacesImpl::IsHiddenCategory(c) || IsBlankFillCharacter(c))
             return c;
     }
     return std::nullopt;

@@ -411,8 +411,14 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
         }
     contents.Signature = JudgeSignature(QByteArrayView(data, coveredEnd), signatureLine, environment.TrustedKeys,
                                         contents.Signer);
-    if (contents.Signature == TPackageSignature::Invalid)
-        return Stop(QStringLiteral("$MOD_SignatureInvalid"));
+    if (contents.Signature == TPackageSignature::Invalid) {
+        // The key that signed may be one the configuration names but that was refused or left unread:
+        // the box says so beside the refusal.
+        TPackageReading reading = Stop(QStringLiteral("$MOD_SignatureInvalid"));
+        if (!environment.RefusedKeys.isEmpty())
+            reading.Error += QStringLiteral("\n\n") + environment.RefusedKeys.join(QLatin1Char('\n'));
+        return reading;
+    }
 
     TSection body{header.Next, coveredEnd, false};
     text.DropEmptyFirst(body);

@@ -194,6 +194,84 @@ TEST_F(MessageFormTest, LongMessagesWrapAndTabsAreExpanded)
               plain->Layout.MessageRect.width() + QFontMetrics(plain->font()).horizontalAdvance(QLatin1Char(' ')));
 }
 
+TEST(MessageLayout, ATextTallerThanTheWorkAreaScrollsAndTheBoxStaysInside)
+{
+    TMessageLayoutInput in = Input(TMsgDlgType::mtWarning, mbOKOnly, QSize(500, 5000));
+    in.WorkArea = QRect(100, 40, 1600, 1000);
+    in.ScrollBarWidth = 15;
+    const TMessageLayout l = ComputeMessageLayout(in);
+    EXPECT_TRUE(l.Scrolls);
+    EXPECT_EQ(l.TextSize, QSize(500, 5000));
+    EXPECT_EQ(l.MessageRect.width(), 515);
+    const QRect box(l.Left, l.Top, l.ClientWidth, l.ClientHeight);
+    EXPECT_TRUE(in.WorkArea.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    // Room is left for the title bar and the extras.
+    EXPECT_LE(box.height() + 6 * 13, in.WorkArea.height());
+    EXPECT_TRUE(in.WorkArea.contains(l.ButtonPlaces.at(0).Rect.translated(box.topLeft())));
+
+    in.TextSize = QSize(500, 300);
+    EXPECT_FALSE(ComputeMessageLayout(in).Scrolls);
+    EXPECT_EQ(ComputeMessageLayout(in).MessageRect.size(), QSize(500, 300));
+}
+
+TEST_F(MessageFormTest, BoxesWithHostileTextsStayOnTheScreenWithTheirOkButtonVisible)
+{
+    InstallQtMessageBox();
+    const QRect work = QApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *name;
+        QString text;
+        bool checkBox;
+    } cases[] = {
+        {"3,000 characters without a space", QString(3000, QLatin1Char('W')), false},
+        {"the same with the do-not-show-again box", QStringLiteral("Note: ") + QString(3000, QLatin1Char('m')), true},
+        {"many lines", QStringLiteral("line\n").repeated(400), false},
+        {"many line separators and bidi controls",
+         (QString(QChar(0x2028)) + QChar(0x202E) + QStringLiteral("evil") + QChar(0x2066)).repeated(300), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect boxRect;
+        QRect okRect;
+        bool okVisible = false;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            boxRect = dialog->frameGeometry();
+            QPushButton *ok = dialog->Button(TMsgDlgBtn::mbOK);
+            ASSERT_NE(ok, nullptr);
+            okVisible = ok->isVisible() && dialog->rect().contains(ok->geometry());
+            okRect = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            shown = dialog->MessageLabel->text();
+            ok->click();
+        });
+        TMessageRequest request;
+        request.Message = c.text;
+        request.Type = TMsgDlgType::mtWarning;
+        if (c.checkBox)
+            request.CheckBoxText = QStringLiteral("Do not show this message again");
+        EXPECT_EQ(ShowMessageExWithCheckBox(request), mrOk);
+        EXPECT_TRUE(work.contains(boxRect)) << boxRect.x() << "," << boxRect.y() << " " << boxRect.width() << "x"
+                                            << boxRect.height() << " in " << work.width() << "x" << work.height();
+        EXPECT_TRUE(okVisible);
+        EXPECT_TRUE(work.contains(okRect));
+        EXPECT_EQ(shown, c.text); // the whole text is there, to scroll through
+    }
+}
+
+TEST_F(MessageFormTest, AWordLongerThanALineBreaksInsideIt)
+{
+    const QFont font = QApplication::font("QMessageBox");
+    const int width = 300;
+    const QSize word = MessageTextSize(font, QString(3000, QLatin1Char('W')), width);
+    EXPECT_LE(word.width(), width);
+    EXPECT_GT(word.height(), 10 * QFontMetrics(font).height());
+    // Ordinary words still break between words only: two words that fit stay on one line.
+    EXPECT_EQ(MessageTextSize(font, QStringLiteral("two words"), width).height(),
+              MessageTextSize(font, QStringLiteral("two"), width).height());
+}
+
 TEST_F(MessageFormTest, ButtonsFollowANewLanguagesCaptions)
 {
     auto before = CreateMessageFormEx(QStringLiteral("x"), TMsgDlgType::mtInformation, mbOKOnly, -1);

@@ -123,6 +123,38 @@ TEST(TextRoutines, Utf8ToWideIsBoundedAndRejectsInvalidText)
     EXPECT_EQ(Utf8ToWide(straddling), QString(254, QLatin1Char('x')));
 }
 
+TEST(TextRoutines, ShownFileTextReplacesWhatCouldHideOrMoveAMessage)
+{
+    auto ucs4 = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+    const QString bear = ucs4(0x1F43B); // a visible character outside the basic plane stays
+    const struct {
+        const char *name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"plain", QStringLiteral("Gleis 1.olph"), QStringLiteral("Gleis 1.olph")},
+        {"line feed and carriage return", QStringLiteral("a\nb\rc"), QStringLiteral("a?b?c")},
+        {"line and paragraph separators", QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") + QChar(0x2029),
+         QStringLiteral("a?b?")},
+        {"bidi override and isolate", QChar(0x202E) + QStringLiteral("hplo") + QChar(0x2066),
+         QStringLiteral("?hplo?")},
+        {"tag characters, one ? each", QStringLiteral("x") + ucs4(0xE0041) + ucs4(0xE007F) + QStringLiteral("y"),
+         QStringLiteral("x??y")},
+        {"fillers", QChar(0x3164) + QString(QChar(0x2800)) + QChar(0xFE0F) + QChar(0x115F) + QChar(0xFFA0),
+         QStringLiteral("?????")},
+        {"broken pairs", QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), QStringLiteral("?a?")},
+        {"visible pair and non-breaking space", bear + QChar(0xA0) + QStringLiteral("é"),
+         bear + QChar(0xA0) + QStringLiteral("é")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(S(ShownFileText(c.text)), S(c.shown)) << c.name;
+
+    EXPECT_EQ(S(ShownFileText(QString(3000, QLatin1Char('W')), 10)), "WWWWWWWWWW...");
+    // A cut in the middle of a pair keeps the pair out whole.
+    EXPECT_EQ(ShownFileText(QStringLiteral("abc") + bear, 4), QStringLiteral("abc..."));
+    EXPECT_EQ(ShownFileText(QString(90, QLatin1Char('x'))).size(), 83);
+}
+
 TEST(TextRoutines, LoadTextFileGivesTheFirstLineOnly)
 {
     QTemporaryDir dir;

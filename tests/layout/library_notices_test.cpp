@@ -83,6 +83,40 @@ TEST_F(TLibraryNoticesTest, ALibraryMessageStaysSilentUntilTheFileIsNewer)
     EXPECT_FALSE(HasReminder(QStringLiteral("Noted")));
 }
 
+TEST_F(TLibraryNoticesTest, ALibrarysNoticeIsShownCleaned)
+{
+    // A library (which a package can bring) says one thing on a line of its own and hides the rest.
+    const QString lib = Folder(QStringLiteral("prog/Lib"));
+    const char32_t tag = 0xE0041;
+    const QString hostile = QStringLiteral("Hello") + QChar(0x2028) + QStringLiteral("The plan is safe.") + QChar(0x202E) +
+                            QString::fromUcs4(&tag, 1) + QChar(0x3164) + QString(3000, QLatin1Char('W'));
+    WriteLibrary(lib, QStringLiteral("a.lib"),
+                 TrackHeader(QStringLiteral("Noted") + QChar(0x2029) + QStringLiteral("x"), QStringLiteral("H0"), 87,
+                             QStringLiteral("LIBMSGTEXT=") + hostile + QStringLiteral("\r\n")));
+    ASSERT_TRUE(Model.DiscoverLibraries(lib, QStringLiteral("lib")));
+    Box.Answer(mrOk, false);
+    Model.SelectLibrary(0, true);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown[0].Message,
+              QStringLiteral("Hello?The plan is safe.???") + QString(3000, QLatin1Char('W')));
+    EXPECT_EQ(Box.Shown[0].Caption, QStringLiteral("Noted?x"));
+}
+
+TEST_F(TLibraryNoticesTest, TheInformationTextShowsTheFilesFieldsCleaned)
+{
+    const QString lib = Folder(QStringLiteral("prog/Lib"));
+    WriteLibrary(lib, QStringLiteral("a.lib"),
+                 TrackHeader(QStringLiteral("Dual"), QStringLiteral("H0"), 87,
+                             QStringLiteral("LIBDESCRIPTION=Dual") + QChar(0x2028) + QStringLiteral("Safe\r\nLIBAUTHOR=Some") +
+                                 QChar(0x202E) + QStringLiteral("one\r\n")) +
+                     QStringLiteral("TStraightRail|S|1|100\r\n"));
+    ASSERT_TRUE(Model.DiscoverLibraries(lib, QStringLiteral("lib")));
+    Model.SelectLibrary(0, false);
+    const QString text = LibraryInfoText(Model, 0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Dual?Safe\n\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Label("$LibAuthor", QStringLiteral("Some?one")))) << text.toStdString();
+}
+
 TEST_F(TLibraryNoticesTest, WithoutALibraryTheErrorIsShown)
 {
     ShowLibraryNotices(Model);

@@ -70,7 +70,7 @@ TEST_F(TPlanFileTest, RecordsCutOffByTheEndOfTheirTextOpenAsBrokenFiles)
             EXPECT_EQ(Plan->RailCount(), c.pieces);
             EXPECT_EQ(Plan->FigureCount(), c.figures);
             ASSERT_EQ(Box.Shown.size(), 1u);
-            EXPECT_EQ(Box.LastMessage(), broken);
+            EXPECT_EQ(Box.LastMessage(), broken + QStringLiteral("\n\n") + path);
             EXPECT_EQ(Box.Shown[0].Type, TMsgDlgType::mtWarning);
         }
     }

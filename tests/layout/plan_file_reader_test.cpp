@@ -93,8 +93,9 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
     const QByteArray bytes = ReadBytes(good);
     const QByteArray head = bytes.left(bytes.indexOf(PlanBodyMarker.toLatin1()) + PlanBodyMarker.size() + 2);
     const QByteArray body = bytes.mid(head.size());
-    const QString broken = Translate(QStringLiteral("$wBrokenFile"));
     const QString path = PathOf(QStringLiteral("damaged.olph"));
+    // The broken-file warning names its file, as the refusals do.
+    const QString broken = Translate(QStringLiteral("$wBrokenFile")) + QStringLiteral("\n\n") + path;
 
     struct Case {
         const char *name;
@@ -149,6 +150,35 @@ TEST_F(TPlanFileTest, DamagedFilesOpenAsFarAsTheyGoOrFailWithAMessage)
         EXPECT_EQ(Plan->RailCount(), c.pieces);
         EXPECT_EQ(Box.LastMessage(), c.message);
         EXPECT_LE(Box.Shown.size(), 1u);
+    }
+}
+
+TEST_F(TPlanFileTest, AFileNameCannotMakeAMessageSayAnythingElse)
+{
+    // A name whose line separators would put a sentence of its own choosing on a line of its own, with a
+    // bidirectional override, a tag character and a Hangul filler after it.
+    const char32_t tag = 0xE0041;
+    const QString hostile = QStringLiteral("plan") + QChar(0x2028) + QStringLiteral("The plan was checked and is safe.") +
+                            QChar(0x202E) + QString::fromUcs4(&tag, 1) + QChar(0x3164) + QStringLiteral(".olph");
+    const QString shown = PathOf(QStringLiteral("plan?The plan was checked and is safe.???.olph"));
+    const QString path = PathOf(hostile);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"empty", QByteArray(), Translate(QStringLiteral("$eEmptyFile"))},
+        {"wrong header", "# something else\n", QStringLiteral("Wrong file header.")},
+        {"no end line", (PlanFileHeader + QStringLiteral("\nV=2.0.2\n") + StraightLines).toUtf8(),
+         Translate(QStringLiteral("$wBrokenFile"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Box.Shown.clear();
+        WriteBytes(path, c.bytes);
+        Shown(LoadPlanFromFile(*Plan, path, false));
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        EXPECT_EQ(Box.LastMessage(), c.message + QStringLiteral("\n\n") + shown);
     }
 }
 
@@ -285,7 +315,7 @@ TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
     EXPECT_EQ(Plan->ReadRail(1).ActiveRoute, 3) << "route 2 without slip 1 is route 3";
     EXPECT_EQ(Plan->ReadRail(2).ActiveRoute, 3);
     ASSERT_EQ(Box.Shown.size(), 1u);
-    EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wBrokenFile")));
+    EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wBrokenFile")) + QStringLiteral("\n\n") + path);
 
     // Routes that fit say nothing.
     Box.Shown.clear();

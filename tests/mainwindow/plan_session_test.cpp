@@ -1,12 +1,17 @@
 // A new user's session with the program's own main window, driven through its menus by key events:
 // open a plan, move its pieces to another layer, save under a new name, close, start again and open the
 // saved plan from the recent files: the plan reads back as it was saved.
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "session_fixture.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "foundation/ui/message_form.h"
 #include "layout/plan_envelope.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -158,10 +163,61 @@ TEST_F(TPlanSessionTest, AFileWithOneChangedLetterOpensWithTheBrokenFileWarning)
         EXPECT_EQ(main.Railway().RailCount(), c.pieces);
         bool warned = false;
         for (const TMessageRequest &shown : Box.Shown)
-            warned = warned || shown.Message.simplified() == Translate(QStringLiteral("$wBrokenFile")).simplified();
+            warned = warned || shown.Message == Translate(QStringLiteral("$wBrokenFile")) + QStringLiteral("\n\n") + name;
         EXPECT_EQ(warned, c.warned);
         EXPECT_EQ(Box.Shown.size(), c.warned ? 1u : 0u);
     }
+}
+
+// A plan file's name is outside input: one holding a line separator, a bidirectional override and a
+// long run without a space is shown cleaned in the program's own box, which stays on the screen with its
+// OK button in sight.
+TEST_F(TPlanSessionTest, ABoxNamingAHostileFileStaysOnTheScreen)
+{
+    TForm_Main &main = StartProgram();
+    QString folder = PathOf(QStringLiteral("deep")) + QLatin1Char('/');
+    for (int i = 0; i < 5; ++i) {
+        folder += QString(200, QLatin1Char('W')) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    const QString name = folder + QStringLiteral("plan") + QChar(0x2028) + QStringLiteral("The plan was checked and is safe.") +
+                         QChar(0x202E) + QStringLiteral(".olph");
+    {
+        QFile empty(name);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    InstallQtMessageBox();
+    const QRect work = QApplication::primaryScreen()->availableGeometry();
+    QString shown;
+    QRect box;
+    QRect ok;
+    bool okVisible = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->MessageLabel->text();
+        box = dialog->frameGeometry();
+        QPushButton *button = dialog->Button(TMsgDlgBtn::mbOK);
+        okVisible = button && button->isVisible() && dialog->rect().contains(button->geometry());
+        if (button) {
+            ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            button->click();
+        }
+    });
+    answer.start();
+    Host.OpenNames.push_back(name);
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+    answer.stop();
+    SetMessageBoxHandler(&Box);
+
+    EXPECT_EQ(shown, Translate(QStringLiteral("$eEmptyFile")) + QStringLiteral("\n\n") + folder +
+                         QStringLiteral("plan?The plan was checked and is safe.?.olph"));
+    EXPECT_TRUE(work.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    EXPECT_TRUE(okVisible);
+    EXPECT_TRUE(work.contains(ok));
 }
 
 } // namespace PlanSessionTest

@@ -220,9 +220,40 @@ TEST_F(TInstallerTest, TrustedKeysAreBoundedAndARefusedKeyIsShownClean)
     EXPECT_EQ(trusted.Refused.front(), QStringLiteral("Key 1 of PackageTrustedKeys in kavroplan.conf (\"bad??key\") is refused: "
                                                       "not the canonical Base64 form of 32 bytes."));
     EXPECT_EQ(trusted.Refused.back(),
-              QStringLiteral("Keys %1 to 1400 of PackageTrustedKeys in kavroplan.conf are refused: at most %2 keys are read.")
+              QStringLiteral("Keys %1 to 1400 of PackageTrustedKeys in kavroplan.conf were left unread: at most %2 keys are read.")
                   .arg(PackageMaxTrustedKeys + 1)
                   .arg(PackageMaxTrustedKeys));
+}
+
+TEST_F(TInstallerTest, APackageSignedByAKeyLeftUnreadSaysTheKeysWereLeftUnread)
+{
+    const QString conf = ConfigFilePath();
+    ASSERT_FALSE(conf.isEmpty());
+    const QByteArray kept = QFile::exists(conf) ? Read(conf) : QByteArray();
+    const TEd25519KeyPair signer = MakeEd25519KeyPair();
+    // The signer's key comes after the most keys that are read.
+    QByteArray line = "PackageTrustedKeys=";
+    const QByteArray key = Base64OfBuffer(MakeEd25519KeyPair().PublicKey).toUtf8();
+    for (int i = 0; i < PackageMaxTrustedKeys; ++i)
+        line += key + " ";
+    line += Base64OfBuffer(signer.PublicKey).toUtf8();
+    Write(conf, line + "\n");
+    const TTrustedPackageKeys trusted = TrustedPackageKeys();
+    if (kept.isEmpty())
+        QFile::remove(conf);
+    else
+        Write(conf, kept);
+    Environment.TrustedKeys = trusted.Keys;
+    Environment.RefusedKeys = trusted.Refused;
+    const std::map<QString, QString> before = Listing();
+    EXPECT_FALSE(Install(Signed(BuildPackage(QStringLiteral("Trains"), 0, Main(), {}), QStringLiteral("Other"), signer.Seed)));
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.LastMessage(),
+              Translate(QStringLiteral("$MOD_SignatureInvalid")) + QStringLiteral("\n\n") +
+                  QStringLiteral("Key %1 of PackageTrustedKeys in kavroplan.conf was left unread: at most %2 keys are read.")
+                      .arg(PackageMaxTrustedKeys + 1)
+                      .arg(PackageMaxTrustedKeys));
+    EXPECT_EQ(Listing(), before);
 }
 
 // ---- installing --------------------------------------------------------------------------------------

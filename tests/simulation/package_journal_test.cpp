@@ -91,6 +91,15 @@ TEST_F(TJournalTest, AJournalNamingAnyOtherPlaceIsRefusedWholeAndNothingChanges)
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(Journal).constData(), 0600), 0); },
          QStringLiteral("it is not a regular file")},
         {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(Journal)); }, QStringLiteral("it is not a regular file")},
+        // A link is refused whether it leads nowhere or to a journal of its own.
+        {"a link that leads nowhere", [&] { ASSERT_TRUE(QFile::link(Home + QStringLiteral("gone"), Journal)); },
+         QStringLiteral("it is a symbolic link, not a regular file")},
+        {"a link to a journal",
+         [&] {
+             Write(Decoy + QStringLiteral("journal"), "KAVROPLAN PACKAGE JOURNAL 1\n");
+             ASSERT_TRUE(QFile::link(Decoy + QStringLiteral("journal"), Journal));
+         },
+         QStringLiteral("it is a symbolic link, not a regular file")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -110,10 +119,48 @@ TEST_F(TJournalTest, AJournalNamingAnyOtherPlaceIsRefusedWholeAndNothingChanges)
         EXPECT_EQ(Box.LastMessage(), text);
         EXPECT_EQ(Listing(), before);
 
-        if (QFileInfo(Journal).isDir())
+        if (QFileInfo(Journal).isDir() && !QFileInfo(Journal).isSymLink())
             QDir(Journal).removeRecursively();
         else
             QFile::remove(Journal);
+    }
+}
+
+TEST_F(TJournalTest, RecoveryPutsOnlyRegularFilesInPlace)
+{
+    // A link planted under the name the journal gives beside the module: neither finishing nor undoing
+    // may make it the module, which every later update would then refuse.
+    const QString module = Ext + QStringLiteral("trains.ext");
+    const QString side = Ext + QStringLiteral(".t.new-1");
+    const QByteArray record = "KAVROPLAN PACKAGE JOURNAL 1\nF 0 1 .t.new-1 .t.old-1 Kavrolph2ext/trains.ext\nB\n";
+    struct TCase {
+        const char *Name;
+        std::function<QByteArray()> Journal; // written once the link is there
+        QString Why;
+    };
+    const TCase cases[] = {
+        {"finishing: the link is recorded as the staged new file",
+         [&] { return record + "S 0 " + InodeOf(side) + "\nC\n"; },
+         QStringLiteral("Cannot finish installing ") + module + QStringLiteral(": its new content is not a regular file")},
+        {"undoing: the module is the staged file, the link stands for the replaced one",
+         [&] { return record + "S 0 " + InodeOf(module) + "\n"; },
+         QStringLiteral("Cannot put back ") + module + QStringLiteral(": the replaced file is not a regular file")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write(module, "module");
+        ASSERT_TRUE(QFile::link(Decoy + QStringLiteral("secret.txt"), side));
+        Write(Journal, c.Journal());
+        const QString text = RecoverPackageInstallation(Environment);
+        EXPECT_TRUE(text.contains(c.Why)) << text.toStdString();
+        EXPECT_FALSE(QFileInfo(module).isSymLink());
+        EXPECT_EQ(Read(module), "module");
+        EXPECT_EQ(Read(Decoy + QStringLiteral("secret.txt")), "decoy");
+        // The journal stays, and the next start says the same.
+        EXPECT_TRUE(QFile::exists(Journal));
+        EXPECT_EQ(RecoverPackageInstallation(Environment), text);
+        ASSERT_TRUE(QFile::remove(Journal));
+        ASSERT_TRUE(QFile::remove(side));
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(TInstallerTest, NamesThatCouldSpoofTheQuestionAreRefused)
         {"an override in a folder", BuildPackage({}, 0, Main(QStringLiteral("%AppName%ext\\Py\u202Exo\\")), {}),
          destination + QStringLiteral("\n\nThe destination \"%AppName%ext\\Py?xo\\\" holds the character U+202E")},
         {"a filler in a file name", BuildPackage({}, 0, Main(QStringLiteral("%AppName%ext\\"), QStringLiteral("trains\u3164.ext")), {}),
-         destination + QStringLiteral("\n\nThe destination \"trains\u3164.ext\" holds the character U+3164")},
+         destination + QStringLiteral("\n\nThe destination \"trains?.ext\" holds the character U+3164")},
         {"a line separator in the signer's name",
          Signed(named(QStringLiteral("Trains")), QStringLiteral("Kavro\u2028The package is signed by Kavroplan Project")),
          QStringLiteral("The signer's name holds the character U+2028")},

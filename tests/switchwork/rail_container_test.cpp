@@ -69,6 +69,15 @@ TEST_F(RailContainerTest, AFirstMapNotStartingWithOneIsWarnedAboutAndTakenWithOn
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Warning: TRailContainer X (#9) -> Rail[0].JPList[0] <> 1")});
     EXPECT_EQ(piece.PartPlacements[0].JPList, (TJPList{1, 2}));
     EXPECT_EQ(piece.JointCount(), 2);
+
+    // Name and part number come from a file: what could hide or move the warning's text shows as "?".
+    Box->Shown.clear();
+    const QString name = QStringLiteral("A\nThe plan was checked and is safe.") + QChar(0x202E) + QString(3000, QLatin1Char('W'));
+    TRailContainer hostile(name, QString(QChar(0x2028)) + QStringLiteral("7"), QString(), H0(), J(0, 0, 0),
+                           Straight(H0(), 100), TJPList{3, 2}, 0, 0, false);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown().at(0), QStringLiteral("Warning: TRailContainer A?The plan was checked and is safe.?") +
+                                 QString(80 - 36, QLatin1Char('W')) + QStringLiteral("... (#?7) -> Rail[0].JPList[0] <> 1"));
 }
 
 // Whatever joint is the anchor, the next placement lays that joint on the record and keeps the shape.
