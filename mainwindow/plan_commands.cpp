@@ -36,6 +36,14 @@ const QString PackageExtension = QStringLiteral(".drpem");
 const QString RecoverySuffix = QStringLiteral("_autosave");
 const QString LockSuffix = QStringLiteral(".lock");
 
+// The file a plan's name stands for: through a symbolic link, the file it names, so that the plan's
+// backup and recovery file lie beside its text however it was opened.
+QString PlanFileTarget(const QString &fileName)
+{
+    const TFileWriteTarget target = ResolveFileWriteTarget(fileName);
+    return target.Error.isEmpty() ? target.FileName : fileName;
+}
+
 QString RecentFileName()
 {
     return GetDataFolder() + QStringLiteral("recent.dat");
@@ -461,7 +469,8 @@ bool TPlanCommands::SaveAs()
 
 QString TPlanCommands::BackupFileName() const
 {
-    const QFileInfo file(FileName);
+    // A plan saved through a symbolic link is backed up beside the file the link names, where its text is.
+    const QFileInfo file(PlanCommandsImpl::PlanFileTarget(FileName));
     const QString stem = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(" BACKUP");
     const QString extension = QLatin1Char('.') + PlanCommandsImpl::PlanExtension;
     if (!Settings.KeepOldBackups)
@@ -492,7 +501,7 @@ bool TPlanCommands::MakeBackup(QString *reason)
     const QString backup = BackupFileName();
     const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes);
     if (!written.Ok())
-        return fail(QStringLiteral("Cannot create file \"%1\". %2").arg(backup, written.Error));
+        return fail(written.Message);
     return true;
 }
 
@@ -552,7 +561,7 @@ QString TPlanCommands::RecoveryFileName() const
 {
     using namespace PlanCommandsImpl;
     if (!FileName.isEmpty())
-        return FileName + RecoverySuffix;
+        return PlanFileTarget(FileName) + RecoverySuffix;
     return GetDataFolder() + QStringLiteral("Untitled_Recovery.") + PlanExtension + RecoverySuffix;
 }
 
