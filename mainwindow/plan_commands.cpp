@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QMetaObject>
+#include <QObject>
 #include <QThreadPool>
 #include <optional>
 #include <utility>
@@ -72,19 +73,21 @@ QThreadPool &RecentListWriter()
     return writer;
 }
 
-// Hands one step of the recent list's file to the worker: writing the list, or removing the file.
-void QueueRecentListFile(const QString &fileName, std::optional<QByteArray> bytes)
+// Hands one step of the recent list's file to the worker: writing the list, or removing the file. A list
+// that cannot be written is said, with the system's reason, by `report` on the thread of `context` (the
+// report is dropped when the context is gone first).
+void QueueRecentListFile(const QString &fileName, std::optional<QByteArray> bytes, QObject *context,
+                         std::function<void(const QString &)> report)
 {
-    RecentListWriter().start([fileName, bytes = std::move(bytes)] {
+    RecentListWriter().start([fileName, bytes = std::move(bytes), context, report = std::move(report)] {
         if (!bytes) {
             QFile::remove(fileName);
             return;
         }
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(*bytes);
-        file.commit(); // errors are ignored: the list is only a convenience
+        const TFileWriteResult written = WriteFileAtomically(fileName, *bytes);
+        if (!written.Ok())
+            QMetaObject::invokeMethod(context, [report, message = written.Message] { report(message); },
+                                      Qt::QueuedConnection);
     });
 }
 
@@ -103,7 +106,7 @@ QString SaveCheckMessage(const QString &code)
 }
 
 TPlanCommands::TPlanCommands(TRailway &plan, TPlanCommandHost &host)
-    : Plan(plan), Host(host)
+    : Plan(plan), Host(host), RecentListNotices(std::make_unique<QObject>())
 {
     RecoveryFile = RecoveryFileName();
 }
@@ -248,7 +251,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
         if (ShowMessageExWithCheckBox(request) == mrOk && request.Checked) {
             RecentFiles.removeAt(recentIndex - 1);
             if (RecentFiles.isEmpty())
-                QueueRecentListFile(RecentFileName(), std::nullopt);
+                QueueRecentListFile(RecentFileName(), std::nullopt, RecentListNotices.get(), {});
             else
                 SaveRecentFiles();
             Host.RecentFilesChanged(RecentFiles);
@@ -628,7 +631,8 @@ void TPlanCommands::SaveRecentFiles() const
     QByteArray bytes;
     for (const QString &name : RecentFiles)
         bytes += name.toUtf8() + "\r\n";
-    PlanCommandsImpl::QueueRecentListFile(PlanCommandsImpl::RecentFileName(), std::move(bytes));
+    PlanCommandsImpl::QueueRecentListFile(PlanCommandsImpl::RecentFileName(), std::move(bytes), RecentListNotices.get(),
+                                          [host = &Host](const QString &message) { host->SetStatusText(message); });
 }
 
 void TPlanCommands::FlushRecentFiles()

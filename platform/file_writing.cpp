@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,9 +29,9 @@ constexpr char TempPrefix[] = ".kavro-";
 constexpr int TempRandomLength = 6;
 // As the system's own limit on the links one path may pass through.
 constexpr int MaxLinkHops = 40;
-// A new file name whose file a cleaner of leftovers took away before it was locked is tried again;
-// another running copy cleans at most once per save, so a few tries always suffice.
-constexpr int MaxCreateAttempts = 8;
+// A new name is tried again when it is taken, or when a cleaner of leftovers took its file away before
+// it was locked; with 62^6 names and one clean per save, a few tries always suffice.
+constexpr int MaxCreateAttempts = 16;
 
 QString SystemReason(int error)
 {
@@ -152,8 +153,16 @@ void RemoveLeftovers(const QByteArray &folder)
 int CreateLockedTemp(const QByteArray &folder, QByteArray &tempPath)
 {
     for (int attempt = 0; attempt < MaxCreateAttempts; ++attempt) {
-        tempPath = folder + '/' + TempPrefix + QByteArray(TempRandomLength, 'X');
-        const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+        static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        QByteArray random(TempRandomLength, Qt::Uninitialized);
+        for (char &c : random)
+            c = Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))];
+        tempPath = folder + '/' + TempPrefix + random;
+        // Made with the mode every new file of the user gets (read and write for all, less the umask);
+        // a file it replaces gives its own mode later.
+        const int fd = ::open(tempPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
         if (fd < 0)
             return -1;
         // Where the file system keeps no locks, no cleaner can take one either, and the file is safe.
@@ -209,7 +218,7 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
     return TFileWriteTarget{path, SystemReason(ELOOP)};
 }
 
-TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes, const TWrittenFileCheck &check)
+TFileWriteResult FileWriteProblem(const QString &fileName)
 {
     using namespace FileWritingImpl;
     const QString nameProblem = FileNameLengthProblem(fileName);
@@ -224,18 +233,35 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &
     if (!targetProblem.isEmpty())
         return Failed(targetName, true, targetProblem);
     const QString folder = AbsoluteFolderOf(targetName);
+    if (!ReadOnlyFolder.isEmpty() && ReadOnlyFolder == folder)
+        return Failed(targetName, true, EROFS);
+    // The new file is made in the target's folder.
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return Failed(targetName, true, errno);
+    const QByteArray targetPath = QFile::encodeName(QFileInfo(targetName).absoluteFilePath());
+    struct stat old {};
+    if (::stat(targetPath.constData(), &old) != 0)
+        return TFileWriteResult{};
+    if (S_ISDIR(old.st_mode))
+        return Failed(targetName, true, EISDIR);
+    // A file the user may not change is not replaced, though the folder would let a new one take its name.
+    if (::access(targetPath.constData(), W_OK) != 0)
+        return Failed(targetName, true, errno);
+    return TFileWriteResult{};
+}
+
+TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes, const TWrittenFileCheck &check)
+{
+    using namespace FileWritingImpl;
+    const TFileWriteResult problem = FileWriteProblem(fileName);
+    if (!problem.Ok())
+        return problem;
+    const QString targetName = ResolveFileWriteTarget(fileName).FileName;
+    const QString folder = AbsoluteFolderOf(targetName);
     const QByteArray folderPath = QFile::encodeName(folder);
     const QByteArray targetPath = QFile::encodeName(QFileInfo(targetName).absoluteFilePath());
     struct stat old {};
     const bool replacing = ::stat(targetPath.constData(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode))
-        return Failed(targetName, true, EISDIR);
-    if (!ReadOnlyFolder.isEmpty() && ReadOnlyFolder == folder)
-        return Failed(targetName, true, EROFS);
-    // A file the user may not change is not replaced, though the folder would let a new one take its name.
-    if (replacing && ::access(targetPath.constData(), W_OK) != 0)
-        return Failed(targetName, true, errno);
-    const mode_t mode = replacing ? (old.st_mode & 07777) : mode_t(0644);
 
     RemoveLeftovers(folderPath);
     // A short name of its own: the target's name may already be as long as the file system allows.
@@ -259,7 +285,7 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &
         error = errno;
     if (error == 0 && written.st_size != bytes.size())
         error = EIO;
-    if (error == 0 && ::fchmod(fd, mode) != 0)
+    if (error == 0 && replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
     if (error != 0)
         return giveUp(Failed(targetName, false, error));

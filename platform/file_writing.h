@@ -36,17 +36,22 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName);
 
 /**
  * Writes `bytes` as the whole new content of `fileName`. Through a symbolic link the file it names is
- * written, and the link stays. The bytes are written to a file with a short
- * name of its own in the target's folder (so that a target name near the file system's limit still
+ * written, and the link stays. The bytes are written to a file with a short name of its own in the
+ * target's folder (so that a target name near the file system's limit still
  * has room for it), flushed, synced and measured; `check` may then look at it; only then is it renamed
  * over the target and the folder synced. On any failure the temporary file is removed and the target
- * stays as it was. The new file takes the target's permissions, or the owner's read and write and
- * everyone's read for a new target. A target that is a folder, or that the user may not change, is
+ * stays as it was. The new file takes the target's permissions, or for a new target the mode every
+ * new file of the user gets (read and write for all, less the umask). A target that is a folder, or that the user may not change, is
  * refused. Before it writes, it removes the files earlier writes into the same folder left behind
  * when they were stopped, unless a running writer still holds one.
  */
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
                                      const TWrittenFileCheck &check = {});
+
+/** Returns why WriteFileAtomically would refuse `fileName` before writing a byte (a name too long, a
+ *  link into nowhere, a folder that is missing or read-only, a target that is a folder or may not be
+ *  changed), with its message; Ok: nothing stands in the way. */
+TFileWriteResult FileWriteProblem(const QString &fileName);
 
 /** Returns the system's reason why no file can have this name (a name part or the whole path is
  *  longer than the system allows), as a sentence; empty when the name's length is fine. */
