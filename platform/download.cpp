@@ -186,24 +186,28 @@ TFileDownloadResult DownloadUrlToFile(const QUrl &url, const QString &fileName, 
         result.FileError = problem.Message;
         return result;
     }
-    // The data is gathered whole (the policy bounds its size) and then replaces the target in one
-    // piece, as every file the program writes does.
-    QByteArray data;
-    result.Code = DownloadImpl::Transfer(
-        url, policy, progress,
-        [&](const QByteArray &chunk) {
-            data += chunk;
-            return true;
-        },
-        true);
-    if (!result.Ok())
+    // The data goes straight into the new file beside the target, which takes the target's place only
+    // once every announced byte has arrived.
+    int64_t received = 0;
+    const TFileWriteResult written = WriteFileAtomically(fileName, [&](const TFileContentSink &sink) {
+        result.Code = DownloadImpl::Transfer(
+            url, policy, progress,
+            [&](const QByteArray &chunk) {
+                if (!sink(chunk))
+                    return false;
+                received += chunk.size();
+                return true;
+            },
+            true);
+        return result.Ok() ? QString() : QStringLiteral("The download did not finish.");
+    });
+    if (!result.Ok() && result.Code != DownloadCannotWrite)
         return result;
-    const TFileWriteResult written = WriteFileAtomically(fileName, data);
     if (!written.Ok()) {
         result.Code = DownloadCannotWrite;
         result.FileError = written.Message;
         return result;
     }
-    result.Bytes = data.size();
+    result.Bytes = received;
     return result;
 }

@@ -58,9 +58,9 @@ struct TFileDownloadResult {
     bool Ok() const { return Code == DownloadOk; }
 };
 
-/** Downloads the address into the file under the policy, whole or not at all: the data (at most the
- *  policy's size) is gathered and, once every announced byte has arrived, replaces the target as
- *  WriteFileAtomically replaces a file; on any failure the target is left as it was. The policy's
+/** Downloads the address into the file under the policy, whole or not at all: the data goes to a new
+ *  file that WriteFileAtomically puts in the target's place once every announced byte has arrived; on
+ *  any failure the target is left as it was and the new file is removed. The policy's
  *  time-out counts from the last data received, so a long download of a steady server runs to its end.
  *  Blocks the calling thread while a local event loop runs the transfer. */
 TFileDownloadResult DownloadUrlToFile(const QUrl &url, const QString &fileName, const TFetchPolicy &policy,

@@ -63,14 +63,13 @@ int64_t *LimitedRoom(const QString &folder)
     return &SpaceLimit->SpaceLeft;
 }
 
-// Writes all bytes; false with errno set. Under a staged limit the write stops where the room ends,
-// as a full disk stops it.
-bool WriteAll(int fd, const QByteArray &bytes, const int64_t *room)
+// Writes all bytes of a piece at `done` bytes into the file and counts them in; false with errno set.
+// Under a staged limit the write stops where the room ends, as a full disk stops it.
+bool WriteAll(int fd, const char *data, int64_t size, const int64_t *room, int64_t &done)
 {
-    int64_t done = 0;
-    const int64_t size = bytes.size();
-    while (done < size) {
-        int64_t chunk = size - done;
+    int64_t at = 0;
+    while (at < size) {
+        int64_t chunk = size - at;
         if (room && done + chunk > *room) {
             chunk = *room - done;
             if (chunk <= 0) {
@@ -78,7 +77,7 @@ bool WriteAll(int fd, const QByteArray &bytes, const int64_t *room)
                 return false;
             }
         }
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(chunk));
+        const ssize_t n = ::write(fd, data + at, size_t(chunk));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -87,6 +86,7 @@ bool WriteAll(int fd, const QByteArray &bytes, const int64_t *room)
             errno = ENOSPC;
             return false;
         }
+        at += n;
         done += n;
     }
     return true;
@@ -252,6 +252,15 @@ TFileWriteResult FileWriteProblem(const QString &fileName)
 
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes, const TWrittenFileCheck &check)
 {
+    // A sink that fails has its own reason, which the writer gives; the source only says it stopped.
+    return WriteFileAtomically(
+        fileName, [&bytes](const TFileContentSink &sink) { return sink(bytes) ? QString() : QStringLiteral("stopped"); },
+        check);
+}
+
+TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContentSource &source,
+                                     const TWrittenFileCheck &check)
+{
     using namespace FileWritingImpl;
     const TFileWriteResult problem = FileWriteProblem(fileName);
     if (!problem.Ok())
@@ -277,13 +286,22 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &
         return result;
     };
     int64_t *room = LimitedRoom(folder);
+    int64_t size = 0;
     int error = 0;
-    if (!WriteAll(fd, bytes, room) || ::fsync(fd) != 0)
+    const QString stopped = source([&](const QByteArray &piece) {
+        if (error == 0 && !WriteAll(fd, piece.constData(), piece.size(), room, size))
+            error = errno;
+        return error == 0;
+    });
+    // A piece that could not be written is the reason, whatever the source made of it.
+    if (error == 0 && !stopped.isEmpty())
+        return giveUp(Failed(targetName, false, stopped));
+    if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     struct stat written {};
     if (error == 0 && ::fstat(fd, &written) != 0)
         error = errno;
-    if (error == 0 && written.st_size != bytes.size())
+    if (error == 0 && written.st_size != size)
         error = EIO;
     if (error == 0 && replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
@@ -298,7 +316,7 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &
         return giveUp(Failed(targetName, false, errno));
     ::close(fd);
     if (room)
-        *room -= bytes.size() - (replacing ? int64_t(old.st_size) : 0);
+        *room -= size - (replacing ? int64_t(old.st_size) : 0);
     SyncFolder(folderPath);
     return TFileWriteResult{};
 }

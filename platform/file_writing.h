@@ -48,6 +48,20 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName);
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
                                      const TWrittenFileCheck &check = {});
 
+/** Takes one piece of a new file's content and writes it on; false when it could not be written (the
+ *  source then stops). */
+using TFileContentSink = std::function<bool(const QByteArray &piece)>;
+/** Hands a new file's content, in pieces as it comes, to the sink; returns the reason to give up
+ *  (empty: the content is complete). */
+using TFileContentSource = std::function<QString(const TFileContentSink &sink)>;
+
+/** Writes the content `source` hands over, piece by piece, as the whole new content of `fileName`, as
+ *  the bytes form above does: for content too large to be held whole (a download, a printed file). A
+ *  piece that cannot be written gives the system's reason; a source that gives up gives its own, and the
+ *  target stays as it was. */
+TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContentSource &source,
+                                     const TWrittenFileCheck &check = {});
+
 /** Returns why WriteFileAtomically would refuse `fileName` before writing a byte (a name too long, a
  *  link into nowhere, a folder that is missing or read-only, a target that is a folder or may not be
  *  changed), with its message; Ok: nothing stands in the way. */

@@ -156,19 +156,21 @@ bool TQtPrintDevice::EndDocument()
     }
     if (temp.isEmpty())
         return true;
-    QFile printed(temp);
-    QByteArray bytes;
-    if (printed.open(QIODevice::ReadOnly))
-        bytes = printed.readAll();
-    const bool read = printed.error() == QFileDevice::NoError;
-    const QString readError = printed.errorString();
-    printed.close();
+    // The printed file is copied over in pieces: a large print is never held whole in memory.
+    const TFileWriteResult written = WriteFileAtomically(Target, [&temp](const TFileContentSink &sink) {
+        QFile printed(temp);
+        if (!printed.open(QIODevice::ReadOnly))
+            return printed.errorString();
+        while (!printed.atEnd()) {
+            const QByteArray piece = printed.read(int64_t(1) << 20);
+            if (printed.error() != QFileDevice::NoError)
+                return printed.errorString();
+            if (!sink(piece))
+                return QStringLiteral("stopped");
+        }
+        return QString();
+    });
     QFile::remove(temp);
-    if (!read) {
-        Error = readError;
-        return false;
-    }
-    const TFileWriteResult written = WriteFileAtomically(Target, bytes);
     if (!written.Ok()) {
         Error = written.Message;
         return false;

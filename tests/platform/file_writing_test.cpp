@@ -100,6 +100,48 @@ TEST_F(TFileWritingTest, ASpaceLimitCountsWhatReplacedFilesGiveBack)
     EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral("other.olph"), QStringLiteral("plan.olph")}));
 }
 
+// Content handed over in pieces (a download, a printed file): complete, it replaces the target; a source
+// that gives up, or a piece the disk has no room for, leaves the target as it was, with the reason.
+TEST_F(TFileWritingTest, ContentInPiecesReplacesTheFileOnlyWhenComplete)
+{
+    const QString target = PathOf(QStringLiteral("update.tar.gz"));
+    struct Case {
+        const char *Name;
+        int64_t SpaceLeft; ///< −1: no limit
+        bool GiveUp;       ///< the source stops after the second piece
+        QString Error;
+    };
+    const Case cases[] = {
+        {"complete", -1, false, QString()},
+        {"the source gives up", -1, true, QStringLiteral("The download did not finish.")},
+        {"no room for the third piece", 2500, false, QStringLiteral("No space left on device.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        KavroTest::WriteFileBytes(target, "the older file");
+        if (c.SpaceLeft >= 0)
+            SetFileSpaceLimit(TFileSpaceLimit{Folder.path(), c.SpaceLeft});
+        int piecesTaken = 0;
+        const TFileWriteResult result = WriteFileAtomically(target, [&](const TFileContentSink &sink) {
+            for (int i = 0; i < 3; ++i) {
+                if (c.GiveUp && i == 2)
+                    return QStringLiteral("The download did not finish.");
+                if (!sink(QByteArray(1000, char('a' + i))))
+                    return QStringLiteral("stopped");
+                ++piecesTaken;
+            }
+            return QString();
+        });
+        SetFileSpaceLimit(std::nullopt);
+        EXPECT_EQ(result.Error, c.Error);
+        EXPECT_EQ(KavroTest::ReadFileBytes(target),
+                  c.Error.isEmpty() ? QByteArray(1000, 'a') + QByteArray(1000, 'b') + QByteArray(1000, 'c')
+                                    : QByteArray("the older file"));
+        EXPECT_EQ(piecesTaken, c.Error.isEmpty() ? 3 : 2);
+        EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("update.tar.gz")}) << "a temporary file was left";
+    }
+}
+
 // A save through a symbolic link writes the file the link names, beside that file, and keeps the link:
 // links relative and absolute, chained, and naming a file not made yet; a link into a missing folder
 // or a loop of links is refused with the system's reason.
