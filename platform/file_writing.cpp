@@ -55,6 +55,27 @@ QString AbsoluteFolderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+// The folder part of a path, as written: everything before the last "/".
+QString FolderText(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// A path at the end of links, with its folder as the system finds it (links and ".." resolved), so that
+// the folder the new file is made in and the target it is renamed over are one folder.
+QString PhysicalName(const QString &path)
+{
+    char *real = ::realpath(QFile::encodeName(FolderText(path)).constData(), nullptr);
+    if (!real)
+        return path;
+    QString folder = QFile::decodeName(real);
+    std::free(real);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 // The room the staged limit leaves in the folder; none: no limit there.
 int64_t *LimitedRoom(const QString &folder)
 {
@@ -195,15 +216,17 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
         struct stat status {};
         if (::lstat(encoded.constData(), &status) != 0) {
             const int error = errno;
-            // A link that names no file yet: the file is made where the link points, when its folder is there.
-            if (error == ENOENT && hop > 0 && !QFileInfo(AbsoluteFolderOf(path)).isDir())
+            if (error != ENOENT)
                 return TFileWriteTarget{path, SystemReason(error)};
-            if (error == ENOENT)
-                return TFileWriteTarget{hop == 0 ? fileName : path, QString()};
-            return TFileWriteTarget{path, SystemReason(error)};
+            if (hop == 0)
+                return TFileWriteTarget{fileName, QString()};
+            // A link that names no file yet: the file is made where the link points, when its folder is there.
+            if (!QFileInfo(FolderText(path)).isDir())
+                return TFileWriteTarget{path, SystemReason(error)};
+            return TFileWriteTarget{PhysicalName(path), QString()};
         }
         if (!S_ISLNK(status.st_mode))
-            return TFileWriteTarget{hop == 0 ? fileName : path, QString()};
+            return TFileWriteTarget{hop == 0 ? fileName : PhysicalName(path), QString()};
         QByteArray link(PATH_MAX, Qt::Uninitialized);
         const ssize_t length = ::readlink(encoded.constData(), link.data(), size_t(link.size()));
         if (length < 0)
@@ -211,9 +234,10 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
         if (length >= link.size())
             return TFileWriteTarget{path, SystemReason(ENAMETOOLONG)};
         link.truncate(length);
+        // Taken as the system takes it: relative to the link's own folder, ".." after whatever links
+        // that folder passes through, so the text is joined and not tidied.
         const QString named = QFile::decodeName(link);
-        path = QFileInfo(named).isAbsolute() ? QFileInfo(named).absoluteFilePath()
-                                             : QFileInfo(AbsoluteFolderOf(path) + QLatin1Char('/') + named).absoluteFilePath();
+        path = named.startsWith(QLatin1Char('/')) ? named : FolderText(path) + QLatin1Char('/') + named;
     }
     return TFileWriteTarget{path, SystemReason(ELOOP)};
 }

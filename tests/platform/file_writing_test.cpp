@@ -198,6 +198,22 @@ TEST_F(TFileWritingTest, ThroughASymbolicLinkTheFileItNamesIsReplacedAndTheLinkS
     }
 }
 
+// A link's ".." is taken after the links of its folder, as the system takes it: through "shelf", a link to
+// "stock/deep", "shelf/../plan.olph" is stock/plan.olph, not the link itself.
+TEST_F(TFileWritingTest, ALinksDotDotFollowsTheLinksOfItsFolder)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("stock/deep")));
+    ASSERT_EQ(::symlink("stock/deep", QFile::encodeName(PathOf(QStringLiteral("shelf"))).constData()), 0);
+    const QString link = PathOf(QStringLiteral("plan.olph"));
+    ASSERT_EQ(::symlink("shelf/../plan.olph", QFile::encodeName(link).constData()), 0);
+    const TFileWriteResult result = WriteFileAtomically(link, "the new plan");
+    EXPECT_TRUE(result.Ok()) << result.Message.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(KavroTest::ReadFileBytes(PathOf(QStringLiteral("stock/plan.olph"))), QByteArray("the new plan"));
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("stock"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("deep"), QStringLiteral("plan.olph")}));
+}
+
 // A read-only mount is said as the system says it, not as a refusal of rights.
 TEST_F(TFileWritingTest, AReadOnlyFileSystemIsSaidWithItsReason)
 {
