@@ -15,6 +15,7 @@
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "platform/paths.h"
+#include "platform/file_writing.h"
 
 int32_t TableLanguage = 2;
 
@@ -221,12 +222,7 @@ bool WriteLanguageFile(const QString &fileName, const QStringList &lines)
         bytes.append(line.toUtf8());
         bytes.append("\r\n", 2);
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    return WriteFileAtomically(fileName, bytes).Ok();
 }
 
 QString LanguageLineKey(const QString &line)
@@ -435,15 +431,10 @@ bool ReadLanguageIndex()
 
 bool WriteLanguageIndex()
 {
-    QFile file(GetDataFolder() + LanguageFilesImpl::InitFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const auto value = static_cast<uint32_t>(CurrentLanguage);
     const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
                            static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
-    const bool written = file.write(bytes, 4) == 4;
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    return WriteFileAtomically(GetDataFolder() + LanguageFilesImpl::InitFileName(), QByteArray(bytes, 4)).Ok();
 }
 
 void InitLanguageChoice()

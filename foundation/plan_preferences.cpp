@@ -8,12 +8,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "foundation/binary_record.h"
 #include "platform/check.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
+#include "platform/file_writing.h"
 
 QStringList HiddenScales;
 
@@ -121,8 +121,7 @@ bool SavePreferences(const TDefPrefsRec &prefs)
     TDefPrefsRec stored = prefs;
     stored.Version = SettingsVersion;
     const QByteArray image = PreferencesToBytes(stored);
-    QSaveFile file(PreferencesFileName);
-    return file.open(QIODevice::WriteOnly) && file.write(image) == image.size() && file.commit();
+    return WriteFileAtomically(PreferencesFileName, image).Ok();
 }
 
 TDefPrefsRec NewPlanPreferences()
@@ -243,6 +242,5 @@ bool SaveHiddenScales()
     QByteArray data;
     for (const QString &scale : HiddenScales)
         data += scale.toUtf8() + "\r\n";
-    QSaveFile file(HiddenScalesFileName);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return WriteFileAtomically(HiddenScalesFileName, data).Ok();
 }

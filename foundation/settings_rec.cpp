@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "foundation/binary_record.h"
 #include "platform/check.h"
 #include "foundation/plan_preferences.h"
 #include "platform/paths.h"
+#include "platform/file_writing.h"
 
 TSettingsRec Settings;
 float UnitFactor = 25.4f;
@@ -321,8 +321,7 @@ bool SaveSettings(bool withHiddenScales)
 
     Settings.Version = SettingsVersion;
     const QByteArray image = SettingsToBytes(Settings);
-    QSaveFile file(SettingsFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit())
+    if (!WriteFileAtomically(SettingsFileName, image).Ok())
         return false;
     return !withHiddenScales || SaveHiddenScales();
 }

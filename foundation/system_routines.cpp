@@ -21,6 +21,7 @@
 #include "foundation/numbers.h"
 #include "foundation/processor_id.h"
 #include "platform/paths.h"
+#include "platform/file_writing.h"
 
 namespace SystemRoutinesImpl {
 
@@ -504,9 +505,7 @@ void SaveLeftPanelWidthValue(int width, int defaultWidth)
             QFile::remove(fileName);
         return;
     }
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        file.write(QByteArray::number(width) + "\r\n");
+    WriteFileAtomically(fileName, QByteArray::number(width) + "\r\n");
 }
 
 int RestoredLeftPanelWidth(int currentWidth, int minimumWidth)

@@ -12,6 +12,7 @@
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
+#include "platform/file_writing.h"
 
 namespace LibraryFavouritesImpl {
 
@@ -35,13 +36,10 @@ void RemoveFirstFrom(TIntArray &entries, size_t from, int32_t value)
 // Writes lines with CR LF ends to a file, whole or not at all as far as the file system allows.
 bool WriteLines(const QString &fileName, const QStringList &lines)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += (line + QStringLiteral("\r\n")).toUtf8();
-    return file.write(bytes) == bytes.size();
+    return WriteFileAtomically(fileName, bytes).Ok();
 }
 
 // The lines of a small text file; none when it cannot be read or is too large to be one.

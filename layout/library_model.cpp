@@ -14,6 +14,7 @@
 #include "layout/railway.h"
 #include "platform/paths.h"
 #include "track/library_piece_source.h"
+#include "platform/file_writing.h"
 
 bool ReadLibraryParts(const TLibrary &library, std::vector<std::unique_ptr<TRail>> &parts)
 {
@@ -248,10 +249,7 @@ bool TLibraryModel::SaveStartLibrary(const QString &fileName) const
     const TLibrary *current = Current();
     if (!current)
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write((current->Path + QStringLiteral("\r\n")).toUtf8()) >= 0;
+    return WriteFileAtomically(fileName, (current->Path + QStringLiteral("\r\n")).toUtf8()).Ok();
 }
 
 QString TLibraryModel::ReadStartLibrary(const QString &fileName)

@@ -98,12 +98,6 @@ struct TUtf8Text {
 // file that reached the disk other than it was written is called corrupted.
 TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes)
 {
-    const QFileInfo target(fileName);
-    if (target.exists() && (target.isDir() || !target.isWritable()))
-        return Failed(QStringLiteral("Cannot create file \"%1\". Access denied.").arg(fileName));
-    const QString nameProblem = FileNameLengthProblem(fileName);
-    if (!nameProblem.isEmpty())
-        return Failed(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, nameProblem));
     const QString corrupted = QStringLiteral("Data consistency error - the saved file is corrupted.");
     const TFileWriteResult written = WriteFileAtomically(fileName, bytes, [&](const QString &writtenName) {
         return QFileInfo(writtenName).size() != bytes.size() || FileHasZeroByte(writtenName) != 0 ? corrupted
@@ -112,7 +106,7 @@ TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes
     if (written.Error == corrupted)
         return Failed(corrupted);
     if (!written.Ok())
-        return Failed(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, written.Error));
+        return Failed(written.Message);
     return TPlanSaveResult{bytes.size(), QString()};
 }
 

@@ -1,55 +1,36 @@
-/** @file output_files.cpp Output files written beside their target and renamed over it. */
+/** @file output_files.cpp Output files made whole in memory and then written as every file of the
+ *  program is replaced: beside their target, and renamed over it. */
 #include "mainwindow/output_files.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
-namespace OutputFilesImpl {
-
-/** Writes through a file beside `fileName` that replaces it only when `write` succeeded and the file committed;
- *  `write` gives false with its error text. */
-template <typename Write> TOutputResult WriteReplacing(const QString &fileName, Write write)
-{
-    TOutputResult result;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.Message = file.errorString();
-        return result;
-    }
-    if (!write(file, result.Message)) {
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.Message = file.errorString();
-        return result;
-    }
-    result.Ok = true;
-    return result;
-}
-
-} // namespace OutputFilesImpl
+#include "platform/file_writing.h"
 
 TOutputResult WriteFileReplacing(const QString &fileName, const QByteArray &bytes)
 {
-    return OutputFilesImpl::WriteReplacing(fileName, [&](QSaveFile &file, QString &message) {
-        if (file.write(bytes) == bytes.size())
-            return true;
-        message = file.errorString();
-        return false;
-    });
+    TOutputResult result;
+    const TFileWriteResult written = WriteFileAtomically(fileName, bytes);
+    result.Ok = written.Ok();
+    result.Message = written.Message;
+    return result;
 }
 
 TOutputResult WriteImageReplacing(const QString &fileName, const QImage &image, const char *format, int32_t quality)
 {
-    return OutputFilesImpl::WriteReplacing(fileName, [&](QSaveFile &file, QString &message) {
-        QImageWriter writer(&file, format);
-        if (quality >= 0)
-            writer.setQuality(quality);
-        if (writer.write(image))
-            return true;
-        message = writer.errorString();
-        return false;
-    });
+    // A name that cannot be written is said before the picture is encoded.
+    const TFileWriteResult problem = FileWriteProblem(fileName);
+    if (!problem.Ok())
+        return TOutputResult{false, false, problem.Message};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        return TOutputResult{false, false, writer.errorString()};
+    buffer.close();
+    return WriteFileReplacing(fileName, bytes);
 }

@@ -1,7 +1,8 @@
 #pragma once
 /** @file output_files.h Writing the program's output files (pictures, pages) so that a failed or
- *  cancelled output never leaves a broken file at the user's name: each file is written to a
- *  temporary file beside its target and renamed over it only when complete. */
+ *  cancelled output never leaves a broken file at the user's name: each file is made whole and then
+ *  written by WriteFileAtomically, beside its target (through a symbolic link, the file it names) and
+ *  renamed over it. */
 #include <cstdint>
 #include <functional>
 
@@ -20,7 +21,8 @@ struct TOutputResult {
     QString Message;        ///< why it failed (empty when Ok or cancelled)
 };
 
-/** Writes bytes to the file through a temporary file beside it. */
+/** Writes bytes to the file through a temporary file beside it; a failure's message names the file and
+ *  the system's reason. */
 TOutputResult WriteFileReplacing(const QString &fileName, const QByteArray &bytes);
 /** Writes a picture in a Qt image format ("bmp", "jpg" with the quality, "png") through a temporary
  *  file beside the target. */

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <new>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "foundation/numbers.h"
@@ -15,6 +15,7 @@
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/plan_trains.h"
+#include "platform/file_writing.h"
 #include "platform/painter_canvas.h"
 
 namespace PictureExportImpl {
@@ -71,14 +72,18 @@ TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request,
 TExportAttempt ExportSvg(const TRailway &plan, const TExportRequest &request, const TExportGeometry &geometry)
 {
     TExportAttempt attempt;
-    QSaveFile file(request.FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        attempt.Result.Message = file.errorString();
+    // A name that cannot be written is said before the drawing is made.
+    const TFileWriteResult problem = FileWriteProblem(request.FileName);
+    if (!problem.Ok()) {
+        attempt.Result.Message = problem.Message;
         return attempt;
     }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
         QSvgGenerator generator;
-        generator.setOutputDevice(&file);
+        generator.setOutputDevice(&buffer);
         // At 96 pixels per inch, the CSS pixel: a browser shows the drawing at its pixel size.
         generator.setResolution(96);
         generator.setSize(QSize(int(geometry.Width), int(geometry.Height)));
@@ -97,11 +102,8 @@ TExportAttempt ExportSvg(const TRailway &plan, const TExportRequest &request, co
         full.View.CoarseRule = false;
         DrawExportPicture(canvas, plan, full, request);
     }
-    if (!file.commit()) {
-        attempt.Result.Message = file.errorString();
-        return attempt;
-    }
-    attempt.Result.Ok = true;
+    buffer.close();
+    attempt.Result = WriteFileReplacing(request.FileName, bytes);
     return attempt;
 }
 

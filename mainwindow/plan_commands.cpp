@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QMetaObject>
+#include <QObject>
 #include <QThreadPool>
 #include <optional>
 #include <utility>
@@ -37,6 +38,14 @@ const QString PackageExtension = QStringLiteral(".drpem");
 const QString RecoverySuffix = QStringLiteral("_autosave");
 const QString LockSuffix = QStringLiteral(".lock");
 
+// The file a plan's name stands for: through a symbolic link, the file it names, so that the plan's
+// backup and recovery file lie beside its text however it was opened.
+QString PlanFileTarget(const QString &fileName)
+{
+    const TFileWriteTarget target = ResolveFileWriteTarget(fileName);
+    return target.Error.isEmpty() ? target.FileName : fileName;
+}
+
 QString RecentFileName()
 {
     return GetDataFolder() + QStringLiteral("recent.dat");
@@ -65,19 +74,21 @@ QThreadPool &RecentListWriter()
     return writer;
 }
 
-// Hands one step of the recent list's file to the worker: writing the list, or removing the file.
-void QueueRecentListFile(const QString &fileName, std::optional<QByteArray> bytes)
+// Hands one step of the recent list's file to the worker: writing the list, or removing the file. A list
+// that cannot be written is said, with the system's reason, by `report` on the thread of `context` (the
+// report is dropped when the context is gone first).
+void QueueRecentListFile(const QString &fileName, std::optional<QByteArray> bytes, QObject *context,
+                         std::function<void(const QString &)> report)
 {
-    RecentListWriter().start([fileName, bytes = std::move(bytes)] {
+    RecentListWriter().start([fileName, bytes = std::move(bytes), context, report = std::move(report)] {
         if (!bytes) {
             QFile::remove(fileName);
             return;
         }
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(*bytes);
-        file.commit(); // errors are ignored: the list is only a convenience
+        const TFileWriteResult written = WriteFileAtomically(fileName, *bytes);
+        if (!written.Ok())
+            QMetaObject::invokeMethod(context, [report, message = written.Message] { report(message); },
+                                      Qt::QueuedConnection);
     });
 }
 
@@ -96,7 +107,7 @@ QString SaveCheckMessage(const QString &code)
 }
 
 TPlanCommands::TPlanCommands(TRailway &plan, TPlanCommandHost &host)
-    : Plan(plan), Host(host)
+    : Plan(plan), Host(host), RecentListNotices(std::make_unique<QObject>())
 {
     RecoveryFile = RecoveryFileName();
 }
@@ -241,7 +252,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
         if (ShowMessageExWithCheckBox(request) == mrOk && request.Checked) {
             RecentFiles.removeAt(recentIndex - 1);
             if (RecentFiles.isEmpty())
-                QueueRecentListFile(RecentFileName(), std::nullopt);
+                QueueRecentListFile(RecentFileName(), std::nullopt, RecentListNotices.get(), {});
             else
                 SaveRecentFiles();
             Host.RecentFilesChanged(RecentFiles);
@@ -462,7 +473,8 @@ bool TPlanCommands::SaveAs()
 
 QString TPlanCommands::BackupFileName() const
 {
-    const QFileInfo file(FileName);
+    // A plan saved through a symbolic link is backed up beside the file the link names, where its text is.
+    const QFileInfo file(PlanCommandsImpl::PlanFileTarget(FileName));
     const QString stem = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(" BACKUP");
     const QString extension = QLatin1Char('.') + PlanCommandsImpl::PlanExtension;
     if (!Settings.KeepOldBackups)
@@ -494,7 +506,7 @@ bool TPlanCommands::MakeBackup(QString *reason)
     const QString backup = BackupFileName();
     const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes);
     if (!written.Ok())
-        return fail(QStringLiteral("Cannot create file \"%1\". %2").arg(backup, written.Error));
+        return fail(written.Message);
     return true;
 }
 
@@ -554,7 +566,7 @@ QString TPlanCommands::RecoveryFileName() const
 {
     using namespace PlanCommandsImpl;
     if (!FileName.isEmpty())
-        return FileName + RecoverySuffix;
+        return PlanFileTarget(FileName) + RecoverySuffix;
     return GetDataFolder() + QStringLiteral("Untitled_Recovery.") + PlanExtension + RecoverySuffix;
 }
 
@@ -621,7 +633,8 @@ void TPlanCommands::SaveRecentFiles() const
     QByteArray bytes;
     for (const QString &name : RecentFiles)
         bytes += name.toUtf8() + "\r\n";
-    PlanCommandsImpl::QueueRecentListFile(PlanCommandsImpl::RecentFileName(), std::move(bytes));
+    PlanCommandsImpl::QueueRecentListFile(PlanCommandsImpl::RecentFileName(), std::move(bytes), RecentListNotices.get(),
+                                          [host = &Host](const QString &message) { host->SetStatusText(message); });
 }
 
 void TPlanCommands::FlushRecentFiles()

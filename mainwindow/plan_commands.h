@@ -14,6 +14,7 @@
 #include "mainwindow/observer_chain.h"
 
 class QLockFile;
+class QObject;
 class TRailway;
 class TTrainRunning;
 
@@ -130,7 +131,8 @@ public:
      *  FromRecoveryFile. */
     void ResetRecoveryFile();
     /** Puts a file, by its whole path, first in the recent list (case-insensitive de-duplication), saves
-     *  "recent.dat" (in the background) and rebuilds the menu. */
+     *  "recent.dat" (in the background; a list that cannot be written is said in the status bar) and
+     *  rebuilds the menu. */
     void AddRecentFile(const QString &fileName);
     /** Reads "recent.dat" from the data folder (at start-up), once the lists saved before are written. */
     void LoadRecentFiles();
@@ -168,6 +170,8 @@ private:
     bool AutoSaving = false;                 ///< re-entry guard of AutoSave
     bool Opening = false;                    ///< a plan file is being read
     bool OpenRefused = false;                ///< the last file opened was refused; the plan stayed
+    /** Receives, on this thread, what the recent list's worker could not write. */
+    std::unique_ptr<QObject> RecentListNotices;
 };
 
 /** The number of entries the recent-file list keeps. */

@@ -4,13 +4,13 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 
 #include "foundation/numbers.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "platform/config.h"
 #include "platform/crypto.h"
+#include "platform/file_writing.h"
 
 namespace UpdateCheckImpl {
 
@@ -165,11 +165,7 @@ double ReadDateFile(const QString &fileName)
 
 bool WriteDateFile(const QString &fileName, double days)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(FloatToStrG(days).toLatin1() + "\r\n");
-    return file.commit();
+    return WriteFileAtomically(fileName, FloatToStrG(days).toLatin1() + "\r\n").Ok();
 }
 
 // ---- what a description means --------------------------------------------------------------------

@@ -192,10 +192,7 @@ void TUpdateChecker::Download(const QString &address)
         return;
     }
     if (!result.Ok()) {
-        ShowError(result.Code == DownloadCannotWrite
-                      ? QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), result.FileError)
-                      : DownloadErrorText(result.Code),
-                  true);
+        ShowError(result.Code == DownloadCannotWrite ? result.FileError : DownloadErrorText(result.Code), true);
         return;
     }
     // Nothing is left to start when the program closes.

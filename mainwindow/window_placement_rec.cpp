@@ -1,10 +1,10 @@
 #include "mainwindow/window_placement_rec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "foundation/binary_record.h"
 #include "platform/paths.h"
+#include "platform/file_writing.h"
 
 QByteArray WindowPlacementBytes(const TWindowPlacementRec &rec)
 {
@@ -40,11 +40,7 @@ bool LoadWindowPlacement(const QString &fileName, TWindowPlacementRec &rec)
 
 bool SaveWindowPlacement(const QString &fileName, const TWindowPlacementRec &rec)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = WindowPlacementBytes(rec);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return WriteFileAtomically(fileName, WindowPlacementBytes(rec)).Ok();
 }
 
 QString WindowPlacementFileName()

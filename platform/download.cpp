@@ -1,19 +1,12 @@
 #include "platform/download.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QFileInfo>
-
 #include <QEventLoop>
-#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include "platform/file_writing.h"
 
 namespace DownloadImpl {
 
@@ -186,50 +179,35 @@ TFileDownloadResult DownloadUrlToFile(const QUrl &url, const QString &fileName, 
         result.Code = DownloadInvalidUrl;
         return result;
     }
-    // The data goes to a temporary file beside the target; only a commit puts it in the target's place,
-    // and a file that is not committed is removed when it goes.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A target that cannot be written is said before any request.
+    const TFileWriteResult problem = FileWriteProblem(fileName);
+    if (!problem.Ok()) {
         result.Code = DownloadCannotWrite;
-        result.FileError = file.errorString();
+        result.FileError = problem.Message;
         return result;
     }
-    int64_t written = 0;
-    result.Code = DownloadImpl::Transfer(
-        url, policy, progress,
-        [&](const QByteArray &chunk) {
-            if (file.write(chunk) != chunk.size())
-                return false;
-            written += chunk.size();
-            return true;
-        },
-        true);
-    if (result.Code == DownloadCannotWrite)
-        result.FileError = file.errorString();
-    if (!result.Ok()) {
-        file.cancelWriting();
+    // The data goes straight into the new file beside the target, which takes the target's place only
+    // once every announced byte has arrived.
+    int64_t received = 0;
+    const TFileWriteResult written = WriteFileAtomically(fileName, [&](const TFileContentSink &sink) {
+        result.Code = DownloadImpl::Transfer(
+            url, policy, progress,
+            [&](const QByteArray &chunk) {
+                if (!sink(chunk))
+                    return false;
+                received += chunk.size();
+                return true;
+            },
+            true);
+        return result.Ok() ? QString() : QStringLiteral("The download did not finish.");
+    });
+    if (!result.Ok() && result.Code != DownloadCannotWrite)
         return result;
-    }
-    // What was written reaches the disk before the file takes its name, so that a power loss cannot
-    // leave a short file there.
-    if (!file.flush() || ::fsync(file.handle()) != 0) {
+    if (!written.Ok()) {
         result.Code = DownloadCannotWrite;
-        result.FileError = file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        file.cancelWriting();
+        result.FileError = written.Message;
         return result;
     }
-    if (!file.commit()) {
-        result.Code = DownloadCannotWrite;
-        result.FileError = file.errorString();
-        return result;
-    }
-    // The new name itself reaches the disk with its folder.
-    const int folder = ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    result.Bytes = written;
+    result.Bytes = received;
     return result;
 }

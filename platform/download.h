@@ -53,14 +53,14 @@ TFetchResult FetchUrl(const QUrl &url, const TFetchPolicy &policy, const TFetchP
 /** The outcome of a download into a file. */
 struct TFileDownloadResult {
     uint32_t Code = DownloadOk; ///< one of the codes above
-    QString FileError;          ///< what the system said when the file could not be written
+    QString FileError;          ///< why the file could not be written: the file and the system's reason
     int64_t Bytes = 0;          ///< the size of the file written; 0 on failure
     bool Ok() const { return Code == DownloadOk; }
 };
 
-/** Downloads the address into the file under the policy, whole or not at all: the data goes to a
- *  temporary file in the target's folder, which replaces the target only once every announced byte has
- *  arrived; on any failure the target is left as it was and the temporary file is removed. The policy's
+/** Downloads the address into the file under the policy, whole or not at all: the data goes to a new
+ *  file that WriteFileAtomically puts in the target's place once every announced byte has arrived; on
+ *  any failure the target is left as it was and the new file is removed. The policy's
  *  time-out counts from the last data received, so a long download of a steady server runs to its end.
  *  Blocks the calling thread while a local event loop runs the transfer. */
 TFileDownloadResult DownloadUrlToFile(const QUrl &url, const QString &fileName, const TFetchPolicy &policy,

@@ -83,6 +83,7 @@
 #include "mainwindow/ui/scroll_buttons.h"
 #include "mainwindow/ui/train_mode.h"
 #include "mainwindow/ui/vehicle_button_wiring.h"
+#include "platform/file_writing.h"
 #include "platform/paths.h"
 
 const QString PlanFileDialogFilter =
@@ -627,9 +628,8 @@ void TForm_Main::SaveCustomColors()
     TCustomColors colors{};
     for (int i = 0; i < int(colors.size()); ++i)
         colors[size_t(i)] = MainWindowImpl::ToTColor(QColorDialog::customColor(i));
-    QFile file(DataFolder() + QStringLiteral("custcols.dat"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(CustomColorLines(colors).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    WriteFileAtomically(DataFolder() + QStringLiteral("custcols.dat"),
+                        CustomColorLines(colors).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
 }
 
 bool TForm_Main::LoadCustomColors()

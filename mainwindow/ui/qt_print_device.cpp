@@ -2,7 +2,6 @@
 #include "mainwindow/ui/qt_print_device.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <QFile>
@@ -14,30 +13,36 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file_writing.h"
 #include "platform/painter_canvas.h"
+#include "platform/paths.h"
 
 namespace QtPrintDeviceImpl {
 
-// Creates an empty file beside the target under a name of its own. The file gets the mode every new
-// file of the user gets (read and write for all, less the user's umask), as the other outputs do: the
-// renamed PDF keeps it.
-QString CreateSiblingFile(const QString &target, QString &error)
+// Creates an empty file for the printer in the process's private folder. The finished document is then
+// written to the user's file as every file of the program is replaced (WriteFileAtomically): beside it,
+// through a symbolic link to the file the link names, and renamed over it.
+QString CreatePrintFile(QString &error)
 {
-    const QString folder = QFileInfo(target).absolutePath();
+    const QString folder = PrivateTempFolder();
+    if (folder.isEmpty()) {
+        error = QStringLiteral("The private temporary folder cannot be made.");
+        return QString();
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = folder + QStringLiteral("/.kavroplan-print-") +
+        const QString name = folder + QStringLiteral("/print-") +
                              QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".pdf");
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return name;
         }
         if (errno != EEXIST) {
-            error = QString::fromLocal8Bit(std::strerror(errno));
+            error = QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
             return QString();
         }
     }
-    error = QString::fromLocal8Bit(std::strerror(EEXIST));
+    error = QString::fromLocal8Bit(std::strerror(EEXIST)) + QLatin1Char('.');
     return QString();
 }
 
@@ -97,9 +102,18 @@ bool TQtPrintDevice::BeginDocument(const QString &title)
     TempName.clear();
     if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty()) {
         Target = Printer.outputFileName();
-        TempName = QtPrintDeviceImpl::CreateSiblingFile(Target, Error);
-        if (TempName.isEmpty())
+        // A name that cannot be written is said before anything is printed.
+        const TFileWriteResult problem = FileWriteProblem(Target);
+        if (!problem.Ok()) {
+            Error = problem.Message;
+            Target.clear();
             return false;
+        }
+        TempName = QtPrintDeviceImpl::CreatePrintFile(Error);
+        if (TempName.isEmpty()) {
+            Target.clear();
+            return false;
+        }
         Printer.setOutputFileName(TempName);
     }
     if (!Painter.begin(&Printer)) {
@@ -140,9 +154,25 @@ bool TQtPrintDevice::EndDocument()
             QFile::remove(temp);
         return false;
     }
-    if (!temp.isEmpty() && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(Target).constData()) != 0) {
-        Error = QStringLiteral("The printed file could not be renamed to %1.").arg(Target);
-        QFile::remove(temp);
+    if (temp.isEmpty())
+        return true;
+    // The printed file is copied over in pieces: a large print is never held whole in memory.
+    const TFileWriteResult written = WriteFileAtomically(Target, [&temp](const TFileContentSink &sink) {
+        QFile printed(temp);
+        if (!printed.open(QIODevice::ReadOnly))
+            return printed.errorString();
+        while (!printed.atEnd()) {
+            const QByteArray piece = printed.read(int64_t(1) << 20);
+            if (printed.error() != QFileDevice::NoError)
+                return printed.errorString();
+            if (!sink(piece))
+                return QStringLiteral("stopped");
+        }
+        return QString();
+    });
+    QFile::remove(temp);
+    if (!written.Ok()) {
+        Error = written.Message;
         return false;
     }
     return true;

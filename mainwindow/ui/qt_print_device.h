@@ -36,6 +36,6 @@ private:
     QPainter Painter;
     std::unique_ptr<TPainterCanvas> PageCanvas;
     QString Target;     ///< the PDF file the user named; empty for a real printer
-    QString TempName;   ///< the file being written beside it
+    QString TempName;   ///< the file the printer writes, in the private temporary folder
     QString Error;
 };

@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "foundation/plan_preferences.h"
 #include "tests/platform/scoped_env.h"
@@ -226,6 +229,30 @@ TEST_F(SettingsFileTest, SavedFileReadsBackByteExact)
 
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(KavroTest::ReadFileBytes(SettingsFileName), file);
+}
+
+// Settings kept elsewhere through symbolic links (a shared dot-files folder, say): saving writes the files
+// the links name and keeps the links.
+TEST_F(SettingsFileTest, SettingsPreferencesAndHiddenScalesAreSavedThroughTheirLinks)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("real")));
+    for (const QString &name : {SettingsFileName, PreferencesFileName, HiddenScalesFileName}) {
+        const QString target = QStringLiteral("real/") + QFileInfo(name).fileName();
+        KavroTest::WriteFileBytes(QDir(Dir.path()).filePath(target), "kept elsewhere");
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+    }
+    Settings = ChangedSettings();
+    HiddenScales = QStringList{QStringLiteral("Z"), QStringLiteral("TT")};
+    ASSERT_TRUE(SaveSettings(true));
+    ASSERT_TRUE(SavePreferences(TDefPrefsRec()));
+    for (const QString &name : {SettingsFileName, PreferencesFileName, HiddenScalesFileName}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(QFileInfo(name).isSymLink()) << "the link was replaced by a file";
+        EXPECT_NE(KavroTest::ReadFileBytes(QDir(Dir.path()).filePath(QStringLiteral("real/") + QFileInfo(name).fileName())),
+                  QByteArray("kept elsewhere"));
+    }
+    EXPECT_EQ(KavroTest::ReadFileBytes(SettingsFileName), SettingsToBytes(ChangedSettings()));
+    EXPECT_EQ(QDir(Dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST_F(SettingsFileTest, FontNameKeepsTheEightBitCodePage)

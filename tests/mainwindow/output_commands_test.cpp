@@ -21,6 +21,7 @@
 #include <QXmlStreamReader>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "../test_support.h"
 #include "commands_fixture.h"
@@ -358,6 +359,41 @@ TEST_F(TOutputCommandsTest, OutputFilesTakeTheModeTheUsersUmaskGives)
         ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0640u);
     }
+}
+
+// Printed files and pictures named through symbolic links (links/plan.pdf naming real/plan.pdf): the
+// files the links name receive the output, the links stay, and nothing else is left in either folder.
+TEST_F(TOutputCommandsTest, OutputsThroughALinkWriteTheFileItNamesAndKeepTheLink)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("links")));
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("real")));
+    struct Case {
+        const char *Name;
+        int Filter;      ///< the picture type list's entry; 0: printed to PDF
+        QByteArray Head; ///< how the written file starts
+    };
+    const Case cases[] = {
+        {"plan.pdf", 0, "%PDF"}, {"plan.bmp", 1, "BM"}, {"plan.jpg", 2, "\xff\xd8"}, {"plan.svg", 3, "<?xml"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString link = PathOf(QStringLiteral("links/") + QLatin1String(c.Name));
+        const QString real = PathOf(QStringLiteral("real/") + QLatin1String(c.Name));
+        KavroTest::WriteFileBytes(real, "older output");
+        ASSERT_EQ(::symlink(QFile::encodeName(QStringLiteral("../real/") + QLatin1String(c.Name)).constData(),
+                            QFile::encodeName(link).constData()),
+                  0);
+        if (c.Filter == 0) {
+            Print(link, false);
+        } else {
+            Output().ExportFileNameProvider = [link, filter = c.Filter](const QString &) { return std::pair{link, filter}; };
+            Main->Action(QStringLiteral("Export1"))->trigger();
+        }
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
+        EXPECT_TRUE(KavroTest::ReadFileBytes(real).startsWith(c.Head));
+    }
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("real"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("links"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
 }
 
 // The type list shows bitmaps, and the user types a name: its extension says what to write, whatever the

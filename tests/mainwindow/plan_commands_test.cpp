@@ -1,8 +1,12 @@
 // Tests of the File menu commands: save and open, backups, the recovery file and its lock, the recent
 // list, the save check, the close query and the saved mark.
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <unistd.h>
 
 #include "commands_fixture.h"
 #include "tests/pushed_undo.h"
@@ -461,6 +465,30 @@ TEST_F(TPlanCommandsTest, TheRecentListKeepsSixNamesNewestFirst)
     TPlanCommands reader(*Plan, Host);
     reader.LoadRecentFiles();
     EXPECT_EQ(reader.RecentFiles, Files->RecentFiles);
+}
+
+// "recent.dat" through a symbolic link is written where the link points; a list that cannot be written is
+// said in the status bar with the file and the system's reason.
+TEST_F(TPlanCommandsTest, TheRecentListIsWrittenThroughItsLinkOrSaysWhyNot)
+{
+    const QString recent = GetDataFolder() + QStringLiteral("recent.dat");
+    const QString elsewhere = PathOf(QStringLiteral("recent elsewhere.dat"));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(recent).constData()), 0);
+    Files->AddRecentFile(PathOf(QStringLiteral("a.olph")));
+    TPlanCommands::FlushRecentFiles();
+    QApplication::processEvents();
+    EXPECT_TRUE(QFileInfo(recent).isSymLink());
+    EXPECT_EQ(KavroTest::ReadFileBytes(elsewhere), (PathOf(QStringLiteral("a.olph")) + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_TRUE(Host.LastStatus.isEmpty()) << Host.LastStatus.toStdString();
+
+    // A folder where the list's file should be.
+    ASSERT_TRUE(QFile::remove(recent));
+    ASSERT_TRUE(QDir().mkpath(recent));
+    Files->AddRecentFile(PathOf(QStringLiteral("b.olph")));
+    TPlanCommands::FlushRecentFiles();
+    QApplication::processEvents();
+    EXPECT_EQ(Host.LastStatus, QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(recent));
+    ASSERT_TRUE(QDir(recent).removeRecursively());
 }
 
 TEST_F(TPlanCommandsTest, AMissingRecentFileIsReportedAndMayBeRemoved)

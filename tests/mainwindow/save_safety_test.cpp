@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include "commands_fixture.h"
 #include "foundation/translation.h"
@@ -37,6 +41,7 @@ protected:
     void TearDown() override
     {
         SetFileSpaceLimit(std::nullopt);
+        SetReadOnlyFileSystem(QString());
         TProgramWindowsTest::TearDown();
     }
     TCommandWiring *Wiring() const { return Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring")); }
@@ -72,7 +77,7 @@ TEST_F(TSaveSafetyTest, AFullDiskKeepsThePlanFileAndItsBackupWholeAndSaysWhy)
 {
     const QByteArray plan = KavroTest::ReadFileBytes(OvalPlan);
     const QString noSpace = QStringLiteral("No space left on device.");
-    const QString backupRefused = QStringLiteral("Cannot create file \"%1\". %2").arg(BackupFile, noSpace);
+    const QString backupRefused = QStringLiteral("Cannot write file \"%1\". %2").arg(BackupFile, noSpace);
     const QString saveRefused = Translate(QStringLiteral("$eProjectSaveError")) +
                                 QStringLiteral("\n\n(Cannot write file \"%1\". %2)").arg(PlanFile, noSpace);
     struct Case {
@@ -161,6 +166,100 @@ TEST_F(TSaveSafetyTest, NamesNearTheSystemsLimitAreSavedOrSaidToBeTooLong)
     EXPECT_EQ(Wiring()->PlanCommands().FileName, longName);
     EXPECT_TRUE(Wiring()->PlanCommands().Saved);
     EXPECT_TRUE(Main->windowTitle().startsWith(QFileInfo(longName).fileName()));
+}
+
+// A plan opened through a symbolic link (plans/plan.olph naming real/plan.olph) and saved with File ›
+// Save: the link stays, the file it names holds the changed plan, and the backup and the recovery file
+// lie beside that file. What an earlier save killed half-way left there is gone after the save.
+TEST_F(TSaveSafetyTest, SavingThroughALinkWritesTheFileItNamesAndKeepsTheLink)
+{
+    const QByteArray plan = KavroTest::ReadFileBytes(OvalPlan);
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("plans")));
+    const QString real = PathOf(QStringLiteral("real/plan.olph"));
+    KavroTest::WriteFileBytes(real, plan);
+    // A full copy of the plan under the program's own hidden name, as a killed save leaves it.
+    KavroTest::WriteFileBytes(PathOf(QStringLiteral("real/.kavro-Q3x9Zb")), plan);
+    PlanFile = PathOf(QStringLiteral("plans/plan.olph"));
+    ASSERT_EQ(::symlink("../real/plan.olph", QFile::encodeName(PlanFile).constData()), 0);
+    OpenAndChange();
+
+    Trigger("Save1");
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(Wiring()->PlanCommands().Saved);
+    EXPECT_TRUE(QFileInfo(PlanFile).isSymLink()) << "the link was replaced by a file";
+    EXPECT_NE(KavroTest::ReadFileBytes(real), plan) << "the file the link names keeps the old plan";
+    EXPECT_EQ(KavroTest::ReadFileBytes(PathOf(QStringLiteral("real/plan BACKUP.olph"))), plan);
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("real"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("plan BACKUP.olph"), QStringLiteral("plan.olph")}))
+        << "a hidden copy was left";
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("plans"))).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("plan.olph")});
+
+    // Changed again, the autosave writes the recovery file beside the file the link names, and the
+    // next save removes it there.
+    Trigger("EditUndo");
+    QTimer *autoSave = Main->findChild<QTimer *>(QStringLiteral("AutoSaveTimer"));
+    ASSERT_NE(autoSave, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(autoSave, "timeout"));
+    QApplication::processEvents();
+    EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("real/plan.olph_autosave"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("plans/plan.olph_autosave"))));
+    Trigger("Save1");
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(QFileInfo(PlanFile).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("real/plan.olph_autosave"))));
+
+    // Opened again through the link, the plan is the one saved.
+    Trigger("SelectAll1");
+    Trigger("EditDelete");
+    Box.Answer(mrNo);
+    Host.OpenNames.push_back(PlanFile);
+    Trigger("Open1");
+    EXPECT_EQ(Main->Railway().RailCount(), 16);
+}
+
+// Save as onto a link that names no file yet makes that file and keeps the link; a link into a folder
+// that is not there is refused with the system's reason, and the plan keeps its name.
+TEST_F(TSaveSafetyTest, SaveAsOntoADanglingLinkMakesItsFileOrSaysWhyNot)
+{
+    KavroTest::WriteFileBytes(PlanFile, KavroTest::ReadFileBytes(OvalPlan));
+    OpenAndChange();
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("real")));
+    const QString made = PathOf(QStringLiteral("made.olph"));
+    ASSERT_EQ(::symlink("real/made.olph", QFile::encodeName(made).constData()), 0);
+    Host.SaveNames.push_back(made);
+    Trigger("SaveAs1");
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(Wiring()->PlanCommands().Saved);
+    EXPECT_TRUE(QFileInfo(made).isSymLink());
+    EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("real/made.olph"))).isFile());
+
+    const QString dangling = PathOf(QStringLiteral("lost.olph"));
+    ASSERT_EQ(::symlink("gone/lost.olph", QFile::encodeName(dangling).constData()), 0);
+    Trigger("EditUndo");
+    Host.SaveNames.push_back(dangling);
+    Trigger("SaveAs1");
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eProjectSaveError")) +
+                                     QStringLiteral("\n\n(Cannot create file \"%1\". No such file or directory.)")
+                                         .arg(PathOf(QStringLiteral("gone/lost.olph"))));
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(Wiring()->PlanCommands().FileName, made);
+}
+
+// A plan on a file system mounted read-only: the box gives the system's reason.
+TEST_F(TSaveSafetyTest, AReadOnlyFileSystemIsSaidAsTheSystemSaysIt)
+{
+    Settings.BackupOnSave = false;
+    KavroTest::WriteFileBytes(PlanFile, KavroTest::ReadFileBytes(OvalPlan));
+    OpenAndChange();
+    SetReadOnlyFileSystem(Folder.path());
+    Trigger("Save1");
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eProjectSaveError")) +
+                                     QStringLiteral("\n\n(Cannot create file \"%1\". Read-only file system.)").arg(PlanFile));
+    EXPECT_FALSE(Wiring()->PlanCommands().Saved);
 }
 
 } // namespace SaveSafetyTest

@@ -2,11 +2,14 @@
 // arrives leaves nothing, and a target that cannot be written says why without asking the network.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "platform/download.h"
 
@@ -89,11 +92,25 @@ TEST(DownloadUrlToFile, ATargetThatCannotBeWrittenSaysWhyBeforeAnyRequest)
     const TFileDownloadResult result =
         DownloadUrlToFile(server.Url(), folder.filePath(QStringLiteral("no/such/folder/file.tar.gz")), LoopbackPolicy());
     EXPECT_EQ(result.Code, DownloadCannotWrite);
-    EXPECT_FALSE(result.FileError.isEmpty());
+    EXPECT_TRUE(result.FileError.endsWith(QStringLiteral("No such file or directory."))) << result.FileError.toStdString();
     EXPECT_EQ(server.Requests, 0);
     // A plain address is refused as the fetch refuses it.
     TFetchPolicy production;
     EXPECT_EQ(DownloadUrlToFile(server.Url(), folder.filePath(QStringLiteral("f")), production).Code, DownloadInvalidUrl);
+}
+
+// A download saved through a symbolic link lands in the file the link names; the link stays.
+TEST(DownloadUrlToFile, ThroughALinkTheFileItNamesReceivesTheDownload)
+{
+    TFileServer server;
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("file.tar.gz"));
+    ASSERT_EQ(::symlink("real.tar.gz", QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(DownloadUrlToFile(server.Url(), link, LoopbackPolicy()).Ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile file(folder.filePath(QStringLiteral("real.tar.gz")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), server.Body);
 }
 
 } // namespace DownloadFileTest

@@ -7,7 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/file_writing.h"
 #include "tests/test_support.h"
@@ -17,7 +23,11 @@ namespace FileWritingTest {
 class TFileWritingTest : public ::testing::Test {
 protected:
     QTemporaryDir Folder;
-    void TearDown() override { SetFileSpaceLimit(std::nullopt); }
+    void TearDown() override
+    {
+        SetFileSpaceLimit(std::nullopt);
+        SetReadOnlyFileSystem(QString());
+    }
     QString PathOf(const QString &name) const { return QDir(Folder.path()).filePath(name); }
     QStringList FolderEntries() const
     {
@@ -88,6 +98,210 @@ TEST_F(TFileWritingTest, ASpaceLimitCountsWhatReplacedFilesGiveBack)
               QStringLiteral("No space left on device."));
     EXPECT_TRUE(WriteFileAtomically(PathOf(QStringLiteral("other.olph")), QByteArray(150, 'x')).Ok());
     EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral("other.olph"), QStringLiteral("plan.olph")}));
+}
+
+// Content handed over in pieces (a download, a printed file): complete, it replaces the target; a source
+// that gives up, or a piece the disk has no room for, leaves the target as it was, with the reason.
+TEST_F(TFileWritingTest, ContentInPiecesReplacesTheFileOnlyWhenComplete)
+{
+    const QString target = PathOf(QStringLiteral("update.tar.gz"));
+    struct Case {
+        const char *Name;
+        int64_t SpaceLeft; ///< −1: no limit
+        bool GiveUp;       ///< the source stops after the second piece
+        QString Error;
+    };
+    const Case cases[] = {
+        {"complete", -1, false, QString()},
+        {"the source gives up", -1, true, QStringLiteral("The download did not finish.")},
+        {"no room for the third piece", 2500, false, QStringLiteral("No space left on device.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        KavroTest::WriteFileBytes(target, "the older file");
+        if (c.SpaceLeft >= 0)
+            SetFileSpaceLimit(TFileSpaceLimit{Folder.path(), c.SpaceLeft});
+        int piecesTaken = 0;
+        const TFileWriteResult result = WriteFileAtomically(target, [&](const TFileContentSink &sink) {
+            for (int i = 0; i < 3; ++i) {
+                if (c.GiveUp && i == 2)
+                    return QStringLiteral("The download did not finish.");
+                if (!sink(QByteArray(1000, char('a' + i))))
+                    return QStringLiteral("stopped");
+                ++piecesTaken;
+            }
+            return QString();
+        });
+        SetFileSpaceLimit(std::nullopt);
+        EXPECT_EQ(result.Error, c.Error);
+        EXPECT_EQ(KavroTest::ReadFileBytes(target),
+                  c.Error.isEmpty() ? QByteArray(1000, 'a') + QByteArray(1000, 'b') + QByteArray(1000, 'c')
+                                    : QByteArray("the older file"));
+        EXPECT_EQ(piecesTaken, c.Error.isEmpty() ? 3 : 2);
+        EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("update.tar.gz")}) << "a temporary file was left";
+    }
+}
+
+// A save through a symbolic link writes the file the link names, beside that file, and keeps the link:
+// links relative and absolute, chained, and naming a file not made yet; a link into a missing folder
+// or a loop of links is refused with the system's reason.
+TEST_F(TFileWritingTest, ThroughASymbolicLinkTheFileItNamesIsReplacedAndTheLinkStays)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("plans")));
+    const QString real = PathOf(QStringLiteral("real/plan.olph"));
+    struct Case {
+        const char *Name;
+        QStringList Links;  ///< "link name=what it names", made in this order
+        bool RealExists;    ///< real/plan.olph holds an older plan
+        QString Error;      ///< empty: written to real/plan.olph
+    };
+    const Case cases[] = {
+        {"relative link", {QStringLiteral("plans/plan.olph=../real/plan.olph")}, true, QString()},
+        {"absolute link", {QStringLiteral("plans/plan.olph=") + real}, true, QString()},
+        {"a link to a link", {QStringLiteral("plans/middle.olph=../real/plan.olph"),
+                              QStringLiteral("plans/plan.olph=middle.olph")}, true, QString()},
+        {"a dangling link into a folder that is there", {QStringLiteral("plans/plan.olph=../real/plan.olph")}, false,
+         QString()},
+        {"a dangling link into a missing folder", {QStringLiteral("plans/plan.olph=../gone/plan.olph")}, false,
+         QStringLiteral("No such file or directory.")},
+        {"a loop of links", {QStringLiteral("plans/plan.olph=other.olph"), QStringLiteral("plans/other.olph=plan.olph")},
+         false, QStringLiteral("Too many levels of symbolic links.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString &folder : {QStringLiteral("plans"), QStringLiteral("real")})
+            for (const QString &name : QDir(PathOf(folder)).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+                ASSERT_TRUE(QFile::remove(PathOf(folder + QLatin1Char('/') + name)));
+        if (c.RealExists)
+            KavroTest::WriteFileBytes(real, "the older plan");
+        for (const QString &link : c.Links) {
+            const QStringList parts = link.split(QLatin1Char('='));
+            ASSERT_EQ(::symlink(QFile::encodeName(parts[1]).constData(), QFile::encodeName(PathOf(parts[0])).constData()), 0);
+        }
+        const QString link = PathOf(QStringLiteral("plans/plan.olph"));
+        const TFileWriteResult result = WriteFileAtomically(link, "the new plan");
+        EXPECT_EQ(result.Error, c.Error);
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced";
+        if (c.Error.isEmpty()) {
+            EXPECT_EQ(KavroTest::ReadFileBytes(real), QByteArray("the new plan"));
+            EXPECT_EQ(KavroTest::ReadFileBytes(link), QByteArray("the new plan"));
+        } else {
+            EXPECT_TRUE(result.Message.startsWith(QStringLiteral("Cannot create file \""))) << result.Message.toStdString();
+            EXPECT_TRUE(result.Message.endsWith(c.Error)) << result.Message.toStdString();
+        }
+        EXPECT_EQ(QDir(PathOf(QStringLiteral("real"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  c.Error.isEmpty() || c.RealExists ? QStringList{QStringLiteral("plan.olph")} : QStringList{})
+            << "a temporary file was left";
+        EXPECT_EQ(QDir(PathOf(QStringLiteral("plans"))).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                  qsizetype(c.Links.size()));
+    }
+}
+
+// A link's ".." is taken after the links of its folder, as the system takes it: through "shelf", a link to
+// "stock/deep", "shelf/../plan.olph" is stock/plan.olph, not the link itself.
+TEST_F(TFileWritingTest, ALinksDotDotFollowsTheLinksOfItsFolder)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("stock/deep")));
+    ASSERT_EQ(::symlink("stock/deep", QFile::encodeName(PathOf(QStringLiteral("shelf"))).constData()), 0);
+    const QString link = PathOf(QStringLiteral("plan.olph"));
+    ASSERT_EQ(::symlink("shelf/../plan.olph", QFile::encodeName(link).constData()), 0);
+    const TFileWriteResult result = WriteFileAtomically(link, "the new plan");
+    EXPECT_TRUE(result.Ok()) << result.Message.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(KavroTest::ReadFileBytes(PathOf(QStringLiteral("stock/plan.olph"))), QByteArray("the new plan"));
+    EXPECT_EQ(QDir(PathOf(QStringLiteral("stock"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("deep"), QStringLiteral("plan.olph")}));
+}
+
+// A read-only mount is said as the system says it, not as a refusal of rights.
+TEST_F(TFileWritingTest, AReadOnlyFileSystemIsSaidWithItsReason)
+{
+    const QString target = PathOf(QStringLiteral("plan.olph"));
+    KavroTest::WriteFileBytes(target, "the older plan");
+    SetReadOnlyFileSystem(Folder.path());
+    const TFileWriteResult result = WriteFileAtomically(target, "the new plan");
+    EXPECT_EQ(result.Error, QStringLiteral("Read-only file system."));
+    EXPECT_EQ(result.Message, QStringLiteral("Cannot create file \"%1\". Read-only file system.").arg(target));
+    EXPECT_EQ(KavroTest::ReadFileBytes(target), QByteArray("the older plan"));
+}
+
+// Writes in a child process that is killed, as kill -9 would, once the whole new file is written beside
+// the target and before it replaces it: the full hidden copy stays behind.
+void WriteKilledBeforeRename(const QString &target)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WriteFileAtomically(target, "the killed save", [](const QString &) {
+            ::kill(::getpid(), SIGKILL);
+            return QString();
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ran to its end";
+}
+
+// The next write into a folder removes what killed writes left there, and leaves alone the file another
+// running writer is still writing, and names that are not the program's.
+TEST_F(TFileWritingTest, TheNextWriteRemovesWhatKilledWritesLeftButNotALiveWritersFile)
+{
+    const QString target = PathOf(QStringLiteral("plan.olph"));
+    KavroTest::WriteFileBytes(target, "the older plan");
+    KavroTest::WriteFileBytes(PathOf(QStringLiteral(".kavro-notes.txt")), "the user's own");
+
+    // A writer in another process stops after its file is complete and waits to be let go on.
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const QString otherTarget = PathOf(QStringLiteral("other.olph"));
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Without the parent's ends, the writer goes on when the parent is gone.
+        ::close(ready[0]);
+        ::close(go[1]);
+        const TFileWriteResult result = WriteFileAtomically(otherTarget, "the other plan", [&](const QString &) {
+            char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(go[0], &byte, 1);
+            return QString();
+        });
+        ::_exit(result.Ok() ? 0 : 1);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    const bool writerReady = ::read(ready[0], &byte, 1) == 1;
+    if (writerReady) {
+        // Each killed save starts by removing what the one before left: one hidden copy remains, beside
+        // the live writer's.
+        WriteKilledBeforeRename(target);
+        WriteKilledBeforeRename(target);
+        QStringList left = FolderEntries();
+        EXPECT_EQ(left.size(), 4) << left.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(KavroTest::ReadFileBytes(target), QByteArray("the older plan"));
+
+        EXPECT_TRUE(WriteFileAtomically(target, "the new plan").Ok());
+        EXPECT_EQ(KavroTest::ReadFileBytes(target), QByteArray("the new plan"));
+        left = FolderEntries();
+        EXPECT_EQ(left.size(), 3) << left.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(left.contains(QStringLiteral(".kavro-notes.txt")));
+    }
+    // Let go, or told by the closed pipe that the parent gave up, the writer finishes.
+    EXPECT_EQ(::write(go[1], &byte, 1), 1);
+    ::close(go[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(writerReady);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the live writer's file was taken away";
+    EXPECT_EQ(KavroTest::ReadFileBytes(otherTarget), QByteArray("the other plan"));
+    EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral(".kavro-notes.txt"), QStringLiteral("other.olph"),
+                                            QStringLiteral("plan.olph")}));
 }
 
 } // namespace FileWritingTest
