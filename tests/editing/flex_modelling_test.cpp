@@ -233,6 +233,10 @@ TEST_F(TFlexModellingTest, BadNumbersAreRefusedAndChangeNothing)
         {nullptr, "-5", "10", TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("-5 <= 0")}), 1},
         {nullptr, "100", " 0 ", TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("0 = 0")}), 2},
         {nullptr, "100", "", TMsgDlgType::mtError, missing, 2},
+        // More chained pieces than a section may add: refused before anything is laid, never a loop
+        // that fills the memory.
+        {"1e12", nullptr, nullptr, TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("1e12")}), 0},
+        {nullptr, "1e12", "359.999", TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("1e12")}), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
