@@ -221,7 +221,8 @@ TFlexPanelOutcome TFlexModelling::AddFlexStraight(const QString &length, bool au
     if (autoAdd) {
         const TFlexRail &first = *p;
         // Each added piece takes its nominal length off the overflow, which was counted above.
-        for (int32_t added = 0; g > FlexModellingImpl::Epsilon && q->PieceLength - q->GetLength() < g &&
+        // An overflow the file would write as no length (below half a thousandth) lays no further piece.
+        for (int32_t added = 0; RoundToDigits(3, g) > 0 && q->PieceLength - q->GetLength() < g &&
                                 added <= FlexModellingImpl::MostExtraPieces;
              ++added) {
             TFlexRail *n = Chain(*q, first);
@@ -296,7 +297,8 @@ TFlexPanelOutcome TFlexModelling::AddFlexCurve(const QString &radius, const QStr
     if (autoAdd) {
         const TFlexRail &first = *p;
         // Each added piece takes `per` off what is left, which was counted above.
-        for (int32_t added = 0; left > Epsilon && per > Epsilon && added <= MostExtraPieces; ++added) {
+        // An overflow the file would write as no angle (below half a ten-thousandth) lays no further piece.
+        for (int32_t added = 0; RoundToDigits(4, left) > 0 && per > Epsilon && added <= MostExtraPieces; ++added) {
             TFlexRail *n = Chain(*q, first);
             n->AddCurvedSection(d, true, bigR, left);
             ++Editor.FlexState().FlexExtraPieces;

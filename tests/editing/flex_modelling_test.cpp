@@ -111,6 +111,8 @@ TEST_F(TFlexModellingTest, ATypedStraightOverflowsOntoChainedPieces)
         {"2000", {{600, 300}, {900}, {800}}, 2, "100.0 mm"},
         {"300", {{600, 300}}, 0, "0.0 mm"}, // exactly the rest: full, still drawn
         {"1200", {{600, 300}, {900}}, 1, "0.0 mm"},
+        // An overflow shorter than the file keeps lays no piece of no length.
+        {"300.0004", {{600, 300}}, 0, "0.0 mm"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
