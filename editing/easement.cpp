@@ -106,11 +106,15 @@ private:
         Current = NewFlexPieceLike(Prototype, end, true);
     }
 
-    // Lays a straight section; returns the length it got, mm.
+    // Lays a straight section; returns the length it got, mm. A length that keeps as 0 (below the plan
+    // file's decimals, or with nothing left on the piece) lays no section: the piece's copies and its
+    // plan text have none there.
     double LaidStraight(double length)
     {
         const double before = Current->GetLength();
         Current->AddStraightSection(length);
+        if (Current->SectionCount() > 0 && Current->Sections.back()->GetLength() == 0)
+            Current->RemoveLastSection();
         return Current->GetLength() - before;
     }
 

@@ -373,24 +373,37 @@ int32_t CheckedInt(long double x)
 // decided on the stored base-2 value of y, so 1.005 (stored below itself) to 2 places gives 1.00.
 long double TruncLongDouble(long double y)
 {
-    // Below 2^63 the whole part is found by rounding through 2^63 (whose neighbours lie one apart in
-    // extended precision) and stepping back where that rounded away from zero. This gives std::trunc's
-    // value bit for bit, the sign of a zero included, without the rounding-mode switch around frndint
-    // that std::trunc takes, which stalls the pipeline and costs the most when another thread shares
-    // the core.
-    constexpr long double Big = 9223372036854775808.0L; // 2^63
+    // Below 2^(p−1), p the digits of long double (2^63 in x87 extended precision), the whole part is found
+    // by rounding through 2^(p−1) (whose neighbours lie one apart) and stepping back where that rounded
+    // away from zero. This gives std::trunc's value bit for bit, the sign of a zero included, without the
+    // rounding-mode switch around frndint that std::trunc takes, which stalls the pipeline and costs the
+    // most when another thread shares the core.
+    constexpr long double Big = [] {
+        long double big = 1;
+        for (int i = 1; i < std::numeric_limits<long double>::digits; ++i)
+            big *= 2;
+        return big;
+    }();
     if (!(std::fabs(y) < Big))
         return std::trunc(y); // large, infinite or not a number
     long double whole;
+    bool found;
     if (y >= 0) {
         whole = (y + Big) - Big;
         if (whole > y)
             whole -= 1;
+        found = whole <= y && y - whole < 1;
     } else {
         whole = (y - Big) + Big;
         if (whole < y)
             whole += 1;
+        found = whole >= y && whole - y < 1;
     }
+    // Arithmetic narrower than the type (the x87 precision control set to fewer bits, an emulator that
+    // computes in double) rounds through Big to a coarser step, which leaves no whole number within one
+    // of y: std::trunc then decides, whatever the precision.
+    if (!found)
+        return std::trunc(y);
     return std::copysign(whole, y);
 }
 

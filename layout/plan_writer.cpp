@@ -121,7 +121,9 @@ TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes
 // so that the check value written is the value of the plan that reopens, to the last digit, whatever
 // the numbers lose on their way into the text (rounded sections, digits past the 15th). Compound pieces,
 // library references and turntables (whose reader may ask a question) are taken as they are, with the
-// place their SP line gives. None: the record makes no piece when it is read.
+// place their SP line gives, laid from joint 0 as the reader lays a new one: a compound piece placed from
+// another joint keeps that joint as its anchor, which the text does not carry. None: the record makes
+// no piece when it is read.
 std::unique_ptr<TRail> ReadBackPiece(QByteArrayView record, const TRail &written)
 {
     auto nextLine = [&record]() {
@@ -144,6 +146,8 @@ std::unique_ptr<TRail> ReadBackPiece(QByteArrayView record, const TRail &written
             return nullptr;
     } else {
         back = written.CreateCopy();
+        if (IsCompoundPiece(*back))
+            back->ResetStartJoint();
     }
     while (!record.isEmpty()) {
         QByteArrayView fields = nextLine();

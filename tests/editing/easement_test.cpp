@@ -1,6 +1,7 @@
 // The easement builder against the clothoid worked out from its series: where the laid track ends and
 // how it faces for a table of radii and angles and both transitions, the step count, a step shorter than
-// 1 mm, a large radius, several pieces, one undo step, and the dialog's checks.
+// 1 mm, a large radius, several pieces, one undo step, pieces equal to their undo copies, and the
+// dialog's checks.
 #include "editing/easement.h"
 
 #include <cmath>
@@ -278,6 +279,44 @@ TEST_F(TEasementTest, IsOneUndoStep)
     EXPECT_EQ(Plan->RailCount(), 1);
 }
 
+// The road never bends tighter than its smallest radius, so a kink may fill what is left of a piece; a
+// straight that then keeps no length is no section. Every piece of the chain equals the copy an undo
+// step keeps of it (the next step's check compares them), for track and road, with angles and radii of
+// many decimals.
+TEST_F(TEasementTest, EveryPieceOfTheChainEqualsItsUndoCopy)
+{
+    // As the shipped libraries give them: 600 mm pieces, 150 mm the smallest radius.
+    const TFlexPath road("Flexible road", "RD-F", H0Metrics(), At(0, 0, 0), 600, 150, false);
+    const TFlexRail track("Flexible track", "F-600", H0Metrics(), At(0, 0, 0), 600, 150, false);
+    struct Case {
+        float radius, angle;
+        bool toLeft, straightToCurve;
+    } cases[] = {
+        {1679.52294921875f, 148.15376281738281f, false, true}, {456.789123f, 33.3333333f, true, false},
+        {222.222222f, 91.2345678f, false, false},               {1234.56789f, 7.65432109f, true, true},
+        {987.654321f, 63.0123456f, false, true},
+    };
+    for (const TFlexRail *prototype : {static_cast<const TFlexRail *>(&road), &track}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << prototype->Name.toStdString() << " R" << c.radius << " " << c.angle
+                                            << "° " << (c.toLeft ? "left" : "right")
+                                            << (c.straightToCurve ? " straight-to-curve" : " curve-to-straight"));
+            ASSERT_EQ(Plan->RailCount(), 1);
+            SelectEnd();
+            ASSERT_TRUE(BuildEasement(*Plan, *prototype, c.toLeft, c.straightToCurve, c.angle, c.radius, clNone));
+            for (int32_t i = 1; i < Plan->RailCount(); ++i) {
+                const auto &piece = dynamic_cast<const TFlexRail &>(Plan->ReadRail(i));
+                EXPECT_TRUE(piece.SameAs(*piece.CreateCopy())) << "piece " << i;
+                for (const auto &section : piece.Sections)
+                    EXPECT_GT(section->GetLength(), 0) << "piece " << i;
+            }
+            EXPECT_NO_THROW(Plan->PushUndo()) << "the undo check finds the chain as it was stored";
+            ASSERT_TRUE(Plan->Undo());
+            ASSERT_TRUE(Plan->Undo());
+        }
+    }
+}
+
 TEST_F(TEasementTest, RefusedWithoutAFreeJoint)
 {
     Plan->SetCurrentFreePointIndex(-1);
@@ -395,3 +434,4 @@ TEST_F(TEasementEntryTest, RadiusLimitFollowsTheFlexSettingsAndTheUnit)
 }
 
 } // namespace EasementTest
+

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/narrow_long_double.h"
+
 namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
@@ -96,6 +98,39 @@ TEST(Numbers, TruncLongDoubleIsTruncBitForBit)
     for (long double v : values)
         ASSERT_EQ(bits(TruncLongDouble(v)), bits(std::trunc(v))) << double(v);
     EXPECT_TRUE(std::isnan(TruncLongDouble(std::numeric_limits<long double>::quiet_NaN())));
+}
+
+// With long double arithmetic narrower than the type (53 bits, as an emulator or another machine's x87
+// setting computes), the whole part is still std::trunc's and numbers of the plan text round to
+// themselves: what one machine wrote reads back the same on another.
+TEST(Numbers, WholePartAndRoundingHoldWithNarrowerLongDoubleArithmetic)
+{
+    if (!KavroTest::TNarrowLongDouble::Available())
+        GTEST_SKIP() << "this machine has no x87 precision control to narrow";
+    std::vector<long double> values = {0.5L, -0.5L, 1250, -1250, 2.5L, -2.5L, 12.5L, 4503599627370495.5L,
+                                       4503599627370496.0L, 9007199254740993.0L, 1e19L, -1e30L};
+    std::mt19937_64 random(72);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back((long double)std::uniform_real_distribution<double>(-1e6, 1e6)(random) * 10000);
+        values.push_back((long double)std::uniform_real_distribution<double>(-2e3, 2e3)(random));
+        values.push_back((long double)(double(int64_t(random()) >> (random() % 64)) + 0.5));
+    }
+    struct Case { int n; double x; double expected; };
+    const Case cases[] = {
+        {2, 12.5, 12.5}, {4, 323.1749, 323.1749}, {4, -416.3497, -416.3497}, {4, 1062.6994, 1062.6994},
+        {4, 195, 195}, {4, 359.9999, 359.9999}, {2, 0.125, 0.13}, {2, -0.125, -0.13}, {0, 2.5, 3},
+        {0, -1249.5, -1250}, {-2, 1250, 1300}, {3, 94.2477796076938, 94.248},
+    };
+    std::vector<double> wide;
+    for (long double v : values)
+        wide.push_back(double(std::trunc(v)));
+    const KavroTest::TNarrowLongDouble narrow;
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(double(TruncLongDouble(values[i])), wide[i]) << double(values[i]);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.x);
+        EXPECT_EQ(double(RoundToDigits(c.n, c.x)), c.expected);
+    }
 }
 
 TEST(Numbers, FloatToStrGWritesTheGeneralFormat)

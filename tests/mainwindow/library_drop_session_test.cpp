@@ -2,6 +2,8 @@
 // the window as the window system delivers them, so the pressed button's implicit grab is in play.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -16,12 +18,16 @@
 #include "foundation/translation.h"
 #include "layout/library_items.h"
 #include "layout/library_model.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_reader.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/accessories_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "switchwork/rail_container.h"
+#include "tests/test_support.h"
 #include "track/flex_rail.h"
 
 namespace LibraryDropSessionTest {
@@ -49,6 +55,40 @@ protected:
             }
         QApplication::processEvents();
         return *Main;
+    }
+    /** Starts the program with the libraries of a folder that holds only this library of the test
+     *  fixtures, that library current. */
+    TForm_Main &StartWithFixtureLibrary(const QString &libraryFile)
+    {
+        Main = &StartProgram(QSize(1280, 900));
+        const QString folder = PathOf(QStringLiteral("Lib")) + QLatin1Char('/');
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString fixture = KavroTest::FixturePath(QStringLiteral("mainwindow/") + libraryFile);
+        EXPECT_TRUE(QFile::copy(fixture, folder + libraryFile));
+        Main->LibraryFolder = folder;
+        TLibraryModel &model = TrackLibraries();
+        model.DiscoverLibraries(folder, QStringLiteral("lib"));
+        EXPECT_NE(model.LibraryAt(0), nullptr);
+        model.SelectLibrary(0, false);
+        QApplication::processEvents();
+        return *Main;
+    }
+    /** Returns the plain text lines of a plan file the program saved. */
+    static QStringList SavedLines(const QString &path)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList lines = PlanTextLines(file.readAll());
+        EXPECT_TRUE(DecipherPlanBody(lines, true));
+        return lines;
+    }
+    /** Returns the check-value line of a plan file the program saved. */
+    static QString CheckValueLine(const QString &path)
+    {
+        for (const QString &line : SavedLines(path))
+            if (line.startsWith(QLatin1String("# CS=")))
+                return line;
+        return QString();
     }
     /** Returns the palette button of the part or accessory group with this name. */
     QToolButton *Button(const QString &name) const
@@ -288,6 +328,56 @@ TEST_F(TLibraryDropSessionTest, TheAccessoryChooserOpensWhenTheDroppedPartIsRele
     ASSERT_TRUE(plan.Undo());
     ASSERT_TRUE(plan.Redo());
     EXPECT_EQ(plan.ReadRail(0).GetAccessoryGroup(0)[0].Enabled, 0);
+}
+
+// A compound piece dragged onto the end of one already laid is laid turned round, from its joint 1. The
+// plan the program saves reopens without the broken-file warning, with both pieces where they were, and
+// its next save carries the same check value.
+TEST_F(TLibraryDropSessionTest, ASecondCompoundPieceOnTheFirstOnesEndReopensAsSaved)
+{
+    TForm_Main &main = StartWithFixtureLibrary(QStringLiteral("compound_parts.lib"));
+    const QString before = QStringLiteral("mainwindow/compound_piece_before_second_drop.olph");
+    Host.OpenNames.push_back(KavroTest::FixturePath(before));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+    TRailway &plan = main.Railway();
+    ASSERT_EQ(plan.RailCount(), 1);
+    main.ZoomDefault1Click();
+    QApplication::processEvents();
+    ASSERT_EQ(main.View().Zoom, 1.0);
+
+    StartDrag(Button(QStringLiteral("3T")));
+    const TPoint near = main.View().PlanToScreen(560, 392);
+    MoveOnPlan(QPoint(near.X, near.Y));
+    ASSERT_EQ(plan.RailCount(), 2);
+    MoveOnPlan(QPoint(near.X - 2, near.Y));
+    ReleaseOnPlan(QPoint(near.X - 2, near.Y));
+    ASSERT_EQ(plan.RailCount(), 2);
+    const auto *second = dynamic_cast<const TRailContainer *>(&plan.ReadRail(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->AnchorJoint, 1) << "laid from its joint 1, onto the first piece's joint 1";
+    EXPECT_NEAR(second->Joints[0].X, 759, 1e-6);
+    EXPECT_NEAR(second->Joints[0].Y, 392, 1e-6);
+    EXPECT_NEAR(NormalizeAngle(second->Joints[0].Direction), 0, 1e-6) << "turned 180°";
+    EXPECT_NE(second->Joints[1].Neighbour, nullptr);
+    TJunctionPoints laid = second->Joints;
+
+    SavePlanAs(main, QStringLiteral("two.olph"));
+    const QString firstSave = CheckValueLine(PathOf(QStringLiteral("two.olph")));
+    ASSERT_FALSE(firstSave.isEmpty());
+    Box.Shown.clear();
+    Host.OpenNames.push_back(PathOf(QStringLiteral("two.olph")));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+    EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? "" : Box.Shown.front().Message.toStdString());
+    const TRailway &reopened = main.Railway();
+    ASSERT_EQ(reopened.RailCount(), 2);
+    for (size_t k = 0; k < laid.size(); ++k) {
+        const TJunctionPoint &j = reopened.ReadRail(1).Joints.at(k);
+        EXPECT_NEAR(j.X, laid[k].X, 1e-6) << "joint " << k;
+        EXPECT_NEAR(j.Y, laid[k].Y, 1e-6) << "joint " << k;
+        EXPECT_NEAR(NormalizeAngle(j.Direction - laid[k].Direction + 180), 180, 1e-6) << "joint " << k;
+    }
+    SavePlanAs(main, QStringLiteral("again.olph"));
+    EXPECT_EQ(CheckValueLine(PathOf(QStringLiteral("again.olph"))), firstSave);
 }
 
 // In train mode the plan takes no part: the drag ends when it reaches the plan.
