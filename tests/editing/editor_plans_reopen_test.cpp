@@ -272,19 +272,6 @@ protected:
                 return true;
         return false;
     }
-    /** Left out until its fix lands: a compound piece laid by its button or from the palette on the end
-     *  of another compound piece changes the plan's check value when it is saved and opened. */
-    bool CompoundOnCompound(int32_t tag, const TJunctionPoint &at) const
-    {
-        if (!dynamic_cast<const TRailContainer *>(Library.LibraryParts[size_t(tag)].get()))
-            return false;
-        for (int32_t i = 0; i < Plan->RailCount(); ++i)
-            if (dynamic_cast<const TRailContainer *>(&Plan->ReadRail(i)))
-                for (const TJunctionPoint &j : Plan->ReadRail(i).Joints)
-                    if (std::hypot(j.X - at.X, j.Y - at.Y) < 100)
-                        return true;
-        return false;
-    }
     int32_t CompoundFaultPlans = 0; ///< plans ended by that fault
     bool CutShort = false;          ///< the plan being built was ended by it
 
@@ -292,10 +279,6 @@ protected:
      *  draws it when it is flexible. */
     void InsertPart(TRandom &random, int32_t tag)
     {
-        TJunctionPoint free;
-        Plan->GetCurrentFreePoint(free);
-        if (Plan->RailCount() > 0 && CompoundOnCompound(tag, free))
-            return;
         InsertHost.MenuShownFor = -1;
         Insertion->InsertPartAtStartPoint(TInsertSender::PartButton, tag);
         if (Insertion->Chooser.Visible) {
@@ -336,11 +319,6 @@ protected:
                 at = Screen.PlanToScreen(joint.X, joint.Y);
             }
         }
-        TJunctionPoint target;
-        target.X = Screen.ScreenToPlanX(at.X);
-        target.Y = Screen.ScreenToPlanY(at.Y);
-        if (CompoundOnCompound(tag, target))
-            return;
         Last = Insertion->DropLibraryItem(tag, at.X, at.Y);
         at.X += random.Below(5) - 2;
         Event("M", at);
@@ -487,8 +465,7 @@ protected:
         std::vector<const TFlexRail *> tracks;
         for (const int32_t i : EasementFlexParts(Library.LibraryParts)) {
             const auto *flex = dynamic_cast<const TFlexRail *>(Library.LibraryParts[size_t(i)].get());
-            // Left out until its fix lands: the undo check trips after an easement of the flexible road.
-            if (flex && !dynamic_cast<const TFlexPath *>(flex))
+            if (flex)
                 tracks.push_back(flex);
         }
         if (tracks.empty())
