@@ -261,9 +261,9 @@ protected:
         }
     }
 
-    /** Left out until its fix lands: a compound piece laid on or linked to a raised joint can hold
-     *  supports in its parts that its own joints do not show, so that its undo copy differs from it and
-     *  the undo check trips on the next step. A plan that comes to that is ended there and counted. */
+    /** Left out until it is fixed: a compound piece laid at a raised end (seed 455, step 19) can end
+     *  with joint supports that its own copy does not have, so that its undo copy differs from it and the
+     *  undo check trips on the next step. A plan that comes to that is ended there and counted. */
     bool CompoundCopyDiffers() const
     {
         for (int32_t i = 0; i < Plan->RailCount(); ++i)
