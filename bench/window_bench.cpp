@@ -26,6 +26,7 @@
 #include "bench/bench_plans.h"
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_envelope.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/extension_modules.h"
@@ -347,7 +348,9 @@ BENCHMARK(WindowBench::BM_WindowPlanView)
 // painted: until the events the open posts have run), and then the fit command alone (until it
 // returns; the paint it asks for is the paint the other cases time). The median of several repetitions
 // of each, both sizes in the same run; the goals: opening grows no faster than the plan (20k ÷ 1k ≤ 20)
-// and a fit of the large plan costs at most three fits of the small one.
+// and a fit of the large plan costs at most three fits of the small one. Beside them, the large file's
+// envelope step alone (read the bytes, Base64, decipher in place, as the reader takes it) and the
+// open's multiple of it.
 void BM_OpenAndFit(benchmark::State &state)
 {
     MakeApplication();
@@ -357,10 +360,21 @@ void BM_OpenAndFit(benchmark::State &state)
     const auto since = [](TClock::time_point t0) {
         return std::chrono::duration<double, std::milli>(TClock::now() - t0).count();
     };
-    double open[2] = {}, fit[2] = {};
+    double open[2] = {}, fit[2] = {}, envelope = 0;
     for (auto _ : state) {
-        std::vector<double> opens[2], fits[2];
-        for (int r = 0; r < Repetitions; ++r)
+        std::vector<double> opens[2], fits[2], envelopes;
+        for (int r = 0; r < Repetitions; ++r) {
+            {
+                const auto t0 = TClock::now();
+                QFile in(PlanFile(LargePlan));
+                in.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                QByteArray text = in.readAll();
+                qsizetype start = 0;
+                if (!DecipherPlanText(text, start, true))
+                    state.SkipWithError("the plan file did not decipher");
+                benchmark::DoNotOptimize(text.constData());
+                envelopes.push_back(since(t0));
+            }
             for (int size = 0; size < 2; ++size) {
                 const QString &file = PlanFile(size == 0 ? SmallPlan : LargePlan);
                 TForm_Main &main = *session->Main;
@@ -372,16 +386,20 @@ void BM_OpenAndFit(benchmark::State &state)
                 fits[size].push_back(since(t0));
                 TSession::Settle();
             }
+        }
         for (int size = 0; size < 2; ++size) {
             open[size] = Median(opens[size]);
             fit[size] = Median(fits[size]);
         }
+        envelope = Median(envelopes);
         state.SetIterationTime(open[1] / 1000);
     }
     state.counters["open_ms_1k"] = open[0];
     state.counters["open_ms_20k"] = open[1];
     state.counters["open_ratio_20k_1k"] = open[0] > 0 ? open[1] / open[0] : 0;
     state.counters["open_goal_ratio"] = 20;
+    state.counters["envelope_ms_20k"] = envelope;
+    state.counters["open_per_envelope_20k"] = envelope > 0 ? open[1] / envelope : 0;
     state.counters["fit_ms_1k"] = fit[0];
     state.counters["fit_ms_20k"] = fit[1];
     state.counters["fit_ratio_20k_1k"] = fit[0] > 0 ? fit[1] / fit[0] : 0;

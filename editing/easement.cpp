@@ -361,7 +361,7 @@ std::optional<TDialogRefusal> CheckEasementEntry(const TEasementEntry &entry, co
     if (entry.RadiusText.trimmed().isEmpty())
         return missing(entry.RadiusCaption, "E_R1_dntr_");
     const std::optional<double> r = TryStrToFloat(entry.RadiusText);
-    if (!r)
+    if (!r || !(std::fabs(*r * UnitFactor) <= MaxGeneratorLength))
         return invalid(entry.RadiusText, "E_R1_dntr_");
     if (entry.AngleText.trimmed().isEmpty())
         return missing(entry.AngleCaption, "E_Angle_dntr_");

@@ -89,6 +89,11 @@ double FlexRadiusLimit(const TFlexRail &prototype, double radius);
  *  rounded to 2 decimals in inches. */
 QString LimitText(double mm);
 
+/** Largest length the generator dialogs take (radius, distance), mm: 100 m, more than any layout spans. */
+constexpr double MaxGeneratorLength = 100000.0;
+/** Largest height difference the generator dialogs take, mm: 10 m, more than any layout climbs. */
+constexpr double MaxGeneratorHeight = 10000.0;
+
 /** A refusal of a dialog: the message, its type and the control that takes the focus. */
 struct TDialogRefusal {
     QString Message;

@@ -34,6 +34,13 @@
 #include "track/straight_rail.h"
 #include "track/stretch_rail.h"
 
+QString NoStartPointText(const TRailway &plan)
+{
+    TJunctionPoints ends;
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    return Translate(ends.empty() ? QStringLiteral("$NoStartPoint") : QStringLiteral("$NoActiveFreeEnd"));
+}
+
 TPartInsertion::TPartInsertion(TEditor &editor, const TPlanView &view, TEditorHost &host, TInsertHost &insertHost,
                                TLibraryModel &library)
     : Editor(editor), Plan(editor.Plan()), View(view), Host(host), InsertHost(insertHost), Library(library)
@@ -66,7 +73,7 @@ bool TPartInsertion::FindFreeJoint(TEditorResult &result)
         found = Plan.PickFreeEnd(Editor.State.HeightTarget);
     }
     if (!found) {
-        result.Box = TCommandMessage{Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation};
+        result.Box = TCommandMessage{NoStartPointText(Plan), TMsgDlgType::mtInformation};
         result.Repaint = true;
     }
     return found;
@@ -421,7 +428,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
     if (Editor.IsBusy(0) || !LastInsertedPiece || Editor.RunMode().On())
         return result;
     if (Plan.CurrentFreePoint() == -1 && !Plan.PickFreeEnd(Editor.State.HeightTarget)) {
-        result.Box = TCommandMessage{Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation};
+        result.Box = TCommandMessage{NoStartPointText(Plan), TMsgDlgType::mtInformation};
         return result;
     }
     const TRail &t = *LastInsertedPiece;

@@ -23,6 +23,11 @@ class TLibraryModel;
 class TRail;
 class TRailway;
 
+/** Returns the message for a part or generator that finds no free end to start from: with free ends in
+ *  the plan (none of them active, as after opening a plan) it says how to make one active; without any,
+ *  that there is none. */
+QString NoStartPointText(const TRailway &plan);
+
 /** What the insertion asks of the main window beyond the editor's host. */
 class TInsertHost {
 public:

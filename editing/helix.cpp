@@ -120,12 +120,12 @@ std::optional<THelixRefusal> ReadHelixParameters(const THelixEntry &entry, bool 
     if (entry.TurnsText.trimmed().isEmpty())
         return missing(entry.TurnsCaption, "E_Turns_dntr_", true);
     const std::optional<int32_t> whole = TryStrToInt(entry.TurnsText.trimmed());
-    if (!whole || *whole < 0)
+    if (!whole || *whole < 0 || *whole > MaxHelixTurns)
         return invalid(entry.TurnsText, "E_Turns_dntr_", true);
     if (entry.RadiusText.trimmed().isEmpty())
         return missing(entry.RadiusCaption, "E_Radius_dntr_", false);
     const std::optional<double> radius = TryStrToFloat(entry.RadiusText);
-    if (!radius || !(*radius * UnitFactor > 0))
+    if (!radius || !(*radius * UnitFactor > 0) || !(*radius * UnitFactor <= MaxGeneratorLength))
         return invalid(entry.RadiusText, "E_Radius_dntr_", false);
     THelixParams p = params;
     p.Turns = float(*whole + std::clamp(entry.TurnFraction, 0, 3) * 0.25);
@@ -134,7 +134,7 @@ std::optional<THelixRefusal> ReadHelixParameters(const THelixEntry &entry, bool 
         if (entry.HeightText.trimmed().isEmpty())
             return missing(entry.HeightCaption, "E_Height_dntr_", false);
         const std::optional<double> height = TryStrToFloat(entry.HeightText);
-        if (!height || *height == 0)
+        if (!height || *height == 0 || !(std::fabs(*height * UnitFactor) <= MaxGeneratorHeight))
             return invalid(entry.HeightText, "E_Height_dntr_", false);
         p.HeightDifference = float(*height * UnitFactor);
         p.EntryHeight = float(entryHeight);
@@ -229,6 +229,27 @@ bool MakeFreeEndCurrent(TRailway &plan, const TRail *owner, const TCoord &at)
         }
     }
     return false;
+}
+
+void ApplyHelixStructure(TRailway &plan, int32_t first, int32_t count, int32_t perTurn, bool descending,
+                         const THelixChoice &choice)
+{
+    const uint8_t support = choice.Supports == 1 ? uint8_t(spArch) : uint8_t(spFloat);
+    for (int32_t i = 0; i < count; ++i) {
+        // The lowest turn is the first one built when climbing and the last one when descending.
+        const int32_t fromBottom = descending ? count - 1 - i : i;
+        uint8_t structure = choice.Structure;
+        if (structure == 0 && fromBottom >= perTurn)
+            structure = 2;
+        TRail *piece = plan.GetRail(first + i);
+        for (int32_t k = 0; k < piece->JointCount(); ++k) {
+            TJunctionPoint j;
+            piece->GetJoint(k, j);
+            j.Structure = structure;
+            j.Support = j.Z > 0 ? support : uint8_t(spNone);
+            piece->SetJoint(k, j);
+        }
+    }
 }
 
 THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &host, const TRail &part,
@@ -329,6 +350,8 @@ THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &hos
     // The heights climb evenly along the new pieces; the editor's height setting then gives the exit its
     // height with its rules (linked joint, gradient over the selected run) and records the step.
     SpreadHeights(plan, first, pieces, p);
+    ApplyHelixStructure(plan, first, pieces, std::max(1, CheckedInt(std::nearbyint(360 / angle))),
+                        p.HeightDifference < 0, choice);
     if (p.HeightDifference < 0)
         for (int32_t i = plan.RailCount() - 2; i >= first; --i)
             plan.MoveRailToEnd(i);

@@ -18,6 +18,8 @@ class TPlanEdit;
 class TRailway;
 struct TEditorState;
 
+/** Most whole turns the dialog takes. */
+constexpr int32_t MaxHelixTurns = 1000;
 /** Most pieces one helix may have. */
 constexpr int32_t MaxHelixPieces = 5000;
 /** Gradient read-out colours: steep (bold) and rather steep. */
@@ -53,7 +55,9 @@ struct THelixRefusal {
 };
 
 /** Reads the parameters: turns, radius, with `needHeight` the height difference and the entry and exit
- *  heights (entry = `entryHeight`), with `checkExit` refusing an exit below 0. */
+ *  heights (entry = `entryHeight`), with `checkExit` refusing an exit below 0. Turns beyond
+ *  MaxHelixTurns, a radius beyond MaxGeneratorLength and a height beyond MaxGeneratorHeight are refused
+ *  as invalid values. */
 std::optional<THelixRefusal> ReadHelixParameters(const THelixEntry &entry, bool needHeight, bool checkExit,
                                                  double entryHeight, THelixParams &params);
 
@@ -94,6 +98,8 @@ struct THelixChoice {
     bool CounterClockwise = false;  ///< direction item 1
     int32_t AfterCreation = 1;      ///< 0 select the exit point, 1 the whole helix
     TColor TrackColor = clNone;     ///< colour new pieces take
+    int32_t Supports = 1;           ///< supports under raised joints: item 0 none (spFloat), 1 arches
+    uint8_t Structure = 0;          ///< the bridge or tunnel mode: 0 plain, 1 tunnel, 2 bridge
     QString TurnsCaption;           ///< captions the refusals name
     QString RadiusCaption;
     QString UnitCaption = QStringLiteral("mm");
@@ -109,6 +115,14 @@ struct THelixChoice {
  */
 THelixOutcome CreateHelix(TPlanEdit &edit, TEditorState &state, TEditorHost &host, const TRail &part,
                           const THelixParams &params, const THelixChoice &choice);
+/** Gives the helix pieces `first` to `first + count − 1` (in build order, `perTurn` pieces a turn) their
+ *  structure and supports: in the tunnel or bridge mode every piece takes that mark; otherwise the lowest
+ *  turn lies on the ground and every piece above it is a bridge, so that the terrain follows the lowest
+ *  turn and leaves the turns above it open. Every raised joint takes the chosen support (arches, or
+ *  spFloat for none), every joint at 0 none. */
+void ApplyHelixStructure(TRailway &plan, int32_t first, int32_t count, int32_t perTurn, bool descending,
+                         const THelixChoice &choice);
+
 /** The helix command: the same in an edit of its own, one undo step "Helix" when pieces were added;
  *  nothing changes otherwise. */
 THelixOutcome CreateHelix(TRailway &plan, TEditorState &state, TEditorHost &host, const TRail &part,

@@ -2,9 +2,11 @@
 #include "editing/rotation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "editing/selection_bounds.h"
 #include "figures/figure.h"
+#include "foundation/numbers.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/rail.h"
@@ -26,6 +28,25 @@ double RotationUpDownStep(double angle, bool up)
     if (up)
         return angle > -180 ? angle - 0.25 : angle;
     return angle < 180 ? angle + 0.25 : angle;
+}
+
+std::optional<double> RotationTypedAngle(const QString &text)
+{
+    const std::optional<double> typed = TryStrToFloat(text.trimmed());
+    if (!typed || !std::isfinite(*typed))
+        return std::nullopt;
+    // fmod keeps the sign of the typed angle, so one step of 360 brings either side into range.
+    double angle = std::fmod(*typed, 360.0);
+    if (angle > 180)
+        angle -= 360;
+    else if (angle < -180)
+        angle += 360;
+    return angle;
+}
+
+int32_t RotationThumbLength(int32_t designedLength, double pixelsPerInch)
+{
+    return DRound(designedLength * pixelsPerInch / 96.0) + 1;
 }
 
 int32_t RotationWheelStep(int32_t position, int32_t wheelDelta)

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "platform/types.h"
 
@@ -26,6 +29,14 @@ bool CanRotateSelection(const TRailway &plan);
 /** Returns the angle one click of the up-down gives, degrees: the up arrow steps 0.25 down while above
  *  −180, the down arrow 0.25 up while below 180; otherwise the angle stays. */
 double RotationUpDownStep(double angle, bool up);
+
+/** Returns the turn a typed angle gives, degrees within −180 to 180: the same turn as typed, so 270 turns
+ *  as −90 and 370 as 10; none for a text that is no finite number. */
+std::optional<double> RotationTypedAngle(const QString &text);
+
+/** Returns the slider's thumb length, pixels, for a screen of `pixelsPerInch`: the designed length
+ *  (at 96 pixels per inch) scaled and rounded halves to even, plus 1. */
+int32_t RotationThumbLength(int32_t designedLength, double pixelsPerInch);
 
 /** Returns the slider position after one mouse-wheel notch: a positive delta (away from the user) one
  *  down, otherwise one up, kept within −180 to 180. */

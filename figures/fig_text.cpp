@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include "figures/figure_lines.h"
+#include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
@@ -183,7 +184,7 @@ void TFigText2D::Draw(const TDrawContext &dc) const
         }
     }
 
-    if (Selected) {
+    if (DrawnSelected(Selected, dc.Flags)) {
         TPoints outline;
         for (const TCoord &corner : corners)
             outline.push_back(view.PlanToScreen(corner));

@@ -87,6 +87,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$eCannotShowPartsList="),
         QStringLiteral("$wResetHeights="),
         QStringLiteral("$NoStartPoint="),
+        QStringLiteral("$NoActiveFreeEnd="),
         QStringLiteral("$NoItemsSelected="),
         QStringLiteral("$RectangleFigNeeded="),
         QStringLiteral("$bwBack=Назад"),

@@ -24,6 +24,7 @@ enum class TPlanDrawLayer : uint8_t {
 /** The editor and window state one plan drawing reads. */
 struct TPlanDrawState {
     TPlanDrawLayer Layer = TPlanDrawLayer::Whole; ///< the part of the picture to draw
+    bool ShowSelection = true;           ///< the selection is drawn (red); a printout or picture leaves it out
     bool TrainMode = false;              ///< the train-running mode is open (filled from it): free ends are drawn grey
     bool PowerOn = false;                ///< the train control panel's power is on (train mode only)
     const TJunctionPoints *SnapPairs = nullptr; ///< snap candidates of a drag, in pairs; none: no pairs

@@ -6,6 +6,7 @@ TPlanEdit::TPlanEdit(TRailway &plan) : PlanRef(plan)
 {
     KAVRO_CHECK(PlanRef.OpenEdit == nullptr, "a second edit of the plan was opened while one is open");
     PlanRef.FillSnapshot(Before);
+    StartPointInUse = PlanRef.StartPointShown() != 0;
     PlanRef.OpenEdit = this;
 }
 
@@ -45,10 +46,15 @@ TBaseboard &TPlanEdit::Baseboard()
 void TPlanEdit::Commit(const QString &caption, bool intoNewest)
 {
     KAVRO_CHECK(Open, "an edit of the plan was committed twice");
-    if (intoNewest)
+    if (intoNewest) {
         PlanRef.ReplaceLastUndo();
-    else
+    } else {
         PlanRef.PushUndo();
+        // A start point in use counts in the free-end list but is no part of a snapshot: an index taken
+        // with it would name another end once the undo has restored the plan without it.
+        if (!StartPointInUse)
+            PlanRef.NoteFreePointBefore(Before);
+    }
     PlanRef.SetNewestUndoCaption(caption);
     Close();
     PlanRef.Observer().PlanEdited(TouchedParts);

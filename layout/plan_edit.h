@@ -76,6 +76,7 @@ public:
 private:
     TRailway &PlanRef;
     TUndoRec Before;
+    bool StartPointInUse = false; ///< the start point was in use when the edit began
     uint32_t TouchedParts = 0;
     bool Open = true;
 

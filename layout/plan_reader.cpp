@@ -1035,7 +1035,9 @@ TPlanReadResult ReadPlanFile(const QString &fileName, const TPlanReadOptions &op
 
 namespace PlanReaderImpl {
 
-// A plan read from a file starts from one layer and no background picture; its lines extend them.
+// A plan read from a file starts from one layer and no background picture; its lines extend them. The
+// emptied plan stores no undo step: the plan read becomes the first one once it is linked, and the
+// window hears of nothing in between.
 void ClearPlanForRead(TRailway &plan)
 {
     // The history goes first, so that a snapshot of the previous plan that deferred its copies is not
@@ -1047,7 +1049,6 @@ void ClearPlanForRead(TRailway &plan)
         plan.SetBackground(TBackgroundRec{});
     plan.SetPreferences(NewPlanPreferences());
     plan.ClearUndo();
-    plan.PushUndo();
 }
 
 // The start of a plan read's target: the preferences a new plan takes, which the "PREF|" lines change;
@@ -1158,13 +1159,14 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
         TRailwayFigureList figures(plan);
         RaiseTextAndAccessories(figures);
     }
-    // The opened plan is the first undo step; its pieces are copied when something first changes.
-    plan.ReplaceLastUndoDeferringPieces();
     // Pieces that were saved linked may not fit together; an opened plan warns about no pair. The
     // heights and supports read stay as read while the pieces link.
     plan.PairCheckList = QStringList{PairCheckOff};
     plan.RelinkOpenedPlan(target.FreeJoints);
     plan.SetCurrentFreePointIndex(-1);
+    // The linked plan, with no active free end, is the first undo step; its pieces are copied when
+    // something first changes. Storing it tells the window of the opened plan, once and complete.
+    plan.ReplaceLastUndoDeferringPieces();
     return result;
 }
 

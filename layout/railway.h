@@ -212,6 +212,12 @@ public:
     /** Gives the free-end list: the shown start point, then each free joint of the pieces that pass
      *  the filter (TFreeEndFilter bits), in piece and joint order. */
     void GetFreeEnds(int32_t filter, TJunctionPoints &ends) const;
+    /** Returns the length of the whole free-end list (GetFreeEnds with every piece), counted without
+     *  building it. */
+    int32_t FreeEndCount() const;
+    /** Copies entry `index` of the whole free-end list without building it; false (and `end` left as
+     *  it was) when the index lies outside the list. */
+    bool FreeEndEntry(int32_t index, TJunctionPoint &end) const;
     /** Copies the active free end (Owner and Neighbour none when there is none); a stale index is
      *  set back to 0. */
     void GetCurrentFreePoint(TJunctionPoint &joint);
@@ -328,12 +334,14 @@ public:
     /** Draws the plan through the view: figures under the track, the roadbed pass, tunnels, ground pieces
      *  and bridges in the order the plan preferences give, the figures over the track, the selected
      *  pieces in red, the selected figures and text labels, then (with drawMarkers) the free-end and
-     *  snap-end markers and, when the state shows them, the joint height labels. With clipToView, pieces
-     *  and figures outside the canvas's drawable part are skipped. Changes no piece or figure. */
+     *  snap-end markers and, when the state shows them, the joint height labels. A state that leaves the
+     *  selection out draws selected pieces and figures as the others. With clipToView, pieces and
+     *  figures outside the canvas's drawable part are skipped. Changes no piece or figure. */
     void Draw(TCanvas &canvas, const TPlanView &view, bool drawMarkers, bool clipToView,
               const TPlanDrawState &state) const;
-    /** Fills the draw lists from the plan, in plan order, for pieces and figures on visible layers. */
-    void BuildDrawLists(TPlanDrawLists &lists) const;
+    /** Fills the draw lists from the plan, in plan order, for pieces and figures on visible layers;
+     *  without showSelection selected pieces and figures go with the unselected ones. */
+    void BuildDrawLists(TPlanDrawLists &lists, bool showSelection) const;
     /** Draws a grey dart at every free end on a visible layer (filled with fill) and the current free end
      *  in red, whatever its layer. */
     void DrawFreePointMarkers(const TDrawContext &dc, bool fill) const;
@@ -488,6 +496,10 @@ public:
 
 private:
     friend class TPlanEdit;
+    /** Gives the snapshot before the newest the active free end the edit that stored the newest began
+     *  from (its `before`), when that snapshot holds the same pieces: an undo of the step then returns to
+     *  that end. */
+    void NoteFreePointBefore(const TUndoRec &before);
 
     TBaseboard Board;
     int32_t FreePointIndex = -1;

@@ -358,7 +358,7 @@ private:
 };
 } // namespace RailwayDrawImpl
 
-void TRailway::BuildDrawLists(TPlanDrawLists &lists) const
+void TRailway::BuildDrawLists(TPlanDrawLists &lists, bool showSelection) const
 {
     // The lists keep their capacity from drawing to drawing, so a paint allocates nothing once grown.
     lists.GroundRails.clear();
@@ -375,7 +375,7 @@ void TRailway::BuildDrawLists(TPlanDrawLists &lists) const
         previous = &piece;
         if (!IsLayerVisible(piece.Layer))
             continue;
-        if (piece.Selected) {
+        if (piece.Selected && showSelection) {
             lists.SelectedRails.push_back(&piece);
             continue;
         }
@@ -390,7 +390,8 @@ void TRailway::BuildDrawLists(TPlanDrawLists &lists) const
     }
     for (const TFigureSlot &s : FigureSlots) {
         const TFigure &figure = *s.Figure;
-        if (IsLayerVisible(figure.Layer) && (figure.Selected || figure.FigureClass() == TFigureClass::Text2D))
+        if (IsLayerVisible(figure.Layer) &&
+            ((figure.Selected && showSelection) || figure.FigureClass() == TFigureClass::Text2D))
             lists.TopFigures.push_back(&figure);
     }
 }
@@ -402,7 +403,7 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     // Reused from paint to paint, so that a paint allocates nothing once the lists have grown; only the
     // main thread paints, and a drawing never starts another.
     static thread_local TPlanDrawLists lists;
-    BuildDrawLists(lists);
+    BuildDrawLists(lists, state.ShowSelection);
     const TDrawOptions options = viewIn.DrawOptions();
     canvas.Font.Name = options.Font;
 
@@ -412,6 +413,8 @@ void TRailway::Draw(TCanvas &canvas, const TPlanView &viewIn, bool drawMarkers, 
     // In the train-running mode switchwork shows the route it is set to.
     if (state.TrainMode)
         flags |= TDrawFlag::ShowRoutes;
+    if (!state.ShowSelection)
+        flags |= TDrawFlag::NoSelection;
 
     // The visible part of the plan (whole mm, one mm of margin); without clipping an empty rectangle
     // lets everything through.

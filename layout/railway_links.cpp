@@ -663,27 +663,85 @@ int32_t TRailway::FreeEndIndexOf(const TRail *piece, int32_t joint) const
     return -1;
 }
 
+int32_t TRailway::FreeEndCount() const
+{
+    const std::lock_guard lock(HitIndex.Mutex());
+    SyncHitIndexStates();
+    return (StartShown ? 1 : 0) + FreeJointsBefore(RailCount());
+}
+
+// With the free joints counted per piece (no piece open), the piece holding the entry is found by
+// halving the slots; otherwise the pieces are walked once, counting, with no list built.
+bool TRailway::FreeEndEntry(int32_t index, TJunctionPoint &end) const
+{
+    if (index < 0)
+        return false;
+    if (StartShown) {
+        if (index == 0) {
+            end = StartJoint;
+            return true;
+        }
+        --index;
+    }
+    const std::lock_guard lock(HitIndex.Mutex());
+    SyncHitIndexStates();
+    const int32_t count = RailCount();
+    int32_t slot = 0;
+    int32_t before = 0;
+    if (HitIndex.OpenCount() == 0) {
+        if (index >= FreeJointsBefore(count))
+            return false;
+        // The last slot whose pieces before it hold at most `index` free joints.
+        int32_t low = 0, high = count - 1;
+        while (low < high) {
+            const int32_t middle = low + (high - low + 1) / 2;
+            if (FreeJointsBefore(middle) <= index)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        slot = low;
+        before = FreeJointsBefore(slot);
+    } else {
+        for (; slot < count; ++slot) {
+            const int32_t own = FreeJointCount(*Slots[size_t(slot)].Rail);
+            if (index < before + own)
+                break;
+            before += own;
+        }
+        if (slot == count)
+            return false;
+    }
+    for (const TJunctionPoint &j : Slots[size_t(slot)].Rail->Joints) {
+        if (j.Neighbour)
+            continue;
+        if (before == index) {
+            end = j;
+            return true;
+        }
+        ++before;
+    }
+    return false;
+}
+
 void TRailway::GetCurrentFreePoint(TJunctionPoint &joint)
 {
     joint.Owner = nullptr;
     joint.Neighbour = nullptr;
-    TJunctionPoints ends;
-    GetFreeEnds(TFreeEndFilter::All, ends);
-    if (ends.empty())
+    const int32_t count = FreeEndCount();
+    if (count == 0)
         return;
-    if (FreePointIndex >= int32_t(ends.size()))
+    if (FreePointIndex >= count)
         FreePointIndex = 0;
     if (FreePointIndex >= 0)
-        joint = ends[size_t(FreePointIndex)];
+        FreeEndEntry(FreePointIndex, joint);
 }
 
 void TRailway::SetCurrentFreePointIndex(int32_t index) { FreePointIndex = index; }
 
 void TRailway::NextFreePoint()
 {
-    TJunctionPoints ends;
-    GetFreeEnds(TFreeEndFilter::All, ends);
-    const int32_t last = int32_t(ends.size()) - 1;
+    const int32_t last = FreeEndCount() - 1;
     if (last < 0)
         FreePointIndex = -1;
     else if (FreePointIndex < last)
@@ -694,9 +752,7 @@ void TRailway::NextFreePoint()
 
 void TRailway::PrevFreePoint()
 {
-    TJunctionPoints ends;
-    GetFreeEnds(TFreeEndFilter::All, ends);
-    const int32_t last = int32_t(ends.size()) - 1;
+    const int32_t last = FreeEndCount() - 1;
     if (last < 0)
         FreePointIndex = -1;
     else if (FreePointIndex < 1)

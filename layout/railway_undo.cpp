@@ -234,6 +234,37 @@ void TRailway::StoreSnapshot(bool deferPieces)
     Observer().ShowFreePointInStatus();
 }
 
+// The snapshot before the newest is what an undo of the newest step returns to. The user may have chosen
+// another free end after it was stored (Tab, a click on an end, a start point), which stores no step of
+// its own; undoing what was laid there must bring back that end, not the one active when the snapshot
+// was taken. The end is an index into the free ends of the snapshot's pieces, so the snapshot takes it
+// only when its pieces have the joints the edit began with (a selection may differ; it makes no end).
+void TRailway::NoteFreePointBefore(const TUndoRec &before)
+{
+    if (UndoTopIndex < 1)
+        return;
+    TUndoRec &top = UndoRecs[size_t(UndoTopIndex - 1)];
+    const TUndoRec &pieces = UndoRecord(UndoTopIndex - 1);
+    if (!pieces.Filled || pieces.Rails.Size() != before.Rails.Size())
+        return;
+    for (size_t i = 0; i < before.Rails.Size(); ++i) {
+        const TRail &a = *pieces.Rails.At(i);
+        const TRail &b = *before.Rails.At(i);
+        if (&a == &b)
+            continue;
+        if (a.Joints.size() != b.Joints.size())
+            return;
+        for (size_t k = 0; k < a.Joints.size(); ++k) {
+            const TJunctionPoint &ja = a.Joints[k];
+            const TJunctionPoint &jb = b.Joints[k];
+            if (ja.X != jb.X || ja.Y != jb.Y || ja.Direction != jb.Direction ||
+                (ja.Neighbour == &a) != (jb.Neighbour == &b))
+                return;
+        }
+    }
+    top.FreePoint = before.FreePoint;
+}
+
 void TRailway::SetNewestUndoCaption(const QString &caption)
 {
     if (UndoTopIndex >= 0)

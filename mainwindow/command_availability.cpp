@@ -18,14 +18,13 @@ TCommandFacts PlanCommandFacts(const TRailway &plan)
     f.SingleFigureIsText = single >= 0 && plan.ReadFigure(single).FigureClass() == TFigureClass::Text2D;
     f.BaseboardPoints = plan.Baseboard().PointCount();
     f.BaseboardSelected = plan.Baseboard().Selected != 0;
-    TJunctionPoints ends;
-    plan.GetFreeEnds(TFreeEndFilter::All, ends);
-    f.FreeEnds = int32_t(ends.size());
+    f.FreeEnds = plan.FreeEndCount();
     // A stale active index counts as the first end, as reading the active end resets it.
     int32_t active = plan.CurrentFreePoint();
     if (active >= f.FreeEnds)
         active = f.FreeEnds > 0 ? 0 : -1;
-    f.JointOnPiece = active >= 0 && ends[size_t(active)].Owner != nullptr;
+    TJunctionPoint end;
+    f.JointOnPiece = active >= 0 && plan.FreeEndEntry(active, end) && end.Owner != nullptr;
     if (const int32_t piece = FindPieceForAccessoryEdit(plan); piece >= 0) {
         const TRail &rail = plan.ReadRail(piece);
         f.AccessoryPiece = true;

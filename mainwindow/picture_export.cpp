@@ -27,7 +27,10 @@ void DrawExportPicture(TCanvas &canvas, const TRailway &plan, const TExportGeome
     canvas.Brush.SetStyle(bsSolid);
     if (plan.Baseboard().PointCount() > 0)
         DrawBaseboardOutline(canvas, geometry.View, plan.Baseboard().GetPoints(), true, clBlue, 3);
-    plan.Draw(canvas, geometry.View, true, false, request.Draw);
+    // A picture shows the plan, not what happens to be selected on the screen.
+    TPlanDrawState state = request.Draw;
+    state.ShowSelection = false;
+    plan.Draw(canvas, geometry.View, true, false, state);
     DrawTrainsOver(canvas, geometry.View, plan, request.Draw, request.Trains);
 }
 

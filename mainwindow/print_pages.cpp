@@ -34,7 +34,10 @@ void DrawPlanPicture(TCanvas &canvas, const TRailway &plan, const TPlanView &vie
     canvas.Brush.SetStyle(bsSolid);
     if (plan.Baseboard().PointCount() > 0)
         DrawBaseboardOutline(canvas, view, plan.Baseboard().GetPoints(), true, clBlue, 3);
-    plan.Draw(canvas, view, options.FreeEnds, clip, options.Draw);
+    // A printout shows the plan, not what happens to be selected on the screen.
+    TPlanDrawState state = options.Draw;
+    state.ShowSelection = false;
+    plan.Draw(canvas, view, options.FreeEnds, clip, state);
     DrawTrainsOver(canvas, view, plan, options.Draw, options.Trains);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "figures/fig_acc.h"
 #include "layout/railway.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
@@ -244,6 +245,36 @@ QString InfoPanelText(const TRail &piece, const TInfoPanelFacts &facts)
         line += FormatDelphi(QStringLiteral("  >>  Cx: ") + nf + QStringLiteral("; Cy: ") + nf,
                              {turntable->CentreX, turntable->CentreY});
     }
+    return line;
+}
+
+QString AccessoryFigureInfoText(const TFigAcc &figure, const TInfoPanelFacts &facts)
+{
+    const TRailMetrics &m = figure.Holder->Metrics;
+    QString line = m.Producer;
+    if (!line.isEmpty())
+        line += QLatin1Char(' ');
+    if (!m.ScaleName.isEmpty())
+        line += QLatin1Char('[') + m.ScaleName + QStringLiteral("] ");
+    line += SelectLanguageText(figure.GetName());
+    const TRailAccessory &first = figure.Records().front();
+    // An object of a library that names neither producer nor scale names the scale it was made for.
+    if (m.Producer.isEmpty() && m.ScaleName.isEmpty())
+        line += QStringLiteral(" [") + ScaleNameOfRatio(float(first.Scale)) + QLatin1Char(']');
+    const QString description = figure.GetDescription();
+    if (!description.isEmpty()) {
+        line += QLatin1Char(' ');
+        if (!QStringLiteral("[<(#").contains(description.front()))
+            line += QLatin1Char('#');
+        line += description;
+    }
+    if (!first.Hint.isEmpty())
+        line += QStringLiteral(" - ") + SelectLanguageText(first.Hint);
+    if (const double elevation = figure.GetElevation(); elevation != 0)
+        line += FormatDelphi(QStringLiteral(" (VP=%g)"),
+                             {double(RoundToDigits(facts.Units.UnitsMm ? 2 : 3, elevation / facts.Units.UnitFactor))});
+    if (facts.LayersShown)
+        line += QLatin1Char(' ') + Translate(QStringLiteral("$InLayer")) + QLatin1Char(' ') + facts.LayerCaption;
     return line;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/junction_point.h"
 #include "foundation/plan_view.h"
 
+class TFigAcc;
 class TRail;
 class TRailway;
 
@@ -64,6 +65,11 @@ QString InfoGeometryText(const TRail &piece, const TInfoPanelFacts &facts);
  *  accessory name and part number, and the notes for obsolete parts, the layer, the real-scale length of
  *  flexible pieces and a turntable's centre. */
 QString InfoPanelText(const TRail &piece, const TInfoPanelFacts &facts);
+
+/** Returns the information panel's line for an accessory figure selected alone: the producer and scale
+ *  of its holder (else the scale named by its first object's ratio), its name, "#" and its description,
+ *  " - " and its first object's hint, its elevation ("(VP=…)", when not 0) and its layer. */
+QString AccessoryFigureInfoText(const TFigAcc &figure, const TInfoPanelFacts &facts);
 
 /** Returns the length of the plan's selected track in the display unit, at model and at real scale, as
  *  the path-length message shows it (lines); empty when the selected pieces have no length. */

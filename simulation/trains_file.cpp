@@ -10,7 +10,9 @@
 #include <QHash>
 
 #include "foundation/numbers.h"
+#include "foundation/message_box.h"
 #include "foundation/settings_rec.h"
+#include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
@@ -240,6 +242,29 @@ bool UsableScale(double scale)
 void ReportStop(const char *key)
 {
     ReportStockMessage(QStringLiteral("trains-not-loaded"), Translate(QString::fromLatin1(key)), TMsgDlgType::mtError);
+}
+
+/** The reminder of the user who ticked "do not show again" under the missing-vehicles notice. */
+const char *const MissingVehiclesReminder = "SupRTSMisVeh";
+
+// The notice names every missing vehicle once; its check box silences it from then on.
+void ShowMissingVehicles(const QStringList &missing)
+{
+    const QString key = QString::fromLatin1(MissingVehiclesReminder);
+    if (HasReminder(key))
+        return;
+    const QString text = Translate(QStringLiteral("$RTS_MissingVehicles1")) + QLatin1Char('\n') + DashList(missing) +
+                         QStringLiteral("\n\n") + Translate(QStringLiteral("$RTS_MissingVehicles2")) + QLatin1Char(' ') +
+                         Translate(QStringLiteral("$RTS_MissingVehicles3"));
+    bool ticked = false;
+    const int answer = MessageDlgWithCheckBox(QString(), text, QString(), QString(),
+                                              Translate(QStringLiteral("$DoNotShowAgain")), TMsgDlgType::mtWarning,
+                                              mbOKOnly, ticked, -1);
+    if (answer == mrOk && ticked) {
+        AddReminder(key, ReminderToday());
+        // A failed write loses the choice only for the next start; this run keeps it.
+        SaveReminderList();
+    }
 }
 
 } // namespace TrainsFileImpl
@@ -530,11 +555,6 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
                            Translate(QStringLiteral("$RTS_TrainsOverlapKept")) + DashList(overlapping),
                            TMsgDlgType::mtWarning);
     if (!result.Missing.isEmpty())
-        ReportStockMessage(QStringLiteral("vehicles-missing"),
-                           Translate(QStringLiteral("$RTS_MissingVehicles1")) + QLatin1Char('\n') +
-                               DashList(result.Missing) + QStringLiteral("\n\n") +
-                               Translate(QStringLiteral("$RTS_MissingVehicles2")) + QLatin1Char(' ') +
-                               Translate(QStringLiteral("$RTS_MissingVehicles3")),
-                           TMsgDlgType::mtWarning);
+        ShowMissingVehicles(result.Missing);
     return result;
 }

@@ -16,6 +16,7 @@
 #include "track/accessory_3d.h"
 #include "track/build_context_3d.h"
 #include "track/curved_rail.h"
+#include "track/rail_draw_common.h"
 #include "track/rail_file_lines.h"
 #include "track/road_markings.h"
 #include "track/straight_rail.h"
@@ -964,7 +965,7 @@ void TRailContainer::DrawRoadMarkings(const TDrawContext &dc) const
         const auto *curve = dynamic_cast<const TCurvedRail *>(part.get());
         if (!straight && !curve)
             continue;
-        ForEachRoadMarking2D(dc.Canvas, *part, 255, [&](const TRailAccessory &record) {
+        ForEachRoadMarking2D(dc, *part, 255, [&](const TRailAccessory &record) {
             const TRoadMarking marking = ReadRoadMarking(record);
             if (straight)
                 marking.Dashed() ? DrawDashedMarking(dc, *straight, marking) : DrawSolidMarking(dc, *straight, marking);
@@ -984,7 +985,7 @@ void TRailContainer::DrawPartJointMarkers(const TDrawContext &dc) const
             continue;
         const TJPList &map = PartPlacements[size_t(i)].JPList;
         const bool roadPart = part.Metrics.IsPath != 0;
-        canvas.Pen.Color = roadPart && !Selected ? TColor(0) : pen;
+        canvas.Pen.Color = roadPart && !DrawnSelected(Selected, dc.Flags) ? TColor(0) : pen;
         for (int32_t k = 0; k < part.JointCount() && k < int32_t(map.size()); ++k)
             if (map[size_t(k)] > 0)
                 part.DrawJointMarker(dc, part.Joints[size_t(k)], roadPart ? part.Metrics.RailWidth : 0.0f);

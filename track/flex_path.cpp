@@ -68,14 +68,15 @@ void TFlexPath::Draw(const TDrawContext &dc) const
 {
     TCanvas &canvas = dc.Canvas;
     int32_t drawFlags = dc.Flags;
-    if (Selected)
+    const bool selected = DrawnSelected(Selected, drawFlags);
+    if (selected)
         drawFlags |= TDrawFlag::RoadEdges;
     for (const std::unique_ptr<TRail> &section : Sections)
         section->Draw(dc.WithFlags(Finished ? drawFlags | TDrawFlag::NoJoints | TDrawFlag::NoLabel : drawFlags));
     const TColor pen = canvas.Pen.Color;
     if (Finished) {
         if (!(drawFlags & TDrawFlag::NoJoints)) {
-            if (!Selected)
+            if (!selected)
                 canvas.Pen.Color = clBlack;
             TRail::DrawJointMarker(dc, Joints.at(0), Metrics.RailWidth);
             TRail::DrawJointMarker(dc, Joints.at(1), Metrics.RailWidth);

@@ -10,6 +10,7 @@
 #include "platform/canvas.h"
 #include "platform/config.h"
 #include "track/rail.h"
+#include "track/rail_draw_common.h"
 
 namespace JointCompatImpl {
 
@@ -211,7 +212,7 @@ void DrawNeighbourTunnelPortal(const TDrawContext &dc, const TRail &piece, const
     TJunctionPoint other;
     if (!TunnelPortalJoint(piece, joint, other))
         return;
-    DrawTunnelPortal(dc, other, piece.Selected ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
+    DrawTunnelPortal(dc, other, DrawnSelected(piece.Selected, dc.Flags) ? clRed : clBlack, DRound(piece.Metrics.Gauge / 4), clSilver,
                      1.5 * piece.Metrics.Gauge);
 }
 

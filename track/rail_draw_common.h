@@ -42,7 +42,11 @@ constexpr int32_t NoRoadMarkings = 0x04000;///< a road piece leaves out its mark
 constexpr int32_t RouteMark = 0x10000;     ///< the part lies on its switchwork's active route
 constexpr int32_t ShowRoutes = 0x20000;    ///< switchwork marks the parts of its active route
 constexpr int32_t CenterLine = 0x40000;    ///< centre line drawn while the rails are hidden
+constexpr int32_t NoSelection = 0x80000;   ///< drawn as if nothing were selected (printouts, pictures)
 } // namespace TDrawFlag
+
+/** Returns whether something selected is drawn as selected under the drawing flags. */
+inline bool DrawnSelected(bool selected, int32_t drawFlags) { return selected && !(drawFlags & TDrawFlag::NoSelection); }
 
 /** Returns whether the metrics mark a piece that draws nothing at all (gauge 0, scale 1, producer "^"). */
 bool IsUndrawnMetrics(const TRailMetrics &metrics);

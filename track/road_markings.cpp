@@ -9,6 +9,7 @@
 #include "track/joint_compat.h"
 #include "track/curved_rail.h"
 #include "track/rail.h"
+#include "track/rail_draw_common.h"
 #include "track/straight_rail.h"
 
 namespace RoadMarkingsImpl {
@@ -72,9 +73,11 @@ int32_t RoadDashCount(double length, double period)
     return n > MaxRoadDashes ? MaxRoadDashes : n;
 }
 
-void ForEachRoadMarking2D(TCanvas &canvas, const TRail &piece, TColor selectionColor,
+void ForEachRoadMarking2D(const TDrawContext &dc, const TRail &piece, TColor selectionColor,
                           const std::function<void(const TRailAccessory &)> &draw)
 {
+    TCanvas &canvas = dc.Canvas;
+    const bool selected = DrawnSelected(piece.Selected, dc.Flags);
     for (const TRailAccessories &group : piece.Accessories) {
         if (group.empty() || !group.front().Enabled || !group.front().Show2D)
             continue;
@@ -82,7 +85,7 @@ void ForEachRoadMarking2D(TCanvas &canvas, const TRail &piece, TColor selectionC
             if (!IsRoadMarking(record))
                 continue;
             const TColor own = MarkingColor(record.FillColourText);
-            TColor c = !piece.Selected ? own : own == clDefault ? piece.Color : selectionColor;
+            TColor c = !selected ? own : own == clDefault ? piece.Color : selectionColor;
             if (c == clDefault)
                 c = piece.Color;
             if (c == clNone)
@@ -244,7 +247,8 @@ void DrawRoadTunnelMarks(const TDrawContext &dc, const TRail &piece, double road
         if (!TunnelPortalJoint(piece, piece.Joints[size_t(i)], other))
             continue;
         DrawPathTunnelPortal(dc, other,
-                             piece.Selected ? RoadMarkingsImpl::SelectedPortalColor : RoadMarkingsImpl::PortalColor,
+                             DrawnSelected(piece.Selected, dc.Flags) ? RoadMarkingsImpl::SelectedPortalColor
+                                                                     : RoadMarkingsImpl::PortalColor,
                              roadWidth, piece.Metrics.SleeperHeight);
     }
 }

@@ -56,10 +56,10 @@ int32_t RoadDashCount(double length, double period);
 
 /** Sets pen and brush for each marking of the piece and calls `draw` with its record: the groups
  *  whose first record is Enabled and Show2D, their marking records in order. A piece that is not
- *  selected takes each marking's own colour; a selected one `selectionColor` (the pen when its
- *  drawing began) unless the marking's colour is clDefault. clDefault then becomes the piece's Color,
- *  clNone DefaultRoadColor. */
-void ForEachRoadMarking2D(TCanvas &canvas, const TRail &piece, TColor selectionColor,
+ *  drawn selected (DrawnSelected under the context's flags) takes each marking's own colour; a
+ *  selected one `selectionColor` (the pen when its drawing began) unless the marking's colour is
+ *  clDefault. clDefault then becomes the piece's Color, clNone DefaultRoadColor. */
+void ForEachRoadMarking2D(const TDrawContext &dc, const TRail &piece, TColor selectionColor,
                           const std::function<void(const TRailAccessory &)> &draw);
 
 /** Calls `build` with each marking record the 3D scene shows: the groups whose first record is

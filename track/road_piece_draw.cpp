@@ -3,6 +3,7 @@
 #include "foundation/window_routines.h"
 #include "platform/canvas.h"
 #include "track/rail.h"
+#include "track/rail_draw_common.h"
 
 // The accessories' pivot cache is rebuilt by DrawAccessories, and nothing between it and the records
 // drawn on top changes the groups, so the top pass uses it as it is.
@@ -18,7 +19,7 @@ void DrawRoadPiece(const TDrawContext &dc, const TRail &piece, const TRoadCourse
     const TColor road = RoadColor(piece);
 
     canvas.Brush.SetColor(road);
-    if (!piece.Selected)
+    if (!DrawnSelected(piece.Selected, drawFlags))
         canvas.Pen.Color = road;
 
     if (j0.Structure == 2 && j1.Structure == 2 && !(drawFlags & TDrawFlag::NoBed)) {
@@ -41,7 +42,7 @@ void DrawRoadPiece(const TDrawContext &dc, const TRail &piece, const TRoadCourse
         piece.DrawJointMarker(dc, j1, 0);
     }
     if (!(drawFlags & TDrawFlag::NoRoadMarkings)) {
-        ForEachRoadMarking2D(canvas, piece, savedPen, [&](const TRailAccessory &record) {
+        ForEachRoadMarking2D(dc, piece, savedPen, [&](const TRailAccessory &record) {
             const TRoadMarking marking = ReadRoadMarking(record);
             if (marking.Dashed())
                 course.DashedMarking(marking);
@@ -55,7 +56,7 @@ void DrawRoadPiece(const TDrawContext &dc, const TRail &piece, const TRoadCourse
         piece.DrawAccessoriesOnTop(dc);
     DrawRoadTunnelMarks(dc, piece, w);
     if (!(drawFlags & TDrawFlag::NoJoints)) {
-        if (!piece.Selected)
+        if (!DrawnSelected(piece.Selected, drawFlags))
             canvas.Pen.Color = clBlack;
         piece.DrawJointMarker(dc, j0, 0);
         piece.DrawJointMarker(dc, j1, 0);

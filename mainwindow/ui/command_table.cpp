@@ -276,7 +276,6 @@ const TCommand Commands[] = {
     {.Id = "Roulette1", .Caption = "Measuring tape", .Menu = "View1", .Enabled = OwnRule,
      .Button = {"SB_Roulette", "Measuring tape", &TControls::Roulette}, .Checkable = true, .Item = &TItems::Roulette},
     {.Id = "ViewIn3D", .Caption = "View in 3D", .Menu = "View1", .Enabled = OwnRule, .Item = &TItems::ViewIn3D},
-    {.Id = "Fullscreen1", .Caption = "Full screen", .Menu = "View1", .Enabled = OwnRule, .Checkable = true},
 
     // Tools
     {.Id = "Tools1", .Caption = "&Tools", .Enabled = OwnRule, .Kind = TCommandKind::Menu,

@@ -22,10 +22,12 @@
 #include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/train_mode.h"
 #include "simulation/train_running.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "simulation/ui/package_install.h"
+#include "viewer3d/ui/viewer_window.h"
 #include "mainwindow/ui/shortcut_wiring.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_editor_host.h"
@@ -250,6 +252,11 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
     if (QAction *heights = Window.OwnItems().ShowTrackHeights; heights && heights->isChecked())
         heights->setChecked(false);
     Window.ResetTrackColor();
+    // A new or opened plan is laid in plain track until the user chooses a bridge or a tunnel again.
+    EndBridgeTunnelMode(Window);
+    // The 3D viewer shows the new plan from the first, centred view.
+    if (TForm_3DViewer *viewer = Window.Wired().Viewer)
+        viewer->RecentreOnShow = true;
     // A new or opened plan starts with no part of the palette marked as used.
     ClearUsedPartMarks(TrackLibraries());
     if (zoomToFit) {

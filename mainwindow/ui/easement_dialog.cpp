@@ -13,8 +13,10 @@
 
 #include "editing/easement.h"
 #include "foundation/message_box.h"
+#include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
+#include "foundation/ui/read_edit_float.h"
 #include "layout/part_palette.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
@@ -125,6 +127,9 @@ void TForm_Easement::FormShow()
         Plan->GetCurrentFreePoint(free);
     CB_TransitionType->setCurrentIndex(EasementTransitionFor(free));
     L_MU_dntr_->setText(DisplayUnitName());
+    // The boxes hold their numbers to what a layout can take, in the unit shown now.
+    LimitEditNumber(E_R1_dntr_, MaxGeneratorLength / UnitFactor, Settings.UnitsMm ? 1 : 2);
+    LimitEditNumber(E_Angle_dntr_, 90, 0);
     E_R1_dntr_->setFocus();
 }
 

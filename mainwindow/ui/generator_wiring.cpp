@@ -6,6 +6,7 @@
 #include <QAction>
 
 #include "editing/editor.h"
+#include "editing/editor_insert.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
@@ -49,7 +50,7 @@ bool HaveFreeJoint(TForm_Main &window)
     if ((!joint.Owner && !plan.StartPointShown()) || plan.CurrentFreePoint() < 0)
         found = plan.PickFreeEnd(editor.State.HeightTarget);
     if (!found)
-        ShowMessageEx(Translate(QStringLiteral("$NoStartPoint")), TMsgDlgType::mtInformation, mbOKOnly);
+        ShowMessageEx(NoStartPointText(plan), TMsgDlgType::mtInformation, mbOKOnly);
     return found;
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
+#include "foundation/ui/read_edit_float.h"
 #include "icons/icon_drawing.h"
 #include "icons/icon_shapes.h"
 #include "layout/part_palette.h"
@@ -263,6 +264,11 @@ void TForm_Helix::FormShow()
             E_Height_dntr_->setText(HeightFormat(Settings.UnitsMm ? *h * 25.4 : *h / 25.4));
     ShownUnitsMm = Settings.UnitsMm;
     FirstShowing = false;
+    // Each box holds its number to what a layout can take, in the unit shown now.
+    const int decimals = Settings.UnitsMm ? 1 : 2;
+    LimitEditNumber(E_Turns_dntr_, MaxHelixTurns, 0);
+    LimitEditNumber(E_Height_dntr_, MaxGeneratorHeight / UnitFactor, decimals);
+    LimitEditNumber(E_Radius_dntr_, MaxGeneratorLength / UnitFactor, decimals);
     CB_HelixTrack_dntr_Change();
 }
 
@@ -361,6 +367,8 @@ void TForm_Helix::B_Create_dntr_Click()
     choice.CounterClockwise = CB_Direction_dntr_->currentIndex() == 1;
     choice.AfterCreation = CB_AfterHelixCreationSelection->currentIndex();
     choice.TrackColor = TrackColor;
+    choice.Supports = CB_TrackSupports_dntr_->currentIndex();
+    choice.Structure = State->BridgeTunnelMode;
     choice.TurnsCaption = L_Turns->text();
     choice.RadiusCaption = L_Radius_dntr_->text();
     choice.UnitCaption = DisplayUnitName();

@@ -311,7 +311,7 @@ public:
     /** Returns a status panel's text (index < 0: the message panel). */
     QString StatusText(int index) const;
     /** Returns 4 when the position panel is needed (a current free end, an edited joint, a selected
-     *  baseboard corner), else 3. */
+     *  baseboard corner, a point of the one selected figure being edited), else 3. */
     int StatusPanelCount();
     /** Recreates the panels; the position panel keeps its text. */
     void RebuildStatusPanels();
@@ -320,11 +320,11 @@ public:
     void ShowFreePointInStatus() override;
     /** Writes the zoom into the status bar's zoom panel; with update the bar repaints at once. */
     void ShowZoomInStatus(bool update);
-    /** Shows the selection: the edited joint or baseboard corner in the position panel and the
-     *  selected piece in the information panel. */
+    /** Shows the selection: the edited joint, baseboard corner or figure point in the position panel and
+     *  the selected piece or figure in the information panel. */
     void ShowSelectionInStatus();
-    /** Writes the single selected piece's description into the message panel; without one, in the
-     *  train-running mode, the single selected vehicle's. */
+    /** Writes the single selected piece's description into the message panel; without one, the lone
+     *  selected accessory figure's and, in the train-running mode, the single selected vehicle's. */
     void UpdateInfoPanel();
     /** Writes the selection into the message panel: in the train-running mode the selected vehicles'
      *  read-out when there are any; else one piece's description, the track length of several, or
@@ -433,6 +433,9 @@ private:
     QStringList RecentFiles;
     QStringList ExitMessages;
     QList<class QLabel *> StatusPanels; ///< the status bar's panels, in order
+    /** Gives each panel the icon of what it shows now: the mouse, the free end, the edited joint or point,
+     *  the zoom or the locked zoom. */
+    void ShowStatusIcons();
     struct { // the plan view's rulers, their unit corner and scroll bars, set when they are made
         QPointer<QWidget> RulerTop, RulerLeft;
         QPointer<class TRulerCorner> Corner;

@@ -293,6 +293,15 @@ void ConnectHeightCommands(TForm_Main &window)
                          [&window](bool down) { window.PlanEditor().State.NumericHeights = down; });
 }
 
+void EndBridgeTunnelMode(TForm_Main &window)
+{
+    window.PlanEditor().State.BridgeTunnelMode = 0;
+    const TForm_Main::TControls &controls = window.OwnControls();
+    for (QAbstractButton *button : {controls.Bridge.data(), controls.Tunnel.data()})
+        if (button)
+            button->setChecked(false);
+}
+
 // ---- the editor host's height side ------------------------------------------------------------------
 
 void TPlanEditorHost::SetJointHeight(uint8_t shift, double z)

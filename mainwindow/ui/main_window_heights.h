@@ -11,6 +11,10 @@ struct TCoord;
  *  tunnel buttons of the window. */
 void ConnectHeightCommands(TForm_Main &window);
 
+/** Ends the bridge and tunnel mode: new pieces are plain track again and both buttons are drawn up. The
+ *  pieces already laid keep what they are. */
+void EndBridgeTunnelMode(TForm_Main &window);
+
 /** Gives the selected pieces' joints that support kind (the supports menu's items; spFloat removes them). */
 void SetTrackSupportsClick(TForm_Main &window, TSupport kind);
 

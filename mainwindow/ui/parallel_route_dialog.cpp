@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "editing/easement.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
+#include "foundation/ui/read_edit_float.h"
 #include "layout/part_palette.h"
 #include "track/rail.h"
 
@@ -108,6 +110,8 @@ void TForm_ParallelRoute::Begin(TRailway &plan, const std::vector<std::unique_pt
     }
     ReleaseSides();
     L_MU_dntr_->setText(DisplayUnitName());
+    // The distance is held to what a layout can take, in the unit shown now.
+    LimitEditNumber(E_Dist_dntr_, MaxGeneratorLength / UnitFactor, Settings.UnitsMm ? 1 : 2);
 }
 
 void TForm_ParallelRoute::RemoveBuiltPieces()

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "figures/fig_acc.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/railway.h"
@@ -112,6 +113,12 @@ bool TPlanEditorHost::ShowFigureProperties(int32_t figure)
 
 void TPlanEditorHost::ShowFigureInfo(int32_t figure)
 {
+    // An accessory figure is described by its object, as the information panel describes it.
+    const TRailway &plan = Window.Railway();
+    if (figure >= 0 && figure < plan.FigureCount() && dynamic_cast<const TFigAcc *>(&plan.ReadFigure(figure))) {
+        Window.UpdateInfoPanel();
+        return;
+    }
     Window.SetStatusText(FigureInfoText(Window, figure), -1);
 }
 

@@ -4,18 +4,46 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "foundation/ui/dialog_buttons.h"
 #include "foundation/numbers.h"
+#include "foundation/translation.h"
+#include "platform/font_substitution.h"
+
+namespace RotationDialogImpl {
+
+// The slider's thumb as designed, pixels across the groove at 96 pixels per inch.
+constexpr int32_t DesignedThumbLength = 20;
+constexpr int32_t JapaneseLanguage = 25;
+
+// Gives the slider's thumb its length across the groove; everything else is the application's style.
+class TThumbStyle : public QProxyStyle {
+public:
+    explicit TThumbStyle(int32_t length) : Length(length) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_SliderThickness || metric == PM_SliderControlThickness)
+            return Length;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int32_t Length;
+};
+
+} // namespace RotationDialogImpl
 
 // ---- TMxTrackBar --------------------------------------------------------------------------------
 
@@ -71,10 +99,6 @@ TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
     L_CounterClockwise->setObjectName(QStringLiteral("L_CounterClockwise"));
     L_Clockwise = new QLabel(QStringLiteral("clockwise"), this);
     L_Clockwise->setObjectName(QStringLiteral("L_Clockwise"));
-    QFont italic = L_Clockwise->font();
-    italic.setItalic(true);
-    L_CounterClockwise->setFont(italic);
-    L_Clockwise->setFont(italic);
     directions->addWidget(L_CounterClockwise);
     directions->addStretch();
     directions->addWidget(L_Clockwise);
@@ -88,6 +112,14 @@ TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
     TrackBar->setTickPosition(QSlider::TicksBelow);
     TrackBar->setTickInterval(45);
     TrackBar->setMinimumWidth(380);
+    {
+        // The thumb grows with the screen's pixel density, as it was designed for 96 pixels per inch.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        auto *thumb = new RotationDialogImpl::TThumbStyle(RotationThumbLength(
+            RotationDialogImpl::DesignedThumbLength, screen ? screen->logicalDotsPerInch() : 96.0));
+        thumb->setParent(TrackBar);
+        TrackBar->setStyle(thumb);
+    }
     column->addWidget(TrackBar);
 
     auto *fixed = new QHBoxLayout;
@@ -119,6 +151,7 @@ TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
 
     connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
     connect(E_Angle_dntr_, &QLineEdit::textEdited, this, &TForm_Rotation::AngleTyped);
+    connect(E_Angle_dntr_, &QLineEdit::editingFinished, this, &TForm_Rotation::AngleEntered);
     connect(UpDownUp, &QToolButton::clicked, this, [this] { UpDownChangingEx(true); });
     connect(UpDownDown, &QToolButton::clicked, this, [this] { UpDownChangingEx(false); });
     connect(CB_ShowRotationCenter, &QCheckBox::toggled, this, [this] { ShowMark(); });
@@ -137,6 +170,7 @@ void TForm_Rotation::Begin(TSelectionRotation &rotation)
     if (Rotation)
         Rotation->Cancel();
     Rotation = &rotation;
+    ApplyDirectionFonts();
     E_Angle_dntr_->setText(QStringLiteral("0"));
     {
         const QSignalBlocker quiet(TrackBar);
@@ -146,6 +180,22 @@ void TForm_Rotation::Begin(TSelectionRotation &rotation)
     // The angle box takes the keys, its "0" selected: a typed angle replaces it, and Enter is OK.
     E_Angle_dntr_->setFocus();
     E_Angle_dntr_->selectAll();
+}
+
+void TForm_Rotation::ApplyDirectionFonts()
+{
+    // The Japanese interface keeps its own font, upright; every other language reads "Arial" in italics.
+    for (QLabel *label : {L_CounterClockwise, L_Clockwise}) {
+        QFont f = label->font();
+        if (CurrentLanguage == RotationDialogImpl::JapaneseLanguage) {
+            f.setFamily(InterfaceFontName);
+            f.setItalic(false);
+        } else {
+            f.setFamily(SubstituteFontFamily(QStringLiteral("Arial")));
+            f.setItalic(true);
+        }
+        label->setFont(f);
+    }
 }
 
 void TForm_Rotation::Finish(bool keep)
@@ -185,7 +235,7 @@ void TForm_Rotation::TrackBarChange()
 
 void TForm_Rotation::UpDownChangingEx(bool up)
 {
-    const double x = RotationUpDownStep(TryStrToFloat(E_Angle_dntr_->text()).value_or(0), up);
+    const double x = RotationUpDownStep(RotationTypedAngle(E_Angle_dntr_->text()).value_or(0), up);
     E_Angle_dntr_->setText(FloatToStrG(x));
     {
         const QSignalBlocker quiet(TrackBar);
@@ -207,15 +257,16 @@ void TForm_Rotation::ApplyRotation()
 {
     if (!Rotation)
         return;
-    Rotation->Apply(TryStrToFloat(E_Angle_dntr_->text()).value_or(0));
+    Rotation->Apply(RotationTypedAngle(E_Angle_dntr_->text()).value_or(0));
     if (Repaint)
         Repaint();
 }
 
 void TForm_Rotation::AngleTyped(const QString &text)
 {
-    const std::optional<double> angle = TryStrToFloat(text.trimmed());
-    if (!angle || !std::isfinite(*angle) || *angle < -180 || *angle > 180)
+    // An angle beyond a half turn turns the same way round as typed (270 as -90); the slider shows that turn.
+    const std::optional<double> angle = RotationTypedAngle(text);
+    if (!angle)
         return;
     {
         const QSignalBlocker quiet(TrackBar);
@@ -223,6 +274,14 @@ void TForm_Rotation::AngleTyped(const QString &text)
     }
     if (Rotation && Rotation->HasAnything())
         ApplyRotation();
+}
+
+void TForm_Rotation::AngleEntered()
+{
+    // Once the typing is done the box shows the turn the slider shows: 270 becomes -90.
+    const std::optional<double> angle = RotationTypedAngle(E_Angle_dntr_->text());
+    if (angle && TryStrToFloat(E_Angle_dntr_->text().trimmed()) != angle)
+        E_Angle_dntr_->setText(FloatToStrG(*angle));
 }
 
 bool TForm_Rotation::eventFilter(QObject *watched, QEvent *event)

@@ -66,9 +66,11 @@ public:
     void SetFixedAngle(int angle);
     /** Applies the angle in the angle field. */
     void ApplyRotation();
-    /** An angle was typed: a number from −180 to 180 turns the selection and moves the slider; any
-     *  other text waits for more typing. */
+    /** An angle was typed: any number turns the selection by as much (270 as −90) and moves the slider
+     *  there; a text that is no number yet waits for more typing. */
     void AngleTyped(const QString &text);
+    /** The typing ended: an angle beyond a half turn is shown as the turn it gave (270 as −90). */
+    void AngleEntered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,4 +78,5 @@ protected:
 private:
     TSelectionRotation *Rotation = nullptr; ///< the rotation between Begin and Finish
     void ShowMark();
+    void ApplyDirectionFonts();
 };

@@ -65,7 +65,7 @@ void Rotate1Click(TForm_Main &window)
         form->Begin(rotation);
         TRotationAnswer answer;
         answer.Ok = form->exec() == QDialog::Accepted;
-        answer.Turned = form->E_Angle_dntr_->text() != QLatin1String("0");
+        answer.Turned = rotation.AppliedAngle() != 0;
         form->Finish(answer.Ok);
         // The turned figures are copies: the last clicked figure follows its copy.
         editor.State.LastClickedFigure = rotation.CurrentOf(editor.State.LastClickedFigure);

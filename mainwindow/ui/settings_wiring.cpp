@@ -31,6 +31,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/scroll_buttons.h"
+#include "mainwindow/ui/start_point_dialog.h"
 #include "simulation/ui/vrs_dialog.h"
 #include "viewer3d/ui/viewer_window.h"
 
@@ -208,6 +209,9 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     if (followUp.RepaintRulers)
         RepaintRulers(window);
     if (followUp.UnitChanged) {
+        // A distance typed before holds the old unit: the parallel start point's box starts empty.
+        if (auto *startPoint = window.findChild<TForm_ParallelSP *>())
+            startPoint->E_Dist_dntr_->clear();
         window.ApplyRulerSettings();
         window.RebuildStatusPanels();
         window.ShowFreePointInStatus();

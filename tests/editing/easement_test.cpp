@@ -375,6 +375,8 @@ TEST_F(TEasementEntryTest, RefusesInItsOrder)
         {"no radius", 0, "", "45", Translate("$eMissingValues") + "\n\n(Radius)", "E_R1_dntr_"},
         {"radius not a number", 0, "5x", "45", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"5x\"")}),
          "E_R1_dntr_"},
+        {"radius beyond a layout", 0, "100000.5", "45",
+         FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"100000.5\"")}), "E_R1_dntr_"},
         {"no angle", 0, "500", "", Translate("$eMissingValues") + "\n\n(Angle)", "E_Angle_dntr_"},
         {"angle not a number", 0, "500", "a", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"a\"")}),
          "E_Angle_dntr_"},

@@ -7,6 +7,7 @@
 
 #include "editor_fixture.h"
 #include "layout/plan_edit.h"
+#include "viewer3d/terrain_grid.h"
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "track/curved_rail.h"
@@ -150,6 +151,72 @@ TEST_F(THelixTest, DescendingHelixListsItsPiecesFromTheExitDown)
     EXPECT_NEAR(Plan->ReadRail(24).Joints[0].Z, 100, 1e-6);
     EXPECT_NEAR(Plan->ReadRail(1).Joints[1].Z, 40, 1e-6);
     EXPECT_EQ(LinkOf(1, 1), -1);
+}
+
+// A helix climbing (or descending) in the plain mode keeps its lowest turn on the ground and marks every
+// piece above it as a bridge; in the tunnel or bridge mode every piece takes that mark. Raised joints take
+// the chosen supports (arches, or none: spFloat), joints at 0 none.
+TEST_F(THelixTest, TurnsAboveTheLowestAreBridgesAndTakeTheChosenSupports)
+{
+    const struct {
+        const char *Name;
+        double Entry, Height;
+        uint8_t Mode;
+        int32_t Supports;
+    } cases[] = {{"climbing, plain, arches", 0, 120, 0, 1},
+                 {"descending, plain, no supports", 120, -120, 0, 0},
+                 {"climbing, tunnel", 0, 120, 1, 1},
+                 {"descending, bridge", 90, -60, 2, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Plan->GetRail(0)->SetAllHeights(c.Entry);
+        SelectEnd();
+        Settle();
+        Params.EntryHeight = float(c.Entry);
+        SetTurns(2, float(c.Height));
+        Choice.Structure = c.Mode;
+        Choice.Supports = c.Supports;
+        const auto part = Curve(30);
+        ASSERT_TRUE(Create(*part).Built);
+        ASSERT_EQ(Plan->RailCount(), 25);
+        const double bottom = std::min(c.Entry, c.Entry + c.Height);
+        const double perTurn = std::fabs(c.Height) / 2;
+        int32_t grounded = 0;
+        for (int32_t i = 1; i < 25; ++i) {
+            SCOPED_TRACE(i);
+            const TRail &piece = Plan->ReadRail(i);
+            const bool lowestTurn = std::min(piece.Joints[0].Z, piece.Joints[1].Z) < bottom + perTurn - 1e-6;
+            grounded += lowestTurn ? 1 : 0;
+            for (const TJunctionPoint &j : piece.Joints) {
+                EXPECT_EQ(j.Structure, c.Mode != 0 ? c.Mode : lowestTurn ? 0 : 2);
+                EXPECT_EQ(j.Support, j.Z > 0 ? (c.Supports == 1 ? spArch : spFloat) : spNone);
+            }
+        }
+        EXPECT_EQ(grounded, 12) << "one turn of 30° curves";
+        ASSERT_TRUE(Plan->Undo());
+        ASSERT_EQ(Plan->RailCount(), 1);
+    }
+}
+
+// The terrain under a helix built from the ground follows its lowest turn: a point of the lowest turn
+// with the turn above passing over it keeps the lowest turn's height, so the lower track stays open.
+TEST_F(THelixTest, TheTerrainFollowsTheLowestTurnUnderTheTurnsAbove)
+{
+    SetTurns(2, 120);
+    const auto part = Curve(30);
+    ASSERT_TRUE(Create(*part).Built);
+    // Piece 4 ends a third of the way round the first turn; piece 16 ends right above it, 60 mm higher.
+    const TJunctionPoint &low = Plan->ReadRail(4).Joints[1];
+    const TJunctionPoint &high = Plan->ReadRail(16).Joints[1];
+    ASSERT_NEAR(low.X, high.X, 1e-3);
+    ASSERT_NEAR(low.Y, high.Y, 1e-3);
+    ASSERT_NEAR(high.Z - low.Z, 60, 1e-3);
+    TTerrain terrain;
+    ASSERT_TRUE(BuildTerrainGrid(*Plan, terrain, 3, TTerrainLibrary{}, nullptr));
+    float ground = 0;
+    ASSERT_TRUE(TerrainHeightAt(terrain, low.X, low.Y, ground));
+    EXPECT_NEAR(ground, low.Z, 3) << "the lowest turn lies on the ground";
+    EXPECT_LT(ground, high.Z - 2 * RailwayTest::H0Metrics().Gauge) << "the turn above does not bury it";
 }
 
 TEST_F(THelixTest, AfterCreationSelectsTheExitOrTheWholeHelix)
@@ -304,6 +371,15 @@ TEST_F(THelixTest, ReadsItsParametersOrRefuses)
         {"1", "400", "", Translate("$eMissingValues") + "\n\n(Height)", "E_Height_dntr_", false},
         {"1", "400", "0", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"0\"")}), "E_Height_dntr_", false},
         {"1", "400", "-20", Translate("$HelixExitBelowBase"), "E_Height_dntr_", false},
+        // Beyond what a layout holds: 1000 turns, 100 m of radius, 10 m of height.
+        {"1001", "400", "60", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"1001\"")}), "E_Turns_dntr_",
+         true},
+        {"1", "100000.1", "60", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"100000.1\"")}),
+         "E_Radius_dntr_", false},
+        {"1", "400", "499999999", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"499999999\"")}),
+         "E_Height_dntr_", false},
+        {"1", "400", "-10000.5", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"-10000.5\"")}),
+         "E_Height_dntr_", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -316,6 +392,9 @@ TEST_F(THelixTest, ReadsItsParametersOrRefuses)
         EXPECT_EQ(refusal->Refusal.Focus, QString::fromLatin1(c.focus));
         EXPECT_EQ(refusal->WhitePreview, c.white);
     }
+    // The limits themselves are taken.
+    e = {"1000", 0, "100000", "10000", "Turns:", "Radius:", "Height:"};
+    EXPECT_FALSE(ReadHelixParameters(e, true, true, 0, p).has_value());
     // Without the height an empty height box is fine.
     e = {"2", 0, "400", "", "Turns:", "Radius:", "Height:"};
     EXPECT_FALSE(ReadHelixParameters(e, false, false, 0, p).has_value());

@@ -239,3 +239,35 @@ TEST(RotationSteps, UpDownAndWheel)
     EXPECT_EQ(RotationWheelStep(180, -120), 180);
     EXPECT_EQ(RotationWheelStep(-180, 120), -180);
 }
+
+// A typed angle turns as typed, brought within a half turn either way; the thumb grows with the screen's
+// pixel density (halves to even) plus one pixel.
+TEST(RotationSteps, TypedAnglesAndThumbLength)
+{
+    const struct {
+        const char *Text;
+        std::optional<double> Angle;
+    } typed[] = {{"270", -90.0},   {"370", 10.0},   {"-270", 90.0},   {"180", 180.0},  {"-180", -180.0},
+                 {"540", 180.0},   {"720", 0.0},    {"-190.5", 169.5}, {"12,25", 12.25}, {"1e300", std::nullopt},
+                 {"-", std::nullopt}, {"", std::nullopt}, {"inf", std::nullopt}};
+    for (const auto &c : typed) {
+        SCOPED_TRACE(c.Text);
+        const std::optional<double> angle = RotationTypedAngle(QString::fromLatin1(c.Text));
+        if (QLatin1String(c.Text) == QLatin1String("1e300")) {
+            // A huge number is still a turn within a half turn either way.
+            ASSERT_TRUE(angle.has_value());
+            EXPECT_LE(std::fabs(*angle), 180);
+            continue;
+        }
+        EXPECT_EQ(angle.has_value(), c.Angle.has_value());
+        if (angle && c.Angle) {
+            EXPECT_NEAR(*angle, *c.Angle, 1e-9);
+        }
+    }
+    EXPECT_EQ(RotationThumbLength(20, 96), 21);
+    EXPECT_EQ(RotationThumbLength(20, 120), 26);
+    EXPECT_EQ(RotationThumbLength(20, 144), 31);
+    EXPECT_EQ(RotationThumbLength(5, 48), 3) << "2.5 halves to even";
+    EXPECT_EQ(RotationThumbLength(7, 48), 5) << "3.5 halves to even";
+    EXPECT_EQ(RotationThumbLength(20, 192), 41);
+}

@@ -120,6 +120,53 @@ TEST_F(TPlanOpenTest, TheOpenedStepHoldsThePiecesAsOpened)
     EXPECT_EQ(Plan->UndoRecord(1).Rails.At(2)->Joints[0].Y, 40);
 }
 
+// What the document tells the window while a plan opens, as the window reads it at each notice: the
+// free-end count and the active free end.
+class TOpenNoticeObserver : public TFakeRailwayObserver {
+public:
+    const TRailway *Plan = nullptr;
+    struct TSeen {
+        int32_t Rails, FreeEnds, Active;
+    };
+    std::vector<TSeen> Seen;
+    void Look() { Seen.push_back({Plan->RailCount(), Plan->FreeEndCount(), Plan->CurrentFreePoint()}); }
+    void MarkUsedLayers() override { Look(); }
+    void ShowFreePointInStatus() override { Look(); }
+};
+
+// The window hears of the opened plan only once its pieces are linked, with no active free end left
+// over from the plan before; the opened undo step holds the same, so undoing back to it brings no
+// stale free end.
+TEST_F(TPlanOpenTest, TheWindowHearsOfTheOpenedPlanOnceItIsLinked)
+{
+    OpenChain();
+    const QString path = PathOf(QStringLiteral("chain.olph"));
+    // The plan before has pieces and an active free end.
+    Plan = std::make_unique<TRailway>();
+    Plan->AddRail(Straight(0, 0, 0, 100));
+    Plan->AddRail(Straight(500, 0, 0, 100));
+    Plan->SetCurrentFreePointIndex(3);
+    TOpenNoticeObserver observer;
+    observer.Plan = Plan.get();
+    Plan->SetObserver(&observer);
+    ASSERT_TRUE(LoadPlanFromFile(*Plan, path, false).Ok);
+    ASSERT_FALSE(observer.Seen.empty());
+    for (const TOpenNoticeObserver::TSeen &seen : observer.Seen) {
+        if (seen.Rails == 0)
+            continue; // the emptied plan before the read
+        EXPECT_EQ(seen.Rails, 6);
+        EXPECT_EQ(seen.FreeEnds, 2) << "the chain, linked, has two free ends";
+        EXPECT_EQ(seen.Active, -1);
+    }
+    EXPECT_EQ(observer.Seen.back().Rails, 6);
+    EXPECT_EQ(Plan->UndoRecord(0).FreePoint, -1);
+    Plan->GetRail(2)->MoveBy(0, 40);
+    Plan->PushUndo();
+    ASSERT_TRUE(Plan->Undo());
+    EXPECT_EQ(Plan->CurrentFreePoint(), -1);
+    Plan->SetObserver(nullptr);
+}
+
 // A piece changed behind the document's back after opening is named by the next snapshot, which then
 // stores nothing; marked afterwards, the change goes into the new step and the opened one stays.
 TEST_F(TPlanOpenTest, AnUnmarkedChangeAfterOpeningFailsTheNextSnapshot)

@@ -49,6 +49,56 @@ TEST_F(TRailwayTest, CurrentFreePointClampsAStaleIndexAndReturnsTheStartPoint)
     EXPECT_EQ(j.Owner, nullptr);
 }
 
+// The count and the entries of the free-end list, read without building it, are those of the list:
+// plans of random pieces (some linked end to end, some selected), with and without a shown start
+// point, and with a piece handed out for change (its links then unknown to the counts) or not.
+TEST_F(TRailwayTest, FreeEndCountAndEntriesAreThoseOfTheList)
+{
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> angle(-720, 720), place(-3000, 3000), length(0, 400);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        Plan = std::make_unique<TRailway>();
+        Plan->SetObserver(&Watch);
+        const int pieces = int(random() % 30);
+        TJunctionPoint at = At(place(random), place(random), angle(random));
+        for (int i = 0; i < pieces; ++i) {
+            std::unique_ptr<TRail> piece;
+            if (random() % 3 == 0)
+                piece = std::make_unique<TCurvedRail>(QStringLiteral("R"), QStringLiteral("c"), H0Metrics(), at,
+                                                      100 + length(random), 1 + angle(random) / 16, 0, false);
+            else
+                piece = Straight(at.X, at.Y, at.Direction, length(random));
+            at = random() % 4 == 0 ? At(place(random), place(random), angle(random)) : piece->Joints.back();
+            at.Owner = nullptr;
+            at.Neighbour = nullptr;
+            Plan->AddRail(std::move(piece));
+        }
+        Plan->ReconnectAll(false);
+        for (int32_t i = 0; i < Plan->RailCount(); ++i)
+            if (random() % 3 == 0)
+                Plan->SetRailSelected(i, true);
+        if (round % 2 == 1)
+            Plan->SetFreePoint(1.5, -2.25, 33.333, 0);
+        Plan->PushUndo();
+        if (round % 4 >= 2 && Plan->RailCount() > 0)
+            Plan->GetRail(int32_t(random() % uint32_t(Plan->RailCount())))->MoveBy(0, 0);
+        TJunctionPoints ends;
+        Plan->GetFreeEnds(TFreeEndFilter::All, ends);
+        ASSERT_EQ(Plan->FreeEndCount(), int32_t(ends.size()));
+        TJunctionPoint end;
+        EXPECT_FALSE(Plan->FreeEndEntry(-1, end));
+        EXPECT_FALSE(Plan->FreeEndEntry(int32_t(ends.size()), end));
+        for (size_t i = 0; i < ends.size(); ++i) {
+            ASSERT_TRUE(Plan->FreeEndEntry(int32_t(i), end)) << i;
+            EXPECT_EQ(end.Owner, ends[i].Owner) << i;
+            EXPECT_EQ(end.X, ends[i].X) << i;
+            EXPECT_EQ(end.Y, ends[i].Y) << i;
+            EXPECT_EQ(end.Direction, ends[i].Direction) << i;
+        }
+    }
+}
+
 // Two straights whose facing ends are `gap` mm apart along X, the second turned by `turn` degrees
 // from opposite, with gauges g1 and g2.
 TEST_F(TRailwayTest, ReconnectAllLinksEndsWithinTheTolerances)

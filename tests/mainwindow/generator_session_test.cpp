@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "session_fixture.h"
@@ -281,6 +282,82 @@ TEST_F(TGeneratorSessionTest, RefusedEntriesPutTheFocusOnTheBoxToCorrect)
         EXPECT_EQ(focused, use.Boxes[size_t(c.Focus)]);
     }
     EXPECT_EQ(plan.RailCount(), 1);
+}
+
+// Every number box of the generator dialogs holds what is typed to what a layout can take and shows the
+// limit: a helix of 499999999 mm is not built, the box shows 10000. A helix typed in and created in the
+// plain mode with "no supports" keeps its lowest turn on the ground, marks the turn above as a bridge and
+// leaves its raised joints without supports.
+TEST_F(TGeneratorSessionTest, GeneratorBoxesHoldTheirNumbersAndTheHelixTakesItsSupportsAndMarks)
+{
+    const TRail *flex = nullptr;
+    TForm_Main &main = StartOnAFreeEnd("Flexible track", flex);
+    ASSERT_NE(flex, nullptr);
+    TRailway &plan = main.Railway();
+    const auto typeInto = [](QLineEdit *box, const char *text) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        return box->text();
+    };
+
+    auto *helix = HelixDialog(main);
+    ASSERT_NE(helix, nullptr);
+    QTimer::singleShot(0, helix, [&] {
+        helix->CB_HelixTrack_dntr_->setCurrentIndex(
+            helix->CB_HelixTrack_dntr_->findText(QStringLiteral("Flexible track"), Qt::MatchStartsWith));
+        EXPECT_EQ(typeInto(helix->E_Height_dntr_, "499999999"), QStringLiteral("10000"));
+        EXPECT_EQ(typeInto(helix->E_Height_dntr_, "-499999999"), QStringLiteral("-10000"));
+        EXPECT_EQ(typeInto(helix->E_Radius_dntr_, "9999999"), QStringLiteral("100000"));
+        EXPECT_EQ(typeInto(helix->E_Turns_dntr_, "5000"), QStringLiteral("1000"));
+        EXPECT_EQ(typeInto(helix->E_Height_dntr_, "9999.5"), QStringLiteral("9999.5")) << "within the limit";
+
+        helix->CB_HelixTrack_dntr_->setCurrentIndex(
+            helix->CB_HelixTrack_dntr_->findText(QStringLiteral("Curve R2 30"), Qt::MatchStartsWith));
+        typeInto(helix->E_Turns_dntr_, "2");
+        helix->CB_TurnFrac_dntr_->setCurrentIndex(0);
+        typeInto(helix->E_Height_dntr_, "120");
+        helix->CB_TrackSupports_dntr_->setCurrentIndex(0);
+        helix->B_Create_dntr_->click();
+    });
+    main.Action(QStringLiteral("Helix_dntr_"))->trigger();
+    ASSERT_EQ(plan.RailCount(), 1 + 24);
+    for (int32_t i = 1; i <= 24; ++i) {
+        SCOPED_TRACE(i);
+        const TRail &piece = plan.ReadRail(i);
+        const bool lowestTurn = std::min(piece.Joints[0].Z, piece.Joints[1].Z) < 60 - 1e-6;
+        for (const TJunctionPoint &j : piece.Joints) {
+            EXPECT_EQ(j.Structure, lowestTurn ? 0 : 2);
+            EXPECT_EQ(j.Support, j.Z > 0 ? spFloat : spNone);
+        }
+    }
+
+    auto *easement = EasementDialog(main);
+    ASSERT_NE(easement, nullptr);
+    QTimer::singleShot(0, easement, [&] {
+        EXPECT_EQ(typeInto(easement->E_R1_dntr_, "123456789"), QStringLiteral("100000"));
+        EXPECT_EQ(typeInto(easement->E_Angle_dntr_, "450"), QStringLiteral("90"));
+        easement->B_Cancel_dntr_->click();
+    });
+    main.Action(QStringLiteral("Easement_dntr_"))->trigger();
+
+    // The parallel route along the first straight; in inches the limit is 100 m in inches.
+    Settings.UnitsMm = false;
+    ApplyUnitFactor();
+    plan.DeselectAll();
+    plan.SetRailSelected(0, true);
+    bool typed = false;
+    QTimer::singleShot(0, &main, [&] {
+        auto *route = qobject_cast<TForm_ParallelRoute *>(QApplication::activeModalWidget());
+        ASSERT_NE(route, nullptr);
+        typed = true;
+        EXPECT_EQ(typeInto(route->E_Dist_dntr_, "99999"), QStringLiteral("3937")) << "3937.007... held to 2 decimals";
+        EXPECT_EQ(typeInto(route->E_Dist_dntr_, "2.5"), QStringLiteral("2.5"));
+        route->B_Cancel_dntr_->click();
+    });
+    main.Action(QStringLiteral("ParallelRoute_dntr_"))->trigger();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(plan.RailCount(), 1 + 24);
 }
 
 } // namespace GeneratorSessionTest

@@ -1,5 +1,7 @@
 // A palette button dragged onto the plan of the program's own main window: the mouse events go through
 // the window as the window system delivers them, so the pressed button's implicit grab is in play.
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include "foundation/translation.h"
 #include "layout/library_items.h"
 #include "layout/library_model.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_reader.h"
 #include "layout/track_libraries.h"
@@ -394,6 +397,65 @@ TEST_F(TLibraryDropSessionTest, TrainModeTakesNoPart)
     ReleaseOnPlan(QPoint(400, 300));
     EXPECT_EQ(plan.RailCount(), 0);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// A lone accessory figure says what it is, in the line the information panel gives it: after a click on
+// it, after Edit > Select All Objects, and after the unit key, which shows the selection again in the new
+// unit (its elevation in inches).
+TEST_F(TLibraryDropSessionTest, ALoneAccessoryFigureShowsItsInformationLine)
+{
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    TForm_Main &main = StartWith("kavro_objects.lib");
+    TRailway &plan = main.Railway();
+    StartDrag(Button(QStringLiteral("Shed")));
+    MoveOnPlan(QPoint(400, 300));
+    ReleaseOnPlan(QPoint(400, 300));
+    ASSERT_EQ(plan.FigureCount(), 1);
+    {
+        TPlanEdit edit(plan);
+        edit.Figure(0)->SetElevation(12.5f);
+        edit.Commit(QStringLiteral("Elevation"));
+    }
+    const TCoord centre = plan.ReadFigure(0).GetCenter();
+    const TPoint onShed = main.View().PlanToScreen(centre.X, centre.Y);
+    // The object library names neither producer nor scale: the scale the object was made for is named.
+    const QString line = QStringLiteral("Shed [HO] #Box - A small shed, 60 x 40 mm");
+
+    const struct {
+        const char *What;
+        std::function<void()> Step;
+        QString Expected;
+    } cases[] = {
+        {"a click on the figure",
+         [&] {
+             LeftClickAt(main.PaintBox(), QPoint(20, 20));
+             ASSERT_EQ(plan.SelectedFigureCount(), 0);
+             LeftClickAt(main.PaintBox(), QPoint(onShed.X, onShed.Y));
+         },
+         line + QStringLiteral(" (VP=12.5)")},
+        {"Edit > Select All Objects",
+         [&] {
+             LeftClickAt(main.PaintBox(), QPoint(20, 20));
+             ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("SelectAllObjects1")));
+         },
+         line + QStringLiteral(" (VP=12.5)")},
+        {"the unit key",
+         [&] {
+             main.PaintBox()->setFocus();
+             QKeyEvent unitKey(QEvent::KeyPress, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
+             QApplication::sendEvent(main.PaintBox(), &unitKey);
+             QApplication::processEvents();
+         },
+         line + QStringLiteral(" (VP=0.492)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        main.SetStatusText(QString(), -1);
+        c.Step();
+        ASSERT_EQ(plan.SingleSelectedFigureIndex(), 0);
+        EXPECT_EQ(main.StatusText(-1), c.Expected);
+    }
 }
 
 } // namespace LibraryDropSessionTest

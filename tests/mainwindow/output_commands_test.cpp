@@ -30,6 +30,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/program_startup.h"
 #include "pdf_pages.h"
@@ -247,6 +248,39 @@ void ExpectGridOverArea(const QImage &plain, const QImage &withGrid, const QRect
         for (size_t i = 1; i < lines.size(); ++i)
             EXPECT_NEAR(lines[i] - lines[i - 1], spacing, 2) << "a gap in the grid at " << lines[i - 1];
     }
+}
+
+// A selection is the user's working state on the screen, not part of the plan: the picture export and
+// the printout draw the selected pieces as the others, never in the selection's red, and the selection
+// stays on the screen.
+TEST_F(TOutputCommandsTest, PicturesAndPrintoutsLeaveTheSelectionOut)
+{
+    const auto redPixels = [](const QImage &image) {
+        int64_t red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+            }
+        return red;
+    };
+    Main->Action(QStringLiteral("SelectAllTracks1"))->trigger();
+    ASSERT_EQ(Main->Railway().SelectedRailCount(), 16);
+    ASSERT_GT(redPixels(Main->PaintBox()->grab().toImage()), 0) << "the screen shows the selection in red";
+
+    const QString picture = PathOf(QStringLiteral("selected.bmp"));
+    Output().ExportFileNameProvider = [&](const QString &) { return std::pair{picture, 1}; };
+    Main->Action(QStringLiteral("Export1"))->trigger();
+    const QImage exported(picture);
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_EQ(redPixels(exported), 0) << "the picture shows the selection";
+
+    const QString pdf = PathOf(QStringLiteral("selected.pdf"));
+    Print(pdf, false, 0);
+    const QImage page = Page(pdf);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(redPixels(page), 0) << "the printout shows the selection";
+    EXPECT_EQ(Main->Railway().SelectedRailCount(), 16);
 }
 
 TEST_F(TOutputCommandsTest, EveryPrintDrawsTheWholePlanAndAGridOverThePrintableArea)

@@ -31,4 +31,13 @@ inline void ResetStartedProgramGlobals()
     FreeLibraryFileCache();
 }
 
+/** Puts back the globals after a test that started the program: as ResetStartedProgramGlobals, but the
+ *  language files are again where the test program looks for them itself, so that a later test does not
+ *  start with the shipped languages. */
+inline void ForgetStartedProgramGlobals()
+{
+    ResetStartedProgramGlobals();
+    ResetLanguageChoice();
+}
+
 } // namespace KavroTest

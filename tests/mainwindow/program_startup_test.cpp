@@ -76,7 +76,7 @@ protected:
     void TearDown() override
     {
         Program.reset();
-        ResetGlobals();
+        KavroTest::ForgetStartedProgramGlobals();
         qputenv("KAVROPLAN_DATA_DIR", SavedDataDir);
     }
     static void ResetGlobals()

@@ -66,15 +66,9 @@ protected:
     bool StartInMode(const std::function<void(TRailway &)> &lay = {})
     {
         const QString shipped = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/");
-        QDir().mkpath(RollingStockFolder());
-        QDir().mkpath(ModulesFolder());
-        for (const auto &[from, to] : {std::pair{shipped + QStringLiteral("Pyxo/kavro_rolling_stock.rsl"),
-                                                 RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl")},
-                                       std::pair{shipped + QStringLiteral("Pyxo.ext"),
-                                                 ModulesFolder() + QStringLiteral("Pyxo.ext")}}) {
-            QFile::remove(to);
-            QFile::copy(from, to);
-        }
+        InstallUserFile(shipped + QStringLiteral("Pyxo/kavro_rolling_stock.rsl"),
+                        RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        InstallUserFile(shipped + QStringLiteral("Pyxo.ext"), ModulesFolder() + QStringLiteral("Pyxo.ext"));
         Main = &StartProgram(QSize(1280, 800));
         if (lay) {
             lay(Main->Railway());

@@ -4,12 +4,15 @@
 // alignment dialogs go to build/test-output/editing/.
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -17,7 +20,9 @@
 #include "../test_support.h"
 #include "commands_fixture.h"
 #include "figures/fig_rect.h"
+#include "editing/rotation.h"
 #include "foundation/geometry.h"
+#include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/alignment_dialog.h"
@@ -25,6 +30,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/rotation_dialog.h"
+#include "platform/font_substitution.h"
 
 namespace SelectionToolsTest {
 
@@ -113,49 +119,94 @@ TEST_F(TSelectionToolsTest, RotationDialogTurnsLiveCancelsExactlyAndKeepsOneStep
     EXPECT_EQ(Coordinates(), start);
 }
 
-// The angle box takes a typed angle: the selection turns by it live and OK keeps it; a text that is no
-// angle from -180 to 180 turns nothing further.
+// The angle box takes a typed angle: the selection turns by it live and OK keeps it. An angle beyond a
+// half turn turns the same way round as typed (270 as -90, 370 as 10): the slider shows that turn while
+// the digits are typed, and the box shows it too once Enter ends the typing.
 TEST_F(TSelectionToolsTest, RotationDialogTurnsByATypedAngle)
 {
     TRailway &plan = Main->Railway();
     plan.SetRailSelected(0, true);
     const double startDirection = plan.ReadRail(0).Joints[1].Direction;
-    // How far the piece is turned, either way round, degrees.
+    // How far the piece is turned, degrees from -180 to 180.
     const auto turned = [&] {
         const double d = NormalizeAngle(plan.ReadRail(0).Joints[1].Direction - startDirection);
-        return std::min(d, 360 - d);
+        return d > 180 ? d - 360 : d;
     };
     const int32_t undoTop = plan.UndoTop();
     RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
         QLineEdit *angle = dialog.E_Angle_dntr_;
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), angle->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(angle, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), angle->mapToGlobal(QPointF(5, 5)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(angle, &release);
-        const auto type = [angle](int key, const QString &text) {
-            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-            QApplication::sendEvent(angle, &down);
-            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-            QApplication::sendEvent(angle, &up);
-        };
-        type(Qt::Key_A, QStringLiteral("a"));
+        QTest::mouseClick(angle, Qt::LeftButton);
+        QTest::keyClicks(angle, QStringLiteral("a"));
         angle->selectAll();
-        type(Qt::Key_3, QStringLiteral("3"));
-        type(Qt::Key_0, QStringLiteral("0"));
+        QTest::keyClicks(angle, QStringLiteral("30"));
         EXPECT_EQ(angle->text(), QStringLiteral("30"));
         EXPECT_EQ(dialog.TrackBar->value(), 30);
         EXPECT_NEAR(turned(), 30, 1e-4);
-        type(Qt::Key_0, QStringLiteral("0"));
-        EXPECT_EQ(angle->text(), QStringLiteral("300"));
-        EXPECT_NEAR(turned(), 30, 1e-4)
-            << "300 is no angle of the dialog";
-        type(Qt::Key_Backspace, QString());
+        QTest::keyClicks(angle, QStringLiteral("0"));
+        EXPECT_EQ(angle->text(), QStringLiteral("300")) << "the digits stay as typed while typing";
+        EXPECT_EQ(dialog.TrackBar->value(), -60);
+        EXPECT_NEAR(turned(), -60, 1e-4);
+
+        const struct {
+            const char *Typed;
+            int Slider;
+            const char *Shown;
+            double Turn;
+        } cases[] = {{"270", -90, "-90", -90},
+                     {"370", 10, "10", 10},
+                     {"-190.5", 170, "169.5", 169.5},
+                     {"180", 180, "180", 180},
+                     {"720", 0, "0", 0}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Typed);
+            angle->selectAll();
+            QTest::keyClicks(angle, QString::fromLatin1(c.Typed));
+            EXPECT_EQ(dialog.TrackBar->value(), c.Slider);
+            EXPECT_NEAR(turned(), c.Turn, 1e-4);
+            // Tab takes the keys elsewhere: the box loses the focus (the offscreen test window is never
+            // the active one, so the loss is sent as the window system would send it).
+            QTest::keyClick(angle, Qt::Key_Tab);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(angle, &out);
+            EXPECT_EQ(angle->text(), QString::fromLatin1(c.Shown)) << "the box and the slider agree";
+            QTest::mouseClick(angle, Qt::LeftButton);
+        }
+        angle->selectAll();
+        QTest::keyClicks(angle, QStringLiteral("-"));
+        EXPECT_NEAR(turned(), 0, 1e-4) << "a lone minus sign waits for digits";
+        QTest::keyClicks(angle, QStringLiteral("30"));
         dialog.B_OK->click();
     });
-    EXPECT_NEAR(turned(), 30, 1e-4);
+    EXPECT_NEAR(turned(), -30, 1e-4);
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+}
+
+// The slider's thumb is as long as the screen's pixel density asks, and the direction labels read in
+// "Arial" italics, or upright in the interface font when the interface is Japanese.
+TEST_F(TSelectionToolsTest, RotationDialogThumbAndDirectionLabelsFollowTheScreenAndTheLanguage)
+{
+    Main->Railway().SetRailSelected(0, true);
+    const int32_t language = CurrentLanguage;
+    const QString interfaceFont = InterfaceFontName;
+    for (const int32_t lang : {2, 25}) {
+        SCOPED_TRACE(lang);
+        CurrentLanguage = lang;
+        InterfaceFontName = QStringLiteral("DejaVu Serif");
+        RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
+            const double ppi = dialog.screen()->logicalDotsPerInch();
+            EXPECT_EQ(dialog.TrackBar->style()->pixelMetric(QStyle::PM_SliderThickness, nullptr, dialog.TrackBar),
+                      RotationThumbLength(20, ppi));
+            EXPECT_GE(dialog.TrackBar->height(), RotationThumbLength(20, ppi));
+            for (QLabel *label : {dialog.L_Clockwise, dialog.L_CounterClockwise}) {
+                EXPECT_EQ(label->font().family(),
+                          lang == 25 ? QStringLiteral("DejaVu Serif") : SubstituteFontFamily(QStringLiteral("Arial")));
+                EXPECT_EQ(label->font().italic(), lang != 25);
+            }
+            dialog.B_Cancel->click();
+        });
+    }
+    CurrentLanguage = language;
+    InterfaceFontName = interfaceFont;
 }
 
 // The dialog opens with the keys in its angle box: "30" typed at once and Enter turn the selection by

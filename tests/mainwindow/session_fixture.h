@@ -23,11 +23,27 @@ namespace CommandsTest {
 class TProgramSessionTest : public TCommandsTest {
 protected:
     std::unique_ptr<TProgramWindows> Program;
+    QStringList InstalledUserFiles; ///< files this test put into the user's data folders
 
     void TearDown() override
     {
         Program.reset();
+        // The data folder lives as long as the test program: what one test installed there would be found
+        // by every later one.
+        for (const QString &installed : std::as_const(InstalledUserFiles))
+            QFile::remove(installed);
+        InstalledUserFiles.clear();
         TCommandsTest::TearDown();
+    }
+    /** Copies a file into one of the user's data folders (made when missing), replacing what is there, for
+     *  this test only: TearDown removes it again.
+     *  @return whether it was copied */
+    bool InstallUserFile(const QString &from, const QString &to)
+    {
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::remove(to);
+        InstalledUserFiles.append(to);
+        return QFile::copy(from, to);
     }
     /** Makes the window of that name as start-up makes it, with what its place in the order does at
      *  start (null when start-up makes none). */
@@ -79,14 +95,12 @@ protected:
         return again;
     }
     /** Opens the train-running mode as the module's item does, with the shipped rolling stock as the
-     *  user's library: the plan's kept trains become the rolling stock's trains. */
-    static void EnterTrainRunning(TForm_Main &main)
+     *  user's library (for this test only): the plan's kept trains become the rolling stock's trains. */
+    void EnterTrainRunning(TForm_Main &main)
     {
         const QString shipped = ProgramFolder() + QStringLiteral("../bin/ext/Pyxo/kavro_rolling_stock.rsl");
         const QString own = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/kavro_rolling_stock.rsl");
-        QDir().mkpath(RollingStockFolder());
-        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-        QFile::copy(QFileInfo::exists(shipped) ? shipped : own, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+        InstallUserFile(QFileInfo::exists(shipped) ? shipped : own, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
         OpenTrainModule(main);
     }
     /** Opens the mode as the train-running module's menu item does: the module's names and the view kept,

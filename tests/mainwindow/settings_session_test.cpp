@@ -9,17 +9,21 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include "session_fixture.h"
 #include "foundation/settings_rec.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/insert_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "mainwindow/ui/start_point_dialog.h"
 #include "simulation/ui/train_control_frame.h"
 #include "foundation/run_mode.h"
 
@@ -126,6 +130,41 @@ TEST_F(TSettingsSessionTest, TheRulerCornerShowsTheSavedUnitAfterARestart)
     TForm_Main &again = StartWithSettings();
     ASSERT_TRUE(Settings.UnitsMm);
     EXPECT_EQ(CornerText(again), QStringLiteral("mm"));
+}
+
+// A distance left in the parallel start point's box was typed in the old unit: a change of unit empties
+// the box, so it is never taken in the new one; other settings leave it.
+TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelStartPointDistance)
+{
+    TForm_Main &main = StartWithSettings();
+    TRailway &plan = main.Railway();
+    plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
+    plan.PushUndo();
+    plan.SetCurrentFreePointIndex(0);
+    main.UpdateEditCommands();
+    TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
+    ASSERT_NE(dialog, nullptr);
+    // Types a distance and leaves the dialog with Esc, which places nothing and keeps the text.
+    QTimer::singleShot(0, dialog, [dialog] {
+        QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("40"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    main.Action(QStringLiteral("ParallelStartPoint1_dntr_"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40"));
+
+    RunSettings(main, [](TForm_Settings &form) {
+        form.CB_Rails->click();
+        form.B_OK->click();
+    });
+    EXPECT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40")) << "the unit stayed";
+    ASSERT_FALSE(Settings.UnitsMm);
+    RunSettings(main, [](TForm_Settings &form) {
+        form.RB_mm->click();
+        form.B_OK->click();
+    });
+    ASSERT_TRUE(Settings.UnitsMm);
+    EXPECT_TRUE(dialog->E_Dist_dntr_->text().isEmpty());
 }
 
 TEST_F(TSettingsSessionTest, HidingTheRulersInPrintPreviewLetsGoOfTheOneToOneZoom)

@@ -58,7 +58,8 @@ protected:
         Program.reset();
         SetTextLinesApplier(nullptr);
         SetInterfaceFontApplier(nullptr);
-        ResetGlobals();
+        KavroTest::ForgetStartedProgramGlobals();
+        StartupCheckpoint = 50;
         qputenv("KAVROPLAN_DATA_DIR", SavedDataDir);
     }
     static void ResetGlobals()

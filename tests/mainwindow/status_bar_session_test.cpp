@@ -163,6 +163,49 @@ TEST_F(TStatusBarSessionTest, ThePositionPanelShowsTheActiveFreeEndAfterEveryPar
     }
 }
 
+// A plan opened over one with an active free end has no active end: the position panel is gone, Tab
+// steps through the free ends of the opened plan as linked, and undoing back to the opened plan brings
+// no end back that the plan before it had active.
+TEST_F(TStatusBarSessionTest, AnOpenedPlanShowsTheFreeEndsOfItsLinkedTrack)
+{
+    TForm_Main &main = StartWithTwoStraights();
+    SavePlanAs(main, QStringLiteral("two straights.olph"));
+    TRailway &plan = main.Railway();
+    plan.AddRail(RailwayTest::Straight(2000, 0, 0, 100));
+    plan.AddRail(RailwayTest::Straight(3000, 0, 0, 100));
+    plan.PushUndo();
+    main.ShowFreePointInStatus();
+    ASSERT_EQ(plan.CurrentFreePoint(), 5);
+    ASSERT_EQ(main.StatusText(1), ActiveEndText(main));
+
+    // The two pieces added are not saved: the question is answered No.
+    Box.Answer(mrNo);
+    Host.OpenNames.push_back(PathOf(QStringLiteral("two straights.olph")));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+    ASSERT_EQ(plan.RailCount(), 2);
+    EXPECT_EQ(plan.CurrentFreePoint(), -1);
+    EXPECT_EQ(main.StatusPanelCount(), 3) << "no position panel without an active free end";
+    EXPECT_FALSE(main.StatusText(1).contains(QLatin1Char(';'))) << main.StatusText(1).toStdString();
+    // The linked straights have two free ends, (0, 0) and (500, 0); Tab steps through them and round.
+    const double expected[] = {0, 500, 0};
+    for (const double x : expected) {
+        SCOPED_TRACE(x);
+        SendKey(main.PaintBox(), Qt::Key_Tab);
+        TJunctionPoint end;
+        plan.GetCurrentFreePoint(end);
+        EXPECT_NEAR(end.X, x, 1e-6);
+        EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+    }
+
+    plan.SetCurrentFreePointIndex(-1);
+    main.Action(QStringLiteral("SelectAllTracks1"))->trigger();
+    main.Action(QStringLiteral("EditDelete"))->trigger();
+    ASSERT_EQ(plan.RailCount(), 0);
+    main.Action(QStringLiteral("EditUndo"))->trigger();
+    ASSERT_EQ(plan.RailCount(), 2);
+    EXPECT_EQ(plan.CurrentFreePoint(), -1) << "the opened plan had no active free end";
+}
+
 TEST_F(TStatusBarSessionTest, TheMessagePanelDescribesTheSelectionAndForgetsWhatIsGone)
 {
     TForm_Main &main = StartWithTwoStraights();

@@ -338,11 +338,8 @@ TEST_F(TTrainModeTest, TrainsOfThePlanFileAreLoadedOnEntering)
 {
     // The shipped rolling stock, as the user's own library.
     const QString shipped = ProgramFolder() + QStringLiteral("../bin/ext/Pyxo/kavro_rolling_stock.rsl");
-    if (QFileInfo::exists(shipped)) {
-        QDir().mkpath(RollingStockFolder());
-        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-        QFile::copy(shipped, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-    }
+    if (QFileInfo::exists(shipped))
+        InstallUserFile(shipped, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
     TForm_Main &main = StartProgram(QSize(1280, 800));
     LayPlan(main, 3);
     TRailway &plan = main.Railway();

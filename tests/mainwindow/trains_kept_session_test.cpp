@@ -17,6 +17,7 @@
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "foundation/language_files.h"
+#include "foundation/message_box.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
@@ -56,14 +57,11 @@ protected:
         // The shipped rolling stock, as the user's own library, so that the mode finds it.
         const QString shipped = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/kavro_rolling_stock.rsl");
         ASSERT_TRUE(QFileInfo::exists(shipped));
-        QDir().mkpath(RollingStockFolder());
-        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
-        ASSERT_TRUE(QFile::copy(shipped, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl")));
+        ASSERT_TRUE(InstallUserFile(shipped, RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl")));
     }
     void TearDown() override
     {
         ProgramRunMode().Leave();
-        QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
         TProgramSessionTest::TearDown();
         ResetTranslation();
         ResetLanguageChoice();
@@ -169,6 +167,15 @@ protected:
         return texts;
     }
     std::string ShownText() const { return Shown().join(QLatin1Char('\n')).toStdString(); }
+    // The missing-vehicles notices shown since the last clear.
+    std::vector<TMessageRequest> MissingVehicleNotices() const
+    {
+        std::vector<TMessageRequest> notices;
+        for (const TMessageRequest &shown : Box.Shown)
+            if (shown.Message.startsWith(Translate(QStringLiteral("$RTS_MissingVehicles1"))))
+                notices.push_back(shown);
+        return notices;
+    }
     // A covered goods van on the first straight, and a diesel on the third driven into it: the diesel's
     // train stands on the van as a crash leaves it.
     void Crash(TForm_Main &main)
@@ -334,6 +341,48 @@ TEST_F(TTrainsKeptSessionTest, TrainsStandingOnEachOtherInAPlanFileAreKeptAndSav
     TForm_Main &again = Reopen(main, QStringLiteral("crashed.olph"));
     EnterMode(again);
     ExpectBothKept(again);
+}
+
+// A plan whose train runs on a vehicle the user's libraries no longer hold: entering the mode names the
+// vehicle in a notice with a "do not show again" box. Left clear, the notice comes again the next time;
+// ticked, it stays silent from then on, also after the program is started again.
+TEST_F(TTrainsKeptSessionTest, TheMissingVehiclesNoticeCanBeSilenced)
+{
+    TForm_Main &first = StartAfresh();
+    LayLine(first);
+    EnterMode(first);
+    ClickPiece(first, 0);
+    ClickVehicle(first, "KV-G10");
+    ASSERT_EQ(first.TrainRunning().Stock.TrainCount(), 1) << ShownText();
+    const QString van = first.TrainRunning().Stock.GetTrain(0)->GetCar(0)->Name;
+    SavePlanAs(first, QStringLiteral("van.olph"));
+    LeaveMode(first);
+    // The user's rolling stock goes; the choice the notice keeps goes with the test.
+    QFile::remove(RollingStockFolder() + QStringLiteral("kavro_rolling_stock.rsl"));
+    InstalledUserFiles.append(ReminderFileName());
+
+    TForm_Main &second = Reopen(first, QStringLiteral("van.olph"));
+    EnterMode(second);
+    ASSERT_EQ(MissingVehicleNotices().size(), 1u) << ShownText();
+    const TMessageRequest notice = MissingVehicleNotices().front();
+    EXPECT_TRUE(notice.Message.contains(QStringLiteral("\n- ") + van + QLatin1Char('\n'))) << notice.Message.toStdString();
+    EXPECT_EQ(notice.CheckBoxText, Translate(QStringLiteral("$DoNotShowAgain")));
+    EXPECT_FALSE(notice.Checked) << "the box starts clear";
+    const size_t boxes = Box.Shown.size();
+    LeaveMode(second);
+
+    // Left clear, it comes again; this time the box is ticked (every box of the entering is answered so).
+    TForm_Main &third = Reopen(second, QStringLiteral("van.olph"));
+    for (size_t i = 0; i < boxes; ++i)
+        Box.Answer(mrOk, true);
+    EnterMode(third);
+    EXPECT_EQ(MissingVehicleNotices().size(), 1u) << ShownText();
+    LeaveMode(third);
+
+    TForm_Main &fourth = Reopen(third, QStringLiteral("van.olph"));
+    EnterMode(fourth);
+    EXPECT_TRUE(MissingVehicleNotices().empty()) << ShownText();
+    EXPECT_EQ(fourth.TrainRunning().Stock.TrainCount(), 0);
 }
 
 } // namespace TrainsKeptSessionTest

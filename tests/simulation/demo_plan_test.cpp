@@ -1,6 +1,11 @@
 /** @file demo_plan_test.cpp The demo plan the build makes: it opens through the plan reader, its track is
  *  one linked layout whose only free ends are the turntable's unused tracks, and its trains load with the
  *  shipped rolling stock. */
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -77,6 +82,72 @@ TEST_F(TDemoPlanTest, TheTrackIsOneLinkedLayoutWithTurnoutsABufferStopAndATurnta
     EXPECT_EQ(turnouts, 4);
     EXPECT_EQ(bufferStops, 1);
     EXPECT_EQ(turntables, 1);
+}
+
+// Points along the centre line of every route of a piece (each route that leads to a joint), 2 mm
+// apart, ends included. Plan mm.
+std::vector<TCoord> CentreLine(const TRail &piece)
+{
+    std::set<int32_t> routes;
+    for (int32_t k = 0; k < piece.JointCount(); ++k)
+        routes.insert(piece.GetRouteAt(k));
+    std::vector<TCoord> points;
+    for (const int32_t route : routes) {
+        const double length = piece.RouteLength(route);
+        const int steps = std::clamp(int(std::ceil(length / 2)), 1, 100000);
+        for (int i = 0; i <= steps; ++i) {
+            TJunctionPoint at;
+            // Never past the end by a rounding: a distance off the piece gives no point on it.
+            piece.GetDataAt(route, at, std::min(length, length * i / steps));
+            points.push_back({at.X, at.Y});
+        }
+    }
+    return points;
+}
+
+bool Linked(const TRail &a, const TRail &b)
+{
+    for (const TJunctionPoint &joint : a.Joints)
+        if (joint.Neighbour == &b)
+            return true;
+    return false;
+}
+
+// The demo plan is clean: no two tracks run within a sleeper width of each other except where they
+// join (the pieces linked to each other), and no track but the one leading onto it crosses the
+// turntable's pit.
+TEST_F(TDemoPlanTest, NoPieceOverlapsAnother)
+{
+    std::vector<std::vector<TCoord>> lines;
+    for (int32_t i = 0; i < Plan.RailCount(); ++i)
+        lines.push_back(CentreLine(Plan.ReadRail(i)));
+    for (int32_t a = 0; a < Plan.RailCount(); ++a) {
+        const TRail &first = Plan.ReadRail(a);
+        const auto *turntable = dynamic_cast<const TTurntableRail *>(&first);
+        for (int32_t b = 0; b < Plan.RailCount(); ++b) {
+            const TRail &second = Plan.ReadRail(b);
+            if (a == b || Linked(first, second) || Linked(second, first))
+                continue;
+            if (turntable) {
+                const double reach = turntable->PitDiameter / 2 + second.Metrics.SleeperWidth / 2;
+                double nearest = 1e300;
+                for (const TCoord &p : lines[size_t(b)])
+                    nearest = std::min(nearest, std::hypot(p.X - turntable->CentreX, p.Y - turntable->CentreY));
+                EXPECT_GE(nearest, reach) << "piece " << b << " (" << second.PartNumber.toStdString()
+                                          << ") crosses the turntable's pit";
+                continue;
+            }
+            if (b < a || dynamic_cast<const TTurntableRail *>(&second))
+                continue;
+            const double clearance = (first.Metrics.SleeperWidth + second.Metrics.SleeperWidth) / 2;
+            double nearest = 1e300;
+            for (const TCoord &p : lines[size_t(a)])
+                for (const TCoord &q : lines[size_t(b)])
+                    nearest = std::min(nearest, std::hypot(p.X - q.X, p.Y - q.Y));
+            EXPECT_GE(nearest, clearance) << "pieces " << a << " (" << first.PartNumber.toStdString() << ") and " << b
+                                          << " (" << second.PartNumber.toStdString() << ") overlap";
+        }
+    }
 }
 
 TEST_F(TDemoPlanTest, BothTrainsLoadWithTheShippedRollingStock)

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "foundation/message_box.h"
 #include "foundation/settings_rec.h"
 #include "layout/plan_reader.h"
 #include "layout/plan_writer.h"
@@ -319,9 +320,37 @@ TEST_F(TTrainsFileTest, MissingPiecesAndVehicles)
     EXPECT_EQ(Stock.GetTrain(0)->GetCar(0)->Name, QStringLiteral("Wagon"));
     EXPECT_EQ(Stock.GetTrain(0)->GetCar(0)->Rail, Piece(0));
     EXPECT_EQ(read.Missing, QStringList({QStringLiteral("Apple"), QStringLiteral("Coach"), QStringLiteral("zebra")}));
-    ASSERT_EQ(Messages.Texts.size(), 2);
-    EXPECT_TRUE(Messages.Texts[1].contains(QStringLiteral("\n- Apple\n- Coach\n- zebra\n")))
-        << Messages.Texts[1].toStdString();
+    EXPECT_EQ(Messages.Texts.size(), 1) << "the train on no piece";
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_TRUE(Boxes.Shown[0].Message.contains(QStringLiteral("\n- Apple\n- Coach\n- zebra\n")))
+        << Boxes.Shown[0].Message.toStdString();
+}
+
+// The missing-vehicles notice has a check box: left clear, the next read shows the notice again; ticked,
+// it is silenced from then on, also after the next start, which reads the reminders from their file.
+TEST_F(TTrainsFileTest, TheMissingVehiclesNoticeCanBeSilenced)
+{
+    const QStringList lines = {CheckLine(), QStringLiteral("TTrain||||2|1|0|0|600"), QStringLiteral("  TRailcar|Wagon|G10|87|0|1|1"),
+                               QStringLiteral("  TRailcar|Apple|A|87|0|1|1")};
+    QFile::remove(ReminderFileName());
+    Boxes.Answer(mrOk, false);
+    Read(lines);
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_FALSE(Boxes.Shown[0].CheckBoxText.isEmpty()) << "the notice has its check box";
+    EXPECT_FALSE(Boxes.Shown[0].Checked) << "unticked at first";
+
+    Stock.Clear();
+    Boxes.Answer(mrOk, true);
+    Read(lines);
+    ASSERT_EQ(Boxes.Shown.size(), 2u) << "the box left clear does not silence the notice";
+
+    ResetMessageBoxState();
+    LoadReminderList();
+    Stock.Clear();
+    Read(lines);
+    EXPECT_EQ(Boxes.Shown.size(), 2u) << "the ticked box silences it, also after the next start";
+    EXPECT_EQ(Stock.TrainCount(), 1) << "the train is read without its missing vehicle";
+    QFile::remove(ReminderFileName());
 }
 
 // A vehicle whose own maximum count is reached, in the train being read or in the trains already standing,

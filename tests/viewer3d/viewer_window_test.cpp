@@ -406,5 +406,5 @@ TEST_F(TViewerWindowTest, PreferencesAndLight)
     Form->FormShow();
     EXPECT_EQ(Form->GLLightSource.Position, QVector3D(0, 80, -30));
     EXPECT_NEAR(Form->GLCam.Position.y(), 102, 1e-3);
-    EXPECT_FALSE(Form->FirstShow);
+    EXPECT_FALSE(Form->RecentreOnShow);
 }

@@ -19,6 +19,7 @@
 #include <QSurfaceFormat>
 #include <QToolButton>
 
+#include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/ui/menu_shortcuts.h"
@@ -27,6 +28,7 @@
 #include "platform/scene3d/scene_tree.h"
 #include "track/rail.h"
 #include "viewer3d/scene_tree.h"
+#include "viewer3d/snapshot_format.h"
 #include "viewer3d/viewer_lighting.h"
 #include "viewer3d/ui/scene_renderer.h"
 
@@ -226,7 +228,7 @@ TForm_3DViewer::TForm_3DViewer(const TRunMode &mode, QWidget *parent) : QMainWin
     UpdateTerrainControls();
     // The scene view stays hidden until the window is activated.
     GLSceneViewer->hide();
-    FirstShow = true;
+    RecentreOnShow = true;
 }
 
 TForm_3DViewer::~TForm_3DViewer()
@@ -330,8 +332,8 @@ void TForm_3DViewer::ShowModal()
     FClosing = false;
     if (!isVisible()) {
         // Maximised, as the window system allows; where it does not (or before it does), the window
-        // still opens at a size to work in: three quarters of the screen, centred, the first time.
-        if (FirstShow) {
+        // still opens at a size to work in: three quarters of the screen, centred, when it lays itself out.
+        if (RecentreOnShow) {
             if (const QScreen *screen = QGuiApplication::primaryScreen()) {
                 const QRect area = screen->availableGeometry();
                 resize(area.width() * 3 / 4, area.height() * 3 / 4);
@@ -659,21 +661,34 @@ void TForm_3DViewer::SB_Snapshot_dntr_Click()
     const QImage picture = GLSceneViewer->grabFramebuffer();
     UpdateAxes();
     Q_UNUSED(axes);
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    dialog.selectFile(QStringLiteral("snapshot.bmp"));
-    const QStringList filters{QStringLiteral("Bitmap files (*.bmp)"), QStringLiteral("JPEG files (*.jpg)")};
-    dialog.setNameFilters(filters);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::pair<QString, int> chosen;
+    if (SnapshotFileNameProvider) {
+        chosen = SnapshotFileNameProvider(QStringLiteral("snapshot.bmp"));
+    } else {
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("SaveDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(QStringLiteral("snapshot.bmp"));
+        const QStringList filters{QStringLiteral("Bitmap files (*.bmp)"), QStringLiteral("JPEG files (*.jpg)"),
+                                  QStringLiteral("PNG pictures (*.png)")};
+        dialog.setNameFilters(filters);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        chosen = {dialog.selectedFiles().constFirst(), int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    }
+    if (chosen.first.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().constFirst();
-    if (dialog.selectedNameFilter() == filters.at(1))
-        picture.save(file, "JPG", 85);
+    // The typed extension names the picture; the type list only completes a name typed without one.
+    const TSnapshotChoice choice = ChooseSnapshotFormat(chosen.first, TSnapshotFormat(std::clamp(chosen.second, 1, 3)));
+    if (!choice.Refusal.isEmpty()) {
+        ShowMessageEx(choice.Refusal, TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    if (choice.Format == TSnapshotFormat::Jpeg)
+        picture.save(choice.FileName, SnapshotWriterFormat(choice.Format), 85);
     else
-        picture.save(file, "BMP");
+        picture.save(choice.FileName, SnapshotWriterFormat(choice.Format));
 }
 
 void TForm_3DViewer::SB_CameraModeClick()
@@ -734,11 +749,11 @@ void TForm_3DViewer::FormShow()
         RefreshRunVisibility();
         Controls.CameraModeButton->setEnabled(Hooks.LocoCount && Hooks.LocoCount() > 0);
     }
-    if (FirstShow) {
+    if (RecentreOnShow) {
         FormResize();
         TB_LightSrc1->setValue(0);
         SB_CenterClick();
-        FirstShow = false;
+        RecentreOnShow = false;
     }
     SimCamShown = false;
     L_Lighting_dntr_->show();

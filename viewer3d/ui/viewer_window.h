@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <QMainWindow>
 #include <QOpenGLWidget>
@@ -150,6 +151,9 @@ public:
     void SetExtent(double width, double depth) { ExtentW = width, ExtentD = depth; }
 
     TViewerHooks Hooks;
+    /** Asks for the snapshot's file name given the proposed one: the name (empty: cancelled) and the
+     *  chosen entry of the type list (1 bitmap, 2 JPEG, 3 PNG). Unset, the save dialog asks. */
+    std::function<std::pair<QString, int>(const QString &proposed)> SnapshotFileNameProvider;
     TScene3DObjects Scene;   ///< the plan's scene objects, built by the 3D command
     TTerrain Terrain;        ///< the terrain grid of the last build
 
@@ -219,7 +223,9 @@ public:
     TViewerMouse Mouse;
     double ExtentW = 0;               ///< plan mm
     double ExtentD = 0;               ///< plan mm
-    bool FirstShow = true;
+    /** Set when the window is made and when another plan replaces the shown one: the next showing lays
+     *  the window out, puts the light slider to 0 and centres the camera on the plan, and clears it. */
+    bool RecentreOnShow = true;
     Qt::WindowStates SavedWindowState;
     QRect SavedBounds;
 

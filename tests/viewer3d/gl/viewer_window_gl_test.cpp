@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -19,6 +23,7 @@
 #include "foundation/ui/wait_window.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
+#include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
 #include "tests/track/joint_record.h"
 #include "track/curved_rail.h"
@@ -289,4 +294,48 @@ TEST(ViewerWindowFirstOpening, SizeToolButtonsAndNoStaleWaitLine)
     EXPECT_TRUE(seen.WaitLines.isEmpty()) << seen.WaitLines.join(QLatin1Char(' ')).toStdString();
     ResetSettings();
     ResetPlanPreferences();
+}
+
+// The snapshot command writes the picture in the format its file name asks for (the type list only
+// completes a name typed without an extension) and refuses a name of any other format, writing nothing.
+TEST_F(TViewerWindowGlTest, SnapshotIsWrittenInTheFormatItsNameAsksFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char *name;
+        int listed;             // the entry of the type list: 1 bitmap, 2 JPEG, 3 PNG
+        const char *written;    // the file written; empty: refused
+        const char *magic;      // its first bytes
+    };
+    const Case cases[] = {
+        {"view.png", 1, "view.png", "\x89PNG"},
+        {"view.PNG", 2, "view.PNG", "\x89PNG"},
+        {"view.bmp", 3, "view.bmp", "BM"},
+        {"view.jpeg", 1, "view.jpeg", "\xFF\xD8\xFF"},
+        {"plain", 3, "plain.png", "\x89PNG"},
+        {"plain", 2, "plain.jpg", "\xFF\xD8\xFF"},
+        {"view.tif", 1, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = dir.filePath(QLatin1String(c.name));
+        Form->SnapshotFileNameProvider = [&](const QString &) { return std::make_pair(typed, c.listed); };
+        KavroTest::TScriptedMessageBox boxes;
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        Form->Action("Snapshot1")->trigger();
+        if (*c.written == 0) {
+            ASSERT_EQ(boxes.Shown.size(), 1u);
+            EXPECT_TRUE(boxes.LastMessage().contains(QStringLiteral("\"view.tif\"")));
+            EXPECT_TRUE(boxes.LastMessage().contains(QStringLiteral("(.png)")));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+            continue;
+        }
+        EXPECT_TRUE(boxes.Shown.empty());
+        QFile file(dir.filePath(QLatin1String(c.written)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(8).startsWith(QByteArray(c.magic)));
+        file.close();
+        file.remove();
+    }
 }
