@@ -229,7 +229,8 @@ bool BuildEasementCurve(TPlanEdit &edit, const TFlexRail &prototype, bool toLeft
     TRailway &plan = edit.Plan();
     TJunctionPoint free;
     plan.GetCurrentFreePoint(free);
-    if ((!free.Owner && !plan.StartPointShown()) || !(prototype.PieceLength > 0) || !(radius > 0) || !(angle > 0))
+    // A piece shorter than 1 mm could lay no straight its file keeps, and the chain would never get on.
+    if ((!free.Owner && !plan.StartPointShown()) || !(prototype.PieceLength >= 1) || !(radius > 0) || !(angle > 0))
         return false;
     // The chain is laid from straight to curve; reversing it afterwards turns its sense over.
     const uint8_t d = (toLeft != !straightToCurve) ? 1 : 0;

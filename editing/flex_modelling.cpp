@@ -21,6 +21,23 @@ namespace FlexModellingImpl {
 constexpr double DegToRad = M_PI / 180.0;
 // An overflow below this (degrees or mm) is rounding, not a further piece.
 constexpr double Epsilon = 1e-9;
+// The most pieces one typed section may add after the drawn piece; a value that would take more (or a
+// piece too short to lay any) is refused before anything is laid.
+constexpr double MostExtraPieces = 5000;
+constexpr double ShortestPieceLength = 1;
+
+// Whether a run of `overflow` (mm, or degrees with `per` degrees a piece) beyond the drawn piece fits
+// in the pieces one section may add.
+bool OverflowFits(double overflow, double per, double pieceLength)
+{
+    return overflow <= Epsilon || (pieceLength >= ShortestPieceLength && per > Epsilon && overflow / per <= MostExtraPieces);
+}
+
+// The message for a typed value the pieces cannot lay.
+TCommandMessage ValueTooLarge(const QString &text)
+{
+    return TCommandMessage{FormatDelphi(Translate(QStringLiteral("$eInvalidValue")), {text}), TMsgDlgType::mtWarning};
+}
 
 enum class TValueKind : uint8_t { Length, Angle };
 
@@ -178,9 +195,18 @@ TFlexPanelOutcome TFlexModelling::AddFlexStraight(const QString &length, bool au
         out.FocusBox = 0;
         return out;
     }
+    const double l = *c * UnitFactor;
+    {
+        const TFlexRail &drawn = *DrawnPiece();
+        const double over = l - (drawn.PieceLength - drawn.GetLength());
+        if (autoAdd && !FlexModellingImpl::OverflowFits(over, drawn.PieceLength, drawn.PieceLength)) {
+            out.Box = FlexModellingImpl::ValueTooLarge(length);
+            out.FocusBox = 0;
+            return out;
+        }
+    }
     WithdrawPreview();
     TFlexRail *p = DrawnPiece();
-    const double l = *c * UnitFactor;
     const double rest = p->PieceLength - p->GetLength();
     double g = 0;
     bool fix = false;
@@ -194,7 +220,11 @@ TFlexPanelOutcome TFlexModelling::AddFlexStraight(const QString &length, bool au
     TFlexRail *q = p;
     if (autoAdd) {
         const TFlexRail &first = *p;
-        while (g > FlexModellingImpl::Epsilon && q->PieceLength - q->GetLength() < g) {
+        // Each added piece takes its nominal length off the overflow, which was counted above.
+        // An overflow the file would write as no length (below half a thousandth) lays no further piece.
+        for (int32_t added = 0; RoundToDigits(3, g) > 0 && q->PieceLength - q->GetLength() < g &&
+                                added <= FlexModellingImpl::MostExtraPieces;
+             ++added) {
             TFlexRail *n = Chain(*q, first);
             n->AddStraightSection(g);
             ++Editor.FlexState().FlexExtraPieces;
@@ -226,11 +256,28 @@ TFlexPanelOutcome TFlexModelling::AddFlexCurve(const QString &radius, const QStr
         out.FocusBox = 2;
         return out;
     }
-    WithdrawPreview();
-    TFlexRail *p = DrawnPiece();
     const uint8_t d = *typed < 0 ? 1 : 0;
     const double a = NormalizeAngle(std::fabs(*typed));
     const double bigR = *r * UnitFactor;
+    {
+        // The overflow is counted with the radius the piece lays (its limits may raise the typed one),
+        // found on a copy.
+        const TFlexRail &drawn = *DrawnPiece();
+        double laidRadius = bigR;
+        if (std::unique_ptr<TRail> copy = drawn.CreateCopy(); auto *trial = dynamic_cast<TFlexRail *>(copy.get())) {
+            trial->AddCurvedSection(d, true, bigR, a);
+            laidRadius = LaidRadius(*trial, bigR);
+        }
+        const double k = laidRadius * DegToRad;
+        const double over = a - (drawn.PieceLength - drawn.GetLength()) / k;
+        if (autoAdd && !OverflowFits(over, drawn.PieceLength / k, drawn.PieceLength)) {
+            out.Box = ValueTooLarge(radius);
+            out.FocusBox = 1;
+            return out;
+        }
+    }
+    WithdrawPreview();
+    TFlexRail *p = DrawnPiece();
     const double rest = p->PieceLength - p->GetLength();
     p->AddCurvedSection(d, true, bigR, a);
     // The piece may raise the radius to its limit: the overflow is measured with the radius laid, so
@@ -249,7 +296,9 @@ TFlexPanelOutcome TFlexModelling::AddFlexCurve(const QString &radius, const QStr
     TFlexRail *q = p;
     if (autoAdd) {
         const TFlexRail &first = *p;
-        while (left > Epsilon && per > Epsilon) {
+        // Each added piece takes `per` off what is left, which was counted above.
+        // An overflow the file would write as no angle (below half a ten-thousandth) lays no further piece.
+        for (int32_t added = 0; RoundToDigits(4, left) > 0 && per > Epsilon && added <= MostExtraPieces; ++added) {
             TFlexRail *n = Chain(*q, first);
             n->AddCurvedSection(d, true, bigR, left);
             ++Editor.FlexState().FlexExtraPieces;

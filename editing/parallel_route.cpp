@@ -20,6 +20,22 @@ namespace ParallelRouteImpl {
 
 // A nominal length below this builds no usable piece: the walk would never get on (mm).
 constexpr double ShortestPieceLength = 1;
+// The most pieces one build lays: a route that needs more (a source of absurd length beside a short
+// track) is refused, and the memory it would take is never asked for.
+constexpr int32_t MostRoutePieces = 100000;
+// A flexible piece keeps a straight section's length to 3 decimals (mm) and a curved section's angle to
+// 4 (degrees); a cut value is kept at most one such step below what was asked.
+constexpr double LengthStep = 0.001;
+constexpr double AngleStep = 0.0001;
+
+// The most pieces a run of `length` mm takes when each full piece lays at least `perPiece` mm: the full
+// ones and one for the rest. Below 0: no piece can get on.
+double PiecesNeeded(double length, double perPiece)
+{
+    if (!(perPiece > 0) || !std::isfinite(length))
+        return -1;
+    return std::ceil(std::max(0.0, length) / perPiece) + 1;
+}
 
 bool IsChainPiece(const TRail &piece)
 {
@@ -338,6 +354,22 @@ void TParallelRoute::SetMarks(TJunctionPoint &joint, const TJunctionPoint &sourc
 void TParallelRoute::FinishParallelPiece(double fraction)
 {
     TFlexRail &n = *Piece;
+    if (n.SectionCount() == 0) {
+        // A source with no length the file keeps (a zero-length piece, a curve of no angle) lays nothing:
+        // a piece without sections is not laid, and the next one starts where it would have begun.
+        if (TRail *before = n.Joints.at(0).Neighbour) {
+            const int32_t k = before->IndexOfNeighbour(&n);
+            if (k >= 0) {
+                TJunctionPoint theirs;
+                before->GetJoint(k, theirs);
+                theirs.Neighbour = nullptr;
+                before->SetJoint(k, theirs);
+            }
+        }
+        PieceOwner.reset();
+        Piece = nullptr;
+        return;
+    }
     const TRail &prototype = *Options->Prototype;
     n.SetFinished(true);
     TJunctionPoint j0;
@@ -364,17 +396,31 @@ void TParallelRoute::FinishParallelPiece(double fraction)
 }
 
 // A straight of `length` mm, over as many pieces as the nominal length asks; each finished piece takes
-// the height the source has at the share of the length laid so far.
+// the height the source has at the share of the length laid so far. A rest too short for the written
+// length (below half a thousandth) is not laid. Every full piece lays its nominal length, less at most
+// one kept step, so the pieces are counted before the first is laid; a run that would take more than
+// that fails the build.
 void TParallelRoute::ParallelStraight(double length)
 {
     using namespace ParallelRouteImpl;
+    const double limit = PiecesNeeded(length, Piece->PieceLength - LengthStep);
+    if (limit < 0 || limit > MostRoutePieces - Appended) {
+        Failure = true;
+        return;
+    }
     double a = length;
     double sum = 0;
-    for (;;) {
-        Piece->AddStraightSection(a);
-        if (Round3(a) <= Round3(Piece->GetLength()))
+    for (int32_t pieces = 1;; ++pieces) {
+        if (Round3(a) <= 0)
             return;
+        Piece->AddStraightSection(a);
         const double laid = Piece->GetLength();
+        if (Round3(a) <= Round3(laid))
+            return;
+        if (!(laid > 0) || pieces >= limit) {
+            Failure = true;
+            return;
+        }
         sum += laid;
         FinishParallelPiece(sum / length);
         a -= laid;
@@ -383,27 +429,42 @@ void TParallelRoute::ParallelStraight(double length)
 }
 
 // An arc of radius `radius` mm and `angle` degrees; a radius the track cannot bend to (the clamp widened
-// it, or nothing is left of it on the inner side) fails the build.
+// it, or nothing is left of it on the inner side) fails the build. A piece keeps its angle to 4
+// decimals: the few hundred-thousandths of a degree that rounding cuts off a section are no angle any
+// piece can lay, so the arc is done when what is left rounds to nothing. Every full piece lays its
+// nominal length less at most one kept angle step, which bounds the pieces before the first is laid; a
+// track too short to lay that step, or an arc that would take more pieces, fails the build.
 void TParallelRoute::ParallelCurve(uint8_t hand, double angle, double radius)
 {
     using namespace ParallelRouteImpl;
-    if (!(radius > 0)) {
+    if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(angle)) {
         Failure = true;
         return;
     }
     const double arc = radius * angle * M_PI / 180;
+    const double limit = PiecesNeeded(arc, Piece->PieceLength - radius * AngleStep * M_PI / 180);
+    if (limit < 0 || limit > MostRoutePieces - Appended) {
+        Failure = true;
+        return;
+    }
     double sum = 0;
-    for (;;) {
+    for (int32_t pieces = 1;; ++pieces) {
+        if (Round4(angle) <= 0)
+            return;
         Piece->AddCurvedSection(hand, true, radius, angle);
         const auto *last = dynamic_cast<const TCurvedRail *>(Piece->GetSection(Piece->SectionCount() - 1));
-        if (!last || Round4(last->Radius) > Round4(radius)) {
+        // The piece keeps a radius to 3 decimals: one that rounds up there is not widened by the clamp.
+        if (!last || Round3(last->Radius) > Round3(radius)) {
             Failure = true;
             return;
         }
-        if (Round4(radius * angle * M_PI / 180) <= Round4(Piece->GetLength()))
+        if (Round4(radius * angle * M_PI / 180) <= Round4(Piece->GetLength()) || Round4(angle - last->Angle) <= 0)
             return;
-        const double laid = Piece->GetLength();
-        sum += laid;
+        if (!(last->Angle > 0) || pieces >= limit) {
+            Failure = true;
+            return;
+        }
+        sum += Piece->GetLength();
         FinishParallelPiece(sum / arc);
         angle -= last->Angle;
         NewParallelPiece();

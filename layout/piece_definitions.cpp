@@ -58,10 +58,10 @@ private:
 // Flexible track, flexible road and ramps: length, minimum radius, the section count, then the
 // sections, each read by the class's own parser (so "SR="/"CR=" give sections only on a ramp, and any
 // other key reads nothing but still counts). A plan or pasted text keeps only a piece that reads back
-// as it was read: a count that runs past the line's fields, or sections that all read as nothing, make
-// a damaged line (`damage` says why; no piece). A section the piece's own line could not write (see
-// WrittenSectionLost) is not laid, since the text written would not have it. A library keeps a piece
-// without sections unfinished, as a prototype to draw.
+// as it was read: a count of none, a count that runs past the line's fields, or sections that all read
+// as nothing, make a damaged line (`damage` says why; no piece). A section the piece's own line could
+// not write (see WrittenSectionLost) is not laid, since the text written would not have it. A library
+// keeps a piece without sections unfinished, as a prototype to draw.
 std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, const QString &number,
                                     TFieldCutter &fields, const TRailMetrics &metrics,
                                     const TJunctionPoint &placement, bool libraryMode, QString *damage)
@@ -69,9 +69,13 @@ std::unique_ptr<TRail> MakeFlexible(QByteArrayView key, const QString &name, con
     const double length = fields.Number();
     const double minRadius = fields.Number();
     const int32_t count = fields.IntegerOr(0);
-    // A flexible piece without sections has nothing to place; only a library keeps it as a prototype.
-    if (count < 1 && !libraryMode)
+    // A flexible piece without sections has nothing to place; only a library keeps it as a prototype. A
+    // plan's is left out and named, never dropped without a word.
+    if (count < 1 && !libraryMode) {
+        if (damage)
+            *damage = QStringLiteral("it has no sections");
         return nullptr;
+    }
     std::unique_ptr<TFlexRail> piece;
     if (PlanTextIs(key, "TRampRail"))
         // The ramp's length and radius are its constructor's own; the line's values are not used.

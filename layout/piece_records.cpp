@@ -386,7 +386,10 @@ void WriteStartPointLine(QByteArray &out, const TRail &piece)
     out += '|';
     R(out, 4, j.Y);
     out += '|';
-    R(out, 4, NormalizeAngle(j.Direction - 180));
+    // A direction just under 360 rounds up to 360 in the text, which reads back as 0 and writes as "0"
+    // the next time: the rounded direction is wrapped, so that every save of the piece writes the same.
+    const double direction = double(RoundToDigits(4, NormalizeAngle(j.Direction - 180)));
+    AppendPlanNumber(out, direction >= 360 ? 0.0 : direction);
     out += '|';
     AppendPlanInteger(out, j.Structure);
 }

@@ -111,6 +111,8 @@ TEST_F(TFlexModellingTest, ATypedStraightOverflowsOntoChainedPieces)
         {"2000", {{600, 300}, {900}, {800}}, 2, "100.0 mm"},
         {"300", {{600, 300}}, 0, "0.0 mm"}, // exactly the rest: full, still drawn
         {"1200", {{600, 300}, {900}}, 1, "0.0 mm"},
+        // An overflow shorter than the file keeps lays no piece of no length.
+        {"300.0004", {{600, 300}}, 0, "0.0 mm"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -233,6 +235,10 @@ TEST_F(TFlexModellingTest, BadNumbersAreRefusedAndChangeNothing)
         {nullptr, "-5", "10", TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("-5 <= 0")}), 1},
         {nullptr, "100", " 0 ", TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("0 = 0")}), 2},
         {nullptr, "100", "", TMsgDlgType::mtError, missing, 2},
+        // More chained pieces than a section may add: refused before anything is laid, never a loop
+        // that fills the memory.
+        {"1e12", nullptr, nullptr, TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("1e12")}), 0},
+        {nullptr, "1e12", "359.999", TMsgDlgType::mtWarning, FormatDelphi(invalid, {QStringLiteral("1e12")}), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());

@@ -4,6 +4,7 @@
 #include "editing/parallel_route.h"
 
 #include <cmath>
+#include <random>
 
 #include "foundation/geometry.h"
 #include "tests/editing/editor_fixture.h"
@@ -257,6 +258,83 @@ TEST_F(TParallelRouteTest, CurvesTooTightLeaveNothing)
         EXPECT_EQ(Plan->RailCount(), c.Expected == TParallelRouteOutcome::Built ? 4 : 2);
         EXPECT_EQ(route.BuiltPieceCount(), c.Expected == TParallelRouteOutcome::Built ? 2 : 0);
     }
+}
+
+// Curves whose angles have more decimals than a flexible piece keeps (the angle a cut leaves, random
+// ones) are laid to their end in as many pieces as their length takes, on either side and with either
+// kind of flexible track; so are straights of random length. The route keeps the distance and ends
+// beside the source's end.
+TEST_F(TParallelRouteTest, RunsOfAnyAngleAndLengthEnd)
+{
+    struct Case {
+        double Radius;
+        double Angle; // 0: a straight of `Radius` mm
+    };
+    std::vector<Case> cases = {{360, 15.4932314392396}, {421.88, 4.95064109317621}, {421.88, 25.0493589068238},
+                               {500, 30}, {1000, 0.00031}};
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> radius(320, 3000), angle(0.0001, 180), length(0.0004, 3000);
+    for (int i = 0; i < 12; ++i)
+        cases.push_back({radius(random), angle(random)});
+    for (int i = 0; i < 6; ++i)
+        cases.push_back({length(random), 0});
+    auto road = std::make_unique<TFlexPath>("Road", "", H0Metrics(), At(0, 0, 0), 1000, 100, false);
+    for (const Case &c : cases)
+        for (const TRail *prototype : {static_cast<const TRail *>(Flex.get()), static_cast<const TRail *>(road.get())})
+            for (const int32_t side : {SideA, SideB}) {
+                SCOPED_TRACE(testing::Message() << c.Radius << " " << c.Angle << " " << prototype->Name.toStdString() << " " << side);
+                Plan->Clear();
+                if (c.Angle > 0)
+                    Plan->AddRail(Curve(At(0, 0, 0), c.Radius, c.Angle, 1));
+                else
+                    Plan->AddRail(Straight(0, 0, 0, c.Radius));
+                SelectAll();
+                Options.Prototype = prototype;
+                TParallelRoute route(*Plan);
+                ASSERT_EQ(Build(40, side, route), TParallelRouteOutcome::Built);
+                const double perPiece = dynamic_cast<const TFlexPath *>(prototype) ? 100 : 914;
+                const double laid = c.Angle > 0 ? (c.Radius - side * 40) * c.Angle * M_PI / 180 : c.Radius;
+                EXPECT_LE(route.BuiltPieceCount(), std::ceil(laid / perPiece) + 1);
+                for (int32_t k = 1; k < Plan->RailCount(); ++k)
+                    EXPECT_GT(dynamic_cast<const TFlexRail &>(Plan->ReadRail(k)).SectionCount(), 0);
+                const TJunctionPoint &end = End(0, 1), &routeEnd = End(Plan->RailCount() - 1, 1);
+                EXPECT_NEAR(std::hypot(routeEnd.X - end.X, routeEnd.Y - end.Y), 40, 0.01);
+            }
+}
+
+// A piece of no length in the chain lays no piece of its own: the route goes on beside it without a
+// gap. A chain of nothing but such a piece lays nothing and is refused; so is a curve the track could
+// only lay in steps shorter than the angle a piece keeps.
+TEST_F(TParallelRouteTest, NothingToLayLaysNoPiece)
+{
+    Plan->AddRail(Straight(0, 0, 0, 100));
+    Plan->AddRail(Straight(100, 0, 0, 0));
+    Plan->AddRail(Curve(End(1), 500, 30, 1));
+    Plan->ReconnectAll(false);
+    SelectAll();
+    TParallelRoute route(*Plan);
+    ASSERT_EQ(Build(40, SideA, route), TParallelRouteOutcome::Built);
+    ASSERT_EQ(route.BuiltPieceCount(), 2);
+    for (int32_t k = 3; k < 5; ++k)
+        EXPECT_GT(dynamic_cast<const TFlexRail &>(Plan->ReadRail(k)).SectionCount(), 0);
+    EXPECT_EQ(LinkOf(3, 1), 4) << "the pieces beside the straight and the curve are linked";
+    EXPECT_LT(WorstDistanceError(3, 2, 40), 0.01);
+
+    Plan->Clear();
+    Plan->AddRail(Straight(0, 0, 0, 0));
+    SelectAll();
+    TParallelRoute nothing(*Plan);
+    EXPECT_EQ(Build(40, SideA, nothing), TParallelRouteOutcome::NotFaithful);
+    EXPECT_EQ(Plan->RailCount(), 1);
+
+    Plan->Clear();
+    Plan->AddRail(Curve(At(0, 0, 0), 2000000, 0.05, 0));
+    SelectAll();
+    auto shortTrack = Prototype(1, 300);
+    Options.Prototype = shortTrack.get();
+    TParallelRoute tooShort(*Plan);
+    EXPECT_NE(Build(40, SideA, tooShort), TParallelRouteOutcome::Built);
+    EXPECT_EQ(Plan->RailCount(), 1);
 }
 
 // A closed ring is copied once, from joint 0 of the piece where the walk closed it.

@@ -66,6 +66,40 @@ TEST_F(TPlanResaveTest, FlexibleLinesThatDeclareSectionsTheyDoNotGiveAreLeftOutA
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
 }
 
+// Plans the editor met: a flexible piece without sections is left out and named, a start direction just
+// under 360 is written so that it reopens as written; each plan then saves, opens and saves the same.
+TEST_F(TPlanResaveTest, PlansTheEditorMetComeBackAsSaved)
+{
+    struct Case {
+        const char *File;
+        int32_t Pieces;
+        const char *Named;   // the line the warning names; none: no warning
+        const char *Written; // a line the first save writes
+    } cases[] = {
+        {"flexible-piece-without-sections", 1, "TFlexRail|Flexible track|H0-F900|900|300|0", "  SP|0|0|0|0"},
+        {"start-direction-just-under-360", 1, nullptr, "  SP|100|100|0|0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        Box.Shown.clear();
+        Plan = std::make_unique<TRailway>();
+        const QString file = KavroTest::FixturePath(QStringLiteral("editing/%1.olph").arg(QLatin1String(c.File)));
+        ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, file, false)).Ok);
+        EXPECT_EQ(Plan->RailCount(), c.Pieces);
+        if (c.Named) {
+            ASSERT_EQ(Box.Shown.size(), 1u);
+            EXPECT_TRUE(Box.Shown[0].Message.contains(QLatin1String(c.Named))) << Box.Shown[0].Message.toStdString();
+        } else {
+            EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        }
+        const QString a = PathOf(QStringLiteral("a.olph"));
+        const QString b = PathOf(QStringLiteral("b.olph"));
+        SaveOpenSave(a, b);
+        EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+        EXPECT_TRUE(PlainLines(a).contains(QLatin1String(c.Written))) << PlainLines(a).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // A damaged file can hold any number of such lines: the warning names the first few, shortened, with
 // what would move its text shown as "?", and counts the rest.
 TEST_F(TPlanResaveTest, TheWarningNamesAFewDamagedLinesShortened)

@@ -170,6 +170,40 @@ TEST_F(TGeneratorSessionTest, HelixDialogShowsItsReadoutsAndBuilds)
     EXPECT_EQ(plan.RailCount(), 1);
 }
 
+// A curve cut to an angle with more decimals than a flexible piece keeps, opened from its file: Select
+// all tracks, Tools > Parallel route, side A lays the route at once beside the whole curve, OK keeps it
+// as one undo step.
+TEST_F(TGeneratorSessionTest, ParallelRouteAlongACutCurve)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    Millimetres();
+    Host.OpenNames.push_back(KavroTest::FixturePath(QStringLiteral("editing/parallel-route-along-cut-curve.olph")));
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+    TRailway &plan = main.Railway();
+    ASSERT_EQ(plan.RailCount(), 1);
+    ASSERT_NE(SelectH0(QStringLiteral("Flexible track")), nullptr);
+    ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("SelectAllTracks1")));
+    const int32_t undoBefore = plan.UndoTop();
+    int32_t laid = -1;
+    QTimer::singleShot(0, &main, [&] {
+        auto *dialog = qobject_cast<TForm_ParallelRoute *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const int item = dialog->CB_FlexTrack_dntr_->findText(QStringLiteral("Flexible track"), Qt::MatchStartsWith);
+        dialog->CB_FlexTrack_dntr_->setCurrentIndex(item);
+        dialog->E_Dist_dntr_->setText(QStringLiteral("50"));
+        dialog->SB_A_dntr_->click();
+        laid = plan.RailCount() - 1;
+        dialog->B_OK_dntr_->click();
+    });
+    main.Action(QStringLiteral("ParallelRoute_dntr_"))->trigger();
+    ASSERT_EQ(laid, 1) << "the 94 mm arc beside the curve is one flexible piece";
+    ASSERT_EQ(plan.RailCount(), 2);
+    EXPECT_EQ(plan.UndoTop(), undoBefore + 1);
+    const TJunctionPoint &end = plan.ReadRail(0).Joints[1], &routeEnd = plan.ReadRail(1).Joints[1];
+    EXPECT_NEAR(std::hypot(end.X - routeEnd.X, end.Y - routeEnd.Y), 50, 0.01);
+    EXPECT_NEAR(routeEnd.Direction, end.Direction, 1e-3);
+}
+
 // A refused entry names the box to correct: after the message the dialog's focus is there, whichever box
 // had it before.
 TEST_F(TGeneratorSessionTest, RefusedEntriesPutTheFocusOnTheBoxToCorrect)
