@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -258,6 +259,11 @@ protected:
         });
         between.start(1);
         QTest::mouseClick(frame.SB_Power, Qt::LeftButton);
+        // The frames come from the run's timer in the event loop until the power is off.
+        QElapsedTimer waited;
+        waited.start();
+        while (ProgramRunMode().PowerOn() && waited.elapsed() < 120000)
+            QTest::qWait(2);
         between.stop();
     }
 
