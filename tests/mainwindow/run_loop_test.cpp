@@ -393,10 +393,13 @@ TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
         StartWithTrain(LocoAndCar);
         Sound->ActivationFails = true;
         Box.Shown.clear();
-        Box.Answer(mrOk, c.LeftTicked);
+        if (c.Boxes > 0)
+            Box.Answer(mrOk, c.LeftTicked);
         RunFor(100);
         const int32_t firstTries = SoundCalls(QStringLiteral("Activate"));
-        Box.Answer(mrOk, c.LeftTicked);
+        // An answer is scripted only for a box that comes: one left over would answer a later case's box.
+        if (c.Boxes == 2)
+            Box.Answer(mrOk, c.LeftTicked);
         RunFor(100);
         EXPECT_EQ(Box.Shown.size(), c.Boxes);
         EXPECT_EQ(SoundCalls(QStringLiteral("Activate")) - firstTries, c.SecondActivations);
@@ -417,7 +420,8 @@ TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
         StartWithTrain(LocoAndCar);
         Sound->ActivationFails = true;
         Box.Shown.clear();
-        Box.Answer(mrOk, c.LeftTicked);
+        if (c.BoxesAfterRestart > 0)
+            Box.Answer(mrOk, c.LeftTicked);
         RunFor(100);
         EXPECT_EQ(Box.Shown.size(), c.BoxesAfterRestart);
         EXPECT_EQ(SoundCalls(QStringLiteral("Activate")), c.Volume > 0 && c.LeftTicked ? 0 : 1);
