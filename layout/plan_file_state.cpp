@@ -45,6 +45,7 @@ QStringList TKeptTrainLines::Lines() const
 void TKeptTrainLines::clear()
 {
     Text = QByteArray();
+    TiedPieces.clear();
     Count = 0;
     LastStart = 0;
     LastIsCheck = false;

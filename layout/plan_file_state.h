@@ -3,6 +3,8 @@
  *  train lines a plan carries (held by the plan), the save stamp maker and the clipboard the copy
  *  command hands its text to. Whether train-running mode is on is passed to every read and write. */
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -26,8 +28,14 @@ public:
     bool isEmpty() const { return Count == 0; }
     void clear();
     bool operator==(const TKeptTrainLines &) const = default;
+    /** Returns, for each "TTrain" line in order, the serial of the piece its train stood on when the lines
+     *  fitted the plan's track (0: not tied; the line is used as it is). Empty: no train is tied. */
+    const std::vector<uint64_t> &Ties() const { return TiedPieces; }
+    /** Ties the trains to their pieces (see Ties). */
+    void SetTies(std::vector<uint64_t> ties) { TiedPieces = std::move(ties); }
 
 private:
+    std::vector<uint64_t> TiedPieces;
     QByteArray Text;        ///< the lines, each ended by a line feed (a kept line holds none)
     qsizetype Count = 0;
     qsizetype LastStart = 0; ///< where the last line begins in Text

@@ -26,6 +26,7 @@
 #include "layout/named_pictures.h"
 #include "layout/piece_definitions.h"
 #include "layout/plan_envelope.h"
+#include "layout/kept_trains.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_text.h"
 #include "layout/plan_writer.h"
@@ -1095,6 +1096,9 @@ void AdoptRead(TRailway &plan, TPlanReadTarget &target, bool paste)
     // A pasted text's preferences, train lines and stamp are not the plan's: only an opened plan takes them.
     if (!paste) {
         plan.SetPreferences(target.Preferences);
+        // The trains are tied to the pieces they stand on while the lines fit the track just read, so
+        // that they follow the track through its edits.
+        TieKeptTrains(target.TrainLines, plan);
         plan.SetKeptTrainLines(std::move(target.TrainLines));
         if (target.Stamp)
             plan.SetSaveStamp(*target.Stamp);

@@ -17,6 +17,7 @@
 #include "layout/piece_definitions.h"
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
+#include "layout/kept_trains.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_text.h"
 #include "layout/railway.h"
@@ -338,10 +339,15 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
         if (whole || figure.Selected)
             in.Figures.push_back(TWriteFigure{&figure, i >= plan.TrackLayerIndex()});
     }
-    if (whole)
-        for (const QString &trainLine : plan.KeptTrainLines().Lines())
+    if (whole) {
+        // The kept trains as they stand on the track now: their pieces' numbers as they are now, and
+        // those whose piece is gone left out and named for the caller to tell.
+        const TKeptTrainsForTrack now = KeptTrainsForTrack(plan, false);
+        for (const QString &trainLine : now.Lines.Lines())
             if (!trainLine.startsWith(QLatin1String("# CS=")))
                 in.TrainLines.append(trainLine);
+        in.TrainsLeftOut = now.LeftOut;
+    }
     return in;
 }
 

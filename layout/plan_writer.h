@@ -47,6 +47,7 @@ struct TPlanWriteInput {
     std::vector<TWriteFigure> Figures;    ///< in drawing order
     TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
     QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
+    QStringList TrainsLeftOut;            ///< kept trains whose piece is no longer in the plan, by their vehicles
     TDefPrefsRec Preferences;             ///< the plan's preferences, written when whole
     QString Stamp;                        ///< the save stamp at the head (empty: one made of the clock)
 };

@@ -136,6 +136,9 @@ TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName)
     if (trainMode && Trains && (Trains->Stock.TrainCount() > 0 || input.TrainLines.isEmpty())) {
         section = TrainsSectionLines(Trains->Stock, Plan);
         input.TrainLines = section.Lines;
+    } else {
+        // Kept trains whose piece was deleted are named before the file leaves them out.
+        ReportTrainsNotWritten(input.TrainsLeftOut);
     }
     const TPlanSaveResult result = SavePlanInput(input, fileName);
     ReportTrainsNotWritten(section.NotWritten);

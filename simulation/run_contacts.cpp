@@ -103,6 +103,7 @@ void TRollingStock::SaveTrainPair(int32_t i, int32_t j)
         copy->Speed = train.Speed;
         copy->Crashed = train.Crashed;
         copy->CrashDirection = train.CrashDirection;
+        copy->CrashedInto = train.CrashedInto;
         return copy;
     };
     SpareTrainA = keep(*GetTrain(i));
@@ -157,8 +158,10 @@ void TTrainRun::ContactStep(int32_t &n, TFrameValues &values)
         train.CrashDirection != 0 && train.CrashDirection != train.Direction && train.Crashed &&
         !values.CrashedThisFrame)
         train.Crashed = false;
-    if (!train.Crashed)
+    if (!train.Crashed) {
         train.CrashDirection = 0;
+        train.CrashedInto = 0;
+    }
 
     if (!AllPairContacts)
         cells.UpdateTrain(Stock, n);
@@ -214,6 +217,7 @@ void TTrainRun::CouplingStep(int32_t &n, TFrameValues &values)
         if (!fits || tooFast) {
             Stock.RestoreTrainPair(n, j);
             HaltTrain(*Stock.GetTrain(n), 3);
+            NoteCrashedInto(*Stock.GetTrain(n), *Stock.GetTrain(j));
             if (!AllPairContacts)
                 ContactCells().Rebuild(Stock);
             continue;
@@ -355,9 +359,54 @@ bool TTrainRun::OtherVehicleHit(TTrain &train, const TRailcar &lead, int32_t j, 
     // A crashed train that stands where it crashed holds no train that drives away from it: the train it
     // ran into can be driven off, and the crashed one then stands free.
     TTrain &other = *Stock.GetTrain(j);
+    NoteCrashedInto(train, other);
     if (train.Speed != 0 || !RunContactsImpl::DrivesAwayFrom(other, car, RunContactsImpl::CentreOf(lead)))
         HaltTrain(other, -1);
     return true;
+}
+
+void TTrainRun::NoteCrashedInto(TTrain &train, const TTrain &other)
+{
+    if (train.Crashed && train.CrashedInto == 0 && other.Speed == 0)
+        train.CrashedInto = other.Id;
+}
+
+// A crash into a standing train ends when the two part: once the train that was run into has moved off
+// and no car of it touches the crashed train any more, the crashed one is a normal train again and its
+// buttons lose the crash mark.
+void TTrainRun::PartCrashedTrains()
+{
+    using namespace RunContactsImpl;
+    for (int32_t n = 0; n < Stock.TrainCount(); ++n) {
+        TTrain &train = *Stock.GetTrain(n);
+        if (!train.Crashed || train.CrashedInto == 0)
+            continue;
+        const TTrain *other = nullptr;
+        for (int32_t j = 0; j < Stock.TrainCount() && !other; ++j)
+            if (Stock.GetTrain(j)->Id == train.CrashedInto)
+                other = Stock.GetTrain(j);
+        if (other && other->Speed == 0)
+            continue; // it stands: still where it was run into, or stopped against the crashed train
+        bool touching = false;
+        for (int32_t a = 0; other && a < train.CarCount() && !touching; ++a)
+            for (int32_t b = 0; b < other->CarCount() && !touching; ++b) {
+                const TRailcar &mine = *train.GetCar(a), &theirs = *other->GetCar(b);
+                const double reach = mine.Params.ReachRadius / mine.Params.Scale +
+                                     theirs.Params.ReachRadius / theirs.Params.Scale;
+                if (!(CoordDistance(CentreOf(mine), CentreOf(theirs)) < reach))
+                    continue;
+                int32_t own = -1, their = -1;
+                touching = CarsOverlap(mine, theirs) || CouplersMeet(mine, theirs, 0, own, their);
+            }
+        if (touching)
+            continue;
+        train.Crashed = false;
+        train.CrashDirection = 0;
+        train.CrashedInto = 0;
+        for (int32_t i = 0; i < Stock.LocoCount(); ++i)
+            if (Stock.GetLoco(i)->Train == &train)
+                Hooks.SetLocoButtonImage(i, train.TargetSpeed > 0 ? 2 : 1, false);
+    }
 }
 
 TContactGrid &TTrainRun::ContactCells()

@@ -135,5 +135,6 @@ void TTrainRun::RunFrame()
         throw;
     }
     InFrame = false;
+    PartCrashedTrains();
     Sound.UpdateSources();
 }

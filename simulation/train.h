@@ -46,6 +46,7 @@ public:
     uint8_t Spare = 0;         ///< copied, not otherwise used
     bool Crashed = false;      ///< set by the first crash; such a train is not saved
     int32_t CrashDirection = 0;///< Direction at the crash; 0 when not crashed
+    TTrainId CrashedInto = 0;  ///< the train this one crashed into while that one stood; 0 none (not saved)
     TTrainId Id = 0;           ///< stable identity (not saved)
     /** Whom the walks of its cars report the turnouts they throw (the rolling stock's report, set by the
      *  collection that holds the train and kept by copies); none: nobody. Not owned. */

@@ -38,6 +38,7 @@ bool TTrainRun::PowerOn(bool activateSound)
         if (train.LocoCount() == 0) {
             train.Crashed = false;
             train.CrashDirection = 0;
+            train.CrashedInto = 0;
         }
     }
     const bool activated = !activateSound || Sound.Activate();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -619,6 +620,12 @@ void TRail::SetMirrorLibrary(const QString &library) { MirrorLibrary = library; 
 
 // Name, part number, metrics, KeepHeights, PlainPiece, NotForTrains and ProfileGauge come from the
 // target's own constructor; everything else that is not geometry is copied here.
+uint64_t NewRailSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TRail::CopyInto(TRail *target) const
 {
     if (!target)
@@ -647,6 +654,7 @@ void TRail::CopyInto(TRail *target) const
     target->SetMirrorName(MirrorName);
     target->SetMirrorPartNumber(MirrorPartNumber);
     target->SetMirrorLibrary(MirrorLibrary);
+    target->Serial = Serial;
 }
 
 // ---- compatibility queries ------------------------------------------------------------------

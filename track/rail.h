@@ -89,6 +89,9 @@ bool JointDirectionsFaceEachOther(double p, double j, float angleLimit);
  *  the differences, taken in single precision, below `tolerance` across and below 0.25 mm in height. */
 bool JointPlacesMeet(double px, double py, double pz, double jx, double jy, double jz, float tolerance);
 
+/** Returns a number no piece made before in this run of the program had (thread-safe). */
+uint64_t NewRailSerial();
+
 /**
  * Abstract base of every track and road piece. A piece owns its joints and accessory groups (values);
  * `Owner` and `Neighbour` of the joints are plain references to pieces owned by the plan document.
@@ -128,6 +131,9 @@ public:
     QString MirrorName;                 ///< name of the mirror-image counterpart part
     QString MirrorPartNumber;           ///< its part number
     QString MirrorLibrary;              ///< its library file; may be empty
+    /** Which piece this is over edits and undo steps: every piece made gets a new number, and its copies
+     *  (undo snapshots, a piece put in the place of another) keep it; nothing saves it. */
+    uint64_t Serial = NewRailSerial();
     TArrayOfAccessories3D Accessories3D;///< one 3D group cube per accessory group (not owned)
     mutable TCoords AccessoryPivotOffsets; ///< per group: negated first point of a turned group (drawing cache)
     mutable TJunctionPoints AccessoryPivots; ///< per group: pivot and heading of the last drawing (cache)

@@ -35,6 +35,7 @@
 #include "simulation/train_running.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
 #include "mainwindow/ui/roof_chooser_window.h"
+#include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 
 namespace CommandWiringImpl {
@@ -369,9 +370,17 @@ void TCommandWiring::ShowFigureInfo(int32_t figure)
 bool TCommandWiring::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &Window) {
-        if (event->type() == QEvent::Close && !Files->CloseQuery()) {
-            event->ignore();
-            return true;
+        if (event->type() == QEvent::Close) {
+            // A run ends first, as switching the power off ends it: a 3D viewer still shown closes (its
+            // own close ends a run in it), the run's end is stored and counts as a change, and then the
+            // question comes as always.
+            if (QWidget *viewer = Window.Wired().Viewer; viewer && viewer->isVisible())
+                viewer->close();
+            Window.RunControl().SwitchPowerOff();
+            if (!Files->CloseQuery()) {
+                event->ignore();
+                return true;
+            }
         }
         if (event->type() == QEvent::WindowActivate)
             UpdatePasteCommand();

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <thread>
+#include <limits>
 
 #include <sys/resource.h>
 
@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,11 +52,20 @@ namespace RunControllerImpl {
 constexpr double DefaultRefreshRate = 60;
 /** The slowest frame rate the pacing lowers to; below it a frame's moves grow too long to mean anything. */
 constexpr double MinFrameRate = 1;
-/** Longest sleep between two event processings of the steady clock's wait, nanoseconds. */
-constexpr int64_t LongestSleep = 1000000;
-
 class TSteadyRunClock final : public TRunClock {
 public:
+    TSteadyRunClock()
+    {
+        Timer.setSingleShot(true);
+        Timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            // The tick may ask for the next one: it is taken out before it runs.
+            const std::function<void()> tick = std::move(Pending);
+            Pending = {};
+            if (tick)
+                tick();
+        });
+    }
     int64_t Nanoseconds() const override
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -63,18 +73,23 @@ public:
             .count();
     }
     int64_t Milliseconds() const override { return Nanoseconds() / 1000000; }
-    // Short sleeps between event processing: the window stays responsive and the run costs little CPU.
-    void WaitProcessingEvents(int64_t nanoseconds) override
+    // The timer counts in whole milliseconds; a part of one is waited as a whole one, so that the frames
+    // never come before their time.
+    void TickAfter(int64_t nanoseconds, std::function<void()> tick) override
     {
-        const int64_t end = Nanoseconds() + std::max<int64_t>(nanoseconds, 0);
-        do {
-            QApplication::processEvents();
-            const int64_t left = end - Nanoseconds();
-            if (left <= 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, LongestSleep)));
-        } while (Nanoseconds() < end);
+        Pending = std::move(tick);
+        const int64_t ms = (std::max<int64_t>(nanoseconds, 0) + 999999) / 1000000;
+        Timer.start(int(std::min<int64_t>(ms, std::numeric_limits<int>::max())));
     }
+    void CancelTick() override
+    {
+        Timer.stop();
+        Pending = {};
+    }
+
+private:
+    QTimer Timer;
+    std::function<void()> Pending;
 };
 
 /** The run shown in the plan view: the view repainted at once every frame, the frame rate in the main
@@ -328,86 +343,82 @@ void TRunController::RunSimulation()
     // The set-up is not re-entered: a click during it is taken back.
     if (Switching) {
         const QSignalBlocker block(frame->SB_Power);
-        frame->SB_Power->setChecked(!frame->SB_Power->isChecked());
+        frame->SB_Power->setChecked(Running.Mode.PowerOn());
         return;
     }
+    // The click says what the user asks for and the frame shows it; the mode decides, and the button then
+    // shows the mode's power.
     frame->SB_PowerClick();
-    if (frame->PowerDown()) {
-        if (!Running.Mode.On()) { // no power outside the mode
-            const QSignalBlocker block(frame->SB_Power);
-            frame->SB_Power->setChecked(false);
-            frame->SB_PowerClick();
-            return;
-        }
-        if (!InLoop && !Running.Mode.PowerOn())
-            RunPowerOn(*frame);
-    } else if (Running.Mode.PowerOn()) {
-        PowerOffPath();
-    }
+    const bool wanted = frame->PowerDown();
+    if (wanted && !Running.Mode.PowerOn() && Running.Mode.On())
+        RunPowerOn(*frame);
+    else if (!wanted && Running.Mode.PowerOn())
+        SwitchPowerOff();
+    ShowPower(*frame);
+}
+
+void TRunController::ShowPower(TF_TrainCtrl &frame) const
+{
+    if (frame.PowerDown() == Running.Mode.PowerOn())
+        return;
+    const QSignalBlocker block(frame.SB_Power);
+    frame.SB_Power->setChecked(Running.Mode.PowerOn());
+    frame.SB_PowerClick();
 }
 
 void TRunController::SwitchPowerOff()
 {
-    if (!Running.Mode.PowerOn() || Switching)
+    if (!Running.Mode.PowerOn() && !Locks)
         return;
-    if (TF_TrainCtrl *frame = DrivingRef->CurrentFrame()) {
-        const QSignalBlocker block(frame->SB_Power);
-        frame->SB_Power->setChecked(false);
-    }
-    RunSimulation();
-    if (Running.Mode.PowerOn()) // no frame to release: the power goes off all the same
-        PowerOffPath();
+    if (Switching) // the set-up ends first; its guard then takes the power back if asked
+        return;
+    PowerOffPath();
+    if (TF_TrainCtrl *frame = DrivingRef->CurrentFrame())
+        ShowPower(*frame);
 }
 
-// The power is on from the first step of the set-up to the end of the loop. Whatever way the call is left,
-// the guard below switches the power off and takes every lock back, so the button never stays dead.
+// The power is on from the first step of the set-up until the power-off path; the frames come from the
+// clock's ticks in between. A set-up that fails switches the power off and takes every lock back, so the
+// button never stays dead.
 void TRunController::RunPowerOn(TF_TrainCtrl &frame)
 {
     TRunView &view = View3D && Frame3D == &frame ? *View3D : *View2D;
-    const QPointer<TF_TrainCtrl> current = &frame;
-    struct TGuard {
-        TRunController &Owner;
-        ~TGuard()
-        {
-            Owner.Switching = false;
-            Owner.InLoop = false;
-            if (!Owner.Running.Mode.PowerOn() && !Owner.Locks)
-                return;
-            try {
-                if (TF_TrainCtrl *f = Owner.DrivingRef->CurrentFrame()) {
-                    const QSignalBlocker block(f->SB_Power);
-                    f->SB_Power->setChecked(false);
-                    f->SB_PowerClick();
-                }
-                Owner.PowerOffPath();
-            } catch (...) {
-                Owner.Locks.reset();
-                Owner.NormalPriority();
-            }
-        }
-    };
     try {
-        TGuard guard{*this};
         PowerOnSetUp(view);
-        FrameLoop(current);
-        // The loop ended before the power-off path ran (the 3D viewer closing, the main window closed,
-        // the mode left, the tests' frame limit): the button goes up and the path runs now.
-        if (Running.Mode.PowerOn() || Locks) {
-            if (current) {
-                const QSignalBlocker block(current->SB_Power);
-                current->SB_Power->setChecked(false);
-                current->SB_PowerClick();
-            }
-            PowerOffPath();
-        }
     } catch (const EWindowSystemError &error) {
-        // The power is off already (the guard); "access denied" needs nothing more, anything else is told.
+        EndRunAfterFailure();
+        // "access denied" needs nothing more, anything else is told.
         if (!error.AccessDenied())
             AppException(error.Message, error.ErrorCode);
+        return;
+    } catch (...) {
+        EndRunAfterFailure();
+        throw;
     }
-    NormalPriority();
-    if (QWidget *planView = Window.PaintBox())
-        planView->update();
+    if (!Running.Mode.PowerOn()) { // switched off while the set-up asked something
+        EndRunAfterFailure();
+        return;
+    }
+    InLoop = true;
+    WindowShownAtStart = Window.isVisible();
+    LastFrameStart = -1;
+    Clock->TickAfter(0, [this] { Tick(); });
+}
+
+void TRunController::EndRunAfterFailure()
+{
+    Switching = false;
+    try {
+        if (Running.Mode.PowerOn() || Locks)
+            PowerOffPath();
+    } catch (...) {
+        Clock->CancelTick();
+        InLoop = false;
+        Locks.reset();
+        NormalPriority();
+    }
+    if (TF_TrainCtrl *f = DrivingRef->CurrentFrame())
+        ShowPower(*f);
 }
 
 void TRunController::PowerOnSetUp(TRunView &view)
@@ -453,7 +464,6 @@ void TRunController::PowerOnSetUp(TRunView &view)
     const int64_t start = Clock->Nanoseconds();
     view.DrawFrame();
     const int64_t drawn = std::max<int64_t>(Clock->Nanoseconds() - start, 1);
-    Clock->WaitProcessingEvents(0);
     const double refresh = view.RefreshRate() > 0 ? view.RefreshRate() : DefaultRefreshRate;
     const double measured = 1e9 / double(drawn);
     RunRef->FrameRate = float(Settings.BoostFrameRate ? measured : std::min(measured, refresh));
@@ -570,57 +580,69 @@ void TRunController::NormalPriority()
         QThread::currentThread()->setPriority(QThread::NormalPriority);
 }
 
-void TRunController::FrameLoop(const QPointer<TF_TrainCtrl> &frame)
+// One tick of the frame timer: the run goes on while the mode's power is on and its view is there, one
+// frame per tick, and the next tick is asked for after the rest of the frame's period.
+void TRunController::Tick()
 {
-    InLoop = true;
-    // A closed main window ends the run too: the program's event loop cannot end while this one runs.
-    const bool windowShown = Window.isVisible();
-    while (Running.Mode.PowerOn() && frame && frame->PowerDown() && ActiveView &&
-           (!windowShown || Window.isVisible())) {
-        if (FrameLimit > 0 && FramesRun >= FrameLimit)
-            break;
-        const int64_t start = Clock->Nanoseconds();
-        RunRef->RunFrame();
-        TRunView &view = *ActiveView;
-        const bool in3D = view.Is3D();
-        const double refresh = view.RefreshRate();
-        view.DrawFrame();
-        view.ShowFrameRate(QString::asprintf("%.1f FPS", double(RunRef->FrameRate)) + CrashNote());
-        if (Settings.ShowTimer)
-            frame->ShowRunTime(RunClockTenths() + DrivingRef->RunClockBase);
-        ++FramesRun;
-        Pace(start, in3D, refresh);
-        if (ActiveView && ActiveView->Closing() && frame) {
-            const QSignalBlocker block(frame->SB_Power);
-            frame->SB_Power->setChecked(false);
-        }
+    try {
+        RunOneFrame();
+    } catch (const EWindowSystemError &error) {
+        EndRunAfterFailure();
+        if (!error.AccessDenied())
+            AppException(error.Message, error.ErrorCode);
+    } catch (...) {
+        EndRunAfterFailure();
+        throw;
     }
-    InLoop = false;
 }
 
-// Between two frames the loop waits inside the event loop for the rest of the frame's period. A frame that
-// had overrun its period at once lowers the rate; one that left a good share of its period spare raises it,
-// never above the screen's refresh rate. With boost the loop does not wait and follows the measured rate.
-void TRunController::Pace(int64_t frameStart, bool in3D, double refreshRate)
+void TRunController::RunOneFrame()
 {
-    using namespace RunControllerImpl;
-    float &rate = RunRef->FrameRate;
-    const auto elapsed = [&] { return Clock->Nanoseconds() - frameStart; };
-    if (Settings.BoostFrameRate) {
-        Clock->WaitProcessingEvents(0);
-        rate = float((1e9 / double(std::max<int64_t>(elapsed(), 1)) + rate) / 2);
+    TF_TrainCtrl *frame = DrivingRef->CurrentFrame();
+    // A closed main window or a closing 3D viewer ends the run; so does the tests' frame limit.
+    const bool windowGone = WindowShownAtStart && !Window.isVisible();
+    if (!Running.Mode.PowerOn() || !frame || !ActiveView || ActiveView->Closing() || windowGone ||
+        (FrameLimit > 0 && FramesRun >= FrameLimit)) {
+        SwitchPowerOff();
         return;
     }
+    const int64_t start = Clock->Nanoseconds();
+    if (Settings.BoostFrameRate && LastFrameStart >= 0) {
+        // At full speed the rate follows what the frames reach, events handled between them included.
+        const double measured = 1e9 / double(std::max<int64_t>(start - LastFrameStart, 1));
+        RunRef->FrameRate = float((measured + double(RunRef->FrameRate)) / 2);
+    }
+    LastFrameStart = start;
+    RunRef->RunFrame();
+    if (!Running.Mode.PowerOn() || !ActiveView) // a crash's message or a hook switched the power off
+        return;
+    TRunView &view = *ActiveView;
+    const bool in3D = view.Is3D();
+    const double refresh = view.RefreshRate();
+    view.DrawFrame();
+    view.ShowFrameRate(QString::asprintf("%.1f FPS", double(RunRef->FrameRate)) + CrashNote());
+    if (Settings.ShowTimer)
+        frame->ShowRunTime(RunClockTenths() + DrivingRef->RunClockBase);
+    ++FramesRun;
+    const int64_t wait = Pace(start, in3D, refresh);
+    if (Running.Mode.PowerOn())
+        Clock->TickAfter(wait, [this] { Tick(); });
+}
+
+// The next frame comes after the rest of this frame's period. A frame that had overrun its period lowers
+// the rate; one that left a good share of its period spare raises it, never above the screen's refresh
+// rate. With boost the next frame comes as soon as the events are handled. Returns the wait, nanoseconds.
+int64_t TRunController::Pace(int64_t frameStart, bool in3D, double refreshRate)
+{
+    using namespace RunControllerImpl;
+    if (Settings.BoostFrameRate)
+        return 0;
+    float &rate = RunRef->FrameRate;
     const TPacing pacing = in3D ? Pacing3D : Pacing2D;
     const int64_t period = int64_t(std::ceil(1e9 / std::max(double(rate), MinFrameRate)));
-    const int64_t worked = elapsed();
+    const int64_t worked = Clock->Nanoseconds() - frameStart;
     const bool overran = worked >= period;
     const bool faster = !overran && double(worked) * pacing.Spare < double(period);
-    int64_t now = worked;
-    do {
-        Clock->WaitProcessingEvents(std::max<int64_t>(period - now, 0));
-        now = elapsed();
-    } while (now < period && Running.Mode.PowerOn());
     double next = rate;
     if (overran)
         next /= pacing.Step;
@@ -628,10 +650,13 @@ void TRunController::Pace(int64_t frameStart, bool in3D, double refreshRate)
         next *= pacing.Step;
     const double cap = refreshRate > 0 ? refreshRate : DefaultRefreshRate;
     rate = float(std::clamp(next, MinFrameRate, std::max(cap, MinFrameRate)));
+    return std::max<int64_t>(period - worked, 0);
 }
 
 void TRunController::PowerOffPath()
 {
+    Clock->CancelTick();
+    InLoop = false;
     const bool in3D = ActiveView && ActiveView->Is3D();
     const int64_t elapsed = RunClockTenths();
     DrivingRef->RunClockBase = Settings.AutoResetTimer ? elapsed : DrivingRef->RunClockBase + elapsed;

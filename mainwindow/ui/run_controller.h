@@ -1,8 +1,8 @@
 #pragma once
 /** @file run_controller.h The power switch of the train simulation on the main window: the run of the
  *  trains (its frames, sounds and the windows' answers to them), the driving from the train control frame
- *  on the main window's right panel or in the 3D viewer, and the paced frame loop that runs while the
- *  power is on. The main window owns one for the program's run. */
+ *  on the main window's right panel or in the 3D viewer, and the paced frame timer that runs a frame at
+ *  each tick while the power is on. The main window owns one for the program's run. */
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +22,7 @@ class TSceneObject;
 class TSoundManager;
 class TTrainRunning;
 
-/** Where a run shows: the plan view (2D) or the 3D viewer. The loop asks it to draw each frame. */
+/** Where a run shows: the plan view (2D) or the 3D viewer. Each frame of the run asks it to draw. */
 class TRunView {
 public:
     virtual ~TRunView() = default;
@@ -37,13 +37,14 @@ public:
     virtual void DrawFrame() = 0;
     /** Shows the frame-rate text ("25.0 FPS"; the 3D view adds its renderer's mark). */
     virtual void ShowFrameRate(const QString &text) = 0;
-    /** Returns whether the view is closing (the 3D viewer's window): the loop then powers off. */
+    /** Returns whether the view is closing (the 3D viewer's window): the next tick then powers off. */
     virtual bool Closing() const = 0;
     /** Returns the screen's refresh rate in hertz the pacing never exceeds (0: unknown). */
     virtual double RefreshRate() const = 0;
 };
 
-/** The clock the loop paces on; tests give a clock of their own that advances as they say. */
+/** The clock the run paces on and its frame timer, whose tick the program's own event loop delivers;
+ *  tests give a clock of their own that advances and ticks as they say. */
 class TRunClock {
 public:
     virtual ~TRunClock() = default;
@@ -51,18 +52,22 @@ public:
     virtual int64_t Nanoseconds() const = 0;
     /** Returns a steady time in milliseconds (the run clock's ticks). */
     virtual int64_t Milliseconds() const = 0;
-    /** Waits inside the event loop for at most `nanoseconds`, handling the window's events. */
-    virtual void WaitProcessingEvents(int64_t nanoseconds) = 0;
+    /** Calls `tick` once from the event loop, `nanoseconds` from now (0: as soon as the events waiting
+     *  now are handled); replaces a tick asked for before and not yet delivered. */
+    virtual void TickAfter(int64_t nanoseconds, std::function<void()> tick) = 0;
+    /** Drops the tick asked for and not yet delivered; nothing when there is none. */
+    virtual void CancelTick() = 0;
 };
 
-/** Returns the program's clock: a steady clock, waiting with short sleeps between event processing. */
+/** Returns the program's clock: a steady clock whose ticks come from a precise single-shot timer. */
 std::unique_ptr<TRunClock> MakeSteadyRunClock();
 
 /**
  * The run of the trains on the main window. It owns the sound manager, the run and the driving, answers
  * the run's hooks (locomotive buttons, speed display, 3D updates) and the driving's views, makes the main
- * window's train control frame "F_TrainCtrl1" on "Panel_Right", and runs the frame loop while the power is
- * on. The mode object's power is the one truth: the power button asks, RunSimulation changes the mode.
+ * window's train control frame "F_TrainCtrl1" on "Panel_Right", and runs a frame at each tick of its
+ * clock's timer while the power is on. The mode object's power is the one truth: the power button asks,
+ * RunSimulation changes the mode, and the button shows it.
  */
 class TRunController : public QObject, public TRunHooks, public TDrivingViews {
     Q_OBJECT
@@ -91,14 +96,14 @@ public:
     /** The 3D viewer closed: the main window's frame and the plan view again. */
     void DetachView3D();
 
-    /** The power button's click (its checked state already toggled): down switches the power on and
-     *  returns when it is off again; up switches it off and returns at once. A click while the power-on
-     *  set-up runs is undone. */
+    /** The power button's click (its checked state already toggled): down switches the power on, sets
+     *  the run up and asks the clock for the first frame's tick; up switches it off. Either returns at
+     *  once; the frames come from the program's event loop. A click while the power-on set-up runs is
+     *  undone. The mode's power decides; the button shows it. */
     void RunSimulation();
-    /** Switches the power off from elsewhere (Esc, leaving the mode, opening the 3D viewer): the power
-     *  button is released and the power-off path runs at once. Called from outside a run it returns with
-     *  the loop ended; called from a handler that runs inside the loop's event processing, the loop ends
-     *  as soon as that handler returns to it. Nothing when the power is off. */
+    /** Switches the power off from elsewhere (Esc, leaving the mode, opening or closing the 3D viewer,
+     *  closing the main window): the power-off path runs at once (the run's end stored) and no further
+     *  frame comes. Nothing when the power is off. */
     void SwitchPowerOff();
     /** The settings window closed with OK in the mode: the current frame takes the length unit, the dial
      *  or bars, the clock row and the clock as the settings now say, and shows its last speed again. */
@@ -106,14 +111,14 @@ public:
     /** The speedometer's unit key (V, power on): the real-scale setting toggles, the settings window
      *  follows, and the current frame shows its last speed again in the new unit. */
     void ToggleRealScaleSpeed();
-    /** Returns whether the frame loop runs. */
+    /** Returns whether frames run (from the end of the power-on set-up until the power goes off). */
     bool LoopRunning() const { return InLoop; }
     /** Returns whether the power-on set-up runs. */
     bool PowerSwitching() const { return Switching; }
     /** Returns the frame rate the run assumes now. */
     float FrameRate() const;
 
-    /** Tests: stop the loop after this many frames (0: run until the power goes off). */
+    /** Tests: switch the power off at the tick after this many frames (0: run until the power goes off). */
     int32_t FrameLimit = 0;
     /** Tests: frames run since the last power-on. */
     int32_t FramesRun = 0;
@@ -168,15 +173,21 @@ private:
     TRunView *ActiveView = nullptr;     // the view of the run while the power is on
     std::unique_ptr<class TRunLocks> Locks; // what the power-on set-up locked, undone when it goes
     bool InLoop = false;
+    bool WindowShownAtStart = false; // the main window was shown when the power went on
+    int64_t LastFrameStart = -1;     // the clock's time at the last frame's start (boost measures from it)
     bool Switching = false;
     bool PriorityRaised = false;
     int PreviousNice = 0;
 
     void MakeRunAndDriving();
     void RunPowerOn(TF_TrainCtrl &frame);
+    /** Sets the frame's power button to the mode's power and lets the frame show that state. */
+    void ShowPower(TF_TrainCtrl &frame) const;
     void PowerOnSetUp(TRunView &view);
-    void FrameLoop(const QPointer<TF_TrainCtrl> &frame);
-    void Pace(int64_t frameStart, bool in3D, double refreshRate);
+    void Tick();
+    void RunOneFrame();
+    int64_t Pace(int64_t frameStart, bool in3D, double refreshRate);
+    void EndRunAfterFailure();
     void PowerOffPath();
     void LockWindow2D();
     void WarnNoSound();

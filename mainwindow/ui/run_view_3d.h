@@ -27,7 +27,7 @@ QString RendererMark(const QString &rendererName);
 double CabCameraTurn(double bodyDirection, int32_t driveDirection);
 
 /**
- * The 3D viewer while it shows the run: the run's view (what the frame loop asks of it) and the driving's
+ * The 3D viewer while it shows the run: the run's view (what each frame asks of it) and the driving's
  * 3D side (markers, lamps, cab camera). The 3D command makes one for each opening of the viewer in the
  * train-running mode; it outlives the run, which ends before the viewer closes.
  */

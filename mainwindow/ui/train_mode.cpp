@@ -34,6 +34,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_texts.h"
+#include "layout/kept_trains.h"
 #include "layout/library_model.h"
 #include "layout/library_notices.h"
 #include "layout/library_queries.h"
@@ -340,6 +341,10 @@ void TTrainMode::LoadTrainsOfPlan()
 {
     TRailway &plan = Window.Railway();
     TTrainRunning &running = Window.TrainRunning();
+    // The kept trains follow the track as it is now: the pieces' numbers and the check value are made
+    // again, and a train whose piece was deleted is named by the reader and left out.
+    if (TKeptTrainsForTrack now = KeptTrainsForTrack(plan, true); now.Followed && !(now.Lines == plan.KeptTrainLines()))
+        ReplaceKeptTrainLines(plan, std::move(now.Lines));
     const QStringList lines = plan.KeptTrainLines().Lines();
     if (lines.size() <= 1)
         return;
@@ -485,6 +490,7 @@ void TTrainMode::LeaveTrainRunningMode()
         TKeptTrainLines kept;
         for (const QString &line : trainLines)
             kept.Append(line.toUtf8());
+        TieKeptTrains(kept, plan); // so that they follow the track's edits until the mode opens again
         ReplaceKeptTrainLines(plan, std::move(kept));
     }
     TEditorState &state = Window.PlanEditor().State;

@@ -125,15 +125,24 @@ protected:
     TRollingStock &Stock() { return Main ? Main->TrainRunning().Stock : Program->MainWindow->TrainRunning().Stock; }
     TF_TrainCtrl &Frame() { return Control->MainFrame(); }
     QToolButton *PowerButton() { return Frame().SB_Power; }
-    /** Clicks the power button as a user does. */
-    void ClickPower() { QTest::mouseClick(PowerButton(), Qt::LeftButton); }
+    /** Clicks the power button as a user does, and runs the frames until the power is off again. */
+    void ClickPower()
+    {
+        QTest::mouseClick(PowerButton(), Qt::LeftButton);
+        if (Clock) {
+            Clock->RunTicks(); // the frames come while the power is on, the test acting before each
+            return;
+        }
+        while (ProgramRunMode().PowerOn()) // the program's clock: its timer ticks in the event loop
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     /** Runs with the power on until the clock reaches `ms` milliseconds of this run, then clicks the power
      *  button off; `during` acts at every wait before that. */
     void RunFor(int64_t ms, std::function<void()> during = {})
     {
         const int64_t start = Clock->Ms();
         Clock->AtWait = [this, start, ms, during](int32_t) {
-            if (!PowerButton()->isChecked() || !ProgramRunMode().PowerOn() || Control->PowerSwitching())
+            if (!PowerButton()->isChecked() || !ProgramRunMode().PowerOn() || Control->FramesRun == 0)
                 return;
             if (Clock->Ms() - start >= ms)
                 ClickPower();
@@ -229,23 +238,32 @@ TEST_F(TRunLoopTest, ThePowerButtonRunsFramesWithTheWindowLockedAndPutsItBackAft
         EXPECT_FALSE(b->isChecked());
 }
 
+// The set-up handles events only while the no-sound warning shows: a click on the power button then is
+// taken back, and the run starts all the same.
 TEST_F(TRunLoopTest, APowerClickDuringTheSetUpIsTakenBack)
 {
     StartWithTrain(LocoAndCar);
-    bool downAfterClick = false;
-    bool tried = false;
-    Clock->AtWait = [&](int32_t wait) {
-        if (wait == 1) { // the calibration's event processing
-            EXPECT_TRUE(Control->PowerSwitching());
-            ClickPower();
-            tried = true;
-            downAfterClick = PowerButton()->isChecked();
-        } else if (wait == 20) {
-            ClickPower();
+    Sound->ActivationFails = true;
+    struct TClickingBox final : KavroTest::TScriptedMessageBox {
+        std::function<void()> WhileShown;
+        int Show(TMessageRequest &request) override
+        {
+            if (WhileShown)
+                WhileShown();
+            return TScriptedMessageBox::Show(request);
         }
+    } box;
+    box.Answer(mrOk, false); // unticked: later runs warn again
+    bool tried = false, switching = false, downAfterClick = false;
+    box.WhileShown = [&] {
+        switching = Control->PowerSwitching();
+        QTest::mouseClick(PowerButton(), Qt::LeftButton);
+        tried = true;
+        downAfterClick = PowerButton()->isChecked();
     };
-    ClickPower();
+    RunFor(300);
     EXPECT_TRUE(tried);
+    EXPECT_TRUE(switching);
     EXPECT_TRUE(downAfterClick);
     EXPECT_GT(Control->FramesRun, 5) << "the run went on after the click";
     EXPECT_FALSE(ProgramRunMode().PowerOn());
@@ -275,6 +293,7 @@ TEST_F(TRunLoopTest, ThePowerAndStopKeysPressTheMainFramesButtons)
         }
     };
     QTest::keyClick(main.windowHandle(), Qt::Key_P);
+    Clock->RunTicks();
     Clock->AtWait = {};
     EXPECT_TRUE(downDuringRun);
     EXPECT_FALSE(stillOn);
@@ -374,10 +393,13 @@ TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
         StartWithTrain(LocoAndCar);
         Sound->ActivationFails = true;
         Box.Shown.clear();
-        Box.Answer(mrOk, c.LeftTicked);
+        if (c.Boxes > 0)
+            Box.Answer(mrOk, c.LeftTicked);
         RunFor(100);
         const int32_t firstTries = SoundCalls(QStringLiteral("Activate"));
-        Box.Answer(mrOk, c.LeftTicked);
+        // An answer is scripted only for a box that comes: one left over would answer a later case's box.
+        if (c.Boxes == 2)
+            Box.Answer(mrOk, c.LeftTicked);
         RunFor(100);
         EXPECT_EQ(Box.Shown.size(), c.Boxes);
         EXPECT_EQ(SoundCalls(QStringLiteral("Activate")) - firstTries, c.SecondActivations);
@@ -398,7 +420,8 @@ TEST_F(TRunLoopTest, TheNoSoundWarningIsShownOnceWhenItsBoxStaysTicked)
         StartWithTrain(LocoAndCar);
         Sound->ActivationFails = true;
         Box.Shown.clear();
-        Box.Answer(mrOk, c.LeftTicked);
+        if (c.BoxesAfterRestart > 0)
+            Box.Answer(mrOk, c.LeftTicked);
         RunFor(100);
         EXPECT_EQ(Box.Shown.size(), c.BoxesAfterRestart);
         EXPECT_EQ(SoundCalls(QStringLiteral("Activate")), c.Volume > 0 && c.LeftTicked ? 0 : 1);
@@ -477,9 +500,10 @@ struct TReentryCase {
     bool RunsOn;                              // the run goes on after the dialog closed
 };
 
-// The frame loop runs inside the window's event handling, so a modal dialog opened during a run starts a
-// loop of its own inside it. Whatever happens in that dialog (nothing, the power switched off, the main
-// window closed), the run either goes on after it or ends cleanly with every lock given back.
+// The run's frames come from a timer of the program's one event loop, so a modal dialog opened during a
+// run delivers them in its own loop: the trains go on while it shows. Whatever happens in that dialog
+// (nothing, the power switched off, the main window closed), the run either goes on after it or ends
+// cleanly with every lock given back.
 TEST_F(TRunLoopTest, ADialogOpenedDuringARunLeavesTheRunSafe)
 {
     const TReentryCase cases[] = {
@@ -501,6 +525,8 @@ TEST_F(TRunLoopTest, ADialogOpenedDuringARunLeavesTheRunSafe)
             if (wait == 10) {
                 QDialog dialog(&main);
                 QTimer::singleShot(0, &dialog, [&] {
+                    for (int i = 0; i < 3; ++i) // the timer's ticks, as the dialog's loop delivers them
+                        Clock->DeliverTick();
                     c.Inside(main);
                     dialog.accept();
                 });
@@ -513,8 +539,8 @@ TEST_F(TRunLoopTest, ADialogOpenedDuringARunLeavesTheRunSafe)
         };
         ClickPower();
         Clock->AtWait = {};
-        EXPECT_EQ(framesAfterDialog, framesAtDialog) << "no frame runs inside the dialog's loop";
-        EXPECT_EQ(Control->FramesRun > framesAtDialog, c.RunsOn);
+        EXPECT_EQ(framesAfterDialog, framesAtDialog + 3) << "the frames go on inside the dialog's loop";
+        EXPECT_EQ(Control->FramesRun > framesAfterDialog, c.RunsOn);
         EXPECT_FALSE(Control->LoopRunning());
         EXPECT_FALSE(ProgramRunMode().PowerOn());
         EXPECT_FALSE(PowerButton()->isChecked());
@@ -670,12 +696,13 @@ TEST_F(TRunLoopTest, AnErrorOfTheWindowSystemSwitchesThePowerOffAndOnlyAccessDen
         TForm_Main &main = StartWithTrain(LocoAndCar);
         const std::map<QString, bool> before = LockStates(main);
         Box.Shown.clear();
-        Clock->AtWait = [&](int32_t wait) {
-            if (wait == 5)
+        // The fifth frame fails inside its own work.
+        Clock->AtReading = [&] {
+            if (Clock->Waits == 5)
                 throw EWindowSystemError(QStringLiteral("window system"), c.Code);
         };
         ClickPower();
-        Clock->AtWait = {};
+        Clock->AtReading = {};
         EXPECT_EQ(Box.Shown.size(), c.Reports);
         EXPECT_FALSE(ProgramRunMode().PowerOn());
         EXPECT_FALSE(PowerButton()->isChecked());

@@ -1,7 +1,7 @@
 #pragma once
 /** @file run_session.h What window tests of the running trains share: the run's clock, which moves only
- *  while the frame loop waits (so a run takes the same frames on every machine and the test acts between
- *  frames), the throttle turned with the wheel as a user turns it, where two coupled cars are drawn
+ *  when the test delivers the frame timer's tick (so a run takes the same frames on every machine and the
+ *  test acts between frames), the throttle turned with the wheel as a user turns it, where two coupled cars are drawn
  *  touching, and a session on the shipped demo plan's trains. */
 #include <algorithm>
 #include <cmath>
@@ -55,20 +55,21 @@ inline void DragThrottleUp(TF_TrainCtrl &frame, int pixels)
     QApplication::processEvents();
 }
 
-/** Clicks the power button on, lets `frames` frames run while `during` acts at each wait, and clicks it
- *  off again (earlier when `during` returns true). */
+/** Clicks the power button on, lets `frames` frames run while `during` acts before each frame, and clicks
+ *  it off again (earlier when `during` returns true). */
 inline void PowerOnFor(TRunController &control, TTestRunClock &clock, int32_t frames,
                        const std::function<bool()> &during = {})
 {
     TF_TrainCtrl &frame = control.MainFrame();
     const auto click = [](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); };
     clock.AtWait = [&, frames](int32_t) {
-        if (!frame.SB_Power->isChecked() || control.PowerSwitching() || !ProgramRunMode().PowerOn())
+        if (!frame.SB_Power->isChecked() || control.FramesRun == 0 || !ProgramRunMode().PowerOn())
             return;
         if (control.FramesRun >= frames || (during && during()))
             click(frame.SB_Power);
     };
     click(frame.SB_Power);
+    clock.RunTicks();
     clock.AtWait = {};
     QApplication::processEvents();
 }

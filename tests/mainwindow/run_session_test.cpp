@@ -318,6 +318,98 @@ TEST_F(TRunSessionTest, ACrashedLocomotiveSaysWhyAndTheOneItHitDrivesAway)
     EXPECT_EQ(ButtonOf(QStringLiteral("Tank"))->toolTip(), QStringLiteral("Tank")) << "no crash on it";
 }
 
+// With "Derail when coupling fast" the diesel runs at full throttle into the standing tank locomotive of its
+// own gauge and crashes. The tank locomotive is not crashed with it and is driven away with its own button
+// and throttle, also while the couplers still touch; once the two part, the diesel's crash mark leaves, and
+// after the power went off and on again the diesel drives either way.
+TEST_F(TRunSessionTest, ALocomotiveRunIntoFastDrivesAwayAndTheCrashMarkLeavesWhenTheyPart)
+{
+    Settings.CrashAtHighSpeedCoupling = true;
+    TRail *line = nullptr;
+    if (!StartInMode([&](TRailway &plan) {
+            plan.AddRail(std::make_unique<TStraightRail>("S", "1", StockTest::H0(), TJunctionPoint(), 2000, false));
+            line = plan.GetRail(0);
+        }))
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    LayLoco(line, 600, QStringLiteral("Tank"));
+    LayLoco(line, 1200, QStringLiteral("Diesel"));
+    // Looked up each time: a coupling that does not hold puts copies of the two trains in place of them.
+    const auto named = [this](const char *name) {
+        for (int32_t t = 0; t < Stock().TrainCount(); ++t)
+            for (int32_t c = 0; c < Stock().GetTrain(t)->CarCount(); ++c)
+                if (Stock().GetTrain(t)->GetCar(c)->Name.startsWith(QLatin1String(name)))
+                    return Stock().GetTrain(t)->GetCar(c);
+        return static_cast<TRailcar *>(nullptr);
+    };
+    const auto tank = [&] { return named("Tank"); };
+    const auto diesel = [&] { return named("Diesel"); };
+    const double tankStart = tank()->Distance;
+    const auto red = [this](const char *name) {
+        return ButtonOf(QLatin1String(name))->palette().color(QPalette::ButtonText) == QColor(Qt::red);
+    };
+
+    enum { Start, Crashing, TankAway, Parting, Done } step = Start;
+    int32_t waited = 0;
+    bool dieselCrashed = false, tankRedAtCrash = true, tankHeld = false;
+    PowerOnFor(4000, [&] {
+        ++waited;
+        switch (step) {
+        case Start:
+            Click(ButtonOf(QStringLiteral("Diesel")));
+            DragThrottleUp(200); // full throttle
+            step = Crashing;
+            break;
+        case Crashing:
+            if (diesel()->Train->Speed == 0 && diesel()->Train->Crashed) {
+                dieselCrashed = true;
+                tankRedAtCrash = red("Tank") || tank()->Train->Crashed;
+                Click(ButtonOf(QStringLiteral("Tank")));
+                DragThrottleUp(40);
+                waited = 0;
+                step = TankAway;
+            }
+            break;
+        case TankAway:
+            if (waited < 60)
+                break;
+            tankHeld = Frame().GetThrottle() > 0 && tank()->Train->TargetSpeed > 0 && !red("Tank");
+            step = Parting;
+            break;
+        case Parting:
+            if (!diesel()->Train->Crashed || waited > 400)
+                step = Done;
+            break;
+        case Done:
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(dieselCrashed) << "the diesel did not crash";
+    EXPECT_FALSE(tankRedAtCrash) << "the locomotive that was run into is not crashed";
+    EXPECT_TRUE(tankHeld) << "the tank locomotive's throttle holds";
+    EXPECT_LT(tank()->Distance, tankStart - 20) << "the tank locomotive drove away";
+    EXPECT_FALSE(diesel()->Train->Crashed) << "the crash ended when the two parted";
+    EXPECT_FALSE(red("Diesel"));
+
+    // Power off and on again: the diesel drives back and forth.
+    const double dieselAt = diesel()->Distance;
+    double afterBack = 0;
+    waited = 0;
+    PowerOnFor(4000, [&] {
+        ++waited;
+        if (waited == 1) {
+            Click(ButtonOf(QStringLiteral("Diesel")));
+            Click(Frame().SB_Bck);
+            DragThrottleUp(40);
+        } else if (waited == 60) {
+            afterBack = diesel()->Distance;
+            return true;
+        }
+        return false;
+    });
+    EXPECT_GT(std::abs(afterBack - dieselAt), 20) << "Back drives the diesel";
+}
+
 // A locomotive trails through a turnout set against it and throws it. The route is saved with Ctrl+S in the
 // mode, stays when the mode is left, and the plan opened again from the file shows it.
 TEST_F(TRunSessionTest, ATurnoutATrainTrailedThroughIsSavedAsItStands)

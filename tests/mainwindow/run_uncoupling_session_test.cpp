@@ -105,6 +105,7 @@ TEST_F(TRunUncouplingTest, AClickWhereTheRunsCouplingIsDrawnSplitsTheTrainInTheP
         }
     };
     QTest::mouseClick(Frame().SB_Power, Qt::LeftButton);
+    Clock->RunTicks();
     Clock->AtWait = {};
 
     std::cout << "coupled after " << coupledAt << " frames\n";

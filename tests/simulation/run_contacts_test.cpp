@@ -319,8 +319,9 @@ TEST_F(TRunContactsTest, TheTrainRunIntoCanBeDrivenAwayFromTheCrashedOne)
             EXPECT_EQ(hit->TargetSpeed, 50) << "its throttle holds";
             EXPECT_NEAR(moved, 20 * 1.0, 1e-6) << "it runs at 1 mm a frame";
             EXPECT_FALSE(hit->Crashed);
-            EXPECT_TRUE(mover->Crashed) << "the crashed one keeps its mark until it is driven itself";
+            EXPECT_FALSE(mover->Crashed) << "the two parted: the crashed one's mark left";
         } else {
+            EXPECT_TRUE(mover->Crashed) << "the two still touch";
             EXPECT_EQ(hit->TargetSpeed, 0) << "it is stopped";
             EXPECT_LE(-moved, 1.0 + 1e-6) << "no further than one frame's move into the other";
         }

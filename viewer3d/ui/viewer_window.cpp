@@ -354,6 +354,9 @@ void TForm_3DViewer::closeEvent(QCloseEvent *event)
     if (!event->isAccepted())
         return;
     FClosing = true;
+    // A run in the viewer ends with its closing, as switching the power off ends it; no frame comes after.
+    if (RollingStockMode() && PowerOn() && Hooks.SwitchPowerOff)
+        Hooks.SwitchPowerOff();
     if (FModalLoop)
         FModalLoop->quit();
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,6 +26,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/railway.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/run_controller.h"
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_tree.h"
@@ -198,21 +201,26 @@ protected:
 
     // The main window with the demo plan open, in the train-running mode with the plan's two trains, the
     // keys driving the throttle, and the power switches counted.
-    TForm_Main &StartInTheMode()
+    TForm_Main &StartInTheMode(bool throughTheModule = false)
     {
         TForm_Main &main = StartProgram(QSize(1280, 800));
         Host.OpenNames.push_back(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Samples/kavro_demo_h0.olph"));
         ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
         Settings.KeysAsThrottle = true;
         Settings.VisualMarkOfActiveLoco = true;
-        ProgramRunMode().Enter();
         TTrainRunning &running = main.TrainRunning();
-        const TTrainsRead read = LoadTrains(main.Railway().KeptTrainLines().Lines(),
-                                            TTrainsReadContext{main.Railway(), Shipped.Read.Vehicles, running.Vehicles,
-                                                               running.Stock});
-        EXPECT_EQ(running.Stock.TrainCount(), 2) << read.Missing.join(QLatin1Char(',')).toStdString();
-        running.Stock.RebuildLocoList();
-        main.RunControl().AttachMainFrame();
+        if (throughTheModule) { // as the user enters: the run's steps count as changes of the plan
+            EnterTrainRunning(main);
+            EXPECT_EQ(running.Stock.TrainCount(), 2);
+        } else {
+            ProgramRunMode().Enter();
+            const TTrainsRead read = LoadTrains(main.Railway().KeptTrainLines().Lines(),
+                                                TTrainsReadContext{main.Railway(), Shipped.Read.Vehicles,
+                                                                   running.Vehicles, running.Stock});
+            EXPECT_EQ(running.Stock.TrainCount(), 2) << read.Missing.join(QLatin1Char(',')).toStdString();
+            running.Stock.RebuildLocoList();
+            main.RunControl().AttachMainFrame();
+        }
         Viewer = MakeStartupWindow(QStringLiteral("Form_3DViewer"));
         Listening = ProgramRunMode().Listen([this] {
             const bool on = ProgramRunMode().PowerOn();
@@ -258,6 +266,11 @@ protected:
         });
         between.start(1);
         QTest::mouseClick(frame.SB_Power, Qt::LeftButton);
+        // The frames come from the run's timer in the event loop until the power is off.
+        QElapsedTimer waited;
+        waited.start();
+        while (ProgramRunMode().PowerOn() && waited.elapsed() < 120000)
+            QTest::qWait(2);
         between.stop();
     }
 
@@ -500,6 +513,115 @@ TEST_F(TRun3DTest, ClosingTheViewerWithThePowerOnPowersOffOnce)
     EXPECT_EQ(PowerOffs, 1);
     EXPECT_EQ(control.Driving().CurrentFrame(), &control.MainFrame());
     EXPECT_TRUE(ProgramRunMode().On()) << "the mode stays open";
+}
+
+// Closing the main window while a train runs in the viewer closes the viewer first, which ends the run as
+// switching the power off does (its end stored, once); then the main window asks as always, and a
+// cancelled question leaves it open with the driving back on its own frame.
+TEST_F(TRun3DTest, ClosingTheMainWindowWhileTheViewerRunsEndsTheRunThenAsks)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode(true);
+    TRunController &control = main.RunControl();
+    TPlanCommands &files = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->PlanCommands();
+    ASSERT_TRUE(files.Saved);
+    bool closed = true, viewerShownAfter = true, powerAfter = true;
+    int32_t framesAtClose = -1, framesAfter = -1;
+    Box.Shown.clear();
+    Box.DefaultAnswer = mrCancel;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        RunWithPower(*frame, [&] {
+            if (control.FramesRun < 3)
+                return false;
+            if (frame->GetThrottle() == 0) {
+                for (int i = 0; i < 10; ++i)
+                    PressKey(&viewer, Qt::Key_Period, QStringLiteral("."));
+                return false;
+            }
+            if (control.FramesRun < 20)
+                return false;
+            framesAtClose = control.FramesRun;
+            closed = main.close();
+            viewerShownAfter = viewer.isVisible();
+            powerAfter = ProgramRunMode().PowerOn();
+            QTest::qWait(50); // no frame comes any more
+            framesAfter = control.FramesRun;
+            return true;
+        });
+    });
+    EXPECT_FALSE(viewerShownAfter) << "the viewer closed first";
+    EXPECT_FALSE(powerAfter);
+    EXPECT_EQ(framesAfter, framesAtClose);
+    EXPECT_EQ(PowerOffs, 1);
+    ASSERT_EQ(Box.Shown.size(), 1u) << "the question comes: the train moved";
+    EXPECT_EQ(Box.Shown[0].Message, Translate(QStringLiteral("$wSaveChanges")));
+    EXPECT_FALSE(closed) << "cancelled: the main window stays";
+    EXPECT_FALSE(files.Saved);
+    EXPECT_EQ(control.Driving().CurrentFrame(), &control.MainFrame());
+    EXPECT_TRUE(ProgramRunMode().On());
+}
+
+// The snapshot's Save dialog, opened while a train runs in the viewer, runs the program's one event
+// loop: the run goes on while it shows, and the viewer's frame shows the speed the train now has.
+TEST_F(TRun3DTest, TheSnapshotsSaveDialogLetsTheRunGoOnAndThePanelFollows)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode();
+    TRunController &control = main.RunControl();
+    int32_t framesAtDialog = -1, framesInDialog = -1;
+    float shownInDialog = -1, trainSpeedInDialog = -1;
+    TCoord placeAtDialog{}, placeInDialog{};
+    bool dialogSeen = false;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        TTrain *driven = nullptr;
+        RunWithPower(*frame, [&] {
+            if (control.FramesRun < 3)
+                return false;
+            // Full throttle, and at once the snapshot: the train speeds up while the dialog shows.
+            for (int i = 0; i < 20; ++i)
+                PressKey(&viewer, Qt::Key_Period, QStringLiteral("."));
+            driven = control.Run().GetDrivenTrain();
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                if (!dialog || dialog->objectName() != QLatin1String("SaveDialog"))
+                    return;
+                if (!driven)
+                    return;
+                if (!dialogSeen) {
+                    dialogSeen = true;
+                    framesAtDialog = control.FramesRun;
+                    placeAtDialog = driven->GetCar(0)->GetCentre();
+                } else if (control.FramesRun >= framesAtDialog + 30) {
+                    framesInDialog = control.FramesRun;
+                    placeInDialog = driven->GetCar(0)->GetCentre();
+                    shownInDialog = frame->Speed;
+                    trainSpeedInDialog = driven->Speed;
+                    qobject_cast<QDialog *>(dialog)->reject();
+                }
+            });
+            watch.start(5);
+            QTimer::singleShot(20000, &viewer, [] { // never left hanging
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    dialog->reject();
+            });
+            viewer.SB_Snapshot_dntr_Click();
+            watch.stop();
+            QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
+            return true;
+        });
+    });
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_GE(framesInDialog, framesAtDialog + 30) << "the run went on while the dialog showed";
+    EXPECT_GT(std::hypot(placeInDialog.X - placeAtDialog.X, placeInDialog.Y - placeAtDialog.Y), 10)
+        << "the train moved while the dialog showed";
+    EXPECT_GT(trainSpeedInDialog, 0);
+    EXPECT_EQ(shownInDialog, trainSpeedInDialog) << "the frame shows the speed the train runs at";
+    EXPECT_EQ(PowerOffs, 1);
 }
 
 // Opening the viewer in the mode and closing it again, with nothing moved, changes nothing that is saved:

@@ -1,0 +1,108 @@
+// The trains a plan keeps outside the train-running mode follow its pieces: tied while the lines fit the
+// track, they are given the pieces' numbers and the check value of the track as it is after adding,
+// deleting, reordering and undoing; a train whose piece is gone is named, and lines that never fitted
+// stay as they are.
+#include "tests/layout/railway_fixture.h"
+
+#include <functional>
+
+#include "foundation/numbers.h"
+#include "layout/kept_trains.h"
+#include "layout/plan_writer.h"
+#include "track/rail_file_lines.h"
+
+namespace KeptTrainsTest {
+
+using namespace RailwayTest;
+
+class TKeptTrainsTest : public TRailwayTest {
+protected:
+    /** Four straights in a row (of lengths with many decimals), and two trains behind the check value
+     *  `check` (none: the plan's): "Loco, Van" placed from piece 1 and "Tank" from piece 3. */
+    void KeepTrains(const QString &check = QString())
+    {
+        for (int i = 0; i < 4; ++i)
+            Plan->AddRail(Straight(i * 123.456789, 0.25, 0, 123.456789));
+        Plan->ReconnectAll(false);
+        Plan->PushUndo();
+        TKeptTrainLines lines;
+        for (const QString &line :
+             {QStringLiteral("# CS=") + (check.isEmpty() ? FloatToStrG(WritableNumber(TrackCheckValue(*Plan))) : check),
+              QStringLiteral("TTrain||||2|1|1|0|12.5"), QStringLiteral("  TRailcar|Loco|A1|87|0|1|1"),
+              QStringLiteral("  TRailcar|Van|B2|87|0|1|1"), QStringLiteral("TTrain||||1|1|3|0|40.125"),
+              QStringLiteral("  TRailcar|Tank|C3|87|0|1|1"), QStringLiteral("# LO=1,0")})
+            lines.Append(line.toUtf8());
+        TieKeptTrains(lines, *Plan);
+        Plan->SetKeptTrainLines(lines);
+    }
+    /** The piece numbers of the train lines, in order. */
+    static std::vector<int32_t> PieceNumbers(const TKeptTrainLines &lines)
+    {
+        std::vector<int32_t> numbers;
+        for (const QString &line : lines.Lines())
+            if (line.startsWith(QLatin1String("TTrain|")))
+                numbers.push_back(line.split(QLatin1Char('|')).at(6).toInt());
+        return numbers;
+    }
+    QString CheckLine() const { return QStringLiteral("# CS=") + FloatToStrG(WritableNumber(TrackCheckValue(*Plan))); }
+};
+
+TEST_F(TKeptTrainsTest, TheTrainsFollowTheirPiecesThroughEditsAndUndo)
+{
+    KeepTrains();
+    const struct {
+        const char *Name;
+        std::function<void()> Edit;
+        std::vector<int32_t> Pieces;
+    } steps[] = {
+        {"a piece added", [&] { Plan->AddRail(Straight(-500, 0.25, 0, 77.7)); Plan->PushUndo(); }, {1, 3}},
+        {"the first piece deleted", [&] { Plan->RemoveRail(0); Plan->PushUndo(); }, {0, 2}},
+        {"the train's piece moved to the end", [&] { Plan->MoveRailToEnd(0); Plan->PushUndo(); }, {3, 1}},
+        {"undone", [&] { Plan->Undo(); }, {0, 2}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Edit();
+        const TKeptTrainsForTrack now = KeptTrainsForTrack(*Plan, false);
+        ASSERT_TRUE(now.Followed);
+        EXPECT_TRUE(now.LeftOut.isEmpty());
+        EXPECT_EQ(PieceNumbers(now.Lines), step.Pieces);
+        const QStringList lines = now.Lines.Lines();
+        EXPECT_EQ(lines.front(), CheckLine()) << "behind the track's check value now";
+        EXPECT_EQ(lines.back(), QStringLiteral("# LO=1,0"));
+        EXPECT_EQ(lines.size(), 7);
+        EXPECT_EQ(lines.at(2), QStringLiteral("  TRailcar|Loco|A1|87|0|1|1")) << "the cars as they were";
+    }
+}
+
+TEST_F(TKeptTrainsTest, ATrainWhosePieceIsDeletedIsNamedAndLeftOutOrMarkedForTheReader)
+{
+    KeepTrains();
+    Plan->RemoveRail(3);
+    const TKeptTrainsForTrack saved = KeptTrainsForTrack(*Plan, false);
+    EXPECT_EQ(saved.LeftOut, QStringList{QStringLiteral("Tank")});
+    EXPECT_EQ(PieceNumbers(saved.Lines), std::vector<int32_t>{1});
+    EXPECT_EQ(saved.Lines.Lines(),
+              (QStringList{CheckLine(), QStringLiteral("TTrain||||2|1|1|0|12.5"), QStringLiteral("  TRailcar|Loco|A1|87|0|1|1"),
+                           QStringLiteral("  TRailcar|Van|B2|87|0|1|1")}))
+        << "the locomotives' order goes with the train left out";
+    const TKeptTrainsForTrack entered = KeptTrainsForTrack(*Plan, true);
+    EXPECT_TRUE(entered.LeftOut.isEmpty());
+    EXPECT_EQ(PieceNumbers(entered.Lines), (std::vector<int32_t>{1, -1}));
+    // The plan's own lines are not touched: undoing the delete brings the train back.
+    Plan->PushUndo();
+    Plan->Undo();
+    EXPECT_TRUE(KeptTrainsForTrack(*Plan, false).LeftOut.isEmpty());
+}
+
+TEST_F(TKeptTrainsTest, LinesThatDidNotFitTheTrackStayAsTheyAre)
+{
+    KeepTrains(QStringLiteral("12345.678"));
+    EXPECT_TRUE(Plan->KeptTrainLines().Ties().empty());
+    Plan->RemoveRail(0);
+    const TKeptTrainsForTrack now = KeptTrainsForTrack(*Plan, false);
+    EXPECT_FALSE(now.Followed);
+    EXPECT_EQ(now.Lines, Plan->KeptTrainLines());
+}
+
+} // namespace KeptTrainsTest
