@@ -246,6 +246,14 @@ QString ShownFileText(QString text, qsizetype maxLength)
     return shown;
 }
 
+QString TypedFileExtension(const QString &typedName)
+{
+    const qsizetype slash = typedName.lastIndexOf(QLatin1Char('/'));
+    const QString name = typedName.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
 QString LoadTextFile(const QString &fileName)
 {
     QFile file(fileName);

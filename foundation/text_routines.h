@@ -58,6 +58,9 @@ bool IsBlankFillCharacter(char32_t c);
 QString ShownFileText(QString text, qsizetype maxLength = 80);
 /** The length up to which a file's path is shown whole (the longest path the system takes). */
 inline constexpr qsizetype MaxShownPathLength = 4096;
+/** Returns the extension of the file name a user typed, in lower case and without its dot; empty when
+ *  the name has none. A name that starts with its only dot (".plan") is a hidden name, not an extension. */
+QString TypedFileExtension(const QString &typedName);
 /** Returns the first line of a text file (UTF-8, without CR/LF); empty when it cannot be read. */
 QString LoadTextFile(const QString &fileName);
 /** Returns its argument unchanged: the program's hidden literals (file names, keys) are kept as our

@@ -11,6 +11,7 @@
 #include <QSvgGenerator>
 
 #include "foundation/numbers.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
@@ -149,17 +150,13 @@ QString ExportFileName(const QString &fileName, TPictureFormat format)
 
 TExportChoice ChooseExportFormat(const QString &typedName, TPictureFormat listed)
 {
-    const QFileInfo info(typedName);
-    // A name that starts with its only dot (".plan") is a hidden name, not an extension.
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = TypedFileExtension(typedName);
     TExportChoice choice;
-    if (dot <= 0) {
+    if (extension.isEmpty()) {
         choice.Format = listed;
         choice.FileName = ExportFileName(typedName, listed);
         return choice;
     }
-    const QString extension = name.mid(dot + 1).toLower();
     struct TKnown {
         const char *Extension;
         TPictureFormat Format;
@@ -177,7 +174,7 @@ TExportChoice ChooseExportFormat(const QString &typedName, TPictureFormat listed
     }
     choice.Refusal = QStringLiteral("The plan cannot be exported as \"%1\": pictures are written as bitmap files "
                                     "(.bmp), JPEG files (.jpg, .jpeg) or SVG drawings (.svg).")
-                         .arg(name);
+                         .arg(QFileInfo(typedName).fileName());
     return choice;
 }
 

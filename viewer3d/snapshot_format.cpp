@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "foundation/text_routines.h"
+
 namespace SnapshotFormatImpl {
 
 struct TKnownExtension {
@@ -29,16 +31,13 @@ const char *OwnExtension(TSnapshotFormat format)
 TSnapshotChoice ChooseSnapshotFormat(const QString &typedName, TSnapshotFormat listed)
 {
     using namespace SnapshotFormatImpl;
-    // A name that starts with its only dot (".view") is a hidden name, not an extension.
-    const QString name = QFileInfo(typedName).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = TypedFileExtension(typedName);
     TSnapshotChoice choice;
-    if (dot <= 0) {
+    if (extension.isEmpty()) {
         choice.Format = listed;
         choice.FileName = typedName + QLatin1String(OwnExtension(listed));
         return choice;
     }
-    const QString extension = name.mid(dot + 1).toLower();
     for (const TKnownExtension &known : KnownExtensions) {
         if (extension == QLatin1String(known.Extension)) {
             choice.Format = known.Format;
@@ -48,7 +47,7 @@ TSnapshotChoice ChooseSnapshotFormat(const QString &typedName, TSnapshotFormat l
     }
     choice.Refusal = QStringLiteral("The snapshot cannot be saved as \"%1\": snapshots are written as bitmap files "
                                     "(.bmp), JPEG files (.jpg, .jpeg) or PNG pictures (.png).")
-                         .arg(name);
+                         .arg(QFileInfo(typedName).fileName());
     return choice;
 }
 
