@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "../session_fixture.h"
+#include "tests/mainwindow/gl/viewer_session.h"
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
@@ -231,27 +232,10 @@ protected:
         return main;
     }
 
-    // Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene. Returns
-    // when the viewer has closed.
+    // Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene.
     void OpenViewer(TForm_Main &main, const std::function<void(TForm_3DViewer &)> &during)
     {
-        bool ran = false;
-        std::function<void()> whenShown;
-        whenShown = [&] {
-            auto *viewer = qobject_cast<TForm_3DViewer *>(Viewer.get());
-            if (!viewer || !viewer->isVisible() || !viewer->GLSceneViewer->isVisible() ||
-                !viewer->GLSceneViewer->isValid()) {
-                QTimer::singleShot(10, whenShown);
-                return;
-            }
-            ran = true;
-            during(*viewer);
-            if (viewer->isVisible())
-                viewer->close();
-        };
-        QTimer::singleShot(10, whenShown);
-        QTest::mouseClick(main.OwnControls().View3D, Qt::LeftButton);
-        EXPECT_TRUE(ran) << "the viewer did not show";
+        ViewerSession::OpenViewer(main, Viewer, during);
     }
 
     // Runs `step` between frames of the run until it returns true (it then ends the run itself, or the run

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "../session_fixture.h"
+#include "tests/mainwindow/gl/viewer_session.h"
 #include "foundation/settings_rec.h"
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
@@ -37,26 +38,10 @@ protected:
         TProgramSessionTest::TearDown();
     }
 
-    /** Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene, and
-     *  the viewer is closed after it. */
+    // Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene.
     void OpenViewer(TForm_Main &main, const std::function<void(TForm_3DViewer &)> &during)
     {
-        bool ran = false;
-        std::function<void()> whenShown;
-        whenShown = [&] {
-            auto *viewer = qobject_cast<TForm_3DViewer *>(Viewer.get());
-            if (!viewer || !viewer->isVisible() || !viewer->GLSceneViewer->isVisible() ||
-                !viewer->GLSceneViewer->isValid()) {
-                QTimer::singleShot(10, whenShown);
-                return;
-            }
-            ran = true;
-            during(*viewer);
-            viewer->close();
-        };
-        QTimer::singleShot(10, whenShown);
-        QTest::mouseClick(main.OwnControls().View3D, Qt::LeftButton);
-        EXPECT_TRUE(ran) << "the viewer did not show";
+        ViewerSession::OpenViewer(main, Viewer, during);
     }
     /** Lays the H0 library's Straight with a click on its palette button. */
     static void LayStraight(TForm_Main &main)
