@@ -43,13 +43,7 @@ protected:
     {
         TranslationTables().FillLanguageList();
         EXPECT_TRUE(SwitchLanguage(2));
-        TLibraryModel &model = TrackLibraries();
-        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib"))) {
-                model.SelectLibrary(i, false);
-                break;
-            }
-        QApplication::processEvents();
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
     }
     TForm_Main &Start()
     {
@@ -60,13 +54,7 @@ protected:
     /** Clicks the palette button of a part. */
     static void LayPart(TForm_Main &main, const QString &name)
     {
-        QToolButton *part = nullptr;
-        const TLibraryModel &model = TrackLibraries();
-        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
-            const int tag = button->property("Tag").toInt();
-            if (tag >= 0 && tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name)
-                part = button;
-        }
+        QToolButton *part = PaletteButton(main, name);
         ASSERT_NE(part, nullptr) << name.toStdString();
         part->click();
         QApplication::processEvents();

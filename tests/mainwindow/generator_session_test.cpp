@@ -41,13 +41,8 @@ class TGeneratorSessionTest : public TProgramSessionTest {
 protected:
     static const TRail *SelectH0(const QString &partName)
     {
-        TLibraryModel &model = TrackLibraries();
-        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib"))) {
-                model.SelectLibrary(i, false);
-                break;
-            }
-        for (const auto &part : model.LibraryParts)
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+        for (const auto &part : TrackLibraries().LibraryParts)
             if (part->Name == partName)
                 return part.get();
         return nullptr;

@@ -24,18 +24,8 @@ protected:
      *  shows it now. */
     static QToolButton *H0StraightButton(TForm_Main &main)
     {
-        TLibraryModel &model = TrackLibraries();
-        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
-                model.SelectLibrary(i, false);
-        QApplication::processEvents();
-        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
-            const int tag = button->property("Tag").toInt();
-            if (tag >= 0 && tag < int(model.LibraryParts.size()) &&
-                model.LibraryParts[size_t(tag)]->Name == QStringLiteral("Straight"))
-                return button;
-        }
-        return nullptr;
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+        return PaletteButton(main, QStringLiteral("Straight"));
     }
     /** A left click at the middle of a widget, delivered to its window: whatever lies on top gets it. */
     static void ClickThroughWindow(QWidget *widget)

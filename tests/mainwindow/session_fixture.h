@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSize>
+#include <QToolButton>
 
 #include "commands_fixture.h"
+#include "layout/library_model.h"
+#include "layout/track_libraries.h"
+#include "layout/ui/library_panel.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
@@ -75,6 +79,29 @@ protected:
         main.show();
         QApplication::processEvents();
         return main;
+    }
+    /** Makes the shipped track library of that file name ("kavro_h0.lib") the current one, as choosing
+     *  it from the menu does, and lets the palette show its parts. */
+    static void SelectShippedLibrary(const QString &fileName)
+    {
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(fileName)) {
+                model.SelectLibrary(i, false);
+                break;
+            }
+        QApplication::processEvents();
+    }
+    /** Returns the palette button of the current library's part of that name; null when it has none. */
+    static QToolButton *PaletteButton(TForm_Main &main, const QString &name)
+    {
+        const TLibraryModel &model = TrackLibraries();
+        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
+            const int tag = button->property("Tag").toInt();
+            if (tag >= 0 && tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name)
+                return button;
+        }
+        return nullptr;
     }
     /** Saves the plan under `name` in the test folder through File > Save as. */
     void SavePlanAs(TForm_Main &main, const QString &name)

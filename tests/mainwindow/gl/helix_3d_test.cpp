@@ -65,12 +65,9 @@ TEST_F(THelix3DTest, TheLowerTurnOfAHelixStaysOpenInTheViewer)
     TForm_Main &main = StartProgram(QSize(1280, 800));
     Settings.UnitsMm = true;
     ApplyUnitFactor();
-    TLibraryModel &model = TrackLibraries();
-    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-        if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
-            model.SelectLibrary(i, false);
+    SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
     const TRail *curve = nullptr;
-    for (const auto &part : model.LibraryParts)
+    for (const auto &part : TrackLibraries().LibraryParts)
         if (part->Name == QLatin1String("Curve R2 30"))
             curve = part.get();
     ASSERT_NE(curve, nullptr);

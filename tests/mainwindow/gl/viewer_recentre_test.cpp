@@ -46,23 +46,13 @@ protected:
     /** Lays the H0 library's Straight with a click on its palette button. */
     static void LayStraight(TForm_Main &main)
     {
-        TLibraryModel &model = TrackLibraries();
-        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
-            if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("kavro_h0.lib")))
-                model.SelectLibrary(i, false);
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+        QToolButton *button = PaletteButton(main, QStringLiteral("Straight"));
+        ASSERT_NE(button, nullptr) << "no Straight in the H0 library";
+        QWidget *window = button->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(window, button->rect().center()));
         QApplication::processEvents();
-        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
-            const int tag = button->property("Tag").toInt();
-            if (tag >= 0 && tag < int(model.LibraryParts.size()) &&
-                model.LibraryParts[size_t(tag)]->Name == QStringLiteral("Straight")) {
-                QWidget *window = button->window();
-                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                                  button->mapTo(window, button->rect().center()));
-                QApplication::processEvents();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no Straight in the H0 library";
     }
     /** Turns the camera round the plan with the arrow keys and moves the light slider. */
     static void TurnCamera(TForm_3DViewer &viewer)
