@@ -435,12 +435,8 @@ protected:
     void Helix(TRandom &random)
     {
         std::vector<const TRail *> parts;
-        // Flexible track is left out until its fix lands: a raised helix of it (seed 10, step 10) marks
-        // its pieces' joints as bridge but not their sections, which their undo copies then are, so the
-        // undo check trips on the next step.
         for (const std::unique_ptr<TRail> &part : Library.LibraryParts)
-            if (!HelixTrackItemText(*part, false, QStringLiteral("mm")).isEmpty() &&
-                !dynamic_cast<const TFlexRail *>(part.get()))
+            if (!HelixTrackItemText(*part, false, QStringLiteral("mm")).isEmpty())
                 parts.push_back(part.get());
         if (parts.empty())
             return;
