@@ -242,10 +242,11 @@ void ApplyHelixStructure(TRailway &plan, int32_t first, int32_t count, int32_t p
         if (structure == 0 && fromBottom >= perTurn)
             structure = 2;
         TRail *piece = plan.GetRail(first + i);
+        // The piece's own setter marks what it holds too: a flexible piece's sections carry the mark.
+        piece->SetBridgeTunnel(structure);
         for (int32_t k = 0; k < piece->JointCount(); ++k) {
             TJunctionPoint j;
             piece->GetJoint(k, j);
-            j.Structure = structure;
             j.Support = j.Z > 0 ? support : uint8_t(spNone);
             piece->SetJoint(k, j);
         }

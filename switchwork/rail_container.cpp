@@ -170,6 +170,19 @@ void TRailContainer::AppendOuterJoints(int32_t i)
         if (map.at(size_t(k)) > 0)
             AppendJoint(part.Joints[size_t(k)]);
     Supports.resize(Joints.size(), spNone);
+    SupportsFollowHeights();
+}
+
+// Every way of setting the joints ends here, a copy's too, so that a piece laid at a raised end without
+// a support equals its copy.
+void TRailContainer::SupportsFollowHeights()
+{
+    for (TJunctionPoint &j : Joints) {
+        if (j.Z > 0 && j.Support == spNone)
+            j.Support = spSolid;
+        else if (j.Z == 0)
+            j.Support = spNone;
+    }
 }
 
 void TRailContainer::AddRoute(const TIntArray &values)
@@ -342,6 +355,7 @@ void TRailContainer::LayParts(const TJunctionPoint &reference, uint8_t structure
             j.Support = source.Support;
         }
     }
+    SupportsFollowHeights();
     ReferenceJoint = Parts.front()->Joints.front();
 }
 
@@ -458,12 +472,7 @@ void TRailContainer::SetJoint(int32_t index, const TJunctionPoint &joint)
             }
         }
     }
-    for (TJunctionPoint &j : Joints) {
-        if (j.Z > 0 && j.Support == spNone)
-            j.Support = spSolid;
-        else if (j.Z == 0)
-            j.Support = spNone;
-    }
+    SupportsFollowHeights();
 }
 
 void TRailContainer::SetHeights(const THeights &heights)

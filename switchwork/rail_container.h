@@ -156,6 +156,8 @@ private:
     void LayPart(int32_t i, const TJunctionPoint &reference, uint8_t structure, uint8_t support);
     /** Appends the joints of part i that have positive map values. */
     void AppendOuterJoints(int32_t i);
+    /** Gives each raised joint without a support a solid one, and takes it from each joint at 0. */
+    void SupportsFollowHeights();
     /** Finds part and part joint of joint `joint`; false when it names none. */
     bool FindPartJoint(int32_t joint, int32_t &part, int32_t &partJoint) const;
     /** Returns the map value of joint `joint`, 0 when it names none. */

@@ -14,7 +14,6 @@
  *  KAVRO_EDITOR_PLANS set to their number, and KAVRO_EDITOR_FIRST_SEED to start elsewhere:
  *  `KAVRO_EDITOR_PLANS=5000 tests/editing_tests --gtest_filter='*EditorDrivenAtRandom*'`. */
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -261,20 +260,6 @@ protected:
         }
     }
 
-    /** Left out until it is fixed: a compound piece laid at a raised end (seed 455, step 19) can end
-     *  with joint supports that its own copy does not have, so that its undo copy differs from it and the
-     *  undo check trips on the next step. A plan that comes to that is ended there and counted. */
-    bool CompoundCopyDiffers() const
-    {
-        for (int32_t i = 0; i < Plan->RailCount(); ++i)
-            if (const TRail &piece = Plan->ReadRail(i); dynamic_cast<const TRailContainer *>(&piece) &&
-                                                        !piece.CreateCopy()->SameAs(piece))
-                return true;
-        return false;
-    }
-    int32_t CompoundFaultPlans = 0; ///< plans ended by that fault
-    bool CutShort = false;          ///< the plan being built was ended by it
-
     /** Inserts a part through its button, answers the chooser or the position menu it asks for, and
      *  draws it when it is flexible. */
     void InsertPart(TRandom &random, int32_t tag)
@@ -435,12 +420,8 @@ protected:
     void Helix(TRandom &random)
     {
         std::vector<const TRail *> parts;
-        // Flexible track is left out until its fix lands: a raised helix of it (seed 10, step 10) marks
-        // its pieces' joints as bridge but not their sections, which their undo copies then are, so the
-        // undo check trips on the next step.
         for (const std::unique_ptr<TRail> &part : Library.LibraryParts)
-            if (!HelixTrackItemText(*part, false, QStringLiteral("mm")).isEmpty() &&
-                !dynamic_cast<const TFlexRail *>(part.get()))
+            if (!HelixTrackItemText(*part, false, QStringLiteral("mm")).isEmpty())
                 parts.push_back(part.get());
         if (parts.empty())
             return;
@@ -555,7 +536,6 @@ protected:
     {
         static constexpr double Zooms[] = {0.25, 0.5, 1, 1.7, 2.5, 4};
         NewPlan();
-        CutShort = false;
         Screen.Zoom = Zooms[random.Below(6)];
         for (int32_t step = 0; step < steps; ++step) {
             if (random.Chance(10))
@@ -582,11 +562,6 @@ protected:
                 Generator(random, what);
             }
             ASSERT_FALSE(Editor->State.FlexDrawing);
-            if (CompoundCopyDiffers()) {
-                ++CompoundFaultPlans;
-                CutShort = true;
-                return;
-            }
         }
     }
 
@@ -636,8 +611,6 @@ TEST_F(TEditorPlansReopenTest, EditorDrivenAtRandomPlansReopenToThemselves)
             BuildRandomPlan(random, 30);
             if (HasFatalFailure())
                 return;
-            if (CutShort)
-                continue;
             for (int32_t i = 0; i < Plan->RailCount(); ++i)
                 built.insert(typeid(Plan->ReadRail(i)).name());
             // Saved, opened, saved, opened, saved: the three files are one.
@@ -665,8 +638,6 @@ TEST_F(TEditorPlansReopenTest, EditorDrivenAtRandomPlansReopenToThemselves)
             FAIL() << Doing << ": " << e.what();
         }
     }
-    std::printf("%d of %llu plans ended early at a compound piece whose undo copy differs from it\n",
-                CompoundFaultPlans, static_cast<unsigned long long>(plans));
     // The plans held every class of piece, and every command changed some plan.
     if (plans >= 60) {
         EXPECT_EQ(built, every);

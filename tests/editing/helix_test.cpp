@@ -4,6 +4,7 @@
 #include "editing/helix.h"
 
 #include <cmath>
+#include <set>
 
 #include "editor_fixture.h"
 #include "layout/plan_edit.h"
@@ -193,6 +194,39 @@ TEST_F(THelixTest, TurnsAboveTheLowestAreBridgesAndTakeTheChosenSupports)
             }
         }
         EXPECT_EQ(grounded, 12) << "one turn of 30° curves";
+        ASSERT_TRUE(Plan->Undo());
+        ASSERT_EQ(Plan->RailCount(), 1);
+    }
+}
+
+// A flexible piece's sections carry its bridge or tunnel mark too: each piece of a flexible helix is
+// marked through and through, as the copy the undo keeps of it is.
+TEST_F(THelixTest, AFlexibleHelixMarksItsPiecesSectionsAsTheirCopiesAre)
+{
+    const struct {
+        const char *Name;
+        uint8_t Mode;
+    } cases[] = {{"plain: the turns above the lowest are bridges", 0}, {"tunnel", 1}};
+    const auto part = Flex();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Choice.Structure = c.Mode;
+        SetTurns(2, 93.71828f, 437.123456f);
+        ASSERT_TRUE(Create(*part).Built);
+        std::set<uint8_t> marks;
+        for (int32_t i = 1; i < Plan->RailCount(); ++i) {
+            SCOPED_TRACE(i);
+            const auto &piece = dynamic_cast<const TFlexRail &>(Plan->ReadRail(i));
+            const uint8_t mark = piece.Joints[0].Structure;
+            marks.insert(mark);
+            EXPECT_EQ(piece.Joints[1].Structure, mark);
+            for (int32_t k = 0; k < piece.SectionCount(); ++k)
+                for (const TJunctionPoint &j : piece.GetSection(k)->Joints)
+                    EXPECT_EQ(j.Structure, mark) << "section " << k;
+            EXPECT_TRUE(piece.CreateCopy()->SameAs(piece));
+        }
+        EXPECT_EQ(marks, (c.Mode == 0 ? std::set<uint8_t>{0, 2} : std::set<uint8_t>{1}));
+        // The next step's undo check compares every piece with its copy.
         ASSERT_TRUE(Plan->Undo());
         ASSERT_EQ(Plan->RailCount(), 1);
     }

@@ -456,6 +456,38 @@ TEST_F(RailContainerTest, CopiesCompareAsTheSamePiece)
     EXPECT_FALSE(piece->SameAs(c));
 }
 
+// A piece laid at a raised end that has no support stands on solid supports, and one laid on the ground
+// has none, whichever way it was laid: the copy the undo keeps sets its joints one by one and must be the
+// same piece.
+TEST_F(RailContainerTest, LaidAtARaisedEndWithoutSupportItStandsOnSolidOnesAsItsCopyDoes)
+{
+    const struct {
+        const char *Name;
+        double Z;
+        uint8_t Support;
+        int32_t Anchor; // -1: built there
+    } cases[] = {{"built at a raised end", 29.684, spNone, -1},
+                 {"placed at a raised end", 29.684, spNone, 0},
+                 {"placed from another joint at a raised end", 7.25, spNone, 2},
+                 {"placed on the ground from arches", 0, spArch, 1},
+                 {"placed at a raised end with arches", 12.5, spArch, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TJunctionPoint end = J(31.4159, -12.71828, 47.123456, c.Z);
+        end.Support = c.Support;
+        auto piece = Turnout(H0(), c.Anchor < 0 ? end : J(0, 0, 0));
+        if (c.Anchor >= 0) {
+            piece->ChangeStartJoint(c.Anchor);
+            piece->PlaceAt(end);
+        }
+        for (const TJunctionPoint &j : piece->Joints) {
+            EXPECT_DOUBLE_EQ(j.Z, c.Z);
+            EXPECT_EQ(j.Support, c.Z == 0 ? uint8_t(spNone) : c.Support == spNone ? uint8_t(spSolid) : c.Support);
+        }
+        EXPECT_TRUE(piece->CreateCopy()->SameAs(*piece));
+    }
+}
+
 TEST_F(RailContainerTest, TheOutlineIsAskedPartByPart)
 {
     const auto piece = ThreeTracks(H0(), J(0, 0, 0));
