@@ -180,8 +180,14 @@ void TTrainRun::CouplingStep(int32_t &n, TFrameValues &values)
         if (train.CarCount() == 0 || other.CarCount() == 0 ||
             other.GetCar(0)->Params.ModelGauge != train.GetCar(0)->Params.ModelGauge)
             continue;
-        const TMeeting meeting = Meet(*train.GetCar(LeadingIndex(train)), other);
+        const TRailcar &leading = *train.GetCar(LeadingIndex(train));
+        const TMeeting meeting = Meet(leading, other);
         if (!meeting.Found)
+            continue;
+        // A lone car's coupler behind it still reaches the train it was run into while it drives off:
+        // only a move that brings the leading car closer to the car it met is a coupling.
+        const TRailcar &met = *other.GetCar(meeting.OtherFirst ? 0 : other.CarCount() - 1);
+        if (CoordDistance(CentreOf(met), CentreOf(leading)) > CoordDistance(CentreOf(met), values.LeadingCentre))
             continue;
         const float tolerance = float(train.GetCar(0)->Params.ModelGauge *
                                       (Settings.CrashAtHighSpeedCoupling ? NarrowTolerance : WideTolerance));

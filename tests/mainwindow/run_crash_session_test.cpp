@@ -99,4 +99,103 @@ TEST_F(TRunCrashTest, TheLocomotiveRunIntoAtFullSpeedDrivesAwayAndIsHeldAtTheWre
     }
 }
 
+/** The demo plan's trains with the tank locomotive's wagons taken off, so that it stands alone with both
+ *  couplers free where the diesel's train meets it. */
+class TLoneTankRunTest : public TDemoPlanRunTest {
+protected:
+    void StandTheTankLocomotiveAlone()
+    {
+        TRailcar *tank = CarNamed(QStringLiteral("Tank"));
+        ASSERT_TRUE(tank && CarNamed(QStringLiteral("Diesel")));
+        TTrain *goods = tank->Train;
+        if (TTrain *wagons = Stock().SplitTrain(Stock().IndexOfTrain(goods), goods->IndexOfCar(tank)))
+            Stock().DeleteTrain(Stock().IndexOfTrain(wagons));
+        Stock().RebuildLocoList();
+        Main->RunControl().AttachMainFrame();
+        ASSERT_EQ(CarNamed(QStringLiteral("Tank"))->Train->CarCount(), 1);
+    }
+};
+
+// The throttle of the lone tank locomotive run into is raised a little at a time, as a hand drags it or
+// turns the wheel: it creeps off the wreck with the coupler behind it still at the diesel's train for some
+// frames, and is neither coupled to it nor crashed.
+TEST_F(TLoneTankRunTest, ALoneLocomotiveRunIntoCreepsAwayAtASlowlyRaisedThrottle)
+{
+    const struct {
+        const char *Name;
+        bool DirectionBefore; ///< the tank locomotive is selected and set to go before the crash
+        bool Wheel;           ///< raised by the wheel, else by dragging the knob
+        bool Gravity;
+    } cases[] = {{"dragged", false, false, false}, {"wheel", false, true, false},
+                 {"set before, dragged", true, false, false}, {"gravity, dragged", false, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ProgramRunMode().Leave();
+        Program.reset();
+        Settings.CrashAtHighSpeedCoupling = true;
+        Settings.Gravity = c.Gravity;
+        StartOnTheDemoPlan();
+        StandTheTankLocomotiveAlone();
+        const auto diesel = [this] { return CarNamed(QStringLiteral("Diesel")); };
+        const auto tank = [this] { return CarNamed(QStringLiteral("Tank")); };
+        const auto red = [this](const char *name) {
+            return ButtonOf(QLatin1String(name))->palette().color(QPalette::ButtonText) == QColor(Qt::red);
+        };
+        enum { Driving, Meeting, TankAway, Done } stage = Driving;
+        int32_t waited = 0, raised = 0;
+        int32_t throttle = 0;
+        bool tankRed = false;
+        TCoord tankAtCrash{};
+        PowerOnFor(Main->RunControl(), *Clock, 8000, [&] {
+            ++waited;
+            switch (stage) {
+            case Driving:
+                if (c.DirectionBefore) {
+                    Click(ButtonOf(QStringLiteral("Tank")));
+                    Click(Frame().SB_Fwd);
+                }
+                Click(ButtonOf(QStringLiteral("Diesel")));
+                WheelThrottle(Frame(), 20);
+                stage = Meeting;
+                break;
+            case Meeting:
+                if (!diesel()->Train->Crashed || diesel()->Train->Speed != 0)
+                    break;
+                tankAtCrash = tank()->GetCentre();
+                Click(ButtonOf(QStringLiteral("Tank")));
+                if (!c.DirectionBefore)
+                    Click(Frame().SB_Fwd);
+                waited = 0;
+                stage = TankAway;
+                break;
+            case TankAway:
+                if (raised < 40 && waited % 3 == 0) {
+                    if (c.Wheel)
+                        WheelThrottle(Frame(), 1);
+                    else
+                        DragThrottleUp(Frame(), 1);
+                    raised += c.Wheel ? 5 : 1;
+                }
+                tankRed = tankRed || red("Tank") || tank()->Train->Crashed;
+                if (waited >= 300) {
+                    throttle = Frame().GetThrottle();
+                    stage = Done;
+                }
+                break;
+            case Done:
+                return true;
+            }
+            return false;
+        });
+        ASSERT_NE(stage, Meeting) << "the diesel did not crash";
+        EXPECT_FALSE(tankRed) << "the locomotive run into is not crashed";
+        const TCoord now = tank()->GetCentre();
+        EXPECT_GT(std::hypot(now.X - tankAtCrash.X, now.Y - tankAtCrash.Y), 10) << "it drove away";
+        EXPECT_GT(throttle, 0) << "its throttle holds";
+        EXPECT_NE(diesel()->Train, tank()->Train) << "not coupled";
+        EXPECT_FALSE(diesel()->Train->Crashed) << "the trains parted: the crash ended";
+        EXPECT_FALSE(red("Diesel"));
+    }
+}
+
 } // namespace RunCrashSessionTest
