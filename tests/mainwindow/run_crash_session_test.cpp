@@ -4,6 +4,7 @@
 // mark leaves. Driven towards the wreck instead, it is held there, as a train pushing into it would be.
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPalette>
 #include <QTest>
@@ -195,6 +196,73 @@ TEST_F(TLoneTankRunTest, ALoneLocomotiveRunIntoCreepsAwayAtASlowlyRaisedThrottle
         EXPECT_NE(diesel()->Train, tank()->Train) << "not coupled";
         EXPECT_FALSE(diesel()->Train->Crashed) << "the trains parted: the crash ended";
         EXPECT_FALSE(red("Diesel"));
+    }
+}
+
+// The diesel that crashed into the lone tank locomotive backs off the wreck at one throttle setting: once
+// the two part, its crash mark leaves. After the power went off and on again it drives either way.
+TEST_F(TLoneTankRunTest, TheCrashedTrainBackingOffLosesItsMarkWhenTheyPart)
+{
+    Settings.CrashAtHighSpeedCoupling = true;
+    StartOnTheDemoPlan();
+    StandTheTankLocomotiveAlone();
+    const auto diesel = [this] { return CarNamed(QStringLiteral("Diesel")); };
+    const auto red = [this] {
+        return ButtonOf(QStringLiteral("Diesel"))->palette().color(QPalette::ButtonText) == QColor(Qt::red);
+    };
+    enum { Driving, Meeting, Backing, Done } stage = Driving;
+    int32_t waited = 0;
+    bool crashed = false, redAtCrash = false, markLeft = false;
+    TCoord atCrash{};
+    PowerOnFor(Main->RunControl(), *Clock, 8000, [&] {
+        ++waited;
+        switch (stage) {
+        case Driving:
+            Click(ButtonOf(QStringLiteral("Diesel")));
+            WheelThrottle(Frame(), 20);
+            stage = Meeting;
+            break;
+        case Meeting:
+            if (!diesel()->Train->Crashed || diesel()->Train->Speed != 0)
+                break;
+            crashed = true;
+            redAtCrash = red();
+            atCrash = diesel()->GetCentre();
+            Click(Frame().SB_Bck);
+            WheelThrottle(Frame(), 6);
+            waited = 0;
+            stage = Backing;
+            break;
+        case Backing:
+            markLeft = !diesel()->Train->Crashed && !red();
+            if (markLeft || waited >= 300)
+                stage = Done;
+            break;
+        case Done:
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(crashed) << "the diesel did not crash";
+    EXPECT_TRUE(redAtCrash);
+    const TCoord now = diesel()->GetCentre();
+    EXPECT_GT(std::hypot(now.X - atCrash.X, now.Y - atCrash.Y), 1) << "it backed off";
+    EXPECT_TRUE(markLeft) << "the trains parted: the crash ended";
+
+    // Power off and on again: Back and Forward both drive the diesel.
+    for (QAbstractButton *direction : {static_cast<QAbstractButton *>(Frame().SB_Bck), static_cast<QAbstractButton *>(Frame().SB_Fwd)}) {
+        const TCoord before = diesel()->GetCentre();
+        waited = 0;
+        PowerOnFor(Main->RunControl(), *Clock, 8000, [&] {
+            if (++waited == 1) {
+                Click(ButtonOf(QStringLiteral("Diesel")));
+                Click(direction);
+                WheelThrottle(Frame(), 4);
+            }
+            return waited >= 40;
+        });
+        const TCoord after = diesel()->GetCentre();
+        EXPECT_GT(std::hypot(after.X - before.X, after.Y - before.Y), 5) << direction->text().toStdString();
     }
 }
 
