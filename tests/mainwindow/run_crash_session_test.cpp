@@ -104,13 +104,17 @@ TEST_F(TRunCrashTest, TheLocomotiveRunIntoAtFullSpeedDrivesAwayAndIsHeldAtTheWre
  *  couplers free where the diesel's train meets it. */
 class TLoneTankRunTest : public TDemoPlanRunTest {
 protected:
-    void StandTheTankLocomotiveAlone()
+    void StandTheTankLocomotiveAlone(bool turned = false)
     {
         TRailcar *tank = CarNamed(QStringLiteral("Tank"));
         ASSERT_TRUE(tank && CarNamed(QStringLiteral("Diesel")));
         TTrain *goods = tank->Train;
         if (TTrain *wagons = Stock().SplitTrain(Stock().IndexOfTrain(goods), goods->IndexOfCar(tank)))
             Stock().DeleteTrain(Stock().IndexOfTrain(wagons));
+        if (turned) { // facing the other way: it drives away from the wreck with Back
+            ASSERT_TRUE(tank->TurnAround());
+            ASSERT_TRUE(tank->Train->Compute());
+        }
         Stock().RebuildLocoList();
         Main->RunControl().AttachMainFrame();
         ASSERT_EQ(CarNamed(QStringLiteral("Tank"))->Train->CarCount(), 1);
@@ -127,8 +131,10 @@ TEST_F(TLoneTankRunTest, ALoneLocomotiveRunIntoCreepsAwayAtASlowlyRaisedThrottle
         bool DirectionBefore; ///< the tank locomotive is selected and set to go before the crash
         bool Wheel;           ///< raised by the wheel, else by dragging the knob
         bool Gravity;
-    } cases[] = {{"dragged", false, false, false}, {"wheel", false, true, false},
-                 {"set before, dragged", true, false, false}, {"gravity, dragged", false, false, true}};
+        bool Turned; ///< the tank locomotive faces the other way
+    } cases[] = {{"dragged", false, false, false, false},         {"wheel", false, true, false, false},
+                 {"set before, dragged", true, false, false, false}, {"gravity, dragged", false, false, true, false},
+                 {"turned, dragged", false, false, false, true},     {"turned, set before, wheel", true, true, false, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         ProgramRunMode().Leave();
@@ -136,7 +142,8 @@ TEST_F(TLoneTankRunTest, ALoneLocomotiveRunIntoCreepsAwayAtASlowlyRaisedThrottle
         Settings.CrashAtHighSpeedCoupling = true;
         Settings.Gravity = c.Gravity;
         StartOnTheDemoPlan();
-        StandTheTankLocomotiveAlone();
+        StandTheTankLocomotiveAlone(c.Turned);
+        QAbstractButton *away = c.Turned ? static_cast<QAbstractButton *>(Frame().SB_Bck) : Frame().SB_Fwd;
         const auto diesel = [this] { return CarNamed(QStringLiteral("Diesel")); };
         const auto tank = [this] { return CarNamed(QStringLiteral("Tank")); };
         const auto red = [this](const char *name) {
@@ -153,7 +160,7 @@ TEST_F(TLoneTankRunTest, ALoneLocomotiveRunIntoCreepsAwayAtASlowlyRaisedThrottle
             case Driving:
                 if (c.DirectionBefore) {
                     Click(ButtonOf(QStringLiteral("Tank")));
-                    Click(Frame().SB_Fwd);
+                    Click(away);
                 }
                 Click(ButtonOf(QStringLiteral("Diesel")));
                 WheelThrottle(Frame(), 20);
@@ -165,7 +172,7 @@ TEST_F(TLoneTankRunTest, ALoneLocomotiveRunIntoCreepsAwayAtASlowlyRaisedThrottle
                 tankAtCrash = tank()->GetCentre();
                 Click(ButtonOf(QStringLiteral("Tank")));
                 if (!c.DirectionBefore)
-                    Click(Frame().SB_Fwd);
+                    Click(away);
                 waited = 0;
                 stage = TankAway;
                 break;
