@@ -180,8 +180,14 @@ void TTrainRun::CouplingStep(int32_t &n, TFrameValues &values)
         if (train.CarCount() == 0 || other.CarCount() == 0 ||
             other.GetCar(0)->Params.ModelGauge != train.GetCar(0)->Params.ModelGauge)
             continue;
-        const TMeeting meeting = Meet(*train.GetCar(LeadingIndex(train)), other);
+        const TRailcar &leading = *train.GetCar(LeadingIndex(train));
+        const TMeeting meeting = Meet(leading, other);
         if (!meeting.Found)
+            continue;
+        // A lone car's coupler behind it still reaches the train it was run into while it drives off:
+        // only a move that brings the leading car closer to the car it met is a coupling.
+        const TRailcar &met = *other.GetCar(meeting.OtherFirst ? 0 : other.CarCount() - 1);
+        if (CoordDistance(CentreOf(met), CentreOf(leading)) > CoordDistance(CentreOf(met), values.LeadingCentre))
             continue;
         const float tolerance = float(train.GetCar(0)->Params.ModelGauge *
                                       (Settings.CrashAtHighSpeedCoupling ? NarrowTolerance : WideTolerance));
@@ -371,9 +377,9 @@ void TTrainRun::NoteCrashedInto(TTrain &train, const TTrain &other)
         train.CrashedInto = other.Id;
 }
 
-// A crash into a standing train ends when the two part: once the train that was run into has moved off
-// and no car of it touches the crashed train any more, the crashed one is a normal train again and its
-// buttons lose the crash mark.
+// A crash into a standing train ends when the two part: once the train that was run into has moved off,
+// or the crashed one has backed off, and no car of the one touches the other any more, the crashed one is
+// a normal train again and its buttons lose the crash mark.
 void TTrainRun::PartCrashedTrains()
 {
     using namespace RunContactsImpl;
@@ -385,8 +391,10 @@ void TTrainRun::PartCrashedTrains()
         for (int32_t j = 0; j < Stock.TrainCount() && !other; ++j)
             if (Stock.GetTrain(j)->Id == train.CrashedInto)
                 other = Stock.GetTrain(j);
-        if (other && other->Speed == 0)
-            continue; // it stands: still where it was run into, or stopped against the crashed train
+        // Parting takes a move: the train run into drives off, or the crashed one backs off its crash.
+        const bool backsOff = train.Speed != 0 && train.Direction != train.CrashDirection;
+        if (other && other->Speed == 0 && !backsOff)
+            continue; // both stand: still where it was run into, or stopped against the crashed train
         bool touching = false;
         for (int32_t a = 0; other && a < train.CarCount() && !touching; ++a)
             for (int32_t b = 0; b < other->CarCount() && !touching; ++b) {

@@ -159,7 +159,7 @@ private:
     bool OtherVehicleHit(TTrain &train, const TRailcar &lead, int32_t j, const TRailcar &car, TFrameValues &values);
     /** Remembers the standing train a first crash ran into (nothing when the other moves). */
     static void NoteCrashedInto(TTrain &train, const TTrain &other);
-    /** Ends the crash of every train whose standing partner has moved off and touches it no more. */
+    /** Ends the crash of every train that has parted from the standing train it crashed into. */
     void PartCrashedTrains();
     void CouplingCandidates(int32_t n, const TRailcar &lead);
     int32_t TrainIndexOf(TTrainId id, int32_t hint) const;

@@ -796,3 +796,88 @@ TEST_F(TRun3DTest, ALeftClickOnTheRunsCouplingSplitsTheTrainAndARightClickDoesNo
     EXPECT_TRUE(seen.DieselDrivesAlone) << "the diesel's button drives the diesel alone";
     EXPECT_TRUE(seen.TankDrivesAlone) << "the tank locomotive's button drives the tank locomotive alone";
 }
+
+// With "Derail when coupling fast" the diesel's train runs at full throttle into the tank locomotive,
+// which stands alone, and crashes; the power goes off with the two still touching. In the viewer, and in
+// the plan view after it closed, Back drives the crashed diesel off the wreck.
+TEST_F(TRun3DTest, ACrashedTrainDrivesBackInTheViewerAndAfterIt)
+{
+    using namespace Run3DTest;
+    Settings.CrashAtHighSpeedCoupling = true;
+    TForm_Main &main = StartInTheMode();
+    TRunController &control = main.RunControl();
+    TRollingStock &stock = main.TrainRunning().Stock;
+    const auto named = [&stock](const char *name) {
+        for (int32_t t = 0; t < stock.TrainCount(); ++t)
+            for (int32_t c = 0; c < stock.GetTrain(t)->CarCount(); ++c)
+                if (stock.GetTrain(t)->GetCar(c)->Name.startsWith(QLatin1String(name)))
+                    return stock.GetTrain(t)->GetCar(c);
+        return static_cast<TRailcar *>(nullptr);
+    };
+    TRailcar *tank = named("Tank");
+    ASSERT_TRUE(tank && named("Diesel"));
+    if (TTrain *wagons = stock.SplitTrain(stock.IndexOfTrain(tank->Train), tank->Train->IndexOfCar(tank)))
+        stock.DeleteTrain(stock.IndexOfTrain(wagons));
+    stock.RebuildLocoList();
+    control.AttachMainFrame();
+    const auto button = [](TF_TrainCtrl &frame, const char *name) {
+        for (QToolButton *b : frame.Panel_Loco_Buttons->findChildren<QToolButton *>())
+            if (b->text().startsWith(QLatin1String(name)))
+                return b;
+        return static_cast<QToolButton *>(nullptr);
+    };
+    const auto throttleUp = [](QWidget *to, int notches) {
+        for (int i = 0; i < notches; ++i)
+            PressKey(to, Qt::Key_Period, QStringLiteral("."));
+    };
+
+    // Full throttle into the tank locomotive; the power goes off once the diesel stands crashed.
+    TF_TrainCtrl &frame1 = control.MainFrame();
+    bool started = false;
+    RunWithPower(frame1, [&] {
+        if (!started) {
+            QTest::mouseClick(button(frame1, "Diesel"), Qt::LeftButton);
+            throttleUp(&main, 20);
+            started = true;
+            return false;
+        }
+        const TTrain &diesel = *named("Diesel")->Train;
+        if ((diesel.Crashed && diesel.Speed == 0) || control.FramesRun > 3000) {
+            QTest::mouseClick(frame1.SB_Power, Qt::LeftButton);
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(named("Diesel")->Train->Crashed) << "the diesel did not crash";
+
+    // Back drives it for some frames with the given frame, from where it stood.
+    const auto backs = [&](TF_TrainCtrl &frame, QWidget *keys) {
+        const TCoord before = named("Diesel")->GetCentre();
+        int64_t start = -1;
+        int32_t throttle = 0;
+        RunWithPower(frame, [&] {
+            if (start < 0) {
+                QTest::mouseClick(button(frame, "Diesel"), Qt::LeftButton);
+                QTest::mouseClick(frame.SB_Bck, Qt::LeftButton);
+                throttleUp(keys, 6);
+                start = control.FramesRun;
+                return false;
+            }
+            if (control.FramesRun < start + 30)
+                return false;
+            throttle = frame.GetThrottle();
+            QTest::mouseClick(frame.SB_Power, Qt::LeftButton);
+            return true;
+        });
+        const TCoord after = named("Diesel")->GetCentre();
+        EXPECT_GT(throttle, 0) << "the throttle holds";
+        return std::hypot(after.X - before.X, after.Y - before.Y);
+    };
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GT(backs(*frame, &viewer), 5) << "Back drives the diesel in the viewer";
+    });
+    EXPECT_GT(backs(frame1, &main), 5) << "Back drives the diesel in the plan view";
+    EXPECT_FALSE(named("Diesel")->Train->Crashed) << "it parted from the tank locomotive";
+}
