@@ -3,11 +3,11 @@
 #include "foundation/message_box.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "foundation/once_reports.h"
 #include "foundation/translation.h"
+#include "platform/file_writing.h"
 #include "platform/paths.h"
 
 namespace MessageBoxImpl {
@@ -144,14 +144,10 @@ bool SaveReminderList()
     const QString name = ReminderFileName();
     if (name.isEmpty())
         return false;
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray data;
     for (const QString &entry : MessageBoxImpl::Reminders)
         data += entry.toUtf8() + "\r\n";
-    file.write(data);
-    return file.commit();
+    return WriteFileAtomically(name, data).Ok();
 }
 
 void SetReminderDateSource(std::function<QDate()> today)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "foundation/message_box.h"
@@ -116,6 +117,21 @@ TEST_F(MessageBoxTest, ReminderFileReadsBack)
     LoadReminderList();
     EXPECT_EQ(ReminderList().size(), 4);
     EXPECT_EQ(ReminderList().back(), QStringLiteral("Новo=20251201"));
+}
+
+TEST_F(MessageBoxTest, TheReminderListIsWrittenThroughItsLink)
+{
+    // A user who keeps the list elsewhere links it into the data folder; saving keeps the link.
+    const QString kept = DataDir.filePath(QStringLiteral("kept_reminders.dat"));
+    const QString name = DataDir.filePath(QStringLiteral("dnd_msgs.dat"));
+    QFile::remove(name);
+    ASSERT_TRUE(QFile::link(QStringLiteral("kept_reminders.dat"), name));
+    AddReminder(QStringLiteral("Linked"), QDate(2026, 1, 2));
+    ASSERT_TRUE(SaveReminderList());
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Linked=20260102\r\n"));
 }
 
 TEST_F(MessageBoxTest, MissingReminderFileGivesAnEmptyList)
