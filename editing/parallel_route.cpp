@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/easement.h"
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
@@ -116,7 +117,7 @@ TDistanceReading ReadParallelDistance(const QString &text, double unitFactor, do
     if (!value)
         return TDistanceReading::Invalid;
     const double d = *value * unitFactor;
-    if (!(d > 0) || !std::isfinite(d))
+    if (!(d > 0) || !(d <= MaxGeneratorLength))
         return TDistanceReading::Invalid;
     distance = d;
     return TDistanceReading::Valid;

@@ -417,7 +417,7 @@ TEST_F(TParallelRouteTest, CancelLeavesThePlanAndOkIsOneUndoStep)
     EXPECT_EQ(Plan->RailCount(), 2);
 }
 
-// The typed distance: missing, not a number, not above 0, and the unit factor.
+// The typed distance: missing, not a number, not above 0, beyond what a layout spans, and the unit factor.
 TEST(ParallelRouteDistance, ReadsTheField)
 {
     struct Case {
@@ -429,7 +429,10 @@ TEST(ParallelRouteDistance, ReadsTheField)
     for (const Case &c : {Case{"", 1, TDistanceReading::Missing, 0}, Case{"abc", 1, TDistanceReading::Invalid, 0},
                           Case{"0", 1, TDistanceReading::Invalid, 0}, Case{"-5", 1, TDistanceReading::Invalid, 0},
                           Case{"45.5", 1, TDistanceReading::Valid, 45.5}, Case{"2", 25.4, TDistanceReading::Valid, 50.8},
-                          Case{"12,5", 1, TDistanceReading::Valid, 12.5}}) {
+                          Case{"12,5", 1, TDistanceReading::Valid, 12.5},
+                          Case{"100000", 1, TDistanceReading::Valid, 100000},
+                          Case{"100000.1", 1, TDistanceReading::Invalid, 0},
+                          Case{"3938", 25.4, TDistanceReading::Invalid, 0}}) {
         SCOPED_TRACE(c.Text);
         double d = 0;
         EXPECT_EQ(ReadParallelDistance(QString::fromLatin1(c.Text), c.Factor, d), c.Expected);
