@@ -144,7 +144,7 @@ TEditorResult TEditor::StartMoveMode()
     return result;
 }
 
-TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGroup)
+TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGroup, bool straightAdded)
 {
     TEditorResult result;
     // The item lies under the pointer: displacements count from here.
@@ -161,7 +161,7 @@ TEditorResult TEditor::StartLibraryDrop(int32_t x, int32_t y, bool accessoryGrou
     ResetDrags();
     // The insert tool owns the floating item until a release lays it or Esc deletes it.
     RemoveTool(FindTool<TInsertTool>());
-    PushTool(std::make_unique<TInsertTool>(*this, accessoryGroup), Tools.size());
+    PushTool(std::make_unique<TInsertTool>(*this, accessoryGroup, straightAdded), Tools.size());
     result.Repaint = true;
     return result;
 }

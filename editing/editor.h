@@ -232,8 +232,10 @@ public:
     /** Takes a palette item just dropped at a pixel of the plan view (added and selected without an undo
      *  step) into move mode: it floats with the mouse until the left release, which lays a piece with one
      *  undo step, starts drawing a flexible piece or ends the move of an accessory group; Esc deletes it.
-     *  @param accessoryGroup the item came from an accessory library */
-    TEditorResult StartLibraryDrop(int32_t x, int32_t y, bool accessoryGroup);
+     *  @param accessoryGroup the item came from an accessory library
+     *  @param straightAdded the drop gave a flexible part one straight of its length, which the release
+     *  takes back (a part with sections of its own keeps them all) */
+    TEditorResult StartLibraryDrop(int32_t x, int32_t y, bool accessoryGroup, bool straightAdded);
     /** Called when a dropped piece (not an accessory group) has been released onto the plan, after its
      *  flex drawing started: offers its accessories and keeps it for the repeat command.
      *  @return true when the accessory chooser opened */

@@ -406,7 +406,7 @@ TEditorResult TPartInsertion::DropLibraryItem(int32_t tag, int32_t x, int32_t y)
     if (placed.FigureIndex >= 0)
         Plan.GetFigure(placed.FigureIndex)->ActivePoint = -1;
     DroppedTag = tag;
-    return Editor.StartLibraryDrop(x, y, accessoryGroup);
+    return Editor.StartLibraryDrop(x, y, accessoryGroup, placed.StraightAdded);
 }
 
 bool TPartInsertion::LibraryPieceReleased()

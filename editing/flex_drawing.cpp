@@ -283,8 +283,12 @@ std::optional<QString> TFlexDrawing::Update(bool shift, int32_t x, int32_t y)
             const double theirs = double(RoundToDigits(5, NormalizeAngle(neighbour->Joints.at(k).Direction)));
             const double ours = double(RoundToDigits(5, NormalizeAngle(j0.Direction + 180)));
             if (theirs != ours) {
-                j0.Direction = NormalizeAngle(neighbour->Joints.at(k).Direction + 180);
-                piece->SetJoint(0, j0);
+                // The sections already bent (a dropped piece may bring some) turn with joint 0: the
+                // piece is laid again from it along the neighbour's direction, its heights kept.
+                const THeights heights = piece->GetHeights();
+                j0.Direction = NormalizeAngle(neighbour->Joints.at(k).Direction);
+                piece->PlaceAt(j0);
+                piece->SetHeights(heights);
             }
         }
     }

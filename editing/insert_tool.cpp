@@ -9,7 +9,10 @@
 #include "layout/railway.h"
 #include "track/flex_rail.h"
 
-TInsertTool::TInsertTool(TEditor &editor, bool accessoryGroup) : TEditorTool(editor), AccessoryGroup(accessoryGroup) {}
+TInsertTool::TInsertTool(TEditor &editor, bool accessoryGroup, bool straightAdded)
+    : TEditorTool(editor), AccessoryGroup(accessoryGroup), StraightAdded(straightAdded)
+{
+}
 
 TEditorResult TInsertTool::Move(uint8_t shift, int32_t x, int32_t y)
 {
@@ -52,9 +55,11 @@ bool TInsertTool::LayItem(TEditorResult &result)
     const int32_t newest = PlanRef.RailCount() - 1;
     auto *flex = AccessoryGroup || newest < 0 ? nullptr : dynamic_cast<TFlexRail *>(PlanRef.GetRail(newest));
     if (flex) {
-        // The straight it was dropped as is taken back: the drawing starts at its start joint.
+        // The straight it was dropped as is taken back: the drawing starts at its start joint. A part
+        // with sections of its own (a ramp) keeps them all and is drawn on from their end.
         flex->SetFinished(false);
-        flex->RemoveLastSection();
+        if (StraightAdded)
+            flex->RemoveLastSection();
         const TEditorResult begun = Editor.BeginFlexDrawing();
         result.Message = begun.Message;
         result.Repaint = true;

@@ -14,8 +14,9 @@
  */
 class TInsertTool final : public TEditorTool {
 public:
-    /** @param accessoryGroup the item came from an accessory library, not a piece */
-    TInsertTool(TEditor &editor, bool accessoryGroup);
+    /** @param accessoryGroup the item came from an accessory library, not a piece
+     *  @param straightAdded the drop gave a flexible piece one straight of its length to float as */
+    TInsertTool(TEditor &editor, bool accessoryGroup, bool straightAdded);
 
     TEditorResult Move(uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
@@ -25,6 +26,7 @@ public:
 
 private:
     bool AccessoryGroup;
+    bool StraightAdded;
 
     bool LayItem(TEditorResult &result);
 };

@@ -247,6 +247,7 @@ TLibraryItemResult PlaceDraggedLibraryItem(TRailway &plan, const TLibraryModel &
         if (auto *flex = dynamic_cast<TFlexRail *>(piece.get()); flex && flex->SectionCount() == 0) {
             flex->AddStraightSection(flex->PieceLength);
             flex->SetFinished(true);
+            result.StraightAdded = true;
         }
         piece->SetColor(color);
         piece->SetLayer(plan.ActiveLayer());

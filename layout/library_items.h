@@ -42,19 +42,20 @@ TPoint LibraryDropPoint(int32_t x, int32_t y, double zoom, int32_t offsetX, int3
 
 /** What a drop or a placement did. */
 struct TLibraryItemResult {
-    bool Done = false;        ///< something was added or stacked
-    int32_t RailIndex = -1;   ///< the piece added
-    int32_t FigureIndex = -1; ///< the figure added or stacked onto
+    bool Done = false;          ///< something was added or stacked
+    int32_t RailIndex = -1;     ///< the piece added
+    int32_t FigureIndex = -1;   ///< the figure added or stacked onto
+    bool StraightAdded = false; ///< a flexible part without sections was given one straight of its length
     std::optional<TCommandMessage> Box; ///< why nothing was stacked, for the window to show
 };
 
 /**
- * Drops the palette item `tag` of the current library at the plan point: a copy of the part (flexible
- * pieces get one straight section of their length and are finished) with its start joint there, of the
- * given colour, on the plan's active layer; or, from an accessory library, its group sized for the
- * library scale as a free, movable accessory figure (turned by 180° left of the origin). The plan's
- * selection is replaced by the item, no free end is active and no undo step is pushed: the editor takes
- * the item into its move mode.
+ * Drops the palette item `tag` of the current library at the plan point: a copy of the part (a flexible
+ * piece without sections gets one straight section of its length and is finished) with its start joint
+ * there, of the given colour, on the plan's active layer; or, from an accessory library, its group sized
+ * for the library scale as a free, movable accessory figure (turned by 180° left of the origin). The
+ * plan's selection is replaced by the item, no free end is active and no undo step is pushed: the editor
+ * takes the item into its move mode.
  */
 TLibraryItemResult PlaceDraggedLibraryItem(TRailway &plan, const TLibraryModel &model, int32_t tag, TPoint at,
                                            TColor color);

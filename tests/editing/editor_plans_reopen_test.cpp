@@ -669,4 +669,29 @@ TEST_F(TEditorPlansReopenTest, PlansTheEditorMetComeBackAsSaved)
     }
 }
 
+// Every flexible part dragged from the palette and let go is drawn on from where its own sections end:
+// a ramp of the shipped libraries keeps every section it came with, and a part without sections starts
+// at its start joint (the straight it floated as is taken back).
+TEST_F(TEditorPlansReopenTest, AFlexiblePartDroppedFromThePaletteKeepsItsSections)
+{
+    int32_t withSections = 0;
+    for (int32_t tag = 0; tag < int32_t(Library.LibraryParts.size()); ++tag) {
+        const auto *part = dynamic_cast<const TFlexRail *>(Library.LibraryParts[size_t(tag)].get());
+        if (!part)
+            continue;
+        SCOPED_TRACE(part->Name.toStdString());
+        withSections += part->SectionCount() > 0 ? 1 : 0;
+        NewPlan();
+        Last = Insertion->DropLibraryItem(tag, 400, 300);
+        Event("M", TPoint{403, 301});
+        Event("R", TPoint{403, 301});
+        ASSERT_TRUE(Editor->State.FlexDrawing);
+        const TFlexRail *piece = LastFlexPiece(std::as_const(*Plan));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->SectionCount(), part->SectionCount());
+        EXPECT_NEAR(piece->GetLength(), part->GetLength(), 1e-9);
+    }
+    EXPECT_GE(withSections, 2) << "the shipped ramps and the round-trip plans' pieces bring sections";
+}
+
 } // namespace EditorPlansReopenTest

@@ -440,6 +440,37 @@ TEST_F(TFlexDrawingTest, TheFirstSectionStartsAtJointZeroWhateverTheStateHeld)
     EXPECT_EQ(Shapes(FlexAt(*Plan, 1)), "S");
 }
 
+// A piece that comes with sections (as one dropped from the palette may) and meets the straight a
+// little askew is drawn on exactly along the straight: its sections turn with its start, so the piece
+// equals its own copy (the undo snapshot and the saved line re-lay it from joint 0).
+TEST_F(TFlexDrawingTest, APieceWithSectionsMeetingItsTrackAskewTurnsWhole)
+{
+    TJunctionPoint j = Plan->ReadRail(0).Joints.at(1);
+    j.Direction = 0.3804; // direction of travel, within the plan's angle tolerance of the straight's end
+    j.Owner = Plan->GetRail(0);
+    auto flex = std::make_unique<TFlexRail>("F1", "8", H0Metrics(), j, 500, 100, true);
+    flex->AddStraightSection(120.37);
+    flex->AddCurvedSection(1, false, 400, 7.25);
+    Plan->AddRail(std::move(flex));
+    ASSERT_EQ(LinkOf(1, 0), 0);
+    Last = Editor->BeginFlexDrawing();
+    Script("M 330 40 P 330 40 R 330 40 M 420 60 RR 420 60");
+    ASSERT_FALSE(Editor->State.FlexDrawing);
+    const TFlexRail &piece = FlexAt(*Plan, 1);
+    ASSERT_GE(piece.SectionCount(), 3);
+    EXPECT_TRUE(piece.SameAs(*piece.CreateCopy()));
+    const TJunctionPoint &first = piece.GetSection(0)->Joints.at(0);
+    EXPECT_NEAR(piece.Joints.at(0).Direction, 180, 1e-9);
+    EXPECT_NEAR(first.Direction, 180, 1e-9);
+    EXPECT_NEAR(first.X, 100, 1e-9);
+    EXPECT_NEAR(first.Y, 0, 1e-9);
+    EXPECT_EQ(LinkOf(1, 0), 0);
+    // The next undo step checks every piece left unmarked against its copy.
+    Plan->DeselectAll();
+    Plan->SetRailSelected(0, true);
+    EXPECT_NO_THROW(Plan->PushUndo());
+}
+
 TEST_F(TFlexDrawingTest, AReleaseWhenTheNewestPieceIsNotFlexibleDoesNothing)
 {
     StartFlex(500);
