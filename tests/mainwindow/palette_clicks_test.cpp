@@ -26,17 +26,6 @@ using namespace CommandsTest;
 
 class TPaletteClicksTest : public TProgramSessionTest {
 protected:
-    /** Returns the palette button of the current library's part of this name. */
-    static QToolButton *PartButton(TForm_Main &main, const QString &name)
-    {
-        const TLibraryModel &model = TrackLibraries();
-        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
-            const int tag = button->property("Tag").toInt();
-            if (tag >= 0 && tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name)
-                return button;
-        }
-        return nullptr;
-    }
     /** A left click at the middle of a widget, delivered to its window as the window system does:
      *  whatever lies on top at that point gets it. */
     static void ClickThroughWindow(QWidget *widget)
@@ -127,14 +116,14 @@ TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
     TForm_Main &main = StartProgram(QSize(1000, 700));
     SelectH0Library();
     TRailway &plan = main.Railway();
-    QToolButton *straight = PartButton(main, QStringLiteral("Straight"));
+    QToolButton *straight = PaletteButton(main, QStringLiteral("Straight"));
     ASSERT_NE(straight, nullptr) << "the H0 library is current";
     ClickThroughWindow(straight);
     ASSERT_EQ(plan.RailCount(), 1);
     PressSpace(main);
     EXPECT_EQ(plan.RailCount(), 2) << "Space after a straight from the palette";
 
-    QToolButton *curve = PartButton(main, QStringLiteral("Curve R1 30"));
+    QToolButton *curve = PaletteButton(main, QStringLiteral("Curve R1 30"));
     ASSERT_NE(curve, nullptr);
     ClickThroughWindow(curve);
     TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
@@ -162,7 +151,7 @@ TEST_F(TPaletteClicksTest, TheWheelOverThePaletteClosesTheChooserAndStepsByAButt
     ASSERT_GT(bar->maximum(), 0) << "the palette is longer than its panel";
     const int step = panel.AreaButtons().front()->height();
     ASSERT_GT(step, 20) << "a step that is not the scroll area's own";
-    QToolButton *curve = PartButton(main, QStringLiteral("Curve R1 30"));
+    QToolButton *curve = PaletteButton(main, QStringLiteral("Curve R1 30"));
     ASSERT_NE(curve, nullptr);
     TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();
 

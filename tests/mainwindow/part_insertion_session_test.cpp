@@ -71,21 +71,10 @@ protected:
         QApplication::processEvents();
         ASSERT_NE(main.LibraryPanel(), nullptr);
     }
-    /** Returns the palette button of the part with this name. */
-    static QToolButton *PartButton(TForm_Main &main, const QString &name)
-    {
-        const TLibraryModel &model = TrackLibraries();
-        for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
-            const int tag = button->property("Tag").toInt();
-            if (tag >= 0 && tag < int(model.LibraryParts.size()) && model.LibraryParts[size_t(tag)]->Name == name)
-                return button;
-        }
-        return nullptr;
-    }
     /** Clicks a part button, and a button of the chooser when one is named. */
     static void Click(TForm_Main &main, const char *part, const char *choice = nullptr)
     {
-        QToolButton *button = PartButton(main, QString::fromUtf8(part));
+        QToolButton *button = PaletteButton(main, QString::fromUtf8(part));
         ASSERT_NE(button, nullptr) << part;
         LeftClick(button);
         QApplication::processEvents();
@@ -120,7 +109,7 @@ TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
 {
     TForm_Main &main = StartProgram(QSize(1280, 900));
     SelectH0(main);
-    ASSERT_NE(PartButton(main, QStringLiteral("Straight")), nullptr) << "the H0 library is current";
+    ASSERT_NE(PaletteButton(main, QStringLiteral("Straight")), nullptr) << "the H0 library is current";
     TRailway &plan = main.Railway();
 
     QAction *repeat = main.Action(QStringLiteral("EditRepeatLastRail"));
@@ -183,7 +172,7 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     TForm_Main &main = StartProgram(QSize(1280, 900));
     SelectH0(main);
     TRailway &plan = main.Railway();
-    QToolButton *curve = PartButton(main, QStringLiteral("Curve R1 30"));
+    QToolButton *curve = PaletteButton(main, QStringLiteral("Curve R1 30"));
     ASSERT_NE(curve, nullptr);
     LeftClick(curve);
     TForm_ChoiceDir *chooser = main.InsertWiring()->ChoiceDir();

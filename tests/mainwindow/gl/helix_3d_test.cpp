@@ -35,26 +35,7 @@ namespace Helix3DTest {
 
 using namespace CommandsTest;
 
-class THelix3DTest : public TProgramSessionTest {
-protected:
-    void SetUp() override
-    {
-        if (!KavroTest::OpenGlCoreAvailable())
-            GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
-        TProgramSessionTest::SetUp();
-    }
-    void TearDown() override
-    {
-        Viewer.reset();
-        TProgramSessionTest::TearDown();
-    }
-    // Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene.
-    void OpenViewer(TForm_Main &main, const std::function<void(TForm_3DViewer &)> &during)
-    {
-        ViewerSession::OpenViewer(main, Viewer, during);
-    }
-    std::unique_ptr<QWidget> Viewer;
-};
+class THelix3DTest : public ViewerSession::TViewerSessionTest {};
 
 } // namespace Helix3DTest
 

@@ -183,21 +183,14 @@ QPoint LookCloselyAt(TForm_3DViewer &viewer, const QVector3D &point)
     return QPoint(int((ndc.x() + 1) / 2 * size.width()), int((1 - ndc.y()) / 2 * size.height()));
 }
 
-class TRun3DTest : public TProgramSessionTest {
+class TRun3DTest : public ViewerSession::TViewerSessionTest {
 protected:
-    void SetUp() override
-    {
-        if (!KavroTest::OpenGlCoreAvailable())
-            GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
-        TProgramSessionTest::SetUp();
-    }
     void TearDown() override
     {
         if (Listening)
             ProgramRunMode().Forget(Listening);
         ProgramRunMode().Leave();
-        Viewer.reset();
-        TProgramSessionTest::TearDown();
+        TViewerSessionTest::TearDown();
     }
 
     // The main window with the demo plan open, in the train-running mode with the plan's two trains, the
@@ -232,11 +225,6 @@ protected:
         return main;
     }
 
-    // Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene.
-    void OpenViewer(TForm_Main &main, const std::function<void(TForm_3DViewer &)> &during)
-    {
-        ViewerSession::OpenViewer(main, Viewer, during);
-    }
 
     // Runs `step` between frames of the run until it returns true (it then ends the run itself, or the run
     // goes on); the power button is clicked to start the run.
@@ -274,7 +262,6 @@ protected:
     }
 
     const StockTest::TShippedStock Shipped;
-    std::unique_ptr<QWidget> Viewer;
     int32_t Listening = 0;
     bool WasOn = false;
     int PowerOffs = 0;

@@ -24,25 +24,8 @@ namespace ViewerRecentreTest {
 
 using namespace CommandsTest;
 
-class TViewerRecentreTest : public TProgramSessionTest {
+class TViewerRecentreTest : public ViewerSession::TViewerSessionTest {
 protected:
-    void SetUp() override
-    {
-        if (!KavroTest::OpenGlCoreAvailable())
-            GTEST_SKIP() << "no OpenGL 3.3 core context opens here (run under Xvfb with QT_QPA_PLATFORM=xcb)";
-        TProgramSessionTest::SetUp();
-    }
-    void TearDown() override
-    {
-        Viewer.reset();
-        TProgramSessionTest::TearDown();
-    }
-
-    // Clicks the main window's 3D button; `during` runs inside the viewer once it shows its scene.
-    void OpenViewer(TForm_Main &main, const std::function<void(TForm_3DViewer &)> &during)
-    {
-        ViewerSession::OpenViewer(main, Viewer, during);
-    }
     /** Lays the H0 library's Straight with a click on its palette button. */
     static void LayStraight(TForm_Main &main)
     {
@@ -72,7 +55,6 @@ protected:
         return camera;
     }
 
-    std::unique_ptr<QWidget> Viewer;
 };
 
 } // namespace ViewerRecentreTest
