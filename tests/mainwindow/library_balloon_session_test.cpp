@@ -23,6 +23,7 @@
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/settings_wiring.h"
+#include "tests/mainwindow/scripted_settings.h"
 
 namespace LibraryBalloonSessionTest {
 
@@ -63,14 +64,7 @@ protected:
         QFile start(StartLibraryFileName());
         if (start.open(QIODevice::ReadOnly))
             StartLibrary = start.readAll();
-        PreviousRunner = SetSettingsModalRunner([this](TForm_Settings &form) {
-            form.show();
-            if (Script)
-                Script(form);
-            if (form.isVisible())
-                form.B_Cancel->click();
-            return form.result();
-        });
+        PreviousRunner = SetSettingsModalRunner(ScriptedSettingsRunner(Script));
     }
     void TearDown() override
     {

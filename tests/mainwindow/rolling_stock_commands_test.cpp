@@ -36,6 +36,7 @@
 #include "simulation/train_running.h"
 #include "simulation/ui/vrs_dialog.h"
 #include "track/straight_rail.h"
+#include "tests/mainwindow/scripted_settings.h"
 
 namespace RollingStockCommandsTest {
 
@@ -90,14 +91,7 @@ protected:
         Shipped = Stock.path() + QStringLiteral("/shipped/");
         QDir().mkpath(User);
         QDir().mkpath(Shipped);
-        PreviousRunner = SetSettingsModalRunner([this](TForm_Settings &form) {
-            form.show();
-            if (Script)
-                Script(form);
-            if (form.isVisible())
-                form.B_Cancel->click();
-            return form.result();
-        });
+        PreviousRunner = SetSettingsModalRunner(ScriptedSettingsRunner(Script));
     }
     void TearDown() override
     {

@@ -26,6 +26,7 @@
 #include "mainwindow/ui/start_point_dialog.h"
 #include "simulation/ui/train_control_frame.h"
 #include "foundation/run_mode.h"
+#include "tests/mainwindow/scripted_settings.h"
 
 namespace SettingsSessionTest {
 
@@ -48,14 +49,7 @@ protected:
     {
         TProgramSessionTest::SetUp();
         RemoveSettingsFile();
-        PreviousRunner = SetSettingsModalRunner([this](TForm_Settings &form) {
-            form.show();
-            if (Script)
-                Script(form);
-            if (form.isVisible())
-                form.B_Cancel->click();
-            return form.result();
-        });
+        PreviousRunner = SetSettingsModalRunner(ScriptedSettingsRunner(Script));
     }
     void TearDown() override
     {
