@@ -9,8 +9,11 @@
 #include <cstring>
 #include <utility>
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <dirent.h>
@@ -242,17 +245,21 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
     return TFileWriteTarget{path, SystemReason(ELOOP)};
 }
 
-TFileWriteResult FileWriteProblem(const QString &fileName)
+namespace FileWritingImpl {
+
+// Why a write to `fileName` is refused before a byte is written, with the file it would replace in
+// `targetName` (the file at the end of its links).
+TFileWriteResult TargetProblem(const QString &fileName, QString &targetName)
 {
-    using namespace FileWritingImpl;
+    targetName = fileName;
     const QString nameProblem = FileNameLengthProblem(fileName);
     if (!nameProblem.isEmpty())
         return Failed(fileName, true, nameProblem);
     // Through a symbolic link the file it names is replaced, beside itself, and the link stays.
     const TFileWriteTarget resolved = ResolveFileWriteTarget(fileName);
+    targetName = resolved.FileName;
     if (!resolved.Error.isEmpty())
-        return Failed(resolved.FileName, true, resolved.Error);
-    const QString &targetName = resolved.FileName;
+        return Failed(targetName, true, resolved.Error);
     const QString targetProblem = FileNameLengthProblem(targetName);
     if (!targetProblem.isEmpty())
         return Failed(targetName, true, targetProblem);
@@ -274,6 +281,31 @@ TFileWriteResult FileWriteProblem(const QString &fileName)
     return TFileWriteResult{};
 }
 
+} // namespace FileWritingImpl
+
+TFileWriteResult FileWriteProblem(const QString &fileName)
+{
+    QString targetName;
+    return FileWritingImpl::TargetProblem(fileName, targetName);
+}
+
+TFileWriteResult WriteImageAtomically(const QString &fileName, const QImage &image, const char *format, int quality)
+{
+    const TFileWriteResult problem = FileWriteProblem(fileName);
+    if (!problem.Ok())
+        return problem;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        return FileWritingImpl::Failed(fileName, false, writer.errorString());
+    buffer.close();
+    return WriteFileAtomically(fileName, bytes);
+}
+
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes, const TWrittenFileCheck &check)
 {
     // A sink that fails has its own reason, which the writer gives; the source only says it stopped.
@@ -286,10 +318,10 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContent
                                      const TWrittenFileCheck &check)
 {
     using namespace FileWritingImpl;
-    const TFileWriteResult problem = FileWriteProblem(fileName);
+    QString targetName;
+    const TFileWriteResult problem = TargetProblem(fileName, targetName);
     if (!problem.Ok())
         return problem;
-    const QString targetName = ResolveFileWriteTarget(fileName).FileName;
     const QString folder = AbsoluteFolderOf(targetName);
     const QByteArray folderPath = QFile::encodeName(folder);
     const QByteArray targetPath = QFile::encodeName(QFileInfo(targetName).absoluteFilePath());

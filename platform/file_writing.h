@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
+
 /** What writing a whole file gave. */
 struct TFileWriteResult {
     QString Error;   ///< empty: written; else the reason, as a sentence ("No space left on device.")
@@ -47,6 +49,12 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName);
  */
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
                                      const TWrittenFileCheck &check = {});
+
+/** Encodes a picture in a Qt image format ("BMP", "JPG" with the quality 0-100, "PNG"; -1: the format's
+ *  default) and writes it as the bytes form above does. A name that cannot be written is said before the
+ *  picture is encoded; a picture that cannot be encoded gives the encoder's reason. */
+TFileWriteResult WriteImageAtomically(const QString &fileName, const QImage &image, const char *format,
+                                      int quality = -1);
 
 /** Takes one piece of a new file's content and writes it on; false when it could not be written (the
  *  source then stops). */

@@ -24,6 +24,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/ui/menu_shortcuts.h"
 #include "foundation/ui/window_texts.h"
+#include "platform/file_writing.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_tree.h"
 #include "track/rail.h"
@@ -688,10 +689,11 @@ void TForm_3DViewer::SB_Snapshot_dntr_Click()
         ShowMessageEx(choice.Refusal, TMsgDlgType::mtError, mbOKOnly);
         return;
     }
-    if (choice.Format == TSnapshotFormat::Jpeg)
-        picture.save(choice.FileName, SnapshotWriterFormat(choice.Format), 85);
-    else
-        picture.save(choice.FileName, SnapshotWriterFormat(choice.Format));
+    // Written as every file of the program is: whole or not at all, through a link to the file it names.
+    const TFileWriteResult written = WriteImageAtomically(choice.FileName, picture, SnapshotWriterFormat(choice.Format),
+                                                          choice.Format == TSnapshotFormat::Jpeg ? 85 : -1);
+    if (!written.Ok())
+        ShowMessageEx(written.Message, TMsgDlgType::mtError, mbOKOnly);
 }
 
 void TForm_3DViewer::SB_CameraModeClick()
