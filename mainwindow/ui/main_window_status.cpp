@@ -52,11 +52,15 @@ public:
     {
         const QPoint at = lowDensity && place.Index >= 0 ? SmallIconPlace(place) : place.At;
         const int size = lowDensity ? 13 : place.Size;
+        // The panels are told at every text change (the pointer's position at each mouse move): only a
+        // change of the icon or its place repaints.
+        bool changed = at != IconAt || place.Unknown != Unknown;
         if (place.Icon != IconName || size != IconSize) {
             IconName = place.Icon;
             IconSize = size;
             const int index = ToolbarIcons.Names.indexOf(place.Icon);
             Icon = index >= 0 && size > 0 ? ToolbarIconImage(index, size) : QImage();
+            changed = true;
         }
         IconAt = at;
         Unknown = place.Unknown;
@@ -64,7 +68,8 @@ public:
         const int left = std::max(0, place.TextLeft - frameWidth());
         if (indent() != left)
             setIndent(left);
-        update();
+        if (changed)
+            update();
     }
 
 protected:
@@ -131,6 +136,8 @@ void TForm_Main::RebuildStatusPanels()
         // The panels carry no object name: their texts are the program's, never a language file's.
         auto *panel = new MainWindowStatusImpl::TStatusPanel(statusBar());
         panel->setProperty("Panel", name);
+        // Names, descriptions and hints of library parts are shown as they are written, never as markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (width > 0)
@@ -169,13 +176,16 @@ void TForm_Main::ShowStatusIcons()
     place(StatusPanels.front(), {QStringLiteral("*MousePtr"), 0, QPoint(2, 3), ch - 6, ch - 10});
     if (StatusPanels.size() == 4) {
         TStatusIconPlace where;
-        const int32_t figure = Plan ? Plan->SingleSelectedFigureIndex() : -1;
+        // The figures are looked through only when neither a free end nor a height is shown.
+        const auto figurePoint = [this] {
+            const int32_t figure = Plan ? Plan->SingleSelectedFigureIndex() : -1;
+            return figure >= 0 && Plan->ReadFigure(figure).ActivePoint >= 0;
+        };
         if (Plan && Plan->CurrentFreePoint() >= 0)
             where = {QStringLiteral("NewStartPoint_dntr_"), 1, QPoint(-2, 0), ch - 6, ch - 8};
         else if (PaintBoxRef && PaintBoxRef->DrawState().HeightTarget.Owner)
             where = {QStringLiteral("*Height"), 2, QPoint(-2, 2), ch + 2, ch - 8};
-        else if ((Plan && std::as_const(*Plan).Baseboard().SelectedPoint >= 0) ||
-                 (figure >= 0 && Plan->ReadFigure(figure).ActivePoint >= 0))
+        else if ((Plan && std::as_const(*Plan).Baseboard().SelectedPoint >= 0) || figurePoint())
             where = {QStringLiteral("*Point"), 3, QPoint(0, 4), ch - 6, ch - 10};
         else
             where.Unknown = true;
