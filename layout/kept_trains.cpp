@@ -22,23 +22,22 @@ QString CheckNumber(double x)
     return FloatToStrG(WritableNumber(x));
 }
 
-// Whether a check text fits the track's check value as the trains reader takes it: the same text, or
-// within 0.005 at three decimals.
-bool CheckFits(const QString &text, double current)
-{
-    if (text == CheckNumber(current))
-        return true;
-    const std::optional<double> saved = TryStrToFloat(text);
-    return saved && std::isfinite(*saved) &&
-           std::fabs(double(RoundToDigits(3, *saved) - RoundToDigits(3, current))) <= 0.005;
-}
-
 QString Keyword(const QString &trimmed)
 {
     return trimmed.section(QLatin1Char('|'), 0, 0);
 }
 
 } // namespace KeptTrainsImpl
+
+std::optional<bool> TrainCheckFits(const QString &text, double current)
+{
+    if (text == KeptTrainsImpl::CheckNumber(current))
+        return true;
+    const std::optional<double> saved = TryStrToFloat(text);
+    if (!saved || !std::isfinite(*saved))
+        return std::nullopt;
+    return std::fabs(double(RoundToDigits(3, *saved) - RoundToDigits(3, current))) <= 0.005;
+}
 
 void TieKeptTrains(TKeptTrainLines &lines, const TRailway &plan)
 {
@@ -52,7 +51,7 @@ void TieKeptTrains(TKeptTrainLines &lines, const TRailway &plan)
         if (trimmed.startsWith(CheckKey)) {
             if (!current)
                 current = TrackCheckValue(plan);
-            fits = CheckFits(trimmed.mid(CheckKey.size()), *current);
+            fits = TrainCheckFits(trimmed.mid(CheckKey.size()), *current) == true;
             continue;
         }
         if (Keyword(trimmed) != QLatin1String("TTrain"))

@@ -3,11 +3,17 @@
  *  track: while the lines fit the track each train is tied to the piece it stands on, and the lines are
  *  made again for the track as it is now (the pieces' numbers and the check value), so that adding,
  *  deleting or reordering pieces keeps the trains. */
+#include <optional>
+
 #include <QStringList>
 
 #include "layout/plan_file_state.h"
 
 class TRailway;
+
+/** Returns whether the check text before train lines fits the track's check value `current`: the same
+ *  text, or within 0.005 at three decimals. None when the text is not a number. */
+std::optional<bool> TrainCheckFits(const QString &text, double current);
 
 /** Ties each train of `lines` to the piece it stands on (TKeptTrainLines::Ties): a train line whose last
  *  check value before it fits the plan's track and whose piece number is in the plan. When no train can

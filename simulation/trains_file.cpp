@@ -14,6 +14,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
+#include "layout/kept_trains.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
 #include "simulation/car_collisions.h"
@@ -165,18 +166,6 @@ QString DashList(const QStringList &items)
 QStringList Fields(const QString &line)
 {
     return line.trimmed().split(QLatin1Char('|'));
-}
-
-// Whether the check text fits the plan's check value: the same text, or within 0.005 at three decimals.
-// None when the text is not a number.
-std::optional<bool> CheckFits(const QString &text, double current)
-{
-    if (text == Num(current))
-        return true;
-    const std::optional<double> saved = TryStrToFloat(text);
-    if (!saved || !std::isfinite(*saved))
-        return std::nullopt;
-    return std::fabs(double(RoundToDigits(3, *saved) - RoundToDigits(3, current))) <= 0.005;
 }
 
 struct TTrainLine {
@@ -450,7 +439,7 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
             result.Stopped = true;
             break;
         }
-        if (CheckFits(*checkText, current) != true) {
+        if (TrainCheckFits(*checkText, current) != true) {
             ReportStop("$RTS_TrainsDoNotFit");
             result.Stopped = true;
             break;
