@@ -257,8 +257,10 @@ void TRailway::NoteFreePointBefore(const TUndoRec &before)
         for (size_t k = 0; k < a.Joints.size(); ++k) {
             const TJunctionPoint &ja = a.Joints[k];
             const TJunctionPoint &jb = b.Joints[k];
+            // A joint is a free end when it has no neighbour; the neighbours themselves are each
+            // snapshot's own copies.
             if (ja.X != jb.X || ja.Y != jb.Y || ja.Direction != jb.Direction ||
-                (ja.Neighbour == &a) != (jb.Neighbour == &b))
+                (ja.Neighbour == nullptr) != (jb.Neighbour == nullptr))
                 return;
         }
     }
