@@ -36,9 +36,7 @@
 
 QString NoStartPointText(const TRailway &plan)
 {
-    TJunctionPoints ends;
-    plan.GetFreeEnds(TFreeEndFilter::All, ends);
-    return Translate(ends.empty() ? QStringLiteral("$NoStartPoint") : QStringLiteral("$NoActiveFreeEnd"));
+    return Translate(plan.FreeEndCount() == 0 ? QStringLiteral("$NoStartPoint") : QStringLiteral("$NoActiveFreeEnd"));
 }
 
 TPartInsertion::TPartInsertion(TEditor &editor, const TPlanView &view, TEditorHost &host, TInsertHost &insertHost,

@@ -618,13 +618,14 @@ void TRail::SetMirrorLibrary(const QString &library) { MirrorLibrary = library; 
 
 // ---- copy -----------------------------------------------------------------------------------
 
-// Name, part number, metrics, KeepHeights, PlainPiece, NotForTrains and ProfileGauge come from the
-// target's own constructor; everything else that is not geometry is copied here.
 uint64_t NewRailSerial()
 {
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
+
+// Name, part number, metrics, KeepHeights, PlainPiece, NotForTrains and ProfileGauge come from the
+// target's own constructor; everything else that is not geometry is copied here.
 
 void TRail::CopyInto(TRail *target) const
 {
