@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include "track/accessory_materials.h"
+
 namespace NamedPicturesImpl {
 std::map<QString, TNamedPicture> Pictures;
 // A picture from a file may not claim more memory than this when decoded (MiB).
@@ -27,6 +29,8 @@ bool StoreNamedJpeg(const QString &name, const QByteArray &data)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return false;
+    // The 3D texture step finds an accessory's picture by this name too.
+    SetTexturePicture(name, image);
     NamedPicturesImpl::Pictures[name] = TNamedPicture{data, image};
     return true;
 }
@@ -34,4 +38,5 @@ bool StoreNamedJpeg(const QString &name, const QByteArray &data)
 void ClearNamedPictures()
 {
     NamedPicturesImpl::Pictures.clear();
+    ClearTexturePictures();
 }

@@ -21,6 +21,7 @@
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
+#include "track/accessory_materials.h"
 #include "track/curved_path.h"
 #include "track/flex_path.h"
 #include "track/ramp_rail.h"
@@ -130,6 +131,7 @@ TEST_F(TPlanRoundTripTest, PlanTextRoundTripsThroughFilesUnchanged)
     // The embedded picture comes back from the file.
     ExpectSavedAsFixture(fixture);
     ASSERT_NE(FindNamedPicture(QStringLiteral("brick")), nullptr);
+    EXPECT_FALSE(TexturePicture(QStringLiteral("brick")).isNull()) << "the 3D texture takes the file's picture";
     EXPECT_TRUE(PlainLines(PathOf(QStringLiteral("b.olph"))).contains(QStringLiteral("TImage|brick.jpg")));
 }
 
