@@ -133,6 +133,22 @@ void TTextToolbar::FillLists()
     Updating = false;
 }
 
+void TTextToolbar::RefillLists()
+{
+    Updating = true;
+    const QString name = FontName->currentText();
+    const QString size = FontSize->currentText();
+    FontName->clear();
+    FontSize->clear();
+    Filled = false;
+    FillLists();
+    // The boxes keep what they showed; the next update sets them from the selection anyway.
+    Updating = true;
+    FontName->setCurrentIndex(FontName->findText(name, Qt::MatchFixedString));
+    FontSize->setCurrentText(size);
+    Updating = false;
+}
+
 void TTextToolbar::Update(const TTextEditing &editing)
 {
     const TTextToolbarState state = editing.TextToolbarState();
