@@ -67,6 +67,7 @@ private:
     QComboBox *FontSize = nullptr;
     QString ShownSize; ///< the size the state gave at the last update
     bool Filled = false;
+    bool TallItems = false; ///< the name list has its item height for the screen
     bool Updating = false;
 
     void FillLists();

@@ -21,6 +21,7 @@
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/window_texts.h"
+#include "foundation/window_routines.h"
 #include "layout/library_favourites.h"
 #include "layout/library_menu.h"
 #include "layout/library_model.h"
@@ -136,7 +137,9 @@ TEST_F(TLanguageMenuRefreshTest, TheLibraryNameAndNewLabelsTakeTheLanguagesFont)
         auto *fontSizes = main.findChild<QComboBox *>(QStringLiteral("CB_FontSize"));
         ASSERT_NE(fontNames, nullptr);
         ASSERT_NE(fontSizes, nullptr);
-        EXPECT_EQ(fontNames->count(), QFontDatabase::families().size()) << "the installed families are listed";
+        QStringList families;
+        ListFontFamilies(families);
+        EXPECT_EQ(fontNames->count(), families.size()) << "the installed families are listed";
         EXPECT_EQ(fontSizes->count(), LabelFontSizes().size());
 
         // A label written now takes the language's default font.
