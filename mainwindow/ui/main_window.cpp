@@ -834,7 +834,7 @@ void TForm_Main::ConnectPlanEditor()
                 if (TTextToolbar *bar = Controls.TextBar)
                     bar->RefillLists();
                 if (Editor && !Editor->State.TextEditing)
-                    Editor->TextEditing().SetBoxFontName(DefaultLabelFont(CurrentLanguage == 25));
+                    Editor->TextEditing().BoxFontName = DefaultLabelFont(CurrentLanguage == 25);
             };
             return hooks;
         }());
