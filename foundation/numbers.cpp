@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -409,20 +410,32 @@ long double TruncLongDouble(long double y)
 
 long double RoundToDigits(int n, long double x)
 {
+    // The powers the plan's numbers use, each exact in 53 bits already, so that they equal the squaring
+    // below bit for bit however narrow the arithmetic is.
+    static constexpr long double Powers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                             1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
     long double s = 1.0L;
-    long double base = 10.0L;
-    for (unsigned k = n < 0 ? 0u - unsigned(n) : unsigned(n); k != 0; k >>= 1) {
-        if (k & 1u)
-            s *= base;
-        base *= base;
+    if (n >= 0 && n < int(std::size(Powers))) {
+        s = Powers[n];
+    } else {
+        long double base = 10.0L;
+        for (unsigned k = n < 0 ? 0u - unsigned(n) : unsigned(n); k != 0; k >>= 1) {
+            if (k & 1u)
+                s *= base;
+            base *= base;
+        }
+        if (n < 0)
+            s = 1.0L / s;
     }
-    if (n < 0)
-        s = 1.0L / s;
     const long double y = x * s;
     if (!std::isfinite(y))
         return x; // infinities and NaN (and products beyond range) stay as they are
     const long double whole = TruncLongDouble(y);
-    return (whole + TruncLongDouble(2.0L * (y - whole))) / s;
+    // The fraction y − whole is exact and lies in (−1, 1): its doubled whole part is ±1 from a half on,
+    // otherwise a zero of the fraction's sign.
+    const long double fraction = y - whole;
+    const long double half = fraction >= 0.5L ? 1.0L : fraction <= -0.5L ? -1.0L : std::copysign(0.0L, fraction);
+    return (whole + half) / s;
 }
 
 // ---- number texts -------------------------------------------------------------------------------

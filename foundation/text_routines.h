@@ -42,7 +42,8 @@ QString CharsToStr(const std::vector<QChar> &chars);
 /** Returns the text trimmed, blanks as "&nbsp;" and hyphens as "&#8209;", so an HTML cell does not wrap. */
 QString HtmlNoBreak(const QString &text);
 /** Returns the text percent-encoded on its UTF-8 bytes: all but A–Z a–z 0–9 "-" "." "_" "~" become
- *  "%XX" (upper-case hex). */
+ *  "%XX" (upper-case hex). UTF-8 is what web addresses carry; a one-byte code page could not hold every
+ *  letter a text may have. */
 QString UrlEncode(const QString &text);
 /** Returns UTF-8 bytes decoded to at most 255 UTF-16 units (a pair split by the limit is dropped whole);
  *  invalid UTF-8 gives an empty text. */

@@ -45,17 +45,25 @@ void TieKeptTrains(TKeptTrainLines &lines, const TRailway &plan)
     std::vector<uint64_t> ties;
     bool anyTied = false;
     bool fits = false;
-    std::optional<double> current; // the track's check value, reckoned once when a check line comes
+    // The last check line's text, compared with the track only when a train follows it: every plan carries
+    // a check line, few carry trains, and the track's value walks every piece.
+    std::optional<QString> check;
+    std::optional<double> current; // the track's check value, reckoned at most once
     for (const QString &line : lines.Lines()) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(CheckKey)) {
-            if (!current)
-                current = TrackCheckValue(plan);
-            fits = TrainCheckFits(trimmed.mid(CheckKey.size()), *current) == true;
+            check = trimmed.mid(CheckKey.size());
+            fits = false;
             continue;
         }
         if (Keyword(trimmed) != QLatin1String("TTrain"))
             continue;
+        if (check) {
+            if (!current)
+                current = TrackCheckValue(plan);
+            fits = TrainCheckFits(*check, *current) == true;
+            check.reset();
+        }
         uint64_t tie = 0;
         const QStringList fields = trimmed.split(QLatin1Char('|'));
         bool ok = false;

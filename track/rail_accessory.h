@@ -47,9 +47,12 @@ struct TRailAccessory {
     uint8_t Shape = 0;            ///< a TAccessoryShape value, 0–6
     uint8_t Fixed = 1;            ///< group always present, not offered for choice
     QString ColourText2D;         ///< 2D line colour name
-    TColor Colour2D = 0;          ///< resolved line colour; −1 until resolved
+    /// Resolved line colour; −1 until the first drawing resolves it from the text (a cache: the file keeps
+    /// the text, and comparisons of pieces pass over a colour only one side has resolved).
+    mutable TColor Colour2D = 0;
     QString FillColourText;       ///< 2D fill colour name
-    TColor FillColour = 0;        ///< resolved fill colour; −1 until resolved; clBallast = ballast pattern
+    /// Resolved fill colour; −1 until resolved as the line colour is; clBallast = ballast pattern.
+    mutable TColor FillColour = 0;
     double Scale = 1;             ///< scale factor (3D, texture names)
     double Rotation = 0;          ///< heading relative to the piece's running direction, degrees
     uint8_t OtherSide = 0;        ///< side flag toggled by the curved piece's group placement

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "foundation/canvas_routines.h"
 #include "foundation/geometry.h"
@@ -56,8 +57,22 @@ void TRail::DrawAccessoriesOnTop(const TDrawContext &dc) const
     DrawAccessoryRecords(dc, true, false);
 }
 
-// Colours still unresolved (−1) are resolved from their texts for this drawing only: drawing changes
-// nothing of the piece but its pivot cache.
+namespace {
+
+// A colour text that does not convert draws nothing rather than stopping the drawing of the plan.
+TColor ResolvedColour(const QString &text)
+{
+    try {
+        return ParseColorName(text);
+    } catch (const std::exception &) {
+        return clNone;
+    }
+}
+
+} // namespace
+
+// Colours still unresolved (−1) are resolved from their texts and kept in the record, so the next drawing
+// reads them; the texts stay, so what is saved is unchanged.
 void TRail::DrawAccessoryRecords(const TDrawContext &dc, bool onTopPass, bool ballastPass) const
 {
     TCanvas &canvas = dc.Canvas;
@@ -83,8 +98,12 @@ void TRail::DrawAccessoryRecords(const TDrawContext &dc, bool onTopPass, bool ba
         for (const TRailAccessory &r : records) {
             if (bool(r.OnTop) != onTopPass || !r.Show2D || r.Shape >= asProfile2D || r.Points.empty())
                 continue;
-            const TColor colour2D = r.Colour2D == -1 ? ParseColorName(r.ColourText2D) : r.Colour2D;
-            const TColor fillColour = r.FillColour == -1 ? ParseColorName(r.FillColourText) : r.FillColour;
+            if (r.Colour2D == -1)
+                r.Colour2D = ResolvedColour(r.ColourText2D);
+            if (r.FillColour == -1)
+                r.FillColour = ResolvedColour(r.FillColourText);
+            const TColor colour2D = r.Colour2D;
+            const TColor fillColour = r.FillColour;
             const bool ballast = fillColour == clBallast;
             if (!onTopPass && ballast != ballastPass)
                 continue;

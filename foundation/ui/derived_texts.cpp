@@ -452,6 +452,8 @@ void RefreshDerivedTexts()
     tables.FillLanguageList();
     tables.LoadDialogTexts();
     tables.SetInterfaceFont(QString());
+    // The font lists follow the interface font.
+    DerivedTextsImpl::RunHook(DerivedTextsImpl::Hooks.FillFontList);
     if (auto *wizard = qobject_cast<TForm_TransWizard *>(DerivedTextsImpl::Find(QStringLiteral("Form_TransWizard"))))
         wizard->RefreshPageTexts();
     tables.MessagesFromTable();

@@ -15,6 +15,7 @@ struct TDerivedTextHooks {
     std::function<void()> FillGridSteps;         ///< the settings grid steps for the current length unit
     std::function<void()> FillToolNames;         ///< the toolbox's tool selector items
     std::function<void()> BuildFigureToolbar;    ///< the figure tool buttons, while they are shown
+    std::function<void()> FillFontList;          ///< the label font boxes and the new labels' font
 };
 /** Installs the routines of other windows; returns the previous ones. */
 TDerivedTextHooks SetDerivedTextHooks(TDerivedTextHooks hooks);

@@ -556,6 +556,36 @@ void ApplyInterfaceFontToWindows(const QString &fontName)
         font.setFamily(fontName);
         widget->setFont(font);
     }
+    // The library's name over the palette: Japanese names need the interface font as it is; every other
+    // language shows them in bold Arial.
+    for (QObject *window : OwnedComponents(qApp)) {
+        if (window->objectName() != QLatin1String("Form_Main"))
+            continue;
+        if (auto *label = window->findChild<QLabel *>(QStringLiteral("L_LibName"))) {
+            QFont font = label->font();
+            if (CurrentLanguage == 25) {
+                font.setFamily(fontName);
+                font.setBold(false);
+                font.setItalic(false);
+                font.setUnderline(false);
+                font.setStrikeOut(false);
+            } else {
+                font.setFamily(QStringLiteral("Arial"));
+                font.setBold(true);
+            }
+            label->setFont(font);
+        }
+    }
+    // The translation wizard's pages take the interface font even where a page set a font of its own.
+    for (QObject *window : OwnedComponents(qApp)) {
+        if (window->objectName() != QLatin1String("Form_TransWizard"))
+            continue;
+        if (auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("Wizard"))) {
+            QFont font = pages->font();
+            font.setFamily(fontName);
+            pages->setFont(font);
+        }
+    }
 }
 
 void InstallWindowTextAppliers()

@@ -96,7 +96,9 @@ bool ApplyTextLines(const QStringList &lines);
  *  windows that are never translated. */
 QStringList BuildUITextList();
 
-/** Gives every window but the data-module form ("DMS") the font family. */
+/** Gives every window but the data-module form ("DMS") the font family, the main window's library-name
+ *  label its font for the current language (the family without style for Japanese, else bold "Arial")
+ *  and the translation wizard's pages the family. */
 void ApplyInterfaceFontToWindows(const QString &fontName);
 
 /** Installs ApplyTextLines and ApplyInterfaceFontToWindows as the translation engine's appliers. */

@@ -13,6 +13,8 @@
 
 #include "editing/text_editing.h"
 #include "figures/fig_text.h"
+#include "foundation/ui/window_placement.h"
+#include "foundation/window_routines.h"
 #include "platform/canvas.h"
 
 TInplaceTextBox::TInplaceTextBox(QWidget *planView) : QPlainTextEdit(planView)
@@ -125,11 +127,33 @@ void TTextToolbar::FillLists()
         return;
     Filled = true;
     Updating = true;
-    QStringList families = QFontDatabase::families();
+    // Taller items on high-resolution screens, given once: each call makes a new item delegate.
+    if (!TallItems) {
+        TallItems = true;
+        FitComboItemHeight(*FontName, 0);
+    }
+    QStringList families;
+    ListFontFamilies(families);
     families.sort(Qt::CaseInsensitive);
     FontName->addItems(families);
     for (const int32_t size : LabelFontSizes())
         FontSize->addItem(QString::number(size));
+    Updating = false;
+}
+
+void TTextToolbar::RefillLists()
+{
+    Updating = true;
+    const QString name = FontName->currentText();
+    const QString size = FontSize->currentText();
+    FontName->clear();
+    FontSize->clear();
+    Filled = false;
+    FillLists();
+    // The boxes keep what they showed; the next update sets them from the selection anyway.
+    Updating = true;
+    FontName->setCurrentIndex(FontName->findText(name, Qt::MatchFixedString));
+    FontSize->setCurrentText(size);
     Updating = false;
 }
 

@@ -37,7 +37,8 @@ private:
  * The text tool bar (objectName "P_TextToolbar"): the font-name box "CB_FontName" (the installed families,
  * sorted) and the editable font-size box "CB_FontSize" (digits only, at most 3; a typed size waits for
  * Enter, a picked one applies at once). While the text box is open they set its font; otherwise they set
- * the font of the selected labels. The lists are filled when the bar is first shown.
+ * the font of the selected labels. The lists are filled when the bar is first shown, and again after a
+ * language switch.
  */
 class TTextToolbar : public QWidget {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     void Update(const TTextEditing &state);
     QComboBox *FontNameBox() const { return FontName; }
     QComboBox *FontSizeBox() const { return FontSize; }
+    /** Empties both lists and fills them again with the installed families and the sizes. */
+    void RefillLists();
 
 signals:
     /** A font name was picked. */
@@ -64,6 +67,7 @@ private:
     QComboBox *FontSize = nullptr;
     QString ShownSize; ///< the size the state gave at the last update
     bool Filled = false;
+    bool TallItems = false; ///< the name list has its item height for the screen
     bool Updating = false;
 
     void FillLists();

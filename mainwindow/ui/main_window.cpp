@@ -119,6 +119,7 @@ TForm_Main::~TForm_Main()
     TDerivedTextHooks hooks = SetDerivedTextHooks({});
     hooks.UpdateTrackColorHint = nullptr;
     hooks.UpdatePrintButtonHint = nullptr;
+    hooks.FillFontList = nullptr;
     SetDerivedTextHooks(hooks);
     ReleaseSplashWindow();
     // The panel and the plan view hold references to the library model and the plan: they go first.
@@ -827,6 +828,16 @@ void TForm_Main::ConnectPlanEditor()
             Editor->TextEditing().ApplyFontSize(size);
             after();
         });
+        // A language switch lists the fonts again and gives new labels the language's default font.
+        SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
+            hooks.FillFontList = [this] {
+                if (TTextToolbar *bar = Controls.TextBar)
+                    bar->RefillLists();
+                if (Editor && !Editor->State.TextEditing)
+                    Editor->TextEditing().BoxFontName = DefaultLabelFont(CurrentLanguage == 25);
+            };
+            return hooks;
+        }());
     }
     if (QAction *tape = ItemRefs.Roulette)
         connect(tape, &QAction::toggled, this, [this](bool on) {

@@ -70,6 +70,39 @@ TEST(Numbers, RoundToDigitsRoundsHalvesAwayFromZeroOnTheStoredValue)
     EXPECT_EQ(double(RoundToDigits(1, 1e300)), 1e300); // beyond any 64-bit integer: still exact
 }
 
+// Rounding equals the plain rule, 10^n by multiplication and both whole parts by std::trunc, bit for bit:
+// for random values at every number of places the program uses, and for zeros, halves and large values.
+TEST(Numbers, RoundToDigitsIsThePlainRuleBitForBit)
+{
+    auto plain = [](int n, long double x) {
+        long double s = 1;
+        for (int k = 0; k < std::abs(n); ++k)
+            s *= 10;
+        if (n < 0)
+            s = 1 / s;
+        const long double y = x * s;
+        if (!std::isfinite(y))
+            return x;
+        const long double whole = std::trunc(y);
+        return (whole + std::trunc(2 * (y - whole))) / s;
+    };
+    auto bits = [](long double v) {
+        unsigned char b[10];
+        std::memcpy(b, &v, sizeof b);
+        return std::string(reinterpret_cast<const char *>(b), sizeof b);
+    };
+    std::vector<long double> values = {0.0L, -0.0L, 0.5L, -0.5L, 0.004L, -0.004L, 1.005L, 2.675L, 1e17L, -1e17L, 1e300L};
+    std::mt19937_64 random(73);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back((long double)std::uniform_real_distribution<double>(-5e4, 5e4)(random));
+        values.push_back((long double)std::uniform_real_distribution<double>(-1, 1)(random));
+        values.push_back((long double)(int64_t(random() % 2000000) - 1000000) / 2000); // many exact halves
+    }
+    for (int n = -3; n <= 17; ++n)
+        for (long double v : values)
+            ASSERT_EQ(bits(RoundToDigits(n, v)), bits(plain(n, v))) << n << " " << double(v);
+}
+
 // The whole part without a rounding-mode switch is std::trunc's, bit for bit: around whole numbers and
 // halves, at the limit of 2^63, for zeros of either sign and for values that are not finite.
 TEST(Numbers, TruncLongDoubleIsTruncBitForBit)

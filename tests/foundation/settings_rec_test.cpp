@@ -310,6 +310,9 @@ TEST_F(SettingsFileTest, ShortFileReplacesOnlyTheBytesItHolds)
     EXPECT_EQ(Settings.AutoSaveTime, d.AutoSaveTime);
     EXPECT_EQ(Settings.UndoSteps, d.UndoSteps);
     EXPECT_EQ(Settings.Clear3DMemoryInBkg, d.Clear3DMemoryInBkg);
+    // The default step is six inches; six millimetres lies below the smallest step the settings window
+    // takes (its OK would ask about a step nobody typed), so the step a switch to millimetres gives stands in.
+    EXPECT_EQ(Settings.GridStep, 100);
 
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(KavroTest::ReadFileBytes(SettingsFileName).left(2).toHex(), QByteArray("224e"));

@@ -7,7 +7,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "session_fixture.h"
@@ -17,10 +21,15 @@
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/window_texts.h"
+#include "foundation/window_routines.h"
 #include "layout/library_favourites.h"
 #include "layout/library_menu.h"
 #include "layout/library_model.h"
 #include "layout/ui/library_panel.h"
+#include "editing/text_editing.h"
+#include "figures/fig_text.h"
+#include "mainwindow/ui/inplace_text_box.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/toolbox_window.h"
 
@@ -94,6 +103,64 @@ TEST_F(TLanguageMenuRefreshTest, TheWindowFollowsASwitchFromTheLanguageMenu)
     EXPECT_TRUE(unhide.startsWith(QStringLiteral("Alle Teile zeigen"))) << unhide.toStdString();
     EXPECT_TRUE(cornerHint.endsWith(QStringLiteral("klicken zum Wechseln"))) << cornerHint.toStdString();
     EXPECT_EQ(tool, QStringLiteral("Startpunkt"));
+}
+
+// Japanese names need the interface font as it is; every other language shows the library's name in bold
+// Arial. The font boxes are listed again and a new label takes the language's default font.
+TEST_F(TLanguageMenuRefreshTest, TheLibraryNameAndNewLabelsTakeTheLanguagesFont)
+{
+    struct TCase {
+        const char *Code;
+        bool NameBold;
+        bool NameInInterfaceFont;
+        bool JapaneseLabelFont;
+    };
+    const TCase cases[] = {{"JP", false, true, true}, {"DE", true, false, false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Code);
+        TForm_Main &main = StartProgram(QSize(1280, 900));
+        MainWindowTestLanguage::TTestLanguage language(PathOf(QStringLiteral("Langdata")) + QLatin1Char('/'),
+                                                       {{"$Figures", "Figures"}}, QString::fromLatin1(c.Code));
+        ASSERT_TRUE(language.Written);
+        QMenu *languageMenu = main.Action(QStringLiteral("Language1"))->menu();
+        ASSERT_GE(language.Index, 0);
+        ASSERT_NE(languageMenu, nullptr);
+        LanguageMenuClick(*languageMenu, language.Index);
+        QApplication::processEvents();
+        const QString interfaceFont = InterfaceFontName;
+
+        auto *name = main.findChild<QLabel *>(QStringLiteral("L_LibName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->font().bold(), c.NameBold);
+        EXPECT_EQ(name->font().family(), c.NameInInterfaceFont ? interfaceFont : QStringLiteral("Arial"));
+        auto *fontNames = main.findChild<QComboBox *>(QStringLiteral("CB_FontName"));
+        auto *fontSizes = main.findChild<QComboBox *>(QStringLiteral("CB_FontSize"));
+        ASSERT_NE(fontNames, nullptr);
+        ASSERT_NE(fontSizes, nullptr);
+        QStringList families;
+        ListFontFamilies(families);
+        EXPECT_EQ(fontNames->count(), families.size()) << "the installed families are listed";
+        EXPECT_EQ(fontSizes->count(), LabelFontSizes().size());
+
+        // A label written now takes the language's default font.
+        main.Action(QStringLiteral("AddText1"))->trigger();
+        QApplication::processEvents();
+        LeftClickAt(main.PaintBox(), QPoint(400, 400));
+        ASSERT_TRUE(main.PlanEditor().State.TextEditing);
+        TInplaceTextBox *box = main.PaintBox()->TextBox();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, QStringLiteral("Yard"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        const TRailway &plan = main.Railway();
+        ASSERT_GT(plan.FigureCount(), 0);
+        const auto *label = dynamic_cast<const TFigText2D *>(&plan.ReadFigure(plan.FigureCount() - 1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Text, QStringLiteral("Yard"));
+        EXPECT_EQ(label->FontName, DefaultLabelFont(c.JapaneseLabelFont));
+        language.Restore();
+        Program.reset();
+    }
 }
 
 } // namespace LanguageMenuRefreshTest

@@ -1,5 +1,5 @@
 #pragma once
-/** @file test_language.h A language of a test's own ("DE") beside the shipped base file, switched to
+/** @file test_language.h A language of a test's own ("DE" unless told) beside the shipped base file, switched to
  *  the way the program switches, and put back when the test ends. */
 #include <initializer_list>
 #include <utility>
@@ -15,12 +15,13 @@
 
 namespace MainWindowTestLanguage {
 
-/** Writes "langdata.DE" with the given texts beside a copy of the shipped base file in the folder,
+/** Writes "langdata.DE" (or the given code's file) with the given texts beside a copy of the shipped base file in the folder,
  *  points the program at that folder with its main-window switch steps and finds the language in
  *  the list. The destructor gives back the program's folder, steps and built-in texts. */
 class TTestLanguage {
 public:
-    TTestLanguage(const QString &folder, std::initializer_list<std::pair<const char *, const char *>> texts)
+    TTestLanguage(const QString &folder, std::initializer_list<std::pair<const char *, const char *>> texts,
+                  const QString &code = QStringLiteral("DE"))
     {
         QDir().mkpath(folder);
         QFile::copy(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/langdata.default"),
@@ -28,7 +29,7 @@ public:
         QByteArray german;
         for (const auto &[key, text] : texts)
             german += QByteArray(key) + '=' + QByteArray(text) + "\r\n";
-        QFile file(folder + QStringLiteral("langdata.DE"));
+        QFile file(folder + QStringLiteral("langdata.") + code);
         Written = file.open(QIODevice::WriteOnly) && file.write(german) == german.size();
         file.close();
         SavedFolder = SetLanguageProgramFolder(folder);
@@ -36,7 +37,7 @@ public:
         InstallLanguageSwitchSteps();
         TranslationTables().FillLanguageList();
         for (int32_t i = 0; i < 29; ++i)
-            if (LanguageCode(i) == QLatin1String("DE"))
+            if (LanguageCode(i) == code)
                 Index = i;
     }
 

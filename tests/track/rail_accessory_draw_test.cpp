@@ -120,6 +120,44 @@ TEST_F(TRailAccessoryDrawing, ColourRules)
     }
 }
 
+// A colour read from a file is resolved from its text by the first drawing and kept in the record; the text
+// stays for saving. A text that names no colour and does not convert draws nothing.
+TEST_F(TRailAccessoryDrawing, TheFirstDrawingKeepsTheResolvedColours)
+{
+    struct Case {
+        const char *Line, *Fill;
+        TColor Colour2D, FillColour;
+        size_t Polygons;
+    };
+    const Case cases[] = {
+        {"CLRED", "$FF8000", clRed, 0xFF8000, 1},
+        {"255", "clBlue", 255, clBlue, 1},
+        {"12x", "7q", clNone, clNone, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Line);
+        TTestRail rail(100, 100, 100, 0);
+        TRailAccessory r = Box(-1, -1);
+        r.ColourText2D = QString::fromLatin1(c.Line);
+        r.FillColourText = QString::fromLatin1(c.Fill);
+        rail.AddAccessoryGroup(r, false);
+        for (int pass = 0; pass < 2; ++pass) {
+            Canvas.ClearCalls();
+            rail.DrawAccessories(Dc(Canvas, 0), false);
+            const std::vector<TCanvasCall> calls = Canvas.CallsOf(TCanvasPrimitive::Polygon);
+            ASSERT_EQ(calls.size(), c.Polygons) << Canvas.Dump().toStdString();
+            if (!calls.empty()) {
+                EXPECT_EQ(calls[0].Pen.Color, c.Colour2D);
+                EXPECT_EQ(calls[0].Brush.Color(), c.FillColour);
+            }
+            const TRailAccessory &kept = rail.GetAccessoryGroup(0).front();
+            EXPECT_EQ(kept.Colour2D, c.Colour2D);
+            EXPECT_EQ(kept.FillColour, c.FillColour);
+            EXPECT_EQ(kept.ColourText2D, QString::fromLatin1(c.Line)) << "the text stays for the file";
+        }
+    }
+}
+
 TEST_F(TRailAccessoryDrawing, BallastRecordsDrawOnlyInTheBallastPass)
 {
     Rail.AddAccessoryGroup(Box(clRed, clBallast), false);
