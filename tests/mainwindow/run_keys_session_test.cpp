@@ -26,6 +26,7 @@
 #include "simulation/train_running.h"
 #include "simulation/ui/train_control_frame.h"
 #include "track/rail.h"
+#include "track/straight_rail.h"
 
 namespace RunKeysSessionTest {
 
@@ -92,16 +93,16 @@ TEST_F(TRunKeysTest, ARestingCommandsShortcutDoesNothingWhileTheTrainsRun)
 std::pair<TRail *, QPoint> FreeStraight(TForm_Main &main)
 {
     TRailway &plan = main.Railway();
-    const TRollingStock &stock = main.TrainRunning().Stock;
+    TRollingStock &stock = main.TrainRunning().Stock;
     const QRect area = main.PaintBox()->rect().adjusted(20, 20, -20, -20);
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
         TRail *piece = plan.GetRail(i);
-        if (piece->Joints.size() != 2 || !piece->PartNumber.startsWith(QLatin1String("H0-G")))
+        if (piece->Joints.size() != 2 || !dynamic_cast<TStraightRail *>(piece))
             continue;
         bool carOn = false;
         for (int32_t t = 0; t < stock.TrainCount(); ++t)
             for (int32_t c = 0; c < stock.GetTrain(t)->CarCount(); ++c) {
-                const TRailcar *car = stock.GetTrain(t)->GetCar(c);
+                TRailcar *car = stock.GetTrain(t)->GetCar(c);
                 carOn = carOn || car->Rail == piece || car->EndRail == piece;
             }
         if (carOn)
