@@ -66,14 +66,17 @@ void TCachedPlanPicture::KeepRoutes(const TRailway &plan)
 {
     Pieces.resize(size_t(plan.RailCount()));
     Routes.resize(size_t(plan.RailCount()));
+    Selected.resize(size_t(plan.RailCount()));
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
         const TRail &piece = plan.ReadRail(i);
         Pieces[size_t(i)] = &piece;
         Routes[size_t(i)] = piece.ActiveRoute;
+        Selected[size_t(i)] = piece.Selected;
     }
 }
 
-// Draws the settled layer again inside the area of every piece whose route changed, so that the picture
+// Draws the settled layer again inside the area of every piece whose route or selection changed (a
+// selected piece is drawn over the settled picture, not in it), so that the picture
 // is the one a whole drawing would give. @return false when the pieces are not the ones drawn (the plan
 // changed without an invalidation) or too many changed: the caller draws everything
 bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailway &plan,
@@ -86,12 +89,13 @@ bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailw
         const TRail &piece = plan.ReadRail(i);
         if (&piece != Pieces[size_t(i)])
             return false;
-        if (piece.ActiveRoute == Routes[size_t(i)])
+        if (piece.ActiveRoute == Routes[size_t(i)] && piece.Selected == bool(Selected[size_t(i)]))
             continue;
         if (areas.size() == PlanPictureImpl::MostRouteRedraws)
             return false;
         areas.push_back(PlanPictureImpl::PieceArea(piece, view));
         Routes[size_t(i)] = piece.ActiveRoute;
+        Selected[size_t(i)] = piece.Selected;
     }
     TPlanPaintState part = state;
     part.Draw.Layer = TPlanDrawLayer::Settled;

@@ -17,8 +17,8 @@ class TRailway;
 struct TPlanPaintState;
 
 /** The settled picture of one view and size, drawn again when the view, the size or the plan changed.
- *  A piece whose route changed since (a turnout thrown, a turntable turned while the trains run) is drawn
- *  again over it in its own area only. */
+ *  A piece whose route changed since (a turnout thrown, a turntable turned while the trains run) or whose
+ *  selection changed is drawn again over it in its own area only. */
 class TCachedPlanPicture {
 public:
     /** Forgets the settled picture: the plan changed beyond the dragged selection. */
@@ -42,6 +42,7 @@ private:
     bool Valid = false;
     std::vector<const TRail *> Pieces; // the pieces as the settled picture drew them, in plan order
     std::vector<int32_t> Routes;       // and their routes then
+    std::vector<uint8_t> Selected;     // and whether they were selected (left out of the picture) then
 
     /** Draws the settled picture anew at `size` when it is stale. @return whether it was drawn anew */
     bool Settle(QSize size, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -99,6 +100,17 @@ bool FlexZoomKey(const TEditor &editor, uint16_t key)
     return editor.State.FlexDrawing && IsZoomKey(key);
 }
 
+// Whether the key, with its modifiers, is the shortcut of one of the window's commands. Such a key reaches
+// the key handlers only when its command did not take it (it rests).
+bool IsCommandShortcut(const TForm_Main &window, const QKeyEvent &event)
+{
+    const QKeySequence keys(event.keyCombination());
+    for (const QAction *action : window.findChildren<QAction *>())
+        if (action->shortcuts().contains(keys))
+            return true;
+    return false;
+}
+
 class TKeyPreview : public QObject {
 public:
     explicit TKeyPreview(TForm_Main &window) : QObject(&window), Window(window) {}
@@ -147,6 +159,10 @@ bool TForm_Main::PlanKeyPress(QKeyEvent *event)
         RunControllerRef->SwitchPowerOff();
         return true;
     }
+    // While the trains run, the shortcut of a command that rests does nothing: Ctrl+V is not the V that
+    // switches the speed read-out, nor Ctrl+R the rulers' R.
+    if (TrackLibraries().RunMode().PowerOn() && IsCommandShortcut(*this, *event))
+        return true;
     const uint8_t shift = ShiftOf(event->modifiers());
     bool handled = false;
     if (const uint16_t key = VirtualKeyOf(*event)) {

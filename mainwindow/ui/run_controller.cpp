@@ -133,7 +133,7 @@ const QPointer<QWidget> TForm_Main::TControls::*const LockedPanels[] = {
     &TForm_Main::TControls::EditPanel, &TForm_Main::TControls::LayersPanel};
 /** The buttons locked besides the panels. */
 const QPointer<QToolButton> TForm_Main::TControls::*const LockedButtons[] = {
-    &TForm_Main::TControls::PrintoutZoom, &TForm_Main::TControls::Roulette, &TForm_Main::TControls::View3D};
+    &TForm_Main::TControls::PrintoutZoom, &TForm_Main::TControls::Roulette};
 /** Returns the controls of a tool-bar panel in the order its row shows them. */
 QList<QWidget *> RowControls(const QWidget &panel)
 {
@@ -435,6 +435,9 @@ void TRunController::PowerOnSetUp(TRunView &view)
     TRailway &plan = Running.Plan;
     plan.DeselectAll();
     plan.SetDrawFlags(plan.DrawFlags() | TDrawFlag::ShowRoutes);
+    // The pieces that were selected are drawn as the others at once.
+    if (TPlanViewWidget *planView = Window.PaintBox())
+        planView->PlanChanged();
 
     Locks = std::make_unique<TRunLocks>();
     if (in3D) {
@@ -498,9 +501,6 @@ void TRunController::LockWindow2D()
         tape->trigger();
     Window.SetStatusText(QString(), 0);
     Window.SetStatusText(QString(), -1);
-
-    // Opening the 3D viewer would end this run from inside its own frame loop.
-    locks.Disable(Window.OwnItems().ViewIn3D.data());
 
     auto suspension = std::make_shared<TShortcutSuspension>();
     const QList<QAction *> items = RunSuspendedShortcuts(Window);
@@ -672,8 +672,9 @@ void TRunController::PowerOffPath()
     plan.SetDrawFlags(plan.DrawFlags() & ~TDrawFlag::ShowRoutes);
     ActiveView = nullptr;
     Window.UpdateEditCommands();
-    if (QWidget *planView = Window.PaintBox())
-        planView->update();
+    // The pieces deselected for the locomotive are drawn as the others, not left out of the kept picture.
+    if (TPlanViewWidget *planView = Window.PaintBox())
+        planView->PlanChanged();
 }
 
 void TRunController::ApplyFrameSettings()
@@ -789,6 +790,7 @@ void TRunController::PowerClicked(TF_TrainCtrl &frame)
 void TRunController::SelectionChanged()
 {
     Window.UpdateEditCommands();
-    if (QWidget *planView = Window.PaintBox())
-        planView->update();
+    // The pieces deselected for the locomotive are drawn as the others, not left out of the kept picture.
+    if (TPlanViewWidget *planView = Window.PaintBox())
+        planView->PlanChanged();
 }

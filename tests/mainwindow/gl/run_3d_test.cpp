@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "../run_clock_fixture.h"
 #include "../session_fixture.h"
 #include "tests/mainwindow/gl/viewer_session.h"
 #include "foundation/run_mode.h"
@@ -535,12 +537,17 @@ TEST_F(TRun3DTest, ClosingTheMainWindowWhileTheViewerRunsEndsTheRunThenAsks)
 }
 
 // The snapshot's Save dialog, opened while a train runs in the viewer, runs the program's one event
-// loop: the run goes on while it shows, and the viewer's frame shows the speed the train now has.
+// loop: the run goes on while it shows, and the viewer's frame shows the speed the train now has. The run
+// goes on the test's clock: the frames come while the dialog shows, as many on every machine.
 TEST_F(TRun3DTest, TheSnapshotsSaveDialogLetsTheRunGoOnAndThePanelFollows)
 {
     using namespace Run3DTest;
     TForm_Main &main = StartInTheMode();
     TRunController &control = main.RunControl();
+    auto owned = std::make_unique<CommandsTest::TTestRunClock>();
+    CommandsTest::TTestRunClock &clock = *owned;
+    control.ReplaceSoundAndClock(nullptr, std::move(owned));
+    constexpr int32_t FramesInDialog = 30;
     int32_t framesAtDialog = -1, framesInDialog = -1;
     float shownInDialog = -1, trainSpeedInDialog = -1;
     TCoord placeAtDialog{}, placeInDialog{};
@@ -548,50 +555,67 @@ TEST_F(TRun3DTest, TheSnapshotsSaveDialogLetsTheRunGoOnAndThePanelFollows)
     OpenViewer(main, [&](TForm_3DViewer &viewer) {
         auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
         ASSERT_NE(frame, nullptr);
-        TTrain *driven = nullptr;
-        RunWithPower(*frame, [&] {
-            if (control.FramesRun < 3)
-                return false;
-            // Full throttle, and at once the snapshot: the train speeds up while the dialog shows.
-            for (int i = 0; i < 20; ++i)
-                PressKey(&viewer, Qt::Key_Period, QStringLiteral("."));
-            driven = control.Run().GetDrivenTrain();
-            QTimer watch;
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                QWidget *dialog = QApplication::activeModalWidget();
-                if (!dialog || dialog->objectName() != QLatin1String("SaveDialog"))
-                    return;
-                if (!driven)
-                    return;
-                if (!dialogSeen) {
-                    dialogSeen = true;
-                    framesAtDialog = control.FramesRun;
-                    placeAtDialog = driven->GetCar(0)->GetCentre();
-                } else if (control.FramesRun >= framesAtDialog + 30) {
-                    framesInDialog = control.FramesRun;
-                    placeInDialog = driven->GetCar(0)->GetCentre();
-                    shownInDialog = frame->Speed;
-                    trainSpeedInDialog = driven->Speed;
-                    qobject_cast<QDialog *>(dialog)->reject();
-                }
-            });
-            watch.start(5);
-            QTimer::singleShot(20000, &viewer, [] { // never left hanging
-                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                    dialog->reject();
-            });
-            viewer.SB_Snapshot_dntr_Click();
-            watch.stop();
-            QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
-            return true;
+        QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            clock.DeliverTick();
+        ASSERT_TRUE(ProgramRunMode().PowerOn());
+        // Full throttle, and at once the snapshot: the train speeds up while the dialog shows.
+        for (int i = 0; i < 20; ++i)
+            PressKey(&viewer, Qt::Key_Period, QStringLiteral("."));
+        TTrain *driven = control.Run().GetDrivenTrain();
+        ASSERT_NE(driven, nullptr);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("SaveDialog") || dialogSeen)
+                return;
+            dialogSeen = true;
+            framesAtDialog = control.FramesRun;
+            placeAtDialog = driven->GetCar(0)->GetCentre();
+            // The run's frames come while the dialog shows.
+            for (int32_t i = 0; i < FramesInDialog && ProgramRunMode().PowerOn(); ++i)
+                clock.DeliverTick();
+            framesInDialog = control.FramesRun;
+            placeInDialog = driven->GetCar(0)->GetCentre();
+            shownInDialog = frame->Speed;
+            trainSpeedInDialog = driven->Speed;
+            dialog->reject();
         });
+        watch.start(5);
+        QTimer::singleShot(60000, &viewer, [] { // never left hanging
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        viewer.SB_Snapshot_dntr_Click();
+        watch.stop();
+        QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
     });
     ASSERT_TRUE(dialogSeen);
-    EXPECT_GE(framesInDialog, framesAtDialog + 30) << "the run went on while the dialog showed";
+    EXPECT_EQ(framesInDialog, framesAtDialog + FramesInDialog) << "the run went on while the dialog showed";
     EXPECT_GT(std::hypot(placeInDialog.X - placeAtDialog.X, placeInDialog.Y - placeAtDialog.Y), 10)
         << "the train moved while the dialog showed";
     EXPECT_GT(trainSpeedInDialog, 0);
     EXPECT_EQ(shownInDialog, trainSpeedInDialog) << "the frame shows the speed the train runs at";
+    EXPECT_EQ(PowerOffs, 1);
+}
+
+// The 3D button stays reachable while the trains run in the plan view: its click switches the power off
+// and opens the viewer.
+TEST_F(TRun3DTest, TheThreeDButtonSwitchesThePowerOffAndOpensTheViewer)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode();
+    TRunController &control = main.RunControl();
+    auto owned = std::make_unique<CommandsTest::TTestRunClock>();
+    CommandsTest::TTestRunClock &clock = *owned;
+    control.ReplaceSoundAndClock(nullptr, std::move(owned));
+    QTest::mouseClick(control.MainFrame().SB_Power, Qt::LeftButton);
+    clock.DeliverTick();
+    ASSERT_TRUE(ProgramRunMode().PowerOn());
+    EXPECT_TRUE(main.OwnControls().View3D->isEnabled()) << "the 3D button is not greyed";
+    bool powerInViewer = true;
+    OpenViewer(main, [&](TForm_3DViewer &) { powerInViewer = ProgramRunMode().PowerOn(); });
+    EXPECT_FALSE(powerInViewer) << "the power went off before the viewer opened";
     EXPECT_EQ(PowerOffs, 1);
 }
 
