@@ -97,13 +97,13 @@ struct TUtf8Text {
 // Writes the bytes beside the target, checks what reached the disk and renames it over the target.
 // A refused name, a full disk or a folder without rights is said with the system's reason; only a
 // file that reached the disk other than it was written is called corrupted.
-TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes)
+TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes, TLinkAtName links)
 {
     const QString corrupted = QStringLiteral("Data consistency error - the saved file is corrupted.");
     const TFileWriteResult written = WriteFileAtomically(fileName, bytes, [&](const QString &writtenName) {
         return QFileInfo(writtenName).size() != bytes.size() || FileHasZeroByte(writtenName) != 0 ? corrupted
                                                                                                   : QString();
-    });
+    }, links);
     if (written.Error == corrupted)
         return Failed(corrupted);
     if (!written.Ok())
@@ -353,22 +353,23 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
 
 namespace PlanWriterImpl {
 
-TPlanSaveResult SaveInput(const TPlanWriteInput &input, const QString &fileName)
+TPlanSaveResult SaveInput(const TPlanWriteInput &input, const QString &fileName,
+                          TLinkAtName links = TLinkAtName::Followed)
 {
     QByteArray payload = BuildPlanPayload(input);
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), FileEnvelopeDigits);
     if (bytes.isEmpty())
         return Failed(QStringLiteral("The plan text could not be enciphered."));
-    TPlanSaveResult result = WriteAtomically(fileName, bytes);
+    TPlanSaveResult result = WriteAtomically(fileName, bytes, links);
     result.Expected = bytes.size();
     return result;
 }
 
 } // namespace PlanWriterImpl
 
-TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName)
+TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName, TLinkAtName links)
 {
-    return PlanWriterImpl::SaveInput(input, fileName);
+    return PlanWriterImpl::SaveInput(input, fileName, links);
 }
 
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)

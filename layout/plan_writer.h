@@ -15,6 +15,7 @@
 #include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "layout/plan_layers.h"
+#include "platform/file_writing.h"
 #include "platform/types.h"
 #include "track/rail.h"
 
@@ -82,8 +83,10 @@ struct TPlanSaveResult {
     int64_t Expected = -1;
 };
 /** Saves the gathered input as a plan file, as SavePlanToFile does: the text is made once, and its size
- *  is the result's Expected. */
-TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName);
+ *  is the result's Expected. `links` says what a symbolic link at the name does (a recovery file's name
+ *  replaces it). */
+TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName,
+                              TLinkAtName links = TLinkAtName::Followed);
 /**
  * Saves the plan as a plan file. The text is made and enciphered once, written to a temporary file in
  * the target's folder, flushed and synced, checked (its size equals the text's, no zero byte), and

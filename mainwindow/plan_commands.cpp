@@ -11,6 +11,9 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "foundation/figure_order.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
@@ -51,11 +54,26 @@ QString RecentFileName()
     return GetDataFolder() + QStringLiteral("recent.dat");
 }
 
+// Whether a name the program derives for itself holds an entry of any kind, a symbolic link (also one
+// that names nothing) included: such a name is taken.
+bool NameTaken(const QString &fileName)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(fileName).constData(), &status) == 0;
+}
+
 // The same lock another copy of the program takes: a lock whose process is gone is stale and taken
-// over; a live one is never broken because of its age (an autosave can hold it for hours).
+// over; a live one is never broken because of its age (an autosave can hold it for hours). A live lock
+// is a regular file: a symbolic link at the lock's name is removed as a name before the lock is tried,
+// so that what it names is never read.
 std::unique_ptr<QLockFile> MakeLock(const QString &recoveryFile)
 {
-    auto lock = std::make_unique<QLockFile>(recoveryFile + LockSuffix);
+    const QString lockName = recoveryFile + LockSuffix;
+    struct stat status {};
+    const QByteArray encoded = QFile::encodeName(lockName);
+    if (::lstat(encoded.constData(), &status) == 0 && S_ISLNK(status.st_mode))
+        ::unlink(encoded.constData());
+    auto lock = std::make_unique<QLockFile>(lockName);
     lock->setStaleLockTime(0);
     return lock;
 }
@@ -126,7 +144,7 @@ void TPlanCommands::SetWriter(TPlanFileWriter writer)
 // The plan's text is made once per save. In the train-running mode the trains are written as they stand
 // now, straight from the rolling stock; trains the mode could not read stay as the plan kept their lines
 // (the rolling stock then holds none), so that a save never drops them.
-TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName)
+TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName, TLinkAtName links)
 {
     const bool trainMode = Host.TrainMode();
     if (Writer)
@@ -140,7 +158,7 @@ TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName)
         // Kept trains whose piece was deleted are named before the file leaves them out.
         ReportTrainsNotWritten(input.TrainsLeftOut);
     }
-    const TPlanSaveResult result = SavePlanInput(input, fileName);
+    const TPlanSaveResult result = SavePlanInput(input, fileName, links);
     ReportTrainsNotWritten(section.NotWritten);
     return result;
 }
@@ -202,7 +220,7 @@ void TPlanCommands::New()
 
     bool readRecovery = false;
     bool heightsRead = false;
-    if (!QFileInfo::exists(RecoveryFile) || Opening) {
+    if (!IsRegularFileAtName(RecoveryFile) || Opening) {
         Saved = true;
     } else if (!RecoveryFileInUse(RecoveryFile)) {
         const QString text = Translate(QStringLiteral("$RecoveryUntitledFileFound")) + QLatin1Char('\n') +
@@ -245,7 +263,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
     if (recentIndex > 0 && !QFileInfo::exists(name)) {
         TMessageRequest request;
         request.Message = FormatDelphi(Translate(QStringLiteral("$wFileNotFound")),
-                                       {QLatin1Char('"') + name + QLatin1Char('"')}) +
+                                       {QLatin1Char('"') + ShownFileText(name, MaxShownPathLength) + QLatin1Char('"')}) +
                           QLatin1Char('\n');
         request.Type = TMsgDlgType::mtWarning;
         request.Buttons = mbOKOnly;
@@ -292,8 +310,10 @@ bool TPlanCommands::Open(int32_t recentIndex)
 bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead, bool &refused)
 {
     FromRecoveryFile = false;
+    // Only a regular file is a recovery file: a link at its name is never read (the next autosave
+    // replaces it).
     const QFileInfo recovery(RecoveryFile);
-    if (recovery.exists() && !RecoveryFileInUse(RecoveryFile)) {
+    if (IsRegularFileAtName(RecoveryFile) && !RecoveryFileInUse(RecoveryFile)) {
         if (QFileInfo(fileName).lastModified() >= recovery.lastModified()) {
             ResetRecoveryFile();
         } else {
@@ -485,7 +505,7 @@ QString TPlanCommands::BackupFileName() const
     QString name = stem + extension;
     // The first free name: without a number, then "_2", "_3" and so on. The search is bounded by the
     // files of the folder, so it ends.
-    for (int32_t n = 2; QFileInfo::exists(name); ++n)
+    for (int32_t n = 2; PlanCommandsImpl::NameTaken(name); ++n)
         name = stem + QLatin1Char('_') + QString::number(n) + extension;
     return name;
 }
@@ -507,7 +527,8 @@ bool TPlanCommands::MakeBackup(QString *reason)
     if (read.Bytes.contains('\0'))
         return fail(QStringLiteral("The file \"%1\" holds a zero byte.").arg(ShownFileText(FileName, MaxShownPathLength)));
     const QString backup = BackupFileName();
-    const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes);
+    // The backup's name is the program's own: a link found there is replaced, never written through.
+    const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes, {}, TLinkAtName::Replaced);
     if (!written.Ok())
         return fail(written.Message);
     return true;
@@ -531,7 +552,8 @@ void TPlanCommands::AutoSave()
                     ? QStringLiteral("Cannot create file \"%1\". The file is in use by another program.").arg(RecoveryFile)
                     : QStringLiteral("Cannot create file \"%1\". %2").arg(RecoveryFile, nameProblem);
     } else {
-        const TPlanSaveResult written = WriteFile(RecoveryFile);
+        // The recovery file's name is the program's own: a link found there is replaced, never written through.
+        const TPlanSaveResult written = WriteFile(RecoveryFile, TLinkAtName::Replaced);
         if (written.Size < 0)
             error = written.Error;
     }

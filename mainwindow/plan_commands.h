@@ -156,7 +156,9 @@ public:
 private:
     enum class TPromptAnswer { Go, No, Stop };
     TPromptAnswer SavePrompt();
-    TPlanSaveResult WriteFile(const QString &fileName);
+    /** Writes the plan's text to `fileName`; `links` says what a symbolic link at the name does (the
+     *  recovery file's name replaces it). */
+    TPlanSaveResult WriteFile(const QString &fileName, TLinkAtName links = TLinkAtName::Followed);
     bool ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead, bool &refused);
     void RemoveRecoveryFile(const QString &fileName) const;
     bool TakeRecoveryLock();

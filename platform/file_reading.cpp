@@ -107,3 +107,15 @@ TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
         result.Bytes.clear();
     return result;
 }
+
+QString NotRegularFileReason(uint32_t mode)
+{
+    return S_ISREG(mode) ? QString() : FileReadingImpl::KindReason(mode_t(mode));
+}
+
+bool IsRegularFileAtName(const QString &fileName)
+{
+    struct stat status {};
+    return !fileName.isEmpty() && ::lstat(QFile::encodeName(fileName).constData(), &status) == 0 &&
+           S_ISREG(status.st_mode);
+}

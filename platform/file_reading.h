@@ -22,3 +22,11 @@ struct TFileReadResult {
  * as far as the size it had when opened; one that has grown past `maxBytes` meanwhile is refused.
  */
 TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes);
+
+/** Returns why a path with this mode (as stat gives it) is not a regular file, as a sentence ("It is a
+ *  pipe, not a file."); empty for a regular file. */
+QString NotRegularFileReason(uint32_t mode);
+
+/** Returns whether a regular file has the name itself: a symbolic link there is not followed and
+ *  counts as none, so that a file the program names for itself is read only when it made it so. */
+bool IsRegularFileAtName(const QString &fileName);

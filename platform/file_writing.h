@@ -24,6 +24,16 @@ struct TFileWriteResult {
  *  reason to give up (empty: go on). */
 using TWrittenFileCheck = std::function<QString(const QString &writtenName)>;
 
+/** What a write does with a symbolic link at the name it is given. */
+enum class TLinkAtName {
+    /** The file the link names is replaced and the link stays: for a name the user opened or chose. */
+    Followed,
+    /** The new file takes the link's place as a name, and the file the link names is never opened,
+     *  changed or made: for a name the program derives from another (a backup, a recovery file), where
+     *  a link may have been planted by whoever made the folder. */
+    Replaced,
+};
+
 /** Where a write to a name lands. */
 struct TFileWriteTarget {
     QString FileName; ///< the file replaced: the name itself, or the file at the end of its symbolic links
@@ -38,17 +48,21 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName);
 
 /**
  * Writes `bytes` as the whole new content of `fileName`. Through a symbolic link the file it names is
- * written, and the link stays. The bytes are written to a file with a short name of its own in the
+ * written, and the link stays, unless `links` says the link is replaced as a name. The bytes are written to a file with a short name of its own in the
  * target's folder (so that a target name near the file system's limit still
  * has room for it), flushed, synced and measured; `check` may then look at it; only then is it renamed
  * over the target and the folder synced. On any failure the temporary file is removed and the target
  * stays as it was. The new file takes the target's permissions, or for a new target the mode every
- * new file of the user gets (read and write for all, less the umask). A target that is a folder, or that the user may not change, is
- * refused. Before it writes, it removes the files earlier writes into the same folder left behind
- * when they were stopped, unless a running writer still holds one.
+ * new file of the user gets (read and write for all, less the umask); it keeps the replaced file's owner
+ * and group where the system allows, and a set-user-ID or set-group-ID bit is dropped when either
+ * cannot be kept. A target that is a folder, a pipe, a socket or a device, or that the user may not
+ * change, is refused. The new file gets its name only once it is whole; before it writes, the writer
+ * removes the files that earlier writes of this program into the same folder left behind when they
+ * were stopped (marked as such when they were made, and the user's own), unless a running writer still
+ * holds one; no other file is touched.
  */
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
-                                     const TWrittenFileCheck &check = {});
+                                     const TWrittenFileCheck &check = {}, TLinkAtName links = TLinkAtName::Followed);
 
 /** Encodes a picture in a Qt image format ("BMP", "JPG" with the quality 0-100, "PNG"; -1: the format's
  *  default) and writes it as the bytes form above does. A name that cannot be written is said before the
@@ -68,12 +82,12 @@ using TFileContentSource = std::function<QString(const TFileContentSink &sink)>;
  *  piece that cannot be written gives the system's reason; a source that gives up gives its own, and the
  *  target stays as it was. */
 TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContentSource &source,
-                                     const TWrittenFileCheck &check = {});
+                                     const TWrittenFileCheck &check = {}, TLinkAtName links = TLinkAtName::Followed);
 
 /** Returns why WriteFileAtomically would refuse `fileName` before writing a byte (a name too long, a
- *  link into nowhere, a folder that is missing or read-only, a target that is a folder or may not be
- *  changed), with its message; Ok: nothing stands in the way. */
-TFileWriteResult FileWriteProblem(const QString &fileName);
+ *  link into nowhere, a folder that is missing or read-only, a target that is no regular file or may
+ *  not be changed), with its message; Ok: nothing stands in the way. */
+TFileWriteResult FileWriteProblem(const QString &fileName, TLinkAtName links = TLinkAtName::Followed);
 
 /** Returns the system's reason why no file can have this name (a name part or the whole path is
  *  longer than the system allows), as a sentence; empty when the name's length is fine. */

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,8 @@
 namespace LibraryPanelImpl {
 
 const char *const TagProperty = "Tag";
+// The longest caption a menu entry shows: a library's name, description and scale.
+constexpr qsizetype MaxMenuCaptionLength = 200;
 
 QColor QtColor(TColor color)
 {
@@ -59,10 +62,11 @@ QIcon StarIcon()
     return QIcon(star);
 }
 
-// A caption from a library file shows its "&" as it is, not as a shortcut mark.
+// A caption from a library file is shown as a box shows a file's text (nothing in it moves, hides or
+// stretches the menu), and its "&" as it is, not as a shortcut mark.
 QString MenuText(const QString &caption)
 {
-    return QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return ShownFileText(caption, MaxMenuCaptionLength).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // Fills a menu from the model's menu tree.
@@ -103,7 +107,7 @@ void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(c
 // ---- balloon ----
 
 TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner)
-    : QFrame(owner ? owner->window() : nullptr), Owner(owner)
+    : QFrame(owner ? owner->window() : nullptr), Owner(owner), Title(title), Text(text)
 {
     setObjectName(QStringLiteral("LibraryBalloon"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -118,15 +122,15 @@ TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int 
     colours.setColor(QPalette::WindowText, Qt::black);
     setPalette(colours);
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
+    Heading = new QLabel(title, this);
+    Heading->setTextFormat(Qt::PlainText);
+    QFont bold = Heading->font();
     bold.setBold(true);
-    heading->setFont(bold);
-    auto *body = new QLabel(text, this);
-    body->setTextFormat(Qt::PlainText);
-    layout->addWidget(heading);
-    layout->addWidget(body);
+    Heading->setFont(bold);
+    Body = new QLabel(text, this);
+    Body->setTextFormat(Qt::PlainText);
+    layout->addWidget(Heading);
+    layout->addWidget(Body);
     hide();
     QTimer::singleShot(displayMs, this, &QWidget::close);
     qApp->installEventFilter(this);
@@ -148,18 +152,43 @@ bool TLibraryBalloon::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
             close();
         else if ((type == QEvent::Resize || type == QEvent::Move) &&
-                 (watched == parentWidget() || (Owner && watched == Owner.data())))
+                 (watched == parentWidget() || (Owner && watched == Owner.data()))) {
+            if (type == QEvent::Resize && watched == parentWidget())
+                FitToWindow();
             Place();
+        }
     }
     return QFrame::eventFilter(watched, event);
 }
 
 void TLibraryBalloon::ShowBelowOwner()
 {
-    adjustSize();
+    FitToWindow();
     Place();
     show();
     raise();
+}
+
+// A line longer than the window is wide (a library's description may hold thousands of letters in one
+// line, a path no blank) is cut to the width and ends in "…", so that the balloon never runs past the
+// window's edge.
+void TLibraryBalloon::FitToWindow()
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    const QMargins frame = contentsMargins() + (layout() ? layout()->contentsMargins() : QMargins());
+    const int room = std::max(40, window->width() - frame.left() - frame.right());
+    auto fitted = [room](const QLabel *label, const QString &text) {
+        const QFontMetrics metrics(label->font());
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line = metrics.elidedText(line, Qt::ElideRight, room);
+        return lines.join(QLatin1Char('\n'));
+    };
+    Heading->setText(fitted(Heading, Title));
+    Body->setText(fitted(Body, Text));
+    adjustSize();
 }
 
 // Below the control, from its left edge (a tip at its middle would put a wide balloon off the window's
@@ -296,7 +325,7 @@ void TLibraryPanel::LibraryMenuChanged()
 
 void TLibraryPanel::LibraryNameChanged(const QString &name)
 {
-    NameLabelRef->setText(name);
+    NameLabelRef->setText(ShownFileText(name));
 }
 
 void TLibraryPanel::PaletteChanged()

@@ -39,8 +39,13 @@ protected:
 
 private:
     void Place();
+    void FitToWindow();
 
     QPointer<QWidget> Owner;
+    QString Title;           ///< the heading as given
+    QString Text;            ///< the body as given, its lines each cut to the window's width when shown
+    QLabel *Heading = nullptr;
+    QLabel *Body = nullptr;
 };
 
 /**

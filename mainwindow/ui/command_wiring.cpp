@@ -14,6 +14,7 @@
 #include "editing/editor.h"
 #include "foundation/library_routines.h"
 #include "foundation/settings_rec.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/part_palette.h"
@@ -167,7 +168,10 @@ void TCommandWiring::BuildRecentMenu()
     }
     const QStringList &files = Files->RecentFiles;
     for (int i = 0; i < files.size(); ++i) {
-        auto *item = new QAction(QString::number(i + 1) + QLatin1Char(' ') + QFileInfo(files.at(i)).fileName(), menu);
+        // A name is shown as a box shows a file's text (nothing in it moves, hides or stretches the
+        // entry), and an "&" in it stays a letter rather than marking a key.
+        const QString shown = ShownFileText(QFileInfo(files.at(i)).fileName()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto *item = new QAction(QString::number(i + 1) + QLatin1Char(' ') + shown, menu);
         item->setObjectName(QStringLiteral("Recent_") + QString::number(i + 1));
         item->setData(i + 1);
         connect(item, &QAction::triggered, this, [this, i] { Files->Open(i + 1); });

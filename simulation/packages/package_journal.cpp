@@ -203,6 +203,9 @@ struct TFileState {
     bool Regular = false;
     nlink_t Links = 0;
     ino_t Inode = 0;
+    /** Whether it is a regular file with no other name: a file that is also known elsewhere (a hard
+     *  link) would carry every later change of a module to that other name. */
+    bool Single() const { return Regular && Links == 1; }
 };
 
 TFileState StateOf(int folder, const QByteArray &name)
@@ -261,10 +264,11 @@ QStringList Settle(const TState &state, bool forward, const TPackagePlace &place
                 errors.append(QStringLiteral("Cannot finish installing %1: its new content is gone").arg(path));
                 continue;
             }
-            // Only a regular file takes a target's place: a link there would be refused by every later
-            // update and would lead a module's reader elsewhere.
-            if (!staged.Regular) {
-                errors.append(QStringLiteral("Cannot finish installing %1: its new content is not a regular file").arg(path));
+            // Only a regular file with a single link takes a target's place: a symbolic link there would be
+            // refused by every later update and would lead a module's reader elsewhere, and a hard link
+            // would write every later update into the file it shares.
+            if (!staged.Single()) {
+                errors.append(QStringLiteral("Cannot finish installing %1: its new content is not a regular file with a single link").arg(path));
                 continue;
             }
             if (now.Exists)
@@ -277,9 +281,9 @@ QStringList Settle(const TState &state, bool forward, const TPackagePlace &place
                         [&] { return ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0; });
         } else if (!forward && placed) {
             // The old file is beside it: under the staged name after an exchange, else under the backup name.
-            if (entry.Existed && (staged.Exists || backup.Exists) && !(staged.Exists ? staged : backup).Regular) {
+            if (entry.Existed && (staged.Exists || backup.Exists) && !(staged.Exists ? staged : backup).Single()) {
                 settled = false;
-                errors.append(QStringLiteral("Cannot put back %1: the replaced file is not a regular file").arg(path));
+                errors.append(QStringLiteral("Cannot put back %1: the replaced file is not a regular file with a single link").arg(path));
             } else if (entry.Existed && staged.Exists)
                 settled = attempt(index, QStringLiteral("Cannot put back"), path,
                         [&] { return ::renameat(fd, entry.Staged.constData(), fd, target.constData()) == 0; });
@@ -294,9 +298,9 @@ QStringList Settle(const TState &state, bool forward, const TPackagePlace &place
                         [&] { return ::unlinkat(fd, target.constData(), 0) == 0; });
         } else if (!forward && !now.Exists && entry.Existed && backup.Exists) {
             // Moved aside by two renames, the new one not yet in.
-            if (!backup.Regular) {
+            if (!backup.Single()) {
                 settled = false;
-                errors.append(QStringLiteral("Cannot put back %1: the replaced file is not a regular file").arg(path));
+                errors.append(QStringLiteral("Cannot put back %1: the replaced file is not a regular file with a single link").arg(path));
             } else
                 settled = attempt(index, QStringLiteral("Cannot put back"), path, [&] {
                     return ::renameat2(fd, entry.Backup.constData(), fd, target.constData(), RENAME_NOREPLACE) == 0;

@@ -66,3 +66,36 @@ TEST_F(TRecentFilesTest, APlanNamedRelativeToTheStartFolderOpensFromAnotherFolde
     EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? std::string() : Box.Shown[0].Message.toStdString());
     EXPECT_EQ(again.Railway().RailCount(), 3);
 }
+
+// A plan whose name holds bidi controls, a line separator and an "&": File > Recent files shows the name
+// as a box shows it (each such character a "?", the "&" a letter), and the entry still opens the plan.
+TEST_F(TRecentFilesTest, AHostileFileNameIsShownCleanedAndStillOpens)
+{
+    const QString name = QStringLiteral("plan\u202Eevil\u2028more&x.olph");
+    {
+        TRailway source;
+        source.ResetLayers(0);
+        for (int i = 0; i < 2; ++i)
+            source.AddRail(RailwayTest::Straight(i * 100, 0, 0));
+        source.ReconnectAll(false);
+        source.PushUndo();
+        ASSERT_GT(SavePlanToFile(source, PathOf(name), false).Size, 0);
+    }
+    Program = CreateProgramWindows(ParseCommandLine({PathOf(name)}), false, {});
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &first = *Program->MainWindow;
+    first.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    first.show();
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.Railway().RailCount() == 2; }, 10000));
+    ChooseFromMenu(first.Action(QStringLiteral("File1"))->menu(), first.Action(QStringLiteral("Exit1")));
+    Program.reset();
+
+    TForm_Main &again = StartProgram();
+    auto *recent = again.findChild<QAction *>(QStringLiteral("Recent_1"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->text(), QStringLiteral("1 plan?evil?more&&x.olph"));
+    Box.Shown.clear();
+    ChooseFromMenu(again.Action(QStringLiteral("Recent"))->menu(), recent);
+    EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? std::string() : Box.Shown[0].Message.toStdString());
+    EXPECT_EQ(again.Railway().RailCount(), 2);
+}

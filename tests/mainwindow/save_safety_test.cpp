@@ -8,6 +8,12 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <csignal>
+
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "commands_fixture.h"
@@ -66,6 +72,38 @@ protected:
         Trigger("EditDelete");
         ASSERT_EQ(Main->Railway().RailCount(), 0);
         Box.Shown.clear();
+    }
+    /** Saves `bytes` over `fileName` in a child that is killed once its file is complete, before it
+     *  takes the file's name: what a save stopped by a kill leaves beside the file. */
+    static void KillSaveBeforeRename(const QString &fileName, const QByteArray &bytes)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WriteFileAtomically(fileName, bytes, [](const QString &) {
+                ::kill(::getpid(), SIGKILL);
+                return QString();
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ran to its end";
+    }
+    /** Ctrl+S through the window system, so that the File menu's shortcut takes it. */
+    void PressSave()
+    {
+        QTest::keyClick(Main->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    /** The autosave's interval ends: its timer fires as the event loop fires it. */
+    void AutoSaveTimeout()
+    {
+        QTimer *autoSave = Main->findChild<QTimer *>(QStringLiteral("AutoSaveTimer"));
+        ASSERT_NE(autoSave, nullptr);
+        ASSERT_TRUE(autoSave->isActive());
+        ASSERT_TRUE(QMetaObject::invokeMethod(autoSave, "timeout"));
+        QApplication::processEvents();
     }
     QStringList FolderEntries() const
     {
@@ -179,7 +217,8 @@ TEST_F(TSaveSafetyTest, SavingThroughALinkWritesTheFileItNamesAndKeepsTheLink)
     const QString real = PathOf(QStringLiteral("real/plan.olph"));
     KavroTest::WriteFileBytes(real, plan);
     // A full copy of the plan under the program's own hidden name, as a killed save leaves it.
-    KavroTest::WriteFileBytes(PathOf(QStringLiteral("real/.kavro-Q3x9Zb")), plan);
+    KillSaveBeforeRename(real, plan);
+    ASSERT_EQ(QDir(PathOf(QStringLiteral("real"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
     PlanFile = PathOf(QStringLiteral("plans/plan.olph"));
     ASSERT_EQ(::symlink("../real/plan.olph", QFile::encodeName(PlanFile).constData()), 0);
     OpenAndChange();
@@ -260,6 +299,115 @@ TEST_F(TSaveSafetyTest, AReadOnlyFileSystemIsSaidAsTheSystemSaysIt)
     EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eProjectSaveError")) +
                                      QStringLiteral("\n\n(Cannot create file \"%1\". Read-only file system.)").arg(PlanFile));
     EXPECT_FALSE(Wiring()->PlanCommands().Saved);
+}
+
+// A plan bundle (unpacked from an archive, on a stick) holds links at the names the program gives the
+// plan's backup, its recovery file and the recovery file's lock, to a file of the user's outside or to
+// one not there yet. Ctrl+S and the autosave replace each link by their own file: the file outside keeps
+// its bytes, the missing one is not made, and no link is read as a recovery file at the opening.
+TEST_F(TSaveSafetyTest, LinksPlantedAtTheBackupAndRecoveryNamesAreReplacedNotWrittenThrough)
+{
+    const QByteArray plan = KavroTest::ReadFileBytes(OvalPlan);
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("home")));
+    const QString outside = PathOf(QStringLiteral("home/.bashrc"));
+    const QString missing = PathOf(QStringLiteral("home/.bash_aliases"));
+    const QByteArray shellStart("alias ls='ls --color'\n");
+    Settings.AutoSave = true;
+    struct Case {
+        const char *Name;
+        bool KeepOldBackups;
+        const char *LinkName;   ///< the link in the bundle
+        const char *LinkTo;
+        bool AutoSave;          ///< the autosave writes, else Ctrl+S
+        const char *Written;    ///< the regular file that then holds the plan's copy
+    };
+    const Case cases[] = {
+        {"the backup links to a file outside", false, "plan BACKUP.olph", "../home/.bashrc", false, "plan BACKUP.olph"},
+        {"the backup links to a missing file", false, "plan BACKUP.olph", "../home/.bash_aliases", false,
+         "plan BACKUP.olph"},
+        {"the first numbered backup links to a missing file", true, "plan BACKUP.olph", "../home/.bash_aliases", false,
+         "plan BACKUP_2.olph"},
+        {"the recovery file links to a file outside", false, "plan.olph_autosave", "../home/.bashrc", true,
+         "plan.olph_autosave"},
+        {"the recovery file links to a missing file", false, "plan.olph_autosave", "../home/.bash_aliases", true,
+         "plan.olph_autosave"},
+        {"the recovery file's lock links to a file outside", false, "plan.olph_autosave.lock", "../home/.bashrc", true,
+         "plan.olph_autosave"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.KeepOldBackups = c.KeepOldBackups;
+        const QString bundle = QStringLiteral("bundle%1/").arg(++number);
+        ASSERT_TRUE(QDir(Folder.path()).mkpath(bundle));
+        PlanFile = PathOf(bundle + QStringLiteral("plan.olph"));
+        KavroTest::WriteFileBytes(PlanFile, plan);
+        KavroTest::WriteFileBytes(outside, shellStart);
+        const QString link = PathOf(bundle + QLatin1String(c.LinkName));
+        ASSERT_EQ(::symlink(c.LinkTo, QFile::encodeName(link).constData()), 0);
+        OpenAndChange();
+        EXPECT_FALSE(Wiring()->PlanCommands().FromRecoveryFile) << "a link was read as the recovery file";
+
+        if (c.AutoSave)
+            AutoSaveTimeout();
+        else
+            PressSave();
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        EXPECT_EQ(KavroTest::ReadFileBytes(outside), shellStart);
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_FALSE(QFileInfo(missing).isSymLink());
+        const QString written = PathOf(bundle + QLatin1String(c.Written));
+        EXPECT_FALSE(QFileInfo(written).isSymLink());
+        ASSERT_TRUE(QFileInfo(written).isFile());
+        if (c.AutoSave)
+            EXPECT_FALSE(KavroTest::ReadFileBytes(written).isEmpty());
+        else
+            EXPECT_EQ(KavroTest::ReadFileBytes(written), plan);
+        EXPECT_EQ(KavroTest::ReadFileBytes(PlanFile) == plan, c.AutoSave) << "Ctrl+S saves the plan, the autosave does not";
+    }
+}
+
+// A save removes what a save killed half-way left beside the plan, and nothing the user made, though it
+// has a name of the same form.
+TEST_F(TSaveSafetyTest, CtrlSRemovesWhatAKilledSaveLeftButNoFileOfTheUsers)
+{
+    const QByteArray plan = KavroTest::ReadFileBytes(OvalPlan);
+    KavroTest::WriteFileBytes(PlanFile, plan);
+    KavroTest::WriteFileBytes(PathOf(QStringLiteral(".kavro-ABC123")), "the user's own");
+    KillSaveBeforeRename(PlanFile, plan);
+    ASSERT_EQ(FolderEntries().size(), 3) << FolderEntries().join(QLatin1Char(' ')).toStdString();
+    OpenAndChange();
+    PressSave();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(Wiring()->PlanCommands().Saved);
+    EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral(".kavro-ABC123"), QStringLiteral("plan BACKUP.olph"),
+                                            QStringLiteral("plan.olph")}));
+    EXPECT_EQ(KavroTest::ReadFileBytes(PathOf(QStringLiteral(".kavro-ABC123"))), QByteArray("the user's own"));
+}
+
+// A plan name that is a pipe (directly or through a link) is refused with what it is, and stays a pipe.
+TEST_F(TSaveSafetyTest, SaveAsOntoAPipeIsRefusedWithWhatItIs)
+{
+    Settings.BackupOnSave = false;
+    KavroTest::WriteFileBytes(PlanFile, KavroTest::ReadFileBytes(OvalPlan));
+    OpenAndChange();
+    const QString pipe = PathOf(QStringLiteral("pipe.olph"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0755), 0);
+    const QString link = PathOf(QStringLiteral("link.olph"));
+    ASSERT_EQ(::symlink("pipe.olph", QFile::encodeName(link).constData()), 0);
+    for (const QString &name : {pipe, link}) {
+        SCOPED_TRACE(name.toStdString());
+        Box.Shown.clear();
+        Host.SaveNames.push_back(name);
+        Trigger("SaveAs1");
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$eProjectSaveError")) +
+                                         QStringLiteral("\n\n(Cannot create file \"%1\". It is a pipe, not a file.)").arg(pipe));
+        EXPECT_EQ(Wiring()->PlanCommands().FileName, PlanFile);
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
 }
 
 } // namespace SaveSafetyTest

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -302,6 +303,157 @@ TEST_F(TFileWritingTest, TheNextWriteRemovesWhatKilledWritesLeftButNotALiveWrite
     EXPECT_EQ(KavroTest::ReadFileBytes(otherTarget), QByteArray("the other plan"));
     EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral(".kavro-notes.txt"), QStringLiteral("other.olph"),
                                             QStringLiteral("plan.olph")}));
+}
+
+} // namespace FileWritingTest
+
+namespace FileWritingTest {
+
+// A name the program derives for itself (a backup, a recovery file) may hold a link someone planted:
+// written with links replaced, the new file takes the link's place, and what the link names is neither
+// read, changed nor made.
+TEST_F(TFileWritingTest, ALinkAtANameWhoseLinksAreReplacedIsReplacedAndWhatItNamesStaysUntouched)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("home")));
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("bundle")));
+    const QString outside = PathOf(QStringLiteral("home/.bashrc"));
+    const QString missing = PathOf(QStringLiteral("home/.bash_aliases"));
+    KavroTest::WriteFileBytes(outside, "the user's shell start");
+    struct Case {
+        const char *Name;
+        const char *LinkTo;
+    };
+    const Case cases[] = {
+        {"a link to a file outside", "../home/.bashrc"},
+        {"a link that names nothing yet", "../home/.bash_aliases"},
+        {"a link to itself", "plan BACKUP.olph"},
+    };
+    const QString backup = PathOf(QStringLiteral("bundle/plan BACKUP.olph"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(backup);
+        ASSERT_EQ(::symlink(c.LinkTo, QFile::encodeName(backup).constData()), 0);
+        EXPECT_TRUE(FileWriteProblem(backup, TLinkAtName::Replaced).Ok());
+        const TFileWriteResult result = WriteFileAtomically(backup, "the plan's backup", {}, TLinkAtName::Replaced);
+        EXPECT_TRUE(result.Ok()) << result.Message.toStdString();
+        EXPECT_FALSE(QFileInfo(backup).isSymLink());
+        EXPECT_EQ(KavroTest::ReadFileBytes(backup), QByteArray("the plan's backup"));
+        EXPECT_EQ(KavroTest::ReadFileBytes(outside), QByteArray("the user's shell start"));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_EQ(QDir(PathOf(QStringLiteral("bundle"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("plan BACKUP.olph")});
+    }
+}
+
+// Only what a writer of this program left is removed: a file of the same name form that the user made
+// stays in every folder the program writes.
+TEST_F(TFileWritingTest, AUsersFileOfTheTemporaryNameFormIsNeverRemoved)
+{
+    struct Case {
+        const char *Name;
+        TLinkAtName Links;
+    };
+    const Case cases[] = {{"a name the user chose", TLinkAtName::Followed},
+                          {"a name the program derives", TLinkAtName::Replaced}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        KavroTest::WriteFileBytes(PathOf(QStringLiteral(".kavro-ABC123")), "the user's own");
+        KavroTest::WriteFileBytes(PathOf(QStringLiteral(".kavro-abc999")), "");
+        EXPECT_TRUE(WriteFileAtomically(PathOf(QStringLiteral("plan.olph")), "plan", {}, c.Links).Ok());
+        EXPECT_EQ(KavroTest::ReadFileBytes(PathOf(QStringLiteral(".kavro-ABC123"))), QByteArray("the user's own"));
+        EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral(".kavro-ABC123"), QStringLiteral(".kavro-abc999"),
+                                                QStringLiteral("plan.olph")}));
+    }
+}
+
+// A pipe, a socket or a device is no file to replace, named directly or through a link: the write is
+// refused with what it is, and it stays what it was.
+TEST_F(TFileWritingTest, ATargetThatIsNoRegularFileIsRefusedWithWhatItIs)
+{
+    const QString pipe = PathOf(QStringLiteral("pipe.olph"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString linkToPipe = PathOf(QStringLiteral("link.olph"));
+    ASSERT_EQ(::symlink("pipe.olph", QFile::encodeName(linkToPipe).constData()), 0);
+    struct Case {
+        const char *Name;
+        QString FileName;
+        TLinkAtName Links;
+        QString Error;
+    };
+    const QString notPipe = QStringLiteral("It is a pipe, not a file.");
+    const Case cases[] = {
+        {"a pipe", pipe, TLinkAtName::Followed, notPipe},
+        {"a pipe at a derived name", pipe, TLinkAtName::Replaced, notPipe},
+        {"a link to a pipe", linkToPipe, TLinkAtName::Followed, notPipe},
+        {"a device", QStringLiteral("/dev/null"), TLinkAtName::Followed, QStringLiteral("It is a device, not a file.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FileWriteProblem(c.FileName, c.Links).Error, c.Error);
+        const TFileWriteResult result = WriteFileAtomically(c.FileName, "plan", {}, c.Links);
+        EXPECT_EQ(result.Error, c.Error);
+        EXPECT_TRUE(result.Message.contains(c.Error)) << result.Message.toStdString();
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(QFileInfo(linkToPipe).isSymLink());
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("link.olph"), QStringLiteral("pipe.olph")}));
+}
+
+// A replaced file keeps its owner and group where the system lets the writer give them; a set-user-ID
+// or set-group-ID bit stays only with both kept. The writer runs in a child as the user it acts for.
+TEST_F(TFileWritingTest, AReplacedFileKeepsItsOwnerAndGroupOrLosesItsSetIdBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to other users needs the administrator";
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder.path()).constData(), 0777), 0);
+    constexpr uid_t Owner = 1000;
+    constexpr gid_t SharedGroup = 4000;
+    constexpr uid_t Other = 65534;
+    struct Case {
+        const char *Name;
+        uid_t Writer;        ///< who saves
+        bool Member;         ///< the writer belongs to the file's group
+        mode_t Mode;         ///< the file's mode before
+        uid_t Uid;           ///< the new file's owner
+        gid_t Gid;           ///< its group
+        mode_t NewMode;      ///< its mode
+    };
+    const Case cases[] = {
+        {"the administrator saves a user's set-user-ID file", 0, true, 04755, Owner, SharedGroup, 04755},
+        {"a member saves a group's shared file", Other, true, 02664, Other, SharedGroup, 0664},
+        {"another user saves a file everyone may write", Other, false, 06666, Other, Other, 0666},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString target = PathOf(QStringLiteral("shared.olph"));
+        KavroTest::WriteFileBytes(target, "older");
+        const QByteArray path = QFile::encodeName(target);
+        ASSERT_EQ(::chown(path.constData(), Owner, SharedGroup), 0);
+        ASSERT_EQ(::chmod(path.constData(), c.Mode), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.Writer != 0) {
+                const gid_t groups[] = {SharedGroup};
+                if (::setgroups(c.Member ? 1 : 0, groups) != 0 || ::setgid(Other) != 0 || ::setuid(c.Writer) != 0)
+                    ::_exit(2);
+            }
+            ::_exit(WriteFileAtomically(target, "newer").Ok() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        struct stat now {};
+        ASSERT_EQ(::stat(path.constData(), &now), 0);
+        EXPECT_EQ(KavroTest::ReadFileBytes(target), QByteArray("newer"));
+        EXPECT_EQ(now.st_uid, c.Uid);
+        EXPECT_EQ(now.st_gid, c.Gid);
+        EXPECT_EQ(now.st_mode & 07777, c.NewMode);
+        ASSERT_TRUE(QFile::remove(target));
+    }
 }
 
 } // namespace FileWritingTest

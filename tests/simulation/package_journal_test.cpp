@@ -129,27 +129,39 @@ TEST_F(TJournalTest, AJournalNamingAnyOtherPlaceIsRefusedWholeAndNothingChanges)
 TEST_F(TJournalTest, RecoveryPutsOnlyRegularFilesInPlace)
 {
     // A link planted under the name the journal gives beside the module: neither finishing nor undoing
-    // may make it the module, which every later update would then refuse.
+    // may make it the module, which every later update would then refuse (a symbolic link) or write
+    // into the file it shares (a hard link).
     const QString module = Ext + QStringLiteral("trains.ext");
     const QString side = Ext + QStringLiteral(".t.new-1");
     const QByteArray record = "KAVROPLAN PACKAGE JOURNAL 1\nF 0 1 .t.new-1 .t.old-1 Kavrolph2ext/trains.ext\nB\n";
     struct TCase {
         const char *Name;
+        bool Hard;                           // a hard link, else a symbolic one
         std::function<QByteArray()> Journal; // written once the link is there
         QString Why;
     };
+    const QString notFinished = QStringLiteral("Cannot finish installing ") + module +
+                                QStringLiteral(": its new content is not a regular file with a single link");
+    const QString notPutBack = QStringLiteral("Cannot put back ") + module +
+                               QStringLiteral(": the replaced file is not a regular file with a single link");
     const TCase cases[] = {
-        {"finishing: the link is recorded as the staged new file",
-         [&] { return record + "S 0 " + InodeOf(side) + "\nC\n"; },
-         QStringLiteral("Cannot finish installing ") + module + QStringLiteral(": its new content is not a regular file")},
-        {"undoing: the module is the staged file, the link stands for the replaced one",
-         [&] { return record + "S 0 " + InodeOf(module) + "\n"; },
-         QStringLiteral("Cannot put back ") + module + QStringLiteral(": the replaced file is not a regular file")},
+        {"finishing: a symbolic link is recorded as the staged new file", false,
+         [&] { return record + "S 0 " + InodeOf(side) + "\nC\n"; }, notFinished},
+        {"undoing: the module is the staged file, a symbolic link stands for the replaced one", false,
+         [&] { return record + "S 0 " + InodeOf(module) + "\n"; }, notPutBack},
+        {"finishing: a hard link is recorded as the staged new file", true,
+         [&] { return record + "S 0 " + InodeOf(side) + "\nC\n"; }, notFinished},
+        {"undoing: the module is the staged file, a hard link stands for the replaced one", true,
+         [&] { return record + "S 0 " + InodeOf(module) + "\n"; }, notPutBack},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         Write(module, "module");
-        ASSERT_TRUE(QFile::link(Decoy + QStringLiteral("secret.txt"), side));
+        if (c.Hard)
+            ASSERT_EQ(::link(QFile::encodeName(Decoy + QStringLiteral("secret.txt")).constData(),
+                             QFile::encodeName(side).constData()), 0);
+        else
+            ASSERT_TRUE(QFile::link(Decoy + QStringLiteral("secret.txt"), side));
         Write(Journal, c.Journal());
         const QString text = RecoverPackageInstallation(Environment);
         EXPECT_TRUE(text.contains(c.Why)) << text.toStdString();
