@@ -301,7 +301,7 @@ void TEditor::BeginFigureTool(uint8_t tool)
     State.MainMenuEnabled = false;
     State.CancelText = Translate(QStringLiteral("$CancelFigureMenuMsg"));
     Host.EnableMainMenu(false, State.CancelText);
-    Host.EnablePanels(false);
+    Host.EnableTopPanels(false);
     Host.HideToolWindows();
 }
 

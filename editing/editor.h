@@ -40,6 +40,9 @@ public:
     virtual void EnableMainMenu(bool enable, const QString &cancelText) = 0;
     /** Enables or disables the top and part-button panels. */
     virtual void EnablePanels(bool enable) = 0;
+    /** Enables or disables the top panels only: a chosen figure tool leaves the part-button panel, which
+     *  holds the figure tools' own buttons, to be clicked. */
+    virtual void EnableTopPanels(bool enable) = 0;
     /** Hides the visible toolbox and layers windows for the time of a modal mode. */
     virtual void HideToolWindows() = 0;
     /** Shows the toolbox and layers windows again after a modal mode. */

@@ -287,6 +287,7 @@ TScene3DBuildResult Build3DScene(TRailway &plan, TScene3DObjects &scene, TTerrai
                     wait.ProcessMessages();
                 }
                 fitted = FitAccessoryFiguresToTerrain(plan, terrain);
+                StoreFittedPitches(plan, fitted);
             } else {
                 scene.TerrainMesh = nullptr;
             }
@@ -320,13 +321,11 @@ TScene3DBuildResult Build3DScene(TRailway &plan, TScene3DObjects &scene, TTerrai
             const int first = scene.GLBase->ChildCount();
             const auto fit = acc ? fitted.find(acc) : fitted.end();
             if (fit != fitted.end()) {
-                // The fitted height and pitch go into a throw-away copy that builds the objects, which
-                // are then tagged with the plan's figure; the plan's figure itself stays unchanged.
+                // The lift, which is not saved with the plan, goes into a throw-away copy that builds the
+                // objects, which are then tagged with the plan's figure; the pitch is the plan's own.
                 std::unique_ptr<TFigure> copy = acc->CreateCopy();
                 auto *accCopy = static_cast<TFigAcc *>(copy.get());
                 accCopy->ExtraHeight = fit->second.ExtraHeight;
-                if (fit->second.HasPitch)
-                    accCopy->Holder->GetAccessoryGroup(0).front().TiltB = fit->second.Pitch;
                 accCopy->Build3D(context, scene.GLBase);
             } else {
                 figure.Build3D(context, scene.GLBase);

@@ -1,9 +1,12 @@
 #include "viewer3d/terrain_fitting.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "figures/fig_acc.h"
 #include "foundation/geometry.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "viewer3d/terrain_grid.h"
 
@@ -89,4 +92,25 @@ TFittedAccessories FitAccessoryFiguresToTerrain(const TRailway &plan, const TTer
                               RadPerDeg);
     }
     return fitted;
+}
+
+bool StoreFittedPitches(TRailway &plan, const TFittedAccessories &fitted)
+{
+    // The figures whose first record's pitch differs from the fitted one: an edit opens only for them.
+    std::vector<std::pair<int32_t, float>> changed;
+    for (int32_t f = 0; f < plan.FigureCount(); ++f) {
+        const auto *acc = dynamic_cast<const TFigAcc *>(&plan.ReadFigure(f));
+        const auto fit = acc ? fitted.find(acc) : fitted.end();
+        if (fit == fitted.end() || !fit->second.HasPitch || acc->Records().empty())
+            continue;
+        if (acc->Records().front().TiltB != double(fit->second.Pitch))
+            changed.emplace_back(f, fit->second.Pitch);
+    }
+    if (changed.empty())
+        return false;
+    TPlanEdit edit(plan);
+    for (const auto &[index, pitch] : changed)
+        static_cast<TFigAcc *>(edit.Figure(index))->Holder->GetAccessoryGroup(0).front().TiltB = pitch;
+    edit.Commit(QStringLiteral("Fit to terrain"));
+    return true;
 }

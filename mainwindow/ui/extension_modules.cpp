@@ -367,13 +367,11 @@ void TExtensionModules::OpenModule(QAction *item)
                 panel->NameLabel()->clear();
             QApplication::processEvents();
             trainMode.EnterTrainRunningMode();
+            RunningHost = mode.On() ? item : nullptr;
         } else {
             Pause(250);
-            // The host runs when its train-running module is the open one.
-            bool hostRuns = false;
-            for (const QAction *other : Menu->actions())
-                hostRuns = hostRuns || (mode.On() && other->property("Tag").toInt() == ModuleKindTrainRunning &&
-                                        other->property("ModuleName").toString() == trainMode.OpenModuleName);
+            // The host runs when the mode is on and was opened by a module item still in the menu.
+            const bool hostRuns = mode.On() && RunningHost && Menu->actions().contains(RunningHost.data());
             Pause(250);
             const QString runsWith = text.Value(QStringLiteral("ModRunsWith"));
             if (hostRuns) {
@@ -392,8 +390,14 @@ void TExtensionModules::OpenModule(QAction *item)
         Window.SetStatusText(QString(), 1);
         Window.SetStatusText(QString(), -1);
         forgetUnlessOpen();
-        if (TCommandWiring *commands = Window.Wired().Commands)
+        if (TCommandWiring *commands = Window.Wired().Commands) {
+            // In the mode the title names the module opened last, an add-on included.
+            if (mode.On()) {
+                commands->PlanCommands().ModuleName = trainMode.OpenModuleName;
+                commands->PlanCommands().ModuleCaption = trainMode.OpenModuleCaption;
+            }
             commands->PlanCommands().UpdateCaption();
+        }
         Window.UpdateEditCommands();
         const TPlanView &view = Window.View();
         trainMode.ModeStartView = {double(view.OffsetX), double(view.OffsetY), view.Zoom};
@@ -419,10 +423,6 @@ void TExtensionModules::ApplyModuleDeclarations(const TModuleText &text)
                 HideForModule(top);
                 continue;
             }
-            // The module items stay available while a module is open (an add-on looks for its host then),
-            // also those a module cannot know by name.
-            if (Menu && top == Menu->menuAction())
-                continue;
             for (QAction *child : ChildrenOf(top))
                 if (!ListHolds(*kept, child->objectName()) && !child->isSeparator())
                     HideForModule(child);

@@ -67,6 +67,7 @@ private:
 
     TForm_Main &Window;
     QPointer<QMenu> Menu;
+    QPointer<QAction> RunningHost; ///< the module item whose opening entered the train-running mode
     QTimer *Stagger = nullptr;
     QStringList Files;         ///< module files not yet handed to a reader
     int Pending = 0;           ///< readers started whose result has not been handled

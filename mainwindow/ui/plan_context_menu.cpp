@@ -12,6 +12,7 @@
 #include "mainwindow/baseboard_commands.h"
 #include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/web_links.h"
 
@@ -151,8 +152,11 @@ void TPlanContextMenu::Run(const TContextMenuEntry &entry)
             lock->trigger();
         return;
     case TContextCommand::InsertBaseboardPoint:
-        if (const std::optional<TPoint> corner = InsertBaseboardPoint(plan, entry.Tag, Built.BaseboardInsertPoint))
+        if (const std::optional<TPoint> corner = InsertBaseboardPoint(plan, entry.Tag, Built.BaseboardInsertPoint)) {
+            // The new corner is selected: its coordinates show and can be typed, as after dragging it.
             Window.SetStatusText(BaseboardCornerStatus(*corner), 1);
+            ShowCtrlPointsPanel(Window, TCoord{double(corner->X), double(corner->Y)});
+        }
         break;
     case TContextCommand::DeleteBaseboardPoint:
         if (!entry.Enabled)

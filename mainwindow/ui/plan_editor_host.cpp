@@ -9,6 +9,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/railway.h"
+#include "layout/ui/library_panel.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/main_window.h"
@@ -53,6 +54,15 @@ void TPlanEditorHost::EnableMainMenu(bool enable, const QString &cancelText)
 }
 
 void TPlanEditorHost::EnablePanels(bool enable)
+{
+    Window.EnableToolPanels(enable);
+    // The part buttons go with the tool bar: a click there would lay a piece in the middle of the mode.
+    if (TLibraryPanel *library = Window.LibraryPanel())
+        if (QWidget *buttons = library->PaletteArea())
+            buttons->setEnabled(enable);
+}
+
+void TPlanEditorHost::EnableTopPanels(bool enable)
 {
     Window.EnableToolPanels(enable);
 }

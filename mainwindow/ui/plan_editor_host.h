@@ -15,6 +15,7 @@ public:
 
     void EnableMainMenu(bool enable, const QString &cancelText) override;
     void EnablePanels(bool enable) override;
+    void EnableTopPanels(bool enable) override;
     void ShowFreePointInStatus() override;
     void UpdateEditCommands() override;
     bool BackgroundPictureSize(int32_t &width, int32_t &height) const override;

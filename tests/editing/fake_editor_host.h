@@ -26,6 +26,7 @@ public:
     bool MenuEnabled = true;
     QString CancelText;
     bool PanelsEnabled = true;
+    bool PartButtonsEnabled = true; ///< the part-button panel (EnablePanels only)
     int ToolWindowsHidden = 0;
     int ToolWindowsRestored = 0;
     int FreePointShown = 0;
@@ -53,6 +54,12 @@ public:
     void EnablePanels(bool enable) override
     {
         Asked.push_back("EnablePanels");
+        PanelsEnabled = enable;
+        PartButtonsEnabled = enable;
+    }
+    void EnableTopPanels(bool enable) override
+    {
+        Asked.push_back("EnableTopPanels");
         PanelsEnabled = enable;
     }
     void HideToolWindows() override

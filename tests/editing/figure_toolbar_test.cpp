@@ -85,6 +85,7 @@ TEST_F(TFigureToolClickTest, DrawingToolsTakeTheMenuAndTheCursorGivesItBack)
         EXPECT_FALSE(Editor->FigureInProgress());
         EXPECT_EQ(click.Status, QString::fromUtf8(c.status));
         EXPECT_FALSE(Host.PanelsEnabled);
+        EXPECT_TRUE(Host.PartButtonsEnabled) << "the tool buttons stay there to choose another tool";
         EXPECT_FALSE(Host.MenuEnabled);
         EXPECT_EQ(Host.CancelText, QStringLiteral("Cancel figure"));
         EXPECT_EQ(Host.ToolWindowsHidden, hidden + 1);

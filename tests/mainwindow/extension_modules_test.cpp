@@ -193,11 +193,11 @@ TEST_F(TExtensionModulesTest, OpeningAppliesTheModulesMenuActionAndControlBlocks
 
     EXPECT_FALSE(toolbox->isChecked());
     EXPECT_EQ(toolbox->property("Tag").toInt(), 1);
-    // Kept: the listed top-level items and, inside them, only their listed children.
-    // The Extensions menu keeps all its items, listed or not.
-    for (const char *name : {"File1", "Edit1", "Extensions1", "Save1", "Exit1", "Decl1_dntr_", "BrowseForExt1"})
+    // Kept: the listed top-level items and, inside them, only their listed children; the Extensions menu
+    // is no exception (its module items and the browse item are not listed).
+    for (const char *name : {"File1", "Edit1", "Extensions1", "Save1", "Exit1"})
         EXPECT_TRUE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
-    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo", "EditDelete"})
+    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo", "EditDelete", "Decl1_dntr_", "BrowseForExt1"})
         EXPECT_FALSE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
     for (QAction *child : MenuOf(main, "File1")->actions()) {
         if (child->isSeparator()) {
@@ -233,7 +233,7 @@ TEST_F(TExtensionModulesTest, OpeningAppliesTheModulesMenuActionAndControlBlocks
     // Leaving the mode shows the hidden items again; the removed ones stay out, the window's own hidden
     // item stays hidden.
     RestoreModuleHiddenItems(main);
-    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo"})
+    for (const char *name : {"View1", "Help1", "New1", "Open1", "EditUndo", "Decl1_dntr_", "BrowseForExt1"})
         EXPECT_TRUE(main.Action(QString::fromLatin1(name))->isVisible()) << name;
     EXPECT_FALSE(main.Action(QStringLiteral("Language1"))->isVisible());
     EXPECT_FALSE(InMenu(main, "File1", "Export1"));
@@ -338,6 +338,41 @@ TEST_F(TExtensionModulesTest, ATrainRunningModuleKeepsItsSettingsAndOpensOnlyOut
     // The test's program folder has no glyphs for the start-point button: that notice is the only box.
     for (const TMessageRequest &shown : Box.Shown)
         EXPECT_TRUE(shown.Message.contains(QStringLiteral("inv_dir.bmp"))) << shown.Message.toStdString();
+}
+
+// An add-on opened while its host's train-running mode is on finds the host and says so, and the title
+// then names the add-on; without the mode the same add-on warns that its host is missing.
+TEST_F(TExtensionModulesTest, AnAddOnFindsItsRunningHostAndTheTitleNamesIt)
+{
+    WriteModule(UserModules, "trains.ext", "ModID=1001\r\nModName=Trains\r\nModMenuName=T&rains\r\n");
+    WriteModule(UserModules, "signals.ext",
+                "ModID=1002\r\nModName=Signals\r\nModMenuName=&Signal box\r\nModRunsWith=Trains\r\n");
+    TForm_Main &main = Start();
+
+    Open(main, QStringLiteral("Signals1_dntr_"));
+    ASSERT_FALSE(Box.Shown.empty());
+    EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtWarning) << "no host runs";
+    EXPECT_FALSE(main.windowTitle().contains(QStringLiteral("Signals")));
+
+    Open(main, QStringLiteral("Trains1_dntr_"));
+    if (!TrackLibraries().RunMode().On())
+        GTEST_SKIP() << "the train-running mode did not open here";
+    EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("Trains"))) << main.windowTitle().toStdString();
+    Box.Shown.clear();
+    Open(main, QStringLiteral("Signals1_dntr_"));
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtInformation) << "the host runs";
+    EXPECT_EQ(Box.Shown.back().Caption, QStringLiteral("Signal box"));
+    EXPECT_TRUE(Box.Shown.back().Message.endsWith(QStringLiteral(" Trains"))) << Box.Shown.back().Message.toStdString();
+    EXPECT_EQ(main.TrainMode().OpenModuleName, QStringLiteral("Signals"));
+    EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("Signals - Signal box"))) << main.windowTitle().toStdString();
+
+    // Once the mode is left no host runs any more.
+    main.TrainMode().LeaveTrainRunningMode();
+    Box.Shown.clear();
+    Open(main, QStringLiteral("Signals1_dntr_"));
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtWarning);
 }
 
 } // namespace ExtensionModulesTest

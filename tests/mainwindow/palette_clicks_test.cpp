@@ -190,3 +190,42 @@ TEST_F(TPaletteClicksTest, TheWheelOverThePaletteClosesTheChooserAndStepsByAButt
     }
     EXPECT_EQ(main.Railway().RailCount(), 0) << "a chooser closed by the wheel lays nothing";
 }
+
+// While the plan view runs a mode of its own, the part buttons are disabled with the tool bar: a click on
+// one lays nothing, and the end of the mode gives both back.
+TEST_F(TPaletteClicksTest, APaletteClickDuringAModeLaysNothing)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 700));
+    SelectH0Library();
+    TRailway &plan = main.Railway();
+    QToolButton *straight = PaletteButton(main, QStringLiteral("Straight"));
+    QToolButton *flexible = PaletteButton(main, QStringLiteral("Flexible track"));
+    ASSERT_TRUE(straight && flexible) << "the H0 library is current";
+    QWidget *buttons = main.LibraryPanel()->PaletteArea();
+    auto *fileButtons = main.findChild<QWidget *>(QStringLiteral("PSB_File"));
+    ASSERT_NE(fileButtons, nullptr);
+    const struct {
+        const char *Name;
+        std::function<void()> Start;
+    } cases[] = {
+        {"drawing a baseboard outline", [&main] { main.Action(QStringLiteral("Baseboard1_dntr_"))->trigger(); }},
+        {"drawing a flexible piece", [&] { ClickThroughWindow(flexible); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Start();
+        const int32_t pieces = plan.RailCount();
+        EXPECT_FALSE(buttons->isEnabled());
+        EXPECT_FALSE(straight->isEnabled());
+        EXPECT_FALSE(fileButtons->isEnabled());
+        ClickThroughWindow(straight);
+        EXPECT_EQ(plan.RailCount(), pieces) << "the click laid nothing";
+        QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(straight->isEnabled());
+        EXPECT_TRUE(fileButtons->isEnabled());
+    }
+    const int32_t before = plan.RailCount();
+    ClickThroughWindow(straight);
+    EXPECT_EQ(plan.RailCount(), before + 1) << "after the modes a click lays the straight";
+}

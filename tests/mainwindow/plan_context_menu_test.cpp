@@ -1,5 +1,7 @@
 // The plan view's context menu, the flip items and the scroll buttons on the program's own main window.
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
@@ -7,7 +9,9 @@
 
 #include "editing/editor.h"
 #include "foundation/language_files.h"
+#include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/plan_context_menu.h"
@@ -112,6 +116,66 @@ TEST_F(TPlanContextMenuSessionTest, RightClickOnAPieceOffersItsCommandsAndCutsIt
     EXPECT_NEAR(main.Railway().ReadRail(0).GetLength() + main.Railway().ReadRail(1).GetLength(), 300, 1e-9);
     main.Action("EditUndo")->trigger();
     EXPECT_EQ(main.Railway().RailCount(), 1);
+}
+
+// "Insert new point" on an edge of the selected outline puts a corner where the menu was opened, selects it
+// and shows its coordinates in the status bar and in the control-point boxes, as picking a corner does.
+TEST_F(TPlanContextMenuSessionTest, InsertingABaseboardCornerShowsItsCoordinates)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 700));
+    TranslationTables().FillLanguageList();
+    EXPECT_TRUE(SwitchLanguage(2));
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    {
+        TPlanEdit edit(plan);
+        edit.Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+        edit.Commit(QStringLiteral("Baseboard"));
+    }
+    main.ResetView();
+    main.PaintBox()->PlanChanged();
+    QApplication::processEvents();
+    auto *panel = main.findChild<QWidget *>(QStringLiteral("P_CtrlPoints"));
+    auto *boxX = main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
+    auto *boxY = main.findChild<QLineEdit *>(QStringLiteral("E_Y_dntr_"));
+    ASSERT_TRUE(panel && boxX && boxY);
+
+    // A click on the right edge selects the outline; a right click on the lower edge opens the menu.
+    const TPoint side = main.View().PlanToScreen(400, 130);
+    Mouse(main.PaintBox(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(side.X, side.Y));
+    Mouse(main.PaintBox(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(side.X, side.Y));
+    ASSERT_TRUE(plan.Baseboard().Selected);
+    ASSERT_FALSE(panel->isVisible());
+    const TPoint at = main.View().PlanToScreen(170, 300);
+    Mouse(main.PaintBox(), QEvent::MouseButtonPress, Qt::RightButton, QPoint(at.X, at.Y));
+    Mouse(main.PaintBox(), QEvent::MouseButtonRelease, Qt::RightButton, QPoint(at.X, at.Y));
+    TPlanContextMenu &context = MenuOf(main);
+    context.BuildContextMenu(at.X, at.Y);
+    QAction *insert = Item(context.Menu(), QStringLiteral("InsertNewPoint"));
+    ASSERT_NE(insert, nullptr);
+    const int32_t undoBefore = plan.UndoTop();
+    insert->trigger();
+    QApplication::processEvents();
+
+    const TBaseboard &board = plan.Baseboard();
+    ASSERT_EQ(board.PointCount(), 5);
+    ASSERT_EQ(board.SelectedPoint, 3) << "after the lower edge's first corner";
+    const TPoint corner = board.GetPoint(3);
+    EXPECT_NEAR(corner.X, 170, 2);
+    EXPECT_NEAR(corner.Y, 300, 2);
+    EXPECT_TRUE(panel->isVisible()) << "the corner's coordinates can be typed";
+    EXPECT_EQ(boxX->text(), QString::number(corner.X));
+    EXPECT_EQ(boxY->text(), QString::number(corner.Y));
+    EXPECT_EQ(main.StatusText(1), QStringLiteral("%1.0; %2.0").arg(corner.X).arg(corner.Y));
+    EXPECT_EQ(plan.UndoTop(), undoBefore + 1);
+
+    // A typed X moves the new corner.
+    boxX->setFocus();
+    boxX->selectAll();
+    QTest::keyClicks(boxX, QStringLiteral("150"));
+    QTest::keyClick(boxX, Qt::Key_Return);
+    EXPECT_EQ(plan.Baseboard().GetPoint(3).X, 150);
 }
 
 TEST_F(TPlanContextMenuSessionTest, FlipItemsMirrorTheSelectionAsOneUndoStep)

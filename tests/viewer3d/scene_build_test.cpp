@@ -18,6 +18,7 @@
 #include "tests/viewer3d/fake_scene_build_progress.h"
 #include "track/rail_3d.h"
 #include "viewer3d/scene_build.h"
+#include "viewer3d/terrain_fitting.h"
 #include "viewer3d/viewer_materials.h"
 
 namespace SceneBuildTest {
@@ -317,6 +318,51 @@ TEST_F(TSceneBuildTest, HiddenLayersAndFlatFiguresStayOutAndViewingLeavesThePlan
     EXPECT_EQ(hut.ExtraHeight, 0);
     EXPECT_EQ(PlanText(*Plan), before);
     Plan->PushUndo(); // with the snapshot check on, a changed unmarked figure or piece would throw here
+}
+
+// A road vehicle standing on the terrain takes the slope's pitch into its first accessory record when
+// the scene is built: one undo step that brings its former pitch back, saved with the plan; a build that
+// finds every pitch as it was stores nothing.
+TEST_F(TSceneBuildTest, AVehiclesFittedPitchIsStoredInThePlanAsOneUndoStep)
+{
+    auto road = PlanFileTest::Straight(0, 100, 0, 400);
+    road->Metrics.IsPath = 1;
+    road->Metrics.RailHeight = 4;
+    Plan->AddRail(std::move(road));
+    TRailAccessory body;
+    body.Name = QStringLiteral("Van");
+    body.Enabled = 1;
+    body.Points = {{255, 100}, {20, 0}, {0, 10}, {-20, 0}};
+    body.Height = 8;
+    body.TiltB = 7;
+    TRailAccessory car = body;
+    car.Name = QStringLiteral("<CAR>");
+    car.Height = 100;
+    Plan->AddFigure(std::make_unique<TFigAcc>(TRailAccessories{body, car}, 255, 100, false), true);
+    Plan->PushUndo();
+    SetTerrain3D(*Plan, true);
+    const auto pitch = [this] { return static_cast<const TFigAcc &>(Plan->ReadFigure(0)).Records().front().TiltB; };
+
+    const int32_t undoBefore = Plan->UndoTop();
+    const QByteArray textBefore = PlanText(*Plan);
+    ASSERT_TRUE(Build().TerrainFlag);
+    const TFittedAccessories fitted = FitAccessoryFiguresToTerrain(*Plan, Terrain);
+    const TFittedAccessory &fit = fitted.at(&static_cast<const TFigAcc &>(Plan->ReadFigure(0)));
+    ASSERT_TRUE(fit.HasPitch) << "the van stands on the road";
+    ASSERT_NE(fit.Pitch, 7);
+    EXPECT_EQ(pitch(), double(fit.Pitch));
+    EXPECT_EQ(Plan->UndoTop(), undoBefore + 1);
+    EXPECT_NE(PlanText(*Plan), textBefore) << "the pitch is saved with the plan";
+
+    ASSERT_TRUE(Plan->Undo());
+    EXPECT_EQ(pitch(), 7);
+    EXPECT_EQ(PlanText(*Plan), textBefore);
+
+    Build();
+    EXPECT_EQ(pitch(), double(fit.Pitch));
+    const int32_t fittedTop = Plan->UndoTop();
+    Build();
+    EXPECT_EQ(Plan->UndoTop(), fittedTop) << "nothing to store: no step";
 }
 
 TEST(CollectBallastScales, EachScaleOnceInLibraryOrder)

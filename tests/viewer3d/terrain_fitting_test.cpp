@@ -138,7 +138,7 @@ TEST_F(TFittingTest, RoadVehiclesAreLiftedByHalfTheSurfaceAndPitchedAlongTheSlop
         EXPECT_NEAR(fit.ExtraHeight, c.Lift, 1e-4);
         EXPECT_TRUE(fit.HasPitch);
         EXPECT_NEAR(fit.Pitch, c.Pitch, 1e-3);
-        EXPECT_EQ(truck.Records().front().TiltB, 0) << "the pitch goes into the 3D objects only";
+        EXPECT_EQ(truck.Records().front().TiltB, 0) << "fitting only computes; the scene build stores it";
     }
     // Without a road under it a vehicle is lifted to the ground and never pitched.
     Plan = std::make_unique<TRailway>();
