@@ -4,8 +4,9 @@
  *  the run's end, which undo must return to. */
 #include <cstdint>
 
+#include <QStringList>
+
 class IScaleQuestion;
-class QStringList;
 class TKeptTrainLines;
 class TRailway;
 
