@@ -9,6 +9,7 @@
 #include "foundation/geometry.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "layout/kept_train_pieces.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_path.h"
@@ -119,12 +120,15 @@ bool SplitFlexRail(TRailway &plan, const TPlanView &view, const TPoint &pixel)
     const double height = flex->HeightAt(before + along);
 
     // The cut is one step; the neighbours link again after it, as before the step existed.
+    const std::unique_ptr<TRail> whole = chosen.CreateCopy();
     TPlanEdit edit(plan);
     auto *first = static_cast<TFlexRail *>(edit.Rail(index));
     if (TRail *neighbour = first->Joints.at(1).Neighbour; neighbour && neighbour != first)
         plan.UnlinkJoints(TJunctionPoints{first->Joints.at(1)}, 0);
 
+    // The second piece is a piece of its own: the trains on it go with it, not with the first.
     std::unique_ptr<TRail> copy = first->CreateCopy();
+    copy->Serial = NewRailSerial();
     auto *second = static_cast<TFlexRail *>(copy.get());
     second->ChangeStartJoint(1);
     second->SetSelected(false);
@@ -150,6 +154,13 @@ bool SplitFlexRail(TRailway &plan, const TPlanView &view, const TPoint &pixel)
     SetEndHeight(*second, height);
 
     plan.AddRail(std::move(copy));
+    // Each train on the piece stays where it stood, on the piece that holds its place; the second piece
+    // starts at the old end.
+    const double firstLength = first->RouteLength(0);
+    const double secondLength = second->RouteLength(0);
+    KeptTrainsFollowStretches(edit, *whole,
+                              {TPieceStretch{0, firstLength, first, false},
+                               TPieceStretch{firstLength, firstLength + secondLength, second, true}});
     edit.Commit(QStringLiteral("Split"));
     plan.ReconnectAll(true);
     return true;
@@ -170,6 +181,9 @@ TFlexConversionCounts ConvertSectionalToFlex(TRailway &plan, const TFlexRail &fl
 {
     TFlexConversionCounts counts;
     const int32_t selected = plan.SelectedRailCount();
+    // The pieces taken out (kept until the trains on them have moved to their replacements) and those
+    // put in their place.
+    std::vector<std::pair<std::unique_ptr<TRail>, const TRail *>> replaced;
     TPlanEdit edit(plan);
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
         const TRail &piece = plan.ReadRail(i);
@@ -218,11 +232,15 @@ TFlexConversionCounts ConvertSectionalToFlex(TRailway &plan, const TFlexRail &fl
         replacement->SetLayer(piece.Layer);
         replacement->SetSelected(true);
         plan.UnlinkRail(plan.GetRail(i));
-        plan.SetRail(i, std::move(replacement));
+        const TRail *now = replacement.get();
+        replaced.emplace_back(plan.SetRail(i, std::move(replacement)), now);
     }
     counts.Other = selected - counts.Converted - counts.Refused;
     if (counts.Converted > 0) {
         plan.ReconnectAll(true);
+        // The trains on a converted piece stand where they stood, on the flexible track in its place.
+        for (const auto &[old, now] : replaced)
+            KeptTrainsFollowStretches(edit, *old, {TPieceStretch{0, old->RouteLength(0), now, false}});
         edit.Touch(TPlanPart::Pieces);
         edit.Commit(QStringLiteral("Convert to flexible track"));
     } else {

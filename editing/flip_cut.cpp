@@ -11,6 +11,7 @@
 #include "figures/figure.h"
 #include "foundation/geometry.h"
 #include "foundation/translation.h"
+#include "layout/kept_train_pieces.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_rail.h"
@@ -203,6 +204,7 @@ TCutOutcome CutSelectedRail(TRailway &plan, TJunctionPoint &heightTarget, const 
     }
 
     heightTarget.Owner = nullptr;
+    const std::unique_ptr<TRail> whole = before.CreateCopy();
     TPlanEdit edit(plan);
     TRail &piece = *edit.Rail(index);
     UnlinkJoint(plan, piece, 1);
@@ -219,7 +221,9 @@ TCutOutcome CutSelectedRail(TRailway &plan, TJunctionPoint &heightTarget, const 
     piece.SetPropFlags(piece.PropFlags | TRailProp::Cut);
     SetJointHeight(piece, 1, cutHeight);
 
+    // The second part is a piece of its own: the trains on it go with it, not with the first.
     std::unique_ptr<TRail> second = piece.CreateCopy();
+    second->Serial = NewRailSerial();
     for (int32_t j = 0; j < int32_t(second->Joints.size()); ++j) {
         TJunctionPoint record = second->Joints.at(size_t(j));
         record.Neighbour = nullptr;
@@ -231,8 +235,14 @@ TCutOutcome CutSelectedRail(TRailway &plan, TJunctionPoint &heightTarget, const 
         static_cast<TCurvedRail &>(*second).Angle = rest;
     second->PlaceAt(piece.Joints.at(1));
     SetJointHeight(*second, 1, endHeight);
+    const TRail *secondPiece = second.get();
     plan.AddRail(std::move(second));
     plan.ReconnectAll(true);
+    // Each train on the piece stays where it stood, on the part that holds its place.
+    const double firstLength = piece.RouteLength(0);
+    KeptTrainsFollowStretches(edit, *whole,
+                              {TPieceStretch{0, firstLength, &piece, false},
+                               TPieceStretch{firstLength, firstLength + secondPiece->RouteLength(0), secondPiece, false}});
     edit.Commit(QStringLiteral("Cut"));
     outcome.Changed = true;
     return outcome;

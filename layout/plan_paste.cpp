@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include "foundation/message_box.h"
+#include "layout/kept_train_pieces.h"
 #include "layout/plan_edit.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_reader.h"
@@ -34,6 +35,11 @@ TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunn
 
     const QString previousText = plan.PlanText;
     plan.PlanText = QString::fromUtf8(bytes);
+    // The pieces this plan's own copy or cut made the text from, when it is that text.
+    std::vector<uint64_t> origins;
+    if (plan.PlanText == previousText)
+        origins = plan.PlanTextSerials;
+    const int32_t firstPasted = plan.RailCount();
     TPlanReadResult result = PastePlanText(plan, !plainPaste, trainRunningMode);
     if (!result.Ok || result.EndedEarly) {
         plan.PlanText = previousText;
@@ -45,6 +51,8 @@ TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunn
     }
     edit.Touch(TPlanPart::Pieces | TPlanPart::Figures | TPlanPart::Baseboard | TPlanPart::Layers |
                TPlanPart::Selection | TPlanPart::FreePoint);
+    plan.PlanTextSerials = origins;
+    PastedPiecesTakeTheirOriginsPlace(edit, firstPasted, origins);
     plan.SetHeightsFollowJoints(true);
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);

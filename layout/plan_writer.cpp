@@ -17,6 +17,7 @@
 #include "layout/piece_definitions.h"
 #include "layout/piece_records.h"
 #include "layout/plan_envelope.h"
+#include "layout/kept_train_pieces.h"
 #include "layout/kept_trains.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_text.h"
@@ -396,6 +397,7 @@ int64_t SerializePlanToText(TRailway &plan, bool whole, TMarkerMode markerMode, 
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), ClipboardEnvelopeDigits);
     if (!whole) {
         plan.PlanText = QString::fromUtf8(bytes);
+        plan.PlanTextSerials = SelectedPieceSerials(plan);
         TPlanClipboard *clipboard = PlanClipboard();
         if (clipboard && !clipboard->PutPlanText(bytes) && failure)
             *failure = TCommandMessage{QStringLiteral("Copy to clipboard failed."), TMsgDlgType::mtError};

@@ -90,6 +90,8 @@ public:
 
     // ---- fields ----
     QString PlanText;               ///< plan text of the last copy or paste
+    std::vector<uint64_t> PlanTextSerials; ///< the pieces PlanText was made from by this document's copy
+                                           ///< or cut, in its order; empty for text from elsewhere
     QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking; the
                                     ///< one entry PairCheckOff silences the relink (opening, undo)
 

@@ -1,5 +1,7 @@
 #include "simulation/run_plan_edits.h"
 
+#include <QStringList>
+
 #include "foundation/geometry.h"
 #include "layout/library_queries.h"
 #include "layout/plan_edit.h"
@@ -19,7 +21,45 @@ void ReplaceFromStartJoint(TRail &piece)
     piece.PlaceAt(start);
 }
 
+// Returns whether a piece's route differs from the one it has in the newest undo step (pieces that came
+// or went count as a difference too).
+bool RoutesDifferFromNewestStep(const TRailway &plan)
+{
+    if (plan.UndoTop() < 0)
+        return false;
+    const TUndoRec &top = plan.UndoRecord(plan.UndoTop());
+    if (!top.Filled || top.Rails.Size() != size_t(plan.RailCount()))
+        return true;
+    for (int32_t i = 0; i < plan.RailCount(); ++i)
+        if (top.Rails.At(size_t(i))->ActiveRoute != plan.ReadRail(i).ActiveRoute)
+            return true;
+    return false;
+}
+
 } // namespace RunPlanEditsImpl
+
+QStringList TrainAndCarLines(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines)
+        if (!line.trimmed().startsWith(QLatin1Char('#')) && !line.trimmed().isEmpty())
+            out.append(line.trimmed());
+    return out;
+}
+
+bool StoreRunEnd(TRailway &plan, TKeptTrainLines lines, const QStringList &linesAtEntry, bool intoNewest)
+{
+    const bool trainsMoved = TrainAndCarLines(lines.Lines()) != TrainAndCarLines(linesAtEntry);
+    TPlanEdit edit(plan);
+    edit.Plan().SetKeptTrainLines(std::move(lines));
+    edit.Touch(TPlanPart::Trains);
+    if (intoNewest || trainsMoved || RunPlanEditsImpl::RoutesDifferFromNewestStep(plan)) {
+        edit.Commit(QStringLiteral("Train running"), intoNewest);
+        return true;
+    }
+    edit.Keep();
+    return false;
+}
 
 void ReplaceKeptTrainLines(TRailway &plan, TKeptTrainLines lines)
 {

@@ -450,9 +450,18 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
             result.Stopped = true;
             break;
         }
+        // A train is named by its vehicles, as the car lines after it give them.
+        QStringList vehicles;
+        for (qsizetype c = at + 1; c < lines.size() && c - at <= t->CarCount; ++c) {
+            const QStringList cf = Fields(lines[c]);
+            if (cf[0] != CarKeyword)
+                break;
+            vehicles.append(cf.size() > 1 ? cf[1] : QString());
+        }
+        const QString trainName = vehicles.join(QStringLiteral(", "));
         if (t->PieceIndex < 0 || t->PieceIndex >= context.Plan.RailCount()) {
             ReportStockMessage(QStringLiteral("train-piece-missing:%1").arg(trainNumber),
-                               TranslateFormat(QStringLiteral("$RTS_TrainPieceMissing"), {int64_t(trainNumber)}),
+                               TranslateFormat(QStringLiteral("$RTS_TrainPieceMissing"), {trainName}),
                                TMsgDlgType::mtError);
             continue;
         }
@@ -515,7 +524,7 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
         }
         if (!placed) {
             ReportStockMessage(QStringLiteral("train-not-placed:%1").arg(trainNumber),
-                               TranslateFormat(QStringLiteral("$RTS_TrainCannotBePlaced"), {int64_t(trainNumber)}),
+                               TranslateFormat(QStringLiteral("$RTS_TrainCannotBePlaced"), {trainName}),
                                TMsgDlgType::mtError);
             continue; // only the train line is used: its car lines are passed over as other lines
         }

@@ -346,6 +346,7 @@ void TTrainMode::LoadTrainsOfPlan()
     if (TKeptTrainsForTrack now = KeptTrainsForTrack(plan, true); now.Followed && !(now.Lines == plan.KeptTrainLines()))
         ReplaceKeptTrainLines(plan, std::move(now.Lines));
     const QStringList lines = plan.KeptTrainLines().Lines();
+    LinesAtEntry = lines;
     if (lines.size() <= 1)
         return;
     const TTrainsRead read =
@@ -482,17 +483,24 @@ void TTrainMode::LeaveTrainRunningMode()
         CloseButtonSlot->setVisible(false);
 
     // The layout as it was when the mode opened, relinked as an undo step relinks it.
-    stock.RestoreLayout(plan, Settings.RestoreLayers);
+    TCommandWiring *wiring = Window.Wired().Commands;
+    const bool saved = wiring && wiring->PlanCommands().Saved;
+    const bool layoutStep = stock.RestoreLayout(plan, Settings.RestoreLayers);
     plan.PairCheckList = QStringList{PairCheckOff};
     plan.ReconnectAll(false);
     plan.PairCheckList.clear();
+    // The trains as the run left them; lines the mode could not read stay when no train replaces them.
+    TKeptTrainLines kept = plan.KeptTrainLines();
     if (!trainLines.isEmpty()) {
-        TKeptTrainLines kept;
+        kept.clear();
         for (const QString &line : trainLines)
             kept.Append(line.toUtf8());
         TieKeptTrains(kept, plan); // so that they follow the track's edits until the mode opens again
-        ReplaceKeptTrainLines(plan, std::move(kept));
     }
+    // Undo returns to the run's end; a plan saved in the mode holds it already and stays saved.
+    if (StoreRunEnd(plan, std::move(kept), LinesAtEntry, layoutStep) && saved && !layoutStep)
+        wiring->PlanCommands().Saved = true;
+    LinesAtEntry.clear();
     TEditorState &state = Window.PlanEditor().State;
     state.SnapPairs.clear();
     state.SnapPairIndex = 0;
@@ -564,6 +572,7 @@ void TTrainMode::PlanReplaced(bool opened)
     } else {
         stock.ClearLayoutRecord();
         Window.RunControl().Run().BufferStops.clear();
+        LinesAtEntry.clear();
     }
     // The view of the plan the mode was opened on means nothing for this one.
     ModeEntered = false;

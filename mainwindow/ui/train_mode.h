@@ -71,6 +71,7 @@ private:
     QPointer<QToolButton> CloseButton;
     QPointer<QAction> CloseButtonSlot; ///< the tool bar's place of the close button
     int SettingsHeight = 0;            ///< the settings window's height before the mode, 0 none kept
+    QStringList LinesAtEntry;          ///< the plan's kept train lines the mode took its trains from
 
     void AddModeItems();
     void RemoveModeItems();
