@@ -9,6 +9,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/railway.h"
+#include "layout/ui/library_panel.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/main_window.h"
@@ -94,6 +95,10 @@ void TPlanEditorHost::TextBoxShown(bool shown)
 {
     if (TCommandWiring *wiring = Window.Wired().Commands)
         wiring->SuspendShortcuts(shown);
+    // A part laid from the palette would go under the open box.
+    if (TLibraryPanel *library = Window.LibraryPanel())
+        if (QWidget *palette = library->PaletteArea())
+            palette->setEnabled(!shown);
     Window.PaintBox()->SyncTextBox();
     Window.UpdateEditCommands();
 }
