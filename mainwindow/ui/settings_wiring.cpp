@@ -142,10 +142,7 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
         if (QAction *item = main ? main->OwnItems().CheckForUpdates.data() : nullptr)
             item->trigger();
     };
-    hooks.ClearParallelDistance = [main] {
-        if (main)
-            SettingsWiringImpl::ClearParallelDistance(*main);
-    };
+    // The box is emptied by the follow-up of a change of unit (FollowLengthUnitChange), not on every OK.
     hooks.ManageRollingStockLibraries = [main] {
         // The dialog start-up made; one of its own when there is none.
         if (auto *dialog = qobject_cast<TForm_VRS *>(FindLiveComponentByPath(QStringLiteral("Form_VRS")))) {
