@@ -108,7 +108,8 @@ public:
     virtual void SettingsChanged(bool drawFlags) = 0;
     /** Shows or hides the rulers after the setting changed and lays the view out again. */
     virtual void RulersToggled() = 0;
-    /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels. */
+    /** Follows a switch of the length unit: unit factor, ruler corner, library texts, status panels, the
+     *  flexible pieces' labels. */
     virtual void UnitsToggled() = 0;
     /** Shows or hides the loaded background picture (`backgroundPicture`), or paints the free-end markers
      *  filled or hollow. */
@@ -302,8 +303,10 @@ public:
 
     // ---- flexible track drawn with the mouse ----
     /** Starts drawing the plan's last piece, a flexible piece just added without sections: the main menu
-     *  shows only the cancel text and the panels are disabled. Does nothing for another kind of piece. */
-    TEditorResult BeginFlexDrawing();
+     *  shows only the cancel text and the panels are disabled. A visible toolbox turns to flexible-track
+     *  modelling for a flexible piece, and for an extendable one too with `toolboxForEveryKind` (a repeated
+     *  piece). Does nothing for another kind of piece. */
+    TEditorResult BeginFlexDrawing(bool toolboxForEveryKind = false);
     /** Finishes the drawing: the piece keeps its sections, matching ends link and the whole drawing
      *  becomes one undo step. Does nothing unless the drawn piece has some length. */
     TEditorResult FinishFlexDrawing();

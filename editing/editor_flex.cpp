@@ -38,7 +38,7 @@ void TEditor::ShowFlexRemaining()
     FlexState().FlexLastLength = piece->GetLength();
 }
 
-TEditorResult TEditor::BeginFlexDrawing()
+TEditorResult TEditor::BeginFlexDrawing(bool toolboxForEveryKind)
 {
     TEditorResult result;
     const TFlexRail *piece = LastFlexPiece(std::as_const(PlanRef));
@@ -52,7 +52,7 @@ TEditorResult TEditor::BeginFlexDrawing()
     State.CancelText = EditorFlexImpl::CancelTextFor(*piece);
     Host.EnableMainMenu(false, State.CancelText);
     Host.EnablePanels(false);
-    if (!IsExtendableFlex(*piece) && Host.IsToolboxVisible()) {
+    if ((toolboxForEveryKind || !IsExtendableFlex(*piece)) && Host.IsToolboxVisible()) {
         const QString f = Settings.UnitsMm ? QStringLiteral("%.1f ") : QStringLiteral("%.2f ");
         Host.ShowFlexToolbox(true, FormatDelphi(f + UnitCaption(), {piece->PieceLength / UnitFactor}));
     }

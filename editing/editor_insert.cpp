@@ -244,7 +244,8 @@ void TPartInsertion::StartFlexDrawing(std::unique_ptr<TRail> piece, bool fromRep
 {
     const bool extendable = PieceBuilding::IsExtendable(*piece);
     Plan.AddRail(std::move(piece));
-    result = Editor.BeginFlexDrawing();
+    // A repeated piece sets the toolbox up for every flexible kind, extendable ones included.
+    result = Editor.BeginFlexDrawing(fromRepeat);
     if (extendable && fromRepeat)
         result.Message = Translate(QStringLiteral("$FlexRail"));
     result.Repaint = true;

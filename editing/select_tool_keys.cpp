@@ -101,7 +101,7 @@ TEditorResult TSelectTool::KeyDown(uint16_t key, uint8_t shift)
         Settings.GridStep = Settings.UnitsMm ? 100 : 6;
         ApplyUnitFactor();
         Host.SettingsChanged(false);
-        PlanRef.RefreshFlexRails();
+        // The window's follow-up of a new unit lets the flexible pieces label themselves again.
         Host.UnitsToggled();
         settings = false;
         break;

@@ -34,6 +34,15 @@ TSettingsFollowUp SettingsFollowUp(const TSettingsBefore &before, const TSetting
     return f;
 }
 
+void RefreshFlexLabels(TRailway &plan)
+{
+    // The labels are drawn, not stored: no undo step of their own.
+    TPlanEdit edit(plan);
+    edit.Plan().RefreshFlexRails();
+    edit.Touch(TPlanPart::Pieces);
+    edit.Keep();
+}
+
 void ApplySettingsToPlan(TRailway &plan, int32_t drawFlags, const TSettingsFollowUp &followUp)
 {
     // What the drawing settings change is not an undo step of its own.

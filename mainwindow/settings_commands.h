@@ -50,6 +50,9 @@ struct TSettingsFollowUp {
 /** Returns the follow-up steps of an accepted settings window. */
 TSettingsFollowUp SettingsFollowUp(const TSettingsBefore &before, const TSettingsRec &now, const TSettingsMarks &marks);
 
+/** Lets every flexible piece make its section labels again (after a change of the unit or of the
+ *  flexible dimensions), as one edit without an undo step. */
+void RefreshFlexLabels(TRailway &plan);
 /** Gives the plan the accepted settings: the drawing flags and, when asked, the flex sections' labels. */
 void ApplySettingsToPlan(TRailway &plan, int32_t drawFlags, const TSettingsFollowUp &followUp);
 

@@ -29,6 +29,7 @@
 #include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/settings_wiring.h"
 #include "simulation/ui/train_control_frame.h"
 
 namespace MainWindowKeysImpl {
@@ -203,15 +204,7 @@ void TForm_Main::KeyUnitsToggled()
         form->ApplyLengthUnit();
     else
         ApplyUnitFactor();
-    TLibraryModel &libraries = TrackLibraries();
-    if (!libraries.RunMode().On())
-        libraries.ReloadCurrentLibrary();
-    ApplyRulerSettings();
-    RebuildStatusPanels();
-    ShowFreePointInStatus();
-    ShowSelectionInStatus();
-    if (PaintBoxRef)
-        PaintBoxRef->PlanChanged();
+    FollowLengthUnitChange(*this);
 }
 
 void TForm_Main::KeyTogglePaintState(bool backgroundPicture)

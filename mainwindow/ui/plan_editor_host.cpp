@@ -104,6 +104,10 @@ void TPlanEditorHost::TextBoxShown(bool shown)
 {
     if (TCommandWiring *wiring = Window.Wired().Commands)
         wiring->SuspendShortcuts(shown);
+    // A part laid from the palette would go under the open box.
+    if (TLibraryPanel *library = Window.LibraryPanel())
+        if (QWidget *palette = library->PaletteArea())
+            palette->setEnabled(!shown);
     Window.PaintBox()->SyncTextBox();
     Window.UpdateEditCommands();
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -88,7 +89,30 @@ void RepaintRulers(TForm_Main &window)
         ruler->update();
 }
 
+// A distance typed before holds the old unit: the parallel start point's box starts empty.
+void ClearParallelDistance(TForm_Main &window)
+{
+    if (auto *startPoint = window.findChild<TForm_ParallelSP *>())
+        startPoint->E_Dist_dntr_->clear();
+}
+
 } // namespace SettingsWiringImpl
+
+void FollowLengthUnitChange(TForm_Main &window)
+{
+    SettingsWiringImpl::ClearParallelDistance(window);
+    RefreshFlexLabels(window.Railway());
+    window.ApplyRulerSettings();
+    window.RebuildStatusPanels();
+    window.ShowFreePointInStatus();
+    window.ShowSelectionInStatus();
+    TLibraryModel &libraries = TrackLibraries();
+    if (libraries.RunMode().On())
+        window.RunControl().ApplyFrameSettings();
+    else
+        libraries.ReloadCurrentLibrary();
+    SettingsWiringImpl::Repaint(window);
+}
 
 TSettingsModalRunner SetSettingsModalRunner(TSettingsModalRunner runner)
 {
@@ -118,6 +142,7 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
         if (QAction *item = main ? main->OwnItems().CheckForUpdates.data() : nullptr)
             item->trigger();
     };
+    // The box is emptied by the follow-up of a change of unit (FollowLengthUnitChange), not on every OK.
     hooks.ManageRollingStockLibraries = [main] {
         // The dialog start-up made; one of its own when there is none.
         if (auto *dialog = qobject_cast<TForm_VRS *>(FindLiveComponentByPath(QStringLiteral("Form_VRS")))) {
@@ -183,7 +208,10 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     const TSettingsMarks marks{form->UnitsChanged, form->FlexDimsChanged, form->LibSortChanged,
                                form->ScaleTicksChanged()};
     const TSettingsFollowUp followUp = SettingsFollowUp(before, Settings, marks);
-    ApplySettingsToPlan(plan, GetDrawFlags(form->DrawSettings()), followUp);
+    // A change of unit refreshes the flexible pieces' labels in its own follow-up below.
+    TSettingsFollowUp planFollowUp = followUp;
+    planFollowUp.RefreshFlexRails = followUp.RefreshFlexRails && !followUp.UnitChanged;
+    ApplySettingsToPlan(plan, GetDrawFlags(form->DrawSettings()), planFollowUp);
     // The label font may have changed: rotated fonts are made again.
     plan.Observer().ClearAngleFontCache();
 
@@ -208,16 +236,9 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     Repaint(window);
     if (followUp.RepaintRulers)
         RepaintRulers(window);
-    if (followUp.UnitChanged) {
-        // A distance typed before holds the old unit: the parallel start point's box starts empty.
-        if (auto *startPoint = window.findChild<TForm_ParallelSP *>())
-            startPoint->E_Dist_dntr_->clear();
-        window.ApplyRulerSettings();
-        window.RebuildStatusPanels();
-        window.ShowFreePointInStatus();
-        window.ShowSelectionInStatus();
-    }
-    if (!rollingStock && (followUp.UnitChanged || followUp.RebuildPartButtons))
+    if (followUp.UnitChanged)
+        FollowLengthUnitChange(window);
+    else if (!rollingStock && followUp.RebuildPartButtons)
         libraries.ReloadCurrentLibrary();
     if (int32_t(libraries.FavoriteLibs.size()) > Settings.FavSlots)
         ApplyFavouriteSlots(libraries);

@@ -30,6 +30,12 @@ void WireSettingsCommands(TForm_Main &window);
 /** The settings command: opens the settings window on its sections (the dimensions section when the
  *  ruler corner asked) and applies what was accepted. @return true when accepted */
 bool Settings1Click(TForm_Main &window, bool fromRulerCorner);
+/** What every change of the length unit (the U key, the settings window, the 3D viewer's settings) brings
+ *  to the main window once the unit factor follows it: the parallel start point's distance box is emptied
+ *  (its number was in the old unit), the flexible pieces' labels, the rulers, the status panels with the
+ *  free point and the selection are redone, the part buttons are made again (in the train-running mode
+ *  the train control panel takes the factor instead) and the plan is drawn anew, grid included. */
+void FollowLengthUnitChange(TForm_Main &window);
 /** The plan preferences command; `sender` becomes the window's preferences caller. @return true when accepted */
 bool Preferences1Click(TForm_Main &window, QObject *sender);
 /** The bridge and tunnel order items: the plan preferences follow the check marks. */

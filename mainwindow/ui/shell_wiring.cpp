@@ -349,11 +349,18 @@ void TShellWiring::BuildFlexConversionMenu()
     if (!FlexMenu) {
         FlexMenu = new QMenu(&Window);
         FlexMenu->setObjectName(QStringLiteral("ConvertSectionalToFlexTracksMenu"));
-        item->setMenu(FlexMenu);
+        // An item without sub-items runs itself: the command then says why there is nothing to choose.
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (!item->menu() && ConvertSectionalToFlexTracks)
+                ConvertSectionalToFlexTracks(item->property("Tag").toInt());
+        });
     }
     FlexMenu->clear();
     const bool anySelected = Window.Railway().SelectedRailCount() > 0;
-    for (const TToolsMenuEntry &entry : ::BuildFlexConversionMenu(TrackLibraries().LibraryParts, anySelected)) {
+    const std::vector<TToolsMenuEntry> entries = ::BuildFlexConversionMenu(TrackLibraries().LibraryParts, anySelected);
+    item->setProperty("Tag", -1);
+    item->setMenu(entries.empty() ? static_cast<QMenu *>(nullptr) : FlexMenu);
+    for (const TToolsMenuEntry &entry : entries) {
         QAction *sub = FlexMenu->addAction(entry.Caption);
         sub->setProperty("Tag", entry.Tag);
         sub->setEnabled(bool(ConvertSectionalToFlexTracks));

@@ -232,6 +232,8 @@ void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
         Build3DBaseboardAndGrid(plan, viewer.Scene);
         viewer.SceneChanged();
     };
+    // The viewer's settings include the length unit: the main window follows a change once it closes.
+    const bool unitsMmAtOpen = Settings.UnitsMm;
     if (runMode) {
         View3DCommandImpl::ShowViewerWithRun(mainWindow, viewer);
         mainWindow.RunControl().Driving().HighlightLoco2D(-1, false);
@@ -239,6 +241,8 @@ void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
         viewer.ShowModal();
     }
     viewer.Hooks.RebuildBaseboardAndGrid = nullptr;
+    if (Settings.UnitsMm != unitsMmAtOpen)
+        FollowLengthUnitChange(mainWindow);
     if (Settings.Clear3DMemoryInBkg) {
         // The viewer is closed and draws nothing: its layout can go now.
         viewer.Scene.GLBase->DeleteChildren();

@@ -12,6 +12,7 @@
 
 #include "session_fixture.h"
 #include "editing/editor.h"
+#include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/ui/library_panel.h"
 #include "layout/plan_file_state.h"
@@ -245,6 +246,54 @@ TEST_F(TFlexDrawingSessionTest, ATurnTighterThanTheMinimumRadiusFollowsThePointe
         EXPECT_NEAR(std::hypot(c.x - end.X, c.y - end.Y), std::abs(fromCentre - 300), 0.5)
             << "the section ends at the point of its circle nearest the pointer";
         EXPECT_LT(curve->GetLength(), flex.PieceLength);
+    }
+}
+
+// Tools > Convert to flexible track: with nothing selected, or with a library that has no flexible track,
+// the item has nothing to choose from and says so when clicked; with both it offers the library's flexible
+// tracks, and choosing one asks before converting.
+TEST_F(TFlexDrawingSessionTest, ConvertToFlexibleTrackSaysWhyItHasNothingToOffer)
+{
+    struct Case {
+        const char *name;
+        const char *library;
+        bool selected;
+        const char *message; // the key of the message the item shows; null: it offers sub-items
+    };
+    const Case cases[] = {
+        {"nothing selected", "kavro_h0.lib", false, "$NoSelectedTracksToCompute"},
+        {"a library without flexible track", "kavro_roads.lib", true, "$NoFlexesInSelectedLibrary"},
+        {"a selection and flexible track", "kavro_h0.lib", true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm_Main &main = StartProgram(QSize(900, 700));
+        SelectShippedLibrary(QString::fromLatin1(c.library));
+        TRailway &plan = main.Railway();
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
+        plan.PushUndo();
+        plan.SetRailSelected(0, c.selected);
+        Box.Shown.clear();
+        auto *tools = main.findChild<QMenu *>(QStringLiteral("Tools1Menu"));
+        QAction *convert = main.Action(QStringLiteral("ConvertSectionalToFlexTracks"));
+        ChooseFromMenu(tools, convert);
+        if (c.message) {
+            EXPECT_FALSE(convert->menu());
+            ASSERT_EQ(Box.Shown.size(), 1u);
+            EXPECT_EQ(Box.LastMessage(), Translate(QString::fromLatin1(c.message)));
+        } else {
+            tools->hide();
+            ASSERT_TRUE(convert->menu());
+            ASSERT_FALSE(convert->menu()->actions().isEmpty());
+            EXPECT_TRUE(Box.Shown.empty()) << "a sub-menu opens, no message";
+            Box.Answer(mrNo);
+            convert->menu()->actions().first()->trigger();
+            QApplication::processEvents();
+            ASSERT_EQ(Box.Shown.size(), 1u);
+            EXPECT_TRUE(Box.LastMessage().startsWith(Translate(QStringLiteral("$ConversionToFlexesIsOneWay"))));
+            EXPECT_NE(dynamic_cast<const TStraightRail *>(&plan.ReadRail(0)), nullptr) << "No converts nothing";
+        }
+        Program.reset();
     }
 }
 

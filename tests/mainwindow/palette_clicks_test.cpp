@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "editing/editor.h"
 #include "layout/library_model.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/direction_chooser_window.h"
@@ -140,6 +143,30 @@ TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
 
 // The wheel over the part palette steps by the height of its first button: down for a turn towards the
 // user, up for one away; with the direction chooser open the turn closes it and still scrolls.
+// While the in-place text box is open the palette rests: a click on a part lays nothing under the box;
+// once the text is taken (or dropped) the palette lays parts again.
+TEST_F(TPaletteClicksTest, ThePaletteRestsWhileTheTextBoxIsOpen)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 700));
+    SelectH0Library();
+    TRailway &plan = main.Railway();
+    QToolButton *straight = PaletteButton(main, QStringLiteral("Straight"));
+    ASSERT_NE(straight, nullptr) << "the H0 library is current";
+    main.Action(QStringLiteral("AddText1"))->trigger();
+    QApplication::processEvents();
+    QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    QApplication::processEvents();
+    ASSERT_TRUE(main.PlanEditor().State.TextEditing) << "the box is open";
+    ClickThroughWindow(straight);
+    EXPECT_EQ(plan.RailCount(), 0) << "nothing laid under the open box";
+    EXPECT_TRUE(main.PlanEditor().State.TextEditing);
+    QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(main.PlanEditor().State.TextEditing);
+    ClickThroughWindow(straight);
+    EXPECT_EQ(plan.RailCount(), 1) << "the palette lays parts again";
+}
+
 TEST_F(TPaletteClicksTest, TheWheelOverThePaletteClosesTheChooserAndStepsByAButton)
 {
     TForm_Main &main = StartProgram(QSize(1000, 500));

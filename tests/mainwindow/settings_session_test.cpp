@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/run_controller.h"
+#include "mainwindow/status_texts.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/start_point_dialog.h"
 #include "simulation/ui/train_control_frame.h"
@@ -126,39 +128,75 @@ TEST_F(TSettingsSessionTest, TheRulerCornerShowsTheSavedUnitAfterARestart)
     EXPECT_EQ(CornerText(again), QStringLiteral("mm"));
 }
 
-// A distance left in the parallel start point's box was typed in the old unit: a change of unit empties
-// the box, so it is never taken in the new one; other settings leave it.
+// A distance left in the parallel start point's box was typed in the old unit: every change of unit (the
+// settings window, the U key on the plan) empties the box, so it is never taken in the new one, and the
+// free end's read-out follows the new unit; other settings leave the box.
 TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelStartPointDistance)
 {
-    TForm_Main &main = StartWithSettings();
-    TRailway &plan = main.Railway();
-    plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
-    plan.PushUndo();
-    plan.SetCurrentFreePointIndex(0);
-    main.UpdateEditCommands();
-    TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
-    ASSERT_NE(dialog, nullptr);
-    // Types a distance and leaves the dialog with Esc, which places nothing and keeps the text.
-    QTimer::singleShot(0, dialog, [dialog] {
-        QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("40"));
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
-    main.Action(QStringLiteral("ParallelStartPoint1_dntr_"))->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40"));
+    struct Case {
+        const char *name;
+        std::function<void(TForm_Main &)> act;
+        bool unitChanges;
+    };
+    const Case cases[] = {
+        {"another setting",
+         [this](TForm_Main &main) {
+             RunSettings(main, [](TForm_Settings &form) {
+                 form.CB_Rails->click();
+                 form.B_OK->click();
+             });
+         },
+         false},
+        {"the settings window's unit",
+         [this](TForm_Main &main) {
+             RunSettings(main, [](TForm_Settings &form) {
+                 (form.RB_mm->isChecked() ? form.RB_in : form.RB_mm)->click();
+                 form.B_OK->click();
+             });
+         },
+         true},
+        {"the U key on the plan",
+         [](TForm_Main &main) {
+             main.PaintBox()->setFocus();
+             QTest::keyClick(main.PaintBox(), Qt::Key_U);
+             QApplication::processEvents();
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsForm.reset();
+        Program.reset();
+        RemoveSettingsFile();
+        ResetSettings();
+        TForm_Main &main = StartWithSettings();
+        TRailway &plan = main.Railway();
+        plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
+        plan.PushUndo();
+        plan.SetCurrentFreePointIndex(0);
+        main.UpdateEditCommands();
+        main.ShowFreePointInStatus();
+        const QString readOutBefore = main.StatusText(1);
+        TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
+        ASSERT_NE(dialog, nullptr);
+        // Types a distance and leaves the dialog with Esc, which places nothing and keeps the text.
+        QTimer::singleShot(0, dialog, [dialog] {
+            QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("40"));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        main.Action(QStringLiteral("ParallelStartPoint1_dntr_"))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40"));
+        const bool mmBefore = Settings.UnitsMm;
 
-    RunSettings(main, [](TForm_Settings &form) {
-        form.CB_Rails->click();
-        form.B_OK->click();
-    });
-    EXPECT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40")) << "the unit stayed";
-    ASSERT_FALSE(Settings.UnitsMm);
-    RunSettings(main, [](TForm_Settings &form) {
-        form.RB_mm->click();
-        form.B_OK->click();
-    });
-    ASSERT_TRUE(Settings.UnitsMm);
-    EXPECT_TRUE(dialog->E_Dist_dntr_->text().isEmpty());
+        c.act(main);
+        EXPECT_EQ(Settings.UnitsMm != mmBefore, c.unitChanges);
+        EXPECT_EQ(dialog->E_Dist_dntr_->text().isEmpty(), c.unitChanges);
+        TJunctionPoint end;
+        plan.GetCurrentFreePoint(end);
+        EXPECT_EQ(main.StatusText(1), FreePointText(end, CurrentStatusUnits()));
+        EXPECT_EQ(main.StatusText(1) != readOutBefore, c.unitChanges) << main.StatusText(1).toStdString();
+    }
 }
 
 TEST_F(TSettingsSessionTest, HidingTheRulersInPrintPreviewLetsGoOfTheOneToOneZoom)

@@ -512,10 +512,10 @@ TEST_F(ShellWindowsTest, ToolsMenuRebuildsThePartsListItem)
     const QString kind = contents ? contents->itemText(3) : QStringLiteral("Active layer");
     EXPECT_TRUE(partsList->text().endsWith(QStringLiteral("  >  ") + kind)) << partsList->text().toStdString();
 
-    // Without a selection the conversion item has no sub-items.
+    // Without a selection the conversion item has no sub-items: it is an item of its own.
     QAction *convert = main.Action(QStringLiteral("ConvertSectionalToFlexTracks"));
-    ASSERT_TRUE(convert && convert->menu());
-    EXPECT_TRUE(convert->menu()->actions().isEmpty());
+    ASSERT_TRUE(convert);
+    EXPECT_FALSE(convert->menu());
 }
 
 namespace ShellWindowsTestImpl {

@@ -2,6 +2,8 @@
 // a picture of each in build/test-output/figures/, the baseboard entered through its boxes with the main
 // window locked meanwhile, a flexible piece shaped by typed sections, and the move and height tools, each
 // undone through the Edit menu.
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "session_fixture.h"
@@ -240,6 +243,56 @@ TEST_F(TToolboxWindowTest, AFlexiblePieceIsShapedByTypedSections)
     main.grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/toolbox_flex_plan.png"));
     Undo(main);
     EXPECT_EQ(plan.RailCount(), 1);
+}
+
+// An extendable piece laid from the palette leaves the toolbox as it is; the same piece repeated with Space
+// turns it to flexible-track modelling, as a flexible piece does: the selector locked and the length left shown.
+TEST_F(TToolboxWindowTest, AnExtendablePieceRepeatedWithSpaceSetsTheToolboxUp)
+{
+    TForm_Main &main = Start();
+    ASSERT_NE(Toolbox, nullptr);
+    const TFlexRail *prototype = FlexPrototype();
+    ASSERT_NE(prototype, nullptr);
+    TRailway &plan = main.Railway();
+    TJunctionPoint a;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false));
+    plan.PushUndo();
+    plan.ReconnectAll(true);
+    TJunctionPoints ends;
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+        if (std::abs(ends[size_t(i)].X - 100) < 0.01)
+            plan.SetCurrentFreePointIndex(i);
+    main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();
+    Toolbox->ChooseTool(0);
+    QToolButton *extendable = PaletteButton(main, QStringLiteral("Extendable track"));
+    ASSERT_NE(extendable, nullptr);
+    struct Case {
+        const char *name;
+        std::function<void()> lay;
+        bool toolboxSetUp;
+    };
+    const Case cases[] = {
+        {"a palette click", [&] { extendable->click(); }, false},
+        {"Space", [&] { QTest::keyClick(main.windowHandle(), Qt::Key_Space); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lay();
+        QApplication::processEvents();
+        ASSERT_TRUE(main.PlanEditor().State.FlexDrawing);
+        EXPECT_EQ(Toolbox->CurrentTool() == 4, c.toolboxSetUp);
+        EXPECT_EQ(Control<QComboBox>("CB_ToolSelector_dntr_")->isEnabled(), !c.toolboxSetUp);
+        EXPECT_EQ(Control<QLabel>("L_Remaining_dntr_")->text() == Translate(QStringLiteral("$ToolboxFlexRemaining")),
+                  c.toolboxSetUp);
+        EXPECT_EQ(Control<QLabel>("L_RL_dntr_")->text().isEmpty(), !c.toolboxSetUp);
+        // Esc ends the drawing; the piece stays the one to repeat.
+        main.PaintBox()->setFocus();
+        QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
+        QApplication::processEvents();
+        ASSERT_FALSE(main.PlanEditor().State.FlexDrawing);
+        Toolbox->ChooseTool(0);
+    }
 }
 
 TEST_F(TToolboxWindowTest, MoveAndHeightShiftWorkOnTheSelection)
