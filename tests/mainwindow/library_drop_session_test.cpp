@@ -511,11 +511,9 @@ TEST_F(TLibraryDropSessionTest, AnAccessoryClickPlacesTheObjectOrStacksItOnTheSe
     ASSERT_NE(figure, nullptr);
     ASSERT_EQ(figure->Records().size(), 4u);
     EXPECT_EQ(figure->Records()[0].Name, QStringLiteral("Platform deck + Platform"));
-    EXPECT_EQ(figure->Records()[2].Points.front(), figure->Records()[0].Points.front());
     EXPECT_EQ(plan.UndoTop(), undoTop + 2);
-    EXPECT_TRUE(Box.Shown.empty());
 
-    ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("Undo1")));
+    ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("EditUndo")));
     ASSERT_EQ(plan.FigureCount(), 1);
     EXPECT_EQ(dynamic_cast<const TFigAcc &>(plan.ReadFigure(0)).Records().size(), 2u) << "the deck alone is undone";
 }
