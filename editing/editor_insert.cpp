@@ -302,6 +302,19 @@ void TPartInsertion::CopyAccessories(const TRail &part, TRail &piece)
             }
         }
     }
+    // A slip crossing of unequal arms built to the other hand lies turned about: its groups keep their
+    // offsets, now counted from its joint 2 looking back into the crossing.
+    if (slipOfUnequalArms && PieceBuilding::HandOf(part) != PieceBuilding::HandOf(piece) && piece.JointCount() > 2) {
+        const TJunctionPoint &far = piece.Joints[2];
+        const double heading = NormalizeAngle(far.Direction + 180);
+        for (int32_t g = 0; g < piece.AccessoryGroupCount(); ++g) {
+            const TRailAccessories &group = piece.GetAccessoryGroup(g);
+            if (group.empty() || group.front().Points.empty())
+                continue;
+            const TCoord at = OffsetPoint(far.X, far.Y, group.front().Points[0].X, group.front().Points[0].Y, heading);
+            piece.PlaceAccessoryGroup(g, false, at.X, at.Y);
+        }
+    }
 }
 
 // The chooser opens for the newest piece when it has groups to choose from and the main menu asks for

@@ -220,7 +220,7 @@ void TPlanCommands::New()
 
     bool readRecovery = false;
     bool heightsRead = false;
-    if (!IsRegularFileAtName(RecoveryFile) || Opening) {
+    if (!IsRegularFileAtName(RecoveryFile) || Host.OpenInProgress()) {
         Saved = true;
     } else if (!RecoveryFileInUse(RecoveryFile)) {
         const QString text = Translate(QStringLiteral("$RecoveryUntitledFileFound")) + QLatin1Char('\n') +
@@ -345,7 +345,7 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     const bool oldSaved = Saved;
     const bool oldFromRecovery = FromRecoveryFile;
     std::unique_ptr<QLockFile> oldLock = std::move(RecoveryLock);
-    Opening = true;
+    Host.SetOpenMark(true);
     OpenRefused = false;
     Host.SetCaption(QStringLiteral("Kavroplan"), QStringLiteral("Kavroplan"));
     FileName = fileName;
@@ -355,14 +355,14 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     try {
         ok = ReadRecoveryOrPlan(fileName, heightsRead, OpenRefused);
     } catch (...) {
-        Opening = false;
+        Host.SetOpenMark(false);
         FileName.clear();
         RecoveryFile = RecoveryFileName();
         Saved = false;
         throw;
     }
     if (OpenRefused) {
-        Opening = false;
+        Host.SetOpenMark(false);
         FileName = oldFileName;
         RecoveryFile = oldRecovery;
         Saved = oldSaved;
@@ -384,7 +384,7 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     const bool upgraded = ok && FiguresReordered;
     if (upgraded)
         Host.StartPostOpenNotices();
-    Opening = false;
+    Host.SetOpenMark(false);
     bool ownVisibility = false;
     for (int32_t i = 1; i < Plan.LayerCount(); ++i)
         ownVisibility = ownVisibility || Plan.Layers()[size_t(i)].State != TLayerState::Unset;

@@ -57,6 +57,12 @@ public:
     virtual void SetAutoSaveTimer(bool running) = 0;
     /** Lets pending window events run (after a save, so that the file system settles). */
     virtual void ProcessEvents() = 0;
+    /** Sets or clears the window's mark that a plan is being opened: while it is set the plan view
+     *  paints nothing and the status bar takes no text. */
+    virtual void SetOpenMark(bool opening) = 0;
+    /** Returns whether a plan is being opened, also one named on the command line that is still to
+     *  be read. */
+    virtual bool OpenInProgress() const = 0;
 };
 
 /** A writer in place of the save command's own (tests stage a short write with one). */
@@ -170,7 +176,6 @@ private:
     TPlanFileWriter Writer;
     std::unique_ptr<QLockFile> RecoveryLock; ///< held after an autosave wrote the recovery file
     bool AutoSaving = false;                 ///< re-entry guard of AutoSave
-    bool Opening = false;                    ///< a plan file is being read
     bool OpenRefused = false;                ///< the last file opened was refused; the plan stayed
     /** Receives, on this thread, what the recent list's worker could not write. */
     std::unique_ptr<QObject> RecentListNotices;

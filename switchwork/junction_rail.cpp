@@ -519,6 +519,8 @@ void TJunctionRail<TBase>::GetDataAt(int32_t route, TJunctionPoint &record, doub
     WalkRoute(*this, Route(route), record, distance);
 }
 
+// The answer goes by the ends themselves, whichever end is joint 0: a piece laid from a far end keeps
+// that joint order until it is written, and a train entering there must take the route it enters.
 template <class TBase>
 int32_t TJunctionRail<TBase>::GetRouteAt(int32_t joint) const
 {

@@ -330,6 +330,16 @@ void TCommandWiring::SetAutoSaveTimer(bool running)
         AutoSaveTimer->stop();
 }
 
+void TCommandWiring::SetOpenMark(bool opening)
+{
+    Window.SetOpenMark(opening);
+}
+
+bool TCommandWiring::OpenInProgress() const
+{
+    return Window.OpenInProgress();
+}
+
 void TCommandWiring::ProcessEvents()
 {
     QCoreApplication::processEvents();

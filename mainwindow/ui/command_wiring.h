@@ -85,6 +85,8 @@ public:
     void ShowWheelsetInfo() override;
     void SetAutoSaveTimer(bool running) override;
     void ProcessEvents() override;
+    void SetOpenMark(bool opening) override;
+    bool OpenInProgress() const override;
     // ---- the editor's side of the edit commands ----
     bool IsAltDown() const override;
     void Repaint() override;

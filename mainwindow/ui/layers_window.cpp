@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -312,8 +313,11 @@ void TForm_Layers::showEvent(QShowEvent *event)
         const int height = ListView->header()->sizeHint().height() + rows * rowHeight + 4 + BottomPanel->sizeHint().height();
         resize(width, height);
         if (QWidget *main = parentWidget()) {
+            // It stands clear of the main window's status bar.
             const QRect frame = main->frameGeometry();
-            move(frame.left() + frame.width() - width - 36, frame.top() + frame.height() - height - 36);
+            const QStatusBar *status = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+            const int statusHeight = status && status->isVisible() ? status->height() : 0;
+            move(frame.left() + frame.width() - width - 36, frame.top() + frame.height() - statusHeight - height - 36);
         }
     }
     ResizeTimer->start();

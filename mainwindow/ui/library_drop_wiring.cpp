@@ -5,6 +5,10 @@
 
 #include "editing/editor.h"
 #include "editing/editor_insert.h"
+#include "foundation/message_box.h"
+#include "layout/library_items.h"
+#include "layout/library_model.h"
+#include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/insert_wiring.h"
 #include "mainwindow/ui/main_window.h"
@@ -14,8 +18,10 @@
 TLibraryDropWiring::TLibraryDropWiring(TForm_Main &window) : QObject(&window), Window(window)
 {
     setObjectName(QStringLiteral("LibraryDropWiring"));
-    if (TLibraryPanel *panel = window.LibraryPanel())
+    if (TLibraryPanel *panel = window.LibraryPanel()) {
         connect(panel, &TLibraryPanel::LibraryDragStarted, this, [this] { DragStarted(); });
+        connect(panel, &TLibraryPanel::AccessoryButtonClicked, this, [this](int tag) { AccessoryButtonClicked(tag); });
+    }
     if (TPlanViewWidget *box = window.PaintBox())
         box->installEventFilter(this);
 }
@@ -28,6 +34,28 @@ void TLibraryDropWiring::DragStarted()
     // The explicit grab outranks the pressed button's implicit one until the release.
     box->grabMouse();
     Grabbing = true;
+}
+
+// The group goes to the middle of the plan view as it is shown, or onto the one selected accessory
+// figure; a refusal is told and leaves the plan as it was.
+void TLibraryDropWiring::AccessoryButtonClicked(int tag)
+{
+    TPlanViewWidget *box = Window.PaintBox();
+    // Trains on the plan take no scenery.
+    if (!box || Window.PlanEditor().RunMode().On())
+        return;
+    const TPlanView &view = Window.View();
+    const TCoord centre{box->width() / 2.0 / view.Zoom - view.OffsetX, box->height() / 2.0 / view.Zoom - view.OffsetY};
+    const TLibraryItemResult result = AccessoryButtonClick(Window.Railway(), TrackLibraries(), tag, centre);
+    if (result.Box) {
+        ShowMessageEx(result.Box->Text, result.Box->Type, mbOKOnly);
+        return;
+    }
+    if (!result.Done)
+        return;
+    Window.UpdateInfoPanel();
+    Window.UpdateEditCommands();
+    box->PlanChanged();
 }
 
 void TLibraryDropWiring::EndGrab()

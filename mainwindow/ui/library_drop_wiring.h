@@ -1,7 +1,8 @@
 #pragma once
 /** @file library_drop_wiring.h A part palette button dragged onto the plan view: the plan view takes the
  *  mouse from the button once the drag has started, drops the item where the pointer reaches the plan and
- *  lets the editor float it until the release. */
+ *  lets the editor float it until the release. A click on an accessory button places its group in the
+ *  middle of the view or stacks it on the selected accessory figure. */
 #include <QObject>
 
 class TForm_Main;
@@ -27,4 +28,5 @@ private:
 
     void DragStarted();
     void EndGrab();
+    void AccessoryButtonClicked(int tag);
 };

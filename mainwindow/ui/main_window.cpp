@@ -265,7 +265,7 @@ void TForm_Main::FormShow()
     if (kind == TCommandLineKind::Switch) {
         HideSplashTimerTimer();
     } else if (kind == TCommandLineKind::PlanFile) {
-        TimerRefs.Open->setProperty("Tag", 1);
+        SetOpenMark(true);
         TimerRefs.Open->start();
     } else {
         // The splash goes once the window is up, also where nothing activates the window (no window
@@ -358,7 +358,7 @@ void TForm_Main::OpenTimerTimer()
         // Zoom to fit still runs; the error goes on to the report, and no library notices follow.
         HideSplashTimerTimer();
         ItemRefs.ZoomToFit->trigger();
-        open->setProperty("Tag", 0);
+        SetOpenMark(false);
         throw;
     }
     // With a plan named on the command line the activation leaves the splash alone: it goes once the
@@ -368,7 +368,7 @@ void TForm_Main::OpenTimerTimer()
         ItemRefs.ZoomToFit->trigger();
     else
         ZoomToFitWhileSettling();
-    open->setProperty("Tag", 0);
+    SetOpenMark(false);
     StartupCheckpoint = 10005;
     TimerRefs.LibMsg->start();
 }

@@ -308,6 +308,11 @@ public:
     /** Writes a status panel: index < 0 the message panel, else that panel; an index past the panels
      *  writes an error text into the message panel. Nothing while a plan is being opened. */
     void SetStatusText(const QString &text, int index);
+    /** Sets or clears the mark that a plan is being opened (the tag of "OpenTimer"): while it is set the
+     *  plan view paints nothing and the status bar takes no text. Clearing it repaints the plan view. */
+    void SetOpenMark(bool opening);
+    /** Returns whether a plan is being opened, or one named on the command line waits to be. */
+    bool OpenInProgress() const;
     /** Returns a status panel's text (index < 0: the message panel). */
     QString StatusText(int index) const;
     /** Returns 4 when the position panel is needed (a current free end, an edited joint, a selected

@@ -197,10 +197,31 @@ void TForm_Main::ShowStatusIcons()
                                       : TStatusIconPlace{QStringLiteral("*Magnifier"), 4, QPoint(0, 3), ch - 6, ch - 6});
 }
 
+void TForm_Main::SetOpenMark(bool opening)
+{
+    if (TimerRefs.Open)
+        TimerRefs.Open->setProperty("Tag", opening ? 1 : 0);
+    if (TPlanViewWidget *view = PaintBox()) {
+        TPlanPaintState state = view->PaintState();
+        if (state.OpenInProgress == opening)
+            return;
+        state.OpenInProgress = opening;
+        view->SetPaintState(state);
+        if (!opening)
+            view->update();
+    }
+}
+
+bool TForm_Main::OpenInProgress() const
+{
+    const QTimer *open = TimerRefs.Open;
+    return open && open->property("Tag").toInt() != 0;
+}
+
 void TForm_Main::SetStatusText(const QString &text, int index)
 {
     // Nothing is written while a plan is being opened.
-    if (const QTimer *open = TimerRefs.Open; open && open->property("Tag").toInt() != 0)
+    if (OpenInProgress())
         return;
     if (StatusPanels.size() != StatusPanelCount())
         RebuildStatusPanels();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "editing/editor_insert.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "switchwork/cross_arrow_rail.h"
@@ -437,6 +439,54 @@ TEST_F(InsertTest, AccessoriesOfThePrototypeComeWithThePieceAndItsUndoStep)
     }
     // The prototype stays as it was.
     EXPECT_EQ(Library.LibraryParts[PCurve]->AccessoryGroupCount(), 1);
+}
+
+// A slip crossing of unequal arms keeps its groups' offsets whatever its hand; built to the other hand
+// it lies turned about, and the offsets count from its joint 2, looking back into the crossing.
+TEST_F(InsertTest, ASlipCrossingOfTheOtherHandCountsItsGroupsFromJointTwo)
+{
+    TRailAccessory signal;
+    signal.Name = QStringLiteral("Signal");
+    signal.Points = {{23.7, 8.3}};
+    signal.Rotation = 17;
+    Library.LibraryParts[PSlipUnequal]->AddAccessoryGroup(signal, false);
+    // Where a group's first point lies on the plan: its side and back offsets in the frame of the start
+    // joint turned by the record's rotation.
+    const auto placed = [](const TRail &piece) {
+        const TJunctionPoint &j = piece.Joints[size_t(piece.StartJoint)];
+        const TRailAccessory &r = piece.GetAccessoryGroup(0)[0];
+        const double theta = (NormalizeAngle(j.Direction - 180) + 90 + r.Rotation) * M_PI / 180;
+        const double side = r.Points[0].X, back = r.Points[0].Y;
+        return TCoord{j.X + side * std::cos(theta) - back * std::sin(theta),
+                      j.Y + side * std::sin(theta) + back * std::cos(theta)};
+    };
+    struct Case {
+        const char *name;
+        const char *button;
+        bool turned;
+    };
+    for (const Case &c : {Case{"the prototype's hand", "SB_CrossToRight", false},
+                          Case{"the other hand", "SB_CrossToLeft", true}}) {
+        SCOPED_TRACE(c.name);
+        Plan->Clear();
+        OneStraight();
+        Insert(PSlipUnequal, c.button);
+        ASSERT_EQ(Plan->RailCount(), 2);
+        const TRail &slip = Newest();
+        ASSERT_EQ(slip.AccessoryGroupCount(), 1);
+        const TRailAccessory &record = slip.GetAccessoryGroup(0)[0];
+        EXPECT_DOUBLE_EQ(record.Rotation, c.turned ? -17 : 17);
+        if (!c.turned) {
+            EXPECT_DOUBLE_EQ(record.Points[0].X, 23.7);
+            EXPECT_DOUBLE_EQ(record.Points[0].Y, 8.3);
+            continue;
+        }
+        const TJunctionPoint &far = slip.Joints[2];
+        const TCoord expected = OffsetPoint(far.X, far.Y, 23.7, 8.3, NormalizeAngle(far.Direction + 180));
+        const TCoord at = placed(slip);
+        EXPECT_NEAR(at.X, expected.X, 1e-6);
+        EXPECT_NEAR(at.Y, expected.Y, 1e-6);
+    }
 }
 
 // The accessory chooser after an insertion: it opens only for a part with groups to choose from while the

@@ -28,6 +28,8 @@ public:
     QString LastStatus;
     bool AutoSaveRunning = false;
     int EventsProcessed = 0;
+    bool OpenMark = false;          ///< the window's mark that a plan is being opened
+    QList<bool> OpenMarks;          ///< every setting of the mark, in order
 
     bool IsBusy() const override { return Busy; }
     bool TrainMode() const override { return InTrainMode; }
@@ -52,6 +54,12 @@ public:
     void SetStatusText(const QString &text) override { LastStatus = text; }
     void SetAutoSaveTimer(bool running) override { AutoSaveRunning = running; }
     void ProcessEvents() override { ++EventsProcessed; }
+    void SetOpenMark(bool opening) override
+    {
+        OpenMark = opening;
+        OpenMarks.append(opening);
+    }
+    bool OpenInProgress() const override { return OpenMark; }
 
 private:
     static QString Take(std::deque<QString> &names)

@@ -138,6 +138,28 @@ protected:
         Mouse(QEvent::MouseMove, button, QPoint(button->width() + 4, middle.y()), Qt::NoButton, Qt::LeftButton);
     }
     void MoveOnPlan(QPoint at) { Mouse(QEvent::MouseMove, Main->PaintBox(), at, Qt::NoButton, Qt::LeftButton); }
+    /** Clicks a palette button in its middle, scrolled to first. */
+    void ClickButton(QToolButton *button)
+    {
+        ASSERT_NE(button, nullptr);
+        if (auto *scroller = Main->LibraryPanel()->findChild<QScrollArea *>())
+            scroller->ensureWidgetVisible(button);
+        QApplication::processEvents();
+        const QPoint middle(button->width() / 2, button->height() / 2);
+        Mouse(QEvent::MouseButtonPress, button, middle, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, button, middle, Qt::LeftButton, Qt::NoButton);
+    }
+    /** Makes the shipped library of this file name current, as choosing it does. */
+    static void Choose(const char *libraryFile)
+    {
+        TLibraryModel &model = TrackLibraries();
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QLatin1String(libraryFile))) {
+                model.SelectLibrary(i, false);
+                break;
+            }
+        QApplication::processEvents();
+    }
     void ReleaseOnPlan(QPoint at)
     {
         Mouse(QEvent::MouseButtonRelease, Main->PaintBox(), at, Qt::LeftButton, Qt::NoButton);
@@ -455,6 +477,86 @@ TEST_F(TLibraryDropSessionTest, ALoneAccessoryFigureShowsItsInformationLine)
         c.Step();
         ASSERT_EQ(plan.SingleSelectedFigureIndex(), 0);
         EXPECT_EQ(main.StatusText(-1), c.Expected);
+    }
+}
+
+// A click on an accessory button puts the object in the middle of the view as one undo step and marks
+// the button used; a platform deck clicked while a platform is selected stacks on it.
+TEST_F(TLibraryDropSessionTest, AnAccessoryClickPlacesTheObjectOrStacksItOnTheSelectedOne)
+{
+    TForm_Main &main = StartWith("kavro_objects.lib");
+    TRailway &plan = main.Railway();
+    const int32_t undoTop = plan.UndoTop();
+    QToolButton *platform = Button(QStringLiteral("Platform"));
+    ASSERT_NE(platform, nullptr);
+    const QImage unused = platform->icon().pixmap(platform->iconSize()).toImage();
+
+    ClickButton(platform);
+    ASSERT_EQ(plan.FigureCount(), 1);
+    const auto *figure = dynamic_cast<const TFigAcc *>(&plan.ReadFigure(0));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->Selected);
+    const TPlanView &view = main.View();
+    const QSize box = main.PaintBox()->size();
+    EXPECT_NEAR(figure->PlacementPoint().X, box.width() / 2.0 / view.Zoom - view.OffsetX, 1e-6);
+    EXPECT_NEAR(figure->PlacementPoint().Y, box.height() / 2.0 / view.Zoom - view.OffsetY, 1e-6);
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+    QToolButton *shown = Button(QStringLiteral("Platform"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->icon().pixmap(shown->iconSize()).toImage(), unused) << "the button is marked used";
+
+    ClickButton(Button(QStringLiteral("Platform deck")));
+    ASSERT_EQ(plan.FigureCount(), 1);
+    figure = dynamic_cast<const TFigAcc *>(&plan.ReadFigure(0));
+    ASSERT_NE(figure, nullptr);
+    ASSERT_EQ(figure->Records().size(), 4u);
+    EXPECT_EQ(figure->Records()[0].Name, QStringLiteral("Platform deck + Platform"));
+    EXPECT_EQ(plan.UndoTop(), undoTop + 2);
+
+    ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("EditUndo")));
+    ASSERT_EQ(plan.FigureCount(), 1);
+    EXPECT_EQ(dynamic_cast<const TFigAcc &>(plan.ReadFigure(0)).Records().size(), 2u) << "the deck alone is undone";
+}
+
+// A group of another stacking type, or one sized for another scale, does not stack: the user is told,
+// and the plan and its undo history stay as they were.
+TEST_F(TLibraryDropSessionTest, AnAccessoryOfAnotherTypeOrScaleIsNotStacked)
+{
+    StartWithFixtureLibrary(QStringLiteral("stacking_objects.lib"));
+    TRailway &plan = Main->Railway();
+    ClickButton(Button(QStringLiteral("Platform")));
+    ASSERT_EQ(plan.FigureCount(), 1);
+    const int32_t undoTop = plan.UndoTop();
+    const struct {
+        const char *What;
+        std::function<void()> Choose;
+        QString Name;
+        QString Message;
+    } cases[] = {
+        {"a road layer on a platform", [] {}, QStringLiteral("Road layer"), QStringLiteral("Type mismatch.")},
+        // The object library takes the scale in force: after an N library its platforms are N platforms.
+        {"an N platform on an H0 platform",
+         [this] {
+             TLibraryModel &model = TrackLibraries();
+             Main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+             model.DiscoverLibraries(Main->LibraryFolder, QStringLiteral("lib"));
+             Choose("kavro_n.lib");
+             ASSERT_EQ(model.WorkingScale, 160);
+             Choose("kavro_objects.lib");
+         },
+         QStringLiteral("Platform"), QStringLiteral("Scale mismatch.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Choose();
+        Box.Shown.clear();
+        ASSERT_EQ(plan.SingleSelectedFigureIndex(), 0);
+        ClickButton(Button(c.Name));
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        EXPECT_EQ(Box.Shown.front().Message, c.Message);
+        EXPECT_EQ(plan.FigureCount(), 1);
+        EXPECT_EQ(dynamic_cast<const TFigAcc &>(plan.ReadFigure(0)).Records().size(), 2u);
+        EXPECT_EQ(plan.UndoTop(), undoTop);
     }
 }
 

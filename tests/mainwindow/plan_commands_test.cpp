@@ -65,7 +65,9 @@ TEST_F(TPlanCommandsTest, SaveAsThenOpenGivesTheSamePlan)
     EXPECT_EQ(Host.LastCaption, QStringLiteral("Kavroplan 2"));
 
     Host.OpenNames.push_back(PathOf(QStringLiteral("yard.olph")));
+    Host.OpenMarks.clear();
     ASSERT_TRUE(Files->Open());
+    EXPECT_EQ(Host.OpenMarks, (QList<bool>{true, false})) << "the open is marked while the file is read";
     EXPECT_EQ(PlanText(), saved);
     EXPECT_TRUE(Files->Saved);
     EXPECT_TRUE(Host.LastZoomToFit);
