@@ -334,8 +334,9 @@ TEST_F(ShellWindowsTest, AboutWindowFromTheMenuIsCentredWithUnderlinedLinks)
     main.Action(QStringLiteral("About1"))->trigger();
     ASSERT_FALSE(shownAt.isEmpty());
     ASSERT_LE(shownAt.height(), area.height());
-    EXPECT_LE(std::abs(shownAt.center().x() - area.center().x()), 1) << shownAt.x();
-    EXPECT_LE(std::abs(shownAt.center().y() - area.center().y()), 1) << shownAt.y();
+    // Centres compared exactly: the window's left and top are rounded, so they differ by at most one pixel.
+    EXPECT_LE(std::abs(2 * shownAt.x() + shownAt.width() - (2 * area.x() + area.width())), 2) << shownAt.x();
+    EXPECT_LE(std::abs(2 * shownAt.y() + shownAt.height() - (2 * area.y() + area.height())), 2) << shownAt.y();
     for (const auto &[name, font] : fonts) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(font.underline());
