@@ -323,7 +323,7 @@ TEST_F(ShellWindowsTest, AboutWindowFromTheMenuIsCentredWithUnderlinedLinks)
     std::vector<std::pair<std::string, QImage>> links;
     std::vector<std::pair<std::string, QFont>> fonts;
     QTimer::singleShot(0, about, [&] {
-        shownAt = about->frameGeometry();
+        shownAt = about->geometry();
         area = about->screen()->availableGeometry();
         for (QLabel *link : {about->L_CheckForUpdates_dntr_, about->L_WWW_dntr_, about->L_DRELM_dntr_}) {
             links.emplace_back(link->objectName().toStdString(), link->grab().toImage());
