@@ -430,7 +430,19 @@ TEditorResult TSelectTool::Release(TMouseButton button, uint8_t shift, int32_t x
         }
     }
     FinishRelease(result);
+    // The second click of a double click comes without a move: a release on the grip leaves the grip's
+    // cursor, so that the double click finds the grip under the pointer.
+    ShowGripCursorAt(x, y);
     return result;
+}
+
+void TSelectTool::ShowGripCursorAt(int32_t x, int32_t y)
+{
+    if (Editor.IsBusy(TBusyFlags::IgnoreCursor) || State.MeasuringTapeOn)
+        return;
+    int32_t pw = 0, ph = 0;
+    if (Host.BackgroundPictureSize(pw, ph))
+        State.ScreenCursor = Host.IsOnBackgroundGrip(x, y) ? TEditorCursor::SizeNWSE : TEditorCursor::Default;
 }
 
 // The end of every release: a background resize becomes its undo step, a gesture that does not go on
@@ -580,11 +592,7 @@ bool TSelectTool::SharedMove(uint8_t shift, int32_t x, int32_t y, TEditorResult 
         result.Repaint = true;
         return true;
     }
-    if (!Editor.IsBusy(TBusyFlags::IgnoreCursor) && !State.MeasuringTapeOn) {
-        int32_t pw = 0, ph = 0;
-        if (Host.BackgroundPictureSize(pw, ph))
-            State.ScreenCursor = Host.IsOnBackgroundGrip(x, y) ? TEditorCursor::SizeNWSE : TEditorCursor::Default;
-    }
+    ShowGripCursorAt(x, y);
     if (State.MeasuringTapeMode) {
         const double dx = x - State.PlanPressPoint.X, dy = y - State.PlanPressPoint.Y;
         State.DragRadius = std::sqrt(dx * dx + dy * dy);

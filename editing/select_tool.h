@@ -54,6 +54,9 @@ public:
     /** The end of every release: a background resize becomes its undo step, a gesture that does not go
      *  on keeps what it did without a step, the gesture flags and the cursor go back to rest. */
     void FinishRelease(TEditorResult &result);
+    /** Shows the resize cursor while the pointer is on the background picture's grip, the default one
+     *  elsewhere; nothing while the editor is busy or the measuring tape is on. */
+    void ShowGripCursorAt(int32_t x, int32_t y);
 
     bool BaseboardPointDrag = false; ///< a baseboard corner is dragged
     int32_t FigurePointDrag = -1;    ///< figure whose handle point is dragged, −1 none

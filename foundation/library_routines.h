@@ -34,6 +34,9 @@ bool ParseLibSleeperWidth(const QString &line, double &width);
 
 /** Returns the program version, "2.0.2". */
 QString GetVersionText();
+
+/** The address to which the program asks its users to report a fault. */
+inline constexpr const char *MakerContactAddress = "kavroplan@users.noreply.example.org";
 /** Returns a print header or footer text with its placeholders replaced, case-insensitively:
  *  "<#DS>", "<#DL>", "<#TS>", "<#TL>" (short/long date/time of the moment in the system's formats),
  *  "<#FN>" (planFileName without folder, or "untitled.olph" when empty), "<#A>" ("OLPH"), "<#V>". */

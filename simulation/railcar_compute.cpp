@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "foundation/geometry.h"
+#include "foundation/library_routines.h"
 #include "foundation/numbers.h"
 #include "foundation/run_mode.h"
 #include "simulation/car_collisions.h"
@@ -278,7 +279,8 @@ bool TRailcar::Compute()
         if (!f.Owner || !b.Owner) {
             ReportStockMessage(QStringLiteral("owner-not-a-rail"),
                                QStringLiteral("HeadJP or BackJP owner is not a rail (Compute)\n\n"
-                                              "Please report this fault to the maker."),
+                                              "Please report this fault to the maker at ") +
+                                   QString::fromLatin1(MakerContactAddress) + QLatin1Char('.'),
                                TMsgDlgType::mtError);
         } else if (!IsBufferStop(f.Owner) && !IsBufferStop(b.Owner) && ProgramRunMode().PowerOn()) {
             ReportStockMessage(PieceKey("min-radius", Rail),

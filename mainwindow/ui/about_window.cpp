@@ -1,5 +1,7 @@
 #include "mainwindow/ui/about_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -195,8 +197,12 @@ void TForm_About::LayOut()
         if (UpdateCheckItem)
             caption = WithoutAmpersand(UpdateCheckItem->text());
         L_CheckForUpdates_dntr_->setText(caption);
-        L_CheckForUpdates_dntr_->setFont(bold);
-        L_CheckForUpdates_dntr_->setGeometry(0, Positions.CheckForUpdatesTop, clientWidth, boldMetrics.height());
+        // The link takes the window's font, underlined as every link of the window is.
+        QFont linkFont = windowFont;
+        linkFont.setUnderline(true);
+        L_CheckForUpdates_dntr_->setFont(linkFont);
+        L_CheckForUpdates_dntr_->setGeometry(0, Positions.CheckForUpdatesTop, clientWidth,
+                                             QFontMetrics(linkFont).height());
     }
     L_CR_Warning_dntr_->setGeometry(6, Positions.WarningTop, Positions.WarningWidth, m.WarningHeight);
     const QString shop = ConfiguredAddress(ShopSiteKey);
@@ -210,9 +216,11 @@ void TForm_About::LayOut()
     B_SysInfo_dntr_->setGeometry(Positions.SysInfoLeft, Positions.OkTop, B_SysInfo_dntr_->sizeHint().width(),
                                  ok.height());
     setFixedSize(clientWidth, Positions.ClientHeight);
+    // Centred on the screen; a window taller than the screen keeps its caption on it.
     if (shownOn) {
         const QRect area = shownOn->availableGeometry();
-        move(area.left() + DRound((area.width() - width()) / 2.0L), y());
+        move(area.left() + DRound((area.width() - width()) / 2.0L),
+             area.top() + std::max(0, int(DRound((area.height() - height()) / 2.0L))));
     }
     update();
 }

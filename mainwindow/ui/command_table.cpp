@@ -129,7 +129,8 @@ const TCommand Commands[] = {
      .Keys = QKeyCombination(Qt::Key_Tab), .TypingTakesKeys = true, .PointPanelTakesKeys = true,
      .Mirrors = "EditNextFreePoint"},
     {.Id = "PrevFreePoint1", .Caption = "Previous free end", .Menu = "Edit1", .Enabled = OwnRule,
-     .Keys = Qt::SHIFT | Qt::Key_Backtab, .TypingTakesKeys = true, .PointPanelTakesKeys = true,
+     // Declared as typed: the toolkit matches the back-tab key that Shift+Tab sends to Shift+Tab as well.
+     .Keys = Qt::SHIFT | Qt::Key_Tab, .TypingTakesKeys = true, .PointPanelTakesKeys = true,
      .Mirrors = "EditPrevFreePoint"},
     {.Id = "EditNextFreePoint", .Caption = "Next free end",
      .Enabled = WhenEditing([](const F &f) { return f.FreeEnds > 1; }),

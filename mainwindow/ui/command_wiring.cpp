@@ -206,8 +206,15 @@ QString TCommandWiring::AskOpenFileName()
 {
     if (OpenFileNameProvider)
         return OpenFileNameProvider();
-    return QFileDialog::getOpenFileName(&Window, QString(), QString(),
-                                        QStringLiteral("Kavroplan (*.olph);;Kavroplan extension (*.drpem)"));
+    QFileDialog dialog(&Window);
+    dialog.setObjectName(QStringLiteral("OpenDlg"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("olph"));
+    dialog.setNameFilters(PlanFileDialogNameFilters());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 // A package chosen in the open dialog is installed; the plan stays as it was.
@@ -221,9 +228,10 @@ QString TCommandWiring::AskSaveFileName(const QString &initial)
     if (SaveFileNameProvider)
         return SaveFileNameProvider(initial);
     QFileDialog dialog(&Window);
+    dialog.setObjectName(QStringLiteral("SaveDlg"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("olph"));
-    dialog.setNameFilter(QStringLiteral("Kavroplan (*.olph)"));
+    dialog.setNameFilters(PlanFileDialogNameFilters());
     dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

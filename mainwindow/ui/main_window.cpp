@@ -89,6 +89,23 @@
 const QString PlanFileDialogFilter =
     QStringLiteral("Kavroplan files (*.olph)|*.olph|DRELM project files (*.drelm)|*.drelm|All files (*.*)|*.*");
 
+QStringList PlanFileDialogNameFilters()
+{
+    QStringList filters;
+    const QStringList fields = PlanFileDialogFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        QString caption = fields[i];
+        if (const qsizetype open = caption.lastIndexOf(QLatin1Char('(')); open > 0)
+            caption = caption.left(open).trimmed();
+        QStringList patterns = fields[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &pattern : patterns)
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        filters << caption + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
 namespace MainWindowImpl {
 
 TColor ToTColor(const QColor &c)

@@ -49,8 +49,11 @@ class TShellWiring;
 class TPlanViewWidget;
 class TRailway;
 
-/** The file-dialog filter of plan files. */
+/** The file-dialog filter of plan files: "|"-separated pairs of a caption and its patterns. */
 extern const QString PlanFileDialogFilter;
+/** Returns the plan file dialogs' filters as the toolkit's dialog takes them, one per caption of
+ *  PlanFileDialogFilter; the pattern "*.*" becomes "*", so that files without a dot show too. */
+QStringList PlanFileDialogNameFilters();
 
 class TForm_Main : public QMainWindow, public TRailwayObserver, public TLibraryNoticeHost {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include "foundation/settings_rec.h"
 #include "icons/icon_images.h"
 #include "icons/icon_shapes.h"
+#include "foundation/library_routines.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/status_texts.h"
@@ -27,9 +28,6 @@
 #include "mainwindow/ui/ruler_widgets.h"
 
 namespace MainWindowStatusImpl {
-
-/** Where a wrong panel index is to be reported. */
-const char *const MakerContact = "kavroplan@users.noreply.example.org";
 
 /** Where a panel draws its icon and its text, in pixels from the panel's top left. */
 struct TStatusIconPlace {
@@ -232,7 +230,7 @@ void TForm_Main::SetStatusText(const QString &text, int index)
         StatusPanels.at(index)->setText(text);
     } else {
         StatusPanels.at(message)->setText(QStringLiteral("(Status bar IDX error - please report this to author at ") +
-                                          QString::fromLatin1(MainWindowStatusImpl::MakerContact) + QLatin1Char(')'));
+                                          QString::fromLatin1(MakerContactAddress) + QLatin1Char(')'));
     }
     ShowStatusIcons();
     statusBar()->repaint();

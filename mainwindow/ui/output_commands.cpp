@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -151,18 +152,29 @@ void TOutputCommands::Export()
 
 void TOutputCommands::PartsList()
 {
+    // The item's sub-items run it with their kind in its Tag; the item with sub-items itself lists nothing.
+    auto *main = qobject_cast<TForm_Main *>(&Window);
+    QAction *item = main ? main->OwnItems().PartsList : nullptr;
+    const int tag = item ? item->property("Tag").toInt() : 0;
+    const QMenu *subMenu = item ? item->menu() : nullptr;
+    const bool hasSubItems = subMenu && !subMenu->actions().isEmpty();
+    if (hasSubItems && tag == 0)
+        return;
     // In the train-running mode the command lists the rolling stock instead of the track.
     if (TrackLibraries().RunMode().On()) {
-        if (auto *main = qobject_cast<TForm_Main *>(&Window))
+        if (main)
             ShowRollingStockList(*main);
         return;
     }
     TPartsListOptions options;
     // Without the Tools menu's choice of contents, the "ask" mode lists the whole plan.
-    options.Mode = TPartsListMode(std::clamp(Settings.PartsListContents, 1, 3));
+    options.Mode = TPartsListMode(std::clamp(tag > 0 ? tag : Settings.PartsListContents, 1, 3));
     options.LibraryMode = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    options.GroupByLayers = !options.LibraryMode && options.Mode != TPartsListMode::ActiveLayer &&
-                            Settings.PartsListGroupByLayers;
+    // The menu's own grouping choice holds while the settings leave the contents to the menu.
+    const bool grouping = Settings.PartsListContents != 0 || !hasSubItems
+                              ? Settings.PartsListGroupByLayers
+                              : subMenu->actions().constLast()->isChecked();
+    options.GroupByLayers = !options.LibraryMode && options.Mode != TPartsListMode::ActiveLayer && grouping;
     options.Pictures = Settings.PartsListImage;
     if (Plan.RailCount() == 0 && Plan.FigureCount() == 0 && !options.LibraryMode) {
         ShowMessageEx(Translate(QStringLiteral("$EmptyList")), TMsgDlgType::mtInformation, mbOKOnly);

@@ -336,6 +336,7 @@ void TShellWiring::BuildPartsListMenu()
         connect(sub, &QAction::triggered, item, [item, tag = entry.Tag] {
             item->setProperty("Tag", tag);
             item->trigger();
+            item->setProperty("Tag", 0);
         });
     }
     item->setMenu(PartsListMenu);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QMenu>
 #include <QPaintEngine>
@@ -27,6 +28,7 @@
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/shell_wiring.h"
 #include "mainwindow/update_check.h"
 #include "mainwindow/update_checker.h"
@@ -256,6 +258,44 @@ TEST_F(TFirstUseTest, MenuShortcutsReadAsTheKeysAreLabelled)
         const QStringList drawn = DrawnItemTexts(*file, save);
         file->hide();
         EXPECT_TRUE(drawn.contains(save->shortcut().toString(QKeySequence::NativeText))) << drawn.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// File > Open and File > Save as show the same file types: the program's plans, the older project files and
+// all files; a name typed without an extension becomes a plan file.
+TEST_F(TFirstUseTest, TheOpenAndSaveDialogsOfferThePlanFileTypes)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 700));
+    auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    ASSERT_NE(wiring, nullptr);
+    wiring->OpenFileNameProvider = nullptr;
+    wiring->SaveFileNameProvider = nullptr;
+    const QStringList expected = {QStringLiteral("Kavroplan files (*.olph)"),
+                                  QStringLiteral("DRELM project files (*.drelm)"), QStringLiteral("All files (*)")};
+    const char *const items[] = {"Open1", "SaveAs1"};
+    for (const char *item : items) {
+        SCOPED_TRACE(item);
+        QStringList filters;
+        QString suffix;
+        bool seen = false;
+        // The dialog is modal: it is read and cancelled once it shows.
+        std::function<void()> answer;
+        answer = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, &main, answer);
+                return;
+            }
+            seen = true;
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            dialog->reject();
+        };
+        QTimer::singleShot(0, &main, answer);
+        CommandsTest::ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QString::fromLatin1(item)));
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(filters, expected);
+        EXPECT_EQ(suffix, QStringLiteral("olph"));
     }
 }
 

@@ -406,6 +406,60 @@ TEST_F(TMainWindowViewTest, TheStatusBarDescribesTheSelectedTurnout)
     std::cout << "rulers and information panel: " << path.toStdString() << '\n';
 }
 
+// The picture's grip dragged out to another size; a double click on the grip, as the mouse sends it (press,
+// release, double click, release, no move between), gives the picture its own pixel size back in the same
+// undo step, and one undo takes the whole resize back.
+TEST_F(TMainWindowViewTest, ADoubleClickOnThePictureGripRestoresItsNaturalSize)
+{
+    QWidget *view = Main->PaintBox();
+    const auto mouse = [view](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+    };
+    const auto onGrip = [this] {
+        const TBackgroundRec &picture = Main->Railway().Background();
+        const TPoint corner = Main->View().PlanToScreen(picture.Width, picture.Height);
+        return QPoint(corner.X - 3, corner.Y - 3);
+    };
+    QToolButton *pictureButton = Button("SB_BackgndImage_dntr_");
+    ASSERT_NE(pictureButton, nullptr);
+    PictureNames.push_back(WritePicture(QStringLiteral("yard.bmp"), 300, 200));
+    pictureButton->click();
+    ASSERT_TRUE(pictureButton->isChecked());
+    const TBackgroundRec &picture = Main->Railway().Background();
+    const int32_t undoBefore = Main->Railway().UndoTop();
+
+    // Dragged smaller by its grip.
+    QPoint grip = onGrip();
+    ASSERT_TRUE(view->rect().contains(grip));
+    mouse(QEvent::MouseMove, grip, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    const QPoint smaller = grip - QPoint(grip.x() / 3, grip.y() / 3);
+    mouse(QEvent::MouseMove, smaller, Qt::NoButton);
+    mouse(QEvent::MouseButtonRelease, smaller, Qt::LeftButton);
+    ASSERT_LT(picture.Width, 300);
+    ASSERT_EQ(Main->Railway().UndoTop(), undoBefore + 1);
+
+    // Double-clicked where the grip now is; the pointer moves onto it first, as a hand does.
+    grip = onGrip();
+    ASSERT_TRUE(view->rect().contains(grip));
+    mouse(QEvent::MouseMove, grip, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip, Qt::LeftButton);
+    mouse(QEvent::MouseButtonDblClick, grip, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip, Qt::LeftButton);
+    EXPECT_EQ(picture.Width, 300);
+    EXPECT_EQ(picture.Height, 200);
+    EXPECT_EQ(Main->Railway().UndoTop(), undoBefore + 2) << "the click and the double click are one step";
+
+    // Ctrl+Z: back to the dragged size.
+    Item("EditUndo")->trigger();
+    EXPECT_LT(Main->Railway().Background().Width, 300);
+}
+
 TEST_F(TMainWindowViewTest, TheBaseboardAndPictureReadOutsAreNamedAsTheWindowNamesThem)
 {
     QWidget *view = Main->PaintBox();

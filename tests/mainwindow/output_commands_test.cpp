@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
@@ -506,6 +507,33 @@ TEST_F(TOutputCommandsTest, PartsListPicturesShowEveryPartCurvesTurningLeftToo)
         EXPECT_GT(drawn.height(), 2);
         picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list ") + name +
                      QStringLiteral(".png"));
+    }
+}
+
+// With the contents left to the menu, each sub-item of the parts list writes its own choice; the item
+// itself, opened to show them, writes nothing.
+TEST_F(TOutputCommandsTest, PartsListSubItemsWriteTheirOwnChoice)
+{
+    Settings.PartsListContents = 0;
+    Settings.PartsListImage = false;
+    auto *tools = Main->findChild<QMenu *>(QStringLiteral("Tools1Menu"));
+    ASSERT_TRUE(tools);
+    emit tools->aboutToShow();
+    QAction *partsList = Main->Action(QStringLiteral("PartsList1_dntr_"));
+    ASSERT_TRUE(partsList && partsList->menu());
+    partsList->trigger();
+    EXPECT_TRUE(Shell.Opened.empty()) << "the item with sub-items lists nothing";
+    const char *const expected[] = {"all parts of the plan", "parts on visible layers", "parts on the active layer"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i]);
+        Shell.Opened.clear();
+        partsList->menu()->actions()[i]->trigger();
+        ASSERT_EQ(Shell.Opened.size(), 1u) << Box.LastMessage().toStdString();
+        QFile file(Shell.Opened.front().toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("<b><i>") + QString::fromLatin1(expected[i]) + QStringLiteral("</i></b>")))
+            << html.toStdString();
     }
 }
 

@@ -310,6 +310,60 @@ TEST_F(ShellWindowsTest, AboutWindowFromTheMenuNamesTheUpdateCheckAsTheMainWindo
     EXPECT_EQ(shown, QStringLiteral("Nach Updates suchen"));
 }
 
+// Help > About: the window stands in the middle of the screen, and its links are drawn as links, blue and
+// underlined in the window's own weight.
+TEST_F(ShellWindowsTest, AboutWindowFromTheMenuIsCentredWithUnderlinedLinks)
+{
+    Start();
+    TForm_Main &main = *Program->MainWindow;
+    auto *about = Window<TForm_About>("Form_About");
+    ASSERT_TRUE(about);
+    QRect shownAt;
+    QRect area;
+    std::vector<std::pair<std::string, QImage>> links;
+    std::vector<std::pair<std::string, QFont>> fonts;
+    QTimer::singleShot(0, about, [&] {
+        shownAt = about->geometry();
+        area = about->screen()->availableGeometry();
+        for (QLabel *link : {about->L_CheckForUpdates_dntr_, about->L_WWW_dntr_, about->L_DRELM_dntr_}) {
+            links.emplace_back(link->objectName().toStdString(), link->grab().toImage());
+            fonts.emplace_back(link->objectName().toStdString(), link->font());
+        }
+        about->B_OK->click();
+    });
+    main.Action(QStringLiteral("About1"))->trigger();
+    ASSERT_FALSE(shownAt.isEmpty());
+    ASSERT_LE(shownAt.height(), area.height());
+    // Centres compared exactly: the window's left and top are rounded, so they differ by at most one pixel.
+    EXPECT_LE(std::abs(2 * shownAt.x() + shownAt.width() - (2 * area.x() + area.width())), 2) << shownAt.x();
+    EXPECT_LE(std::abs(2 * shownAt.y() + shownAt.height() - (2 * area.y() + area.height())), 2) << shownAt.y();
+    for (const auto &[name, font] : fonts) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(font.underline());
+        EXPECT_FALSE(font.bold());
+    }
+    // The underline: one row of blue pixels under the text, as wide as most of the drawn text.
+    for (const auto &[name, picture] : links) {
+        SCOPED_TRACE(name);
+        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+        int textLeft = image.width(), textRight = -1, widestRow = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int row = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 100 && c.green() < 100) {
+                    ++row;
+                    textLeft = std::min(textLeft, x);
+                    textRight = std::max(textRight, x);
+                }
+            }
+            widestRow = std::max(widestRow, row);
+        }
+        ASSERT_GT(textRight, textLeft) << "the link is drawn in blue";
+        EXPECT_GT(widestRow, (textRight - textLeft + 1) * 8 / 10) << "a blue line runs under the text";
+    }
+}
+
 TEST_F(ShellWindowsTest, ExitDialogClosesOnlyAfterItsTimerAndRemembersTheMessage)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 
 #include "session_fixture.h"
@@ -160,6 +161,48 @@ TEST_F(TStatusBarSessionTest, ThePositionPanelShowsTheActiveFreeEndAfterEveryPar
         SendKey(main.PaintBox(), Qt::Key_Tab);
         EXPECT_NE(plan.CurrentFreePoint(), before);
         EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+    }
+}
+
+// Shift+Tab on the plan view steps back to the free end the Edit menu's "Previous free end" goes to, as
+// the keyboard sends it: through the window system, and straight to the plan view.
+TEST_F(TStatusBarSessionTest, ShiftTabStepsBackThroughTheFreeEnds)
+{
+    TForm_Main &main = Start(QSize(1280, 900));
+    SelectH0();
+    TRailway &plan = main.Railway();
+    LayPart(main, QStringLiteral("Turnout right 15"), "SB_RightArrowBoth");
+    LayPart(main, QStringLiteral("Straight 188"));
+    ASSERT_EQ(plan.RailCount(), 2);
+    struct Case {
+        const char *What;
+        bool ThroughWindow;
+    };
+    const Case cases[] = {{"through the window system", true}, {"sent to the plan view", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        main.PaintBox()->setFocus();
+        const int32_t start = plan.CurrentFreePoint();
+        ASSERT_GE(start, 0);
+        // Shift+Tab arrives as the back-tab key with Shift held.
+        if (c.ThroughWindow) {
+            QTest::keyClick(main.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+            QApplication::sendEvent(main.PaintBox(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backtab, Qt::ShiftModifier);
+            QApplication::sendEvent(main.PaintBox(), &release);
+        }
+        QApplication::processEvents();
+        const int32_t back = plan.CurrentFreePoint();
+        EXPECT_NE(back, start);
+        EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+        EXPECT_TRUE(main.PaintBox()->hasFocus()) << "the key is no move of the focus";
+        // Tab goes forward again, and the menu item goes back where the key went.
+        SendKey(main.PaintBox(), Qt::Key_Tab);
+        ASSERT_EQ(plan.CurrentFreePoint(), start);
+        ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("PrevFreePoint1")));
+        EXPECT_EQ(plan.CurrentFreePoint(), back);
     }
 }
 
