@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -158,7 +159,8 @@ TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelStartPointDistance)
         {"the U key on the plan",
          [](TForm_Main &main) {
              main.PaintBox()->setFocus();
-             QTest::keyClick(main.PaintBox(), Qt::Key_U);
+             QKeyEvent unitKey(QEvent::KeyPress, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
+             QApplication::sendEvent(main.PaintBox(), &unitKey);
              QApplication::processEvents();
          },
          true},
