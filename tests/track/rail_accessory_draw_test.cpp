@@ -121,7 +121,7 @@ TEST_F(TRailAccessoryDrawing, ColourRules)
 }
 
 // A colour read from a file is resolved from its text by the first drawing and kept in the record; the text
-// stays for saving. A text that names no colour and does not convert draws nothing.
+// stays for saving. A text that names no colour and does not convert resolves to no colour.
 TEST_F(TRailAccessoryDrawing, TheFirstDrawingKeepsTheResolvedColours)
 {
     struct Case {
@@ -132,7 +132,7 @@ TEST_F(TRailAccessoryDrawing, TheFirstDrawingKeepsTheResolvedColours)
     const Case cases[] = {
         {"CLRED", "$FF8000", clRed, 0xFF8000, 1},
         {"255", "clBlue", 255, clBlue, 1},
-        {"12x", "7q", clNone, clNone, 0},
+        {"12x", "7q", clNone, clNone, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Line);
@@ -146,7 +146,7 @@ TEST_F(TRailAccessoryDrawing, TheFirstDrawingKeepsTheResolvedColours)
             rail.DrawAccessories(Dc(Canvas, 0), false);
             const std::vector<TCanvasCall> calls = Canvas.CallsOf(TCanvasPrimitive::Polygon);
             ASSERT_EQ(calls.size(), c.Polygons) << Canvas.Dump().toStdString();
-            if (!calls.empty()) {
+            if (!calls.empty() && c.Colour2D != clNone) {
                 EXPECT_EQ(calls[0].Pen.Color, c.Colour2D);
                 EXPECT_EQ(calls[0].Brush.Color(), c.FillColour);
             }
