@@ -83,6 +83,24 @@ protected:
         main.Action(QStringLiteral("EditUndo"))->trigger();
         QApplication::processEvents();
     }
+    /** Lays a 100 mm straight of the metrics, makes its far end the active free end and opens the toolbox
+     *  on its first tool. */
+    TRailway &StraightWithItsFarEndActive(TForm_Main &main, const TRailMetrics &metrics)
+    {
+        TRailway &plan = main.Railway();
+        TJunctionPoint a;
+        plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, a, 100, false));
+        plan.PushUndo();
+        plan.ReconnectAll(true);
+        TJunctionPoints ends;
+        plan.GetFreeEnds(TFreeEndFilter::All, ends);
+        for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+            if (std::abs(ends[size_t(i)].X - 100) < 0.01)
+                plan.SetCurrentFreePointIndex(i);
+        main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();
+        Toolbox->ChooseTool(0);
+        return plan;
+    }
     static const TFlexRail *FlexPrototype()
     {
         TLibraryModel &model = TrackLibraries();
@@ -194,18 +212,7 @@ TEST_F(TToolboxWindowTest, AFlexiblePieceIsShapedByTypedSections)
     ASSERT_NE(Toolbox, nullptr);
     const TFlexRail *prototype = FlexPrototype();
     ASSERT_NE(prototype, nullptr);
-    TRailway &plan = main.Railway();
-    TJunctionPoint a;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false));
-    plan.PushUndo();
-    plan.ReconnectAll(true);
-    TJunctionPoints ends;
-    plan.GetFreeEnds(TFreeEndFilter::All, ends);
-    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
-        if (std::abs(ends[size_t(i)].X - 100) < 0.01)
-            plan.SetCurrentFreePointIndex(i);
-    main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();
-    Toolbox->ChooseTool(0);
+    TRailway &plan = StraightWithItsFarEndActive(main, prototype->Metrics);
     QToolButton *flexButton = nullptr;
     for (QToolButton *button : main.LibraryPanel()->PaletteButtons()) {
         const int tag = button->property("Tag").toInt();
@@ -253,18 +260,7 @@ TEST_F(TToolboxWindowTest, AnExtendablePieceRepeatedWithSpaceSetsTheToolboxUp)
     ASSERT_NE(Toolbox, nullptr);
     const TFlexRail *prototype = FlexPrototype();
     ASSERT_NE(prototype, nullptr);
-    TRailway &plan = main.Railway();
-    TJunctionPoint a;
-    plan.AddRail(std::make_unique<TStraightRail>("S", "1", prototype->Metrics, a, 100, false));
-    plan.PushUndo();
-    plan.ReconnectAll(true);
-    TJunctionPoints ends;
-    plan.GetFreeEnds(TFreeEndFilter::All, ends);
-    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
-        if (std::abs(ends[size_t(i)].X - 100) < 0.01)
-            plan.SetCurrentFreePointIndex(i);
-    main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();
-    Toolbox->ChooseTool(0);
+    TRailway &plan = StraightWithItsFarEndActive(main, prototype->Metrics);
     QToolButton *extendable = PaletteButton(main, QStringLiteral("Extendable track"));
     ASSERT_NE(extendable, nullptr);
     struct Case {
