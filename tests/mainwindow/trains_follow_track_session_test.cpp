@@ -158,8 +158,8 @@ protected:
                                                     piece.Joints[0].Y + (piece.Joints[1].Y - piece.Joints[0].Y) * fraction);
         return QPoint(at.X, at.Y);
     }
-    /** Clicks the middle of the plain straight nearest a point, and returns its index. */
-    int32_t ClickStraightUnder(const TCoord &point)
+    /** The plain straight whose middle line passes nearest a point; -1 when the plan has none. */
+    int32_t StraightUnder(const TCoord &point)
     {
         const TRailway &plan = Main->Railway();
         int32_t best = -1;
@@ -175,12 +175,30 @@ protected:
             if (d < bestDistance)
                 bestDistance = d, best = i;
         }
-        EXPECT_GE(best, 0);
-        if (best >= 0) {
-            LeftClickAt(Main->PaintBox(), PixelAlong(plan.ReadRail(best), 0.5));
-            EXPECT_TRUE(plan.ReadRail(best).Selected) << "the click selected the straight";
-        }
         return best;
+    }
+    /** The straights under the vehicles of the diesel's train, under their middles and the corners of their
+     *  drawn frames, each once, in the order of its vehicles. */
+    std::vector<int32_t> StraightsUnderTheDiesel()
+    {
+        std::vector<int32_t> straights;
+        const TTrain *train = CarNamed(QStringLiteral("Diesel"))->Train;
+        for (int32_t v = 0; v < train->CarCount(); ++v) {
+            TCoords points = TRollingStock::CarFrameOutline(*train->GetCar(v));
+            points.push_back(train->GetCar(v)->GetCentre());
+            for (const TCoord &point : points)
+                if (const int32_t i = StraightUnder(point);
+                    i >= 0 && std::find(straights.begin(), straights.end(), i) == straights.end())
+                    straights.push_back(i);
+        }
+        return straights;
+    }
+    /** Clicks the middle of a straight, as the user selects it. */
+    void ClickStraight(int32_t index)
+    {
+        const TRailway &plan = Main->Railway();
+        LeftClickAt(Main->PaintBox(), PixelAlong(plan.ReadRail(index), 0.5));
+        EXPECT_TRUE(plan.ReadRail(index).Selected) << "the click selected the straight";
     }
     /** Right-clicks a pixel of the plan view and chooses "Cut the track here" from the menu it opens. */
     void CutTheTrackAt(QPoint pixel)
@@ -272,7 +290,7 @@ TEST_F(TTrainsKeptThroughEditsTest, UndoAfterARunKeepsTheTrainsWhereTheRunLeftTh
     ExpectTrainsOnEntry(runEnd);
 }
 
-// The straight under the diesel clicked and cut in two with the context menu at a point near one of its
+// Each straight under the diesel's train clicked and cut in two with the context menu at a point near one of its
 // ends: the mode entered again finds every vehicle where it stood.
 TEST_F(TTrainsKeptThroughEditsTest, CuttingTheStraightUnderATrainInTwoKeepsTheTrainWhereItStood)
 {
@@ -282,29 +300,31 @@ TEST_F(TTrainsKeptThroughEditsTest, CuttingTheStraightUnderATrainInTwoKeepsTheTr
     const struct {
         const char *Name;
         double From, To; ///< where along the straight the cut may fall, as parts of its length
-    } cases[] = {{"near its start", 0.06, 0.2}, {"near its middle", 0.3, 0.7}, {"near its end", 0.8, 0.94}};
-    for (const auto &c : cases) {
-        const double fraction = std::uniform_real_distribution<double>(c.From, c.To)(random);
-        SCOPED_TRACE(testing::Message() << c.Name << " at " << fraction);
-        ProgramRunMode().Leave();
-        Program.reset();
-        StartOnTheDemoPlan();
-        ASSERT_EQ(Stock().TrainCount(), 2);
-        const std::vector<TCoord> was = VehicleCentres();
-        const TCoord diesel = CarNamed(QStringLiteral("Diesel"))->GetCentre();
-        LeaveTheMode();
+    } cuts[] = {{"near its start", 0.06, 0.2}, {"near its middle", 0.3, 0.7}, {"near its end", 0.8, 0.94}};
+    StartOnTheDemoPlan();
+    ASSERT_EQ(Stock().TrainCount(), 2);
+    const std::vector<int32_t> straights = StraightsUnderTheDiesel();
+    ASSERT_FALSE(straights.empty());
+    for (const int32_t straight : straights)
+        for (const auto &c : cuts) {
+            const double fraction = std::uniform_real_distribution<double>(c.From, c.To)(random);
+            SCOPED_TRACE(testing::Message() << "piece " << straight << " " << c.Name << " at " << fraction);
+            ProgramRunMode().Leave();
+            Program.reset();
+            StartOnTheDemoPlan();
+            const std::vector<TCoord> was = VehicleCentres();
+            LeaveTheMode();
 
-        const int32_t under = ClickStraightUnder(diesel);
-        ASSERT_GE(under, 0);
-        const int32_t pieces = Main->Railway().RailCount();
-        CutTheTrackAt(PixelAlong(Main->Railway().ReadRail(under), fraction));
-        ASSERT_EQ(Main->Railway().RailCount(), pieces + 1) << "the straight cut in two";
-        ExpectTrainsOnEntry(was);
-    }
+            ClickStraight(straight);
+            const int32_t pieces = Main->Railway().RailCount();
+            CutTheTrackAt(PixelAlong(Main->Railway().ReadRail(straight), fraction));
+            ASSERT_EQ(Main->Railway().RailCount(), pieces + 1) << "the straight cut in two";
+            ExpectTrainsOnEntry(was);
+        }
 }
 
-// The straight under the diesel clicked, then cut and pasted back, or copied and the copy pasted: the
-// diesel stands where it stood and no train is left out. The copy, pasted onto the original, carries no
+// Each straight under the diesel's train clicked, then cut and pasted back, or copied and the copy pasted: the
+// train stands where it stood and no train is left out. The copy, pasted onto the original, carries no
 // train of its own, and deleting it leaves the train on the original.
 TEST_F(TTrainsKeptThroughEditsTest, CutAndPasteKeepsTheTrainAndAPastedCopyCarriesNone)
 {
@@ -313,33 +333,35 @@ TEST_F(TTrainsKeptThroughEditsTest, CutAndPasteKeepsTheTrainAndAPastedCopyCarrie
         Qt::Key Key; ///< with Ctrl, before Ctrl+V
         int32_t Added;
     } cases[] = {{"cut and pasted back", Qt::Key_X, 0}, {"copied and pasted", Qt::Key_C, 1}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        ProgramRunMode().Leave();
-        Program.reset();
-        StartOnTheDemoPlan();
-        ASSERT_EQ(Stock().TrainCount(), 2);
-        const std::vector<TCoord> was = VehicleCentres();
-        const TCoord diesel = CarNamed(QStringLiteral("Diesel"))->GetCentre();
-        LeaveTheMode();
+    StartOnTheDemoPlan();
+    ASSERT_EQ(Stock().TrainCount(), 2);
+    const std::vector<int32_t> straights = StraightsUnderTheDiesel();
+    ASSERT_FALSE(straights.empty());
+    for (const int32_t straight : straights)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "piece " << straight << " " << c.Name);
+            ProgramRunMode().Leave();
+            Program.reset();
+            StartOnTheDemoPlan();
+            const std::vector<TCoord> was = VehicleCentres();
+            LeaveTheMode();
 
-        TRailway &plan = Main->Railway();
-        const int32_t under = ClickStraightUnder(diesel);
-        ASSERT_GE(under, 0);
-        const int32_t pieces = plan.RailCount();
-        Key(c.Key, Qt::ControlModifier);
-        Key(Qt::Key_V, Qt::ControlModifier);
-        ASSERT_EQ(plan.RailCount(), pieces + c.Added);
-        ExpectTrainsOnEntry(was);
-        if (c.Added == 0)
-            continue;
-        // The pasted copy, still selected, deleted: the original holds the train alone.
-        ASSERT_TRUE(plan.ReadRail(plan.RailCount() - 1).Selected) << "the pasted copy is selected";
-        QTest::keyClick(Main->PaintBox(), Qt::Key_Delete);
-        ASSERT_EQ(plan.RailCount(), pieces);
-        SCOPED_TRACE("the copy deleted");
-        ExpectTrainsOnEntry(was);
-    }
+            TRailway &plan = Main->Railway();
+            ClickStraight(straight);
+            const int32_t pieces = plan.RailCount();
+            Key(c.Key, Qt::ControlModifier);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(plan.RailCount(), pieces + c.Added);
+            ExpectTrainsOnEntry(was);
+            if (c.Added == 0)
+                continue;
+            // The pasted copy, still selected, deleted: the original holds the train alone.
+            ASSERT_TRUE(plan.ReadRail(plan.RailCount() - 1).Selected) << "the pasted copy is selected";
+            QTest::keyClick(Main->PaintBox(), Qt::Key_Delete);
+            ASSERT_EQ(plan.RailCount(), pieces);
+            SCOPED_TRACE("the copy deleted");
+            ExpectTrainsOnEntry(was);
+        }
 }
 
 } // namespace TrainsFollowTrackSessionTest
