@@ -1,7 +1,11 @@
 // The trains a plan keeps outside the train-running mode follow its track's edits: on the demo plan a
 // straight no train stands on is clicked and deleted, and the mode entered again finds both trains where
-// they stood, whether the trains came from the file or from leaving the mode.
+// they stood, whether the trains came from the file or from leaving the mode. Undo after a run returns to
+// where the run left the trains; the straight under a train cut in two, or cut and pasted back, keeps the
+// train where it stood; a pasted copy of it carries no train.
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <QAction>
@@ -14,6 +18,7 @@
 #include "foundation/run_mode.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_context_menu.h"
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/train.h"
@@ -98,6 +103,265 @@ TEST_F(TTrainsFollowTrackTest, DeletingAStraightOutsideTheModeKeepsEveryTrain)
         }
         QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
     }
+}
+
+
+/** The demo plan's trains through edits that undo a run, cut the piece under a train in two, or cut, copy
+ *  and paste it: each edit is made as the user makes it, outside the mode, and the mode entered again shows
+ *  where the trains stand. */
+class TTrainsKeptThroughEditsTest : public TDemoPlanRunTest {
+protected:
+    /** Where every vehicle of every train stands, in the order of the trains and of their vehicles. Plan mm. */
+    std::vector<TCoord> VehicleCentres()
+    {
+        std::vector<TCoord> centres;
+        for (int32_t t = 0; t < Stock().TrainCount(); ++t)
+            for (int32_t v = 0; v < Stock().GetTrain(t)->CarCount(); ++v)
+                centres.push_back(Stock().GetTrain(t)->GetCar(v)->GetCentre());
+        return centres;
+    }
+    /** Presses a key (with modifiers) on the main window, as the user does. */
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Main, key, modifiers);
+        QApplication::processEvents();
+    }
+    /** Leaves the mode with its key and shows the whole plan. */
+    void LeaveTheMode()
+    {
+        Key(Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_FALSE(ProgramRunMode().On());
+        Main->ZoomToFit1_dntr_Click();
+        QApplication::processEvents();
+    }
+    /** Enters the mode and expects the trains' vehicles where `expected` has them, with no message that a
+     *  train was left out or stands on another; leaves the mode again. */
+    void ExpectTrainsOnEntry(const std::vector<TCoord> &expected)
+    {
+        Box.Shown.clear();
+        EnterOnTheTestsClock(*Main);
+        for (const TMessageRequest &shown : Box.Shown)
+            if (shown.Message.contains(QStringLiteral("left out")) || shown.Message.contains(QStringLiteral("stands on")))
+                ADD_FAILURE() << "a message on entry: " << shown.Message.toStdString();
+        const std::vector<TCoord> now = VehicleCentres();
+        EXPECT_EQ(now.size(), expected.size()) << "the trains' vehicles";
+        for (size_t i = 0; i < std::min(now.size(), expected.size()); ++i) {
+            EXPECT_NEAR(now[i].X, expected[i].X, 0.5) << "vehicle " << i;
+            EXPECT_NEAR(now[i].Y, expected[i].Y, 0.5) << "vehicle " << i;
+        }
+        LeaveTheMode();
+    }
+    /** The pixel of the point `fraction` of the way along a straight from its joint 0. */
+    QPoint PixelAlong(const TRail &piece, double fraction)
+    {
+        const TPoint at = Main->View().PlanToScreen(piece.Joints[0].X + (piece.Joints[1].X - piece.Joints[0].X) * fraction,
+                                                    piece.Joints[0].Y + (piece.Joints[1].Y - piece.Joints[0].Y) * fraction);
+        return QPoint(at.X, at.Y);
+    }
+    /** The plain straight whose middle line passes nearest a point; -1 when the plan has none. */
+    int32_t StraightUnder(const TCoord &point)
+    {
+        const TRailway &plan = Main->Railway();
+        int32_t best = -1;
+        double bestDistance = 1e18;
+        for (int32_t i = 0; i < plan.RailCount(); ++i) {
+            const TRail &piece = plan.ReadRail(i);
+            if (typeid(piece) != typeid(TStraightRail))
+                continue;
+            const TCoord a{piece.Joints[0].X, piece.Joints[0].Y}, b{piece.Joints[1].X, piece.Joints[1].Y};
+            const double length2 = (b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y);
+            const double t = std::clamp(((point.X - a.X) * (b.X - a.X) + (point.Y - a.Y) * (b.Y - a.Y)) / length2, 0.0, 1.0);
+            const double d = std::hypot(a.X + (b.X - a.X) * t - point.X, a.Y + (b.Y - a.Y) * t - point.Y);
+            if (d < bestDistance)
+                bestDistance = d, best = i;
+        }
+        return best;
+    }
+    /** The straights under the vehicles of the diesel's train, under their middles and the corners of their
+     *  drawn frames, each once, in the order of its vehicles. */
+    std::vector<int32_t> StraightsUnderTheDiesel()
+    {
+        std::vector<int32_t> straights;
+        const TTrain *train = CarNamed(QStringLiteral("Diesel"))->Train;
+        for (int32_t v = 0; v < train->CarCount(); ++v) {
+            TCoords points = TRollingStock::CarFrameOutline(*train->GetCar(v));
+            points.push_back(train->GetCar(v)->GetCentre());
+            for (const TCoord &point : points)
+                if (const int32_t i = StraightUnder(point);
+                    i >= 0 && std::find(straights.begin(), straights.end(), i) == straights.end())
+                    straights.push_back(i);
+        }
+        return straights;
+    }
+    /** Clicks the middle of a straight, as the user selects it. */
+    void ClickStraight(int32_t index)
+    {
+        const TRailway &plan = Main->Railway();
+        LeftClickAt(Main->PaintBox(), PixelAlong(plan.ReadRail(index), 0.5));
+        EXPECT_TRUE(plan.ReadRail(index).Selected) << "the click selected the straight";
+    }
+    /** Right-clicks a pixel of the plan view and chooses "Cut the track here" from the menu it opens. */
+    void CutTheTrackAt(QPoint pixel)
+    {
+        QWidget *view = Main->PaintBox();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(pixel), QPointF(view->mapToGlobal(pixel)), Qt::RightButton,
+                              type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+        auto *context = Main->findChild<TPlanContextMenu *>(QStringLiteral("PlanContextMenu"));
+        ASSERT_NE(context, nullptr);
+        context->BuildContextMenu(pixel.x(), pixel.y());
+        QAction *cut = nullptr;
+        for (QAction *item : context->Menu()->actions())
+            if (item->objectName() == QStringLiteral("MakeCutout"))
+                cut = item;
+        ASSERT_NE(cut, nullptr) << "the menu offers to cut the track";
+        ASSERT_TRUE(cut->isEnabled());
+        cut->trigger();
+        QApplication::processEvents();
+    }
+};
+
+// The diesel driven for a while and the mode left; another straight clicked, deleted and the deletion
+// undone: the diesel stands where the run left it, through a redo and a further undo, and in the plan saved
+// then. Undoing once more undoes the run itself.
+TEST_F(TTrainsKeptThroughEditsTest, UndoAfterARunKeepsTheTrainsWhereTheRunLeftThem)
+{
+    StartOnTheDemoPlan();
+    ASSERT_EQ(Stock().TrainCount(), 2);
+    ASSERT_TRUE(CarNamed(QStringLiteral("Diesel")) && ButtonOf(QStringLiteral("Diesel")));
+    const std::vector<TCoord> beforeRun = VehicleCentres();
+    const TCoord start = CarNamed(QStringLiteral("Diesel"))->GetCentre();
+    const auto driven = [&] {
+        const TCoord now = CarNamed(QStringLiteral("Diesel"))->GetCentre();
+        return std::hypot(now.X - start.X, now.Y - start.Y);
+    };
+    bool throttled = false;
+    PowerOnFor(Main->RunControl(), *Clock, 20000, [&] {
+        if (!throttled) { // the diesel's button, then about 30 % on the throttle
+            Click(ButtonOf(QStringLiteral("Diesel")));
+            WheelThrottle(Frame(), 6);
+            throttled = true;
+        }
+        return driven() > 150;
+    });
+    ASSERT_GT(driven(), 150) << "the diesel drove";
+    const std::vector<TCoord> runEnd = VehicleCentres();
+    LeaveTheMode();
+
+    TRailway &plan = Main->Railway();
+    std::vector<TCoord> everywhere = beforeRun;
+    everywhere.insert(everywhere.end(), runEnd.begin(), runEnd.end());
+    const int32_t free = FreeStraight(plan, everywhere);
+    ASSERT_GE(free, 0);
+    LeftClickAt(Main->PaintBox(), PixelAlong(plan.ReadRail(free), 0.5));
+    ASSERT_TRUE(plan.ReadRail(free).Selected) << "the click selected the straight";
+    const int32_t pieces = plan.RailCount();
+    QTest::keyClick(Main->PaintBox(), Qt::Key_Delete);
+    ASSERT_EQ(plan.RailCount(), pieces - 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(plan.RailCount(), pieces) << "the deletion undone";
+    {
+        SCOPED_TRACE("the deletion undone");
+        ExpectTrainsOnEntry(runEnd);
+    }
+    SavePlanAs(*Main, QStringLiteral("run.olph"));
+
+    const struct {
+        const char *Name;
+        Qt::KeyboardModifiers Keys; ///< with Z
+        int32_t Pieces;
+        const std::vector<TCoord> &Trains;
+    } steps[] = {{"the deletion redone", Qt::ControlModifier | Qt::ShiftModifier, pieces - 1, runEnd},
+                 {"the deletion undone again", Qt::ControlModifier, pieces, runEnd},
+                 {"the run undone", Qt::ControlModifier, pieces, beforeRun}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Name);
+        Key(Qt::Key_Z, step.Keys);
+        ASSERT_EQ(plan.RailCount(), step.Pieces);
+        ExpectTrainsOnEntry(step.Trains);
+    }
+
+    // The plan saved after the deletion's undo, opened again.
+    Box.DefaultAnswer = mrNo;
+    Main = &QuitAndOpen(*Main, QStringLiteral("run.olph"), QSize(1600, 1000));
+    SCOPED_TRACE("the saved plan");
+    ExpectTrainsOnEntry(runEnd);
+}
+
+// Each straight under the diesel's train clicked and cut in two with the context menu at a point near one of its
+// ends: the mode entered again finds every vehicle where it stood.
+TEST_F(TTrainsKeptThroughEditsTest, CuttingTheStraightUnderATrainInTwoKeepsTheTrainWhereItStood)
+{
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const struct {
+        const char *Name;
+        double From, To; ///< where along the straight the cut may fall, as parts of its length
+    } cuts[] = {{"near its start", 0.06, 0.2}, {"near its middle", 0.3, 0.7}, {"near its end", 0.8, 0.94}};
+    StartOnTheDemoPlan();
+    ASSERT_EQ(Stock().TrainCount(), 2);
+    const std::vector<int32_t> straights = StraightsUnderTheDiesel();
+    ASSERT_FALSE(straights.empty());
+    for (const int32_t straight : straights)
+        for (const auto &c : cuts) {
+            const double fraction = std::uniform_real_distribution<double>(c.From, c.To)(random);
+            SCOPED_TRACE(testing::Message() << "piece " << straight << " " << c.Name << " at " << fraction);
+            ProgramRunMode().Leave();
+            Program.reset();
+            StartOnTheDemoPlan();
+            const std::vector<TCoord> was = VehicleCentres();
+            LeaveTheMode();
+
+            ClickStraight(straight);
+            const int32_t pieces = Main->Railway().RailCount();
+            CutTheTrackAt(PixelAlong(Main->Railway().ReadRail(straight), fraction));
+            ASSERT_EQ(Main->Railway().RailCount(), pieces + 1) << "the straight cut in two";
+            ExpectTrainsOnEntry(was);
+        }
+}
+
+// Each straight under the diesel's train clicked, then cut and pasted back, or copied and the copy pasted: the
+// train stands where it stood and no train is left out. The copy, pasted onto the original, carries no
+// train of its own, and deleting it leaves the train on the original.
+TEST_F(TTrainsKeptThroughEditsTest, CutAndPasteKeepsTheTrainAndAPastedCopyCarriesNone)
+{
+    const struct {
+        const char *Name;
+        Qt::Key Key; ///< with Ctrl, before Ctrl+V
+        int32_t Added;
+    } cases[] = {{"cut and pasted back", Qt::Key_X, 0}, {"copied and pasted", Qt::Key_C, 1}};
+    StartOnTheDemoPlan();
+    ASSERT_EQ(Stock().TrainCount(), 2);
+    const std::vector<int32_t> straights = StraightsUnderTheDiesel();
+    ASSERT_FALSE(straights.empty());
+    for (const int32_t straight : straights)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "piece " << straight << " " << c.Name);
+            ProgramRunMode().Leave();
+            Program.reset();
+            StartOnTheDemoPlan();
+            const std::vector<TCoord> was = VehicleCentres();
+            LeaveTheMode();
+
+            TRailway &plan = Main->Railway();
+            ClickStraight(straight);
+            const int32_t pieces = plan.RailCount();
+            Key(c.Key, Qt::ControlModifier);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(plan.RailCount(), pieces + c.Added);
+            ExpectTrainsOnEntry(was);
+            if (c.Added == 0)
+                continue;
+            // The pasted copy, still selected, deleted: the original holds the train alone.
+            ASSERT_TRUE(plan.ReadRail(plan.RailCount() - 1).Selected) << "the pasted copy is selected";
+            QTest::keyClick(Main->PaintBox(), Qt::Key_Delete);
+            ASSERT_EQ(plan.RailCount(), pieces);
+            SCOPED_TRACE("the copy deleted");
+            ExpectTrainsOnEntry(was);
+        }
 }
 
 } // namespace TrainsFollowTrackSessionTest
