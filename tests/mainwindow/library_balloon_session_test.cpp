@@ -6,14 +6,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
 #include "session_fixture.h"
+#include "tests/test_support.h"
 #include "test_language.h"
 #include "foundation/settings_rec.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -179,4 +183,93 @@ TEST_F(TLibraryBalloonSessionTest, TheBalloonShowsAtTheStartAndWhenAnotherLibrar
     ChooseFromMenu(menu, other);
     EXPECT_NE(model.CurrentLibrary, first);
     EXPECT_TRUE(BalloonShown(main)) << "another library was chosen";
+}
+
+// A library whose description is one line of 4,000 letters, chosen from the Libraries menu: the balloon
+// telling about it stays inside the window and on the screen, each of its lines is drawn no wider than
+// its label, and the description's line is cut with "…"; so also after the window is made narrower.
+TEST_F(TLibraryBalloonSessionTest, ALibrarysVeryLongDescriptionIsCutToTheWindow)
+{
+    TForm_Main &main = StartProgram(QSize(1000, 700));
+    main.move(0, 0);
+    PutBalloonAway(main);
+    const QString folder = PathOf(QStringLiteral("Lib")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString shipped = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/kavro_n.lib");
+    ASSERT_TRUE(QFile::copy(shipped, folder + QStringLiteral("kavro_n.lib")));
+    QString description;
+    while (description.size() < 4000)
+        description += QStringLiteral("Track for the long notice ");
+    description.truncate(4000);
+    QFile source(shipped);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(source.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("LIBDESCRIPTION="));
+    ASSERT_GE(at, 0);
+    const qsizetype end = text.indexOf(QLatin1Char('\r'), at);
+    ASSERT_GT(end, at);
+    text.replace(at, end - at, QStringLiteral("LIBDESCRIPTION=") + description);
+    text.replace(QStringLiteral("LIBNAME=N sectional track"), QStringLiteral("LIBNAME=Long notice track"));
+    KavroTest::WriteFileBytes(folder + QStringLiteral("long_notice.lib"), text.toUtf8());
+
+    TLibraryModel &model = TrackLibraries();
+    main.LibraryFolder = folder;
+    ASSERT_TRUE(model.DiscoverLibraries(folder, QStringLiteral("lib")));
+    int32_t index = -1;
+    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+        if (model.Libraries[size_t(i)].Path.endsWith(QStringLiteral("long_notice.lib")))
+            index = i;
+    ASSERT_GE(index, 0);
+    ASSERT_NE(model.CurrentLibrary, index);
+    QMenu *menu = nullptr;
+    QAction *item = nullptr;
+    const std::function<void(QMenu *)> find = [&](QMenu *in) {
+        for (QAction *action : in->actions()) {
+            if (action->menu())
+                find(action->menu());
+            else if (!item && action->isVisible() && action->property("Tag").isValid() &&
+                     action->property("Tag").toInt() == index) {
+                menu = in;
+                item = action;
+            }
+        }
+    };
+    find(main.LibraryPanel()->LibrariesMenu());
+    ASSERT_NE(item, nullptr) << "the library is in the Libraries menu";
+    ChooseFromMenu(menu, item);
+    ASSERT_EQ(model.CurrentLibrary, index);
+
+    struct Case {
+        const char *What;
+        int Width; ///< the window's width; 0: as it is
+    };
+    for (const Case &c : {Case{"as chosen", 0}, Case{"after the window was made narrower", 600}}) {
+        SCOPED_TRACE(c.What);
+        if (c.Width > 0)
+            main.resize(c.Width, main.height());
+        QApplication::processEvents();
+        ASSERT_TRUE(BalloonShown(main));
+        const TLibraryBalloon *balloon = main.LibraryPanel()->Balloon();
+        const QRect shown(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
+        const QRect window(main.mapToGlobal(QPoint(0, 0)), main.size());
+        EXPECT_TRUE(window.contains(shown)) << "the balloon runs past the window's edge";
+        EXPECT_TRUE(main.screen()->availableGeometry().contains(shown)) << "the balloon runs past the screen";
+        bool descriptionSeen = false;
+        for (const QLabel *label : balloon->findChildren<QLabel *>()) {
+            EXPECT_TRUE(balloon->rect().contains(label->geometry())) << label->text().left(80).toStdString();
+            const QFontMetrics metrics(label->font());
+            for (const QString &line : label->text().split(QLatin1Char('\n'))) {
+                EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.left(80).toStdString();
+                if (line.startsWith(description.left(30))) {
+                    descriptionSeen = true;
+                    EXPECT_TRUE(line.endsWith(QChar(0x2026))) << line.right(40).toStdString();
+                    EXPECT_LT(line.size(), description.size());
+                }
+            }
+        }
+        EXPECT_TRUE(descriptionSeen) << "the balloon tells about the library chosen";
+    }
+    // The tests after this one find the shipped libraries.
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    model.DiscoverLibraries(main.LibraryFolder, QStringLiteral("lib"));
 }

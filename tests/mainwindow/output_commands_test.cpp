@@ -397,6 +397,54 @@ TEST_F(TOutputCommandsTest, OutputsThroughALinkWriteTheFileItNamesAndKeepTheLink
     EXPECT_EQ(QDir(PathOf(QStringLiteral("links"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
 }
 
+// A file of the user's whose name has the form the program gives its own unfinished files
+// (".kavro-ABC123") lies in each folder an output goes to: a picture, an SVG drawing, a printed PDF and
+// the parts list (with its pictures) are written there, and the user's file keeps its bytes.
+TEST_F(TOutputCommandsTest, AUsersFileOfTheTemporaryNameFormSurvivesEveryOutput)
+{
+    const QByteArray own("the user's own notes\n");
+    const QString partsFolder = QDir(GetDataFolder()).filePath(QStringLiteral("PL"));
+    struct Case {
+        const char *Name;
+        int Filter;         ///< the picture type list's entry; 0: printed to PDF; -1: the parts list
+        QString Folder;     ///< where the output goes
+        const char *Written; ///< a file the output writes there
+        QByteArray Head;    ///< how it starts
+    };
+    const Case cases[] = {
+        {"plan.bmp", 1, PathOf(QStringLiteral("bmp")), "plan.bmp", "BM"},
+        {"plan.svg", 3, PathOf(QStringLiteral("svg")), "plan.svg", "<?xml"},
+        {"plan.pdf", 0, PathOf(QStringLiteral("pdf")), "plan.pdf", "%PDF"},
+        {"the parts list", -1, partsFolder, "list.html", "<"},
+    };
+    Settings.PartsListImage = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(QDir().mkpath(c.Folder));
+        const QString users = QDir(c.Folder).filePath(QStringLiteral(".kavro-ABC123"));
+        KavroTest::WriteFileBytes(users, own);
+        const QString output = QDir(c.Folder).filePath(QLatin1String(c.Written));
+        if (c.Filter == 0) {
+            Print(output, false);
+        } else if (c.Filter > 0) {
+            Output().ExportFileNameProvider = [output, filter = c.Filter](const QString &) { return std::pair{output, filter}; };
+            Main->Action(QStringLiteral("Export1"))->trigger();
+        } else {
+            Shell.Opened.clear();
+            Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+            ASSERT_EQ(Shell.Opened.size(), 1u) << Box.LastMessage().toStdString();
+            EXPECT_EQ(Shell.Opened.front().toLocalFile(), output);
+        }
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        EXPECT_TRUE(KavroTest::ReadFileBytes(output).startsWith(c.Head));
+        EXPECT_EQ(KavroTest::ReadFileBytes(users), own) << "the user's file was removed or changed";
+        const QStringList hidden = QDir(c.Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+                                       .filter(QRegularExpression(QStringLiteral("^\\.")));
+        EXPECT_EQ(hidden, QStringList{QStringLiteral(".kavro-ABC123")}) << "an unfinished file was left";
+        QFile::remove(users);
+    }
+}
+
 // The type list shows bitmaps, and the user types a name: its extension says what to write, whatever the
 // list shows; the list only completes a name without one; an extension of no picture the program
 // writes is refused and nothing is written.

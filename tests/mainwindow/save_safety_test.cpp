@@ -348,9 +348,12 @@ TEST_F(TSaveSafetyTest, LinksPlantedAtTheBackupAndRecoveryNamesAreReplacedNotWri
         OpenAndChange();
         EXPECT_FALSE(Wiring()->PlanCommands().FromRecoveryFile) << "a link was read as the recovery file";
 
-        if (c.AutoSave)
+        if (c.AutoSave) {
+            // The autosave keeps only a plan with something in it: the deletion is undone, unsaved.
+            Trigger("EditUndo");
+            ASSERT_FALSE(Wiring()->PlanCommands().Saved);
             AutoSaveTimeout();
-        else
+        } else
             PressSave();
         EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
         EXPECT_EQ(KavroTest::ReadFileBytes(outside), shellStart);
