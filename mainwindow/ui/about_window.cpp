@@ -216,11 +216,13 @@ void TForm_About::LayOut()
     B_SysInfo_dntr_->setGeometry(Positions.SysInfoLeft, Positions.OkTop, B_SysInfo_dntr_->sizeHint().width(),
                                  ok.height());
     setFixedSize(clientWidth, Positions.ClientHeight);
-    // Centred on the screen; a window taller than the screen keeps its caption on it.
+    // Centred on the screen, frame and all (a move places the frame's corner); a window taller than the
+    // screen keeps its caption on it.
     if (shownOn) {
         const QRect area = shownOn->availableGeometry();
-        move(area.left() + DRound((area.width() - width()) / 2.0L),
-             area.top() + std::max(0, int(DRound((area.height() - height()) / 2.0L))));
+        const QSize outer = frameGeometry().size();
+        move(area.left() + DRound((area.width() - outer.width()) / 2.0L),
+             area.top() + std::max(0, int(DRound((area.height() - outer.height()) / 2.0L))));
     }
     update();
 }

@@ -2,6 +2,7 @@
 // during the run does nothing (it is not the plain letter's display toggle), and a piece selected before
 // the power goes on, or before a locomotive's button is clicked with the power off, is drawn at once as
 // the unselected pieces are. The run goes on a clock of the test's own.
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -88,8 +89,11 @@ TEST_F(TRunKeysTest, ARestingCommandsShortcutDoesNothingWhileTheTrainsRun)
             << cases[i].Name << ": " << before[i].toStdString() << " -> " << after[i].toStdString();
 }
 
-// A straight piece no car stands on, with a pixel of the plan view where a click selects it; none when
-// the view shows no such piece.
+// How far from its centre pixel the patch compared below reaches, with room for a car's width.
+constexpr double PatchReach = 30;
+
+// A straight piece no car stands on or near, with a pixel of the plan view where a click selects it; none
+// when the view shows no such piece.
 std::pair<TRail *, QPoint> FreeStraight(TForm_Main &main)
 {
     TRailway &plan = main.Railway();
@@ -99,18 +103,21 @@ std::pair<TRail *, QPoint> FreeStraight(TForm_Main &main)
         TRail *piece = plan.GetRail(i);
         if (piece->Joints.size() != 2 || !dynamic_cast<TStraightRail *>(piece))
             continue;
-        bool carOn = false;
-        for (int32_t t = 0; t < stock.TrainCount(); ++t)
-            for (int32_t c = 0; c < stock.GetTrain(t)->CarCount(); ++c) {
-                TRailcar *car = stock.GetTrain(t)->GetCar(c);
-                carOn = carOn || car->Rail == piece || car->EndRail == piece;
-            }
-        if (carOn)
-            continue;
         const TPoint at = main.View().PlanToScreen((piece->Joints[0].X + piece->Joints[1].X) / 2,
                                                    (piece->Joints[0].Y + piece->Joints[1].Y) / 2);
         const QPoint pixel(at.X, at.Y);
-        if (area.contains(pixel))
+        // No car stands on the piece nor within reach of the patch round the pixel: a locomotive selected
+        // by its button is drawn red, which would tell nothing about the piece.
+        bool carNear = false;
+        for (int32_t t = 0; t < stock.TrainCount(); ++t)
+            for (int32_t c = 0; c < stock.GetTrain(t)->CarCount(); ++c) {
+                TRailcar *car = stock.GetTrain(t)->GetCar(c);
+                const TPoint centre = main.View().PlanToScreen(car->GetCentre());
+                const double reach = car->TotalLength() * main.View().Zoom / 2 + PatchReach;
+                carNear = carNear || car->Rail == piece || car->EndRail == piece ||
+                          std::hypot(double(centre.X - at.X), double(centre.Y - at.Y)) <= reach;
+            }
+        if (!carNear && area.contains(pixel))
             return {piece, pixel};
     }
     return {nullptr, QPoint()};
