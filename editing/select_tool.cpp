@@ -443,6 +443,8 @@ void TSelectTool::ShowGripCursorAt(int32_t x, int32_t y)
     int32_t pw = 0, ph = 0;
     if (Host.BackgroundPictureSize(pw, ph))
         State.ScreenCursor = Host.IsOnBackgroundGrip(x, y) ? TEditorCursor::SizeNWSE : TEditorCursor::Default;
+    else if (State.ScreenCursor == TEditorCursor::SizeNWSE)
+        State.ScreenCursor = TEditorCursor::Default; // the picture left with the pointer on its grip
 }
 
 // The end of every release: a background resize becomes its undo step, a gesture that does not go on

@@ -139,6 +139,9 @@ TForm_Main::~TForm_Main()
     hooks.FillFontList = nullptr;
     SetDerivedTextHooks(hooks);
     ReleaseSplashWindow();
+    // The control-point panel reacts to its boxes losing the keyboard by reaching into the window: closing
+    // the window takes the keyboard from a box that holds it, so the panel goes while the window is whole.
+    delete CtrlPointsPanel.data();
     // The panel and the plan view hold references to the library model and the plan: they go first.
     // Each is forgotten before it is deleted: its deletion sends events (a repaint of the plan view, say)
     // whose handlers must not reach it half destroyed.

@@ -38,6 +38,14 @@ protected:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
     }
+    /** Scrolls the palette to a part button, as the user would, and clicks it through the window. */
+    static void ClickPart(TForm_Main &main, QToolButton *button)
+    {
+        if (auto *scroller = main.LibraryPanel()->findChild<QScrollArea *>(QStringLiteral("PageScroller")))
+            scroller->ensureWidgetVisible(button);
+        QApplication::processEvents();
+        ClickThroughWindow(button);
+    }
     /** Makes the H0 track library the current one. */
     static void SelectH0Library()
     {
@@ -236,7 +244,7 @@ TEST_F(TPaletteClicksTest, APaletteClickDuringAModeLaysNothing)
         std::function<void()> Start;
     } cases[] = {
         {"drawing a baseboard outline", [&main] { main.Action(QStringLiteral("Baseboard1_dntr_"))->trigger(); }},
-        {"drawing a flexible piece", [&] { ClickThroughWindow(flexible); }},
+        {"drawing a flexible piece", [&] { ClickPart(main, flexible); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -245,7 +253,7 @@ TEST_F(TPaletteClicksTest, APaletteClickDuringAModeLaysNothing)
         EXPECT_FALSE(buttons->isEnabled());
         EXPECT_FALSE(straight->isEnabled());
         EXPECT_FALSE(fileButtons->isEnabled());
-        ClickThroughWindow(straight);
+        ClickPart(main, straight);
         EXPECT_EQ(plan.RailCount(), pieces) << "the click laid nothing";
         QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
         QApplication::processEvents();
@@ -253,6 +261,6 @@ TEST_F(TPaletteClicksTest, APaletteClickDuringAModeLaysNothing)
         EXPECT_TRUE(fileButtons->isEnabled());
     }
     const int32_t before = plan.RailCount();
-    ClickThroughWindow(straight);
+    ClickPart(main, straight);
     EXPECT_EQ(plan.RailCount(), before + 1) << "after the modes a click lays the straight";
 }
