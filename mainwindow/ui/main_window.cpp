@@ -146,9 +146,6 @@ TForm_Main::~TForm_Main()
     // Each is forgotten before it is deleted: its deletion sends events (a repaint of the plan view, say)
     // whose handlers must not reach it half destroyed.
     delete std::exchange(LibraryPanelRef, nullptr);
-    // The height entry's panel reaches the window when its boxes lose the focus, as a closing window makes
-    // them: it goes while the window is whole.
-    delete CtrlPointsPanel.data();
     if (PaintBoxRef)
         PaintBoxRef->SetEditor(nullptr);
     delete std::exchange(PaintBoxRef, nullptr);
