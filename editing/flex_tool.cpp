@@ -213,6 +213,10 @@ TEditorResult TFlexTool::Cancel()
     } else if (PlanRef.UndoTop() >= 0) {
         PlanRef.SetCurrentFreePointIndex(PlanRef.UndoRecord(PlanRef.UndoTop()).FreePoint);
     }
+    // On a plan left empty the shown start point is the only free end: it stays the active one, so the
+    // next part click lays there.
+    if (PlanRef.RailCount() == 0 && PlanRef.StartPointShown() && PlanRef.CurrentFreePoint() < 0)
+        PlanRef.NextFreePoint();
     // The drawing has put the plan back itself; a drop that started it records no step either.
     Editor.KeepGesture();
     flex.FlexLiveDistance = 0;
