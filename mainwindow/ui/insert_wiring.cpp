@@ -175,6 +175,10 @@ void TInsertWiring::ParallelStartPoint1_dntr_Click()
     if (!InsertionRef->ParallelBase().Owner)
         return;
     const bool accepted = ParallelSPRef->exec() == QDialog::Accepted;
+    // The dialog took the keyboard; the plan's keys work again at once, also where no window manager
+    // hands the focus back to the main window.
+    if (Window.isVisible())
+        Window.activateWindow();
     SetPreview(std::nullopt);
     Show(InsertionRef->ParallelStartPoint(accepted, ParallelSPRef->Choice()));
 }
