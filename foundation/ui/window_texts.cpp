@@ -542,6 +542,20 @@ QStringList BuildUITextList()
     return kept;
 }
 
+namespace WindowTextsImpl {
+
+// Calls the function with the named child of every window of that name the program owns.
+template <typename TChild, typename TFunction>
+void ForEachWindowChild(const QString &windowName, const QString &childName, TFunction function)
+{
+    for (QObject *window : OwnedComponents(qApp))
+        if (window->objectName() == windowName)
+            if (auto *child = window->findChild<TChild *>(childName))
+                function(child);
+}
+
+} // namespace WindowTextsImpl
+
 void ApplyInterfaceFontToWindows(const QString &fontName)
 {
     for (QObject *window : OwnedComponents(qApp)) {
@@ -558,34 +572,27 @@ void ApplyInterfaceFontToWindows(const QString &fontName)
     }
     // The library's name over the palette: Japanese names need the interface font as it is; every other
     // language shows them in bold Arial.
-    for (QObject *window : OwnedComponents(qApp)) {
-        if (window->objectName() != QLatin1String("Form_Main"))
-            continue;
-        if (auto *label = window->findChild<QLabel *>(QStringLiteral("L_LibName"))) {
-            QFont font = label->font();
-            if (CurrentLanguage == 25) {
-                font.setFamily(fontName);
-                font.setBold(false);
-                font.setItalic(false);
-                font.setUnderline(false);
-                font.setStrikeOut(false);
-            } else {
-                font.setFamily(QStringLiteral("Arial"));
-                font.setBold(true);
-            }
-            label->setFont(font);
-        }
-    }
-    // The translation wizard's pages take the interface font even where a page set a font of its own.
-    for (QObject *window : OwnedComponents(qApp)) {
-        if (window->objectName() != QLatin1String("Form_TransWizard"))
-            continue;
-        if (auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("Wizard"))) {
-            QFont font = pages->font();
+    WindowTextsImpl::ForEachWindowChild<QLabel>(QStringLiteral("Form_Main"), QStringLiteral("L_LibName"), [&](QLabel *label) {
+        QFont font = label->font();
+        if (CurrentLanguage == 25) {
             font.setFamily(fontName);
-            pages->setFont(font);
+            font.setBold(false);
+            font.setItalic(false);
+            font.setUnderline(false);
+            font.setStrikeOut(false);
+        } else {
+            font.setFamily(QStringLiteral("Arial"));
+            font.setBold(true);
         }
-    }
+        label->setFont(font);
+    });
+    // The translation wizard's pages take the interface font even where a page set a font of its own.
+    WindowTextsImpl::ForEachWindowChild<QStackedWidget>(QStringLiteral("Form_TransWizard"), QStringLiteral("Wizard"),
+                                                        [&](QStackedWidget *pages) {
+                                                            QFont font = pages->font();
+                                                            font.setFamily(fontName);
+                                                            pages->setFont(font);
+                                                        });
 }
 
 void InstallWindowTextAppliers()
