@@ -435,9 +435,9 @@ void TRunController::PowerOnSetUp(TRunView &view)
     TRailway &plan = Running.Plan;
     plan.DeselectAll();
     plan.SetDrawFlags(plan.DrawFlags() | TDrawFlag::ShowRoutes);
-    // The pieces that were selected are drawn as the others at once.
-    if (TPlanViewWidget *planView = Window.PaintBox())
-        planView->PlanChanged();
+    // The kept picture redraws the pieces that were selected as the others at the next paint.
+    if (QWidget *planView = Window.PaintBox())
+        planView->update();
 
     Locks = std::make_unique<TRunLocks>();
     if (in3D) {
@@ -672,9 +672,9 @@ void TRunController::PowerOffPath()
     plan.SetDrawFlags(plan.DrawFlags() & ~TDrawFlag::ShowRoutes);
     ActiveView = nullptr;
     Window.UpdateEditCommands();
-    // The pieces deselected for the locomotive are drawn as the others, not left out of the kept picture.
-    if (TPlanViewWidget *planView = Window.PaintBox())
-        planView->PlanChanged();
+    // The kept picture redraws the pieces whose selection changed by itself.
+    if (QWidget *planView = Window.PaintBox())
+        planView->update();
 }
 
 void TRunController::ApplyFrameSettings()
@@ -790,7 +790,7 @@ void TRunController::PowerClicked(TF_TrainCtrl &frame)
 void TRunController::SelectionChanged()
 {
     Window.UpdateEditCommands();
-    // The pieces deselected for the locomotive are drawn as the others, not left out of the kept picture.
-    if (TPlanViewWidget *planView = Window.PaintBox())
-        planView->PlanChanged();
+    // The kept picture redraws the pieces whose selection changed by itself.
+    if (QWidget *planView = Window.PaintBox())
+        planView->update();
 }
