@@ -29,6 +29,7 @@
 #include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "platform/check.h"
+#include "platform/file_names.h"
 #include "platform/file_reading.h"
 #include "platform/file_writing.h"
 #include "simulation/train_running.h"
@@ -59,7 +60,7 @@ QString RecentFileName()
 bool NameTaken(const QString &fileName)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(fileName).constData(), &status) == 0;
+    return ::lstat(FileNameBytes(fileName).constData(), &status) == 0;
 }
 
 // The same lock another copy of the program takes: a lock whose process is gone is stale and taken
@@ -70,7 +71,7 @@ std::unique_ptr<QLockFile> MakeLock(const QString &recoveryFile)
 {
     const QString lockName = recoveryFile + LockSuffix;
     struct stat status {};
-    const QByteArray encoded = QFile::encodeName(lockName);
+    const QByteArray encoded = FileNameBytes(lockName);
     if (::lstat(encoded.constData(), &status) == 0 && S_ISLNK(status.st_mode))
         ::unlink(encoded.constData());
     auto lock = std::make_unique<QLockFile>(lockName);
@@ -100,7 +101,7 @@ void QueueRecentListFile(const QString &fileName, std::optional<QByteArray> byte
 {
     RecentListWriter().start([fileName, bytes = std::move(bytes), context, report = std::move(report)] {
         if (!bytes) {
-            QFile::remove(fileName);
+            RemoveFileAtName(fileName);
             return;
         }
         const TFileWriteResult written = WriteFileAtomically(fileName, *bytes);
@@ -198,7 +199,7 @@ void TPlanCommands::New()
     const TPromptAnswer answer = SavePrompt();
     if (answer == TPromptAnswer::Stop)
         return;
-    if (answer == TPromptAnswer::No && QFileInfo::exists(RecoveryFile)) {
+    if (answer == TPromptAnswer::No && FileExistsAtName(RecoveryFile)) {
         if (FromRecoveryFile && !ConfirmDeleteRecoveryFile())
             return;
         ResetRecoveryFile();
@@ -260,7 +261,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
     if (answer == TPromptAnswer::No && FromRecoveryFile && !ConfirmDeleteRecoveryFile())
         return false;
 
-    if (recentIndex > 0 && !QFileInfo::exists(name)) {
+    if (recentIndex > 0 && !FileExistsAtName(name)) {
         TMessageRequest request;
         request.Message = FormatDelphi(Translate(QStringLiteral("$wFileNotFound")),
                                        {QLatin1Char('"') + ShownFileText(name, MaxShownPathLength) + QLatin1Char('"')}) +
@@ -294,10 +295,10 @@ bool TPlanCommands::Open(int32_t recentIndex)
     // Opening the plan's own file again discards its recovery file first, as before any other read.
     const QString oldRecovery = RecoveryFile;
     if (QFileInfo(name + RecoverySuffix).absoluteFilePath() == QFileInfo(oldRecovery).absoluteFilePath() &&
-        QFileInfo::exists(oldRecovery))
+        FileExistsAtName(oldRecovery))
         ResetRecoveryFile();
     const bool ok = LoadProject(name);
-    if (!OpenRefused && oldRecovery != RecoveryFile && QFileInfo::exists(oldRecovery))
+    if (!OpenRefused && oldRecovery != RecoveryFile && FileExistsAtName(oldRecovery))
         RemoveRecoveryFile(oldRecovery);
     if (ok)
         AddRecentFile(name);
@@ -312,9 +313,8 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
     FromRecoveryFile = false;
     // Only a regular file is a recovery file: a link at its name is never read (the next autosave
     // replaces it).
-    const QFileInfo recovery(RecoveryFile);
     if (IsRegularFileAtName(RecoveryFile) && !RecoveryFileInUse(RecoveryFile)) {
-        if (QFileInfo(fileName).lastModified() >= recovery.lastModified()) {
+        if (FileModifiedMilliseconds(fileName) >= FileModifiedMilliseconds(RecoveryFile)) {
             ResetRecoveryFile();
         } else {
             ShowMessageEx(Translate(QStringLiteral("$RecoveryFileFound")) + QLatin1Char('\n') +
@@ -418,7 +418,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
         return Saved;
     }
     QString backupFailure;
-    if (Settings.BackupOnSave && QFileInfo::exists(FileName) && !MakeBackup(&backupFailure)) {
+    if (Settings.BackupOnSave && FileExistsAtName(FileName) && !MakeBackup(&backupFailure)) {
         // The question ends with why no backup was made, so that a full disk or a name too long for
         // the backup's name is seen before the user decides.
         const QString text = Translate(QStringLiteral("$CannotMakeBackup1")) + QLatin1Char('\n') +
@@ -460,7 +460,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
         FromRecoveryFile = false;
         if (Settings.AutoSave)
             Host.SetAutoSaveTimer(false);
-        if (QFileInfo::exists(RecoveryFile))
+        if (FileExistsAtName(RecoveryFile))
             ResetRecoveryFile();
         RecoveryLock.reset();
         RecoveryFile = RecoveryFileName();
@@ -579,7 +579,7 @@ bool TPlanCommands::CloseQuery()
         return false;
     if (answer == TPromptAnswer::Go)
         return true;
-    if (QFileInfo::exists(RecoveryFile) && FromRecoveryFile && !PlanCommandsImpl::ConfirmDeleteRecoveryFile())
+    if (FileExistsAtName(RecoveryFile) && FromRecoveryFile && !PlanCommandsImpl::ConfirmDeleteRecoveryFile())
         return false;
     ResetRecoveryFile();
     return true;
@@ -628,7 +628,7 @@ void TPlanCommands::ResetRecoveryFile()
 void TPlanCommands::RemoveRecoveryFile(const QString &fileName) const
 {
     if (!KeepRecoveryFile && !fileName.isEmpty() && !RecoveryFileInUse(fileName))
-        QFile::remove(fileName);
+        RemoveFileAtName(fileName);
 }
 
 void TPlanCommands::AddRecentFile(const QString &name)
@@ -657,7 +657,7 @@ void TPlanCommands::SaveRecentFiles() const
 {
     QByteArray bytes;
     for (const QString &name : RecentFiles)
-        bytes += name.toUtf8() + "\r\n";
+        bytes += FileNameBytes(name) + "\r\n";
     PlanCommandsImpl::QueueRecentListFile(PlanCommandsImpl::RecentFileName(), std::move(bytes), RecentListNotices.get(),
                                           [host = &Host](const QString &message) { host->SetStatusText(message); });
 }
@@ -675,7 +675,7 @@ void TPlanCommands::LoadRecentFiles()
     if (file.open(QIODevice::ReadOnly)) {
         // Only the first entries count; a longer file (edited by hand) is not read further.
         while (!file.atEnd() && RecentFiles.size() < MaxRecentFiles) {
-            const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
+            const QString line = FileNameText(file.readLine(4096)).trimmed();
             if (!line.isEmpty())
                 RecentFiles.append(line);
         }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_names.h"
+
 namespace FileReadingImpl {
 
 TFileReadResult Refused(const QString &reason)
@@ -68,7 +70,7 @@ TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
     using namespace FileReadingImpl;
     if (fileName.isEmpty())
         return Refused(SystemReason(ENOENT));
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = FileNameBytes(fileName);
     struct stat status {};
     if (::stat(path.constData(), &status) != 0)
         return Refused(SystemReason(errno));
@@ -116,6 +118,6 @@ QString NotRegularFileReason(uint32_t mode)
 bool IsRegularFileAtName(const QString &fileName)
 {
     struct stat status {};
-    return !fileName.isEmpty() && ::lstat(QFile::encodeName(fileName).constData(), &status) == 0 &&
+    return !fileName.isEmpty() && ::lstat(FileNameBytes(fileName).constData(), &status) == 0 &&
            S_ISREG(status.st_mode);
 }

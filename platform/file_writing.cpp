@@ -2,6 +2,7 @@
  *  every failure keeps the system's own reason. */
 #include "platform/file_writing.h"
 
+#include "platform/file_names.h"
 #include "platform/file_reading.h"
 
 #include <cerrno>
@@ -72,10 +73,10 @@ QString FolderText(const QString &path)
 // the folder the new file is made in and the target it is renamed over are one folder.
 QString PhysicalName(const QString &path)
 {
-    char *real = ::realpath(QFile::encodeName(FolderText(path)).constData(), nullptr);
+    char *real = ::realpath(FileNameBytes(FolderText(path)).constData(), nullptr);
     if (!real)
         return path;
-    QString folder = QFile::decodeName(real);
+    QString folder = FileNameText(real);
     std::free(real);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -331,7 +332,7 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
     using namespace FileWritingImpl;
     QString path = QFileInfo(fileName).absoluteFilePath();
     for (int hop = 0; hop <= MaxLinkHops; ++hop) {
-        const QByteArray encoded = QFile::encodeName(path);
+        const QByteArray encoded = FileNameBytes(path);
         struct stat status {};
         if (::lstat(encoded.constData(), &status) != 0) {
             const int error = errno;
@@ -340,7 +341,8 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
             if (hop == 0)
                 return TFileWriteTarget{fileName, QString()};
             // A link that names no file yet: the file is made where the link points, when its folder is there.
-            if (!QFileInfo(FolderText(path)).isDir())
+            struct stat folder {};
+            if (::stat(FileNameBytes(FolderText(path)).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
                 return TFileWriteTarget{path, SystemReason(error)};
             return TFileWriteTarget{PhysicalName(path), QString()};
         }
@@ -355,7 +357,7 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
         link.truncate(length);
         // Taken as the system takes it: relative to the link's own folder, ".." after whatever links
         // that folder passes through, so the text is joined and not tidied.
-        const QString named = QFile::decodeName(link);
+        const QString named = FileNameText(link);
         path = named.startsWith(QLatin1Char('/')) ? named : FolderText(path) + QLatin1Char('/') + named;
     }
     return TFileWriteTarget{path, SystemReason(ELOOP)};
@@ -385,11 +387,11 @@ TFileWriteResult TargetProblem(const QString &fileName, TLinkAtName links, QStri
     if (!ReadOnlyFolder.isEmpty() && ReadOnlyFolder == folder)
         return Failed(targetName, true, EROFS);
     // The new file is made in the target's folder.
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    if (::access(FileNameBytes(folder).constData(), W_OK | X_OK) != 0)
         return Failed(targetName, true, errno);
     // What the name is now, without following a link: a link left at a name whose links are replaced
     // is replaced without a look at what it names.
-    const QByteArray targetPath = QFile::encodeName(QFileInfo(targetName).absoluteFilePath());
+    const QByteArray targetPath = FileNameBytes(QFileInfo(targetName).absoluteFilePath());
     struct stat old {};
     if (::lstat(targetPath.constData(), &old) != 0 || S_ISLNK(old.st_mode))
         return TFileWriteResult{};
@@ -447,8 +449,8 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContent
     if (!problem.Ok())
         return problem;
     const QString folder = AbsoluteFolderOf(targetName);
-    const QByteArray folderPath = QFile::encodeName(folder);
-    const QByteArray targetPath = QFile::encodeName(QFileInfo(targetName).absoluteFilePath());
+    const QByteArray folderPath = FileNameBytes(folder);
+    const QByteArray targetPath = FileNameBytes(QFileInfo(targetName).absoluteFilePath());
     // A regular file is replaced and gives its permissions and owner; a link left at the name (where
     // links are replaced) gives nothing, as a new name does.
     struct stat old {};
@@ -491,7 +493,7 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContent
     if (error != 0)
         return giveUp(Failed(targetName, false, error));
     if (check) {
-        const QString reason = check(QFile::decodeName(temp.Path));
+        const QString reason = check(FileNameText(temp.Path));
         if (!reason.isEmpty())
             return giveUp(Failed(targetName, false, reason));
     }
@@ -508,7 +510,7 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContent
 
 QString FileNameLengthProblem(const QString &fileName)
 {
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = FileNameBytes(fileName);
     if (path.size() >= PATH_MAX)
         return FileWritingImpl::SystemReason(ENAMETOOLONG);
     for (const QByteArray &part : path.split('/'))

@@ -8,6 +8,8 @@
 
 #include <sndfile.h>
 
+#include "platform/file_names.h"
+
 namespace SoundFileImpl {
 
 constexpr int32_t MaxSampleRate = 192000;
@@ -28,7 +30,7 @@ TSoundSamples ReadSoundFile(const QString &path)
 {
     using namespace SoundFileImpl;
     SF_INFO info{};
-    TSndFile file{sf_open(QFile::encodeName(path).constData(), SFM_READ, &info)};
+    TSndFile file{sf_open(FileNameBytes(path).constData(), SFM_READ, &info)};
     if (!file.File)
         return {};
     if (info.channels < 1 || info.channels > 2 || info.samplerate < 1 || info.samplerate > MaxSampleRate ||
@@ -55,7 +57,7 @@ bool WriteSoundFile(const QString &path, const std::vector<float> &samples, int3
     info.samplerate = sampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    TSndFile file{sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info)};
+    TSndFile file{sf_open(FileNameBytes(path).constData(), SFM_WRITE, &info)};
     if (!file.File)
         return false;
     std::vector<int16_t> pcm(samples.size());

@@ -42,6 +42,7 @@
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/view3d_command.h"
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "simulation/ui/package_install.h"
 #include "simulation/ui/scale_dialog.h"
@@ -346,8 +347,11 @@ int ProgramMain(int argc, char **argv)
     RecoverExtensionPackages();
     StartupCheckpoint += 50;
 
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // The arguments as the system gave their bytes (the toolkit has taken out its own): a plan whose name
+    // is no UTF-8 is still opened and saved under its very name.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(FileNameText(QByteArray(argv[i])));
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (CommandLineKind(commandLine) == TCommandLineKind::Package) {
         StartupCheckpoint += 50;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file_names.h"
 #include "platform/file_writing.h"
 #include "platform/painter_canvas.h"
 #include "platform/paths.h"
@@ -32,7 +33,7 @@ QString CreatePrintFile(QString &error)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = folder + QStringLiteral("/print-") +
                              QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".pdf");
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(FileNameBytes(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return name;

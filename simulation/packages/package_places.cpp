@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include "foundation/text_routines.h"
+#include "platform/file_names.h"
 #include "simulation/packages/package_installer.h"
 
 namespace PackagePlacesImpl {
@@ -83,7 +84,7 @@ TPackageFolderId PackageFolderIdOf(const QString &folder)
 
 QByteArray PackageNative(const QString &name)
 {
-    return QFile::encodeName(name);
+    return FileNameBytes(name);
 }
 
 std::optional<char32_t> FirstHiddenCharacter(const QString &text)
