@@ -3,11 +3,11 @@
 // look-alike with replacement characters.
 #include <random>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,8 +36,9 @@ TEST(FileNames, AnyBytesComeBackAsTheyWereAndUtf8IsPlainText)
     };
     for (const TCase &c : cases) {
         const QString text = FileNameText(c.Bytes);
-        if (!c.Text.isEmpty())
+        if (!c.Text.isEmpty()) {
             EXPECT_EQ(text, c.Text) << c.Bytes.toHex().constData();
+        }
         EXPECT_EQ(FileNameBytes(text), c.Bytes) << c.Bytes.toHex().constData();
     }
     std::mt19937 random(20261217);
@@ -66,8 +67,15 @@ TEST(FileNames, AFileWhoseNameIsNoUtf8IsReadAndReplacedUnderItsOwnBytes)
     EXPECT_EQ(ReadRegularFile(name, 100).Bytes, QByteArray("old"));
     EXPECT_TRUE(WriteFileAtomically(name, QByteArray("new")).Ok());
     EXPECT_EQ(ReadRegularFile(name, 100).Bytes, QByteArray("new"));
-    // Only the one file is there: the write made no look-alike beside it.
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    // Only the one file is there, under its bytes: the write made no look-alike beside it.
+    QByteArrayList names;
+    if (DIR *entries = ::opendir(QFile::encodeName(folder.path()).constData())) {
+        while (const dirent *entry = ::readdir(entries))
+            if (entry->d_name[0] != '.')
+                names << QByteArray(entry->d_name);
+        ::closedir(entries);
+    }
+    EXPECT_EQ(names, QByteArrayList{QByteArray("plan\xff.olph")});
     EXPECT_TRUE(RemoveFileAtName(name));
     EXPECT_FALSE(FileExistsAtName(name));
     EXPECT_EQ(FileModifiedMilliseconds(name), -1);
