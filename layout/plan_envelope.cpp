@@ -1,5 +1,6 @@
 #include "layout/plan_envelope.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "layout/plan_text.h"
 #include "platform/config.h"
 #include "platform/crypto.h"
+#include "platform/file_names.h"
 
 namespace PlanEnvelopeImpl {
 
@@ -206,17 +208,22 @@ QStringList SplitPlanLines(const QString &text)
 
 bool FileSizeIs(const QString &fileName, int64_t expectedSize)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by the name's own bytes: a name that is no UTF-8 is the file the plan was saved to.
+    QFile file;
+    const int fd = OpenToReadAtName(fileName);
+    const int error = errno;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw EKavroError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(ShownFileText(fileName, MaxShownPathLength), file.errorString()));
+                              .arg(ShownFileText(fileName, MaxShownPathLength),
+                                   fd < 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString()));
     return file.size() == expectedSize;
 }
 
 int32_t FileHasZeroByte(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    const int fd = OpenToReadAtName(fileName);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return -1;
     while (!file.atEnd()) {
         const QByteArray block = file.read(1 << 20);

@@ -23,6 +23,7 @@
 #include "layout/plan_text.h"
 #include "layout/railway.h"
 #include "platform/check.h"
+#include "platform/file_names.h"
 #include "platform/file_writing.h"
 #include "track/rail_file_lines.h"
 
@@ -102,7 +103,7 @@ TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes
 {
     const QString corrupted = QStringLiteral("Data consistency error - the saved file is corrupted.");
     const TFileWriteResult written = WriteFileAtomically(fileName, bytes, [&](const QString &writtenName) {
-        return QFileInfo(writtenName).size() != bytes.size() || FileHasZeroByte(writtenName) != 0 ? corrupted
+        return FileSizeAtName(writtenName) != bytes.size() || FileHasZeroByte(writtenName) != 0 ? corrupted
                                                                                                   : QString();
     }, links);
     if (written.Error == corrupted)

@@ -1,5 +1,6 @@
 #include "platform/file_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,4 +93,17 @@ int64_t FileModifiedMilliseconds(const QString &name)
 bool RemoveFileAtName(const QString &name)
 {
     return !name.isEmpty() && ::unlink(FileNameBytes(name).constData()) == 0;
+}
+
+int OpenToReadAtName(const QString &name)
+{
+    return ::open(FileNameBytes(name).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+int64_t FileSizeAtName(const QString &name)
+{
+    struct stat status {};
+    if (name.isEmpty() || ::stat(FileNameBytes(name).constData(), &status) != 0)
+        return -1;
+    return static_cast<int64_t>(status.st_size);
 }

@@ -24,3 +24,9 @@ int64_t FileModifiedMilliseconds(const QString &name);
 
 /** Removes the file (or link) at the name; returns whether one was removed. */
 bool RemoveFileAtName(const QString &name);
+
+/** Opens the file at the name for reading (close on exec); returns the descriptor, or -1 with errno set. */
+int OpenToReadAtName(const QString &name);
+
+/** Returns the size of the file at the name (a link is followed), or -1 without one. */
+int64_t FileSizeAtName(const QString &name);

@@ -101,7 +101,7 @@ class SavingScenario:
               f"no file with a replacement character in its name is made ({names})")
         with open(self.plan, "rb") as f:
             saved = f.read()
-        check(b"TStraightRail" in saved, "the plan is saved under its own bytes")
+        check(saved.startswith(b"# DRELM Project File") and saved != self.original, "the plan is saved under its own bytes")
         recent = []
         for folder, _, files in os.walk(os.fsencode(self.data)):
             for name in files:
