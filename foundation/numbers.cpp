@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -436,6 +437,50 @@ long double RoundToDigits(int n, long double x)
     const long double fraction = y - whole;
     const long double half = fraction >= 0.5L ? 1.0L : fraction <= -0.5L ? -1.0L : std::copysign(0.0L, fraction);
     return (whole + half) / s;
+}
+
+namespace NumbersImpl {
+
+// The product x · s and its rounding error, both exact (Dekker's product: s has at most 14 bits, so
+// only x is split in halves of 26 and 27 bits).
+void ExactProduct(double x, double s, double &product, double &error)
+{
+    constexpr double Split = 134217729.0; // 2^27 + 1
+    const double c = Split * x;
+    const double high = c - (c - x);
+    const double low = x - high;
+    product = x * s;
+    error = (high * s - product) + low * s;
+}
+
+} // namespace NumbersImpl
+
+double RoundedToDigits(int n, double x)
+{
+    using namespace NumbersImpl;
+    static constexpr double Scales[] = {1, 10, 100, 1000, 10000};
+    constexpr double Limit = 4503599627370496.0; // 2^52
+    if (n < 0 || n >= int(std::size(Scales)) || !(std::fabs(x) * Scales[n] < Limit))
+        return double(RoundToDigits(n, x));
+    const double s = Scales[n];
+    // x · s is exact in extended precision (5^4 needs 10 bits), so the whole number RoundToDigits takes
+    // is decided on the exact product y + e.
+    double y, e;
+    ExactProduct(x, s, y, e);
+    const double whole = double(int64_t(y));
+    const double fraction = y - whole; // exact: |y| < 2^52
+    double m = whole;
+    if (y > 0 && fraction - 0.5 >= -e)
+        m += 1;
+    else if (y < 0 && fraction + 0.5 <= -e)
+        m -= 1;
+    if (m == 0)
+        return x == 0 ? 0.0 : std::copysign(0.0, x);
+    // The extended path divides in extended precision and rounds that quotient again to double; both give
+    // m / s rounded once. A tie between two doubles is an odd multiple of half a unit of the result, and m / s (s =
+    // 2^n · 5^n with n <= 4, |m| < 2^52) is either that tie or at least 2^-10.3 units away from it, farther
+    // than the extended rounding moves it (2^-12 units at most).
+    return m / s;
 }
 
 // ---- number texts -------------------------------------------------------------------------------

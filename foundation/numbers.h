@@ -37,6 +37,10 @@ int32_t CheckedInt(long double x);
 /** Returns x rounded to n decimal places, halves away from zero, decided on the stored base-2 value of
  *  x · 10^n (1.005 to 2 places gives 1.00). n may be negative. */
 long double RoundToDigits(int n, long double x);
+/** double(RoundToDigits(n, x)) bit for bit, for the plan's numbers: worked out in double arithmetic where
+ *  that is provably the same (0 <= n <= 4 and |x| · 10^n < 2^52, away from a tie of the last rounding),
+ *  and through RoundToDigits otherwise. A plan's reader and writer round every position this way. */
+double RoundedToDigits(int n, double x);
 /** std::trunc of an extended-precision value, bit for bit, computed without changing the rounding mode. */
 long double TruncLongDouble(long double y);
 

@@ -20,7 +20,7 @@ namespace PieceRecordsImpl {
 // A number rounded to `digits` decimals (written as 0 when it is not finite).
 void R(QByteArray &out, int digits, double x)
 {
-    AppendPlanNumber(out, double(RoundToDigits(digits, x)));
+    AppendPlanNumber(out, RoundedToDigits(digits, x));
 }
 
 // The text form of a byte writer's output.
@@ -388,7 +388,7 @@ void WriteStartPointLine(QByteArray &out, const TRail &piece)
     out += '|';
     // A direction just under 360 rounds up to 360 in the text, which reads back as 0 and writes as "0"
     // the next time: the rounded direction is wrapped, so that every save of the piece writes the same.
-    const double direction = double(RoundToDigits(4, NormalizeAngle(j.Direction - 180)));
+    const double direction = RoundedToDigits(4, NormalizeAngle(j.Direction - 180));
     AppendPlanNumber(out, direction >= 360 ? 0.0 : direction);
     out += '|';
     AppendPlanInteger(out, j.Structure);

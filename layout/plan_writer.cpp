@@ -175,7 +175,7 @@ double TrackCheckTerm(const TRail &piece, size_t index)
     piece.GetJoint(0, j);
     const long double k = (long double)(index + 1);
     // The position and height as the plan text carries them, so that a reopened plan has the same value.
-    auto written = [](int digits, double x) { return (long double)WritableNumber(double(RoundToDigits(digits, x))); };
+    auto written = [](int digits, double x) { return (long double)WritableNumber(RoundedToDigits(digits, x)); };
     const long double term = ((written(4, j.X) / 3 + written(4, j.Y) / 7 + written(4, j.Direction) + written(2, j.Z)) / 25 +
                               (long double)piece.GetLength() / 5) * (k / 10);
     return double(term);

@@ -344,7 +344,7 @@ void TFlexRail::WriteDefinition(QByteArray &out) const
     // "%g" writes what FloatToStrG writes. A section value that is not a number (a damaged plan can
     // make one) is written as 0: "NAN" would not read back, and the rest of the file with it.
     auto g = [&](int digits, double x) {
-        AppendFloatToStrG(out, WritableNumber(std::isfinite(x) ? double(RoundToDigits(digits, x)) : 0.0));
+        AppendFloatToStrG(out, WritableNumber(std::isfinite(x) ? RoundedToDigits(digits, x) : 0.0));
     };
     // A section written as nothing would not come back, and the count with it: it is left out.
     int64_t written = 0;

@@ -19,7 +19,7 @@ void Num(QByteArray &out, long double x)
 
 void Rounded(QByteArray &out, int digits, double x)
 {
-    AppendPlanNumber(out, double(RoundToDigits(digits, x)));
+    AppendPlanNumber(out, RoundedToDigits(digits, x));
 }
 
 // Texture names are also split at ";" inside their tag.
@@ -306,7 +306,7 @@ double PlanNumberAsRead(double x)
 
 double PlanNumberAsRead(int digits, double x)
 {
-    return PlanNumberAsRead(double(RoundToDigits(digits, x)));
+    return PlanNumberAsRead(RoundedToDigits(digits, x));
 }
 
 void AppendPlanNumber(QByteArray &out, double x)

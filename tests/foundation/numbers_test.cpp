@@ -103,6 +103,37 @@ TEST(Numbers, RoundToDigitsIsThePlainRuleBitForBit)
             ASSERT_EQ(bits(RoundToDigits(n, v)), bits(plain(n, v))) << n << " " << double(v);
 }
 
+// The plan's numbers are rounded in double arithmetic where that gives the extended path's bits: around
+// ties of the decimal rounding, around ties of the last rounding to double, at the edges of the fast range,
+// for zeros of either sign, tiny and huge values and values that are not finite.
+TEST(Numbers, RoundedToDigitsIsTheExtendedRoundingBitForBit)
+{
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.00005, -0.00005, 1.005, 2.675, 4503599627370495.0,
+                                  450359962737.0495, -450359962737.0495, 5e-324, -5e-324, 1e300,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(20261217);
+    const double scales[] = {1, 10, 100, 1000, 10000};
+    for (int i = 0; i < 40000; ++i) {
+        values.push_back(std::uniform_real_distribution<double>(-5e4, 5e4)(random));
+        values.push_back(std::uniform_real_distribution<double>(-1, 1)(random));
+        values.push_back(std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), int(random() % 120) - 60));
+        // Decimal ties and their neighbours, and whole quotients m / 10^n, the tie cases of the last rounding.
+        const double scale = scales[random() % 5];
+        const double m = double(int64_t(random() % 20000000000LL) - 10000000000LL);
+        for (double v : {(m + 0.5) / scale, m / scale})
+            for (double w : {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300)})
+                values.push_back(w);
+    }
+    for (int n = -2; n <= 6; ++n)
+        for (double v : values)
+            ASSERT_EQ(bits(RoundedToDigits(n, v)), bits(double(RoundToDigits(n, v)))) << n << " " << v;
+}
+
 // The whole part without a rounding-mode switch is std::trunc's, bit for bit: around whole numbers and
 // halves, at the limit of 2^63, for zeros of either sign and for values that are not finite.
 TEST(Numbers, TruncLongDoubleIsTruncBitForBit)
