@@ -269,9 +269,12 @@ void TForm_Helix::FormShow()
 {
     using namespace HelixDialogImpl;
     TakeBorrowedCaptions();
-    // Every showing starts clockwise and with arch supports, the choices the two lists keep in Tag.
-    CB_Direction_dntr_->setCurrentIndex(CB_Direction_dntr_->property("Tag").toInt());
-    CB_TrackSupports_dntr_->setCurrentIndex(CB_TrackSupports_dntr_->property("Tag").toInt());
+    // Every showing starts clockwise and with arch supports, the choices the two lists keep in Tag. The
+    // read-outs follow once the track list is filled, at the end of the showing.
+    for (QComboBox *choice : {CB_Direction_dntr_, CB_TrackSupports_dntr_}) {
+        const QSignalBlocker quiet(choice);
+        choice->setCurrentIndex(choice->property("Tag").toInt());
+    }
     const QString unit = DisplayUnitName();
     const bool unitChanged = ShownUnitsMm != Settings.UnitsMm;
     if (LibraryIndex != property("Tag").toInt() || unitChanged) {
