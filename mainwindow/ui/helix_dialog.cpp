@@ -2,6 +2,7 @@
 #include "mainwindow/ui/helix_dialog.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
 #include "foundation/ui/read_edit_float.h"
+#include "foundation/ui/window_texts.h"
 #include "icons/icon_drawing.h"
 #include "icons/icon_shapes.h"
 #include "layout/part_palette.h"
@@ -63,6 +65,19 @@ bool IsAsciiDigit(QChar c) { return c.isDigit() && c.unicode() < 128; }
 QString HeightFormat(double value)
 {
     return FormatDelphi(Settings.UnitsMm ? QStringLiteral("%.1f") : QStringLiteral("%.2f"), {value});
+}
+
+// A caption as another window shows it, without the keyboard marker a menu caption may carry.
+std::optional<QString> BorrowedCaption(const char *path)
+{
+    std::optional<QString> caption = ShownComponentText(QString::fromLatin1(path), QStringLiteral("Caption"));
+    if (caption)
+        for (qsizetype i = 0; i + 1 < caption->size(); ++i)
+            if ((*caption)[i] == QLatin1Char('&')) {
+                caption->remove(i, 1);
+                break;
+            }
+    return caption;
 }
 
 QColor ToQColor(TColor c)
@@ -225,9 +240,41 @@ double TForm_Helix::EntryHeight() const
     return free.Z;
 }
 
+void TForm_Helix::TakeBorrowedCaptions()
+{
+    using HelixDialogImpl::BorrowedCaption;
+    const QString colon = QStringLiteral(":");
+    if (const std::optional<QString> text = BorrowedCaption("Form_Easement.L_R1"))
+        L_Radius_dntr_->setText(*text);
+    if (const std::optional<QString> text = BorrowedCaption("Form_Properties.L_Height"))
+        L_Height_dntr_->setText(*text);
+    if (const std::optional<QString> text = BorrowedCaption("Form_ParallelSP.RG_Dir"))
+        L_Direction_dntr_->setText(text->trimmed());
+    if (const std::optional<QString> text = BorrowedCaption("Form_Rotation.L_Clockwise"))
+        CB_Direction_dntr_->setItemText(0, *text);
+    if (const std::optional<QString> text = BorrowedCaption("Form_Rotation.L_CounterClockwise"))
+        CB_Direction_dntr_->setItemText(1, *text);
+    if (const std::optional<QString> text = BorrowedCaption("Form_Main.TrackSupports1"))
+        L_TrackSupports_dntr_->setText(*text + colon);
+    if (const std::optional<QString> text = BorrowedCaption("Form_Main.RemoveSupports1"))
+        CB_TrackSupports_dntr_->setItemText(
+            0, *text + QStringLiteral(" (") + Translate(QStringLiteral("$_Off")) + QLatin1Char(')'));
+    if (const std::optional<QString> text = BorrowedCaption("Form_Main.ArchSupports1"))
+        CB_TrackSupports_dntr_->setItemText(1, *text);
+    if (const std::optional<QString> text = BorrowedCaption("Form_Settings.RB_Slope"))
+        L_Gradient_dntr_->setText(*text + colon);
+}
+
 void TForm_Helix::FormShow()
 {
     using namespace HelixDialogImpl;
+    TakeBorrowedCaptions();
+    // Every showing starts clockwise and with arch supports, the choices the two lists keep in Tag. The
+    // read-outs follow once the track list is filled, at the end of the showing.
+    for (QComboBox *choice : {CB_Direction_dntr_, CB_TrackSupports_dntr_}) {
+        const QSignalBlocker quiet(choice);
+        choice->setCurrentIndex(choice->property("Tag").toInt());
+    }
     const QString unit = DisplayUnitName();
     const bool unitChanged = ShownUnitsMm != Settings.UnitsMm;
     if (LibraryIndex != property("Tag").toInt() || unitChanged) {

@@ -83,6 +83,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** Takes the captions that other windows and the main menu carry for the same things, so that they
+     *  follow the interface language from there. */
+    void TakeBorrowedCaptions();
     THelixEntry Entry() const;
     const TRail *ChosenPart() const;
     double EntryHeight() const;

@@ -1,18 +1,23 @@
 /** @file rotation_dialog.cpp The rotation dialog. */
 #include "mainwindow/ui/rotation_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -28,7 +33,10 @@ namespace RotationDialogImpl {
 constexpr int32_t DesignedThumbLength = 20;
 constexpr int32_t JapaneseLanguage = 25;
 
-// Gives the slider's thumb its length across the groove; everything else is the application's style.
+// Gives the slider's thumb its length across the groove and draws the thumb itself, so that what shows
+// is exactly that long: the application's style insets its own thumb within the thumb's rectangle and,
+// with the ticks below, lets it reach above the slider's top, where it is cut off. Everything else is
+// the application's style.
 class TThumbStyle : public QProxyStyle {
 public:
     explicit TThumbStyle(int32_t length) : Length(length) {}
@@ -37,6 +45,48 @@ public:
         if (metric == PM_SliderThickness || metric == PM_SliderControlThickness)
             return Length;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (type != CT_Slider || !slider || slider->orientation != Qt::Horizontal)
+            return result;
+        // Grow the slider until its thumb lies wholly inside it; growing by twice the overlap moves the
+        // thumb down by the overlap, so a few rounds settle it.
+        QStyleOptionSlider probe = *slider;
+        for (int round = 0; round < 4; ++round) {
+            probe.rect = QRect(QPoint(0, 0), result);
+            const QRect thumb = subControlRect(CC_Slider, &probe, SC_SliderHandle, widget);
+            const int overlap = std::max(-thumb.top(), thumb.bottom() - (result.height() - 1));
+            if (overlap <= 0)
+                break;
+            result.rheight() += 2 * overlap;
+        }
+        return result;
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_Slider || !slider || !(slider->subControls & SC_SliderHandle)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionSlider rest = *slider;
+        rest.subControls &= ~SC_SliderHandle;
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+        // The thumb fills its rectangle to the edge: a one-pixel outline (the highlight colour while the
+        // slider has the keys) around the light colour, which stands out from the window's own.
+        const QRect thumb = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+        const bool keys = (slider->state & State_HasFocus) != 0;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(slider->palette.color(keys ? QPalette::Highlight : QPalette::Shadow));
+        painter->setBrush(slider->palette.light());
+        painter->drawRect(thumb.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 
 private:
@@ -120,6 +170,7 @@ TForm_Rotation::TForm_Rotation(QWidget *parent) : QDialog(parent)
         thumb->setParent(TrackBar);
         TrackBar->setStyle(thumb);
     }
+    TrackBar->installEventFilter(this);
     column->addWidget(TrackBar);
 
     auto *fixed = new QHBoxLayout;
@@ -177,9 +228,9 @@ void TForm_Rotation::Begin(TSelectionRotation &rotation)
         TrackBar->setValue(0);
     }
     ShowMark();
-    // The angle box takes the keys, its "0" selected: a typed angle replaces it, and Enter is OK.
-    E_Angle_dntr_->setFocus();
-    E_Angle_dntr_->selectAll();
+    // The slider takes the keys (arrows and page keys turn by degrees); a typed number goes on into the
+    // angle box (see eventFilter), and Enter is OK.
+    TrackBar->setFocus();
 }
 
 void TForm_Rotation::ApplyDirectionFonts()
@@ -286,6 +337,19 @@ void TForm_Rotation::AngleEntered()
 
 bool TForm_Rotation::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == TrackBar && event->type() == QEvent::KeyPress) {
+        // A key that starts a number, pressed on the slider, starts a new angle in the angle box: the box
+        // takes the keys from there on, so an angle can be typed as soon as the dialog shows.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.size() == 1 && (text[0].isDigit() || QStringLiteral("-+.,").contains(text[0])) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            E_Angle_dntr_->setFocus(Qt::OtherFocusReason);
+            E_Angle_dntr_->clear();
+            QApplication::sendEvent(E_Angle_dntr_, key);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (auto *label = qobject_cast<QLabel *>(watched); label && label->property("Tag").isValid()) {
             SetFixedAngle(label->property("Tag").toInt());

@@ -3,6 +3,7 @@
 // between a straight and a curve and of the helix dialog with its diagram go to the test output.
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include "session_fixture.h"
+#include "test_language.h"
+#include "foundation/ui/language_menu.h"
+#include "foundation/ui/window_texts.h"
 #include "tests/pushed_undo.h"
 #include "editing/editor.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/easement_dialog.h"
@@ -163,6 +169,83 @@ TEST_F(TGeneratorSessionTest, HelixDialogShowsItsReadoutsAndBuilds)
     Picture(main, "helix_plan.png");
     ASSERT_TRUE(plan.Undo());
     EXPECT_EQ(plan.RailCount(), 1);
+}
+
+// The helix dialog names its radius, height, direction, supports and gradient with the captions the
+// easement, properties, start-point, rotation and settings windows and the Edit menu carry, so they follow
+// a language chosen from the Language menu; each showing starts clockwise with arch supports.
+TEST_F(TGeneratorSessionTest, HelixDialogTakesItsCaptionsFromTheOtherWindowsInTheChosenLanguage)
+{
+    const TRail *curve = nullptr;
+    TForm_Main &main = StartOnAFreeEnd("Curve R2 30", curve);
+    ASSERT_NE(curve, nullptr);
+    // The program installs what carries a language's texts and font to its windows when it starts; later
+    // tests get back what they had.
+    struct TKeptAppliers {
+        TTextLinesApplier Lines = SetTextLinesApplier(nullptr);
+        TInterfaceFontApplier Font = SetInterfaceFontApplier(nullptr);
+        ~TKeptAppliers()
+        {
+            SetTextLinesApplier(Lines);
+            SetInterfaceFontApplier(Font);
+        }
+    } kept;
+    InstallWindowTextAppliers();
+    // The windows whose captions the helix dialog repeats, as start-up makes them.
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (const char *name : {"Form_Properties", "Form_Rotation", "Form_Settings"})
+        windows.push_back(MakeStartupWindow(QString::fromLatin1(name)));
+    MainWindowTestLanguage::TTestLanguage language(
+        PathOf(QStringLiteral("Langdata")) + QLatin1Char('/'),
+        {{"Form_Easement.L_R1.Caption", "Halbmesser:"},
+         {"Form_Properties.L_Height.Caption", "Hoehe:"},
+         {"Form_ParallelSP.RG_Dir.Caption", " Richtung "},
+         {"Form_Rotation.L_Clockwise.Caption", "rechtsherum"},
+         {"Form_Rotation.L_CounterClockwise.Caption", "linksherum"},
+         {"Form_Main.TrackSupports1.Caption", "&Stuetzen"},
+         {"Form_Main.RemoveSupports1.Caption", "Entfernen"},
+         {"Form_Main.ArchSupports1.Caption", "Boegen"},
+         {"Form_Settings.RB_Slope.Caption", "Steigung"},
+         {"$_Off", "aus"}});
+    ASSERT_TRUE(language.Written);
+    ASSERT_GE(language.Index, 0);
+    QMenu *languageMenu = main.Action(QStringLiteral("Language1"))->menu();
+    ASSERT_NE(languageMenu, nullptr);
+    LanguageMenuClick(*languageMenu, language.Index);
+    QApplication::processEvents();
+
+    auto *dialog = HelixDialog(main);
+    ASSERT_NE(dialog, nullptr);
+    QStringList shown;
+    std::vector<int> chosen;
+    for (int showing = 0; showing < 2; ++showing) {
+        QTimer::singleShot(0, dialog, [&] {
+            chosen.push_back(dialog->CB_Direction_dntr_->currentIndex());
+            chosen.push_back(dialog->CB_TrackSupports_dntr_->currentIndex());
+            shown = {dialog->L_Radius_dntr_->text(),
+                     dialog->L_Height_dntr_->text(),
+                     dialog->L_Direction_dntr_->text(),
+                     dialog->CB_Direction_dntr_->itemText(0),
+                     dialog->CB_Direction_dntr_->itemText(1),
+                     dialog->L_TrackSupports_dntr_->text(),
+                     dialog->CB_TrackSupports_dntr_->itemText(0),
+                     dialog->CB_TrackSupports_dntr_->itemText(1),
+                     dialog->L_Gradient_dntr_->text()};
+            // Choices of this showing that the next one does not keep.
+            dialog->CB_Direction_dntr_->setCurrentIndex(1);
+            dialog->CB_TrackSupports_dntr_->setCurrentIndex(0);
+            dialog->B_Cancel_dntr_->click();
+        });
+        main.Action(QStringLiteral("Helix_dntr_"))->trigger();
+    }
+    language.Restore();
+    const QStringList expected = {QStringLiteral("Halbmesser:"), QStringLiteral("Hoehe:"),
+                                  QStringLiteral("Richtung"),    QStringLiteral("rechtsherum"),
+                                  QStringLiteral("linksherum"),  QStringLiteral("Stuetzen:"),
+                                  QStringLiteral("Entfernen (aus)"), QStringLiteral("Boegen"),
+                                  QStringLiteral("Steigung:")};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 0, 1}));
 }
 
 // A curve cut to an angle with more decimals than a flexible piece keeps, opened from its file: Select

@@ -2,9 +2,12 @@
 // selection live, Cancel gives the plan back exactly and OK adds one undo step; the list selector
 // selects by part; the parallel route refuses without flexible track. Pictures of the rotation and
 // alignment dialogs go to build/test-output/editing/.
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,8 +184,9 @@ TEST_F(TSelectionToolsTest, RotationDialogTurnsByATypedAngle)
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);
 }
 
-// The slider's thumb is as long as the screen's pixel density asks, and the direction labels read in
-// "Arial" italics, or upright in the interface font when the interface is Japanese.
+// The slider's thumb is drawn as long as the screen's pixel density asks, whole inside the slider, and
+// the direction labels read in "Arial" italics, or upright in the interface font when the interface is
+// Japanese.
 TEST_F(TSelectionToolsTest, RotationDialogThumbAndDirectionLabelsFollowTheScreenAndTheLanguage)
 {
     Main->Railway().SetRailSelected(0, true);
@@ -194,9 +198,19 @@ TEST_F(TSelectionToolsTest, RotationDialogThumbAndDirectionLabelsFollowTheScreen
         InterfaceFontName = QStringLiteral("DejaVu Serif");
         RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
             const double ppi = dialog.screen()->logicalDotsPerInch();
-            EXPECT_EQ(dialog.TrackBar->style()->pixelMetric(QStyle::PM_SliderThickness, nullptr, dialog.TrackBar),
-                      RotationThumbLength(20, ppi));
-            EXPECT_GE(dialog.TrackBar->height(), RotationThumbLength(20, ppi));
+            // The thumb stands at 0°, the middle of the slider; a column a few pixels beside the middle
+            // tick crosses the thumb and nothing else.
+            const QImage picture = dialog.TrackBar->grab().toImage();
+            const int x = picture.width() / 2 + 3;
+            const QRgb background = picture.pixel(1, 1);
+            int first = -1, last = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(x, y) != background) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            ASSERT_GE(first, 0);
+            EXPECT_EQ(last - first + 1, RotationThumbLength(20, ppi)) << "rows " << first << " to " << last;
             for (QLabel *label : {dialog.L_Clockwise, dialog.L_CounterClockwise}) {
                 EXPECT_EQ(label->font().family(),
                           lang == 25 ? QStringLiteral("DejaVu Serif") : SubstituteFontFamily(QStringLiteral("Arial")));
@@ -209,27 +223,43 @@ TEST_F(TSelectionToolsTest, RotationDialogThumbAndDirectionLabelsFollowTheScreen
     InterfaceFontName = interfaceFont;
 }
 
-// The dialog opens with the keys in its angle box: "30" typed at once and Enter turn the selection by
-// 30 degrees as one undo step, without a click anywhere first.
+// The dialog opens with the keys on the slider: the arrow keys turn by a degree, and a number typed at
+// once goes into the angle box, so "30" and Enter turn the selection by 30 degrees as one undo step,
+// without a click anywhere first.
 TEST_F(TSelectionToolsTest, RotationDialogTakesATypedAngleAndEnterAtOnce)
 {
     TRailway &plan = Main->Railway();
     plan.SetRailSelected(0, true);
     const double startDirection = plan.ReadRail(0).Joints[1].Direction;
+    const auto turned = [&] {
+        const double d = NormalizeAngle(plan.ReadRail(0).Joints[1].Direction - startDirection);
+        return d > 180 ? d - 360 : d;
+    };
     const int32_t undoTop = plan.UndoTop();
     RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
         // Where the keyboard's keys go in the dialog.
         QWidget *keys = dialog.focusWidget();
         ASSERT_NE(keys, nullptr);
-        EXPECT_EQ(keys, dialog.E_Angle_dntr_);
-        QTest::keyClicks(keys, QStringLiteral("30"));
-        QTest::keyClick(keys, Qt::Key_Return);
+        EXPECT_EQ(keys, dialog.TrackBar);
+        QTest::keyClick(keys, Qt::Key_Right);
+        QTest::keyClick(keys, Qt::Key_Right);
+        EXPECT_EQ(dialog.E_Angle_dntr_->text(), QStringLiteral("2"));
+        EXPECT_NEAR(std::abs(turned()), 2, 1e-4);
+        // Each key goes where the keys are at that moment, as the window system sends them.
+        for (const QChar c : QStringLiteral("-30.5")) {
+            QTest::keyClicks(dialog.focusWidget(), QString(c));
+            if (c == QLatin1Char('-')) {
+                EXPECT_EQ(dialog.focusWidget(), dialog.E_Angle_dntr_);
+                EXPECT_EQ(dialog.E_Angle_dntr_->text(), QStringLiteral("-")) << "the number replaces the angle";
+            }
+        }
+        EXPECT_EQ(dialog.TrackBar->value(), -30);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QApplication::processEvents();
         if (dialog.isVisible())
             dialog.B_Cancel->click();
     });
-    const double d = NormalizeAngle(plan.ReadRail(0).Joints[1].Direction - startDirection);
-    EXPECT_NEAR(std::min(d, 360 - d), 30, 1e-4);
+    EXPECT_NEAR(turned(), -30.5, 1e-4);
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);
 }
 
