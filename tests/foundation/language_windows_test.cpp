@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "foundation/ui/trans_wizard.h"
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/window_texts.h"
+#include "platform/file_writing.h"
 #include "tests/foundation/language_files_fixture.h"
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
@@ -361,9 +363,11 @@ TEST_F(TranslatorEditorTest, ClosingAfterAnEditAsksAndSavesOnYes)
         int answer;
         bool staysOpen;
         bool fileWritten;
+        bool writeFails = false;
     } cases[] = {
         {"cancel", mrCancel, true, false},
         {"no", mrNo, false, false},
+        {"yes, but the file cannot be written", mrYes, true, false, true},
         {"yes", mrYes, false, true},
     };
     for (const Case &c : cases) {
@@ -374,9 +378,15 @@ TEST_F(TranslatorEditorTest, ClosingAfterAnEditAsksAndSavesOnYes)
         LanguageWindowsTestImpl::Type(editor, QStringLiteral("Drei"));
         Boxes.Answer(c.answer);
         const size_t asked = Boxes.Shown.size();
+        SetReadOnlyFileSystem(c.writeFails ? QDir(GetDataFolder()).absolutePath() : QString());
         Editor.close();
-        ASSERT_EQ(Boxes.Shown.size(), asked + 1);
-        EXPECT_EQ(Boxes.Shown.back().Message, QStringLiteral("Save?"));
+        SetReadOnlyFileSystem(QString());
+        ASSERT_EQ(Boxes.Shown.size(), asked + (c.writeFails ? 2 : 1));
+        EXPECT_EQ(Boxes.Shown.at(asked).Message, QStringLiteral("Save?"));
+        if (c.writeFails) {
+            EXPECT_TRUE(Boxes.Shown.back().Message.startsWith(QStringLiteral("Cannot write the translation file")));
+            EXPECT_TRUE(Editor.Modified); // the edits are still there to be saved
+        }
         EXPECT_EQ(Editor.isVisible(), c.staysOpen);
         EXPECT_EQ(QFile::exists(saved), c.fileWritten);
         Editor.Modified = false;
