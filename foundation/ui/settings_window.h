@@ -211,6 +211,7 @@ private:
     void SimulationColorClick(TColorPanel *panel);
     void SimulationColorDoubleClick(TColorPanel *panel);
     TForm_ColorDlg *ColorPicker();
+    void ShowSectionFonts();
     bool RefuseEdit(QLineEdit *edit, QLabel *caption, QWidget *section);
 
 public:

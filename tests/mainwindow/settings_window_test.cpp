@@ -420,6 +420,40 @@ TEST_F(TSettingsWindowTest, UntouchedRoundedValuesKeepTheirStoredValues)
     EXPECT_FLOAT_EQ(Settings.FlexMinRadius, 304.8f);
 }
 
+// In Japanese the section list and the heading bars take the interface font at 9 points, the bars
+// without bold; in other languages the window's font, the bars bold.
+TEST_F(TSettingsWindowTest, HeadingBarsFollowTheInterfaceLanguage)
+{
+    const int32_t language = CurrentLanguage;
+    const QString fontName = InterfaceFontName;
+    InterfaceFontName = QStringLiteral("DejaVu Sans");
+    auto *bar = Form->findChild<QLabel *>(QStringLiteral("GB_Railway"));
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        int32_t language;
+        bool bold;
+        bool interfaceFont;
+    };
+    for (const Case &c : {Case{25 /* Japanese */, false, true}, Case{2, true, false}}) {
+        SCOPED_TRACE(c.language);
+        CurrentLanguage = c.language;
+        OpenSettings();
+        EXPECT_EQ(bar->font().bold(), c.bold);
+        if (c.interfaceFont) {
+            EXPECT_EQ(bar->font().family(), InterfaceFontName);
+            EXPECT_EQ(bar->font().pointSize(), 9);
+            EXPECT_EQ(Form->ListBox->font().pointSize(), 9);
+        } else {
+            EXPECT_EQ(bar->font().family(), Form->font().family());
+            EXPECT_EQ(bar->font().pointSize(), Form->font().pointSize());
+            EXPECT_EQ(Form->ListBox->font(), Form->font());
+        }
+        Form->B_Cancel->click();
+    }
+    CurrentLanguage = language;
+    InterfaceFontName = fontName;
+}
+
 // The simulation colours are picked in the program's colour pop-up, which opens under the clicked panel;
 // its Standard button gives the panel's own default, Esc leaves it as it was.
 TEST_F(TSettingsWindowTest, SimulationColourPanelsArePickedInTheColourPopUp)
