@@ -429,7 +429,7 @@ void TForm_Settings::FormShow()
 }
 
 // Japanese captions read best in the interface font at 9 points, without bold; other languages keep the
-// window's font, the heading bars in bold. Fonts given here set only what they change, so the rest still
+// window's font, the heading bars in bold. The bars are raised. Fonts given here set only what they change, so the rest still
 // follows the window's font.
 void TForm_Settings::ShowSectionFonts()
 {
@@ -446,8 +446,11 @@ void TForm_Settings::ShowSectionFonts()
     heading.setBold(!japanese);
     for (QLabel *bar : findChildren<QLabel *>()) {
         const QString name = bar->objectName();
-        if (name.contains(QLatin1String("GB_")) || name.startsWith(QLatin1String("GS_")))
+        if (name.contains(QLatin1String("GB_")) || name.startsWith(QLatin1String("GS_"))) {
             bar->setFont(heading);
+            // Desktop composition is never on here: the bars take their raised bevel.
+            bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        }
     }
 }
 

@@ -421,7 +421,7 @@ TEST_F(TSettingsWindowTest, UntouchedRoundedValuesKeepTheirStoredValues)
 }
 
 // In Japanese the section list and the heading bars take the interface font at 9 points, the bars
-// without bold; in other languages the window's font, the bars bold.
+// without bold; in other languages the window's font, the bars bold. The bars are raised in both.
 TEST_F(TSettingsWindowTest, HeadingBarsFollowTheInterfaceLanguage)
 {
     const int32_t language = CurrentLanguage;
@@ -438,6 +438,7 @@ TEST_F(TSettingsWindowTest, HeadingBarsFollowTheInterfaceLanguage)
         SCOPED_TRACE(c.language);
         CurrentLanguage = c.language;
         OpenSettings();
+        EXPECT_EQ(bar->frameShadow(), QFrame::Raised);
         EXPECT_EQ(bar->font().bold(), c.bold);
         if (c.interfaceFont) {
             EXPECT_EQ(bar->font().family(), InterfaceFontName);
