@@ -11,6 +11,7 @@
 #include "foundation/message_box.h"
 #include "foundation/startup_state.h"
 #include "foundation/translation.h"
+#include "foundation/ui/language_flags.h"
 
 namespace LanguageMenuImpl {
 
@@ -48,6 +49,7 @@ void BuildLanguageMenu(QMenu &menu, int32_t selected)
     }
     for (int32_t index : indexes) {
         QAction *item = menu.addAction(LanguageMenuCaption(index));
+        item->setIcon(LanguageFlagIcon(index));
         item->setData(index);
         item->setCheckable(true);
         item->setActionGroup(group);

@@ -35,6 +35,9 @@
 #include "foundation/ui/window_texts.h"
 #include "platform/paths.h"
 
+// The interface language index of Japanese.
+constexpr int32_t SettingsWindowJapanese = 25;
+
 namespace SettingsWindowImpl {
 
 // Sections in tab order: the tab order is what the list items carry.
@@ -420,8 +423,35 @@ void TForm_Settings::FormShow()
     const bool libraries = !Hooks.LibraryFound || Hooks.LibraryFound();
     UpDn_FavSlots->setEnabled(libraries);
     CB_FavOrder->setEnabled(libraries);
+    ShowSectionFonts();
     B_RestoreReminders->setEnabled(QFile::exists(ReminderFileName()) || !ReminderList().isEmpty());
     B_OK->setFocus();
+}
+
+// Japanese captions read best in the interface font at 9 points, without bold; other languages keep the
+// window's font, the heading bars in bold. The bars are raised. Fonts given here set only what they change, so the rest still
+// follows the window's font.
+void TForm_Settings::ShowSectionFonts()
+{
+    const bool japanese = CurrentLanguage == SettingsWindowJapanese;
+    QFont list;
+    if (japanese)
+        list.setPointSize(9);
+    ListBox->setFont(list);
+    QFont heading;
+    if (japanese) {
+        heading.setFamily(InterfaceFontName);
+        heading.setPointSize(9);
+    }
+    heading.setBold(!japanese);
+    for (QLabel *bar : findChildren<QLabel *>()) {
+        const QString name = bar->objectName();
+        if (name.contains(QLatin1String("GB_")) || name.startsWith(QLatin1String("GS_"))) {
+            bar->setFont(heading);
+            // Desktop composition is never on here: the bars take their raised bevel.
+            bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        }
+    }
 }
 
 void TForm_Settings::done(int result)

@@ -28,6 +28,7 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 class TColorPanel;
+class TForm_ColorDlg;
 struct TSettingsRec;
 
 /** What the settings window needs of the rest of the program; every member may be unset. */
@@ -209,6 +210,8 @@ private:
     void ChooseColor(TColorPanel *panel);
     void SimulationColorClick(TColorPanel *panel);
     void SimulationColorDoubleClick(TColorPanel *panel);
+    TForm_ColorDlg *ColorPicker();
+    void ShowSectionFonts();
     bool RefuseEdit(QLineEdit *edit, QLabel *caption, QWidget *section);
 
 public:
@@ -304,6 +307,7 @@ public:
 
 private:
     TSettingsWindowHooks Hooks;
+    QPointer<TForm_ColorDlg> WiredPicker; ///< the colour pop-up whose answers reach ApplyPickedColor
     bool ScalesChanged = false; ///< the scale list's changed mark (its Tag)
     bool Loading = false;       ///< controls are being filled: click rules that ask stay quiet
 };

@@ -27,6 +27,7 @@
 #include "foundation/settings_edits.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/ui/color_picker_window.h"
 #include "foundation/ui/window_texts.h"
 #include "platform/paths.h"
 
@@ -465,24 +466,49 @@ void TForm_Settings::SimulationColorClick(TColorPanel *panel)
         ShowMessageEx(Translate(QStringLiteral("$CannotChangeSettingIn3D")), TMsgDlgType::mtInformation, mbOKOnly);
         return;
     }
-    // The program's colour pop-up answers through ApplyPickedColor; here the colour dialog stands in.
     ColorPanel = panel;
-    TColor chosen = -1;
-    if (ColorChooser) {
-        chosen = ColorChooser(panel->Color());
-    } else {
-        ColDlg->setCurrentColor(QColor(panel->Color() & 0xFF, (panel->Color() >> 8) & 0xFF, (panel->Color() >> 16) & 0xFF));
-        if (ColDlg->exec() == QDialog::Accepted) {
-            const QColor c = ColDlg->selectedColor();
-            chosen = TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
-        }
+    TForm_ColorDlg *picker = ColorPicker();
+    picker->MarkColor(panel->Color());
+    // The pop-up's full colour dialog starts from the panel's colour too.
+    SelectedColor = panel->Color();
+    // Just below the panel, or above it when the pop-up would leave the screen.
+    QPoint at = panel->mapToGlobal(QPoint(0, panel->height()));
+    if (const QScreen *screen = panel->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + picker->height() > area.bottom())
+            at.setY(panel->mapToGlobal(QPoint(0, 0)).y() - picker->height());
     }
-    if (chosen != -1)
-        ApplyPickedColor(chosen);
+    picker->move(at);
+    // Shown without waiting: its answer comes through ApplyPickedColor.
+    picker->Tag = TColorPickerTag::SettingsPanel;
+    picker->show();
+}
+
+TForm_ColorDlg *TForm_Settings::ColorPicker()
+{
+    // The program's one pop-up when the main window made it; else one of this window's own.
+    auto *picker = qobject_cast<TForm_ColorDlg *>(FindComponentByPath(QStringLiteral("Form_ColorDlg")));
+    if (!picker)
+        picker = findChild<TForm_ColorDlg *>(QStringLiteral("Form_ColorDlg"), Qt::FindDirectChildrenOnly);
+    if (!picker)
+        picker = new TForm_ColorDlg(this);
+    if (picker != WiredPicker) {
+        WiredPicker = picker;
+        connect(picker, &TForm_ColorDlg::ColorPicked, this, [this](int tag, TColor color) {
+            if (tag == TColorPickerTag::SettingsPanel)
+                ApplyPickedColor(color);
+        });
+    }
+    return picker;
 }
 
 void TForm_Settings::SimulationColorDoubleClick(TColorPanel *panel)
 {
+    // The first click of the double click opened the pop-up: the twin's colour is the answer instead.
+    if (WiredPicker && WiredPicker->isVisible()) {
+        WiredPicker->Tag = TColorPickerTag::Nobody;
+        WiredPicker->close();
+    }
     // Panels come in pairs, the 2D panel first: the twin is the other of the pair.
     const int index = int(SimulationColorPanels.indexOf(panel));
     if (index < 0)

@@ -23,6 +23,7 @@
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
+#include "foundation/ui/language_flags.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/window_texts.h"
@@ -319,7 +320,7 @@ void TForm_TransWizard::FillTransLanguages()
         if (index == 1 || (index == 2 && englishIsBase) || index == CurrentLanguage)
             continue;
         const QString &entry = list.at(i);
-        CB_TransLanguage->addItem(entry.left(entry.lastIndexOf(QLatin1Char('@'))), index);
+        CB_TransLanguage->addItem(LanguageFlagIcon(index), entry.left(entry.lastIndexOf(QLatin1Char('@'))), index);
     }
     CB_TransLanguage->addItem(Translate(QStringLiteral("$OtherLang")), 0);
     CB_TransLanguage->setCurrentIndex(-1);

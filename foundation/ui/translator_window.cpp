@@ -364,8 +364,14 @@ void TForm_Translator::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        if (answer == mrYes)
+        if (answer == mrYes) {
             SB_SaveTranslationClick();
+            // A translation that could not be written stays open with its edits, which closing would lose.
+            if (Modified) {
+                event->ignore();
+                return;
+            }
+        }
     }
     QDialog::reject();
     event->accept();

@@ -251,6 +251,10 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     if (rollingStock)
         window.RunControl().ApplyFrameSettings();
     window.UpdateEditCommands();
+    // The menu's grouping toggle keeps the user's last choice between settings; accepted settings set it.
+    if (Settings.PartsListContents == 0)
+        if (QAction *group = window.findChild<QAction *>(QStringLiteral("PartsListGroupByLayers1")))
+            group->setChecked(Settings.PartsListGroupByLayers);
     return true;
 }
 

@@ -5,24 +5,29 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "foundation/startup_state.h"
 #include "foundation/ui/derived_texts.h"
+#include "foundation/ui/language_flags.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/language_windows.h"
 #include "foundation/ui/trans_wizard.h"
 #include "foundation/ui/translator_window.h"
 #include "foundation/ui/window_texts.h"
+#include "platform/file_writing.h"
 #include "tests/foundation/language_files_fixture.h"
 #include "tests/scripted_message_box.h"
 #include "tests/test_support.h"
@@ -166,6 +171,66 @@ TEST_F(LanguageWindowsTest, RebuiltMenuHoldsOneExclusiveGroupOfItsItems)
     EXPECT_TRUE(groups[0]->isExclusive());
     EXPECT_EQ(groups[0]->actions(), menu.actions());
     EXPECT_EQ(menu.actions().size(), 2);
+}
+
+// Every language of the menu is marked by its flag, drawn by the program.
+TEST_F(LanguageWindowsTest, MenuItemsCarryTheirLanguagesFlags)
+{
+    WriteInstalled(QStringLiteral("langdata.DE"), QString());
+    WriteInstalled(QStringLiteral("langdata.EN"), QString());
+    WriteInstalled(QStringLiteral("langdata.FR"), QString());
+    WriteInstalled(QStringLiteral("langdata.JP"), QString());
+    QMenu menu;
+    BuildLanguageMenu(menu, 2);
+    ASSERT_EQ(menu.actions().size(), 4);
+    // A pixel inside the flag, away from its frame, tells the flags apart.
+    struct Case {
+        int index;
+        QPoint at;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {3, {9, 2}, QColor(Qt::black)},            // German: black on top
+        {4, {2, 7}, QColor(0x00, 0x23, 0x95)},     // French: blue on the left
+        {4, {15, 7}, QColor(0xED, 0x29, 0x39)},    // ... red on the right
+        {25, {2, 2}, QColor(Qt::white)},           // Japanese: white field
+        {25, {9, 7}, QColor(0xBC, 0x00, 0x2D)},    // ... red disc in the middle
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        QAction *item = nullptr;
+        for (QAction *a : menu.actions())
+            if (a->data().toInt() == c.index)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        ASSERT_FALSE(item->icon().isNull());
+        const QImage flag = item->icon().pixmap(LanguageFlagWidth, LanguageFlagHeight).toImage();
+        EXPECT_EQ(flag.size(), QSize(LanguageFlagWidth, LanguageFlagHeight));
+        EXPECT_EQ(QColor(flag.pixel(c.at)), c.colour);
+    }
+    // Every language of the table has a flag of its own; the custom language has none.
+    QSet<QByteArray> seen;
+    for (int index = 1; index < int(LanguageCodes.size()); ++index) {
+        SCOPED_TRACE(index);
+        const QImage flag = LanguageFlagImage(index);
+        ASSERT_FALSE(flag.isNull());
+        const QByteArray bytes(reinterpret_cast<const char *>(flag.constBits()), flag.sizeInBytes());
+        EXPECT_FALSE(seen.contains(bytes));
+        seen.insert(bytes);
+    }
+    EXPECT_TRUE(LanguageFlagImage(0).isNull());
+    EXPECT_TRUE(LanguageFlagImage(int(LanguageCodes.size())).isNull());
+
+    // All flags side by side, enlarged, for a look.
+    QImage strip(LanguageFlagWidth * 28 * 4, LanguageFlagHeight * 4, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    {
+        QPainter p(&strip);
+        for (int index = 1; index <= 28; ++index)
+            p.drawImage(QRect((index - 1) * LanguageFlagWidth * 4, 0, LanguageFlagWidth * 4, LanguageFlagHeight * 4),
+                        LanguageFlagImage(index));
+    }
+    strip.save(KavroTest::OutputDir(QStringLiteral("foundation")) + QStringLiteral("/language_flags.png"));
 }
 
 TEST_F(LanguageWindowsTest, FailedStartUpSwitchReportsAndHidesTheMenu)
@@ -361,9 +426,11 @@ TEST_F(TranslatorEditorTest, ClosingAfterAnEditAsksAndSavesOnYes)
         int answer;
         bool staysOpen;
         bool fileWritten;
+        bool writeFails = false;
     } cases[] = {
         {"cancel", mrCancel, true, false},
         {"no", mrNo, false, false},
+        {"yes, but the file cannot be written", mrYes, true, false, true},
         {"yes", mrYes, false, true},
     };
     for (const Case &c : cases) {
@@ -374,9 +441,15 @@ TEST_F(TranslatorEditorTest, ClosingAfterAnEditAsksAndSavesOnYes)
         LanguageWindowsTestImpl::Type(editor, QStringLiteral("Drei"));
         Boxes.Answer(c.answer);
         const size_t asked = Boxes.Shown.size();
+        SetReadOnlyFileSystem(c.writeFails ? QDir(GetDataFolder()).absolutePath() : QString());
         Editor.close();
-        ASSERT_EQ(Boxes.Shown.size(), asked + 1);
-        EXPECT_EQ(Boxes.Shown.back().Message, QStringLiteral("Save?"));
+        SetReadOnlyFileSystem(QString());
+        ASSERT_EQ(Boxes.Shown.size(), asked + (c.writeFails ? 2 : 1));
+        EXPECT_EQ(Boxes.Shown.at(asked).Message, QStringLiteral("Save?"));
+        if (c.writeFails) {
+            EXPECT_TRUE(Boxes.Shown.back().Message.startsWith(QStringLiteral("Cannot write the translation file")));
+            EXPECT_TRUE(Editor.Modified); // the edits are still there to be saved
+        }
         EXPECT_EQ(Editor.isVisible(), c.staysOpen);
         EXPECT_EQ(QFile::exists(saved), c.fileWritten);
         Editor.Modified = false;

@@ -2,6 +2,8 @@
  *  settings window, the plan-side effects of accepted preferences, the bridge and tunnel order items and
  *  the commands run from the main window on the settings window. */
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -190,6 +192,56 @@ TEST_F(TSettingsCommandsTest, SettingsOpenOnTheirSectionAndApplyToThePlan)
     EXPECT_EQ(Main->Railway().DrawFlags() & 0x8, 0x8) << "labels off";
     EXPECT_EQ(Main->findChild<QTimer *>(QStringLiteral("AutoSaveTimer"))->interval(), 1200000);
     EXPECT_TRUE(QFile::exists(SettingsFileName));
+}
+
+// The parts-list menu's grouping toggle keeps what the user clicked, until the settings are accepted: then
+// it shows the grouping the settings hold.
+TEST_F(TSettingsCommandsTest, AcceptedSettingsSetThePartsListGroupingToggle)
+{
+    Settings.PartsListContents = 0;
+    Settings.PartsListGroupByLayers = 0;
+    auto *tools = Main->findChild<QMenu *>(QStringLiteral("Tools1Menu"));
+    ASSERT_NE(tools, nullptr);
+    // The Tools menu builds the parts-list items each time it opens.
+    const auto openTools = [tools] {
+        tools->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        tools->hide();
+    };
+    openTools();
+    QAction *group = Main->findChild<QAction *>(QStringLiteral("PartsListGroupByLayers1"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->isChecked());
+    group->trigger();
+    openTools();
+    group = Main->findChild<QAction *>(QStringLiteral("PartsListGroupByLayers1"));
+    EXPECT_TRUE(group->isChecked()) << "the user's click outlives a rebuild of the menu";
+
+    struct Case {
+        const char *what;
+        bool tick; // tick the settings' grouping box before OK
+        bool ok;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"cancel keeps the user's choice", false, false, true},
+        {"OK without a change shows the settings' grouping", false, true, false},
+        {"OK with the grouping ticked", true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Script = [&c](TForm_Settings &form) {
+            if (c.tick && !form.CB_PartsListGroupByLayers->isChecked())
+                form.CB_PartsListGroupByLayers->click();
+            if (c.ok)
+                form.B_OK->click();
+        };
+        Main->Action(QStringLiteral("Settings1_dntr_"))->trigger();
+        openTools();
+        group = Main->findChild<QAction *>(QStringLiteral("PartsListGroupByLayers1"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->isChecked(), c.checked);
+    }
 }
 
 TEST_F(TSettingsCommandsTest, PreferencesOfANewEmptyPlanBecomeTheDefaults)

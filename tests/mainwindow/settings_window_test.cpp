@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "foundation/settings_edits.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/ui/color_picker_window.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_texts.h"
 #include "mainwindow/plan_paint.h"
@@ -416,6 +418,110 @@ TEST_F(TSettingsWindowTest, UntouchedRoundedValuesKeepTheirStoredValues)
     Form->B_OK->click();
     ASSERT_TRUE(Accepted());
     EXPECT_FLOAT_EQ(Settings.FlexMinRadius, 304.8f);
+}
+
+// In Japanese the section list and the heading bars take the interface font at 9 points, the bars
+// without bold; in other languages the window's font, the bars bold. The bars are raised in both.
+TEST_F(TSettingsWindowTest, HeadingBarsFollowTheInterfaceLanguage)
+{
+    const int32_t language = CurrentLanguage;
+    const QString fontName = InterfaceFontName;
+    InterfaceFontName = QStringLiteral("DejaVu Sans");
+    auto *bar = Form->findChild<QLabel *>(QStringLiteral("GB_Railway"));
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        int32_t language;
+        bool bold;
+        bool interfaceFont;
+    };
+    for (const Case &c : {Case{25 /* Japanese */, false, true}, Case{2, true, false}}) {
+        SCOPED_TRACE(c.language);
+        CurrentLanguage = c.language;
+        OpenSettings();
+        EXPECT_EQ(bar->frameShadow(), QFrame::Raised);
+        EXPECT_EQ(bar->font().bold(), c.bold);
+        if (c.interfaceFont) {
+            EXPECT_EQ(bar->font().family(), InterfaceFontName);
+            EXPECT_EQ(bar->font().pointSize(), 9);
+            EXPECT_EQ(Form->ListBox->font().pointSize(), 9);
+        } else {
+            EXPECT_EQ(bar->font().family(), Form->font().family());
+            EXPECT_EQ(bar->font().pointSize(), Form->font().pointSize());
+            EXPECT_EQ(Form->ListBox->font(), Form->font());
+        }
+        Form->B_Cancel->click();
+    }
+    CurrentLanguage = language;
+    InterfaceFontName = fontName;
+}
+
+// The simulation colours are picked in the program's colour pop-up, which opens under the clicked panel;
+// its Standard button gives the panel's own default, Esc leaves it as it was.
+TEST_F(TSettingsWindowTest, SimulationColourPanelsArePickedInTheColourPopUp)
+{
+    Form->ShowSections({QStringLiteral("TS_RTS_dntr_")});
+    Form->ShowSection(QStringLiteral("TS_RTS_dntr_"));
+    Form->show();
+    QApplication::processEvents();
+    const auto openPicker = [](TColorPanel *panel) -> TForm_ColorDlg * {
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QApplication::processEvents();
+        TForm_ColorDlg *shown = nullptr;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *picker = qobject_cast<TForm_ColorDlg *>(w); picker && picker->isVisible())
+                shown = picker;
+        return shown;
+    };
+    struct Case {
+        const char *panel;
+        TColor standard; // what the Standard button gives
+    };
+    const Case cases[] = {{"RTS_P_TurnoutRoutes2D_dntr_", clLime}, {"RTS_P_FreeCouplers3D_dntr_", clGray},
+                          {"RTS_P_CoupledCouplers2D_dntr_", clGray}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.panel);
+        auto *panel = Form->findChild<TColorPanel *>(QString::fromLatin1(c.panel));
+        ASSERT_NE(panel, nullptr);
+        const TColor grid = ColorGridColor(3, 1);
+        panel->SetColor(ColorGridColor(5, 2));
+
+        // A colour button: the panel takes it; the panel's own colour was marked when the pop-up opened.
+        TForm_ColorDlg *picker = openPicker(panel);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->ColorButtons()[size_t(5 * ColorGridColumnCount + 2)]->isChecked());
+        const QRect panelRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(picker->y() >= panelRect.bottom() || picker->y() + picker->height() <= panelRect.top());
+        QTest::mouseClick(picker->ColorButtons()[size_t(3 * ColorGridColumnCount + 1)], Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_EQ(panel->Color(), grid);
+
+        // Esc: nothing changes.
+        picker = openPicker(panel);
+        ASSERT_NE(picker, nullptr);
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_EQ(panel->Color(), grid);
+
+        // Standard: the panel's default.
+        picker = openPicker(panel);
+        ASSERT_NE(picker, nullptr);
+        QTest::mouseClick(picker->findChild<QToolButton *>(QStringLiteral("SB_StandardColor")), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(panel->Color(), c.standard);
+    }
+    // An answer meant for another caller (the track colour) reaches no panel.
+    auto *other = Form->findChild<TColorPanel *>(QStringLiteral("RTS_P_TurnoutRoutes3D_dntr_"));
+    auto *free2D = Form->findChild<TColorPanel *>(QStringLiteral("RTS_P_FreeCouplers2D_dntr_"));
+    const TColor before = other->Color();
+    const TColor freeBefore = free2D->Color();
+    TForm_ColorDlg *picker = openPicker(free2D);
+    ASSERT_NE(picker, nullptr);
+    picker->Tag = TColorPickerTag::TrackColor;
+    QTest::mouseClick(picker->ColorButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(other->Color(), before);
+    EXPECT_EQ(free2D->Color(), freeBefore);
 }
 
 TEST_F(TSettingsWindowTest, SectionListsFollowTheMode)
