@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <QString>
@@ -469,6 +470,31 @@ TEST_F(FlexRailFixture, PointDataComesFromTheSectionHoldingTheDistance)
     flex->GetShapeAt(shape, 50, 0, 0);
     ASSERT_EQ(shape.size(), 1u);
     EXPECT_EQ(shape[0].X, 50);
+}
+
+// Whatever lengths the sections have, the piece's whole length lies on the piece, at joint 1: a train
+// entering at joint 1 starts there.
+TEST_F(FlexRailFixture, TheWholeLengthEndsOnJointOneWhateverTheSections)
+{
+    std::mt19937 random(71);
+    std::uniform_real_distribution<double> length(3, 260), radius(200, 1400), angle(2, 50);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const auto flex = Flex(5000, 1, J(length(random) - 130, length(random) - 130, angle(random) * 7));
+        const int sections = 1 + round % 6;
+        for (int i = 0; i < sections; ++i) {
+            if ((round + i) % 3 == 0)
+                flex->AddCurvedSection(uint8_t(i % 2), false, radius(random), angle(random));
+            else
+                flex->AddStraightSection(length(random));
+        }
+        flex->SetFinished(true);
+        TJunctionPoint r;
+        flex->GetDataAt(0, r, flex->RouteLength(0));
+        ASSERT_GE(r.Z, 0);
+        EXPECT_LT(CoordDistance(P(r), P(flex->Joints[1])), 1e-6);
+        EXPECT_NEAR(std::fabs(NormalizeAngle(r.Direction - flex->Joints[1].Direction + 180) - 180), 0, 1e-6);
+    }
 }
 
 TEST_F(FlexRailFixture, OutlineRunsAlongOneSideAndBackAlongTheOther)
