@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
@@ -19,6 +20,14 @@
 namespace JunctionWalkRandomTest {
 
 using namespace JunctionTest;
+
+// One junction of each class with random sizes: makes it laid from a record with a given anchor.
+struct TJunctionKind {
+    const char *Name;
+    int Anchors;
+    int Routes;
+    std::function<std::unique_ptr<TRail>(uint8_t anchor, const TJunctionPoint &at)> Make;
+};
 
 class JunctionWalkRandomTest : public TJunctionFixture {
 protected:
@@ -87,95 +96,159 @@ protected:
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     }
 
+    // One junction of each class, with sizes drawn anew at each call.
+    std::vector<TJunctionKind> RandomKinds();
+
     std::mt19937 Random{20261217};
     const TRailMetrics M = H0();
 };
+
+std::vector<TJunctionKind> JunctionWalkRandomTest::RandomKinds()
+{
+    std::vector<TJunctionKind> kinds;
+    {
+        const double straight = Uniform(60, 300), radius = Uniform(250, 1500), angle = Uniform(5, 40);
+        const double lead = Optional(60), ext = Optional(80);
+        const uint8_t hand = Bit();
+        kinds.push_back({"turnout", 3, 2, [=, this](uint8_t anchor, const TJunctionPoint &at) {
+                             return std::make_unique<TStraightArrowRail>(QString(), QString(), M, at, anchor, straight,
+                                                                         radius, angle, lead, ext, hand, false);
+                         }});
+    }
+    {
+        const double r1 = Uniform(250, 1200), r2 = Uniform(250, 1200), a1 = Uniform(5, 40), a2 = Uniform(5, 40);
+        const double lead = Optional(60), e1 = Optional(80), e2 = Optional(80);
+        const uint8_t d1 = Bit(), d2 = Bit();
+        kinds.push_back({"curved turnout", 3, 2, [=, this](uint8_t anchor, const TJunctionPoint &at) {
+                             return std::make_unique<TCurvedArrowRail>(QString(), QString(), M, at, anchor, lead, r1, r2,
+                                                                       a1, a2, e1, e2, d1, d2, false);
+                         }});
+    }
+    {
+        const double tr = Uniform(250, 1200), r2 = Uniform(250, 1200), ta = Uniform(5, 40), a2 = Uniform(5, 40);
+        const double straight = Uniform(40, 250), ext = Optional(80);
+        const uint8_t hand = Bit();
+        kinds.push_back({"curved turnout with inner turnout", 3, 2, [=, this](uint8_t anchor, const TJunctionPoint &at) {
+                             return std::make_unique<TCurvedArrowRail2>(QString(), QString(), M, at, anchor, tr, r2, ta,
+                                                                        a2, straight, ext, hand, false);
+                         }});
+    }
+    {
+        const double l1 = Optional(40), s1 = Uniform(40, 200), r1 = Uniform(250, 1200), a1 = Uniform(5, 35);
+        const double e1 = Optional(60), l2 = Optional(40), s2 = Uniform(60, 200), r2 = Uniform(250, 1200);
+        const double a2 = Uniform(5, 35), e2 = Optional(60);
+        const uint8_t hand = Bit();
+        kinds.push_back({"three-way turnout", 4, 3, [=, this](uint8_t anchor, const TJunctionPoint &at) {
+                             return std::make_unique<TThreewayArrowRail>(QString(), QString(), M, at, anchor, l1, s1, r1,
+                                                                         a1, e1, l2, s2, r2, a2, e2, hand, false);
+                         }});
+    }
+    {
+        const double l1 = Uniform(60, 300), l2 = Uniform(60, 300), angle = Uniform(8, 80);
+        const uint8_t il = Bit();
+        kinds.push_back({"crossing", 1, 1, [=, this](uint8_t, const TJunctionPoint &at) {
+                             return std::make_unique<TCrossRail>(QString(), QString(), M, at, l1, l2, angle, il, false);
+                         }});
+    }
+    {
+        const double l1 = Uniform(120, 300), l2 = Below(2) == 0 ? l1 : Uniform(120, 300), angle = Uniform(8, 40);
+        const uint8_t il = Bit();
+        const bool slip1 = Bit() != 0, slip2 = !slip1 || Bit() != 0;
+        kinds.push_back({"slip crossing", 1, 4, [=, this](uint8_t, const TJunctionPoint &at) {
+                             return std::make_unique<TCrossArrowRail>(QString(), QString(), M, at, l1, l2, angle, il,
+                                                                      slip1, slip2, false);
+                         }});
+    }
+    {
+        const double radius = Uniform(300, 900), angle = Uniform(6, 20), lead = Optional(30);
+        const double ext = Optional(20);
+        // A library's double crossover: its length and spacing are those its crossovers span.
+        const double a = angle * M_PI / 180;
+        const double length = 2 * (lead + radius * std::sin(a) + ext * std::cos(a));
+        const double spacing = 2 * (radius * (1 - std::cos(a)) + ext * std::sin(a));
+        const uint8_t hand = Bit();
+        kinds.push_back({"double crossover", 1, 2, [=, this](uint8_t, const TJunctionPoint &at) {
+                             return std::make_unique<TDoubleCrossoverRail>(QString(), QString(), M, at, length, spacing,
+                                                                           radius, angle, lead, ext, hand, false);
+                         }});
+    }
+    return kinds;
+}
 
 TEST_F(JunctionWalkRandomTest, EveryJunctionLetsTrainsThroughFromEveryJoint)
 {
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        {
-            SCOPED_TRACE("turnout");
+        for (const TJunctionKind &kind : RandomKinds()) {
+            SCOPED_TRACE(kind.Name);
             const TJunctionPoint at = Record();
-            const double straight = Uniform(60, 300), radius = Uniform(250, 1500), angle = Uniform(5, 40);
-            const double lead = Optional(60), ext = Optional(80);
-            const uint8_t hand = Bit();
-            ExpectWalksOf([&](uint8_t anchor) {
-                return std::make_unique<TStraightArrowRail>(QString(), QString(), M, at, anchor, straight, radius,
-                                                            angle, lead, ext, hand, false);
-            }, 3, 2);
-        }
-        {
-            SCOPED_TRACE("curved turnout");
-            const TJunctionPoint at = Record();
-            const double r1 = Uniform(250, 1200), r2 = Uniform(250, 1200), a1 = Uniform(5, 40), a2 = Uniform(5, 40);
-            const double lead = Optional(60), e1 = Optional(80), e2 = Optional(80);
-            const uint8_t d1 = Bit(), d2 = Bit();
-            ExpectWalksOf([&](uint8_t anchor) {
-                return std::make_unique<TCurvedArrowRail>(QString(), QString(), M, at, anchor, lead, r1, r2, a1, a2,
-                                                          e1, e2, d1, d2, false);
-            }, 3, 2);
-        }
-        {
-            SCOPED_TRACE("curved turnout with inner turnout");
-            const TJunctionPoint at = Record();
-            const double tr = Uniform(250, 1200), r2 = Uniform(250, 1200), ta = Uniform(5, 40), a2 = Uniform(5, 40);
-            const double straight = Uniform(40, 250), ext = Optional(80);
-            const uint8_t hand = Bit();
-            ExpectWalksOf([&](uint8_t anchor) {
-                return std::make_unique<TCurvedArrowRail2>(QString(), QString(), M, at, anchor, tr, r2, ta, a2,
-                                                           straight, ext, hand, false);
-            }, 3, 2);
-        }
-        {
-            SCOPED_TRACE("three-way turnout");
-            const TJunctionPoint at = Record();
-            const double l1 = Optional(40), s1 = Uniform(40, 200), r1 = Uniform(250, 1200), a1 = Uniform(5, 35);
-            const double e1 = Optional(60), l2 = Optional(40), s2 = Uniform(60, 200), r2 = Uniform(250, 1200);
-            const double a2 = Uniform(5, 35), e2 = Optional(60);
-            const uint8_t hand = Bit();
-            ExpectWalksOf([&](uint8_t anchor) {
-                return std::make_unique<TThreewayArrowRail>(QString(), QString(), M, at, anchor, l1, s1, r1, a1, e1, l2,
-                                                            s2, r2, a2, e2, hand, false);
-            }, 4, 3);
-        }
-        {
-            SCOPED_TRACE("crossing");
-            const TJunctionPoint at = Record();
-            const double l1 = Uniform(60, 300), l2 = Uniform(60, 300), angle = Uniform(8, 80);
-            const uint8_t il = Bit();
-            ExpectWalksOf([&](uint8_t) {
-                return std::make_unique<TCrossRail>(QString(), QString(), M, at, l1, l2, angle, il, false);
-            }, 1, 1);
-        }
-        {
-            SCOPED_TRACE("slip crossing");
-            const TJunctionPoint at = Record();
-            const double l1 = Uniform(120, 300), l2 = Below(2) == 0 ? l1 : Uniform(120, 300), angle = Uniform(8, 40);
-            const uint8_t il = Bit();
-            const bool slip1 = Bit() != 0, slip2 = !slip1 || Bit() != 0;
-            ExpectWalksOf([&](uint8_t) {
-                return std::make_unique<TCrossArrowRail>(QString(), QString(), M, at, l1, l2, angle, il, slip1, slip2,
-                                                         false);
-            }, 1, 4);
-        }
-        {
-            SCOPED_TRACE("double crossover");
-            const TJunctionPoint at = Record();
-            const double radius = Uniform(300, 900), angle = Uniform(6, 20), lead = Optional(30);
-            const double ext = Optional(20);
-            // A library's double crossover: its length and spacing are those its crossovers span.
-            const double a = angle * M_PI / 180;
-            const double length = 2 * (lead + radius * std::sin(a) + ext * std::cos(a));
-            const double spacing = 2 * (radius * (1 - std::cos(a)) + ext * std::sin(a));
-            const uint8_t hand = Bit();
-            ExpectWalksOf([&](uint8_t) {
-                return std::make_unique<TDoubleCrossoverRail>(QString(), QString(), M, at, length, spacing, radius,
-                                                              angle, lead, ext, hand, false);
-            }, 1, 2);
+            ExpectWalksOf([&](uint8_t anchor) { return kind.Make(anchor, at); }, kind.Anchors, kind.Routes);
         }
     }
+}
+
+// A copy lies on its original; any joint made joint 0 (and the piece placed again from it, as every
+// caller does) leaves every end where it was with its neighbour; and a mirror image has the mirrored
+// ends of the piece, about a vertical and about a horizontal line.
+TEST_F(JunctionWalkRandomTest, CopiesStartJointChangesAndMirrorImagesKeepTheEnds)
+{
+    const auto ends = [](const TRail &piece) {
+        std::vector<TJunctionPoint> out(piece.Joints.begin(), piece.Joints.end());
+        return out;
+    };
+    const auto expectEnds = [](const TRail &piece, const std::vector<TJunctionPoint> &wanted) {
+        ASSERT_EQ(size_t(piece.JointCount()), wanted.size());
+        for (const TJunctionPoint &w : wanted) {
+            const int32_t k = JointIndexAt(piece, At(w));
+            ASSERT_GE(k, 0) << "no end at (" << w.X << ", " << w.Y << ")";
+            EXPECT_NEAR(HeadingGap(piece.Joints[size_t(k)].Direction, w.Direction), 0, 1e-6);
+        }
+    };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        for (const TJunctionKind &kind : RandomKinds()) {
+            SCOPED_TRACE(kind.Name);
+            const TJunctionPoint at = Record();
+            for (uint8_t anchor = 0; anchor < kind.Anchors; ++anchor) {
+                SCOPED_TRACE(testing::Message() << "laid with anchor " << int(anchor));
+                std::unique_ptr<TRail> piece = kind.Make(anchor, at);
+                const std::vector<TJunctionPoint> laid = ends(*piece);
+                expectEnds(*piece->CreateCopy(), laid);
+
+                for (int32_t j = 1; j < piece->JointCount(); ++j) {
+                    SCOPED_TRACE(testing::Message() << "joint " << j << " made joint 0");
+                    std::unique_ptr<TRail> turned = kind.Make(anchor, at);
+                    LinkEveryJoint(*turned);
+                    const std::vector<TJointLink> before = LinksByPlace(*turned);
+                    turned->ChangeStartJoint(j);
+                    turned->PlaceAt(Reversed(turned->Joints[0]));
+                    ExpectSameEndsAndNeighbours(*turned, before);
+                    turned->ResetStartJoint();
+                    ExpectSameEndsAndNeighbours(*turned, before);
+                }
+
+                const double axis = Uniform(-500, 500);
+                for (const bool vertical : {true, false}) {
+                    SCOPED_TRACE(vertical ? "about a vertical line" : "about a horizontal line");
+                    std::unique_ptr<TRail> image = kind.Make(anchor, at);
+                    image->ResetStartJoint();
+                    image->Mirror(vertical, axis);
+                    std::vector<TJunctionPoint> mirrored = laid;
+                    for (TJunctionPoint &w : mirrored) {
+                        if (vertical) {
+                            w.X = 2 * axis - w.X;
+                            w.Direction = 180 - w.Direction;
+                        } else {
+                            w.Y = 2 * axis - w.Y;
+                            w.Direction = -w.Direction;
+                        }
+                    }
+                    expectEnds(*image, mirrored);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace JunctionWalkRandomTest
