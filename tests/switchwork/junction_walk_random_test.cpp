@@ -1,4 +1,4 @@
-// Trains follow the drawn track: on every junction class, laid from random records with random sizes
+// Trains follow the drawn track: on every junction class and the turntable, laid from random records with random sizes
 // and from each of its ends, a walk entering at any joint on the route the piece names there starts on
 // that joint heading into the piece and leaves through another joint, on its position and heading out
 // along it, after the route's length.
@@ -15,6 +15,7 @@
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
+#include "switchwork/turntable_rail.h"
 #include "tests/switchwork/junction_test_support.h"
 
 namespace JunctionWalkRandomTest {
@@ -172,6 +173,16 @@ std::vector<TJunctionKind> JunctionWalkRandomTest::RandomKinds()
                                                                            radius, angle, lead, ext, hand, false);
                          }});
     }
+    {
+        // An even count of positions: the bridge lines up with two of them at once.
+        const int32_t positions = 2 * (2 + Below(11));
+        const double bridge = Uniform(150, 400), pit = bridge + Optional(60), allowance = Uniform(0, 12);
+        const bool rim = Bit() != 0;
+        kinds.push_back({"turntable", 1, positions, [=, this](uint8_t, const TJunctionPoint &at) {
+                             return std::make_unique<TTurntableRail>(QString(), QString(), M, at, bridge, pit, allowance,
+                                                                     positions, TIntArray{}, rim, false);
+                         }});
+    }
     return kinds;
 }
 
@@ -220,9 +231,14 @@ TEST_F(JunctionWalkRandomTest, CopiesStartJointChangesAndMirrorImagesKeepTheEnds
                     std::unique_ptr<TRail> turned = kind.Make(anchor, at);
                     LinkEveryJoint(*turned);
                     const std::vector<TJointLink> before = LinksByPlace(*turned);
-                    turned->ChangeStartJoint(j);
-                    turned->PlaceAt(Reversed(turned->Joints[0]));
-                    ExpectSameEndsAndNeighbours(*turned, before);
+                    if (dynamic_cast<const TTurntableRail *>(turned.get())) {
+                        // A table anchored at another position is laid again from there.
+                        turned->SetStartJoint(j);
+                    } else {
+                        turned->ChangeStartJoint(j);
+                        turned->PlaceAt(Reversed(turned->Joints[0]));
+                        ExpectSameEndsAndNeighbours(*turned, before);
+                    }
                     turned->ResetStartJoint();
                     ExpectSameEndsAndNeighbours(*turned, before);
                 }
