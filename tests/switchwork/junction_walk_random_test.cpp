@@ -13,10 +13,13 @@
 #include "switchwork/curved_arrow_rail.h"
 #include "switchwork/curved_arrow_rail2.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/rail_container.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/switchwork/junction_test_support.h"
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
 
 namespace JunctionWalkRandomTest {
 
@@ -262,6 +265,79 @@ TEST_F(JunctionWalkRandomTest, CopiesStartJointChangesAndMirrorImagesKeepTheEnds
                     expectEnds(*image, mirrored);
                 }
             }
+        }
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A compound piece of random straight and curved parts laid at random offsets, two outer joints a part
+// (the default route model): trains pass each part from its first joint to its second; the piece laid
+// again from any joint (as re-anchoring does) or brought back to joint 0 keeps its ends and neighbours; a
+// copy lies on it; its mirror image has the mirrored ends.
+TEST_F(JunctionWalkRandomTest, CompoundPiecesOfRandomPartsKeepTheirEnds)
+{
+    const auto part = [this]() -> std::unique_ptr<TRail> {
+        if (Bit())
+            return std::make_unique<TStraightRail>(QString(), QString(), M, TrackTest::J(0, 0, 0), Uniform(20, 300),
+                                                   false);
+        return std::make_unique<TCurvedRail>(QString(), QString(), M, TrackTest::J(0, 0, 0), Uniform(200, 1200),
+                                             Uniform(4, 60), Bit(), false);
+    };
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const TJunctionPoint at = Record();
+        const int parts = 1 + Below(4);
+        struct TPlacement {
+            double Direction, Distance, Rotation;
+        };
+        std::vector<TPlacement> placements;
+        for (int i = 1; i < parts; ++i)
+            placements.push_back({Uniform(-180, 180), Uniform(0, 120), Uniform(-90, 90)});
+        const uint32_t seed = uint32_t(Random());
+        const auto make = [&]() {
+            Random.seed(seed);
+            auto piece = std::make_unique<TRailContainer>(QStringLiteral("C"), QString(), QString(), M, at, part(),
+                                                          TJPList{1, 2}, 0.0f, 0.0f, false);
+            for (int i = 1; i < parts; ++i) {
+                const TPlacement &p = placements[size_t(i - 1)];
+                piece->AddPart(part(), TJPList{2 * i + 1, 2 * i + 2}, p.Direction, p.Distance, p.Rotation);
+            }
+            return piece;
+        };
+        std::unique_ptr<TRailContainer> piece = make();
+        ASSERT_EQ(piece->JointCount(), 2 * parts);
+        EXPECT_EQ(piece->NotForTrains, 0);
+        LinkEveryJoint(*piece);
+        for (int32_t j = 0; j < piece->JointCount(); ++j)
+            ExpectWalkThrough(*piece, j);
+
+        const std::vector<TJointLink> before = LinksByPlace(*piece);
+        for (int32_t a = 1; a < piece->JointCount(); ++a) {
+            SCOPED_TRACE(testing::Message() << "laid again from joint " << a);
+            std::unique_ptr<TRailContainer> turned = make();
+            for (int32_t j = 0; j < turned->JointCount(); ++j)
+                turned->Joints[size_t(j)].Neighbour = before[size_t(j)].Neighbour;
+            turned->ChangeStartJoint(a);
+            turned->PlaceAt(Reversed(turned->Joints[size_t(a)]));
+            ExpectSameEndsAndNeighbours(*turned, before);
+            turned->ResetStartJoint();
+            turned->PlaceAt(Reversed(turned->Joints[0]));
+            ExpectSameEndsAndNeighbours(*turned, before);
+        }
+
+        const std::unique_ptr<TRail> copy = piece->CreateCopy();
+        for (int32_t j = 0; j < piece->JointCount(); ++j) {
+            EXPECT_NEAR(Distance(At(copy->Joints[size_t(j)]), At(piece->Joints[size_t(j)])), 0, 1e-6);
+            EXPECT_NEAR(HeadingGap(copy->Joints[size_t(j)].Direction, piece->Joints[size_t(j)].Direction), 0, 1e-6);
+        }
+
+        const double axis = Uniform(-500, 500);
+        std::unique_ptr<TRailContainer> image = make();
+        image->Mirror(true, axis);
+        for (const TJunctionPoint &w : piece->Joints) {
+            const int32_t k = JointIndexAt(*image, TCoord{2 * axis - w.X, w.Y});
+            ASSERT_GE(k, 0) << "no mirrored end for (" << w.X << ", " << w.Y << ")";
+            EXPECT_NEAR(HeadingGap(image->Joints[size_t(k)].Direction, 180 - w.Direction), 0, 1e-6);
         }
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
