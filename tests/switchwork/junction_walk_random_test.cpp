@@ -2,6 +2,7 @@
 // and from each of its ends, a walk entering at any joint on the route the piece names there starts on
 // that joint heading into the piece and leaves through another joint, on its position and heading out
 // along it, after the route's length.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -100,6 +101,12 @@ protected:
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     }
 
+    // How far along its straight a diverging curve and its extension reach (mm).
+    static double Reach(double radius, double angle, double extension)
+    {
+        const double a = angle * M_PI / 180;
+        return radius * std::sin(a) + extension * std::cos(a);
+    }
     // One junction of each class, with sizes drawn anew at each call.
     std::vector<TJunctionKind> RandomKinds();
 
@@ -111,8 +118,10 @@ std::vector<TJunctionKind> JunctionWalkRandomTest::RandomKinds()
 {
     std::vector<TJunctionKind> kinds;
     {
-        const double straight = Uniform(60, 300), radius = Uniform(250, 1500), angle = Uniform(5, 40);
+        const double radius = Uniform(250, 1500), angle = Uniform(5, 40);
         const double lead = Optional(60), ext = Optional(80);
+        // As a library's turnout: the straight reaches about as far as the diverging route.
+        const double straight = std::max(20.0, Reach(radius, angle, ext) + Uniform(-10, 30));
         const uint8_t hand = Bit();
         kinds.push_back({"turnout", 3, 2, [=, this](uint8_t anchor, const TJunctionPoint &at) {
                              return std::make_unique<TStraightArrowRail>(QString(), QString(), M, at, anchor, straight,
@@ -138,9 +147,10 @@ std::vector<TJunctionKind> JunctionWalkRandomTest::RandomKinds()
                          }});
     }
     {
-        const double l1 = Optional(40), s1 = Uniform(40, 200), r1 = Uniform(250, 1200), a1 = Uniform(5, 35);
-        const double e1 = Optional(60), l2 = Optional(40), s2 = Uniform(60, 200), r2 = Uniform(250, 1200);
-        const double a2 = Uniform(5, 35), e2 = Optional(60);
+        const double l1 = Optional(40), r1 = Uniform(250, 1200), a1 = Uniform(5, 35), e1 = Optional(60);
+        const double l2 = Optional(40), r2 = Uniform(250, 1200), a2 = Uniform(5, 35), e2 = Optional(60);
+        const double s1 = std::max(20.0, Reach(r1, a1, e1) + Uniform(-10, 30));
+        const double s2 = std::max(20.0, Reach(r2, a2, e2) + Uniform(-10, 30));
         const uint8_t hand = Bit();
         kinds.push_back({"three-way turnout", 4, 3, [=, this](uint8_t anchor, const TJunctionPoint &at) {
                              return std::make_unique<TThreewayArrowRail>(QString(), QString(), M, at, anchor, l1, s1, r1,
