@@ -183,7 +183,15 @@ void WalkRoute(const TRail &junction, const TJunctionRoute &route, TJunctionPoin
         else
             walk.AddStraightSection(s.Length);
     }
+    // The piece reports its route's length as the sum of its parts, which may differ from the sum of
+    // the walk's sections in the last bits; a train entering at the far end starts at that length, so a
+    // distance within that rounding of an end is the end itself.
     const double length = walk.GetLength();
+    const double slack = 1e-9 * std::max(1.0, length);
+    if (distance > length && distance - length <= slack)
+        distance = length;
+    else if (distance < 0 && distance >= -slack)
+        distance = 0;
     if (distance >= 0 && distance <= length) {
         walk.GetDataAt(0, record, distance);
         record.Neighbour = nullptr;

@@ -1048,8 +1048,11 @@ TSceneObject *TRailContainer::Build3D(const TBuild3DContext &context, TSceneObje
             BuildSupport3D(group, Joints[size_t(j)], width, 5);
         }
     }
+    // The track profiles are given part by part, so a track piece's accessories stand on the profile of
+    // its reference part, level with that part's rails.
     const double z = Joints.at(0).Z;
-    const double base = road ? z + Metrics.RailHeight / 2.0 : ProfileGauge / 4 + 1 + z;
+    const double profile = Parts.empty() ? ProfileGauge : Parts.front()->ProfileGauge;
+    const double base = road ? z + Metrics.RailHeight / 2.0 : profile / 4 + 1 + z;
     BuildAccessories3D(context, *this, group, float(base * 0.01));
     return group;
 }

@@ -382,16 +382,15 @@ void TFlexRail::GetShapeAt(TPoints &points, double distance, double length, doub
 {
     points.clear();
     double start = 0;
-    for (const std::unique_ptr<TRail> &section : Sections) {
-        const double l = section->GetLength();
-        if (distance < start + l) {
-            section->GetShapeAt(points, distance - start, length, width);
+    for (size_t i = 0; i < Sections.size(); ++i) {
+        const TRail &section = *Sections[i];
+        const double l = section.GetLength();
+        if (distance < start + l || i + 1 == Sections.size()) {
+            section.GetShapeAt(points, distance - start, length, width);
             return;
         }
         start += l;
     }
-    if (!Sections.empty())
-        Sections.back()->GetShapeAt(points, distance - (start - Sections.back()->GetLength()), length, width);
 }
 
 double TFlexRail::HeightAt(double distance) const
@@ -412,16 +411,19 @@ void TFlexRail::GetDataAt(int32_t route, TJunctionPoint &record, double distance
         record.Z = j0.Z;
         return;
     }
+    // The last section answers up to the piece's end. Its start is kept as summed, not found again by
+    // taking its length off the total, and the distance into it is held within its length: the sums
+    // differ in the last bits, and the piece's end must stay on the piece.
     double start = 0;
-    for (const std::unique_ptr<TRail> &section : Sections) {
-        const double l = section->GetLength();
-        if (distance < start + l) {
-            section->GetDataAt(0, record, distance - start);
+    for (size_t i = 0; i < Sections.size(); ++i) {
+        const TRail &section = *Sections[i];
+        const double l = section.GetLength();
+        if (distance < start + l || i + 1 == Sections.size()) {
+            section.GetDataAt(0, record, std::clamp(distance - start, 0.0, l));
             return;
         }
         start += l;
     }
-    Sections.back()->GetDataAt(0, record, distance - (start - Sections.back()->GetLength()));
 }
 
 int32_t TFlexRail::GetRouteAt(int32_t joint) const

@@ -13,8 +13,10 @@
 #include "layout/railway.h"
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
+#include "switchwork/rail_container.h"
 #include "track/build_context_3d.h"
 #include "track/rail_3d.h"
+#include "track/track_profiles.h"
 #include "viewer3d/terrain_fitting.h"
 
 namespace SceneBuildImpl {
@@ -254,7 +256,9 @@ TScene3DBuildResult Build3DScene(TRailway &plan, TScene3DObjects &scene, TTerrai
     all.reserve(size_t(pieces));
     for (int32_t i = 0; i < pieces; ++i)
         all.push_back(plan.GetRail(i));
-    PrepareTrackProfiles(all, input.PartsOf);
+    // Compound pieces give their parts a profile each: a part of another track system keeps its own,
+    // and the track parts of a road get theirs.
+    PrepareTrackProfiles(all, RailContainerParts);
     const bool progress = wait.IsVisible() && pieces > ProgressPieces;
     for (int32_t i = 0; i < pieces; ++i) {
         TRail *piece = all[size_t(i)];

@@ -13,7 +13,6 @@
 #include "platform/scene3d/scene_object.h"
 #include "platform/types.h"
 #include "layout/track_libraries.h"
-#include "track/track_profiles.h"
 #include "viewer3d/terrain_grid.h"
 
 class TFigure;
@@ -120,7 +119,6 @@ public:
 struct TScene3DBuildInput {
     const TBuild3DContext *Context = nullptr; ///< materials and the train flag; none: a plain context
     TSceneBuildProgress *Progress = nullptr;  ///< the wait window; none: nothing is shown
-    TCompoundPartsFn PartsOf;                 ///< parts of compound pieces for the track profiles
     TTerrainLibrary Library;                  ///< the current library (terrain step of an empty plan)
 };
 

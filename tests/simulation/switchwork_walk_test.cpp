@@ -1,12 +1,14 @@
 // Vehicles on the real double crossover and turntable classes (no class-test hooks installed): a
 // double crossover set against a trailing vehicle is passed as it is, and a vehicle crosses a turntable
 // along its bridge, from whatever position the table is anchored at, but never turns it.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 
 #include "simulation/railcar.h"
 #include "switchwork/double_crossover_rail.h"
+#include "switchwork/threeway_arrow_rail.h"
 #include "switchwork/turntable_rail.h"
 #include "tests/simulation/stock_fixture.h"
 
@@ -97,6 +99,28 @@ TEST_F(TSwitchworkWalkTest, AVehicleCrossesATurntableAlongItsBridge)
         EXPECT_EQ(car->Rail, c.EndsAt < 0 ? static_cast<TRail *>(table) : tracks[c.EndsAt]);
         EXPECT_EQ(table->ActiveRoute, c.Bridge) << "a vehicle never turns the table";
         EXPECT_EQ(table->StartJoint, 3);
+    }
+    EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+// A car set down at the far end of a three-way turnout's diverging routes (the place a train entering
+// there starts from) stands on the turnout with its end on that joint, whatever the turnout's sizes.
+TEST_F(TSwitchworkWalkTest, ACarStandsAtTheFarEndOfEachRoute)
+{
+    auto *three = Track.Add(std::make_unique<TThreewayArrowRail>(QStringLiteral("DW"), QString(), H0(),
+                                                                 J(37.1, -12.9, 23.7), 0, 13.7, 97.3, 611.9, 13.3,
+                                                                 41.9, 7.1, 83.1, 437.3, 17.9, 29.3, 0, false));
+    const int32_t exits[] = {3, 1, 2};
+    for (int32_t route = 0; route < 3; ++route) {
+        SCOPED_TRACE(route);
+        std::unique_ptr<TRailcar> car = MakeCar({.Length = 40});
+        ASSERT_TRUE(car->PlaceOnRail(three, route, 1e6, true)); // its rear towards the points
+        EXPECT_EQ(car->Distance, three->RouteLength(route));
+        const TJunctionPoint &end = three->Joints[size_t(exits[route])];
+        double nearest = 1e9;
+        for (const TJunctionPoint &j : car->Body->Joints)
+            nearest = std::min(nearest, std::hypot(j.X - end.X, j.Y - end.Y));
+        EXPECT_LT(nearest, 0.01) << "an end of the car on the route's far joint";
     }
     EXPECT_TRUE(Boxes.Shown.empty());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <QString>
@@ -469,6 +470,70 @@ TEST_F(FlexRailFixture, PointDataComesFromTheSectionHoldingTheDistance)
     flex->GetShapeAt(shape, 50, 0, 0);
     ASSERT_EQ(shape.size(), 1u);
     EXPECT_EQ(shape[0].X, 50);
+}
+
+// Whatever lengths the sections have, the piece's whole length lies on the piece, at joint 1: a train
+// entering at joint 1 starts there.
+TEST_F(FlexRailFixture, TheWholeLengthEndsOnJointOneWhateverTheSections)
+{
+    std::mt19937 random(71);
+    std::uniform_real_distribution<double> length(3, 260), radius(200, 1400), angle(2, 50);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const auto flex = Flex(5000, 1, J(length(random) - 130, length(random) - 130, angle(random) * 7));
+        const int sections = 1 + round % 6;
+        for (int i = 0; i < sections; ++i) {
+            if ((round + i) % 3 == 0)
+                flex->AddCurvedSection(uint8_t(i % 2), false, radius(random), angle(random));
+            else
+                flex->AddStraightSection(length(random));
+        }
+        flex->SetFinished(true);
+        TJunctionPoint r;
+        flex->GetDataAt(0, r, flex->RouteLength(0));
+        ASSERT_GE(r.Z, 0);
+        EXPECT_LT(CoordDistance(P(r), P(flex->Joints[1])), 1e-6);
+        EXPECT_NEAR(std::fabs(NormalizeAngle(r.Direction - flex->Joints[1].Direction + 180) - 180), 0, 1e-6);
+    }
+}
+
+// Turned end for end, a piece of random sections is the same track walked the other way: the point at
+// distance d is the one that lay at the whole length less d, and turning once more gives the piece back.
+TEST_F(FlexRailFixture, TurningEndForEndWalksTheSameTrackBackwards)
+{
+    std::mt19937 random(4417);
+    std::uniform_real_distribution<double> length(5, 240), radius(250, 1100), angle(3, 45), unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const auto flex = Flex(5000, 1, J(length(random), -length(random), angle(random) * 8));
+        for (int i = 0, n = 1 + round % 5; i < n; ++i) {
+            if (unit(random) < 0.5)
+                flex->AddCurvedSection(uint8_t(unit(random) < 0.5), false, radius(random), angle(random));
+            else
+                flex->AddStraightSection(length(random));
+        }
+        flex->SetFinished(true);
+        const double total = flex->GetLength();
+        const auto before = flex->CreateCopy();
+        flex->ChangeStartJoint(1);
+        ExpectChained(*flex);
+        EXPECT_NEAR(flex->GetLength(), total, 1e-9);
+        for (const double share : {0.0, unit(random), unit(random), 1.0}) {
+            TJunctionPoint now, then;
+            flex->GetDataAt(0, now, share * flex->GetLength()); // summed in the other order now
+            before->GetDataAt(0, then, total - share * total);
+            ASSERT_GE(now.Z, 0);
+            ASSERT_GE(then.Z, 0);
+            EXPECT_LT(CoordDistance(P(now), P(then)), 1e-6) << share;
+            EXPECT_NEAR(std::fabs(NormalizeAngle(now.Direction - then.Direction) - 180), 0, 1e-6) << share;
+        }
+        flex->ChangeStartJoint(1);
+        for (int32_t j : {0, 1}) {
+            EXPECT_LT(CoordDistance(P(flex->Joints[size_t(j)]), P(before->Joints[size_t(j)])), 1e-6);
+            const double turn = flex->Joints[size_t(j)].Direction - before->Joints[size_t(j)].Direction;
+            EXPECT_NEAR(std::fabs(NormalizeAngle(turn + 180) - 180), 0, 1e-6);
+        }
+    }
 }
 
 TEST_F(FlexRailFixture, OutlineRunsAlongOneSideAndBackAlongTheOther)

@@ -13,6 +13,9 @@
 #include "platform/scene3d/scene_shapes.h"
 #include "platform/scene3d/scene_solids.h"
 #include "platform/scene3d/scene_tree.h"
+#include "switchwork/rail_container.h"
+#include "track/straight_path.h"
+#include "track/straight_rail.h"
 #include "tests/layout/plan_file_fixture.h"
 #include "tests/track/joint_record.h"
 #include "tests/viewer3d/fake_scene_build_progress.h"
@@ -373,6 +376,77 @@ TEST(CollectBallastScales, EachScaleOnceInLibraryOrder)
         libraries[i].Scale = scales[i];
     EXPECT_EQ(CollectBallastScales(libraries), (std::vector<double>{87, 160}));
     EXPECT_TRUE(CollectBallastScales({}).empty());
+}
+
+// The parts of compound pieces get their roadbed profiles part by part: a part of another scale keeps
+// its own gauge however wide the piece's own track is, and the track part of a compound road gets its
+// gauge (a road piece itself takes none), so its roadbed has a thickness.
+TEST_F(TSceneBuildTest, CompoundPartsGetTheirOwnTrackProfiles)
+{
+    using TrackTest::J;
+    const TRailMetrics h0 = KavroTest::H0TrackMetrics(1, 2, 28, 2, 2.6f);
+    TRailMetrics n = KavroTest::H0TrackMetrics(0.6f, 1.2f, 15, 1, 1.5f, QStringLiteral("^"));
+    n.Gauge = 9;
+    n.Scale = 160;
+    TRailMetrics road = KavroTest::H0TrackMetrics(40, 2, 30, 6, 0);
+    road.IsPath = 1;
+    TRailMetrics tram = h0;
+    tram.Gauge = 12;
+    tram.Producer = QStringLiteral("^");
+
+    const auto straight = [](const TRailMetrics &m, double length) {
+        return std::make_unique<TStraightRail>(QString(), QString(), m, J(0, 0, 0), length, false);
+    };
+    auto mixed = std::make_unique<TRailContainer>(QStringLiteral("M"), QString(), QString(), h0, J(37.4, 211.9, 0),
+                                                  straight(h0, 143.7), TJPList{1, 2}, 0.0f, 0.0f, false);
+    mixed->AddPart(straight(n, 88.3), TJPList{3, 4}, 90, 53.1, 0);
+    auto lane = std::make_unique<TStraightPath>(QString(), QString(), road, J(0, 0, 0), 164.9, false);
+    auto street = std::make_unique<TRailContainer>(QStringLiteral("S"), QString(), QString(), road, J(412.6, 97.2, 31.7),
+                                                   std::move(lane), TJPList{1, 2}, 0.0f, 0.0f, false);
+    street->AddPart(straight(tram, 164.9), TJPList{3, 4}, 0, 0, 0);
+    TRailAccessory hut;
+    hut.Name = QStringLiteral("Hut");
+    hut.Enabled = 1;
+    hut.Points = {{23.7, 41.3}, {11, 0}, {0, 7}, {-11, 0}};
+    hut.Height = 3;
+    mixed->Accessories.push_back({hut});
+    const TRailContainer *piece = mixed.get();
+    const TRail *narrowPart = &mixed->GetPart(1);
+    const TRail *tramPart = &street->GetPart(1);
+    Plan->AddRail(std::move(mixed));
+    Plan->AddRail(std::move(street));
+
+    Build();
+    EXPECT_EQ(piece->GetPart(0).ProfileGauge, 16.5) << "the piece's own track keeps its gauge";
+    EXPECT_EQ(narrowPart->ProfileGauge, 9) << "a part of another scale is not sized by the piece's track";
+    EXPECT_EQ(tramPart->ProfileGauge, 12) << "the track part of a road gets its own gauge";
+
+    // The piece's accessories stand level with its own track, on the profile of its reference part.
+    const TSceneObject *hutCube = nullptr;
+    ForEachBelow(*Scene.GLBase, [&](TSceneObject &object) {
+        const auto *prism = dynamic_cast<const TSceneExtrusionSolid *>(&object);
+        if (prism && std::abs(prism->Height - 0.03f) < 1e-6f)
+            hutCube = prism->Parent();
+    });
+    ASSERT_NE(hutCube, nullptr);
+    EXPECT_NEAR(hutCube->Position.y(), (16.5 / 4 + 1) * 0.01, 1e-6);
+
+    // The tram part's roadbed is as thick as its gauge gives: a third of it, top to bottom.
+    int32_t beds = 0;
+    ForEachBelow(*Scene.GLBase, [&](TSceneObject &object) {
+        const auto *bed = dynamic_cast<const TSceneExtrusionSolid *>(&object);
+        if (!bed || bed == Scene.GLBaseboard || bed->Parent() == hutCube || bed->Contours.empty() ||
+            bed->Contours[0].size() != 4)
+            return;
+        float low = 1e9f, high = -1e9f;
+        for (const auto &node : bed->Contours[0]) {
+            low = std::min(low, float(node.y()));
+            high = std::max(high, float(node.y()));
+        }
+        EXPECT_GT(high - low, 0.02f) << "a roadbed of some thickness";
+        ++beds;
+    });
+    EXPECT_EQ(beds, 3) << "one roadbed per track part";
 }
 
 } // namespace SceneBuildTest
