@@ -38,17 +38,6 @@ void AddInParentheses(QString &hint, const QString &text)
     }
 }
 
-// The name of group 0's first accessory when that one is fixed and named; empty otherwise.
-QString FixedAccessoryName(const TRail &part)
-{
-    if (part.AccessoryGroupCount() == 0)
-        return QString();
-    const TRailAccessories &group = part.GetAccessoryGroup(0);
-    if (group.empty() || group.front().Fixed == 0)
-        return QString();
-    return group.front().Name;
-}
-
 // The hint of the part's class: each test in turn, a later match replacing an earlier one.
 QString ClassHint(const TRail &part, bool path)
 {
@@ -126,6 +115,16 @@ int32_t RoundPixels(double x)
 }
 
 } // namespace PartPaletteImpl
+
+QString FixedAccessoryName(const TRail &part)
+{
+    if (part.AccessoryGroupCount() == 0)
+        return QString();
+    const TRailAccessories &group = part.GetAccessoryGroup(0);
+    if (group.empty() || group.front().Fixed == 0)
+        return QString();
+    return group.front().Name;
+}
 
 QString DisplayUnitName()
 {

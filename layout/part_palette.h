@@ -54,6 +54,8 @@ TColor PaletteBackground(const TLibrary &library);
 double PalettePreviewZoom(const TRail &part, int32_t width, bool pathLibrary);
 /** Returns the drawing flags of a track part's picture. */
 int32_t PalettePreviewDrawFlags(const TRail &part);
+/** Returns the name of group 0's first accessory when that one is fixed to the part; empty otherwise. */
+QString FixedAccessoryName(const TRail &part);
 
 /** Marks a part used: its key is added to UsedParts (once) and the palette is told. */
 void MarkPartButtonUsed(TLibraryModel &model, const QString &key);

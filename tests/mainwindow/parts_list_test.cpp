@@ -69,8 +69,8 @@ TEST_F(TPartsListTest, RowsAreCountedPerPartForEveryChoiceOfLayers)
          {{-1, {{OddName, 3}, {CurveName, 1}, {FlexName, 2}, {ShedName, 2}}, 6, 1}}},
         {"hidden layer has no heading", TPartsListMode::VisibleLayers, true, {1}, 0,
          {{0, {{OddName, 3}, {CurveName, 1}, {FlexName, 2}, {ShedName, 2}}, 6, 1}}},
-        {"active layer never groups", TPartsListMode::ActiveLayer, true, {}, 1,
-         {{-1, {{OddName, 1}, {"Platform", 1}}, 1, 0}}},
+        {"active layer never groups, headed by its layer", TPartsListMode::ActiveLayer, true, {}, 1,
+         {{1, {{OddName, 1}, {"Platform", 1}}, 1, 0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
