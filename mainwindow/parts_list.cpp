@@ -31,8 +31,12 @@ constexpr int32_t PictureWidth = 75;
 constexpr int32_t AccessoryPictureHeight = 60;
 const QString SymbolsScale = QStringLiteral("Symbols");
 
-// The fonts the page asks for.
-const QString PageFonts = QStringLiteral("Arial, sans-serif");
+// The fonts the page asks for: Japanese names need a font that has their letters.
+QString PageFonts()
+{
+    return LanguageCodeOf(CurrentLanguage) == QLatin1String("JP") ? QStringLiteral("Meyrio, Osaka, MS PGothic, sans-serif")
+                                                                  : QStringLiteral("Arial, sans-serif");
+}
 
 bool IsPlainFlex(const TRail &piece)
 {
@@ -437,7 +441,7 @@ QStringList ListPageOpening(const QString &title, const QString &heading, const 
           << QStringLiteral("<style>body { background: white; font-family: %1 } "
                             "table { font-family: %1; font-size: small; border-collapse: collapse; width: 100% } "
                             "td { border: 1px solid black; padding: 2px }</style>")
-                 .arg(PartsListImpl::PageFonts)
+                 .arg(PartsListImpl::PageFonts())
           << QStringLiteral("</head>") << QStringLiteral("<body>");
     lines << QStringLiteral("<div style=\"text-align: center\"><h3>%1</h3><h4>%2</h4></div>")
                  .arg(HtmlEscape(heading), HtmlEscape(caption));
