@@ -335,6 +335,7 @@ TPrintPlanOptions TOutputCommands::PrintOptions(TForm_Print &dialog) const
     options.PlanFileName = Host.PlanFileName ? Host.PlanFileName() : QString();
     options.Moment = QDateTime::currentDateTime();
     options.HeaderFooter = HeaderFooter;
+    options.ShopAddress = ConfiguredAddress(ShopSiteKey);
     return options;
 }
 

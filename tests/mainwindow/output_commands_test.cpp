@@ -28,6 +28,7 @@
 #include "commands_fixture.h"
 #include "foundation/settings_rec.h"
 #include "figures/fig_text.h"
+#include "foundation/library_routines.h"
 #include "foundation/system_routines.h"
 #include "mainwindow/parts_list.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -624,6 +625,31 @@ QRect DrawnRect(const QImage &picture)
     return drawn;
 }
 
+// The standard footer of a printed page names the firm's web shop after the version when the shop's
+// address is set up, and ends with the version when it is not.
+TEST_F(TOutputCommandsTest, PrintedStandardFooterNamesTheConfiguredShop)
+{
+    struct TConfigGone {
+        ~TConfigGone() { QFile::remove(ConfigFilePath()); }
+    } configGone;
+    for (const bool shop : {true, false}) {
+        SCOPED_TRACE(shop ? "shop set up" : "no shop");
+        if (shop)
+            KavroTest::WriteFileBytes(ConfigFilePath(), "ShopUrl=https://shop.example/h0\n");
+        else
+            QFile::remove(ConfigFilePath());
+        const QString pdf = PathOf(shop ? QStringLiteral("shop.pdf") : QStringLiteral("plain.pdf"));
+        Print(pdf, false, 1);
+        QString error;
+        const QString text = KavroTest::PdfText(pdf, error).simplified();
+        ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+        const QString footer = QStringLiteral("Printed by Kavroplan ") + GetVersionText();
+        EXPECT_TRUE(text.contains(footer)) << text.toStdString();
+        EXPECT_EQ(text.contains(footer + QStringLiteral(" - shop.example")), shop) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("https://"))) << "the footer names the host only";
+    }
+}
+
 } // namespace OutputCommandsTestImpl
 
 // The list of the active layer names that layer; the column and contents captions are the settings
@@ -740,6 +766,31 @@ TEST_F(TOutputCommandsTest, PartsListNamesAFixedAccessoryAndPicturesFlexibleTrac
     // Straight across the whole width: a band no taller than the track, from the left edge to the right.
     EXPECT_EQ(drawn.width(), picture.width());
     EXPECT_LT(drawn.height(), picture.height() / 2) << "the bends of the plan's piece were drawn";
+}
+
+// The standard footer of a printed page names the firm's web shop after the version when the shop's
+// address is set up, and ends with the version when it is not.
+TEST_F(TOutputCommandsTest, PrintedStandardFooterNamesTheConfiguredShop)
+{
+    struct TConfigGone {
+        ~TConfigGone() { QFile::remove(ConfigFilePath()); }
+    } configGone;
+    for (const bool shop : {true, false}) {
+        SCOPED_TRACE(shop ? "shop set up" : "no shop");
+        if (shop)
+            KavroTest::WriteFileBytes(ConfigFilePath(), "ShopUrl=https://shop.example/h0\n");
+        else
+            QFile::remove(ConfigFilePath());
+        const QString pdf = PathOf(shop ? QStringLiteral("shop.pdf") : QStringLiteral("plain.pdf"));
+        Print(pdf, false, 1);
+        QString error;
+        const QString text = KavroTest::PdfText(pdf, error).simplified();
+        ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+        const QString footer = QStringLiteral("Printed by Kavroplan ") + GetVersionText();
+        EXPECT_TRUE(text.contains(footer)) << text.toStdString();
+        EXPECT_EQ(text.contains(footer + QStringLiteral(" - shop.example")), shop) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("https://"))) << "the footer names the host only";
+    }
 }
 
 } // namespace OutputCommandsTest
