@@ -126,6 +126,20 @@ QString FixedAccessoryName(const TRail &part)
     return group.front().Name;
 }
 
+void ApplySizeFactor(TRailAccessories &group)
+{
+    if (group.empty() || group.front().PreviewZoom == 1.0f)
+        return;
+    const double factor = group.front().PreviewZoom;
+    for (TRailAccessory &record : group) {
+        const size_t count = record.Shape == asPolygon ? record.Points.size() : std::min<size_t>(2, record.Points.size());
+        for (size_t i = 0; i < count; ++i) {
+            record.Points[i].X *= factor;
+            record.Points[i].Y *= factor;
+        }
+    }
+}
+
 QString DisplayUnitName()
 {
     return UnitFactor == 1.0f ? QStringLiteral("mm") : QStringLiteral("in");
@@ -235,21 +249,6 @@ QImage ClearedPicture(int32_t width, int32_t height, TColor background)
 void SetMarkPixel(QImage &picture, TColor background, bool used)
 {
     picture.setPixel(0, picture.height() - 1, PixelColor(used ? UsedMarkColor(background) : background));
-}
-
-// Sizes an accessory group by its preview size factor (a record that is no box: its first two points).
-void ApplySizeFactor(TRailAccessories &group)
-{
-    if (group.empty() || group.front().PreviewZoom == 1.0f)
-        return;
-    const double factor = group.front().PreviewZoom;
-    for (TRailAccessory &record : group) {
-        const size_t count = record.Shape == asPolygon ? record.Points.size() : std::min<size_t>(2, record.Points.size());
-        for (size_t i = 0; i < count; ++i) {
-            record.Points[i].X *= factor;
-            record.Points[i].Y *= factor;
-        }
-    }
 }
 
 TPaletteButton UnhideButton(const TLibraryModel &model, int32_t width, int32_t height, TColor background,

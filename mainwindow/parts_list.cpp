@@ -29,6 +29,8 @@ namespace PartsListImpl {
 
 constexpr int32_t PictureWidth = 75;
 constexpr int32_t AccessoryPictureHeight = 60;
+// Half the pixel height of a 7-point font at 96 pixels per inch (9 pixels).
+constexpr float AccessoryFontHalfHeight = 4.5f;
 const QString SymbolsScale = QStringLiteral("Symbols");
 
 // The fonts the page asks for: Japanese names need a font that has their letters.
@@ -109,11 +111,19 @@ QImage PiecePicture(const TRail &piece)
     return picture.copy(0, 0, PictureWidth, height);
 }
 
+// The group as the library shows it: each record turned by its preview turn, sized by the preview size
+// factor, and lowered by half the height of the list's 7-point font when it has a preview offset.
 QImage AccessoryPicture(const TRailAccessories &group)
 {
     QImage picture(PictureWidth, AccessoryPictureHeight, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    DrawAccessoryPreview(group, picture, false, 0, -90, PictureWidth / 130.0 + 0.5);
+    TRailAccessories records = group;
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].Yaw = std::as_const(records)[i].PreviewTurn;
+    ApplySizeFactor(records);
+    if (!records.empty() && std::as_const(records).front().PreviewY != 0)
+        records.front().PreviewY += AccessoryFontHalfHeight;
+    DrawAccessoryPreview(records, picture, false, 0, -90, PictureWidth / 130.0 + 0.5);
     return picture;
 }
 

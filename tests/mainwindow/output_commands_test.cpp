@@ -625,31 +625,6 @@ QRect DrawnRect(const QImage &picture)
     return drawn;
 }
 
-// The standard footer of a printed page names the firm's web shop after the version when the shop's
-// address is set up, and ends with the version when it is not.
-TEST_F(TOutputCommandsTest, PrintedStandardFooterNamesTheConfiguredShop)
-{
-    struct TConfigGone {
-        ~TConfigGone() { QFile::remove(ConfigFilePath()); }
-    } configGone;
-    for (const bool shop : {true, false}) {
-        SCOPED_TRACE(shop ? "shop set up" : "no shop");
-        if (shop)
-            KavroTest::WriteFileBytes(ConfigFilePath(), "ShopUrl=https://shop.example/h0\n");
-        else
-            QFile::remove(ConfigFilePath());
-        const QString pdf = PathOf(shop ? QStringLiteral("shop.pdf") : QStringLiteral("plain.pdf"));
-        Print(pdf, false, 1);
-        QString error;
-        const QString text = KavroTest::PdfText(pdf, error).simplified();
-        ASSERT_FALSE(text.isEmpty()) << error.toStdString();
-        const QString footer = QStringLiteral("Printed by Kavroplan ") + GetVersionText();
-        EXPECT_TRUE(text.contains(footer)) << text.toStdString();
-        EXPECT_EQ(text.contains(footer + QStringLiteral(" - shop.example")), shop) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("https://"))) << "the footer names the host only";
-    }
-}
-
 } // namespace OutputCommandsTestImpl
 
 // The list of the active layer names that layer; the column and contents captions are the settings
@@ -791,6 +766,46 @@ TEST_F(TOutputCommandsTest, PrintedStandardFooterNamesTheConfiguredShop)
         EXPECT_EQ(text.contains(footer + QStringLiteral(" - shop.example")), shop) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("https://"))) << "the footer names the host only";
     }
+}
+
+// An accessory's picture is sized by its preview size factor, as the library shows it: the same outline
+// at factor 2 is drawn twice as large.
+TEST_F(TOutputCommandsTest, PartsListSizesAccessoryPicturesByTheirPreviewFactor)
+{
+    using namespace OutputCommandsTestImpl;
+    Settings.PartsListContents = 1;
+    Settings.PartsListImage = true;
+    for (const float factor : {1.0f, 2.0f}) {
+        TRailAccessory r;
+        r.Enabled = 1;
+        r.Name = factor == 1.0f ? QStringLiteral("Hut one") : QStringLiteral("Hut two");
+        r.Kind = QStringLiteral("H-1");
+        r.Points = {{0, 0}, {10, 0}, {0, 5}, {-10, 0}};
+        r.PreviewZoom = factor;
+        Main->Railway().AddFigure(std::make_unique<TFigAcc>(TRailAccessories{r}, -900 * factor, -900, false), true);
+    }
+    Main->Railway().PushUndo();
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    QDir folder;
+    const QString html = OpenedPage(Shell.Opened, &folder);
+    ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+    QSize drawn[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString name = i == 0 ? QStringLiteral(">Hut&nbsp;one<") : QStringLiteral(">Hut&nbsp;two<");
+        QString row;
+        for (const QString &line : html.split(QStringLiteral("\r\n")))
+            if (line.contains(name))
+                row = line;
+        const QRegularExpressionMatch image = QRegularExpression(QStringLiteral("<img src=\"(\\d+\\.bmp)\"")).match(row);
+        ASSERT_TRUE(image.hasMatch()) << name.toStdString() << "\n" << html.toStdString();
+        const QImage picture(folder.filePath(image.captured(1)));
+        ASSERT_FALSE(picture.isNull());
+        picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list accessory ") +
+                     QString::number(i + 1) + QStringLiteral(".png"));
+        drawn[i] = DrawnRect(picture).size();
+    }
+    EXPECT_NEAR(drawn[1].width(), 2 * drawn[0].width(), 3) << drawn[0].width() << " " << drawn[1].width();
+    EXPECT_NEAR(drawn[1].height(), 2 * drawn[0].height(), 3) << drawn[0].height() << " " << drawn[1].height();
 }
 
 } // namespace OutputCommandsTest
