@@ -38,17 +38,6 @@ void AddInParentheses(QString &hint, const QString &text)
     }
 }
 
-// The name of group 0's first accessory when that one is fixed and named; empty otherwise.
-QString FixedAccessoryName(const TRail &part)
-{
-    if (part.AccessoryGroupCount() == 0)
-        return QString();
-    const TRailAccessories &group = part.GetAccessoryGroup(0);
-    if (group.empty() || group.front().Fixed == 0)
-        return QString();
-    return group.front().Name;
-}
-
 // The hint of the part's class: each test in turn, a later match replacing an earlier one.
 QString ClassHint(const TRail &part, bool path)
 {
@@ -126,6 +115,30 @@ int32_t RoundPixels(double x)
 }
 
 } // namespace PartPaletteImpl
+
+QString FixedAccessoryName(const TRail &part)
+{
+    if (part.AccessoryGroupCount() == 0)
+        return QString();
+    const TRailAccessories &group = part.GetAccessoryGroup(0);
+    if (group.empty() || group.front().Fixed == 0)
+        return QString();
+    return group.front().Name;
+}
+
+void ApplySizeFactor(TRailAccessories &group)
+{
+    if (group.empty() || group.front().PreviewZoom == 1.0f)
+        return;
+    const double factor = group.front().PreviewZoom;
+    for (TRailAccessory &record : group) {
+        const size_t count = record.Shape == asPolygon ? record.Points.size() : std::min<size_t>(2, record.Points.size());
+        for (size_t i = 0; i < count; ++i) {
+            record.Points[i].X *= factor;
+            record.Points[i].Y *= factor;
+        }
+    }
+}
 
 QString DisplayUnitName()
 {
@@ -236,21 +249,6 @@ QImage ClearedPicture(int32_t width, int32_t height, TColor background)
 void SetMarkPixel(QImage &picture, TColor background, bool used)
 {
     picture.setPixel(0, picture.height() - 1, PixelColor(used ? UsedMarkColor(background) : background));
-}
-
-// Sizes an accessory group by its preview size factor (a record that is no box: its first two points).
-void ApplySizeFactor(TRailAccessories &group)
-{
-    if (group.empty() || group.front().PreviewZoom == 1.0f)
-        return;
-    const double factor = group.front().PreviewZoom;
-    for (TRailAccessory &record : group) {
-        const size_t count = record.Shape == asPolygon ? record.Points.size() : std::min<size_t>(2, record.Points.size());
-        for (size_t i = 0; i < count; ++i) {
-            record.Points[i].X *= factor;
-            record.Points[i].Y *= factor;
-        }
-    }
 }
 
 TPaletteButton UnhideButton(const TLibraryModel &model, int32_t width, int32_t height, TColor background,

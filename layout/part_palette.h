@@ -11,6 +11,7 @@
 
 #include "layout/library_previews.h"
 #include "platform/types.h"
+#include "track/rail_accessory.h"
 #include "track/rail_draw_common.h"
 
 class TLibraryModel;
@@ -54,6 +55,11 @@ TColor PaletteBackground(const TLibrary &library);
 double PalettePreviewZoom(const TRail &part, int32_t width, bool pathLibrary);
 /** Returns the drawing flags of a track part's picture. */
 int32_t PalettePreviewDrawFlags(const TRail &part);
+/** Returns the name of group 0's first accessory when that one is fixed to the part; empty otherwise. */
+QString FixedAccessoryName(const TRail &part);
+/** Sizes an accessory group by its first record's preview size factor: the points of every outline record,
+ *  the first two points of every other shape. */
+void ApplySizeFactor(TRailAccessories &group);
 
 /** Marks a part used: its key is added to UsedParts (once) and the palette is told. */
 void MarkPartButtonUsed(TLibraryModel &model, const QString &key);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "foundation/canvas_routines.h"
 #include "foundation/library_routines.h"
@@ -94,7 +95,17 @@ int32_t HeaderTop(TCanvas &canvas, const TRect &printable)
 struct TLaidLine {
     int32_t X = 0, Y = 0;
     QString Text;
+    QString Link; ///< written underlined right after the text (the shop's host of the standard footer)
 };
+
+// The host the standard footer names; none for an address that is no web page.
+QString ShopHost(const QString &address)
+{
+    const QUrl url(address);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+               ? url.host()
+               : QString();
+}
 
 std::optional<TLaidLine> LayOutLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFooterPage &page,
                                     bool header)
@@ -107,7 +118,8 @@ std::optional<TLaidLine> LayOutLine(TCanvas &canvas, const THeaderFooterLine &li
             const int32_t x = area.Left + (area.Right - area.Left - canvas.TextWidth(text)) / 2;
             return TLaidLine{x, HeaderTop(canvas, area), text};
         }
-        return TLaidLine{area.Left, FooterTop(canvas, area), StandardFooterText()};
+        const QString shop = ShopHost(page.ShopAddress);
+        return TLaidLine{area.Left, FooterTop(canvas, area), StandardFooterText(!shop.isEmpty()), shop};
     }
     if (line.LineKind != THeaderFooterKind::Custom || line.Text.isEmpty())
         return std::nullopt;
@@ -128,8 +140,16 @@ std::optional<TLaidLine> LayOutLine(TCanvas &canvas, const THeaderFooterLine &li
 
 void DrawLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFooterPage &page, bool header)
 {
-    if (const std::optional<TLaidLine> laid = LayOutLine(canvas, line, page, header))
-        canvas.TextOut(laid->X, laid->Y, laid->Text);
+    const std::optional<TLaidLine> laid = LayOutLine(canvas, line, page, header);
+    if (!laid)
+        return;
+    canvas.TextOut(laid->X, laid->Y, laid->Text);
+    if (!laid->Link.isEmpty()) {
+        const TFontStyles style = canvas.Font.Style;
+        canvas.Font.Style = TFontStyles(style | fsUnderline);
+        canvas.TextOut(laid->X + canvas.TextWidth(laid->Text), laid->Y, laid->Link);
+        canvas.Font.Style = style;
+    }
 }
 
 } // namespace HeaderFooterImpl
@@ -188,9 +208,10 @@ void LoadHeaderFooterSettings()
         HeaderFooter = THeaderFooterRec{};
 }
 
-QString StandardFooterText()
+QString StandardFooterText(bool shopFollows)
 {
-    return QStringLiteral("  Printed by Kavroplan ") + GetVersionText() + QLatin1Char(' ');
+    return QStringLiteral("  Printed by Kavroplan ") + GetVersionText() +
+           (shopFollows ? QStringLiteral(" - ") : QStringLiteral(" "));
 }
 
 QString StandardHeaderText(const QString &planFileName)

@@ -81,10 +81,13 @@ struct THeaderFooterPage {
     QDateTime Moment;             ///< what the date and time placeholders show
     TColor TextColor = clBlack;   ///< the preview writes dark grey
     QString StandardFont = QStringLiteral("Arial"); ///< the main window's font with the Japanese interface
+    /// The firm's web shop, whose host the standard footer names (underlined) after " - "; empty: none.
+    QString ShopAddress;
 };
 
-/** Returns the text of the standard footer line. */
-QString StandardFooterText();
+/** Returns the text of the standard footer line: "  Printed by Kavroplan " and the version, followed by
+ *  " - " when the shop's host follows it, else by a blank. */
+QString StandardFooterText(bool shopFollows = false);
 /** Returns the text of the standard header line: the plan's file name without folder between blanks,
  *  or " Kavroplan " for an untitled plan. */
 QString StandardHeaderText(const QString &planFileName);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QUrl>
 
@@ -28,10 +29,16 @@ namespace PartsListImpl {
 
 constexpr int32_t PictureWidth = 75;
 constexpr int32_t AccessoryPictureHeight = 60;
+// Half the pixel height of a 7-point font at 96 pixels per inch (9 pixels).
+constexpr float AccessoryFontHalfHeight = 4.5f;
 const QString SymbolsScale = QStringLiteral("Symbols");
 
-// The fonts the page asks for.
-const QString PageFonts = QStringLiteral("Arial, sans-serif");
+// The fonts the page asks for: Japanese names need a font that has their letters.
+QString PageFonts()
+{
+    return LanguageCodeOf(CurrentLanguage) == QLatin1String("JP") ? QStringLiteral("Meyrio, Osaka, MS PGothic, sans-serif")
+                                                                  : QStringLiteral("Arial, sans-serif");
+}
 
 bool IsPlainFlex(const TRail &piece)
 {
@@ -80,6 +87,21 @@ QImage PiecePicture(const TRail &piece)
     picture.fill(Qt::white);
     std::unique_ptr<TRail> copy = piece.CreateCopy();
     copy->SetBridgeTunnel(0);
+    // Flexible track is shown as the part the user buys: one straight of the library length, not the
+    // bends of one piece laid on the plan.
+    if (auto *flex = dynamic_cast<TFlexRail *>(copy.get()); flex && flex->PieceLength > 0) {
+        flex->Sections.clear();
+        flex->AddStraightSection(flex->PieceLength);
+    }
+    // Scenery groups (not fixed to the part) are drawn in the track's order, not over it.
+    for (int32_t g = 0; g < copy->AccessoryGroupCount(); ++g) {
+        TRailAccessories &group = copy->GetAccessoryGroup(g);
+        if (group.empty() || std::as_const(group).front().Fixed != 0)
+            continue;
+        for (size_t r = 0; r < group.size(); ++r)
+            if (std::as_const(group)[r].OnTop)
+                group[r].OnTop = 0;
+    }
     // A curve that turns left is the same part as one that turns right, seen from its other end: it
     // is shown from there, as the library shows the part.
     if (auto *curve = dynamic_cast<TCurvedRail *>(copy.get()); curve && curve->TurnSign < 0)
@@ -89,11 +111,19 @@ QImage PiecePicture(const TRail &piece)
     return picture.copy(0, 0, PictureWidth, height);
 }
 
+// The group as the library shows it: each record turned by its preview turn, sized by the preview size
+// factor, and lowered by half the height of the list's 7-point font when it has a preview offset.
 QImage AccessoryPicture(const TRailAccessories &group)
 {
     QImage picture(PictureWidth, AccessoryPictureHeight, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    DrawAccessoryPreview(group, picture, false, 0, -90, PictureWidth / 130.0 + 0.5);
+    TRailAccessories records = group;
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].Yaw = std::as_const(records)[i].PreviewTurn;
+    ApplySizeFactor(records);
+    if (!records.empty() && std::as_const(records).front().PreviewY != 0)
+        records.front().PreviewY += AccessoryFontHalfHeight;
+    DrawAccessoryPreview(records, picture, false, 0, -90, PictureWidth / 130.0 + 0.5);
     return picture;
 }
 
@@ -131,8 +161,6 @@ public:
         row.Obsolete = (piece.PropFlags & TRailProp::Obsolete) != 0;
         if (counted && IsPlainFlex(piece))
             row.FlexCoverage = FlexCoverage(static_cast<const TFlexRail &>(piece));
-        if (const auto *compound = dynamic_cast<const TRailContainer *>(&piece))
-            row.Note = SelectLanguageText(compound->Description);
         if (counted && IsStraightOrCurved(piece)) {
             const int32_t cut = CountCutouts(piece);
             if (cut > 0) {
@@ -140,6 +168,11 @@ public:
                 Table.CutTotal += cut;
             }
         }
+        if (const auto *compound = dynamic_cast<const TRailContainer *>(&piece))
+            row.Note = SelectLanguageText(compound->Description);
+        else if (const QString accessory = FixedAccessoryName(piece); !accessory.isEmpty())
+            // A part that always carries its accessory (a signal, a buffer) is told apart by its name.
+            row.Note = SelectLanguageText(accessory);
         if (Pictures)
             row.Image = PiecePicture(piece);
         Table.Rows.push_back(std::move(row));
@@ -271,7 +304,9 @@ std::vector<TPartsTable> CollectPartsTables(const TRailway &plan, const TPartsLi
     }
     const bool grouping = options.GroupByLayers && options.Mode != TPartsListMode::ActiveLayer;
     if (!grouping) {
-        tables.push_back(CollectTable(plan, TFilter{plan, options.Mode, -1}, options.Pictures));
+        // The active layer's list is headed by that layer's caption, as a grouped list's tables are.
+        const int32_t layer = options.Mode == TPartsListMode::ActiveLayer ? plan.ActiveLayer() : -1;
+        tables.push_back(CollectTable(plan, TFilter{plan, options.Mode, layer}, options.Pictures));
         return tables;
     }
     for (int32_t layer = 0; layer < plan.LayerCount(); ++layer) {
@@ -402,7 +437,7 @@ TPartsPage BuildPartsPage(const std::vector<TPartsTable> &tables, const TPartsPa
                           HtmlEscape(Translate(QStringLiteral("$PartsList_SetsNotice"))));
     else
         lines << QStringLiteral("<p>[%1]</p>").arg(HtmlEscape(Translate(QStringLiteral("$EmptyList"))));
-    page.Html = ListPageText(lines, QStringLiteral("Kavroplan"), QString());
+    page.Html = ListPageText(lines, QStringLiteral("Kavroplan"), texts.ShopAddress, texts.MakerAddress);
     return page;
 }
 
@@ -416,7 +451,7 @@ QStringList ListPageOpening(const QString &title, const QString &heading, const 
           << QStringLiteral("<style>body { background: white; font-family: %1 } "
                             "table { font-family: %1; font-size: small; border-collapse: collapse; width: 100% } "
                             "td { border: 1px solid black; padding: 2px }</style>")
-                 .arg(PartsListImpl::PageFonts)
+                 .arg(PartsListImpl::PageFonts())
           << QStringLiteral("</head>") << QStringLiteral("<body>");
     lines << QStringLiteral("<div style=\"text-align: center\"><h3>%1</h3><h4>%2</h4></div>")
                  .arg(HtmlEscape(heading), HtmlEscape(caption));
@@ -433,17 +468,28 @@ QString ListPageField(const QString &text)
     return text.isEmpty() ? QStringLiteral("&nbsp;") : HtmlNoBreak(HtmlEscape(text));
 }
 
-QString ListPageText(QStringList lines, const QString &product, const QString &linkAddress)
+namespace PartsListImpl {
+
+// Only a web page becomes a link: an address of another scheme ("javascript:", "file:") would run or open
+// something in the reader's browser.
+QString FooterLink(const QString &address)
 {
-    QString link;
-    // Only a web page becomes a link: an address of another scheme ("javascript:", "file:") would run or
-    // open something in the reader's browser.
-    const QUrl url(linkAddress);
-    if (IsWebPageAddress(linkAddress))
-        link = QStringLiteral(" - <a href=\"%1\">%2</a>").arg(HtmlEscape(linkAddress), HtmlEscape(url.host()));
-    lines << QStringLiteral("<p style=\"color: gray\"><i>Generated by %1 %2</i>%3</p>")
-                 .arg(HtmlEscape(product), GetVersionText(), link)
-          << QStringLiteral("</body>") << QStringLiteral("</html>");
+    if (!IsWebPageAddress(address))
+        return QString();
+    return QStringLiteral(" - <a href=\"%1\">%2</a>").arg(HtmlEscape(address), HtmlEscape(QUrl(address).host()));
+}
+
+} // namespace PartsListImpl
+
+QString ListPageText(QStringList lines, const QString &product, const QString &linkAddress,
+                     const std::optional<QString> &makerAddress)
+{
+    using namespace PartsListImpl;
+    QString footer = QStringLiteral("<p style=\"color: gray\"><i>Generated by %1 %2</i>%3")
+                         .arg(HtmlEscape(product), GetVersionText(), FooterLink(linkAddress));
+    if (makerAddress)
+        footer += QStringLiteral(" | <i>Powered by Drelm</i>") + FooterLink(*makerAddress);
+    lines << footer + QStringLiteral("</p>") << QStringLiteral("</body>") << QStringLiteral("</html>");
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 

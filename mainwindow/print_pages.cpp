@@ -331,6 +331,7 @@ void DrawPrintedSheet(TCanvas &canvas, const TRailway &plan, const TPlanView &vi
     page.PlanFileName = options.PlanFileName;
     page.Moment = options.Moment;
     page.StandardFont = options.StandardFont;
+    page.ShopAddress = options.ShopAddress;
     // The grid covers the part of the sheet the header and footer leave free.
     const auto grid = [&] {
         canvas.SetClipRect(HeaderFooterFreeArea(canvas, options.HeaderFooter, page));

@@ -92,6 +92,7 @@ struct TPrintPlanOptions {
     QDateTime Moment;                 ///< for the header and footer placeholders
     THeaderFooterRec HeaderFooter;
     QString StandardFont = QStringLiteral("Arial");
+    QString ShopAddress;              ///< the firm's web shop, named in the standard footer; empty: none
 };
 
 /** Lays the grid over the print extents with sheets of the printer's printable size at 1:1, chooses

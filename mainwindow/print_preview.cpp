@@ -33,6 +33,7 @@ void DrawPreviewHeaderFooter(TCanvas &canvas, const TPrintOverlay &overlay, int3
     page.Moment = overlay.Moment;
     page.TextColor = PreviewInkColor;
     page.StandardFont = overlay.StandardFont;
+    page.ShopAddress = overlay.ShopAddress;
     DrawHeaderFooter(canvas, overlay.HeaderFooter, page);
 }
 

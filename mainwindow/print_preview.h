@@ -25,6 +25,7 @@ struct TPrintOverlay {
     QString PlanFileName;           ///< full name; empty: untitled
     QDateTime Moment;               ///< what the date and time placeholders show
     QString StandardFont = QStringLiteral("Arial");
+    QString ShopAddress;            ///< the firm's web shop, named in the standard footer; empty: none
     bool Pages = false;             ///< the page grid is shown over the plan
     TPageGrid Grid;                 ///< the grid and its chosen sheets
 };

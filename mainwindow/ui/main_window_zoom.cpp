@@ -2,7 +2,10 @@
  *  scroll bars. They change only the screen's view value. */
 #include "mainwindow/ui/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTimer>
@@ -162,6 +165,21 @@ void TForm_Main::PlanViewWheel(const QPoint &pixel, int delta, Qt::KeyboardModif
 {
     if (Editor->State.ScreenCursor == TEditorCursor::HourGlass || Editor->State.TextEditing)
         return;
+    // The text tool bar's font boxes: an open list keeps the wheel; a box with the focus gives it back to
+    // the plan, and only that happens, so that the next keys and wheel steps work on the plan again.
+    const QWidget *focus = QApplication::focusWidget();
+    for (const char *name : {"CB_FontName", "CB_FontSize"}) {
+        const auto *box = findChild<QComboBox *>(QLatin1String(name));
+        if (!box)
+            continue;
+        if (box->view() && box->view()->isVisible())
+            return;
+        if (focus && (focus == box || box->isAncestorOf(focus))) {
+            if (PaintBoxRef)
+                PaintBoxRef->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     const TEditorResult taken = Editor->MouseWheel(delta, ShiftOf(modifiers));
     if (taken.Handled) {
         if (PaintBoxRef)

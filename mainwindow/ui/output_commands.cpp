@@ -32,6 +32,8 @@
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/qt_print_device.h"
 #include "mainwindow/ui/rolling_stock_list_wiring.h"
+#include "mainwindow/ui/settings_texts.h"
+#include "mainwindow/web_links.h"
 #include "platform/paths.h"
 
 namespace OutputCommandsImpl {
@@ -39,6 +41,14 @@ namespace OutputCommandsImpl {
 QString ErrorText(const QString &key, const QString &detail)
 {
     return Translate(key) + QStringLiteral("\n\n(") + detail + QLatin1Char(')');
+}
+
+// The list's caption: the hint of the settings window's parts-list page, or that page's caption.
+QString PartsListCaption()
+{
+    const QString page = QStringLiteral("Form_Settings.TS_PartsList");
+    const QString hint = SettingsWindowText(page, QStringLiteral("Hint"), QString());
+    return hint.isEmpty() ? SettingsWindowText(page, QStringLiteral("Caption"), QStringLiteral("Parts list")) : hint;
 }
 
 } // namespace OutputCommandsImpl
@@ -192,18 +202,32 @@ void TOutputCommands::PartsList()
     const std::vector<TPartsTable> tables = CollectPartsTables(Plan, options, libraryParts);
     TPartsPageTexts texts;
     const QString planFile = Host.PlanFileName ? Host.PlanFileName() : QString();
-    texts.Caption = tr("Parts list");
+    // Every caption is the settings window's, in the language the user reads there.
+    texts.Caption = OutputCommandsImpl::PartsListCaption();
     texts.Title = QStringLiteral("Kavroplan - ") +
                   (options.LibraryMode ? libraryName + QStringLiteral(" - ")
                                        : planFile.isEmpty() ? QString() : QFileInfo(planFile).fileName() + QStringLiteral(" - ")) +
                   texts.Caption;
     texts.Heading = options.LibraryMode ? QStringLiteral("Kavroplan: ") + libraryName
                                         : planFile.isEmpty() ? QStringLiteral("Kavroplan") : QFileInfo(planFile).fileName();
-    texts.ContentsLabel = tr("Contents:");
-    const QString modes[] = {tr("all parts of the plan"), tr("parts on visible layers"), tr("parts on the active layer")};
-    texts.ContentsMode = modes[int(options.Mode) - 1];
+    texts.ContentsLabel = SettingsWindowText(QStringLiteral("Form_Settings.GB_PartsListContents"),
+                                             QStringLiteral("Caption"), QStringLiteral("Contents"));
+    if (!texts.ContentsLabel.endsWith(QLatin1Char(':')))
+        texts.ContentsLabel += QLatin1Char(':');
+    texts.ContentsMode = PartsListContentsEntries().value(int(options.Mode));
     for (int32_t layer = 0; layer < Plan.LayerCount(); ++layer)
         texts.LayerCaptions << Plan.LayerCaption(layer);
+    const auto column = [](const char *name, const char *english) {
+        return SettingsWindowText(QStringLiteral("Form_Settings.") + QLatin1String(name), QStringLiteral("Caption"),
+                                  QString::fromLatin1(english));
+    };
+    texts.ImageCaption = column("CB_PartsListImage", "Picture");
+    texts.NumberCaption = column("CB_PartsListNumber", "Number");
+    texts.NameCaption = column("CB_PartsListName", "Name");
+    texts.ScaleCaption = column("CB_PartsListScale", "Scale");
+    texts.ProducerCaption = column("CB_PartsListProducer", "Producer");
+    texts.ShopAddress = ConfiguredAddress(ShopSiteKey);
+    texts.MakerAddress = ConfiguredAddress(MakerSiteKey);
     texts.ImageColumn = Settings.PartsListImage;
     texts.NumberColumn = Settings.PartsListNumber;
     texts.NameColumn = Settings.PartsListName;
@@ -311,6 +335,7 @@ TPrintPlanOptions TOutputCommands::PrintOptions(TForm_Print &dialog) const
     options.PlanFileName = Host.PlanFileName ? Host.PlanFileName() : QString();
     options.Moment = QDateTime::currentDateTime();
     options.HeaderFooter = HeaderFooter;
+    options.ShopAddress = ConfiguredAddress(ShopSiteKey);
     return options;
 }
 

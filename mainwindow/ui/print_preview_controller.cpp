@@ -41,6 +41,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/qt_print_device.h"
+#include "mainwindow/web_links.h"
 
 namespace PrintPreviewControllerImpl {
 
@@ -367,6 +368,7 @@ void TPrintPreviewController::UpdatePrintOverlay(const std::function<void(TPrint
         // The sheet shows the lines as they are now, with the plan's own name in the standard header.
         state.Print.HeaderFooter = HeaderFooter;
         state.Print.PlanFileName = View->PlanFileName();
+        state.Print.ShopAddress = ConfiguredAddress(ShopSiteKey);
         state.Print.Moment = QDateTime::currentDateTime();
     }
     widget->SetPaintState(state);

@@ -20,6 +20,7 @@
 #include "mainwindow/web_links.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_texts.h"
 #include "platform/paths.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/train_running.h"
@@ -28,14 +29,6 @@ namespace RollingStockListWiringImpl {
 
 // The list's own failure text: the same words in every language.
 const QString CannotShowList = QStringLiteral("Unable to show the list.");
-
-// The caption of a check box of the settings window (the language's line while that window waits to be
-// built), or the English one while no such window exists.
-QString SettingsBoxCaption(const QString &path, const QString &english)
-{
-    const std::optional<QString> caption = ShownComponentText(path, QStringLiteral("Caption"));
-    return caption && !caption->isEmpty() ? WithoutFirstAmpersand(*caption) : english;
-}
 
 // The display unit's name as the rulers' corner shows it.
 QString UnitCaption(const TForm_Main &window, const TStatusUnits &units)
@@ -70,8 +63,8 @@ void ShowRollingStockList(TForm_Main &window)
         texts.PlanFileName = wiring->PlanCommands().FileName;
     if (const QAction *command = window.OwnItems().PartsList)
         texts.Caption = WithoutFirstAmpersand(command->text());
-    texts.NameCaption = SettingsBoxCaption(QStringLiteral("Form_Settings.CB_PartsListName"), texts.NameCaption);
-    texts.NumberCaption = SettingsBoxCaption(QStringLiteral("Form_Settings.CB_PartsListNumber"), texts.NumberCaption);
+    texts.NameCaption = SettingsWindowText(QStringLiteral("Form_Settings.CB_PartsListName"), QStringLiteral("Caption"), texts.NameCaption);
+    texts.NumberCaption = SettingsWindowText(QStringLiteral("Form_Settings.CB_PartsListNumber"), QStringLiteral("Caption"), texts.NumberCaption);
     texts.LinkAddress = ConfiguredAddress(ShopSiteKey);
     if (texts.LinkAddress.isEmpty())
         texts.LinkAddress = ConfiguredAddress(MakerSiteKey);

@@ -31,6 +31,7 @@
 #include "mainwindow/ui/exit_dialog.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/main_window_heights.h"
+#include "mainwindow/ui/settings_texts.h"
 #include "mainwindow/ui/update_download_windows.h"
 #include "mainwindow/web_links.h"
 
@@ -113,24 +114,6 @@ QString SettingsCaption(const char *path, const char *english)
                 return WithoutAmpersand(*text);
     }
     return QString::fromUtf8(english);
-}
-
-QStringList PartsListContentsEntries()
-{
-    QStringList entries;
-    const QString path = QStringLiteral("Form_Settings.CB_PartsListContents");
-    if (const auto *box = qobject_cast<const QComboBox *>(FindLiveComponentByPath(path))) {
-        for (int i = 0; i < box->count(); ++i)
-            entries << box->itemText(i);
-    } else {
-        for (int i = 0; i < 4; ++i)
-            if (const std::optional<QString> entry = ShownComponentText(path, QStringLiteral("Items.%1").arg(i)))
-                entries << *entry;
-    }
-    if (entries.size() >= 4)
-        return entries;
-    return {QStringLiteral("Ask every time"), QStringLiteral("All layers"), QStringLiteral("Visible layers"),
-            QStringLiteral("Active layer")};
 }
 
 } // namespace ShellWiringImpl

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QComboBox>
 #include <QWheelEvent>
 #include <QToolButton>
 
@@ -276,6 +277,30 @@ TEST_F(TMainWindowViewTest, TheWheelZoomsAboutTheMouseUnlessTheZoomIsLocked)
     EXPECT_EQ(Item("ZoomIn1")->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     Item("ZoomDefault1")->trigger();
     EXPECT_EQ(Main->View().Zoom, 1.0);
+}
+
+// While a font box of the text tool bar has the focus, the wheel over the plan gives the focus back to the
+// plan and does not zoom; the next step zooms.
+TEST_F(TMainWindowViewTest, TheWheelTakesTheFocusBackFromTheFontBoxesFirst)
+{
+    QWidget *view = Main->PaintBox();
+    const QPoint mouse(view->width() / 2, view->height() / 2);
+    for (const char *name : {"CB_FontName", "CB_FontSize"}) {
+        SCOPED_TRACE(name);
+        auto *box = Main->findChild<QComboBox *>(QLatin1String(name));
+        ASSERT_TRUE(box);
+        // The user reaches the box on the shown tool bar (a selected label shows it).
+        box->parentWidget()->show();
+        box->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()));
+        const double zoom = Main->View().Zoom;
+        TurnWheel(view, mouse, 120);
+        EXPECT_EQ(Main->View().Zoom, zoom) << "the first step only moves the focus";
+        EXPECT_TRUE(view->hasFocus());
+        TurnWheel(view, mouse, 120);
+        EXPECT_NEAR(Main->View().Zoom, zoom * WheelZoomFactor, 1e-9);
+    }
 }
 
 // The zoom lock reaches the editor as well as the wheel: "+" typed on the plan zooms only while unlocked.

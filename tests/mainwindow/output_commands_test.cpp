@@ -28,7 +28,9 @@
 #include "commands_fixture.h"
 #include "foundation/settings_rec.h"
 #include "figures/fig_text.h"
+#include "foundation/library_routines.h"
 #include "foundation/system_routines.h"
+#include "mainwindow/parts_list.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
@@ -36,6 +38,14 @@
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/program_startup.h"
 #include "pdf_pages.h"
+#include "output_fixture.h"
+#include "test_language.h"
+#include "foundation/translation.h"
+#include "foundation/ui/language_menu.h"
+#include "foundation/ui/window_texts.h"
+#include "platform/config.h"
+#include "track/flex_rail.h"
+#include "track/straight_rail.h"
 
 namespace OutputCommandsTest {
 
@@ -65,7 +75,13 @@ protected:
     {
         TCommandsTest::SetUp();
         ShellBefore = SetShellService(&Shell);
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Start({});
+    }
+    /** Starts the program's windows (`windows` as start-up makes them) and opens the oval through File › Open. */
+    void Start(std::vector<TStartupWindowDef> windows)
+    {
+        Program.reset();
+        Program = CreateProgramWindows(ParseCommandLine({}), false, std::move(windows));
         Main = Program->MainWindow.get();
         Main->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
@@ -571,7 +587,7 @@ TEST_F(TOutputCommandsTest, PartsListSubItemsWriteTheirOwnChoice)
     ASSERT_TRUE(partsList && partsList->menu());
     partsList->trigger();
     EXPECT_TRUE(Shell.Opened.empty()) << "the item with sub-items lists nothing";
-    const char *const expected[] = {"all parts of the plan", "parts on visible layers", "parts on the active layer"};
+    const char *const expected[] = {"All parts of the plan", "Parts in the visible layers", "Only parts in the active layer"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i]);
         Shell.Opened.clear();
@@ -583,6 +599,213 @@ TEST_F(TOutputCommandsTest, PartsListSubItemsWriteTheirOwnChoice)
         EXPECT_TRUE(html.contains(QStringLiteral("<b><i>") + QString::fromLatin1(expected[i]) + QStringLiteral("</i></b>")))
             << html.toStdString();
     }
+}
+
+namespace OutputCommandsTestImpl {
+
+// The page File › Parts list wrote and opened, and the folder it lies in.
+QString OpenedPage(const std::vector<QUrl> &opened, QDir *folder = nullptr)
+{
+    if (opened.empty())
+        return QString();
+    QFile file(opened.back().toLocalFile());
+    if (folder)
+        *folder = QFileInfo(file).dir();
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The rectangle of a picture's pixels that are not white.
+QRect DrawnRect(const QImage &picture)
+{
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
+} // namespace OutputCommandsTestImpl
+
+// The list of the active layer names that layer; the column and contents captions are the settings
+// window's and follow a switch of the language; the footer links the configured shop and maker's site.
+TEST_F(TOutputCommandsTest, PartsListQuotesTheSettingsWindowAndHeadsTheActiveLayer)
+{
+    using namespace OutputCommandsTestImpl;
+    // The program installs what carries a language's texts to its windows when it starts; later tests
+    // get back what they had.
+    struct TKeptAppliers {
+        TTextLinesApplier Lines = SetTextLinesApplier(nullptr);
+        TInterfaceFontApplier Font = SetInterfaceFontApplier(nullptr);
+        ~TKeptAppliers()
+        {
+            SetTextLinesApplier(Lines);
+            SetInterfaceFontApplier(Font);
+        }
+    } kept;
+    InstallWindowTextAppliers();
+    // The settings window as start-up makes it.
+    std::vector<TStartupWindowDef> windows;
+    for (const TStartupWindowDef &def : DefaultStartupWindows())
+        if (def.Name == QLatin1String("Form_Settings"))
+            windows.push_back(def);
+    ASSERT_EQ(windows.size(), 1u);
+    Start(windows);
+    Settings.PartsListContents = 3;
+    Settings.PartsListImage = false;
+    KavroTest::WriteFileBytes(ConfigFilePath(), "ShopUrl=https://shop.example/h0\nMakerSiteUrl=https://maker.example/\n");
+    struct TConfigGone {
+        ~TConfigGone() { QFile::remove(ConfigFilePath()); }
+    } configGone;
+    const QString layer = HtmlEscape(Main->Railway().LayerCaption(Main->Railway().ActiveLayer()));
+    ASSERT_FALSE(layer.isEmpty());
+
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    QString html = OpenedPage(Shell.Opened);
+    ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<p><u>") + layer + QStringLiteral("</u></p>"))) << html.toStdString();
+    for (const char *caption : {">Number&nbsp;*&nbsp;<", ">Name<", ">Scale<", ">Producer<",
+                                "Contents: <b><i>Only parts in the active layer</i></b>"})
+        EXPECT_TRUE(html.contains(QString::fromLatin1(caption))) << caption;
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"https://shop.example/h0\">shop.example</a>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Powered by Drelm</i> - <a href=\"https://maker.example/\">maker.example</a>")))
+        << html.toStdString();
+
+    MainWindowTestLanguage::TTestLanguage language(
+        PathOf(QStringLiteral("Langdata")) + QLatin1Char('/'),
+        {{"Form_Settings.CB_PartsListNumber.Caption", "Art&ikelnummer"},
+         {"Form_Settings.CB_PartsListName.Caption", "Bezeichnung <kurz>"},
+         {"Form_Settings.GB_PartsListContents.Caption", "Inhalt:"},
+         {"Form_Settings.CB_PartsListContents.Items.3", "Nur die aktive Ebene"}});
+    ASSERT_TRUE(language.Written);
+    ASSERT_GE(language.Index, 0);
+    QMenu *languageMenu = Main->Action(QStringLiteral("Language1"))->menu();
+    ASSERT_TRUE(languageMenu);
+    LanguageMenuClick(*languageMenu, language.Index);
+    QApplication::processEvents();
+    Shell.Opened.clear();
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    html = OpenedPage(Shell.Opened);
+    language.Restore();
+    CurrentLanguage = 2;
+    ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+    for (const char *caption : {">Artikelnummer&nbsp;*&nbsp;<", ">Bezeichnung &lt;kurz&gt;<",
+                                "Inhalt: <b><i>Nur die aktive Ebene</i></b>"})
+        EXPECT_TRUE(html.contains(QString::fromLatin1(caption))) << caption << "\n" << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral(">Number&nbsp;"))) << "the English caption stayed";
+}
+
+// A part that always carries its accessory names it in its note (escaped); a flexible piece bent on the
+// plan is pictured as one straight of the library length.
+TEST_F(TOutputCommandsTest, PartsListNamesAFixedAccessoryAndPicturesFlexibleTrackStraight)
+{
+    using namespace OutputCommandsTestImpl;
+    Settings.PartsListContents = 1;
+    Settings.PartsListImage = true;
+    TRailMetrics metrics = Main->Railway().ReadRail(0).Metrics;
+    auto flex = std::make_unique<TFlexRail>(QStringLiteral("Flexgleis"), QStringLiteral("F914"), metrics,
+                                            OutputTest::At(-2000, -1500, 0), 914, 300, false);
+    flex->AddCurvedSection(0, false, 310, 95);
+    flex->AddStraightSection(137);
+    flex->SetFinished(true);
+    Main->Railway().AddRail(std::move(flex));
+    auto signal = std::make_unique<TStraightRail>(QStringLiteral("Signalgleis"), QStringLiteral("S100"), metrics,
+                                                  OutputTest::At(-2000, -2600, 0), 100, false);
+    TRailAccessory mast;
+    mast.Name = QStringLiteral("Signal <Ausfahrt> & Vorsignal");
+    mast.Fixed = 1;
+    mast.Enabled = 1;
+    mast.Points = {{20, 0}, {4, 4}};
+    signal->AddAccessoryGroup(mast, false);
+    Main->Railway().AddRail(std::move(signal));
+    Main->Railway().PushUndo();
+
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    QDir folder;
+    const QString html = OpenedPage(Shell.Opened, &folder);
+    ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<i>Signal&nbsp;&lt;Ausfahrt&gt;&nbsp;&amp;&nbsp;Vorsignal</i>")) ||
+                html.contains(QStringLiteral("<i>Signal &lt;Ausfahrt&gt; &amp; Vorsignal</i>")))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<Ausfahrt>")));
+    QString flexRow;
+    for (const QString &line : html.split(QStringLiteral("\r\n")))
+        if (line.contains(QStringLiteral(">Flexgleis<")))
+            flexRow = line;
+    const QRegularExpressionMatch image = QRegularExpression(QStringLiteral("<img src=\"(\\d+\\.bmp)\"")).match(flexRow);
+    ASSERT_TRUE(image.hasMatch()) << flexRow.toStdString();
+    const QImage picture(folder.filePath(image.captured(1)));
+    ASSERT_FALSE(picture.isNull());
+    picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list flexible.png"));
+    const QRect drawn = DrawnRect(picture);
+    // Straight across the whole width: a band no taller than the track, from the left edge to the right.
+    EXPECT_EQ(drawn.width(), picture.width());
+    EXPECT_LT(drawn.height(), picture.height() / 2) << "the bends of the plan's piece were drawn";
+}
+
+// The standard footer of a printed page names the firm's web shop after the version when the shop's
+// address is set up, and ends with the version when it is not.
+TEST_F(TOutputCommandsTest, PrintedStandardFooterNamesTheConfiguredShop)
+{
+    struct TConfigGone {
+        ~TConfigGone() { QFile::remove(ConfigFilePath()); }
+    } configGone;
+    for (const bool shop : {true, false}) {
+        SCOPED_TRACE(shop ? "shop set up" : "no shop");
+        if (shop)
+            KavroTest::WriteFileBytes(ConfigFilePath(), "ShopUrl=https://shop.example/h0\n");
+        else
+            QFile::remove(ConfigFilePath());
+        const QString pdf = PathOf(shop ? QStringLiteral("shop.pdf") : QStringLiteral("plain.pdf"));
+        Print(pdf, false, 1);
+        QString error;
+        const QString text = KavroTest::PdfText(pdf, error).simplified();
+        ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+        const QString footer = QStringLiteral("Printed by Kavroplan ") + GetVersionText();
+        EXPECT_TRUE(text.contains(footer)) << text.toStdString();
+        EXPECT_EQ(text.contains(footer + QStringLiteral(" - shop.example")), shop) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("https://"))) << "the footer names the host only";
+    }
+}
+
+// An accessory's picture is sized by its preview size factor, as the library shows it: the same outline
+// at factor 2 is drawn twice as large.
+TEST_F(TOutputCommandsTest, PartsListSizesAccessoryPicturesByTheirPreviewFactor)
+{
+    using namespace OutputCommandsTestImpl;
+    Settings.PartsListContents = 1;
+    Settings.PartsListImage = true;
+    for (const float factor : {1.0f, 2.0f}) {
+        TRailAccessory r;
+        r.Enabled = 1;
+        r.Name = factor == 1.0f ? QStringLiteral("Hut one") : QStringLiteral("Hut two");
+        r.Kind = QStringLiteral("H-1");
+        r.Points = {{0, 0}, {10, 0}, {0, 5}, {-10, 0}};
+        r.PreviewZoom = factor;
+        Main->Railway().AddFigure(std::make_unique<TFigAcc>(TRailAccessories{r}, -900 * factor, -900, false), true);
+    }
+    Main->Railway().PushUndo();
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    QDir folder;
+    const QString html = OpenedPage(Shell.Opened, &folder);
+    ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+    QSize drawn[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString name = i == 0 ? QStringLiteral(">Hut&nbsp;one<") : QStringLiteral(">Hut&nbsp;two<");
+        QString row;
+        for (const QString &line : html.split(QStringLiteral("\r\n")))
+            if (line.contains(name))
+                row = line;
+        const QRegularExpressionMatch image = QRegularExpression(QStringLiteral("<img src=\"(\\d+\\.bmp)\"")).match(row);
+        ASSERT_TRUE(image.hasMatch()) << name.toStdString() << "\n" << html.toStdString();
+        const QImage picture(folder.filePath(image.captured(1)));
+        ASSERT_FALSE(picture.isNull());
+        picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list accessory ") +
+                     QString::number(i + 1) + QStringLiteral(".png"));
+        drawn[i] = DrawnRect(picture).size();
+    }
+    EXPECT_NEAR(drawn[1].width(), 2 * drawn[0].width(), 3) << drawn[0].width() << " " << drawn[1].width();
+    EXPECT_NEAR(drawn[1].height(), 2 * drawn[0].height(), 3) << drawn[0].height() << " " << drawn[1].height();
 }
 
 } // namespace OutputCommandsTest

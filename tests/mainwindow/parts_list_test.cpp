@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "foundation/translation.h"
 #include "mainwindow/parts_list.h"
 #include "tests/mainwindow/output_fixture.h"
 #include "tests/test_support.h"
@@ -69,8 +70,8 @@ TEST_F(TPartsListTest, RowsAreCountedPerPartForEveryChoiceOfLayers)
          {{-1, {{OddName, 3}, {CurveName, 1}, {FlexName, 2}, {ShedName, 2}}, 6, 1}}},
         {"hidden layer has no heading", TPartsListMode::VisibleLayers, true, {1}, 0,
          {{0, {{OddName, 3}, {CurveName, 1}, {FlexName, 2}, {ShedName, 2}}, 6, 1}}},
-        {"active layer never groups", TPartsListMode::ActiveLayer, true, {}, 1,
-         {{-1, {{OddName, 1}, {"Platform", 1}}, 1, 0}}},
+        {"active layer never groups, headed by its layer", TPartsListMode::ActiveLayer, true, {}, 1,
+         {{1, {{OddName, 1}, {"Platform", 1}}, 1, 0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -210,6 +211,23 @@ TEST_F(TPartsListTest, EmptyListSaysSoInsteadOfATable)
     const TPartsPage page = BuildPartsPage({}, TPartsPageTexts{});
     EXPECT_FALSE(page.Html.contains(QStringLiteral("<table")));
     EXPECT_TRUE(page.Html.contains(QStringLiteral("<p>[")));
+}
+
+// Japanese names ask the browser for a font that has their letters; every other language for Arial.
+TEST(PartsListPage, AsksForAFontThatHasTheLanguagesLetters)
+{
+    const int32_t before = CurrentLanguage;
+    for (const auto &[code, font] : {std::pair{"JP", "Meyrio, Osaka, MS PGothic, sans-serif"},
+                                     std::pair{"DE", "Arial, sans-serif"}}) {
+        SCOPED_TRACE(code);
+        for (int32_t i = 0; i < 29; ++i)
+            if (LanguageCodeOf(i) == QLatin1String(code))
+                CurrentLanguage = i;
+        ASSERT_EQ(LanguageCodeOf(CurrentLanguage), QLatin1String(code));
+        const QString head = ListPageOpening(QStringLiteral("t"), QStringLiteral("h"), QStringLiteral("c")).join(QString());
+        EXPECT_TRUE(head.contains(QStringLiteral("font-family: ") + QLatin1String(font))) << head.toStdString();
+    }
+    CurrentLanguage = before;
 }
 
 } // namespace PartsListTest

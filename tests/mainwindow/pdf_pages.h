@@ -1,6 +1,6 @@
 #pragma once
 /** @file pdf_pages.h Reading back the pages of a PDF file Qt wrote: their sizes from the file, and their
- *  pictures as a user's viewer draws them (poppler's pdftoppm, which the set-up installs). */
+ *  pictures as a user's viewer draws them (poppler's pdftoppm, which the set-up installs) and their text. */
 #include <vector>
 
 #include <QDir>
@@ -56,6 +56,24 @@ inline QImage PdfPageImage(const QString &fileName, int page, int dpi, QString &
     if (picture.isNull())
         error = QStringLiteral("pdftoppm wrote no picture");
     return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+/** Returns the text of a PDF's pages as pdftotext (poppler) reads it, words in their reading order; empty,
+ *  with the reason in `error`, when the tool is missing or fails. */
+inline QString PdfText(const QString &fileName, QString &error)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {fileName, QStringLiteral("-")});
+    if (!tool.waitForStarted(10000)) {
+        error = QStringLiteral("pdftotext (poppler-utils) did not start: ") + tool.errorString();
+        return {};
+    }
+    tool.waitForFinished(60000);
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        error = QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 } // namespace KavroTest
