@@ -246,7 +246,10 @@ void TForm_Properties::ShowTransparencyText()
 
 void TForm_Properties::UpdateGroundBoxes()
 {
-    const bool enabled = CB_Grounded->isEnabled() && CB_Grounded->checkState() != Qt::Unchecked;
+    TFigurePropertyValues shown;
+    shown.GroundedEnabled = CB_Grounded->isEnabled();
+    shown.Grounded = FigurePropertiesWindowImpl::StateOf(CB_Grounded);
+    const bool enabled = GroundOptionsEnabled(shown);
     CB_GndInside->setEnabled(enabled);
     CB_GndCalcTerrain->setEnabled(enabled);
 }

@@ -137,7 +137,16 @@ TEST_F(TFigureToolsSessionTest, TheToolBarChoosesToolsAndTakesTheMenuWhileDrawin
         EXPECT_EQ(height->text(), QStringLiteral("0"));
         elevation->setText(QStringLiteral("12"));
         height->setText(QStringLiteral("30"));
-        dialog.findChild<QCheckBox *>(QStringLiteral("CB_Grounded"))->click();
+        // The terrain's two sub-options can be changed only while the terrain box is ticked.
+        auto *grounded = dialog.findChild<QCheckBox *>(QStringLiteral("CB_Grounded"));
+        auto *inside = dialog.findChild<QCheckBox *>(QStringLiteral("CB_GndInside"));
+        auto *shape = dialog.findChild<QCheckBox *>(QStringLiteral("CB_GndCalcTerrain"));
+        EXPECT_FALSE(inside->isEnabled() || shape->isEnabled());
+        grounded->click();
+        EXPECT_TRUE(inside->isEnabled() && shape->isEnabled());
+        grounded->click();
+        EXPECT_FALSE(inside->isEnabled() || shape->isEnabled());
+        grounded->click();
         dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
     });
     TPlanViewWidget *view = main.PaintBox();
