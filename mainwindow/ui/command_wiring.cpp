@@ -258,6 +258,12 @@ void TCommandWiring::ShowBridgeTunnelOrder()
 
 void TCommandWiring::PlanReplaced(bool zoomToFit)
 {
+    // The view is reset and fitted before the new plan is drawn: drawn once, at the view it opens with.
+    struct THold {
+        TForm_Main &Window;
+        const bool Held = Window.HoldStatusRepaint(true);
+        ~THold() { Window.HoldStatusRepaint(Held); }
+    } hold{Window};
     Window.ResetView();
     // Nothing of the height editing outlives the plan it was made on; the track heights are hidden (an
     // opened plan with heights shows them again).
