@@ -180,6 +180,24 @@ TPlanCommands::TPromptAnswer TPlanCommands::SavePrompt()
 
 namespace PlanCommandsImpl {
 
+// Shows the hourglass while it lives.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(TPlanCommandHost &host) : Host(host) { Host.ShowWaitCursor(true); }
+    ~TWaitCursor() { End(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+    void End()
+    {
+        if (std::exchange(Shown, false))
+            Host.ShowWaitCursor(false);
+    }
+
+private:
+    TPlanCommandHost &Host;
+    bool Shown = true;
+};
+
 bool ConfirmDeleteRecoveryFile()
 {
     return MessageDlgBeep(Translate(QStringLiteral("$wDeleteRecoveryFile")), TMsgDlgType::mtConfirmation,
@@ -417,6 +435,8 @@ bool TPlanCommands::Save(bool fromSaveAs)
             SaveAs();
         return Saved;
     }
+    // The hourglass shows from the backup to the end of the writing.
+    PlanCommandsImpl::TWaitCursor waiting(Host);
     QString backupFailure;
     if (Settings.BackupOnSave && QFileInfo::exists(FileName) && !MakeBackup(&backupFailure)) {
         // The question ends with why no backup was made, so that a full disk or a name too long for
@@ -427,6 +447,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
                              backupFailure + QLatin1Char(')');
         const int answer = ShowMessageEx(text, TMsgDlgType::mtWarning, mbYesNoCancel);
         if (answer == mrNo) {
+            waiting.End();
             SaveAs();
             return Saved;
         }
@@ -443,6 +464,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
     }
     KeepRecoveryFile = false;
     AddRecentFile(FileName);
+    waiting.End();
     Host.ProcessEvents();
 
     bool sizeOnDisk = false;
@@ -541,6 +563,9 @@ void TPlanCommands::AutoSave()
     if (!HasContent() || Saved || FromRecoveryFile)
         return;
     AutoSaving = true;
+    // The message panel shows what the autosave does and then again what it showed before.
+    const QString shown = Host.StatusText();
+    PlanCommandsImpl::TWaitCursor waiting(Host);
     Host.SetStatusText(Translate(QStringLiteral("$SavingRecoveryFile")) + QStringLiteral("..."));
     Host.ProcessEvents();
     QString error;
@@ -559,12 +584,14 @@ void TPlanCommands::AutoSave()
     }
     if (!error.isEmpty() && !FileName.isEmpty()) {
         Host.SetAutoSaveTimer(false);
+        waiting.End();
         ShowMessageEx(Translate(QStringLiteral("$CannotMakeAutosave1")) + QLatin1Char('\n') +
                           Translate(QStringLiteral("$CannotMakeAutosave2")) + QStringLiteral("\n\n(") + error +
                           QLatin1Char(')'),
                       TMsgDlgType::mtWarning, mbOKOnly);
     }
-    Host.SetStatusText(QString());
+    waiting.End();
+    Host.SetStatusText(shown);
     AutoSaving = false;
 }
 

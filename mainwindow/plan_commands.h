@@ -53,6 +53,10 @@ public:
     virtual void UpdateEditCommands() = 0;
     /** Shows a text in the status bar's message panel (empty: clears it). */
     virtual void SetStatusText(const QString &text) = 0;
+    /** Returns the text the status bar's message panel shows. */
+    virtual QString StatusText() const = 0;
+    /** Shows the hourglass while `waiting` (a plan is being written), the cursor as before when not. */
+    virtual void ShowWaitCursor(bool waiting) = 0;
     /** Starts or stops the autosave timer. */
     virtual void SetAutoSaveTimer(bool running) = 0;
     /** Lets pending window events run (after a save, so that the file system settles). */

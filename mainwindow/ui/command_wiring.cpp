@@ -336,6 +336,19 @@ void TCommandWiring::SetStatusText(const QString &text)
     Window.SetStatusText(text, -1);
 }
 
+QString TCommandWiring::StatusText() const
+{
+    return Window.StatusText(-1);
+}
+
+void TCommandWiring::ShowWaitCursor(bool waiting)
+{
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 void TCommandWiring::SetAutoSaveTimer(bool running)
 {
     if (running)
