@@ -328,6 +328,17 @@ bool TPlanCommands::Open(int32_t recentIndex)
 bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead, bool &refused)
 {
     FromRecoveryFile = false;
+    // A background picture the file names but that cannot be shown leaves the plan without it: the
+    // plan is then not the file's, and closing asks to save it.
+    struct TReading {
+        TPlanCommands &Commands;
+        TReading(TPlanCommands &commands) : Commands(commands)
+        {
+            Commands.ReadingFile = true;
+            Commands.BackgroundNamed = Commands.BackgroundDropped = false;
+        }
+        ~TReading() { Commands.ReadingFile = false; }
+    } reading(*this);
     // Only a regular file is a recovery file: a link at its name is never read (the next autosave
     // replaces it).
     const QFileInfo recovery(RecoveryFile);
@@ -350,7 +361,7 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
     const TPlanReadResult result = LoadPlanFromFile(Plan, fileName, Host.TrainMode());
     ShowCommandMessages(result.Messages);
     refused = result.Refused;
-    Saved = true;
+    Saved = !BackgroundDropped;
     heightsRead = result.HeightsRead;
     return result.Ok && !result.EndedEarly;
 }
@@ -752,4 +763,15 @@ void TPlanCommands::PlanChanged()
 {
     Saved = false;
     TForwardingObserver::PlanChanged();
+}
+
+void TPlanCommands::BackgroundChanged(bool searchPlanFolder)
+{
+    if (ReadingFile) {
+        if (!Plan.Background().FileName.isEmpty())
+            BackgroundNamed = true;
+        else if (BackgroundNamed)
+            BackgroundDropped = true;
+    }
+    TForwardingObserver::BackgroundChanged(searchPlanFolder);
 }

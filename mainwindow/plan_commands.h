@@ -162,6 +162,9 @@ public:
 
     /** Clears the saved mark (the plan changed) and passes the notice on. */
     void PlanChanged() override;
+    /** Notes, while a plan file is read, a background picture the file names that could not be shown
+     *  (the plan then holds none), and passes the notice on. */
+    void BackgroundChanged(bool searchPlanFolder) override;
 
 private:
     enum class TPromptAnswer { Go, No, Stop };
@@ -178,6 +181,9 @@ private:
     TRailway &Plan;
     TPlanCommandHost &Host;
     TPlanFileWriter Writer;
+    bool ReadingFile = false;       ///< a plan file or recovery file is being read
+    bool BackgroundNamed = false;   ///< the file being read named a background picture
+    bool BackgroundDropped = false; ///< and the picture could not be shown: the plan lost it
     std::unique_ptr<QLockFile> RecoveryLock; ///< held after an autosave wrote the recovery file
     bool AutoSaving = false;                 ///< re-entry guard of AutoSave
     bool OpenRefused = false;                ///< the last file opened was refused; the plan stayed

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include <fcntl.h>
@@ -273,6 +274,42 @@ TEST_F(TOpenCommandTest, TheOpenedPlanIsDrawnOnceAtTheFittedView)
     EXPECT_NE(Main->View().Zoom, 1.0) << "the oval was not fitted";
     ASSERT_EQ(zooms.size(), 1u) << "the plan view was drawn more than once for the opened plan";
     EXPECT_EQ(zooms.front(), Main->View().Zoom) << "drawn at a view on the way";
+}
+
+// A plan whose background picture cannot be found opens without it and says so; the plan is then not
+// the file's any more, so a new plan asks first whether to save it.
+TEST_F(TOpenCommandTest, APlanThatLostItsBackgroundPictureAsksToBeSaved)
+{
+    const QString name = PathOf(QStringLiteral("pictured.olph"));
+    const QString picture = PathOf(QStringLiteral("gone.bmp"));
+    KavroTest::WriteFileBytes(name, (QStringLiteral("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\nBI|500|400|") + picture +
+                                     QStringLiteral("\r\n\r\nTStraightRail|G1|1|100\r\n"
+                                                    "  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n\r\n"
+                                                    "TLES=1\r\n\r\n# DRELM EOF\r\n"))
+                                        .toUtf8());
+    Box.Shown.clear();
+    Open(name);
+    EXPECT_EQ(Main->Railway().RailCount(), 1);
+    EXPECT_TRUE(Main->Railway().Background().FileName.isEmpty());
+    ASSERT_FALSE(Box.Shown.empty()) << "the missing picture was not reported";
+    EXPECT_TRUE(Box.LastMessage().contains(QStringLiteral("gone.bmp"))) << Box.LastMessage().toStdString();
+    EXPECT_FALSE(Wiring().PlanCommands().Saved);
+
+    Box.Shown.clear();
+    Box.Answer(mrCancel);
+    Main->Action(QStringLiteral("New1"))->trigger();
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$wSaveChanges")));
+    EXPECT_EQ(Main->Railway().RailCount(), 1) << "the cancelled question went on";
+
+    // The same plan with its picture in place opens as saved.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(picture));
+    Box.Answer(mrNo);
+    Open(name);
+    EXPECT_EQ(Main->Railway().Background().FileName, picture);
+    EXPECT_TRUE(Wiring().PlanCommands().Saved);
 }
 
 } // namespace OpenCommandTest
