@@ -181,6 +181,24 @@ TPlanCommands::TPromptAnswer TPlanCommands::SavePrompt()
 
 namespace PlanCommandsImpl {
 
+// Shows the hourglass while it lives.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(TPlanCommandHost &host) : Host(host) { Host.ShowWaitCursor(true); }
+    ~TWaitCursor() { End(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+    void End()
+    {
+        if (std::exchange(Shown, false))
+            Host.ShowWaitCursor(false);
+    }
+
+private:
+    TPlanCommandHost &Host;
+    bool Shown = true;
+};
+
 bool ConfirmDeleteRecoveryFile()
 {
     return MessageDlgBeep(Translate(QStringLiteral("$wDeleteRecoveryFile")), TMsgDlgType::mtConfirmation,
@@ -311,6 +329,17 @@ bool TPlanCommands::Open(int32_t recentIndex)
 bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead, bool &refused)
 {
     FromRecoveryFile = false;
+    // A background picture the file names but that cannot be shown leaves the plan without it: the
+    // plan is then not the file's, and closing asks to save it.
+    struct TReading {
+        TPlanCommands &Commands;
+        TReading(TPlanCommands &commands) : Commands(commands)
+        {
+            Commands.ReadingFile = true;
+            Commands.BackgroundNamed = Commands.BackgroundDropped = false;
+        }
+        ~TReading() { Commands.ReadingFile = false; }
+    } reading(*this);
     // Only a regular file is a recovery file: a link at its name is never read (the next autosave
     // replaces it).
     if (IsRegularFileAtName(RecoveryFile) && !RecoveryFileInUse(RecoveryFile)) {
@@ -332,7 +361,7 @@ bool TPlanCommands::ReadRecoveryOrPlan(const QString &fileName, bool &heightsRea
     const TPlanReadResult result = LoadPlanFromFile(Plan, fileName, Host.TrainMode());
     ShowCommandMessages(result.Messages);
     refused = result.Refused;
-    Saved = true;
+    Saved = !BackgroundDropped;
     heightsRead = result.HeightsRead;
     return result.Ok && !result.EndedEarly;
 }
@@ -417,6 +446,8 @@ bool TPlanCommands::Save(bool fromSaveAs)
             SaveAs();
         return Saved;
     }
+    // The hourglass shows from the backup to the end of the writing.
+    PlanCommandsImpl::TWaitCursor waiting(Host);
     QString backupFailure;
     if (Settings.BackupOnSave && FileExistsAtName(FileName) && !MakeBackup(&backupFailure)) {
         // The question ends with why no backup was made, so that a full disk or a name too long for
@@ -427,6 +458,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
                              backupFailure + QLatin1Char(')');
         const int answer = ShowMessageEx(text, TMsgDlgType::mtWarning, mbYesNoCancel);
         if (answer == mrNo) {
+            waiting.End();
             SaveAs();
             return Saved;
         }
@@ -443,6 +475,7 @@ bool TPlanCommands::Save(bool fromSaveAs)
     }
     KeepRecoveryFile = false;
     AddRecentFile(FileName);
+    waiting.End();
     Host.ProcessEvents();
 
     bool sizeOnDisk = false;
@@ -541,6 +574,9 @@ void TPlanCommands::AutoSave()
     if (!HasContent() || Saved || FromRecoveryFile)
         return;
     AutoSaving = true;
+    // The message panel shows what the autosave does and then again what it showed before.
+    const QString shown = Host.StatusText();
+    PlanCommandsImpl::TWaitCursor waiting(Host);
     Host.SetStatusText(Translate(QStringLiteral("$SavingRecoveryFile")) + QStringLiteral("..."));
     Host.ProcessEvents();
     QString error;
@@ -559,12 +595,14 @@ void TPlanCommands::AutoSave()
     }
     if (!error.isEmpty() && !FileName.isEmpty()) {
         Host.SetAutoSaveTimer(false);
+        waiting.End();
         ShowMessageEx(Translate(QStringLiteral("$CannotMakeAutosave1")) + QLatin1Char('\n') +
                           Translate(QStringLiteral("$CannotMakeAutosave2")) + QStringLiteral("\n\n(") + error +
                           QLatin1Char(')'),
                       TMsgDlgType::mtWarning, mbOKOnly);
     }
-    Host.SetStatusText(QString());
+    waiting.End();
+    Host.SetStatusText(shown);
     AutoSaving = false;
 }
 
@@ -725,4 +763,15 @@ void TPlanCommands::PlanChanged()
 {
     Saved = false;
     TForwardingObserver::PlanChanged();
+}
+
+void TPlanCommands::BackgroundChanged(bool searchPlanFolder)
+{
+    if (ReadingFile) {
+        if (!Plan.Background().FileName.isEmpty())
+            BackgroundNamed = true;
+        else if (BackgroundNamed)
+            BackgroundDropped = true;
+    }
+    TForwardingObserver::BackgroundChanged(searchPlanFolder);
 }

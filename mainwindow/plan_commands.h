@@ -53,6 +53,10 @@ public:
     virtual void UpdateEditCommands() = 0;
     /** Shows a text in the status bar's message panel (empty: clears it). */
     virtual void SetStatusText(const QString &text) = 0;
+    /** Returns the text the status bar's message panel shows. */
+    virtual QString StatusText() const = 0;
+    /** Shows the hourglass while `waiting` (a plan is being written), the cursor as before when not. */
+    virtual void ShowWaitCursor(bool waiting) = 0;
     /** Starts or stops the autosave timer. */
     virtual void SetAutoSaveTimer(bool running) = 0;
     /** Lets pending window events run (after a save, so that the file system settles). */
@@ -158,6 +162,9 @@ public:
 
     /** Clears the saved mark (the plan changed) and passes the notice on. */
     void PlanChanged() override;
+    /** Notes, while a plan file is read, a background picture the file names that could not be shown
+     *  (the plan then holds none), and passes the notice on. */
+    void BackgroundChanged(bool searchPlanFolder) override;
 
 private:
     enum class TPromptAnswer { Go, No, Stop };
@@ -174,6 +181,9 @@ private:
     TRailway &Plan;
     TPlanCommandHost &Host;
     TPlanFileWriter Writer;
+    bool ReadingFile = false;       ///< a plan file or recovery file is being read
+    bool BackgroundNamed = false;   ///< the file being read named a background picture
+    bool BackgroundDropped = false; ///< and the picture could not be shown: the plan lost it
     std::unique_ptr<QLockFile> RecoveryLock; ///< held after an autosave wrote the recovery file
     bool AutoSaving = false;                 ///< re-entry guard of AutoSave
     bool OpenRefused = false;                ///< the last file opened was refused; the plan stayed

@@ -21,6 +21,8 @@ void TScriptedMessageBox::Answer(int modalResult, bool checked)
 int TScriptedMessageBox::Show(TMessageRequest &request)
 {
     Shown.push_back(request);
+    if (OnShow)
+        OnShow(request);
     if (Script.empty())
         return DefaultAnswer;
     const auto [result, checked] = Script.front();

@@ -2,6 +2,7 @@
 /** @file scripted_message_box.h A message-box handler for tests: it records every box and answers from
  *  a script instead of showing anything. */
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     std::vector<TMessageRequest> Shown; ///< every box shown, in order, as requested
     std::vector<TMsgDlgType> Beeps;     ///< every beep, in order
     int DefaultAnswer = mrOk;           ///< the answer when the script is used up
+    /** Runs as each box is shown, before it is answered: a test looks at the program while the box is up. */
+    std::function<void(const TMessageRequest &)> OnShow;
 
 private:
     std::deque<std::pair<int, bool>> Script;

@@ -327,13 +327,11 @@ std::vector<TDerivedText> DerivedTable()
             return;
         if (const std::optional<QString> name = Prop(QStringLiteral("Form_Settings.RB_Name"), QStringLiteral("Caption")))
             layers->headerItem()->setText(0, QLatin1Char(' ') + *name);
-        // Named layers carry their name as data and keep it; the others are numbered.
-        for (int i = 0; i < layers->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = layers->topLevelItem(i);
-            if (item->data(0, Qt::UserRole).isNull())
-                item->setText(0, Translate(QStringLiteral("$Layer")) + QLatin1Char(' ') + QString::number(i));
-        }
     }));
+    // The layers the user named keep their names; the others are numbered in the new language. The
+    // layers window shows them from the plan, which owns the captions: a row's text set here would
+    // read as the user's rename.
+    t.push_back(StepRow([] { RunHook(Hooks.RefreshLayerCaptions); }));
     one("Form_Layers.SB_Add", "Hint", Tr(QStringLiteral("$Add")));
     one("Form_Layers.SB_Del", "Hint", Caption(QStringLiteral("Form_Main.EditDelete")));
     one("Form_Layers.SB_MoveUp", "Hint", Tr(QStringLiteral("$MoveUp")));

@@ -16,6 +16,7 @@ struct TDerivedTextHooks {
     std::function<void()> FillToolNames;         ///< the toolbox's tool selector items
     std::function<void()> BuildFigureToolbar;    ///< the figure tool buttons, while they are shown
     std::function<void()> FillFontList;          ///< the label font boxes and the new labels' font
+    std::function<void()> RefreshLayerCaptions;  ///< the layers window's rows the user did not name
 };
 /** Installs the routines of other windows; returns the previous ones. */
 TDerivedTextHooks SetDerivedTextHooks(TDerivedTextHooks hooks);

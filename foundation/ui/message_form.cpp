@@ -148,7 +148,13 @@ public:
                     button->setFocus();
             }
         AddMessageExtras(*form, request);
+        // A box that waits for the user shows the arrow, also while a long task shows the hourglass.
+        const bool waiting = QApplication::overrideCursor() != nullptr;
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
         const int result = form->exec();
+        if (waiting)
+            QApplication::restoreOverrideCursor();
         if (const QCheckBox *box = form->CheckBox)
             request.Checked = box->isChecked();
         return result;

@@ -258,6 +258,12 @@ void TCommandWiring::ShowBridgeTunnelOrder()
 
 void TCommandWiring::PlanReplaced(bool zoomToFit)
 {
+    // The view is reset and fitted before the new plan is drawn: drawn once, at the view it opens with.
+    struct THold {
+        TForm_Main &Window;
+        const bool Held = Window.HoldStatusRepaint(true);
+        ~THold() { Window.HoldStatusRepaint(Held); }
+    } hold{Window};
     Window.ResetView();
     // Nothing of the height editing outlives the plan it was made on; the track heights are hidden (an
     // opened plan with heights shows them again).
@@ -328,6 +334,19 @@ void TCommandWiring::ShowWheelsetInfo()
 void TCommandWiring::SetStatusText(const QString &text)
 {
     Window.SetStatusText(text, -1);
+}
+
+QString TCommandWiring::StatusText() const
+{
+    return Window.StatusText(-1);
+}
+
+void TCommandWiring::ShowWaitCursor(bool waiting)
+{
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TCommandWiring::SetAutoSaveTimer(bool running)

@@ -82,6 +82,8 @@ public:
     void ShowTrackHeights() override;
     void UpdateEditCommands() override;
     void SetStatusText(const QString &text) override;
+    QString StatusText() const override;
+    void ShowWaitCursor(bool waiting) override;
     void ShowWheelsetInfo() override;
     void SetAutoSaveTimer(bool running) override;
     void ProcessEvents() override;

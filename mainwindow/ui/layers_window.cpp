@@ -17,6 +17,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "foundation/ui/derived_texts.h"
 #include "layout/layer_commands.h"
 #include "layout/railway.h"
 
@@ -126,12 +127,21 @@ TForm_Layers::TForm_Layers(TRailway &plan, const TRunMode &mode, QWidget *parent
     connect(ListView->header(), &QHeaderView::sectionClicked, this, [this] { ToggleUsedLayers(); });
     // Captions become read-only as soon as the trains run, and editable again when they stop.
     ModeListener = Mode.Listen([this] { ApplyEditTriggers(); });
+    // After a language switch the layers the user did not name take their caption in the new language;
+    // the plan tells the window, which shows the list again.
+    SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
+        hooks.RefreshLayerCaptions = [this] { Plan.RefreshLayerCaptions(); };
+        return hooks;
+    }());
 
     ShowPlanLayers();
 }
 
 TForm_Layers::~TForm_Layers()
 {
+    TDerivedTextHooks hooks = SetDerivedTextHooks({});
+    hooks.RefreshLayerCaptions = nullptr;
+    SetDerivedTextHooks(hooks);
     Mode.Forget(ModeListener);
 }
 
@@ -313,11 +323,14 @@ void TForm_Layers::showEvent(QShowEvent *event)
         const int height = ListView->header()->sizeHint().height() + rows * rowHeight + 4 + BottomPanel->sizeHint().height();
         resize(width, height);
         if (QWidget *main = parentWidget()) {
-            // It stands clear of the main window's status bar.
+            // It stands clear of the main window's status bar. Placed by the size it took, which its
+            // contents may have made larger than the size asked for.
             const QRect frame = main->frameGeometry();
+            const QSize own = frameGeometry().size();
             const QStatusBar *status = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
             const int statusHeight = status && status->isVisible() ? status->height() : 0;
-            move(frame.left() + frame.width() - width - 36, frame.top() + frame.height() - statusHeight - height - 36);
+            move(frame.left() + frame.width() - own.width() - 36,
+                 frame.top() + frame.height() - statusHeight - own.height() - 36);
         }
     }
     ResizeTimer->start();

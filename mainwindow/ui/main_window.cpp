@@ -138,6 +138,8 @@ TForm_Main::~TForm_Main()
     hooks.UpdatePrintButtonHint = nullptr;
     hooks.FillFontList = nullptr;
     SetDerivedTextHooks(hooks);
+    if (std::exchange(OpenWaitCursor, false))
+        QApplication::restoreOverrideCursor();
     ReleaseSplashWindow();
     // The control-point panel reacts to its boxes losing the keyboard by reaching into the window: closing
     // the window takes the keyboard from a box that holds it, so the panel goes while the window is whole.

@@ -328,6 +328,9 @@ public:
     void ShowFreePointInStatus() override;
     /** Writes the zoom into the status bar's zoom panel; with update the bar repaints at once. */
     void ShowZoomInStatus(bool update);
+    /** Makes the status bar wait for the window's next paint instead of painting at once (and the plan
+     *  view with it) while `hold` holds; returns the previous hold. */
+    bool HoldStatusRepaint(bool hold);
     /** Shows the selection: the edited joint, baseboard corner or figure point in the position panel and
      *  the selected piece or figure in the information panel. */
     void ShowSelectionInStatus();
@@ -464,6 +467,9 @@ private:
     bool BackgroundBusy = false;  ///< a picture is being chosen, removed or loaded: its notices are ours
     bool TerminatedFlag = false;
     bool Shown = false;
+    bool OpenWaitCursor = false; ///< the hourglass of an open in progress is shown
+    bool StatusRepaintHeld = false; ///< the status bar waits for the window's next paint
+    void RepaintStatusBar();
     // The editor works on the plan and the screen's view: declared after them, it goes first.
     std::unique_ptr<TPlanEditorHost> EditorHost;
     class TForm_ColorDlg *OwnColorPicker = nullptr;   ///< made when the program has no colour pop-up

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -199,6 +200,14 @@ void TForm_Main::SetOpenMark(bool opening)
 {
     if (TimerRefs.Open)
         TimerRefs.Open->setProperty("Tag", opening ? 1 : 0);
+    // The hourglass shows while the plan is read.
+    if (opening != OpenWaitCursor) {
+        OpenWaitCursor = opening;
+        if (opening)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
     if (TPlanViewWidget *view = PaintBox()) {
         TPlanPaintState state = view->PaintState();
         if (state.OpenInProgress == opening)
@@ -233,7 +242,7 @@ void TForm_Main::SetStatusText(const QString &text, int index)
                                           QString::fromLatin1(MakerContactAddress) + QLatin1Char(')'));
     }
     ShowStatusIcons();
-    statusBar()->repaint();
+    RepaintStatusBar();
 }
 
 QString TForm_Main::StatusText(int index) const
@@ -275,7 +284,23 @@ void TForm_Main::ShowZoomInStatus(bool update)
     StatusPanels.back()->setText(ZoomStatusText(ScreenView.Zoom, PrintoutZoom > 0 && ScreenView.Zoom == PrintoutZoom));
     ShowStatusIcons();
     if (update)
+        RepaintStatusBar();
+}
+
+// The status bar shows its text at once, also in the middle of a long task. Painting it paints what else
+// of the window waits to be painted, the plan view too: while a new plan's view is being set up the bar
+// waits for the window's next paint, so that the plan is drawn once, at the view it opens with.
+void TForm_Main::RepaintStatusBar()
+{
+    if (StatusRepaintHeld)
+        statusBar()->update();
+    else
         statusBar()->repaint();
+}
+
+bool TForm_Main::HoldStatusRepaint(bool hold)
+{
+    return std::exchange(StatusRepaintHeld, hold);
 }
 
 void TForm_Main::ShowSelectionInStatus()

@@ -361,6 +361,29 @@ TEST_F(MessageFormTest, ExtrasGrowTheDialogAndKeepButtonsAtTheBottom)
     EXPECT_EQ(other->findChild<QLabel *>(QStringLiteral("CheckBoxLabel"))->text(), QStringLiteral("Just a note"));
 }
 
+// A box shown while a long task shows the hourglass waits for the user with the arrow; the hourglass
+// comes back when the box is answered.
+TEST_F(MessageFormTest, ABoxShownDuringAWaitShowsTheArrow)
+{
+    InstallQtMessageBox();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Qt::CursorShape inBox = Qt::WaitCursor;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (const QCursor *cursor = QApplication::overrideCursor())
+            inBox = cursor->shape();
+        dialog->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+    });
+    EXPECT_EQ(ShowMessageEx(QStringLiteral("Done."), TMsgDlgType::mtInformation, mbOKOnly), mrOk);
+    const QCursor *after = QApplication::overrideCursor();
+    const Qt::CursorShape afterShape = after ? after->shape() : Qt::ArrowCursor;
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(inBox, Qt::ArrowCursor);
+    EXPECT_EQ(afterShape, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(MessageFormTest, QtHandlerShowsModallyWithTheGivenCaption)
 {
     InstallQtMessageBox();

@@ -30,6 +30,7 @@ public:
     int EventsProcessed = 0;
     bool OpenMark = false;          ///< the window's mark that a plan is being opened
     QList<bool> OpenMarks;          ///< every setting of the mark, in order
+    QList<bool> WaitCursors;        ///< every showing and ending of the hourglass, in order
 
     bool IsBusy() const override { return Busy; }
     bool TrainMode() const override { return InTrainMode; }
@@ -52,6 +53,8 @@ public:
     void ShowTrackHeights() override { ++TrackHeightsShown; }
     void UpdateEditCommands() override { ++EditCommandUpdates; }
     void SetStatusText(const QString &text) override { LastStatus = text; }
+    QString StatusText() const override { return LastStatus; }
+    void ShowWaitCursor(bool waiting) override { WaitCursors.append(waiting); }
     void SetAutoSaveTimer(bool running) override { AutoSaveRunning = running; }
     void ProcessEvents() override { ++EventsProcessed; }
     void SetOpenMark(bool opening) override

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "session_fixture.h"
 #include "test_language.h"
@@ -28,7 +29,9 @@
 #include "layout/ui/library_panel.h"
 #include "editing/text_editing.h"
 #include "figures/fig_text.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/inplace_text_box.h"
+#include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/toolbox_window.h"
@@ -173,6 +176,42 @@ TEST_F(TLanguageMenuRefreshTest, TheLibraryNameAndNewLabelsTakeTheLanguagesFont)
         language.Restore();
         Program.reset();
     }
+}
+
+// The layers window numbers its unnamed layers in the new language; a layer the user named keeps its
+// name, in the window and in the plan, and the switch is no change of the plan.
+TEST_F(TLanguageMenuRefreshTest, TheLayersKeepTheUsersNamesAndNumberTheOthersAnew)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    TForm_Layers &layers = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->LayersWindow();
+    QTreeWidget *list = layers.List();
+    ASSERT_GE(list->topLevelItemCount(), 3);
+    // The user names layer 1 in the list, as the list's caption editor ends an edit.
+    list->topLevelItem(1)->setText(0, QStringLiteral("Station"));
+    ASSERT_EQ(main.Railway().LayerCaption(1), QStringLiteral("Station"));
+    const int32_t undoTop = main.Railway().UndoTop();
+    const QString title = main.windowTitle();
+
+    MainWindowTestLanguage::TTestLanguage language(PathOf(QStringLiteral("Langdata")) + QLatin1Char('/'),
+                                                   {{"$Layer", "Ebene"}});
+    ASSERT_TRUE(language.Written);
+    QMenu *languageMenu = main.Action(QStringLiteral("Language1"))->menu();
+    ASSERT_GE(language.Index, 0);
+    ASSERT_NE(languageMenu, nullptr);
+    LanguageMenuClick(*languageMenu, language.Index);
+    QApplication::processEvents();
+    QStringList shown;
+    for (int i = 0; i < 3; ++i)
+        shown.append(list->topLevelItem(i)->text(0));
+    const QString kept = main.Railway().LayerCaption(1);
+    const int32_t undoAfter = main.Railway().UndoTop();
+    language.Restore();
+    CurrentLanguage = 2;
+
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ebene 0"), QStringLiteral("Station"), QStringLiteral("Ebene 2")}));
+    EXPECT_EQ(kept, QStringLiteral("Station"));
+    EXPECT_EQ(undoAfter, undoTop) << "the language switch made an undo step";
+    EXPECT_EQ(main.windowTitle(), title);
 }
 
 } // namespace LanguageMenuRefreshTest

@@ -1,6 +1,8 @@
 // Tests of the layers window over a plan document: what its list shows, and its buttons, check boxes,
 // caption edits and header click, each changing the plan's layers with one undo step that undoes it.
+#include <QApplication>
 #include <QHeaderView>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -291,6 +293,54 @@ TEST_F(TLayersWindowTest, InTheTrainRunningModeChangesMakeNoUndoSteps)
     // The window listens to the mode, which ends with this test.
     Plan->SetObserver(nullptr);
     Window.reset();
+}
+
+} // namespace LayersWindowTest
+
+namespace LayersWindowTest {
+
+using TLayersWindowPlaceTest = CommandsTest::TProgramWindowsTest;
+
+// The layers button first shows the window at the main window's bottom right, 36 pixels in from the
+// window's right edge and above its status bar, tall enough for five rows; where the user then puts
+// it, it stays when shown again.
+TEST_F(TLayersWindowPlaceTest, TheFirstShowPutsTheWindowAboveTheStatusBarAtTheRight)
+{
+    Main->setGeometry(137, 91, 1211, 777);
+    ShowMain();
+    QWidget *layers = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("Form_Layers"))
+            layers = window;
+    ASSERT_NE(layers, nullptr);
+    auto *button = Main->findChild<QToolButton *>(QStringLiteral("SB_Layers"));
+    ASSERT_NE(button, nullptr);
+    if (layers->isVisible())
+        button->click();
+    button->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(layers->isVisible());
+    const QRect main = Main->frameGeometry();
+    const QRect own = layers->frameGeometry();
+    const QStatusBar *status = Main->statusBar();
+    ASSERT_TRUE(status->isVisible());
+    const int statusTop = status->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_EQ(own.right(), main.right() - 36);
+    // 36 pixels above the status bar, counted from the window's outer edge as its width is.
+    EXPECT_EQ(own.bottom() + 1, main.bottom() + 1 - status->height() - 36);
+    EXPECT_LT(own.bottom(), statusTop - 30) << "status bar top " << statusTop;
+    EXPECT_TRUE(main.contains(own));
+    auto *list = layers->findChild<QTreeWidget *>();
+    ASSERT_NE(list, nullptr);
+    const QRect lastRow = list->visualItemRect(list->topLevelItem(4));
+    EXPECT_TRUE(list->viewport()->rect().contains(lastRow)) << "the fifth row is cut off";
+
+    layers->move(own.topLeft() - QPoint(300, 200));
+    button->click();
+    ASSERT_FALSE(layers->isVisible());
+    button->click();
+    QApplication::processEvents();
+    EXPECT_EQ(layers->frameGeometry().topLeft(), own.topLeft() - QPoint(300, 200));
 }
 
 } // namespace LayersWindowTest

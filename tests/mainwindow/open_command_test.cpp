@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include "foundation/translation.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 #include "tests/test_support.h"
 
@@ -146,6 +149,7 @@ TEST_F(TOpenCommandTest, PathsThatAreNoPlanAreRefusedAtOnceAndTheOpenPlanStays)
         EXPECT_EQ(Box.LastMessage(), c.Message);
         EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtError);
         EXPECT_EQ(PlanText(Main->Railway()), before) << "the open plan changed";
+        EXPECT_FALSE(Main->OpenInProgress()) << "a refused open left the window waiting";
         EXPECT_EQ(Main->windowTitle(), title);
         EXPECT_TRUE(title.startsWith(QStringLiteral("oval_16.olph"))) << title.toStdString();
         EXPECT_FALSE(Wiring().PlanCommands().Saved) << "the plan's changes count as saved";
@@ -209,6 +213,103 @@ TEST_F(TOpenCommandTest, WhatTheReaderFoundIsShownInItsOrder)
     EXPECT_TRUE(Box.Shown[1].Message.contains(QStringLiteral("TFlexRail||0|0|0|1")));
     EXPECT_EQ(Box.Shown[1].Type, TMsgDlgType::mtWarning);
     EXPECT_EQ(Main->Railway().RailCount(), 1);
+}
+
+// While File › Open reads a plan the window holds its plan view and status bar: the reader's message
+// comes up over a view that paints nothing and a status bar that takes no text, with the hourglass
+// shown. Once the plan is in, both show again, the hourglass goes and the view paints.
+TEST_F(TOpenCommandTest, WhileAPlanOpensTheViewAndTheStatusBarWait)
+{
+    const QString name = PathOf(QStringLiteral("damaged.olph"));
+    KavroTest::WriteFileBytes(name, QByteArray("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n"
+                                                "TFlexRail||0|0|0|1\r\n\r\n"
+                                                "TStraightRail|G1|1|100\r\n  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n\r\n"
+                                                "TLES=1\r\n\r\n# DRELM EOF\r\n"));
+    TPlanViewWidget &view = *Main->PaintBox();
+    ASSERT_FALSE(Main->OpenInProgress());
+    Main->SetStatusText(QStringLiteral("before"), -1);
+    int shown = 0;
+    int paintsAfter = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        &view, &TPlanViewWidget::Painted, &view, [&] { paintsAfter += Main->OpenInProgress() ? 0 : 1; });
+    Box.OnShow = [&](const TMessageRequest &) {
+        ++shown;
+        EXPECT_TRUE(Main->OpenInProgress());
+        EXPECT_TRUE(view.PaintState().OpenInProgress);
+        const QCursor *cursor = QApplication::overrideCursor();
+        EXPECT_TRUE(cursor && cursor->shape() == Qt::WaitCursor) << "no hourglass while the plan is read";
+        Main->SetStatusText(QStringLiteral("while opening"), -1);
+        EXPECT_EQ(Main->StatusText(-1), QStringLiteral("before"));
+    };
+    Open(name);
+    Box.OnShow = nullptr;
+    EXPECT_EQ(shown, 1) << Box.LastMessage().toStdString();
+    EXPECT_FALSE(Main->OpenInProgress());
+    EXPECT_FALSE(view.PaintState().OpenInProgress);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed";
+    EXPECT_EQ(Main->Railway().RailCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&paintsAfter] { return paintsAfter > 0; }, 5000)) << "the view was not painted again";
+    QObject::disconnect(counting);
+}
+
+// File › Open draws the opened plan once, at the view it opens with (fitted to the window): the view's
+// reset and its fitting are not drawn on their way, which for a large plan is time the user waits.
+TEST_F(TOpenCommandTest, TheOpenedPlanIsDrawnOnceAtTheFittedView)
+{
+    const QString name = PathOf(QStringLiteral("oval_16.olph"));
+    KavroTest::WriteFileBytes(name, KavroTest::ReadFileBytes(OvalPlan));
+    TPlanViewWidget &view = *Main->PaintBox();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    std::vector<double> zooms;
+    const QMetaObject::Connection counting = QObject::connect(&view, &TPlanViewWidget::Painted, &view, [&] {
+        if (!Main->OpenInProgress())
+            zooms.push_back(Main->View().Zoom);
+    });
+    Open(name);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QObject::disconnect(counting);
+    ASSERT_EQ(Main->Railway().RailCount(), 16);
+    EXPECT_NE(Main->View().Zoom, 1.0) << "the oval was not fitted";
+    ASSERT_EQ(zooms.size(), 1u) << "the plan view was drawn more than once for the opened plan";
+    EXPECT_EQ(zooms.front(), Main->View().Zoom) << "drawn at a view on the way";
+}
+
+// A plan whose background picture cannot be found opens without it and says so; the plan is then not
+// the file's any more, so a new plan asks first whether to save it.
+TEST_F(TOpenCommandTest, APlanThatLostItsBackgroundPictureAsksToBeSaved)
+{
+    const QString name = PathOf(QStringLiteral("pictured.olph"));
+    const QString picture = PathOf(QStringLiteral("gone.bmp"));
+    KavroTest::WriteFileBytes(name, (QStringLiteral("# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\nBI|500|400|") + picture +
+                                     QStringLiteral("\r\n\r\nTStraightRail|G1|1|100\r\n"
+                                                    "  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n\r\n"
+                                                    "TLES=1\r\n\r\n# DRELM EOF\r\n"))
+                                        .toUtf8());
+    Box.Shown.clear();
+    Open(name);
+    EXPECT_EQ(Main->Railway().RailCount(), 1);
+    EXPECT_TRUE(Main->Railway().Background().FileName.isEmpty());
+    ASSERT_FALSE(Box.Shown.empty()) << "the missing picture was not reported";
+    EXPECT_TRUE(Box.LastMessage().contains(QStringLiteral("gone.bmp"))) << Box.LastMessage().toStdString();
+    EXPECT_FALSE(Wiring().PlanCommands().Saved);
+
+    Box.Shown.clear();
+    Box.Answer(mrCancel);
+    Main->Action(QStringLiteral("New1"))->trigger();
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$wSaveChanges")));
+    EXPECT_EQ(Main->Railway().RailCount(), 1) << "the cancelled question went on";
+
+    // The same plan with its picture in place opens as saved.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(picture));
+    Box.Answer(mrNo);
+    Open(name);
+    EXPECT_EQ(Main->Railway().Background().FileName, picture);
+    EXPECT_TRUE(Wiring().PlanCommands().Saved);
 }
 
 } // namespace OpenCommandTest

@@ -18,6 +18,9 @@
 
 #include "commands_fixture.h"
 #include "foundation/translation.h"
+#include "layout/plan_writer.h"
+#include "mainwindow/ui/command_wiring.h"
+#include "mainwindow/ui/main_window.h"
 #include "platform/file_writing.h"
 #include "tests/test_support.h"
 
@@ -411,6 +414,43 @@ TEST_F(TSaveSafetyTest, SaveAsOntoAPipeIsRefusedWithWhatItIs)
         ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
         EXPECT_TRUE(S_ISFIFO(status.st_mode));
     }
+}
+
+// Saving and the autosave show the hourglass while the plan is written and the usual cursor after;
+// the autosave says what it does in the message panel and then gives the panel back what it showed.
+TEST_F(TSaveSafetyTest, WritingShowsTheHourglassAndTheAutosaveGivesTheMessagePanelBack)
+{
+    KavroTest::WriteFileBytes(PlanFile, KavroTest::ReadFileBytes(QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph")));
+    OpenAndChange();
+    Trigger("EditUndo"); // the pieces are back: a changed plan with something to keep
+    struct TSeen {
+        QString File;
+        Qt::CursorShape Cursor;
+        QString Status;
+    };
+    std::vector<TSeen> seen;
+    Wiring()->PlanCommands().SetWriter([&](TRailway &plan, const QString &fileName, bool trainMode) {
+        const QCursor *cursor = QApplication::overrideCursor();
+        seen.push_back({QFileInfo(fileName).fileName(), cursor ? cursor->shape() : Qt::ArrowCursor, Main->StatusText(-1)});
+        return SavePlanToFile(plan, fileName, trainMode);
+    });
+
+    Main->SetStatusText(QStringLiteral("What the panel showed"), -1);
+    AutoSaveTimeout();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].File, QStringLiteral("plan.olph_autosave"));
+    EXPECT_EQ(seen[0].Cursor, Qt::WaitCursor);
+    EXPECT_TRUE(seen[0].Status.startsWith(Translate(QStringLiteral("$SavingRecoveryFile")))) << seen[0].Status.toStdString();
+    EXPECT_EQ(Main->StatusText(-1), QStringLiteral("What the panel showed"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    Trigger("Save1");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].File, QStringLiteral("plan.olph"));
+    EXPECT_EQ(seen[1].Cursor, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed after the save";
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    Wiring()->PlanCommands().SetWriter(nullptr);
 }
 
 } // namespace SaveSafetyTest
