@@ -79,6 +79,11 @@ void PrepareFormOnce(QWidget &form)
     names.insert(form.objectName());
 }
 
+void ForgetPreparedForms()
+{
+    WindowPlacementImpl::PreparedForms().clear();
+}
+
 void FitComboItemHeight(QComboBox &list, int height, int dpi)
 {
     if (list.isEditable())

@@ -27,6 +27,9 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form);
  *  the settings, plan preferences and bridge and tunnel order items. */
 void WireSettingsCommands(TForm_Main &window);
 
+/** Prepares the settings window once per run and shows it modally (through the installed runner), as
+ *  every command that opens it does. @return the window's result */
+int ShowSettingsModal(TForm_Settings &form);
 /** The settings command: opens the settings window on its sections (the dimensions section when the
  *  ruler corner asked) and applies what was accepted. @return true when accepted */
 bool Settings1Click(TForm_Main &window, bool fromRulerCorner);

@@ -74,7 +74,7 @@ bool RunViewerSettings(const QStringList &sections, const QString &page)
     EnableControls({form->CB_LayersIn3D, form->RB_Percents, form->RB_Thousands, form->CB_ShowFlexTracksDimensions,
                     form->RTS_L_GroupVehicles, form->RTS_CB_VehicleGrouping},
                    false);
-    const bool accepted = form->exec() == QDialog::Accepted;
+    const bool accepted = ShowSettingsModal(*form) == QDialog::Accepted;
     form->FillSectionList();
     EnableControls({form->CB_Terrain3D, form->CB_LayersIn3D, form->L_RenderingQuality, form->CB_RenderingQuality,
                     form->RB_Percents, form->RB_Thousands, form->CB_ShowFlexTracksDimensions,
