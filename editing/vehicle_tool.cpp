@@ -73,14 +73,15 @@ bool TVehicleTool::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResu
     }
     stock.CurrentPoint = -1;
     TRailcar *car = stock.GetTrain(trainIndex)->GetCar(carIndex);
+    // A press without a modifier leaves no piece selected beside the vehicles.
+    if (!withShift && !withCtrl && !withAlt)
+        PlanRef.DeselectAll();
     if (car->IsSelected() && withShift) {
         car->SetSelected(false);
-    } else if (car->IsSelected() && withAlt) {
-        stock.DeselectAll();
-        car->SetSelected(true);
-    } else if (car->IsSelected()) {
-        // The grab: the run of selected cars around the car becomes a train of its own, which the
-        // pointer drags; the backup puts everything back when the drop fails or is cancelled.
+    } else if (car->IsSelected() && withCtrl) {
+        // The grab, with Ctrl as figures are moved: the run of selected cars around the car becomes a
+        // train of its own, which the pointer drags; the backup puts everything back when the drop fails
+        // or is cancelled.
         GrabSelection.clear();
         for (int32_t t = 0; t < stock.TrainCount(); ++t) {
             GrabSelection.emplace_back();
@@ -96,8 +97,13 @@ bool TVehicleTool::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResu
         State.PrevDisplacement = TPoint{};
         State.SnapPairs.clear();
         State.SnapPairIndex = 0;
+    } else if (car->IsSelected()) {
+        // A plain press on a selected car keeps it alone.
+        stock.DeselectAll();
+        car->SetSelected(true);
     } else {
-        if (!withShift && !withCtrl)
+        PlanRef.DeselectAll();
+        if (!withShift)
             stock.DeselectAll();
         car->SetSelected(true);
     }

@@ -167,9 +167,10 @@ protected:
     }
 };
 
-// Clicks on vehicles: a plain click selects the car alone, Shift adds it or takes a selected car out, Alt
-// on a selected car keeps it alone, a click beside the track clears the vehicles; a click on a free
-// coupler end makes it the current one and clears the selections.
+// Clicks on vehicles: a plain click selects the car alone (also a car that is selected already), Shift
+// adds it or takes a selected car out, Ctrl on a car not selected takes it alone, a click beside the
+// track clears the vehicles; a click on a free coupler end makes it the current one and clears the
+// selections.
 TEST_F(TEditorTrainsTest, ClicksSelectVehiclesAndFreeEnds)
 {
     TTrain *train = Lay(3, 300);
@@ -184,9 +185,11 @@ TEST_F(TEditorTrainsTest, ClicksSelectVehiclesAndFreeEnds)
         {"plain click", c1, 0, "010"},
         {"plain click on another", c2, 0, "001"},
         {"Shift adds", c0, TShift::Shift, "101"},
-        {"Ctrl adds", c1, TShift::Ctrl, "111"},
+        {"Shift adds another", c1, TShift::Shift, "111"},
         {"Shift takes a selected car out", c2, TShift::Shift, "110"},
-        {"Alt keeps a selected car alone", c0, TShift::Alt, "100"},
+        {"a plain click keeps a selected car alone", c0, 0, "100"},
+        {"Ctrl on a car not selected takes it alone", c2, TShift::Ctrl, "001"},
+        {"Alt keeps a selected car alone", c2, TShift::Alt, "001"},
         {"beside the track clears", TPoint{c1.X, c1.Y + 200}, 0, "000"},
     };
     for (const Step &s : steps) {
@@ -195,14 +198,20 @@ TEST_F(TEditorTrainsTest, ClicksSelectVehiclesAndFreeEnds)
         EXPECT_TRUE(Last.Repaint);
         Release(s.Where, s.Shift);
         EXPECT_EQ(Selection(), s.Selected);
+        EXPECT_FALSE(Editor->FindTool<TVehicleTool>()->Dragging);
     }
-    // A click on a selected car among others changes nothing.
+    // A Ctrl click on a selected car among others grabs them and, without a move, changes nothing.
     Click(c0, TShift::Shift);
     Click(c1, TShift::Shift);
-    Click(c1);
+    Click(c1, TShift::Ctrl);
     EXPECT_EQ(Selection(), "110");
-    EXPECT_EQ(Stock().TrainCount(), 1);
     EXPECT_EQ(Stock().TrainCount(), 1) << "clicks never split the train";
+
+    // A plain click on a car leaves no piece selected beside it.
+    Plan->SetRailSelected(0, true);
+    Click(c2);
+    EXPECT_EQ(Plan->SelectedRailCount(), 0);
+    EXPECT_EQ(Selection(), "001");
 
     TJunctionPoints ends;
     Stock().GetFreePoints(ends);
@@ -233,7 +242,7 @@ TEST_F(TEditorTrainsTest, DropAgainstAnotherTrainCouplesAsOneStep)
     Click(At(outer), TShift::Shift);
     ASSERT_EQ(Stock().SelectedCarCount(), 2);
 
-    Press(At(outer));
+    Press(At(outer), TShift::Ctrl);
     EXPECT_EQ(Stock().GrabbedVehicle, outer);
     std::vector<int32_t> sizes = TrainSizes();
     std::sort(sizes.begin(), sizes.end());
@@ -286,7 +295,7 @@ TEST_F(TEditorTrainsTest, RefusedDropPutsTheTrainsBack)
         TRailcar *grabbed = five->GetCar(4);
         Click(At(grabbed));
         const TPoint start = At(grabbed);
-        Press(start);
+        Press(start, TShift::Ctrl);
         ASSERT_TRUE(Editor->FindTool<TVehicleTool>()->Dragging);
         TPoint to = start;
         if (c.Target == 0)
@@ -334,7 +343,7 @@ TEST_F(TEditorTrainsTest, TabStepsTheHighlightedContact)
         TRailcar *car = LayGap();
         SettleStock();
         Click(At(car));
-        Press(At(car));
+        Press(At(car), TShift::Ctrl);
         DragUntilContacts(At(car), Screen.PlanToScreen(LeftTip - 200, 100), 2);
         ASSERT_EQ(Editor->State.SnapPairs.size(), 4u);
         Run(c.Keys);
@@ -352,7 +361,7 @@ TEST_F(TEditorTrainsTest, DragPictureShowsTheContacts)
     Screen.OffsetX = DRound(-LeftTip + 300);
     Screen.OffsetY = 0;
     Click(At(car));
-    Press(At(car));
+    Press(At(car), TShift::Ctrl);
     DragUntilContacts(At(car), Screen.PlanToScreen(LeftTip - 200, 100), 2);
     Run("T");
     QImage image(1100, 300, QImage::Format_RGB32);
@@ -406,7 +415,7 @@ TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
         TRailcar *car = Lay(1, 300)->GetCar(0);
         Click(At(car));
         const TPoint start = At(car), to{800, 400};
-        Press(start);
+        Press(start, TShift::Ctrl);
         Move(to);
         EXPECT_EQ(car->Rail != nullptr, c.OnTrack);
         EXPECT_EQ(Editor->State.ScreenCursor, c.OnTrack ? TEditorCursor::Default : TEditorCursor::No);
@@ -549,7 +558,7 @@ TEST_F(TEditorTrainsTest, PowerOnAndThePlanHistory)
     EXPECT_EQ(Selection(), "00");
     Mode.SetPower(false);
     Click(home);
-    Press(home);
+    Press(home, TShift::Ctrl);
     Move(there);
     Release(there);
     EXPECT_EQ(TrainSizes(), (std::vector<int32_t>{1, 1}));
