@@ -20,11 +20,13 @@
 namespace VehicleToolImpl {
 
 // A piece suits a dragged vehicle when it is of the vehicle's scale (compared as the library stores
-// scales, in single precision) and its gauge fits the vehicle's.
+// scales, in single precision) and its gauge fits the vehicle's, also by the scales its first record
+// names ("OO>>HO": a vehicle of 1:76 on track of 16.5 mm).
 bool PieceSuits(const TRail &piece, const TRailcar &car)
 {
-    return float(piece.Metrics.Scale) == float(car.Params.Scale) &&
-           VehicleGaugeFits(car.Params, piece.Metrics, QString());
+    const TAccessories &groups = car.Body->Accessories;
+    const QString scaleList = !groups.empty() && !groups.front().empty() ? groups.front()[0].ScaleList : QString();
+    return float(piece.Metrics.Scale) == float(car.Params.Scale) && VehicleGaugeFits(car.Params, piece.Metrics, scaleList);
 }
 
 // The car whose body a coupler end names as its neighbour; none when no train holds it.

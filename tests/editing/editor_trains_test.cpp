@@ -395,12 +395,16 @@ TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
         const char *What;
         double Gauge, Scale; // of a straight laid across the pointer's path; 0: none
         bool OnTrack;
+        double CarScale = 87, CarGauge = 16.5; // the vehicle's scale and model gauge
+        const char *Scales = "";                // the scales its first record names
     };
     const Case cases[] = {
         {"the vehicle's own track", 16.5, 87, true},
         {"a narrower gauge", 9, 87, false},
         {"another scale of the same gauge", 16.5, 76, false},
         {"no piece", 0, 0, false},
+        {"a 1:76 vehicle named for 16.5 mm track", 16.5, 76, true, 76, 18.9, "OO>>HO"},
+        {"a 1:76 vehicle not named for it", 16.5, 76, false, 76, 18.9, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
@@ -413,6 +417,9 @@ TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
         }
         Stock().Clear();
         TRailcar *car = Lay(1, 300)->GetCar(0);
+        car->Params.Scale = c.CarScale;
+        car->Params.ModelGauge = c.CarGauge;
+        car->Body->Accessories.front()[0].ScaleList = QString::fromLatin1(c.Scales);
         Click(At(car));
         const TPoint start = At(car), to{800, 400};
         Press(start, TShift::Ctrl);
