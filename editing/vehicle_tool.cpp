@@ -134,7 +134,7 @@ void TVehicleTool::DragVehicles(int32_t x, int32_t y, TEditorResult &result)
     const int32_t rail = PlanRef.RailAt(View, x, y, group);
     const bool suits = rail >= 0 && VehicleToolImpl::PieceSuits(PlanRef.ReadRail(rail), *grabbed);
     // On a piece of its scale and gauge the train is laid along the track; elsewhere it follows the
-    // pointer. A drop stands only where the train could be laid.
+    // pointer.
     const bool placed = suits && stock.DragVehicleOnTrack(PlanRef, View, x, y);
     if (!suits && !(d == State.PrevDisplacement)) {
         const int32_t dx = d.X - State.PrevDisplacement.X, dy = d.Y - State.PrevDisplacement.Y;
@@ -144,7 +144,13 @@ void TVehicleTool::DragVehicles(int32_t x, int32_t y, TEditorResult &result)
     State.PrevDisplacement = d;
     stock.FindCouplerContacts(View, State.SnapPairs);
     Editor.ClampSnapPairIndex();
-    const bool refused = !placed || (State.SnapPairs.empty() && stock.SelectionOverlaps());
+    // Beside the track a coupler contact is what makes the drop stand; over a piece the piece must carry
+    // the train, and without a contact the train must stand free of the other vehicles.
+    bool refused;
+    if (rail < 0)
+        refused = State.SnapPairs.empty();
+    else
+        refused = !suits || (State.SnapPairs.empty() && (!placed || stock.SelectionOverlaps()));
     State.ScreenCursor = refused ? TEditorCursor::No : TEditorCursor::Default;
 }
 

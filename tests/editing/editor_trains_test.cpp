@@ -436,6 +436,32 @@ TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
     }
 }
 
+// Dragged beside the track up to another train's free end, a car offers the coupling and the cursor
+// allows the drop, which couples it and lays it on the track.
+TEST_F(TEditorTrainsTest, BesideTheTrackACouplerContactAllowsTheDrop)
+{
+    TTrain *left = Lay(1, 300);
+    TTrain *lone = Lay(1, 1500);
+    SettleStock();
+    TRailcar *car = lone->GetCar(0);
+    Click(At(car));
+    const TPoint start = At(car);
+    Press(start, TShift::Ctrl);
+    ASSERT_TRUE(Editor->FindTool<TVehicleTool>()->Dragging);
+    // 12 pixels (12 mm) beside the track's centre line the pointer misses the track.
+    const int y = start.Y - 12;
+    int32_t group = -1;
+    int x = start.X;
+    while (x > At(left->GetCar(0)).X && Editor->State.SnapPairs.empty())
+        Move(TPoint{--x, y});
+    ASSERT_FALSE(Editor->State.SnapPairs.empty()) << "the coupling is offered";
+    ASSERT_LT(Plan->RailAt(Screen, x, y, group), 0) << "the pointer is beside the track";
+    EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::Default);
+    Release(TPoint{x, y});
+    EXPECT_EQ(TrainSizes(), (std::vector<int32_t>{2}));
+    EXPECT_NE(car->Rail, nullptr);
+}
+
 // The rubber band selects the vehicles wholly inside it; without Shift it clears the selection first.
 TEST_F(TEditorTrainsTest, RubberBandSelectsVehiclesInside)
 {
@@ -574,3 +600,4 @@ TEST_F(TEditorTrainsTest, PowerOnAndThePlanHistory)
 }
 
 } // namespace EditorTrainsTest
+
