@@ -260,7 +260,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     return true;
 }
 
-bool Preferences1Click(TForm_Main &window, QObject *sender)
+bool Preferences1Click(TForm_Main &window, QObject *sender, const QString &onlySection)
 {
     using namespace SettingsWiringImpl;
     TForm_Settings *form = SettingsWindow();
@@ -273,8 +273,13 @@ bool Preferences1Click(TForm_Main &window, QObject *sender)
         const QString title = from->toolTip().isEmpty() ? from->windowTitle() : from->toolTip();
         form->Section(QString::fromLatin1(preference))->setToolTip(title);
     }
-    form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
-    form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
+    if (onlySection.isEmpty()) {
+        form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
+        form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
+    } else {
+        form->ShowSections({onlySection});
+        form->ShowSection(onlySection);
+    }
 
     // The window edits a copy of the plan's preferences; OK hands it back to the plan.
     const TDefPrefsRec before = window.Railway().Preferences();

@@ -91,7 +91,10 @@ bool RunViewerPreferences(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     if (!form)
         return false;
     EnableControls({form->CB_Terrain3D}, false);
-    const bool accepted = Preferences1Click(mainWindow, viewer.OwnControls().Preferences);
+    // The viewer offers the plan's 3D preferences alone; the full list returns afterwards.
+    const bool accepted =
+        Preferences1Click(mainWindow, viewer.OwnControls().Preferences, QStringLiteral("PR_3DView_dntr_"));
+    form->FillSectionList();
     EnableControls({form->CB_Terrain3D, form->L_RenderingQuality, form->CB_RenderingQuality}, true);
     return accepted;
 }

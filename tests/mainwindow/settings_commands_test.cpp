@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -294,6 +295,33 @@ TEST_F(TSettingsCommandsTest, TheViewersSettingsItemPreparesTheWindowAndOpensOnI
     EXPECT_TRUE(layersOffWhileOpen);
     EXPECT_TRUE(Form->CB_LayersIn3D->isEnabled()) << "given back afterwards";
     EXPECT_EQ(Settings.ShowGrid3D, grid);
+}
+
+TEST_F(TSettingsCommandsTest, TheViewersPreferencesItemOffersThe3DPreferencesAlone)
+{
+    TForm_3DViewer viewer(TrackLibraries().RunMode());
+    WireViewIn3D(*Main, Main->Railway(), viewer);
+    const QString caption = Form->windowTitle();
+    int offered = 0;
+    bool terrainOff = false;
+    Script = [&](TForm_Settings &form) {
+        offered = form.ListBox->count();
+        terrainOff = !form.CB_Terrain3D->isEnabled();
+    };
+    viewer.Action(QStringLiteral("Preferences1_dntr_"))->trigger();
+    EXPECT_TRUE(PreparedBeforeShowing);
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_3DView_dntr_"));
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(terrainOff) << "terrain is not switched from the viewer";
+    // Cancelled: the window is as it was, its full list of sections back.
+    EXPECT_EQ(Form->windowTitle(), caption);
+    EXPECT_GT(Form->ListBox->count(), 1);
+    EXPECT_TRUE(Form->CB_Terrain3D->isEnabled());
+
+    // The main window's command still offers its three sections and opens on the 2D one.
+    Main->Action(QStringLiteral("Preferences1_dntr_"))->trigger();
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_2DView_dntr_"));
+    EXPECT_EQ(offered, 3);
 }
 
 TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesThePlan)
