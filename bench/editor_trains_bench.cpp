@@ -104,7 +104,7 @@ struct TDragScene {
         grabbed->SelectAll();
         const TCoord centre = grabbed->GetCar(0)->GetCentre();
         const TPoint press = View.PlanToScreen(centre.X, centre.Y);
-        Editor.MouseDown(TMouseButton::Left, 0, press.X, press.Y);
+        Editor.MouseDown(TMouseButton::Left, TShift::Ctrl, press.X, press.Y);
         const TVehicleTool *vehicles = Editor.FindTool<TVehicleTool>();
         return vehicles && vehicles->Dragging;
     }

@@ -20,11 +20,13 @@
 namespace VehicleToolImpl {
 
 // A piece suits a dragged vehicle when it is of the vehicle's scale (compared as the library stores
-// scales, in single precision) and its gauge fits the vehicle's.
+// scales, in single precision) and its gauge fits the vehicle's, also by the scales its first record
+// names ("OO>>HO": a vehicle of 1:76 on track of 16.5 mm).
 bool PieceSuits(const TRail &piece, const TRailcar &car)
 {
-    return float(piece.Metrics.Scale) == float(car.Params.Scale) &&
-           VehicleGaugeFits(car.Params, piece.Metrics, QString());
+    const TAccessories &groups = car.Body->Accessories;
+    const QString scaleList = !groups.empty() && !groups.front().empty() ? groups.front()[0].ScaleList : QString();
+    return float(piece.Metrics.Scale) == float(car.Params.Scale) && VehicleGaugeFits(car.Params, piece.Metrics, scaleList);
 }
 
 // The car whose body a coupler end names as its neighbour; none when no train holds it.
@@ -73,14 +75,15 @@ bool TVehicleTool::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResu
     }
     stock.CurrentPoint = -1;
     TRailcar *car = stock.GetTrain(trainIndex)->GetCar(carIndex);
+    // A press without a modifier leaves no piece selected beside the vehicles.
+    if (!withShift && !withCtrl && !withAlt)
+        PlanRef.DeselectAll();
     if (car->IsSelected() && withShift) {
         car->SetSelected(false);
-    } else if (car->IsSelected() && withAlt) {
-        stock.DeselectAll();
-        car->SetSelected(true);
-    } else if (car->IsSelected()) {
-        // The grab: the run of selected cars around the car becomes a train of its own, which the
-        // pointer drags; the backup puts everything back when the drop fails or is cancelled.
+    } else if (car->IsSelected() && withCtrl) {
+        // The grab, with Ctrl as figures are moved: the run of selected cars around the car becomes a
+        // train of its own, which the pointer drags; the backup puts everything back when the drop fails
+        // or is cancelled.
         GrabSelection.clear();
         for (int32_t t = 0; t < stock.TrainCount(); ++t) {
             GrabSelection.emplace_back();
@@ -96,8 +99,13 @@ bool TVehicleTool::VehiclePress(uint8_t shift, int32_t x, int32_t y, TEditorResu
         State.PrevDisplacement = TPoint{};
         State.SnapPairs.clear();
         State.SnapPairIndex = 0;
+    } else if (car->IsSelected()) {
+        // A plain press on a selected car keeps it alone.
+        stock.DeselectAll();
+        car->SetSelected(true);
     } else {
-        if (!withShift && !withCtrl)
+        PlanRef.DeselectAll();
+        if (!withShift)
             stock.DeselectAll();
         car->SetSelected(true);
     }
@@ -126,7 +134,7 @@ void TVehicleTool::DragVehicles(int32_t x, int32_t y, TEditorResult &result)
     const int32_t rail = PlanRef.RailAt(View, x, y, group);
     const bool suits = rail >= 0 && VehicleToolImpl::PieceSuits(PlanRef.ReadRail(rail), *grabbed);
     // On a piece of its scale and gauge the train is laid along the track; elsewhere it follows the
-    // pointer. A drop stands only where the train could be laid.
+    // pointer.
     const bool placed = suits && stock.DragVehicleOnTrack(PlanRef, View, x, y);
     if (!suits && !(d == State.PrevDisplacement)) {
         const int32_t dx = d.X - State.PrevDisplacement.X, dy = d.Y - State.PrevDisplacement.Y;
@@ -136,7 +144,13 @@ void TVehicleTool::DragVehicles(int32_t x, int32_t y, TEditorResult &result)
     State.PrevDisplacement = d;
     stock.FindCouplerContacts(View, State.SnapPairs);
     Editor.ClampSnapPairIndex();
-    const bool refused = !placed || (State.SnapPairs.empty() && stock.SelectionOverlaps());
+    // Beside the track a coupler contact is what makes the drop stand; over a piece the piece must carry
+    // the train, and without a contact the train must stand free of the other vehicles.
+    bool refused;
+    if (rail < 0)
+        refused = State.SnapPairs.empty();
+    else
+        refused = !suits || (State.SnapPairs.empty() && (!placed || stock.SelectionOverlaps()));
     State.ScreenCursor = refused ? TEditorCursor::No : TEditorCursor::Default;
 }
 

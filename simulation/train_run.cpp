@@ -50,13 +50,24 @@ bool TTrainRun::PowerOn(bool activateSound)
         Sound.AddSource(TrainRunImpl::EngineSound, origin, 0, true);
     }
     Sound.SetListener(View3D ? SoundListener : nullptr);
-    Sound.SetMasterVolume(float(Settings.SoundVolume / (View3D ? 100.0L : 200.0L)));
+    Sound.SetMasterVolume(RunVolume());
     if (!PowerIsOn) {
         OuterWalk = Stock.Walk;
         Stock.Walk = TRouteWalkReport{&Plan, this};
         PowerIsOn = true;
     }
     return activated;
+}
+
+float TTrainRun::RunVolume() const
+{
+    return float(Settings.SoundVolume / (View3D ? 100.0L : 200.0L));
+}
+
+void TTrainRun::MuteSound(bool muted)
+{
+    if (Sound.Active())
+        Sound.SetMasterVolume(muted ? 0 : RunVolume());
 }
 
 void TTrainRun::PowerOff()

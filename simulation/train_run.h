@@ -86,6 +86,9 @@ public:
      *  train's speeds to 0, and the run's undo step stored (the first run end after an edit adds a step,
      *  the next one replaces it). */
     void PowerOff();
+    /** Silences the run's sounds (a snapshot is being taken) or gives them their volume back; nothing
+     *  while the sound is off. */
+    void MuteSound(bool muted);
     /** Returns the train of the driven locomotive, none when no locomotive button is down. */
     TTrain *GetDrivenTrain() const;
 
@@ -129,6 +132,8 @@ public:
     bool AllPairContacts = false;
 
 private:
+    /** Returns the master volume of the run's sounds: the volume setting, halved in the plan view. */
+    float RunVolume() const;
     TRailway &Plan;
     TRollingStock &Stock;
     const TSettingsRec &Settings;

@@ -225,7 +225,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
     TSceneBuildProgress &wait = progress ? *progress : none;
     const int32_t pieces = plan.RailCount();
 
-    // 1-3: the lowest terrain from the smallest gauge and scale.
+    // The lowest terrain from the smallest gauge and scale.
     t.TerrainBaseHeight = 0.1f;
     double g0 = 0, s0 = 0;
     for (int32_t i = 0; i < pieces; ++i) {
@@ -247,7 +247,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
         wait.ProcessMessages();
     }
 
-    // 5: the area and the outline.
+    // The area and the outline.
     const double w = plan.MaxRailWidth();
     double minX, maxX, minY, maxY;
     TPoints outline;
@@ -264,7 +264,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
                    {DRound(maxX + w), DRound(maxY + w)}, {DRound(minX - w), DRound(maxY + w)}};
     }
 
-    // 6-8: the step, the snapped area and the grid size. A grid that would hold more than
+    // The step, the snapped area and the grid size. A grid that would hold more than
     // MaxTerrainPoints (an absurd baseboard, one stray far-away piece) takes a coarser step.
     int32_t step = ChooseStep(plan, quality, library, t.TerrainStep, maxX - minX, maxY - minY);
     double sMinX = 0, sMinY = 0, sMaxX = 0, sMaxY = 0, nXd = 0, nYd = 0;
@@ -293,7 +293,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
     t.TerrainGrid.assign(size_t(nX), std::vector<TTerrainCell>(size_t(nY), start));
     auto &grid = t.TerrainGrid;
 
-    // 10: outline masking, each point tested once.
+    // Outline masking, each point tested once.
     std::vector<uint8_t> inside(size_t(nX) * size_t(nY));
     for (int32_t i = 0; i < nX; ++i)
         for (int32_t j = 0; j < nY; ++j)
@@ -319,7 +319,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
         }
     }
 
-    // 11: the wait window for long builds.
+    // The wait window for long builds.
     if (double(pieces) * nX * nY > WaitWindowWork && !wait.IsVisible())
         wait.Show();
     if (wait.IsVisible()) {
@@ -329,7 +329,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
         wait.ProcessMessages();
     }
 
-    // 12: pieces stamp the grid.
+    // Pieces stamp the grid.
     const double s = step;
     TPoints shape;
     for (int32_t p = 0; p < pieces; ++p) {
@@ -366,7 +366,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
         }
     }
 
-    // 13: grounded figures flatten their footprints.
+    // Grounded figures flatten their footprints.
     TRegions regions;
     for (int32_t f = 0; f < plan.FigureCount(); ++f) {
         const TFigure &figure = plan.ReadFigure(f);
@@ -391,7 +391,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
         }
     }
 
-    // 14: samples every five steps along the sampled pieces.
+    // Samples every five steps along the sampled pieces.
     std::vector<TSample> samples;
     for (int32_t p = 0; p < pieces; ++p) {
         const TRail &piece = plan.ReadRail(p);
@@ -406,7 +406,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
         });
     }
 
-    // 15: inverse-distance-cubed interpolation of the free points, row by row.
+    // Inverse-distance-cubed interpolation of the free points, row by row.
     for (int32_t i = 0; i < nX; ++i) {
         for (int32_t j = 0; j < nY; ++j) {
             TTerrainCell &c = grid[size_t(i)][size_t(j)];
@@ -443,7 +443,7 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
             return false;
     }
 
-    // 16-17: border points low and flat, roughness on the rest.
+    // Border points low and flat, roughness on the rest.
     std::uniform_int_distribution<int32_t> roughness(0, step);
     for (auto &row : grid) {
         for (TTerrainCell &c : row) {

@@ -3,6 +3,7 @@
  *  fixed library, the per-scale work library and the object library of accessory textures, and the
  *  build context that hands them to the scene builders. */
 #include "platform/scene3d/scene_material.h"
+#include "layout/track_libraries.h"
 #include "track/build_context_3d.h"
 
 /** The fixed materials, named by accessory texture texts that begin with "$". */
@@ -14,6 +15,11 @@ extern TSceneMaterialLibrary ObjMatLib;
 
 /** Returns the build context of a scene built for the viewer: its three libraries and the train flag. */
 TBuild3DContext ViewerBuildContext(bool trainRunningMode);
+
+/** Makes the viewer's fixed materials when there are none yet, and, once per run (while the work library is
+ *  empty), one ballast work material per scale of the loaded libraries (each scale once, in library order),
+ *  its grain sized for that scale on a screen of pixelsPerInch. */
+void PrepareBallastMaterials(const TLibraries &libraries, double pixelsPerInch);
 
 /** Empties the three libraries (tests, and a viewer that starts afresh). */
 void ResetViewerMaterials();

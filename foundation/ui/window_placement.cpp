@@ -1,10 +1,13 @@
 #include "foundation/ui/window_placement.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -76,6 +79,11 @@ void PrepareFormOnce(QWidget &form)
     names.insert(form.objectName());
 }
 
+void ForgetPreparedForms()
+{
+    WindowPlacementImpl::PreparedForms().clear();
+}
+
 void FitComboItemHeight(QComboBox &list, int height, int dpi)
 {
     if (list.isEditable())
@@ -86,6 +94,24 @@ void FitComboItemHeight(QComboBox &list, int height, int dpi)
         return;
     const int wanted = height == 0 ? list.height() : height;
     list.setItemDelegate(new WindowPlacementImpl::TTallItemDelegate(wanted, &list));
+}
+
+int SetSplitterPanelWidth(QWidget &panel, int width)
+{
+    auto *splitter = qobject_cast<QSplitter *>(panel.parentWidget());
+    const int index = splitter ? splitter->indexOf(&panel) : -1;
+    if (index <= 0 || panel.isHidden())
+        return panel.width();
+    QList<int> sizes = splitter->sizes();
+    if (index >= sizes.size())
+        return panel.width();
+    width = std::clamp(width, panel.minimumWidth(), std::max(panel.minimumWidth(), panel.maximumWidth()));
+    const int total = sizes[index - 1] + sizes[index];
+    width = std::min(width, std::max(0, total - 1));
+    sizes[index - 1] = total - width;
+    sizes[index] = width;
+    splitter->setSizes(sizes);
+    return splitter->sizes().value(index);
 }
 
 QAction *NewMenuSeparator(QObject *parent)

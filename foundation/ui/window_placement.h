@@ -20,8 +20,14 @@ void FitWindowToWorkArea(QWidget &window, const TWindowBox &bounds, bool force);
 /** Shows and hides the form once per run (by its objectName), so that it first opens on the main
  *  window's screen. */
 void PrepareFormOnce(QWidget &form);
+/** Forgets which forms were prepared, as at the start of a run (tests). */
+void ForgetPreparedForms();
 /** On screens above 96 pixels per inch makes the items of a non-editable drop-down list at least
  *  height pixels tall (0: the list's own height). dpi −1 takes the list's screen. */
 void FitComboItemHeight(QComboBox &list, int height, int dpi = -1);
+/** Gives a panel of a splitter a width (kept within its minimum and maximum), taking the room from or
+ *  giving it to the splitter's part before it; a panel outside a splitter or hidden is left alone.
+ *  Returns the width the panel then has in the splitter. */
+int SetSplitterPanelWidth(QWidget &panel, int width);
 /** Returns a new menu separator item owned by parent. */
 QAction *NewMenuSeparator(QObject *parent);

@@ -85,6 +85,7 @@
 #include "mainwindow/ui/vehicle_button_wiring.h"
 #include "platform/file_writing.h"
 #include "platform/paths.h"
+#include "viewer3d/viewer_materials.h"
 
 const QString PlanFileDialogFilter =
     QStringLiteral("Kavroplan files (*.olph)|*.olph|DRELM project files (*.drelm)|*.drelm|All files (*.*)|*.*");
@@ -329,6 +330,8 @@ void TForm_Main::FormShow()
     StartupCheckpoint = 9030;
     DiscoverTrackLibraries(*this);
     StartupCheckpoint = 9035;
+    // The ballast of the 3D view gets the same grain in every scale the libraries have.
+    PrepareBallastMaterials(libraries.Libraries, logicalDpiX());
     StartupCheckpoint = 9040;
     TimerRefs.AutoSave->setInterval(std::max(1, int(Settings.AutoSaveTime)) * 60000);
     StartupCheckpoint = 9045;

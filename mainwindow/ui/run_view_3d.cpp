@@ -278,6 +278,7 @@ void TRunView3D::WireViewer()
         Control.Driving().ChangeTrainSpeed();
     };
     hooks.ToggleRealScaleSpeed = [this] { Control.ToggleRealScaleSpeed(); };
+    hooks.MuteSound = [this](bool muted) { Control.Run().MuteSound(muted); };
     hooks.OperatePiece = [this](TRail &piece, bool leftButton) { return OperatePiece(piece, leftButton); };
     hooks.OperateObject = [this](const TSceneObject &picked) { return OperateVehicle(picked); };
     hooks.LocoCount = [this] { return int(Running.Stock.LocoCount()); };
@@ -293,6 +294,7 @@ void TRunView3D::UnwireViewer()
     hooks.Stop = nullptr;
     hooks.ChangeThrottle = nullptr;
     hooks.ToggleRealScaleSpeed = nullptr;
+    hooks.MuteSound = nullptr;
     hooks.OperatePiece = nullptr;
     hooks.OperateObject = nullptr;
     hooks.LocoCount = nullptr;

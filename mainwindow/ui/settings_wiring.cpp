@@ -178,6 +178,13 @@ void WireSettingsCommands(TForm_Main &window)
         corner->installEventFilter(new SettingsWiringImpl::TRulerCornerClick(window));
 }
 
+int ShowSettingsModal(TForm_Settings &form)
+{
+    // Shown and hidden once first, the window opens on the main window's screen.
+    PrepareFormOnce(form);
+    return SettingsWiringImpl::RunModal(form);
+}
+
 bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
 {
     using namespace SettingsWiringImpl;
@@ -200,8 +207,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
         form->ShowSection(QStringLiteral("TS_2DView"));
     }
     const TSettingsBefore before = RememberSettings(Settings);
-    PrepareFormOnce(*form);
-    if (RunModal(*form) != QDialog::Accepted)
+    if (ShowSettingsModal(*form) != QDialog::Accepted)
         return false;
 
     TRailway &plan = window.Railway();
@@ -258,7 +264,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     return true;
 }
 
-bool Preferences1Click(TForm_Main &window, QObject *sender)
+bool Preferences1Click(TForm_Main &window, QObject *sender, const QString &onlySection)
 {
     using namespace SettingsWiringImpl;
     TForm_Settings *form = SettingsWindow();
@@ -271,8 +277,13 @@ bool Preferences1Click(TForm_Main &window, QObject *sender)
         const QString title = from->toolTip().isEmpty() ? from->windowTitle() : from->toolTip();
         form->Section(QString::fromLatin1(preference))->setToolTip(title);
     }
-    form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
-    form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
+    if (onlySection.isEmpty()) {
+        form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
+        form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
+    } else {
+        form->ShowSections({onlySection});
+        form->ShowSection(onlySection);
+    }
 
     // The window edits a copy of the plan's preferences; OK hands it back to the plan.
     const TDefPrefsRec before = window.Railway().Preferences();
@@ -290,8 +301,7 @@ bool Preferences1Click(TForm_Main &window, QObject *sender)
     PrepareSettingsWindow(*form, Translate(QStringLiteral("$ProjectPreferences")),
                           form->Section(QStringLiteral("PR_Edit_dntr_"))->sizeHint().height() +
                               form->P_Bottom->height() + 12);
-    PrepareFormOnce(*form);
-    const bool accepted = RunModal(*form) == QDialog::Accepted;
+    const bool accepted = ShowSettingsModal(*form) == QDialog::Accepted;
     PrepareSettingsWindow(*form, caption, height);
     if (!accepted)
         return false;

@@ -4,6 +4,8 @@
  *  items, and what the main window gives the settings window (the plan's undo history, the libraries). */
 #include <functional>
 
+#include <QString>
+
 class QObject;
 class TForm_Main;
 class TForm_Settings;
@@ -27,6 +29,9 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form);
  *  the settings, plan preferences and bridge and tunnel order items. */
 void WireSettingsCommands(TForm_Main &window);
 
+/** Prepares the settings window once per run and shows it modally (through the installed runner), as
+ *  every command that opens it does. @return the window's result */
+int ShowSettingsModal(TForm_Settings &form);
 /** The settings command: opens the settings window on its sections (the dimensions section when the
  *  ruler corner asked) and applies what was accepted. @return true when accepted */
 bool Settings1Click(TForm_Main &window, bool fromRulerCorner);
@@ -36,7 +41,9 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner);
  *  free point and the selection are redone, the part buttons are made again (in the train-running mode
  *  the train control panel takes the factor instead) and the plan is drawn anew, grid included. */
 void FollowLengthUnitChange(TForm_Main &window);
-/** The plan preferences command; `sender` becomes the window's preferences caller. @return true when accepted */
-bool Preferences1Click(TForm_Main &window, QObject *sender);
+/** The plan preferences command; `sender` becomes the window's preferences caller. The window offers
+ *  its three preference sections and opens on the 2D one, or offers `onlySection` alone (the 3D viewer's
+ *  "PR_3DView_dntr_"). @return true when accepted */
+bool Preferences1Click(TForm_Main &window, QObject *sender, const QString &onlySection = QString());
 /** The bridge and tunnel order items: the plan preferences follow the check marks. */
 void BridgesTunnelsOrderClick(TForm_Main &window);

@@ -21,6 +21,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/wait_window.h"
+#include "foundation/ui/window_placement.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
@@ -73,7 +74,7 @@ bool RunViewerSettings(const QStringList &sections, const QString &page)
     EnableControls({form->CB_LayersIn3D, form->RB_Percents, form->RB_Thousands, form->CB_ShowFlexTracksDimensions,
                     form->RTS_L_GroupVehicles, form->RTS_CB_VehicleGrouping},
                    false);
-    const bool accepted = form->exec() == QDialog::Accepted;
+    const bool accepted = ShowSettingsModal(*form) == QDialog::Accepted;
     form->FillSectionList();
     EnableControls({form->CB_Terrain3D, form->CB_LayersIn3D, form->L_RenderingQuality, form->CB_RenderingQuality,
                     form->RB_Percents, form->RB_Thousands, form->CB_ShowFlexTracksDimensions,
@@ -90,7 +91,10 @@ bool RunViewerPreferences(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     if (!form)
         return false;
     EnableControls({form->CB_Terrain3D}, false);
-    const bool accepted = Preferences1Click(mainWindow, viewer.OwnControls().Preferences);
+    // The viewer offers the plan's 3D preferences alone; the full list returns afterwards.
+    const bool accepted =
+        Preferences1Click(mainWindow, viewer.OwnControls().Preferences, QStringLiteral("PR_3DView_dntr_"));
+    form->FillSectionList();
     EnableControls({form->CB_Terrain3D, form->L_RenderingQuality, form->CB_RenderingQuality}, true);
     return accepted;
 }
@@ -149,7 +153,11 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
         view.UnwireViewer();
         if (cameraMode)
             cameraMode->hide();
+        // The main window's panel takes the width the user left the viewer's at.
+        const int width = viewer.Panel_Right->width();
         viewer.Panel_Right->hide();
+        if (QWidget *mainPanel = mainWindow.OwnControls().RightPanel)
+            SetSplitterPanelWidth(*mainPanel, width);
         control.AttachMainFrame();
     };
     // From the wiring on, the controller points at this view: an exception on the way out takes that back
@@ -176,8 +184,14 @@ void ShowViewerWithRun(TForm_Main &mainWindow, TForm_3DViewer &viewer)
     if (cameraMode)
         cameraMode->show();
     control.AttachView3D(frame, view);
-    // The buttons take the frame's width once the viewer has laid it out.
-    QTimer::singleShot(0, &frame, [&frame] { frame.FitLocoButtons(); });
+    // Once the viewer has laid itself out, its panel takes the width of the main window's, and the buttons
+    // the frame's width.
+    const int mainWidth = mainWindow.OwnControls().RightPanel ? mainWindow.OwnControls().RightPanel->width() : 0;
+    QTimer::singleShot(0, &frame, [&frame, &viewer, mainWidth] {
+        if (mainWidth > 0)
+            SetSplitterPanelWidth(*viewer.Panel_Right, mainWidth);
+        frame.FitLocoButtons();
+    });
     viewer.ShowModal();
     guard.Done = true;
     detach();

@@ -21,6 +21,8 @@ namespace PackageReaderImpl {
 
 constexpr QByteArrayView MarkerBytes("<--FILE-->");
 constexpr QByteArrayView SignatureBytes("# Signature=");
+// The line that ends a module file's head (the module reader matches it in any letter case).
+const QByteArray PackageDataLine("<--DATA-->");
 constexpr QByteArrayView CrLfBytes("\r\n");
 
 // One line of the package: its bytes [Begin, End) and where the next line begins.
@@ -467,9 +469,19 @@ TPackageReading ReadPackage(const QByteArray &bytes, const TPackageEnvironment &
     TPlacing placing = PlaceFile(*mainDestination, place, environment, program);
     if (!placing.File)
         return TPackageReading{std::nullopt, placing.Error};
+    // The name goes in front of the module's head: a main file without a head of its own gets one that
+    // ends at a data line, so that the module reader still finds the header first after the head.
     QByteArray head;
-    if (!contents.ExtName.isEmpty())
-        head = "Ext_Name=" + contents.ExtName.toUtf8() + "\r\n<--DATA-->\r\n";
+    if (!contents.ExtName.isEmpty()) {
+        bool ownHead = false;
+        text.EachLine(main, [&](const TLine &line) {
+            ownHead = QByteArrayView(PackageDataLine).compare(text.View(line), Qt::CaseInsensitive) == 0;
+            return !ownHead;
+        });
+        head = "Ext_Name=" + contents.ExtName.toUtf8() + "\r\n";
+        if (!ownHead)
+            head += PackageDataLine + "\r\n";
+    }
     qsizetype mainSize = head.size();
     text.EachLine(main, [&](const TLine &line) {
         mainSize += line.End - line.Begin + 2;

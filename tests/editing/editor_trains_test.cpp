@@ -167,9 +167,10 @@ protected:
     }
 };
 
-// Clicks on vehicles: a plain click selects the car alone, Shift adds it or takes a selected car out, Alt
-// on a selected car keeps it alone, a click beside the track clears the vehicles; a click on a free
-// coupler end makes it the current one and clears the selections.
+// Clicks on vehicles: a plain click selects the car alone (also a car that is selected already), Shift
+// adds it or takes a selected car out, Ctrl on a car not selected takes it alone, a click beside the
+// track clears the vehicles; a click on a free coupler end makes it the current one and clears the
+// selections.
 TEST_F(TEditorTrainsTest, ClicksSelectVehiclesAndFreeEnds)
 {
     TTrain *train = Lay(3, 300);
@@ -184,9 +185,11 @@ TEST_F(TEditorTrainsTest, ClicksSelectVehiclesAndFreeEnds)
         {"plain click", c1, 0, "010"},
         {"plain click on another", c2, 0, "001"},
         {"Shift adds", c0, TShift::Shift, "101"},
-        {"Ctrl adds", c1, TShift::Ctrl, "111"},
+        {"Shift adds another", c1, TShift::Shift, "111"},
         {"Shift takes a selected car out", c2, TShift::Shift, "110"},
-        {"Alt keeps a selected car alone", c0, TShift::Alt, "100"},
+        {"a plain click keeps a selected car alone", c0, 0, "100"},
+        {"Ctrl on a car not selected takes it alone", c2, TShift::Ctrl, "001"},
+        {"Alt keeps a selected car alone", c2, TShift::Alt, "001"},
         {"beside the track clears", TPoint{c1.X, c1.Y + 200}, 0, "000"},
     };
     for (const Step &s : steps) {
@@ -195,14 +198,20 @@ TEST_F(TEditorTrainsTest, ClicksSelectVehiclesAndFreeEnds)
         EXPECT_TRUE(Last.Repaint);
         Release(s.Where, s.Shift);
         EXPECT_EQ(Selection(), s.Selected);
+        EXPECT_FALSE(Editor->FindTool<TVehicleTool>()->Dragging);
     }
-    // A click on a selected car among others changes nothing.
+    // A Ctrl click on a selected car among others grabs them and, without a move, changes nothing.
     Click(c0, TShift::Shift);
     Click(c1, TShift::Shift);
-    Click(c1);
+    Click(c1, TShift::Ctrl);
     EXPECT_EQ(Selection(), "110");
-    EXPECT_EQ(Stock().TrainCount(), 1);
     EXPECT_EQ(Stock().TrainCount(), 1) << "clicks never split the train";
+
+    // A plain click on a car leaves no piece selected beside it.
+    Plan->SetRailSelected(0, true);
+    Click(c2);
+    EXPECT_EQ(Plan->SelectedRailCount(), 0);
+    EXPECT_EQ(Selection(), "001");
 
     TJunctionPoints ends;
     Stock().GetFreePoints(ends);
@@ -233,7 +242,7 @@ TEST_F(TEditorTrainsTest, DropAgainstAnotherTrainCouplesAsOneStep)
     Click(At(outer), TShift::Shift);
     ASSERT_EQ(Stock().SelectedCarCount(), 2);
 
-    Press(At(outer));
+    Press(At(outer), TShift::Ctrl);
     EXPECT_EQ(Stock().GrabbedVehicle, outer);
     std::vector<int32_t> sizes = TrainSizes();
     std::sort(sizes.begin(), sizes.end());
@@ -286,7 +295,7 @@ TEST_F(TEditorTrainsTest, RefusedDropPutsTheTrainsBack)
         TRailcar *grabbed = five->GetCar(4);
         Click(At(grabbed));
         const TPoint start = At(grabbed);
-        Press(start);
+        Press(start, TShift::Ctrl);
         ASSERT_TRUE(Editor->FindTool<TVehicleTool>()->Dragging);
         TPoint to = start;
         if (c.Target == 0)
@@ -334,7 +343,7 @@ TEST_F(TEditorTrainsTest, TabStepsTheHighlightedContact)
         TRailcar *car = LayGap();
         SettleStock();
         Click(At(car));
-        Press(At(car));
+        Press(At(car), TShift::Ctrl);
         DragUntilContacts(At(car), Screen.PlanToScreen(LeftTip - 200, 100), 2);
         ASSERT_EQ(Editor->State.SnapPairs.size(), 4u);
         Run(c.Keys);
@@ -352,7 +361,7 @@ TEST_F(TEditorTrainsTest, DragPictureShowsTheContacts)
     Screen.OffsetX = DRound(-LeftTip + 300);
     Screen.OffsetY = 0;
     Click(At(car));
-    Press(At(car));
+    Press(At(car), TShift::Ctrl);
     DragUntilContacts(At(car), Screen.PlanToScreen(LeftTip - 200, 100), 2);
     Run("T");
     QImage image(1100, 300, QImage::Format_RGB32);
@@ -386,12 +395,16 @@ TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
         const char *What;
         double Gauge, Scale; // of a straight laid across the pointer's path; 0: none
         bool OnTrack;
+        double CarScale = 87, CarGauge = 16.5; // the vehicle's scale and model gauge
+        const char *Scales = "";                // the scales its first record names
     };
     const Case cases[] = {
         {"the vehicle's own track", 16.5, 87, true},
         {"a narrower gauge", 9, 87, false},
         {"another scale of the same gauge", 16.5, 76, false},
         {"no piece", 0, 0, false},
+        {"a 1:76 vehicle named for 16.5 mm track", 16.5, 76, true, 76, 18.9, "OO>>HO"},
+        {"a 1:76 vehicle not named for it", 16.5, 76, false, 76, 18.9, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
@@ -404,9 +417,12 @@ TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
         }
         Stock().Clear();
         TRailcar *car = Lay(1, 300)->GetCar(0);
+        car->Params.Scale = c.CarScale;
+        car->Params.ModelGauge = c.CarGauge;
+        car->Body->Accessories.front()[0].ScaleList = QString::fromLatin1(c.Scales);
         Click(At(car));
         const TPoint start = At(car), to{800, 400};
-        Press(start);
+        Press(start, TShift::Ctrl);
         Move(to);
         EXPECT_EQ(car->Rail != nullptr, c.OnTrack);
         EXPECT_EQ(Editor->State.ScreenCursor, c.OnTrack ? TEditorCursor::Default : TEditorCursor::No);
@@ -418,6 +434,32 @@ TEST_F(TEditorTrainsTest, OnlyAMatchingPieceCarriesTheDraggedTrain)
         Editor->Escape();
         Release(to);
     }
+}
+
+// Dragged beside the track up to another train's free end, a car offers the coupling and the cursor
+// allows the drop, which couples it and lays it on the track.
+TEST_F(TEditorTrainsTest, BesideTheTrackACouplerContactAllowsTheDrop)
+{
+    TTrain *left = Lay(1, 300);
+    TTrain *lone = Lay(1, 1500);
+    SettleStock();
+    TRailcar *car = lone->GetCar(0);
+    Click(At(car));
+    const TPoint start = At(car);
+    Press(start, TShift::Ctrl);
+    ASSERT_TRUE(Editor->FindTool<TVehicleTool>()->Dragging);
+    // 12 pixels (12 mm) beside the track's centre line the pointer misses the track.
+    const int y = start.Y - 12;
+    int32_t group = -1;
+    int x = start.X;
+    while (x > At(left->GetCar(0)).X && Editor->State.SnapPairs.empty())
+        Move(TPoint{--x, y});
+    ASSERT_FALSE(Editor->State.SnapPairs.empty()) << "the coupling is offered";
+    ASSERT_LT(Plan->RailAt(Screen, x, y, group), 0) << "the pointer is beside the track";
+    EXPECT_EQ(Editor->State.ScreenCursor, TEditorCursor::Default);
+    Release(TPoint{x, y});
+    EXPECT_EQ(TrainSizes(), (std::vector<int32_t>{2}));
+    EXPECT_NE(car->Rail, nullptr);
 }
 
 // The rubber band selects the vehicles wholly inside it; without Shift it clears the selection first.
@@ -549,7 +591,7 @@ TEST_F(TEditorTrainsTest, PowerOnAndThePlanHistory)
     EXPECT_EQ(Selection(), "00");
     Mode.SetPower(false);
     Click(home);
-    Press(home);
+    Press(home, TShift::Ctrl);
     Move(there);
     Release(there);
     EXPECT_EQ(TrainSizes(), (std::vector<int32_t>{1, 1}));
@@ -558,3 +600,4 @@ TEST_F(TEditorTrainsTest, PowerOnAndThePlanHistory)
 }
 
 } // namespace EditorTrainsTest
+

@@ -357,10 +357,10 @@ TEST_F(TRollingStockListTest, SelectedVehiclesShowTheirCountWheelsetsAndLengthIn
         }
         ClickVehicle(main, 0, 0);
         EXPECT_EQ(main.StatusText(-1), c.One);
-        ClickVehicle(main, 0, 1, Qt::ControlModifier);
+        ClickVehicle(main, 0, 1, Qt::ShiftModifier);
         EXPECT_EQ(main.StatusText(-1), c.Two);
         // A vehicle of another train drops the length.
-        ClickVehicle(main, 1, 0, Qt::ControlModifier);
+        ClickVehicle(main, 1, 0, Qt::ShiftModifier);
         EXPECT_EQ(main.StatusText(-1), QStringLiteral("Selected vehicles: 3, wheelsets: 10"));
         EXPECT_EQ(main.TrainRunning().Stock.SelectedCarCount(), 3);
         // A rubber band round the first train selects its two vehicles alone.

@@ -8,14 +8,17 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWindow>
 
 #include "commands_fixture.h"
 #include "tests/pushed_undo.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
+#include "foundation/ui/window_placement.h"
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/settings_commands.h"
@@ -145,6 +148,7 @@ protected:
     std::unique_ptr<TForm_Settings> Form;
     TForm_Main *Main = nullptr;
     QString ShownOnOpen;
+    bool PreparedBeforeShowing = false; // the window had been shown and hidden before it was opened
     std::function<void(TForm_Settings &)> Script;
     TSettingsModalRunner PreviousRunner;
 
@@ -155,7 +159,9 @@ protected:
         Main = Program->MainWindow.get();
         Form = std::make_unique<TForm_Settings>(Folder.path());
         ConnectSettingsWindow(*Main, *Form);
+        ForgetPreparedForms();
         PreviousRunner = SetSettingsModalRunner([this](TForm_Settings &form) {
+            PreparedBeforeShowing = form.windowHandle() != nullptr && form.isHidden();
             form.show();
             ShownOnOpen = form.ShownSection();
             if (Script)
@@ -323,6 +329,51 @@ TEST_F(TSettingsCommandsTest, PreferencesThatTurnTheTerrainOnShowItInTheViewer)
     viewer.OwnControls().InvisibleTerrain->setChecked(true);
     terrainOnByTheWindow();
     EXPECT_TRUE(viewer.OwnControls().VisibleTerrain->isChecked());
+}
+
+TEST_F(TSettingsCommandsTest, TheViewersSettingsItemPreparesTheWindowAndOpensOnItsSection)
+{
+    TForm_3DViewer viewer(TrackLibraries().RunMode());
+    WireViewIn3D(*Main, Main->Railway(), viewer);
+    bool layersOffWhileOpen = false;
+    Script = [&](TForm_Settings &form) {
+        layersOffWhileOpen = !form.CB_LayersIn3D->isEnabled();
+        form.B_OK->click();
+    };
+    const bool grid = Settings.ShowGrid3D;
+    viewer.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+    EXPECT_TRUE(PreparedBeforeShowing) << "the first opening from the viewer shows and hides the window first";
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("TS_3DView"));
+    EXPECT_TRUE(layersOffWhileOpen);
+    EXPECT_TRUE(Form->CB_LayersIn3D->isEnabled()) << "given back afterwards";
+    EXPECT_EQ(Settings.ShowGrid3D, grid);
+}
+
+TEST_F(TSettingsCommandsTest, TheViewersPreferencesItemOffersThe3DPreferencesAlone)
+{
+    TForm_3DViewer viewer(TrackLibraries().RunMode());
+    WireViewIn3D(*Main, Main->Railway(), viewer);
+    const QString caption = Form->windowTitle();
+    int offered = 0;
+    bool terrainOff = false;
+    Script = [&](TForm_Settings &form) {
+        offered = form.ListBox->count();
+        terrainOff = !form.CB_Terrain3D->isEnabled();
+    };
+    viewer.Action(QStringLiteral("Preferences1_dntr_"))->trigger();
+    EXPECT_TRUE(PreparedBeforeShowing);
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_3DView_dntr_"));
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(terrainOff) << "terrain is not switched from the viewer";
+    // Cancelled: the window is as it was, its full list of sections back.
+    EXPECT_EQ(Form->windowTitle(), caption);
+    EXPECT_GT(Form->ListBox->count(), 1);
+    EXPECT_TRUE(Form->CB_Terrain3D->isEnabled());
+
+    // The main window's command still offers its three sections and opens on the 2D one.
+    Main->Action(QStringLiteral("Preferences1_dntr_"))->trigger();
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_2DView_dntr_"));
+    EXPECT_EQ(offered, 3);
 }
 
 TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesThePlan)

@@ -271,9 +271,10 @@ TEST_F(TTrainsKeptSessionTest, AVanDraggedToADieselOnACurveIsCoupled)
     TRollingStock &stock = main.TrainRunning().Stock;
     ASSERT_EQ(stock.TrainCount(), 2) << ShownText();
     TPlanViewWidget *view = main.PaintBox();
-    auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons held,
+                       Qt::KeyboardModifiers keys = Qt::NoModifier) {
         QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, keys);
         QApplication::sendEvent(view, &event);
         QApplication::processEvents();
     };
@@ -284,20 +285,20 @@ TEST_F(TTrainsKeptSessionTest, AVanDraggedToADieselOnACurveIsCoupled)
         return QPoint(p.X, p.Y);
     };
     // The van stands in the middle of the eighth curve, at 135 degrees; the first click selects it, the
-    // second press grabs it, and the pointer goes round the circle towards the diesel (at 15 degrees) until
-    // the view offers the coupling.
+    // second press, with Ctrl held, grabs it, and the pointer goes round the circle towards the diesel (at
+    // 15 degrees) until the view offers the coupling.
     const QPoint home = onCircle(135);
     send(QEvent::MouseButtonPress, home, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, home, Qt::NoButton);
     ASSERT_EQ(stock.GetTrain(1)->SelectedCarCount(), 1) << "the click selects the van";
-    send(QEvent::MouseButtonPress, home, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, home, Qt::LeftButton, Qt::ControlModifier);
     double angle = 135;
     while (angle > 20 && main.PlanEditor().State.SnapPairs.empty()) {
         angle -= 1;
-        send(QEvent::MouseMove, onCircle(angle), Qt::LeftButton);
+        send(QEvent::MouseMove, onCircle(angle), Qt::LeftButton, Qt::ControlModifier);
     }
     ASSERT_FALSE(main.PlanEditor().State.SnapPairs.empty()) << "the coupling is offered";
-    send(QEvent::MouseButtonRelease, onCircle(angle), Qt::NoButton);
+    send(QEvent::MouseButtonRelease, onCircle(angle), Qt::NoButton, Qt::ControlModifier);
 
     ASSERT_EQ(stock.TrainCount(), 1) << "the drop couples the van to the diesel";
     EXPECT_EQ(stock.GetTrain(0)->CarCount(), 2);

@@ -1,6 +1,7 @@
 // The main window in the train-running mode with the power off: a car on the plan is clicked, pressed
-// again and dragged with the mouse along its track; the plan view shows it where the mouse left it, and
-// the drop is one step of the rolling stock's history while the plan's history stays as it was.
+// again with Ctrl held and dragged with the mouse along its track; the plan view shows it where the mouse
+// left it, and the drop is one step of the rolling stock's history while the plan's history stays as it
+// was.
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -23,10 +24,11 @@ namespace VehicleDragSessionTest {
 
 using namespace CommandsTest;
 
-void SendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+void SendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, keys);
     QApplication::sendEvent(widget, &event);
     QApplication::processEvents();
 }
@@ -85,15 +87,23 @@ TEST_F(TVehicleDragSessionTest, DraggingASelectedCarMovesItAlongTheTrack)
     const QPoint home = pixel(centre.X, centre.Y);
     ASSERT_GT(CarPixelsAround(view->grab().toImage(), home), 0) << "the car shows on the plan";
 
-    // The first click selects the car, the second press grabs it.
+    // The first click selects the car. A plain drag of it moves nothing: a selected car goes with Ctrl
+    // held, as figures do.
     SendMouse(view, QEvent::MouseButtonPress, home, Qt::LeftButton);
     SendMouse(view, QEvent::MouseButtonRelease, home, Qt::NoButton);
     ASSERT_TRUE(car->IsSelected());
-    SendMouse(view, QEvent::MouseButtonPress, home, Qt::LeftButton);
     const QPoint there = pixel(centre.X + 500, centre.Y);
-    for (int step = 1; step <= 4; ++step)
-        SendMouse(view, QEvent::MouseMove, home + (there - home) * step / 4, Qt::LeftButton);
-    SendMouse(view, QEvent::MouseButtonRelease, there, Qt::NoButton);
+    const auto drag = [&](Qt::KeyboardModifiers keys) {
+        SendMouse(view, QEvent::MouseButtonPress, home, Qt::LeftButton, keys);
+        for (int step = 1; step <= 4; ++step)
+            SendMouse(view, QEvent::MouseMove, home + (there - home) * step / 4, Qt::LeftButton, keys);
+        SendMouse(view, QEvent::MouseButtonRelease, there, Qt::NoButton, keys);
+    };
+    drag(Qt::NoModifier);
+    EXPECT_NEAR(trains->Stock.GetTrain(0)->GetCar(0)->GetCentre().X, centre.X, 0.01);
+    EXPECT_EQ(trains->Stock.UndoCount(), 0);
+    ASSERT_TRUE(car->IsSelected()) << "the car stays selected";
+    drag(Qt::ControlModifier);
 
     ASSERT_EQ(trains->Stock.TrainCount(), 1);
     const TRailcar *moved = trains->Stock.GetTrain(0)->GetCar(0);

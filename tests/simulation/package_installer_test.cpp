@@ -301,15 +301,34 @@ TEST_F(TInstallerTest, ASignedPackageInstallsAfterOneQuestionAndAnUpdateSaysSo)
     EXPECT_EQ(Listing(), after);
 }
 
+// The extension's name goes in front of the module; a module with a head of its own keeps it, and the
+// module reader finds the header after it either way.
 TEST_F(TInstallerTest, AnInstalledModulePassesTheModuleReader)
 {
-    ASSERT_TRUE(Install(Plain(Main())));
-    const std::optional<QStringList> lines = ReadModuleLines(Ext + QStringLiteral("trains.ext"));
-    ASSERT_TRUE(lines.has_value());
-    const std::optional<TModuleHeader> header = CheckModule(TModuleText(*lines));
-    ASSERT_TRUE(header.has_value());
-    EXPECT_EQ(header->Kind, ModuleKindTrainRunning);
-    EXPECT_EQ(header->Caption, QStringLiteral("Run trains"));
+    struct TCase {
+        const char *Name;
+        QByteArray Head;      ///< what the package's main file holds before the module
+        QByteArray Installed; ///< what the installed file holds before the module
+    };
+    const TCase cases[] = {
+        {"no head", "", "Ext_Name=Trains\r\n<--DATA-->\r\n"},
+        {"a head of its own", "Read me first.\r\n<--DATA-->\r\n",
+         "Ext_Name=Trains\r\nRead me first.\r\n<--DATA-->\r\n"},
+        {"a data line in small letters", "Notes\r\n<--data-->\r\n", "Ext_Name=Trains\r\nNotes\r\n<--data-->\r\n"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPackageSource main = Main();
+        main.Bytes = c.Head + ModuleText.toUtf8();
+        ASSERT_TRUE(Install(Plain(main)));
+        EXPECT_EQ(Read(Ext + QStringLiteral("trains.ext")), c.Installed + ModuleText.toUtf8());
+        const std::optional<QStringList> lines = ReadModuleLines(Ext + QStringLiteral("trains.ext"));
+        ASSERT_TRUE(lines.has_value());
+        const std::optional<TModuleHeader> header = CheckModule(TModuleText(*lines));
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->Kind, ModuleKindTrainRunning);
+        EXPECT_EQ(header->Caption, QStringLiteral("Run trains"));
+    }
 }
 
 TEST_F(TInstallerTest, AnUnsignedPackageNeedsYesTwice)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
@@ -407,4 +408,19 @@ TEST_F(TViewerWindowTest, PreferencesAndLight)
     EXPECT_EQ(Form->GLLightSource.Position, QVector3D(0, 80, -30));
     EXPECT_NEAR(Form->GLCam.Position.y(), 102, 1e-3);
     EXPECT_FALSE(Form->RecentreOnShow);
+}
+
+// The light slider's label says what the settings window's light group says, in the language shown; with
+// no such window it keeps its own text.
+TEST_F(TViewerWindowTest, LightLabelTakesTheSettingsWindowsLightGroupCaption)
+{
+    Form->FormShow();
+    const QString own = Form->L_Lighting_dntr_->text();
+    EXPECT_FALSE(own.isEmpty());
+    QWidget settings;
+    settings.setObjectName(QStringLiteral("Form_Settings"));
+    auto *group = new QLabel(QStringLiteral(" Lichtquelle"), &settings);
+    group->setObjectName(QStringLiteral("GB_LightSrc"));
+    Form->FormShow();
+    EXPECT_EQ(Form->L_Lighting_dntr_->text(), QStringLiteral("Lichtquelle"));
 }

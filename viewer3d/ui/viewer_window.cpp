@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "foundation/ui/menu_shortcuts.h"
 #include "foundation/ui/window_texts.h"
 #include "platform/file_writing.h"
@@ -74,6 +76,16 @@ void ColourRouteArrows(TSceneObject &model, const QVector4D &colour)
             m->Front.Emission = colour;
         }
     }
+}
+
+// The caption of the settings window's light group: what the window shows when it is made, else what the
+// language gives it when it will be made; empty when neither says anything.
+QString LightGroupCaption()
+{
+    const QString path = QStringLiteral("Form_Settings.GB_LightSrc");
+    if (auto *group = qobject_cast<QLabel *>(FindLiveComponentByPath(path)))
+        return group->text().trimmed();
+    return TranslationTables().LineText(path + QStringLiteral(".Caption")).trimmed();
 }
 
 } // namespace ViewerWindowImpl
@@ -272,10 +284,14 @@ void TForm_3DViewer::BuildControls()
     connect(TB_LightSrc1, &QSlider::valueChanged, this, &TForm_3DViewer::TB_LightSrc1Change);
     row->addWidget(TB_LightSrc1);
 
-    auto *middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    column->addLayout(middle, 1);
-    Panel_Workspace_dntr_ = new QWidget(central);
+    // The right panel (the train control frame in the train-running mode) is dragged wider or narrower
+    // at the splitter's handle, between its minimum and maximum width; hidden, it takes its handle along.
+    Splitter_R = new QSplitter(Qt::Horizontal, central);
+    Splitter_R->setObjectName(QStringLiteral("Splitter_R"));
+    Splitter_R->setHandleWidth(std::min(Splitter_R->handleWidth(), 5));
+    Splitter_R->setChildrenCollapsible(false);
+    column->addWidget(Splitter_R, 1);
+    Panel_Workspace_dntr_ = new QWidget(Splitter_R);
     Panel_Workspace_dntr_->setObjectName(QStringLiteral("Panel_Workspace_dntr_"));
     auto *workspace = new QVBoxLayout(Panel_Workspace_dntr_);
     workspace->setContentsMargins(0, 0, 0, 0);
@@ -285,12 +301,19 @@ void TForm_3DViewer::BuildControls()
     workspace->addWidget(Panel_Workspace_Caption);
     GLSceneViewer = new TViewerSceneView(*this, Panel_Workspace_dntr_);
     workspace->addWidget(GLSceneViewer, 1);
-    middle->addWidget(Panel_Workspace_dntr_, 1);
-    Panel_Right = new QWidget(central);
+    Splitter_R->addWidget(Panel_Workspace_dntr_);
+    Panel_Right = new QWidget(Splitter_R);
     Panel_Right->setObjectName(QStringLiteral("Panel_Right"));
+    Panel_Right->setMinimumWidth(101);
     Panel_Right->setMaximumWidth(260);
     Panel_Right->hide();
-    middle->addWidget(Panel_Right);
+    Splitter_R->addWidget(Panel_Right);
+    Splitter_R->setStretchFactor(0, 1);
+    Splitter_R->setStretchFactor(1, 0);
+    connect(Splitter_R, &QSplitter::splitterMoved, this, [this] {
+        GLSceneViewer->update();
+        Panel_Right->update();
+    });
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -658,6 +681,20 @@ void TForm_3DViewer::SetViewportSize(int width, int height)
 
 void TForm_3DViewer::SB_Snapshot_dntr_Click()
 {
+    // The run's sounds rest while the picture is taken and saved, whichever way this ends.
+    struct TMuted {
+        const std::function<void(bool)> &Mute;
+        explicit TMuted(const std::function<void(bool)> &mute) : Mute(mute)
+        {
+            if (Mute)
+                Mute(true);
+        }
+        ~TMuted()
+        {
+            if (Mute)
+                Mute(false);
+        }
+    } muted(Hooks.MuteSound);
     // The snapshot leaves the axes out.
     const bool axes = FAxesShown && FAxesShown->Visible;
     if (FAxesShown)
@@ -760,6 +797,9 @@ void TForm_3DViewer::FormShow()
         SB_CenterClick();
         RecentreOnShow = false;
     }
+    // The slider's label says what the settings window's light group says, in the language shown.
+    if (const QString caption = ViewerWindowImpl::LightGroupCaption(); !caption.isEmpty())
+        L_Lighting_dntr_->setText(caption);
     SimCamShown = false;
     L_Lighting_dntr_->show();
     TB_LightSrc1->show();

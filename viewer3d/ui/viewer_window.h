@@ -31,6 +31,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QSlider;
+class QSplitter;
 class QStatusBar;
 class QToolButton;
 class TForm_3DViewer;
@@ -94,6 +95,7 @@ struct TViewerHooks {
     std::function<void()> Stop;                     ///< space: the stop button
     std::function<void(int)> ChangeThrottle;        ///< throttle by a step (±10 wheel, ±5 keys)
     std::function<void()> ToggleRealScaleSpeed;     ///< V: speedometer in real scale
+    std::function<void(bool muted)> MuteSound;      ///< silences the run's sounds during a snapshot, or not
     std::function<bool(TRail &, bool leftButton)> OperatePiece; ///< a click on a piece; true when used
     /** A left click on an object of no piece with the power on (a vehicle's coupler or body); true when used. */
     std::function<bool(const TSceneObject &)> OperateObject;
@@ -233,6 +235,7 @@ public:
     QWidget *Panel_Workspace_dntr_ = nullptr;
     QLabel *Panel_Workspace_Caption = nullptr;
     TViewerSceneView *GLSceneViewer = nullptr;
+    QSplitter *Splitter_R = nullptr;   ///< between the workspace and the right panel
     QWidget *Panel_Right = nullptr;
     QLabel *L_Lighting_dntr_ = nullptr;
     QSlider *TB_LightSrc1 = nullptr;

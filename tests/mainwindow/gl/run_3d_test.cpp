@@ -2,6 +2,7 @@
  *  train-running mode on the demo plan: the viewer's own train control frame, the power switched on there,
  *  frames rendered once each without rebuilding the scene while the trains move, lamps and route arrows
  *  during the run and not after it, the cab camera, and the viewer closed with the power on. */
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +36,7 @@
 #include "mainwindow/ui/run_controller.h"
 #include "platform/scene3d/scene_object.h"
 #include "platform/scene3d/scene_tree.h"
+#include "platform/sound.h"
 #include "simulation/railcar.h"
 #include "simulation/route_walk.h"
 #include "simulation/rolling_stock.h"
@@ -546,7 +550,18 @@ TEST_F(TRun3DTest, TheSnapshotsSaveDialogLetsTheRunGoOnAndThePanelFollows)
     TRunController &control = main.RunControl();
     auto owned = std::make_unique<CommandsTest::TTestRunClock>();
     CommandsTest::TTestRunClock &clock = *owned;
-    control.ReplaceSoundAndClock(nullptr, std::move(owned));
+    auto sounding = std::make_unique<TRecordingSoundManager>();
+    TRecordingSoundManager &sound = *sounding;
+    control.ReplaceSoundAndClock(std::move(sounding), std::move(owned));
+    Settings.SoundVolume = 80;
+    // The master volume the run's sounds have now (-1: never set).
+    const auto masterVolume = [&sound] {
+        for (auto call = sound.Calls.rbegin(); call != sound.Calls.rend(); ++call)
+            if (call->Name == QLatin1String("SetMasterVolume"))
+                return call->Value;
+        return -1.0f;
+    };
+    float volumeBefore = -1, volumeInDialog = -1, volumeAfter = -1;
     constexpr int32_t FramesInDialog = 30;
     int32_t framesAtDialog = -1, framesInDialog = -1;
     float shownInDialog = -1, trainSpeedInDialog = -1;
@@ -570,6 +585,7 @@ TEST_F(TRun3DTest, TheSnapshotsSaveDialogLetsTheRunGoOnAndThePanelFollows)
             if (!dialog || dialog->objectName() != QLatin1String("SaveDialog") || dialogSeen)
                 return;
             dialogSeen = true;
+            volumeInDialog = masterVolume();
             framesAtDialog = control.FramesRun;
             placeAtDialog = driven->GetCar(0)->GetCentre();
             // The run's frames come while the dialog shows.
@@ -586,11 +602,16 @@ TEST_F(TRun3DTest, TheSnapshotsSaveDialogLetsTheRunGoOnAndThePanelFollows)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
+        volumeBefore = masterVolume();
         viewer.SB_Snapshot_dntr_Click();
         watch.stop();
+        volumeAfter = masterVolume();
         QTest::mouseClick(frame->SB_Power, Qt::LeftButton);
     });
     ASSERT_TRUE(dialogSeen);
+    EXPECT_FLOAT_EQ(volumeBefore, 0.8f);
+    EXPECT_EQ(volumeInDialog, 0) << "the run's sounds rest while the snapshot is taken and saved";
+    EXPECT_FLOAT_EQ(volumeAfter, 0.8f) << "and sound again afterwards";
     EXPECT_EQ(framesInDialog, framesAtDialog + FramesInDialog) << "the run went on while the dialog showed";
     EXPECT_GT(std::hypot(placeInDialog.X - placeAtDialog.X, placeInDialog.Y - placeAtDialog.Y), 10)
         << "the train moved while the dialog showed";
@@ -629,6 +650,56 @@ TEST_F(TRun3DTest, OpeningAndClosingTheViewerIsNoChange)
     files.Saved = true; // as after a save
     OpenViewer(main, [](TForm_3DViewer &) {});
     EXPECT_TRUE(files.Saved);
+}
+
+namespace Run3DTest {
+
+// Drags a splitter's handle sideways by dx pixels with the left button, as the user does.
+void DragHandle(QWidget &handle, int dx)
+{
+    const QPoint from = handle.rect().center();
+    const QPoint to = from + QPoint(dx, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, handle.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&handle, &press);
+    QMouseEvent move(QEvent::MouseMove, to, handle.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, handle.mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&handle, &release);
+}
+
+} // namespace Run3DTest
+
+// The viewer's train control panel opens as wide as the main window's, is dragged wider at its splitter up to
+// its greatest width, and the main window's panel takes the width it was left at when the viewer closes.
+TEST_F(TRun3DTest, TheViewersControlPanelTakesTheMainWindowsWidthAndGivesItsOwnBack)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode(true);
+    QWidget *mainPanel = main.OwnControls().RightPanel;
+    ASSERT_NE(mainPanel, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(mainPanel->isVisible(), 20000);
+    main.OwnControls().Splitter->setSizes({200, 880, 170});
+    QTRY_COMPARE_WITH_TIMEOUT(mainPanel->width(), 170, 20000);
+    int opened = 0, dragged = 0, draggedFar = 0, maximum = 0;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        ASSERT_NE(viewer.Splitter_R, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer.Panel_Right->width(), 170, 20000);
+        opened = viewer.Panel_Right->width();
+        QWidget *handle = viewer.Splitter_R->handle(viewer.Splitter_R->indexOf(viewer.Panel_Right));
+        ASSERT_TRUE(handle && handle->isVisible()) << "the splitter's handle shows beside the panel";
+        DragHandle(*handle, -40);
+        dragged = viewer.Panel_Right->width();
+        DragHandle(*handle, -300);
+        draggedFar = viewer.Panel_Right->width();
+        maximum = viewer.Panel_Right->maximumWidth();
+    });
+    EXPECT_EQ(opened, 170);
+    EXPECT_EQ(dragged, 210) << "dragged 40 pixels to the left";
+    EXPECT_EQ(maximum, 260);
+    EXPECT_EQ(draggedFar, 260) << "no wider than its greatest width";
+    QTRY_COMPARE_WITH_TIMEOUT(mainPanel->width(), std::min(260, mainPanel->maximumWidth()), 20000);
 }
 
 // A turntable clicked in the scene with the power on turns one position, and its bridge turns with it in
