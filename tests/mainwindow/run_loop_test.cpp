@@ -3,10 +3,10 @@
 // goes (the button, Esc, an error of the window system). The run goes on a clock of the test's own.
 // Pictures of the frame and of a run go to build/test-output/mainwindow/.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 
-#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +22,8 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -747,31 +747,49 @@ TEST_F(TRunLoopTest, PicturesOfTheFrameAndOfARunInThePlanView)
     });
 }
 
-// The figure of the run's cost: one train for ten seconds on the program's own clock, the CPU time the
-// process took against the time that passed.
-TEST_F(TRunLoopTest, ASteadyRunOfOneTrainTakesLessThanHalfACore)
+// A steady run of one train for ten seconds of the run's clock, each frame's own work taking 4 ms of it: the
+// run waits out the rest of every frame's period in the event loop instead of running the next frame at
+// once, so the frames take less than half of the time that passes, and they come no faster than the
+// screen shows them.
+TEST_F(TRunLoopTest, ASteadyRunOfOneTrainWaitsOutTheRestOfEveryFrame)
 {
+    constexpr int64_t WorkNs = 4000000; // the clock moves on by this at each of a frame's two readings apart
     TForm_Main &main = StartWithTrain(LocoAndCar);
-    Control->ReplaceSoundAndClock(nullptr, MakeSteadyRunClock());
-    Clock = nullptr;
-    const auto cpu = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    int32_t readings = 0;
+    Clock->AtReading = [&] {
+        if (ProgramRunMode().PowerOn() && ++readings % 2 == 0)
+            Clock->Now += WorkNs;
     };
-    QTimer::singleShot(10000, &main, [this] { ClickPower(); });
-    QTimer::singleShot(500, &main, [this] { WheelThrottle(8); });
-    const double cpuBefore = cpu();
-    QElapsedTimer wall;
-    wall.start();
-    ClickPower();
-    const double seconds = double(wall.elapsed()) / 1000;
-    const double used = cpu() - cpuBefore;
-    std::printf("run of one train: %.1f s, CPU %.2f s (%.0f %% of a core), %d frames, %.1f FPS at the end\n",
-                seconds, used, 100 * used / seconds, Control->FramesRun, double(Control->FrameRate()));
-    EXPECT_GT(seconds, 9.5);
-    EXPECT_LT(used / seconds, 0.5);
+    int64_t waited = 0, framesWithoutWait = 0;
+    const int64_t start = Clock->Now;
+    bool throttled = false;
+    const auto waits = [&] {
+        if (Control->FramesRun > 0) {
+            waited += Clock->PendingWait;
+            framesWithoutWait += Clock->PendingWait == 0 ? 1 : 0;
+        }
+    };
+    RunFor(10000, [&] {
+        waits();
+        if (!throttled && Clock->Ms() >= 500) {
+            WheelThrottle(8);
+            throttled = true;
+        }
+    });
+    Clock->AtReading = {};
+    const double seconds = double(Clock->Now - start) / 1e9;
+    const double busy = seconds - double(waited) / 1e9;
+    std::printf("run of one train: %.1f s of the run's clock, %.2f s of frames' work (%.0f %%), %d frames, "
+                "%.1f FPS at the end\n",
+                seconds, busy, 100 * busy / seconds, Control->FramesRun, double(Control->FrameRate()));
+    EXPECT_TRUE(throttled);
+    EXPECT_GT(seconds, 9.9);
+    EXPECT_LT(busy / seconds, 0.5) << "the frames' share of the time";
+    EXPECT_LE(framesWithoutWait, 2) << "frames that came at once after the one before";
+    const QScreen *screen = main.screen();
+    const double refresh = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+    EXPECT_LE(double(Control->FramesRun), seconds * refresh * 1.05) << "no faster than the screen";
+    EXPECT_GT(double(Control->FramesRun), seconds * 20) << "the frames kept coming";
 }
 
 } // namespace RunLoopTest
