@@ -2,10 +2,13 @@
 // would edit the plan while frames run, and puts everything back when the power goes off, whichever way it
 // goes (the button, Esc, an error of the window system). The run goes on a clock of the test's own.
 // Pictures of the frame and of a run go to build/test-output/mainwindow/.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <vector>
 
 
 #include <QAction>
@@ -790,6 +793,95 @@ TEST_F(TRunLoopTest, ASteadyRunOfOneTrainWaitsOutTheRestOfEveryFrame)
     const double refresh = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
     EXPECT_LE(double(Control->FramesRun), seconds * refresh * 1.05) << "no faster than the screen";
     EXPECT_GT(double(Control->FramesRun), seconds * 20) << "the frames kept coming";
+}
+
+// The pacing on the run's clock, each frame's own work taking a set time of it (in one case longer from
+// the first second on): the rate starts at what drawing the view once reached, never above the
+// screen's; a frame that overran its period lowers the rate once, frame after frame until the frames fit;
+// fast frames raise it no higher than the screen's; the frame waits the rest of its period. At full
+// speed no frame waits and the rate follows what the frames reach. The message panel shows the rate.
+TEST_F(TRunLoopTest, ThePacingFollowsWhatTheFramesTake)
+{
+    constexpr int64_t Ms = 1000000;
+    struct Case {
+        const char *Name;
+        int64_t Work, LaterWork; ///< a frame's own work, ns: during the first second, and after it
+        bool Boost;
+    };
+    const Case cases[] = {{"frames of 40 ms", 40 * Ms, 40 * Ms, false},
+                          {"frames of 1 ms", 1 * Ms, 1 * Ms, false},
+                          {"frames of 1 ms, then of 100 ms", 1 * Ms, 100 * Ms, false},
+                          {"frames of 10 ms at full speed", 10 * Ms, 10 * Ms, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ProgramRunMode().Leave();
+        Main = nullptr;
+        Program.reset();
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        Settings.BoostFrameRate = c.Boost;
+        const QScreen *screen = main.screen();
+        const double refresh = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+        int64_t work = c.Work;
+        // The clock moves on by a frame's work at every reading while the power is on: a frame reads it at
+        // its start and when it paces (the set-up's drawing likewise), so the work lies between two readings.
+        Clock->AtReading = [&] {
+            if (ProgramRunMode().PowerOn())
+                Clock->Now += work;
+        };
+        std::vector<float> rates;
+        int64_t waitsWrong = 0, frames = 0;
+        QString shown;
+        RunFor(8000, [&] {
+            const float rate = Control->FrameRate();
+            shown = main.StatusText(-1); // the last frame's text, with the rate it paced on
+            if (!rates.empty())
+                EXPECT_EQ(shown, QString::asprintf("%.1f FPS", double(rates.back())));
+            rates.push_back(rate);
+            ++frames;
+            // The frame paced on the rate the frame before left (the first one on the set-up's, not seen here).
+            if (rates.size() > 1) {
+                const int64_t period = int64_t(std::ceil(1e9 / double(rates[rates.size() - 2])));
+                const int64_t expected = c.Boost ? 0 : std::max<int64_t>(period - work, 0);
+                waitsWrong += std::llabs(Clock->PendingWait - expected) > 1 ? 1 : 0;
+            }
+            if (Clock->Ms() >= 1000)
+                work = c.LaterWork;
+        });
+        Clock->AtReading = {};
+        Settings.BoostFrameRate = false;
+        ASSERT_GT(frames, 10);
+        const float last = rates.back();
+        EXPECT_EQ(shown, QString::asprintf("%.1f FPS", double(last)));
+        if (c.Boost) {
+            EXPECT_NEAR(rates.front(), 1e9 / double(c.Work), 0.01) << "not bound to the screen at full speed";
+            EXPECT_NEAR(last, 1e9 / double(c.Work), 0.01);
+            EXPECT_EQ(waitsWrong, 0) << "no frame waits";
+            continue;
+        }
+        EXPECT_LE(rates.front(), refresh);
+        EXPECT_EQ(waitsWrong, 0) << "a frame waits the rest of its period";
+        if (c.Work == c.LaterWork && c.Work == 40 * Ms) {
+            // Drawn once in 40 ms: 25 a second; the first frame took its whole period and lowered it once.
+            EXPECT_NEAR(rates.front(), 25 / 1.15, 1e-3);
+            EXPECT_NEAR(last, 25 / 1.15, 1e-3);
+        } else if (c.Work == c.LaterWork) {
+            EXPECT_NEAR(last, refresh, 1e-3) << "as fast as the screen shows";
+        } else {
+            // From the screen's rate down, by 1.15 at every frame, until a frame's 100 ms fit its period.
+            int32_t drops = 0;
+            double expected = refresh;
+            while (1e9 / expected <= 100 * Ms)
+                expected /= 1.15, ++drops;
+            int32_t seen = 0;
+            for (size_t i = 1; i < rates.size(); ++i)
+                if (rates[i] < rates[i - 1]) {
+                    EXPECT_NEAR(rates[i - 1] / rates[i], 1.15, 1e-4) << "frame " << i;
+                    ++seen;
+                }
+            EXPECT_EQ(seen, drops);
+            EXPECT_NEAR(last, expected, 1e-3);
+        }
+    }
 }
 
 } // namespace RunLoopTest
