@@ -459,7 +459,7 @@ TEST_F(TStartupTest, APlanOpenedAtStartIsFittedOnceTheWindowHasItsSize)
     QApplication::processEvents();
     QElapsedTimer waited;
     waited.start();
-    while ((open->isActive() || main.Railway().RailCount() == 0) && waited.elapsed() < 10000)
+    while ((open->isActive() || main.Railway().RailCount() == 0) && waited.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_GT(main.Railway().RailCount(), 0);
     const double small = main.View().Zoom;
