@@ -884,4 +884,44 @@ TEST_F(TRunLoopTest, ThePacingFollowsWhatTheFramesTake)
     }
 }
 
+// A minute of a run with the train driven: what the run keeps does not grow with its length. Between the
+// first seconds and the last the window holds as many objects, the sound as many sources, the histories
+// as many steps, and every frame asks the sound for as much as a frame at the start did.
+TEST_F(TRunLoopTest, AMinuteOfARunKeepsNothingThatGrowsWithIt)
+{
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    struct TKept {
+        qsizetype Objects = 0;
+        int32_t Sources = 0, StockSteps = 0, PlanTop = 0;
+        size_t SoundCalls = 0; ///< the sound's calls over the frame before
+    };
+    const auto now = [&](size_t callsBefore) {
+        return TKept{main.findChildren<QObject *>().size(), Sound->SourceCount(), Stock().UndoCount(),
+                     main.Railway().UndoTop(), Sound->Calls.size() - callsBefore};
+    };
+    TKept early, late;
+    size_t calls = 0;
+    bool throttled = false;
+    RunFor(60000, [&] {
+        if (!throttled) {
+            WheelThrottle(8);
+            throttled = true;
+        }
+        const int64_t ms = Clock->Ms();
+        if (ms >= 2000 && early.Objects == 0)
+            early = now(calls);
+        else if (ms >= 59000)
+            late = now(calls);
+        calls = Sound->Calls.size();
+    });
+    ASSERT_GT(early.Objects, 0);
+    ASSERT_GT(late.Objects, 0) << "the run reached its last second";
+    EXPECT_EQ(late.Objects, early.Objects) << "objects of the window";
+    EXPECT_EQ(late.Sources, early.Sources) << "sound sources";
+    EXPECT_EQ(late.StockSteps, early.StockSteps) << "steps of the rolling stock's history";
+    EXPECT_EQ(late.PlanTop, early.PlanTop) << "steps of the plan's history";
+    EXPECT_EQ(late.SoundCalls, early.SoundCalls) << "the sound's calls of a frame";
+    EXPECT_GT(std::abs(Stock().GetTrain(0)->GetCar(0)->Distance), 0) << "the train ran";
+}
+
 } // namespace RunLoopTest
