@@ -227,4 +227,58 @@ BENCHMARK(BM_RunDrawingFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A minute of the run on the run's own frame rate (50 frames a second, 3,000 frames), 20 trains at the
+// zoom that fits the plan, moving or standing: every frame's step and paint timed, the median of the
+// frames of the first two seconds and of two seconds from 20, 40 and 58 s on. A run's frame must cost no
+// more late in the run than early: the ratio of the last to the first is the figure (goal ≤ 1.25).
+// Argument: whether the trains move (1) or stand (0).
+void BM_RunDrawingOverAMinute(benchmark::State &state)
+{
+    using TClock = std::chrono::steady_clock;
+    MakeApplication();
+    ResetSettings();
+    ResetPlanPreferences();
+    Settings.Gravity = false;
+    const bool moving = state.range(0) != 0;
+    constexpr int FramesPerSecond = 50;
+    constexpr int Seconds = 60;
+    std::vector<double> at[4];
+    const int from[4] = {0, 20, 40, 58};
+    for (auto _ : state) {
+        TRunScene scene;
+        if (!scene.Lay(20, true)) {
+            state.SkipWithError("the trains could not be laid");
+            return;
+        }
+        scene.Run->FrameRate = FramesPerSecond;
+        if (!moving)
+            for (int32_t i = 0; i < scene.Running.Stock.TrainCount(); ++i)
+                scene.Running.Stock.GetTrain(i)->TargetSpeed = 0;
+        scene.Paint();
+        double total = 0;
+        for (int frame = 0; frame < FramesPerSecond * Seconds; ++frame) {
+            const TClock::time_point start = TClock::now();
+            scene.Run->RunFrame();
+            scene.Paint();
+            const double ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+            total += ms;
+            const int second = frame / FramesPerSecond;
+            for (int w = 0; w < 4; ++w)
+                if (second >= from[w] && second < from[w] + 2)
+                    at[w].push_back(ms);
+            if (moving)
+                scene.TurnStopped();
+        }
+        state.SetIterationTime(total / 1e3);
+    }
+    const char *names[4] = {"ms_at_0s", "ms_at_20s", "ms_at_40s", "ms_at_58s"};
+    for (int w = 0; w < 4; ++w)
+        state.counters[names[w]] = Median(at[w]);
+    const double first = Median(at[0]), last = Median(at[3]);
+    state.counters["late_over_early"] = first > 0 ? last / first : 0;
+    state.counters["goal_met"] = first > 0 && last / first <= 1.25 ? 1 : 0;
+    ResetSettings();
+}
+BENCHMARK(BM_RunDrawingOverAMinute)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace RunDrawingBench

@@ -251,6 +251,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$wHeightShiftBelowZero2="),
         QStringLiteral("$ContinueQuestion=Желаете ли да продължите?"),
         QStringLiteral("$CannotChangeSettingIn3D=Тази настройка не може да се променя при активен 3D Viewer."),
+        QStringLiteral("$No3DGraphics=3D Viewer изисква OpenGL 3.3, който този екран не предлага."),
         QStringLiteral("$wClearingUndoMemory=Намаляването на стъпките в буфера за отмяна ще доведе %s до изчистване на буфера за текущо редактирания проект."),
         QStringLiteral("$HelpQuestionLink="),
         QStringLiteral("$LocalSettingsCleared1="),

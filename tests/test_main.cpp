@@ -1,6 +1,9 @@
 /** @file test_main.cpp Shared main() of the test executables: a QApplication for the tests, none while listing. */
 #include <cstring>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QDir>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -11,10 +14,31 @@
 
 namespace {
 
+// The keys and mouse buttons the application counts as held. A test's key click with a modifier leaves that
+// modifier held: the test library's last release of it carries it still. Sending a release with nothing held
+// the way the test library sends its events (as the window system's) lets go of every one.
+void ReleaseHeldKeysAndButtons()
+{
+    if (!qApp || (QGuiApplication::keyboardModifiers() == Qt::NoModifier && QGuiApplication::mouseButtons() == Qt::NoButton))
+        return;
+    QObject nobody;
+    QKeyEvent key(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&key);
+    QApplication::instance()->notify(&nobody, &key);
+    QMouseEvent mouse(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&mouse);
+    QApplication::instance()->notify(&nobody, &mouse);
+}
+
 // Starting the program loads the language tables; put the built-in texts back after every test so that
-// a test's messages do not depend on which tests ran before it.
+// a test's messages do not depend on which tests ran before it. No key or mouse button a test left held
+// reaches the next one.
 class TTranslationRestorer : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo &) override { ResetTranslation(); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        ResetTranslation();
+        ReleaseHeldKeysAndButtons();
+    }
 };
 
 } // namespace

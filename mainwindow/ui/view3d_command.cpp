@@ -18,7 +18,9 @@
 #include <QToolButton>
 
 #include "figures/baseboard.h"
+#include "foundation/message_box.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_placement.h"
@@ -36,6 +38,7 @@
 #include "simulation/ui/train_driving.h"
 #include "viewer3d/scene_build.h"
 #include "viewer3d/ui/scene_build_progress.h"
+#include "viewer3d/ui/scene_renderer.h"
 #include "viewer3d/ui/viewer_window.h"
 #include "viewer3d/viewer_materials.h"
 
@@ -204,6 +207,12 @@ void SB_3DClick(TForm_Main &mainWindow, TRailway &plan, TForm_3DViewer &viewer)
     auto *wait = qobject_cast<TForm_Wait *>(FindComponentByPath(QStringLiteral("Form_Wait")));
     if (wait && wait->isVisible())
         return;
+    // Without OpenGL the viewer could not draw, and showing it would bring the program down: it is said why
+    // instead, and nothing changes.
+    if (!OpenGLCoreAvailable()) {
+        ShowMessageEx(Translate(QStringLiteral("$No3DGraphics")), TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
     const bool runMode = viewer.RunMode().On();
     TTrainRunning &trains = mainWindow.TrainRunning();
     // The run must have ended before its trains are built into the scene and its frame changes.

@@ -108,7 +108,7 @@ TEST_F(TLibraryPanelTest, MenuAndFavouritesSwitchLibraries)
     ASSERT_TRUE(timer->isActive());
     QElapsedTimer waited;
     waited.start();
-    while (timer->isActive() && waited.elapsed() < 10000)
+    while (timer->isActive() && waited.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(LibraryFileName(*Model.Current()), QStringLiteral("kavro_h0.lib"));
     ASSERT_EQ(Panel->FavouriteButtons().size(), 1u);

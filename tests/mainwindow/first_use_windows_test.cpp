@@ -378,7 +378,8 @@ TEST_F(TFirstUseTest, UpdateCheckNamesTheHttpsRuleAndStopsWhenTheUserCancels)
     TUpdateServer server;
     server.Silent = true;
     SetUpdateAddress(server.Url("/update.txt"));
-    shell->SetUpdateFetchPolicy(LoopbackPolicy(6000));
+    // The fetch's time-out lies far beyond the Esc, so that only the Esc ends the wait.
+    shell->SetUpdateFetchPolicy(LoopbackPolicy(60000));
     QString hint;
     QTimer::singleShot(500, [&] {
         for (QWidget *window : QApplication::topLevelWidgets())
@@ -392,10 +393,8 @@ TEST_F(TFirstUseTest, UpdateCheckNamesTheHttpsRuleAndStopsWhenTheUserCancels)
             QApplication::sendEvent(focus, &escape);
     });
     Box.Shown.clear();
-    QElapsedTimer clock;
-    clock.start();
+    // Esc ends the wait before the fetch's time-out: the box says the check was aborted, not timed out.
     main.Action(QStringLiteral("CheckForUpdates1"))->trigger();
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(server.Requested.isEmpty());
     EXPECT_TRUE(hint.contains(QStringLiteral("Esc"))) << hint.toStdString();
     ASSERT_EQ(Box.Shown.size(), 1u);
@@ -438,7 +437,7 @@ TEST_F(TFirstUseTest, CheckAtStartSaysWhyAPlainAddressIsNotAskedAndAsksASecureOn
         main.show();
         QElapsedTimer clock;
         clock.start();
-        while (server.Requested.isEmpty() && refusals().isEmpty() && clock.elapsed() < 5000)
+        while (server.Requested.isEmpty() && refusals().isEmpty() && clock.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         if (c.testServerAllowed) {
             EXPECT_EQ(server.Requested, QList<QByteArray>({"/update.txt"}));

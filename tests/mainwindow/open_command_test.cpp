@@ -39,13 +39,11 @@ protected:
         ShowMain();
         Box.Shown.clear();
     }
-    /** Chooses File › Open with the dialog answering `name`; returns the seconds the command took. */
-    double Open(const QString &name)
+    /** Chooses File › Open with the dialog answering `name`. */
+    void Open(const QString &name)
     {
         Host.OpenNames.push_back(name);
-        const auto start = std::chrono::steady_clock::now();
         Main->Action(QStringLiteral("Open1"))->trigger();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     TCommandWiring &Wiring() const { return *Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring")); }
     /** Returns the whole plan's text with a fixed save stamp, so that two states of a plan compare. */
@@ -62,8 +60,8 @@ protected:
     }
 };
 
-// Stands in for a program that writes to the pipe three seconds after the window opened it, so that a
-// window that waits on the pipe comes back (and the test fails) instead of hanging for good.
+// Stands in for a program that writes to the pipe a while after the window opened it, so that a window
+// that waits on the pipe comes back instead of hanging for good; it tells whether it found a reader waiting.
 class TLateWriter {
 public:
     explicit TLateWriter(const QString &pipe)
@@ -77,6 +75,7 @@ public:
                   const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
                   if (fd >= 0) {
                       ::close(fd);
+                      FoundAReader = true;
                       return;
                   }
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -84,14 +83,19 @@ public:
           })
     {
     }
-    ~TLateWriter()
+    ~TLateWriter() { Finish(); }
+    /** Stops trying and returns whether a reader waited on the pipe. */
+    bool Finish()
     {
         Stop = true;
-        Thread.join();
+        if (Thread.joinable())
+            Thread.join();
+        return FoundAReader;
     }
 
 private:
     std::atomic<bool> Stop{false};
+    std::atomic<bool> FoundAReader{false};
     std::thread Thread;
 };
 
@@ -139,12 +143,9 @@ TEST_F(TOpenCommandTest, PathsThatAreNoPlanAreRefusedAtOnceAndTheOpenPlanStays)
         const QString before = PlanText(Main->Railway());
         Box.Shown.clear();
         Box.Answer(mrNo); // do not save the changes
-        double seconds = 0;
-        {
-            TLateWriter writer(pipe);
-            seconds = Open(c.Path);
-        }
-        EXPECT_LT(seconds, 1.5) << "the window waited on the path";
+        TLateWriter writer(pipe);
+        Open(c.Path);
+        EXPECT_FALSE(writer.Finish()) << "the window waited on the path";
         ASSERT_EQ(Box.Shown.size(), 2u) << Box.LastMessage().toStdString();
         EXPECT_EQ(Box.LastMessage(), c.Message);
         EXPECT_EQ(Box.Shown.back().Type, TMsgDlgType::mtError);

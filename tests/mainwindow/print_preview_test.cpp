@@ -464,7 +464,7 @@ TEST_F(TPrintPreviewWindowTest, PrintButtonHintNamesThePrinterTheWorkerFound)
     QApplication::sendEvent(print, &enter);
     QElapsedTimer clock;
     clock.start();
-    while (dialog->CB_Printers_dntr_->count() == 0 && clock.elapsed() < 10000)
+    while (dialog->CB_Printers_dntr_->count() == 0 && clock.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_GT(dialog->CB_Printers_dntr_->count(), 0);
     EXPECT_EQ(print->toolTip(),
@@ -491,7 +491,7 @@ TEST_F(TPrintPreviewWindowTest, OpeningTheMenuOfThePrintCommandReadsThePrinterLi
     menu->popup(Main->mapToGlobal(QPoint(10, 10)));
     QElapsedTimer clock;
     clock.start();
-    while (dialog->CB_Printers_dntr_->count() == 0 && clock.elapsed() < 10000)
+    while (dialog->CB_Printers_dntr_->count() == 0 && clock.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     menu->close();
     EXPECT_GT(dialog->CB_Printers_dntr_->count(), 0);

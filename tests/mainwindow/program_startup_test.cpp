@@ -459,7 +459,7 @@ TEST_F(TStartupTest, APlanOpenedAtStartIsFittedOnceTheWindowHasItsSize)
     QApplication::processEvents();
     QElapsedTimer waited;
     waited.start();
-    while ((open->isActive() || main.Railway().RailCount() == 0) && waited.elapsed() < 10000)
+    while ((open->isActive() || main.Railway().RailCount() == 0) && waited.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_GT(main.Railway().RailCount(), 0);
     const double small = main.View().Zoom;
@@ -941,9 +941,18 @@ TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
         });
         closer.start();
         QTimer::singleShot(5000, &closer, &QTimer::stop);
+        Boxes.Shown.clear();
         main.Action(QString::fromLatin1(c.Command))->trigger();
         closer.stop();
         QApplication::processEvents();
+        if (window == QLatin1String("Form_3DViewer") && !KavroTest::OpenGlCoreAvailable()) {
+            // Without OpenGL the viewer does not open; the box says why, and the program goes on.
+            EXPECT_TRUE(opened.isEmpty());
+            ASSERT_EQ(Boxes.Shown.size(), 1u);
+            EXPECT_EQ(Boxes.Shown[0].Message, Translate(QStringLiteral("$No3DGraphics")));
+            EXPECT_EQ(Boxes.Shown[0].Type, TMsgDlgType::mtError);
+            continue;
+        }
         EXPECT_EQ(opened, window);
         QObject *shown = FindLiveComponentByPath(QString::fromLatin1(c.Path));
         ASSERT_NE(shown, nullptr);

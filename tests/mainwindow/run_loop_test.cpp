@@ -2,11 +2,14 @@
 // would edit the plan while frames run, and puts everything back when the power goes off, whichever way it
 // goes (the button, Esc, an error of the window system). The run goes on a clock of the test's own.
 // Pictures of the frame and of a run go to build/test-output/mainwindow/.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <vector>
 
-#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +25,8 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -747,31 +750,178 @@ TEST_F(TRunLoopTest, PicturesOfTheFrameAndOfARunInThePlanView)
     });
 }
 
-// The figure of the run's cost: one train for ten seconds on the program's own clock, the CPU time the
-// process took against the time that passed.
-TEST_F(TRunLoopTest, ASteadyRunOfOneTrainTakesLessThanHalfACore)
+// A steady run of one train for ten seconds of the run's clock, each frame's own work taking 4 ms of it: the
+// run waits out the rest of every frame's period in the event loop instead of running the next frame at
+// once, so the frames take less than half of the time that passes, and they come no faster than the
+// screen shows them.
+TEST_F(TRunLoopTest, ASteadyRunOfOneTrainWaitsOutTheRestOfEveryFrame)
+{
+    constexpr int64_t WorkNs = 4000000; // the clock moves on by this at each of a frame's two readings apart
+    TForm_Main &main = StartWithTrain(LocoAndCar);
+    int32_t readings = 0;
+    Clock->AtReading = [&] {
+        if (ProgramRunMode().PowerOn() && ++readings % 2 == 0)
+            Clock->Now += WorkNs;
+    };
+    int64_t waited = 0, framesWithoutWait = 0;
+    const int64_t start = Clock->Now;
+    bool throttled = false;
+    const auto waits = [&] {
+        if (Control->FramesRun > 0) {
+            waited += Clock->PendingWait;
+            framesWithoutWait += Clock->PendingWait == 0 ? 1 : 0;
+        }
+    };
+    RunFor(10000, [&] {
+        waits();
+        if (!throttled && Clock->Ms() >= 500) {
+            WheelThrottle(8);
+            throttled = true;
+        }
+    });
+    Clock->AtReading = {};
+    const double seconds = double(Clock->Now - start) / 1e9;
+    const double busy = seconds - double(waited) / 1e9;
+    std::printf("run of one train: %.1f s of the run's clock, %.2f s of frames' work (%.0f %%), %d frames, "
+                "%.1f FPS at the end\n",
+                seconds, busy, 100 * busy / seconds, Control->FramesRun, double(Control->FrameRate()));
+    EXPECT_TRUE(throttled);
+    EXPECT_GT(seconds, 9.9);
+    EXPECT_LT(busy / seconds, 0.5) << "the frames' share of the time";
+    EXPECT_LE(framesWithoutWait, 2) << "frames that came at once after the one before";
+    const QScreen *screen = main.screen();
+    const double refresh = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+    EXPECT_LE(double(Control->FramesRun), seconds * refresh * 1.05) << "no faster than the screen";
+    EXPECT_GT(double(Control->FramesRun), seconds * 20) << "the frames kept coming";
+}
+
+// The pacing on the run's clock, each frame's own work taking a set time of it (in one case longer from
+// the first second on): the rate starts at what drawing the view once reached, never above the
+// screen's; a frame that overran its period lowers the rate once, frame after frame until the frames fit;
+// fast frames raise it no higher than the screen's; the frame waits the rest of its period. At full
+// speed no frame waits and the rate follows what the frames reach. The message panel shows the rate.
+TEST_F(TRunLoopTest, ThePacingFollowsWhatTheFramesTake)
+{
+    constexpr int64_t Ms = 1000000;
+    struct Case {
+        const char *Name;
+        int64_t Work, LaterWork; ///< a frame's own work, ns: during the first second, and after it
+        bool Boost;
+    };
+    const Case cases[] = {{"frames of 40 ms", 40 * Ms, 40 * Ms, false},
+                          {"frames of 1 ms", 1 * Ms, 1 * Ms, false},
+                          {"frames of 1 ms, then of 100 ms", 1 * Ms, 100 * Ms, false},
+                          {"frames of 10 ms at full speed", 10 * Ms, 10 * Ms, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ProgramRunMode().Leave();
+        Main = nullptr;
+        Program.reset();
+        TForm_Main &main = StartWithTrain(LocoAndCar);
+        Settings.BoostFrameRate = c.Boost;
+        const QScreen *screen = main.screen();
+        const double refresh = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+        int64_t work = c.Work;
+        // The clock moves on by a frame's work at every reading while the power is on: a frame reads it at
+        // its start and when it paces (the set-up's drawing likewise), so the work lies between two readings.
+        Clock->AtReading = [&] {
+            if (ProgramRunMode().PowerOn())
+                Clock->Now += work;
+        };
+        std::vector<float> rates;
+        int64_t waitsWrong = 0, frames = 0;
+        QString shown;
+        RunFor(8000, [&] {
+            const float rate = Control->FrameRate();
+            shown = main.StatusText(-1); // the last frame's text, with the rate it paced on
+            if (!rates.empty())
+                EXPECT_EQ(shown, QString::asprintf("%.1f FPS", double(rates.back())));
+            rates.push_back(rate);
+            ++frames;
+            // The frame paced on the rate the frame before left (the first one on the set-up's, not seen here).
+            if (rates.size() > 1) {
+                const int64_t period = int64_t(std::ceil(1e9 / double(rates[rates.size() - 2])));
+                const int64_t expected = c.Boost ? 0 : std::max<int64_t>(period - work, 0);
+                waitsWrong += std::llabs(Clock->PendingWait - expected) > 1 ? 1 : 0;
+            }
+            if (Clock->Ms() >= 1000)
+                work = c.LaterWork;
+        });
+        Clock->AtReading = {};
+        Settings.BoostFrameRate = false;
+        ASSERT_GT(frames, 10);
+        const float last = rates.back();
+        EXPECT_EQ(shown, QString::asprintf("%.1f FPS", double(last)));
+        if (c.Boost) {
+            EXPECT_NEAR(rates.front(), 1e9 / double(c.Work), 0.01) << "not bound to the screen at full speed";
+            EXPECT_NEAR(last, 1e9 / double(c.Work), 0.01);
+            EXPECT_EQ(waitsWrong, 0) << "no frame waits";
+            continue;
+        }
+        EXPECT_LE(rates.front(), refresh);
+        EXPECT_EQ(waitsWrong, 0) << "a frame waits the rest of its period";
+        if (c.Work == c.LaterWork && c.Work == 40 * Ms) {
+            // Drawn once in 40 ms: 25 a second; the first frame took its whole period and lowered it once.
+            EXPECT_NEAR(rates.front(), 25 / 1.15, 1e-3);
+            EXPECT_NEAR(last, 25 / 1.15, 1e-3);
+        } else if (c.Work == c.LaterWork) {
+            EXPECT_NEAR(last, refresh, 1e-3) << "as fast as the screen shows";
+        } else {
+            // From the screen's rate down, by 1.15 at every frame, until a frame's 100 ms fit its period.
+            int32_t drops = 0;
+            double expected = refresh;
+            while (1e9 / expected <= 100 * Ms)
+                expected /= 1.15, ++drops;
+            int32_t seen = 0;
+            for (size_t i = 1; i < rates.size(); ++i)
+                if (rates[i] < rates[i - 1]) {
+                    EXPECT_NEAR(rates[i - 1] / rates[i], 1.15, 1e-4) << "frame " << i;
+                    ++seen;
+                }
+            EXPECT_EQ(seen, drops);
+            EXPECT_NEAR(last, expected, 1e-3);
+        }
+    }
+}
+
+// A minute of a run with the train driven: what the run keeps does not grow with its length. Between the
+// first seconds and the last the window holds as many objects, the sound as many sources, the histories
+// as many steps, and every frame asks the sound for as much as a frame at the start did.
+TEST_F(TRunLoopTest, AMinuteOfARunKeepsNothingThatGrowsWithIt)
 {
     TForm_Main &main = StartWithTrain(LocoAndCar);
-    Control->ReplaceSoundAndClock(nullptr, MakeSteadyRunClock());
-    Clock = nullptr;
-    const auto cpu = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    struct TKept {
+        qsizetype Objects = 0;
+        int32_t Sources = 0, StockSteps = 0, PlanTop = 0;
+        size_t SoundCalls = 0; ///< the sound's calls over the frame before
     };
-    QTimer::singleShot(10000, &main, [this] { ClickPower(); });
-    QTimer::singleShot(500, &main, [this] { WheelThrottle(8); });
-    const double cpuBefore = cpu();
-    QElapsedTimer wall;
-    wall.start();
-    ClickPower();
-    const double seconds = double(wall.elapsed()) / 1000;
-    const double used = cpu() - cpuBefore;
-    std::printf("run of one train: %.1f s, CPU %.2f s (%.0f %% of a core), %d frames, %.1f FPS at the end\n",
-                seconds, used, 100 * used / seconds, Control->FramesRun, double(Control->FrameRate()));
-    EXPECT_GT(seconds, 9.5);
-    EXPECT_LT(used / seconds, 0.5);
+    const auto now = [&](size_t callsBefore) {
+        return TKept{main.findChildren<QObject *>().size(), Sound->SourceCount(), Stock().UndoCount(),
+                     main.Railway().UndoTop(), Sound->Calls.size() - callsBefore};
+    };
+    TKept early, late;
+    size_t calls = 0;
+    bool throttled = false;
+    RunFor(60000, [&] {
+        if (!throttled) {
+            WheelThrottle(8);
+            throttled = true;
+        }
+        const int64_t ms = Clock->Ms();
+        if (ms >= 2000 && early.Objects == 0)
+            early = now(calls);
+        else if (ms >= 59000)
+            late = now(calls);
+        calls = Sound->Calls.size();
+    });
+    ASSERT_GT(early.Objects, 0);
+    ASSERT_GT(late.Objects, 0) << "the run reached its last second";
+    EXPECT_EQ(late.Objects, early.Objects) << "objects of the window";
+    EXPECT_EQ(late.Sources, early.Sources) << "sound sources";
+    EXPECT_EQ(late.StockSteps, early.StockSteps) << "steps of the rolling stock's history";
+    EXPECT_EQ(late.PlanTop, early.PlanTop) << "steps of the plan's history";
+    EXPECT_EQ(late.SoundCalls, early.SoundCalls) << "the sound's calls of a frame";
+    EXPECT_GT(std::abs(Stock().GetTrain(0)->GetCar(0)->Distance), 0) << "the train ran";
 }
 
 } // namespace RunLoopTest

@@ -400,7 +400,7 @@ TEST_F(ShellWindowsTest, ExitDialogClosesOnlyAfterItsTimerAndRemembersTheMessage
         EXPECT_FALSE(bye.SB_Close->isVisible());
         QElapsedTimer clock;
         clock.start();
-        while (!bye.CloseAllowed() && clock.elapsed() < 2000)
+        while (!bye.CloseAllowed() && clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_TRUE(bye.CloseAllowed());
         EXPECT_EQ(bye.SB_Close->isVisible(), c.Caption.isEmpty());

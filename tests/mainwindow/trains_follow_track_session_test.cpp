@@ -1,8 +1,8 @@
 // The trains a plan keeps outside the train-running mode follow its track's edits: on the demo plan a
 // straight no train stands on is clicked and deleted, and the mode entered again finds both trains where
 // they stood, whether the trains came from the file or from leaving the mode. Undo after a run returns to
-// where the run left the trains; the straight under a train cut in two, or cut and pasted back, keeps the
-// train where it stood; a pasted copy of it carries no train.
+// where the run left the trains; the straight under a train cut in two, converted to flexible track and that
+// split in two, or cut and pasted back, keeps the train where it stood; a pasted copy of it carries no train.
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 
 #include "run_session.h"
@@ -22,6 +23,7 @@
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock.h"
 #include "simulation/train.h"
+#include "track/flex_rail.h"
 #include "track/straight_rail.h"
 
 namespace TrainsFollowTrackSessionTest {
@@ -201,7 +203,9 @@ protected:
         EXPECT_TRUE(plan.ReadRail(index).Selected) << "the click selected the straight";
     }
     /** Right-clicks a pixel of the plan view and chooses "Cut the track here" from the menu it opens. */
-    void CutTheTrackAt(QPoint pixel)
+    void CutTheTrackAt(QPoint pixel) { ChooseFromContextMenuAt(pixel, QStringLiteral("MakeCutout")); }
+    /** Right-clicks a pixel of the plan view and chooses the item of that name from the menu it opens. */
+    void ChooseFromContextMenuAt(QPoint pixel, const QString &itemName)
     {
         QWidget *view = Main->PaintBox();
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -212,13 +216,13 @@ protected:
         auto *context = Main->findChild<TPlanContextMenu *>(QStringLiteral("PlanContextMenu"));
         ASSERT_NE(context, nullptr);
         context->BuildContextMenu(pixel.x(), pixel.y());
-        QAction *cut = nullptr;
+        QAction *chosen = nullptr;
         for (QAction *item : context->Menu()->actions())
-            if (item->objectName() == QStringLiteral("MakeCutout"))
-                cut = item;
-        ASSERT_NE(cut, nullptr) << "the menu offers to cut the track";
-        ASSERT_TRUE(cut->isEnabled());
-        cut->trigger();
+            if (item->objectName() == itemName)
+                chosen = item;
+        ASSERT_NE(chosen, nullptr) << "the menu offers " << itemName.toStdString();
+        ASSERT_TRUE(chosen->isEnabled());
+        chosen->trigger();
         QApplication::processEvents();
     }
 };
@@ -321,6 +325,56 @@ TEST_F(TTrainsKeptThroughEditsTest, CuttingTheStraightUnderATrainInTwoKeepsTheTr
             ASSERT_EQ(Main->Railway().RailCount(), pieces + 1) << "the straight cut in two";
             ExpectTrainsOnEntry(was);
         }
+}
+
+// Each straight under the diesel's train clicked and converted with Tools > Convert to flexible track, then
+// the flexible piece in its place clicked and split in two with the context menu at a random point: after
+// each edit the mode entered again finds every vehicle where it stood.
+TEST_F(TTrainsKeptThroughEditsTest, ConvertingToFlexibleTrackAndSplittingItKeepsTheTrainWhereItStood)
+{
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    StartOnTheDemoPlan();
+    ASSERT_EQ(Stock().TrainCount(), 2);
+    const std::vector<int32_t> straights = StraightsUnderTheDiesel();
+    ASSERT_FALSE(straights.empty());
+    for (const int32_t straight : straights) {
+        const double fraction = std::uniform_real_distribution<double>(0.1, 0.9)(random);
+        SCOPED_TRACE(testing::Message() << "piece " << straight << " split at " << fraction);
+        ProgramRunMode().Leave();
+        Program.reset();
+        StartOnTheDemoPlan();
+        const std::vector<TCoord> was = VehicleCentres();
+        LeaveTheMode();
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+        TRailway &plan = Main->Railway();
+
+        // Tools > Convert to flexible track, the library's first flexible track, Yes to the question.
+        ClickStraight(straight);
+        auto *tools = Main->findChild<QMenu *>(QStringLiteral("Tools1Menu"));
+        QAction *convert = Main->Action(QStringLiteral("ConvertSectionalToFlexTracks"));
+        ChooseFromMenu(tools, convert);
+        tools->hide();
+        ASSERT_TRUE(convert->menu() && !convert->menu()->actions().isEmpty()) << "the library's flexible tracks";
+        Box.Answer(mrYes);
+        convert->menu()->actions().first()->trigger();
+        QApplication::processEvents();
+        const int32_t pieces = plan.RailCount();
+        const auto *flex = dynamic_cast<const TFlexRail *>(&plan.ReadRail(straight));
+        ASSERT_NE(flex, nullptr) << "the straight became flexible track";
+        {
+            SCOPED_TRACE("converted");
+            ExpectTrainsOnEntry(was);
+        }
+
+        // The flexible piece clicked and split with the context menu's item.
+        ClickStraight(straight);
+        ChooseFromContextMenuAt(PixelAlong(plan.ReadRail(straight), fraction), QStringLiteral("SplitFexRail"));
+        ASSERT_EQ(plan.RailCount(), pieces + 1) << "the flexible piece split in two";
+        SCOPED_TRACE("split");
+        ExpectTrainsOnEntry(was);
+    }
 }
 
 // Each straight under the diesel's train clicked, then cut and pasted back, or copied and the copy pasted: the

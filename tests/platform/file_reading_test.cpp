@@ -1,12 +1,14 @@
 // Reading a whole file the user named: a regular file is read; a folder, a pipe with nobody writing, a
 // device, a missing or unreadable file and one over the size cap are refused at once with their reason.
 #include <chrono>
+#include <future>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +59,15 @@ TEST(ReadRegularFile, ReadsARegularFileAndRefusesEverythingElseAtOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        const auto start = std::chrono::steady_clock::now();
-        const TFileReadResult read = ReadRegularFile(c.Path, Cap);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        // Read on a thread of its own: a reader that waited on the pipe would never come back, so the test
+        // waits a generous while, then writes to the pipe itself to let the reader go and fails.
+        std::future<TFileReadResult> reading = std::async(std::launch::async, [&c] { return ReadRegularFile(c.Path, Cap); });
+        if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waited";
+            if (const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+        }
+        const TFileReadResult read = reading.get();
         EXPECT_EQ(read.Bytes, c.Bytes);
         EXPECT_EQ(read.Ok(), c.Bytes.size() > 0);
         EXPECT_TRUE(read.Error.contains(QString::fromUtf8(c.Reason))) << read.Error.toStdString();

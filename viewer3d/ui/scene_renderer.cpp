@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -701,4 +702,17 @@ QString CurrentContextRendererName()
     if (text(GL_VENDOR).isEmpty())
         return QStringLiteral("(unknown)");
     return text(GL_RENDERER) + QStringLiteral(" (") + text(GL_VERSION) + QStringLiteral(")");
+}
+
+bool OpenGLCoreAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext context;
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        context.setFormat(format);
+        return context.create() && !context.isOpenGLES() && context.format().version() >= qMakePair(3, 3);
+    }();
+    return available;
 }

@@ -120,3 +120,7 @@ private:
  *  without a context or a vendor string. The caller makes the viewer's context current; the viewer
  *  hands it to SetOpenGLRendererNameSource for the system report. */
 QString CurrentContextRendererName();
+
+/** Returns whether the window system can make an OpenGL 3.3 core context, which the viewer's drawing
+ *  needs: a platform without OpenGL cannot show the viewer at all. Asked once; the answer is kept. */
+bool OpenGLCoreAvailable();

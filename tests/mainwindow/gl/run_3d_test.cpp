@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -221,6 +220,7 @@ protected:
             running.Stock.RebuildLocoList();
             main.RunControl().AttachMainFrame();
         }
+        UseTheTestsClock(main);
         Viewer = MakeStartupWindow(QStringLiteral("Form_3DViewer"));
         Listening = ProgramRunMode().Listen([this] {
             const bool on = ProgramRunMode().PowerOn();
@@ -232,24 +232,37 @@ protected:
     }
 
 
-    // Runs `step` between frames of the run until it returns true (it then ends the run itself, or the run
-    // goes on); the power button is clicked to start the run.
-    static void RunWithPower(TF_TrainCtrl &frame, const std::function<bool()> &step)
+    // The run's frames come on the test's clock, before the viewer opens (it attaches its frame to the run
+    // made here): a run takes the same frames on every machine.
+    void UseTheTestsClock(TForm_Main &main)
     {
-        QTimer between;
+        auto clock = std::make_unique<CommandsTest::TTestRunClock>();
+        Clock = clock.get();
+        main.RunControl().ReplaceSoundAndClock(nullptr, std::move(clock));
+    }
+
+    // Runs `step` between frames of the run until it returns true (it then switches the power off); the
+    // power button is clicked to start the run. A step that left the power on has it switched off with the
+    // frame's button, and fails the test.
+    void RunWithPower(TF_TrainCtrl &frame, const std::function<bool()> &step)
+    {
+        ASSERT_NE(Clock, nullptr);
         bool done = false;
-        QObject::connect(&between, &QTimer::timeout, [&] {
-            if (!done)
-                done = step();
-        });
-        between.start(1);
+        Clock->AtWait = [&](int32_t) {
+            if (done || !ProgramRunMode().PowerOn())
+                return;
+            done = step();
+            if (done && ProgramRunMode().PowerOn()) {
+                ADD_FAILURE() << "the step ended with the power on";
+                QTest::mouseClick(frame.SB_Power, Qt::LeftButton);
+            }
+        };
         QTest::mouseClick(frame.SB_Power, Qt::LeftButton);
-        // The frames come from the run's timer in the event loop until the power is off.
-        QElapsedTimer waited;
-        waited.start();
-        while (ProgramRunMode().PowerOn() && waited.elapsed() < 120000)
-            QTest::qWait(2);
-        between.stop();
+        // The frames come at the clock's ticks until the power is off; a run that never ends fails.
+        Clock->RunTicks(100000);
+        Clock->AtWait = {};
+        EXPECT_FALSE(ProgramRunMode().PowerOn()) << "the run never ended";
+        QApplication::processEvents();
     }
 
     static void PressKey(QWidget *to, int key, const QString &text)
@@ -269,6 +282,7 @@ protected:
 
     const StockTest::TShippedStock Shipped;
     int32_t Listening = 0;
+    CommandsTest::TTestRunClock *Clock = nullptr;
     bool WasOn = false;
     int PowerOffs = 0;
 };
@@ -523,10 +537,10 @@ TEST_F(TRun3DTest, ClosingTheMainWindowWhileTheViewerRunsEndsTheRunThenAsks)
             closed = main.close();
             viewerShownAfter = viewer.isVisible();
             powerAfter = ProgramRunMode().PowerOn();
-            QTest::qWait(50); // no frame comes any more
-            framesAfter = control.FramesRun;
             return true;
         });
+        // No frame came after the close: the clock was asked for no further tick.
+        framesAfter = control.FramesRun;
     });
     EXPECT_FALSE(viewerShownAfter) << "the viewer closed first";
     EXPECT_FALSE(powerAfter);
@@ -721,6 +735,7 @@ TEST_F(TRun3DTest, ATurntableClickedInTheSceneTurnsItsBridge)
     main.ZoomToFit1_dntr_Click();
     ProgramRunMode().Enter();
     main.RunControl().AttachMainFrame();
+    UseTheTestsClock(main);
     Viewer = MakeStartupWindow(QStringLiteral("Form_3DViewer"));
 
     struct TTurn {
@@ -902,6 +917,7 @@ TEST_F(TRun3DTest, ACrashedTrainDrivesBackInTheViewerAndAfterIt)
         stock.DeleteTrain(stock.IndexOfTrain(wagons));
     stock.RebuildLocoList();
     control.AttachMainFrame();
+    UseTheTestsClock(main);
     const auto button = [](TF_TrainCtrl &frame, const char *name) {
         for (QToolButton *b : frame.Panel_Loco_Buttons->findChildren<QToolButton *>())
             if (b->text().startsWith(QLatin1String(name)))
