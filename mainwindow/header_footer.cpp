@@ -116,7 +116,7 @@ std::optional<TLaidLine> LayOutLine(TCanvas &canvas, const THeaderFooterLine &li
         if (header) {
             const QString text = StandardHeaderText(page.PlanFileName);
             const int32_t x = area.Left + (area.Right - area.Left - canvas.TextWidth(text)) / 2;
-            return TLaidLine{x, HeaderTop(canvas, area), text};
+            return TLaidLine{x, HeaderTop(canvas, area), text, QString()};
         }
         const QString shop = ShopHost(page.ShopAddress);
         return TLaidLine{area.Left, FooterTop(canvas, area), StandardFooterText(!shop.isEmpty()), shop};
@@ -135,7 +135,7 @@ std::optional<TLaidLine> LayOutLine(TCanvas &canvas, const THeaderFooterLine &li
         x = area.Left;
     else if (line.Alignment == 1)
         x = area.Right - textWidth;
-    return TLaidLine{x, header ? HeaderTop(canvas, area) : FooterTop(canvas, area), text};
+    return TLaidLine{x, header ? HeaderTop(canvas, area) : FooterTop(canvas, area), text, QString()};
 }
 
 void DrawLine(TCanvas &canvas, const THeaderFooterLine &line, const THeaderFooterPage &page, bool header)

@@ -260,7 +260,7 @@ TEST_F(TToolboxWindowTest, AnExtendablePieceRepeatedWithSpaceSetsTheToolboxUp)
     ASSERT_NE(Toolbox, nullptr);
     const TFlexRail *prototype = FlexPrototype();
     ASSERT_NE(prototype, nullptr);
-    TRailway &plan = StraightWithItsFarEndActive(main, prototype->Metrics);
+    StraightWithItsFarEndActive(main, prototype->Metrics);
     QToolButton *extendable = PaletteButton(main, QStringLiteral("Extendable track"));
     ASSERT_NE(extendable, nullptr);
     struct Case {
