@@ -834,8 +834,9 @@ TEST_F(TRunLoopTest, ThePacingFollowsWhatTheFramesTake)
         RunFor(8000, [&] {
             const float rate = Control->FrameRate();
             shown = main.StatusText(-1); // the last frame's text, with the rate it paced on
-            if (!rates.empty())
+            if (!rates.empty()) {
                 EXPECT_EQ(shown, QString::asprintf("%.1f FPS", double(rates.back())));
+            }
             rates.push_back(rate);
             ++frames;
             // The frame paced on the rate the frame before left (the first one on the set-up's, not seen here).
