@@ -21,6 +21,7 @@
 #include "session_fixture.h"
 #include "test_language.h"
 #include "editing/editor.h"
+#include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
 #include "foundation/language_files.h"
 #include "foundation/settings_rec.h"
@@ -28,6 +29,8 @@
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/accessories_window.h"
@@ -488,6 +491,105 @@ TEST_F(TFigureToolsSessionTest, SelectedFiguresAndGroupsAreDrawnRed)
     EXPECT_GT(redOnOutline(100, 100), 40) << "the grouped boxes";
     EXPECT_GT(redOnOutline(350, 100), 40) << "the grouped boxes";
     view->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/selected_group_red.png"));
+}
+
+// A polygon drawn counter-clockwise on the screen is stored turned round; it and a box drawn beside it,
+// with the values typed into the properties dialog, come back the same from the saved file.
+TEST_F(TFigureToolsSessionTest, FiguresDrawnWithTheMouseComeBackFromTheFile)
+{
+    TForm_Main &main = StartWithDialogs();
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    std::vector<QToolButton *> buttons = ShowFigures(main);
+    ASSERT_EQ(buttons.size(), 7u);
+    TPlanViewWidget *view = main.PaintBox();
+    const auto typeValues = [](const char *elevation, const char *height) {
+        WhenShown<TForm_Properties>("Form_Properties", [elevation, height](TForm_Properties &dialog) {
+            dialog.findChild<QLineEdit *>(QStringLiteral("E_BaseHeight_dntr_"))->setText(QString::fromLatin1(elevation));
+            dialog.findChild<QLineEdit *>(QStringLiteral("E_Height_dntr_"))->setText(QString::fromLatin1(height));
+            dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+        });
+    };
+
+    // Down, right, up: counter-clockwise on the screen, whose Y points down.
+    const QPoint corners[] = {{137, 112}, {151, 287}, {342, 301}, {318, 128}};
+    buttons[2]->click();
+    for (int i = 0; i < 3; ++i)
+        ClickAt(view, corners[i].x(), corners[i].y());
+    Mouse(view, QEvent::MouseMove, corners[3].x(), corners[3].y());
+    typeValues("12.3", "37.9");
+    Mouse(view, QEvent::MouseButtonPress, corners[3].x(), corners[3].y(), Qt::RightButton);
+    Mouse(view, QEvent::MouseButtonRelease, corners[3].x(), corners[3].y(), Qt::RightButton);
+    QApplication::processEvents();
+
+    buttons[1]->click();
+    typeValues("4.75", "21.6");
+    Mouse(view, QEvent::MouseButtonPress, 417, 163, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, 530, 251);
+    Mouse(view, QEvent::MouseButtonRelease, 530, 251, Qt::LeftButton);
+    QApplication::processEvents();
+
+    TRailway &plan = main.Railway();
+    ASSERT_EQ(plan.FigureCount(), 2);
+    const auto *polygon = dynamic_cast<const TFigPolygon *>(&plan.ReadFigure(0));
+    ASSERT_NE(polygon, nullptr);
+    ASSERT_EQ(polygon->PointCount(), 4);
+    EXPECT_GT(PolygonArea(polygon->Points), 0) << "clockwise on the screen once stored";
+    // The corners in reverse: the last one clicked comes before the first.
+    const TPlanView &screen = main.View();
+    const auto near = [](const TCoord &vertex, const TCoord &at) {
+        return std::abs(vertex.X - at.X) <= 1 && std::abs(vertex.Y - at.Y) <= 1;
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TCoord clicked{screen.ScreenToPlanX(corners[i].x()), screen.ScreenToPlanY(corners[i].y())};
+        const int32_t stored = int32_t(std::find_if(polygon->Points.begin(), polygon->Points.end(),
+                                                    [&](const TCoord &v) { return near(v, clicked); }) -
+                                       polygon->Points.begin());
+        ASSERT_LT(stored, 4) << "every corner is where it was clicked";
+        const int32_t next = (stored + 1) % 4;
+        const TCoord before{screen.ScreenToPlanX(corners[(i + 3) % 4].x()), screen.ScreenToPlanY(corners[(i + 3) % 4].y())};
+        EXPECT_TRUE(near(polygon->Points[size_t(next)], before));
+    }
+    EXPECT_FLOAT_EQ(float(polygon->GetElevation()), 12.3f);
+    EXPECT_FLOAT_EQ(float(polygon->GetHeight()), 37.9f);
+    const TCoords vertices = polygon->Points;
+    const auto &box = dynamic_cast<const TFigRect &>(plan.ReadFigure(1));
+    const std::unique_ptr<TFigure> drawnCopy = box.CreateCopy();
+    const auto &drawn = static_cast<const TFigRect &>(*drawnCopy);
+    EXPECT_DOUBLE_EQ(box.GetElevation(), 4.75);
+    EXPECT_FLOAT_EQ(float(box.GetHeight()), 21.6f);
+
+    SavePlanAs(main, QStringLiteral("drawn_figures.olph"));
+    QFile file(PathOf(QStringLiteral("drawn_figures.olph")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = PlanTextLines(file.readAll());
+    ASSERT_TRUE(DecipherPlanBody(lines, true));
+    EXPECT_EQ(lines.filter(QStringLiteral("TFigPolygon||||12.3000001907349|37.9000015258789|[")).size(), 1)
+        << lines.join(QLatin1Char('\n')).toStdString();
+    TForm_Main &again = QuitAndOpen(main, QStringLiteral("drawn_figures.olph"));
+    TRailway &reopened = again.Railway();
+    ASSERT_EQ(reopened.FigureCount(), 2);
+    const auto *back = dynamic_cast<const TFigPolygon *>(&reopened.ReadFigure(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(float(back->GetElevation()), 12.3f);
+    EXPECT_FLOAT_EQ(float(back->GetHeight()), 37.9f);
+    ASSERT_EQ(back->Points.size(), vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        EXPECT_NEAR(back->Points[i].X, vertices[i].X, 5e-5);
+        EXPECT_NEAR(back->Points[i].Y, vertices[i].Y, 5e-5);
+    }
+    const auto *boxBack = dynamic_cast<const TFigRect *>(&reopened.ReadFigure(1));
+    ASSERT_NE(boxBack, nullptr);
+    EXPECT_EQ(boxBack->FigureClass(), drawn.FigureClass());
+    EXPECT_NEAR(boxBack->X, drawn.X, 5e-5);
+    EXPECT_NEAR(boxBack->Y, drawn.Y, 5e-5);
+    EXPECT_NEAR(boxBack->Length, drawn.Length, 5e-5);
+    EXPECT_NEAR(boxBack->Width, drawn.Width, 5e-5);
+    EXPECT_NEAR(boxBack->Angle, drawn.Angle, 5e-5);
+    EXPECT_DOUBLE_EQ(boxBack->GetElevation(), 4.75);
+    EXPECT_FLOAT_EQ(float(boxBack->GetHeight()), 21.6f);
+    EXPECT_EQ(boxBack->Color, drawn.Color);
 }
 
 } // namespace FigureToolsSessionTest
