@@ -592,4 +592,50 @@ TEST_F(TFigureToolsSessionTest, FiguresDrawnWithTheMouseComeBackFromTheFile)
     EXPECT_EQ(boxBack->Color, drawn.Color);
 }
 
+// The corner handle of a turned box, dragged with the mouse: the corner goes where the pointer left it,
+// the opposite corner and the angle stay, and the drag is one undo step.
+TEST_F(TFigureToolsSessionTest, ATurnedBoxCornerDraggedWithTheMouse)
+{
+    TForm_Main &main = StartWithDialogs();
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    plan.AddFigure(std::make_unique<TFigRect>(213.7, 148.2, 3.1, clWhite, 33.7, 131.3, 57.9, 12.4), true);
+    plan.PushUndo();
+    main.ResetView();
+    TPlanViewWidget *view = main.PaintBox();
+    const TPlanView &screen = main.View();
+    const auto &box = dynamic_cast<const TFigRect &>(plan.ReadFigure(0));
+    const TPoint inside = screen.PlanToScreen(213.7, 148.2);
+    ClickAt(view, inside.X, inside.Y);
+    ASSERT_TRUE(box.Selected);
+    ASSERT_TRUE(box.ShowPoints) << "one figure selected shows its handles";
+    const TCoord fixed = box.Corner2;
+    const int32_t top = plan.UndoTop();
+
+    const TPoint grab = screen.PlanToScreen(box.Corner0);
+    const QPoint drop(grab.X - 12, grab.Y - 18);
+    Mouse(view, QEvent::MouseMove, grab.X, grab.Y);
+    Mouse(view, QEvent::MouseButtonPress, grab.X, grab.Y, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, grab.X - 6, grab.Y - 9);
+    Mouse(view, QEvent::MouseMove, drop.x(), drop.y());
+    Mouse(view, QEvent::MouseButtonRelease, drop.x(), drop.y(), Qt::LeftButton);
+    QApplication::processEvents();
+
+    const TCoord dropped{screen.ScreenToPlanX(drop.x()), screen.ScreenToPlanY(drop.y())};
+    const auto &moved = dynamic_cast<const TFigRect &>(plan.ReadFigure(0));
+    EXPECT_NEAR(moved.Corner0.X, dropped.X, 1e-6);
+    EXPECT_NEAR(moved.Corner0.Y, dropped.Y, 1e-6);
+    EXPECT_NEAR(moved.Corner2.X, fixed.X, 1e-6);
+    EXPECT_NEAR(moved.Corner2.Y, fixed.Y, 1e-6);
+    EXPECT_DOUBLE_EQ(moved.Angle, 33.7);
+    EXPECT_GT(moved.Length, 131.3);
+    EXPECT_GT(moved.Width, 57.9);
+    EXPECT_EQ(plan.UndoTop(), top + 1);
+    ASSERT_TRUE(plan.Undo());
+    const auto &back = dynamic_cast<const TFigRect &>(plan.ReadFigure(0));
+    EXPECT_DOUBLE_EQ(back.Length, 131.3);
+    EXPECT_DOUBLE_EQ(back.Width, 57.9);
+}
+
 } // namespace FigureToolsSessionTest
