@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "editing/editor.h"
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
+#include "figures/fig_text.h"
 #include "foundation/language_files.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
@@ -36,6 +38,7 @@
 #include "mainwindow/ui/accessories_window.h"
 #include "mainwindow/ui/figure_properties_window.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
+#include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/roof_chooser_window.h"
@@ -636,6 +639,59 @@ TEST_F(TFigureToolsSessionTest, ATurnedBoxCornerDraggedWithTheMouse)
     const auto &back = dynamic_cast<const TFigRect &>(plan.ReadFigure(0));
     EXPECT_DOUBLE_EQ(back.Length, 131.3);
     EXPECT_DOUBLE_EQ(back.Width, 57.9);
+}
+
+// A label edited at zoom 2: the box shows its size 10 at 20 pixels; a size picked from the text tool
+// bar's list applies to the box at once and the label keeps the picked size and its start.
+TEST_F(TFigureToolsSessionTest, ALabelsSizeIsChangedWhileItIsEditedAtZoomTwo)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    TRailway &plan = main.Railway();
+    auto made = std::make_unique<TFigText2D>(nullptr, 187.3, 94.6, QStringLiteral("Platform"),
+                                             LabelFontName(QStringLiteral("Arial")), 10);
+    made->SetSelected(true);
+    plan.AddFigure(std::move(made), true);
+    plan.PushUndo();
+    TPlanView &screen = main.ScrollableView();
+    screen.Zoom = 2;
+    screen.OffsetX = -40;
+    screen.OffsetY = -20;
+    main.PaintBox()->PlanChanged();
+    main.UpdateEditCommands();
+    const TCoord start = dynamic_cast<const TFigText2D &>(plan.ReadFigure(0)).TextTopLeft(true);
+    const int32_t top = plan.UndoTop();
+
+    QAction *edit = main.Action(QStringLiteral("EditText1"));
+    ASSERT_TRUE(edit->isEnabled());
+    edit->trigger();
+    QApplication::processEvents();
+    TInplaceTextBox *box = main.PaintBox()->TextBox();
+    ASSERT_FALSE(box->isHidden());
+    EXPECT_EQ(box->font().pixelSize(), 20);
+    auto *bar = main.findChild<TTextToolbar *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->FontSizeBox()->currentText(), QStringLiteral("10"));
+
+    const int picked = bar->FontSizeBox()->findText(QStringLiteral("14"));
+    ASSERT_GE(picked, 0);
+    bar->FontSizeBox()->setCurrentIndex(picked);
+    emit bar->FontSizeBox()->textActivated(QStringLiteral("14"));
+    QApplication::processEvents();
+    EXPECT_EQ(box->font().pixelSize(), 28);
+    EXPECT_TRUE(box->hasFocus()) << "the keys go to the text again";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isHidden());
+
+    ASSERT_EQ(plan.FigureCount(), 1);
+    const auto &label = dynamic_cast<const TFigText2D &>(plan.ReadFigure(0));
+    EXPECT_EQ(label.FontSize, 14);
+    EXPECT_EQ(label.Text, QStringLiteral("Platform"));
+    EXPECT_NEAR(label.TextTopLeft(true).X, start.X, 1e-6);
+    EXPECT_NEAR(label.TextTopLeft(true).Y, start.Y, 1e-6);
+    EXPECT_EQ(plan.UndoTop(), top + 1);
 }
 
 } // namespace FigureToolsSessionTest
