@@ -694,4 +694,31 @@ TEST_F(TFigureToolsSessionTest, ALabelsSizeIsChangedWhileItIsEditedAtZoomTwo)
     EXPECT_EQ(plan.UndoTop(), top + 1);
 }
 
+// A label drawn too small to type over is not opened: the user hears why and the window is whole again.
+TEST_F(TFigureToolsSessionTest, ALabelTooSmallToEditIsLeftAlone)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    TRailway &plan = main.Railway();
+    auto made = std::make_unique<TFigText2D>(nullptr, 61.8, 47.3, QStringLiteral("Shed"),
+                                             LabelFontName(QStringLiteral("Arial")), 4);
+    made->SetSelected(true);
+    plan.AddFigure(std::move(made), true);
+    plan.PushUndo();
+    main.ScrollableView().Zoom = 0.5;
+    main.PaintBox()->PlanChanged();
+    main.UpdateEditCommands();
+    const int32_t top = plan.UndoTop();
+
+    Box.Shown.clear();
+    main.Action(QStringLiteral("EditText1"))->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Box.Shown.empty());
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$TooSmallText")));
+    EXPECT_TRUE(main.PaintBox()->TextBox()->isHidden());
+    EXPECT_FALSE(main.PlanEditor().State.TextEditing);
+    EXPECT_TRUE(main.Action(QStringLiteral("Edit1"))->isVisible()) << "the menu is whole";
+    EXPECT_EQ(plan.UndoTop(), top);
+    EXPECT_EQ(dynamic_cast<const TFigText2D &>(plan.ReadFigure(0)).Text, QStringLiteral("Shed"));
+}
+
 } // namespace FigureToolsSessionTest
