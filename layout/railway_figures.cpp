@@ -5,6 +5,8 @@
 #include "figures/fig_group.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace RailwayFiguresImpl {
 
@@ -166,25 +168,25 @@ void TRailway::GroupSelectedFigures()
 
 void TRailway::UngroupSelectedFigures()
 {
-    const int32_t n = FigureCount();
-    bool found = false;
-    for (int32_t i = 0; i < n; ++i) {
+    // The groups and their sides of the tracks are taken first: the members added under the tracks move
+    // the later figures up the list, so a walk by index would pass over a group that moved.
+    std::vector<std::pair<const TFigure *, bool>> groups;
+    for (int32_t i = 0; i < FigureCount(); ++i) {
         const TFigure *g = FigureSlots[size_t(i)].Figure.get();
-        if (!g->Selected || !g->IsGroup())
-            continue;
-        found = true;
-        const bool overTracks = i >= TrackLayer;
+        if (g->Selected && g->IsGroup())
+            groups.emplace_back(g, i >= TrackLayer);
+    }
+    if (groups.empty())
+        return;
+    for (const auto &[g, overTracks] : groups) {
         for (int32_t c = 0; c < g->ChildCount(); ++c) {
             std::unique_ptr<TFigure> copy = g->GetChild(c).CreateCopy();
             copy->GroupMark = 1;
             copy->SetSelected(false);
-            // Adding under the tracks moves the later figures (and g) up; g stays valid, as the
-            // list holds pointers.
+            // The list holds pointers: g stays valid while figures are added.
             AddFigure(std::move(copy), overTracks);
         }
     }
-    if (!found)
-        return;
     DeleteSelectedFigures(true);
     for (int32_t i = 0; i < FigureCount(); ++i) {
         TFigure *f = FigureSlots[size_t(i)].Figure.get();

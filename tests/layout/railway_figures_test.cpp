@@ -105,4 +105,35 @@ TEST_F(TRailwayTest, GroupingAnyFigureOverTheTracksPutsTheGroupOnTop)
     EXPECT_EQ(Plan->FigureCount(), 4);
 }
 
+// Ungrouping a group under the tracks together with one over them: the members of the first are added
+// under the tracks, which moves the second up the list; it is ungrouped all the same, and nothing is lost.
+TEST_F(TRailwayTest, UngroupingGroupsOnBothSidesOfTheTracksKeepsEveryMember)
+{
+    Plan->AddRail(Straight(0, 0, 0));
+    for (int i = 0; i < 5; ++i)
+        Plan->AddFigure(std::make_unique<TBoxFigure>(i * 3.7, 1.3, i * 3.7 + 2.9, 4.1), true);
+    Plan->SetTrackLayerIndex(3);
+    Plan->SetFigureSelected(0, true);
+    Plan->SetFigureSelected(1, true);
+    Plan->GroupSelectedFigures(); // under the tracks: [box 2, group of 0 and 1 | box 3, box 4]
+    Plan->DeselectAll();
+    ASSERT_EQ(Plan->TrackLayerIndex(), 2);
+    Plan->SetFigureSelected(2, true);
+    Plan->SetFigureSelected(3, true);
+    Plan->GroupSelectedFigures(); // over them: [box 2, group | group of 3 and 4]
+    ASSERT_EQ(Plan->FigureCount(), 3);
+    ASSERT_EQ(Plan->TrackLayerIndex(), 2);
+    Plan->SetFigureSelected(1, true);
+    ASSERT_EQ(Plan->SelectedGroupCount(), 2);
+
+    Plan->UngroupSelectedFigures();
+    EXPECT_EQ(Plan->SelectedGroupCount(), 0);
+    EXPECT_EQ(Plan->FigureCount(), 5);
+    EXPECT_EQ(Plan->FigureCountDeep(), 5);
+    EXPECT_EQ(Plan->SelectedFigureCount(), 4);
+    EXPECT_EQ(Plan->TrackLayerIndex(), 3);
+    for (int32_t i = 0; i < Plan->FigureCount(); ++i)
+        EXPECT_FALSE(Plan->ReadFigure(i).IsGroup()) << i;
+}
+
 } // namespace RailwayFiguresTest

@@ -116,6 +116,36 @@ TEST_F(TFigureMenuTest, GroupAndUngroupAreOneUndoStepEach)
     EXPECT_EQ(plan.UndoTop(), top + 2);
 }
 
+// Ungrouping a group under the piece together with one over it takes both apart; no member is lost.
+TEST_F(TFigureMenuTest, UngroupTakesApartGroupsOnBothSidesOfThePiece)
+{
+    ThreeBoxes();
+    TRailway &plan = Main->Railway();
+    plan.AddFigure(std::make_unique<TFigRect>(317.4, 41.9, 0, clWhite, 23.5, 53, 17.2, 8.6), true);
+    plan.SetTrackLayerIndex(0);
+    // B and C grouped and put under the piece; A and D grouped over it.
+    Main->Action(QStringLiteral("Group1"))->trigger();
+    Main->Action(QStringLiteral("PlaceUnderTracks1"))->trigger();
+    ASSERT_EQ(plan.TrackLayerIndex(), 1);
+    plan.DeselectAll();
+    plan.SetFigureSelected(1, true);
+    plan.SetFigureSelected(2, true);
+    Main->UpdateEditCommands();
+    Main->Action(QStringLiteral("Group1"))->trigger();
+    ASSERT_EQ(plan.FigureCount(), 2);
+    plan.SetFigureSelected(0, true);
+    Main->UpdateEditCommands();
+    ASSERT_EQ(plan.SelectedGroupCount(), 2);
+    const int32_t top = plan.UndoTop();
+
+    Main->Action(QStringLiteral("UnGroup1"))->trigger();
+    EXPECT_EQ(plan.FigureCount(), 4);
+    EXPECT_EQ(plan.SelectedGroupCount(), 0);
+    EXPECT_EQ(plan.SelectedFigureCount(), 4);
+    EXPECT_EQ(plan.TrackLayerIndex(), 2) << "B and C stay under the piece";
+    EXPECT_EQ(plan.UndoTop(), top + 1);
+}
+
 // Commands that follow the selection are updated by the menu command that changed it, not only by a
 // later change of the plan.
 TEST_F(TFigureMenuTest, SelectAllFromTheMenuEnablesGroup)

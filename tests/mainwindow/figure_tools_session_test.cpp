@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
@@ -21,18 +22,23 @@
 #include "session_fixture.h"
 #include "test_language.h"
 #include "editing/editor.h"
+#include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
+#include "figures/fig_text.h"
 #include "foundation/language_files.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/accessories_window.h"
 #include "mainwindow/ui/figure_properties_window.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
+#include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/roof_chooser_window.h"
@@ -488,6 +494,231 @@ TEST_F(TFigureToolsSessionTest, SelectedFiguresAndGroupsAreDrawnRed)
     EXPECT_GT(redOnOutline(100, 100), 40) << "the grouped boxes";
     EXPECT_GT(redOnOutline(350, 100), 40) << "the grouped boxes";
     view->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/selected_group_red.png"));
+}
+
+// A polygon drawn counter-clockwise on the screen is stored turned round; it and a box drawn beside it,
+// with the values typed into the properties dialog, come back the same from the saved file.
+TEST_F(TFigureToolsSessionTest, FiguresDrawnWithTheMouseComeBackFromTheFile)
+{
+    TForm_Main &main = StartWithDialogs();
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    std::vector<QToolButton *> buttons = ShowFigures(main);
+    ASSERT_EQ(buttons.size(), 7u);
+    TPlanViewWidget *view = main.PaintBox();
+    const auto typeValues = [](const char *elevation, const char *height) {
+        WhenShown<TForm_Properties>("Form_Properties", [elevation, height](TForm_Properties &dialog) {
+            dialog.findChild<QLineEdit *>(QStringLiteral("E_BaseHeight_dntr_"))->setText(QString::fromLatin1(elevation));
+            dialog.findChild<QLineEdit *>(QStringLiteral("E_Height_dntr_"))->setText(QString::fromLatin1(height));
+            dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+        });
+    };
+
+    // Down, right, up: counter-clockwise on the screen, whose Y points down.
+    const QPoint corners[] = {{137, 112}, {151, 287}, {342, 301}, {318, 128}};
+    buttons[2]->click();
+    for (int i = 0; i < 3; ++i)
+        ClickAt(view, corners[i].x(), corners[i].y());
+    Mouse(view, QEvent::MouseMove, corners[3].x(), corners[3].y());
+    typeValues("12.3", "37.9");
+    Mouse(view, QEvent::MouseButtonPress, corners[3].x(), corners[3].y(), Qt::RightButton);
+    Mouse(view, QEvent::MouseButtonRelease, corners[3].x(), corners[3].y(), Qt::RightButton);
+    QApplication::processEvents();
+
+    buttons[1]->click();
+    typeValues("4.75", "21.6");
+    Mouse(view, QEvent::MouseButtonPress, 417, 163, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, 530, 251);
+    Mouse(view, QEvent::MouseButtonRelease, 530, 251, Qt::LeftButton);
+    QApplication::processEvents();
+
+    TRailway &plan = main.Railway();
+    ASSERT_EQ(plan.FigureCount(), 2);
+    const auto *polygon = dynamic_cast<const TFigPolygon *>(&plan.ReadFigure(0));
+    ASSERT_NE(polygon, nullptr);
+    ASSERT_EQ(polygon->PointCount(), 4);
+    EXPECT_GT(PolygonArea(polygon->Points), 0) << "clockwise on the screen once stored";
+    // The corners in reverse: the last one clicked comes before the first.
+    const TPlanView &screen = main.View();
+    const auto near = [](const TCoord &vertex, const TCoord &at) {
+        return std::abs(vertex.X - at.X) <= 1 && std::abs(vertex.Y - at.Y) <= 1;
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TCoord clicked{screen.ScreenToPlanX(corners[i].x()), screen.ScreenToPlanY(corners[i].y())};
+        const int32_t stored = int32_t(std::find_if(polygon->Points.begin(), polygon->Points.end(),
+                                                    [&](const TCoord &v) { return near(v, clicked); }) -
+                                       polygon->Points.begin());
+        ASSERT_LT(stored, 4) << "every corner is where it was clicked";
+        const int32_t next = (stored + 1) % 4;
+        const TCoord before{screen.ScreenToPlanX(corners[(i + 3) % 4].x()), screen.ScreenToPlanY(corners[(i + 3) % 4].y())};
+        EXPECT_TRUE(near(polygon->Points[size_t(next)], before));
+    }
+    EXPECT_FLOAT_EQ(float(polygon->GetElevation()), 12.3f);
+    EXPECT_FLOAT_EQ(float(polygon->GetHeight()), 37.9f);
+    const TCoords vertices = polygon->Points;
+    const auto &box = dynamic_cast<const TFigRect &>(plan.ReadFigure(1));
+    const std::unique_ptr<TFigure> drawnCopy = box.CreateCopy();
+    const auto &drawn = static_cast<const TFigRect &>(*drawnCopy);
+    EXPECT_DOUBLE_EQ(box.GetElevation(), 4.75);
+    EXPECT_FLOAT_EQ(float(box.GetHeight()), 21.6f);
+
+    SavePlanAs(main, QStringLiteral("drawn_figures.olph"));
+    QFile file(PathOf(QStringLiteral("drawn_figures.olph")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = PlanTextLines(file.readAll());
+    ASSERT_TRUE(DecipherPlanBody(lines, true));
+    EXPECT_EQ(lines.filter(QStringLiteral("TFigPolygon||||12.3000001907349|37.9000015258789|[")).size(), 1)
+        << lines.join(QLatin1Char('\n')).toStdString();
+    TForm_Main &again = QuitAndOpen(main, QStringLiteral("drawn_figures.olph"));
+    TRailway &reopened = again.Railway();
+    ASSERT_EQ(reopened.FigureCount(), 2);
+    const auto *back = dynamic_cast<const TFigPolygon *>(&reopened.ReadFigure(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(float(back->GetElevation()), 12.3f);
+    EXPECT_FLOAT_EQ(float(back->GetHeight()), 37.9f);
+    ASSERT_EQ(back->Points.size(), vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        EXPECT_NEAR(back->Points[i].X, vertices[i].X, 5e-5);
+        EXPECT_NEAR(back->Points[i].Y, vertices[i].Y, 5e-5);
+    }
+    const auto *boxBack = dynamic_cast<const TFigRect *>(&reopened.ReadFigure(1));
+    ASSERT_NE(boxBack, nullptr);
+    EXPECT_EQ(boxBack->FigureClass(), drawn.FigureClass());
+    EXPECT_NEAR(boxBack->X, drawn.X, 5e-5);
+    EXPECT_NEAR(boxBack->Y, drawn.Y, 5e-5);
+    EXPECT_NEAR(boxBack->Length, drawn.Length, 5e-5);
+    EXPECT_NEAR(boxBack->Width, drawn.Width, 5e-5);
+    EXPECT_NEAR(boxBack->Angle, drawn.Angle, 5e-5);
+    EXPECT_DOUBLE_EQ(boxBack->GetElevation(), 4.75);
+    EXPECT_FLOAT_EQ(float(boxBack->GetHeight()), 21.6f);
+    EXPECT_EQ(boxBack->Color, drawn.Color);
+}
+
+// The corner handle of a turned box, dragged with the mouse: the corner goes where the pointer left it,
+// the opposite corner and the angle stay, and the drag is one undo step.
+TEST_F(TFigureToolsSessionTest, ATurnedBoxCornerDraggedWithTheMouse)
+{
+    TForm_Main &main = StartWithDialogs();
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    plan.AddFigure(std::make_unique<TFigRect>(213.7, 148.2, 3.1, clWhite, 33.7, 131.3, 57.9, 12.4), true);
+    plan.PushUndo();
+    main.ResetView();
+    TPlanViewWidget *view = main.PaintBox();
+    const TPlanView &screen = main.View();
+    const auto &box = dynamic_cast<const TFigRect &>(plan.ReadFigure(0));
+    const TPoint inside = screen.PlanToScreen(213.7, 148.2);
+    ClickAt(view, inside.X, inside.Y);
+    ASSERT_TRUE(box.Selected);
+    ASSERT_TRUE(box.ShowPoints) << "one figure selected shows its handles";
+    const TCoord fixed = box.Corner2;
+    const int32_t top = plan.UndoTop();
+
+    const TPoint grab = screen.PlanToScreen(box.Corner0);
+    const QPoint drop(grab.X - 12, grab.Y - 18);
+    Mouse(view, QEvent::MouseMove, grab.X, grab.Y);
+    Mouse(view, QEvent::MouseButtonPress, grab.X, grab.Y, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, grab.X - 6, grab.Y - 9);
+    Mouse(view, QEvent::MouseMove, drop.x(), drop.y());
+    Mouse(view, QEvent::MouseButtonRelease, drop.x(), drop.y(), Qt::LeftButton);
+    QApplication::processEvents();
+
+    const TCoord dropped{screen.ScreenToPlanX(drop.x()), screen.ScreenToPlanY(drop.y())};
+    const auto &moved = dynamic_cast<const TFigRect &>(plan.ReadFigure(0));
+    EXPECT_NEAR(moved.Corner0.X, dropped.X, 1e-6);
+    EXPECT_NEAR(moved.Corner0.Y, dropped.Y, 1e-6);
+    EXPECT_NEAR(moved.Corner2.X, fixed.X, 1e-6);
+    EXPECT_NEAR(moved.Corner2.Y, fixed.Y, 1e-6);
+    EXPECT_DOUBLE_EQ(moved.Angle, 33.7);
+    EXPECT_GT(moved.Length, 131.3);
+    EXPECT_GT(moved.Width, 57.9);
+    EXPECT_EQ(plan.UndoTop(), top + 1);
+    ASSERT_TRUE(plan.Undo());
+    const auto &back = dynamic_cast<const TFigRect &>(plan.ReadFigure(0));
+    EXPECT_DOUBLE_EQ(back.Length, 131.3);
+    EXPECT_DOUBLE_EQ(back.Width, 57.9);
+}
+
+// A label edited at zoom 2: the box shows its size 10 at 20 pixels; a size picked from the text tool
+// bar's list applies to the box at once and the label keeps the picked size and its start.
+TEST_F(TFigureToolsSessionTest, ALabelsSizeIsChangedWhileItIsEditedAtZoomTwo)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    TRailway &plan = main.Railway();
+    auto made = std::make_unique<TFigText2D>(nullptr, 187.3, 94.6, QStringLiteral("Platform"),
+                                             LabelFontName(QStringLiteral("Arial")), 10);
+    made->SetSelected(true);
+    plan.AddFigure(std::move(made), true);
+    plan.PushUndo();
+    TPlanView &screen = main.ScrollableView();
+    screen.Zoom = 2;
+    screen.OffsetX = -40;
+    screen.OffsetY = -20;
+    main.PaintBox()->PlanChanged();
+    main.UpdateEditCommands();
+    const TCoord start = dynamic_cast<const TFigText2D &>(plan.ReadFigure(0)).TextTopLeft(true);
+    const int32_t top = plan.UndoTop();
+
+    QAction *edit = main.Action(QStringLiteral("EditText1"));
+    ASSERT_TRUE(edit->isEnabled());
+    edit->trigger();
+    QApplication::processEvents();
+    TInplaceTextBox *box = main.PaintBox()->TextBox();
+    ASSERT_FALSE(box->isHidden());
+    EXPECT_EQ(box->font().pixelSize(), 20);
+    auto *bar = main.findChild<TTextToolbar *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->FontSizeBox()->currentText(), QStringLiteral("10"));
+
+    const int picked = bar->FontSizeBox()->findText(QStringLiteral("14"));
+    ASSERT_GE(picked, 0);
+    bar->FontSizeBox()->setCurrentIndex(picked);
+    emit bar->FontSizeBox()->textActivated(QStringLiteral("14"));
+    QApplication::processEvents();
+    EXPECT_EQ(box->font().pixelSize(), 28);
+    EXPECT_TRUE(box->hasFocus()) << "the keys go to the text again";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isHidden());
+
+    ASSERT_EQ(plan.FigureCount(), 1);
+    const auto &label = dynamic_cast<const TFigText2D &>(plan.ReadFigure(0));
+    EXPECT_EQ(label.FontSize, 14);
+    EXPECT_EQ(label.Text, QStringLiteral("Platform"));
+    EXPECT_NEAR(label.TextTopLeft(true).X, start.X, 1e-6);
+    EXPECT_NEAR(label.TextTopLeft(true).Y, start.Y, 1e-6);
+    EXPECT_EQ(plan.UndoTop(), top + 1);
+}
+
+// A label drawn too small to type over is not opened: the user hears why and the window is whole again.
+TEST_F(TFigureToolsSessionTest, ALabelTooSmallToEditIsLeftAlone)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    TRailway &plan = main.Railway();
+    auto made = std::make_unique<TFigText2D>(nullptr, 61.8, 47.3, QStringLiteral("Shed"),
+                                             LabelFontName(QStringLiteral("Arial")), 4);
+    made->SetSelected(true);
+    plan.AddFigure(std::move(made), true);
+    plan.PushUndo();
+    main.ScrollableView().Zoom = 0.5;
+    main.PaintBox()->PlanChanged();
+    main.UpdateEditCommands();
+    const int32_t top = plan.UndoTop();
+
+    Box.Shown.clear();
+    main.Action(QStringLiteral("EditText1"))->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Box.Shown.empty());
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$TooSmallText")));
+    EXPECT_TRUE(main.PaintBox()->TextBox()->isHidden());
+    EXPECT_FALSE(main.PlanEditor().State.TextEditing);
+    EXPECT_TRUE(main.Action(QStringLiteral("Edit1"))->isVisible()) << "the menu is whole";
+    EXPECT_EQ(plan.UndoTop(), top);
+    EXPECT_EQ(dynamic_cast<const TFigText2D &>(plan.ReadFigure(0)).Text, QStringLiteral("Shed"));
 }
 
 } // namespace FigureToolsSessionTest

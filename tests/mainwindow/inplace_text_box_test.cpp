@@ -133,6 +133,65 @@ TEST_F(TInplaceTextBoxTest, TheBoxFollowsZoomAndScroll)
     EXPECT_EQ(Box().toPlainText(), QStringLiteral("Depot"));
 }
 
+// A double click on a turned label opens it unturned; the new text comes back turned about the old
+// centre, starting where the old text started, with the old colour and layer, as one undo step. A
+// click outside an unchanged box changes nothing and records no step.
+TEST_F(TInplaceTextBoxTest, ADoubleClickedTurnedLabelIsEditedInPlace)
+{
+    auto made = std::make_unique<TFigText2D>(nullptr, 173.4, 96.7, QStringLiteral("Yard"), QStringLiteral("Arial"), 13);
+    made->Rotate(30);
+    made->SetColor(255);
+    made->SetLayer(2);
+    made->SetSelected(true);
+    Plan->AddFigure(std::move(made), true);
+    Settle();
+    const auto &old = dynamic_cast<const TFigText2D &>(Plan->ReadFigure(0));
+    const TCoord oldStart = old.TextTopLeft(false);
+    const int32_t undoTop = Plan->UndoTop();
+    const TPoint centre = Screen.PlanToScreen(TCoord{old.X, old.Y});
+
+    const auto doubleClick = [this](TPoint at) {
+        const QPointF p(at.X, at.Y);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, p, Widget->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(Widget.get(), &event);
+        }
+    };
+    doubleClick(centre);
+    ASSERT_FALSE(Box().isHidden());
+    EXPECT_EQ(Box().toPlainText(), QStringLiteral("Yard"));
+    EXPECT_EQ(Box().font().pixelSize(), 13);
+    // Unchanged, a click elsewhere ends the edit without a step.
+    Press(550, 350);
+    EXPECT_TRUE(Box().isHidden());
+    EXPECT_EQ(Plan->UndoTop(), undoTop);
+    ASSERT_EQ(Plan->FigureCount(), 1);
+
+    doubleClick(centre);
+    ASSERT_FALSE(Box().isHidden());
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&Box(), &all);
+    Type(QStringLiteral("Goods yard"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Box().isHidden());
+    ASSERT_EQ(Plan->FigureCount(), 1);
+    const auto &edited = dynamic_cast<const TFigText2D &>(Plan->ReadFigure(0));
+    EXPECT_EQ(edited.Text, QStringLiteral("Goods yard"));
+    EXPECT_DOUBLE_EQ(edited.Angle, 30);
+    EXPECT_EQ(edited.FontSize, 13);
+    EXPECT_EQ(edited.Color, 255);
+    EXPECT_EQ(edited.Layer, 2);
+    // The box stands on whole pixels: the start moves by less than one.
+    const TCoord start = edited.TextTopLeft(false);
+    EXPECT_NEAR(start.X, oldStart.X, 0.75);
+    EXPECT_NEAR(start.Y, oldStart.Y, 0.75);
+    EXPECT_EQ(Plan->UndoTop(), undoTop + 1);
+    ASSERT_TRUE(Plan->Undo());
+    EXPECT_EQ(dynamic_cast<const TFigText2D &>(Plan->ReadFigure(0)).Text, QStringLiteral("Yard"));
+}
+
 // The edit-text command is offered for one selected label alone.
 TEST_F(TInplaceTextBoxTest, EditTextFollowsASingleSelectedLabel)
 {
