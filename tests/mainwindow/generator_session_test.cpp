@@ -179,18 +179,8 @@ TEST_F(TGeneratorSessionTest, HelixDialogTakesItsCaptionsFromTheOtherWindowsInTh
     const TRail *curve = nullptr;
     TForm_Main &main = StartOnAFreeEnd("Curve R2 30", curve);
     ASSERT_NE(curve, nullptr);
-    // The program installs what carries a language's texts and font to its windows when it starts; later
-    // tests get back what they had.
-    struct TKeptAppliers {
-        TTextLinesApplier Lines = SetTextLinesApplier(nullptr);
-        TInterfaceFontApplier Font = SetInterfaceFontApplier(nullptr);
-        ~TKeptAppliers()
-        {
-            SetTextLinesApplier(Lines);
-            SetInterfaceFontApplier(Font);
-        }
-    } kept;
-    InstallWindowTextAppliers();
+    // The language's texts and font reach the windows as after start-up; later tests get back what they had.
+    const MainWindowTestLanguage::TInstalledTextAppliers appliers;
     // The windows whose captions the helix dialog repeats, as start-up makes them.
     std::vector<std::unique_ptr<QWidget>> windows;
     for (const char *name : {"Form_Properties", "Form_Rotation", "Form_Settings"})
@@ -209,10 +199,7 @@ TEST_F(TGeneratorSessionTest, HelixDialogTakesItsCaptionsFromTheOtherWindowsInTh
          {"$_Off", "aus"}});
     ASSERT_TRUE(language.Written);
     ASSERT_GE(language.Index, 0);
-    QMenu *languageMenu = main.Action(QStringLiteral("Language1"))->menu();
-    ASSERT_NE(languageMenu, nullptr);
-    LanguageMenuClick(*languageMenu, language.Index);
-    QApplication::processEvents();
+    MainWindowTestLanguage::ChooseLanguage(main.Action(QStringLiteral("Language1"))->menu(), language.Index);
 
     auto *dialog = HelixDialog(main);
     ASSERT_NE(dialog, nullptr);

@@ -119,18 +119,8 @@ TEST_F(TLanguageMenuRefreshTest, TheLibraryNameAndNewLabelsTakeTheLanguagesFont)
         bool JapaneseLabelFont;
     };
     const TCase cases[] = {{"JP", false, true, true}, {"DE", true, false, false}};
-    // The program installs what carries a language's texts and font to its windows when it starts; later
-    // tests get back what they had.
-    struct TKeptAppliers {
-        TTextLinesApplier Lines = SetTextLinesApplier(nullptr);
-        TInterfaceFontApplier Font = SetInterfaceFontApplier(nullptr);
-        ~TKeptAppliers()
-        {
-            SetTextLinesApplier(Lines);
-            SetInterfaceFontApplier(Font);
-        }
-    } kept;
-    InstallWindowTextAppliers();
+    // The language's texts and font reach the windows as after start-up; later tests get back what they had.
+    const MainWindowTestLanguage::TInstalledTextAppliers appliers;
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Code);
         TForm_Main &main = StartProgram(QSize(1280, 900));

@@ -634,16 +634,8 @@ TEST_F(TOutputCommandsTest, PartsListQuotesTheSettingsWindowAndHeadsTheActiveLay
     using namespace OutputCommandsTestImpl;
     // The program installs what carries a language's texts to its windows when it starts; later tests
     // get back what they had.
-    struct TKeptAppliers {
-        TTextLinesApplier Lines = SetTextLinesApplier(nullptr);
-        TInterfaceFontApplier Font = SetInterfaceFontApplier(nullptr);
-        ~TKeptAppliers()
-        {
-            SetTextLinesApplier(Lines);
-            SetInterfaceFontApplier(Font);
-        }
-    } kept;
-    InstallWindowTextAppliers();
+    // The language's texts and font reach the windows as after start-up; later tests get back what they had.
+    const MainWindowTestLanguage::TInstalledTextAppliers appliers;
     // The settings window as start-up makes it.
     std::vector<TStartupWindowDef> windows;
     for (const TStartupWindowDef &def : DefaultStartupWindows())
@@ -679,10 +671,7 @@ TEST_F(TOutputCommandsTest, PartsListQuotesTheSettingsWindowAndHeadsTheActiveLay
          {"Form_Settings.CB_PartsListContents.Items.3", "Nur die aktive Ebene"}});
     ASSERT_TRUE(language.Written);
     ASSERT_GE(language.Index, 0);
-    QMenu *languageMenu = Main->Action(QStringLiteral("Language1"))->menu();
-    ASSERT_TRUE(languageMenu);
-    LanguageMenuClick(*languageMenu, language.Index);
-    QApplication::processEvents();
+    MainWindowTestLanguage::ChooseLanguage(Main->Action(QStringLiteral("Language1"))->menu(), language.Index);
     Shell.Opened.clear();
     Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
     html = OpenedPage(Shell.Opened);

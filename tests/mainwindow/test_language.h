@@ -7,11 +7,16 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QMenu>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include "foundation/language_files.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
+#include "foundation/ui/language_menu.h"
+#include "foundation/ui/window_texts.h"
 
 namespace MainWindowTestLanguage {
 
@@ -62,5 +67,27 @@ private:
     TLanguageSwitchSteps SavedSteps;
     bool Restored = false;
 };
+
+/** The program's carriers of a language's texts and font to its windows, installed as start-up installs
+ *  them; the destructor gives back what was there before, for the tests that follow. */
+struct TInstalledTextAppliers {
+    TInstalledTextAppliers() { InstallWindowTextAppliers(); }
+    ~TInstalledTextAppliers()
+    {
+        SetTextLinesApplier(Lines);
+        SetInterfaceFontApplier(Font);
+    }
+    TTextLinesApplier Lines = SetTextLinesApplier(nullptr);
+    TInterfaceFontApplier Font = SetInterfaceFontApplier(nullptr);
+};
+
+/** Clicks the language's item in the main window's Language menu, as the user does, and lets the
+ *  switch's events run. */
+inline void ChooseLanguage(QMenu *languageMenu, int32_t index)
+{
+    ASSERT_NE(languageMenu, nullptr);
+    LanguageMenuClick(*languageMenu, index);
+    QApplication::processEvents();
+}
 
 } // namespace MainWindowTestLanguage

@@ -33,10 +33,7 @@ TEST_F(TTrainModeTextsTest, ALanguageSwitchWhileTrainsRunShowsTheVehicleCommands
                                                     {"$RTS_InversedPlacement", "Umgekehrt aufstellen"}});
     ASSERT_TRUE(language.Written);
     ASSERT_GE(language.Index, 0);
-    QMenu *languageMenu = main.Action(QStringLiteral("Language1"))->menu();
-    ASSERT_NE(languageMenu, nullptr);
-    LanguageMenuClick(*languageMenu, language.Index);
-    QApplication::processEvents();
+    MainWindowTestLanguage::ChooseLanguage(main.Action(QStringLiteral("Language1"))->menu(), language.Index);
 
     const auto caption = [&main](const char *name) {
         const QAction *item = main.Action(QString::fromLatin1(name));
