@@ -2,7 +2,8 @@
 // main window: with the pointer on the far free end the drawing bends an arc and a straight (in the order
 // the tangent lines ask for), or two opposite arcs with further pieces when one piece is too short, so
 // that the last piece ends exactly on the free end; a click there joins it. The whole drawing is one
-// undo step, which Ctrl+Z takes back.
+// undo step, which Ctrl+Z takes back. A free end straight ahead is reached by one straight; one that
+// would need an arc tighter than the track allows is not joined.
 #include <cmath>
 #include <random>
 
@@ -39,7 +40,7 @@ void Mouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button
     QApplication::processEvents();
 }
 
-enum class TShape { ArcThenStraight, StraightThenArc, SCurveOverTwoPieces };
+enum class TShape { ArcThenStraight, StraightThenArc, SCurveOverTwoPieces, StraightAhead, TooTight };
 
 struct TCase {
     TShape Shape;
@@ -63,6 +64,10 @@ std::vector<TCase> RandomCases(std::mt19937 &random)
         cases.push_back({shape, 100 + dA + dB * std::cos(rad), dB * std::sin(rad), theta});
     }
     cases.push_back({TShape::SCurveOverTwoPieces, 100 + 900 + 200 * unit(random), 150 + 200 * unit(random), 0});
+    cases.push_back({TShape::StraightAhead, 300 + 500 * unit(random), 0, 0});
+    // An arc of about 140 mm radius, below the track's 300 mm.
+    const double tight = 80 + 10 * unit(random);
+    cases.push_back({TShape::TooTight, 100 + tight + tight * 0.5, tight * std::sqrt(3.0) / 2, 60});
     return cases;
 }
 
@@ -128,6 +133,25 @@ TEST_F(TFlexConnectionSessionTest, TheDrawnEndReachesARandomFreeEndExactlyAndJoi
         ASSERT_EQ(plan.RailCount(), 3);
         const TRail *target = &plan.ReadRail(1);
         const int32_t undoBefore = plan.UndoTop();
+        if (c.Shape == TShape::TooTight) {
+            // No connection is built: the live section follows the pointer and Esc takes the piece away.
+            EXPECT_FALSE(DrawOnto(main, c));
+            const TPoint at = main.View().PlanToScreen(c.X, c.Y);
+            TJunctionPoints ends;
+            plan.GetFreeEnds(TFreeEndFilter::All, ends);
+            const int32_t under = plan.FreeEndAt(main.View(), at.X, at.Y);
+            ASSERT_GE(under, 0) << "the pointer rests on the free end";
+            EXPECT_EQ(ends[size_t(under)].Owner, target);
+            EXPECT_NE(main.PlanEditor().FlexState().FlexShape, QStringLiteral("A"));
+            EXPECT_GE(std::hypot(plan.ReadRail(2).Joints[1].X - c.X, plan.ReadRail(2).Joints[1].Y - c.Y), 1);
+            QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(main.PlanEditor().State.FlexDrawing);
+            EXPECT_EQ(plan.RailCount(), 2);
+            EXPECT_EQ(plan.UndoTop(), undoBefore);
+            Program.reset();
+            continue;
+        }
         ASSERT_TRUE(DrawOnto(main, c)) << "the pointer on the free end joins it";
         ASSERT_FALSE(main.PlanEditor().State.FlexDrawing) << "the click on the joined end finished the drawing";
 
@@ -154,6 +178,12 @@ TEST_F(TFlexConnectionSessionTest, TheDrawnEndReachesARandomFreeEndExactlyAndJoi
         case TShape::SCurveOverTwoPieces:
             EXPECT_NEAR(first.GetLength(), first.PieceLength, 0.05) << "the first piece is used up";
             EXPECT_EQ(last.Joints[0].Neighbour, &first) << "the pieces of the chain are linked";
+            break;
+        case TShape::StraightAhead:
+            ASSERT_EQ(first.SectionCount(), 1);
+            EXPECT_NE(dynamic_cast<const TStraightRail *>(first.Sections[0].get()), nullptr);
+            break;
+        case TShape::TooTight:
             break;
         }
         EXPECT_EQ(plan.UndoTop() - undoBefore, 1) << "the drawing is one undo step";
