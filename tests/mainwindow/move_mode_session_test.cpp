@@ -1,0 +1,249 @@
+// Moving the selection on the program's own main window: "Move" from the context menu makes the selection
+// follow the mouse without a button, with only the cancel item left in the menu bar; a click ends it. A
+// moved end that comes in front of a free end snaps onto it at the drop: placed on it, facing it, linked,
+// at its height. Tab and Shift+Tab choose among several free ends in reach.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+#include <random>
+
+#include "editing/editor.h"
+#include "foundation/settings_rec.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_context_menu.h"
+#include "mainwindow/ui/plan_view_widget.h"
+#include "session_fixture.h"
+#include "tests/layout/railway_fixture.h"
+
+namespace MoveModeSessionTest {
+
+using namespace CommandsTest;
+
+void SendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+    QApplication::processEvents();
+}
+
+void MoveTo(QWidget *widget, QPoint at, Qt::MouseButtons held = Qt::NoButton)
+{
+    SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, held);
+}
+
+void Click(QWidget *widget, QPoint at)
+{
+    SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+double HeadingGap(double a, double b)
+{
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+class TMoveModeSessionTest : public TProgramSessionTest {
+protected:
+    TForm_Main *Main = nullptr;
+    TPlanViewWidget *View = nullptr;
+    std::mt19937 Random{20261217};
+
+    void SetUp() override
+    {
+        TProgramSessionTest::SetUp();
+        Main = &StartProgram(QSize(1000, 700));
+        View = Main->PaintBox();
+    }
+    double Uniform(double from, double to) { return std::uniform_real_distribution<double>(from, to)(Random); }
+    QPoint PixelOf(double x, double y) const
+    {
+        const TPoint p = Main->View().PlanToScreen(x, y);
+        return QPoint(p.X, p.Y);
+    }
+    QPoint PixelOf(const TRail &piece) const
+    {
+        const TJunctionPoint &a = piece.Joints[0], &b = piece.Joints[1];
+        return PixelOf((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+    }
+    void FitPlan()
+    {
+        Main->Railway().PushUndo();
+        Main->Action(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
+        QApplication::processEvents();
+    }
+    QAction *CancelItem() const
+    {
+        for (QAction *item : Main->menuBar()->actions())
+            if (item->objectName() == QStringLiteral("MsgMenuItem_dntr_"))
+                return item;
+        return nullptr;
+    }
+    // The menu bar items the user can see, the cancel item left out.
+    int VisibleMenus() const
+    {
+        int visible = 0;
+        for (QAction *item : Main->menuBar()->actions())
+            if (item != CancelItem() && item->isVisible())
+                ++visible;
+        return visible;
+    }
+    // "Move" of the context menu opened at a pixel.
+    void ContextMove(QPoint at)
+    {
+        auto *context = Main->findChild<TPlanContextMenu *>(QStringLiteral("PlanContextMenu"));
+        ASSERT_NE(context, nullptr);
+        context->BuildContextMenu(at.x(), at.y());
+        QAction *move = nullptr;
+        for (QAction *item : context->Menu()->actions())
+            if (item->objectName() == QStringLiteral("ContextMove"))
+                move = item;
+        ASSERT_NE(move, nullptr);
+        move->trigger();
+        QApplication::processEvents();
+    }
+    // A key through the window system, so that the window's shortcuts take it.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Main->windowHandle(), key, modifiers);
+        QApplication::processEvents();
+    }
+    // Lays a straight whose joint 0 lies `gap` mm in front of the free end `end`, facing it, and then
+    // shifted by `shift` whole millimetres. @return its index
+    int32_t LayFacing(const TJunctionPoint &end, double gap, TPoint shift, double length)
+    {
+        const double h = end.Direction * M_PI / 180;
+        auto piece = RailwayTest::Straight(end.X + gap * std::cos(h) + shift.X, end.Y + gap * std::sin(h) + shift.Y,
+                                           end.Direction, length);
+        return Main->Railway().AddRail(std::move(piece));
+    }
+};
+
+// A selection moved with "Move" or dragged with the button held snaps onto a free end at any angle: the
+// drop puts its end exactly on the free end, facing it, links the two and gives the moved piece the free
+// end's height; one undo step puts it back. "Move" leaves only its cancel item in the menu bar until the
+// click that ends it.
+TEST_F(TMoveModeSessionTest, AMovedEndSnapsOntoAFreeEndAtItsHeight)
+{
+    for (const bool fromContextMenu : {true, false}) {
+        SCOPED_TRACE(fromContextMenu ? "Move from the context menu" : "dragged with the button held");
+        TRailway &plan = Main->Railway();
+        while (plan.RailCount() > 0)
+            plan.RemoveRail(0);
+        const double heading = Uniform(0, 360);
+        const int32_t stays = plan.AddRail(RailwayTest::Straight(Uniform(-300, 300), Uniform(-200, 200), heading, 200));
+        plan.GetRail(stays)->SetAllHeights(Uniform(10, 60));
+        const TJunctionPoint end = plan.ReadRail(stays).Joints[1];
+        const double s = plan.ReadRail(stays).Metrics.SleeperWidth / 1.75;
+        const TPoint away{int32_t(Uniform(-250, -120)), int32_t(Uniform(90, 240))};
+        const int32_t moves = LayFacing(end, s, away, Uniform(120, 260));
+        FitPlan();
+        const TJunctionPoints before = plan.ReadRail(moves).Joints;
+        const QPoint grab = PixelOf(plan.ReadRail(moves));
+        Click(View, grab);
+        ASSERT_TRUE(plan.ReadRail(moves).Selected);
+        ASSERT_FALSE(plan.ReadRail(stays).Selected);
+
+        const double zoom = Main->View().Zoom;
+        const QPoint there = grab - QPoint(int(std::lround(away.X * zoom)), int(std::lround(away.Y * zoom)));
+        MoveTo(View, grab);
+        if (fromContextMenu) {
+            const int menus = VisibleMenus();
+            ContextMove(grab);
+            ASSERT_NE(CancelItem(), nullptr);
+            EXPECT_TRUE(CancelItem()->isVisible());
+            EXPECT_FALSE(CancelItem()->text().isEmpty());
+            EXPECT_EQ(VisibleMenus(), 0) << "the menu bar holds only the cancel item";
+            for (int step = 1; step <= 4; ++step)
+                MoveTo(View, grab + (there - grab) * step / 4);
+            // The click ends the mode; its release drops.
+            Click(View, there);
+            EXPECT_FALSE(CancelItem()->isVisible());
+            EXPECT_EQ(VisibleMenus(), menus) << "the menu comes back";
+        } else {
+            SendMouse(View, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+            for (int step = 1; step <= 4; ++step)
+                MoveTo(View, grab + (there - grab) * step / 4, Qt::LeftButton);
+            SendMouse(View, QEvent::MouseButtonRelease, there, Qt::LeftButton, Qt::NoButton);
+        }
+        EXPECT_FALSE(Main->PlanEditor().State.MoveMode);
+        EXPECT_EQ(View->cursor().shape(), Qt::ArrowCursor);
+
+        const TRail &moved = plan.ReadRail(moves);
+        EXPECT_NEAR(moved.Joints[0].X, end.X, 1e-6);
+        EXPECT_NEAR(moved.Joints[0].Y, end.Y, 1e-6);
+        EXPECT_NEAR(HeadingGap(moved.Joints[0].Direction, end.Direction + 180), 0, 1e-6) << "faces the free end";
+        EXPECT_EQ(moved.Joints[0].Neighbour, &plan.ReadRail(stays));
+        EXPECT_EQ(plan.ReadRail(stays).Joints[1].Neighbour, &moved);
+        for (const TJunctionPoint &j : moved.Joints)
+            EXPECT_NEAR(j.Z, end.Z, 1e-6) << "the moved piece takes the free end's height";
+
+        Main->Action(QStringLiteral("EditUndo"))->trigger();
+        QApplication::processEvents();
+        const TRail &back = plan.ReadRail(moves);
+        EXPECT_NEAR(back.Joints[0].X, before[0].X, 1e-3);
+        EXPECT_NEAR(back.Joints[0].Y, before[0].Y, 1e-3);
+        EXPECT_EQ(back.Joints[0].Neighbour, nullptr);
+    }
+}
+
+// Two free ends side by side in reach of the moved end: the drop takes the first, Tab steps to the
+// next (wrapping), Shift+Tab from the first goes to the last.
+TEST_F(TMoveModeSessionTest, TabChoosesTheFreeEndTheMoveDropsOnto)
+{
+    struct Case {
+        const char *Name;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> Keys;
+        int32_t Chosen; // 0 the first stationary piece, 1 the second
+    };
+    const Case cases[] = {
+        {"no key", {}, 0},
+        {"Tab", {{Qt::Key_Tab, Qt::NoModifier}}, 1},
+        {"Tab twice wraps", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}}, 0},
+        {"Shift+Tab goes to the last", {{Qt::Key_Backtab, Qt::ShiftModifier}}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRailway &plan = Main->Railway();
+        while (plan.RailCount() > 0)
+            plan.RemoveRail(0);
+        const double heading = Uniform(0, 360), h = heading * M_PI / 180;
+        // The two free ends lie farther apart than the joint tolerance and both within reach of the marker.
+        const double x = Uniform(-200, 200), y = Uniform(-200, 200), side = Uniform(4, 6);
+        plan.AddRail(RailwayTest::Straight(x, y, heading, 200));
+        plan.AddRail(RailwayTest::Straight(x - side * std::sin(h), y + side * std::cos(h), heading, 200));
+        const TJunctionPoint ends[2] = {plan.ReadRail(0).Joints[1], plan.ReadRail(1).Joints[1]};
+        const double s = plan.ReadRail(0).Metrics.SleeperWidth / 1.75;
+        const TPoint away{int32_t(Uniform(100, 200)), int32_t(Uniform(-220, -100))};
+        const int32_t moves = LayFacing(ends[0], s, away, 150);
+        FitPlan();
+        const QPoint grab = PixelOf(plan.ReadRail(moves));
+        Click(View, grab);
+        ASSERT_TRUE(plan.ReadRail(moves).Selected);
+        const double zoom = Main->View().Zoom;
+        const QPoint there = grab - QPoint(int(std::lround(away.X * zoom)), int(std::lround(away.Y * zoom)));
+        MoveTo(View, grab);
+        ContextMove(grab);
+        for (int step = 1; step <= 4; ++step)
+            MoveTo(View, grab + (there - grab) * step / 4);
+        ASSERT_EQ(Main->PlanEditor().State.SnapPairs.size(), 4u) << "both free ends are in reach";
+        for (const auto &[key, modifiers] : c.Keys)
+            Key(key, modifiers);
+        EXPECT_TRUE(Main->PlanEditor().State.MoveMode) << "the keys leave the move running";
+        Click(View, there);
+        const TRail &moved = plan.ReadRail(moves);
+        const TJunctionPoint &chosen = ends[c.Chosen];
+        EXPECT_NEAR(moved.Joints[0].X, chosen.X, 1e-6);
+        EXPECT_NEAR(moved.Joints[0].Y, chosen.Y, 1e-6);
+        EXPECT_EQ(moved.Joints[0].Neighbour, &plan.ReadRail(c.Chosen));
+    }
+}
+
+} // namespace MoveModeSessionTest
