@@ -247,3 +247,126 @@ TEST_F(TMoveModeSessionTest, TabChoosesTheFreeEndTheMoveDropsOnto)
 }
 
 } // namespace MoveModeSessionTest
+
+namespace MoveModeSessionTest {
+
+void Press(QWidget *widget, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), button, button,
+                      modifiers);
+    QApplication::sendEvent(widget, &event);
+    QApplication::processEvents();
+}
+
+void Release(QWidget *widget, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), button,
+                      Qt::NoButton, modifiers);
+    QApplication::sendEvent(widget, &event);
+    QApplication::processEvents();
+}
+
+// A new start point aimed with the mouse: the read-out follows the pointer's angle, and the release gives
+// the start point the heading from the press to the release; a release on the press keeps heading 0.
+TEST_F(TMoveModeSessionTest, AStartPointTakesTheHeadingItIsAimedAt)
+{
+    TRailway &plan = Main->Railway();
+    QAction *newStart = Main->Action(QStringLiteral("NewStartPoint1"));
+    ASSERT_NE(newStart, nullptr);
+    struct Case {
+        const char *Name;
+        double Angle;  // degrees on the screen, y downwards; NaN: released on the press
+        double Radius; // pixels
+    };
+    const Case cases[] = {
+        {"right", 0, 90}, {"below", 90, 70}, {"left", 180, 120}, {"above", -90, 60},
+        {"at random", Uniform(-179, 179), Uniform(30, 200)}, {"at random too", Uniform(-179, 179), Uniform(30, 200)},
+        {"on the press", std::nan(""), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        newStart->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(View->cursor().shape(), Qt::CrossCursor);
+        const QPoint at(int(Uniform(300, 600)), int(Uniform(250, 400)));
+        Press(View, at, Qt::LeftButton);
+        EXPECT_EQ(Main->StatusText(-1), QStringLiteral("0°"));
+        QPoint to = at;
+        if (!std::isnan(c.Angle)) {
+            const double a = c.Angle * M_PI / 180;
+            to = at + QPoint(int(std::lround(c.Radius * std::cos(a))), int(std::lround(c.Radius * std::sin(a))));
+            SendMouse(View, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+            const double shown = Main->StatusText(-1).chopped(1).toDouble();
+            EXPECT_NEAR(shown, c.Angle, 1.0) << Main->StatusText(-1).toStdString();
+            EXPECT_TRUE(Main->StatusText(-1).endsWith(QStringLiteral("°")));
+        }
+        Release(View, to, Qt::LeftButton);
+        EXPECT_EQ(View->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_FALSE(Main->PlanEditor().IsBusy(0));
+        const double expected = std::isnan(c.Angle) ? 0 : c.Angle < 0 ? c.Angle + 360 : c.Angle;
+        EXPECT_NEAR(HeadingGap(plan.StartPoint().Direction, expected), 0, 1.0);
+        EXPECT_NEAR(plan.StartPoint().X, Main->View().ScreenToPlanX(at.x()), 1e-6);
+        EXPECT_NEAR(plan.StartPoint().Y, Main->View().ScreenToPlanY(at.y()), 1e-6);
+    }
+}
+
+// The middle button pans with the four-way cursor and leaves the pointer read-out as it was; with the
+// measuring tape running it does nothing. A Shift press on empty ground keeps the selection and draws no
+// rubber band; a plain one clears it and starts one.
+TEST_F(TMoveModeSessionTest, MiddleButtonPansAndEmptyGroundPressesKeepOrClearTheSelection)
+{
+    TRailway &plan = Main->Railway();
+    plan.AddRail(RailwayTest::Straight(0, 0, Uniform(0, 360), 200));
+    FitPlan();
+    const QPoint empty(View->width() - 30, View->height() - 30);
+    MoveTo(View, empty);
+    const QString pointer = Main->StatusText(0);
+    ASSERT_FALSE(pointer.isEmpty());
+    const int32_t offsetX = Main->View().OffsetX, offsetY = Main->View().OffsetY;
+    const double zoom = Main->View().Zoom;
+
+    Press(View, empty, Qt::MiddleButton);
+    EXPECT_EQ(View->cursor().shape(), Qt::SizeAllCursor);
+    const QPoint shift(int(Uniform(-120, -40)), int(Uniform(-90, -30)));
+    SendMouse(View, QEvent::MouseMove, empty + shift, Qt::NoButton, Qt::MiddleButton);
+    EXPECT_EQ(Main->View().OffsetX, int32_t(std::lround(shift.x() / zoom)) + offsetX);
+    EXPECT_EQ(Main->View().OffsetY, int32_t(std::lround(shift.y() / zoom)) + offsetY);
+    EXPECT_EQ(Main->StatusText(0), pointer) << "the pointer read-out rests while panning";
+    Release(View, empty + shift, Qt::MiddleButton);
+    EXPECT_EQ(View->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(Main->PlanEditor().IsBusy(0));
+
+    // The tape: a middle press while it runs moves nothing.
+    QAction *tape = Main->Action(QStringLiteral("Roulette1"));
+    ASSERT_NE(tape, nullptr);
+    tape->trigger();
+    ASSERT_TRUE(tape->isChecked());
+    const int32_t pannedX = Main->View().OffsetX;
+    Press(View, empty, Qt::LeftButton);
+    EXPECT_TRUE(Main->PlanEditor().State.MeasuringTapeMode);
+    Press(View, empty, Qt::MiddleButton);
+    SendMouse(View, QEvent::MouseMove, empty + shift, Qt::NoButton, Qt::LeftButton | Qt::MiddleButton);
+    EXPECT_EQ(Main->View().OffsetX, pannedX) << "no pan while the tape runs";
+    EXPECT_TRUE(Main->StatusText(-1).contains(QStringLiteral("dX = "))) << Main->StatusText(-1).toStdString();
+    Release(View, empty + shift, Qt::MiddleButton);
+    Release(View, empty + shift, Qt::LeftButton);
+    tape->trigger();
+    ASSERT_FALSE(tape->isChecked());
+    EXPECT_EQ(View->cursor().shape(), Qt::ArrowCursor);
+
+    // Empty ground with and without Shift.
+    const QPoint piece = PixelOf(plan.ReadRail(0));
+    Click(View, piece);
+    ASSERT_TRUE(plan.ReadRail(0).Selected);
+    Press(View, empty, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(plan.ReadRail(0).Selected);
+    EXPECT_FALSE(Main->PlanEditor().State.RubberBandSelect);
+    Release(View, empty, Qt::LeftButton, Qt::ShiftModifier);
+    Press(View, empty, Qt::LeftButton);
+    EXPECT_FALSE(plan.ReadRail(0).Selected);
+    EXPECT_TRUE(Main->PlanEditor().State.RubberBandSelect);
+    Release(View, empty, Qt::LeftButton);
+    EXPECT_FALSE(Main->PlanEditor().State.RubberBandSelect);
+}
+
+} // namespace MoveModeSessionTest
