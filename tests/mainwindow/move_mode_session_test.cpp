@@ -370,3 +370,92 @@ TEST_F(TMoveModeSessionTest, MiddleButtonPansAndEmptyGroundPressesKeepOrClearThe
 }
 
 } // namespace MoveModeSessionTest
+
+#include "figures/fig_rect.h"
+
+namespace MoveModeSessionTest {
+
+// "Move" ends without a drop by Esc or by the menu bar's cancel item: the selection stays where the mouse
+// took it, unlinked, and the menu comes back.
+TEST_F(TMoveModeSessionTest, EscOrTheCancelItemEndsMoveWhereTheMouseLeftTheSelection)
+{
+    for (const bool byCancelItem : {false, true}) {
+        SCOPED_TRACE(byCancelItem ? "the cancel item" : "Esc");
+        TRailway &plan = Main->Railway();
+        while (plan.RailCount() > 0)
+            plan.RemoveRail(0);
+        const int32_t stays = plan.AddRail(RailwayTest::Straight(Uniform(-100, 100), Uniform(-100, 100), Uniform(0, 360), 200));
+        const TJunctionPoint end = plan.ReadRail(stays).Joints[1];
+        const TPoint away{int32_t(Uniform(120, 200)), int32_t(Uniform(120, 200))};
+        const int32_t moves = LayFacing(end, plan.ReadRail(stays).Metrics.SleeperWidth / 1.75, away, 150);
+        FitPlan();
+        const int menus = VisibleMenus();
+        const QPoint grab = PixelOf(plan.ReadRail(moves));
+        Click(View, grab);
+        MoveTo(View, grab);
+        ContextMove(grab);
+        const double zoom = Main->View().Zoom;
+        const QPoint there = grab - QPoint(int(std::lround(away.X * zoom)), int(std::lround(away.Y * zoom)));
+        MoveTo(View, there);
+        ASSERT_FALSE(Main->PlanEditor().State.SnapPairs.empty());
+        const TJunctionPoint left = plan.ReadRail(moves).Joints[0];
+        if (byCancelItem)
+            CancelItem()->trigger();
+        else
+            Key(Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(Main->PlanEditor().State.MoveMode);
+        EXPECT_FALSE(CancelItem()->isVisible());
+        EXPECT_EQ(VisibleMenus(), menus);
+        // The mouse moves on: nothing follows it any more.
+        MoveTo(View, there + QPoint(40, 30));
+        EXPECT_DOUBLE_EQ(plan.ReadRail(moves).Joints[0].X, left.X);
+        EXPECT_DOUBLE_EQ(plan.ReadRail(moves).Joints[0].Y, left.Y);
+        EXPECT_EQ(plan.ReadRail(moves).Joints[0].Neighbour, nullptr) << "no drop";
+    }
+}
+
+// A press on a selected figure moves it only with Ctrl (by whole millimetres); a press on a selected
+// piece moves it without a modifier; a piece selected by the press itself stays put during that drag.
+TEST_F(TMoveModeSessionTest, WhatAPressDragsDependsOnWhatIsSelectedAndCtrl)
+{
+    TRailway &plan = Main->Railway();
+    const double fx = Uniform(-200, -100), fy = Uniform(50, 150);
+    const int32_t figure = plan.AddFigure(std::make_unique<TFigRect>(fx, fy, 0, clRed, 0, 120, 80, 10), true);
+    const int32_t piece = plan.AddRail(RailwayTest::Straight(Uniform(50, 150), Uniform(-150, -50), Uniform(0, 360), 200));
+    FitPlan();
+    const double zoom = Main->View().Zoom;
+    const QPoint shift(int(Uniform(30, 90)), int(Uniform(20, 70)));
+    const double dx = std::lround(shift.x() / zoom), dy = std::lround(shift.y() / zoom);
+    const auto drag = [&](QPoint from, Qt::KeyboardModifiers modifiers) {
+        Press(View, from, Qt::LeftButton, modifiers);
+        for (int step = 1; step <= 3; ++step)
+            SendMouse(View, QEvent::MouseMove, from + shift * step / 3, Qt::NoButton, Qt::LeftButton);
+        Release(View, from + shift, Qt::LeftButton, modifiers);
+    };
+
+    // The figure: selected by a click, dragged without Ctrl it stays, with Ctrl it follows.
+    const QPoint inFigure = PixelOf(fx + 23, fy + 11); // inside, away from its handles
+    Click(View, inFigure);
+    ASSERT_TRUE(plan.ReadFigure(figure).Selected);
+    const TCoord home = plan.ReadFigure(figure).GetPoint(0);
+    drag(inFigure, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(plan.ReadFigure(figure).GetPoint(0).X, home.X) << "no move without Ctrl";
+    EXPECT_DOUBLE_EQ(plan.ReadFigure(figure).GetPoint(0).Y, home.Y);
+    ASSERT_TRUE(plan.ReadFigure(figure).Selected);
+    drag(inFigure, Qt::ControlModifier);
+    EXPECT_NEAR(plan.ReadFigure(figure).GetPoint(0).X, home.X + dx, 1e-6) << "Ctrl moves it";
+    EXPECT_NEAR(plan.ReadFigure(figure).GetPoint(0).Y, home.Y + dy, 1e-6);
+
+    // The piece: the press that selects it drags nothing; the next one drags it.
+    const QPoint onPiece = PixelOf(plan.ReadRail(piece));
+    const TJunctionPoint start = plan.ReadRail(piece).Joints[0];
+    drag(onPiece, Qt::NoModifier);
+    ASSERT_TRUE(plan.ReadRail(piece).Selected);
+    EXPECT_DOUBLE_EQ(plan.ReadRail(piece).Joints[0].X, start.X) << "the selecting press drags nothing";
+    drag(onPiece, Qt::NoModifier);
+    EXPECT_NEAR(plan.ReadRail(piece).Joints[0].X, start.X + dx, 1e-3);
+    EXPECT_NEAR(plan.ReadRail(piece).Joints[0].Y, start.Y + dy, 1e-3);
+}
+
+} // namespace MoveModeSessionTest
