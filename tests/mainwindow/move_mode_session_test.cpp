@@ -14,6 +14,7 @@
 #include <random>
 
 #include "editing/editor.h"
+#include "foundation/geometry.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
@@ -456,6 +457,61 @@ TEST_F(TMoveModeSessionTest, WhatAPressDragsDependsOnWhatIsSelectedAndCtrl)
     drag(onPiece, Qt::NoModifier);
     EXPECT_NEAR(plan.ReadRail(piece).Joints[0].X, start.X + dx, 1e-3);
     EXPECT_NEAR(plan.ReadRail(piece).Joints[0].Y, start.Y + dy, 1e-3);
+}
+
+} // namespace MoveModeSessionTest
+
+namespace MoveModeSessionTest {
+
+// Two linked pieces dragged together, the snapping one a little askew to the free end: the drop turns the
+// pair so that the snapping end meets the free end face to face, and the other piece keeps its place at
+// the first one's far end, still linked, at the same height.
+TEST_F(TMoveModeSessionTest, ATwoPieceSelectionIsTurnedOntoTheFreeEndAsOne)
+{
+    for (const double tilt : {0.0, Uniform(-4, -1), Uniform(1, 4)}) {
+        SCOPED_TRACE(testing::Message() << "askew by " << tilt << "°");
+        TRailway &plan = Main->Railway();
+        while (plan.RailCount() > 0)
+            plan.RemoveRail(0);
+        const double heading = Uniform(0, 360);
+        const int32_t stays = plan.AddRail(RailwayTest::Straight(Uniform(-200, 0), Uniform(-100, 100), heading, 200));
+        plan.GetRail(stays)->SetAllHeights(Uniform(5, 40));
+        TJunctionPoint end = plan.ReadRail(stays).Joints[1];
+        const TPoint away{int32_t(Uniform(60, 160)), int32_t(Uniform(-200, -120))};
+        TJunctionPoint askew = end;
+        askew.Direction = NormalizeAngle(end.Direction + tilt);
+        const int32_t first = LayFacing(askew, plan.ReadRail(stays).Metrics.SleeperWidth / 1.75, away, 150);
+        const TJunctionPoint far = plan.ReadRail(first).Joints[1];
+        const int32_t second = plan.AddRail(RailwayTest::Straight(far.X, far.Y, far.Direction, Uniform(80, 160)));
+        plan.ReconnectAll(true);
+        ASSERT_EQ(plan.ReadRail(second).Joints[0].Neighbour, &plan.ReadRail(first));
+        FitPlan();
+        const QPoint grab = PixelOf(plan.ReadRail(first));
+        Click(View, grab);
+        Press(View, PixelOf(plan.ReadRail(second)), Qt::LeftButton, Qt::ShiftModifier);
+        Release(View, PixelOf(plan.ReadRail(second)), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(plan.SelectedRailCount(), 2);
+        const double zoom = Main->View().Zoom;
+        const QPoint there = grab - QPoint(int(std::lround(away.X * zoom)), int(std::lround(away.Y * zoom)));
+        SendMouse(View, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            MoveTo(View, grab + (there - grab) * step / 4, Qt::LeftButton);
+        ASSERT_FALSE(Main->PlanEditor().State.SnapPairs.empty()) << "the end is in reach";
+        SendMouse(View, QEvent::MouseButtonRelease, there, Qt::LeftButton, Qt::NoButton);
+
+        const TRail &a = plan.ReadRail(first), &b = plan.ReadRail(second);
+        EXPECT_NEAR(a.Joints[0].X, end.X, 1e-6);
+        EXPECT_NEAR(a.Joints[0].Y, end.Y, 1e-6);
+        EXPECT_NEAR(HeadingGap(a.Joints[0].Direction, end.Direction + 180), 0, 1e-4);
+        EXPECT_EQ(a.Joints[0].Neighbour, &plan.ReadRail(stays));
+        EXPECT_NEAR(b.Joints[0].X, a.Joints[1].X, 1e-3) << "the second piece stays at the first one's end";
+        EXPECT_NEAR(b.Joints[0].Y, a.Joints[1].Y, 1e-3);
+        EXPECT_NEAR(HeadingGap(b.Joints[0].Direction, a.Joints[1].Direction + 180), 0, 1e-3);
+        EXPECT_EQ(b.Joints[0].Neighbour, &a);
+        for (const TRail *piece : {&a, &b})
+            for (const TJunctionPoint &j : piece->Joints)
+                EXPECT_NEAR(j.Z, end.Z, 1e-6);
+    }
 }
 
 } // namespace MoveModeSessionTest
