@@ -400,6 +400,13 @@ TEST_F(TMoveModeSessionTest, EscOrTheCancelItemEndsMoveWhereTheMouseLeftTheSelec
         MoveTo(View, there);
         ASSERT_FALSE(Main->PlanEditor().State.SnapPairs.empty());
         const TJunctionPoint left = plan.ReadRail(moves).Joints[0];
+        // The commands of the hidden menu rest while the move runs.
+        const int32_t pieces = plan.RailCount(), undoTop = plan.UndoTop();
+        Key(Qt::Key_Delete);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(plan.RailCount(), pieces);
+        EXPECT_EQ(plan.UndoTop(), undoTop);
+        EXPECT_TRUE(Main->PlanEditor().State.MoveMode);
         if (byCancelItem)
             CancelItem()->trigger();
         else
