@@ -522,3 +522,47 @@ TEST_F(TMoveModeSessionTest, ATwoPieceSelectionIsTurnedOntoTheFreeEndAsOne)
 }
 
 } // namespace MoveModeSessionTest
+
+namespace MoveModeSessionTest {
+
+// A double click on a piece selects its track section; with Shift every piece of the same part. The press
+// that comes with the double click does nothing of its own, and the next click acts as usual.
+TEST_F(TMoveModeSessionTest, DoubleClickSelectsTheSectionOrWithShiftTheSameParts)
+{
+    TRailway &plan = Main->Railway();
+    const double heading = Uniform(0, 360), h = heading * M_PI / 180;
+    const double x = Uniform(-100, 100), y = Uniform(-100, 100);
+    for (int i = 0; i < 3; ++i)
+        plan.AddRail(RailwayTest::Straight(x + i * 150 * std::cos(h), y + i * 150 * std::sin(h), heading, 150));
+    plan.AddRail(RailwayTest::Straight(x - 200 * std::sin(h), y + 200 * std::cos(h), heading, 150));
+    plan.ReconnectAll(true);
+    FitPlan();
+    struct Case {
+        const char *Name;
+        Qt::KeyboardModifiers Modifiers;
+        std::vector<bool> Selected;
+    };
+    const Case cases[] = {
+        {"plain: the section", Qt::NoModifier, {true, true, true, false}},
+        {"Shift: the same parts", Qt::ShiftModifier, {true, true, true, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QPoint at = PixelOf(plan.ReadRail(1));
+        Press(View, at, Qt::LeftButton, c.Modifiers);
+        Release(View, at, Qt::LeftButton, c.Modifiers);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), View->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, c.Modifiers);
+        QApplication::sendEvent(View, &twice);
+        Release(View, at, Qt::LeftButton, c.Modifiers);
+        for (int32_t i = 0; i < plan.RailCount(); ++i)
+            EXPECT_EQ(plan.ReadRail(i).Selected, c.Selected[size_t(i)]) << "piece " << i;
+        EXPECT_FALSE(Main->PlanEditor().IsBusy(0));
+        // The next click is a click again: on empty ground it clears the selection.
+        Click(View, QPoint(View->width() - 20, View->height() - 20));
+        for (int32_t i = 0; i < plan.RailCount(); ++i)
+            EXPECT_FALSE(plan.ReadRail(i).Selected) << "piece " << i;
+    }
+}
+
+} // namespace MoveModeSessionTest
