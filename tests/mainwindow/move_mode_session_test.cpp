@@ -14,8 +14,10 @@
 #include <random>
 
 #include "editing/editor.h"
+#include "figures/baseboard.h"
 #include "foundation/geometry.h"
 #include "foundation/settings_rec.h"
+#include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_context_menu.h"
@@ -454,6 +456,23 @@ TEST_F(TMoveModeSessionTest, WhatAPressDragsDependsOnWhatIsSelectedAndCtrl)
     drag(inFigure, Qt::ControlModifier);
     EXPECT_NEAR(plan.ReadFigure(figure).GetPoint(0).X, home.X + dx, 1e-6) << "Ctrl moves it";
     EXPECT_NEAR(plan.ReadFigure(figure).GetPoint(0).Y, home.Y + dy, 1e-6);
+
+    // The baseboard: a press on its edge selects it; only with Ctrl does the drag move it.
+    {
+        TPlanEdit edit(plan);
+        edit.Baseboard().SetPoints({{-400, -300}, {400, -300}, {400, 300}, {-400, 300}});
+        edit.Keep();
+    }
+    Main->PaintBox()->PlanChanged();
+    const int32_t edgeY = int32_t(Uniform(-200, 200));
+    const QPoint onEdge = PixelOf(400, edgeY);
+    drag(onEdge, Qt::NoModifier);
+    ASSERT_TRUE(plan.Baseboard().Selected);
+    EXPECT_EQ(plan.Baseboard().GetPoint(0).X, -400) << "no move without Ctrl";
+    drag(onEdge, Qt::ControlModifier);
+    EXPECT_EQ(plan.Baseboard().GetPoint(0).X, -400 + int32_t(dx)) << "Ctrl moves it";
+    EXPECT_EQ(plan.Baseboard().GetPoint(0).Y, -300 + int32_t(dy));
+    Click(View, PixelOf(0, 0));
 
     // The piece: the press that selects it drags nothing; the next one drags it.
     const QPoint onPiece = PixelOf(plan.ReadRail(piece));
