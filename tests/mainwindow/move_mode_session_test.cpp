@@ -585,3 +585,59 @@ TEST_F(TMoveModeSessionTest, DoubleClickSelectsTheSectionOrWithShiftTheSameParts
 }
 
 } // namespace MoveModeSessionTest
+
+#include "track/rail_accessory.h"
+
+namespace MoveModeSessionTest {
+
+// A press on a movable accessory of a selected piece drags the accessory along with the mouse, not the
+// piece; the release makes it one undo step.
+TEST_F(TMoveModeSessionTest, AMovableAccessoryIsDraggedAlongItsPiece)
+{
+    TRailway &plan = Main->Railway();
+    auto straight = RailwayTest::Straight(Uniform(-100, 0), Uniform(-50, 50), Uniform(0, 360), 300);
+    TRailAccessory sign;
+    sign.Name = QStringLiteral("sign");
+    sign.Shape = asPolygon;
+    sign.Show2D = sign.Enabled = sign.OnTop = sign.Movable = 1;
+    sign.Points = {{Uniform(30, 45), -Uniform(100, 200)}, {20, 0}, {0, 20}, {-20, 0}};
+    straight->AddAccessoryGroup(sign, false);
+    const int32_t piece = plan.AddRail(std::move(straight));
+    FitPlan();
+    const auto drawnAt = [&] {
+        TCoordsArr outline;
+        plan.ReadRail(piece).GetAccessoryOutline(0, &Main->View(), outline);
+        double x = 0, y = 0;
+        for (const TCoord &c : outline.at(0)) {
+            x += c.X / double(outline[0].size());
+            y += c.Y / double(outline[0].size());
+        }
+        return QPointF(x, y);
+    };
+    const TJunctionPoints joints = plan.ReadRail(piece).Joints;
+    const int32_t undoTop = plan.UndoTop();
+    const QPoint grab = drawnAt().toPoint();
+    Click(View, grab);
+    ASSERT_TRUE(plan.ReadRail(piece).Selected);
+    const QPointF before = drawnAt();
+    const QPoint shift(int(Uniform(-40, -15)), int(Uniform(15, 40)));
+    Press(View, grab, Qt::LeftButton);
+    for (int step = 1; step <= 3; ++step)
+        SendMouse(View, QEvent::MouseMove, grab + shift * step / 3, Qt::NoButton, Qt::LeftButton);
+    Release(View, grab + shift, Qt::LeftButton);
+
+    const QPointF after = drawnAt();
+    EXPECT_NEAR(after.x() - before.x(), shift.x(), 1.0) << "the accessory follows the mouse";
+    EXPECT_NEAR(after.y() - before.y(), shift.y(), 1.0);
+    for (size_t j = 0; j < joints.size(); ++j) {
+        EXPECT_DOUBLE_EQ(plan.ReadRail(piece).Joints[j].X, joints[j].X) << "the piece stays";
+        EXPECT_DOUBLE_EQ(plan.ReadRail(piece).Joints[j].Y, joints[j].Y);
+    }
+    EXPECT_EQ(plan.UndoTop(), undoTop + 1);
+    Main->Action(QStringLiteral("EditUndo"))->trigger();
+    QApplication::processEvents();
+    EXPECT_NEAR(drawnAt().x(), before.x(), 1e-6);
+    EXPECT_NEAR(drawnAt().y(), before.y(), 1e-6);
+}
+
+} // namespace MoveModeSessionTest
