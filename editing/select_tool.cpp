@@ -253,6 +253,7 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
         State.MoveMode = true;
         DragPrepared = false;
         Editor.ShowFigureHandles();
+        StartAccessoryDrag(rail, group, x, y);
         result.Repaint = true;
         return result;
     } else {
@@ -265,6 +266,28 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
     Host.ShowWheelsetInfo();
     result.Repaint = true;
     return result;
+}
+
+// A press on a movable accessory group of a selected piece drags that group along its piece instead of
+// the selection: the piece alone stays selected with the group marked, and the grab offset keeps the
+// group's first point where it was relative to the pointer.
+void TSelectTool::StartAccessoryDrag(int32_t rail, int32_t group, int32_t x, int32_t y)
+{
+    const TRail &piece = PlanRef.ReadRail(rail);
+    if (group < 0 || group >= piece.AccessoryGroupCount() || piece.Joints.empty())
+        return;
+    const TRailAccessories &records = piece.GetAccessoryGroup(group);
+    if (records.empty() || !records[0].Movable || records[0].Points.empty())
+        return;
+    const int32_t startJoint = piece.StartJoint >= 0 && piece.StartJoint < piece.JointCount() ? piece.StartJoint : 0;
+    const TJunctionPoint &start = piece.Joints[size_t(startJoint)];
+    const TCoord at = OffsetPoint(start.X, start.Y, records[0].Points[0].X, records[0].Points[0].Y,
+                                  NormalizeAngle(records[0].Rotation + start.Direction - 180));
+    PlanRef.DeselectAll();
+    PlanRef.SetRailSelected(rail, true);
+    TRail *held = Editor.GestureEdit().Rail(rail);
+    held->GetAccessoryGroup(group)[0].Picked = 1;
+    AccessoryDrag = TAccessoryDrag{held, group, TCoord{View.ScreenToPlanX(x) - at.X, View.ScreenToPlanY(y) - at.Y}, true};
 }
 
 // ---- the drop -------------------------------------------------------------------------------------
@@ -466,6 +489,7 @@ void TSelectTool::FinishRelease(TEditorResult &result)
     FigurePointDrag = -1;
     State.ScreenCursor = TEditorCursor::Default;
     DragPrepared = false;
+    AccessoryDrag = TAccessoryDrag{};
     Host.UpdateEditCommands();
 }
 
@@ -661,9 +685,18 @@ TEditorResult TSelectTool::Move(uint8_t shift, int32_t x, int32_t y)
     if (MoveVehicles(x, y, result))
         return result;
     if (State.MoveMode) {
-        // Dragging vehicles belongs to the simulation, accessories along their piece to the accessories.
-        if (!Mode.On() && !AccessoryDrag.Active)
-            MoveSelection(x, y, result);
+        // Dragging vehicles belongs to the simulation.
+        if (Mode.On())
+            return result;
+        if (AccessoryDrag.Active) {
+            TRail *piece = Editor.GestureEdit().Rail(PlanRef.IndexOfRail(AccessoryDrag.Piece));
+            if (piece && AccessoryDrag.Group < piece->AccessoryGroupCount())
+                piece->PlaceAccessoryGroup(AccessoryDrag.Group, false, View.ScreenToPlanX(x) - AccessoryDrag.GrabOffset.X,
+                                           View.ScreenToPlanY(y) - AccessoryDrag.GrabOffset.Y);
+            result.Repaint = true;
+            return result;
+        }
+        MoveSelection(x, y, result);
         return result;
     }
     if (State.RubberBandSelect) {

@@ -63,12 +63,18 @@ public:
     bool PressPending = false;       ///< a left press of this tool is not released yet
 
     /** Forgets the drag's preparation: the next move of a drag prepares it again. */
-    void ResetDrag() { DragPrepared = false; }
+    void ResetDrag()
+    {
+        DragPrepared = false;
+        AccessoryDrag = TAccessoryDrag{};
+    }
     /** Drags the selection to the pointer (the first move prepares the drag) and finds its snap pairs. */
     void MoveSelection(int32_t x, int32_t y, TEditorResult &result);
     /** Moves and turns the selection onto the chosen snap pair without a step (the caller records it).
      *  @return false when the moving end's piece is gone */
     bool PlaceOnSnapPair();
+    /** Starts dragging a hit accessory group along its selected piece when the group is movable. */
+    void StartAccessoryDrag(int32_t rail, int32_t group, int32_t x, int32_t y);
     /** Ends a move of the selection at the release, outside the run: the plan relinks, no free end stays
      *  current and the move becomes one "Move" step unless `undoDone`. */
     void EndMoveAtRelease(bool undoDone, TEditorResult &result);

@@ -575,9 +575,11 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
                                    event->type() == QEvent::KeyPress))
         SettlingFitView.reset();
     if (watched == PaintBoxRef && event->type() == QEvent::MouseMove) {
-        // The rulers mark the mouse and the status bar shows where it is on the plan.
+        // The rulers mark the mouse and the status bar shows where it is on the plan; a pan moves the
+        // plan under a resting mouse and the running trains own the bar, so the read-out rests then.
         PlanMouse = static_cast<QMouseEvent *>(event)->pos();
-        ShowCursorPosition();
+        if (!(Editor && Editor->State.PanMode) && !TrackLibraries().RunMode().PowerOn())
+            ShowCursorPosition();
         for (QWidget *ruler : {ViewBars.RulerTop.data(), ViewBars.RulerLeft.data()})
             if (ruler)
                 ruler->update();
