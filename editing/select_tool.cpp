@@ -799,7 +799,12 @@ void TSelectTool::EndMoveAtRelease(bool undoDone, TEditorResult &result)
         return;
     PlanRef.ReconnectAll(true);
     PlanRef.SetCurrentFreePointIndex(-1);
-    if (!undoDone)
+    // A press and release that moved nothing (a click on a selected piece) leaves no undo step, which
+    // Ctrl+Z would take back without anything to see.
+    const bool moved = Editor.GestureEditOpen() && !Editor.GestureEdit().Unchanged();
+    if (!undoDone && moved)
         Editor.CommitGesture(QStringLiteral("Move"));
+    else if (!undoDone)
+        Editor.AbandonGesture();
     result.Repaint = true;
 }

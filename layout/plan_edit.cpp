@@ -60,6 +60,11 @@ void TPlanEdit::Commit(const QString &caption, bool intoNewest)
     PlanRef.Observer().PlanEdited(TouchedParts);
 }
 
+bool TPlanEdit::Unchanged() const
+{
+    return PlanRef.UnchangedSince(Before);
+}
+
 void TPlanEdit::Keep()
 {
     KAVRO_CHECK(Open, "an edit of the plan was kept after it closed");

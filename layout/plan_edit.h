@@ -72,6 +72,8 @@ public:
     void Abandon();
     /** Returns whether the edit is still open. */
     bool IsOpen() const { return Open; }
+    /** Returns whether the plan is still as it was when the edit began. */
+    bool Unchanged() const;
 
 private:
     TRailway &PlanRef;

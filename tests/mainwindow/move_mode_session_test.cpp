@@ -641,3 +641,33 @@ TEST_F(TMoveModeSessionTest, AMovableAccessoryIsDraggedAlongItsPiece)
 }
 
 } // namespace MoveModeSessionTest
+
+namespace MoveModeSessionTest {
+
+// A click on a selected piece, with the mouse not moved between press and release, leaves no undo step:
+// Ctrl+Z then takes back the step before it, not a "Move" of nothing. A drag of it is one step.
+TEST_F(TMoveModeSessionTest, AClickOnASelectedPieceLeavesNoUndoStep)
+{
+    TRailway &plan = Main->Railway();
+    const int32_t piece = plan.AddRail(RailwayTest::Straight(Uniform(-100, 100), Uniform(-100, 100), Uniform(0, 360), 180));
+    FitPlan();
+    const QPoint onPiece = PixelOf(plan.ReadRail(piece));
+    Click(View, onPiece);
+    ASSERT_TRUE(plan.ReadRail(piece).Selected);
+    const int32_t top = plan.UndoTop();
+    for (int click = 0; click < 3; ++click)
+        Click(View, onPiece);
+    EXPECT_EQ(plan.UndoTop(), top) << "clicks that moved nothing pushed a step";
+    EXPECT_TRUE(plan.ReadRail(piece).Selected);
+
+    const TJunctionPoint start = plan.ReadRail(piece).Joints[0];
+    Press(View, onPiece, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(View, QEvent::MouseMove, onPiece + QPoint(37, 23), Qt::NoButton, Qt::LeftButton);
+    Release(View, onPiece + QPoint(37, 23), Qt::LeftButton, Qt::NoModifier);
+    ASSERT_NE(plan.ReadRail(piece).Joints[0].X, start.X);
+    EXPECT_EQ(plan.UndoTop(), top + 1) << "a drag is one step";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(plan.ReadRail(piece).Joints[0].X, start.X) << "Ctrl+Z takes the drag back";
+}
+
+} // namespace MoveModeSessionTest
