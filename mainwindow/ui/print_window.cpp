@@ -119,6 +119,9 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent)
     L_Footer = static_cast<QLabel *>(named(new QLabel(tr("&Footer:"), this), "L_Footer"));
     L_Header->setBuddy(CB_Header_dntr_);
     L_Footer->setBuddy(CB_Footer_dntr_);
+    // The samples name the plan's file, whose name may look like markup.
+    L_StdHeader_dntr_->setTextFormat(Qt::PlainText);
+    L_StdFooter_dntr_->setTextFormat(Qt::PlainText);
     E_Header_dntr_->setMaxLength(HeaderFooterTextMax);
     E_Footer_dntr_->setMaxLength(HeaderFooterTextMax);
     for (QToolButton *b : {SB_HeaderSettings_dntr_, SB_FooterSettings_dntr_}) {

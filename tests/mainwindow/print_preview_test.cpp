@@ -607,4 +607,57 @@ TEST_F(TPrintPreviewWindowTest, CustomHeaderTextTakesClicksAndKeysAndTheLinesHav
     EXPECT_FALSE(QFile::exists(name)) << "a key typed for the header printed";
 }
 
+// The dialog's full-size print: every printed sheet carries the plan's name on top and its own column and
+// row at the bottom, and a file name that looks like markup is shown in the dialog as the name it is.
+TEST_F(TPrintPreviewWindowTest, FullSizePrintLabelsEverySheetAndNamesThePlanAsItIs)
+{
+    const QString planName = QStringLiteral("Yard <b>1<i> & more.olph");
+    Main->Wired().Commands->PlanCommands().FileName = PathOf(planName);
+    TForm_Print *dialog = Output().PrintDialog();
+    QString sample;
+    Qt::TextFormat sampleFormat = Qt::RichText;
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->CB_Header_dntr_->setCurrentIndex(1);
+        dialog->CB_Footer_dntr_->setCurrentIndex(1);
+        sample = dialog->L_StdHeader_dntr_->text();
+        sampleFormat = dialog->L_StdHeader_dntr_->textFormat();
+        dialog->RB_PrintAll->click();
+        dialog->CB_Fullsize->click();
+        dialog->B_OK->click();
+    });
+    const QString name = PathOf(QStringLiteral("labelled.pdf"));
+    QFile::remove(name);
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    int asked = 0;
+    Output().ConfirmFullSize = [&](int32_t sheets) {
+        asked = sheets;
+        return true;
+    };
+    Item("Print1_dntr_")->trigger();
+    EXPECT_EQ(sample, QStringLiteral("(") + planName + QLatin1Char(')'));
+    EXPECT_EQ(sampleFormat, Qt::PlainText);
+    ASSERT_GT(asked, 1);
+    ASSERT_EQ(int(KavroTest::PdfPageSizes(name).size()), asked);
+    QString error;
+    const QString text = KavroTest::PdfText(name, error);
+    ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+    // pdftotext ends every page with a form feed.
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QStringList labels;
+    const QRegularExpression label(QRegularExpression::escape(Translate(QStringLiteral("$Page"))) +
+                                   QStringLiteral(" (\\d+) - (\\d+)"));
+    for (const QString &page : pages) {
+        if (page.trimmed().isEmpty())
+            continue;
+        EXPECT_TRUE(page.simplified().contains(planName)) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Printed by Kavroplan"))) << page.toStdString();
+        const QRegularExpressionMatch found = label.match(page);
+        ASSERT_TRUE(found.hasMatch()) << page.toStdString();
+        labels << found.captured(0);
+    }
+    EXPECT_EQ(int(labels.size()), asked);
+    labels.removeDuplicates();
+    EXPECT_EQ(int(labels.size()), asked) << "each sheet names its own column and row";
+}
+
 } // namespace PrintPreviewTest
