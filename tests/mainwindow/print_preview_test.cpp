@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -27,6 +28,7 @@
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
+#include "mainwindow/header_footer.h"
 #include "mainwindow/print_preview.h"
 #include "mainwindow/status_texts.h"
 #include "mainwindow/ui/command_wiring.h"
@@ -658,6 +660,91 @@ TEST_F(TPrintPreviewWindowTest, FullSizePrintLabelsEverySheetAndNamesThePlanAsIt
     EXPECT_EQ(int(labels.size()), asked);
     labels.removeDuplicates();
     EXPECT_EQ(int(labels.size()), asked) << "each sheet names its own column and row";
+}
+
+// The header and footer choice is kept only when the user changed something: Cancel alone writes nothing;
+// a custom footer set right-aligned in the font pop-up turns Cancel into Close, which keeps it, and the
+// full-size sheets then carry their label at the bottom left.
+TEST_F(TPrintPreviewWindowTest, CloseKeepsAChangedFooterAndARightFooterMovesTheSheetLabelLeft)
+{
+    struct TRecordGone {
+        ~TRecordGone()
+        {
+            QFile::remove(HeaderFooterFileName());
+            ResetHeaderFooter();
+        }
+    } recordGone;
+    QFile::remove(HeaderFooterFileName());
+    TForm_Print *dialog = Output().PrintDialog();
+    QString untouchedCaption;
+    QTimer::singleShot(0, dialog, [&] {
+        untouchedCaption = dialog->B_Cancel->text();
+        dialog->B_Cancel->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    EXPECT_EQ(untouchedCaption, QStringLiteral("Cancel"));
+    EXPECT_FALSE(QFile::exists(HeaderFooterFileName())) << "nothing changed, nothing written";
+
+    QString changedCaption;
+    bool buttonsHiddenUnderPopup = false;
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->CB_Footer_dntr_->setCurrentIndex(2);
+        dialog->E_Footer_dntr_->setFocus();
+        QTest::keyClicks(dialog->E_Footer_dntr_, QStringLiteral("Club <#A>"));
+        QTimer::singleShot(0, dialog, [&] {
+            auto *popup = dialog->findChild<TForm_HdrFtrSettings *>();
+            if (!popup)
+                return;
+            buttonsHiddenUnderPopup = !dialog->B_OK->isVisible() && !dialog->B_Cancel->isVisible();
+            popup->SB_Right->click();
+            popup->B_OK_dntr_->click();
+        });
+        dialog->SB_FooterSettings_dntr_->click();
+        changedCaption = dialog->B_Cancel->text();
+        dialog->B_Cancel->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    EXPECT_TRUE(buttonsHiddenUnderPopup);
+    EXPECT_EQ(changedCaption, QStringLiteral("Close"));
+    THeaderFooterRec kept;
+    ASSERT_TRUE(LoadHeaderFooterFile(HeaderFooterFileName(), kept));
+    EXPECT_EQ(kept.Footer.LineKind, THeaderFooterKind::Custom);
+    EXPECT_EQ(kept.Footer.Alignment, 1);
+    EXPECT_EQ(kept.Footer.Text, QStringLiteral("Club <#A>"));
+
+    // One sheet printed at full size: the footer at the right, the sheet's label at the left.
+    const QString name = PathOf(QStringLiteral("right-footer.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    int sheets = 0;
+    Output().ConfirmFullSize = [&](int32_t count) {
+        sheets = count;
+        return true;
+    };
+    bool fullSizeChosen = false;
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->RB_PrintAll->click();
+        dialog->CB_Fullsize->click();
+        fullSizeChosen = dialog->CB_Fullsize->isChecked();
+        dialog->B_OK->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    ASSERT_TRUE(fullSizeChosen);
+    ASSERT_GT(sheets, 0) << "printed at full size";
+    // The text as laid out on the first sheet: the bottom line holds the label left of the footer.
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), name,
+                                             QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000)) << "pdftotext (poppler-utils) is needed";
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QRegularExpression label(QRegularExpression::escape(Translate(QStringLiteral("$Page"))) +
+                                   QStringLiteral(" \\d+ - \\d+"));
+    const QStringList bottom = lines.filter(label);
+    ASSERT_EQ(bottom.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    const qsizetype labelAt = bottom.front().indexOf(label);
+    const qsizetype footerAt = bottom.front().indexOf(QStringLiteral("Club OLPH"));
+    EXPECT_GE(footerAt, 0) << bottom.front().toStdString();
+    EXPECT_LT(labelAt, footerAt) << bottom.front().toStdString();
+    EXPECT_LT(labelAt, 10) << "the label starts the line: " << bottom.front().toStdString();
 }
 
 } // namespace PrintPreviewTest
