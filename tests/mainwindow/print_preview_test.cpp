@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
@@ -27,6 +29,7 @@
 #include "commands_fixture.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "foundation/ui/wait_window.h"
 #include "layout/library_model.h"
 #include "mainwindow/header_footer.h"
 #include "mainwindow/print_preview.h"
@@ -34,6 +37,7 @@
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/program_startup.h"
@@ -745,6 +749,42 @@ TEST_F(TPrintPreviewWindowTest, CloseKeepsAChangedFooterAndARightFooterMovesTheS
     EXPECT_GE(footerAt, 0) << bottom.front().toStdString();
     EXPECT_LT(labelAt, footerAt) << bottom.front().toStdString();
     EXPECT_LT(labelAt, 10) << "the label starts the line: " << bottom.front().toStdString();
+}
+
+// Closing the window while the chosen sheets print stops the printout, not the mode under it: the mode's
+// message menu waits meanwhile, the stop is reported, no file is left, and the mode with its commands is
+// there again afterwards.
+TEST_F(TPrintPreviewWindowTest, ClosingTheWindowDuringTheFullSizePrintoutStopsItAndKeepsTheMode)
+{
+    Main->PrintPreview().TogglePrintPagesMode();
+    ASSERT_TRUE(Main->PrintPreview().PrintPagesModeOn());
+    Button("SB_IncludeAllPages")->click();
+    ASSERT_GT(Main->PrintPreview().SelectedPageCount(), 1);
+    // The program's wait window, whose Escape the printout also listens to.
+    TForm_Wait wait;
+    wait.setObjectName(QStringLiteral("Form_Wait"));
+    const QString name = PathOf(QStringLiteral("stopped.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    {
+        QFile::remove(name);
+        bool messageItemWaited = false;
+        Output().ConfirmFullSize = [&](int32_t) {
+            // Delivered while the first sheet is under way.
+            QCoreApplication::postEvent(Main, new QCloseEvent);
+            QAction *message = Main->EditorHostRef().CancelItem();
+            QTimer::singleShot(0, Main, [&, message] { messageItemWaited = message && !message->isEnabled(); });
+            return true;
+        };
+        Box.Shown.clear();
+        Button("SB_Print2_dntr_")->click();
+        EXPECT_TRUE(messageItemWaited);
+        EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$OperationAborted")));
+        EXPECT_FALSE(QFile::exists(name));
+        EXPECT_TRUE(Main->PrintPreview().PrintPagesModeOn());
+        EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("P_PrintPreview"))->isEnabled());
+        ASSERT_NE(Main->EditorHostRef().CancelItem(), nullptr);
+        EXPECT_TRUE(Main->EditorHostRef().CancelItem()->isEnabled());
+    }
 }
 
 } // namespace PrintPreviewTest
