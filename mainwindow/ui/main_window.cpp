@@ -561,11 +561,8 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
     if (watched == PaintBoxRef && event->type() == QEvent::ToolTip) {
         // The plan view's hint is the measuring tape's: placed beside the mouse, or not shown at all.
         const auto *help = static_cast<QHelpEvent *>(event);
-        QPoint at;
-        if (PlacePaintBoxHint(help->pos(), at))
-            QToolTip::showText(PaintBoxRef->mapToGlobal(at), PaintBoxRef->toolTip(), PaintBoxRef, QRect(), 30000);
-        else
-            QToolTip::hideText();
+        PlanMouse = help->pos();
+        ShowPaintBoxHint();
         return true;
     }
     if (watched == PaintBoxRef && event->type() == QEvent::MouseButtonPress)
@@ -794,7 +791,10 @@ void TForm_Main::ConnectPlanEditor()
     RunControllerRef = std::make_unique<TRunController>(*this, *Trains);
     TrainModeRef = new TTrainMode(*this);
     PaintBoxRef->SetEditor(Editor.get());
-    PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) { EditorHost->ShowResult(result); };
+    PaintBoxRef->ShowEditorResult = [this](const TEditorResult &result) {
+        EditorHost->ShowResult(result);
+        ShowPaintBoxHint();
+    };
     ConnectKeyPreview();
     ConnectPlanContextMenu(*this);
     ConnectScrollButtons(*this);

@@ -354,6 +354,8 @@ public:
     /** Places the plan view's hint: shown only while the measuring tape is on, moved off the mouse.
      *  @return false when no hint is to be shown */
     bool PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const;
+    /** Shows the plan view's hint where `PlacePaintBoxHint` puts it, or hides and empties it. */
+    void ShowPaintBoxHint();
     /** The point where the mouse button was last pressed on the plan view, pixels (the tape's start). */
     QPoint LastMouseDown;
 

@@ -160,8 +160,7 @@ void TForm_Main::ShowArea1Click(bool shown)
 // tape's end.
 bool TForm_Main::PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const
 {
-    const QAction *tape = ItemRefs.Roulette;
-    if (!tape || !tape->isChecked() || !PaintBoxRef || PaintBoxRef->toolTip().isEmpty())
+    if (!Editor || !Editor->State.MeasuringTapeMode || !PaintBoxRef || PaintBoxRef->toolTip().isEmpty())
         return false;
     const QFontMetrics metrics(font());
     const int h0 = metrics.height();
@@ -172,5 +171,22 @@ bool TForm_Main::PlacePaintBoxHint(const QPoint &mouse, QPoint &hintPos) const
     if (mouse.y() < LastMouseDown.y())
         hintPos.ry() -= DRound(3.5L * h0);
     return true;
+}
+
+// The tape's length follows the mouse at once while the tape is drawn, also with the button held (when
+// the system shows no hints by itself); once the tape is put away its hint is gone.
+void TForm_Main::ShowPaintBoxHint()
+{
+    if (!PaintBoxRef)
+        return;
+    QPoint at;
+    if (PlacePaintBoxHint(PlanMouse, at)) {
+        QToolTip::showText(PaintBoxRef->mapToGlobal(at), PaintBoxRef->toolTip(), PaintBoxRef, QRect(), 30000);
+        return;
+    }
+    if (!Editor || !Editor->State.MeasuringTapeMode)
+        PaintBoxRef->setToolTip(QString());
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
 }
 

@@ -107,6 +107,12 @@ TOutputProgress TOutputCommands::WaitProgress(const QString &text)
     };
 }
 
+void TOutputCommands::AskToStop()
+{
+    if (TForm_Wait *wait = WaitWindow(); wait && wait->isVisible())
+        wait->Cancelled = true;
+}
+
 void TOutputCommands::CloseWait()
 {
     if (TForm_Wait *wait = WaitWindow()) {

@@ -51,6 +51,8 @@ public:
     /** Prints the chosen sheets of a page grid at full size with the dialog's current choices, after the
      *  question; nothing chosen is reported. */
     void PrintPages(const TPageGrid &grid);
+    /** Asks a running printout to stop at its next sheet, as Escape in the wait window does. */
+    void AskToStop();
     /** Returns the print dialog, told what the plan offers now. */
     TForm_Print *PrintDialog();
 

@@ -577,8 +577,17 @@ void TPrintPreviewController::PrintFullSize()
     TOutputCommands *commands = View->OutputCommands();
     if (!commands)
         return;
+    // While the sheets print, pending events run between them: the mode's own commands wait, and
+    // Escape or closing the window asks the printout to stop instead of leaving the mode under it.
+    QAction *message = View->MessageItem();
     PagesBar->setEnabled(false);
+    if (message)
+        message->setEnabled(false);
+    PrintingPages = true;
     commands->PrintPages(PageGrid());
+    PrintingPages = false;
+    if (message)
+        message->setEnabled(true);
     PagesBar->setEnabled(true);
 }
 
@@ -588,6 +597,13 @@ bool TPrintPreviewController::PlanViewEvent(QObject *watched, QEvent *event)
     TPlanViewWidget *widget = View->PlanWidget();
     if (!widget || watched != widget || !PrintPagesModeOn())
         return false;
+    if (PrintingPages) {
+        const bool escape = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (escape)
+            if (TOutputCommands *commands = View->OutputCommands())
+                commands->AskToStop();
+        return escape || event->type() == QEvent::MouseButtonPress;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)
@@ -619,7 +635,10 @@ bool TPrintPreviewController::eventFilter(QObject *watched, QEvent *event)
     if (watched == &View->Window()) {
         if (event->type() == QEvent::Close && PrintPagesModeOn()) {
             event->ignore();
-            TogglePrintPagesMode();
+            if (!PrintingPages)
+                TogglePrintPagesMode();
+            else if (TOutputCommands *commands = View->OutputCommands())
+                commands->AskToStop();
             return true;
         }
         return false;

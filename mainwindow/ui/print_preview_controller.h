@@ -197,6 +197,7 @@ private:
     QWidget *PlotBorder = nullptr;        ///< "PlotBorder"
     QWidget *PlotShadow = nullptr;        ///< "PlotShadow"
     bool ChooseOrientationAtLayout = false; ///< the next sheet layout takes the orientation from the plan
+    bool PrintingPages = false;             ///< the chosen sheets are being printed
     bool PrintersAsked = false;             ///< the printer list was asked for (StartLoadPrnThread ran)
 };
 

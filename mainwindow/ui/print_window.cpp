@@ -1,6 +1,7 @@
 /** @file print_window.cpp The print dialog and the header/footer font pop-up. */
 #include "mainwindow/ui/print_window.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -56,8 +57,11 @@ TForm_HdrFtrSettings::TForm_HdrFtrSettings(QWidget *parent) : QDialog(parent, Qt
     SB_Left = ToggleButton(this, "SB_Left", QStringLiteral("\u2190"));
     SB_Center = ToggleButton(this, "SB_Center", QStringLiteral("\u2194"));
     SB_Right = ToggleButton(this, "SB_Right", QStringLiteral("\u2192"));
+    // One group of their own: left to themselves, exclusive buttons take every such button of the print
+    // dialog around the pop-up into their group, and pressing one would clear the dialog's range choice.
+    auto *alignment = new QButtonGroup(this);
     for (QToolButton *b : {SB_Left, SB_Center, SB_Right})
-        b->setAutoExclusive(true);
+        alignment->addButton(b);
     B_OK_dntr_ = new QPushButton(tr("OK"), this);
     B_OK_dntr_->setObjectName(QStringLiteral("B_OK_dntr_"));
     B_Cancel_dntr_ = new QPushButton(tr("Cancel"), this);
@@ -119,6 +123,9 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent)
     L_Footer = static_cast<QLabel *>(named(new QLabel(tr("&Footer:"), this), "L_Footer"));
     L_Header->setBuddy(CB_Header_dntr_);
     L_Footer->setBuddy(CB_Footer_dntr_);
+    // The samples name the plan's file, whose name may look like markup.
+    L_StdHeader_dntr_->setTextFormat(Qt::PlainText);
+    L_StdFooter_dntr_->setTextFormat(Qt::PlainText);
     E_Header_dntr_->setMaxLength(HeaderFooterTextMax);
     E_Footer_dntr_->setMaxLength(HeaderFooterTextMax);
     for (QToolButton *b : {SB_HeaderSettings_dntr_, SB_FooterSettings_dntr_}) {
@@ -153,6 +160,10 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent)
     grid->addWidget(B_OK, 8, 2);
     grid->addWidget(B_Cancel, 8, 3);
 
+    // The range choice is a group of its own, apart from the font pop-up's alignment buttons.
+    auto *range = new QButtonGroup(this);
+    range->addButton(RB_PrintAll);
+    range->addButton(RB_PrintCurrentPage);
     connect(RB_PrintAll, &QRadioButton::clicked, this, &TForm_Print::RangeClick);
     connect(RB_PrintCurrentPage, &QRadioButton::clicked, this, &TForm_Print::RangeClick);
     connect(CB_Fullsize, &QCheckBox::toggled, this, [this](bool on) { B_FullsizePreview->setEnabled(on && CB_Fullsize->isEnabled()); });

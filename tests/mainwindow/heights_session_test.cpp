@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStatusBar>
 
 #include "session_fixture.h"
 #include "editing/editor.h"
@@ -316,9 +318,26 @@ TEST_F(THeightsSessionTest, TheHeightsButtonLetsAClickPickAJointAndTheKeysRaiseI
     EXPECT_GT(plan.ReadRail(0).Joints[1].Z, before) << "\".\" raises the picked joint";
     main.PaintBox()->grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/joint_raised.png"));
 
-    // The button up again: the pick goes, and a click on the label picks nothing.
+    // The picked joint's place shows in a position panel of its own.
+    const auto panels = [&main] {
+        QApplication::processEvents();
+        QStringList shown;
+        for (const QLabel *panel : main.statusBar()->findChildren<QLabel *>())
+            if (panel->property("Panel").isValid() && !panel->isHidden())
+                shown << panel->property("Panel").toString();
+        return shown;
+    };
+    EXPECT_TRUE(panels().contains(QStringLiteral("StatusPositionPanel")));
+    EXPECT_FALSE(main.StatusText(1).isEmpty());
+    main.SetStatusText(QStringLiteral("a message"), -1);
+
+    // The button up again: the pick goes with its panel and the message, and a click on the label picks nothing.
     heights->click();
     EXPECT_FALSE(up->isEnabled());
+    EXPECT_FALSE(panels().contains(QStringLiteral("StatusPositionPanel")));
+    // The height editing's message goes; the piece still selected is described again.
+    EXPECT_NE(main.StatusText(-1), QStringLiteral("a message"));
+    EXPECT_EQ(main.StatusText(-1).isEmpty(), plan.SelectedRailCount() == 0);
     Click(main.PaintBox(), pixel(end.X, end.Y));
     EXPECT_FALSE(up->isEnabled());
 }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QWheelEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "../test_support.h"
 #include "commands_fixture.h"
@@ -217,31 +218,53 @@ TEST_F(TMainWindowViewTest, TheHeightsAndDimensionsSwitchesReachThePlanView)
 
 TEST_F(TMainWindowViewTest, OnlyTheMeasuringTapeShowsAHintBesideTheMouse)
 {
-    Main->PaintBox()->setToolTip(QStringLiteral("123 mm"));
-    Main->LastMouseDown = QPoint(200, 200);
+    QWidget *view = Main->PaintBox();
+    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+    };
+    view->setToolTip(QStringLiteral("123 mm"));
     QPoint at;
     EXPECT_FALSE(Main->PlacePaintBoxHint(QPoint(300, 300), at)) << "no hint without the tape";
 
+    // The tape drawn with the button held: its length follows the mouse at once.
     Item("Roulette1")->setChecked(true);
+    send(QEvent::MouseButtonPress, QPoint(200, 200), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::LeftButton);
+    const QString length = view->toolTip();
+    EXPECT_FALSE(length.isEmpty());
+    EXPECT_NE(length, QStringLiteral("123 mm"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), length);
+
     const int h0 = QFontMetrics(Main->font()).height();
-    const int textWidth = QFontMetrics(Main->font()).horizontalAdvance(QStringLiteral("  123 mm  "));
     struct Case {
         QPoint Mouse;
-        QPoint Expected;
+        QPoint Lift;
+        bool Left;
     };
     const Case cases[] = {
-        {{300, 300}, {300, 300 - DRound(1.5L * h0)}},                                     // right of and below the start
-        {{100, 300}, {100 - textWidth, 300 - DRound(1.5L * h0)}},                         // left of it
-        {{300, 100}, {300, 100 - DRound(1.5L * h0) - DRound(3.5L * h0)}},                 // above it
-        {{100, 100}, {100 - textWidth, 100 - DRound(1.5L * h0) - DRound(3.5L * h0)}},     // both
+        {{310, 300}, {0, -DRound(1.5L * h0)}, false},                                 // right of and below the start
+        {{100, 300}, {0, -DRound(1.5L * h0)}, true},                                  // left of it
+        {{300, 100}, {0, -DRound(1.5L * h0) - DRound(3.5L * h0)}, false},             // above it
+        {{100, 100}, {0, -DRound(1.5L * h0) - DRound(3.5L * h0)}, true},              // both
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Mouse.x() << "," << c.Mouse.y());
+        send(QEvent::MouseMove, c.Mouse, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(QToolTip::text(), view->toolTip()) << "the hint follows the length";
+        const int textWidth = QFontMetrics(Main->font()).horizontalAdvance(QStringLiteral("  ") + view->toolTip() +
+                                                                           QStringLiteral("  "));
         ASSERT_TRUE(Main->PlacePaintBoxHint(c.Mouse, at));
-        EXPECT_EQ(at, c.Expected);
+        EXPECT_EQ(at, c.Mouse + c.Lift - QPoint(c.Left ? textWidth : 0, 0));
     }
-    Main->PaintBox()->setToolTip(QString());
-    EXPECT_FALSE(Main->PlacePaintBoxHint(QPoint(300, 300), at)) << "no text, no hint";
+
+    // Put away: no hint, and none comes back when the mouse rests.
+    send(QEvent::MouseButtonRelease, QPoint(100, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(view->toolTip().isEmpty());
+    EXPECT_FALSE(Main->PlacePaintBoxHint(QPoint(300, 300), at));
 }
 
 void TurnWheel(QWidget *view, QPoint at, int delta)

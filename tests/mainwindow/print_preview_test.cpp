@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -26,12 +29,15 @@
 #include "commands_fixture.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
+#include "foundation/ui/wait_window.h"
 #include "layout/library_model.h"
+#include "mainwindow/header_footer.h"
 #include "mainwindow/print_preview.h"
 #include "mainwindow/status_texts.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/plan_editor_host.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/program_startup.h"
@@ -605,6 +611,180 @@ TEST_F(TPrintPreviewWindowTest, CustomHeaderTextTakesClicksAndKeysAndTheLinesHav
     EXPECT_EQ(seen.Typed, QStringLiteral(" a"));
     EXPECT_TRUE(seen.OpenAfterTyping);
     EXPECT_FALSE(QFile::exists(name)) << "a key typed for the header printed";
+}
+
+// The dialog's full-size print: every printed sheet carries the plan's name on top and its own column and
+// row at the bottom, and a file name that looks like markup is shown in the dialog as the name it is.
+TEST_F(TPrintPreviewWindowTest, FullSizePrintLabelsEverySheetAndNamesThePlanAsItIs)
+{
+    const QString planName = QStringLiteral("Yard <b>1<i> & more.olph");
+    Main->Wired().Commands->PlanCommands().FileName = PathOf(planName);
+    TForm_Print *dialog = Output().PrintDialog();
+    QString sample;
+    Qt::TextFormat sampleFormat = Qt::RichText;
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->CB_Header_dntr_->setCurrentIndex(1);
+        dialog->CB_Footer_dntr_->setCurrentIndex(1);
+        sample = dialog->L_StdHeader_dntr_->text();
+        sampleFormat = dialog->L_StdHeader_dntr_->textFormat();
+        dialog->RB_PrintAll->click();
+        dialog->CB_Fullsize->click();
+        dialog->B_OK->click();
+    });
+    const QString name = PathOf(QStringLiteral("labelled.pdf"));
+    QFile::remove(name);
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    int asked = 0;
+    Output().ConfirmFullSize = [&](int32_t sheets) {
+        asked = sheets;
+        return true;
+    };
+    Item("Print1_dntr_")->trigger();
+    EXPECT_EQ(sample, QStringLiteral("(") + planName + QLatin1Char(')'));
+    EXPECT_EQ(sampleFormat, Qt::PlainText);
+    ASSERT_GT(asked, 1);
+    ASSERT_EQ(int(KavroTest::PdfPageSizes(name).size()), asked);
+    QString error;
+    const QString text = KavroTest::PdfText(name, error);
+    ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+    // pdftotext ends every page with a form feed.
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QStringList labels;
+    const QRegularExpression label(QRegularExpression::escape(Translate(QStringLiteral("$Page"))) +
+                                   QStringLiteral(" (\\d+) - (\\d+)"));
+    for (const QString &page : pages) {
+        if (page.trimmed().isEmpty())
+            continue;
+        EXPECT_TRUE(page.simplified().contains(planName)) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Printed by Kavroplan"))) << page.toStdString();
+        const QRegularExpressionMatch found = label.match(page);
+        ASSERT_TRUE(found.hasMatch()) << page.toStdString();
+        labels << found.captured(0);
+    }
+    EXPECT_EQ(int(labels.size()), asked);
+    labels.removeDuplicates();
+    EXPECT_EQ(int(labels.size()), asked) << "each sheet names its own column and row";
+}
+
+// The header and footer choice is kept only when the user changed something: Cancel alone writes nothing;
+// a custom footer set right-aligned in the font pop-up turns Cancel into Close, which keeps it, and the
+// full-size sheets then carry their label at the bottom left.
+TEST_F(TPrintPreviewWindowTest, CloseKeepsAChangedFooterAndARightFooterMovesTheSheetLabelLeft)
+{
+    struct TRecordGone {
+        ~TRecordGone()
+        {
+            QFile::remove(HeaderFooterFileName());
+            ResetHeaderFooter();
+        }
+    } recordGone;
+    QFile::remove(HeaderFooterFileName());
+    TForm_Print *dialog = Output().PrintDialog();
+    QString untouchedCaption;
+    QTimer::singleShot(0, dialog, [&] {
+        untouchedCaption = dialog->B_Cancel->text();
+        dialog->B_Cancel->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    EXPECT_EQ(untouchedCaption, QStringLiteral("Cancel"));
+    EXPECT_FALSE(QFile::exists(HeaderFooterFileName())) << "nothing changed, nothing written";
+
+    QString changedCaption;
+    bool buttonsHiddenUnderPopup = false;
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->CB_Footer_dntr_->setCurrentIndex(2);
+        dialog->E_Footer_dntr_->setFocus();
+        QTest::keyClicks(dialog->E_Footer_dntr_, QStringLiteral("Club <#A>"));
+        QTimer::singleShot(0, dialog, [&] {
+            auto *popup = dialog->findChild<TForm_HdrFtrSettings *>();
+            if (!popup)
+                return;
+            buttonsHiddenUnderPopup = !dialog->B_OK->isVisible() && !dialog->B_Cancel->isVisible();
+            popup->SB_Right->click();
+            popup->B_OK_dntr_->click();
+        });
+        dialog->SB_FooterSettings_dntr_->click();
+        changedCaption = dialog->B_Cancel->text();
+        dialog->B_Cancel->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    EXPECT_TRUE(buttonsHiddenUnderPopup);
+    EXPECT_EQ(changedCaption, QStringLiteral("Close"));
+    THeaderFooterRec kept;
+    ASSERT_TRUE(LoadHeaderFooterFile(HeaderFooterFileName(), kept));
+    EXPECT_EQ(kept.Footer.LineKind, THeaderFooterKind::Custom);
+    EXPECT_EQ(kept.Footer.Alignment, 1);
+    EXPECT_EQ(kept.Footer.Text, QStringLiteral("Club <#A>"));
+
+    // One sheet printed at full size: the footer at the right, the sheet's label at the left.
+    const QString name = PathOf(QStringLiteral("right-footer.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    int sheets = 0;
+    Output().ConfirmFullSize = [&](int32_t count) {
+        sheets = count;
+        return true;
+    };
+    bool fullSizeChosen = false;
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->RB_PrintAll->click();
+        dialog->CB_Fullsize->click();
+        fullSizeChosen = dialog->CB_Fullsize->isChecked();
+        dialog->B_OK->click();
+    });
+    Item("Print1_dntr_")->trigger();
+    ASSERT_TRUE(fullSizeChosen);
+    ASSERT_GT(sheets, 0) << "printed at full size";
+    // The text as laid out on the first sheet: the bottom line holds the label left of the footer.
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), name,
+                                             QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000)) << "pdftotext (poppler-utils) is needed";
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QRegularExpression label(QRegularExpression::escape(Translate(QStringLiteral("$Page"))) +
+                                   QStringLiteral(" \\d+ - \\d+"));
+    const QStringList bottom = lines.filter(label);
+    ASSERT_EQ(bottom.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    const qsizetype labelAt = bottom.front().indexOf(label);
+    const qsizetype footerAt = bottom.front().indexOf(QStringLiteral("Club OLPH"));
+    EXPECT_GE(footerAt, 0) << bottom.front().toStdString();
+    EXPECT_LT(labelAt, footerAt) << bottom.front().toStdString();
+    EXPECT_LT(labelAt, 10) << "the label starts the line: " << bottom.front().toStdString();
+}
+
+// Closing the window while the chosen sheets print stops the printout, not the mode under it: the mode's
+// message menu waits meanwhile, the stop is reported, no file is left, and the mode with its commands is
+// there again afterwards.
+TEST_F(TPrintPreviewWindowTest, ClosingTheWindowDuringTheFullSizePrintoutStopsItAndKeepsTheMode)
+{
+    Main->PrintPreview().TogglePrintPagesMode();
+    ASSERT_TRUE(Main->PrintPreview().PrintPagesModeOn());
+    Button("SB_IncludeAllPages")->click();
+    ASSERT_GT(Main->PrintPreview().SelectedPageCount(), 1);
+    // The program's wait window, whose Escape the printout also listens to.
+    TForm_Wait wait;
+    wait.setObjectName(QStringLiteral("Form_Wait"));
+    const QString name = PathOf(QStringLiteral("stopped.pdf"));
+    Output().PdfFileNameProvider = [&](const QString &) { return name; };
+    {
+        QFile::remove(name);
+        bool messageItemWaited = false;
+        Output().ConfirmFullSize = [&](int32_t) {
+            // Delivered while the first sheet is under way.
+            QCoreApplication::postEvent(Main, new QCloseEvent);
+            QAction *message = Main->EditorHostRef().CancelItem();
+            QTimer::singleShot(0, Main, [&, message] { messageItemWaited = message && !message->isEnabled(); });
+            return true;
+        };
+        Box.Shown.clear();
+        Button("SB_Print2_dntr_")->click();
+        EXPECT_TRUE(messageItemWaited);
+        EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$OperationAborted")));
+        EXPECT_FALSE(QFile::exists(name));
+        EXPECT_TRUE(Main->PrintPreview().PrintPagesModeOn());
+        EXPECT_TRUE(Main->findChild<QWidget *>(QStringLiteral("P_PrintPreview"))->isEnabled());
+        ASSERT_NE(Main->EditorHostRef().CancelItem(), nullptr);
+        EXPECT_TRUE(Main->EditorHostRef().CancelItem()->isEnabled());
+    }
 }
 
 } // namespace PrintPreviewTest
