@@ -262,6 +262,49 @@ TEST_F(TOpenCommandTest, DamagedPlanLinesAreNamedInTheirOwnWords)
     }
 }
 
+// A plan that holds track heights turns the heights display on when it opens; a plan without any
+// leaves it as it was. The heights come back at their joints, with the support kind the line gives or,
+// without one, solid exactly where a height is not 0.
+TEST_F(TOpenCommandTest, APlanWithTrackHeightsShowsThem)
+{
+    const QByteArray head = "# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n";
+    const QByteArray piece = "TStraightRail|G1|1|87.43\r\n  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n"
+                             "  SP|-21.7|14.09|61.3|0\r\n";
+    const QByteArray tail = "\r\nTLES=1\r\n\r\n# DRELM EOF\r\n";
+    struct Case {
+        const char *Name;
+        QByteArray Heights;
+        bool Shown;
+        double Z[2];
+        uint8_t Support[2];
+    };
+    const Case cases[] = {
+        {"no heights", "", false, {0, 0}, {spNone, spNone}},
+        {"heights without supports", "  RH|0|13.37\r\n", true, {0, 13.37}, {spNone, spSolid}},
+        {"heights with supports", "  RH|7.21|-2.5|3|0\r\n", true, {7.21, -2.5}, {3, spNone}},
+    };
+    QAction *display = Main->Action(QStringLiteral("ShowTrackHeights1"));
+    ASSERT_NE(display, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (display->isChecked())
+            display->trigger();
+        ASSERT_FALSE(display->isChecked());
+        const QString name = PathOf(QStringLiteral("heights.olph"));
+        KavroTest::WriteFileBytes(name, head + piece + c.Heights + tail);
+        Box.Shown.clear();
+        Open(name);
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        EXPECT_EQ(display->isChecked(), c.Shown);
+        EXPECT_EQ(Main->PaintBox()->DrawState().ShowTrackHeights, c.Shown);
+        ASSERT_EQ(Main->Railway().RailCount(), 1);
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_DOUBLE_EQ(Main->Railway().ReadRail(0).Joints[size_t(j)].Z, c.Z[j]) << j;
+            EXPECT_EQ(Main->Railway().ReadRail(0).Joints[size_t(j)].Support, c.Support[j]) << j;
+        }
+    }
+}
+
 // While File › Open reads a plan the window holds its plan view and status bar: the reader's message
 // comes up over a view that paints nothing and a status bar that takes no text, with the hourglass
 // shown. Once the plan is in, both show again, the hourglass goes and the view paints.
