@@ -5,6 +5,7 @@
 
 #include "figures/fig_acc.h"
 #include "figures/fig_group.h"
+#include "figures/fig_vcylinder.h"
 #include "foundation/translation.h"
 #include "platform/paths.h"
 #include "switchwork/cross_arrow_rail.h"
@@ -475,6 +476,52 @@ TEST_F(TPlanFileTest, OlderPlansOfRealFiguresOpenRaisedAndSaveUnchanged)
     for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines(i), opened[i]);
+    }
+}
+
+
+// Pasted text: with keep-layers the figures keep the layers their L# lines give, a plain paste puts them
+// on the active layer. Pieces go to the active layer unless an L# line follows them (a copy writes none
+// for pieces, the whole plan's text does); an L# line after a figure belongs to the figure.
+TEST_F(TPlanFileTest, PastedFiguresKeepTheirLayersOnlyWhenAsked)
+{
+    for (int i = 0; i < 3; ++i)
+        Plan->AddLayer();
+    ASSERT_TRUE(Plan->SetActiveLayer(1));
+    const QString text = QStringLiteral("TStraightRail|G1|1|71.93\r\n") + TestMetricsLine +
+                         QStringLiteral("  SP|-13.57|29.41|17.3|0\r\n  L#|3\r\n\r\n"
+                                        "TFigRect||||4.7;-8.2;0|12.9;6.3;2.1|31.7|4227327|0|0|0\r\n  L#|2\r\n"
+                                        "TFigVCylinder||||3.3;4.4|5.5|6.6|7.7|1234|1|1|0\r\n\r\n"
+                                        "TStraightRail|G1|1|38.61\r\n") +
+                         TestMetricsLine + QStringLiteral("  SP|58.36|29.41|17.3|0\r\n");
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep layers" : "plain paste");
+        Plan->PlanText = text;
+        const int32_t rails = Plan->RailCount();
+        const int32_t figures = Plan->FigureCount();
+        const TPlanReadResult r = Shown(PastePlanText(*Plan, keep, false));
+        ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+        ASSERT_EQ(Plan->RailCount(), rails + 2);
+        ASSERT_EQ(Plan->FigureCount(), figures + 2);
+        const TRail &piece = Plan->ReadRail(rails);
+        EXPECT_EQ(piece.Layer, 3);
+        EXPECT_TRUE(piece.Selected);
+        EXPECT_DOUBLE_EQ(piece.Joints[0].X, -13.57);
+        EXPECT_DOUBLE_EQ(piece.Joints[0].Y, 29.41);
+        EXPECT_EQ(Plan->ReadRail(rails + 1).Layer, 1);
+        int32_t box = -1, cylinder = -1;
+        for (int32_t i = 0; i < Plan->FigureCount(); ++i) {
+            const TFigure &f = Plan->ReadFigure(i);
+            if (!f.Selected)
+                continue;
+            (dynamic_cast<const TFigVCylinder *>(&f) ? cylinder : box) = i;
+        }
+        ASSERT_GE(box, 0);
+        ASSERT_GE(cylinder, 0);
+        EXPECT_EQ(Plan->ReadFigure(box).Layer, keep ? 2 : 1);
+        // A figure on the first layer has no L# line: kept, that is where it goes.
+        EXPECT_EQ(Plan->ReadFigure(cylinder).Layer, keep ? 0 : 1);
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
     }
 }
 

@@ -216,6 +216,95 @@ TEST_F(TOpenCommandTest, WhatTheReaderFoundIsShownInItsOrder)
     EXPECT_EQ(Main->Railway().RailCount(), 1);
 }
 
+// A plan whose lines the reader cannot take says so through File › Open with the reader's own words:
+// a number that converts with neither decimal separator refuses the file, while a route line for a
+// piece that has no routes is named in an error box and the read goes on, and an embedded picture that
+// is no JPEG is named in an error box that ends the read.
+TEST_F(TOpenCommandTest, DamagedPlanLinesAreNamedInTheirOwnWords)
+{
+    const QByteArray head = "# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n";
+    const QByteArray piece = "TStraightRail|G1|1|137.29\r\n  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n"
+                             "  SP|41.37|-18.06|23.4|0\r\n";
+    const QByteArray after = "\r\nTStraightRail|G1|1|63.81\r\n  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n"
+                             "  SP|178.66|-18.06|23.4|0\r\n";
+    const QByteArray tail = "\r\nTLES=1\r\n\r\n# DRELM EOF\r\n";
+    struct Case {
+        const char *Name;
+        QByteArray Body;
+        QString Message;
+        TMsgDlgType Type;
+        int32_t Pieces; // the pieces the window's plan holds afterwards: a read that goes on reads both
+    };
+    const Case cases[] = {
+        {"a height that is no number", piece + "  RH|1x7|0\r\n", QStringLiteral("Wrong file format."),
+         TMsgDlgType::mtError, 0},
+        {"a route for a plain piece", piece + "  RCroute|1;2\r\n" + after, QStringLiteral("Cannot add RC route."),
+         TMsgDlgType::mtError, 2},
+        {"a route limit for a plain piece", piece + "  RCroute_limit|3\r\n" + after,
+         QStringLiteral("Cannot set RC route limit."), TMsgDlgType::mtError, 2},
+        {"a picture that is no JPEG", piece + "TImage|wall.png\r\nAAAA\r\n</TImage>\r\n" + after,
+         QStringLiteral("Bad file or unknown graphic format.\n\n(wall.png)"), TMsgDlgType::mtError, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = PathOf(QStringLiteral("damaged.olph"));
+        KavroTest::WriteFileBytes(name, head + c.Body + tail);
+        Box.Shown.clear();
+        Open(name);
+        ASSERT_EQ(Box.Shown.size(), 1u) << Box.LastMessage().toStdString();
+        EXPECT_EQ(Box.Shown.front().Message, c.Message);
+        EXPECT_EQ(Box.Shown.front().Type, c.Type);
+        EXPECT_EQ(Main->Railway().RailCount(), c.Pieces);
+        if (c.Pieces > 0) {
+            EXPECT_DOUBLE_EQ(Main->Railway().ReadRail(0).GetLength(), 137.29);
+            EXPECT_DOUBLE_EQ(Main->Railway().ReadRail(0).Joints[0].X, 41.37);
+        }
+    }
+}
+
+// A plan that holds track heights turns the heights display on when it opens; a plan without any
+// leaves it as it was. The heights come back at their joints, with the support kind the line gives or,
+// without one, solid exactly where a height is not 0.
+TEST_F(TOpenCommandTest, APlanWithTrackHeightsShowsThem)
+{
+    const QByteArray head = "# DRELM Project File\r\n\r\nV=2.0.2\r\n\r\n";
+    const QByteArray piece = "TStraightRail|G1|1|87.43\r\n  RM|16.5|87|0.8|2.1|28|1.5|2.5|0|P|H0|0|0\r\n"
+                             "  SP|-21.7|14.09|61.3|0\r\n";
+    const QByteArray tail = "\r\nTLES=1\r\n\r\n# DRELM EOF\r\n";
+    struct Case {
+        const char *Name;
+        QByteArray Heights;
+        bool Shown;
+        double Z[2];
+        uint8_t Support[2];
+    };
+    const Case cases[] = {
+        {"no heights", "", false, {0, 0}, {spNone, spNone}},
+        {"heights without supports", "  RH|0|13.37\r\n", true, {0, 13.37}, {spNone, spSolid}},
+        {"heights with supports", "  RH|7.21|-2.5|3|0\r\n", true, {7.21, -2.5}, {3, spNone}},
+    };
+    QAction *display = Main->Action(QStringLiteral("ShowTrackHeights1"));
+    ASSERT_NE(display, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (display->isChecked())
+            display->trigger();
+        ASSERT_FALSE(display->isChecked());
+        const QString name = PathOf(QStringLiteral("heights.olph"));
+        KavroTest::WriteFileBytes(name, head + piece + c.Heights + tail);
+        Box.Shown.clear();
+        Open(name);
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        EXPECT_EQ(display->isChecked(), c.Shown);
+        EXPECT_EQ(Main->PaintBox()->DrawState().ShowTrackHeights, c.Shown);
+        ASSERT_EQ(Main->Railway().RailCount(), 1);
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_DOUBLE_EQ(Main->Railway().ReadRail(0).Joints[size_t(j)].Z, c.Z[j]) << j;
+            EXPECT_EQ(Main->Railway().ReadRail(0).Joints[size_t(j)].Support, c.Support[j]) << j;
+        }
+    }
+}
+
 // While File › Open reads a plan the window holds its plan view and status bar: the reader's message
 // comes up over a view that paints nothing and a status bar that takes no text, with the hourglass
 // shown. Once the plan is in, both show again, the hourglass goes and the view paints.
