@@ -1,8 +1,8 @@
 // Pieces placed at random positions and angles, with random heights, supports, gap marks, colours,
-// property flags and counterpart names, are saved and opened again: every value comes back as its
-// line wrote it, to the last written digit (positions and directions to 4 decimals, heights to 2). A
-// piece turned end for end comes back as the same track placed from its joint 0, each end keeping its
-// height, support and gap mark.
+// property flags, counterpart names and accessories, are saved and opened again: every value comes back
+// as its line wrote it, to the last written digit (positions and directions to 4 decimals, heights to 2,
+// accessory points to 4, the other accessory numbers as written). A piece turned end for end comes back
+// as the same track placed from its joint 0, each end keeping its height, support and gap mark.
 #include "tests/layout/plan_file_fixture.h"
 
 #include <cmath>
@@ -57,6 +57,18 @@ TEST_F(TPlanFileTest, RandomPiecesReopenWithEveryValueAsWritten)
             if (below(2))
                 piece->SetMirrorLibrary(QStringLiteral("lib%1.dat").arg(i));
         }
+        if (below(2)) {
+            TRailAccessory box;
+            box.Name = QStringLiteral("Box %1").arg(i);
+            box.Rotation = uniform(-360, 360);
+            box.Elevation = uniform(-20, 80);
+            box.Height = uniform(0.1, 60);
+            box.Scale = uniform(0.1, 4);
+            for (int k = 0; k < 3; ++k)
+                box.Points.push_back(TCoord{uniform(-500, 500), uniform(-500, 500)});
+            box.PreviewTurn = float(uniform(-180, 180));
+            piece->AddAccessoryGroup(box, false);
+        }
         Plan->AddRail(std::move(piece));
     }
     const QString path = PathOf(QStringLiteral("values.olph"));
@@ -95,6 +107,21 @@ TEST_F(TPlanFileTest, RandomPiecesReopenWithEveryValueAsWritten)
         EXPECT_EQ(now.MirrorName, was.MirrorName);
         EXPECT_EQ(now.MirrorPartNumber, was.MirrorPartNumber);
         EXPECT_EQ(now.MirrorLibrary, was.MirrorLibrary);
+        ASSERT_EQ(now.AccessoryGroupCount(), was.AccessoryGroupCount());
+        if (was.AccessoryGroupCount() == 1) {
+            const TRailAccessory &a = now.GetAccessoryGroup(0).at(0), &b = was.GetAccessoryGroup(0).at(0);
+            EXPECT_EQ(a.Name, b.Name);
+            EXPECT_EQ(a.Rotation, PlanNumberAsRead(b.Rotation));
+            EXPECT_EQ(a.Elevation, PlanNumberAsRead(b.Elevation));
+            EXPECT_EQ(a.Height, PlanNumberAsRead(b.Height));
+            EXPECT_EQ(a.Scale, PlanNumberAsRead(b.Scale));
+            EXPECT_EQ(a.PreviewTurn, float(PlanNumberAsRead(2, b.PreviewTurn)));
+            ASSERT_EQ(a.Points.size(), b.Points.size());
+            for (size_t k = 0; k < a.Points.size(); ++k) {
+                EXPECT_EQ(a.Points[k].X, PlanNumberAsRead(4, b.Points[k].X)) << k;
+                EXPECT_EQ(a.Points[k].Y, PlanNumberAsRead(4, b.Points[k].Y)) << k;
+            }
+        }
     }
 }
 
