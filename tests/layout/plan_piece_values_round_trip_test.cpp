@@ -32,7 +32,8 @@ TEST_F(TPlanFileTest, RandomPiecesReopenWithEveryValueAsWritten)
     constexpr int Count = 40;
     for (int i = 0; i < Count; ++i) {
         // Far apart, so that no two pieces link.
-        const TJunctionPoint at = RailwayTest::At(i * 5000.0 + uniform(-900, 900), uniform(-3000, 3000), uniform(0, 360));
+        const TJunctionPoint at =
+            RailwayTest::At(i * 5000.0 + uniform(-900, 900), uniform(-3000, 3000), uniform(0, 360));
         std::unique_ptr<TRail> piece;
         if (i % 2 == 0)
             piece = std::make_unique<TStraightRail>("G1", "1", RailwayTest::H0Metrics(), at, uniform(5, 400), false);
