@@ -1,4 +1,7 @@
 // The plan view's context menu, the flip items and the scroll buttons on the program's own main window.
+#include <random>
+#include <vector>
+
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "mainwindow/ui/scroll_buttons.h"
 #include "session_fixture.h"
 #include "tests/test_support.h"
+#include "track/curved_rail.h"
 #include "track/straight_rail.h"
 
 namespace PlanContextMenuTest {
@@ -192,6 +196,71 @@ TEST_F(TPlanContextMenuSessionTest, FlipItemsMirrorTheSelectionAsOneUndoStep)
     EXPECT_GT(std::abs(plan.ReadRail(1).Joints.at(1).Y - before), 10);
     main.Action("EditUndo")->trigger();
     EXPECT_NEAR(plan.ReadRail(1).Joints.at(1).Y, before, 1e-6);
+}
+
+// Two linked curves at a random place, one of them turned end for end, flipped left to right from the
+// menu: every end keeps its height and its Y, all ends are mirrored about one vertical line, the curves
+// stay linked, and a second flip brings every end back.
+TEST_F(TPlanContextMenuSessionTest, FlippingRandomCurvesMirrorsEveryEndAndKeepsHeightsAndLinks)
+{
+    TForm_Main &main = StartWithPiece();
+    TRailway &plan = main.Railway();
+    plan.SetRailSelected(0, false);
+    std::mt19937 random(5127);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto first = std::make_unique<TCurvedRail>("R1", "1", RailwayTest::H0Metrics(),
+                                               RailwayTest::At(uniform(300, 500), uniform(50, 250), uniform(0, 360)),
+                                               uniform(200, 700), uniform(10, 60), uint8_t(0), false);
+    TJunctionPoint next = first->Joints[1];
+    next.Owner = nullptr;
+    auto second = std::make_unique<TCurvedRail>("R2", "2", RailwayTest::H0Metrics(), next, uniform(200, 700),
+                                                uniform(10, 60), uint8_t(1), false);
+    second->ChangeStartJoint(1);
+    first->SetHeights({{3.5, spSolid}, {7.25, spArch}});
+    second->SetHeights({{11, spPile}, {7.3, spSolid}});
+    TRail *a = first.get();
+    TRail *b = second.get();
+    plan.AddRail(std::move(first));
+    plan.AddRail(std::move(second));
+    plan.ReconnectAll(false);
+    ASSERT_EQ(a->Joints[1].Neighbour, b);
+    plan.SetRailSelected(1, true);
+    plan.SetRailSelected(2, true);
+    plan.PushUndo();
+    main.UpdateEditCommands();
+    // Every end, found again by its height after the flip.
+    struct End {
+        double X, Y, Z;
+    };
+    std::vector<End> before;
+    for (const TRail *piece : {a, b})
+        for (const TJunctionPoint &j : piece->Joints)
+            before.push_back({j.X, j.Y, j.Z});
+    auto endAt = [&](double z) {
+        for (const TRail *piece : {a, b})
+            for (const TJunctionPoint &j : piece->Joints)
+                if (j.Z == z)
+                    return End{j.X, j.Y, j.Z};
+        ADD_FAILURE() << "no end at height " << z;
+        return End{};
+    };
+
+    ChooseFromMenu(main.Action("Flip1")->menu(), main.Action("Flip_Horizontal1"));
+    const double twiceAxis = endAt(before[0].Z).X + before[0].X;
+    for (const End &was : before) {
+        const End now = endAt(was.Z);
+        EXPECT_NEAR(now.Y, was.Y, 1e-6) << was.Z;
+        EXPECT_NEAR(now.X + was.X, twiceAxis, 1e-6) << was.Z;
+    }
+    EXPECT_TRUE(a->IndexOfNeighbour(b) >= 0 && b->IndexOfNeighbour(a) >= 0) << "the curves stay linked";
+    EXPECT_GT(std::abs(twiceAxis / 2 - before[0].X), 1) << "the ends moved";
+
+    ChooseFromMenu(main.Action("Flip1")->menu(), main.Action("Flip_Horizontal1"));
+    for (const End &was : before) {
+        const End now = endAt(was.Z);
+        EXPECT_NEAR(now.X, was.X, 1e-3) << was.Z;
+        EXPECT_NEAR(now.Y, was.Y, 1e-6) << was.Z;
+    }
 }
 
 TEST_F(TPlanContextMenuSessionTest, ScrollButtonsAndArrowKeysScrollTheView)
