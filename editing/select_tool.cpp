@@ -242,9 +242,10 @@ TEditorResult TSelectTool::SelectPress(uint8_t shift, int32_t x, int32_t y)
 
     const bool selected = PlanRef.ReadRail(rail).Selected;
     if (selected && withShift) {
-        // Marking one accessory group of a selected piece belongs to the accessories; the piece is
-        // taken out of the selection.
-        PlanRef.SetRailSelected(rail, false);
+        // Shift on an accessory group of a selected piece marks that group on its own (for deleting it
+        // alone); elsewhere on the piece Shift takes the piece out of the selection.
+        if (!PlanRef.PickAccessoryGroup(rail, group))
+            PlanRef.SetRailSelected(rail, false);
     } else if (selected && withAlt) {
         PlanRef.DeselectAll();
         PlanRef.SetRailSelected(rail, true);

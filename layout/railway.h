@@ -311,6 +311,9 @@ public:
     void SelectLayer(int32_t layer);
     /** Selects or deselects one piece (the next snapshot copies it only when something changed). */
     void SetRailSelected(int32_t index, bool selected);
+    /** Marks one accessory group of a selected piece as picked on its own (deselecting the piece clears
+     *  the mark). @return false when the piece is not selected or has no such group */
+    bool PickAccessoryGroup(int32_t index, int32_t group);
     /** Selects or deselects one figure likewise. */
     void SetFigureSelected(int32_t index, bool selected);
     int32_t SelectedRailCount() const;

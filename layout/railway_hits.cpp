@@ -291,6 +291,17 @@ void TRailway::SetRailSelected(int32_t index, bool selected)
         GetRail(index)->SetSelected(selected);
 }
 
+bool TRailway::PickAccessoryGroup(int32_t index, int32_t group)
+{
+    const TRail &piece = ReadRail(index);
+    if (!piece.Selected || group < 0 || group >= piece.AccessoryGroupCount() ||
+        piece.Accessories[size_t(group)].empty())
+        return false;
+    if (!piece.Accessories[size_t(group)][0].Picked)
+        GetRail(index)->GetAccessoryGroup(group)[0].Picked = 1;
+    return true;
+}
+
 void TRailway::SetFigureSelected(int32_t index, bool selected)
 {
     const TFigure &f = ReadFigure(index);

@@ -29,9 +29,10 @@ namespace MoveModeSessionTest {
 
 using namespace CommandsTest;
 
-void SendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+void SendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, modifiers);
     QApplication::sendEvent(widget, &event);
     QApplication::processEvents();
 }
@@ -41,10 +42,10 @@ void MoveTo(QWidget *widget, QPoint at, Qt::MouseButtons held = Qt::NoButton)
     SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, held);
 }
 
-void Click(QWidget *widget, QPoint at)
+void Click(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
 }
 
 double HeadingGap(double a, double b)
@@ -638,6 +639,47 @@ TEST_F(TMoveModeSessionTest, AMovableAccessoryIsDraggedAlongItsPiece)
     QApplication::processEvents();
     EXPECT_NEAR(drawnAt().x(), before.x(), 1e-6);
     EXPECT_NEAR(drawnAt().y(), before.y(), 1e-6);
+}
+
+// Shift on a selected piece: a press on one of its accessory groups marks that group on its own (the
+// piece stays selected and Delete then takes the group alone); a press on the track itself takes the
+// piece out of the selection.
+TEST_F(TMoveModeSessionTest, AShiftClickOnASelectedPieceMarksTheAccessoryHitOrDeselectsThePiece)
+{
+    for (const bool onAccessory : {true, false}) {
+        SCOPED_TRACE(onAccessory ? "on the accessory" : "on the track");
+        TRailway &plan = Main->Railway();
+        while (plan.RailCount() > 0)
+            plan.RemoveRail(0);
+        auto straight = RailwayTest::Straight(Uniform(-100, 0), Uniform(-50, 50), Uniform(0, 360), 300);
+        TRailAccessory sign;
+        sign.Name = QStringLiteral("sign");
+        sign.Shape = asPolygon;
+        sign.Show2D = sign.Enabled = sign.OnTop = 1;
+        sign.Points = {{Uniform(30, 45), -Uniform(100, 200)}, {20, 0}, {0, 20}, {-20, 0}};
+        straight->AddAccessoryGroup(sign, false);
+        const int32_t piece = plan.AddRail(std::move(straight));
+        FitPlan();
+        TCoordsArr outline;
+        plan.ReadRail(piece).GetAccessoryOutline(0, &Main->View(), outline);
+        QPointF centre;
+        for (const TCoord &c : outline.at(0))
+            centre += QPointF(c.X, c.Y) / double(outline[0].size());
+        const QPoint onSign = centre.toPoint(), onTrack = PixelOf(plan.ReadRail(piece));
+        ASSERT_GT((onSign - onTrack).manhattanLength(), 40) << "the sign lies off the track";
+
+        Click(View, onTrack);
+        ASSERT_TRUE(plan.ReadRail(piece).Selected);
+        Click(View, onAccessory ? onSign : onTrack, Qt::ShiftModifier);
+        EXPECT_EQ(plan.ReadRail(piece).Selected, onAccessory);
+        EXPECT_EQ(plan.ReadRail(piece).GetAccessoryGroup(0)[0].Picked != 0, onAccessory);
+        if (!onAccessory)
+            continue;
+        Main->Action(QStringLiteral("EditDelete"))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(plan.RailCount(), 1) << "the piece stays";
+        EXPECT_EQ(plan.ReadRail(0).AccessoryGroupCount(), 0) << "the marked sign goes alone";
+    }
 }
 
 } // namespace MoveModeSessionTest

@@ -1,6 +1,6 @@
 /** @file settings_window_test.cpp The settings window: a change on every section survives OK, a save and a
- *  load; Cancel changes nothing; empty and refused edits; the dependent-control rules; the section list;
- *  a picture of every section. */
+ *  load; Cancel changes nothing; empty and refused edits; the dependent-control rules; the choices that
+ *  share a section stay apart; the section list; a picture of every section. */
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_edits.h"
@@ -390,6 +392,71 @@ TEST_F(TSettingsWindowTest, SwitchingTheUnitConvertsTheRadiusAndTheGridSteps)
     Form->RB_in->click();
     EXPECT_EQ(Form->E_FlexMinRadius_dntr_->text(), QStringLiteral("12.01"));
     EXPECT_EQ(Form->CB_GridStep_dntr_->currentText(), QStringLiteral("6 in"));
+}
+
+// Several choices share one section: a click in one of them changes no other choice on the section.
+TEST_F(TSettingsWindowTest, AChoiceClickedLeavesTheOtherChoicesOfItsSectionAlone)
+{
+    using TSets = std::vector<std::vector<const char *>>;
+    const std::vector<std::pair<const char *, TSets>> sections = {
+        {"TS_2DView",
+         {{"SB_FP75_dntr_", "SB_FP100_dntr_", "SB_FP125_dntr_", "SB_FP150_dntr_", "SB_FP200_dntr_", "SB_FP300_dntr_"},
+          {"RB_Name", "RB_Number", "RB_Slope"},
+          {"RB_GridDots", "RB_GridLines"}}},
+        {"TS_3DView",
+         {{"SB_CamC", "SB_CamBL", "SB_CamB", "SB_CamBR"},
+          {"SB_LightTL", "SB_LightTC", "SB_LightTR", "SB_LightL", "SB_LightC", "SB_LightR", "SB_LightBL", "SB_LightBC",
+           "SB_LightBR"}}},
+        {"TS_TracksPanel",
+         {{"RB_ButtonAsName_dntr_", "RB_ButtonAsNumber_dntr_"}, {"RB_SortByProducer", "RB_SortByScale", "RB_NoSort"}}},
+        {"TS_Dimensions",
+         {{"RB_mm", "RB_in"}, {"RB_Percents", "RB_Thousands"}, {"RB_FlexRadiusAngle", "RB_FlexLengthAngle"}}},
+        {"TS_RTS_dntr_",
+         {{"RTS_RB_DigitalDisplay", "RTS_RB_AnalogDisplay"}, {"RTS_RB_MWAT_InController", "RTS_RB_MWAT_Always"}}},
+    };
+    OpenSettings();
+    // The boxes that enable some of the choices.
+    for (const char *name : {"CB_Label", "CB_Grid", "CB_ShowFlexTracksDimensions", "RTS_CB_MouseWheelAsThrottle"}) {
+        auto *box = Form->findChild<QCheckBox *>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        if (!box->isChecked())
+            box->click();
+    }
+    const auto button = [this](const char *name) {
+        return Form->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    };
+    const auto chosen = [&](const std::vector<const char *> &set) {
+        QString names;
+        for (const char *name : set)
+            if (button(name)->isChecked())
+                names += QString::fromLatin1(name) + QLatin1Char(' ');
+        return names;
+    };
+    for (const auto &[section, sets] : sections) {
+        SCOPED_TRACE(section);
+        Form->ShowSection(QString::fromLatin1(section));
+        QApplication::processEvents();
+        for (const auto &set : sets)
+            for (const char *name : set) {
+                ASSERT_NE(button(name), nullptr) << name;
+                ASSERT_TRUE(button(name)->isEnabled()) << name;
+            }
+        // Each choice gets its first button, then each in turn its last: the others keep theirs.
+        for (const auto &set : sets)
+            QTest::mouseClick(button(set.front()), Qt::LeftButton);
+        for (size_t clicked = 0; clicked < sets.size(); ++clicked) {
+            std::vector<QString> before;
+            for (const auto &set : sets)
+                before.push_back(chosen(set));
+            QTest::mouseClick(button(sets[clicked].back()), Qt::LeftButton);
+            EXPECT_EQ(chosen(sets[clicked]), QString::fromLatin1(sets[clicked].back()) + QLatin1Char(' '));
+            for (size_t other = 0; other < sets.size(); ++other) {
+                if (other != clicked) {
+                    EXPECT_EQ(chosen(sets[other]), before[other]) << "after " << sets[clicked].back();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TSettingsWindowTest, UntouchedRoundedValuesKeepTheirStoredValues)
