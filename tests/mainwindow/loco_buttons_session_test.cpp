@@ -4,6 +4,7 @@
 // restored vehicle at once; and every change of the trains counts as a change of the plan, so that closing
 // the window asks to save them.
 #include <functional>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -429,6 +430,80 @@ TEST_F(TLocoButtonsSessionTest, VehicleEditsRepaintThePlanAndCountAsChanges)
         }
     }
     main.PaintBox()->removeEventFilter(&paints);
+}
+
+// The current free coupler end goes back and forth with the steps of the trains: the user marks the front
+// end of a locomotive, couples a van there, and undoes; the marker is where it was before the van came
+// (behind the locomotive, where the placement left it), and the next van couples there.
+TEST_F(TLocoButtonsSessionTest, UndoBringsBackTheMarkedCouplerEnd)
+{
+    if (!StartOnPickedStraight())
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    TForm_Main &main = *Main;
+    QToolButton *tank = VehicleButton(QStringLiteral("Tank"));
+    QToolButton *van = VehicleButton(QStringLiteral("Covered"));
+    ASSERT_TRUE(tank && van);
+    Click(tank);
+    ASSERT_EQ(Stock().TrainCount(), 1);
+
+    // The markers of the free ends as the plan view draws them: the current one red, the others dark grey.
+    const auto markerNear = [&](int end, bool red) -> std::optional<QPoint> {
+        QApplication::processEvents();
+        const QImage shown = main.PaintBox()->grab().toImage();
+        TJunctionPoints ends;
+        Stock().GetFreePoints(ends);
+        if (size_t(end) >= ends.size())
+            return std::nullopt;
+        const TPoint at = main.View().PlanToScreen(ends[size_t(end)].X, ends[size_t(end)].Y);
+        const qreal ratio = shown.devicePixelRatio();
+        for (int r = 0; r <= 20; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const QPoint p(at.X + dx, at.Y + dy);
+                    const QPoint q(int(p.x() * ratio), int(p.y() * ratio));
+                    if (!shown.rect().contains(q))
+                        continue;
+                    const QColor c = shown.pixelColor(q);
+                    const bool match = red ? (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                                           : (qAbs(c.red() - 64) < 8 && qAbs(c.green() - 64) < 8 && qAbs(c.blue() - 64) < 8);
+                    if (match)
+                        return p;
+                }
+        return std::nullopt;
+    };
+    const auto carsInOrder = [&] {
+        std::vector<QString> names;
+        for (int32_t i = 0; i < Stock().GetTrain(0)->CarCount(); ++i)
+            names.push_back(Stock().GetTrain(0)->GetCar(i)->Name);
+        return names;
+    };
+    const int behind = Stock().CurrentPoint;
+    ASSERT_TRUE(behind == 0 || behind == 1);
+    const int front = 1 - behind;
+    ASSERT_TRUE(markerNear(behind, true)) << "the placement marks the end behind the locomotive";
+
+    // The user marks the other end and couples the van there.
+    const std::optional<QPoint> other = markerNear(front, false);
+    ASSERT_TRUE(other);
+    LeftClickAt(main.PaintBox(), *other);
+    ASSERT_EQ(Stock().CurrentPoint, front);
+    ASSERT_TRUE(markerNear(front, true));
+    Click(van);
+    ASSERT_EQ(Stock().GetTrain(0)->CarCount(), 2);
+    const std::vector<QString> coupledInFront = carsInOrder();
+
+    main.Action(QStringLiteral("EditUndo"))->trigger();
+    ASSERT_EQ(Stock().TrainCount(), 1);
+    ASSERT_EQ(Stock().GetTrain(0)->CarCount(), 1);
+    EXPECT_EQ(Stock().CurrentPoint, behind);
+    EXPECT_TRUE(markerNear(behind, true)) << "the plan view marks the end of that step";
+
+    main.Action(QStringLiteral("EditRedo"))->trigger();
+    EXPECT_EQ(carsInOrder(), coupledInFront);
+    main.Action(QStringLiteral("EditUndo"))->trigger();
+    Click(van);
+    ASSERT_EQ(Stock().GetTrain(0)->CarCount(), 2);
+    EXPECT_NE(carsInOrder(), coupledInFront) << "the van couples at the end marked again, the other end";
 }
 
 } // namespace LocoButtonsSessionTest
